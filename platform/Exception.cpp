@@ -1,0 +1,22 @@
+#include "Exception.h"
+
+Exception::Exception(const QString& AMessage) : FMessage(AMessage), FUtf8(AMessage.toUtf8()) {}
+
+Exception::~Exception() = default;
+
+void Exception::SetMessage(const QString& AMessage)
+{
+    FMessage = AMessage;
+    FUtf8 = AMessage.toUtf8();
+}
+
+EArgumentOutOfRangeException EArgumentOutOfRangeException::ForIndex(qsizetype AIndex, qsizetype ACount)
+{
+    return EArgumentOutOfRangeException(
+        QStringLiteral("Argument out of range: index %1, count %2").arg(AIndex).arg(ACount));
+}
+
+void Abort()
+{
+    throw EAbort(QStringLiteral("Operation aborted"));
+}
