@@ -1,0 +1,6 @@
+#include "qvXML.h"
+
+QDomDocument TqvXMLDocFactory::CreateXMLDocument()
+{
+    return QDomDocument();
+}

@@ -1,0 +1,486 @@
+#include "qvXmlSerializer.h"
+
+#include "FormatSettings.h"
+#include "qvTypInfo.h"
+#include "qvXML.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+const QString IsListItemAttr = QStringLiteral("IsListItem");
+
+// Characters that XML 1.0 does not allow in a document. A text holding one would
+// make the whole document unreadable, so they are left out when writing.
+bool IsXmlChar(char32_t ACode)
+{
+    return ACode == 0x9 || ACode == 0xA || ACode == 0xD || (ACode >= 0x20 && ACode <= 0xD7FF) ||
+           (ACode >= 0xE000 && ACode <= 0xFFFD) || (ACode >= 0x10000 && ACode <= 0x10FFFF);
+}
+
+QString XmlSafeText(const QString& AText)
+{
+    bool clean = true;
+    for (QChar c : AText) {
+        if (c.unicode() < 0x20 && c.unicode() != 0x9 && c.unicode() != 0xA && c.unicode() != 0xD) {
+            clean = false;
+            break;
+        }
+        if (c.isSurrogate() || c.unicode() >= 0xFFFE) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean)
+        return AText;
+    QString result;
+    result.reserve(AText.size());
+    const auto codes = AText.toUcs4();
+    for (char32_t code : codes) {
+        if (IsXmlChar(code))
+            result.append(QString::fromUcs4(&code, 1));
+    }
+    return result;
+}
+
+// Floats are written with "." whatever the user's locale, in the shortest form
+// that reads back to the same value.
+QString FloatToXml(double AValue)
+{
+    const double magnitude = std::fabs(AValue);
+    if (AValue == 0 || (magnitude >= 1e-5 && magnitude < 1e15))
+        return QString::number(AValue, 'f', QLocale::FloatingPointShortest);
+    return QString::number(AValue, 'g', QLocale::FloatingPointShortest);
+}
+
+// Reads what FloatToXml wrote, and also texts written with the user's decimal
+// separator or with a single "," as decimal separator.
+bool XmlToFloat(const QString& AText, double& AValue)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return false;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double value = c.toDouble(text, &ok);
+    if (!ok) {
+        const QChar separator = FormatSettings().DecimalSeparator;
+        QString repaired = text;
+        if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
+            repaired.replace(QLatin1Char(','), QLatin1Char('.'));
+        else if (separator != QLatin1Char('.') && text.count(separator) == 1 && !text.contains(QLatin1Char('.')))
+            repaired.replace(separator, QLatin1Char('.'));
+        if (repaired != text)
+            value = c.toDouble(repaired, &ok);
+    }
+    if (ok)
+        AValue = value;
+    return ok;
+}
+
+bool XmlToInt64(const QString& AText, int64_t& AValue)
+{
+    bool ok = false;
+    const qlonglong value = AText.trimmed().toLongLong(&ok, 10);
+    if (ok)
+        AValue = value;
+    return ok;
+}
+
+bool IsTrueText(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1") ||
+           text == QLatin1String("-1");
+}
+
+bool IsListItemElement(const QDomElement& AElement)
+{
+    return AElement.hasAttribute(IsListItemAttr) && IsTrueText(AElement.attribute(IsListItemAttr));
+}
+
+ISerializableObjectList* AsList(QObject* AObj)
+{
+    return dynamic_cast<ISerializableObjectList*>(AObj);
+}
+
+QString RootName(QObject* AObj)
+{
+    return QString::fromLatin1(AObj->metaObject()->className());
+}
+
+// --- writing --------------------------------------------------------------------
+
+void WriteObject(QObject* AObj, QDomElement ADest, std::set<const QObject*>& APath)
+{
+    if (!AObj || !APath.insert(AObj).second)
+        return;
+    QDomDocument doc = ADest.ownerDocument();
+    for (TPublishedPropIterator it(AObj); !it.IsDone(); it.Next()) {
+        TPublishedPropItem& item = it.CurrentItem();
+        if (!item.PropInfo().isReadable())
+            continue;
+        const QString name = item.Name();
+        switch (item.TypeKind()) {
+        case TTypeKind::tkInteger:
+        case TTypeKind::tkChar:
+        case TTypeKind::tkEnumeration:
+        case TTypeKind::tkSet:
+        case TTypeKind::tkWChar:
+            ADest.setAttribute(name, QString::number(item.GetAsOrd()));
+            break;
+        case TTypeKind::tkInt64:
+            ADest.setAttribute(name, QString::number(item.AsInt64()));
+            break;
+        case TTypeKind::tkFloat:
+            ADest.setAttribute(name, FloatToXml(item.AsFloat()));
+            break;
+        case TTypeKind::tkString:
+        case TTypeKind::tkLString:
+        case TTypeKind::tkWString:
+        case TTypeKind::tkUString:
+            ADest.setAttribute(name, XmlSafeText(item.AsStr()));
+            break;
+        case TTypeKind::tkClass:
+            // The serialized classes create all their sub-objects; an unassigned
+            // one is left out.
+            if (QObject* sub = item.AsObject()) {
+                QDomElement child = doc.createElement(name);
+                ADest.appendChild(child);
+                WriteObject(sub, child, APath);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (ISerializableObjectList* list = AsList(AObj)) {
+        const int count = list->Count();
+        for (int i = 0; i < count; ++i) {
+            QObject* itemObj = list->Items(i);
+            if (!itemObj)
+                continue;
+            QDomElement child = doc.createElement(RootName(itemObj));
+            child.setAttribute(IsListItemAttr, QStringLiteral("true"));
+            ADest.appendChild(child);
+            WriteObject(itemObj, child, APath);
+        }
+    }
+    APath.erase(AObj);
+}
+
+QDomDocument MakeDocument(QObject* AObj, bool AWithDeclaration)
+{
+    QDomDocument doc = TqvXMLDocFactory::CreateXMLDocument();
+    if (AWithDeclaration)
+        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                        QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(RootName(AObj));
+    doc.appendChild(root);
+    TXmlSerializer::Serialize(AObj, root);
+    return doc;
+}
+
+// --- reading --------------------------------------------------------------------
+
+void ReadProperty(TPublishedPropItem& AItem, const QString& AText)
+{
+    switch (AItem.TypeKind()) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar: {
+        int64_t value = 0;
+        if (XmlToInt64(AText, value))
+            AItem.SetAsOrd(value);
+        break;
+    }
+    case TTypeKind::tkEnumeration: {
+        int64_t value = 0;
+        const bool isBool = AItem.PropInfo().metaType().id() == QMetaType::Bool;
+        if (!XmlToInt64(AText, value)) {
+            if (!isBool)
+                break;
+            const QString text = AText.trimmed();
+            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                value = 1;
+            else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                value = 0;
+            else
+                break;
+        }
+        if (isBool) {
+            AItem.SetAsOrd(value != 0 ? 1 : 0);
+            break;
+        }
+        // An ordinal the enumeration does not have keeps the old value.
+        const QMetaEnum meta = AItem.PropInfo().enumerator();
+        if (meta.isValid() && !meta.valueToKey(static_cast<int>(value)))
+            break;
+        AItem.SetAsOrd(value);
+        break;
+    }
+    case TTypeKind::tkSet: {
+        int64_t value = 0;
+        if (!XmlToInt64(AText, value))
+            break;
+        // Bits that stand for no element are dropped.
+        const QMetaEnum meta = AItem.PropInfo().enumerator();
+        if (meta.isValid()) {
+            int64_t known = 0;
+            for (int i = 0; i < meta.keyCount(); ++i)
+                known |= static_cast<uint32_t>(meta.value(i));
+            value &= known;
+        }
+        AItem.SetAsOrd(value);
+        break;
+    }
+    case TTypeKind::tkInt64: {
+        int64_t value = 0;
+        if (XmlToInt64(AText, value))
+            AItem.SetAsInt64(value);
+        break;
+    }
+    case TTypeKind::tkFloat: {
+        double value = 0;
+        if (XmlToFloat(AText, value))
+            AItem.SetAsFloat(value);
+        break;
+    }
+    case TTypeKind::tkString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkWString:
+    case TTypeKind::tkUString:
+        AItem.SetAsStr(AText);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReadObject(QObject* AObj, const QDomElement& ASource, std::set<const QObject*>& APath)
+{
+    if (!AObj || ASource.isNull() || !APath.insert(AObj).second)
+        return;
+    for (TPublishedPropIterator it(AObj); !it.IsDone(); it.Next()) {
+        TPublishedPropItem& item = it.CurrentItem();
+        const QString name = item.Name();
+        if (item.TypeKind() == TTypeKind::tkClass) {
+            const QDomElement child = ASource.firstChildElement(name);
+            if (child.isNull() || IsListItemElement(child))
+                continue;
+            QObject* sub = nullptr;
+            try {
+                sub = item.AsObject();
+            } catch (const Exception&) {
+                continue;
+            }
+            ReadObject(sub, child, APath);
+            continue;
+        }
+        if (!ASource.hasAttribute(name) || !item.PropInfo().isWritable())
+            continue;
+        try {
+            ReadProperty(item, ASource.attribute(name));
+        } catch (const Exception&) {
+            // This property keeps its value; the others are still read.
+        }
+    }
+    if (ISerializableObjectList* list = AsList(AObj)) {
+        list->Clear();
+        for (QDomElement child = ASource.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (!IsListItemElement(child))
+                continue;
+            if (QObject* itemObj = list->AddItem())
+                ReadObject(itemObj, child, APath);
+        }
+    }
+    APath.erase(AObj);
+}
+
+// A conforming parser turns a raw line break inside an attribute value into a
+// blank. Texts written by earlier versions hold raw CR LF there, so before
+// parsing, raw line breaks inside attribute values become character references.
+template <class TText, class TChar>
+TText KeepAttributeLineBreaks(const TText& AText)
+{
+    enum class TState { Text, Tag, Value };
+    TState state = TState::Text;
+    TChar quote = TChar(char(0));
+    const qsizetype n = AText.size();
+    bool any = false;
+    for (qsizetype i = 0; i < n && !any; ++i)
+        any = AText[i] == TChar('\r') || AText[i] == TChar('\n');
+    if (!any)
+        return AText;
+
+    auto startsWith = [&AText, n](qsizetype AIndex, const char* AWhat) {
+        for (qsizetype k = 0; AWhat[k]; ++k) {
+            if (AIndex + k >= n || AText[AIndex + k] != TChar(AWhat[k]))
+                return false;
+        }
+        return true;
+    };
+    auto skipTo = [&](qsizetype AFrom, const char* AEnd) {
+        for (qsizetype k = AFrom; k < n; ++k) {
+            if (startsWith(k, AEnd))
+                return k + qsizetype(std::strlen(AEnd));
+        }
+        return n;
+    };
+
+    TText result;
+    result.reserve(n + 16);
+    qsizetype i = 0;
+    while (i < n) {
+        const TChar c = AText[i];
+        if (state == TState::Text) {
+            if (c == TChar('<')) {
+                qsizetype end = -1;
+                if (startsWith(i, "<!--"))
+                    end = skipTo(i + 4, "-->");
+                else if (startsWith(i, "<![CDATA["))
+                    end = skipTo(i + 9, "]]>");
+                else if (startsWith(i, "<?"))
+                    end = skipTo(i + 2, "?>");
+                else if (startsWith(i, "<!"))
+                    end = skipTo(i + 2, ">");
+                if (end >= 0) {
+                    result += AText.mid(i, end - i);
+                    i = end;
+                    continue;
+                }
+                state = TState::Tag;
+            }
+            result += c;
+            ++i;
+            continue;
+        }
+        if (state == TState::Tag) {
+            if (c == TChar('"') || c == TChar('\'')) {
+                quote = c;
+                state = TState::Value;
+            } else if (c == TChar('>')) {
+                state = TState::Text;
+            }
+            result += c;
+            ++i;
+            continue;
+        }
+        // Inside an attribute value.
+        if (c == quote) {
+            state = TState::Tag;
+            result += c;
+        } else if (c == TChar('\r')) {
+            result += "&#13;";
+        } else if (c == TChar('\n')) {
+            result += "&#10;";
+        } else {
+            result += c;
+        }
+        ++i;
+    }
+    return result;
+}
+
+bool LooksLikeUtf16(const QByteArray& AText)
+{
+    if (AText.startsWith("\xFF\xFE") || AText.startsWith("\xFE\xFF"))
+        return true;
+    return AText.size() >= 2 && (AText.at(0) == 0 || AText.at(1) == 0);
+}
+
+} // namespace
+
+bool TXmlSerializer::ParseDocument(const QByteArray& AText, QDomDocument& ADocument)
+{
+    const QByteArray text = LooksLikeUtf16(AText) ? AText : KeepAttributeLineBreaks<QByteArray, char>(AText);
+    return static_cast<bool>(ADocument.setContent(text));
+}
+
+void TXmlSerializer::Serialize(QObject* AObj, QDomElement ADest)
+{
+    std::set<const QObject*> path;
+    WriteObject(AObj, ADest, path);
+}
+
+void TXmlSerializer::Serialize(QObject* AObj, QIODevice* ADest)
+{
+    if (!AObj || !ADest)
+        return;
+    ADest->write(MakeDocument(AObj, true).toByteArray(2));
+}
+
+void TXmlSerializer::Serialize(QObject* AObj, QString& ADest)
+{
+    ADest = AObj ? MakeDocument(AObj, false).toString(2) : QString();
+}
+
+QString TXmlSerializer::Serialize(QObject* AObj)
+{
+    QString result;
+    Serialize(AObj, result);
+    return result;
+}
+
+void TXmlSerializer::SerializeToFile(QObject* AObj, const QString& AFile)
+{
+    QSaveFile file(AFile);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot create file '%1': %2").arg(AFile, file.errorString()));
+    Serialize(AObj, &file);
+    if (!file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(AFile, file.errorString()));
+}
+
+void TXmlSerializer::Deserialize(QObject* AObj, const QDomElement& ASource)
+{
+    std::set<const QObject*> path;
+    ReadObject(AObj, ASource, path);
+}
+
+void TXmlSerializer::Deserialize(QObject* AObj, QIODevice* ASource)
+{
+    if (!AObj || !ASource || !ASource->isReadable() || ASource->atEnd())
+        return;
+    try {
+        const QByteArray text = ASource->readAll();
+        if (text.trimmed().isEmpty())
+            return;
+        QDomDocument doc;
+        if (!ParseDocument(text, doc))
+            return;
+        Deserialize(AObj, doc.documentElement());
+    } catch (const std::exception&) {
+        // Unreadable input leaves the object as it was.
+    }
+}
+
+void TXmlSerializer::Deserialize(QObject* AObj, const QString& ASource)
+{
+    if (!AObj || ASource.trimmed().isEmpty())
+        return;
+    try {
+        QDomDocument doc;
+        if (!doc.setContent(KeepAttributeLineBreaks<QString, QChar>(ASource)))
+            return;
+        Deserialize(AObj, doc.documentElement());
+    } catch (const std::exception&) {
+        // Unreadable input leaves the object as it was.
+    }
+}
+
+void TXmlSerializer::DeserializeFromFile(QObject* AObj, const QString& AFile)
+{
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file '%1': %2").arg(AFile, file.errorString()));
+    Deserialize(AObj, &file);
+}
