@@ -16,6 +16,16 @@ EArgumentOutOfRangeException EArgumentOutOfRangeException::ForIndex(qsizetype AI
         QStringLiteral("Argument out of range: index %1, count %2").arg(AIndex).arg(ACount));
 }
 
+EFOpenError EFOpenError::ForFile(const QString& AFileName, const QString& AReason)
+{
+    return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, AReason).trimmed());
+}
+
+EFCreateError EFCreateError::ForFile(const QString& AFileName, const QString& AReason)
+{
+    return EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, AReason).trimmed());
+}
+
 void Abort()
 {
     throw EAbort(QStringLiteral("Operation aborted"));

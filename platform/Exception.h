@@ -57,5 +57,26 @@ public:
     using Exception::Exception;
 };
 
+// A file could not be opened (EFOpenError) or created (EFCreateError); the
+// message names the file and the system's reason.
+class EFileStreamError : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
+class EFOpenError : public EFileStreamError {
+public:
+    using EFileStreamError::EFileStreamError;
+    // "Cannot open file "<name>". <reason>"
+    static EFOpenError ForFile(const QString& AFileName, const QString& AReason);
+};
+
+class EFCreateError : public EFileStreamError {
+public:
+    using EFileStreamError::EFileStreamError;
+    // "Cannot create file "<name>". <reason>"
+    static EFCreateError ForFile(const QString& AFileName, const QString& AReason);
+};
+
 // Raises the silent abort.
 [[noreturn]] void Abort();
