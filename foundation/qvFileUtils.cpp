@@ -188,7 +188,7 @@ void WriteWholeFile(const QString& AFileName, const QByteArray& ABytes)
 {
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size() || !file.commit())
-        throw EInOutError(Format(QStringLiteral("Cannot create file \"%s\". %s"), AFileName, file.errorString()));
+        throw EFCreateError::ForFile(AFileName, file.errorString());
 }
 
 QString ExistingAncestor(const QString& APath)
@@ -485,8 +485,8 @@ QString TFileUtils::ReadAnsiFile(const QString& AFileName)
 {
     QFile file(AFileName);
     if (AFileName.isEmpty() || QFileInfo(AFileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EInOutError(Format(QStringLiteral("Cannot open file \"%s\". %s"), AFileName,
-                                 QFileInfo(AFileName).isDir() ? qt_error_string(EISDIR) : file.errorString()));
+        throw EFOpenError::ForFile(AFileName,
+                                   QFileInfo(AFileName).isDir() ? qt_error_string(EISDIR) : file.errorString());
     return JoinLinesCrLf(TAnsiCodePage::DecodeText(file.readAll()));
 }
 
@@ -673,12 +673,11 @@ std::unique_ptr<QFile> TFileUtils::CreateFileStream(const QString& AFileName, TF
     for (int attempt = 1;; ++attempt) {
         const int fd = AFileName.isEmpty() ? -1 : ::open(path.constData(), flags, 0666);
         if (fd < 0)
-            throw EInOutError(Format(QStringLiteral("Cannot open file \"%s\". %s"), AFileName,
-                                     qt_error_string(AFileName.isEmpty() ? ENOENT : errno)));
+            throw EFOpenError::ForFile(AFileName, qt_error_string(AFileName.isEmpty() ? ENOENT : errno));
         struct stat st;
         if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
             ::close(fd);
-            throw EInOutError(Format(QStringLiteral("Cannot open file \"%s\". %s"), AFileName, qt_error_string(EISDIR)));
+            throw EFOpenError::ForFile(AFileName, qt_error_string(EISDIR));
         }
         // The stream keeps its lock while it is open, so other streams and
         // programs that lock the file wait for it.
@@ -687,21 +686,18 @@ std::unique_ptr<QFile> TFileUtils::CreateFileStream(const QString& AFileName, TF
             if (AMode == TFileStreamMode::fmCreate && ::ftruncate(fd, 0) != 0) {
                 const int error = errno;
                 ::close(fd);
-                throw EInOutError(Format(QStringLiteral("Cannot open file \"%s\". %s"), AFileName,
-                                         qt_error_string(error)));
+                throw EFOpenError::ForFile(AFileName, qt_error_string(error));
             }
             auto file = std::make_unique<QFile>(AFileName);
             if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
                 ::close(fd);
-                throw EInOutError(Format(QStringLiteral("Cannot open file \"%s\". %s"), AFileName,
-                                         file->errorString()));
+                throw EFOpenError::ForFile(AFileName, file->errorString());
             }
             return file;
         }
         ::close(fd);
         if (attempt >= OpenAttempts)
-            throw EInOutError(Format(QStringLiteral("Cannot open file \"%s\". The file is in use by another program."),
-                                     AFileName));
+            throw EFOpenError::ForFile(AFileName, QStringLiteral("The file is in use by another program."));
         QThread::msleep(static_cast<unsigned long>(OpenRetryDelay()));
     }
 }

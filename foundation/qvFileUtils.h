@@ -105,13 +105,13 @@ public:
     static QString ReadUnicodeFile(const QString& AFileName);
     // The file read as lines (a byte-order mark decides; without one the bytes
     // are UTF-8 when they are valid UTF-8, else the legacy code page), every
-    // line ended by CR LF. Raises EInOutError when the file cannot be read.
+    // line ended by CR LF. Raises EFOpenError when the file cannot be read.
     static QString ReadAnsiFile(const QString& AFileName);
     // ReadUnicodeFile, ReadUTF8File or ReadAnsiFile by the file's mark.
     static QString ReadTextFile(const QString& AFileName);
     // Write the text as lines, every line (the last too) ended by CR LF: in the
     // legacy code page without a mark; as UTF-16 LE with FF FE; as UTF-8 with
-    // EF BB BF. The file is replaced whole or not at all; raises EInOutError.
+    // EF BB BF. The file is replaced whole or not at all; raises EFCreateError.
     static void WriteTextFile(const QString& AFileName, const QString& AText);
     static void WriteUnicodeFile(const QString& AFileName, const QString& AText);
     static void WriteUTF8File(const QString& AFileName, const QString& AText);
@@ -147,7 +147,7 @@ public:
 
     // Opens a file stream. While the file is locked by another open file the
     // open is tried again after a pause (500 ms), at most 5 attempts in all;
-    // then, or at once for any other failure, EInOutError is raised.
+    // then, or at once for any other failure, EFOpenError is raised.
     static std::unique_ptr<QFile> CreateFileStream(const QString& AFileName, TFileStreamMode AMode);
     // The pause between attempts of CreateFileStream (tests shorten it).
     static void SetOpenRetryDelay(int AMilliseconds);

@@ -246,7 +246,7 @@ TEST(TFileUtils, FileStreamsLockTheFileAndWaitForABusyOne)
         TFileUtils::FlushFileBuffers(*stream);
         // The writing stream keeps the file to itself.
         EXPECT_FALSE(TFileUtils::CanReadFile(file));
-        EXPECT_THROW(TFileUtils::CreateFileStream(file, TFileStreamMode::fmOpenRead), EInOutError);
+        EXPECT_THROW(TFileUtils::CreateFileStream(file, TFileStreamMode::fmOpenRead), EFOpenError);
         // A new stream over a busy file must not empty it.
         EXPECT_THROW(TFileUtils::CreateFileStream(file, TFileStreamMode::fmCreate), EInOutError);
         EXPECT_EQ(ReadWholeFile(file), "payload");
@@ -310,13 +310,13 @@ TEST(TFileUtils, TextFileErrorsLoseNothing)
     EXPECT_EQ(TFileUtils::ReadUTF8File(missing), QString());
     EXPECT_EQ(TFileUtils::ReadUnicodeFile(missing), QString());
     EXPECT_FALSE(TFileUtils::IsUTF8File(missing));
-    EXPECT_THROW(TFileUtils::ReadAnsiFile(missing), EInOutError);
+    EXPECT_THROW(TFileUtils::ReadAnsiFile(missing), EFOpenError);
     EXPECT_THROW(TFileUtils::ReadTextFile(missing), EInOutError);
     const QString noMark = dir.WriteFile("nomark.txt", "ab");
     EXPECT_EQ(TFileUtils::ReadUTF8File(noMark), QString());
     EXPECT_EQ(TFileUtils::ReadUnicodeFile(noMark), QString());
 
-    EXPECT_THROW(TFileUtils::WriteUTF8File(dir.FilePath("nofolder/x.txt"), "x"), EInOutError);
+    EXPECT_THROW(TFileUtils::WriteUTF8File(dir.FilePath("nofolder/x.txt"), "x"), EFCreateError);
     QDir(dir.Path()).mkdir("folder");
     EXPECT_THROW(TFileUtils::WriteTextFile(dir.FilePath("folder"), "x"), EInOutError);
     EXPECT_TRUE(QFileInfo(dir.FilePath("folder")).isDir());
