@@ -1,0 +1,3 @@
+#include "Object.h"
+
+TObject::~TObject() = default;
