@@ -68,8 +68,8 @@ private:
 // calls BeforeDeleteItem with the item.
 class TqvObjectListEx : public TqvObjectList {
 public:
-    using TqvObjectList::TqvObjectList;
     using TqvObjectList::Exchange;
+    using TqvObjectList::TqvObjectList;
 
     bool Modified() const { return FModified; }
     virtual void SetModified(bool AValue);

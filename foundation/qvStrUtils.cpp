@@ -195,8 +195,8 @@ bool TryStrToInt(const QString& AText, int& AValue)
             return false;
     }
     // Hexadecimal texts give the 32 bits as written ("$FFFFFFFF" is -1).
-    qint64 signedValue = hex ? static_cast<qint64>(static_cast<int32_t>(static_cast<uint32_t>(value)))
-                             : static_cast<qint64>(value);
+    qint64 signedValue =
+        hex ? static_cast<qint64>(static_cast<int32_t>(static_cast<uint32_t>(value))) : static_cast<qint64>(value);
     AValue = static_cast<int>(negative ? -signedValue : signedValue);
     return true;
 }
@@ -445,16 +445,26 @@ QString TStrUtils::GetOrdinalNumber(int ANumber)
 {
     TqvRSStore* store = TqvRSStore::Sole();
     switch (ANumber) {
-    case 1: return store->OrdinalNumber1();
-    case 2: return store->OrdinalNumber2();
-    case 3: return store->OrdinalNumber3();
-    case 4: return store->OrdinalNumber4();
-    case 5: return store->OrdinalNumber5();
-    case 6: return store->OrdinalNumber6();
-    case 7: return store->OrdinalNumber7();
-    case 8: return store->OrdinalNumber8();
-    case 9: return store->OrdinalNumber9();
-    default: return Format(store->OrdinalNumberFmt(), ANumber);
+    case 1:
+        return store->OrdinalNumber1();
+    case 2:
+        return store->OrdinalNumber2();
+    case 3:
+        return store->OrdinalNumber3();
+    case 4:
+        return store->OrdinalNumber4();
+    case 5:
+        return store->OrdinalNumber5();
+    case 6:
+        return store->OrdinalNumber6();
+    case 7:
+        return store->OrdinalNumber7();
+    case 8:
+        return store->OrdinalNumber8();
+    case 9:
+        return store->OrdinalNumber9();
+    default:
+        return Format(store->OrdinalNumberFmt(), ANumber);
     }
 }
 
@@ -640,8 +650,7 @@ bool TStringsUtils::SameStr(const QString& A, const QString& B)
 
 namespace {
 
-template <class T>
-bool SameValueT(T A, T B, T AEpsilon, T AResolution)
+template <class T> bool SameValueT(T A, T B, T AEpsilon, T AResolution)
 {
     if (AEpsilon == 0)
         AEpsilon = std::max(std::min(std::fabs(A), std::fabs(B)) * AResolution, AResolution);

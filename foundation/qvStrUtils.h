@@ -183,9 +183,8 @@ public:
 // entry per requested group number, in the order asked: the group's text when
 // the match succeeded and the pattern has that group (0 is the whole match), else
 // "". A pattern that does not compile raises EArgumentException.
-void GetRegexGroupValues(const QString& AInput, const QString& APattern,
-                         QRegularExpression::PatternOptions AOptions, const TIntegerDynArray& AGroupNumbers,
-                         TStringDynArray& AValues, bool& AMatched);
+void GetRegexGroupValues(const QString& AInput, const QString& APattern, QRegularExpression::PatternOptions AOptions,
+                         const TIntegerDynArray& AGroupNumbers, TStringDynArray& AValues, bool& AMatched);
 
 // Reads a 32-bit integer in the run-time library's syntax: optional blanks and
 // sign, then decimal digits, or hexadecimal digits after "$" or "0x".

@@ -284,8 +284,8 @@ QString TqvUtils::GetNewGUIDAsStringExcludePunctuations()
 bool TqvUtils::StrToBool(const QString& AText)
 {
     TqvRSStore* store = TqvRSStore::Sole();
-    const QString words[] = {store->Yes(),          store->True(),         QStringLiteral("Yes"),
-                             QStringLiteral("True"), QStringLiteral("Y"),   QStringLiteral("T")};
+    const QString words[] = {store->Yes(),           store->True(),       QStringLiteral("Yes"),
+                             QStringLiteral("True"), QStringLiteral("Y"), QStringLiteral("T")};
     for (const QString& word : words) {
         if (!word.isEmpty() && QString::compare(AText, word, Qt::CaseInsensitive) == 0)
             return true;

@@ -25,11 +25,7 @@ public:
         return ACondition ? ATrue : AFalse;
     }
     // The same choice between two objects (connections and the like).
-    template <class T>
-    static T* iif(bool ACondition, T* ATrue, T* AFalse)
-    {
-        return ACondition ? ATrue : AFalse;
-    }
+    template <class T> static T* iif(bool ACondition, T* ATrue, T* AFalse) { return ACondition ? ATrue : AFalse; }
 
     // True for the null key NullID.
     static bool InvalidID(int32_t AID) { return AID == NullID; }
@@ -94,8 +90,7 @@ public:
     static QString GetProductNameFromAppTitle();
     static QString GetProductNameFromAppTitle(const QString& ATitle);
     // Empties the pointer first, then frees the object.
-    template <class T>
-    static void DisposeAndNil(T*& AObject)
+    template <class T> static void DisposeAndNil(T*& AObject)
     {
         T* object = AObject;
         AObject = nullptr;

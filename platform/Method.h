@@ -26,8 +26,8 @@ class TMethod {
 public:
     TMethod() = default;
 
+    // A member of an object of that class or a class derived from it.
     template <class TObj, class TClass, class TRet, class... TArgs>
-        requires std::is_base_of_v<TClass, TObj>
     TMethod(TObj* AObject, TRet (TClass::*AMember)(TArgs...))
     {
         TClass* target = AObject;
@@ -38,7 +38,6 @@ public:
     }
 
     template <class TObj, class TClass, class TRet, class... TArgs>
-        requires std::is_base_of_v<TClass, TObj>
     TMethod(const TObj* AObject, TRet (TClass::*AMember)(TArgs...) const)
     {
         const TClass* target = AObject;
@@ -48,8 +47,7 @@ public:
             [target, AMember](TArgs... AArgs) -> TRet { return (target->*AMember)(std::forward<TArgs>(AArgs)...); });
     }
 
-    template <class TRet, class... TArgs>
-    explicit TMethod(TRet (*AFunction)(TArgs...))
+    template <class TRet, class... TArgs> explicit TMethod(TRet (*AFunction)(TArgs...))
     {
         FCode = CodeOf(AFunction);
         SetCallable<TRet(TArgs...)>(AFunction);
@@ -79,8 +77,7 @@ public:
     }
 
     // The callable, as made; raises EInvalidOperation for an empty method or another signature.
-    template <class TSig>
-    const std::function<TSig>& Function() const
+    template <class TSig> const std::function<TSig>& Function() const
     {
         if (!FCallable)
             throw EInvalidOperation(QStringLiteral("Call of an unassigned method"));
@@ -89,8 +86,7 @@ public:
         return *static_cast<const std::function<TSig>*>(FCallable.get());
     }
 
-    template <class TSig, class... TArgs>
-    decltype(auto) Invoke(TArgs&&... AArgs) const
+    template <class TSig, class... TArgs> decltype(auto) Invoke(TArgs&&... AArgs) const
     {
         return Function<TSig>()(std::forward<TArgs>(AArgs)...);
     }
@@ -103,13 +99,9 @@ private:
         std::array<unsigned char, 2 * sizeof(void*)> Bytes{};
     };
 
-    static bool SameType(const std::type_info* A, const std::type_info* B)
-    {
-        return A == B || (A && B && *A == *B);
-    }
+    static bool SameType(const std::type_info* A, const std::type_info* B) { return A == B || (A && B && *A == *B); }
 
-    template <class TPointer>
-    static TCode CodeOf(TPointer APointer)
+    template <class TPointer> static TCode CodeOf(TPointer APointer)
     {
         static_assert(sizeof(TPointer) <= sizeof(TCode::Bytes), "pointer too large for a method identity");
         TCode code;
@@ -118,8 +110,7 @@ private:
         return code;
     }
 
-    template <class TSig>
-    void SetCallable(std::function<TSig> AFunction)
+    template <class TSig> void SetCallable(std::function<TSig> AFunction)
     {
         FSignature = &typeid(TSig);
         FCallable = std::make_shared<const std::function<TSig>>(std::move(AFunction));

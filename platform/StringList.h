@@ -50,11 +50,7 @@ public:
     void SetStrings(int AIndex, const QString& AValue);
     TObjectSlot Objects(int AIndex) const;
     void SetObjects(int AIndex, TObjectSlot AObject);
-    template <class T>
-    T* ObjectPtr(int AIndex) const
-    {
-        return reinterpret_cast<T*>(Objects(AIndex));
-    }
+    template <class T> T* ObjectPtr(int AIndex) const { return reinterpret_cast<T*>(Objects(AIndex)); }
     void SetObjectPtr(int AIndex, const void* AObject) { SetObjects(AIndex, reinterpret_cast<TObjectSlot>(AObject)); }
 
     // Appends (or, when sorted, inserts in order) and answers the index. A sorted

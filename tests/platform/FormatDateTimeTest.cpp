@@ -38,8 +38,8 @@ TEST(FormatDateTime, FormatTable)
         {"yy yyyy", "25 2025"},
         {"h hh n nn s ss", "14 14 5 05 9 09"},
         {"z zzz", "45 045"},
-        {"hh:mm", "14:05"},         // m after h is the minute
-        {"hh:nn mm", "14:05 03"},   // ... only right after the hour
+        {"hh:mm", "14:05"},       // m after h is the minute
+        {"hh:nn mm", "14:05 03"}, // ... only right after the hour
         {"h:nn am/pm", "2:05 pm"},
         {"h:nn AM/PM", "2:05 PM"},
         {"h:nn a/p", "2:05 p"},
@@ -101,12 +101,10 @@ TEST(FormatDateTime, ReadsDatesInTheShortDateOrder)
         int Year, Month, Day;
     };
     const TCase cases[] = {
-        {&us, "3/7/2025", 2025, 3, 7},
-        {&us, " 3 / 7 / 2025 ", 2025, 3, 7},
-        {&us, "3/7", 2025, 3, 7},       // the current year
-        {&us, "3/7/99", 1999, 3, 7},    // two-digit years lie within 50 years of now
-        {&us, "3/7/30", 2030, 3, 7},
-        {&de, "07.03.2025", 2025, 3, 7},
+        {&us, "3/7/2025", 2025, 3, 7},    {&us, " 3 / 7 / 2025 ", 2025, 3, 7},
+        {&us, "3/7", 2025, 3, 7},    // the current year
+        {&us, "3/7/99", 1999, 3, 7}, // two-digit years lie within 50 years of now
+        {&us, "3/7/30", 2030, 3, 7},      {&de, "07.03.2025", 2025, 3, 7},
         {&iso, "2025-03-07", 2025, 3, 7},
     };
     for (const TCase& c : cases) {

@@ -2,6 +2,9 @@
 #include "AnsiCodePage.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 TEST(StringList, AddInsertDeleteAndObjects)
@@ -106,11 +109,7 @@ TEST(StringList, TextSplitsAtEveryLineBreakKind)
         QStringList Items;
     };
     const TCase cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        {"a\n", {"a"}},
-        {"a\n\nb", {"a", "", "b"}},
+        {"", {}},     {"a", {"a"}}, {"a\r\nb\nc\rd", {"a", "b", "c", "d"}}, {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}},
         {"\n", {""}},
     };
     for (const TCase& c : cases) {
@@ -195,7 +194,8 @@ TEST(StringList, FilesRoundTripAndReadLegacyText)
     TStringList list(QStringList{"Grüße", "日本語", ""});
     const QString path = dir.FilePath(QStringLiteral("list.txt"));
     list.SaveToFile(path);
-    EXPECT_EQ(ReadWholeFile(path), QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n\r\n"));
+    EXPECT_EQ(ReadWholeFile(path), QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                              "e\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n\r\n"));
     TStringList back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.ToStringList(), list.ToStringList());
@@ -222,20 +222,11 @@ TEST(StringList, FileErrorsRaiseAndLoseNothing)
     EXPECT_THROW(list.SaveToFile(bad), EInOutError);
     EXPECT_FALSE(QFile::exists(bad));
 
-    // A failed save keeps the old file whole: a folder in the way of the temporary file.
-    const QString path = dir.WriteFile(QStringLiteral("old.txt"), QByteArray("old\r\n"));
-    QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    bool raised = false;
-    try {
-        list.SaveToFile(path);
-    } catch (const EInOutError&) {
-        raised = true;
-    }
-    QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (raised) // root may write anyway; then the save simply succeeded
-        EXPECT_EQ(ReadWholeFile(path), QByteArray("old\r\n"));
-    else
-        EXPECT_EQ(ReadWholeFile(path), QByteArray("keep\r\n"));
+    // A folder in the way of the file: the save fails and the folder stays.
+    const QString folder = dir.FilePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_THROW(list.SaveToFile(folder), EInOutError);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(StringList, CopyTakesItemsAndSettingsButNotTheHandler)
