@@ -528,10 +528,10 @@ void TStringList::LoadFromFile(const QString& AFileName)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFOpenError::ForFile(AFileName, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFOpenError::ForFile(AFileName, file.errorString());
     SetText(TAnsiCodePage::DecodeText(bytes));
 }
 
@@ -539,8 +539,8 @@ void TStringList::SaveToFile(const QString& AFileName) const
 {
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFCreateError::ForFile(AFileName, file.errorString());
     const QByteArray bytes = Text().toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+        throw EFCreateError::ForFile(AFileName, file.errorString());
 }

@@ -138,11 +138,11 @@ public:
     void SetCommaText(const QString& AText);
 
     // Reads a text file: a byte-order mark decides, else UTF-8 when valid, else
-    // the legacy code page. Raises EInOutError when the file cannot be read (the
+    // the legacy code page. Raises EFOpenError when the file cannot be read (the
     // list is then unchanged).
     void LoadFromFile(const QString& AFileName);
     // Writes Text as UTF-8 without byte-order mark, through a temporary file, so a
-    // failure leaves the old file whole. Raises EInOutError.
+    // failure leaves the old file whole. Raises EFCreateError.
     void SaveToFile(const QString& AFileName) const;
 
 private:

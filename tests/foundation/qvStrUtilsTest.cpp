@@ -1,5 +1,6 @@
 #include "AnsiCodePage.h"
 #include "FormatSettings.h"
+#include "IniFiles.h"
 #include "qvStrUtils.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,14 @@ TEST(qvStrUtils, IniReadFloat)
     EXPECT_DOUBLE_EQ(TIniUtils::ReadFloat(ini, QStringLiteral("S"), QStringLiteral("Present"), 3), 3);
     // Errors other than a bad number pass on.
     EXPECT_THROW(TIniUtils::ReadFloat(ini, QStringLiteral("Raise"), QStringLiteral("Present"), 1), EInOutError);
+
+    // The project's ini class, through its base.
+    TMemIniFile memIni;
+    memIni.SetStrings({"[View]", "Zoom=1,5", "Bad=1,500", "Empty="});
+    const TCustomIniFile& custom = memIni;
+    EXPECT_DOUBLE_EQ(TIniUtils::ReadFloat(custom, QStringLiteral("View"), QStringLiteral("Zoom"), 1), 1.5);
+    EXPECT_DOUBLE_EQ(TIniUtils::ReadFloat(custom, QStringLiteral("View"), QStringLiteral("Bad"), 1), 1);
+    EXPECT_DOUBLE_EQ(TIniUtils::ReadFloat(custom, QStringLiteral("View"), QStringLiteral("Empty"), 2), 2);
 }
 
 TEST(qvStrUtils, RegexGroupValues)

@@ -214,18 +214,18 @@ TEST(StringList, FileErrorsRaiseAndLoseNothing)
 {
     TTestDir dir;
     TStringList list(QStringList{"keep"});
-    EXPECT_THROW(list.LoadFromFile(dir.FilePath(QStringLiteral("missing.txt"))), EInOutError);
+    EXPECT_THROW(list.LoadFromFile(dir.FilePath(QStringLiteral("missing.txt"))), EFOpenError);
     EXPECT_EQ(list.ToStringList(), QStringList{"keep"});
 
     // Saving into a folder that does not exist fails and leaves no file.
     const QString bad = dir.FilePath(QStringLiteral("no/such/folder/list.txt"));
-    EXPECT_THROW(list.SaveToFile(bad), EInOutError);
+    EXPECT_THROW(list.SaveToFile(bad), EFCreateError);
     EXPECT_FALSE(QFile::exists(bad));
 
     // A folder in the way of the file: the save fails and the folder stays.
     const QString folder = dir.FilePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_THROW(list.SaveToFile(folder), EInOutError);
+    EXPECT_THROW(list.SaveToFile(folder), EFCreateError);
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
