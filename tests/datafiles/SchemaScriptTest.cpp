@@ -1,0 +1,312 @@
+// The two schema scripts as files: built into the program, their text format,
+// the objects their schema section makes, and their privilege sections.
+
+#include "BuiltInFiles.h"
+#include "SchemaFixture.h"
+#include "ScriptSplitter.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QSet<QString> Names(TFbTestDb& ADb, const QString& ASql)
+{
+    QSet<QString> names;
+    for (const TFbRow& row : ADb.Query(ASql))
+        names.insert(row.front().toString().trimmed().toUpper());
+    return names;
+}
+
+QSet<QString> Upper(const QStringList& AList)
+{
+    QSet<QString> result;
+    for (const QString& s : AList)
+        result.insert(s.toUpper());
+    return result;
+}
+
+// Queries that list the objects made by the schema (system objects and the
+// indexes behind constraints left out).
+const QString KTables = QStringLiteral(
+    "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL");
+const QString KViews = QStringLiteral(
+    "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL");
+const QString KIndexes =
+    QStringLiteral("SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
+                   "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)");
+const QString KGenerators =
+    QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+const QString KTriggers = QStringLiteral(
+    "SELECT t.RDB$TRIGGER_NAME FROM RDB$TRIGGERS t WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
+    "(SELECT 1 FROM RDB$CHECK_CONSTRAINTS c WHERE c.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME)");
+const QString KProcedures =
+    QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+
+const QStringList KCurrentTables = {"T_Common",       "T_User",           "T_GlobalFileOptions",
+                                    "T_SyncInfo",     "T_DeleteLog",      "T_FileOptions",
+                                    "T_InfoType",     "T_Calendar",       "T_Folder",
+                                    "T_ViewSetting",  "T_InfoFolder",     "T_Attachment",
+                                    "T_Sound",        "T_Contact",        "T_ContactPhoto",
+                                    "T_InfoContact",  "T_EventLabel",     "T_Event",
+                                    "T_ContactEvent", "T_EventItem",      "T_TaskLabel",
+                                    "T_Task",         "T_Reminder",       "T_Diary",
+                                    "T_StickyNote",   "T_UserStickyNote", "T_Note",
+                                    "T_Password",     "T_SoftRegCode",    "T_EmailAccount",
+                                    "T_FTPAccount",   "T_FavoriteURL"};
+const QStringList KViewNames = {"V_FileOptions",  "V_ViewSetting", "V_Reminder",    "V_UserStickyNote",
+                                "V_Contact",      "V_Event",       "V_Task",        "V_Diary",
+                                "V_StickyNote",   "V_Note",        "V_Password",    "V_SoftRegCode",
+                                "V_EmailAccount", "V_FTPAccount",  "V_FavoriteURL", "V_Task_All"};
+const QStringList KCurrentGenerators = {
+    "G_User_ID",        "G_SyncInfo_ID",    "G_FileOptions_ID",  "G_InfoType_ID",   "G_Calendar_ID",     "G_Folder_ID",
+    "G_ViewSetting_ID", "G_Attachment_ID",  "G_Sound_ID",        "G_Contact_ID",    "G_ContactPhoto_ID", "G_Event_ID",
+    "G_EventItem_ID",   "G_Task_ID",        "G_Reminder_ID",     "G_Diary_ID",      "G_StickyNote_ID",   "G_Note_ID",
+    "G_Password_ID",    "G_SoftRegCode_ID", "G_EmailAccount_ID", "G_FTPAccount_ID", "G_FavoriteURL_ID"};
+const QStringList KCurrentTriggers = {
+    "ADO_Folder",      "BDO_Contact",    "BUO_EventLabel", "BDO_Event",       "BUO_Event",        "ADO_EventItem",
+    "BUO_TaskLabel",   "BDO_Task",       "ADO_Reminder",   "AIO_Reminder",    "AUO_Reminder",     "BDO_Diary",
+    "BDO_Note",        "BDO_StickyNote", "BDO_Password",   "BDO_SoftRegCode", "BDO_EmailAccount", "BDO_FTPAccount",
+    "BDO_FavoriteURL", "BUO_StickyNote", "ADO_StickyNote", "AIO_StickyNote",  "AUO_StickyNote"};
+
+QStringList Without(QStringList AList, const QStringList& ARemove)
+{
+    for (const QString& s : ARemove)
+        AList.removeAll(s);
+    return AList;
+}
+
+} // namespace
+
+// No initialisation call: the resource data of the static library must reach
+// the test program by linking alone.
+TEST(SchemaScripts, AreBuiltInByteForByte)
+{
+    for (const char* path : {BuiltInFirebirdSqlScript, BuiltInFirebirdSqlV3Script}) {
+        SCOPED_TRACE(path);
+        bool found = false;
+        const QByteArray builtIn = ReadBuiltInFile(QString::fromLatin1(path), &found);
+        ASSERT_TRUE(found);
+        const QString source = QDir::cleanPath(TestDataPath() + QStringLiteral("/../../resources/sql/") +
+                                               QString::fromLatin1(path).section(QLatin1Char('/'), -1));
+        EXPECT_EQ(builtIn, ReadWholeFile(source));
+    }
+    bool found = true;
+    EXPECT_TRUE(ReadBuiltInFile(QStringLiteral(":/sql/NOSUCH.sql"), &found).isEmpty());
+    EXPECT_FALSE(found);
+}
+
+TEST(SchemaScripts, AreSevenBitTextWithCrLfLinesAndFourSections)
+{
+    for (const char* path : {BuiltInFirebirdSqlScript, BuiltInFirebirdSqlV3Script}) {
+        SCOPED_TRACE(path);
+        const QByteArray bytes = ReadBuiltInFile(QString::fromLatin1(path));
+        ASSERT_FALSE(bytes.isEmpty());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            ASSERT_TRUE(c > 0 && c < 128) << "byte " << int(c) << " at " << i;
+            if (c == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+            }
+            if (c == '\r') {
+                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare carriage return at " << i;
+            }
+        }
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+        const QString text = QString::fromLatin1(bytes);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.count(QStringLiteral(";;;;")), 3);
+        EXPECT_EQ(text.count(QStringLiteral(";;;;")), 3) << "separators only on lines of their own";
+        EXPECT_EQ(lines.count(QStringLiteral("SET TERM ^ ;")), 1);
+        EXPECT_EQ(lines.count(QStringLiteral("SET TERM ; ^")), 1);
+
+        const QStringList sections = ScriptSplitter::SplitSections(text);
+        ASSERT_EQ(sections.size(), 4);
+        EXPECT_FALSE(sections[0].contains(QStringLiteral("%USER_NAME%"), Qt::CaseInsensitive));
+        const char* verbs[4] = {nullptr, "REVOKE ", "GRANT ", "GRANT "};
+        for (int s = 1; s < 4; ++s) {
+            const QStringList statements = ScriptSplitter::SplitStatements(sections[s]);
+            EXPECT_GT(statements.size(), 20);
+            for (const QString& statement : statements) {
+                EXPECT_TRUE(statement.startsWith(QLatin1String(verbs[s]))) << statement.toStdString();
+                EXPECT_EQ(statement.count(QStringLiteral("%USER_NAME%")), 1) << statement.toStdString();
+            }
+        }
+    }
+}
+
+TEST(ScriptSplitter, SplitsAtTheTerminatorOutsideQuotesAndComments)
+{
+    struct TCase {
+        const char* Text;
+        QStringList Statements;
+    };
+    const TCase cases[] = {
+        {"A;\r\n B ;\r\n\r\n", {"A", "B"}},
+        {"INSERT INTO T VALUES ('a;b', \"x;y\");", {"INSERT INTO T VALUES ('a;b', \"x;y\")"}},
+        {"SELECT 'it''s; here' FROM X;", {"SELECT 'it''s; here' FROM X"}},
+        {"-- a comment; with a semicolon\r\nA; /* block; */ B;", {"A", "B"}},
+        {"SET TERM ^ ;\r\nCREATE P AS BEGIN X; Y; END^\r\nSET TERM ; ^\r\nC;", {"CREATE P AS BEGIN X; Y; END", "C"}},
+        {"LAST WITHOUT TERMINATOR", {"LAST WITHOUT TERMINATOR"}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ScriptSplitter::SplitStatements(QString::fromLatin1(c.Text)), c.Statements) << c.Text;
+
+    EXPECT_EQ(ScriptSplitter::ForUser(QStringLiteral("GRANT ALL ON T TO %user_name%;"), QStringLiteral("a \"b\"")),
+              QStringLiteral("GRANT ALL ON T TO \"a \"\"b\"\"\";"));
+}
+
+TEST(SchemaObjects, AreExactlyTheListedOnes)
+{
+    for (TSchemaScript script : KBothScripts) {
+        SCOPED_TRACE(SchemaScriptName(script));
+        const bool current = script == TSchemaScript::Current;
+        TSchemaFile file(script);
+        TFbTestDb& db = file.Admin();
+
+        const QStringList tables =
+            current ? KCurrentTables : Without(KCurrentTables, {"T_SyncInfo", "T_DeleteLog", "T_Sound"});
+        const QStringList generators =
+            current ? KCurrentGenerators : Without(KCurrentGenerators, {"G_SyncInfo_ID", "G_Sound_ID"});
+        const QStringList triggers =
+            current ? KCurrentTriggers : Without(KCurrentTriggers, {"ADO_Folder", "ADO_EventItem"});
+        const QStringList indexes =
+            current ? QStringList{"I_DeleteLog_ITID_DT", "I_Task_Order"} : QStringList{"I_Task_Order"};
+
+        EXPECT_EQ(tables.size(), current ? 32 : 29);
+        EXPECT_EQ(generators.size(), current ? 23 : 21);
+        EXPECT_EQ(triggers.size(), current ? 23 : 21);
+        EXPECT_EQ(Names(db, KTables), Upper(tables));
+        EXPECT_EQ(Names(db, KViews), Upper(KViewNames));
+        EXPECT_EQ(Names(db, KIndexes), Upper(indexes));
+        EXPECT_EQ(Names(db, KGenerators), Upper(generators));
+        EXPECT_EQ(Names(db, KTriggers), Upper(triggers));
+        EXPECT_EQ(Names(db, KProcedures), Upper({"P_StickyNote", "P_PostEvent"}));
+
+        // Every trigger active at position 0; the explicit indexes ascending and not unique.
+        EXPECT_EQ(db.Count(QStringLiteral("RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                                          "(RDB$TRIGGER_INACTIVE = 1 OR RDB$TRIGGER_SEQUENCE <> 0)")),
+                  0);
+        for (const QString& index : indexes)
+            EXPECT_EQ(db.Count(QStringLiteral("RDB$INDICES WHERE RDB$INDEX_NAME = UPPER('%1') AND "
+                                              "COALESCE(RDB$UNIQUE_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_TYPE, 0) = 0")
+                                   .arg(index)),
+                      1)
+                << index.toStdString();
+
+        // The current format is told from format 3 by the task-parent constraint.
+        EXPECT_EQ(db.Count(QStringLiteral("RDB$REF_CONSTRAINTS WHERE UPPER(RDB$CONSTRAINT_NAME) = 'FK_TASK_PARENTID'")),
+                  current ? 1 : 0);
+        // Generators start at 0, so the first key is 1.
+        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT GEN_ID(G_Contact_ID, 1) FROM RDB$DATABASE")).toLongLong(), 1);
+    }
+}
+
+// The new-file code writes its first rows with positional INSERTs; the fixture
+// wrote them the same way, so the values must sit in the named columns.
+TEST(SchemaObjects, TakeTheFirstRowsInColumnOrder)
+{
+    for (TSchemaScript script : KBothScripts) {
+        SCOPED_TRACE(SchemaScriptName(script));
+        const bool current = script == TSchemaScript::Current;
+        TSchemaFile file(script);
+        TFbTestDb& db = file.Admin();
+
+        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT C_FileFlag FROM T_Common")).toString(),
+                  QStringLiteral("{9B17D4A0-2C6E-4F31-8D52-E0A9B7C3F614}"));
+        EXPECT_EQ(
+            db.Scalar(QStringLiteral("SELECT C_MajorVer * 10000 + C_MinorVer * 100 + C_RevisionVer FROM T_Common"))
+                .toLongLong(),
+            current ? 50210 : 30000);
+        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT C_CreateOK FROM T_Common")).toLongLong(), 1);
+
+        const TFbRow folder = db.Query(QStringLiteral("SELECT C_InfoTypeID, C_Order, C_IsDefault, C_Name, C_ParentID "
+                                                      "FROM T_Folder WHERE C_ID = 7"))
+                                  .at(0);
+        EXPECT_EQ(folder[0].toLongLong(), 7);
+        EXPECT_EQ(folder[1].toLongLong(), 7);
+        EXPECT_EQ(folder[2].toLongLong(), 1);
+        EXPECT_TRUE(folder[3].isNull());
+        EXPECT_TRUE(folder[4].isNull());
+        if (current) {
+            EXPECT_EQ(db.Scalar(QStringLiteral("SELECT C_Visible FROM T_Folder WHERE C_ID = 7")).toLongLong(), 1);
+            EXPECT_EQ(db.Scalar(QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_ID = 7")).toString(),
+                      QStringLiteral("{00000000-0000-0000-0000-000000000007}"));
+            EXPECT_EQ(db.Scalar(QStringLiteral("SELECT C_Timezone FROM T_Common")).toLongLong(), 60);
+        } else {
+            EXPECT_EQ(
+                db.Scalar(QStringLiteral("SELECT C_IsGregorianCalendar FROM T_Calendar WHERE C_ID = 2")).toLongLong(),
+                0);
+        }
+        const TFbRow label =
+            db.Query(QStringLiteral(
+                         "SELECT C_DeletedFlag, C_Order, C_LabelType, C_Color FROM T_TaskLabel WHERE C_ID = 12"))
+                .at(0);
+        EXPECT_EQ(label, (TFbRow{qint64(0), qint64(12), qint64(11), qint64(0xBFFFCC)}));
+        EXPECT_EQ(db.Count(QStringLiteral("T_EventLabel WHERE C_DeletedFlag = 1 AND C_LabelType = -1")), 38);
+
+        // The administrator row holds no password.
+        if (current) {
+            EXPECT_TRUE(db.Scalar(QStringLiteral("SELECT C_Password FROM T_User WHERE C_ID = 1")).isNull());
+        }
+        // D_BOOLEAN takes only 0 and 1.
+        EXPECT_THROW(db.Execute(QStringLiteral("UPDATE T_User SET C_Active = 2 WHERE C_ID = 2")), EFbTest);
+        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT C_Active FROM T_User WHERE C_ID = 2")).toLongLong(), 1);
+    }
+}
+
+// The privilege sections for user names that need quoting: each runs as a
+// script, and the rights land on exactly that name (letter case kept).
+TEST(PrivilegeSections, RunForOddUserNamesQuotedAsIdentifiers)
+{
+    for (TSchemaScript script : KBothScripts) {
+        SCOPED_TRACE(SchemaScriptName(script));
+        const bool current = script == TSchemaScript::Current;
+        TSchemaFile file(script);
+        TFbTestDb& db = file.Admin();
+        const int relations = (current ? 32 : 29) + 16;
+        const QStringList names = {QStringLiteral("Odd \"Quoted\" Name"), QStringLiteral("o'brien with spaces"),
+                                   QStringLiteral("mixedCase"), QStringLiteral("%USER_NAME%"),
+                                   QStringLiteral("x\";DROP TABLE T_User;--")};
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            QString literal = name;
+            literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+            const QString rights = QStringLiteral("RDB$USER_PRIVILEGES WHERE RDB$USER = '%1'").arg(literal);
+            const QString relationRights = rights + QStringLiteral(" AND RDB$OBJECT_TYPE = 0");
+
+            // Revoking what was never granted only warns.
+            ASSERT_NO_THROW(file.RunPrivileges(1, name));
+            EXPECT_EQ(db.Count(rights), 0);
+
+            ASSERT_NO_THROW(file.RunPrivileges(2, name));
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$RELATION_NAME = 'T_USER' AND RDB$PRIVILEGE = 'S'")),
+                      1);
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$RELATION_NAME = 'T_USER' AND RDB$PRIVILEGE <> 'S'")),
+                      0);
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$RELATION_NAME = 'T_CONTACT'")), 0);
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$RELATION_NAME = 'V_CONTACT'")), 5);
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$PRIVILEGE = 'X'")), 2);
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$RELATION_NAME = 'T_GLOBALFILEOPTIONS' AND "
+                                                       "RDB$PRIVILEGE = 'U' AND RDB$FIELD_NAME = 'C_CATEGORIES'")),
+                      1);
+
+            ASSERT_NO_THROW(file.RunPrivileges(1, name));
+            EXPECT_EQ(db.Count(rights), 0) << "the revoke section takes back every ordinary right";
+
+            ASSERT_NO_THROW(file.RunPrivileges(3, name));
+            EXPECT_EQ(db.Count(relationRights), relations * 5);
+            EXPECT_EQ(db.Count(rights + QStringLiteral(" AND RDB$PRIVILEGE = 'X'")), 2);
+
+            ASSERT_NO_THROW(file.RunPrivileges(1, name));
+            EXPECT_EQ(db.Count(rights), 0) << "the revoke section takes back every super-user right";
+        }
+        // Nobody else's rights were touched, and the odd names did no harm.
+        EXPECT_EQ(db.Count(QStringLiteral("T_User")), 5);
+        EXPECT_GT(db.Count(QStringLiteral("RDB$USER_PRIVILEGES WHERE RDB$USER = 'ALICE'")), 0);
+    }
+}
