@@ -1,11 +1,14 @@
 #include "qvFileUtils.h"
 
 #include "qvMultiLang.h"
+#include "qvStrUtils.h"
 
 #include "AnsiCodePage.h"
 #include "DateTimeCore.h"
 #include "Exception.h"
 #include "Format.h"
+#include "FormatDateTime.h"
+#include "StringList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,39 +152,12 @@ void RemoveTrailingNulls(QString& AText)
     AText.truncate(n);
 }
 
-// The lines of a text as a string list sees them: CR LF, LF and CR each end a
-// line; a break at the very end adds no empty line.
-QStringList SplitLines(const QString& AText)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = AText.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = AText.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(AText.mid(start, i - start));
-            ++i;
-            if (c == QLatin1Char('\r') && i < n && AText.at(i) == QLatin1Char('\n'))
-                ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        lines.append(AText.mid(start));
-    return lines;
-}
-
+// The text as a string list's lines, every line (the last too) ended by CR LF.
 QString JoinLinesCrLf(const QString& AText)
 {
-    QString result;
-    for (const QString& line : SplitLines(AText)) {
-        result += line;
-        result += QLatin1String("\r\n");
-    }
-    return result;
+    TStringList lines;
+    lines.SetText(AText);
+    return lines.Text();
 }
 
 void WriteWholeFile(const QString& AFileName, const QByteArray& ABytes)
@@ -203,11 +179,7 @@ QString DatedFileName(const QString& AFileName, bool AWithTime)
 {
     QString dir, name, ext;
     SplitFileName(TFileUtils::ExcludeDateTimeInfo(AFileName), dir, name, ext);
-    int year, month, day, hour, min, sec, msec;
-    DecodeDateTime(Now(), year, month, day, hour, min, sec, msec);
-    QString stamp = QString::asprintf("%02d%02d%02d", year % 100, month, day);
-    if (AWithTime)
-        stamp += QString::asprintf(" %02d%02d%02d", hour, min, sec);
+    const QString stamp = FormatDateTime(AWithTime ? QStringLiteral("yymmdd hhnnss") : QStringLiteral("yymmdd"), Now());
     return dir + name + QLatin1Char('-') + stamp + ext;
 }
 
@@ -483,11 +455,9 @@ QString TFileUtils::ReadUnicodeFile(const QString& AFileName)
 
 QString TFileUtils::ReadAnsiFile(const QString& AFileName)
 {
-    QFile file(AFileName);
-    if (AFileName.isEmpty() || QFileInfo(AFileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError::ForFile(AFileName,
-                                   QFileInfo(AFileName).isDir() ? qt_error_string(EISDIR) : file.errorString());
-    return JoinLinesCrLf(TAnsiCodePage::DecodeText(file.readAll()));
+    TStringList lines;
+    lines.LoadFromFile(AFileName);
+    return lines.Text();
 }
 
 QString TFileUtils::ReadTextFile(const QString& AFileName)
@@ -633,7 +603,7 @@ QString TFileUtils::ExcludeDateTimeInfo(const QString& AFileName)
     const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
     if (dash < 1)
         return AFileName;
-    const QStringList parts = name.mid(dash + 1).split(QLatin1Char(' '));
+    const TStringDynArray parts = TStrUtils::Split(name.mid(dash + 1), QStringLiteral(" "));
     if (parts.size() > 2)
         return AFileName;
     const QString& date = parts.at(0);

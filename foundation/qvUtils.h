@@ -98,5 +98,27 @@ public:
     }
 
     // ---- Network, sound and edition ---------------------------------------
-    // (declared here, built in their own source file)
+    // (declared here, built in qvUtilsSystem.cpp)
+
+    // True when a file "PortableEdition.ini" lies in the program's folder.
+    static bool AppIsPortableEdition();
+    // The computer's host name; empty when it has none.
+    static QString GetHostName();
+    // The address the computer is best reached at on the local network
+    // (ChooseLocalIP of GetLocalIPs, qvInternetUtils.h); empty when it has none.
+    static QString GetLocalIP();
+    // The computer's IPv4 addresses as dotted texts (LocalIPv4Addresses).
+    static TStringDynArray GetLocalIPs();
+    // True for an IPv4 address the internet can reach (IsPublicIPv4Address).
+    static bool IsPublicIPAddress(const QString& AText);
+    // True when the user's language is Chinese as written in mainland China.
+    static bool IsSimplChineseSystem();
+    // Plays a sound file: ".wav" files (any case) through the wave player,
+    // waiting for the end unless AAsync; other files only when AAsync, through
+    // one media player made on first use. Without an audio device nothing
+    // plays, and no error of the players reaches the caller. Sounds play from
+    // the main thread; a call from another thread is ignored.
+    static void PlaySound(const QString& AFileName, bool AAsync);
+    // Stops both players.
+    static void StopSound();
 };

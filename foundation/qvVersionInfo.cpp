@@ -1,5 +1,6 @@
 #include "qvVersionInfo.h"
 
+#include "qvUtils.h"
 #include "qvVersionConfig.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,16 @@ TqvVersionInfo::TqvVersionInfo(const QString& AFileName)
 QString TqvVersionInfo::GetCustomKeyValue(const QString& AKey) const
 {
     return FVersionInfoAvailable ? TableValue(AKey) : QString();
+}
+
+QString TqvVersionInfo::FormattedFileVersion() const
+{
+    return TqvUtils::FormatVersion(FFileMajorVer, FFileMinorVer, FFileReleaseVer, FFileBuildVer);
+}
+
+QString TqvVersionInfo::FormattedProductVersion() const
+{
+    return TqvUtils::FormatVersion(FProductMajorVer, FProductMinorVer, FProductReleaseVer, FProductBuildVer);
 }
 
 QString TqvVersionInfo::GetProductName(const QString& AFileName)

@@ -47,6 +47,11 @@ public:
     // version information or no such key.
     QString GetCustomKeyValue(const QString& AKey) const;
 
+    // The versions for display: "4.20 (Build 15)" for 4.20.0.15, "4.02.03
+    // (Build 20)" for 4.2.3.20 (TqvUtils::FormatVersion).
+    QString FormattedFileVersion() const;
+    QString FormattedProductVersion() const;
+
     // The product's name and the file's build number of a file.
     static QString GetProductName(const QString& AFileName);
     static int GetFileBuildVer(const QString& AFileName);

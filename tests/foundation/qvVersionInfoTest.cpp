@@ -1,4 +1,5 @@
 #include "qvVersionInfo.h"
+#include "qvUtils.h"
 #include "qvVersionConfig.h"
 
 #include "TestSupport.h"
@@ -42,6 +43,9 @@ TEST(TqvVersionInfo, TheProgramsOwnFileCarriesTheProductsVersion)
                       .arg(info.ProductReleaseVer())
                       .arg(info.ProductBuildVer()),
                   ProjectVersion);
+        EXPECT_EQ(info.FormattedFileVersion(), TqvUtils::FormatVersion(QV_VERSION_MAJOR, QV_VERSION_MINOR,
+                                                                       QV_VERSION_RELEASE, QV_VERSION_BUILD));
+        EXPECT_EQ(info.FormattedProductVersion(), info.FormattedFileVersion());
         EXPECT_EQ(info.GetCustomKeyValue("legalcopyright"), info.Copyright());
         EXPECT_EQ(info.GetCustomKeyValue("PrivateBuild"), "");
         EXPECT_EQ(info.GetCustomKeyValue(""), "");
@@ -61,6 +65,8 @@ TEST(TqvVersionInfo, OtherFilesHaveNoVersionInformation)
     EXPECT_EQ(info.CompanyName(), "");
     EXPECT_EQ(info.FileMajorVer(), 0);
     EXPECT_EQ(info.ProductBuildVer(), 0);
+    EXPECT_EQ(info.FormattedFileVersion(), "0.0 (Build 0)");
+    EXPECT_EQ(info.FormattedProductVersion(), "0.0 (Build 0)");
     EXPECT_EQ(info.GetCustomKeyValue("ProductName"), "");
     EXPECT_EQ(TqvVersionInfo::GetProductName(other), "");
 }
