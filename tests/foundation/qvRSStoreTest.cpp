@@ -1,19 +1,147 @@
-#include "qvMultiLang.h"
+#include "XoMultiLang.h"
+#include "qvLanguageTestSupport.h"
 
 #include <QSet>
 
-#include <gtest/gtest.h>
+namespace {
+
+// Keys of a store, once each whatever their letter case.
+template <class TStore> QSet<QString> FoldedKeys()
+{
+    QSet<QString> keys;
+    for (int i = 0; i < TStore::Count(); ++i)
+        keys.insert(QString::fromLatin1(TStore::Entries()[i].Key).toCaseFolded());
+    return keys;
+}
+
+// A language file that gives every key of both stores the value "<section>:<key>".
+QString EveryKeyFile()
+{
+    QString text = QStringLiteral("[General]\r\nLangID=07\r\n[Strings]\r\n");
+    for (int i = 0; i < TXoRSStore::Count(); ++i)
+        text += QStringLiteral("%1=S:%1\r\n").arg(QString::fromLatin1(TXoRSStore::Entries()[i].Key));
+    text += QStringLiteral("[qvStrings]\r\n");
+    for (int i = 0; i < TqvRSStore::Count(); ++i)
+        text += QStringLiteral("%1=Q:%1\r\n").arg(QString::fromLatin1(TqvRSStore::Entries()[i].Key));
+    return text;
+}
+
+} // namespace
 
 TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
     EXPECT_EQ(TqvRSStore::Count(), 105);
-    QSet<QString> keys;
-    for (int i = 0; i < TqvRSStore::Count(); ++i)
-        keys.insert(QString::fromLatin1(TqvRSStore::Entries()[i].Key).toLower());
-    EXPECT_EQ(keys.size(), 105);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 105);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
     EXPECT_EQ(store->OrdinalNumberFmt(), QStringLiteral("%dth"));
     EXPECT_TRUE(store->DBLostConnectErrMsg().contains(QStringLiteral("normally.\r\nThe software")));
+    EXPECT_EQ(store->RepairADOPrompt().count(QLatin1Char('"')), 2);
+}
+
+TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
+{
+    EXPECT_EQ(TXoRSStore::Count(), 557);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 557);
+    for (int i = 0; i < TXoRSStore::Count(); ++i) {
+        const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
+        if (QByteArray(entry.Property) == "completed")
+            EXPECT_STREQ(entry.Key, "Completed");
+        else
+            EXPECT_STREQ(entry.Key, entry.Property);
+    }
+    TXoRSStore* store = TXoRSStore::Sole();
+    struct Case {
+        QString Actual;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {store->ApplyToAllInfosViewCaptionFmt(), "\"%s\" View"},
+        {store->ImportHolidaysLaterTip(),
+         "You have selected not to import holidays at present. You can click \"Tools -> Import Holidays\" to import "
+         "any time."},
+        {store->OpenReadOnlyFilePromptFmt(), "'%s'\r\nis a read only file."},
+        {store->FileRepairInfo_SelectRestoreMethodFmt(),
+         "However, you can restore file data as described below:\r\n\r\n1. %0:s\r\n\r\n2. %1:s"},
+        {store->GetContactTitleOrderName_CompanyFullName(), "[Company Name], [Full Name]"},
+        {store->CFTDateTime(), "Date & Time"},
+        {store->Comment(), "C&omment"},
+        {store->ReportTitle_CompletionPercent(), "%"},
+        {store->FormTransparencyFmt(), "%d%% Transparent"},
+        {store->DiaryIconKind_General(), ""},
+        {store->completed(), "Completed"},
+        {store->FormNotTransparent(), "Opaque"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Actual, QString::fromUtf8(c.Expected));
+    EXPECT_EQ(store->PersonalityTypes().split(QStringLiteral("\r\n")).size(), 9);
+    EXPECT_EQ(store->MRUItemTypeNames().split(QStringLiteral("\r\n")).size(), 10);
+    EXPECT_TRUE(
+        store->InputPasswordForNewFilePromptFmt().startsWith(QStringLiteral("New file:\r\n%s\r\n\r\nTo protect")));
+}
+
+TEST(XoRSStore, TheFileRepairTextsDoNotAskForThePasswordByMail)
+{
+    TXoRSStore* store = TXoRSStore::Sole();
+    EXPECT_FALSE(store->FileRepair_ContactAuthorBody().contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    EXPECT_EQ(store->FileRepair_ContactAuthorBody(),
+              QStringLiteral("Hi! Can you please help me repair a data file? Thank you very much! \r\n"
+                             "The file to repair is in the attachment."));
+    EXPECT_FALSE(store->FileRepairInfo2_ContactAuthor().contains(QStringLiteral("let us know")));
+    EXPECT_TRUE(store->FileRepairInfo2_ContactAuthor().contains(QStringLiteral("do not write it in the mail")));
+}
+
+TEST_F(TLanguageTest, EveryTextIsItsDefaultInEnglishAndReadsItsOwnKeyFromAFile)
+{
+    TXoRSStore* xo = TXoRSStore::Sole();
+    TqvRSStore* qv = TqvRSStore::Sole();
+    // The checks are made from the tables, so every method is compared with its own row.
+#define XO_TEXT(AProperty, AKey, ADefault) EXPECT_EQ(xo->AProperty(), QString::fromUtf8(ADefault)) << #AProperty;
+#include "texts/XoStrings.def"
+#undef XO_TEXT
+#define QV_TEXT(AProperty, AKey, ADefault) EXPECT_EQ(qv->AProperty(), QString::fromUtf8(ADefault)) << #AProperty;
+#include "texts/qvStrings.def"
+#undef QV_TEXT
+
+    WriteLanguageFile(QStringLiteral("Test.lng"), EveryKeyFile());
+    TqvMultiLang::Sole()->Localize(QStringLiteral("Test.lng"), true);
+#define XO_TEXT(AProperty, AKey, ADefault) EXPECT_EQ(xo->AProperty(), QStringLiteral("S:" AKey)) << #AProperty;
+#include "texts/XoStrings.def"
+#undef XO_TEXT
+#define QV_TEXT(AProperty, AKey, ADefault) EXPECT_EQ(qv->AProperty(), QStringLiteral("Q:" AKey)) << #AProperty;
+#include "texts/qvStrings.def"
+#undef QV_TEXT
+}
+
+TEST_F(TLanguageTest, AFileReplacesSomeTextsAndLeavesTheOthersAtTheirDefaults)
+{
+    WriteLanguageFile(QStringLiteral("Test.lng"),
+                      QStringLiteral("[General]\r\nLangID=07\r\n"
+                                     "[Strings]\r\nmyfmt=Meine %s\r\nAllNotes=\r\nMinToTrayIconMsg=Eins{CrLf}Zwei\r\n"
+                                     "[qvStrings]\r\nMsgDlgYesToAll=not the key\r\nMsgDlgNo=&Nein\r\n"));
+    TqvMultiLang::Sole()->Localize(QStringLiteral("Test.lng"), true);
+    TXoRSStore* xo = TXoRSStore::Sole();
+    TqvRSStore* qv = TqvRSStore::Sole();
+    EXPECT_EQ(xo->MyFmt(), QStringLiteral("Meine %s")); // keys ignore letter case
+    EXPECT_EQ(xo->AllNotes(), QString());
+    EXPECT_EQ(xo->MinToTrayIconMsg(), QStringLiteral("Eins\r\nZwei"));
+    EXPECT_EQ(xo->AllTasks(), QStringLiteral("All Tasks"));
+    EXPECT_EQ(qv->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
+    const std::pair<TMsgDlgBtn, const char*> buttons[] = {
+        {TMsgDlgBtn::mbYes, "&Yes"},
+        {TMsgDlgBtn::mbNo, "&Nein"},
+        {TMsgDlgBtn::mbOK, "OK"},
+        {TMsgDlgBtn::mbCancel, "Cancel"},
+        {TMsgDlgBtn::mbAbort, "&Abort"},
+        {TMsgDlgBtn::mbRetry, "&Retry"},
+        {TMsgDlgBtn::mbIgnore, "&Ignore"},
+        {TMsgDlgBtn::mbAll, "&All"},
+        {TMsgDlgBtn::mbNoToAll, "N&o to All"},
+        {TMsgDlgBtn::mbYesToAll, "Yes to &All"},
+        {TMsgDlgBtn::mbHelp, "&Help"},
+        {TMsgDlgBtn::mbClose, ""},
+    };
+    for (const auto& [button, caption] : buttons)
+        EXPECT_EQ(qv->GetMsgDlgBtnCaptions(button), QString::fromUtf8(caption)) << static_cast<int>(button);
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+// How the language engine translates Qt widgets. Registers with the engine, in
+// the order of the engine's component kinds:
+// - Action: QAction (also the items of menus and tool bars): text; hint = toolTip
+//   (translated only when the action has a tool tip of its own).
+// - ListView: QListWidget, QTableWidget and a QTreeWidget without root
+//   decoration: Name (list) = column captions, Name.Items (list) = the rows, each
+//   its caption and then its existing sub-items (further columns).
+// - TreeView: a QTreeWidget with root decoration: Name (list) = the texts of all
+//   nodes, depth first.
+// - ComboBox: QComboBox: Name (list) = item texts; the chosen item stays.
+// - RadioGroup: a QGroupBox that holds only radio buttons: Name = title,
+//   Name.Items (list) = the buttons' texts; the checked button stays.
+// - Control: any other widget: Name = its text (button and label text, group
+//   box, menu and dock title, the tab of a tab-widget or tool-box page), only when
+//   the text is not empty and the class name holds none of "Edit", "Memo",
+//   "Combo" (those hold user data); Name.Hint = toolTip when it has one. A tool
+//   button with a default action takes its texts from the action.
+// Signals of lists, combo boxes and radio buttons are blocked while their texts
+// change. Containers are walked: their children belong to the enclosing form.
+void RegisterLanguageWidgetRules();
