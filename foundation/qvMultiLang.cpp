@@ -1,7 +1,9 @@
 #include "qvMultiLang.h"
 
 #include "AnsiCodePage.h"
+#include "qvFileUtils.h"
 #include "qvSole.h"
+#include "qvVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,23 +73,11 @@ std::optional<QLocale>& UserLocaleOverride()
     return locale;
 }
 
-// The placeholders until the file and version utilities provide these answers.
-bool AppIsPortableEdition()
+// The portable edition keeps its settings beside the program: a file
+// "PortableEdition.ini" in the program's folder marks it.
+bool ProgramIsPortableEdition()
 {
     return QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/PortableEdition.ini"));
-}
-
-QString ApplicationDataPath()
-{
-    QString path = qEnvironmentVariable("XDG_DATA_HOME");
-    if (path.isEmpty())
-        path = QDir::homePath() + QStringLiteral("/.local/share");
-    return path + QLatin1Char('/');
-}
-
-QString ProductName()
-{
-    return QStringLiteral("CorvellanPIM");
 }
 
 // ---------------------------------------------------------------------------
@@ -467,9 +457,12 @@ QString TqvMultiLang::LanguageFilePath(const QString& AFileName)
 
 QString TqvMultiLang::LanguageIniFileName()
 {
-    if (AppIsPortableEdition())
+    const QString appData = TFileUtils::GetApplicationDataPath();
+    if (ProgramIsPortableEdition() || appData.isEmpty())
         return LanguagePath() + QStringLiteral("Language.ini");
-    const QString folder = ApplicationDataPath() + ProductName() + QStringLiteral("/Language/");
+    const QString folder = QDir(appData).filePath(TqvVersionInfo::GetProductName(QCoreApplication::applicationFilePath()) +
+                                                  QStringLiteral("/Language/"));
+    // A folder that cannot be made shows when the file is written.
     QDir().mkpath(folder);
     return folder + QStringLiteral("Language.ini");
 }
