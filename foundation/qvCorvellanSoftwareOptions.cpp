@@ -5,6 +5,7 @@
 #include "qvAESFacade.h"
 #include "qvFileUtils.h"
 #include "qvSole.h"
+#include "qvTypes.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,9 +22,6 @@ namespace {
 const QString SGeneral = QStringLiteral("General");
 const QString SCSServer = QStringLiteral("CSServer");
 const QString SNatMapping = QStringLiteral("NatMapping");
-
-// The library's null date as a whole day number.
-constexpr int32_t NullDay = 3000000;
 
 TSoleHolder<TCSOptions>& Holder()
 {
@@ -320,7 +318,7 @@ void TCSOptions::SetCSServerDBFile(const QString& AValue)
 
 TDateTime TCSOptions::LastSyncIPDate() const
 {
-    return ReadInteger(SCSServer, QStringLiteral("LastSyncIPDate"), NullDay);
+    return ReadInteger(SCSServer, QStringLiteral("LastSyncIPDate"), int32_t(NullDateTime));
 }
 
 void TCSOptions::SetLastSyncIPDate(TDateTime AValue)

@@ -1,11 +1,11 @@
 #include "qvEncryption.h"
 
 #include "AnsiCodePage.h"
+#include "qvStrUtils.h"
 
 #include <QByteArray>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -97,56 +97,6 @@ QByteArray DecodeTextBytes(QByteArray ABytes, int32_t ASeed)
     return ABytes;
 }
 
-// The text's code-page bytes as upper-case hex digits, the low nibble of each byte
-// first (0x4A gives "A4").
-QString BytesToLowNibbleHex(const QByteArray& ABytes)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    QString hex;
-    hex.reserve(ABytes.size() * 2);
-    for (char c : ABytes) {
-        const uint8_t b = uint8_t(c);
-        hex.append(QLatin1Char(Digits[b & 0x0F]));
-        hex.append(QLatin1Char(Digits[b >> 4]));
-    }
-    return hex;
-}
-
-int UpperHexDigit(char16_t AChar)
-{
-    if (AChar >= u'0' && AChar <= u'9')
-        return AChar - u'0';
-    if (AChar >= u'A' && AChar <= u'F')
-        return AChar - u'A' + 10;
-    return -1;
-}
-
-// The inverse of BytesToLowNibbleHex; no value for an odd length or a character
-// other than "0"-"9" and "A"-"F".
-std::optional<QByteArray> LowNibbleHexToBytes(const QString& AHex)
-{
-    if (AHex.size() % 2 != 0)
-        return std::nullopt;
-    QByteArray bytes(AHex.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int low = UpperHexDigit(AHex.at(2 * i).unicode());
-        const int high = UpperHexDigit(AHex.at(2 * i + 1).unicode());
-        if (low < 0 || high < 0)
-            return std::nullopt;
-        bytes[i] = char(high << 4 | low);
-    }
-    return bytes;
-}
-
-QString WithoutTrailingNulls(QString AText)
-{
-    qsizetype n = AText.size();
-    while (n > 0 && AText.at(n - 1).unicode() == 0)
-        --n;
-    AText.truncate(n);
-    return AText;
-}
-
 } // namespace
 
 uint8_t TqvEncryption::NormalizeSeed(int64_t ASeed)
@@ -188,7 +138,7 @@ QString TqvEncryption::Encode(const QString& AText, int32_t ASeed)
 {
     if (AText.isEmpty())
         return QString();
-    const QByteArray hex = BytesToLowNibbleHex(TAnsiCodePage::Encode(AText)).toLatin1();
+    const QByteArray hex = TStrUtils::ANSIStrToHexStr(AText).toLatin1();
     return TAnsiCodePage::Decode(EncodeTextBytes(hex, ASeed));
 }
 
@@ -197,10 +147,7 @@ QString TqvEncryption::Decode(const QString& AText, int32_t ASeed)
     if (AText.isEmpty())
         return QString();
     const QString hex = TAnsiCodePage::Decode(DecodeTextBytes(TAnsiCodePage::Encode(AText), ASeed));
-    const std::optional<QByteArray> bytes = LowNibbleHexToBytes(hex);
-    if (!bytes)
-        return QString();
-    return WithoutTrailingNulls(TAnsiCodePage::Decode(*bytes));
+    return TStrUtils::HexStrToANSIStr(hex);
 }
 
 QString TqvEncryption::EncodePrintStr(const QString& AText, int32_t ASeed)
