@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "qvFileUtils.h"
 #include "qvSole.h"
+#include "qvUtils.h"
 #include "qvVersionInfo.h"
 
 #include <QCoreApplication>
@@ -71,13 +72,6 @@ std::optional<QLocale>& UserLocaleOverride()
 {
     static std::optional<QLocale> locale;
     return locale;
-}
-
-// The portable edition keeps its settings beside the program: a file
-// "PortableEdition.ini" in the program's folder marks it.
-bool ProgramIsPortableEdition()
-{
-    return QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/PortableEdition.ini"));
 }
 
 // ---------------------------------------------------------------------------
@@ -458,10 +452,10 @@ QString TqvMultiLang::LanguageFilePath(const QString& AFileName)
 QString TqvMultiLang::LanguageIniFileName()
 {
     const QString appData = TFileUtils::GetApplicationDataPath();
-    if (ProgramIsPortableEdition() || appData.isEmpty())
+    if (TqvUtils::AppIsPortableEdition() || appData.isEmpty())
         return LanguagePath() + QStringLiteral("Language.ini");
-    const QString folder = QDir(appData).filePath(TqvVersionInfo::GetProductName(QCoreApplication::applicationFilePath()) +
-                                                  QStringLiteral("/Language/"));
+    const QString folder = QDir(appData).filePath(
+        TqvVersionInfo::GetProductName(QCoreApplication::applicationFilePath()) + QStringLiteral("/Language/"));
     // A folder that cannot be made shows when the file is written.
     QDir().mkpath(folder);
     return folder + QStringLiteral("Language.ini");
