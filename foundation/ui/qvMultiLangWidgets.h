@@ -19,4 +19,5 @@
 //   button with a default action takes its texts from the action.
 // Signals of lists, combo boxes and radio buttons are blocked while their texts
 // change. Containers are walked: their children belong to the enclosing form.
+// Also makes the application's menu font the engine's system font.
 void RegisterLanguageWidgetRules();
