@@ -1,0 +1,1184 @@
+#include "DataSet.h"
+
+#include "DataSource.h"
+#include "FilterExpression.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Serial numbers of stored rows, unique in the process, so that a bookmark never
+// finds a row that took the place of a deleted one, nor a row of another set.
+std::atomic<uint64_t> GRowSerial{0};
+
+uint64_t NextRowSerial()
+{
+    return GRowSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+template <class T>
+inline const T& CellAs(const QVariant& AValue)
+{
+    return *static_cast<const T*>(AValue.constData());
+}
+
+int StorageTypeId(TFieldStorage AStorage)
+{
+    switch (AStorage) {
+    case TFieldStorage::fsInt32:
+        return QMetaType::Int;
+    case TFieldStorage::fsInt64:
+        return QMetaType::LongLong;
+    case TFieldStorage::fsBoolean:
+        return QMetaType::Bool;
+    case TFieldStorage::fsDouble:
+        return QMetaType::Double;
+    case TFieldStorage::fsText:
+        return QMetaType::QString;
+    case TFieldStorage::fsBytes:
+        return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
+template <class T>
+inline int Order(const T& A, const T& B)
+{
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+// Runs a handler on a copy, so that the handler may replace itself.
+template <class TEvent, class TArg>
+inline void Fire(const TEvent& AEvent, TArg* AArg)
+{
+    if (AEvent) {
+        TEvent handler = AEvent;
+        handler(AArg);
+    }
+}
+
+} // namespace
+
+TDataSet::TDataSet()
+{
+    FFields.FDataSet = this;
+}
+
+TDataSet::~TDataSet()
+{
+    while (!FDataSources.empty())
+        FDataSources.back()->SetDataSet(nullptr);
+    // A subclass's InternalClose ran in its own destructor; here only the cache goes.
+    FState = TDataSetState::dsInactive;
+    ClearRows();
+}
+
+void TDataSet::Raise(const QString& AMessage) const
+{
+    throw EDatabaseError(FName.isEmpty() ? AMessage : FName + QStringLiteral(": ") + AMessage);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (FState == TDataSetState::dsInactive)
+        Raise(QStringLiteral("Cannot perform this operation on a closed data set"));
+}
+
+void TDataSet::CheckEditing(const TField* AField) const
+{
+    CheckActive();
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        Raise(QStringLiteral("Data set not in edit or insert mode (field '%1')").arg(AField->FieldName()));
+    if (AField->ReadOnly())
+        Raise(QStringLiteral("Field '%1' cannot be modified").arg(AField->FieldName()));
+}
+
+void TDataSet::CheckCanModify() const
+{
+    CheckActive();
+    if (FReadOnly)
+        Raise(QStringLiteral("Cannot modify a read-only data set"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field access
+
+void TDataSet::WriteField(TField* AField, QVariant&& AValue)
+{
+    auto index = static_cast<size_t>(AField->Index());
+    FBuffer[index] = std::move(AValue);
+    FWritten[index] = 1;
+    FModified = true;
+    Fire(AField->OnChange(), AField);
+    DataEvent(TDataEvent::deFieldChange, AField);
+}
+
+QVariant TDataSet::FieldOldValue(int AIndex) const
+{
+    CheckActive();
+    if (FState == TDataSetState::dsInsert || FCurrent < 0)
+        return QVariant();
+    return RowCells(View()[static_cast<size_t>(FCurrent)])[AIndex];
+}
+
+bool TDataSet::FieldWritten(int AIndex) const
+{
+    return (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) &&
+           FWritten[static_cast<size_t>(AIndex)] != 0;
+}
+
+void TDataSet::SetFieldWritten(int AIndex, bool AValue)
+{
+    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        FWritten[static_cast<size_t>(AIndex)] = AValue ? 1 : 0;
+}
+
+bool TDataSet::FieldChanged(int AIndex) const
+{
+    if (FState == TDataSetState::dsInsert)
+        return FBuffer[static_cast<size_t>(AIndex)].isValid();
+    if (FState != TDataSetState::dsEdit || FCurrent < 0)
+        return false;
+    return FBuffer[static_cast<size_t>(AIndex)] != RowCells(View()[static_cast<size_t>(FCurrent)])[AIndex];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The row store
+
+int32_t TDataSet::NewSlot()
+{
+    int32_t slot;
+    if (!FFreeSlots.empty()) {
+        slot = FFreeSlots.back();
+        FFreeSlots.pop_back();
+    } else {
+        slot = static_cast<int32_t>(FSerials.size());
+        FSerials.push_back(0);
+        FVisible.push_back(0);
+        FCells.resize(FCells.size() + FCellsPerRow);
+    }
+    FSerials[static_cast<size_t>(slot)] = NextRowSerial();
+    return slot;
+}
+
+void TDataSet::FreeSlot(int32_t ASlot)
+{
+    QVariant* cells = RowCells(ASlot);
+    for (size_t i = 0; i < FCellsPerRow; ++i)
+        cells[i] = QVariant();
+    FSerials[static_cast<size_t>(ASlot)] = 0;
+    FVisible[static_cast<size_t>(ASlot)] = 0;
+    FFreeSlots.push_back(ASlot);
+}
+
+void TDataSet::NormalizeRow(QVariant* ARow) const
+{
+    for (int i = 0; i < FFields.Count(); ++i) {
+        QVariant& cell = ARow[i];
+        if (!cell.isValid())
+            continue;
+        const TField* field = FFields.FList[static_cast<size_t>(i)];
+        if (cell.isNull())
+            cell = QVariant();
+        else if (cell.typeId() != StorageTypeId(field->Storage()))
+            cell = CoerceFieldValue(field->DataType(), cell, field->FieldName());
+    }
+}
+
+QVariant* TDataSet::AddFetchedRow()
+{
+    if (FCellsPerRow == 0)
+        Raise(QStringLiteral("Rows can only be added to an open data set"));
+    int32_t slot = NewSlot();
+    FOrder.push_back(slot);
+    return RowCells(slot);
+}
+
+void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
+{
+    for (size_t k = AFromOrderIndex; k < FOrder.size(); ++k) {
+        int32_t slot = FOrder[k];
+        try {
+            NormalizeRow(RowCells(slot));
+        } catch (...) {
+            // A row whose values do not fit its fields never enters the set.
+            for (size_t j = k; j < FOrder.size(); ++j)
+                FreeSlot(FOrder[j]);
+            FOrder.resize(k);
+            throw;
+        }
+        if (FFilterActive) {
+            bool visible = PassesFilter(slot);
+            FVisible[static_cast<size_t>(slot)] = visible ? 1 : 0;
+            if (visible)
+                FView.push_back(slot);
+        }
+    }
+}
+
+bool TDataSet::FetchMore()
+{
+    size_t viewBefore = View().size();
+    while (!FAllFetched && View().size() == viewBefore) {
+        size_t orderBefore = FOrder.size();
+        bool more = false;
+        try {
+            more = FetchRow();
+        } catch (...) {
+            AcceptNewRows(orderBefore);
+            throw;
+        }
+        AcceptNewRows(orderBefore);
+        if (!more || FOrder.size() == orderBefore)
+            FAllFetched = true;
+    }
+    return View().size() > viewBefore;
+}
+
+void TDataSet::FetchAll()
+{
+    while (!FAllFetched)
+        FetchMore();
+}
+
+void TDataSet::ClearRows()
+{
+    FCells.clear();
+    FSerials.clear();
+    FFreeSlots.clear();
+    FOrder.clear();
+    FView.clear();
+    FVisible.clear();
+    FBuffer.clear();
+    FWritten.clear();
+    FCurrent = -1;
+}
+
+void TDataSet::BuildFields()
+{
+    int count = FFieldDefs.Count();
+    if (count == 0)
+        Raise(QStringLiteral("The data set has no field definitions"));
+    bool same = FFields.Count() == count;
+    for (int i = 0; same && i < count; ++i) {
+        const TFieldDef& def = FFieldDefs[i];
+        const TField* field = FFields.FList[static_cast<size_t>(i)];
+        same = field->FieldName() == def.Name() && field->DataType() == def.DataType() && field->Size() == def.Size();
+    }
+    if (same) {
+        for (int i = 0; i < count; ++i)
+            FFields.FList[static_cast<size_t>(i)]->SetRequired(FFieldDefs[i].Required());
+    } else {
+        FFields.Clear();
+        for (int i = 0; i < count; ++i)
+            FFields.Add(std::unique_ptr<TField>(new TField(this, FFieldDefs[i], i)));
+    }
+    FCellsPerRow = static_cast<size_t>(count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    InternalOpen();
+    try {
+        BuildFields();
+        if (FFilterExpr)
+            BindFilter(*FFilterExpr);
+        try {
+            FSortKeys = CompileSortKeys(FSortFields);
+        } catch (const EDatabaseError&) {
+            // The structure changed under a kept sort order: the order goes.
+            FSortFields.clear();
+            FSortKeys.clear();
+        }
+        ClearRows();
+        FState = TDataSetState::dsBrowse;
+        FModified = false;
+        FAllFetched = false;
+        FFilterActive = FFiltered && FFilterExpr && !FFilterExpr->IsEmpty();
+        if (!FSortKeys.empty())
+            ApplySort();
+        FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+        FBof = true;
+        FEof = FCurrent < 0;
+    } catch (...) {
+        FState = TDataSetState::dsInactive;
+        ClearRows();
+        FFilterActive = false;
+        InternalClose();
+        throw;
+    }
+    DataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    DiscardEdit();
+    auto finish = [this] {
+        FState = TDataSetState::dsInactive;
+        ClearRows();
+        FBof = true;
+        FEof = true;
+        FModified = false;
+        FFilterActive = false;
+        FSortKeys.clear();
+        FCollator.reset();
+    };
+    try {
+        InternalClose();
+    } catch (...) {
+        finish();
+        DataEvent(TDataEvent::deUpdateState);
+        throw;
+    }
+    finish();
+    DataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::SetActive(bool AValue)
+{
+    if (AValue)
+        Open();
+    else
+        Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving
+
+template <class TMove>
+void TDataSet::Scroll(TMove AMove)
+{
+    CheckActive();
+    if (FState != TDataSetState::dsBrowse)
+        CheckBrowseMode();
+    Fire(FBeforeScroll, this);
+    AMove();
+    Fire(FAfterScroll, this);
+    DataEvent(TDataEvent::deDataSetScroll);
+}
+
+void TDataSet::MoveTo(int AIndex)
+{
+    Scroll([this, AIndex] {
+        FCurrent = AIndex;
+        FBof = false;
+        FEof = false;
+    });
+}
+
+void TDataSet::First()
+{
+    Scroll([this] {
+        FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+        FBof = true;
+        FEof = FCurrent < 0;
+    });
+}
+
+void TDataSet::Last()
+{
+    Scroll([this] {
+        FetchAll();
+        FCurrent = static_cast<int>(View().size()) - 1;
+        FEof = true;
+        FBof = FCurrent < 0;
+    });
+}
+
+void TDataSet::Next()
+{
+    Scroll([this] {
+        if (FCurrent >= 0 && (FCurrent + 1 < static_cast<int>(View().size()) || FetchMore())) {
+            ++FCurrent;
+            FBof = false;
+            FEof = false;
+        } else {
+            FEof = true;
+        }
+    });
+}
+
+void TDataSet::Prior()
+{
+    Scroll([this] {
+        if (FCurrent > 0) {
+            --FCurrent;
+            FBof = false;
+            FEof = false;
+        } else {
+            FBof = true;
+        }
+    });
+}
+
+bool TDataSet::IsEmpty()
+{
+    CheckActive();
+    return View().empty() && !FetchMore();
+}
+
+int TDataSet::RecordCount()
+{
+    CheckActive();
+    FetchAll();
+    return static_cast<int>(View().size());
+}
+
+int TDataSet::RecNo() const
+{
+    if (FState == TDataSetState::dsInactive || FState == TDataSetState::dsInsert)
+        return 0;
+    return FCurrent + 1;
+}
+
+void TDataSet::SetRecNo(int AValue)
+{
+    CheckActive();
+    while (AValue > static_cast<int>(View().size()) && FetchMore()) {
+    }
+    if (AValue < 1 || AValue > static_cast<int>(View().size()))
+        throw EArgumentOutOfRangeException::ForIndex(AValue, static_cast<qsizetype>(View().size()));
+    MoveTo(AValue - 1);
+}
+
+QVariant TDataSet::RecordValue(int ARecIndex, int AFieldIndex)
+{
+    CheckActive();
+    while (ARecIndex >= static_cast<int>(View().size()) && FetchMore()) {
+    }
+    if (ARecIndex < 0 || ARecIndex >= static_cast<int>(View().size()))
+        throw EArgumentOutOfRangeException::ForIndex(ARecIndex, static_cast<qsizetype>(View().size()));
+    if (AFieldIndex < 0 || AFieldIndex >= FieldCount())
+        throw EArgumentOutOfRangeException::ForIndex(AFieldIndex, FieldCount());
+    return RowCells(View()[static_cast<size_t>(ARecIndex)])[AFieldIndex];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        return;
+    CheckCanModify();
+    if (FCurrent < 0) {
+        Insert();
+        return;
+    }
+    const QVariant* cells = RowCells(View()[static_cast<size_t>(FCurrent)]);
+    FBuffer.assign(cells, cells + FCellsPerRow);
+    FWritten.assign(FCellsPerRow, 0);
+    FState = TDataSetState::dsEdit;
+    FModified = false;
+    DataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::BeginInsert(bool AAppend)
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    if (AAppend)
+        FetchAll();
+    Fire(FBeforeScroll, this);
+    FInsertBeforeSlot = (!AAppend && FCurrent >= 0) ? View()[static_cast<size_t>(FCurrent)] : -1;
+    FBuffer.assign(FCellsPerRow, QVariant());
+    FWritten.assign(FCellsPerRow, 0);
+    FState = TDataSetState::dsInsert;
+    FModified = false;
+    FBof = false;
+    FEof = false;
+    DataEvent(TDataEvent::deUpdateState);
+    Fire(FAfterInsert, this);
+    Fire(FAfterScroll, this);
+}
+
+void TDataSet::Insert()
+{
+    BeginInsert(false);
+}
+
+void TDataSet::Append()
+{
+    BeginInsert(true);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        return;
+    DataEvent(TDataEvent::deUpdateRecord);
+    if (FModified)
+        DoPost();
+    else
+        Cancel();
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        return;
+    DataEvent(TDataEvent::deUpdateRecord);
+    DoPost();
+}
+
+void TDataSet::DoPost()
+{
+    Fire(FBeforePost, this);
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        return; // a handler ended the edit itself
+    for (const TField* field : FFields)
+        if (field->Required() && !FBuffer[static_cast<size_t>(field->Index())].isValid())
+            Raise(QStringLiteral("Field '%1' must have a value").arg(field->FieldName()));
+
+    bool inserting = FState == TDataSetState::dsInsert;
+    int32_t slot = inserting ? -1 : View()[static_cast<size_t>(FCurrent)];
+    // The hook works on a copy, so that a failing hook leaves the edits as they were.
+    std::vector<QVariant> row = FBuffer;
+    ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify, inserting ? nullptr : RowCells(slot),
+              row.data());
+    NormalizeRow(row.data());
+
+    if (inserting)
+        slot = NewSlot();
+    QVariant* cells = RowCells(slot);
+    for (size_t i = 0; i < FCellsPerRow; ++i)
+        cells[i] = std::move(row[i]);
+    int fallback = 0;
+    int index = PlaceSlot(slot, inserting, fallback);
+    FState = TDataSetState::dsBrowse;
+    FModified = false;
+    FBuffer.clear();
+    FWritten.clear();
+    SetCursorAfterChange(index, fallback);
+    DataEvent(TDataEvent::deUpdateState);
+    DataEvent(TDataEvent::deDataSetChange);
+    Fire(FAfterPost, this);
+}
+
+void TDataSet::DiscardEdit()
+{
+    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        FState = TDataSetState::dsBrowse;
+    FBuffer.clear();
+    FWritten.clear();
+    FModified = false;
+    FInsertBeforeSlot = -1;
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        return;
+    bool inserting = FState == TDataSetState::dsInsert;
+    DiscardEdit();
+    if (inserting) {
+        FBof = FCurrent < 0;
+        FEof = FCurrent < 0;
+    }
+    DataEvent(TDataEvent::deUpdateState);
+    DataEvent(TDataEvent::deRecordChange);
+    Fire(FAfterCancel, this);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (FState == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (FCurrent < 0)
+        Raise(QStringLiteral("Cannot delete from an empty data set"));
+    CheckCanModify();
+    Fire(FBeforeDelete, this);
+    Fire(FBeforeScroll, this);
+    if (FCurrent < 0)
+        return;
+    int32_t slot = View()[static_cast<size_t>(FCurrent)];
+    ApplyDelete(RowCells(slot));
+
+    bool wasEditing = FState == TDataSetState::dsEdit;
+    DiscardEdit();
+    bool wasLast = FCurrent == static_cast<int>(View().size()) - 1;
+    if (FFilterActive) {
+        FView.erase(FView.begin() + FCurrent);
+        FOrder.erase(std::find(FOrder.begin(), FOrder.end(), slot));
+    } else {
+        FOrder.erase(FOrder.begin() + FCurrent);
+    }
+    FreeSlot(slot);
+    if (FCurrent >= static_cast<int>(View().size()) && FetchMore())
+        wasLast = false;
+    int size = static_cast<int>(View().size());
+    if (size == 0) {
+        FCurrent = -1;
+        FBof = true;
+        FEof = true;
+    } else {
+        FCurrent = std::min(FCurrent, size - 1);
+        FBof = false;
+        FEof = wasLast;
+    }
+    if (wasEditing)
+        DataEvent(TDataEvent::deUpdateState);
+    DataEvent(TDataEvent::deDataSetChange);
+    Fire(FAfterDelete, this);
+    Fire(FAfterScroll, this);
+}
+
+void TDataSet::AppendRecord(const QVariantList& AValues)
+{
+    CheckActive();
+    if (AValues.size() > FieldCount())
+        Raise(QStringLiteral("%1 values given for %2 fields").arg(AValues.size()).arg(FieldCount()));
+    Append();
+    try {
+        for (int i = 0; i < AValues.size(); ++i)
+            if (AValues[i].isValid())
+                FFields.FList[static_cast<size_t>(i)]->SetValue(AValues[i]);
+        Post();
+    } catch (...) {
+        if (FState == TDataSetState::dsInsert)
+            DiscardEdit();
+        FBof = FEof = FCurrent < 0;
+        throw;
+    }
+}
+
+// Puts a stored row into the order and, when it passes the filter, among the
+// visible rows. Answers its index among the visible rows, or -1 with the index
+// where it would be in AFallbackIndex.
+int TDataSet::PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex)
+{
+    const bool sorted = !FSortKeys.empty();
+    auto less = [this](int32_t A, int32_t B) { return CompareSlots(A, B) < 0; };
+    // A row that does not stay visible leaves the cursor at the place it had:
+    // on the row that followed an edited row, on the row current before an insert.
+    AFallbackIndex = FCurrent;
+    if (!ANew) {
+        if (!sorted) {
+            if (!FFilterActive || PassesFilter(ASlot))
+                return FCurrent;
+            FVisible[static_cast<size_t>(ASlot)] = 0;
+            FView.erase(FView.begin() + FCurrent);
+            return -1;
+        }
+        // A sorted row is taken out and put back where its new values belong.
+        FOrder.erase(std::find(FOrder.begin(), FOrder.end(), ASlot));
+        if (FFilterActive)
+            FView.erase(FView.begin() + FCurrent);
+    }
+
+    int viewIndex;
+    if (sorted) {
+        auto pos = std::upper_bound(FOrder.begin(), FOrder.end(), ASlot, less);
+        viewIndex = static_cast<int>(pos - FOrder.begin());
+        FOrder.insert(pos, ASlot);
+    } else if (FInsertBeforeSlot >= 0) {
+        if (FFilterActive) {
+            FOrder.insert(std::find(FOrder.begin(), FOrder.end(), FInsertBeforeSlot), ASlot);
+        } else {
+            FOrder.insert(FOrder.begin() + FCurrent, ASlot);
+        }
+        viewIndex = FCurrent;
+    } else {
+        FOrder.push_back(ASlot);
+        viewIndex = static_cast<int>(View().size()) - (FFilterActive ? 0 : 1);
+    }
+    FInsertBeforeSlot = -1;
+    if (!FFilterActive)
+        return viewIndex;
+
+    bool visible = PassesFilter(ASlot);
+    FVisible[static_cast<size_t>(ASlot)] = visible ? 1 : 0;
+    if (sorted)
+        viewIndex = static_cast<int>(std::upper_bound(FView.begin(), FView.end(), ASlot, less) - FView.begin());
+    if (!visible)
+        return -1;
+    FView.insert(FView.begin() + viewIndex, ASlot);
+    return viewIndex;
+}
+
+void TDataSet::SetCursorAfterChange(int AIndex, int AFallbackIndex)
+{
+    int size = static_cast<int>(View().size());
+    if (AIndex >= 0)
+        FCurrent = AIndex;
+    else if (size == 0)
+        FCurrent = -1;
+    else
+        FCurrent = std::min(AFallbackIndex, size - 1);
+    FBof = FCurrent < 0;
+    FEof = FCurrent < 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || FState == TDataSetState::dsInsert || FCurrent < 0)
+        return TBookmark();
+    int32_t slot = View()[static_cast<size_t>(FCurrent)];
+    return TBookmark(slot, FSerials[static_cast<size_t>(slot)]);
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& ABookmark) const
+{
+    if (!Active() || ABookmark.IsNull() || ABookmark.FSlot < 0 ||
+        static_cast<size_t>(ABookmark.FSlot) >= FSerials.size())
+        return false;
+    auto slot = static_cast<size_t>(ABookmark.FSlot);
+    return FSerials[slot] == ABookmark.FSerial && (!FFilterActive || FVisible[slot] != 0);
+}
+
+int TDataSet::IndexInView(int32_t ASlot) const
+{
+    const auto& view = View();
+    if (FCurrent >= 0 && view[static_cast<size_t>(FCurrent)] == ASlot)
+        return FCurrent;
+    auto pos = std::find(view.begin(), view.end(), ASlot);
+    return pos == view.end() ? -1 : static_cast<int>(pos - view.begin());
+}
+
+void TDataSet::GotoBookmark(const TBookmark& ABookmark)
+{
+    CheckBrowseMode();
+    int index = BookmarkValid(ABookmark) ? IndexInView(ABookmark.FSlot) : -1;
+    if (index < 0)
+        Raise(QStringLiteral("Record not found: the bookmark is no longer valid"));
+    MoveTo(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locate
+
+namespace {
+
+struct TLocateKey {
+    int Index = 0;
+    TFieldStorage Storage = TFieldStorage::fsText;
+    bool IsNull = false;
+    int64_t Int = 0;
+    double Float = 0;
+    QString Text;
+    QByteArray Bytes;
+    Qt::CaseSensitivity Case = Qt::CaseSensitive;
+    bool Partial = false;
+};
+
+inline bool KeyMatches(const QVariant* ARow, const TLocateKey& AKey)
+{
+    const QVariant& v = ARow[AKey.Index];
+    if (!v.isValid())
+        return AKey.IsNull;
+    if (AKey.IsNull)
+        return false;
+    switch (AKey.Storage) {
+    case TFieldStorage::fsInt32:
+        return CellAs<int>(v) == AKey.Int;
+    case TFieldStorage::fsInt64:
+        return CellAs<qlonglong>(v) == AKey.Int;
+    case TFieldStorage::fsBoolean:
+        return static_cast<int64_t>(CellAs<bool>(v)) == AKey.Int;
+    case TFieldStorage::fsDouble:
+        return CellAs<double>(v) == AKey.Float;
+    case TFieldStorage::fsText: {
+        const QString& s = CellAs<QString>(v);
+        if (AKey.Partial)
+            return QStringView(s).startsWith(AKey.Text, AKey.Case);
+        return s.size() == AKey.Text.size() && QStringView(s).compare(AKey.Text, AKey.Case) == 0;
+    }
+    case TFieldStorage::fsBytes:
+        return CellAs<QByteArray>(v) == AKey.Bytes;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLocateOptions AOptions)
+{
+    CheckActive();
+    CheckBrowseMode();
+    QStringList names = AKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& name : names)
+        name = name.trimmed();
+    names.removeAll(QString());
+    if (names.isEmpty())
+        Raise(QStringLiteral("Locate needs at least one key field"));
+    QVariantList values;
+    if (AKeyValues.typeId() == QMetaType::QVariantList || AKeyValues.typeId() == QMetaType::QStringList)
+        values = AKeyValues.toList();
+    else
+        values.append(AKeyValues);
+    if (values.size() != names.size())
+        Raise(QStringLiteral("Locate got %1 values for %2 key fields").arg(values.size()).arg(names.size()));
+
+    std::vector<TLocateKey> keys;
+    for (int i = 0; i < names.size(); ++i) {
+        const TField& field = FieldByName(names[i]);
+        TLocateKey key;
+        key.Index = field.Index();
+        key.Storage = field.Storage();
+        const QVariant& value = values[i];
+        if (!value.isValid() || value.isNull()) {
+            key.IsNull = true;
+        } else if (key.Storage == TFieldStorage::fsText) {
+            key.Text = value.toString();
+            key.Case = AOptions.testFlag(TLocateOption::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            key.Partial = AOptions.testFlag(TLocateOption::loPartialKey);
+        } else {
+            QVariant coerced;
+            try {
+                coerced = CoerceFieldValue(field.DataType(), value, field.FieldName());
+            } catch (const EConvertError&) {
+                return false; // no row can hold that value
+            }
+            switch (key.Storage) {
+            case TFieldStorage::fsInt32:
+            case TFieldStorage::fsInt64:
+            case TFieldStorage::fsBoolean:
+                key.Int = coerced.toLongLong();
+                break;
+            case TFieldStorage::fsDouble:
+                key.Float = coerced.toDouble();
+                break;
+            default:
+                key.Bytes = coerced.toByteArray();
+                break;
+            }
+        }
+        keys.push_back(std::move(key));
+    }
+
+    FetchAll();
+    const auto& view = View();
+    const size_t count = view.size();
+    int found = -1;
+    if (keys.size() == 1) {
+        const TLocateKey& key = keys[0];
+        for (size_t r = 0; r < count; ++r)
+            if (KeyMatches(RowCells(view[r]), key)) {
+                found = static_cast<int>(r);
+                break;
+            }
+    } else {
+        for (size_t r = 0; r < count && found < 0; ++r) {
+            const QVariant* row = RowCells(view[r]);
+            bool all = true;
+            for (const TLocateKey& key : keys)
+                if (!KeyMatches(row, key)) {
+                    all = false;
+                    break;
+                }
+            if (all)
+                found = static_cast<int>(r);
+        }
+    }
+    if (found < 0)
+        return false;
+    MoveTo(found);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filtering
+
+void TDataSet::BindFilter(TFilterExpression& AExpression) const
+{
+    std::vector<TFilterExpression::TColumn> columns;
+    columns.reserve(static_cast<size_t>(FieldCount()));
+    for (const TField* field : FFields)
+        columns.push_back({field->FieldName(), field->DataType()});
+    AExpression.Bind(columns, FFilterOptions.testFlag(TFilterOption::foCaseInsensitive));
+}
+
+bool TDataSet::PassesFilter(int32_t ASlot) const
+{
+    return FFilterExpr->Evaluate(RowCells(ASlot));
+}
+
+void TDataSet::RebuildView()
+{
+    FView.clear();
+    if (!FFilterActive)
+        return;
+    FView.reserve(FOrder.size());
+    for (int32_t slot : FOrder) {
+        bool visible = PassesFilter(slot);
+        FVisible[static_cast<size_t>(slot)] = visible ? 1 : 0;
+        if (visible)
+            FView.push_back(slot);
+    }
+}
+
+// Installs a filter (a null AExpression keeps the present one) and the Filtered
+// flag; when the visible rows change, the cursor goes to the first visible row.
+void TDataSet::ApplyFilterChange(std::unique_ptr<TFilterExpression> AExpression, bool AFiltered)
+{
+    bool refilter = Active() && (AFiltered || FFilterActive);
+    if (refilter) {
+        CheckBrowseMode();
+        Fire(FBeforeScroll, this);
+    }
+    if (AExpression) {
+        FFilterText = AExpression->Text();
+        FFilterExpr = std::move(AExpression);
+    }
+    FFiltered = AFiltered;
+    if (!Active())
+        return;
+    FFilterActive = FFiltered && FFilterExpr && !FFilterExpr->IsEmpty();
+    if (!refilter)
+        return;
+    RebuildView();
+    FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+    FBof = true;
+    FEof = FCurrent < 0;
+    Fire(FAfterScroll, this);
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::SetFilter(const QString& AValue)
+{
+    if (FFilterExpr && AValue == FFilterText)
+        return;
+    auto expression = std::make_unique<TFilterExpression>(AValue);
+    if (Active())
+        BindFilter(*expression);
+    ApplyFilterChange(std::move(expression), FFiltered);
+}
+
+void TDataSet::SetFiltered(bool AValue)
+{
+    if (AValue == FFiltered)
+        return;
+    ApplyFilterChange(nullptr, AValue);
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions AValue)
+{
+    if (AValue == FFilterOptions)
+        return;
+    bool refilter = Active() && FFilterActive;
+    if (refilter) {
+        CheckBrowseMode();
+        Fire(FBeforeScroll, this);
+    }
+    FFilterOptions = AValue;
+    if (Active() && FFilterExpr)
+        BindFilter(*FFilterExpr);
+    if (!refilter)
+        return;
+    RebuildView();
+    FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+    FBof = true;
+    FEof = FCurrent < 0;
+    Fire(FAfterScroll, this);
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+bool TDataSet::FindRecord(bool ARestart, bool AForward)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const bool any = !FFilterExpr || FFilterExpr->IsEmpty();
+    auto matches = [&](int AIndex) { return any || PassesFilter(View()[static_cast<size_t>(AIndex)]); };
+    if (AForward) {
+        int start = ARestart ? 0 : FCurrent + 1;
+        for (int i = start;; ++i) {
+            if (i >= static_cast<int>(View().size()) && !FetchMore())
+                return false;
+            if (matches(i)) {
+                MoveTo(i);
+                return true;
+            }
+        }
+    }
+    if (ARestart)
+        FetchAll();
+    int start = ARestart ? static_cast<int>(View().size()) - 1 : FCurrent - 1;
+    for (int i = start; i >= 0; --i)
+        if (matches(i)) {
+            MoveTo(i);
+            return true;
+        }
+    return false;
+}
+
+bool TDataSet::FindFirst()
+{
+    return FindRecord(true, true);
+}
+
+bool TDataSet::FindLast()
+{
+    return FindRecord(true, false);
+}
+
+bool TDataSet::FindNext()
+{
+    return FindRecord(false, true);
+}
+
+bool TDataSet::FindPrior()
+{
+    return FindRecord(false, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sorting
+
+std::vector<TDataSet::TSortKey> TDataSet::CompileSortKeys(const QList<TSortField>& AFields) const
+{
+    std::vector<TSortKey> keys;
+    for (const TSortField& sortField : AFields) {
+        const TField& field = FieldByName(sortField.FieldName);
+        keys.push_back({field.Index(), field.Storage(), sortField.Descending});
+    }
+    return keys;
+}
+
+void TDataSet::Sort(const QList<TSortField>& AFields)
+{
+    if (!Active()) {
+        FSortFields = AFields;
+        return;
+    }
+    std::vector<TSortKey> keys = CompileSortKeys(AFields);
+    CheckBrowseMode();
+    FSortFields = AFields;
+    FSortKeys = std::move(keys);
+    if (FSortKeys.empty())
+        FCollator.reset();
+    else
+        ApplySort();
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::ApplySort()
+{
+    FetchAll();
+    FCollator = std::make_unique<QCollator>(QLocale());
+    FCollator->setCaseSensitivity(Qt::CaseInsensitive);
+    int32_t current = FCurrent >= 0 ? View()[static_cast<size_t>(FCurrent)] : -1;
+    std::stable_sort(FOrder.begin(), FOrder.end(), [this](int32_t A, int32_t B) { return CompareSlots(A, B) < 0; });
+    if (FFilterActive) {
+        FView.clear();
+        for (int32_t slot : FOrder)
+            if (FVisible[static_cast<size_t>(slot)])
+                FView.push_back(slot);
+    }
+    if (current >= 0)
+        FCurrent = IndexInView(current);
+}
+
+int TDataSet::CompareSlots(int32_t A, int32_t B) const
+{
+    const QVariant* a = RowCells(A);
+    const QVariant* b = RowCells(B);
+    for (const TSortKey& key : FSortKeys) {
+        const QVariant& x = a[key.Index];
+        const QVariant& y = b[key.Index];
+        bool xNull = !x.isValid();
+        bool yNull = !y.isValid();
+        int order;
+        if (xNull || yNull) {
+            order = xNull == yNull ? 0 : (xNull ? -1 : 1);
+        } else {
+            switch (key.Storage) {
+            case TFieldStorage::fsInt32:
+                order = Order(CellAs<int>(x), CellAs<int>(y));
+                break;
+            case TFieldStorage::fsInt64:
+                order = Order(CellAs<qlonglong>(x), CellAs<qlonglong>(y));
+                break;
+            case TFieldStorage::fsBoolean:
+                order = Order(CellAs<bool>(x), CellAs<bool>(y));
+                break;
+            case TFieldStorage::fsDouble:
+                order = Order(CellAs<double>(x), CellAs<double>(y));
+                break;
+            case TFieldStorage::fsText:
+                order = FCollator->compare(CellAs<QString>(x), CellAs<QString>(y));
+                break;
+            case TFieldStorage::fsBytes:
+                order = CellAs<QByteArray>(x).compare(CellAs<QByteArray>(y));
+                break;
+            default:
+                order = 0;
+            }
+        }
+        if (order != 0)
+            return key.Descending ? -order : order;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data sources
+
+void TDataSet::DisableControls()
+{
+    ++FDisableCount;
+}
+
+void TDataSet::EnableControls()
+{
+    if (FDisableCount == 0)
+        return;
+    if (--FDisableCount > 0)
+        return;
+    bool state = FPendingStateChange;
+    bool data = FPendingDataChange;
+    FPendingStateChange = false;
+    FPendingDataChange = false;
+    if (state)
+        DataEvent(TDataEvent::deUpdateState);
+    if (state || data)
+        DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::DataEvent(TDataEvent AEvent, TField* AField)
+{
+    if (FDisableCount > 0) {
+        if (AEvent == TDataEvent::deUpdateState)
+            FPendingStateChange = true;
+        else if (AEvent != TDataEvent::deUpdateRecord)
+            FPendingDataChange = true;
+        return;
+    }
+    for (size_t i = 0; i < FDataSources.size(); ++i)
+        FDataSources[i]->DataEvent(AEvent, AField);
+}
+
+void TDataSet::AddDataSource(TDataSource* ASource)
+{
+    if (std::find(FDataSources.begin(), FDataSources.end(), ASource) == FDataSources.end())
+        FDataSources.push_back(ASource);
+}
+
+void TDataSet::RemoveDataSource(TDataSource* ASource)
+{
+    FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), ASource), FDataSources.end());
+}
+
+void TDataSet::ApplyPost(TUpdateKind, const QVariant*, QVariant*) {}
+
+void TDataSet::ApplyDelete(const QVariant*) {}

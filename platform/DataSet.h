@@ -1,0 +1,344 @@
+#pragma once
+
+// TDataSet: a cursor over a cache of rows, with the states, events, bookmarks,
+// locate, filters and sorting that every data set of the program shares.
+//
+// Extension points. The base keeps every row it has seen in memory, in a
+// compact store (one QVariant per cell, rows as slots, an order of slots and,
+// while filtered, the visible slots). A concrete set decides where rows come
+// from and where changes go by overriding these hooks:
+//   InternalOpen()  fill FieldDefs() (and may add rows with AddFetchedRow());
+//   FetchRow()      add the next row(s) with AddFetchedRow(), false when the
+//                   source is exhausted; called on demand (forward readers) or
+//                   until exhausted (sorting, counting, Last, Locate);
+//   ApplyPost()     write a posted row to the store behind the set, e.g. an
+//                   INSERT, or an UPDATE of the fields whose value differs from
+//                   the old row; may fill generated values into the new row;
+//                   raising keeps the set in Edit/Insert with the edits;
+//   ApplyDelete()   delete a row behind the set (e.g. a DELETE); raising keeps it;
+//   InternalClose() release the source.
+// The in-memory set (TMemDataSet) overrides none of the write hooks: its edits
+// stay in memory. A read-only reader sets ReadOnly and fetches on demand.
+// A subclass that overrides InternalClose calls Close() in its own destructor.
+
+#include "DataSetField.h"
+#include "DataSetTypes.h"
+
+#include <QCollator>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TDataSource;
+class TFilterExpression;
+
+// What a data set tells the data sources bound to it.
+enum class TDataEvent {
+    deFieldChange,   // a field of the current row was written
+    deRecordChange,  // the current row was changed as a whole
+    deDataSetChange, // rows were added, removed, reordered or refiltered
+    deDataSetScroll, // the cursor moved
+    deUpdateRecord,  // a post is starting: bound controls write their pending values
+    deUpdateState    // the state changed (opened, closed, editing began or ended)
+};
+
+class TDataSet {
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // A name for messages.
+    const QString& Name() const { return FName; }
+    void SetName(const QString& AValue) { FName = AValue; }
+
+    // --- Structure -------------------------------------------------------------------------
+    TFieldDefs& FieldDefs() { return FFieldDefs; }
+    const TFieldDefs& FieldDefs() const { return FFieldDefs; }
+    const TFields& Fields() const { return FFields; }
+    int FieldCount() const { return FFields.Count(); }
+    TField* FindField(const QString& AName) const { return FFields.FindField(AName); }
+    // Raises EDatabaseError naming the field when the set has none of that name.
+    TField& FieldByName(const QString& AName) const { return FFields.FieldByName(AName); }
+
+    // --- Opening ---------------------------------------------------------------------------
+    // Opens the set: the fields come from FieldDefs (kept when the structure is
+    // unchanged), the filter is bound and the cursor is on the first row.
+    void Open();
+    // Closes the set; a pending edit is dropped. Bookmarks become invalid.
+    void Close();
+    bool Active() const { return FState != TDataSetState::dsInactive; }
+    void SetActive(bool AValue);
+    TDataSetState State() const { return FState; }
+
+    // --- Moving ----------------------------------------------------------------------------
+    // Each move first posts a modified edit (or cancels an unmodified one), then
+    // runs BeforeScroll, moves and runs AfterScroll, also when the cursor cannot
+    // move any further. Next on the last row sets Eof and stays; Prior on the
+    // first row sets Bof. First sets Bof, Last sets Eof; both are set on an empty set.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    bool IsEmpty();
+    // The number of visible rows (all rows are fetched).
+    int RecordCount();
+    // The position of the current row from 1, 0 without one; setting it moves.
+    int RecNo() const;
+    void SetRecNo(int AValue);
+    // A stored value of a visible row without moving the cursor (for grids): row
+    // from 0 in the visible order, field by index. Raises for a row or field
+    // outside the set.
+    QVariant RecordValue(int ARecIndex, int AFieldIndex);
+
+    // --- Editing ---------------------------------------------------------------------------
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+    bool CanModify() const { return Active() && !FReadOnly; }
+    // Begins editing the current row; on an empty set it inserts instead.
+    void Edit();
+    // Begins a new row before the current one (Insert) or at the end (Append);
+    // a pending edit is posted first. Runs BeforeScroll, AfterInsert, AfterScroll.
+    void Insert();
+    void Append();
+    // Writes the edited row: BeforePost (which may raise EAbort), the required
+    // fields check, ApplyPost, the row store, Browse state, AfterPost. When any of
+    // the steps before the store raises, the set stays in Edit/Insert with the
+    // edits. A posted row keeps the sort order and leaves the visible rows when it
+    // no longer passes the filter. Does nothing outside Edit/Insert.
+    void Post();
+    // Drops the edits (a new row disappears); runs AfterCancel.
+    void Cancel();
+    // Deletes the current row: BeforeDelete, BeforeScroll, ApplyDelete, AfterDelete,
+    // AfterScroll. In Insert state it cancels. The cursor moves to the following
+    // row; after the last row was deleted it is on the new last row with Eof set.
+    void Delete();
+    // Appends a row with the values in field order (fewer values leave the rest
+    // Null) and posts it; a value that does not fit cancels the row and raises.
+    void AppendRecord(const QVariantList& AValues);
+    // Field writes since editing began. Setting it changes no data.
+    bool Modified() const { return FModified; }
+    void SetModified(bool AValue) { FModified = AValue; }
+    // Posts a modified edit, cancels an unmodified one; nothing in Browse state.
+    void CheckBrowseMode();
+
+    // --- Bookmarks -------------------------------------------------------------------------
+    // The current row, or a null bookmark when there is none (also while inserting).
+    TBookmark GetBookmark() const;
+    // True when the row still exists and is visible.
+    bool BookmarkValid(const TBookmark& ABookmark) const;
+    // Moves to the row; raises EDatabaseError when the bookmark is not valid.
+    void GotoBookmark(const TBookmark& ABookmark);
+
+    // --- Searching -------------------------------------------------------------------------
+    // Moves to the first visible row whose fields (names separated by ";") hold
+    // the values (one value, or a QVariantList with one value per field; Null
+    // finds Null). loCaseInsensitive and loPartialKey (a text field starting with
+    // the value) apply to text fields. Answers false, without moving, when no row
+    // matches or a value cannot be a value of its field.
+    bool Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLocateOptions AOptions = {});
+
+    // --- Filtering -------------------------------------------------------------------------
+    // The filter text is parsed when it is set (and bound to the fields while the
+    // set is open): a malformed text raises EFilterExpressionError naming the
+    // position and leaves filter and rows as they were. See FilterExpression.h
+    // for the language. Changing the text, Filtered or the options while filtered
+    // moves to the first visible row.
+    const QString& Filter() const { return FFilterText; }
+    void SetFilter(const QString& AValue);
+    bool Filtered() const { return FFiltered; }
+    void SetFiltered(bool AValue);
+    TFilterOptions FilterOptions() const { return FFilterOptions; }
+    void SetFilterOptions(TFilterOptions AValue);
+    // Move among the visible rows that satisfy the filter text, also while the
+    // set is not filtered; without a filter text every row qualifies. Answer
+    // false without moving when there is no such row.
+    bool FindFirst();
+    bool FindLast();
+    bool FindNext();
+    bool FindPrior();
+
+    // --- Sorting ---------------------------------------------------------------------------
+    // Sorts the rows (all are fetched) by the fields with their directions:
+    // stable; Null before every value ascending (after it descending); texts
+    // compared without regard to case by a collator of the default locale made
+    // once for the sort. The order is kept for rows posted later and after a
+    // reopen. The cursor stays on its row. An empty list stops keeping an order
+    // and leaves the rows as they are. An unknown field raises and changes nothing.
+    void Sort(const QList<TSortField>& AFields);
+    const QList<TSortField>& SortFields() const { return FSortFields; }
+
+    // --- Data sources ----------------------------------------------------------------------
+    // While disabled (calls nest), bound data sources hear nothing; the last
+    // EnableControls tells them once that the data set changed. Events run.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+    // --- Events ----------------------------------------------------------------------------
+    const TDataSetNotifyEvent& BeforePost() const { return FBeforePost; }
+    void SetBeforePost(TDataSetNotifyEvent AValue) { FBeforePost = std::move(AValue); }
+    const TDataSetNotifyEvent& AfterPost() const { return FAfterPost; }
+    void SetAfterPost(TDataSetNotifyEvent AValue) { FAfterPost = std::move(AValue); }
+    const TDataSetNotifyEvent& BeforeDelete() const { return FBeforeDelete; }
+    void SetBeforeDelete(TDataSetNotifyEvent AValue) { FBeforeDelete = std::move(AValue); }
+    const TDataSetNotifyEvent& AfterDelete() const { return FAfterDelete; }
+    void SetAfterDelete(TDataSetNotifyEvent AValue) { FAfterDelete = std::move(AValue); }
+    const TDataSetNotifyEvent& BeforeScroll() const { return FBeforeScroll; }
+    void SetBeforeScroll(TDataSetNotifyEvent AValue) { FBeforeScroll = std::move(AValue); }
+    const TDataSetNotifyEvent& AfterScroll() const { return FAfterScroll; }
+    void SetAfterScroll(TDataSetNotifyEvent AValue) { FAfterScroll = std::move(AValue); }
+    const TDataSetNotifyEvent& AfterInsert() const { return FAfterInsert; }
+    void SetAfterInsert(TDataSetNotifyEvent AValue) { FAfterInsert = std::move(AValue); }
+    const TDataSetNotifyEvent& AfterCancel() const { return FAfterCancel; }
+    void SetAfterCancel(TDataSetNotifyEvent AValue) { FAfterCancel = std::move(AValue); }
+
+protected:
+    virtual void InternalOpen() {}
+    virtual void InternalClose() {}
+    virtual bool FetchRow() { return false; }
+    // AKind is ukModify or ukInsert; AOldRow is the stored row (nullptr for an
+    // insert); ANewRow the edited cells in field order, which the hook may change.
+    virtual void ApplyPost(TUpdateKind AKind, const QVariant* AOldRow, QVariant* ANewRow);
+    virtual void ApplyDelete(const QVariant* ARow);
+
+    // A new row at the end of the cache: FieldCount() Null cells to fill with
+    // values of the fields' types (others are converted when the row is taken
+    // in). Only from InternalOpen and FetchRow.
+    QVariant* AddFetchedRow();
+    // Fetches until FetchRow answers false.
+    void FetchAll();
+    bool AllFetched() const { return FAllFetched; }
+    // Whether the value of field AIndex of the row being posted differs from the
+    // stored one (for ApplyPost).
+    bool FieldChanged(int AIndex) const;
+    void DataEvent(TDataEvent AEvent, TField* AField = nullptr);
+
+private:
+    friend class TField;
+    friend class TFields;
+    friend class TDataSource;
+
+    struct TSortKey {
+        int Index;
+        TFieldStorage Storage;
+        bool Descending;
+    };
+
+    [[noreturn]] void Raise(const QString& AMessage) const;
+    void CheckActive() const;
+    void CheckEditing(const TField* AField) const;
+    void CheckCanModify() const;
+    const QVariant& FieldCell(int AIndex) const;
+    void WriteField(TField* AField, QVariant&& AValue);
+    QVariant FieldOldValue(int AIndex) const;
+    bool FieldWritten(int AIndex) const;
+    void SetFieldWritten(int AIndex, bool AValue);
+
+    const std::vector<int32_t>& View() const { return FFilterActive ? FView : FOrder; }
+    QVariant* RowCells(int32_t ASlot) { return FCells.data() + static_cast<size_t>(ASlot) * FCellsPerRow; }
+    const QVariant* RowCells(int32_t ASlot) const
+    {
+        return FCells.data() + static_cast<size_t>(ASlot) * FCellsPerRow;
+    }
+    int32_t NewSlot();
+    void FreeSlot(int32_t ASlot);
+    void NormalizeRow(QVariant* ARow) const;
+    void AcceptNewRows(size_t AFromOrderIndex);
+    bool FetchMore();
+    void ClearRows();
+    void BuildFields();
+    void BindFilter(TFilterExpression& AExpression) const;
+    bool PassesFilter(int32_t ASlot) const;
+    void RebuildView();
+    void ApplyFilterChange(std::unique_ptr<TFilterExpression> AExpression, bool AFiltered);
+    int IndexInView(int32_t ASlot) const;
+    int PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex);
+    void SetCursorAfterChange(int AIndex, int AFallbackIndex);
+    template <class TMove>
+    void Scroll(TMove AMove);
+    void MoveTo(int AIndex);
+    void BeginInsert(bool AAppend);
+    void DiscardEdit();
+    void DoPost();
+    bool FindRecord(bool AFromStart, bool AForward);
+    std::vector<TSortKey> CompileSortKeys(const QList<TSortField>& AFields) const;
+    void ApplySort();
+    int CompareSlots(int32_t A, int32_t B) const;
+    void AddDataSource(TDataSource* ASource);
+    void RemoveDataSource(TDataSource* ASource);
+
+    QString FName;
+    TFieldDefs FFieldDefs;
+    TFields FFields;
+    TDataSetState FState = TDataSetState::dsInactive;
+    bool FReadOnly = false;
+    bool FModified = false;
+    bool FBof = true;
+    bool FEof = true;
+    bool FAllFetched = true;
+
+    // The row store. Row ASlot's cells are FCells[ASlot * FCellsPerRow ...].
+    size_t FCellsPerRow = 0;
+    std::vector<QVariant> FCells;
+    std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
+    std::vector<int32_t> FFreeSlots;
+    std::vector<int32_t> FOrder;  // every row in order
+    std::vector<int32_t> FView;   // the visible rows while a filter is active
+    std::vector<char> FVisible;   // per slot, while a filter is active
+    int FCurrent = -1;            // index of the current row in View()
+
+    // The row being edited.
+    std::vector<QVariant> FBuffer;
+    std::vector<char> FWritten;
+    int32_t FInsertBeforeSlot = -1;
+
+    QString FFilterText;
+    std::unique_ptr<TFilterExpression> FFilterExpr;
+    bool FFiltered = false;
+    bool FFilterActive = false;
+    TFilterOptions FFilterOptions;
+
+    QList<TSortField> FSortFields;
+    std::vector<TSortKey> FSortKeys;
+    std::unique_ptr<QCollator> FCollator;
+
+    int FDisableCount = 0;
+    bool FPendingDataChange = false;
+    bool FPendingStateChange = false;
+    std::vector<TDataSource*> FDataSources;
+
+    TDataSetNotifyEvent FBeforePost;
+    TDataSetNotifyEvent FAfterPost;
+    TDataSetNotifyEvent FBeforeDelete;
+    TDataSetNotifyEvent FAfterDelete;
+    TDataSetNotifyEvent FBeforeScroll;
+    TDataSetNotifyEvent FAfterScroll;
+    TDataSetNotifyEvent FAfterInsert;
+    TDataSetNotifyEvent FAfterCancel;
+};
+
+// The cell of the current row (or of the row being edited) for field AIndex.
+inline const QVariant& TDataSet::FieldCell(int AIndex) const
+{
+    static const QVariant null;
+    switch (FState) {
+    case TDataSetState::dsBrowse:
+        if (FCurrent < 0)
+            return null;
+        return RowCells(View()[static_cast<size_t>(FCurrent)])[AIndex];
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert:
+        return FBuffer[static_cast<size_t>(AIndex)];
+    case TDataSetState::dsInactive:
+        break;
+    }
+    CheckActive();
+    return null;
+}
