@@ -19,10 +19,9 @@ uint64_t NextRowSerial()
     return GRowSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-template <class T>
-inline const T& CellAs(const QVariant& AValue)
+template <class T> inline const T& CellAs(const QVariant& AValue)
 {
-    return *static_cast<const T*>(AValue.constData());
+    return CellValue<T>(AValue);
 }
 
 int StorageTypeId(TFieldStorage AStorage)
@@ -44,15 +43,13 @@ int StorageTypeId(TFieldStorage AStorage)
     return QMetaType::UnknownType;
 }
 
-template <class T>
-inline int Order(const T& A, const T& B)
+template <class T> inline int Order(const T& A, const T& B)
 {
     return A < B ? -1 : (B < A ? 1 : 0);
 }
 
 // Runs a handler on a copy, so that the handler may replace itself.
-template <class TEvent, class TArg>
-inline void Fire(const TEvent& AEvent, TArg* AArg)
+template <class TEvent, class TArg> inline void Fire(const TEvent& AEvent, TArg* AArg)
 {
     if (AEvent) {
         TEvent handler = AEvent;
@@ -121,7 +118,7 @@ QVariant TDataSet::FieldOldValue(int AIndex) const
     CheckActive();
     if (FState == TDataSetState::dsInsert || FCurrent < 0)
         return QVariant();
-    return RowCells(View()[static_cast<size_t>(FCurrent)])[AIndex];
+    return Row(View()[static_cast<size_t>(FCurrent)])[AIndex];
 }
 
 bool TDataSet::FieldWritten(int AIndex) const
@@ -139,10 +136,10 @@ void TDataSet::SetFieldWritten(int AIndex, bool AValue)
 bool TDataSet::FieldChanged(int AIndex) const
 {
     if (FState == TDataSetState::dsInsert)
-        return FBuffer[static_cast<size_t>(AIndex)].isValid();
+        return !IsNullCell(FBuffer[static_cast<size_t>(AIndex)]);
     if (FState != TDataSetState::dsEdit || FCurrent < 0)
         return false;
-    return FBuffer[static_cast<size_t>(AIndex)] != RowCells(View()[static_cast<size_t>(FCurrent)])[AIndex];
+    return FBuffer[static_cast<size_t>(AIndex)] != Row(View()[static_cast<size_t>(FCurrent)])[AIndex];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,9 +153,19 @@ int32_t TDataSet::NewSlot()
         FFreeSlots.pop_back();
     } else {
         slot = static_cast<int32_t>(FSerials.size());
+        if (FSerials.size() == FCapacity) {
+            // Grow every column; cells move, they are not copied.
+            size_t capacity = std::max<size_t>(64, FCapacity * 2);
+            std::vector<QVariant> cells(FColumnCount * capacity);
+            for (size_t c = 0; c < FColumnCount; ++c)
+                std::move(FCells.begin() + static_cast<ptrdiff_t>(c * FCapacity),
+                          FCells.begin() + static_cast<ptrdiff_t>(c * FCapacity + FSerials.size()),
+                          cells.begin() + static_cast<ptrdiff_t>(c * capacity));
+            FCells.swap(cells);
+            FCapacity = capacity;
+        }
         FSerials.push_back(0);
         FVisible.push_back(0);
-        FCells.resize(FCells.size() + FCellsPerRow);
     }
     FSerials[static_cast<size_t>(slot)] = NextRowSerial();
     return slot;
@@ -166,19 +173,19 @@ int32_t TDataSet::NewSlot()
 
 void TDataSet::FreeSlot(int32_t ASlot)
 {
-    QVariant* cells = RowCells(ASlot);
-    for (size_t i = 0; i < FCellsPerRow; ++i)
+    TRowCells cells = Row(ASlot);
+    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
         cells[i] = QVariant();
     FSerials[static_cast<size_t>(ASlot)] = 0;
     FVisible[static_cast<size_t>(ASlot)] = 0;
     FFreeSlots.push_back(ASlot);
 }
 
-void TDataSet::NormalizeRow(QVariant* ARow) const
+void TDataSet::NormalizeRow(TRowCells ARow) const
 {
     for (int i = 0; i < FFields.Count(); ++i) {
         QVariant& cell = ARow[i];
-        if (!cell.isValid())
+        if (IsNullCell(cell))
             continue;
         const TField* field = FFields.FList[static_cast<size_t>(i)];
         if (cell.isNull())
@@ -188,13 +195,13 @@ void TDataSet::NormalizeRow(QVariant* ARow) const
     }
 }
 
-QVariant* TDataSet::AddFetchedRow()
+TRowCells TDataSet::AddFetchedRow()
 {
-    if (FCellsPerRow == 0)
+    if (FColumnCount == 0)
         Raise(QStringLiteral("Rows can only be added to an open data set"));
     int32_t slot = NewSlot();
     FOrder.push_back(slot);
-    return RowCells(slot);
+    return Row(slot);
 }
 
 void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
@@ -202,7 +209,7 @@ void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
     for (size_t k = AFromOrderIndex; k < FOrder.size(); ++k) {
         int32_t slot = FOrder[k];
         try {
-            NormalizeRow(RowCells(slot));
+            NormalizeRow(Row(slot));
         } catch (...) {
             // A row whose values do not fit its fields never enters the set.
             for (size_t j = k; j < FOrder.size(); ++j)
@@ -247,6 +254,7 @@ void TDataSet::FetchAll()
 void TDataSet::ClearRows()
 {
     FCells.clear();
+    FCapacity = 0;
     FSerials.clear();
     FFreeSlots.clear();
     FOrder.clear();
@@ -276,7 +284,7 @@ void TDataSet::BuildFields()
         for (int i = 0; i < count; ++i)
             FFields.Add(std::unique_ptr<TField>(new TField(this, FFieldDefs[i], i)));
     }
-    FCellsPerRow = static_cast<size_t>(count);
+    FColumnCount = static_cast<size_t>(count);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,8 +363,7 @@ void TDataSet::SetActive(bool AValue)
 // ---------------------------------------------------------------------------------------------
 // Moving
 
-template <class TMove>
-void TDataSet::Scroll(TMove AMove)
+template <class TMove> void TDataSet::Scroll(TMove AMove)
 {
     CheckActive();
     if (FState != TDataSetState::dsBrowse)
@@ -395,7 +402,7 @@ void TDataSet::Last()
     });
 }
 
-void TDataSet::Next()
+void TDataSet::StepNext()
 {
     Scroll([this] {
         if (FCurrent >= 0 && (FCurrent + 1 < static_cast<int>(View().size()) || FetchMore())) {
@@ -460,7 +467,7 @@ QVariant TDataSet::RecordValue(int ARecIndex, int AFieldIndex)
         throw EArgumentOutOfRangeException::ForIndex(ARecIndex, static_cast<qsizetype>(View().size()));
     if (AFieldIndex < 0 || AFieldIndex >= FieldCount())
         throw EArgumentOutOfRangeException::ForIndex(AFieldIndex, FieldCount());
-    return RowCells(View()[static_cast<size_t>(ARecIndex)])[AFieldIndex];
+    return Row(View()[static_cast<size_t>(ARecIndex)])[AFieldIndex];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,9 +483,11 @@ void TDataSet::Edit()
         Insert();
         return;
     }
-    const QVariant* cells = RowCells(View()[static_cast<size_t>(FCurrent)]);
-    FBuffer.assign(cells, cells + FCellsPerRow);
-    FWritten.assign(FCellsPerRow, 0);
+    TConstRowCells cells = Row(View()[static_cast<size_t>(FCurrent)]);
+    FBuffer.resize(FColumnCount);
+    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
+        FBuffer[static_cast<size_t>(i)] = cells[i];
+    FWritten.assign(FColumnCount, 0);
     FState = TDataSetState::dsEdit;
     FModified = false;
     DataEvent(TDataEvent::deUpdateState);
@@ -493,8 +502,8 @@ void TDataSet::BeginInsert(bool AAppend)
         FetchAll();
     Fire(FBeforeScroll, this);
     FInsertBeforeSlot = (!AAppend && FCurrent >= 0) ? View()[static_cast<size_t>(FCurrent)] : -1;
-    FBuffer.assign(FCellsPerRow, QVariant());
-    FWritten.assign(FCellsPerRow, 0);
+    FBuffer.assign(FColumnCount, QVariant());
+    FWritten.assign(FColumnCount, 0);
     FState = TDataSetState::dsInsert;
     FModified = false;
     FBof = false;
@@ -541,22 +550,22 @@ void TDataSet::DoPost()
     if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
         return; // a handler ended the edit itself
     for (const TField* field : FFields)
-        if (field->Required() && !FBuffer[static_cast<size_t>(field->Index())].isValid())
+        if (field->Required() && IsNullCell(FBuffer[static_cast<size_t>(field->Index())]))
             Raise(QStringLiteral("Field '%1' must have a value").arg(field->FieldName()));
 
     bool inserting = FState == TDataSetState::dsInsert;
     int32_t slot = inserting ? -1 : View()[static_cast<size_t>(FCurrent)];
     // The hook works on a copy, so that a failing hook leaves the edits as they were.
     std::vector<QVariant> row = FBuffer;
-    ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify, inserting ? nullptr : RowCells(slot),
-              row.data());
-    NormalizeRow(row.data());
+    ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
+              inserting ? TConstRowCells() : TConstRowCells(Row(slot)), TRowCells(row.data(), 1));
+    NormalizeRow(TRowCells(row.data(), 1));
 
     if (inserting)
         slot = NewSlot();
-    QVariant* cells = RowCells(slot);
-    for (size_t i = 0; i < FCellsPerRow; ++i)
-        cells[i] = std::move(row[i]);
+    TRowCells cells = Row(slot);
+    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
+        cells[i] = std::move(row[static_cast<size_t>(i)]);
     int fallback = 0;
     int index = PlaceSlot(slot, inserting, fallback);
     FState = TDataSetState::dsBrowse;
@@ -610,7 +619,7 @@ void TDataSet::Delete()
     if (FCurrent < 0)
         return;
     int32_t slot = View()[static_cast<size_t>(FCurrent)];
-    ApplyDelete(RowCells(slot));
+    ApplyDelete(Row(slot));
 
     bool wasEditing = FState == TDataSetState::dsEdit;
     DiscardEdit();
@@ -782,10 +791,9 @@ struct TLocateKey {
     bool Partial = false;
 };
 
-inline bool KeyMatches(const QVariant* ARow, const TLocateKey& AKey)
+inline bool KeyMatches(const QVariant& v, const TLocateKey& AKey)
 {
-    const QVariant& v = ARow[AKey.Index];
-    if (!v.isValid())
+    if (IsNullCell(v))
         return AKey.IsNull;
     if (AKey.IsNull)
         return false;
@@ -808,6 +816,45 @@ inline bool KeyMatches(const QVariant* ARow, const TLocateKey& AKey)
         return CellAs<QByteArray>(v) == AKey.Bytes;
     }
     return false;
+}
+
+// The first visible row whose cell in AColumn matches, with the loop chosen
+// once for the key's kind.
+template <class TMatch> int FindIn(const std::vector<int32_t>& AView, const QVariant* AColumn, TMatch AMatch)
+{
+    const size_t count = AView.size();
+    for (size_t r = 0; r < count; ++r)
+        if (AMatch(AColumn[AView[r]]))
+            return static_cast<int>(r);
+    return -1;
+}
+
+int FindFirstMatch(const std::vector<int32_t>& AView, const QVariant* AColumn, const TLocateKey& AKey)
+{
+    if (AKey.IsNull)
+        return FindIn(AView, AColumn, [](const QVariant& v) { return IsNullCell(v); });
+    switch (AKey.Storage) {
+    case TFieldStorage::fsInt32: {
+        int64_t key = AKey.Int;
+        return FindIn(AView, AColumn, [key](const QVariant& v) { return !IsNullCell(v) && CellAs<int>(v) == key; });
+    }
+    case TFieldStorage::fsText: {
+        const QStringView key = AKey.Text;
+        const Qt::CaseSensitivity cs = AKey.Case;
+        if (AKey.Partial)
+            return FindIn(AView, AColumn, [key, cs](const QVariant& v) {
+                return !IsNullCell(v) && QStringView(CellAs<QString>(v)).startsWith(key, cs);
+            });
+        return FindIn(AView, AColumn, [key, cs](const QVariant& v) {
+            if (IsNullCell(v))
+                return false;
+            const QString& s = CellAs<QString>(v);
+            return s.size() == key.size() && QStringView(s).compare(key, cs) == 0;
+        });
+    }
+    default:
+        return FindIn(AView, AColumn, [&AKey](const QVariant& v) { return KeyMatches(v, AKey); });
+    }
 }
 
 } // namespace
@@ -869,24 +916,17 @@ bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLo
 
     FetchAll();
     const auto& view = View();
-    const size_t count = view.size();
     int found = -1;
     if (keys.size() == 1) {
-        const TLocateKey& key = keys[0];
-        for (size_t r = 0; r < count; ++r)
-            if (KeyMatches(RowCells(view[r]), key)) {
-                found = static_cast<int>(r);
-                break;
-            }
+        found = FindFirstMatch(view, Column(keys[0].Index), keys[0]);
     } else {
-        for (size_t r = 0; r < count && found < 0; ++r) {
-            const QVariant* row = RowCells(view[r]);
+        std::vector<const QVariant*> columns;
+        for (const TLocateKey& key : keys)
+            columns.push_back(Column(key.Index));
+        for (size_t r = 0; r < view.size() && found < 0; ++r) {
             bool all = true;
-            for (const TLocateKey& key : keys)
-                if (!KeyMatches(row, key)) {
-                    all = false;
-                    break;
-                }
+            for (size_t k = 0; k < keys.size() && all; ++k)
+                all = KeyMatches(columns[k][view[r]], keys[k]);
             if (all)
                 found = static_cast<int>(r);
         }
@@ -911,7 +951,7 @@ void TDataSet::BindFilter(TFilterExpression& AExpression) const
 
 bool TDataSet::PassesFilter(int32_t ASlot) const
 {
-    return FFilterExpr->Evaluate(RowCells(ASlot));
+    return FFilterExpr->Evaluate(Row(ASlot));
 }
 
 void TDataSet::RebuildView()
@@ -1091,13 +1131,12 @@ void TDataSet::ApplySort()
 
 int TDataSet::CompareSlots(int32_t A, int32_t B) const
 {
-    const QVariant* a = RowCells(A);
-    const QVariant* b = RowCells(B);
     for (const TSortKey& key : FSortKeys) {
-        const QVariant& x = a[key.Index];
-        const QVariant& y = b[key.Index];
-        bool xNull = !x.isValid();
-        bool yNull = !y.isValid();
+        const QVariant* column = Column(key.Index);
+        const QVariant& x = column[A];
+        const QVariant& y = column[B];
+        bool xNull = IsNullCell(x);
+        bool yNull = IsNullCell(y);
         int order;
         if (xNull || yNull) {
             order = xNull == yNull ? 0 : (xNull ? -1 : 1);
@@ -1155,7 +1194,7 @@ void TDataSet::EnableControls()
         DataEvent(TDataEvent::deDataSetChange);
 }
 
-void TDataSet::DataEvent(TDataEvent AEvent, TField* AField)
+void TDataSet::SendDataEvent(TDataEvent AEvent, TField* AField)
 {
     if (FDisableCount > 0) {
         if (AEvent == TDataEvent::deUpdateState)
@@ -1179,6 +1218,6 @@ void TDataSet::RemoveDataSource(TDataSource* ASource)
     FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), ASource), FDataSources.end());
 }
 
-void TDataSet::ApplyPost(TUpdateKind, const QVariant*, QVariant*) {}
+void TDataSet::ApplyPost(TUpdateKind, TConstRowCells, TRowCells) {}
 
-void TDataSet::ApplyDelete(const QVariant*) {}
+void TDataSet::ApplyDelete(TConstRowCells) {}

@@ -82,7 +82,18 @@ public:
     // first row sets Bof. First sets Bof, Last sets Eof; both are set on an empty set.
     void First();
     void Last();
-    void Next();
+    void Next()
+    {
+        // The common step: nothing to post, nobody to tell, the next row is cached.
+        if (FState == TDataSetState::dsBrowse && !FBeforeScroll && !FAfterScroll && FDataSources.empty() &&
+            FCurrent >= 0 && static_cast<size_t>(FCurrent) + 1 < View().size()) {
+            ++FCurrent;
+            FBof = false;
+            FEof = false;
+            return;
+        }
+        StepNext();
+    }
     void Prior();
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
@@ -203,22 +214,26 @@ protected:
     virtual void InternalOpen() {}
     virtual void InternalClose() {}
     virtual bool FetchRow() { return false; }
-    // AKind is ukModify or ukInsert; AOldRow is the stored row (nullptr for an
+    // AKind is ukModify or ukInsert; AOldRow is the stored row (null for an
     // insert); ANewRow the edited cells in field order, which the hook may change.
-    virtual void ApplyPost(TUpdateKind AKind, const QVariant* AOldRow, QVariant* ANewRow);
-    virtual void ApplyDelete(const QVariant* ARow);
+    virtual void ApplyPost(TUpdateKind AKind, TConstRowCells AOldRow, TRowCells ANewRow);
+    virtual void ApplyDelete(TConstRowCells ARow);
 
     // A new row at the end of the cache: FieldCount() Null cells to fill with
     // values of the fields' types (others are converted when the row is taken
-    // in). Only from InternalOpen and FetchRow.
-    QVariant* AddFetchedRow();
+    // in). Only from FetchRow; valid until the next call.
+    TRowCells AddFetchedRow();
     // Fetches until FetchRow answers false.
     void FetchAll();
     bool AllFetched() const { return FAllFetched; }
     // Whether the value of field AIndex of the row being posted differs from the
     // stored one (for ApplyPost).
     bool FieldChanged(int AIndex) const;
-    void DataEvent(TDataEvent AEvent, TField* AField = nullptr);
+    void DataEvent(TDataEvent AEvent, TField* AField = nullptr)
+    {
+        if (!FDataSources.empty())
+            SendDataEvent(AEvent, AField);
+    }
 
 private:
     friend class TField;
@@ -242,14 +257,12 @@ private:
     void SetFieldWritten(int AIndex, bool AValue);
 
     const std::vector<int32_t>& View() const { return FFilterActive ? FView : FOrder; }
-    QVariant* RowCells(int32_t ASlot) { return FCells.data() + static_cast<size_t>(ASlot) * FCellsPerRow; }
-    const QVariant* RowCells(int32_t ASlot) const
-    {
-        return FCells.data() + static_cast<size_t>(ASlot) * FCellsPerRow;
-    }
+    TRowCells Row(int32_t ASlot) { return TRowCells(FCells.data() + ASlot, FCapacity); }
+    TConstRowCells Row(int32_t ASlot) const { return TConstRowCells(FCells.data() + ASlot, FCapacity); }
+    const QVariant* Column(int AIndex) const { return FCells.data() + static_cast<size_t>(AIndex) * FCapacity; }
     int32_t NewSlot();
     void FreeSlot(int32_t ASlot);
-    void NormalizeRow(QVariant* ARow) const;
+    void NormalizeRow(TRowCells ARow) const;
     void AcceptNewRows(size_t AFromOrderIndex);
     bool FetchMore();
     void ClearRows();
@@ -261,8 +274,9 @@ private:
     int IndexInView(int32_t ASlot) const;
     int PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex);
     void SetCursorAfterChange(int AIndex, int AFallbackIndex);
-    template <class TMove>
-    void Scroll(TMove AMove);
+    template <class TMove> void Scroll(TMove AMove);
+    void StepNext();
+    void SendDataEvent(TDataEvent AEvent, TField* AField);
     void MoveTo(int AIndex);
     void BeginInsert(bool AAppend);
     void DiscardEdit();
@@ -284,15 +298,17 @@ private:
     bool FEof = true;
     bool FAllFetched = true;
 
-    // The row store. Row ASlot's cells are FCells[ASlot * FCellsPerRow ...].
-    size_t FCellsPerRow = 0;
+    // The row store, a column per field: the cell of field F in row ASlot is
+    // FCells[F * FCapacity + ASlot]. Scans read only the columns they need.
+    size_t FColumnCount = 0;
+    size_t FCapacity = 0;
     std::vector<QVariant> FCells;
     std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
     std::vector<int32_t> FFreeSlots;
-    std::vector<int32_t> FOrder;  // every row in order
-    std::vector<int32_t> FView;   // the visible rows while a filter is active
-    std::vector<char> FVisible;   // per slot, while a filter is active
-    int FCurrent = -1;            // index of the current row in View()
+    std::vector<int32_t> FOrder; // every row in order
+    std::vector<int32_t> FView;  // the visible rows while a filter is active
+    std::vector<char> FVisible;  // per slot, while a filter is active
+    int FCurrent = -1;           // index of the current row in View()
 
     // The row being edited.
     std::vector<QVariant> FBuffer;
@@ -332,7 +348,8 @@ inline const QVariant& TDataSet::FieldCell(int AIndex) const
     case TDataSetState::dsBrowse:
         if (FCurrent < 0)
             return null;
-        return RowCells(View()[static_cast<size_t>(FCurrent)])[AIndex];
+        return FCells[static_cast<size_t>(AIndex) * FCapacity +
+                      static_cast<size_t>(View()[static_cast<size_t>(FCurrent)])];
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
         return FBuffer[static_cast<size_t>(AIndex)];
@@ -341,4 +358,38 @@ inline const QVariant& TDataSet::FieldCell(int AIndex) const
     }
     CheckActive();
     return null;
+}
+
+inline const QVariant& TField::Cell() const
+{
+    return FDataSet->FieldCell(FIndex);
+}
+
+inline bool TField::IsNull() const
+{
+    return IsNullCell(Cell());
+}
+
+inline QString TField::AsString() const
+{
+    const QVariant& v = Cell();
+    if (FStorage == TFieldStorage::fsText && !IsNullCell(v))
+        return CellValue<QString>(v);
+    return ConvertToString(v);
+}
+
+inline int32_t TField::AsInteger() const
+{
+    const QVariant& v = Cell();
+    if (FStorage == TFieldStorage::fsInt32 && !IsNullCell(v))
+        return CellValue<int>(v);
+    return ConvertToInteger(v);
+}
+
+inline double TField::AsFloat() const
+{
+    const QVariant& v = Cell();
+    if (FStorage == TFieldStorage::fsDouble && !IsNullCell(v))
+        return CellValue<double>(v);
+    return ConvertToFloat(v);
 }

@@ -8,10 +8,9 @@
 
 namespace {
 
-template <class T>
-inline const T& CellAs(const QVariant& AValue)
+template <class T> inline const T& CellAs(const QVariant& AValue)
 {
-    return *static_cast<const T*>(AValue.constData());
+    return CellValue<T>(AValue);
 }
 
 } // namespace
@@ -23,21 +22,10 @@ TField::TField(TDataSet* ADataSet, const TFieldDef& ADef, int AIndex)
 
 TField::~TField() = default;
 
-const QVariant& TField::Cell() const
-{
-    return FDataSet->FieldCell(FIndex);
-}
-
 bool TField::CanModify() const
 {
     TDataSetState state = FDataSet->State();
-    return !FReadOnly && !FDataSet->ReadOnly() &&
-           (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
-}
-
-bool TField::IsNull() const
-{
-    return !Cell().isValid();
+    return !FReadOnly && !FDataSet->ReadOnly() && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
 }
 
 QVariant TField::Value() const
@@ -56,10 +44,9 @@ QVariant TField::OldValue() const
     return FDataSet->FieldOldValue(FIndex);
 }
 
-QString TField::AsString() const
+QString TField::ConvertToString(const QVariant& v) const
 {
-    const QVariant& v = Cell();
-    if (!v.isValid())
+    if (IsNullCell(v))
         return QString();
     switch (FStorage) {
     case TFieldStorage::fsText:
@@ -85,12 +72,9 @@ void TField::SetAsString(const QString& AValue)
     SetValue(AValue);
 }
 
-int32_t TField::AsInteger() const
+int32_t TField::ConvertToInteger(const QVariant& v) const
 {
-    const QVariant& v = Cell();
-    if (FStorage == TFieldStorage::fsInt32 && v.isValid())
-        return CellAs<int>(v);
-    if (!v.isValid())
+    if (IsNullCell(v))
         return 0;
     return CoerceFieldValue(TFieldType::ftInteger, v, FDef.Name()).toInt();
 }
@@ -103,7 +87,7 @@ void TField::SetAsInteger(int32_t AValue)
 int64_t TField::AsLargeInt() const
 {
     const QVariant& v = Cell();
-    if (!v.isValid())
+    if (IsNullCell(v))
         return 0;
     if (FStorage == TFieldStorage::fsInt64)
         return CellAs<qlonglong>(v);
@@ -117,10 +101,9 @@ void TField::SetAsLargeInt(int64_t AValue)
     SetValue(QVariant(static_cast<qlonglong>(AValue)));
 }
 
-double TField::AsFloat() const
+double TField::ConvertToFloat(const QVariant& v) const
 {
-    const QVariant& v = Cell();
-    if (!v.isValid())
+    if (IsNullCell(v))
         return 0;
     if (FStorage == TFieldStorage::fsDouble)
         return CellAs<double>(v);
@@ -135,7 +118,7 @@ void TField::SetAsFloat(double AValue)
 bool TField::AsBoolean() const
 {
     const QVariant& v = Cell();
-    if (!v.isValid())
+    if (IsNullCell(v))
         return false;
     if (FStorage == TFieldStorage::fsBoolean)
         return CellAs<bool>(v);
@@ -150,7 +133,7 @@ void TField::SetAsBoolean(bool AValue)
 TDateTime TField::AsDateTime() const
 {
     const QVariant& v = Cell();
-    if (!v.isValid())
+    if (IsNullCell(v))
         return 0;
     if (FStorage == TFieldStorage::fsDouble)
         return CellAs<double>(v);
@@ -165,7 +148,7 @@ void TField::SetAsDateTime(TDateTime AValue)
 QByteArray TField::AsBytes() const
 {
     const QVariant& v = Cell();
-    if (!v.isValid())
+    if (IsNullCell(v))
         return QByteArray();
     if (FStorage == TFieldStorage::fsBytes)
         return CellAs<QByteArray>(v);

@@ -77,6 +77,10 @@ private:
     friend class TDataSet;
     TField(TDataSet* ADataSet, const TFieldDef& ADef, int AIndex);
     const QVariant& Cell() const;
+    // The conversions behind the typed accessors, for values not stored as asked.
+    QString ConvertToString(const QVariant& AValue) const;
+    int32_t ConvertToInteger(const QVariant& AValue) const;
+    double ConvertToFloat(const QVariant& AValue) const;
 
     TDataSet* FDataSet;
     TFieldDef FDef;
@@ -114,3 +118,6 @@ private:
     mutable QString FLastName;
     mutable TField* FLastField = nullptr;
 };
+
+// The inline reads of TField need the whole TDataSet.
+#include "DataSet.h"

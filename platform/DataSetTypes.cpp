@@ -90,10 +90,11 @@ bool IsDateTimeFieldType(TFieldType AType)
 
 QString FieldTypeName(TFieldType AType)
 {
-    static const char* const names[] = {
-        "ftUnknown", "ftString",  "ftSmallint", "ftInteger",  "ftBoolean",  "ftFloat",     "ftCurrency", "ftBCD",
-        "ftDate",    "ftTime",    "ftDateTime", "ftBlob",     "ftMemo",     "ftGraphic",   "ftFmtMemo",  "ftFixedChar",
-        "ftWideString", "ftLargeint", "ftOraBlob", "ftOraClob", "ftFixedWideChar", "ftWideMemo"};
+    static const char* const names[] = {"ftUnknown",       "ftString",     "ftSmallint", "ftInteger", "ftBoolean",
+                                        "ftFloat",         "ftCurrency",   "ftBCD",      "ftDate",    "ftTime",
+                                        "ftDateTime",      "ftBlob",       "ftMemo",     "ftGraphic", "ftFmtMemo",
+                                        "ftFixedChar",     "ftWideString", "ftLargeint", "ftOraBlob", "ftOraClob",
+                                        "ftFixedWideChar", "ftWideMemo"};
     auto index = static_cast<size_t>(AType);
     return index < std::size(names) ? QString::fromLatin1(names[index]) : QString();
 }
@@ -375,9 +376,10 @@ QString DateTimeToText(TDateTime AValue, TFieldType AType)
                        .arg(y, 4, 10, QLatin1Char('0'))
                        .arg(m, 2, 10, QLatin1Char('0'))
                        .arg(d, 2, 10, QLatin1Char('0'));
-    QString time =
-        QStringLiteral("%1:%2:%3").arg(h, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0')).arg(s, 2, 10,
-                                                                                                      QLatin1Char('0'));
+    QString time = QStringLiteral("%1:%2:%3")
+                       .arg(h, 2, 10, QLatin1Char('0'))
+                       .arg(n, 2, 10, QLatin1Char('0'))
+                       .arg(s, 2, 10, QLatin1Char('0'));
     if (ms != 0)
         time += QStringLiteral(".%1").arg(ms, 3, 10, QLatin1Char('0'));
     if (AType == TFieldType::ftDate)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class TDataSet;
@@ -86,6 +87,39 @@ using TFieldNotifyEvent = std::function<void(TField*)>;
 
 // How a field type stores its values: the C++ type inside the QVariant.
 enum class TFieldStorage { fsInt32, fsInt64, fsBoolean, fsDouble, fsText, fsBytes };
+
+// The cells of one row, field by field. A data set keeps its rows in columns, so
+// the cells of a row lie AStride apart; an edited row lies in one block (stride 1).
+template <class T> class TCells {
+public:
+    TCells() = default;
+    TCells(T* ABase, size_t AStride) : FBase(ABase), FStride(AStride) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TCells(const TCells<U>& AOther) : FBase(AOther.Base()), FStride(AOther.Stride())
+    {
+    }
+    T& operator[](int AIndex) const { return FBase[static_cast<size_t>(AIndex) * FStride]; }
+    T* Base() const { return FBase; }
+    size_t Stride() const { return FStride; }
+    bool IsNull() const { return FBase == nullptr; }
+
+private:
+    T* FBase = nullptr;
+    size_t FStride = 1;
+};
+using TRowCells = TCells<QVariant>;
+using TConstRowCells = TCells<const QVariant>;
+
+// Stored cells hold Null as an empty QVariant and every other value as the C++
+// type of the field's storage, so they are read without calls into Qt.
+inline bool IsNullCell(const QVariant& AValue)
+{
+    return AValue.data_ptr().typeInterface() == nullptr;
+}
+template <class T> inline const T& CellValue(const QVariant& AValue)
+{
+    return *static_cast<const T*>(AValue.constData());
+}
 
 TFieldStorage FieldStorageOf(TFieldType AType);
 // Text kinds: String, FixedChar, WideString, FixedWideChar and the memo kinds.

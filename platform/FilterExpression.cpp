@@ -529,14 +529,12 @@ namespace {
 // Three-valued logic of SQL: a row passes only when the condition is true.
 enum TTri : uint8_t { trFalse = 0, trTrue = 1, trUnknown = 2 };
 
-template <class T>
-inline const T& CellAs(const QVariant& AValue)
+template <class T> inline const T& CellAs(const QVariant& AValue)
 {
-    return *static_cast<const T*>(AValue.constData());
+    return CellValue<T>(AValue);
 }
 
-template <class T>
-inline bool ApplyOp(TCompareOp AOp, const T& A, const T& B)
+template <class T> inline bool ApplyOp(TCompareOp AOp, const T& A, const T& B)
 {
     switch (AOp) {
     case TCompareOp::coEq:
@@ -587,30 +585,29 @@ class TNumValue {
 public:
     virtual ~TNumValue() = default;
     // False for Null (or a text that is no number).
-    virtual bool Get(const QVariant* ARow, TNum& AValue) const = 0;
+    virtual bool Get(const TConstRowCells& ARow, TNum& AValue) const = 0;
 };
 
 class TTextValue {
 public:
     virtual ~TTextValue() = default;
     // False for Null. The view lives until the next call on this value.
-    virtual bool Get(const QVariant* ARow, QStringView& AValue) const = 0;
+    virtual bool Get(const TConstRowCells& ARow, QStringView& AValue) const = 0;
 };
 
 class TBytesValue {
 public:
     virtual ~TBytesValue() = default;
-    virtual bool Get(const QVariant* ARow, const QByteArray*& AValue) const = 0;
+    virtual bool Get(const TConstRowCells& ARow, const QByteArray*& AValue) const = 0;
 };
 
-template <class TCell>
-class TFieldNum final : public TNumValue {
+template <class TCell> class TFieldNum final : public TNumValue {
 public:
     explicit TFieldNum(int AIndex) : FIndex(AIndex) {}
-    bool Get(const QVariant* ARow, TNum& AValue) const override
+    bool Get(const TConstRowCells& ARow, TNum& AValue) const override
     {
         const QVariant& v = ARow[FIndex];
-        if (!v.isValid())
+        if (IsNullCell(v))
             return false;
         if constexpr (std::is_same_v<TCell, double>) {
             AValue.IsInt = false;
@@ -629,7 +626,7 @@ private:
 class TConstNum final : public TNumValue {
 public:
     explicit TConstNum(const TNum& AValue) : FValue(AValue) {}
-    bool Get(const QVariant*, TNum& AValue) const override
+    bool Get(const TConstRowCells&, TNum& AValue) const override
     {
         AValue = FValue;
         return true;
@@ -643,7 +640,7 @@ private:
 class TTextAsNum final : public TNumValue {
 public:
     TTextAsNum(std::unique_ptr<TTextValue> AText, bool ADateTime) : FText(std::move(AText)), FDateTime(ADateTime) {}
-    bool Get(const QVariant* ARow, TNum& AValue) const override
+    bool Get(const TConstRowCells& ARow, TNum& AValue) const override
     {
         QStringView text;
         if (!FText->Get(ARow, text))
@@ -664,10 +661,10 @@ private:
 class TFieldText final : public TTextValue {
 public:
     explicit TFieldText(int AIndex) : FIndex(AIndex) {}
-    bool Get(const QVariant* ARow, QStringView& AValue) const override
+    bool Get(const TConstRowCells& ARow, QStringView& AValue) const override
     {
         const QVariant& v = ARow[FIndex];
-        if (!v.isValid())
+        if (IsNullCell(v))
             return false;
         AValue = CellAs<QString>(v);
         return true;
@@ -681,7 +678,7 @@ private:
 class TConstText final : public TTextValue {
 public:
     explicit TConstText(const QString& AValue) : FValue(AValue) {}
-    bool Get(const QVariant*, QStringView& AValue) const override
+    bool Get(const TConstRowCells&, QStringView& AValue) const override
     {
         AValue = FValue;
         return true;
@@ -695,7 +692,7 @@ private:
 class TUpperText final : public TTextValue {
 public:
     explicit TUpperText(std::unique_ptr<TTextValue> AInner) : FInner(std::move(AInner)) {}
-    bool Get(const QVariant* ARow, QStringView& AValue) const override
+    bool Get(const TConstRowCells& ARow, QStringView& AValue) const override
     {
         QStringView text;
         if (!FInner->Get(ARow, text))
@@ -737,10 +734,10 @@ private:
 class TFieldBytes final : public TBytesValue {
 public:
     explicit TFieldBytes(int AIndex) : FIndex(AIndex) {}
-    bool Get(const QVariant* ARow, const QByteArray*& AValue) const override
+    bool Get(const TConstRowCells& ARow, const QByteArray*& AValue) const override
     {
         const QVariant& v = ARow[FIndex];
-        if (!v.isValid())
+        if (IsNullCell(v))
             return false;
         AValue = &CellAs<QByteArray>(v);
         return true;
@@ -753,7 +750,7 @@ private:
 class TConstBytes final : public TBytesValue {
 public:
     explicit TConstBytes(QByteArray AValue) : FValue(std::move(AValue)) {}
-    bool Get(const QVariant*, const QByteArray*& AValue) const override
+    bool Get(const TConstRowCells&, const QByteArray*& AValue) const override
     {
         AValue = &FValue;
         return true;
@@ -768,7 +765,7 @@ private:
 class TFilterExpression::TCondition {
 public:
     virtual ~TCondition() = default;
-    virtual TTri Eval(const QVariant* ARow) const = 0;
+    virtual TTri Eval(const TConstRowCells& ARow) const = 0;
 };
 
 using TCondition = TFilterExpression::TCondition;
@@ -779,7 +776,7 @@ namespace {
 class TConstCondition final : public TCondition {
 public:
     explicit TConstCondition(TTri AValue) : FValue(AValue) {}
-    TTri Eval(const QVariant*) const override { return FValue; }
+    TTri Eval(const TConstRowCells&) const override { return FValue; }
 
 private:
     TTri FValue;
@@ -788,7 +785,7 @@ private:
 class TAndCondition final : public TCondition {
 public:
     explicit TAndCondition(std::vector<TConditionPtr> AKids) : FKids(std::move(AKids)) {}
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         TTri result = trTrue;
         for (const auto& kid : FKids) {
@@ -808,7 +805,7 @@ private:
 class TOrCondition final : public TCondition {
 public:
     explicit TOrCondition(std::vector<TConditionPtr> AKids) : FKids(std::move(AKids)) {}
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         TTri result = trFalse;
         for (const auto& kid : FKids) {
@@ -828,7 +825,7 @@ private:
 class TNotCondition final : public TCondition {
 public:
     explicit TNotCondition(TConditionPtr AKid) : FKid(std::move(AKid)) {}
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         TTri r = FKid->Eval(ARow);
         return r == trUnknown ? trUnknown : (r == trTrue ? trFalse : trTrue);
@@ -841,7 +838,7 @@ private:
 class TFieldIsNull final : public TCondition {
 public:
     TFieldIsNull(int AIndex, bool ANegated) : FIndex(AIndex), FNegated(ANegated) {}
-    TTri Eval(const QVariant* ARow) const override { return ToTri(ARow[FIndex].isValid() == FNegated); }
+    TTri Eval(const TConstRowCells& ARow) const override { return ToTri(IsNullCell(ARow[FIndex]) != FNegated); }
 
 private:
     int FIndex;
@@ -851,7 +848,7 @@ private:
 class TTextIsNull final : public TCondition {
 public:
     TTextIsNull(std::unique_ptr<TTextValue> AValue, bool ANegated) : FValue(std::move(AValue)), FNegated(ANegated) {}
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         QStringView text;
         return ToTri(FValue->Get(ARow, text) == FNegated);
@@ -863,14 +860,13 @@ private:
 };
 
 // A number field against a constant: the common case, read straight from the cell.
-template <class TCell>
-class TFieldConstCompare final : public TCondition {
+template <class TCell> class TFieldConstCompare final : public TCondition {
 public:
     TFieldConstCompare(int AIndex, TCompareOp AOp, const TNum& AConst) : FIndex(AIndex), FOp(AOp), FConst(AConst) {}
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         const QVariant& v = ARow[FIndex];
-        if (!v.isValid())
+        if (IsNullCell(v))
             return trUnknown;
         if constexpr (std::is_same_v<TCell, double>) {
             double c = FConst.IsInt ? static_cast<double>(FConst.I) : FConst.D;
@@ -895,7 +891,7 @@ public:
         : FLeft(std::move(ALeft)), FOp(AOp), FRight(std::move(ARight))
     {
     }
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         TNum a, b;
         if (!FLeft->Get(ARow, a) || !FRight->Get(ARow, b))
@@ -915,10 +911,10 @@ public:
         : FIndex(AIndex), FOp(AOp), FConst(AConst), FCase(ACase)
     {
     }
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         const QVariant& v = ARow[FIndex];
-        if (!v.isValid())
+        if (IsNullCell(v))
             return trUnknown;
         const QString& s = CellAs<QString>(v);
         if (FOp == TCompareOp::coEq || FOp == TCompareOp::coNe) {
@@ -942,7 +938,7 @@ public:
         : FLeft(std::move(ALeft)), FOp(AOp), FRight(std::move(ARight)), FCase(ACase)
     {
     }
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         QStringView a, b;
         if (!FLeft->Get(ARow, a) || !FRight->Get(ARow, b))
@@ -963,7 +959,7 @@ public:
         : FLeft(std::move(ALeft)), FOp(AOp), FRight(std::move(ARight))
     {
     }
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         const QByteArray* a = nullptr;
         const QByteArray* b = nullptr;
@@ -1116,7 +1112,7 @@ public:
         : FText(std::move(AText)), FPattern(std::move(APattern)), FNegated(ANegated)
     {
     }
-    TTri Eval(const QVariant* ARow) const override
+    TTri Eval(const TConstRowCells& ARow) const override
     {
         QStringView text;
         if (!FText->Get(ARow, text))
@@ -1414,8 +1410,7 @@ private:
         if (pattern.Literal == TLiteralKind::lkNull)
             return std::make_unique<TConstCondition>(trUnknown);
         QChar escape = ANode.HasEscape ? ANode.Escape[0] : QChar(TFilterExpression::DefaultLikeEscape);
-        return std::make_unique<TLikeCondition>(Text(value), TLikePattern(pattern.Text, escape, FCase),
-                                                ANode.Negated);
+        return std::make_unique<TLikeCondition>(Text(value), TLikePattern(pattern.Text, escape, FCase), ANode.Negated);
     }
 
     TConditionPtr BareValue(const TNode& ANode)
@@ -1466,6 +1461,11 @@ void TFilterExpression::Bind(const std::vector<TColumn>& AColumns, bool ACaseIns
 }
 
 bool TFilterExpression::Evaluate(const QVariant* ARow) const
+{
+    return Evaluate(TConstRowCells(ARow, 1));
+}
+
+bool TFilterExpression::Evaluate(const TConstRowCells& ARow) const
 {
     if (!FRoot)
         return true;

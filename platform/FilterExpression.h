@@ -60,6 +60,8 @@ public:
 
     // True when the row (its cells in column order, stored values as the data set
     // keeps them) satisfies the condition. Needs a binding.
+    bool Evaluate(const TConstRowCells& ARow) const;
+    // The same for a row whose cells lie side by side.
     bool Evaluate(const QVariant* ARow) const;
 
     // The escape character of patterns when no ESCAPE clause names one.

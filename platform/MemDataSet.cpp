@@ -50,7 +50,7 @@ bool TMemDataSet::FetchRow()
     const int fields = FieldCount();
     const int rows = source->RecordCount();
     for (int r = 0; r < rows; ++r) {
-        QVariant* cells = AddFetchedRow();
+        TRowCells cells = AddFetchedRow();
         for (int f = 0; f < fields; ++f)
             cells[f] = source->RecordValue(r, f);
     }

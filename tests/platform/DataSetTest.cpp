@@ -134,12 +134,8 @@ TEST(DataSetFields, BadValuesRaiseAndChangeNothing)
         QVariant Value;
     };
     const TCase cases[] = {
-        {&id, QStringLiteral("abc")},
-        {&id, QStringLiteral("1.5x")},
-        {&id, 3000000000.0},
-        {&id, QVariantList{1, 2}},
-        {&time, QStringLiteral("2024-02-30")},
-        {&time, QStringLiteral("yesterday")},
+        {&id, QStringLiteral("abc")},     {&id, QStringLiteral("1.5x")},         {&id, 3000000000.0},
+        {&id, QVariantList{1, 2}},        {&time, QStringLiteral("2024-02-30")}, {&time, QStringLiteral("yesterday")},
         {&done, QStringLiteral("maybe")},
     };
     for (const TCase& c : cases) {
