@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 
 namespace {
 
@@ -206,17 +207,21 @@ TRowCells TDataSet::AddFetchedRow()
 
 void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
 {
+    // A row whose values do not fit its fields never enters the set; the rows
+    // around it do, and the first such error is raised afterwards.
+    std::exception_ptr error;
+    size_t kept = AFromOrderIndex;
     for (size_t k = AFromOrderIndex; k < FOrder.size(); ++k) {
         int32_t slot = FOrder[k];
         try {
             NormalizeRow(Row(slot));
         } catch (...) {
-            // A row whose values do not fit its fields never enters the set.
-            for (size_t j = k; j < FOrder.size(); ++j)
-                FreeSlot(FOrder[j]);
-            FOrder.resize(k);
-            throw;
+            if (!error)
+                error = std::current_exception();
+            FreeSlot(slot);
+            continue;
         }
+        FOrder[kept++] = slot;
         if (FFilterActive) {
             bool visible = PassesFilter(slot);
             FVisible[static_cast<size_t>(slot)] = visible ? 1 : 0;
@@ -224,6 +229,9 @@ void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
                 FView.push_back(slot);
         }
     }
+    FOrder.resize(kept);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 bool TDataSet::FetchMore()

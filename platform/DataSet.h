@@ -341,13 +341,15 @@ private:
 };
 
 // The cell of the current row (or of the row being edited) for field AIndex.
+// The cell read when there is no current row.
+inline const QVariant GNullCell;
+
 inline const QVariant& TDataSet::FieldCell(int AIndex) const
 {
-    static const QVariant null;
     switch (FState) {
     case TDataSetState::dsBrowse:
         if (FCurrent < 0)
-            return null;
+            return GNullCell;
         return FCells[static_cast<size_t>(AIndex) * FCapacity +
                       static_cast<size_t>(View()[static_cast<size_t>(FCurrent)])];
     case TDataSetState::dsEdit:
@@ -357,7 +359,7 @@ inline const QVariant& TDataSet::FieldCell(int AIndex) const
         break;
     }
     CheckActive();
-    return null;
+    return GNullCell;
 }
 
 inline const QVariant& TField::Cell() const

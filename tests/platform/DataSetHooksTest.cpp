@@ -46,8 +46,11 @@ protected:
     }
     void ApplyPost(TUpdateKind AKind, TConstRowCells AOldRow, TRowCells ANewRow) override
     {
-        if (FailPost)
+        if (FailPost) {
+            // A hook that changed the row and then failed must leave no trace.
+            ANewRow[1] = QStringLiteral("scribbled");
             throw Exception(QStringLiteral("the store refused the row"));
+        }
         if (AKind == TUpdateKind::ukInsert) {
             if (IsNullCell(ANewRow[0]))
                 ANewRow[0] = NextKey++; // as a trigger would
@@ -176,6 +179,28 @@ TEST(DataSetHooks, FetchedValuesTakeTheFieldTypesOrAreRefused)
     set->Next();
     EXPECT_EQ(CurrentId(*set), 9);
     EXPECT_EQ(VisibleIds(*set), (std::vector<int>{7, 9}));
+
+    // A bad row in the middle of a batch costs only that row.
+    class TBatch : public TMemDataSet {
+    public:
+        int Calls = 0;
+        bool FetchRow() override
+        {
+            ++Calls;
+            if (Calls == 1) {
+                AddFetchedRow()[0] = 0;
+                return true;
+            }
+            if (Calls == 2)
+                for (const char* id : {"1", "x", "3"})
+                    AddFetchedRow()[0] = QString::fromLatin1(id);
+            return false;
+        }
+    } batch;
+    batch.FieldDefs().Add(QStringLiteral("C_ID"), TFieldType::ftInteger);
+    batch.Open();
+    EXPECT_THROW(batch.RecordCount(), EConvertError);
+    EXPECT_EQ(VisibleIds(batch), (std::vector<int>{0, 1, 3}));
 }
 
 TEST(DataSetHooks, ReopeningKeepsFieldsHandlersFilterAndSort)
