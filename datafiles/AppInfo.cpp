@@ -1,0 +1,324 @@
+#include "AppInfo.h"
+
+#include "DateTimeCore.h"
+#include "Exception.h"
+#include "Local.h"
+#include "SettingsIniFiles.h"
+#include "qvFileUtils.h"
+#include "qvOSUtils.h"
+#include "qvVersionInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString& ProgramFileOverride()
+{
+    static QString file;
+    return file;
+}
+
+std::function<TXoDBFileFormatInfo()>& FormatProvider()
+{
+    static std::function<TXoDBFileFormatInfo()> provider;
+    return provider;
+}
+
+QString WithSlash(const QString& APath)
+{
+    if (APath.isEmpty() || APath.endsWith(QLatin1Char('/')))
+        return APath;
+    return APath + QLatin1Char('/');
+}
+
+// The folder with a trailing "/", made when missing (failures are not reported).
+QString Created(const QString& APath)
+{
+    QDir().mkpath(APath);
+    return APath;
+}
+
+// The file name with its last extension replaced by AExt ("X.exe" gives "X.ini").
+QString ChangeFileExt(const QString& AFileName, const QString& AExt)
+{
+    const QFileInfo info(AFileName);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return base + AExt;
+}
+
+// Copies one file over the target (replacing it); a missing source copies nothing.
+void CopyOneFile(const QString& ASource, const QString& ATarget)
+{
+    if (!QFileInfo(ASource).isFile())
+        return;
+    TFileUtils::SafeCopyFile(ASource, ATarget);
+}
+
+// Copies a file into the same relative place under the data folder, the folder
+// made first.
+void CopyRelative(const QString& AOldPath, const QString& ADataPath, const QString& AFolder, const QString& AName)
+{
+    const QString source = AOldPath + AFolder + QLatin1Char('/') + AName;
+    if (!QFileInfo(source).isFile())
+        return;
+    const QString folder = Created(ADataPath + AFolder + QLatin1Char('/'));
+    CopyOneFile(source, folder + AName);
+}
+
+void CopyFolder(const QString& AOldPath, const QString& ADataPath, const QString& AFolder)
+{
+    const QString source = AOldPath + AFolder;
+    if (!QFileInfo(source).isDir())
+        return;
+    const QString target = Created(ADataPath + AFolder + QLatin1Char('/'));
+    TFileUtils::CopyDirectory(source, target, false);
+}
+
+} // namespace
+
+QString TAppInfo::ProgramFile()
+{
+    if (!ProgramFileOverride().isEmpty())
+        return ProgramFileOverride();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+void TAppInfo::SetProgramFile(const QString& AFileName)
+{
+    ProgramFileOverride() = AFileName.isEmpty() ? QString() : QFileInfo(AFileName).absoluteFilePath();
+}
+
+void TAppInfo::SetXoDBFileFormatProvider(std::function<TXoDBFileFormatInfo()> AProvider)
+{
+    FormatProvider() = std::move(AProvider);
+}
+
+TXoDBFileFormatInfo TAppInfo::XoDBFileFormat()
+{
+    return FormatProvider() ? FormatProvider()() : TXoDBFileFormatInfo();
+}
+
+QString TAppInfo::ProgramFileName()
+{
+    return QFileInfo(ProgramFile()).fileName();
+}
+
+QString TAppInfo::ExePath()
+{
+    return WithSlash(QFileInfo(ProgramFile()).absolutePath());
+}
+
+bool TAppInfo::IsPortableEdition()
+{
+    return QFileInfo::exists(PortableEditionFile());
+}
+
+QString TAppInfo::AppDataPath()
+{
+    if (IsPortableEdition())
+        return ExePath();
+    const QString appData = TFileUtils::GetApplicationDataPath();
+    if (appData.isEmpty())
+        return ExePath();
+    // The product's name as the program itself carries it, not as a test may
+    // relocate the program file.
+    const QString product = TqvVersionInfo().ProductName();
+    return Created(WithSlash(appData) + WithSlash(product));
+}
+
+QString TAppInfo::OptionsFile()
+{
+    const QString iniName = ChangeFileExt(ProgramFileName(), QStringLiteral(".ini"));
+    const QString dataPath = AppDataPath();
+    const QString result = dataPath + iniName;
+    if (!QFileInfo::exists(result) && !IsPortableEdition() && dataPath != ExePath() &&
+        QFileInfo::exists(ExePath() + iniName)) {
+        try {
+            CopyUserFilesToAppDataPath(ExePath(), ProgramFileName());
+        } catch (...) {
+            // The name is answered whatever became of the copy.
+        }
+    }
+    return result;
+}
+
+void TAppInfo::CopyUserFilesToAppDataPath(const QString& AOldPath, const QString& AProgramFileName)
+{
+    const QString oldPath = WithSlash(AOldPath);
+    const QString dataPath = AppDataPath();
+    const QString userName = TOSUtils::GetUserName(QStringLiteral("default"));
+
+    // The options file: its copy is created for the user alone.
+    const QString iniName = ChangeFileExt(AProgramFileName, QStringLiteral(".ini"));
+    const QString oldIni = oldPath + iniName;
+    if (QFileInfo(oldIni).isFile()) {
+        QFile source(oldIni);
+        if (!source.open(QIODevice::ReadOnly))
+            throw EFOpenError::ForFile(oldIni, source.errorString());
+        WritePrivateFile(dataPath + iniName, source.readAll());
+    }
+    const QString spellSettings = userName + QStringLiteral("_sp.adl");
+    CopyOneFile(oldPath + spellSettings, dataPath + spellSettings);
+    CopyFolder(oldPath, dataPath, QStringLiteral("CustomImportRule"));
+    CopyFolder(oldPath, dataPath, QStringLiteral("MRUItems"));
+    CopyRelative(oldPath, dataPath, QStringLiteral("Dictionaries"), userName + QStringLiteral(".adu"));
+    CopyRelative(oldPath, dataPath, QStringLiteral("Language"), QStringLiteral("Language.ini"));
+    CopyRelative(oldPath, dataPath, QStringLiteral("Skins"), QStringLiteral("Skins.ini"));
+}
+
+QString TAppInfo::PortableEditionFile()
+{
+    return ExePath() + QStringLiteral("PortableEdition.ini");
+}
+
+QString TAppInfo::NetworkEditionFile()
+{
+    return ExePath() + QStringLiteral("NetworkEdition.ini");
+}
+
+QString TAppInfo::LanguagePath()
+{
+    return Created(ExePath() + QStringLiteral("Language/"));
+}
+
+QString TAppInfo::LanguageIniFile()
+{
+    return Created(AppDataPath() + QStringLiteral("Language/")) + QStringLiteral("Language.ini");
+}
+
+QString TAppInfo::HelpFile()
+{
+    return TLocal::GetHelpFile();
+}
+
+QString TAppInfo::MRUItemsPath()
+{
+    return Created(AppDataPath() + QStringLiteral("MRUItems/"));
+}
+
+QString TAppInfo::CustomImportRulePath()
+{
+    return Created(AppDataPath() + QStringLiteral("CustomImportRule/"));
+}
+
+QString TAppInfo::DefaultImportRulePath()
+{
+    return ExePath() + QStringLiteral("DefaultImportRule/");
+}
+
+QString TAppInfo::DefaultExportPath()
+{
+    return Created(AppDataPath() + QStringLiteral("Export/"));
+}
+
+QString TAppInfo::DocsPath()
+{
+    const QString docs = TFileUtils::GetMyDocumentsPath();
+    return docs.isEmpty() ? AppDataPath() : WithSlash(docs);
+}
+
+QString TAppInfo::DefaultBackupPath()
+{
+    if (IsPortableEdition())
+        return Created(ExePath() + QStringLiteral("Backup/"));
+    return Created(DocsPath() + QStringLiteral("Corvellan Organizer Backup/"));
+}
+
+QString TAppInfo::DefaultAutoBackupPath()
+{
+    if (IsPortableEdition())
+        return ExePath() + QStringLiteral("AutoBackup/");
+    return DocsPath() + QStringLiteral("Corvellan Organizer AutoBackup/");
+}
+
+QString TAppInfo::DefaultAutoBackupInvalidFilesPath()
+{
+    return DefaultAutoBackupPath() + QStringLiteral("Invalid Files/");
+}
+
+QString TAppInfo::ReportPath()
+{
+    return ExePath() + QStringLiteral("Report/");
+}
+
+QString TAppInfo::ReportTemplateFile()
+{
+    return ReportPath() + QStringLiteral("ReportTemplate.htm");
+}
+
+QString TAppInfo::ReportFilesPath()
+{
+    return Created(DocsPath() + QStringLiteral("Corvellan Organizer/Report/Files/"));
+}
+
+QString TAppInfo::SoundPath()
+{
+    return ExePath() + QStringLiteral("Sound/");
+}
+
+QString TAppInfo::DocumentsPath()
+{
+    return Created(ExePath() + QStringLiteral("Documents/"));
+}
+
+QString TAppInfo::TemplateFile()
+{
+    return ExePath() + QStringLiteral("Template.dat");
+}
+
+QString TAppInfo::DemoFile()
+{
+    return ExePath() + QStringLiteral("Demo") + XoDBFileFormat().DefaultFileExt;
+}
+
+QString TAppInfo::CloudLocalFilesPath()
+{
+    return Created(AppDataPath() + QStringLiteral("CloudLocalFiles/"));
+}
+
+QString TAppInfo::CloudLocalFile()
+{
+    const TXoDBFileFormatInfo format = XoDBFileFormat();
+    return CloudLocalFilesPath() + QStringLiteral("CloudLocalFile%1_%2_%3.dat")
+                                       .arg(format.MajorVer)
+                                       .arg(format.MinorVer)
+                                       .arg(format.RevisionVer);
+}
+
+QString TAppInfo::LogoFile()
+{
+    return ExePath() + QStringLiteral("Image/Logo.jpg");
+}
+
+QString TAppInfo::DefaultXoDBFileName()
+{
+    return TLocal::Sole()->DefaultFileName();
+}
+
+QString TAppInfo::ProductName()
+{
+    const QString name = TLocal::Sole()->ProductName();
+    return name.isEmpty() ? TqvVersionInfo().ProductName() : name;
+}
+
+QString TAppInfo::CompanyName()
+{
+    const QString name = TLocal::Sole()->CompanyName();
+    return name.isEmpty() ? TqvVersionInfo().CompanyName() : name;
+}
+
+QString TAppInfo::Copyright()
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    const QString years = year <= FirstCopyrightYear ? QString::number(FirstCopyrightYear)
+                                                     : QStringLiteral("%1 - %2").arg(FirstCopyrightYear).arg(year);
+    return QStringLiteral("Copyright \u00A9 %1 %2").arg(years, CompanyName());
+}

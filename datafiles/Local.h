@@ -1,0 +1,106 @@
+#pragma once
+
+// The defaults that depend on the interface language: the default data-file
+// name, contact-name conventions, messenger titles, calendar permissions, the
+// language's help, region, holiday and import-rule files, the product and
+// company names shown to the user, and the addresses of the product's web
+// pages. They come from "Local.ini" in the folder of the chosen language below
+// the program's "Language" folder (English when that folder is missing), so a
+// language pack can change them. A reseller's "Links.ini" beside the program
+// wins for the names and several addresses (TAffiliate).
+//
+// Every property reads the file when asked; a missing file or key gives the
+// built-in default.
+
+#include "IniFiles.h"
+#include "OptionTypes.h"
+#include "qvSole.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+class TLocal : public TNoRefInterfacedObject {
+public:
+    TLocal();
+    ~TLocal() override;
+    TLocal(const TLocal&) = delete;
+    TLocal& operator=(const TLocal&) = delete;
+
+    // The single object, made on first use with the current language's file.
+    static TLocal* Sole(bool ACreate = true);
+
+    // The interface language changed: opens the new language's "Local.ini" when
+    // its path differs from the open one.
+    void AppLanguageChanged();
+    // The "Local.ini" in use.
+    QString LocalFileName() const;
+
+    // ---- Folders and files of the current language
+    // "General"/"Language" of "Language.ini" in the data folder; "English" when missing.
+    static QString GetCurrLanguageName();
+    // The language's folder below the program's "Language" folder, the English
+    // one when the language's is missing (created when missing).
+    static QString GetLocalPath();
+    static QString GetLocalFile();
+    static QString GetRegionInfoFile();
+    static QString GetDefaultImportRulePath();
+    // The language's "Holiday" folder, else the English one.
+    static QString GetHolidayPath();
+    // English: the local folder + the program's name with ".chm". Other
+    // languages: the local folder + the program's name, "-", the local folder's
+    // name and ".chm"; the English help file when that does not exist.
+    static QString GetHelpFile();
+    // "HelpInfo.ini" beside the help file, else the English one.
+    static QString GetHelpInfoFile();
+
+    // ---- Section "General"
+    QString DefaultFileName() const;
+    QString DefaultCountry() const;
+    TEnterContactNameKind DefaultEnterContactNameKind() const;
+    TEnterPartialNameOrder DefaultEnterPartialNameOrder() const;
+    TFullNameOrder DefaultFullNameOrder() const;
+    bool SupportsMiddleName() const;
+    QString DefaultIM1Title() const;
+    QString DefaultIM2Title() const;
+    QString DefaultIM3Title() const;
+    QString DefaultIM4Title() const;
+    QString DefaultAbbrArithmeticGUIDString() const;
+    QString DefaultSurnameManagerGUIDString() const;
+    QString DefaultSpareCalendarGUIDString() const;
+    bool AllowUseAllCalendars() const;
+    // "Links.ini" wins when it names one.
+    QString ProductName() const;
+    // The reseller's name of "Links.ini" wins when it names one.
+    QString CompanyName() const;
+    QString Slogan() const;
+    QString CorvellanPIMProductName() const;
+
+    // ---- Section "URL" (a non-empty "Links.ini" value wins where it has a key)
+    QString LatestVerInfoFileURL() const;
+    QString CompanyWebsiteURL() const;
+    QString ProductWebsiteURL() const;
+    QString CorvellanPIMWebsiteURL() const;
+    QString SupportEmail() const;
+    QString NewsInfoURL() const;
+    QString AdInfoURL() const;
+    // The reseller's help address, else the product's web page; with a "/"
+    // added when missing, then "help/index.htm".
+    QString OnlineHelpURL() const;
+
+    // ---- Not from "Local.ini"
+    // True when the user's language is Chinese or Japanese.
+    static bool DefaultSupportsPHS();
+    static bool IsPHSLanguage(QLocale::Language ALanguage);
+    // "General"/"AllowImportAllHolidays" of "Holiday.ini" in the holiday folder.
+    static bool AllowImportAllHolidays();
+
+private:
+    QString General(const QString& AKey, const QString& ADefault) const;
+    QString URL(const QString& AKey, const QString& ADefault) const;
+    int32_t GeneralInteger(const QString& AKey, int32_t ADefault) const;
+    bool GeneralBool(const QString& AKey, bool ADefault) const;
+
+    std::unique_ptr<TIniFile> FLocalIniFile;
+};

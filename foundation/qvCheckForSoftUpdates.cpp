@@ -1,0 +1,17 @@
+#include "qvCheckForSoftUpdates.h"
+
+namespace {
+
+ICheckForUpdatesOptions* RegisteredOptions = nullptr;
+
+} // namespace
+
+void SetCheckForUpdatesOptions(ICheckForUpdatesOptions* AOptions)
+{
+    RegisteredOptions = AOptions;
+}
+
+ICheckForUpdatesOptions* CheckForUpdatesOptions()
+{
+    return RegisteredOptions;
+}

@@ -1,0 +1,133 @@
+#include "Local.h"
+#include "OptionsTestSupport.h"
+
+#include "AppInfo.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using TLocalTest = TInstallationTest;
+
+TEST_F(TLocalTest, AMissingFileGivesTheBuiltInDefaults)
+{
+    TLocal* local = TLocal::Sole();
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("My Information"));
+    EXPECT_EQ(local->DefaultFullNameOrder(), TFullNameOrder::fnoFML);
+    EXPECT_TRUE(local->SupportsMiddleName());
+    EXPECT_EQ(local->DefaultIM4Title(), QStringLiteral("Custom Messenger"));
+    EXPECT_FALSE(local->AllowUseAllCalendars());
+    EXPECT_TRUE(local->ProductName().isEmpty());
+    EXPECT_FALSE(local->CorvellanPIMProductName().isEmpty());
+    EXPECT_TRUE(local->LatestVerInfoFileURL().startsWith(QStringLiteral("https://")));
+    // The English folder is made when missing.
+    EXPECT_EQ(TLocal::GetLocalPath(), ProgramPath() + QStringLiteral("Language/English/"));
+    EXPECT_TRUE(QFileInfo(TLocal::GetLocalPath()).isDir());
+}
+
+TEST_F(TLocalTest, ALanguageWithoutAFolderFallsBackToEnglish)
+{
+    WriteLocalIni(QStringLiteral("English"), "[General]\r\nDefaultFileName=English Data\r\n");
+    ChooseLanguage(QStringLiteral("Klingon"));
+    EXPECT_EQ(TLocal::GetLocalFile(), ProgramPath() + QStringLiteral("Language/English/Local.ini"));
+    EXPECT_EQ(TLocal::Sole()->DefaultFileName(), QStringLiteral("English Data"));
+    EXPECT_EQ(TLocal::GetHolidayPath(), ProgramPath() + QStringLiteral("Language/English/Holiday/"));
+}
+
+TEST_F(TLocalTest, TheChosenLanguagesFileAndValues)
+{
+    WriteLocalIni(QStringLiteral("German"), "[General]\r\nDefaultFileName=Meine Daten\r\nDefaultFullNameOrder=2\r\n"
+                                            "SupportsMiddleName=0\r\nDefaultEnterContactNameKind=7\r\n"
+                                            "AllowUseAllCalendars=1\r\n[URL]\r\nSupportEmail=hilfe@example.de\r\n");
+    WriteProgramFile(QStringLiteral("Language/German/Holiday/Holiday.ini"),
+                     "[General]\r\nAllowImportAllHolidays=1\r\n");
+    ChooseLanguage(QStringLiteral("German"));
+    TLocal* local = TLocal::Sole();
+    EXPECT_EQ(local->LocalFileName(), ProgramPath() + QStringLiteral("Language/German/Local.ini"));
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("Meine Daten"));
+    EXPECT_EQ(local->DefaultFullNameOrder(), TFullNameOrder::fnoLFM);
+    EXPECT_FALSE(local->SupportsMiddleName());
+    // An ordinal that is no value of the enumeration gives the default.
+    EXPECT_EQ(local->DefaultEnterContactNameKind(), TEnterContactNameKind::ecnkEnterPartialName);
+    EXPECT_TRUE(local->AllowUseAllCalendars());
+    EXPECT_EQ(local->SupportEmail(), QStringLiteral("hilfe@example.de"));
+    EXPECT_TRUE(TLocal::AllowImportAllHolidays());
+    EXPECT_EQ(TLocal::GetRegionInfoFile(), ProgramPath() + QStringLiteral("Language/German/RegionInfo.ini"));
+    EXPECT_EQ(TLocal::GetDefaultImportRulePath(), ProgramPath() + QStringLiteral("Language/German/DefaultImportRule/"));
+}
+
+TEST_F(TLocalTest, ALanguageSwitchReopensOnlyWhenThePathChanges)
+{
+    WriteLocalIni(QStringLiteral("German"), "[General]\r\nDefaultFileName=Meine Daten\r\n");
+    WriteLocalIni(QStringLiteral("german"), "[General]\r\nDefaultFileName=other folder\r\n");
+    TLocal* local = TLocal::Sole();
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("My Information"));
+    ChooseLanguage(QStringLiteral("German"));
+    // Until the switch is announced the open file stays.
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("My Information"));
+    local->AppLanguageChanged();
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("Meine Daten"));
+    // Folder names differing in letter case are different folders.
+    ChooseLanguage(QStringLiteral("german"));
+    local->AppLanguageChanged();
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("other folder"));
+}
+
+TEST_F(TLocalTest, ResellerValuesWinOnlyWhenNotEmpty)
+{
+    WriteLocalIni(QStringLiteral("English"),
+                  "[General]\r\nProductName=Local Name\r\n[URL]\r\nProductWebsiteURL=https://local.example/p\r\n");
+    WriteProgramFile(QStringLiteral("Links.ini"), "[General]\r\nProductName=\r\nSupportEmail=shop@example.com\r\n");
+    TLocal* local = TLocal::Sole();
+    EXPECT_EQ(local->ProductName(), QStringLiteral("Local Name"));
+    EXPECT_EQ(local->SupportEmail(), QStringLiteral("shop@example.com"));
+    EXPECT_EQ(local->ProductWebsiteURL(), QStringLiteral("https://local.example/p"));
+}
+
+TEST_F(TLocalTest, OnlineHelpAddressGetsExactlyOneSlash)
+{
+    struct TCase {
+        const char* Links;
+        const char* Expected;
+    } cases[] = {
+        {"[General]\r\nProductWebsiteURL=https://shop.example/p\r\n", "https://shop.example/p/help/index.htm"},
+        {"[General]\r\nProductWebsiteURL=https://shop.example/p/\r\n", "https://shop.example/p/help/index.htm"},
+        {"[General]\r\nOnlineHelpURL=https://help.example\r\nProductWebsiteURL=https://shop.example/\r\n",
+         "https://help.example/help/index.htm"},
+    };
+    for (const TCase& c : cases) {
+        WriteProgramFile(QStringLiteral("Links.ini"), c.Links);
+        EXPECT_EQ(TLocal::Sole()->OnlineHelpURL(), QString::fromUtf8(c.Expected)) << c.Links;
+    }
+}
+
+TEST_F(TLocalTest, PhoneticSearchIsTheDefaultForChineseAndJapanese)
+{
+    EXPECT_TRUE(TLocal::IsPHSLanguage(QLocale::Chinese));
+    EXPECT_TRUE(TLocal::IsPHSLanguage(QLocale::Japanese));
+    EXPECT_FALSE(TLocal::IsPHSLanguage(QLocale::Korean));
+    EXPECT_FALSE(TLocal::IsPHSLanguage(QLocale::English));
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_TRUE(TLocal::DefaultSupportsPHS());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_FALSE(TLocal::DefaultSupportsPHS());
+    QLocale::setDefault(saved);
+}
+
+TEST_F(TLocalTest, HelpFilesOfOtherLanguagesFallBackToEnglish)
+{
+    WriteLocalIni(QStringLiteral("German"), QByteArray());
+    WriteProgramFile(QStringLiteral("Language/English/HelpInfo.ini"), QByteArray());
+    ChooseLanguage(QStringLiteral("German"));
+    const QString english = ProgramPath() + QStringLiteral("Language/English/");
+    EXPECT_EQ(TLocal::GetHelpFile(), english + QStringLiteral("CorvellanOrganizer.chm"));
+    EXPECT_EQ(TLocal::GetHelpInfoFile(), english + QStringLiteral("HelpInfo.ini"));
+    const QString german = ProgramPath() + QStringLiteral("Language/German/");
+    WriteProgramFile(QStringLiteral("Language/German/CorvellanOrganizer-German.chm"), "help");
+    WriteProgramFile(QStringLiteral("Language/German/HelpInfo.ini"), QByteArray());
+    EXPECT_EQ(TAppInfo::HelpFile(), german + QStringLiteral("CorvellanOrganizer-German.chm"));
+    EXPECT_EQ(TLocal::GetHelpInfoFile(), german + QStringLiteral("HelpInfo.ini"));
+}
+
+} // namespace
