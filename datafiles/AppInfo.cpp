@@ -5,6 +5,7 @@
 #include "Local.h"
 #include "SettingsIniFiles.h"
 #include "qvFileUtils.h"
+#include "qvMultiLang.h"
 #include "qvOSUtils.h"
 #include "qvVersionInfo.h"
 
@@ -93,6 +94,8 @@ QString TAppInfo::ProgramFile()
 void TAppInfo::SetProgramFile(const QString& AFileName)
 {
     ProgramFileOverride() = AFileName.isEmpty() ? QString() : QFileInfo(AFileName).absoluteFilePath();
+    // The language engine looks for its files in the same program folder.
+    TqvMultiLang::SetLanguagePath(AFileName.isEmpty() ? QString() : ExePath() + QStringLiteral("Language/"));
 }
 
 void TAppInfo::SetXoDBFileFormatProvider(std::function<TXoDBFileFormatInfo()> AProvider)
@@ -186,6 +189,11 @@ QString TAppInfo::NetworkEditionFile()
 QString TAppInfo::LanguagePath()
 {
     return Created(ExePath() + QStringLiteral("Language/"));
+}
+
+QString TAppInfo::TipsFile()
+{
+    return LanguagePath() + ChangeFileExt(TqvMultiLang::GetLastUsedLanguageFileName(), QStringLiteral(".tip"));
 }
 
 QString TAppInfo::LanguageIniFile()
@@ -295,6 +303,13 @@ QString TAppInfo::CloudLocalFile()
 QString TAppInfo::LogoFile()
 {
     return ExePath() + QStringLiteral("Image/Logo.jpg");
+}
+
+QString TAppInfo::InstallAppImageFile()
+{
+    const bool chinese = TqvMultiLang::Sole()->CurrIsSimplChineseLanguage();
+    return ExePath() + QStringLiteral("Image/") +
+           (chinese ? QStringLiteral("install-palvorin-zh-cn.png") : QStringLiteral("install-palvorin.png"));
 }
 
 QString TAppInfo::DefaultXoDBFileName()

@@ -60,6 +60,8 @@ public:
     static QString LanguagePath();
     // "Language.ini" in the data folder's "Language" folder (the folder is created).
     static QString LanguageIniFile();
+    // The language folder + the last used language file's name with ".tip".
+    static QString TipsFile();
     // The help file of the current language.
     static QString HelpFile();
     // Data folder + "MRUItems" (created).
@@ -92,6 +94,9 @@ public:
     // CloudLocalFilesPath + "CloudLocalFile<major>_<minor>_<revision>.dat".
     static QString CloudLocalFile();
     static QString LogoFile();
+    // The installer's picture in the program's "Image" folder: one for
+    // Simplified Chinese, "install-palvorin.png" for every other language.
+    static QString InstallAppImageFile();
     // The default name of a new data file (locale defaults).
     static QString DefaultXoDBFileName();
     // The locale's names, else the program's compiled-in names.

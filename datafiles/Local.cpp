@@ -40,9 +40,14 @@ QString Overridden(const QString& AAffiliateValue, const QString& ALocalValue)
 TLocal::TLocal()
 {
     FLocalIniFile = std::make_unique<TIniFile>(GetLocalFile());
+    TqvMultiLang::Sole()->RegisterPrimaryListener(this);
 }
 
-TLocal::~TLocal() = default;
+TLocal::~TLocal()
+{
+    if (TqvMultiLang* engine = TqvMultiLang::Sole(false))
+        engine->UnRegisterPrimaryListener(this);
+}
 
 TLocal* TLocal::Sole(bool ACreate)
 {
@@ -113,7 +118,7 @@ QString TLocal::GetHelpFile()
     const QString localPath = GetLocalPath();
     const QString englishHelp =
         TAppInfo::LanguagePath() + English + QLatin1Char('/') + ProgramBaseName() + QStringLiteral(".chm");
-    if (GetCurrLanguageName() == English)
+    if (TqvMultiLang::Sole()->CurrIsEnglishLanguage())
         return localPath + ProgramBaseName() + QStringLiteral(".chm");
     const QString folderName = QDir(localPath).dirName();
     const QString help = localPath + ProgramBaseName() + QLatin1Char('-') + folderName + QStringLiteral(".chm");

@@ -14,6 +14,7 @@
 
 #include "IniFiles.h"
 #include "OptionTypes.h"
+#include "qvMultiLang.h"
 #include "qvSole.h"
 
 #include <QLocale>
@@ -21,8 +22,9 @@
 
 #include <memory>
 
-class TLocal : public TNoRefInterfacedObject {
+class TLocal : public TNoRefInterfacedObject, public IAppLanguageChangedListener {
 public:
+    // Opens the current language's file and listens to the language engine.
     TLocal();
     ~TLocal() override;
     TLocal(const TLocal&) = delete;
@@ -33,7 +35,7 @@ public:
 
     // The interface language changed: opens the new language's "Local.ini" when
     // its path differs from the open one.
-    void AppLanguageChanged();
+    void AppLanguageChanged() override;
     // The "Local.ini" in use.
     QString LocalFileName() const;
 
@@ -48,7 +50,8 @@ public:
     static QString GetDefaultImportRulePath();
     // The language's "Holiday" folder, else the English one.
     static QString GetHolidayPath();
-    // English: the local folder + the program's name with ".chm". Other
+    // English (the engine has no language file loaded, or "English.lng"): the
+    // local folder + the program's name with ".chm". Other
     // languages: the local folder + the program's name, "-", the local folder's
     // name and ".chm"; the English help file when that does not exist.
     static QString GetHelpFile();

@@ -2,6 +2,7 @@
 #include "OptionsTestSupport.h"
 
 #include "DateTimeCore.h"
+#include "qvMultiLang.h"
 #include "qvOSUtils.h"
 
 #include <QDir>
@@ -135,6 +136,16 @@ TEST_F(TAppInfoTest, ProductAndCompanyNamesComeFromTheLocaleFirst)
     WriteProgramFile(QStringLiteral("Links.ini"), "[General]\r\nProductName=Reseller Planner\r\nResellerName=Shop\r\n");
     EXPECT_EQ(TAppInfo::ProductName(), QStringLiteral("Reseller Planner"));
     EXPECT_EQ(TAppInfo::CompanyName(), QStringLiteral("Shop"));
+}
+
+TEST_F(TAppInfoTest, TipsAndInstallerPictureFollowTheLanguage)
+{
+    EXPECT_EQ(TAppInfo::TipsFile(), ProgramPath() + QStringLiteral("Language/English.tip"));
+    EXPECT_EQ(TAppInfo::InstallAppImageFile(), ProgramPath() + QStringLiteral("Image/install-palvorin.png"));
+    WriteLanguageFile(QStringLiteral("Chinese_Simpl"), "04\r\nSubLangIDs=02");
+    TqvMultiLang::Sole()->Localize(QStringLiteral("Chinese_Simpl.lng"), false);
+    EXPECT_EQ(TAppInfo::TipsFile(), ProgramPath() + QStringLiteral("Language/Chinese_Simpl.tip"));
+    EXPECT_NE(TAppInfo::InstallAppImageFile(), ProgramPath() + QStringLiteral("Image/install-palvorin.png"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "OptionsTestSupport.h"
 
 #include "AppInfo.h"
+#include "qvMultiLang.h"
 
 #include <QFileInfo>
 
@@ -60,16 +61,20 @@ TEST_F(TLocalTest, ALanguageSwitchReopensOnlyWhenThePathChanges)
 {
     WriteLocalIni(QStringLiteral("German"), "[General]\r\nDefaultFileName=Meine Daten\r\n");
     WriteLocalIni(QStringLiteral("german"), "[General]\r\nDefaultFileName=other folder\r\n");
+    WriteLanguageFile(QStringLiteral("German"), "07");
+    WriteLanguageFile(QStringLiteral("german"), "07");
     TLocal* local = TLocal::Sole();
     EXPECT_EQ(local->DefaultFileName(), QStringLiteral("My Information"));
-    ChooseLanguage(QStringLiteral("German"));
-    // Until the switch is announced the open file stays.
-    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("My Information"));
-    local->AppLanguageChanged();
+    // The engine stores the choice and tells the locale defaults first.
+    TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), false);
+    EXPECT_EQ(local->LocalFileName(), ProgramPath() + QStringLiteral("Language/German/Local.ini"));
     EXPECT_EQ(local->DefaultFileName(), QStringLiteral("Meine Daten"));
     // Folder names differing in letter case are different folders.
     ChooseLanguage(QStringLiteral("german"));
     local->AppLanguageChanged();
+    EXPECT_EQ(local->DefaultFileName(), QStringLiteral("other folder"));
+    // A choice changed behind the engine's back is seen only at the next switch.
+    ChooseLanguage(QStringLiteral("German"));
     EXPECT_EQ(local->DefaultFileName(), QStringLiteral("other folder"));
 }
 
@@ -117,10 +122,13 @@ TEST_F(TLocalTest, PhoneticSearchIsTheDefaultForChineseAndJapanese)
 
 TEST_F(TLocalTest, HelpFilesOfOtherLanguagesFallBackToEnglish)
 {
-    WriteLocalIni(QStringLiteral("German"), QByteArray());
-    WriteProgramFile(QStringLiteral("Language/English/HelpInfo.ini"), QByteArray());
-    ChooseLanguage(QStringLiteral("German"));
     const QString english = ProgramPath() + QStringLiteral("Language/English/");
+    WriteProgramFile(QStringLiteral("Language/English/HelpInfo.ini"), QByteArray());
+    EXPECT_EQ(TAppInfo::HelpFile(), english + QStringLiteral("CorvellanOrganizer.chm"));
+
+    WriteLocalIni(QStringLiteral("German"), QByteArray());
+    WriteLanguageFile(QStringLiteral("German"), "07");
+    TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), false);
     EXPECT_EQ(TLocal::GetHelpFile(), english + QStringLiteral("CorvellanOrganizer.chm"));
     EXPECT_EQ(TLocal::GetHelpInfoFile(), english + QStringLiteral("HelpInfo.ini"));
     const QString german = ProgramPath() + QStringLiteral("Language/German/");

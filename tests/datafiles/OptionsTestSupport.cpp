@@ -1,5 +1,6 @@
 #include "OptionsTestSupport.h"
 
+#include "AnsiCodePage.h"
 #include "AppInfo.h"
 #include "DateTimeCore.h"
 #include "qvSole.h"
@@ -28,6 +29,7 @@ void TInstallationTest::TearDown()
 {
     TSoleRegistry::FreeAll();
     TAppInfo::SetProgramFile(QString());
+    TAnsiCodePage::SetName("WINDOWS-1252");
     SetClock(nullptr);
     qputenv("HOME", FSavedHome);
     qputenv("XDG_DATA_HOME", FSavedData);
@@ -78,6 +80,12 @@ void TInstallationTest::ChooseLanguage(const QString& ALanguage) const
 void TInstallationTest::WriteLocalIni(const QString& ALanguage, const QByteArray& AContent) const
 {
     WriteProgramFile(QStringLiteral("Language/") + ALanguage + QStringLiteral("/Local.ini"), AContent);
+}
+
+void TInstallationTest::WriteLanguageFile(const QString& AName, const QByteArray& ALangID) const
+{
+    WriteProgramFile(QStringLiteral("Language/") + AName + QStringLiteral(".lng"),
+                     "\xEF\xBB\xBF[General]\r\nLanguageName=" + AName.toUtf8() + "\r\nLangID=" + ALangID + "\r\n");
 }
 
 unsigned FileMode(const QString& AFileName)

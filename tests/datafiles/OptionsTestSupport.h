@@ -35,6 +35,9 @@ protected:
     // and the language's "Local.ini" below the program's "Language" folder.
     void ChooseLanguage(const QString& ALanguage) const;
     void WriteLocalIni(const QString& ALanguage, const QByteArray& AContent) const;
+    // A language file "<name>.lng" in the program's "Language" folder with the
+    // language's hexadecimal identifier.
+    void WriteLanguageFile(const QString& AName, const QByteArray& ALangID) const;
 
     TTestDir FRoot;
 
