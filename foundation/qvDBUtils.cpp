@@ -1,5 +1,8 @@
 #include "qvDBUtils.h"
 
+#include "AnsiCodePage.h"
+#include "DataSet.h"
+
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvInternetUtils.h"
 #include "qvStrUtils.h"
@@ -52,6 +55,31 @@ bool TDBUtils::IsNullTime(TDateTime AValue)
 bool TDBUtils::IsNullDateTime(TDateTime AValue)
 {
     return TMathUtils::SameValue(AValue, NullDateTime);
+}
+
+bool TDBUtils::SameValue(const TField& AField1, const TField& AField2)
+{
+    return AField1.AsBytes() == AField2.AsBytes();
+}
+
+void TDBUtils::SafeSetBookmark(TDataSet& ADataSet, const TBookmark& ABookmark)
+{
+    try {
+        if (ADataSet.BookmarkValid(ABookmark))
+            ADataSet.GotoBookmark(ABookmark);
+    } catch (...) {
+        // A row that went away meanwhile is no error for the caller.
+    }
+}
+
+QString TDBUtils::ReadStringFromBlobField(const TField& AField)
+{
+    return TAnsiCodePage::Decode(AField.AsBytes());
+}
+
+void TDBUtils::WriteStringToBlobField(TField& AField, const QString& AText)
+{
+    AField.SetAsBytes(TAnsiCodePage::Encode(AText));
 }
 
 QString TDBUtils::GenerateDataSource(const QString& AServer, const QString& ADBFile)

@@ -11,6 +11,10 @@
 
 #include <QString>
 
+class TBookmark;
+class TDataSet;
+class TField;
+
 #include <cstdint>
 
 class TDBUtils {
@@ -21,6 +25,16 @@ public:
     static bool IsNullDate(TDateTime AValue);
     static bool IsNullTime(TDateTime AValue);
     static bool IsNullDateTime(TDateTime AValue);
+
+    // True when the stored bytes of both blob fields are the same (no
+    // decompression: compare flagged compressed fields with TCompressedField).
+    static bool SameValue(const TField& AField1, const TField& AField2);
+    // Moves to the bookmark when the data set reports it valid; never raises.
+    static void SafeSetBookmark(TDataSet& ADataSet, const TBookmark& ABookmark);
+    // The stored bytes decoded in the legacy code page.
+    static QString ReadStringFromBlobField(const TField& AField);
+    // Stores the text encoded in the legacy code page.
+    static void WriteStringToBlobField(TField& AField, const QString& AText);
 
     // Server, ":", database file.
     static QString GenerateDataSource(const QString& AServer, const QString& ADBFile);
