@@ -1126,6 +1126,27 @@ private:
     bool FNegated;
 };
 
+// LIKE straight on a text field, the common case.
+class TFieldLikeCondition final : public TCondition {
+public:
+    TFieldLikeCondition(int AIndex, TLikePattern APattern, bool ANegated)
+        : FIndex(AIndex), FPattern(std::move(APattern)), FNegated(ANegated)
+    {
+    }
+    TTri Eval(const TConstRowCells& ARow) const override
+    {
+        const QVariant& v = ARow[FIndex];
+        if (IsNullCell(v))
+            return trUnknown;
+        return ToTri(FPattern.Match(CellAs<QString>(v)) != FNegated);
+    }
+
+private:
+    int FIndex;
+    TLikePattern FPattern;
+    bool FNegated;
+};
+
 // Turns the tree into conditions over one set of columns.
 class TCompiler {
 public:
@@ -1410,7 +1431,11 @@ private:
         if (pattern.Literal == TLiteralKind::lkNull)
             return std::make_unique<TConstCondition>(trUnknown);
         QChar escape = ANode.HasEscape ? ANode.Escape[0] : QChar(TFilterExpression::DefaultLikeEscape);
-        return std::make_unique<TLikeCondition>(Text(value), TLikePattern(pattern.Text, escape, FCase), ANode.Negated);
+        TLikePattern compiled(pattern.Text, escape, FCase);
+        std::unique_ptr<TTextValue> text = Text(value);
+        if (auto* field = dynamic_cast<TFieldText*>(text.get()))
+            return std::make_unique<TFieldLikeCondition>(field->Index(), std::move(compiled), ANode.Negated);
+        return std::make_unique<TLikeCondition>(std::move(text), std::move(compiled), ANode.Negated);
     }
 
     TConditionPtr BareValue(const TNode& ANode)
