@@ -1,10 +1,12 @@
 #pragma once
 
 #include "DateTimeCore.h"
+#include "Object.h"
 
 #include <QList>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 #include <cstdint>
 #include <limits>
 
@@ -29,4 +31,27 @@ enum class TFirstWeekOfYear {
     fwoyJan1,          // the week of 1 January
     fwoyFirstFullWeek, // the first week that lies wholly in the year
     fwoyFirstFourDays  // the first week with at least four days in the year
+};
+
+// A record as the data schema reads it when it checks values before a save: the
+// object behind it, its table and key, and the value of any of its fields.
+class IRecordGettable {
+public:
+    virtual ~IRecordGettable() = default;
+    virtual TObject* GetObject() = 0;
+    virtual QString GetTableName() const = 0;
+    virtual QString GetKeyFieldName() const = 0;
+    virtual int32_t GetKey() const = 0;
+    // Null (a null QVariant) for a null field.
+    virtual QVariant GetFieldValue(const QString& AFieldName) const = 0;
+};
+
+// Answers whether a row other than the record under test holds given values.
+class IRecordFindable {
+public:
+    virtual ~IRecordFindable() = default;
+    // AFieldNames separated by ";"; with one name AValues is the value itself,
+    // with several a QVariantList of one value per name. AObject and AKey name
+    // the record under test, whose own row does not count.
+    virtual bool Exists(const QString& AFieldNames, const QVariant& AValues, TObject* AObject, int32_t AKey) = 0;
 };

@@ -1,0 +1,301 @@
+#include "qvDataMapperBase.h"
+
+#include "Format.h"
+#include "qvDataSchema.h"
+#include "qvDomainBase.h"
+#include "qvDomainNotificationMgr.h"
+#include "qvKeyGeneratorBase.h"
+#include "qvUtils.h"
+
+namespace {
+
+TDataMapper::TCommitMessageShower& CommitMessageShower()
+{
+    static TDataMapper::TCommitMessageShower shower;
+    return shower;
+}
+
+// Two values that need no copy: both set and the same.
+bool SameSetValues(const QVariant& ASource, const QVariant& ADest)
+{
+    return !ASource.isNull() && !ADest.isNull() && TqvUtils::SafeVarSameValue(ASource, ADest);
+}
+
+void CopyValue(const QVariant& AValue, TField* ADest)
+{
+    if (AValue.isNull())
+        ADest->Clear();
+    else
+        ADest->SetValue(AValue);
+}
+
+// For each field of ADest, the field of ASource with the same name (letter case
+// ignored); fields without one are left alone.
+void CopyValuesByName(TDataSet* ASource, TDataSet* ADest)
+{
+    for (TField* dest : ADest->Fields()) {
+        TField* source = ASource->FindField(dest->FieldName());
+        if (!source)
+            continue;
+        const QVariant value = source->Value();
+        if (SameSetValues(value, dest->Value()))
+            continue;
+        CopyValue(value, dest);
+    }
+}
+
+// Whether the field was changed since its row was loaded: a blob when its content
+// was written, any other field when its value differs from the old one or was written.
+bool ChangedInSource(const TField* AField, const QVariant& AValue)
+{
+    if (AField->Modified())
+        return true;
+    if (AField->IsBlob())
+        return false;
+    return !TqvUtils::SafeVarSameValue(AField->OldValue(), AValue);
+}
+
+// The state of an object that a failed save gives back.
+struct TSaveState {
+    int32_t Key;
+    int32_t PreGeneratedKey;
+    bool Modified;
+};
+
+} // namespace
+
+// ---- The mapper source -----------------------------------------------------------------------
+
+TDataMapperSource::TDataMapperSource(std::unique_ptr<TDataMapper> ADataMapper) : FDataMapper(std::move(ADataMapper))
+{
+}
+
+TDataMapperSource::~TDataMapperSource() = default;
+
+void TDataMapperSource::Get(int32_t AKey, TDomainObject* AObject, bool AOnline)
+{
+    FDataMapper->Get(AKey, AObject, AOnline);
+}
+
+void TDataMapperSource::Save(TDomainObject* AObject)
+{
+    FDataMapper->Save(AObject);
+}
+
+void TDataMapperSource::Delete(TDomainObject* AObject)
+{
+    FDataMapper->Delete(AObject);
+}
+
+void TDataMapperSource::CheckForSave(TDomainObject* AObject)
+{
+    FDataMapper->CheckForSave(AObject);
+}
+
+void TDataMapperSource::CheckForDelete(TDomainObject* AObject)
+{
+    FDataMapper->CheckForDelete(AObject);
+}
+
+bool TDataMapperSource::CanDelete(TDomainObject* AObject)
+{
+    return FDataMapper->CanDelete(AObject);
+}
+
+void TDataMapperSource::CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
+                                       bool ACopyOnlyModifedFields)
+{
+    TDataMapper::CopyDataHolder(ASource, ADest, ACopyOnlyModifedFields);
+}
+
+// ---- The mapper ------------------------------------------------------------------------------
+
+TDataMapper::TDataMapper() = default;
+
+TDataMapper::~TDataMapper() = default;
+
+IDataMapperSourcePtr TDataMapper::GetDataMapper(TDomainClass AClass)
+{
+    TDataMapperClass mapperClass = TMapperRegistry::GetMapperClass(AClass);
+    if (!mapperClass)
+        throw EInvalidOperation(Format(QStringLiteral("No data mapper is registered for the class %s"),
+                                       AClass ? AClass->ClassName() : QString()));
+    std::unique_ptr<TDataMapper> mapper(mapperClass->NewInstance());
+    mapper->FDomainClass = AClass;
+    return std::make_shared<TDataMapperSource>(std::move(mapper));
+}
+
+void TDataMapper::SetCommitMessageShower(TCommitMessageShower AShower)
+{
+    CommitMessageShower() = std::move(AShower);
+}
+
+void TDataMapper::CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
+                                 bool ACopyOnlyModifedFields)
+{
+    CopyDataHolder(ASource->DataSet(), ADest->DataSet(), ACopyOnlyModifedFields);
+}
+
+void TDataMapper::CopyDataHolder(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields)
+{
+    if (ASource->FieldCount() != ADest->FieldCount()) {
+        CopyValuesByName(ASource, ADest);
+        return;
+    }
+    for (int i = 0; i < ASource->FieldCount(); ++i) {
+        TField* source = ASource->Fields()[i];
+        TField* dest = ADest->Fields()[i];
+        const QVariant value = source->Value();
+        if (SameSetValues(value, dest->Value()))
+            continue;
+        if (ACopyOnlyModifedFields && !ChangedInSource(source, value))
+            continue;
+        CopyValue(value, dest);
+    }
+}
+
+void TDataMapper::GenerateKey(TDomainObject* AObject)
+{
+    int32_t key;
+    if (AObject->PreGeneratedKey() == NullID) {
+        TKeyGeneratorBase* generator = TKeyGeneratorBase::Sole(true);
+        if (!generator)
+            throw EInvalidOperation(QStringLiteral("No key generator is registered"));
+        TDomainClass cls = AObject->DomainClassType();
+        key = generator->NextID(cls->GetTableName(), cls->GetKeyFieldName());
+    } else {
+        key = AObject->PreGeneratedKey();
+        AObject->SetPreGeneratedKey(NullID);
+    }
+    AObject->SetKey(key);
+}
+
+void TDataMapper::DoSave(TDomainObject* AObject, QString& /*ACommitMessage*/, TProc& /*ADoBeforeCommitTrans*/)
+{
+    if (AObject->IsNew())
+        DoInsert(AObject);
+    else
+        DoUpdate(AObject);
+}
+
+void TDataMapper::CommitBehindMessage(const QString& AMessage)
+{
+    TProc commit = [this] {
+        if (FDoBeforeCommitTrans)
+            FDoBeforeCommitTrans();
+        CommitTrans();
+    };
+    const TCommitMessageShower& shower = CommitMessageShower();
+    try {
+        if (shower)
+            shower(AMessage, commit);
+        else
+            commit();
+    } catch (...) {
+        FDoBeforeCommitTrans = nullptr;
+        throw;
+    }
+    FDoBeforeCommitTrans = nullptr;
+}
+
+void TDataMapper::Save(TDomainObject* AObject)
+{
+    IDataMapperPartner* partner = AObject;
+    // What a failed save gives back, so that the user can correct and save again.
+    TSaveState before{AObject->GetKey(), AObject->PreGeneratedKey(), AObject->Modified()};
+    bool wasNew = false;
+
+    BeginTrans();
+    try {
+        partner->PrepareForSave();
+        partner->BeforeSave();
+        before.Modified = before.Modified || AObject->Modified();
+        wasNew = AObject->IsNew();
+
+        QString commitMessage;
+        TProc doBeforeCommitTrans;
+        DoSave(AObject, commitMessage, doBeforeCommitTrans);
+        if (commitMessage.isEmpty()) {
+            if (doBeforeCommitTrans)
+                doBeforeCommitTrans();
+            CommitTrans();
+        } else {
+            FDoBeforeCommitTrans = doBeforeCommitTrans;
+            CommitBehindMessage(commitMessage);
+        }
+        AObject->SetModified(false);
+        AObject->EnsureEditMode();
+    } catch (...) {
+        try {
+            RollbackTrans();
+        } catch (...) {
+            // The error that failed the save is the one to report.
+        }
+        try {
+            AObject->EnsureEditMode();
+            // A key given to a new object belongs to the rolled-back row.
+            if (AObject->GetKey() != before.Key) {
+                AObject->DisableFieldOnChange();
+                try {
+                    AObject->SetKey(before.Key);
+                } catch (...) {
+                    AObject->EnableFieldOnChange();
+                    throw;
+                }
+                AObject->EnableFieldOnChange();
+            }
+            AObject->SetPreGeneratedKey(before.PreGeneratedKey);
+            AObject->SetModified(before.Modified);
+        } catch (...) {
+            // As above: the save's own error goes to the caller.
+        }
+        throw;
+    }
+
+    // The save stands: observers are told, and their errors never reach the caller.
+    TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);
+    if (wasNew)
+        mgr->DomainInserted(AObject, GetConn());
+    else
+        mgr->DomainUpdated(AObject, GetConn());
+}
+
+void TDataMapper::Delete(TDomainObject* AObject)
+{
+    BeginTrans();
+    try {
+        DoDelete(AObject);
+        CommitTrans();
+    } catch (...) {
+        try {
+            RollbackTrans();
+        } catch (...) {
+            // The error that failed the delete is the one to report.
+        }
+        throw;
+    }
+    TDomainNotificationMgr::Sole(true)->DomainDeleted(AObject, GetConn());
+}
+
+void TDataMapper::CheckForSave(TDomainObject* AObject)
+{
+    static_cast<IDataMapperPartner*>(AObject)->PrepareForSave();
+    if (TqvDataSchema* schema = TqvDataSchema::Sole(true)) {
+        std::unique_ptr<IRecordFindable> finder = CreateRecordFinder(AObject);
+        schema->Check(*AObject, finder.get());
+    }
+}
+
+void TDataMapper::CheckForDelete(TDomainObject* /*AObject*/)
+{
+}
+
+bool TDataMapper::CanDelete(TDomainObject* AObject)
+{
+    try {
+        CheckForDelete(AObject);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+// Data mappers: load, save and delete the domain objects of one class inside a
+// transaction of the connection. Every load, save, delete and check makes its
+// own mapper (GetDataMapper) and frees it afterwards; a mapper keeps no state
+// between operations.
+//
+// Save, in this order: begin a (nested) transaction; PrepareForSave and
+// BeforeSave of the object; note whether it is new; DoSave (DoInsert or
+// DoUpdate, and whatever rows a descendant writes); the procedure DoSave
+// returned; commit (behind a wait message when DoSave returned one); Modified
+// becomes false and the row stays in edit state; only then are the observers
+// told of the insert or update. A failure at any step before the commit's end
+// rolls the transaction back and raises again: nothing is committed, no
+// observer is told, and the object keeps the user's values in edit state, with
+// its key, pre-generated key and Modified flag as they were before the save.
+// Save does not run CheckForSave: callers run it first.
+
+#include "DataSetSource.h"
+#include "Object.h"
+#include "qvMapperRegistry.h"
+#include "qvTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDomainObject;
+class TqvConnectionBase;
+
+// The wrapped mapper of one operation; it frees the mapper with itself.
+class IDataMapperSource {
+public:
+    virtual ~IDataMapperSource() = default;
+    virtual TDataMapper* DataMapper() const = 0;
+    virtual void Get(int32_t AKey, TDomainObject* AObject, bool AOnline) = 0;
+    virtual void Save(TDomainObject* AObject) = 0;
+    virtual void Delete(TDomainObject* AObject) = 0;
+    virtual void CheckForSave(TDomainObject* AObject) = 0;
+    virtual void CheckForDelete(TDomainObject* AObject) = 0;
+    // CheckForDelete turned into an answer: false when it raised.
+    virtual bool CanDelete(TDomainObject* AObject) = 0;
+    virtual void CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
+                                bool ACopyOnlyModifedFields) = 0;
+};
+using IDataMapperSourcePtr = std::shared_ptr<IDataMapperSource>;
+
+class TDataMapper : public TObject {
+public:
+    // The procedure a mapper may return from DoSave, run just before the commit.
+    using TProc = std::function<void()>;
+    // Shows AMessage in a modal window without buttons while ACommit runs, then
+    // closes it; an error of ACommit is raised again after the window closed.
+    // The user interface installs one; without it the commit runs directly.
+    using TCommitMessageShower = std::function<void(const QString& AMessage, const TProc& ACommit)>;
+
+    TDataMapper();
+    ~TDataMapper() override;
+
+    // A new mapper of the class registered for AClass, made for AClass. Raises
+    // EInvalidOperation when neither AClass nor the default has a mapper class.
+    static IDataMapperSourcePtr GetDataMapper(TDomainClass AClass);
+
+    // Copies the current row of ASource into the current row of ADest (which
+    // must be editing). With different field counts the values are copied by
+    // field name. Otherwise field by field: a field whose two values are equal
+    // and not null is skipped; with ACopyOnlyModifedFields also a field that was
+    // not changed in the source (a blob not written since editing began, any
+    // other field whose value equals its old value and was not written); a null
+    // source clears the field.
+    static void CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
+                               bool ACopyOnlyModifedFields);
+    static void CopyDataHolder(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields);
+
+    static void SetCommitMessageShower(TCommitMessageShower AShower);
+
+    TDomainClass DomainClass() const { return FDomainClass; }
+
+    // Hands the object a holder with the row of AKey (one new row for the null
+    // key and for a key no row has): online holders write their posts to the
+    // database, offline ones are detached copies.
+    virtual void Get(int32_t AKey, TDomainObject* AObject, bool AOnline) = 0;
+    virtual void Save(TDomainObject* AObject);
+    virtual void Delete(TDomainObject* AObject);
+    // PrepareForSave, then the data schema's check with a record finder (when a
+    // schema exists); raises the schema's field-value exceptions.
+    virtual void CheckForSave(TDomainObject* AObject);
+    // Empty here; a descendant raises when the object must not be deleted.
+    virtual void CheckForDelete(TDomainObject* AObject);
+    bool CanDelete(TDomainObject* AObject);
+
+protected:
+    // The connection to work on.
+    virtual TqvConnectionBase* GetConn() = 0;
+    // The key of a new object: its PreGeneratedKey when set (which is then
+    // cleared), else the key generator's next key of the class's table.
+    virtual void GenerateKey(TDomainObject* AObject);
+    // DoInsert for a new object, else DoUpdate; both out-values stay empty. A
+    // descendant writes associated rows here and may return a message to show
+    // during the commit and a procedure to run just before it.
+    virtual void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans);
+    virtual void DoUpdate(TDomainObject* AObject) = 0;
+    virtual void DoInsert(TDomainObject* AObject) = 0;
+    virtual void DoDelete(TDomainObject* AObject) = 0;
+
+    // Transactions of the connection; they nest.
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    virtual void RollbackTrans() = 0;
+    // The finder the data schema asks whether another row holds given values.
+    virtual std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject) = 0;
+
+private:
+    friend class TDataMapperSource;
+    // Runs the kept procedure and the commit, behind the wait message.
+    void CommitBehindMessage(const QString& AMessage);
+
+    TProc FDoBeforeCommitTrans;
+    TDomainClass FDomainClass = nullptr;
+};
+
+// Owns one mapper and forwards to it.
+class TDataMapperSource : public IDataMapperSource {
+public:
+    explicit TDataMapperSource(std::unique_ptr<TDataMapper> ADataMapper);
+    ~TDataMapperSource() override;
+
+    TDataMapper* DataMapper() const override { return FDataMapper.get(); }
+    void Get(int32_t AKey, TDomainObject* AObject, bool AOnline) override;
+    void Save(TDomainObject* AObject) override;
+    void Delete(TDomainObject* AObject) override;
+    void CheckForSave(TDomainObject* AObject) override;
+    void CheckForDelete(TDomainObject* AObject) override;
+    bool CanDelete(TDomainObject* AObject) override;
+    void CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
+                        bool ACopyOnlyModifedFields) override;
+
+private:
+    std::unique_ptr<TDataMapper> FDataMapper;
+};

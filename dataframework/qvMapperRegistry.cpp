@@ -1,0 +1,48 @@
+#include "qvMapperRegistry.h"
+
+#include "qvDomainBase.h"
+
+#include <QHash>
+
+namespace {
+
+struct TRegistry {
+    QHash<QString, TDataMapperClass> MapperClasses; // by case-folded class name
+    TDataMapperClass DefaultMapperClass = nullptr;
+};
+
+TRegistry& Registry()
+{
+    static TRegistry registry;
+    return registry;
+}
+
+QString NameKey(TDomainClass ADomainClass)
+{
+    return ADomainClass->ClassName().toCaseFolded();
+}
+
+} // namespace
+
+void TMapperRegistry::RegisterMapperClass(TDomainClass ADomainClass, TDataMapperClass AMapperClass)
+{
+    if (!ADomainClass)
+        throw EArgumentException(QStringLiteral("A mapper class is registered for a domain class"));
+    Registry().MapperClasses.insert(NameKey(ADomainClass), AMapperClass);
+}
+
+void TMapperRegistry::RegisterDefaultMapperClass(TDataMapperClass ADefaultMapperClass)
+{
+    Registry().DefaultMapperClass = ADefaultMapperClass;
+}
+
+TDataMapperClass TMapperRegistry::GetMapperClass(TDomainClass ADomainClass)
+{
+    const TRegistry& registry = Registry();
+    if (ADomainClass) {
+        auto it = registry.MapperClasses.constFind(NameKey(ADomainClass));
+        if (it != registry.MapperClasses.constEnd() && it.value())
+            return it.value();
+    }
+    return registry.DefaultMapperClass;
+}
