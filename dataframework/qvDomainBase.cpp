@@ -484,22 +484,27 @@ QString TDomainObject::ClassGetNameFieldName(TDomainClass /*AClass*/)
 
 // ---- Fields, key and name --------------------------------------------------------------------
 
+void TDomainObject::GoToOriginalRow() const
+{
+    if (FOriginalKey == NullID)
+        return;
+    TDataSet* dataSet = FDataHolder->DataSet();
+    const QString keyFieldName = GetKeyFieldName();
+    TField& keyField = dataSet->FieldByName(keyFieldName);
+    const int32_t current = keyField.IsNull() ? NullID : keyField.AsInteger();
+    // Reading or writing another row than the object's would change the wrong
+    // record: a row that is gone is an error.
+    if (current != FOriginalKey && !dataSet->Locate(keyFieldName, FOriginalKey))
+        throw EDatabaseError(
+            Format(QStringLiteral("The row with the key %d is no longer in the data set"), FOriginalKey));
+}
+
 TField& TDomainObject::FieldByName(const QString& AFieldName) const
 {
     if (!FDataHolder)
         throw EInvalidOperation(QStringLiteral("The domain object has no data holder"));
-    TDataSet* dataSet = FDataHolder->DataSet();
-    if (FOriginalKey != NullID) {
-        const QString keyFieldName = GetKeyFieldName();
-        TField& keyField = dataSet->FieldByName(keyFieldName);
-        const int32_t current = keyField.IsNull() ? NullID : keyField.AsInteger();
-        // Reading or writing another row than the object's would change the
-        // wrong record: a row that is gone is an error.
-        if (current != FOriginalKey && !dataSet->Locate(keyFieldName, FOriginalKey))
-            throw EDatabaseError(
-                Format(QStringLiteral("The row with the key %d is no longer in the data set"), FOriginalKey));
-    }
-    return dataSet->FieldByName(AFieldName);
+    GoToOriginalRow();
+    return FDataHolder->DataSet()->FieldByName(AFieldName);
 }
 
 int32_t TDomainObject::GetKey() const
@@ -628,6 +633,7 @@ void TDomainObject::CheckForDelete()
 
 void TDomainObject::EnsureEditMode()
 {
+    GoToOriginalRow();
     TDataSet* dataSet = FDataHolder->DataSet();
     const TDataSetState state = dataSet->State();
     if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert && dataSet->CanModify())

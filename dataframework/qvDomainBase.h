@@ -315,7 +315,8 @@ public:
     void CheckForDelete();
 
     // ---- Other operations ----------------------------------------------------------------
-    // Puts the holder into edit state unless it is editing or cannot be modified.
+    // Puts the holder into edit state unless it is editing or cannot be modified
+    // (on the object's own row, for an object with an original key).
     void EnsureEditMode();
     // False only when the holder is not editing and has no row.
     bool IsEffective() const;
@@ -427,6 +428,8 @@ private:
     void ConstructOnHolder(const IDataSetSourcePtr& ADataHolder, bool AOwnsDataHolder, bool AOnline,
                            bool ADecodeDataHolder, bool AReadOnly, int32_t AOriginalKey);
     void LoadThroughMapper(int32_t AKey, bool AOnline);
+    // On a shared holder with an original key: moves the holder back to that row.
+    void GoToOriginalRow() const;
     void InstallAfterScroll();
     void RemoveAfterScroll();
     void DataHolderAfterScroll(TDataSet* ADataSet);
