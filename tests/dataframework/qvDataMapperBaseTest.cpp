@@ -1,0 +1,306 @@
+#include "DomainTestSupport.h"
+
+#include "qvMapperRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TOtherMapper : public TMemMapper {
+    QV_DATA_MAPPER_CLASS(TOtherMapper)
+};
+
+class TDefaultMapper : public TMemMapper {
+    QV_DATA_MAPPER_CLASS(TDefaultMapper)
+};
+
+class TChildItem : public TTestItem {
+    QV_DOMAIN_CLASS(TChildItem, TTestItem)
+public:
+    TChildItem() = default;
+};
+
+// Records what it hears.
+class TRecordingObserver : public IDomainObserver {
+public:
+    void DomainInserted(TDomainObject* AObject) override { Heard << QStringLiteral("Inserted %1").arg(Key(AObject)); }
+    void DomainUpdated(TDomainObject* AObject) override { Heard << QStringLiteral("Updated %1").arg(Key(AObject)); }
+    void DomainDeleted(TDomainObject* AObject) override { Heard << QStringLiteral("Deleted %1").arg(Key(AObject)); }
+    int32_t Key(TDomainObject* AObject)
+    {
+        // What the store holds when the observer hears of the change.
+        StoreLogWhenTold = TMemStore::Instance().Log;
+        return AObject->Key();
+    }
+    QStringList Heard;
+    QStringList StoreLogWhenTold;
+};
+
+class DataMapperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TDomainNotificationMgr::Sole()->InsertNotification(&Observer, TTestItem::ClassType());
+        TDomainNotificationMgr::Sole()->UpdateNotification(&Observer, TTestItem::ClassType());
+        TDomainNotificationMgr::Sole()->DeleteNotification(&Observer, TTestItem::ClassType());
+    }
+    void TearDown() override
+    {
+        TDomainNotificationMgr::Sole()->RemoveInsertNotification(&Observer, TTestItem::ClassType());
+        TDomainNotificationMgr::Sole()->RemoveUpdateNotification(&Observer, TTestItem::ClassType());
+        TDomainNotificationMgr::Sole()->RemoveDeleteNotification(&Observer, TTestItem::ClassType());
+        TMapperRegistry::RegisterDefaultMapperClass(nullptr);
+        TMapperRegistry::RegisterMapperClass(TTestItem::ClassType(), TMemMapper::ClassType());
+        TDataMapper::SetCommitMessageShower(nullptr);
+    }
+    TDomainTestEnvironment Env;
+    TRecordingObserver Observer;
+};
+
+TEST_F(DataMapperTest, SavingANewObjectInsertsOneRowWithAGeneratedKeyThenNotifies)
+{
+    auto item = TTestItem::Create(NullID, false);
+    item->SetName(QStringLiteral("new"));
+    item->HookLog.clear();
+    item->Save();
+
+    EXPECT_EQ(item->Key(), 100);
+    EXPECT_EQ(TCountingKeyGenerator::Requests, QStringList{QStringLiteral("T_TestItem.C_ID")});
+    EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 1);
+    EXPECT_EQ(TMemStore::Instance().Value(QStringLiteral("T_TestItem"), 100, QStringLiteral("C_Name")),
+              QVariant(QStringLiteral("new")));
+    EXPECT_EQ(item->HookLog, (QStringList{QStringLiteral("PrepareForSave"), QStringLiteral("BeforeSave"),
+                                          QStringLiteral("Encode"), QStringLiteral("Decode")}));
+    EXPECT_EQ(Observer.Heard, QStringList{QStringLiteral("Inserted 100")});
+    // The observer heard of the row only after the commit.
+    EXPECT_EQ(Observer.StoreLogWhenTold,
+              (QStringList{QStringLiteral("BeginTrans"), QStringLiteral("Insert"), QStringLiteral("Commit")}));
+    EXPECT_FALSE(item->Modified());
+    EXPECT_EQ(item->DataHolder()->DataSet()->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(item->InitNewObjectCount, 1);
+
+    // The next save updates the same row.
+    item->SetName(QStringLiteral("renamed"));
+    item->Save();
+    EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 1);
+    EXPECT_EQ(Observer.Heard.last(), QStringLiteral("Updated 100"));
+}
+
+TEST_F(DataMapperTest, APreGeneratedKeyIsUsedOnceInsteadOfTheGenerator)
+{
+    auto item = TTestItem::Create(NullID, false);
+    item->SetPreGeneratedKey(4711);
+    item->Save();
+    EXPECT_EQ(item->Key(), 4711);
+    EXPECT_EQ(item->PreGeneratedKey(), NullID);
+    EXPECT_TRUE(TCountingKeyGenerator::Requests.isEmpty());
+}
+
+TEST_F(DataMapperTest, AnUpdateWritesOnlyTheChangedColumns)
+{
+    Env.AddItem(5, QStringLiteral("five"), QStringLiteral("note"), 2);
+    auto item = TTestItem::Create(5, false);
+    item->SetName(QStringLiteral("mine"));
+    // Another user changes another column meanwhile.
+    TMemStore::Instance().SetValue(QStringLiteral("T_TestItem"), 5, QStringLiteral("C_Note"), QStringLiteral("theirs"));
+    item->Save();
+    EXPECT_EQ(TMemStore::Instance().Value(QStringLiteral("T_TestItem"), 5, QStringLiteral("C_Name")),
+              QVariant(QStringLiteral("mine")));
+    EXPECT_EQ(TMemStore::Instance().Value(QStringLiteral("T_TestItem"), 5, QStringLiteral("C_Note")),
+              QVariant(QStringLiteral("theirs")));
+}
+
+TEST_F(DataMapperTest, AFailingSaveCommitsNothingNotifiesNobodyAndKeepsTheUsersRow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTestItem*)> Arrange;
+    };
+    const QList<TCase> cases = {
+        {"encode fails", [](TTestItem* AItem) { AItem->EncodeFailure = QStringLiteral("boom"); }},
+        {"DoSave fails after writing",
+         [](TTestItem*) { TMemMapper::OnDoSave = [](QString&, TDataMapper::TProc&) { throw Exception("boom"); }; }},
+        {"procedure before commit fails",
+         [](TTestItem*) {
+             TMemMapper::OnDoSave = [](QString&, TDataMapper::TProc& AProc) { AProc = [] { throw Exception("boom"); }; };
+         }},
+        {"commit fails", [](TTestItem*) { TMemStore::Instance().FailNextCommit = true; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemStore::Instance().Table(QStringLiteral("T_TestItem")).Rows.clear();
+        TMemMapper::OnDoSave = nullptr;
+        Observer.Heard.clear();
+        auto item = TTestItem::Create(NullID, false);
+        item->SetName(QStringLiteral("typed"));
+        item->SetPreGeneratedKey(900);
+        c.Arrange(item.get());
+
+        EXPECT_THROW(item->Save(), Exception);
+        EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 0);
+        EXPECT_EQ(TMemStore::Instance().TransDepth(), 0);
+        EXPECT_TRUE(Observer.Heard.isEmpty());
+        EXPECT_TRUE(item->IsNew());
+        EXPECT_EQ(item->PreGeneratedKey(), 900);
+        EXPECT_TRUE(item->Modified());
+        EXPECT_EQ(item->Name(), QStringLiteral("typed"));
+        const TDataSetState state = item->DataHolder()->DataSet()->State();
+        EXPECT_TRUE(state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
+
+        // Corrected, the same object saves.
+        item->EncodeFailure.clear();
+        TMemMapper::OnDoSave = nullptr;
+        item->Save();
+        EXPECT_EQ(item->Key(), 900);
+        EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 1);
+        EXPECT_EQ(Observer.Heard, QStringList{QStringLiteral("Inserted 900")});
+    }
+}
+
+TEST_F(DataMapperTest, AFailedUpdateKeepsModifiedAndTheStoredRow)
+{
+    Env.AddItem(5, QStringLiteral("five"));
+    auto item = TTestItem::Create(5, false);
+    item->SetName(QStringLiteral("mine"));
+    TMemStore::Instance().FailNextCommit = true;
+    EXPECT_THROW(item->Save(), EDatabaseError);
+    EXPECT_TRUE(item->Modified());
+    EXPECT_EQ(item->Key(), 5);
+    EXPECT_EQ(TMemStore::Instance().Value(QStringLiteral("T_TestItem"), 5, QStringLiteral("C_Name")),
+              QVariant(QStringLiteral("five")));
+    item->Save();
+    EXPECT_EQ(TMemStore::Instance().Value(QStringLiteral("T_TestItem"), 5, QStringLiteral("C_Name")),
+              QVariant(QStringLiteral("mine")));
+}
+
+TEST_F(DataMapperTest, CommitMessageAndProcedureBeforeCommit)
+{
+    QStringList order;
+    TMemMapper::OnDoSave = [&](QString& AMessage, TDataMapper::TProc& AProc) {
+        AMessage = QStringLiteral("Please wait");
+        AProc = [&] { order << QStringLiteral("procedure at depth %1").arg(TMemStore::Instance().TransDepth()); };
+    };
+    TDataMapper::SetCommitMessageShower([&](const QString& AMessage, const TDataMapper::TProc& ACommit) {
+        order << QStringLiteral("show ") + AMessage;
+        ACommit();
+        order << QStringLiteral("close");
+    });
+    auto item = TTestItem::Create(NullID, false);
+    item->Save();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("show Please wait"), QStringLiteral("procedure at depth 1"),
+                                  QStringLiteral("close")}));
+    EXPECT_EQ(TMemStore::Instance().CommittedCount, 1);
+
+    // A commit that fails behind the message is a failed save.
+    order.clear();
+    TMemStore::Instance().FailNextCommit = true;
+    item->SetName(QStringLiteral("again"));
+    Observer.Heard.clear();
+    EXPECT_THROW(item->Save(), EDatabaseError);
+    EXPECT_TRUE(Observer.Heard.isEmpty());
+    EXPECT_EQ(TMemStore::Instance().TransDepth(), 0);
+    EXPECT_TRUE(item->Modified());
+
+    // Without a message the procedure runs just before the commit, and no window shows.
+    order.clear();
+    TMemMapper::OnDoSave = [&](QString&, TDataMapper::TProc& AProc) {
+        AProc = [&] { order << QStringLiteral("procedure"); };
+    };
+    item->Save();
+    EXPECT_EQ(order, QStringList{QStringLiteral("procedure")});
+}
+
+TEST_F(DataMapperTest, DeleteNotifiesAfterTheCommitAndAFailedDeleteRollsBack)
+{
+    Env.AddItem(6, QStringLiteral("six"));
+    auto item = TTestItem::Create(6, false);
+    TMemStore::Instance().FailNextCommit = true;
+    EXPECT_THROW(item->Delete(), EDatabaseError);
+    EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 1);
+    EXPECT_TRUE(Observer.Heard.isEmpty());
+    item->Delete();
+    EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 0);
+    EXPECT_EQ(Observer.Heard, QStringList{QStringLiteral("Deleted 6")});
+}
+
+TEST_F(DataMapperTest, RegistryMatchesTheExactClassNameOnly)
+{
+    EXPECT_EQ(TMapperRegistry::GetMapperClass(TTestItem::ClassType()), TMemMapper::ClassType());
+    // A subclass of a registered class has no mapper of its own: no default yet.
+    EXPECT_EQ(TMapperRegistry::GetMapperClass(TChildItem::ClassType()), nullptr);
+    EXPECT_THROW(TDataMapper::GetDataMapper(TChildItem::ClassType()), EInvalidOperation);
+    EXPECT_THROW(TChildItem::Create(NullID, false), EInvalidOperation);
+
+    TMapperRegistry::RegisterDefaultMapperClass(TDefaultMapper::ClassType());
+    EXPECT_EQ(TMapperRegistry::GetMapperClass(TChildItem::ClassType()), TDefaultMapper::ClassType());
+    EXPECT_EQ(TMapperRegistry::GetMapperClass(TTestItem::ClassType()), TMemMapper::ClassType());
+
+    // A later registration replaces the earlier one.
+    TMapperRegistry::RegisterMapperClass(TTestItem::ClassType(), TOtherMapper::ClassType());
+    IDataMapperSourcePtr mapper = TDataMapper::GetDataMapper(TTestItem::ClassType());
+    EXPECT_NE(dynamic_cast<TOtherMapper*>(mapper->DataMapper()), nullptr);
+    EXPECT_EQ(mapper->DataMapper()->DomainClass(), TTestItem::ClassType());
+}
+
+TEST_F(DataMapperTest, CheckForSaveRunsTheSchemaWithARecordFinder)
+{
+    auto* table = new TqvTableDef(QStringLiteral("T_TestItem"));
+    auto* name = new TqvFieldDef(QStringLiteral("C_Name"), QStringLiteral("Name"), TFieldType::ftString, true, 5);
+    table->FieldDefs().Add(name);
+    auto* unique = new TqvUniqueDef();
+    unique->Add(name);
+    table->UniqueDefs().Add(unique);
+    TqvDataSchema::Sole()->TableDefs().Add(table);
+
+    Env.AddItem(1, QStringLiteral("Ann"));
+    auto item = TTestItem::Create(NullID, false);
+    item->HookLog.clear();
+    EXPECT_THROW(item->CheckForSave(), EqvFieldCannotBeNullException);
+    EXPECT_EQ(item->HookLog.first(), QStringLiteral("PrepareForSave"));
+    item->SetName(QStringLiteral("Too long"));
+    EXPECT_THROW(item->CheckForSave(), EqvFieldSizeTooLongException);
+    item->SetName(QStringLiteral("Ann"));
+    EXPECT_THROW(item->CheckForSave(), EqvDupFieldValueException);
+    item->SetName(QStringLiteral("Bob"));
+    EXPECT_NO_THROW(item->CheckForSave());
+
+    // The stored object itself is no duplicate of its own row.
+    auto ann = TTestItem::Create(1, false);
+    EXPECT_NO_THROW(ann->CheckForSave());
+}
+
+TEST_F(DataMapperTest, CopyDataHolderRules)
+{
+    // Different column counts: by name.
+    TMemDataSet narrow;
+    narrow.FieldDefs().Add(QStringLiteral("c_name"), TFieldType::ftString, 40);
+    narrow.FieldDefs().Add(QStringLiteral("C_Extra"), TFieldType::ftInteger);
+    narrow.CreateDataSet();
+    narrow.AppendRecord({QStringLiteral("by name"), 7});
+    IDataSetSourcePtr wide = MakeGridHolder({{1, QStringLiteral("old")}});
+    wide->Edit();
+    TDataMapper::CopyDataHolder(&narrow, wide->DataSet(), true);
+    EXPECT_EQ(wide->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("by name"));
+    EXPECT_EQ(wide->FieldByName(QStringLiteral("C_ID")).AsInteger(), 1);
+
+    // Same columns, only modified fields: an unchanged field of the source does
+    // not overwrite the destination; a written one does; a null clears.
+    IDataSetSourcePtr source = MakeGridHolder({{1, QStringLiteral("source")}});
+    IDataSetSourcePtr dest = MakeGridHolder({{1, QStringLiteral("dest")}});
+    dest->FieldByName(QStringLiteral("C_Count")).DataSet()->Edit();
+    dest->FieldByName(QStringLiteral("C_Count")).SetAsInteger(3);
+    source->Edit();
+    TDataMapper::CopyDataHolder(source, dest, true);
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("dest"));
+    source->FieldByName(QStringLiteral("C_Count")).Clear();
+    source->FieldByName(QStringLiteral("C_Data")).SetAsBytes(QByteArray("blob"));
+    TDataMapper::CopyDataHolder(source, dest, true);
+    EXPECT_TRUE(dest->FieldByName(QStringLiteral("C_Count")).IsNull()); // written: the null clears
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Data")).AsBytes(), QByteArray("blob"));
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("dest"));
+    // All fields: every differing value is copied.
+    TDataMapper::CopyDataHolder(source, dest, false);
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("source"));
+}
+
+} // namespace
