@@ -28,28 +28,11 @@ std::function<TXoDBFileFormatInfo()>& FormatProvider()
     return provider;
 }
 
-QString WithSlash(const QString& APath)
-{
-    if (APath.isEmpty() || APath.endsWith(QLatin1Char('/')))
-        return APath;
-    return APath + QLatin1Char('/');
-}
-
 // The folder with a trailing "/", made when missing (failures are not reported).
 QString Created(const QString& APath)
 {
     QDir().mkpath(APath);
     return APath;
-}
-
-// The file name with its last extension replaced by AExt ("X.exe" gives "X.ini").
-QString ChangeFileExt(const QString& AFileName, const QString& AExt)
-{
-    const QFileInfo info(AFileName);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return base + AExt;
 }
 
 // Copies one file over the target (replacing it); a missing source copies nothing.
@@ -81,6 +64,20 @@ void CopyFolder(const QString& AOldPath, const QString& ADataPath, const QString
 }
 
 } // namespace
+
+QString IncludeTrailingPathDelimiter(const QString& APath)
+{
+    if (APath.isEmpty() || APath.endsWith(QLatin1Char('/')))
+        return APath;
+    return APath + QLatin1Char('/');
+}
+
+QString ChangeFileExt(const QString& AFileName, const QString& AExt)
+{
+    const QString name = QFileInfo(AFileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? name.left(dot) : name) + AExt;
+}
 
 QString TAppInfo::ProgramFile()
 {
@@ -115,7 +112,7 @@ QString TAppInfo::ProgramFileName()
 
 QString TAppInfo::ExePath()
 {
-    return WithSlash(QFileInfo(ProgramFile()).absolutePath());
+    return IncludeTrailingPathDelimiter(QFileInfo(ProgramFile()).absolutePath());
 }
 
 bool TAppInfo::IsPortableEdition()
@@ -133,7 +130,7 @@ QString TAppInfo::AppDataPath()
     // The product's name as the program itself carries it, not as a test may
     // relocate the program file.
     const QString product = TqvVersionInfo().ProductName();
-    return Created(WithSlash(appData) + WithSlash(product));
+    return Created(IncludeTrailingPathDelimiter(appData) + IncludeTrailingPathDelimiter(product));
 }
 
 QString TAppInfo::OptionsFile()
@@ -154,7 +151,7 @@ QString TAppInfo::OptionsFile()
 
 void TAppInfo::CopyUserFilesToAppDataPath(const QString& AOldPath, const QString& AProgramFileName)
 {
-    const QString oldPath = WithSlash(AOldPath);
+    const QString oldPath = IncludeTrailingPathDelimiter(AOldPath);
     const QString dataPath = AppDataPath();
     const QString userName = TOSUtils::GetUserName(QStringLiteral("default"));
 
@@ -229,7 +226,7 @@ QString TAppInfo::DefaultExportPath()
 QString TAppInfo::DocsPath()
 {
     const QString docs = TFileUtils::GetMyDocumentsPath();
-    return docs.isEmpty() ? AppDataPath() : WithSlash(docs);
+    return docs.isEmpty() ? AppDataPath() : IncludeTrailingPathDelimiter(docs);
 }
 
 QString TAppInfo::DefaultBackupPath()

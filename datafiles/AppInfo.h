@@ -27,10 +27,18 @@ struct TXoDBFileFormatInfo {
     int RevisionVer = 0;
 };
 
+// The path with a trailing "/" (an empty path stays empty).
+QString IncludeTrailingPathDelimiter(const QString& APath);
+// The file's name without folder, its last extension replaced by AExt (which
+// may be empty): "X.exe" with ".ini" gives "X.ini".
+QString ChangeFileExt(const QString& AFileName, const QString& AExt);
+
 class TAppInfo {
 public:
     // The running program's full file name (tests may set another, below).
     static QString ProgramFile();
+    // Its name without folder.
+    static QString ProgramFileName();
     // Sets the program file the paths are computed from; an empty name restores
     // the running program's. Tests use it, since the test program lives in the
     // build tree.
@@ -116,8 +124,6 @@ public:
     static void CopyUserFilesToAppDataPath(const QString& AOldPath, const QString& AProgramFileName);
 
 private:
-    // The program file's name without folder.
-    static QString ProgramFileName();
     // The documents folder with a trailing "/"; the data folder when there is none.
     static QString DocsPath();
 };

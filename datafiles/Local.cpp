@@ -21,12 +21,10 @@ TSoleHolder<TLocal>& Holder()
     return holder;
 }
 
-// The program file's name with the extension ".chm", or without extension.
+// The program file's name without its extension.
 QString ProgramBaseName()
 {
-    const QString name = QFileInfo(TAppInfo::ProgramFile()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return ChangeFileExt(TAppInfo::ProgramFileName(), QString());
 }
 
 // The text of "Links.ini" when it is not empty, else the locale file's value.

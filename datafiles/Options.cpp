@@ -36,13 +36,6 @@ TOptions::TCalendarLookup& CalendarLookup()
     return lookup;
 }
 
-QString WithSlash(const QString& APath)
-{
-    if (APath.isEmpty() || APath.endsWith(QLatin1Char('/')))
-        return APath;
-    return APath + QLatin1Char('/');
-}
-
 // Server texts ("server:/path") and cloud texts ("Cloud|id|:") carry a ":";
 // only a plain file name without one can be relative to the program folder.
 bool IsRelativeFileName(const QString& AName)
@@ -181,7 +174,7 @@ QString TOptions::ReadBackupPath(const QString& AKey, const QString& ADefault, b
     // An empty value names no folder (it would turn into the root folder).
     if (path.trimmed().isEmpty())
         path = ADefault;
-    path = WithSlash(path);
+    path = IncludeTrailingPathDelimiter(path);
     if (TAppInfo::IsPortableEdition() && !path.startsWith(QLatin1Char('/')))
         path = TAppInfo::ExePath() + path;
     QDir().mkpath(path);
@@ -631,7 +624,7 @@ void TOptions::SetDefaultRemindSoundFile(const QString& AValue)
     // A sound of the program's own sound folder is stored by its name alone.
     QString value = AValue;
     const QFileInfo info(AValue);
-    if (!AValue.isEmpty() && WithSlash(info.absolutePath()) == TAppInfo::SoundPath())
+    if (!AValue.isEmpty() && IncludeTrailingPathDelimiter(info.absolutePath()) == TAppInfo::SoundPath())
         value = info.fileName();
     FIniFile->WriteString(QStringLiteral("EventTask"), QStringLiteral("DefaultRemindSoundFile"), value);
 }
