@@ -3,7 +3,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
+#include "SmallSet.h"
 
 // Colours and font styles as the program stores them.
 
@@ -97,30 +97,4 @@ TColor StringToColor(const QString& AText);
 // The styles of a font; a set of them is a small bit set (bit n = ordinal n).
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
-class TFontStyles {
-public:
-    constexpr TFontStyles() = default;
-    constexpr TFontStyles(std::initializer_list<TFontStyle> AStyles)
-    {
-        for (TFontStyle s : AStyles)
-            FBits |= Bit(s);
-    }
-    constexpr bool Contains(TFontStyle AStyle) const { return (FBits & Bit(AStyle)) != 0; }
-    constexpr bool IsEmpty() const { return FBits == 0; }
-    constexpr TFontStyles& Include(TFontStyle AStyle)
-    {
-        FBits |= Bit(AStyle);
-        return *this;
-    }
-    constexpr TFontStyles& Exclude(TFontStyle AStyle)
-    {
-        FBits &= ~Bit(AStyle);
-        return *this;
-    }
-    constexpr unsigned Bits() const { return FBits; }
-    constexpr bool operator==(const TFontStyles&) const = default;
-
-private:
-    static constexpr unsigned Bit(TFontStyle AStyle) { return 1u << static_cast<unsigned>(AStyle); }
-    unsigned FBits = 0;
-};
+using TFontStyles = TSmallSet<TFontStyle>;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Graphics.h"
+#include "qvGradientBands.h"
+
+#include <QColor>
+#include <QPalette>
+
+class QPainter;
+class QRect;
+
+// Painting helpers, and the step between stored colours and Qt's colours.
+class TGraphicsUtils {
+public:
+    // Fills ARect with a gradient of ASteps bands (see TqvGradientBands).
+    static void DrawGradient(QPainter& APainter, TColor AFromColor, TColor AToColor, int ASteps, const QRect& ARect,
+                             TqvGradientDirection ADirection);
+    // A stored colour as Qt paints it: system colours come from APalette (the
+    // application's palette when none is given); clNone is transparent and
+    // clDefault invalid.
+    static QColor ColorToQColor(TColor AColor);
+    static QColor ColorToQColor(TColor AColor, const QPalette& APalette);
+    // A Qt colour as a plain stored colour (the alpha channel is dropped).
+    static TColor QColorToColor(const QColor& AColor);
+};

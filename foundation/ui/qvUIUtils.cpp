@@ -1,0 +1,448 @@
+#include "qvUIUtils.h"
+
+#include "Exception.h"
+#include "qvEditorServices.h"
+#include "qvMsgBoxUtils.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<QWidget> GMainForm;
+QList<QCursor> GMainFormCursorStack;
+QList<bool> GMainFormHadCursorStack;
+int GBusyDepth = 0;
+std::function<void(std::exception_ptr)> GExceptionHandler;
+
+// A form: a window, or a dialog or main window that is embedded in another one.
+bool IsForm(const QWidget* AWidget)
+{
+    return AWidget->isWindow() || qobject_cast<const QDialog*>(AWidget) ||
+           qobject_cast<const QMainWindow*>(AWidget);
+}
+
+// The text control behind a widget: a line edit, a plain or rich text edit,
+// the line edit of a spin box or an editable combo box.
+QWidget* TextControlOf(QWidget* AWidget)
+{
+    if (!AWidget)
+        return nullptr;
+    if (qobject_cast<QLineEdit*>(AWidget) || qobject_cast<QTextEdit*>(AWidget) ||
+        qobject_cast<QPlainTextEdit*>(AWidget))
+        return AWidget;
+    if (auto* combo = qobject_cast<QComboBox*>(AWidget))
+        return combo->lineEdit();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(AWidget))
+        return spin->findChild<QLineEdit*>();
+    // the viewport of a text edit gets the focus events of its edit
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(AWidget->parentWidget()))
+        if (area->viewport() == AWidget)
+            return TextControlOf(area);
+    return nullptr;
+}
+
+QColor SystemColorOf(QPalette::ColorRole ARole)
+{
+    return QApplication::palette().color(QPalette::Active, ARole);
+}
+
+void SetBaseColor(QWidget* AEdit, QPalette::ColorRole ARole)
+{
+    QPalette palette = AEdit->palette();
+    palette.setColor(QPalette::Base, SystemColorOf(ARole));
+    AEdit->setPalette(palette);
+}
+
+void DefaultExceptionHandler(std::exception_ptr AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        TMsgBoxUtils::ShowError(e.Message());
+    } catch (const std::exception& e) {
+        TMsgBoxUtils::ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        TMsgBoxUtils::ShowError(QStringLiteral("Unknown error"));
+    }
+}
+
+} // namespace
+
+QWidget* TUIUtils::MainForm()
+{
+    return GMainForm;
+}
+
+void TUIUtils::SetMainForm(QWidget* AForm)
+{
+    GMainForm = AForm;
+}
+
+void TUIUtils::DoBusy(bool ABusy, bool /*AProcessMessages*/)
+{
+    if (ABusy) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QWidget* main = GMainForm;
+        GMainFormHadCursorStack.append(main && main->testAttribute(Qt::WA_SetCursor));
+        GMainFormCursorStack.append(main ? main->cursor() : QCursor());
+        if (main)
+            main->setCursor(Qt::WaitCursor);
+        ++GBusyDepth;
+        return;
+    }
+    Q_ASSERT_X(GBusyDepth > 0, "TUIUtils::DoBusy", "not busy");
+    if (GBusyDepth <= 0)
+        return;
+    --GBusyDepth;
+    QGuiApplication::restoreOverrideCursor();
+    const QCursor cursor = GMainFormCursorStack.takeLast();
+    const bool hadCursor = GMainFormHadCursorStack.takeLast();
+    if (QWidget* main = GMainForm) {
+        if (hadCursor)
+            main->setCursor(cursor);
+        else
+            main->unsetCursor();
+    }
+}
+
+void TUIUtils::DoBusy(const std::function<void()>& AProc, bool AProcessMessages)
+{
+    DoBusy(true, AProcessMessages);
+    try {
+        AProc();
+    } catch (...) {
+        DoBusy(false, AProcessMessages);
+        throw;
+    }
+    DoBusy(false, AProcessMessages);
+}
+
+int TUIUtils::BusyDepth()
+{
+    return GBusyDepth;
+}
+
+void TUIUtils::Focus(QWidget* AControl)
+{
+    if (!AControl)
+        return;
+    // make every enclosing page current, innermost first
+    QWidget* child = AControl;
+    for (QWidget* parent = AControl->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+            const int index = stack->indexOf(child);
+            if (index >= 0) {
+                stack->setCurrentIndex(index);
+                if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                    tabs->setCurrentIndex(index);
+            }
+        }
+    }
+    try {
+        if (AControl->isEnabled() && AControl->focusPolicy() != Qt::NoFocus)
+            AControl->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+    }
+}
+
+void TUIUtils::FocusAndSelectAll(QWidget* AControl)
+{
+    Focus(AControl);
+    QWidget* text = TextControlOf(AControl);
+    if (auto* line = qobject_cast<QLineEdit*>(text))
+        line->selectAll();
+    else if (auto* edit = qobject_cast<QTextEdit*>(text))
+        edit->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(text))
+        plain->selectAll();
+}
+
+void TUIUtils::PostEditValue(QWidget* AControl)
+{
+    if (!AControl)
+        return;
+    for (QObject* o = AControl; o; o = o->parent())
+        if (auto* link = dynamic_cast<IqvDataLinkOwner*>(o)) {
+            if (link->PostEditValueToDataSet())
+                return;
+            break;
+        }
+    // no data-aware control: tell the control that editing ended
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(AControl)) {
+        spin->interpretText();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(AControl)) {
+        if (QWidget* editor = view->indexWidget(view->currentIndex()))
+            QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
+    } else if (auto* combo = qobject_cast<QComboBox*>(AControl)) {
+        if (combo->lineEdit())
+            emit combo->lineEdit()->editingFinished();
+    } else if (auto* line = qobject_cast<QLineEdit*>(AControl)) {
+        emit line->editingFinished();
+    }
+    for (QWidget* w = AControl; w; w = w->parentWidget())
+        if (auto* rich = dynamic_cast<IqvDBRichViewEdit*>(w)) {
+            rich->EditingFinished();
+            break;
+        }
+}
+
+void TUIUtils::PostEditValueOfActiveControl()
+{
+    if (QWidget* focused = QApplication::focusWidget())
+        PostEditValue(focused);
+}
+
+void TUIUtils::DisableEvent(QObject* AObject, bool ADisabled)
+{
+    if (ADisabled)
+        TqvEventSwitch::DisableSignals(AObject);
+    else
+        TqvEventSwitch::EnableSignals(AObject);
+}
+
+QWidget* TUIUtils::GetFormOfControlAt(QWidget* AControl)
+{
+    QWidget* form = nullptr;
+    for (QWidget* w = AControl; w; w = w->parentWidget()) {
+        if (IsForm(w))
+            form = w;
+        if (w->isWindow())
+            break; // an owned window is not part of its owner
+    }
+    return form;
+}
+
+QWidget* TUIUtils::GetFormOfComponentAt(QObject* AComponent)
+{
+    if (auto* widget = qobject_cast<QWidget*>(AComponent))
+        return GetFormOfControlAt(widget);
+    return nullptr;
+}
+
+int TUIUtils::GetWorkAreaWidth()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : 0;
+}
+
+int TUIUtils::GetWorkAreaHeight()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0;
+}
+
+QWidget* TUIUtils::GetActualActiveForm()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    QWidget* outer = active;
+    for (QWidget* w = active->parentWidget(); w; w = w->parentWidget())
+        if (IsForm(w))
+            outer = w;
+    return outer == active ? active : outer;
+}
+
+QWidget* TUIUtils::GetOwner(QWidget* AOwner, TAlternateOwner AAlternateOwner)
+{
+    if (AOwner)
+        return AOwner;
+    if (AAlternateOwner == TAlternateOwner::aoMainForm)
+        return MainForm();
+    return GetActualActiveForm();
+}
+
+bool TUIUtils::WinControlIsActive(const QWidget* AControl)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return AControl && focused && (focused == AControl || AControl->isAncestorOf(focused));
+}
+
+void TUIUtils::ShowForm(QWidget* AForm)
+{
+    if (!AForm)
+        return;
+    if (AForm->isMinimized())
+        AForm->showNormal();
+    else
+        AForm->show();
+}
+
+void TUIUtils::BringToFront(QWidget* AForm)
+{
+    if (!AForm)
+        return;
+    if (QWidget* owner = AForm->parentWidget())
+        if (QWidget* outer = GetFormOfControlAt(owner))
+            if (outer != AForm)
+                BringToFront(outer);
+    QWidget* window = AForm->window();
+    window->raise();
+    window->activateWindow();
+}
+
+void TUIUtils::DisableControl(QWidget* AControl, bool ADisabled, bool ARecursive)
+{
+    if (!AControl)
+        return;
+    AControl->setEnabled(!ADisabled);
+    if (ARecursive)
+        for (QWidget* child : AControl->findChildren<QWidget*>())
+            child->setEnabled(!ADisabled);
+}
+
+void TUIUtils::DisableEdit(QWidget* AEdit, bool ADisabled)
+{
+    if (!AEdit)
+        return;
+    AEdit->setEnabled(!ADisabled);
+    SetBaseColor(AEdit, ADisabled ? QPalette::Button : QPalette::Base);
+}
+
+void TUIUtils::SetEditCtrlReadOnly(QWidget* AEdit, bool AReadOnly)
+{
+    if (!AEdit)
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(AEdit))
+        line->setReadOnly(AReadOnly);
+    else if (auto* edit = qobject_cast<QTextEdit*>(AEdit))
+        edit->setReadOnly(AReadOnly);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(AEdit))
+        plain->setReadOnly(AReadOnly);
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(AEdit))
+        spin->setReadOnly(AReadOnly);
+    SetBaseColor(AEdit, AReadOnly ? QPalette::Button : QPalette::Base);
+}
+
+void TUIUtils::DisableEdits(const QList<QWidget*>& AEdits, bool ADisabled)
+{
+    for (QWidget* edit : AEdits)
+        DisableEdit(edit, ADisabled);
+}
+
+void TUIUtils::SetEditCtrlsReadOnly(const QList<QWidget*>& AEdits, bool AReadOnly)
+{
+    for (QWidget* edit : AEdits)
+        SetEditCtrlReadOnly(edit, AReadOnly);
+}
+
+TSelTextState TUIUtils::GetSelTextState()
+{
+    QWidget* text = TextControlOf(QApplication::focusWidget());
+    if (!text)
+        return TSelTextState::stsNoCaret;
+    bool hasSelection = false;
+    if (auto* line = qobject_cast<QLineEdit*>(text))
+        hasSelection = line->hasSelectedText();
+    else if (auto* edit = qobject_cast<QTextEdit*>(text))
+        hasSelection = edit->textCursor().hasSelection();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(text))
+        hasSelection = plain->textCursor().hasSelection();
+    return hasSelection ? TSelTextState::stsHasSelText : TSelTextState::stsNoSelText;
+}
+
+bool TUIUtils::FocusedWindowIsReadOnly()
+{
+    QWidget* text = TextControlOf(QApplication::focusWidget());
+    if (auto* line = qobject_cast<QLineEdit*>(text))
+        return line->isReadOnly();
+    if (auto* edit = qobject_cast<QTextEdit*>(text))
+        return edit->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(text))
+        return plain->isReadOnly();
+    return false;
+}
+
+bool TUIUtils::HasShowingCaretWindow()
+{
+    return TextControlOf(QApplication::focusWidget()) != nullptr;
+}
+
+int TUIUtils::GetBestDropDownRows(int ASuggestedRows)
+{
+    if (ASuggestedRows < 8)
+        return 8;
+    return qMin(ASuggestedRows, 64);
+}
+
+int TUIUtils::GetTextWidth(const QFont& AFont, const QString& AText)
+{
+    return QFontMetrics(AFont).horizontalAdvance(AText);
+}
+
+IqvDBRichViewEdit* TUIUtils::FindActiveQvDBRichViewEdit()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* rich = dynamic_cast<IqvDBRichViewEdit*>(w))
+            return rich;
+    return nullptr;
+}
+
+int TUIUtils::GetBestSizeOfCtrl(QWidget* AControl)
+{
+    if (!AControl)
+        return 0;
+    if (auto* check = qobject_cast<QCheckBox*>(AControl))
+        return QFontMetrics(check->font()).size(Qt::TextShowMnemonic, check->text()).width() + 32;
+    return AControl->width();
+}
+
+bool TUIUtils::PosAboveCtrl(const QPoint& AScreenPos, const QWidget* AControl)
+{
+    if (!AControl)
+        return false;
+    const QPoint local = AControl->mapFromGlobal(AScreenPos);
+    return local.x() >= 0 && local.x() <= AControl->width() && local.y() >= 0 && local.y() <= AControl->height();
+}
+
+bool TUIUtils::PosAboveCtrl(uint32_t APackedPos, const QWidget* AControl)
+{
+    return PosAboveCtrl(MakePoint(APackedPos), AControl);
+}
+
+QPoint TUIUtils::MakePoint(uint32_t AValue)
+{
+    return QPoint(static_cast<int>(AValue & 0xFFFFu), static_cast<int>(AValue >> 16));
+}
+
+bool TUIUtils::HasScrollBar(const QAbstractScrollArea* AWindow, bool ACheckVertical, bool ACheckHorizontal)
+{
+    if (!AWindow)
+        return false;
+    auto scrolls = [](const QScrollBar* ABar) {
+        return ABar && ABar->pageStep() > 0 && ABar->maximum() != ABar->minimum();
+    };
+    return (ACheckVertical && scrolls(AWindow->verticalScrollBar())) ||
+           (ACheckHorizontal && scrolls(AWindow->horizontalScrollBar()));
+}
+
+void TUIUtils::HandleException(std::exception_ptr AError)
+{
+    if (!AError)
+        return;
+    if (GExceptionHandler)
+        GExceptionHandler(AError);
+    else
+        DefaultExceptionHandler(AError);
+}
+
+void TUIUtils::SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler)
+{
+    GExceptionHandler = std::move(AHandler);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "qvEventManager.h"
+
+#include <QCursor>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QAbstractScrollArea;
+class QFont;
+class QObject;
+class QWidget;
+
+enum class TSelTextState { stsNoCaret, stsNoSelText, stsHasSelText };
+enum class TAlternateOwner { aoActiveForm, aoMainForm };
+
+// What a control that shows a data-set field does to write the value being
+// typed into the record. Data-aware controls implement it; PostEditValue asks
+// the control and then its parents for it.
+class IqvDataLinkOwner {
+public:
+    virtual ~IqvDataLinkOwner() = default;
+    // Writes the control's value into the record when the data set is being
+    // edited or inserted; answers whether the control is bound to a data set.
+    virtual bool PostEditValueToDataSet() = 0;
+};
+
+// Routines for forms and controls.
+class TUIUtils {
+public:
+    // The program's main window (the first form the program made); nullptr
+    // before the main window exists.
+    static QWidget* MainForm();
+    static void SetMainForm(QWidget* AForm);
+
+    // Busy: the busy cursor on the screen and on the main window. Calls nest;
+    // every busy call must be matched by one not-busy call.
+    static void DoBusy(bool ABusy, bool AProcessMessages = false);
+    // Runs AProc with the busy cursor, which goes off again also when AProc
+    // raises (the error passes on).
+    static void DoBusy(const std::function<void()>& AProc, bool AProcessMessages = false);
+    template <class T>
+    static void DoBusy(const std::function<void(T)>& AProc, T AArgument, bool AProcessMessages = false)
+    {
+        DoBusy([&] { AProc(AArgument); }, AProcessMessages);
+    }
+    static int BusyDepth();
+
+    // Makes every enclosing tab page current, then focuses the control when it
+    // can take the focus.
+    static void Focus(QWidget* AControl);
+    // Focus, then selects the control's whole text.
+    static void FocusAndSelectAll(QWidget* AControl);
+    // Makes the value being typed in a control reach its record: the nearest
+    // data-aware control (the control, its parents) writes it; otherwise the
+    // control is told that editing ended, and an enclosing rich-text editor too.
+    static void PostEditValue(QWidget* AControl);
+    static void PostEditValueOfActiveControl();
+
+    // Switches a handler member off (ADisabled) or back on. Each handler keeps
+    // its own stack, so switches of different handlers may be undone in any
+    // order; switching on what was not switched off is a programming error.
+    template <class F>
+    static void DisableEvent(F& AEvent, bool ADisabled)
+    {
+        if (ADisabled)
+            TqvEventSwitch::Disable(AEvent);
+        else
+            TqvEventSwitch::Enable(AEvent);
+    }
+    // The same for every signal of an object.
+    static void DisableEvent(QObject* AObject, bool ADisabled);
+
+    // The outermost form among the control and its parents.
+    static QWidget* GetFormOfControlAt(QWidget* AControl);
+    // The same for any object: the form of a control, nullptr for anything else.
+    static QWidget* GetFormOfComponentAt(QObject* AComponent);
+    static int GetWorkAreaWidth();
+    static int GetWorkAreaHeight();
+    // The active window, or the outermost form it sits in.
+    static QWidget* GetActualActiveForm();
+    // AOwner when given; else the main form for aoMainForm, else the active form.
+    static QWidget* GetOwner(QWidget* AOwner, TAlternateOwner AAlternateOwner = TAlternateOwner::aoActiveForm);
+    // The control has the focus, or contains the control that has it.
+    static bool WinControlIsActive(const QWidget* AControl);
+    // Shows the form; a minimised form is restored.
+    static void ShowForm(QWidget* AForm);
+    // Brings the outermost enclosing form, then the form itself, to the front.
+    static void BringToFront(QWidget* AForm);
+    // Creates a form and stores it in AReference before its constructor runs,
+    // so that code during construction can reach it; when the constructor
+    // raises, AReference is cleared again and the error passes on.
+    template <class T, class... TArgs>
+    static T* CreateForm(T*& AReference, TArgs&&... AArgs)
+    {
+        void* memory = ::operator new(sizeof(T));
+        AReference = static_cast<T*>(memory);
+        try {
+            new (memory) T(std::forward<TArgs>(AArgs)...);
+        } catch (...) {
+            AReference = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        return AReference;
+    }
+
+    // Enables or disables a control, with ARecursive each child at every depth too.
+    static void DisableControl(QWidget* AControl, bool ADisabled, bool ARecursive = false);
+    // Disabled edits show the button face colour, enabled ones the window colour.
+    static void DisableEdit(QWidget* AEdit, bool ADisabled);
+    static void SetEditCtrlReadOnly(QWidget* AEdit, bool AReadOnly);
+    static void DisableEdits(const QList<QWidget*>& AEdits, bool ADisabled);
+    static void SetEditCtrlsReadOnly(const QList<QWidget*>& AEdits, bool AReadOnly);
+
+    // The focused text control's selection state.
+    static TSelTextState GetSelTextState();
+    static bool FocusedWindowIsReadOnly();
+    // A text control of the program has the focus (and so shows a caret).
+    static bool HasShowingCaretWindow();
+
+    // 8 below 8, else the suggestion, at most 64.
+    static int GetBestDropDownRows(int ASuggestedRows);
+    static int GetTextWidth(const QFont& AFont, const QString& AText);
+    // The rich-text editor that is, or contains, the control with the focus.
+    static class IqvDBRichViewEdit* FindActiveQvDBRichViewEdit();
+    // A check box: its caption's width plus 32; any other control: its width.
+    static int GetBestSizeOfCtrl(QWidget* AControl);
+    // The screen point lies over the control.
+    static bool PosAboveCtrl(const QPoint& AScreenPos, const QWidget* AControl);
+    static bool PosAboveCtrl(uint32_t APackedPos, const QWidget* AControl);
+    // X from the low word, Y from the high word, both unsigned.
+    static QPoint MakePoint(uint32_t AValue);
+    // A checked scroll bar has a page and a range.
+    static bool HasScrollBar(const QAbstractScrollArea* AWindow, bool ACheckVertical, bool ACheckHorizontal);
+
+    // Reports the error being handled (call inside a catch block) the way
+    // the program reports errors that reach its event loop: a message box
+    // with the error's text; the silent abort shows nothing.
+    static void HandleException(std::exception_ptr AError);
+    // How errors are reported; tests and the shell may replace it.
+    static void SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler);
+};

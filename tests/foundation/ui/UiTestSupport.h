@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The modal window that is showing, innermost first; nullptr when none.
+inline QWidget* ShowingModalWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            return w;
+    return nullptr;
+}
+
+// Runs AAction on the modal window once the modal loop that starts next is
+// running; no real time passes.
+inline void WhenModalShows(std::function<void(QWidget*)> AAction)
+{
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> weak = attempt;
+    *attempt = [AAction, weak](int ALeft) {
+        auto self = weak.lock();
+        if (QWidget* modal = ShowingModalWindow())
+            AAction(modal);
+        else if (self && ALeft > 0)
+            QTimer::singleShot(0, [self, ALeft] { (*self)(ALeft - 1); });
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(1000); });
+}
+
+inline void SendKey(QWidget* ATarget, int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, AKey, AModifiers);
+    QApplication::sendEvent(ATarget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers);
+    QApplication::sendEvent(ATarget, &release);
+}
