@@ -29,3 +29,16 @@ struct TqvEditMenuState {
         return state;
     }
 };
+
+#include <QString>
+#include <QStringList>
+
+// Which windows the shared edit menu serves, by class name (compared without
+// regard to case): the listed edit classes and every class whose name ends
+// with "Edit", except the excluded ones; other classes only when they are
+// text edits.
+struct TqvEditWindowRules {
+    static const QStringList& EditClassNames();
+    static const QStringList& ExcludedClassNames();
+    static bool IsEditWindow(const QString& AClassName, bool AIsTextEdit);
+};

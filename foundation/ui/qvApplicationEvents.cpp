@@ -86,6 +86,21 @@ int TModalFormMonitor::ShowingModalFormStackSize() const
     return count;
 }
 
+bool TModalFormMonitor::HasShowingDialog() const
+{
+    return !FShowingDialog.isNull();
+}
+
+TqvCommonDialog* TModalFormMonitor::ShowingDialog() const
+{
+    return static_cast<TqvCommonDialog*>(FShowingDialog.data());
+}
+
+void TModalFormMonitor::SetShowingDialog(TqvCommonDialog* ADialog)
+{
+    FShowingDialog = ADialog;
+}
+
 void TModalFormMonitor::SetOwnerWndHandleOfShowingMessageBox(QWidget* AOwner, QWidget* ABox)
 {
     FOwnerWndHandleOfShowingMessageBox = AOwner;
@@ -101,8 +116,8 @@ QWidget* TModalFormMonitor::CurrDialogWindow() const
 {
     if (FOwnerWndHandleOfShowingMessageBox)
         return FOwnerWndHandleOfShowingMessageBox;
-    if (FShowingDialog && FShowingDialog->Window())
-        return FShowingDialog->Window();
+    if (ShowingDialog() && ShowingDialog()->Window())
+        return ShowingDialog()->Window();
     return ShowingModalForm();
 }
 
@@ -131,9 +146,9 @@ void TModalFormMonitor::BringCurrDialogWindowToFront()
         QWidget* box = FShowingMessageBox ? FShowingMessageBox.data() : FOwnerWndHandleOfShowingMessageBox.data();
         box->raise();
         box->activateWindow();
-    } else if (FShowingDialog) {
-        TUIUtils::BringToFront(TUIUtils::GetFormOfComponentAt(FShowingDialog->parent()));
-        if (QWidget* window = FShowingDialog->Window()) {
+    } else if (TqvCommonDialog* dialog = ShowingDialog()) {
+        TUIUtils::BringToFront(TUIUtils::GetFormOfComponentAt(dialog->parent()));
+        if (QWidget* window = dialog->Window()) {
             window->raise();
             window->activateWindow();
         }

@@ -53,11 +53,11 @@ public:
 
     // Any modal window of the program is showing.
     bool HasShowingModalForm() const { return ShowingModalWindowCount() > 0; }
-    bool HasShowingDialog() const { return !FShowingDialog.isNull(); }
+    bool HasShowingDialog() const;
     bool HasShowingMessageBox() const { return !FOwnerWndHandleOfShowingMessageBox.isNull(); }
 
-    TqvCommonDialog* ShowingDialog() const { return FShowingDialog; }
-    void SetShowingDialog(TqvCommonDialog* ADialog) { FShowingDialog = ADialog; }
+    TqvCommonDialog* ShowingDialog() const;
+    void SetShowingDialog(TqvCommonDialog* ADialog);
     // The owner window of the message box or folder browser that is open, and
     // the box itself when known.
     QWidget* OwnerWndHandleOfShowingMessageBox() const { return FOwnerWndHandleOfShowingMessageBox; }
@@ -77,7 +77,7 @@ private:
     QWidget* CurrDialogWindow() const;
 
     QList<QPointer<QWidget>> FShowingModalForms;
-    QPointer<TqvCommonDialog> FShowingDialog;
+    QPointer<QObject> FShowingDialog;
     QPointer<QWidget> FOwnerWndHandleOfShowingMessageBox;
     QPointer<QWidget> FShowingMessageBox;
     bool FInBringCurrDialogWindowToFront = false;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+// The base of the program's data modules (objects that hold actions, menus
+// and other non-visual parts): localised when construction is complete.
+class TqvBaseDataModule : public QObject {
+    Q_OBJECT
+public:
+    explicit TqvBaseDataModule(QObject* AOwner = nullptr);
+    ~TqvBaseDataModule() override;
+
+    template <class T, class... TArgs>
+    static T* Create(TArgs&&... AArgs)
+    {
+        T* module = new T(std::forward<TArgs>(AArgs)...);
+        module->AfterConstruction();
+        return module;
+    }
+    void AfterConstruction();
+    bool Constructed() const { return FConstructed; }
+    // Translates the module's actions and menus again.
+    void Localize();
+
+private:
+    bool FConstructed = false;
+};

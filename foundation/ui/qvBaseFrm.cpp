@@ -1,0 +1,475 @@
+#include "qvBaseFrm.h"
+
+#include "qvApplicationEvents.h"
+#include "qvDialogAnswers.h"
+#include "qvDxBarUtils.h"
+#include "qvDxNavBarUtils.h"
+#include "qvMsgDlgRules.h"
+#include "qvUIUtils.h"
+#include "qvWindowMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QToolBox>
+#include <QWindow>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int GAppDpiPercent = 100;
+int GStartDpiPercent = 100;
+std::function<void()> GTerminateAction;
+
+int MulDiv(int A, int B, int C)
+{
+    return TqvMsgDlgLayout::MulDiv(A, B, C);
+}
+
+// Tells a form which of its other controls a wheel event went to.
+class TWheelWatcher : public QObject {
+public:
+    static void Ensure()
+    {
+        static TWheelWatcher* watcher = nullptr;
+        if (!watcher && QCoreApplication::instance()) {
+            watcher = new TWheelWatcher(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watcher);
+        }
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Wheel) {
+            auto* control = qobject_cast<QWidget*>(AWatched);
+            TqvBaseForm* form = nullptr;
+            for (QWidget* w = control; w && !form; w = w->parentWidget())
+                form = qobject_cast<TqvBaseForm*>(w);
+            if (form && control != form) {
+                QPointer<TqvBaseForm> f(form);
+                QPointer<QWidget> c(control);
+                QMetaObject::invokeMethod(
+                    form, [f, c] {
+                        if (f && c)
+                            f->MouseWheelRedirected(c);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+// The nearest form that encloses an object that is a control.
+QWidget* ParentFormOf(QWidget* AControl)
+{
+    for (QWidget* w = AControl; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QDialog*>(w) || qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+bool FormIsActive(QWidget* AForm)
+{
+    return TUIUtils::WinControlIsActive(AForm) || (AForm->isWindow() && AForm->isActiveWindow());
+}
+
+bool Fire(QAction* AAction, const QKeySequence& AKey)
+{
+    if (!AAction->isEnabled() || !AAction->shortcuts().contains(AKey))
+        return false;
+    AAction->trigger();
+    return true;
+}
+
+bool SearchMenu(QMenu* AMenu, const QKeySequence& AKey)
+{
+    for (QAction* action : AMenu->actions()) {
+        if (Fire(action, AKey))
+            return true;
+        if (action->menu() && SearchMenu(action->menu(), AKey))
+            return true;
+    }
+    return false;
+}
+
+// Depth first through AOwner's parts: the actions AOwner owns fire when
+// AOwner is not a control, has no form, or its form is active.
+bool SearchParts(QObject* AOwner, const QKeySequence& AKey)
+{
+    const QObjectList children = AOwner->children();
+    for (QObject* child : children) {
+        if (auto* action = qobject_cast<QAction*>(child)) {
+            // actions shown in menus and toolbars are Qt's own shortcuts
+            if (!action->associatedObjects().isEmpty())
+                continue;
+            auto* control = qobject_cast<QWidget*>(AOwner);
+            QWidget* form = control ? ParentFormOf(control) : nullptr;
+            if (!control || !form || FormIsActive(form))
+                if (Fire(action, AKey))
+                    return true;
+            continue;
+        }
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            if (widget->isWindow())
+                continue; // an owned window answers its own keys
+        if (SearchParts(child, AKey))
+            return true;
+    }
+    return false;
+}
+
+// The self-pipe that carries SIGTERM into the event loop.
+int GSignalPipe[2] = {-1, -1};
+
+void OnSigTerm(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(GSignalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TqvBaseForm::TqvBaseForm(QWidget* AOwner) : QDialog(AOwner)
+{
+    FOriginalPixelsPerInch = MulDiv(96, 100, GStartDpiPercent);
+    FPixelsPerInch = 96;
+    TWheelWatcher::Ensure();
+}
+
+TqvBaseForm::~TqvBaseForm() = default;
+
+void TqvBaseForm::AfterConstruction()
+{
+    if (FConstructed)
+        return;
+    FConstructed = true;
+    FTempDisableScale = IsExtraInstance();
+    Localize();
+}
+
+void TqvBaseForm::Localize()
+{
+    BeginLocalize();
+    struct TEnd {
+        TqvBaseForm* Form;
+        ~TEnd() { Form->EndLocalize(); }
+    } end{this};
+}
+
+void TqvBaseForm::BeginLocalize()
+{
+    RememberFont();
+}
+
+void TqvBaseForm::EndLocalize()
+{
+    ApplyChangedFont();
+}
+
+void TqvBaseForm::RememberFont()
+{
+    FLastFontName = font().family();
+    FLastFontHeight = -QFontInfo(font()).pixelSize();
+}
+
+void TqvBaseForm::ApplyChangedFont()
+{
+    const QString name = font().family();
+    const int height = -QFontInfo(font()).pixelSize();
+    if (name == FLastFontName && height == FLastFontHeight)
+        return;
+    if (QWidget* bar = GetBarManager())
+        TqvDxBarUtils::UpdateFont(bar, font());
+    if (QToolBox* navBar = GetNavBar())
+        TqvDxNavBarUtils::UpdateFont(navBar, font());
+    FontChanged();
+    RememberFont();
+}
+
+TModalResult TqvBaseForm::ShowModal()
+{
+    AfterConstruction();
+    TqvShowingModalFormGuard guard(this);
+    if (IqvDialogAnswerer* answerer = TqvDialogAnswers::Answerer()) {
+        TModalResult answer = mrNone;
+        if (answerer->AnswerModalForm(*this, answer))
+            return answer;
+    }
+    return exec();
+}
+
+// ----- Display percentage
+
+void TqvBaseForm::SetInitialAppDpiPercent(int APercent)
+{
+    if (APercent <= 0)
+        return;
+    GAppDpiPercent = APercent;
+    if (!QCoreApplication::instance()) {
+        GStartDpiPercent = APercent;
+        if (APercent != 100 && !qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(APercent / 100.0, 'g', 6));
+    }
+}
+
+int TqvBaseForm::AppDpiPercent()
+{
+    return GAppDpiPercent;
+}
+
+int TqvBaseForm::StartDpiPercent()
+{
+    return GStartDpiPercent;
+}
+
+void TqvBaseForm::ChangeAppDpiPercent(int APercent)
+{
+    if (APercent == GAppDpiPercent || APercent <= 0)
+        return;
+    TUIUtils::DoBusy([APercent] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TqvBaseForm*>(window))
+                if (!form->parentWidget())
+                    form->ChangeDpiPercent(APercent);
+    });
+    GAppDpiPercent = APercent;
+}
+
+int TqvBaseForm::DpiPercent() const
+{
+    return FDpiPercent > 0 ? FDpiPercent : GAppDpiPercent;
+}
+
+void TqvBaseForm::ChangeDpiPercent(int APercent)
+{
+    if (APercent == DpiPercent() || APercent <= 0)
+        return;
+    FDpiPercent = APercent;
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    struct TRestore {
+        QWidget* Form;
+        bool Updates;
+        ~TRestore() { Form->setUpdatesEnabled(Updates); }
+    } restore{this, updates};
+    ChangeScale(MulDiv(OriginalPixelsPerInch(), APercent, 100), FPixelsPerInch);
+}
+
+int TqvBaseForm::OriginalPixelsPerInch()
+{
+    if (FOriginalPixelsPerInch <= 0)
+        FOriginalPixelsPerInch = MulDiv(96, 100, GStartDpiPercent);
+    return FOriginalPixelsPerInch;
+}
+
+void TqvBaseForm::ChangeScale(int M, int D)
+{
+    if (M == D || M <= 0 || D <= 0)
+        return;
+    if (M == FLastChangeScaleM && D == FLastChangeScaleD)
+        return;
+    FLastChangeScaleM = M;
+    FLastChangeScaleD = D;
+    RememberFont();
+    QFont scaled = font();
+    if (scaled.pixelSize() > 0)
+        scaled.setPixelSize(qMax(1, MulDiv(scaled.pixelSize(), M, D)));
+    else
+        scaled.setPointSizeF(scaled.pointSizeF() * M / D);
+    setFont(scaled);
+    resize(MulDiv(width(), M, D), MulDiv(height(), M, D));
+    FPixelsPerInch = M;
+    DpiChanged(D, M);
+}
+
+void TqvBaseForm::DpiChanged(int /*AOldPPI*/, int /*ANewPPI*/)
+{
+    ++FDpiChangedCount;
+    ApplyChangedFont();
+}
+
+int TqvBaseForm::LimitFontHeight96DPI(int AHeight)
+{
+    if (AHeight > -11)
+        return -11;
+    if (AHeight < -12)
+        return -12;
+    return AHeight;
+}
+
+int TqvBaseForm::DefaultFontHeight96DPI()
+{
+    static const int height = [] {
+        const QFont menu = QApplication::font("QMenu");
+        return LimitFontHeight96DPI(-QFontInfo(menu).pixelSize());
+    }();
+    return height;
+}
+
+bool TqvBaseForm::IsExtraInstance()
+{
+    QString className = QString::fromLatin1(metaObject()->className());
+    if (className.startsWith(QLatin1Char('T')))
+        className.remove(0, 1);
+    const QString name = objectName();
+    return name != className && name.section(QLatin1Char('_'), 0, 0) == className;
+}
+
+void TqvBaseForm::MouseWheelRedirected(QWidget* /*AControl*/) {}
+
+// ----- Shortcuts
+
+bool TqvBaseForm::IsShortCut(QKeyEvent* AKey)
+{
+    if (OnShortCut) {
+        bool handled = false;
+        OnShortCut(AKey, handled);
+        if (handled)
+            return true;
+    }
+    return IsShortCut(QKeySequence(AKey->keyCombination()));
+}
+
+bool TqvBaseForm::IsShortCut(const QKeySequence& AKey)
+{
+    if (AKey.isEmpty())
+        return false;
+    if (auto* menuBar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QAction* action : menuBar->actions())
+            if (action->menu() && SearchMenu(action->menu(), AKey))
+                return true;
+    return SearchParts(this, AKey);
+}
+
+void TqvBaseForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (IsShortCut(AEvent)) {
+        AEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
+
+// ----- Events
+
+bool TqvBaseForm::event(QEvent* AEvent)
+{
+    switch (AEvent->type()) {
+    case QEvent::Polish:
+        AfterConstruction();
+        break;
+    case QEvent::WindowActivate:
+        CheckBringCurrDialogToFront();
+        break;
+    default:
+        if (AEvent->type() == qvWindowMessages::BringCurrDialogToFront) {
+            TModalFormMonitor::Sole()->BringCurrDialogWindowToFront();
+            return true;
+        }
+        break;
+    }
+    return QDialog::event(AEvent);
+}
+
+void TqvBaseForm::CheckBringCurrDialogToFront()
+{
+    TModalFormMonitor* monitor = TModalFormMonitor::Sole(false);
+    if (!monitor || monitor->InBringCurrDialogWindowToFront())
+        return;
+    if (this != TUIUtils::MainForm() && !IsAppWindow())
+        return;
+    if (!monitor->HasCurrDialogWindow() || monitor->IsAncestorOfCurrDialogWindow(this))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(qvWindowMessages::BringCurrDialogToFront));
+}
+
+void TqvBaseForm::showEvent(QShowEvent* AEvent)
+{
+    AfterConstruction();
+    QDialog::showEvent(AEvent);
+    FEditHooked = true;
+}
+
+// ----- End of session
+
+bool TqvBaseForm::QueryEndSession()
+{
+    QList<QPointer<TqvBaseForm>> forms;
+    QPointer<QWidget> main = TUIUtils::MainForm();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TqvBaseForm*>(window))
+            if (form->isVisible() && form != main)
+                forms << form;
+    for (const QPointer<TqvBaseForm>& form : forms)
+        if (form && form->isVisible() && !form->close())
+            return false;
+    if (main && main->isVisible() && !main->close())
+        return false;
+    return true;
+}
+
+void TqvBaseForm::SetTerminateAction(std::function<void()> AAction)
+{
+    GTerminateAction = std::move(AAction);
+}
+
+void TqvBaseForm::InstallEndSessionHandlers()
+{
+    static bool installed = false;
+    if (installed || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    installed = true;
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& AManager) {
+        AManager.allowsInteraction(); // the forms may ask whether to save
+        if (!QueryEndSession())
+            AManager.cancel();
+    });
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, GSignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(GSignalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(GSignalPipe[1], &byte, 1);
+        if (!QueryEndSession())
+            return;
+        if (GTerminateAction)
+            GTerminateAction();
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnSigTerm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+TqvAppWindowBaseForm::TqvAppWindowBaseForm(QWidget* AOwner) : TqvBaseForm(AOwner)
+{
+    setWindowFlags(Qt::Window);
+}
+
+void TqvAppWindowBaseForm::showEvent(QShowEvent* AEvent)
+{
+    TqvBaseForm::showEvent(AEvent);
+    // its own taskbar button: no other window owns it
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(nullptr);
+}

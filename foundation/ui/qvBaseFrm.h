@@ -1,0 +1,156 @@
+#pragma once
+
+#include "DialogTypes.h"
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QString>
+
+#include <functional>
+
+class QKeyEvent;
+
+// The base of every form the user sees. It adds:
+// - localisation when construction is complete (Create, or at the latest
+//   before the form is first shown) and again on each language switch;
+// - the user's display percentage: applied to the whole program at start
+//   (Qt's scale factor, set before the application object exists), and as a
+//   font rescaling of open forms when the user changes it;
+// - font propagation to the form's toolbar and navigation bar;
+// - modal showing known to the modal-form monitor, and bringing the current
+//   dialog back up when the main window or a taskbar window is activated;
+// - shortcuts of owned action lists that fire only while their form is active;
+// - the end of the session through the normal close path of every form.
+//
+// Descendants build their controls in their own constructor and override the
+// virtual hooks below; they show modally through ShowModal.
+class TqvBaseForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TqvBaseForm(QWidget* AOwner = nullptr);
+    ~TqvBaseForm() override;
+
+    // Makes a form and completes its construction (localisation).
+    template <class T, class... TArgs>
+    static T* Create(TArgs&&... AArgs)
+    {
+        T* form = new T(std::forward<TArgs>(AArgs)...);
+        form->AfterConstruction();
+        return form;
+    }
+    // Completes construction once: localises the form. Runs by itself before
+    // the form is first shown when the creator did not call it.
+    void AfterConstruction();
+    bool Constructed() const { return FConstructed; }
+
+    // Shows the form modally, known to the modal-form monitor meanwhile, and
+    // answers its modal result.
+    TModalResult ShowModal();
+
+    // ----- Localisation
+    bool HasLocalizedInfo() const { return FHasLocalizedInfo; }
+    void SetHasLocalizedInfo(bool AValue) { FHasLocalizedInfo = AValue; }
+    // Translates the form again (the language engine does this on a switch).
+    void Localize();
+
+    // ----- Display percentage
+    // Sets the program-wide percentage without touching open forms. Before the
+    // application object exists it also sets Qt's scale factor, so the whole
+    // program is drawn at that percentage.
+    static void SetInitialAppDpiPercent(int APercent);
+    static int AppDpiPercent();
+    // The percentage Qt's scale factor applies (fixed at start).
+    static int StartDpiPercent();
+    // Rescales every top-level base form to a new percentage and keeps it.
+    static void ChangeAppDpiPercent(int APercent);
+    // The form's own percentage; 0 or less follows the program-wide one.
+    int DpiPercent() const;
+    void ChangeDpiPercent(int APercent);
+    // The screen's pixels per inch the percentage applies to.
+    int OriginalPixelsPerInch();
+    // The form's pixels per inch now.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    // Rescales from D to M pixels per inch; the same request twice in a row
+    // is done once.
+    void ChangeScale(int M, int D);
+    // The menu font's height at 96 pixels per inch (negative: character
+    // height in pixels), limited to -11 or -12.
+    static int DefaultFontHeight96DPI();
+    static int LimitFontHeight96DPI(int AHeight);
+    bool TempDisableScale() const { return FTempDisableScale; }
+
+    // ----- Shortcuts
+    // Asked first with every key the form checks; sets AHandled to take it.
+    std::function<void(QKeyEvent* AKey, bool& AHandled)> OnShortCut;
+    // Fires the first enabled action with that shortcut: the form's handler,
+    // its menu bar, then the actions of its parts, depth first. Actions of a
+    // part that is a control fire only while the part's form is active;
+    // those of parts that are not controls (data modules) always.
+    bool IsShortCut(QKeyEvent* AKey);
+    bool IsShortCut(const QKeySequence& AKey);
+
+    // ----- End of session
+    // Closes every open base form through its normal close path (saving or
+    // asking), the main window last; false as soon as one refuses.
+    static bool QueryEndSession();
+    // Runs QueryEndSession when the session manager asks and on SIGTERM.
+    static void InstallEndSessionHandlers();
+    // What SIGTERM does after every form closed (quits the event loop).
+    static void SetTerminateAction(std::function<void()> AAction);
+
+    // ----- Hooks for descendants
+    // A wheel event went to another control of the form.
+    virtual void MouseWheelRedirected(QWidget* AControl);
+    virtual bool AllowHookEdits() { return true; }
+    // The toolbar or menu bar and the navigation bar whose font follows the form's.
+    virtual QWidget* GetBarManager() { return nullptr; }
+    virtual class QToolBox* GetNavBar() { return nullptr; }
+    // A further instance of the class: its name is the class name without
+    // "T" followed by "_" and a number.
+    virtual bool IsExtraInstance();
+    virtual void DpiChanged(int AOldPPI, int ANewPPI);
+    virtual void FontChanged() {}
+    virtual bool AllowSkin() { return true; }
+    virtual void BeginLocalize();
+    virtual void EndLocalize();
+    virtual bool IsEnglishUI() { return !FHasLocalizedInfo; }
+    // A form with a taskbar button of its own.
+    virtual bool IsAppWindow() const { return false; }
+
+    // Counts for tests and diagnostics.
+    int DpiChangedCount() const { return FDpiChangedCount; }
+
+protected:
+    bool event(QEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void ApplyChangedFont();
+    void RememberFont();
+    void CheckBringCurrDialogToFront();
+
+private:
+    bool FConstructed = false;
+    bool FEditHooked = false;
+    bool FTempDisableScale = false;
+    int FDpiPercent = 0;
+    int FOriginalPixelsPerInch = 0;
+    int FPixelsPerInch = 96;
+    int FLastChangeScaleM = 0;
+    int FLastChangeScaleD = 0;
+    bool FHasLocalizedInfo = false;
+    QString FLastFontName;
+    int FLastFontHeight = 0;
+    int FDpiChangedCount = 0;
+};
+
+// A base form with a taskbar button of its own: a top-level window that no
+// other window owns.
+class TqvAppWindowBaseForm : public TqvBaseForm {
+    Q_OBJECT
+public:
+    explicit TqvAppWindowBaseForm(QWidget* AOwner = nullptr);
+    bool IsAppWindow() const override { return true; }
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+};

@@ -1,0 +1,57 @@
+#include "qvCxUtils.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+#include <cmath>
+
+int TcxUtils::GetCxDay(int ADay)
+{
+    return ADay == 7 ? 0 : ADay;
+}
+
+int TcxUtils::GetCxStartOfWeek(int ADay)
+{
+    return ADay == 7 ? 1 : ADay + 1;
+}
+
+int TcxUtils::GetMinValue(const QAbstractSpinBox* ASpinEdit)
+{
+    if (auto* spin = qobject_cast<const QSpinBox*>(ASpinEdit))
+        return spin->minimum();
+    if (auto* spin = qobject_cast<const QDoubleSpinBox*>(ASpinEdit))
+        return static_cast<int>(std::trunc(spin->minimum()));
+    return 0;
+}
+
+int TcxUtils::GetMaxValue(const QAbstractSpinBox* ASpinEdit)
+{
+    if (auto* spin = qobject_cast<const QSpinBox*>(ASpinEdit))
+        return spin->maximum();
+    if (auto* spin = qobject_cast<const QDoubleSpinBox*>(ASpinEdit))
+        return static_cast<int>(std::trunc(spin->maximum()));
+    return 0;
+}
+
+int TcxUtils::GetValue(const QAbstractSpinBox* ASpinEdit)
+{
+    int value = 0;
+    if (auto* spin = qobject_cast<const QSpinBox*>(ASpinEdit))
+        value = spin->value();
+    else if (auto* spin = qobject_cast<const QDoubleSpinBox*>(ASpinEdit))
+        value = static_cast<int>(std::trunc(spin->value()));
+    return qBound(GetMinValue(ASpinEdit), value, GetMaxValue(ASpinEdit));
+}
+
+void TcxUtils::SetTextForMRUEdit(QComboBox* AEdit, const QString& AText)
+{
+    if (!AEdit)
+        return;
+    if (!AText.isEmpty() && AEdit->findText(AText, Qt::MatchExactly) < 0)
+        AEdit->addItem(AText);
+    if (AEdit->isEditable())
+        AEdit->setEditText(AText);
+    else
+        AEdit->setCurrentIndex(AEdit->findText(AText, Qt::MatchExactly));
+}

@@ -1,0 +1,218 @@
+#include "qvDBTreeList.h"
+
+#include "qvGraphicsUtils.h"
+#include "qvOfficeTheme.h"
+#include "qvWindowMessages.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include <limits>
+
+namespace {
+
+constexpr int32_t NullKey = std::numeric_limits<int32_t>::min();
+
+// Carries a pressed node's key to the tree list after the press was handled.
+class TStateClickEvent : public QEvent {
+public:
+    explicit TStateClickEvent(int32_t AKey) : QEvent(qvWindowMessages::TreeListStateClick), Key(AKey) {}
+    int32_t Key;
+};
+
+} // namespace
+
+bool TqvTreeListSortModel::lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const
+{
+    if (FManualOrder && FOrderColumnIndex >= 0) {
+        const QModelIndex left = ALeft.siblingAtColumn(FOrderColumnIndex);
+        const QModelIndex right = ARight.siblingAtColumn(FOrderColumnIndex);
+        return left.data().toDouble() < right.data().toDouble();
+    }
+    return QSortFilterProxyModel::lessThan(ALeft, ARight);
+}
+
+TqvDBTreeList::TqvDBTreeList(QWidget* AParent) : QTreeView(AParent), FSortModel(new TqvTreeListSortModel(this))
+{
+    QTreeView::setModel(FSortModel);
+    setAlternatingRowColors(true);
+    ApplySkinColors();
+}
+
+void TqvDBTreeList::setModel(QAbstractItemModel* AModel)
+{
+    FSortModel->setSourceModel(AModel);
+    if (QTreeView::model() != FSortModel)
+        QTreeView::setModel(FSortModel);
+    ApplyOrder();
+}
+
+QAbstractItemModel* TqvDBTreeList::SourceModel() const
+{
+    return FSortModel->sourceModel();
+}
+
+void TqvDBTreeList::SetShowCheckBox(bool AValue)
+{
+    FShowCheckBox = AValue;
+    viewport()->update();
+}
+
+void TqvDBTreeList::SetCheckBoxFieldName(const QString& AName)
+{
+    FCheckBoxFieldName = AName;
+    viewport()->update();
+}
+
+int TqvDBTreeList::ColumnOfField(const QString& AName) const
+{
+    const QAbstractItemModel* source = SourceModel();
+    if (!source || AName.isEmpty())
+        return -1;
+    for (int c = 0; c < source->columnCount(); ++c) {
+        const QVariant field = source->headerData(c, Qt::Horizontal, FieldNameRole);
+        const QString name = field.isValid() ? field.toString() : source->headerData(c, Qt::Horizontal).toString();
+        if (name.compare(AName, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+int TqvDBTreeList::CheckBoxColumn() const
+{
+    return ColumnOfField(FCheckBoxFieldName);
+}
+
+int32_t TqvDBTreeList::KeyOf(const QModelIndex& AIndex) const
+{
+    const int column = ColumnOfField(FKeyFieldName);
+    if (column < 0 || !AIndex.isValid())
+        return NullKey;
+    bool ok = false;
+    const int key = AIndex.siblingAtColumn(column).data().toInt(&ok);
+    return ok ? key : NullKey;
+}
+
+int TqvDBTreeList::StateIndex(const QModelIndex& AIndex) const
+{
+    const int column = CheckBoxColumn();
+    if (!FShowCheckBox || column < 0 || !AIndex.isValid())
+        return -1;
+    return AIndex.siblingAtColumn(column).data().toBool() ? 2 : 0;
+}
+
+QRect TqvDBTreeList::CheckBoxRect(const QModelIndex& AIndex) const
+{
+    if (StateIndex(AIndex) < 0)
+        return QRect();
+    const QRect cell = visualRect(AIndex.siblingAtColumn(0));
+    const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    return QRect(cell.left() + 2, cell.top() + (cell.height() - size) / 2, size, size);
+}
+
+void TqvDBTreeList::drawRow(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    QTreeView::drawRow(APainter, AOption, AIndex);
+    const int state = StateIndex(AIndex);
+    if (state < 0)
+        return;
+    QStyleOptionButton check;
+    check.rect = CheckBoxRect(AIndex);
+    check.state = QStyle::State_Enabled | (state == 2 ? QStyle::State_On : QStyle::State_Off);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, APainter, this);
+}
+
+void TqvDBTreeList::mousePressEvent(QMouseEvent* AEvent)
+{
+    int32_t pressedKey = NullKey;
+    bool onCheckBox = false;
+    if (AEvent->button() == Qt::LeftButton && AEvent->buttons() == Qt::LeftButton &&
+        AEvent->modifiers() == Qt::NoModifier) {
+        const QModelIndex index = indexAt(AEvent->position().toPoint());
+        if (index.isValid() && CheckBoxRect(index).contains(AEvent->position().toPoint())) {
+            onCheckBox = true;
+            pressedKey = KeyOf(index);
+            const int column = CheckBoxColumn();
+            const QModelIndex cell = index.siblingAtColumn(column);
+            model()->setData(cell, !cell.data().toBool());
+        }
+    }
+    QTreeView::mousePressEvent(AEvent);
+    if (onCheckBox)
+        QCoreApplication::postEvent(this, new TStateClickEvent(pressedKey));
+}
+
+bool TqvDBTreeList::event(QEvent* AEvent)
+{
+    if (AEvent->type() == qvWindowMessages::TreeListStateClick) {
+        if (OnStateClick)
+            OnStateClick(this, static_cast<TStateClickEvent*>(AEvent)->Key);
+        return true;
+    }
+    if (AEvent->type() == qvWindowMessages::SkinChanged) {
+        ApplySkinColors();
+        return true;
+    }
+    return QTreeView::event(AEvent);
+}
+
+void TqvDBTreeList::SetOrderColumnIndex(int AIndex)
+{
+    FSortModel->SetOrderColumnIndex(AIndex);
+    ApplyOrder();
+}
+
+void TqvDBTreeList::SortByColumn(int AColumn, Qt::SortOrder AOrder)
+{
+    FUserSorted = AColumn >= 0;
+    if (FUserSorted) {
+        FSortModel->SetManualOrder(false);
+        FSortModel->sort(AColumn, AOrder);
+        header()->setSortIndicator(AColumn, AOrder);
+    } else {
+        header()->setSortIndicator(-1, Qt::AscendingOrder);
+        ApplyOrder();
+    }
+}
+
+void TqvDBTreeList::ApplyOrder()
+{
+    if (FUserSorted)
+        return;
+    const bool manual = FSortModel->OrderColumnIndex() >= 0;
+    FSortModel->SetManualOrder(manual);
+    if (manual) {
+        FSortModel->invalidate();
+        FSortModel->sort(FSortModel->OrderColumnIndex(), Qt::AscendingOrder);
+    } else {
+        FSortModel->sort(-1);
+    }
+}
+
+bool TqvDBTreeList::HasChildren() const
+{
+    const QAbstractItemModel* m = model();
+    if (!m)
+        return false;
+    std::function<bool(const QModelIndex&)> any = [&](const QModelIndex& AParent) {
+        for (int r = 0; r < m->rowCount(AParent); ++r) {
+            const QModelIndex child = m->index(r, 0, AParent);
+            if (m->rowCount(child) > 0)
+                return true;
+        }
+        return false;
+    };
+    return any(QModelIndex());
+}
+
+void TqvDBTreeList::ApplySkinColors()
+{
+    const TqvPainterColors colors = TqvLookAndFeel::Painter();
+    QPalette p = palette();
+    p.setColor(QPalette::Base, TGraphicsUtils::ColorToQColor(colors.ContentEvenColor));
+    p.setColor(QPalette::AlternateBase, TGraphicsUtils::ColorToQColor(colors.ContentOddColor));
+    setPalette(p);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+#include <QTreeView>
+
+#include <cstdint>
+#include <functional>
+
+// Sorts a tree list's rows by a column; with no user-chosen column, by the
+// numbers of the manual-order column, ascending.
+class TqvTreeListSortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    int OrderColumnIndex() const { return FOrderColumnIndex; }
+    void SetOrderColumnIndex(int AIndex) { FOrderColumnIndex = AIndex; }
+    bool ManualOrder() const { return FManualOrder; }
+    void SetManualOrder(bool AValue) { FManualOrder = AValue; }
+
+protected:
+    bool lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const override;
+
+private:
+    int FOrderColumnIndex = -1;
+    bool FManualOrder = false;
+};
+
+// A tree list over the rows of a data set (any item model), with a check box
+// per node bound to a boolean column, a click report for the check box and
+// the records' manual order as the default sort.
+class TqvDBTreeList : public QTreeView {
+    Q_OBJECT
+public:
+    // The header role that names a column's field.
+    static constexpr int FieldNameRole = Qt::UserRole + 100;
+    using TOnTreeListStateClickEvent = std::function<void(TqvDBTreeList* ASender, int32_t ARecordID)>;
+
+    explicit TqvDBTreeList(QWidget* AParent = nullptr);
+
+    // Shows the model through the tree list's sorting.
+    void setModel(QAbstractItemModel* AModel) override;
+    QAbstractItemModel* SourceModel() const;
+    TqvTreeListSortModel* SortModel() const { return FSortModel; }
+
+    bool ShowCheckBox() const { return FShowCheckBox; }
+    void SetShowCheckBox(bool AValue);
+    // The boolean field the check boxes show; its column is found by the
+    // field name in the header's FieldNameRole, else by the header text.
+    QString CheckBoxFieldName() const { return FCheckBoxFieldName; }
+    void SetCheckBoxFieldName(const QString& AName);
+    int CheckBoxColumn() const;
+    // The field that holds a node's record key.
+    QString KeyFieldName() const { return FKeyFieldName; }
+    void SetKeyFieldName(const QString& AName) { FKeyFieldName = AName; }
+    // Fired after a press on a node's check box was handled, with its key.
+    TOnTreeListStateClickEvent OnStateClick;
+
+    // The manual-order column: the default sort while no column is sorted.
+    int OrderColumnIndex() const { return FSortModel->OrderColumnIndex(); }
+    void SetOrderColumnIndex(int AIndex);
+    // Sorts by a column the user chose; -1 goes back to the manual order.
+    void SortByColumn(int AColumn, Qt::SortOrder AOrder);
+    // Some node has children.
+    bool HasChildren() const;
+    // The state image of a row: 2 (checked) or 0, or -1 without check boxes.
+    int StateIndex(const QModelIndex& AIndex) const;
+    // The rectangle of a row's check box in viewport coordinates.
+    QRect CheckBoxRect(const QModelIndex& AIndex) const;
+    // The even and odd row colours follow the skin.
+    void ApplySkinColors();
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    bool event(QEvent* AEvent) override;
+    void drawRow(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+
+private:
+    int ColumnOfField(const QString& AName) const;
+    int32_t KeyOf(const QModelIndex& AIndex) const;
+    void ApplyOrder();
+
+    TqvTreeListSortModel* FSortModel;
+    bool FShowCheckBox = false;
+    QString FCheckBoxFieldName;
+    QString FKeyFieldName;
+    bool FUserSorted = false;
+};
