@@ -1,0 +1,474 @@
+#include "UiTestSupport.h"
+#include "qvApplicationEvents.h"
+#include "qvBaseDM.h"
+#include "qvBaseFram.h"
+#include "qvBaseFrm.h"
+#include "qvDialogAnswers.h"
+#include "qvUIUtils.h"
+#include "qvWindowMessages.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TCountingForm : public TqvBaseForm {
+public:
+    using TqvBaseForm::TqvBaseForm;
+    void BeginLocalize() override
+    {
+        ++Begins;
+        TqvBaseForm::BeginLocalize();
+    }
+    void EndLocalize() override
+    {
+        ++Ends;
+        TqvBaseForm::EndLocalize();
+    }
+    void DpiChanged(int AOld, int ANew) override
+    {
+        Changes << qMakePair(AOld, ANew);
+        TqvBaseForm::DpiChanged(AOld, ANew);
+    }
+    void FontChanged() override { ++FontChanges; }
+    void MouseWheelRedirected(QWidget* AControl) override { WheelTargets << AControl; }
+    int Begins = 0;
+    int Ends = 0;
+    int FontChanges = 0;
+    QList<QPair<int, int>> Changes;
+    QList<QWidget*> WheelTargets;
+};
+
+// A form whose close path can refuse, as an editor with unsaved changes asks.
+class TClosingForm : public TqvBaseForm {
+public:
+    TClosingForm(bool ARefuse, QStringList& ALog, const QString& AName) : FRefuse(ARefuse), FLog(ALog)
+    {
+        setObjectName(AName);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override
+    {
+        FLog << objectName();
+        if (FRefuse)
+            AEvent->ignore();
+        else
+            TqvBaseForm::closeEvent(AEvent);
+    }
+
+private:
+    bool FRefuse;
+    QStringList& FLog;
+};
+
+// Counts the bring-to-front messages a form receives.
+class TMessageCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        if (AEvent->type() == qvWindowMessages::BringCurrDialogToFront)
+            ++Count;
+        return false;
+    }
+};
+
+void Activate(QWidget* AWindow)
+{
+    AWindow->show();
+    AWindow->activateWindow();
+    QApplication::setActiveWindow(AWindow);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(qvBaseForm, IsLocalisedOnceWhenConstructionIsCompleteAndAgainOnRequest)
+{
+    std::unique_ptr<TCountingForm> created(TqvBaseForm::Create<TCountingForm>());
+    EXPECT_EQ(created->Begins, 1);
+    EXPECT_EQ(created->Ends, 1);
+    created->show();
+    EXPECT_EQ(created->Begins, 1);
+    created->Localize(); // a language switch
+    EXPECT_EQ(created->Begins, 2);
+    EXPECT_EQ(created->Ends, 2);
+
+    // made with new: localised before it first shows
+    TCountingForm plain;
+    EXPECT_EQ(plain.Begins, 0);
+    plain.show();
+    EXPECT_EQ(plain.Begins, 1);
+    EXPECT_EQ(plain.Ends, 1);
+    EXPECT_FALSE(plain.HasLocalizedInfo());
+    EXPECT_TRUE(plain.IsEnglishUI());
+}
+
+TEST(qvBaseForm, ARepeatedRescaleIsDoneOnceAndTheFontFollows)
+{
+    TCountingForm form;
+    form.AfterConstruction();
+    QFont font = form.font();
+    font.setPointSizeF(10);
+    form.setFont(font);
+    form.ChangeScale(120, 96);
+    form.ChangeScale(120, 96);
+    EXPECT_EQ(form.Changes, (QList<QPair<int, int>>{{96, 120}}));
+    EXPECT_DOUBLE_EQ(form.font().pointSizeF(), 12.5);
+    EXPECT_EQ(form.PixelsPerInch(), 120);
+    EXPECT_EQ(form.FontChanges, 1);
+    form.ChangeScale(96, 120);
+    EXPECT_EQ(form.Changes.size(), 2);
+    EXPECT_DOUBLE_EQ(form.font().pointSizeF(), 10);
+    form.ChangeScale(96, 96); // nothing to do
+    EXPECT_EQ(form.Changes.size(), 2);
+}
+
+TEST(qvBaseForm, ChangingTheProgramsPercentageRescalesTopLevelFormsOnly)
+{
+    TCountingForm top;
+    QWidget host;
+    auto* embedded = new TCountingForm(&host);
+    embedded->setWindowFlags(Qt::Widget);
+    top.show();
+    host.show();
+
+    TqvBaseForm::ChangeAppDpiPercent(TqvBaseForm::AppDpiPercent()); // same: nothing
+    EXPECT_TRUE(top.Changes.isEmpty());
+
+    const int before = TqvBaseForm::AppDpiPercent();
+    TqvBaseForm::ChangeAppDpiPercent(125);
+    EXPECT_EQ(TqvBaseForm::AppDpiPercent(), 125);
+    EXPECT_EQ(top.Changes, (QList<QPair<int, int>>{{96, 120}}));
+    EXPECT_EQ(top.DpiPercent(), 125);
+    EXPECT_TRUE(embedded->Changes.isEmpty());
+    EXPECT_EQ(TUIUtils::BusyDepth(), 0);
+
+    // a form's own percentage: 100 asks to go back to the screen's pixels per inch
+    top.ChangeDpiPercent(100);
+    EXPECT_EQ(top.Changes.last(), qMakePair(120, top.OriginalPixelsPerInch()));
+    TqvBaseForm::ChangeAppDpiPercent(before);
+}
+
+TEST(qvBaseForm, LimitsTheDefaultFontHeightAndKnowsExtraInstances)
+{
+    struct TCase {
+        int Height, Limited;
+    } cases[] = {{-9, -11}, {-11, -11}, {-12, -12}, {-16, -12}, {0, -11}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(TqvBaseForm::LimitFontHeight96DPI(c.Height), c.Limited) << c.Height;
+    const int height = TqvBaseForm::DefaultFontHeight96DPI();
+    EXPECT_TRUE(height == -11 || height == -12);
+
+    // the class is TqvBaseForm: its instances are named after "qvBaseForm"
+    struct TNameCase {
+        const char* Name;
+        bool Extra;
+    } names[] = {{"qvBaseForm", false}, {"qvBaseForm_2", true}, {"qvBaseForm_10", true}, {"Other_2", false}, {"", false}};
+    for (const TNameCase& c : names) {
+        TqvBaseForm form;
+        form.setObjectName(QString::fromLatin1(c.Name));
+        EXPECT_EQ(form.IsExtraInstance(), c.Extra) << c.Name;
+    }
+}
+
+TEST(qvBaseForm, ShowsModallyKnownToTheMonitor)
+{
+    TqvBaseForm form;
+    QWidget* top = nullptr;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&](QDialog&, TModalResult& AResult) {
+        top = TModalFormMonitor::Sole()->ShowingModalForm();
+        AResult = mrYes;
+        return true;
+    };
+    {
+        TqvScopedDialogAnswerer scope(&answerer);
+        EXPECT_EQ(form.ShowModal(), mrYes);
+    }
+    EXPECT_EQ(top, &form);
+    EXPECT_EQ(TModalFormMonitor::Sole()->ShowingModalForm(), nullptr);
+
+    // the real modal loop
+    WhenModalShows([](QWidget* AModal) { static_cast<QDialog*>(AModal)->done(mrRetry); });
+    EXPECT_EQ(form.ShowModal(), mrRetry);
+    EXPECT_EQ(TModalFormMonitor::Sole()->ShowingModalFormStackSize(), 0);
+}
+
+TEST(qvBaseForm, ActivatingTheMainWindowWhileADialogIsOpenBringsTheDialogUp)
+{
+    TqvBaseForm main;
+    TqvBaseForm other;
+    TMessageCounter counter;
+    main.installEventFilter(&counter);
+    other.installEventFilter(&counter);
+    TUIUtils::SetMainForm(&main);
+    QWidget box;
+    TModalFormMonitor* monitor = TModalFormMonitor::Sole();
+
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&main, &activate); // no dialog: nothing
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Count, 0);
+
+    monitor->SetOwnerWndHandleOfShowingMessageBox(&box);
+    QApplication::sendEvent(&main, &activate);
+    QApplication::sendEvent(&other, &activate); // neither main window nor taskbar window
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Count, 1);
+
+    monitor->SetOwnerWndHandleOfShowingMessageBox(&main); // the box is the main window's own
+    QApplication::sendEvent(&main, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Count, 1);
+
+    TqvAppWindowBaseForm taskbar;
+    taskbar.installEventFilter(&counter);
+    monitor->SetOwnerWndHandleOfShowingMessageBox(&box);
+    QApplication::sendEvent(&taskbar, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Count, 2);
+
+    monitor->SetOwnerWndHandleOfShowingMessageBox(nullptr);
+    TUIUtils::SetMainForm(nullptr);
+}
+
+TEST(qvBaseForm, ActionsOfAFrameFireOnlyWhileItsFormIsActive)
+{
+    TqvBaseForm formA;
+    formA.setObjectName(QStringLiteral("A"));
+    auto* frame = new TqvBaseFrame(&formA);
+    int frameFired = 0, moduleFired = 0, handlerSeen = 0;
+    auto* frameAction = new QAction(frame);
+    frameAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+    QObject::connect(frameAction, &QAction::triggered, [&] { ++frameFired; });
+    auto* module = new TqvBaseDataModule(&formA);
+    auto* moduleAction = new QAction(module);
+    moduleAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    QObject::connect(moduleAction, &QAction::triggered, [&] { ++moduleFired; });
+    // a window the form owns answers its own keys
+    auto* owned = new QDialog(&formA);
+    auto* ownedAction = new QAction(owned);
+    ownedAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+    QObject::connect(ownedAction, &QAction::triggered, [&] { frameFired += 100; });
+
+    TqvBaseForm formB;
+    formB.setObjectName(QStringLiteral("B"));
+
+    Activate(&formB);
+    EXPECT_FALSE(formA.IsShortCut(QKeySequence(QStringLiteral("Ctrl+J"))));
+    EXPECT_TRUE(formA.IsShortCut(QKeySequence(QStringLiteral("Ctrl+M")))); // not a control: always
+    Activate(&formA);
+    SendKey(&formA, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(frameFired, 1);
+    EXPECT_EQ(moduleFired, 1);
+
+    frameAction->setEnabled(false);
+    EXPECT_FALSE(formA.IsShortCut(QKeySequence(QStringLiteral("Ctrl+J"))));
+    frameAction->setEnabled(true);
+
+    // the form's own handler comes first and may take the key
+    formA.OnShortCut = [&](QKeyEvent*, bool& AHandled) {
+        ++handlerSeen;
+        AHandled = true;
+    };
+    SendKey(&formA, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(handlerSeen, 1);
+    EXPECT_EQ(frameFired, 1);
+}
+
+TEST(qvBaseForm, WheelEventsOverOtherControlsAreReported)
+{
+    TCountingForm form;
+    auto* tree = new QTreeWidget(&form);
+    form.show();
+    QWheelEvent wheel(QPointF(5, 5), tree->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tree->viewport(), &wheel);
+    QApplication::processEvents();
+    ASSERT_FALSE(form.WheelTargets.isEmpty());
+    EXPECT_EQ(form.WheelTargets.first(), tree->viewport());
+}
+
+TEST(qvBaseForm, TheEndOfTheSessionClosesEveryFormThroughItsClosePathMainWindowLast)
+{
+    QStringList log;
+    {
+        TClosingForm main(false, log, QStringLiteral("main"));
+        TClosingForm editor(true, log, QStringLiteral("editor"));
+        TUIUtils::SetMainForm(&main);
+        main.show();
+        editor.show();
+        EXPECT_FALSE(TqvBaseForm::QueryEndSession()); // the editor asked and the user cancelled
+        EXPECT_EQ(log, QStringList({"editor"}));
+        EXPECT_TRUE(main.isVisible());
+        TUIUtils::SetMainForm(nullptr);
+    }
+    log.clear();
+    {
+        TClosingForm main(false, log, QStringLiteral("main"));
+        TClosingForm editor(false, log, QStringLiteral("editor"));
+        TUIUtils::SetMainForm(&main);
+        main.show();
+        editor.show();
+        EXPECT_TRUE(TqvBaseForm::QueryEndSession());
+        EXPECT_EQ(log, QStringList({"editor", "main"}));
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_FALSE(editor.isVisible());
+        TUIUtils::SetMainForm(nullptr);
+    }
+}
+
+TEST(qvBaseForm, SigTermRunsTheClosePathBeforeEnding)
+{
+    QStringList log;
+    bool terminated = false;
+    TqvBaseForm::SetTerminateAction([&] { terminated = true; });
+    TqvBaseForm::InstallEndSessionHandlers();
+    TClosingForm main(false, log, QStringLiteral("main"));
+    TUIUtils::SetMainForm(&main);
+    main.show();
+    ::raise(SIGTERM);
+    for (int i = 0; i < 1000 && !terminated; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(log, QStringList({"main"}));
+    TUIUtils::SetMainForm(nullptr);
+    TqvBaseForm::SetTerminateAction(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TCountingFrame : public TqvBaseFrame {
+public:
+    using TqvBaseFrame::TqvBaseFrame;
+    void ScaleChanged(int AOld, int ANew) override
+    {
+        Changes << qMakePair(AOld, ANew);
+        TqvBaseFrame::ScaleChanged(AOld, ANew);
+    }
+    QList<QPair<int, int>> Changes;
+};
+
+// A frame whose content is a column of fixed-height parts.
+TqvBaseFrame* ColumnFrame(int AParts, int APartHeight)
+{
+    auto* frame = new TqvBaseFrame;
+    for (int i = 0; i < AParts; ++i) {
+        auto* part = new QWidget(frame);
+        part->setGeometry(0, i * APartHeight, 100, APartHeight);
+    }
+    return frame;
+}
+
+} // namespace
+
+TEST(qvBaseFrame, TakesTheScaleOfTheFormItIsPlacedOnOnce)
+{
+    TCountingFrame frame;
+    EXPECT_EQ(frame.PixelsPerInch(), 96);
+    TqvBaseForm form1, form2;
+    form1.ChangeScale(144, 96);
+    form2.ChangeScale(144, 96);
+    frame.setParent(&form1);
+    EXPECT_EQ(frame.Changes, (QList<QPair<int, int>>{{96, 144}}));
+    EXPECT_EQ(frame.PixelsPerInch(), 144);
+    frame.setParent(&form2);
+    EXPECT_EQ(frame.Changes.size(), 1);
+    frame.setParent(nullptr);
+}
+
+TEST(qvBaseFrame, IsLocalisedWhenConstructionIsComplete)
+{
+    struct TFrame : TqvBaseFrame {
+        void EndLocalize() override
+        {
+            ++Ends;
+            TqvBaseFrame::EndLocalize();
+        }
+        int Ends = 0;
+    };
+    std::unique_ptr<TFrame> frame(TqvBaseFrame::Create<TFrame>());
+    EXPECT_EQ(frame->Ends, 1);
+    frame->show();
+    EXPECT_EQ(frame->Ends, 1);
+}
+
+TEST(qvScrollingContainer, ScrollsContentHigherThanItself)
+{
+    TqvScrollingWinControlContainer container;
+    container.resize(200, 300);
+    TqvBaseFrame* frame = ColumnFrame(9, 100); // 900 high
+    container.SetControl(frame);
+    container.show();
+    QApplication::processEvents();
+    QScrollBar* bar = container.ScrollBar();
+    EXPECT_EQ(container.GetActualRange(), 900);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 900 - 301 + 1); // the last page starts at range - client height
+    EXPECT_EQ(bar->pageStep(), 270);
+    EXPECT_EQ(bar->singleStep(), 27);
+    EXPECT_EQ(frame->Container(), &container);
+
+    bar->setValue(250);
+    EXPECT_EQ(container.GetCurrPosition(), 250);
+    EXPECT_EQ(frame->y(), -250);
+    container.ScrollBy(10000); // a drag past the end stops at the last page
+    EXPECT_EQ(container.GetCurrPosition(), 600);
+    container.ScrollBy(-10000);
+    EXPECT_EQ(container.GetCurrPosition(), 0);
+    EXPECT_EQ(frame->width(), container.width() - bar->width());
+}
+
+TEST(qvScrollingContainer, ContentThatFitsNeedsNoBarAndInvisiblePartsDoNotCount)
+{
+    TqvScrollingWinControlContainer container;
+    container.resize(200, 300);
+    TqvBaseFrame* frame = ColumnFrame(2, 100);
+    auto* hidden = new QWidget(frame);
+    hidden->setGeometry(0, 250, 100, 400);
+    hidden->hide();
+    container.SetControl(frame);
+    container.show();
+    QApplication::processEvents();
+    EXPECT_EQ(container.GetActualRange(), 200);
+    EXPECT_EQ(container.ScrollBar()->maximum(), 0);
+    EXPECT_FALSE(container.ScrollBar()->isVisible());
+    hidden->show();
+    container.UpdateScrollRange();
+    EXPECT_EQ(container.GetActualRange(), 650);
+    EXPECT_TRUE(container.ScrollBar()->isVisible());
+}
+
+TEST(qvScrollingContainer, WhicheverIsDestroyedFirstDetachesTheOther)
+{
+    {
+        TqvScrollingWinControlContainer container;
+        TqvBaseFrame* frame = ColumnFrame(1, 10);
+        container.SetControl(frame);
+        delete frame;
+        EXPECT_EQ(container.Control(), nullptr);
+    }
+    {
+        auto* container = new TqvScrollingWinControlContainer;
+        TqvBaseFrame frame;
+        container->SetControl(&frame);
+        frame.setParent(nullptr); // keep the frame alive past the container
+        delete container;
+        EXPECT_EQ(frame.Container(), nullptr);
+    }
+}
