@@ -9,22 +9,13 @@ namespace {
 struct TButtonInfo {
     TMsgDlgBtn Button;
     const char* Name;
-    TModalResult ModalResult;
 };
 
 constexpr TButtonInfo ButtonInfos[] = {
-    {TMsgDlgBtn::mbYes, "Yes", mrYes},
-    {TMsgDlgBtn::mbNo, "No", mrNo},
-    {TMsgDlgBtn::mbOK, "OK", mrOk},
-    {TMsgDlgBtn::mbCancel, "Cancel", mrCancel},
-    {TMsgDlgBtn::mbAbort, "Abort", mrAbort},
-    {TMsgDlgBtn::mbRetry, "Retry", mrRetry},
-    {TMsgDlgBtn::mbIgnore, "Ignore", mrIgnore},
-    {TMsgDlgBtn::mbAll, "All", mrAll},
-    {TMsgDlgBtn::mbNoToAll, "NoToAll", mrNoToAll},
-    {TMsgDlgBtn::mbYesToAll, "YesToAll", mrYesToAll},
-    {TMsgDlgBtn::mbHelp, "Help", mrNone},
-    {TMsgDlgBtn::mbClose, "Close", mrNone},
+    {TMsgDlgBtn::mbYes, "Yes"},         {TMsgDlgBtn::mbNo, "No"},           {TMsgDlgBtn::mbOK, "OK"},
+    {TMsgDlgBtn::mbCancel, "Cancel"},   {TMsgDlgBtn::mbAbort, "Abort"},     {TMsgDlgBtn::mbRetry, "Retry"},
+    {TMsgDlgBtn::mbIgnore, "Ignore"},   {TMsgDlgBtn::mbAll, "All"},         {TMsgDlgBtn::mbNoToAll, "NoToAll"},
+    {TMsgDlgBtn::mbYesToAll, "YesToAll"}, {TMsgDlgBtn::mbHelp, "Help"}, {TMsgDlgBtn::mbClose, "Close"},
 };
 
 const TButtonInfo& InfoOf(TMsgDlgBtn AButton)
@@ -61,39 +52,12 @@ QString TqvMsgDlgRules::ButtonName(TMsgDlgBtn AButton)
 
 QString TqvMsgDlgRules::ButtonCaption(TMsgDlgBtn AButton)
 {
-    const TqvRSStore& store = *TqvRSStore::Sole();
-    switch (AButton) {
-    case TMsgDlgBtn::mbYes:
-        return store.MsgDlgYes();
-    case TMsgDlgBtn::mbNo:
-        return store.MsgDlgNo();
-    case TMsgDlgBtn::mbOK:
-        return store.MsgDlgOK();
-    case TMsgDlgBtn::mbCancel:
-        return store.MsgDlgCancel();
-    case TMsgDlgBtn::mbAbort:
-        return store.MsgDlgAbort();
-    case TMsgDlgBtn::mbRetry:
-        return store.MsgDlgRetry();
-    case TMsgDlgBtn::mbIgnore:
-        return store.MsgDlgIgnore();
-    case TMsgDlgBtn::mbAll:
-        return store.MsgDlgAll();
-    case TMsgDlgBtn::mbNoToAll:
-        return store.MsgDlgNoToAll();
-    case TMsgDlgBtn::mbYesToAll:
-        return store.MsgDlgYesToAll();
-    case TMsgDlgBtn::mbHelp:
-        return store.MsgDlgHelp();
-    case TMsgDlgBtn::mbClose:
-        return QString();
-    }
-    return QString();
+    return TqvRSStore::Sole()->GetMsgDlgBtnCaptions(AButton);
 }
 
 TModalResult TqvMsgDlgRules::ButtonModalResult(TMsgDlgBtn AButton)
 {
-    return InfoOf(AButton).ModalResult;
+    return ModalResultOf(AButton);
 }
 
 std::optional<TMsgDlgBtn> TqvMsgDlgRules::DefaultButton(const TMsgDlgButtons& AButtons)

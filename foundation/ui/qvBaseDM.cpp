@@ -1,8 +1,20 @@
 #include "qvBaseDM.h"
 
-TqvBaseDataModule::TqvBaseDataModule(QObject* AOwner) : QObject(AOwner) {}
+TqvBaseDataModule::TqvBaseDataModule(QObject* AOwner) : QObject(AOwner)
+{
+    TqvMultiLang::Sole()->RegisterLocalizable(this);
+}
 
-TqvBaseDataModule::~TqvBaseDataModule() = default;
+TqvBaseDataModule::~TqvBaseDataModule()
+{
+    if (TqvMultiLang* engine = TqvMultiLang::Sole(false))
+        engine->UnRegisterLocalizable(this);
+}
+
+QString TqvBaseDataModule::LangSectionName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
 
 void TqvBaseDataModule::AfterConstruction()
 {
@@ -12,4 +24,7 @@ void TqvBaseDataModule::AfterConstruction()
     Localize();
 }
 
-void TqvBaseDataModule::Localize() {}
+void TqvBaseDataModule::Localize()
+{
+    TqvMultiLang::Sole()->Localize(this, false);
+}

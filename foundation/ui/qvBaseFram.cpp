@@ -14,11 +14,6 @@
 
 namespace {
 
-int MulDiv(int A, int B, int C)
-{
-    return TqvMsgDlgLayout::MulDiv(A, B, C);
-}
-
 // Raises a counter for a block and lowers it again, also on failure.
 struct TCounterLock {
     explicit TCounterLock(int& ACounter) : Counter(ACounter) { ++Counter; }
@@ -52,12 +47,25 @@ void TqvBaseFrame::AfterConstruction()
 
 void TqvBaseFrame::Localize()
 {
-    BeginLocalize();
-    struct TEnd {
-        TqvBaseFrame* Frame;
-        ~TEnd() { Frame->EndLocalize(); }
-    } end{this};
+    TqvMultiLang::Sole()->Localize(this, false);
 }
+
+QString TqvBaseFrame::LangSectionName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+namespace {
+
+void AssignGeneralFont(TqvBaseFrame* AFrame)
+{
+    QFont general = AFrame->font();
+    TqvMultiLang::Sole()->AssignGeneralFontTo(general, AFrame);
+    if (general != AFrame->font())
+        AFrame->setFont(general);
+}
+
+} // namespace
 
 void TqvBaseFrame::BeginLocalize()
 {
@@ -66,6 +74,7 @@ void TqvBaseFrame::BeginLocalize()
 
 void TqvBaseFrame::EndLocalize()
 {
+    AssignGeneralFont(this);
     CheckFontChanged();
 }
 
@@ -94,16 +103,8 @@ void TqvBaseFrame::ChangeScale(int M, int D)
     FLastChangeScaleM = M;
     FLastChangeScaleD = D;
     RememberFont();
-    // a frame inside a base form takes the form's font; a free one scales its own
-    if (!qobject_cast<TqvBaseForm*>(window()) || testAttribute(Qt::WA_SetFont)) {
-        QFont scaled = font();
-        if (scaled.pixelSize() > 0)
-            scaled.setPixelSize(qMax(1, MulDiv(scaled.pixelSize(), M, D)));
-        else
-            scaled.setPointSizeF(scaled.pointSizeF() * M / D);
-        setFont(scaled);
-    }
     FPixelsPerInch = M;
+    AssignGeneralFont(this);
     ScaleChanged(D, M);
 }
 

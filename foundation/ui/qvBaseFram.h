@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qvMultiLang.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -36,7 +38,7 @@ public:
 // complete and on each language switch, its own pixels per inch with
 // rescaling to the form it is placed on, font propagation, and hosting by a
 // scrolling container.
-class TqvBaseFrame : public QFrame, public IqvScrollingWinControl {
+class TqvBaseFrame : public QFrame, public IqvScrollingWinControl, public IqvLocalizable {
     Q_OBJECT
 public:
     // AParent is the widget the frame sits in; without one the owner.
@@ -54,9 +56,12 @@ public:
     void Localize();
 
     bool HasLocalizedInfo() const { return FHasLocalizedInfo; }
-    void SetHasLocalizedInfo(bool AValue) { FHasLocalizedInfo = AValue; }
+    // IqvLocalizable: a frame, translated from the section of its class name.
+    TqvLocalizableKind LocalizableKind() const override { return TqvLocalizableKind::Frame; }
+    QString LangSectionName() const override;
+    void SetHasLocalizedInfo(bool AValue) override { FHasLocalizedInfo = AValue; }
     // 96 until the first rescaling.
-    int PixelsPerInch() const { return FPixelsPerInch > 0 ? FPixelsPerInch : 96; }
+    int PixelsPerInch() const override { return FPixelsPerInch > 0 ? FPixelsPerInch : 96; }
     // Rescales from D to M pixels per inch; the same request twice is done once.
     void ChangeScale(int M, int D);
 
@@ -64,9 +69,10 @@ public:
     virtual void ScaleChanged(int AOldPPI, int ANewPPI);
     virtual void FontChanged() {}
     virtual bool AllowSkin() { return true; }
-    virtual void BeginLocalize();
-    virtual void EndLocalize();
-    virtual bool IsEnglishUI() { return !FHasLocalizedInfo; }
+    void BeginLocalize() override;
+    // Assigns the language's general font, then checks for a changed font.
+    void EndLocalize() override;
+    bool IsEnglishUI() const override { return !FHasLocalizedInfo; }
     void CheckFontChanged();
 
     // IqvScrollingWinControl

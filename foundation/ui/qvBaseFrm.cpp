@@ -149,9 +149,19 @@ TqvBaseForm::TqvBaseForm(QWidget* AOwner) : QDialog(AOwner)
     FOriginalPixelsPerInch = MulDiv(96, 100, GStartDpiPercent);
     FPixelsPerInch = 96;
     TWheelWatcher::Ensure();
+    TqvMultiLang::Sole()->RegisterLocalizable(this);
 }
 
-TqvBaseForm::~TqvBaseForm() = default;
+TqvBaseForm::~TqvBaseForm()
+{
+    if (TqvMultiLang* engine = TqvMultiLang::Sole(false))
+        engine->UnRegisterLocalizable(this);
+}
+
+QString TqvBaseForm::LangSectionName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
 
 void TqvBaseForm::AfterConstruction()
 {
@@ -164,11 +174,7 @@ void TqvBaseForm::AfterConstruction()
 
 void TqvBaseForm::Localize()
 {
-    BeginLocalize();
-    struct TEnd {
-        TqvBaseForm* Form;
-        ~TEnd() { Form->EndLocalize(); }
-    } end{this};
+    TqvMultiLang::Sole()->Localize(this, false);
 }
 
 void TqvBaseForm::BeginLocalize()
@@ -178,6 +184,10 @@ void TqvBaseForm::BeginLocalize()
 
 void TqvBaseForm::EndLocalize()
 {
+    QFont general = font();
+    TqvMultiLang::Sole()->AssignGeneralFontTo(general, this);
+    if (general != font())
+        setFont(general);
     ApplyChangedFont();
 }
 
@@ -294,6 +304,10 @@ void TqvBaseForm::ChangeScale(int M, int D)
     setFont(scaled);
     resize(MulDiv(width(), M, D), MulDiv(height(), M, D));
     FPixelsPerInch = M;
+    QFont general = font();
+    TqvMultiLang::Sole()->AssignGeneralFontTo(general, this);
+    if (general != font())
+        setFont(general);
     DpiChanged(D, M);
 }
 
@@ -303,22 +317,9 @@ void TqvBaseForm::DpiChanged(int /*AOldPPI*/, int /*ANewPPI*/)
     ApplyChangedFont();
 }
 
-int TqvBaseForm::LimitFontHeight96DPI(int AHeight)
-{
-    if (AHeight > -11)
-        return -11;
-    if (AHeight < -12)
-        return -12;
-    return AHeight;
-}
-
 int TqvBaseForm::DefaultFontHeight96DPI()
 {
-    static const int height = [] {
-        const QFont menu = QApplication::font("QMenu");
-        return LimitFontHeight96DPI(-QFontInfo(menu).pixelSize());
-    }();
-    return height;
+    return TqvMultiLang::DefaultFontHeight96DPI();
 }
 
 bool TqvBaseForm::IsExtraInstance()

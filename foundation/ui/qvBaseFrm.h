@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogTypes.h"
+#include "qvMultiLang.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -24,7 +25,7 @@ class QKeyEvent;
 //
 // Descendants build their controls in their own constructor and override the
 // virtual hooks below; they show modally through ShowModal.
-class TqvBaseForm : public QDialog {
+class TqvBaseForm : public QDialog, public IqvLocalizable {
     Q_OBJECT
 public:
     explicit TqvBaseForm(QWidget* AOwner = nullptr);
@@ -49,9 +50,13 @@ public:
 
     // ----- Localisation
     bool HasLocalizedInfo() const { return FHasLocalizedInfo; }
-    void SetHasLocalizedInfo(bool AValue) { FHasLocalizedInfo = AValue; }
-    // Translates the form again (the language engine does this on a switch).
+    // Translates the form now through the language engine (which does this
+    // again on every language switch).
     void Localize();
+    // IqvLocalizable: a form, translated from the section of its class name.
+    TqvLocalizableKind LocalizableKind() const override { return TqvLocalizableKind::Form; }
+    QString LangSectionName() const override;
+    void SetHasLocalizedInfo(bool AValue) override { FHasLocalizedInfo = AValue; }
 
     // ----- Display percentage
     // Sets the program-wide percentage without touching open forms. Before the
@@ -68,15 +73,15 @@ public:
     void ChangeDpiPercent(int APercent);
     // The screen's pixels per inch the percentage applies to.
     int OriginalPixelsPerInch();
-    // The form's pixels per inch now.
-    int PixelsPerInch() const { return FPixelsPerInch; }
+    // The form's pixels per inch now, in Qt's device-independent pixels (96
+    // at the start percentage, which Qt's scale factor applies).
+    int PixelsPerInch() const override { return FPixelsPerInch; }
     // Rescales from D to M pixels per inch; the same request twice in a row
     // is done once.
     void ChangeScale(int M, int D);
     // The menu font's height at 96 pixels per inch (negative: character
     // height in pixels), limited to -11 or -12.
     static int DefaultFontHeight96DPI();
-    static int LimitFontHeight96DPI(int AHeight);
     bool TempDisableScale() const { return FTempDisableScale; }
 
     // ----- Shortcuts
@@ -111,9 +116,10 @@ public:
     virtual void DpiChanged(int AOldPPI, int ANewPPI);
     virtual void FontChanged() {}
     virtual bool AllowSkin() { return true; }
-    virtual void BeginLocalize();
-    virtual void EndLocalize();
-    virtual bool IsEnglishUI() { return !FHasLocalizedInfo; }
+    void BeginLocalize() override;
+    // Assigns the language's general font, then applies a changed font.
+    void EndLocalize() override;
+    bool IsEnglishUI() const override { return !FHasLocalizedInfo; }
     // A form with a taskbar button of its own.
     virtual bool IsAppWindow() const { return false; }
 

@@ -11,6 +11,20 @@ int TcxUtils::GetCxDay(int ADay)
     return ADay == 7 ? 0 : ADay;
 }
 
+uint8_t TcxUtils::GetCxDays(TDaysOfWeek ADaysOfWeek)
+{
+    uint8_t days = 0;
+    for (int day = 1; day <= 7; ++day)
+        if (ADaysOfWeek.Contains(day))
+            days |= static_cast<uint8_t>(1u << GetCxDay(day));
+    return days;
+}
+
+int TcxUtils::GetCxFirstWeekOfYear(TFirstWeekOfYear AFirstWeekOfYear)
+{
+    return static_cast<int>(AFirstWeekOfYear);
+}
+
 int TcxUtils::GetCxStartOfWeek(int ADay)
 {
     return ADay == 7 ? 1 : ADay + 1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DateTimeCore.h"
+#include "qvDateUtils.h"
+#include "qvTypes.h"
 
 #include <QString>
 
@@ -14,6 +16,10 @@ public:
     // Day 1 (Monday) to 7 (Sunday) as the scheduler counts: Monday 1 ...
     // Saturday 6, Sunday 0.
     static int GetCxDay(int ADay);
+    // The scheduler's day set (bit n = scheduler day n) of the days 1 to 7 in ADaysOfWeek.
+    static uint8_t GetCxDays(TDaysOfWeek ADaysOfWeek);
+    // The scheduler's first-week value of the same position (0 to 3).
+    static int GetCxFirstWeekOfYear(TFirstWeekOfYear AFirstWeekOfYear);
     // Day 1 (Monday) to 7 (Sunday) in the start-of-week order (0 = system,
     // 1 = Sunday ... 7 = Saturday): Monday 2 ... Saturday 7, Sunday 1.
     static int GetCxStartOfWeek(int ADay);

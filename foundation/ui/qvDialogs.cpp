@@ -9,6 +9,7 @@
 #include "qvMsgDlgRules.h"
 #include "qvMultiLang.h"
 #include "qvUIUtils.h"
+#include "qvUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,15 +38,6 @@ TqvMessageForm::TqvMessageForm(QWidget* AOwner) : QDialog(AOwner)
 }
 
 TqvMessageForm::~TqvMessageForm() = default;
-
-QString TqvMessageForm::ProductNameFromAppTitle()
-{
-    QString title = QGuiApplication::applicationDisplayName();
-    const qsizetype dash = title.lastIndexOf(QLatin1String(" - "));
-    if (dash >= 0)
-        title = title.mid(dash + 3);
-    return title;
-}
 
 QPushButton* TqvMessageForm::Button(TMsgDlgBtn AButton) const
 {
@@ -279,7 +271,7 @@ TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDl
     form->setFixedSize(layout.ClientWidth, layout.ClientHeight);
     form->move(screen.left() + screen.width() / 2 - layout.ClientWidth / 2,
                screen.top() + screen.height() / 2 - layout.ClientHeight / 2);
-    form->setWindowTitle(TqvMessageForm::ProductNameFromAppTitle());
+    form->setWindowTitle(TqvUtils::GetProductNameFromAppTitle());
 
     if (hasIcon) {
         auto* image = new QLabel(form);

@@ -33,10 +33,6 @@ public:
     explicit TqvMessageForm(QWidget* AOwner = nullptr);
     ~TqvMessageForm() override;
 
-    // The caption of every message: the application title's part after its
-    // last " - ", or the whole title.
-    static QString ProductNameFromAppTitle();
-
     QLabel* Message() const { return FMessage; }
     // The buttons in creation (placement) order.
     QList<QPushButton*> Buttons() const { return FButtons; }

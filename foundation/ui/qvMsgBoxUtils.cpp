@@ -5,6 +5,7 @@
 #include "qvDialogs.h"
 #include "qvMsgDlgRules.h"
 #include "qvUIUtils.h"
+#include "qvUtils.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,7 +53,7 @@ TModalResult ShowBox(const QString& AMessage, TIcon AIcon, const QList<TMsgDlgBt
                      QWidget* AOwner, TMsgBoxStyles AStyles)
 {
     TqvMessageBoxRequest request;
-    request.Caption = TqvMessageForm::ProductNameFromAppTitle();
+    request.Caption = TqvUtils::GetProductNameFromAppTitle();
     request.Text = AMessage;
     request.Icon = AIcon;
     request.Buttons = AButtons;

@@ -120,18 +120,18 @@ TEST(qvBaseForm, ARepeatedRescaleIsDoneOnceAndTheFontFollows)
 {
     TCountingForm form;
     form.AfterConstruction();
-    QFont font = form.font();
-    font.setPointSizeF(10);
-    form.setFont(font);
+    // a form without translated texts shows English: 11 pixels at 96 pixels per inch
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    const int fontChanges = form.FontChanges;
     form.ChangeScale(120, 96);
     form.ChangeScale(120, 96);
     EXPECT_EQ(form.Changes, (QList<QPair<int, int>>{{96, 120}}));
-    EXPECT_DOUBLE_EQ(form.font().pointSizeF(), 12.5);
+    EXPECT_EQ(form.font().pixelSize(), 14); // MulDiv(11, 120, 96)
     EXPECT_EQ(form.PixelsPerInch(), 120);
-    EXPECT_EQ(form.FontChanges, 1);
+    EXPECT_EQ(form.FontChanges, fontChanges + 1);
     form.ChangeScale(96, 120);
     EXPECT_EQ(form.Changes.size(), 2);
-    EXPECT_DOUBLE_EQ(form.font().pointSizeF(), 10);
+    EXPECT_EQ(form.font().pixelSize(), 11);
     form.ChangeScale(96, 96); // nothing to do
     EXPECT_EQ(form.Changes.size(), 2);
 }
@@ -165,12 +165,17 @@ TEST(qvBaseForm, ChangingTheProgramsPercentageRescalesTopLevelFormsOnly)
 TEST(qvBaseForm, LimitsTheDefaultFontHeightAndKnowsExtraInstances)
 {
     struct TCase {
-        int Height, Limited;
-    } cases[] = {{-9, -11}, {-11, -11}, {-12, -12}, {-16, -12}, {0, -11}};
-    for (const TCase& c : cases)
-        EXPECT_EQ(TqvBaseForm::LimitFontHeight96DPI(c.Height), c.Limited) << c.Height;
-    const int height = TqvBaseForm::DefaultFontHeight96DPI();
-    EXPECT_TRUE(height == -11 || height == -12);
+        int MenuPixels, Height;
+    } cases[] = {{9, -11}, {11, -11}, {12, -12}, {16, -12}};
+    for (const TCase& c : cases) {
+        TqvMultiLang::SetSystemMenuFontProvider([&] {
+            QFont menu(QStringLiteral("Menu Sans"));
+            menu.setPixelSize(c.MenuPixels);
+            return menu;
+        });
+        EXPECT_EQ(TqvBaseForm::DefaultFontHeight96DPI(), c.Height) << c.MenuPixels;
+    }
+    TqvMultiLang::SetSystemMenuFontProvider(nullptr);
 
     // the class is TqvBaseForm: its instances are named after "qvBaseForm"
     struct TNameCase {

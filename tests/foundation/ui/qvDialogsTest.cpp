@@ -219,10 +219,11 @@ TEST(qvMessageForm, KeysAndTheCloseBoxAnswerThroughTheCancelButton)
 
 TEST(qvMessageForm, CtrlCCopiesCaptionMessageAndButtons)
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Main Window - Organizer"));
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Main Window - Organizer"));
     std::unique_ptr<TqvMessageForm> form(CreateMessageDialog(nullptr, QStringLiteral("Save the changes?"),
                                                              TMsgDlgType::mtConfirmation, false, {B::mbYes, B::mbNo}));
-    QGuiApplication::setApplicationDisplayName(QString());
+    QCoreApplication::setApplicationName(name);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Organizer"));
     SendKey(form.get(), Qt::Key_C, Qt::ControlModifier);
     const QString divider = QString(27, QLatin1Char('-')) + QStringLiteral("\r\n");
