@@ -240,7 +240,7 @@ bool THookEditPopupMenu::PopupAt(QWidget* AWindow, const QPoint& AGlobalPos)
     if (!IsEditWindow(AWindow) || HasOwnPopupMenu(AWindow))
         return false;
     FHandle = EditOf(AWindow);
-    FHandle->setFocus(Qt::PopupFocusReason);
+    FHandle->setFocus(Qt::OtherFocusReason);
     UpdateActions();
     FMenu->popup(AGlobalPos);
     return true;

@@ -18,11 +18,12 @@ void TqvSepLine::SetOrientation(TqvSepLineOrientation AOrientation)
     if (AOrientation == FOrientation)
         return;
     FOrientation = AOrientation;
-    if (AOrientation == TqvSepLineOrientation::sloVertical && height() <= 2)
-        resize(width(), 60);
-    else if (AOrientation == TqvSepLineOrientation::sloHorizontal && width() <= 2)
-        resize(60, height());
+    const QSize old = size();
     ApplyOrientation();
+    if (AOrientation == TqvSepLineOrientation::sloVertical)
+        resize(2, old.height() <= 2 ? 60 : old.height());
+    else
+        resize(old.width() <= 2 ? 60 : old.width(), 2);
 }
 
 void TqvSepLine::SetOfficeSectionStyle(bool AValue)
@@ -36,16 +37,17 @@ void TqvSepLine::ApplyOrientation()
     if (FApplying)
         return;
     FApplying = true;
+    // the thickness is a size constraint, so any later resize keeps it
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (FOrientation == TqvSepLineOrientation::sloHorizontal) {
         setFrameShape(QFrame::HLine);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (height() != 2)
-            resize(width(), 2);
+        setFixedHeight(2);
     } else {
         setFrameShape(QFrame::VLine);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        if (width() != 2)
-            resize(2, height());
+        setFixedWidth(2);
     }
     FApplying = false;
 }

@@ -121,7 +121,7 @@ void TUIUtils::DoBusy(bool ABusy, bool /*AProcessMessages*/)
     }
 }
 
-void TUIUtils::DoBusy(const std::function<void()>& AProc, bool AProcessMessages)
+void TUIUtils::DoBusyProc(const std::function<void()>& AProc, bool AProcessMessages)
 {
     DoBusy(true, AProcessMessages);
     try {

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 class QAbstractScrollArea;
 class QFont;
@@ -43,13 +44,18 @@ public:
     static void DoBusy(bool ABusy, bool AProcessMessages = false);
     // Runs AProc with the busy cursor, which goes off again also when AProc
     // raises (the error passes on).
-    static void DoBusy(const std::function<void()>& AProc, bool AProcessMessages = false);
+    template <class F, std::enable_if_t<std::is_invocable_v<F>, int> = 0>
+    static void DoBusy(F&& AProc, bool AProcessMessages = false)
+    {
+        DoBusyProc(std::function<void()>(std::forward<F>(AProc)), AProcessMessages);
+    }
     template <class T>
     static void DoBusy(const std::function<void(T)>& AProc, T AArgument, bool AProcessMessages = false)
     {
         DoBusy([&] { AProc(AArgument); }, AProcessMessages);
     }
     static int BusyDepth();
+    static void DoBusyProc(const std::function<void()>& AProc, bool AProcessMessages);
 
     // Makes every enclosing tab page current, then focuses the control when it
     // can take the focus.

@@ -25,3 +25,25 @@ TEST(qvEditMenuRules, EnablesCommandsByTheEditsState)
         EXPECT_TRUE(s.SelectAll) << c.What;
     }
 }
+
+TEST(qvEditWindowRules, ServesEditClassesAndTextEditsButNotTheExcludedOnes)
+{
+    struct TCase {
+        const char* ClassName;
+        bool TextEdit;
+        bool Served;
+    } cases[] = {
+        {"QLineEdit", true, true},
+        {"TcxCustomInnerTextEdit", false, true}, // by its ending
+        {"tmemo", false, true},                  // by the list, letter case ignored
+        {"TEditControl", false, true},
+        {"TRVTableInplaceEdit", true, false},    // the rich-text table cell editor
+        {"trvtableinplaceedit", true, false},
+        {"QTreeView", false, false},
+        {"TNoteViewer", true, true},             // a text edit of another name
+        {"", true, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TqvEditWindowRules::IsEditWindow(QString::fromLatin1(c.ClassName), c.TextEdit), c.Served)
+            << c.ClassName;
+}

@@ -1,0 +1,340 @@
+#include "Exception.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+#include "qvEditorServices.h"
+#include "qvFontUtils.h"
+#include "qvGraphicsUtils.h"
+#include "qvHelpUtils.h"
+#include "qvTreeListUtils.h"
+#include "qvUIUtils.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+TEST(UIUtils, NestedBusyCallsRestoreTheCursorsOnlyAtTheLastNotBusy)
+{
+    QWidget main;
+    main.setCursor(Qt::PointingHandCursor);
+    TUIUtils::SetMainForm(&main);
+    TUIUtils::DoBusy(true);
+    TUIUtils::DoBusy(true);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(main.cursor().shape(), Qt::WaitCursor);
+    TUIUtils::DoBusy(false);
+    EXPECT_EQ(main.cursor().shape(), Qt::WaitCursor);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    TUIUtils::DoBusy(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(main.cursor().shape(), Qt::PointingHandCursor);
+
+    // a procedure that raises: the cursors come back and the error passes on
+    EXPECT_THROW(TUIUtils::DoBusy([] { throw Exception(QStringLiteral("failed")); }), Exception);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(TUIUtils::BusyDepth(), 0);
+    int seen = 0;
+    TUIUtils::DoBusy<int>(std::function<void(int)>([&](int AValue) { seen = AValue; }), 42);
+    EXPECT_EQ(seen, 42);
+    TUIUtils::SetMainForm(nullptr);
+}
+
+TEST(UIUtils, SwitchedOffHandlersComeBackToTheirOwnControlsInAnyOrder)
+{
+    struct TControl {
+        std::function<void()> OnChange;
+    } a, b;
+    int calls = 0;
+    a.OnChange = [&] { calls += 1; };
+    b.OnChange = [&] { calls += 10; };
+    TUIUtils::DisableEvent(a.OnChange, true);
+    TUIUtils::DisableEvent(b.OnChange, true);
+    TUIUtils::DisableEvent(a.OnChange, false); // not the reverse order
+    TUIUtils::DisableEvent(b.OnChange, false);
+    a.OnChange();
+    b.OnChange();
+    EXPECT_EQ(calls, 11);
+
+    QLineEdit edit;
+    int edits = 0;
+    QObject::connect(&edit, &QLineEdit::textChanged, [&] { ++edits; });
+    TUIUtils::DisableEvent(&edit, true);
+    edit.setText(QStringLiteral("filled in code"));
+    TUIUtils::DisableEvent(&edit, false);
+    edit.setText(QStringLiteral("typed"));
+    EXPECT_EQ(edits, 1);
+}
+
+TEST(UIUtils, ChoosesDropDownRowsAndMeasuresCheckBoxes)
+{
+    struct TCase {
+        int Suggested, Rows;
+    } cases[] = {{0, 8}, {7, 8}, {8, 8}, {20, 20}, {64, 64}, {100, 64}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(TUIUtils::GetBestDropDownRows(c.Suggested), c.Rows) << c.Suggested;
+
+    QCheckBox check(QStringLiteral("&Remember me"));
+    EXPECT_EQ(TUIUtils::GetBestSizeOfCtrl(&check),
+              QFontMetrics(check.font()).size(Qt::TextShowMnemonic, check.text()).width() + 32);
+    QWidget other;
+    other.resize(77, 10);
+    EXPECT_EQ(TUIUtils::GetBestSizeOfCtrl(&other), 77);
+    EXPECT_EQ(TUIUtils::MakePoint(0x00120034u), QPoint(0x34, 0x12));
+    EXPECT_EQ(TUIUtils::MakePoint(0xFFFF0001u), QPoint(1, 0xFFFF));
+}
+
+TEST(UIUtils, FocusShowsTheTabPageOfTheControlAndFindsTheOuterForm)
+{
+    QDialog outer;
+    auto* inner = new QDialog(&outer);
+    inner->setWindowFlags(Qt::Widget);
+    auto* tabs = new QTabWidget(inner);
+    tabs->addTab(new QWidget, QStringLiteral("First"));
+    auto* page = new QWidget;
+    tabs->addTab(page, QStringLiteral("Second"));
+    auto* edit = new QLineEdit(page);
+    edit->setText(QStringLiteral("abc"));
+    outer.show();
+    outer.activateWindow();
+    QApplication::setActiveWindow(&outer);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    TUIUtils::FocusAndSelectAll(edit);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("abc"));
+    EXPECT_TRUE(TUIUtils::WinControlIsActive(page));
+    EXPECT_EQ(TUIUtils::GetSelTextState(), TSelTextState::stsHasSelText);
+    edit->deselect();
+    EXPECT_EQ(TUIUtils::GetSelTextState(), TSelTextState::stsNoSelText);
+    EXPECT_FALSE(TUIUtils::FocusedWindowIsReadOnly());
+    TUIUtils::SetEditCtrlReadOnly(edit, true);
+    EXPECT_TRUE(TUIUtils::FocusedWindowIsReadOnly());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(TUIUtils::GetFormOfControlAt(edit), &outer); // a form in a form: the outer one
+    EXPECT_EQ(TUIUtils::GetFormOfComponentAt(tabs), &outer);
+    QObject plain;
+    EXPECT_EQ(TUIUtils::GetFormOfComponentAt(&plain), nullptr);
+    EXPECT_EQ(TUIUtils::GetActualActiveForm(), &outer);
+    EXPECT_EQ(TUIUtils::GetOwner(nullptr), &outer);
+    EXPECT_EQ(TUIUtils::GetOwner(inner), inner);
+
+    TUIUtils::DisableControl(tabs, true, true);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(tabs->isEnabled());
+    TUIUtils::DisableControl(tabs, false, true);
+    EXPECT_TRUE(edit->isEnabled());
+}
+
+namespace {
+
+// A data-aware panel: writes its editor's value into its record.
+class TBoundPanel : public QWidget, public IqvDataLinkOwner {
+public:
+    bool PostEditValueToDataSet() override
+    {
+        ++Posts;
+        return Bound;
+    }
+    int Posts = 0;
+    bool Bound = true;
+};
+
+class TRichPanel : public QWidget, public IqvDBRichViewEdit {
+public:
+    QWidget* RichViewEditWidget() override { return this; }
+    void EditingFinished() override { ++Finished; }
+    int Finished = 0;
+};
+
+} // namespace
+
+TEST(UIUtils, PostEditValueAsksTheDataAwareControlElseEndsTheEditing)
+{
+    TBoundPanel bound;
+    auto* inBound = new QLineEdit(&bound);
+    int finished = 0;
+    QObject::connect(inBound, &QLineEdit::editingFinished, [&] { ++finished; });
+    TUIUtils::PostEditValue(inBound);
+    EXPECT_EQ(bound.Posts, 1);
+    EXPECT_EQ(finished, 0);
+
+    // a spin box whose typed text was not taken yet
+    QSpinBox spin;
+    spin.setRange(0, 100);
+    spin.setKeyboardTracking(false); // the value is taken when editing ends
+    spin.findChild<QLineEdit*>()->setText(QStringLiteral("42"));
+    EXPECT_EQ(spin.value(), 0);
+    TUIUtils::PostEditValue(&spin);
+    EXPECT_EQ(spin.value(), 42);
+
+    TRichPanel rich;
+    auto* inRich = new QPlainTextEdit(&rich);
+    TUIUtils::PostEditValue(inRich);
+    EXPECT_EQ(rich.Finished, 1);
+    TUIUtils::PostEditValue(nullptr);
+
+    rich.show();
+    rich.activateWindow();
+    QApplication::setActiveWindow(&rich);
+    inRich->setFocus();
+    EXPECT_EQ(TUIUtils::FindActiveQvDBRichViewEdit(), static_cast<IqvDBRichViewEdit*>(&rich));
+}
+
+namespace {
+
+struct TFailingForm {
+    explicit TFailingForm(TFailingForm*& AReference, bool AFail)
+    {
+        SeenDuringConstruction = AReference == this;
+        if (AFail)
+            throw Exception(QStringLiteral("cannot build"));
+    }
+    bool SeenDuringConstruction = false;
+};
+
+} // namespace
+
+TEST(UIUtils, CreateFormPublishesTheFormDuringConstructionAndClearsItOnFailure)
+{
+    TFailingForm* form = nullptr;
+    TUIUtils::CreateForm(form, form, false);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->SeenDuringConstruction);
+    delete form;
+    form = nullptr;
+    EXPECT_THROW(TUIUtils::CreateForm(form, form, true), Exception);
+    EXPECT_EQ(form, nullptr);
+}
+
+TEST(TreeViewUtils, FindsAndSelectsNodesByRecordID)
+{
+    QTreeWidget tree;
+    EXPECT_EQ(TTreeViewUtils::GetSelectedID(&tree), std::numeric_limits<int32_t>::min());
+    auto* work = new QTreeWidgetItem(&tree, {QStringLiteral("Work")});
+    TTreeViewUtils::SetID(work, 1);
+    auto* home = new QTreeWidgetItem(&tree, {QStringLiteral("Home")});
+    TTreeViewUtils::SetID(home, 2);
+    auto* projects = new QTreeWidgetItem(work, {QStringLiteral("Projects")});
+    TTreeViewUtils::SetID(projects, 3);
+    auto* copy = new QTreeWidgetItem(&tree, {QStringLiteral("home")});
+    TTreeViewUtils::SetID(copy, 4);
+
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, 3), projects);
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, 99), nullptr);
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, nullptr, QStringLiteral("HOME"), false, -1), home);
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, nullptr, QStringLiteral("home"), true, -1), copy);
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, nullptr, QStringLiteral("Home"), false, 2), copy); // excluded ID
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, nullptr, QStringLiteral("Projects"), false, -1), nullptr);
+    EXPECT_EQ(TTreeViewUtils::FindNode(&tree, work, QStringLiteral("projects"), false, -1), projects);
+
+    TTreeViewUtils::SelectNode(&tree, 3);
+    EXPECT_EQ(TTreeViewUtils::GetSelectedID(&tree), 3);
+    EXPECT_TRUE(TTreeViewUtils::HasChildNode(&tree));
+    TTreeViewUtils::AutoDetermineIfShowRoot(&tree);
+    EXPECT_TRUE(tree.rootIsDecorated());
+    delete projects;
+    TTreeViewUtils::AutoDetermineIfShowRoot(&tree);
+    EXPECT_FALSE(tree.rootIsDecorated());
+
+    QListWidget list;
+    auto* item = new QListWidgetItem(QStringLiteral("a"), &list);
+    item->setData(TListViewUtils::DataRole, 7);
+    item->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(TListViewUtils::FindItemByData(&list, 7), item);
+    EXPECT_EQ(TListViewUtils::FindItemByData(&list, 8), nullptr);
+    EXPECT_FALSE(TListViewUtils::HasCheckedItem(&list));
+    item->setCheckState(Qt::Checked);
+    EXPECT_TRUE(TListViewUtils::HasCheckedItem(&list));
+}
+
+TEST(FontUtils, WritesAndReadsQtFontsWithTheirColour)
+{
+    TqvFont font;
+    font.Font = QFont(QStringLiteral("Segoe UI"), 8);
+    font.Color = clWindowText;
+    EXPECT_EQ(TFontUtils::FontToString(font, true), QStringLiteral("\"Segoe UI\", 8, [], [clWindowText]"));
+    TqvFont back;
+    back.Font = QFont(QStringLiteral("Other"), 20);
+    back.Font.setBold(true);
+    back.Color = clRed;
+    TFontUtils::StringToFont(TFontUtils::FontToString(font, true), back, true);
+    EXPECT_EQ(back.Font.family(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(back.Font.pointSize(), 8);
+    EXPECT_FALSE(back.Font.bold());
+    EXPECT_EQ(back.Color, clWindowText);
+
+    TFontUtils::StringToFont(QStringLiteral("\"Tahoma\", 9, [Bold|Italic], [$00123456]"), back, true);
+    EXPECT_TRUE(back.Font.bold() && back.Font.italic());
+    EXPECT_EQ(back.Color, 0x123456);
+    TFontUtils::StringToFont(QStringLiteral("\"Arial\", huge, [Underline]"), back, false); // only the name is read
+    EXPECT_EQ(back.Font.family(), QStringLiteral("Arial"));
+    EXPECT_EQ(back.Font.pointSize(), 9);
+    EXPECT_FALSE(back.Font.underline());
+    EXPECT_EQ(TFontUtils::GetFontDescription(QFont(QStringLiteral("Tahoma"), 9)), QStringLiteral("Tahoma, 9"));
+    TFontUtils::AssignDefaultEnglishFontTo(back);
+    EXPECT_EQ(back.Font.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(back.Font.pointSize(), 8);
+    EXPECT_EQ(back.Color, clWindowText);
+}
+
+TEST(GraphicsUtils, PaintsTheGradientBandsAndConvertsColours)
+{
+    QImage image(40, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TGraphicsUtils::DrawGradient(painter, RGB(0, 0, 0), RGB(200, 100, 40), 4, QRect(0, 0, 40, 100),
+                                     TqvGradientDirection::gdFromTopToBottom);
+    }
+    EXPECT_EQ(QColor(image.pixel(20, 10)), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(20, 30)), QColor(50, 25, 10));
+    EXPECT_EQ(QColor(image.pixel(20, 99)), QColor(150, 75, 30)); // one step short of the to colour
+
+    EXPECT_EQ(TGraphicsUtils::ColorToQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(TGraphicsUtils::ColorToQColor(clWindow), QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(TGraphicsUtils::ColorToQColor(clNone).alpha(), 0);
+    EXPECT_EQ(TGraphicsUtils::QColorToColor(QColor(0x12, 0x34, 0x56)), 0x563412);
+}
+
+TEST(HelpUtils, OpensTheTopicOrTheHelpsOwnPageAndNothingForAMissingHelp)
+{
+    TTestDir dir;
+    const QString help = dir.WriteFile(QStringLiteral("help.html"), "<html>index</html>");
+    dir.WriteFile(QStringLiteral("contacts.html"), "<html>contacts</html>");
+    QList<QUrl> opened;
+    THelpUtils::SetUrlOpener([&](const QUrl& AUrl) {
+        opened << AUrl;
+        return true;
+    });
+    EXPECT_FALSE(THelpUtils::ShowHtmlHelp(dir.FilePath(QStringLiteral("missing.html")), QStringLiteral("x.html")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("contacts.html#edit")));
+    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QString()));
+    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("no-such-topic.html")));
+    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("../../etc/passwd")));
+    const QUrl home = QUrl::fromLocalFile(help);
+    QUrl topic = QUrl::fromLocalFile(dir.FilePath(QStringLiteral("contacts.html")));
+    topic.setFragment(QStringLiteral("edit"));
+    EXPECT_EQ(opened, QList<QUrl>({topic, home, home, home}));
+
+    // a viewer that cannot open the topic: the help's own page
+    opened.clear();
+    THelpUtils::SetUrlOpener([&](const QUrl& AUrl) {
+        opened << AUrl;
+        return AUrl == home;
+    });
+    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("contacts.html")));
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last(), home);
+    THelpUtils::SetUrlOpener(nullptr);
+}
