@@ -7,6 +7,8 @@
 // stack of saved states, so switches of different objects may be undone in any
 // order; switching on more often than off is a programming error.
 
+#include "DataSet.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +44,32 @@ private:
 // The saved blocked-signal states of an array of controls, as one stack entry.
 using TNotifyEventDynArray = QList<bool>;
 using TNotifyEventDynArrayStack = TqvEventStack<TNotifyEventDynArray>;
+
+// The data-set handlers that are switched off and kept to be given back.
+using TDataSetNotifyEventRec = TDataSetNotifyEvent;
+using TDataSetNotifyEventStack = TqvEventStack<TDataSetNotifyEvent>;
+
+// Switches one event of a data set off for the guard's lifetime and gives the
+// handler back to that data set's event when it ends. Each guard keeps its own
+// handler, so guards of different sets or events may end in any order.
+class TqvDataSetEventSuspension {
+public:
+    using TGetter = const TDataSetNotifyEvent& (TDataSet::*)() const;
+    using TSetter = void (TDataSet::*)(TDataSetNotifyEvent);
+    TqvDataSetEventSuspension(TDataSet& ADataSet, TGetter AGetter, TSetter ASetter)
+        : FDataSet(ADataSet), FSetter(ASetter), FSaved((ADataSet.*AGetter)())
+    {
+        (FDataSet.*FSetter)(nullptr);
+    }
+    ~TqvDataSetEventSuspension() { (FDataSet.*FSetter)(std::move(FSaved)); }
+    TqvDataSetEventSuspension(const TqvDataSetEventSuspension&) = delete;
+    TqvDataSetEventSuspension& operator=(const TqvDataSetEventSuspension&) = delete;
+
+private:
+    TDataSet& FDataSet;
+    TSetter FSetter;
+    TDataSetNotifyEvent FSaved;
+};
 
 // Saves and clears, and later gives back, one handler slot or the signals of
 // one object. Every Disable must be matched by one Enable of the same slot.

@@ -177,12 +177,15 @@ void TUIUtils::PostEditValue(QWidget* AControl)
 {
     if (!AControl)
         return;
+    // the control or a parent that is bound to a data set writes the value
+    // while the set is being edited
     for (QObject* o = AControl; o; o = o->parent())
-        if (auto* link = dynamic_cast<IqvDataLinkOwner*>(o)) {
-            if (link->PostEditValueToDataSet())
+        if (auto* owner = dynamic_cast<IqvDataLinkOwner*>(o))
+            if (TDataLink* link = owner->GetDataLink()) {
+                if (link->Active() && link->Editing())
+                    owner->UpdateRecord();
                 return;
-            break;
-        }
+            }
     // no data-aware control: tell the control that editing ended
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(AControl)) {
         spin->interpretText();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataSource.h"
 #include "qvEventManager.h"
 
 #include <QCursor>
@@ -20,15 +21,15 @@ class QWidget;
 enum class TSelTextState { stsNoCaret, stsNoSelText, stsHasSelText };
 enum class TAlternateOwner { aoActiveForm, aoMainForm };
 
-// What a control that shows a data-set field does to write the value being
-// typed into the record. Data-aware controls implement it; PostEditValue asks
-// the control and then its parents for it.
+// A control that shows a data-set field. PostEditValue asks the control and
+// then its parents for their data link.
 class IqvDataLinkOwner {
 public:
     virtual ~IqvDataLinkOwner() = default;
-    // Writes the control's value into the record when the data set is being
-    // edited or inserted; answers whether the control is bound to a data set.
-    virtual bool PostEditValueToDataSet() = 0;
+    // The control's link to its data source; nullptr when it has none.
+    virtual TDataLink* GetDataLink() = 0;
+    // Writes the value being typed into the current record.
+    virtual void UpdateRecord() = 0;
 };
 
 // Routines for forms and controls.

@@ -1,3 +1,4 @@
+#include "MemDataSet.h"
 #include "qvEventManager.h"
 
 #include <QObject>
@@ -155,4 +156,50 @@ TEST(OnChangedEventManager, AnEmptyManagerAndAVanishedControlDoNoHarm)
     delete gone;
     manager.EnableEvents();
     EXPECT_FALSE(kept.signalsBlocked());
+}
+
+namespace {
+
+class TPeopleSet : public TMemDataSet {
+public:
+    TPeopleSet()
+    {
+        FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
+        CreateDataSet();
+    }
+};
+
+} // namespace
+
+TEST(DataSetEventSuspension, PostsMadeInCodeRunNoHandlerAndEachSetGetsItsOwnBack)
+{
+    TPeopleSet people, places;
+    QStringList log;
+    people.SetBeforePost([&](TDataSet*) { log << QStringLiteral("people before"); });
+    people.SetAfterPost([&](TDataSet*) { log << QStringLiteral("people after"); });
+    places.SetBeforePost([&](TDataSet*) { log << QStringLiteral("places before"); });
+    {
+        auto peopleGuard = std::make_unique<TqvDataSetEventSuspension>(people, &TDataSet::BeforePost,
+                                                                       &TDataSet::SetBeforePost);
+        TqvDataSetEventSuspension placesGuard(places, &TDataSet::BeforePost, &TDataSet::SetBeforePost);
+        {
+            TqvDataSetEventSuspension nested(people, &TDataSet::BeforePost, &TDataSet::SetBeforePost);
+            people.AppendRecord({QStringLiteral("Ada")});
+        }
+        peopleGuard.reset(); // ended before the guard of the other set
+        places.AppendRecord({QStringLiteral("Paris")});
+    }
+    EXPECT_EQ(log, QStringList({"people after"}));
+    people.AppendRecord({QStringLiteral("Grace")});
+    places.AppendRecord({QStringLiteral("Rome")});
+    EXPECT_EQ(log, QStringList({"people after", "people before", "people after", "places before"}));
+
+    // the design's explicit stack
+    TDataSetNotifyEventStack stack;
+    stack.Push(people.BeforePost());
+    people.SetBeforePost(nullptr);
+    EXPECT_FALSE(stack.IsEmpty());
+    people.SetBeforePost(stack.Pop());
+    EXPECT_TRUE(static_cast<bool>(people.BeforePost()));
+    EXPECT_TRUE(stack.IsEmpty());
 }

@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "MemDataSet.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "qvEditorServices.h"
@@ -136,16 +137,19 @@ TEST(UIUtils, FocusShowsTheTabPageOfTheControlAndFindsTheOuterForm)
 
 namespace {
 
-// A data-aware panel: writes its editor's value into its record.
+// A data-aware edit panel: writes its editor's text into its field.
 class TBoundPanel : public QWidget, public IqvDataLinkOwner {
 public:
-    bool PostEditValueToDataSet() override
+    TBoundPanel() { Editor = new QLineEdit(this); }
+    TDataLink* GetDataLink() override { return &Link; }
+    void UpdateRecord() override
     {
-        ++Posts;
-        return Bound;
+        Link.DataSet()->FieldByName(QStringLiteral("C_Name")).SetValue(Editor->text());
+        ++Updates;
     }
-    int Posts = 0;
-    bool Bound = true;
+    TDataLink Link;
+    QLineEdit* Editor;
+    int Updates = 0;
 };
 
 class TRichPanel : public QWidget, public IqvDBRichViewEdit {
@@ -159,13 +163,23 @@ public:
 
 TEST(UIUtils, PostEditValueAsksTheDataAwareControlElseEndsTheEditing)
 {
+    TMemDataSet people;
+    people.FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
+    people.CreateDataSet();
+    people.AppendRecord({QStringLiteral("Ada")});
+    TDataSource source(&people);
     TBoundPanel bound;
-    auto* inBound = new QLineEdit(&bound);
+    bound.Link.SetDataSource(&source);
     int finished = 0;
-    QObject::connect(inBound, &QLineEdit::editingFinished, [&] { ++finished; });
-    TUIUtils::PostEditValue(inBound);
-    EXPECT_EQ(bound.Posts, 1);
-    EXPECT_EQ(finished, 0);
+    QObject::connect(bound.Editor, &QLineEdit::editingFinished, [&] { ++finished; });
+    bound.Editor->setText(QStringLiteral("Grace"));
+    TUIUtils::PostEditValue(bound.Editor); // browsing: nothing to write
+    EXPECT_EQ(bound.Updates, 0);
+    people.Edit();
+    TUIUtils::PostEditValue(bound.Editor);
+    EXPECT_EQ(bound.Updates, 1);
+    EXPECT_EQ(people.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("Grace"));
+    EXPECT_EQ(finished, 0); // a bound control is not told that editing ended
 
     // a spin box whose typed text was not taken yet
     QSpinBox spin;
