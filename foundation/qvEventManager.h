@@ -20,8 +20,7 @@
 #include <vector>
 
 // A last-in-first-out store of saved handlers (or saved states).
-template <class T>
-class TqvEventStack {
+template <class T> class TqvEventStack {
 public:
     void Push(T AValue) { FItems.push_back(std::move(AValue)); }
     // The top value, removed. The stack must not be empty.
@@ -75,14 +74,12 @@ private:
 // one object. Every Disable must be matched by one Enable of the same slot.
 class TqvEventSwitch {
 public:
-    template <class F>
-    static void Disable(F& ASlot)
+    template <class F> static void Disable(F& ASlot)
     {
         SlotStacks<F>()[&ASlot].Push(std::move(ASlot));
         ASlot = nullptr;
     }
-    template <class F>
-    static void Enable(F& ASlot)
+    template <class F> static void Enable(F& ASlot)
     {
         auto& stacks = SlotStacks<F>();
         auto it = stacks.find(&ASlot);
@@ -94,8 +91,7 @@ public:
             stacks.erase(it);
     }
     // How many switches of the slot are pending.
-    template <class F>
-    static int PendingCount(const F& ASlot)
+    template <class F> static int PendingCount(const F& ASlot)
     {
         auto& stacks = SlotStacks<F>();
         auto it = stacks.find(const_cast<F*>(&ASlot));
@@ -108,8 +104,7 @@ public:
     static int PendingSignalCount(const QObject* AObject);
 
 private:
-    template <class F>
-    static std::unordered_map<F*, TqvEventStack<F>>& SlotStacks()
+    template <class F> static std::unordered_map<F*, TqvEventStack<F>>& SlotStacks()
     {
         static std::unordered_map<F*, TqvEventStack<F>> stacks;
         return stacks;
@@ -117,8 +112,7 @@ private:
 };
 
 // Switches a handler slot off for the guard's lifetime.
-template <class F>
-class TqvEventSuspension {
+template <class F> class TqvEventSuspension {
 public:
     explicit TqvEventSuspension(F& ASlot) : FSlot(ASlot) { TqvEventSwitch::Disable(FSlot); }
     ~TqvEventSuspension() { TqvEventSwitch::Enable(FSlot); }
@@ -167,8 +161,7 @@ public:
     // Every signal of an object.
     void AddObjectEvent(QObject* AObject);
     // A handler member of any object.
-    template <class F>
-    void AddObjectEvent(F& AEvent)
+    template <class F> void AddObjectEvent(F& AEvent)
     {
         struct TSlotInfo : TObjectEventInfo {
             explicit TSlotInfo(F& ASlot) : Slot(ASlot) {}

@@ -42,7 +42,8 @@ QString TqvFontText::Format(const TqvFontText& AFont, bool AIncludeColor)
     for (TFontStyle style : AllStyles)
         if (AFont.Style.Contains(style))
             styles << StyleName(style);
-    QString text = QStringLiteral("\"%1\", %2, [%3]").arg(AFont.Name).arg(AFont.Size).arg(styles.join(QLatin1Char('|')));
+    QString text =
+        QStringLiteral("\"%1\", %2, [%3]").arg(AFont.Name).arg(AFont.Size).arg(styles.join(QLatin1Char('|')));
     if (AIncludeColor)
         text += QStringLiteral(", [%1]").arg(ColorToString(AFont.Color));
     return text;

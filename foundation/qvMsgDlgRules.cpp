@@ -12,10 +12,10 @@ struct TButtonInfo {
 };
 
 constexpr TButtonInfo ButtonInfos[] = {
-    {TMsgDlgBtn::mbYes, "Yes"},         {TMsgDlgBtn::mbNo, "No"},           {TMsgDlgBtn::mbOK, "OK"},
-    {TMsgDlgBtn::mbCancel, "Cancel"},   {TMsgDlgBtn::mbAbort, "Abort"},     {TMsgDlgBtn::mbRetry, "Retry"},
-    {TMsgDlgBtn::mbIgnore, "Ignore"},   {TMsgDlgBtn::mbAll, "All"},         {TMsgDlgBtn::mbNoToAll, "NoToAll"},
-    {TMsgDlgBtn::mbYesToAll, "YesToAll"}, {TMsgDlgBtn::mbHelp, "Help"}, {TMsgDlgBtn::mbClose, "Close"},
+    {TMsgDlgBtn::mbYes, "Yes"},           {TMsgDlgBtn::mbNo, "No"},       {TMsgDlgBtn::mbOK, "OK"},
+    {TMsgDlgBtn::mbCancel, "Cancel"},     {TMsgDlgBtn::mbAbort, "Abort"}, {TMsgDlgBtn::mbRetry, "Retry"},
+    {TMsgDlgBtn::mbIgnore, "Ignore"},     {TMsgDlgBtn::mbAll, "All"},     {TMsgDlgBtn::mbNoToAll, "NoToAll"},
+    {TMsgDlgBtn::mbYesToAll, "YesToAll"}, {TMsgDlgBtn::mbHelp, "Help"},   {TMsgDlgBtn::mbClose, "Close"},
 };
 
 const TButtonInfo& InfoOf(TMsgDlgBtn AButton)
@@ -131,8 +131,8 @@ TqvMsgDlgLayout TqvMsgDlgLayout::Compute(const TqvMsgDlgMetrics& AMetrics)
     };
     if (AMetrics.HasIcon)
         l.IconRect = mirrored(QRect(l.HorzMargin, l.VertMargin, 32, 32));
-    l.MessageRect = mirrored(QRect(iconTextWidth - AMetrics.TextWidth + l.HorzMargin, l.VertMargin,
-                                   AMetrics.TextWidth, AMetrics.TextHeight));
+    l.MessageRect = mirrored(QRect(iconTextWidth - AMetrics.TextWidth + l.HorzMargin, l.VertMargin, AMetrics.TextWidth,
+                                   AMetrics.TextHeight));
 
     const int belowText = iconTextHeight + l.VertMargin + l.VertSpacing;
     if (AMetrics.ShowCheckBox)

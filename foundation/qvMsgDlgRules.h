@@ -39,9 +39,9 @@ public:
 
 // What the layout of the message dialog is computed from.
 struct TqvMsgDlgMetrics {
-    int AvgCharWidth = 0;   // text width of "A".."Z" and "a".."z" divided by 52
-    int AvgCharHeight = 0;  // that text's height
-    int TextWidth = 0;      // the message, word-wrapped in half the screen's width
+    int AvgCharWidth = 0;  // text width of "A".."Z" and "a".."z" divided by 52
+    int AvgCharHeight = 0; // that text's height
+    int TextWidth = 0;     // the message, word-wrapped in half the screen's width
     int TextHeight = 0;
     bool HasIcon = false;
     int ButtonCount = 0;
@@ -61,9 +61,9 @@ struct TqvMsgDlgLayout {
     int ButtonSpacing = 0;
     int ClientWidth = 0;
     int ClientHeight = 0;
-    QRect IconRect;       // empty without icon
+    QRect IconRect; // empty without icon
     QRect MessageRect;
-    QRect CheckBoxRect;   // empty without check box; its height is left to the caller
+    QRect CheckBoxRect; // empty without check box; its height is left to the caller
     QList<QRect> ButtonRects;
 
     static TqvMsgDlgLayout Compute(const TqvMsgDlgMetrics& AMetrics);

@@ -3,7 +3,7 @@
 // The arithmetic of the vertical scroll bar that scrolls a hosted frame's
 // content: range, page, steps and the position kept inside the content.
 struct TqvScrollBarState {
-    int Max = 0;         // 0 when there is nothing to scroll
+    int Max = 0; // 0 when there is nothing to scroll
     int PageSize = 0;
     int LargeChange = 1;
     int SmallChange = 1;

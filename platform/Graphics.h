@@ -76,9 +76,18 @@ constexpr bool IsSystemColor(TColor AColor)
 }
 
 // Red, green and blue parts of a plain colour (0 to 255).
-constexpr int GetRValue(TColor AColor) { return AColor & 0xFF; }
-constexpr int GetGValue(TColor AColor) { return (AColor >> 8) & 0xFF; }
-constexpr int GetBValue(TColor AColor) { return (AColor >> 16) & 0xFF; }
+constexpr int GetRValue(TColor AColor)
+{
+    return AColor & 0xFF;
+}
+constexpr int GetGValue(TColor AColor)
+{
+    return (AColor >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor AColor)
+{
+    return (AColor >> 16) & 0xFF;
+}
 constexpr TColor RGB(int ARed, int AGreen, int ABlue)
 {
     return (ARed & 0xFF) | ((AGreen & 0xFF) << 8) | ((ABlue & 0xFF) << 16);

@@ -4,8 +4,7 @@
 
 // A set of the values of a small enumeration (at most 32 values): bit n stands
 // for the value of ordinal n, as the design's sets are stored.
-template <class E>
-class TSmallSet {
+template <class E> class TSmallSet {
 public:
     constexpr TSmallSet() = default;
     constexpr TSmallSet(std::initializer_list<E> AValues)

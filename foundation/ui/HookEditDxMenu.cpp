@@ -205,8 +205,8 @@ TqvEditMenuState THookEditPopupMenu::StateOf(QWidget* AEdit)
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     const bool clipboardText = clipboard && clipboard->hasText();
     if (auto* line = qobject_cast<QLineEdit*>(AEdit))
-        return TqvEditMenuState::Of(line->hasSelectedText(), line->echoMode() != QLineEdit::Normal,
-                                    line->isReadOnly(), clipboardText, line->isUndoAvailable());
+        return TqvEditMenuState::Of(line->hasSelectedText(), line->echoMode() != QLineEdit::Normal, line->isReadOnly(),
+                                    clipboardText, line->isUndoAvailable());
     if (auto* text = qobject_cast<QTextEdit*>(AEdit))
         return TqvEditMenuState::Of(text->textCursor().hasSelection(), false, text->isReadOnly(), clipboardText,
                                     text->document()->isUndoAvailable());

@@ -187,8 +187,8 @@ void TQvPanel::paintEvent(QPaintEvent*)
             const QRect r = CaptionPaintRect();
             QLinearGradient gradient(r.topLeft(), r.bottomLeft());
             gradient.setColorAt(0, TGraphicsUtils::ColorToQColor(*colors.NavPaneHeaderColor));
-            gradient.setColorAt(1, TGraphicsUtils::ColorToQColor(
-                                       colors.NavPaneHeaderColorTo.value_or(*colors.NavPaneHeaderColor)));
+            gradient.setColorAt(
+                1, TGraphicsUtils::ColorToQColor(colors.NavPaneHeaderColorTo.value_or(*colors.NavPaneHeaderColor)));
             painter.fillRect(r, gradient);
             painter.setPen(TGraphicsUtils::ColorToQColor(colors.BorderColor));
             painter.drawRect(r.adjusted(0, 0, -1, -1));

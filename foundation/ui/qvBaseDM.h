@@ -12,8 +12,7 @@ public:
     explicit TqvBaseDataModule(QObject* AOwner = nullptr);
     ~TqvBaseDataModule() override;
 
-    template <class T, class... TArgs>
-    static T* Create(TArgs&&... AArgs)
+    template <class T, class... TArgs> static T* Create(TArgs&&... AArgs)
     {
         T* module = new T(std::forward<TArgs>(AArgs)...);
         module->AfterConstruction();

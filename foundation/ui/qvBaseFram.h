@@ -45,8 +45,7 @@ public:
     explicit TqvBaseFrame(QWidget* AOwner = nullptr, QWidget* AParent = nullptr);
     ~TqvBaseFrame() override;
 
-    template <class T, class... TArgs>
-    static T* Create(TArgs&&... AArgs)
+    template <class T, class... TArgs> static T* Create(TArgs&&... AArgs)
     {
         T* frame = new T(std::forward<TArgs>(AArgs)...);
         frame->AfterConstruction();

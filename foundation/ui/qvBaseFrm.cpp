@@ -61,7 +61,8 @@ protected:
                 QPointer<TqvBaseForm> f(form);
                 QPointer<QWidget> c(control);
                 QMetaObject::invokeMethod(
-                    form, [f, c] {
+                    form,
+                    [f, c] {
                         if (f && c)
                             f->MouseWheelRedirected(c);
                     },

@@ -32,8 +32,7 @@ public:
     ~TqvBaseForm() override;
 
     // Makes a form and completes its construction (localisation).
-    template <class T, class... TArgs>
-    static T* Create(TArgs&&... AArgs)
+    template <class T, class... TArgs> static T* Create(TArgs&&... AArgs)
     {
         T* form = new T(std::forward<TArgs>(AArgs)...);
         form->AfterConstruction();

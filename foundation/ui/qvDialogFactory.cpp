@@ -55,8 +55,7 @@ TqvFileDialog* TDialogFactory::CreateDialog(QObject* AOwner, const QString& AIni
     return dialog;
 }
 
-TqvOpenDialog* TDialogFactory::CreateOpenAllFilesDialog(QObject* AOwner, const QString& AInitialDir,
-                                                        bool AMultiSelect)
+TqvOpenDialog* TDialogFactory::CreateOpenAllFilesDialog(QObject* AOwner, const QString& AInitialDir, bool AMultiSelect)
 {
     TOpenOptions options = OpenOptions();
     if (AMultiSelect)
@@ -72,8 +71,7 @@ TqvOpenDialog* TDialogFactory::CreateOpenCSVFileDialog(QObject* AOwner, const QS
 
 TqvOpenPictureDialog* TDialogFactory::CreateOpenPictureDialog(QObject* AOwner, const QString& AInitialDir)
 {
-    return Make<TqvOpenPictureDialog>(AOwner, AInitialDir, OpenOptions(), Store().OpenPictureDialogFilter(),
-                                      QString());
+    return Make<TqvOpenPictureDialog>(AOwner, AInitialDir, OpenOptions(), Store().OpenPictureDialogFilter(), QString());
 }
 
 TqvOpenDialog* TDialogFactory::CreateOpenRichViewSupportedFileDialog(QObject* AOwner, const QString& AInitialDir)

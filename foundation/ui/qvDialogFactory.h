@@ -32,14 +32,13 @@ public:
 
     // A dialog of AMake's class with the caller's options and filter.
     static TqvFileDialog* CreateDialog(QObject* AOwner, const QString& AInitialDir, TOpenOptions AOptions,
-                                       const std::function<TqvFileDialog*(QObject*)>& AMake,
-                                       const QString& AFilter);
+                                       const std::function<TqvFileDialog*(QObject*)>& AMake, const QString& AFilter);
     template <class T = TqvOpenDialog>
     static T* CreateOpenDialog(QObject* AOwner, const QString& AInitialDir, TOpenOptions AOptions,
                                const QString& AFilter)
     {
-        return static_cast<T*>(CreateDialog(AOwner, AInitialDir, AOptions,
-                                             [](QObject* AParent) { return new T(AParent); }, AFilter));
+        return static_cast<T*>(CreateDialog(
+            AOwner, AInitialDir, AOptions, [](QObject* AParent) { return new T(AParent); }, AFilter));
     }
     template <class T = TqvSaveDialog>
     static T* CreateSaveDialog(QObject* AOwner, const QString& AInitialDir, TOpenOptions AOptions,

@@ -240,8 +240,8 @@ QRect ScreenGeometryOf(QWidget* AWidget)
 
 } // namespace
 
-TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDlgType ADlgType,
-                                    bool AShowDontShowAgain, TMsgDlgButtons AButtons)
+TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDlgType ADlgType, bool AShowDontShowAgain,
+                                    TMsgDlgButtons AButtons)
 {
     auto* form = new TqvMessageForm(AOwner);
     form->setLayoutDirection(QGuiApplication::layoutDirection());
@@ -252,8 +252,8 @@ TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDl
     m.AvgCharWidth = metrics.horizontalAdvance(letters) / 52;
     m.AvgCharHeight = metrics.height();
     const QRect screen = ScreenGeometryOf(AOwner);
-    const QRect textRect = metrics.boundingRect(QRect(0, 0, screen.width() / 2, 0),
-                                                Qt::TextWordWrap | Qt::TextExpandTabs, AMsg);
+    const QRect textRect =
+        metrics.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, AMsg);
     m.TextWidth = textRect.width();
     m.TextHeight = textRect.height();
     bool hasIcon = false;

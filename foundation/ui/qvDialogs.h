@@ -92,8 +92,8 @@ private:
 };
 
 // Builds the message dialog (not shown).
-TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDlgType ADlgType,
-                                    bool AShowDontShowAgain, TMsgDlgButtons AButtons);
+TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDlgType ADlgType, bool AShowDontShowAgain,
+                                    TMsgDlgButtons AButtons);
 // Shows a message dialog modally and answers its modal result. With
 // ADontShowAgain the dialog has the check box, which starts in its state and
 // whose final state is written back. ALeft and ATop place the form when they

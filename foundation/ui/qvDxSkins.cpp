@@ -61,20 +61,13 @@ struct TColorKey {
 };
 
 constexpr TColorKey ColorKeys[] = {
-    {"Header", &TqvPainterColors::HeaderColor},
-    {"HeaderTo", &TqvPainterColors::HeaderColorTo},
-    {"HeaderText", &TqvPainterColors::HeaderTextColor},
-    {"Content", &TqvPainterColors::ContentColor},
-    {"ContentTo", &TqvPainterColors::ContentColorTo},
-    {"ContentText", &TqvPainterColors::ContentTextColor},
-    {"ContentEven", &TqvPainterColors::ContentEvenColor},
-    {"ContentOdd", &TqvPainterColors::ContentOddColor},
-    {"Border", &TqvPainterColors::BorderColor},
-    {"Separator", &TqvPainterColors::SeparatorColor},
-    {"SeparatorTo", &TqvPainterColors::SeparatorColorTo},
-    {"SizeGripArea", &TqvPainterColors::SizeGripAreaColor},
-    {"FormContent", &TqvPainterColors::FormContentColor},
-    {"FormContentText", &TqvPainterColors::FormContentTextColor},
+    {"Header", &TqvPainterColors::HeaderColor},           {"HeaderTo", &TqvPainterColors::HeaderColorTo},
+    {"HeaderText", &TqvPainterColors::HeaderTextColor},   {"Content", &TqvPainterColors::ContentColor},
+    {"ContentTo", &TqvPainterColors::ContentColorTo},     {"ContentText", &TqvPainterColors::ContentTextColor},
+    {"ContentEven", &TqvPainterColors::ContentEvenColor}, {"ContentOdd", &TqvPainterColors::ContentOddColor},
+    {"Border", &TqvPainterColors::BorderColor},           {"Separator", &TqvPainterColors::SeparatorColor},
+    {"SeparatorTo", &TqvPainterColors::SeparatorColorTo}, {"SizeGripArea", &TqvPainterColors::SizeGripAreaColor},
+    {"FormContent", &TqvPainterColors::FormContentColor}, {"FormContentText", &TqvPainterColors::FormContentTextColor},
     {"FooterText", &TqvPainterColors::FooterTextColor},
 };
 
@@ -106,8 +99,8 @@ TqvSkin TqvSkin::LoadFromFile(const QString& AFileName)
         bool known = false;
         const int role = roles.keyToValue(key.toLatin1().constData(), &known);
         if (!known || role >= QPalette::NColorRoles)
-            throw EConvertError(QStringLiteral("The skin \"%1\" names an unknown palette role \"%2\".")
-                                    .arg(skin.Name, key));
+            throw EConvertError(
+                QStringLiteral("The skin \"%1\" names an unknown palette role \"%2\".").arg(skin.Name, key));
         const QColor color = ParseColor(ini.ReadString(QStringLiteral("Palette"), key, QString()), key);
         skin.Palette.setColor(QPalette::All, static_cast<QPalette::ColorRole>(role), color);
         // disabled texts stay dimmed
@@ -181,8 +174,8 @@ TColor TqvSkinInfo::FormStatusBarTextColor() const
 
 QString TQvDxSkins::SkinsPath()
 {
-    QString path = GSkinsPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Skins")
-                                        : GSkinsPath;
+    QString path =
+        GSkinsPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Skins") : GSkinsPath;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
@@ -221,8 +214,8 @@ QString TQvDxSkins::GetActiveSkinName()
     const QString chosen = TIniFile(SkinChoiceFileName()).ReadString(GeneralSection, QStringLiteral("Skin"), QString());
     if (exists(chosen))
         return chosen;
-    const QString defaultSkin =
-        TIniFile(SkinsPath() + QStringLiteral("Skins.ini")).ReadString(GeneralSection, QStringLiteral("DefaultSkin"), QString());
+    const QString defaultSkin = TIniFile(SkinsPath() + QStringLiteral("Skins.ini"))
+                                    .ReadString(GeneralSection, QStringLiteral("DefaultSkin"), QString());
     if (exists(defaultSkin))
         return defaultSkin;
     return GetSkinNames().value(0);

@@ -8,8 +8,7 @@
 namespace {
 
 // The shared behaviour of both memos.
-template <class TMemo>
-struct TCaretHider {
+template <class TMemo> struct TCaretHider {
     static bool Event(TMemo* AMemo, QEvent* AEvent, int& ACount)
     {
         if (AEvent->type() != qvWindowMessages::HideCaret)
@@ -18,10 +17,7 @@ struct TCaretHider {
         ++ACount;
         return true;
     }
-    static void FocusIn(TMemo* AMemo)
-    {
-        QCoreApplication::postEvent(AMemo, new QEvent(qvWindowMessages::HideCaret));
-    }
+    static void FocusIn(TMemo* AMemo) { QCoreApplication::postEvent(AMemo, new QEvent(qvWindowMessages::HideCaret)); }
     static void FocusOut(TMemo* AMemo, int& ACount, int ACaretWidth)
     {
         ACount = 0;

@@ -169,8 +169,8 @@ bool TMsgBoxUtils::ShowRetryCancel(const QString& AMessage, TMsgBoxResult ADefau
                                    TMsgBoxStyles AStyles)
 {
     const int defaultIndex = ADefaultButton == TMsgBoxResult::mbrCancel ? 1 : 0;
-    return ShowBox(AMessage, TIcon::None, {TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbCancel}, defaultIndex, AOwner,
-                   AStyles) == mrRetry;
+    return ShowBox(AMessage, TIcon::None, {TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbCancel}, defaultIndex, AOwner, AStyles) ==
+           mrRetry;
 }
 
 void TMsgBoxWithDontShowAgainOptionUtils::ShowInfo(const QString& AMessage, bool& ADontShowAgain, QWidget* AOwner)
@@ -178,8 +178,7 @@ void TMsgBoxWithDontShowAgainOptionUtils::ShowInfo(const QString& AMessage, bool
     MessageDlgWithDontShowAgain(AOwner, AMessage, TMsgDlgType::mtInformation, ADontShowAgain, {TMsgDlgBtn::mbOK});
 }
 
-void TMsgBoxWithDontShowAgainOptionUtils::ShowWarning(const QString& AMessage, bool& ADontShowAgain,
-                                                      QWidget* AOwner)
+void TMsgBoxWithDontShowAgainOptionUtils::ShowWarning(const QString& AMessage, bool& ADontShowAgain, QWidget* AOwner)
 {
     MessageDlgWithDontShowAgain(AOwner, AMessage, TMsgDlgType::mtWarning, ADontShowAgain, {TMsgDlgBtn::mbOK});
 }

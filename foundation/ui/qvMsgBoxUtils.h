@@ -5,7 +5,6 @@
 
 #include <QString>
 
-
 class QWidget;
 
 enum class TMsgBoxResult { mbrNone, mbrYes, mbrNo, mbrCancel, mbrRetry };
@@ -28,8 +27,7 @@ public:
                           QWidget* AOwner = nullptr, TMsgBoxStyles AStyles = {});
     // Yes, No and Cancel: mbrYes, mbrNo or mbrCancel (mbrNone for any other
     // answer). mbrNo makes No the default button, mbrCancel Cancel.
-    static TMsgBoxResult ShowYesNoCancel(const QString& AMessage,
-                                         TMsgBoxResult ADefaultButton = TMsgBoxResult::mbrYes,
+    static TMsgBoxResult ShowYesNoCancel(const QString& AMessage, TMsgBoxResult ADefaultButton = TMsgBoxResult::mbrYes,
                                          QWidget* AOwner = nullptr, TMsgBoxStyles AStyles = {});
     // Retry and Cancel: true for Retry.
     static bool ShowRetryCancel(const QString& AMessage, TMsgBoxResult ADefaultButton = TMsgBoxResult::mbrRetry,

@@ -11,21 +11,21 @@
 // backgrounds, separators, grid rows): those of the active skin, or, without
 // a skin, colours taken from the application's palette (the plain look).
 struct TqvPainterColors {
-    TColor HeaderColor = clBtnFace;         // caption bars and headers
-    TColor HeaderColorTo = clBtnFace;       // their gradient's end
+    TColor HeaderColor = clBtnFace;   // caption bars and headers
+    TColor HeaderColorTo = clBtnFace; // their gradient's end
     TColor HeaderTextColor = clBtnText;
-    TColor ContentColor = clWindow;         // sections and content areas
+    TColor ContentColor = clWindow; // sections and content areas
     TColor ContentColorTo = clWindow;
     TColor ContentTextColor = clWindowText;
-    TColor ContentEvenColor = clWindow;     // rows of grids and tree lists
+    TColor ContentEvenColor = clWindow; // rows of grids and tree lists
     TColor ContentOddColor = clWindow;
     TColor BorderColor = clBtnShadow;
     TColor SeparatorColor = clBtnShadow;
     TColor SeparatorColorTo = clBtnHighlight;
-    TColor SizeGripAreaColor = clBtnFace;   // splitters
+    TColor SizeGripAreaColor = clBtnFace; // splitters
     TColor FormContentColor = clBtnFace;
     TColor FormContentTextColor = clWindowText;
-    TColor FooterTextColor = clWindowText;  // status bars
+    TColor FooterTextColor = clWindowText; // status bars
     // The navigation-pane header of a skin that has one: pane captions paint
     // with it instead of the header gradient.
     std::optional<TColor> NavPaneHeaderColor;

@@ -32,8 +32,7 @@ std::function<void(std::exception_ptr)> GExceptionHandler;
 // A form: a window, or a dialog or main window that is embedded in another one.
 bool IsForm(const QWidget* AWidget)
 {
-    return AWidget->isWindow() || qobject_cast<const QDialog*>(AWidget) ||
-           qobject_cast<const QMainWindow*>(AWidget);
+    return AWidget->isWindow() || qobject_cast<const QDialog*>(AWidget) || qobject_cast<const QMainWindow*>(AWidget);
 }
 
 // The text control behind a widget: a line edit, a plain or rich text edit,

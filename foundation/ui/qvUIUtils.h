@@ -72,8 +72,7 @@ public:
     // Switches a handler member off (ADisabled) or back on. Each handler keeps
     // its own stack, so switches of different handlers may be undone in any
     // order; switching on what was not switched off is a programming error.
-    template <class F>
-    static void DisableEvent(F& AEvent, bool ADisabled)
+    template <class F> static void DisableEvent(F& AEvent, bool ADisabled)
     {
         if (ADisabled)
             TqvEventSwitch::Disable(AEvent);
@@ -102,8 +101,7 @@ public:
     // Creates a form and stores it in AReference before its constructor runs,
     // so that code during construction can reach it; when the constructor
     // raises, AReference is cleared again and the error passes on.
-    template <class T, class... TArgs>
-    static T* CreateForm(T*& AReference, TArgs&&... AArgs)
+    template <class T, class... TArgs> static T* CreateForm(T*& AReference, TArgs&&... AArgs)
     {
         void* memory = ::operator new(sizeof(T));
         AReference = static_cast<T*>(memory);

@@ -37,10 +37,10 @@ TEST(qvEditWindowRules, ServesEditClassesAndTextEditsButNotTheExcludedOnes)
         {"TcxCustomInnerTextEdit", false, true}, // by its ending
         {"tmemo", false, true},                  // by the list, letter case ignored
         {"TEditControl", false, true},
-        {"TRVTableInplaceEdit", true, false},    // the rich-text table cell editor
+        {"TRVTableInplaceEdit", true, false}, // the rich-text table cell editor
         {"trvtableinplaceedit", true, false},
         {"QTreeView", false, false},
-        {"TNoteViewer", true, true},             // a text edit of another name
+        {"TNoteViewer", true, true}, // a text edit of another name
         {"", true, false},
     };
     for (const TCase& c : cases)

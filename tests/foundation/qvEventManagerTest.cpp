@@ -179,8 +179,8 @@ TEST(DataSetEventSuspension, PostsMadeInCodeRunNoHandlerAndEachSetGetsItsOwnBack
     people.SetAfterPost([&](TDataSet*) { log << QStringLiteral("people after"); });
     places.SetBeforePost([&](TDataSet*) { log << QStringLiteral("places before"); });
     {
-        auto peopleGuard = std::make_unique<TqvDataSetEventSuspension>(people, &TDataSet::BeforePost,
-                                                                       &TDataSet::SetBeforePost);
+        auto peopleGuard =
+            std::make_unique<TqvDataSetEventSuspension>(people, &TDataSet::BeforePost, &TDataSet::SetBeforePost);
         TqvDataSetEventSuspension placesGuard(places, &TDataSet::BeforePost, &TDataSet::SetBeforePost);
         {
             TqvDataSetEventSuspension nested(people, &TDataSet::BeforePost, &TDataSet::SetBeforePost);

@@ -11,10 +11,12 @@ TEST(qvFontText, WritesNameSizeStylesAndColour)
     TqvFontText plain{QStringLiteral("Segoe UI"), 8, {}, clWindowText};
     EXPECT_EQ(TqvFontText::Format(plain, true), QStringLiteral("\"Segoe UI\", 8, [], [clWindowText]"));
 
-    TqvFontText all{QStringLiteral("X"), 12,
+    TqvFontText all{QStringLiteral("X"),
+                    12,
                     {TFontStyle::fsStrikeOut, TFontStyle::fsUnderline, TFontStyle::fsItalic, TFontStyle::fsBold},
                     0x00102030};
-    EXPECT_EQ(TqvFontText::Format(all, true), QStringLiteral("\"X\", 12, [Bold|Italic|Underline|Strikeout], [$00102030]"));
+    EXPECT_EQ(TqvFontText::Format(all, true),
+              QStringLiteral("\"X\", 12, [Bold|Italic|Underline|Strikeout], [$00102030]"));
 }
 
 TEST(qvFontText, RoundTripsIncludingSystemAndHexadecimalColours)

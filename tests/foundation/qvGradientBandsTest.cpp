@@ -18,8 +18,8 @@ TEST(qvGradientBands, SplitsTheRectangleIntoOverlappingBandsOfStepColours)
 
 TEST(qvGradientBands, RunsLeftToRightAndCountsZeroStepsAsOne)
 {
-    const auto one = TqvGradientBands::Compute(clRed, clBlue, 0, QRect(0, 0, 50, 10),
-                                               TqvGradientDirection::gdFromLeftToRight);
+    const auto one =
+        TqvGradientBands::Compute(clRed, clBlue, 0, QRect(0, 0, 50, 10), TqvGradientDirection::gdFromLeftToRight);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0].Rect, QRect(0, 0, 51, 10));
     EXPECT_EQ(one[0].Color, clRed);

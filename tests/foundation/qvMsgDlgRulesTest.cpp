@@ -36,12 +36,18 @@ TEST(qvMsgDlgRules, ButtonsKeepTheirOrderNamesCaptionsAndResults)
         const char* Caption;
         TModalResult Result;
     } cases[] = {
-        {B::mbYes, "Yes", "&Yes", 6},          {B::mbNo, "No", "&No", 7},
-        {B::mbOK, "OK", "OK", 1},              {B::mbCancel, "Cancel", "Cancel", 2},
-        {B::mbAbort, "Abort", "&Abort", 3},    {B::mbRetry, "Retry", "&Retry", 4},
-        {B::mbIgnore, "Ignore", "&Ignore", 5}, {B::mbAll, "All", "&All", 12},
-        {B::mbNoToAll, "NoToAll", "N&o to All", 13}, {B::mbYesToAll, "YesToAll", "Yes to &All", 14},
-        {B::mbHelp, "Help", "&Help", 0},       {B::mbClose, "Close", "", 0},
+        {B::mbYes, "Yes", "&Yes", 6},
+        {B::mbNo, "No", "&No", 7},
+        {B::mbOK, "OK", "OK", 1},
+        {B::mbCancel, "Cancel", "Cancel", 2},
+        {B::mbAbort, "Abort", "&Abort", 3},
+        {B::mbRetry, "Retry", "&Retry", 4},
+        {B::mbIgnore, "Ignore", "&Ignore", 5},
+        {B::mbAll, "All", "&All", 12},
+        {B::mbNoToAll, "NoToAll", "N&o to All", 13},
+        {B::mbYesToAll, "YesToAll", "Yes to &All", 14},
+        {B::mbHelp, "Help", "&Help", 0},
+        {B::mbClose, "Close", "", 0},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TqvMsgDlgRules::ButtonName(c.Button), QString::fromLatin1(c.Name));
@@ -75,7 +81,7 @@ TEST(qvMsgDlgLayout, AShortMessageWithOnlyOKIsThreeHundredWideWithOKCentred)
     EXPECT_EQ(l.VertMargin, 16);
     EXPECT_EQ(l.HorzSpacing, 18); // MulDiv(10, 7, 4) = 17.5 rounded up
     EXPECT_EQ(l.VertSpacing, 20);
-    EXPECT_EQ(l.ButtonWidth, 88);  // MulDiv(50, 7, 4) = 87.5 rounded up
+    EXPECT_EQ(l.ButtonWidth, 88); // MulDiv(50, 7, 4) = 87.5 rounded up
     EXPECT_EQ(l.ButtonHeight, 28);
     ASSERT_EQ(l.ButtonRects.size(), 1);
     EXPECT_EQ(l.ButtonRects[0].left(), (300 - 88) / 2);

@@ -38,8 +38,7 @@ struct TMenuFixture : ::testing::Test {
         QApplication::setActiveWindow(&FWindow);
     }
     void TearDown() override { FMenu->tbxEditMenu()->hide(); }
-    template <class T>
-    T* Add()
+    template <class T> T* Add()
     {
         auto* widget = new T(&FWindow);
         FWindow.layout()->addWidget(widget);

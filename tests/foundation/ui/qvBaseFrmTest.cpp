@@ -181,7 +181,8 @@ TEST(qvBaseForm, LimitsTheDefaultFontHeightAndKnowsExtraInstances)
     struct TNameCase {
         const char* Name;
         bool Extra;
-    } names[] = {{"qvBaseForm", false}, {"qvBaseForm_2", true}, {"qvBaseForm_10", true}, {"Other_2", false}, {"", false}};
+    } names[] = {
+        {"qvBaseForm", false}, {"qvBaseForm_2", true}, {"qvBaseForm_10", true}, {"Other_2", false}, {"", false}};
     for (const TNameCase& c : names) {
         TqvBaseForm form;
         form.setObjectName(QString::fromLatin1(c.Name));

@@ -82,13 +82,12 @@ TEST(qvBusyForm, RunsAProcedurePerElementAndAdvancesTheBar)
     TqvScopedDialogAnswerer scope(&answerer);
     QStringList seen;
     QList<int> positions;
-    TqvBusyForm::Show<QString>(
-        nullptr, QStringLiteral("Copying"),
-        [&](const QString& AName) {
-            seen << AName;
-            positions << BarPosition();
-        },
-        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    TqvBusyForm::Show<QString>(nullptr, QStringLiteral("Copying"),
+                               [&](const QString& AName) {
+                                   seen << AName;
+                                   positions << BarPosition();
+                               },
+                               {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     EXPECT_EQ(seen, QStringList({"a", "b", "c"}));
     EXPECT_EQ(positions, QList<int>({0, 105, 211})); // before each element: thirds of 317
 }
@@ -121,7 +120,7 @@ TEST(qvBusyForm, TheUserCannotCloseTheBoxWhileItWorks)
     bool stillOpen = false;
     TqvBusyForm::Show(nullptr, QString(), [&] {
         TqvBusyForm* box = TqvBusyForm::Current();
-        box->close();                                  // the close command, Alt+F4
+        box->close(); // the close command, Alt+F4
         SendKey(box, Qt::Key_F4, Qt::AltModifier);
         SendKey(box, Qt::Key_Escape);
         stillOpen = box->isVisible();

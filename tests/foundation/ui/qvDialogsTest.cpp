@@ -51,16 +51,16 @@ TEST(qvMessageForm, AutoRunClosesWithOKWhenTheProcedureStopsRetrying)
     TAutoRunAnswerer answerer;
     TqvScopedDialogAnswerer scope(&answerer);
     int calls = 0;
-    const TModalResult result = MessageDlgWithAutoExec(
-        nullptr, QStringLiteral("Reconnecting..."), TMsgDlgType::mtInformation,
-        [&](TqvMessageForm* ASender, bool& ARetry, int& AWaitSeconds) {
-            EXPECT_TRUE(ASender != nullptr);
-            EXPECT_EQ(AWaitSeconds, 1); // every run starts with one second
-            ++calls;
-            ARetry = calls < 3;
-            AWaitSeconds = calls == 1 ? 0 : 5; // 0 is raised to 1 second
-        },
-        {});
+    const TModalResult result =
+        MessageDlgWithAutoExec(nullptr, QStringLiteral("Reconnecting..."), TMsgDlgType::mtInformation,
+                               [&](TqvMessageForm* ASender, bool& ARetry, int& AWaitSeconds) {
+                                   EXPECT_TRUE(ASender != nullptr);
+                                   EXPECT_EQ(AWaitSeconds, 1); // every run starts with one second
+                                   ++calls;
+                                   ARetry = calls < 3;
+                                   AWaitSeconds = calls == 1 ? 0 : 5; // 0 is raised to 1 second
+                               },
+                               {});
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(answerer.Intervals, QList<int>({1000, 5000, 5000}));
@@ -72,13 +72,12 @@ TEST(qvMessageForm, AutoRunKeepsAResultTheProcedureSetAndErrorsLeaveItRunning)
     {
         TAutoRunAnswerer answerer;
         TqvScopedDialogAnswerer scope(&answerer);
-        const TModalResult result = MessageDlgWithAutoExec(
-            nullptr, QStringLiteral("x"), TMsgDlgType::mtWarning,
-            [](TqvMessageForm* ASender, bool& ARetry, int&) {
-                ARetry = false;
-                ASender->SetModalResult(mrAbort);
-            },
-            {B::mbAbort});
+        const TModalResult result = MessageDlgWithAutoExec(nullptr, QStringLiteral("x"), TMsgDlgType::mtWarning,
+                                                           [](TqvMessageForm* ASender, bool& ARetry, int&) {
+                                                               ARetry = false;
+                                                               ASender->SetModalResult(mrAbort);
+                                                           },
+                                                           {B::mbAbort});
         EXPECT_EQ(result, mrAbort);
         EXPECT_TRUE(answerer.HasCloseBox);
     }
@@ -94,14 +93,13 @@ TEST(qvMessageForm, AutoRunKeepsAResultTheProcedureSetAndErrorsLeaveItRunning)
         TAutoRunAnswerer answerer(3);
         TqvScopedDialogAnswerer scope(&answerer);
         int calls = 0;
-        const TModalResult result = MessageDlgWithAutoExec(
-            nullptr, QStringLiteral("x"), TMsgDlgType::mtWarning,
-            [&](TqvMessageForm*, bool&, int& AWaitSeconds) {
-                ++calls;
-                AWaitSeconds = 2;
-                throw Exception(QStringLiteral("server down"));
-            },
-            {});
+        const TModalResult result = MessageDlgWithAutoExec(nullptr, QStringLiteral("x"), TMsgDlgType::mtWarning,
+                                                           [&](TqvMessageForm*, bool&, int& AWaitSeconds) {
+                                                               ++calls;
+                                                               AWaitSeconds = 2;
+                                                               throw Exception(QStringLiteral("server down"));
+                                                           },
+                                                           {});
         TUIUtils::SetExceptionHandler(nullptr);
         EXPECT_EQ(result, mrNone); // still open after three failed runs
         EXPECT_EQ(calls, 3);
@@ -227,9 +225,9 @@ TEST(qvMessageForm, CtrlCCopiesCaptionMessageAndButtons)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Organizer"));
     SendKey(form.get(), Qt::Key_C, Qt::ControlModifier);
     const QString divider = QString(27, QLatin1Char('-')) + QStringLiteral("\r\n");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              divider + QStringLiteral("Organizer\r\n") + divider + QStringLiteral("Save the changes?\r\n") + divider +
-                  QStringLiteral("Yes   No   \r\n") + divider);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), divider + QStringLiteral("Organizer\r\n") + divider +
+                                                        QStringLiteral("Save the changes?\r\n") + divider +
+                                                        QStringLiteral("Yes   No   \r\n") + divider);
 }
 
 TEST(qvMessageForm, IsKnownToTheMonitorWhileShowing)
@@ -374,8 +372,7 @@ TEST(CommonDialogs, TheFactoryGivesEachKindItsFilterExtensionAndOptions)
          "All Image Files (*.jpg *.jpeg *.gif *.png *.bmp *.ico *.emf *.wmf)", "", false},
         {TDialogFactory::CreateOpenTextFileDialog(&owner), "Text Files (*.txt)", "txt", false},
         {TDialogFactory::CreateOpenSoundFileDialog(&owner), "All Music Files (*.wav *.mp3 *.wma)", "wav", false},
-        {TDialogFactory::CreateOpenRichViewSupportedFileDialog(&owner), "Rich Text Format Files (*.rtf)", "rtf",
-         false},
+        {TDialogFactory::CreateOpenRichViewSupportedFileDialog(&owner), "Rich Text Format Files (*.rtf)", "rtf", false},
         {TDialogFactory::CreateSaveAsDialog(&owner), "All Files (*)", "", true},
         {TDialogFactory::CreateSaveCSVFileDialog(&owner), "Comma Separated Files (*.csv *.txt)", "csv", true},
         {TDialogFactory::CreateSaveHtmlFileDialog(&owner), "HTML Files (*.htm *.html)", "htm", true},

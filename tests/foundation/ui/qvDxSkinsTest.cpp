@@ -117,7 +117,8 @@ TEST_F(TSkinTest, ASkinReachesNestedPanelsAndIsRemembered)
     TQvDxSkins::SetActiveSkin(QStringLiteral("Blue"));
     EXPECT_EQ(skinMessages, 1);
     EXPECT_EQ(TQvDxSkins::CurrentSkinName(), QStringLiteral("Blue"));
-    EXPECT_EQ(TIniFile(TQvDxSkins::SkinChoiceFileName()).ReadString(QStringLiteral("General"), QStringLiteral("Skin"), QString()),
+    EXPECT_EQ(TIniFile(TQvDxSkins::SkinChoiceFileName())
+                  .ReadString(QStringLiteral("General"), QStringLiteral("Skin"), QString()),
               QStringLiteral("Blue"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(QStringLiteral("#dfe8f6")));
     EXPECT_EQ(panel->GradientColorStart(), RGB(0xe3, 0xec, 0xf8));
@@ -160,7 +161,8 @@ TEST_F(TSkinTest, TheShippedSkinsLoad)
         const TqvSkin skin = TqvSkin::LoadFromFile(shipped + QLatin1Char('/') + name + QStringLiteral(".skn"));
         EXPECT_EQ(skin.Name, name);
     }
-    EXPECT_EQ(TIniFile(shipped + QStringLiteral("/Skins.ini")).ReadString(QStringLiteral("General"), QStringLiteral("DefaultSkin"), QString()),
+    EXPECT_EQ(TIniFile(shipped + QStringLiteral("/Skins.ini"))
+                  .ReadString(QStringLiteral("General"), QStringLiteral("DefaultSkin"), QString()),
               QStringLiteral("Office Blue"));
     EXPECT_FALSE(TqvSkin::LoadFromFile(shipped + QStringLiteral("/Office Blue.skn")).StyleSheet.isEmpty());
 }
@@ -194,7 +196,7 @@ TEST_F(TSkinTest, SectionPanelsAndSeparatorsPaintInTheSkinsColours)
     TQvPanel panel;
     panel.SetOffice2003SectionStyle(true);
     EXPECT_EQ(panel.GetFontColor(), RGB(0xe6, 0xe6, 0xe6)); // the content text of the palette
-    panel.SetGradientColorStart(clRed);                      // the style's colour wins
+    panel.SetGradientColorStart(clRed);                     // the style's colour wins
     EXPECT_EQ(panel.GradientColorStart(), TqvOfficeColors::GetSectionColor());
     panel.SetOffice2003SectionStyle(false);
     panel.SetNoSkin(true);

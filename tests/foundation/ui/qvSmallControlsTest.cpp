@@ -80,8 +80,8 @@ void Press(QWidget* AViewport, const QPoint& APos)
     QMouseEvent press(QEvent::MouseButtonPress, APos, AViewport->mapToGlobal(APos), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(AViewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, APos, AViewport->mapToGlobal(APos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, APos, AViewport->mapToGlobal(APos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(AViewport, &release);
 }
 
@@ -220,7 +220,7 @@ TEST(qvDxBarUtils, StripsHotKeysOfCaptionButtonsAndGivesThemBack)
 {
     QToolBar bar;
     bar.setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QAction* save = bar.addAction(QStringLiteral("&Save"));                    // no image: shows its caption
+    QAction* save = bar.addAction(QStringLiteral("&Save"));                           // no image: shows its caption
     QAction* print = bar.addAction(QIcon(QPixmap(16, 16)), QStringLiteral("&Print")); // glyph only
     auto* saveButton = qobject_cast<QToolButton*>(bar.widgetForAction(save));
     auto* printButton = qobject_cast<QToolButton*>(bar.widgetForAction(print));
@@ -235,7 +235,8 @@ TEST(qvDxBarUtils, StripsHotKeysOfCaptionButtonsAndGivesThemBack)
     struct TCase {
         const char* Caption;
         const char* Stripped;
-    } cases[] = {{"&Save", "Save"}, {"Save && Close", "Save & Close"}, {"E&xit", "Exit"}, {"Plain", "Plain"}, {"End&", "End"}};
+    } cases[] = {
+        {"&Save", "Save"}, {"Save && Close", "Save & Close"}, {"E&xit", "Exit"}, {"Plain", "Plain"}, {"End&", "End"}};
     for (const TCase& c : cases)
         EXPECT_EQ(TqvDxBarUtils::StripHotKeyText(QString::fromLatin1(c.Caption)), QString::fromLatin1(c.Stripped));
 
