@@ -364,6 +364,12 @@ void TqvBaseForm::keyPressEvent(QKeyEvent* AEvent)
         AEvent->accept();
         return;
     }
+    // Escape and Enter close or confirm a dialog window; a form embedded in
+    // another one (a page of the main window) passes them on instead
+    if (!isWindow()) {
+        QWidget::keyPressEvent(AEvent);
+        return;
+    }
     QDialog::keyPressEvent(AEvent);
 }
 

@@ -295,6 +295,36 @@ TEST(qvBaseForm, ActionsOfAFrameFireOnlyWhileItsFormIsActive)
     EXPECT_EQ(frameFired, 1);
 }
 
+TEST(qvBaseForm, EscapeClosesADialogButNotAFormEmbeddedInAnother)
+{
+    QWidget host; // a main window
+    auto* page = new TqvBaseForm(&host);
+    page->setWindowFlags(Qt::Widget);
+    host.show();
+    page->show();
+    SendKey(page, Qt::Key_Escape);
+    EXPECT_TRUE(page->isVisible());
+    TqvBaseForm dialog;
+    dialog.show();
+    SendKey(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(qvBaseForm, ThePercentageChosenAfterStartWaitsForTheNextStart)
+{
+    const int start = TqvBaseForm::StartDpiPercent();
+    const int before = TqvBaseForm::AppDpiPercent();
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    TqvBaseForm::SetInitialAppDpiPercent(150); // the application object exists already
+    EXPECT_EQ(TqvBaseForm::AppDpiPercent(), 150);
+    EXPECT_EQ(TqvBaseForm::StartDpiPercent(), start);
+    EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), factor);
+    TqvBaseForm form;
+    EXPECT_EQ(form.PixelsPerInch(), 96);
+    EXPECT_EQ(form.DpiPercent(), 150);
+    TqvBaseForm::SetInitialAppDpiPercent(before);
+}
+
 TEST(qvBaseForm, WheelEventsOverOtherControlsAreReported)
 {
     TCountingForm form;
