@@ -441,3 +441,23 @@ TEST(CommonDialogs, AFolderThatDoesNotExistIsNotPreselected)
     EXPECT_EQ(offered, dir.Path());
     EXPECT_EQ(folder, dir.Path());
 }
+
+TEST(ModalFormMonitor, CountsEveryModalWindowWhateverItsClass)
+{
+    TModalFormMonitor* monitor = TModalFormMonitor::Sole();
+    int begins = 0, ends = 0;
+    QObject::connect(monitor, &TqvApplicationEvents::ModalBegin, [&] { ++begins; });
+    QObject::connect(monitor, &TqvApplicationEvents::ModalEnd, [&] { ++ends; });
+    EXPECT_FALSE(monitor->HasShowingModalForm());
+    bool during = false;
+    WhenModalShows([&](QWidget* AModal) {
+        during = monitor->HasShowingModalForm() && monitor->HasCurrDialogWindow();
+        static_cast<QDialog*>(AModal)->accept();
+    });
+    QDialog plain; // not a form of the library
+    plain.exec();
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(monitor->HasShowingModalForm());
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+}
