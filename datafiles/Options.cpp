@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "AppInfo.h"
+#include "Exception.h"
 #include "FormBounds.h"
 #include "Local.h"
 #include "SettingsIniFiles.h"
@@ -699,6 +700,29 @@ int32_t TOptions::TaskWorkingMinutesPerWeek() const
 void TOptions::SetTaskWorkingMinutesPerWeek(int32_t AValue)
 {
     TSettingsValues::WriteInt64(*FIniFile, QStringLiteral("Task"), QStringLiteral("TaskWorkingMinutesPerWeek"), AValue);
+}
+
+// ---------------------------------------------------------------------------
+// Sticky notes
+
+TColor TOptions::DefaultStickyNoteBackColor() const
+{
+    constexpr TColor lightYellow = static_cast<TColor>(0x0099FFFF);
+    const QString text =
+        FIniFile->ReadString(QStringLiteral("StickyNote"), QStringLiteral("DefaultStickyNoteBackColor"), QString());
+    if (text.trimmed().isEmpty())
+        return lightYellow;
+    try {
+        return StringToColor(text.trimmed());
+    } catch (const EConvertError&) {
+        return lightYellow;
+    }
+}
+
+void TOptions::SetDefaultStickyNoteBackColor(TColor AValue)
+{
+    FIniFile->WriteString(QStringLiteral("StickyNote"), QStringLiteral("DefaultStickyNoteBackColor"),
+                          ColorToString(AValue));
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // On a removable drive the file is held in memory and written by Save, and only
 // when its text changed; elsewhere every write reaches the file at once.
 
+#include "Graphics.h"
 #include "IniFiles.h"
 #include "OptionTypes.h"
 #include "OptionsInterfaces.h"
@@ -33,6 +34,7 @@
 #include <memory>
 
 class QWidget;
+struct TqvFont;
 
 // A Boolean, integer or text setting whose key is its property's name.
 #define XO_OPTION_BOOL(AName, ASection, ADefault)                                                                      \
@@ -164,6 +166,28 @@ public:
     XO_OPTION_STR(RecordDetailsFontString, "Font", "RecordDetailsFont", QString())
     XO_OPTION_STR(ReminderListFontString, "Font", "ReminderListFont", QString())
     XO_OPTION_STR(CalendarFontString, "Font", "CalendarFont", QString())
+    // Font objects, built in the datafiles_ui library (ui/OptionsForms.cpp). The
+    // getters of the comment, note, diary and sticky-note fonts give the font the
+    // system font and then the stored text when there is one; the setters store
+    // the font's text with its colour. The folder, record list, record details,
+    // reminder list and calendar fonts are stored but not applied: the font-size
+    // level sizes those areas, so their getters leave the font as it is.
+    void GetDefaultCommentFont(TqvFont& AFont) const;
+    void SetDefaultCommentFont(const TqvFont& AFont);
+    void GetDefaultNoteFont(TqvFont& AFont) const;
+    void SetDefaultNoteFont(const TqvFont& AFont);
+    void GetDefaultDiaryFont(TqvFont& AFont) const;
+    void SetDefaultDiaryFont(const TqvFont& AFont);
+    void GetFolderFont(TqvFont& AFont) const;
+    void SetFolderFont(const TqvFont& AFont);
+    void GetRecordListFont(TqvFont& AFont) const;
+    void SetRecordListFont(const TqvFont& AFont);
+    void GetRecordDetailsFont(TqvFont& AFont) const;
+    void SetRecordDetailsFont(const TqvFont& AFont);
+    void GetReminderListFont(TqvFont& AFont) const;
+    void SetReminderListFont(const TqvFont& AFont);
+    void GetCalendarFont(TqvFont& AFont) const;
+    void SetCalendarFont(const TqvFont& AFont);
 
     // ---- Contact (defaults from the locale unless stated)
     QString DefaultCountry() const;
@@ -271,7 +295,12 @@ public:
     void SetTaskWorkingMinutesPerWeek(int32_t AValue);
 
     // ---- Sticky notes and reminders
+    // A light yellow ($0099FFFF) when missing, empty or no colour.
+    TColor DefaultStickyNoteBackColor() const;
+    void SetDefaultStickyNoteBackColor(TColor AValue);
     XO_OPTION_STR(DefaultStickyNoteFontString, "StickyNote", "DefaultStickyNoteFont", QString())
+    void GetDefaultStickyNoteFont(TqvFont& AFont) const;
+    void SetDefaultStickyNoteFont(const TqvFont& AFont);
     XO_OPTION_INT(ReminderSnoozeMinutes, "Reminder", 5)
     XO_OPTION_BOOL(RemindersWindowAlwaysOnTop, "Reminder", false)
 

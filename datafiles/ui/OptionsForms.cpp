@@ -1,8 +1,9 @@
 // The widget side of the user options: window bounds stored and restored
-// through the plain arithmetic of FormBounds.
+// through the plain arithmetic of FormBounds, and fonts.
 
 #include "FormBounds.h"
 #include "Options.h"
+#include "qvFontUtils.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +22,14 @@ bool IsSizeable(const QWidget* AForm)
 {
     return AForm->minimumSize() != AForm->maximumSize() &&
            !AForm->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+// The system font, then the stored text when there is one.
+void ApplyStoredFont(const QString& AText, TqvFont& AFont)
+{
+    TFontUtils::AssignSystemFontTo(AFont.Font);
+    if (!AText.isEmpty())
+        TFontUtils::StringToFont(AText, AFont, true);
 }
 
 QScreen* ScreenOf(const QWidget* AForm)
@@ -71,4 +80,82 @@ void TOptions::LoadFormBoundsByOptions(QWidget* AForm, bool AIsMainForm)
     }
     if (stored.WindowState == TFormBounds::wsMaximized || (AIsMainForm && !stored.HasBounds()))
         AForm->setWindowState(AForm->windowState() | Qt::WindowMaximized);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+void TOptions::GetDefaultCommentFont(TqvFont& AFont) const
+{
+    ApplyStoredFont(DefaultCommentFontString(), AFont);
+}
+
+void TOptions::SetDefaultCommentFont(const TqvFont& AFont)
+{
+    SetDefaultCommentFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetDefaultNoteFont(TqvFont& AFont) const
+{
+    ApplyStoredFont(DefaultNoteFontString(), AFont);
+}
+
+void TOptions::SetDefaultNoteFont(const TqvFont& AFont)
+{
+    SetDefaultNoteFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetDefaultDiaryFont(TqvFont& AFont) const
+{
+    ApplyStoredFont(DefaultDiaryFontString(), AFont);
+}
+
+void TOptions::SetDefaultDiaryFont(const TqvFont& AFont)
+{
+    SetDefaultDiaryFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetDefaultStickyNoteFont(TqvFont& AFont) const
+{
+    ApplyStoredFont(DefaultStickyNoteFontString(), AFont);
+}
+
+void TOptions::SetDefaultStickyNoteFont(const TqvFont& AFont)
+{
+    SetDefaultStickyNoteFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetFolderFont(TqvFont&) const {}
+
+void TOptions::SetFolderFont(const TqvFont& AFont)
+{
+    SetFolderFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetRecordListFont(TqvFont&) const {}
+
+void TOptions::SetRecordListFont(const TqvFont& AFont)
+{
+    SetRecordListFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetRecordDetailsFont(TqvFont&) const {}
+
+void TOptions::SetRecordDetailsFont(const TqvFont& AFont)
+{
+    SetRecordDetailsFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetReminderListFont(TqvFont&) const {}
+
+void TOptions::SetReminderListFont(const TqvFont& AFont)
+{
+    SetReminderListFontString(TFontUtils::FontToString(AFont, true));
+}
+
+void TOptions::GetCalendarFont(TqvFont&) const {}
+
+void TOptions::SetCalendarFont(const TqvFont& AFont)
+{
+    SetCalendarFontString(TFontUtils::FontToString(AFont, true));
 }

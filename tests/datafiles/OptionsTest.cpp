@@ -425,6 +425,25 @@ TEST_F(TOptionsTest, SmallSettingsRoundTrip)
     EXPECT_TRUE(read.IncludeSpecialCharacters);
 }
 
+TEST_F(TOptionsTest, TheStickyNoteColourFallsBackToLightYellow)
+{
+    const TColor lightYellow = 0x0099FFFF;
+    struct TCase {
+        const char* Stored;
+        TColor Expected;
+    } cases[] = {{nullptr, lightYellow},    {"", lightYellow},          {"clRed", clRed},
+                 {"$00FF8040", 0x00FF8040}, {"no colour", lightYellow}, {"$XYZ", lightYellow}};
+    for (const TCase& c : cases) {
+        WriteOptions(c.Stored ? QByteArray("[StickyNote]\nDefaultStickyNoteBackColor=") + c.Stored + "\n"
+                              : QByteArray());
+        EXPECT_EQ(OpenOptions()->DefaultStickyNoteBackColor(), c.Expected) << (c.Stored ? c.Stored : "missing");
+    }
+    auto options = OpenOptions();
+    options->SetDefaultStickyNoteBackColor(clYellow);
+    EXPECT_EQ(Stored("StickyNote", "DefaultStickyNoteBackColor"), QStringLiteral("clYellow"));
+    EXPECT_EQ(options->DefaultStickyNoteBackColor(), clYellow);
+}
+
 TEST_F(TOptionsTest, ASoundOfTheProgramsSoundFolderIsStoredByItsName)
 {
     auto options = OpenOptions();

@@ -1,0 +1,64 @@
+#include "Options.h"
+#include "qvFontUtils.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TOptionsFontsTest : public ::testing::Test {
+protected:
+    QString Stored(const QString& AKey) const
+    {
+        return FOptions.IniFile().ReadString(QStringLiteral("Font"), AKey, QStringLiteral("<missing>"));
+    }
+
+    TTestDir FDir;
+    TOptions FOptions{FDir.FilePath(QStringLiteral("options.ini")), false};
+};
+
+TEST_F(TOptionsFontsTest, DefaultFontsAreTheSystemFontUntilOneIsStored)
+{
+    QFont system;
+    TFontUtils::AssignSystemFontTo(system);
+    TqvFont font;
+    font.Font = QFont(QStringLiteral("Some Other"), 31);
+    FOptions.GetDefaultCommentFont(font);
+    EXPECT_EQ(font.Font.family(), system.family());
+
+    TqvFont chosen;
+    chosen.Font = QFont(QStringLiteral("DejaVu Serif"), 13);
+    chosen.Font.setBold(true);
+    chosen.Color = clNavy;
+    FOptions.SetDefaultNoteFont(chosen);
+    EXPECT_EQ(Stored(QStringLiteral("DefaultNoteFont")), TFontUtils::FontToString(chosen, true));
+    TqvFont read;
+    FOptions.GetDefaultNoteFont(read);
+    EXPECT_EQ(read.Font.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(read.Font.pointSize(), 13);
+    EXPECT_TRUE(read.Font.bold());
+    EXPECT_EQ(read.Color, clNavy);
+
+    FOptions.SetDefaultStickyNoteFont(chosen);
+    TqvFont sticky;
+    FOptions.GetDefaultStickyNoteFont(sticky);
+    EXPECT_EQ(sticky.Color, clNavy);
+}
+
+TEST_F(TOptionsFontsTest, AreaFontsAreStoredButTheLevelSizesTheAreas)
+{
+    TqvFont chosen;
+    chosen.Font = QFont(QStringLiteral("DejaVu Sans"), 15);
+    FOptions.SetRecordListFont(chosen);
+    EXPECT_EQ(Stored(QStringLiteral("RecordListFont")), TFontUtils::FontToString(chosen, true));
+    TqvFont font;
+    font.Font = QFont(QStringLiteral("Untouched"), 9);
+    FOptions.GetRecordListFont(font);
+    EXPECT_EQ(font.Font.family(), QStringLiteral("Untouched"));
+    EXPECT_EQ(font.Font.pointSize(), 9);
+}
+
+} // namespace
