@@ -34,6 +34,8 @@ void CopyValue(const QVariant& AValue, TField* ADest)
 void CopyValuesByName(TDataSet* ASource, TDataSet* ADest)
 {
     for (TField* dest : ADest->Fields()) {
+        if (dest->ReadOnly())
+            continue;
         TField* source = ASource->FindField(dest->FieldName());
         if (!source)
             continue;
@@ -44,8 +46,20 @@ void CopyValuesByName(TDataSet* ASource, TDataSet* ADest)
     }
 }
 
+// Same field names at the same positions: the rows can be copied field by field.
+bool SameStructure(TDataSet* A, TDataSet* B)
+{
+    if (A->FieldCount() != B->FieldCount())
+        return false;
+    for (int i = 0; i < A->FieldCount(); ++i)
+        if (A->Fields()[i]->FieldName().compare(B->Fields()[i]->FieldName(), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
 // Whether the field was changed since its row was loaded: a blob when its content
-// was written, any other field when its value differs from the old one or was written.
+// was written, any other field when its value differs from the old one or was
+// written.
 bool ChangedInSource(const TField* AField, const QVariant& AValue)
 {
     if (AField->Modified())
@@ -138,13 +152,17 @@ void TDataMapper::CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSe
 
 void TDataMapper::CopyDataHolder(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields)
 {
-    if (ASource->FieldCount() != ADest->FieldCount()) {
+    // Equal counts alone do not make equal rows (a view may order its columns
+    // otherwise): only the same names at the same places are copied by position.
+    if (!SameStructure(ASource, ADest)) {
         CopyValuesByName(ASource, ADest);
         return;
     }
     for (int i = 0; i < ASource->FieldCount(); ++i) {
         TField* source = ASource->Fields()[i];
         TField* dest = ADest->Fields()[i];
+        if (dest->ReadOnly())
+            continue; // a computed column takes no value
         const QVariant value = source->Value();
         if (SameSetValues(value, dest->Value()))
             continue;

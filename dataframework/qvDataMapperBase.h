@@ -63,12 +63,13 @@ public:
     static IDataMapperSourcePtr GetDataMapper(TDomainClass AClass);
 
     // Copies the current row of ASource into the current row of ADest (which
-    // must be editing). With different field counts the values are copied by
-    // field name. Otherwise field by field: a field whose two values are equal
+    // must be editing). Unless both have the same fields in the same order, the
+    // values are copied by field name. Otherwise field by field: a field whose two values are equal
     // and not null is skipped; with ACopyOnlyModifedFields also a field that was
     // not changed in the source (a blob not written since editing began, any
     // other field whose value equals its old value and was not written); a null
-    // source clears the field.
+    // source clears the field. Read-only fields of ADest (computed columns) are
+    // left alone.
     static void CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
                                bool ACopyOnlyModifedFields);
     static void CopyDataHolder(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields);

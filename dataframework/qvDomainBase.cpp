@@ -313,6 +313,7 @@ void TDomainObject::ConstructCopy(TDomainObject* ASource, bool AOnline)
 {
     if (!ASource)
         throw EArgumentException(QStringLiteral("A domain object is copied from another one"));
+    ASource->GoToOriginalRow(); // the copy is made of the source's own row
     ConstructOnHolder(ASource->DataHolder(), true, AOnline, false, false, NullID);
     CopyOtherInfo(ASource);
 }

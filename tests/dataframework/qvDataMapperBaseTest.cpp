@@ -298,9 +298,23 @@ TEST_F(DataMapperTest, CopyDataHolderRules)
     EXPECT_TRUE(dest->FieldByName(QStringLiteral("C_Count")).IsNull()); // written: the null clears
     EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Data")).AsBytes(), QByteArray("blob"));
     EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("dest"));
-    // All fields: every differing value is copied.
+    // All fields: every differing value is copied, except into read-only
+    // (computed) fields.
+    dest->FieldByName(QStringLiteral("C_Note")).SetReadOnly(true);
+    source->FieldByName(QStringLiteral("C_Note")).SetAsString(QStringLiteral("computed elsewhere"));
     TDataMapper::CopyDataHolder(source, dest, false);
     EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("source"));
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Note")).AsString(), QString());
+
+    // Same count, other order: by name, never by position.
+    TMemDataSet swapped;
+    for (int i : {1, 0, 2, 3, 4, 5})
+        swapped.FieldDefs().Add(TestItemFieldDefs()[i].Name(), TestItemFieldDefs()[i].DataType());
+    swapped.CreateDataSet();
+    swapped.Insert();
+    TDataMapper::CopyDataHolder(source->DataSet(), &swapped, false);
+    EXPECT_EQ(swapped.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("source"));
+    EXPECT_EQ(swapped.FieldByName(QStringLiteral("C_ID")).AsInteger(), 1);
 }
 
 } // namespace

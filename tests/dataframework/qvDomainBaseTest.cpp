@@ -293,6 +293,14 @@ TEST_F(DomainObjectTest, ObjectWithAnOriginalKeyReadsItsOwnRowAfterTheCursorMove
     EXPECT_EQ(grid->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("one"));
     EXPECT_EQ(item->Name(), QStringLiteral("zwei"));
 
+    // A copy is made of the object's own stored row, wherever the cursor is.
+    Env.AddItem(1, QStringLiteral("stored one"));
+    Env.AddItem(2, QStringLiteral("stored two"));
+    grid->First();
+    auto copy = TTestItem::Create(item.get(), false);
+    EXPECT_EQ(copy->Key(), 2);
+    EXPECT_EQ(copy->Name(), QStringLiteral("stored two"));
+
     // When its row is gone, the object reads and writes no other row.
     grid->DataSet()->Delete();
     grid->First();
