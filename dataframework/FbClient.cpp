@@ -4,6 +4,9 @@
 #include "DateTimeCore.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <cstring>
@@ -257,9 +260,33 @@ void TFbThrowStatus::checkException(TFbThrowStatus* AStatus)
 
 // --- entry points ---------------------------------------------------------------
 
+namespace {
+
+// The engine keeps its lock files in FIREBIRD_LOCK; its default folder belongs to
+// whoever made it first, so a program run by another user could not open any
+// file. Unless set, the user's own runtime folder holds them.
+void PrepareEngineEnvironment()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        return;
+    const QString dir = base + QStringLiteral("/corvellan-firebird-lock");
+    if (QDir().mkpath(dir))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+}
+
+} // namespace
+
 IMaster* TFb::Master()
 {
-    static IMaster* master = fb_get_master_interface();
+    static IMaster* master = [] {
+        PrepareEngineEnvironment();
+        return fb_get_master_interface();
+    }();
     return master;
 }
 
@@ -319,7 +346,8 @@ TFbParamBlock::TFbParamBlock(unsigned AKind) : FBuilder(TFb::Util()->getXpbBuild
 
 TFbParamBlock::~TFbParamBlock()
 {
-    FBuilder->dispose();
+    if (FBuilder)
+        FBuilder->dispose();
 }
 
 TFbParamBlock& TFbParamBlock::Tag(unsigned char ATag)

@@ -74,6 +74,7 @@ public:
     ~TFbParamBlock();
     TFbParamBlock(const TFbParamBlock&) = delete;
     TFbParamBlock& operator=(const TFbParamBlock&) = delete;
+    TFbParamBlock(TFbParamBlock&& AOther) noexcept : FBuilder(AOther.FBuilder) { AOther.FBuilder = nullptr; }
 
     TFbParamBlock& Tag(unsigned char ATag);
     TFbParamBlock& Int(unsigned char ATag, int AValue);

@@ -176,7 +176,7 @@ TTypeKind TypeKindOf(const QMetaProperty& AProperty)
         return TTypeKind::tkEnumeration;
     if (IsObjectPointer(type))
         return TTypeKind::tkClass;
-    if (type == QMetaType::fromType<TPublishedMethod>())
+    if (type == QMetaType::fromType<TMethod>())
         return TTypeKind::tkMethod;
     if (type.flags() & QMetaType::IsPointer)
         return TTypeKind::tkPointer;
@@ -309,13 +309,13 @@ QObject* TPublishedPropItem::GetAsObject(const QMetaObject* AMinClass) const
     return object;
 }
 
-TPublishedMethod TPublishedPropItem::GetAsMethod() const
+TMethod TPublishedPropItem::GetAsMethod() const
 {
     RequireKind({TTypeKind::tkMethod}, "a method");
-    return FPropInfo.read(FObject).value<TPublishedMethod>();
+    return FPropInfo.read(FObject).value<TMethod>();
 }
 
-void TPublishedPropItem::SetAsMethod(const TPublishedMethod& AValue)
+void TPublishedPropItem::SetAsMethod(const TMethod& AValue)
 {
     RequireKind({TTypeKind::tkMethod}, "a method");
     Write(QVariant::fromValue(AValue));
@@ -497,10 +497,10 @@ bool TTypInfoUtils::DeepGetVariantProp(QObject* AInstance, const QString& APropN
                    });
 }
 
-bool TTypInfoUtils::DeepGetMethodProp(QObject* AInstance, const QString& APropName, TPublishedMethod& APropValue)
+bool TTypInfoUtils::DeepGetMethodProp(QObject* AInstance, const QString& APropName, TMethod& APropValue)
 {
     return DeepGet(AInstance, APropName, {TTypeKind::tkMethod}, APropValue,
-                   [](TPublishedPropItem& AItem, TPublishedMethod& AValue) {
+                   [](TPublishedPropItem& AItem, TMethod& AValue) {
                        AValue = AItem.GetAsMethod();
                        return true;
                    });

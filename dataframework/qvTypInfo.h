@@ -5,6 +5,7 @@
 // without the properties of QObject itself.
 
 #include "Exception.h"
+#include "Method.h"
 
 #include <QMetaProperty>
 #include <QObject>
@@ -82,9 +83,8 @@ inline constexpr TTypeKinds tkProperties =
     TTypeKinds::Any() - TTypeKinds{TTypeKind::tkMethod, TTypeKind::tkUnknown, TTypeKind::tkArray,
                                    TTypeKind::tkRecord, TTypeKind::tkInterface};
 
-// The value of a method-typed property: a callback without arguments.
-using TPublishedMethod = std::function<void()>;
-Q_DECLARE_METATYPE(TPublishedMethod)
+// A method-typed property holds a TMethod (an identified callback).
+Q_DECLARE_METATYPE(TMethod)
 
 // A property that does not exist, or a value of the wrong kind for it.
 class EPropertyError : public Exception {
@@ -125,8 +125,8 @@ public:
 
     int64_t GetAsOrd() const;
     void SetAsOrd(int64_t AValue);
-    TPublishedMethod GetAsMethod() const;
-    void SetAsMethod(const TPublishedMethod& AValue);
+    TMethod GetAsMethod() const;
+    void SetAsMethod(const TMethod& AValue);
     QVariant GetAsVariant() const;
     void SetAsVariant(const QVariant& AValue);
     // The object when it is of AMinClass (or derived from it), else nullptr.
@@ -179,7 +179,7 @@ public:
     static bool DeepGetFloatProp(QObject* AInstance, const QString& APropName, double& APropValue);
     static bool DeepGetStrProp(QObject* AInstance, const QString& APropName, QString& APropValue);
     static bool DeepGetVariantProp(QObject* AInstance, const QString& APropName, QVariant& APropValue);
-    static bool DeepGetMethodProp(QObject* AInstance, const QString& APropName, TPublishedMethod& APropValue);
+    static bool DeepGetMethodProp(QObject* AInstance, const QString& APropName, TMethod& APropValue);
     static bool DeepGetObjectProp(QObject* AInstance, const QString& APropName, QObject*& APropValue,
                                   const QMetaObject* AMinClass);
 

@@ -1,0 +1,247 @@
+#pragma once
+
+// The Firebird connection: the database file of every current data file, opened
+// with the embedded engine for a local path or on a server for
+// "server[/port]:path".
+//
+// Transactions: a long-lived read transaction (read committed, read only) for
+// data sets opened outside an update transaction, and the update transaction on
+// which every write runs; nested BeginTrans levels are save points "sp0", "sp1", ...
+//
+// Query results are TqvFIBDataSets holding every row of the result in memory:
+// readers are read-only, offline sets keep their edits in memory, online sets
+// write each post back with a generated INSERT, an UPDATE of the changed columns
+// or a DELETE for one update table and its key columns.
+//
+// A lost connection (the server went away, the attachment was killed) shows the
+// lost-connection prompt, which tries to reconnect. After a reconnect the
+// interrupted operation raises its error to its caller (its transaction died
+// with the old attachment); only a read outside an update transaction is run
+// again. When the user gives up, the message is shown and the terminator ends
+// the program with a non-zero exit code.
+
+#include "StringList.h"
+#include "qvConnection.h"
+#include "qvFIBDatabase.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class TqvFIBConnection;
+
+// The prompt shown while a lost connection is being re-established.
+class IqvLostConnectionPrompt {
+public:
+    virtual ~IqvLostConnectionPrompt() = default;
+    // Shows AText with a single Abort button; calls ATryReconnect 100 ms after it
+    // appears and then every 10 seconds until it succeeds (answer true) or the
+    // user presses Abort (answer false).
+    virtual bool WaitForReconnect(const QString& AText, const std::function<bool()>& ATryReconnect) = 0;
+    // The information box shown before the program ends.
+    virtual void ShowLostConnectionMessage(const QString& AText) = 0;
+};
+
+// Ends the program at once with the exit code, without the usual shutdown.
+using TqvTerminator = std::function<void(int AExitCode)>;
+
+// A query result of the Firebird connection.
+class TqvFIBDataSet : public TDataSet {
+public:
+    explicit TqvFIBDataSet(TqvFIBConnection* AConnection);
+    ~TqvFIBDataSet() override;
+
+    const QString& SelectSQL() const { return FSelectSQL; }
+    // Takes effect at the next Open.
+    void SetSelectSQL(const QString& AValue) { FSelectSQL = AValue; }
+    // The table that posts are written to; empty for none.
+    const QString& UpdateTableName() const { return FUpdateTableName; }
+    void SetUpdateTableName(const QString& AValue) { FUpdateTableName = AValue; }
+    const QStringList& KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const QStringList& AValue) { FKeyFields = AValue; }
+    // True for an offline copy: posts and deletes stay in memory.
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool AValue) { FCachedUpdates = AValue; }
+
+    // While tracking, FieldValueChanged tells which fields were written since
+    // the current row was entered for editing (emptied by post, cancel, delete,
+    // insert and scrolling, since they end the edit).
+    bool TrackFieldValueChanges() const { return FTrackFieldValueChanges; }
+    void SetTrackFieldValueChanges(bool AValue) { FTrackFieldValueChanges = AValue; }
+    // A field's own change handler reports the change with NotifyFieldChange.
+    void RecordFieldChange(TField* AField);
+    void NotifyFieldChange(TField* AField);
+    bool FieldValueChanged(const TField* AField) const;
+
+    // Reads the rows again from the database; the sort order is kept.
+    void FullRefresh();
+    // Gives back the prepared write statements (before DDL, after a reconnect).
+    void FreeStatements() noexcept;
+
+protected:
+    void InternalOpen() override;
+    bool FetchRow() override;
+    void ApplyPost(TUpdateKind AKind, TConstRowCells AOldRow, TRowCells ANewRow) override;
+    void ApplyDelete(TConstRowCells ARow) override;
+    void InternalClose() override;
+
+private:
+    friend class TqvFIBConnection;
+    struct TOrigin {
+        QString Relation;
+        QString Column;
+    };
+    struct TPending;
+    struct TCachedStatement;
+
+    TqvFIBConnection* Connection() const;
+    // The connection, when it is still open on the database this set was read from.
+    TqvFIBConnection* CheckWritable() const;
+    // Fields that are stored columns of the update table: field index -> column name.
+    std::vector<std::pair<int, QString>> UpdatableFields();
+    int KeyFieldIndex(const QString& AKeyField) const;
+    QString KeyCondition(TConstRowCells ARow, QVariantList& AValues);
+    int64_t ExecuteWrite(const QString& ASQL, const QVariantList& AValues);
+
+    std::weak_ptr<TqvFIBConnection*> FConnection;
+    uint64_t FOpenSerial = 0;
+    QString FSelectSQL;
+    QString FUpdateTableName;
+    QStringList FKeyFields;
+    bool FCachedUpdates = false;
+    bool FTrackFieldValueChanges = false;
+    std::vector<TOrigin> FOrigins;
+    std::unique_ptr<TPending> FPending;
+    std::map<QString, std::unique_ptr<TCachedStatement>> FStatements;
+};
+
+class TqvFIBConnection : public TqvConnectionBase {
+public:
+    using TCloudFirebirdUserManagerCreator =
+        std::function<std::shared_ptr<IDBUserManager>(TqvFIBDatabase* ADatabase, const QString& ACloudAccountID)>;
+
+    explicit TqvFIBConnection(bool AUTF8Connect = true);
+    ~TqvFIBConnection() override;
+
+    TqvFIBDatabase* Database() const { return FDatabase.get(); }
+
+    // --- Operations of the connection layer --------------------------------------------------
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& ATableName, bool AOnline) override;
+    bool SupportsOfflineDataHolder() override { return false; }
+    void DoOpen(const QString& ADataSource, const QString& AUserName, const QString& APassword,
+                bool AExclusive) override;
+    void DoClose() override;
+    bool GetActive() const override;
+    void SchemaChanged() override;
+    std::shared_ptr<IDBUserManager> UserManager() override;
+    std::shared_ptr<IDBEventAlerter> EventAlerter() override;
+    int BeginTrans() override;
+    void CommitTrans() override;
+    void RollbackTrans() override;
+    bool InTransaction() const override;
+    IDataSetSourcePtr ExecuteReader(const QString& ASQL) override;
+    IDataSetSourcePtr ExecuteOffline(const QString& ASQL) override;
+    IDataSetSourcePtr ExecuteOnline(const QString& ASQL) override;
+    // An online set whose posts go to the table named, not to the first table
+    // of the statement.
+    IDataSetSourcePtr ExecuteOnline(const QString& ASQL, const QString& AUpdateTableName);
+    // Statements beginning "DELETE FROM P_" or "UPDATE P_" go to the view "V_"
+    // of the same name. Needs BeginTrans unless SetAutoCommit is on.
+    int64_t ExecuteNonQuery(const QString& ASQL) override;
+    void ExecuteStoredProc(const QString& AStoredProcName, const QVariantList& AParams) override;
+    using TqvConnectionBase::IsOnlineDataSet;
+    bool IsOnlineDataSet(TDataSet* ADataSet) override;
+    void ReQuery(const IDataSetSourcePtr& ADataSetSource, const QString& ASQL) override;
+    // Sorts in memory. A sort text that is not a list of the set's columns with
+    // ASC or DESC leaves the rows as they are.
+    void ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery) override;
+    bool TableFieldExists(const QString& ATableName, const QString& AFieldName) override;
+    QString BoolToSQL(bool AValue) override;
+    // "NULL" for the null date, else 'yyyy-mm-dd hh:nn:ss'.
+    QString DateTimeToSQL(TDateTime AValue) override;
+    QString GetTopClause() override;
+
+    // --- Firebird operations -----------------------------------------------------------------
+    // Runs a script of DDL and DML statements (SET TERM understood) in the update
+    // transaction as one nested level: a failing statement undoes the whole script.
+    void ExecuteScript(const QString& ASQL);
+    // The next value of a generator, incremented by 1.
+    int64_t Gen_ID(const QString& AGeneratorName);
+    // The stored (not computed) column names of a table, in column order.
+    void GetFieldNames(const QString& ATableName, TStringList& AFieldNames);
+    // While on, ExecuteNonQuery outside BeginTrans runs in a transaction of its own.
+    void SetAutoCommit() { FAutoCommit = true; }
+    void ClearAutoCommit() { FAutoCommit = false; }
+    // A query result of any kind; the update table is taken from the outermost
+    // FROM unless given.
+    IDataSetSourcePtr ExecuteDataSet(const QString& ASQL, bool AOnline, bool AReader,
+                                     const QString& AUpdateTableName = QString());
+
+    // The names of the open save points, innermost last.
+    const QStringList& SavePoints() const { return FSavePoints; }
+
+    const QString& CloudAccountID() const { return FCloudAccountID; }
+    void SetCloudAccountID(const QString& AValue) { FCloudAccountID = AValue; }
+    bool CloudMode() const { return !FCloudAccountID.isEmpty(); }
+    const TCloudFirebirdUserManagerCreator& CloudFirebirdUserManagerCreator() const
+    {
+        return FCloudFirebirdUserManagerCreator;
+    }
+    void SetCloudFirebirdUserManagerCreator(TCloudFirebirdUserManagerCreator AValue)
+    {
+        FCloudFirebirdUserManagerCreator = std::move(AValue);
+    }
+
+    // The table of the outermost FROM of a statement; empty when it is no table.
+    static QString GetUpdateTableName(const QString& ASQL);
+    // "DELETE FROM P_x" and "UPDATE P_x" aimed at a per-user procedure, as the
+    // same statement on the view "V_x".
+    static QString RedirectToView(const QString& ASQL);
+    // The open error as the database layer's exception.
+    [[noreturn]] static void RaiseOpenError(const std::exception& AError, const QString& ADataSource);
+
+    // The process-wide lost-connection prompt and terminator. Without a prompt
+    // one reconnect is tried at once; without a terminator the process exits.
+    static void SetLostConnectionPrompt(std::shared_ptr<IqvLostConnectionPrompt> APrompt);
+    static void SetTerminator(TqvTerminator ATerminator);
+
+private:
+    friend class TqvFIBDataSet;
+
+    Firebird::ITransaction* ReadingTransaction();
+    Firebird::ITransaction* UpdateTransaction() const { return FUpdateTransaction.Get(); }
+    // Runs AOperation; a lost connection goes to the prompt. A read outside an
+    // update transaction is run once more after a reconnect.
+    template <class TOperation> auto Guarded(TOperation&& AOperation, bool ARead) -> decltype(AOperation());
+    bool DatabaseLostConnect();
+    void DropAttachmentState() noexcept;
+    void FreeDataSetStatements() noexcept;
+    int64_t RunStatement(const QString& ASQL);
+    std::unique_ptr<TqvFIBDataSet> DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReader,
+                                                   const QString& AUpdateTableName);
+    // The stored columns of a table as the catalogue names them, upper-case key
+    // to exact name; cached until the schema changes.
+    const QHash<QString, QString>& StoredColumns(const QString& ATableName);
+    QString CatalogueTableName(const QString& ATableName);
+
+    bool FUTF8Connect;
+    std::unique_ptr<TqvFIBDatabase> FDatabase;
+    TFbTransaction FReadTransaction;
+    TFbTransaction FUpdateTransaction;
+    QStringList FSavePoints;
+    bool FAutoCommit = false;
+    bool FInLostConnect = false;
+    uint64_t FOpenSerial = 0;
+    std::shared_ptr<IDBUserManager> FUserManager;
+    std::shared_ptr<IDBEventAlerter> FEventAlerter;
+    QString FCloudAccountID;
+    TCloudFirebirdUserManagerCreator FCloudFirebirdUserManagerCreator;
+    QHash<QString, QHash<QString, QString>> FColumnCache;
+    QSet<TqvFIBDataSet*> FDataSets;
+    std::shared_ptr<TqvFIBConnection*> FSelf;
+};

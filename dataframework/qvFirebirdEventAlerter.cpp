@@ -1,0 +1,258 @@
+#include "qvFirebirdEventAlerter.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// An event parameter block: version 1, then per name its length, the name and
+// a little-endian 32-bit count.
+QByteArray EventBlock(const QStringList& ANames)
+{
+    QByteArray block;
+    block.append(char(1));
+    for (const QString& name : ANames) {
+        const QByteArray bytes = name.toUtf8().left(255);
+        block.append(char(bytes.size()));
+        block.append(bytes);
+        block.append(4, char(0));
+    }
+    return block;
+}
+
+std::vector<uint32_t> CountsOf(const QByteArray& ABlock, int ANames)
+{
+    std::vector<uint32_t> counts;
+    qsizetype pos = 1;
+    for (int i = 0; i < ANames && pos < ABlock.size(); ++i) {
+        const int length = static_cast<unsigned char>(ABlock.at(pos));
+        pos += 1 + length;
+        uint32_t count = 0;
+        if (pos + 4 <= ABlock.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(ABlock.constData() + pos);
+            count = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+        }
+        pos += 4;
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+} // namespace
+
+// What the engine's thread may reach: a weak handle on this, checked on the main thread.
+struct TFirebirdEventAlerter::TState {
+    TFirebirdEventAlerter* Owner = nullptr;
+};
+
+struct TFirebirdEventAlerter::TGroup {
+    int Index = 0;
+    QStringList Names;
+    std::vector<uint32_t> Counts;
+    bool BaselineReceived = false;
+    TCallback* Callback = nullptr;
+    TFbEvents Events;
+};
+
+// Runs on the engine's thread: copies the new counts and hands them to the main thread.
+class TFirebirdEventAlerter::TCallback
+    : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
+public:
+    TCallback(std::weak_ptr<TState> AState, int AGroup, uint64_t ASerial)
+        : FState(std::move(AState)), FGroup(AGroup), FSerial(ASerial)
+    {
+    }
+
+    void addRef() override { ++FRefCount; }
+    int release() override
+    {
+        const int count = --FRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+    void eventCallbackFunction(unsigned ALength, const ISC_UCHAR* AEvents) override
+    {
+        // A cancelled registration calls back without data.
+        if (ALength == 0 || !AEvents)
+            return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        const QByteArray events(reinterpret_cast<const char*>(AEvents), static_cast<qsizetype>(ALength));
+        std::weak_ptr<TState> state = FState;
+        const int group = FGroup;
+        const uint64_t serial = FSerial;
+        QMetaObject::invokeMethod(
+            app,
+            [state, group, serial, events] {
+                if (std::shared_ptr<TState> alive = state.lock()) {
+                    if (alive->Owner)
+                        alive->Owner->Delivered(group, serial, events);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::weak_ptr<TState> FState;
+    int FGroup;
+    uint64_t FSerial;
+    std::atomic<int> FRefCount{1};
+};
+
+TFirebirdEventAlerter::TFirebirdEventAlerter(TqvFIBDatabase* ADatabase)
+    : FDatabase(ADatabase), FEventNames(true, false), FState(std::make_shared<TState>())
+{
+    FState->Owner = this;
+    FDatabase->AddListener(this);
+}
+
+TFirebirdEventAlerter::~TFirebirdEventAlerter()
+{
+    FState->Owner = nullptr;
+    CancelAll();
+    FDatabase->RemoveListener(this);
+}
+
+QStringList TFirebirdEventAlerter::EventNames() const
+{
+    return FOrder;
+}
+
+void TFirebirdEventAlerter::RegisterEvents(const QStringList& AEventNames, const TMethod& AMethod)
+{
+    bool changed = false;
+    for (const QString& name : AEventNames) {
+        auto* methods = static_cast<TMethodList*>(FEventNames.GetObject(name));
+        if (!methods) {
+            methods = new TMethodList();
+            FEventNames.SetObject(name, methods);
+            FOrder << name;
+            changed = true;
+        }
+        methods->Add(AMethod);
+    }
+    if (changed)
+        Rebuild();
+}
+
+void TFirebirdEventAlerter::UnregisterEvents(const QStringList& AEventNames, const TMethod& AMethod)
+{
+    bool changed = false;
+    for (const QString& name : AEventNames) {
+        auto* methods = static_cast<TMethodList*>(FEventNames.GetObject(name));
+        if (!methods)
+            continue;
+        methods->Remove(AMethod);
+        if (methods->Count() == 0) {
+            FEventNames.Remove(name);
+            for (qsizetype i = 0; i < FOrder.size(); ++i) {
+                if (FOrder[i].compare(name, Qt::CaseInsensitive) == 0) {
+                    FOrder.removeAt(i);
+                    break;
+                }
+            }
+            changed = true;
+        }
+    }
+    if (changed)
+        Rebuild();
+}
+
+void TFirebirdEventAlerter::EventAlert(const QString& AEventName, int /*ACount*/)
+{
+    auto* methods = static_cast<TMethodList*>(FEventNames.GetObject(AEventName));
+    if (!methods)
+        return;
+    // A handler may unregister itself or others: call the methods of this moment.
+    std::vector<TMethod> calls;
+    for (int i = 0; i < methods->Count(); ++i)
+        calls.push_back(methods->Get(i));
+    for (const TMethod& method : calls) {
+        try {
+            method.Invoke<void()>();
+        } catch (const std::exception& e) {
+            qWarning("Database event handler for %s failed: %s", qPrintable(AEventName), e.what());
+        }
+    }
+}
+
+void TFirebirdEventAlerter::DatabaseConnected(TqvFIBDatabase* /*ADatabase*/)
+{
+    Rebuild();
+}
+
+void TFirebirdEventAlerter::DatabaseDisconnecting(TqvFIBDatabase* /*ADatabase*/)
+{
+    CancelAll();
+}
+
+void TFirebirdEventAlerter::CancelAll() noexcept
+{
+    for (auto& group : FGroups) {
+        group->Events.CancelQuietly();
+        group->Callback = nullptr;
+    }
+    FGroups.clear();
+}
+
+void TFirebirdEventAlerter::Queue(TGroup& AGroup, const QByteArray& ABlock)
+{
+    AGroup.Events.Forget();
+    AGroup.Events = FDatabase->Attachment().QueEvents(AGroup.Callback, ABlock);
+}
+
+void TFirebirdEventAlerter::Rebuild()
+{
+    CancelAll();
+    ++FSerial;
+    if (!FDatabase->Connected() || FOrder.isEmpty())
+        return;
+    for (qsizetype start = 0; start < FOrder.size(); start += MaxNamesPerRegistration) {
+        auto group = std::make_unique<TGroup>();
+        group->Index = static_cast<int>(FGroups.size());
+        group->Names = FOrder.mid(start, MaxNamesPerRegistration);
+        // The engine may call back until the attachment is gone, so the
+        // database keeps the callback alive until then.
+        auto* callback = new TCallback(FState, group->Index, FSerial);
+        FDatabase->KeepUntilDetached(std::shared_ptr<void>(callback, [](void* ACallback) {
+            static_cast<TCallback*>(ACallback)->release();
+        }));
+        group->Callback = callback;
+        Queue(*group, EventBlock(group->Names));
+        FGroups.push_back(std::move(group));
+    }
+}
+
+void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents)
+{
+    if (ASerial != FSerial || AGroup < 0 || AGroup >= static_cast<int>(FGroups.size()))
+        return; // an answer to a registration that was replaced
+    TGroup& group = *FGroups[static_cast<size_t>(AGroup)];
+    const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(group.Names.size()));
+    QStringList fired;
+    if (group.BaselineReceived) {
+        for (size_t i = 0; i < counts.size() && i < group.Counts.size(); ++i) {
+            if (counts[i] != group.Counts[i])
+                fired << group.Names[static_cast<qsizetype>(i)];
+        }
+    }
+    group.BaselineReceived = true;
+    group.Counts = counts;
+    // Renew the registration with the counts just seen, so nothing posted
+    // meanwhile is lost, before any handler runs.
+    try {
+        if (FDatabase->Connected())
+            Queue(group, AEvents);
+    } catch (const std::exception& e) {
+        qWarning("Database events could not be registered again: %s", e.what());
+    }
+    for (const QString& name : fired)
+        EventAlert(name, 1);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// Database events of a Firebird database: subscribers register methods for
+// event names; when a committed transaction posts one of the names, every method
+// registered for it runs on the main thread (the thread of the application
+// object), in registration order.
+//
+// The engine answers a registration at once with the current counts; that
+// answer only sets the baseline. Each later answer carries the new counts, is
+// compared with the baseline, and the registration is renewed with it. After a
+// lost connection is re-established, the names are registered again.
+
+#include "qvContnrs.h"
+#include "qvDBUserIntf.h"
+#include "qvFIBDatabase.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TFirebirdEventAlerter : public IDBEventAlerter, public IqvFIBDatabaseListener {
+public:
+    explicit TFirebirdEventAlerter(TqvFIBDatabase* ADatabase);
+    ~TFirebirdEventAlerter() override;
+    TFirebirdEventAlerter(const TFirebirdEventAlerter&) = delete;
+    TFirebirdEventAlerter& operator=(const TFirebirdEventAlerter&) = delete;
+
+    void RegisterEvents(const QStringList& AEventNames, const TMethod& AMethod) override;
+    void UnregisterEvents(const QStringList& AEventNames, const TMethod& AMethod) override;
+
+    // The names registered with the engine, in registration order.
+    QStringList EventNames() const;
+    // Calls every method registered for the name (the count is not used).
+    void EventAlert(const QString& AEventName, int ACount);
+
+    void DatabaseConnected(TqvFIBDatabase* ADatabase) override;
+    void DatabaseDisconnecting(TqvFIBDatabase* ADatabase) override;
+
+    // At most this many names share one registration with the engine.
+    static constexpr int MaxNamesPerRegistration = 15;
+
+private:
+    struct TGroup;
+    class TCallback;
+    struct TState;
+    friend struct TState;
+
+    void Rebuild();
+    void CancelAll() noexcept;
+    void Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents);
+    void Queue(TGroup& AGroup, const QByteArray& ABlock);
+
+    TqvFIBDatabase* FDatabase;
+    TqvHashStrObjMap FEventNames; // name -> TMethodList
+    QStringList FOrder;           // names in registration order
+    std::vector<std::unique_ptr<TGroup>> FGroups;
+    std::shared_ptr<TState> FState;
+    uint64_t FSerial = 0;
+};

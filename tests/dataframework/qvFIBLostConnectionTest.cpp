@@ -1,0 +1,133 @@
+// A connection whose attachment is killed by another attachment, as when the
+// server goes away: the prompt reconnects, the interrupted write raises, reads
+// run again, and giving up ends the program through the terminator.
+
+#include "FbConnectionFixture.h"
+
+#include "qvMultiLang.h"
+
+namespace {
+
+class TFakePrompt : public IqvLostConnectionPrompt {
+public:
+    bool WaitForReconnect(const QString& AText, const std::function<bool()>& ATryReconnect) override
+    {
+        ++Prompts;
+        Text = AText;
+        return GiveUp ? false : ATryReconnect();
+    }
+    void ShowLostConnectionMessage(const QString& AText) override { Message = AText; }
+
+    bool GiveUp = false;
+    int Prompts = 0;
+    QString Text;
+    QString Message;
+};
+
+class FbLostConnectionTest : public FbConnectionTest {
+protected:
+    void SetUp() override
+    {
+        FbConnectionTest::SetUp();
+        FPrompt = std::make_shared<TFakePrompt>();
+        TqvFIBConnection::SetLostConnectionPrompt(FPrompt);
+        TqvFIBConnection::SetTerminator([this](int AExitCode) { FExitCodes << AExitCode; });
+        FConn->ExecuteNonQueryInTrans(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (1, 'one')"));
+    }
+    void TearDown() override
+    {
+        TqvFIBConnection::SetLostConnectionPrompt(nullptr);
+        TqvFIBConnection::SetTerminator(nullptr);
+        FbConnectionTest::TearDown();
+    }
+
+    // Another attachment ends ours, as a server restart or a network failure would.
+    void KillConnection()
+    {
+        const QString id = Column(*FConn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).value(0);
+        auto other = OpenSecond();
+        other->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id);
+    }
+
+    std::shared_ptr<TFakePrompt> FPrompt;
+    QList<int> FExitCodes;
+};
+
+} // namespace
+
+TEST_F(FbLostConnectionTest, AReadRunsAgainAfterTheReconnect)
+{
+    KillConnection();
+    EXPECT_EQ(Column(*FConn, QStringLiteral("SELECT C_Name FROM T_Item")), QStringList({"one"}));
+    EXPECT_EQ(FPrompt->Prompts, 1);
+    EXPECT_EQ(FPrompt->Text, TqvRSStore::Sole()->TryingToReconnectToTheServerPrompt());
+    EXPECT_TRUE(FExitCodes.isEmpty());
+}
+
+TEST_F(FbLostConnectionTest, TheInterruptedWriteRaisesAndItsTransactionIsGone)
+{
+    FConn->BeginTrans();
+    FConn->BeginTrans();
+    FConn->ExecuteNonQuery(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (2, 'two')"));
+    KillConnection();
+    try {
+        FConn->ExecuteNonQuery(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (3, 'three')"));
+        FAIL() << "the write after the loss reported success";
+    } catch (const EFirebirdError& e) {
+        EXPECT_TRUE(e.IsLostConnection()) << e.what();
+    }
+    EXPECT_EQ(FPrompt->Prompts, 1);
+    EXPECT_FALSE(FConn->InTransaction());
+    EXPECT_TRUE(FConn->SavePoints().isEmpty());
+    // The caller's pending commits find no transaction: nothing is reported as saved.
+    EXPECT_THROW(FConn->CommitTrans(), EInvalidOperation);
+    // A read inside the lost transaction is not run again either.
+    EXPECT_EQ(Column(*FConn, QStringLiteral("SELECT C_Name FROM T_Item")), QStringList({"one"}));
+    // The connection works again.
+    FConn->ExecuteNonQueryInTrans(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (4, 'four')"));
+    EXPECT_EQ(Column(*OpenSecond(), QStringLiteral("SELECT C_ID FROM T_Item ORDER BY C_ID")),
+              QStringList({"1", "4"}));
+}
+
+TEST_F(FbLostConnectionTest, AnOnlinePostInsideTheLostTransactionRaisesAndKeepsTheEdit)
+{
+    IDataSetSourcePtr rows = FConn->ExecuteOnline(QStringLiteral("SELECT * FROM T_Item"));
+    FConn->BeginTrans();
+    KillConnection();
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("edited"));
+    EXPECT_THROW(rows->Post(), EFirebirdError);
+    EXPECT_EQ(FPrompt->Prompts, 1);
+    EXPECT_EQ(rows->DataSet()->State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(FConn->InTransaction());
+    // Posted again in a transaction of its own on the new attachment, it is saved.
+    rows->Post();
+    EXPECT_EQ(Column(*OpenSecond(), QStringLiteral("SELECT C_Name FROM T_Item")), QStringList({"edited"}));
+}
+
+TEST_F(FbLostConnectionTest, APostOutsideATransactionIsWrittenAfterTheReconnect)
+{
+    IDataSetSourcePtr rows = FConn->ExecuteOnline(QStringLiteral("SELECT * FROM T_Item"));
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("C_Qty")).SetAsInteger(1);
+    rows->Post(); // the table's columns are known now
+    KillConnection();
+    // Nothing had begun when the connection was found lost: the post's own
+    // transaction starts on the new attachment.
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("edited"));
+    rows->Post();
+    EXPECT_EQ(FPrompt->Prompts, 1);
+    EXPECT_EQ(Rows(*OpenSecond(), QStringLiteral("SELECT C_Name, C_Qty FROM T_Item")),
+              QList<QVariantList>({{QStringLiteral("edited"), 1}}));
+}
+
+TEST_F(FbLostConnectionTest, GivingUpShowsTheMessageAndEndsWithAnErrorCode)
+{
+    FPrompt->GiveUp = true;
+    KillConnection();
+    EXPECT_THROW(Column(*FConn, QStringLiteral("SELECT C_Name FROM T_Item")), EAbort);
+    EXPECT_EQ(FPrompt->Message, TqvRSStore::Sole()->DBLostConnectErrMsg());
+    ASSERT_EQ(FExitCodes.size(), 1);
+    EXPECT_NE(FExitCodes.first(), 0);
+}
