@@ -146,14 +146,12 @@ QByteArray VariantToBytes(const QVariant& AValue, TFbTextEncoding AEncoding)
     return EncodeText(AValue.toString(), AEncoding);
 }
 
-template <class T>
-void Store(unsigned char* ADest, T AValue)
+template <class T> void Store(unsigned char* ADest, T AValue)
 {
     std::memcpy(ADest, &AValue, sizeof(T));
 }
 
-template <class T>
-T Load(const unsigned char* ASource)
+template <class T> T Load(const unsigned char* ASource)
 {
     T value;
     std::memcpy(&value, ASource, sizeof(T));
@@ -724,15 +722,15 @@ void TFbAttachment::DropDatabase()
 
 TFbTransaction TFbAttachment::StartTransaction(const TFbParamBlock* ATpb)
 {
-    return TFbTransaction(FAttachment->startTransaction(&TFb::Status(), ATpb ? ATpb->Length() : 0,
-                                                        ATpb ? ATpb->Buffer() : nullptr));
+    return TFbTransaction(
+        FAttachment->startTransaction(&TFb::Status(), ATpb ? ATpb->Length() : 0, ATpb ? ATpb->Buffer() : nullptr));
 }
 
 void TFbAttachment::ExecuteImmediate(ITransaction* ATransaction, const QString& ASQL)
 {
     const QByteArray sql = ASQL.toUtf8();
-    FAttachment->execute(&TFb::Status(), ATransaction, static_cast<unsigned>(sql.size()), sql.constData(), 3,
-                         nullptr, nullptr, nullptr, nullptr);
+    FAttachment->execute(&TFb::Status(), ATransaction, static_cast<unsigned>(sql.size()), sql.constData(), 3, nullptr,
+                         nullptr, nullptr, nullptr);
 }
 
 TFbStatement TFbAttachment::Prepare(ITransaction* ATransaction, const QString& ASQL)
@@ -1020,8 +1018,8 @@ QVariant TFbMessage::Value(unsigned AIndex, TFbTextEncoding AEncoding, IAttachme
     }
 }
 
-void TFbMessage::SetValue(unsigned AIndex, const QVariant& AValue, TFbTextEncoding AEncoding,
-                          IAttachment* AAttachment, ITransaction* ATransaction)
+void TFbMessage::SetValue(unsigned AIndex, const QVariant& AValue, TFbTextEncoding AEncoding, IAttachment* AAttachment,
+                          ITransaction* ATransaction)
 {
     const TSlot& slot = FSlots.at(AIndex);
     if (AValue.isNull() || !AValue.isValid()) {
@@ -1029,6 +1027,32 @@ void TFbMessage::SetValue(unsigned AIndex, const QVariant& AValue, TFbTextEncodi
         return;
     }
     unsigned char* data = FBuffer.data() + slot.Offset;
+    // The common cases first: values already of the column's kind.
+    const int typeId = AValue.metaType().id();
+    if (slot.Scale == 0) {
+        if (slot.Type == SQL_LONG && typeId == QMetaType::Int) {
+            Store<int32_t>(data, *static_cast<const int*>(AValue.constData()));
+            Store<short>(FBuffer.data() + slot.NullOffset, 0);
+            return;
+        }
+        if (slot.Type == SQL_INT64 && typeId == QMetaType::LongLong) {
+            Store<int64_t>(data, *static_cast<const qlonglong*>(AValue.constData()));
+            Store<short>(FBuffer.data() + slot.NullOffset, 0);
+            return;
+        }
+    }
+    if (slot.Type == SQL_DOUBLE && typeId == QMetaType::Double) {
+        Store<double>(data, *static_cast<const double*>(AValue.constData()));
+        Store<short>(FBuffer.data() + slot.NullOffset, 0);
+        return;
+    }
+    if (slot.Type == SQL_TIMESTAMP && typeId == QMetaType::Double) {
+        ISC_TIMESTAMP ts;
+        DateTimeToFbTimestamp(*static_cast<const double*>(AValue.constData()), ts.timestamp_date, ts.timestamp_time);
+        Store<ISC_TIMESTAMP>(data, ts);
+        Store<short>(FBuffer.data() + slot.NullOffset, 0);
+        return;
+    }
     switch (slot.Type) {
     case SQL_VARYING: {
         const QByteArray bytes = VariantToBytes(AValue, AEncoding);

@@ -126,7 +126,10 @@ class TFbTransaction {
 public:
     TFbTransaction() = default;
     explicit TFbTransaction(Firebird::ITransaction* ATransaction) : FTransaction(ATransaction) {}
-    TFbTransaction(TFbTransaction&& AOther) noexcept : FTransaction(AOther.FTransaction) { AOther.FTransaction = nullptr; }
+    TFbTransaction(TFbTransaction&& AOther) noexcept : FTransaction(AOther.FTransaction)
+    {
+        AOther.FTransaction = nullptr;
+    }
     TFbTransaction& operator=(TFbTransaction&& AOther) noexcept;
     ~TFbTransaction() { RollbackQuietly(); }
 

@@ -403,8 +403,8 @@ void TDataSetUtils::SyncUnChangedFieldValues(TDataSet& AFrom, TDataSet& ATo)
             continue; // the user changed it
         const TField& from = AFrom.FieldByName(to->FieldName());
         const QVariant value = from.Value();
-        const bool same = value.isNull() ? current.isNull()
-                                         : (!current.isNull() && TqvUtils::SafeVarSameValue(value, current));
+        const bool same =
+            value.isNull() ? current.isNull() : (!current.isNull() && TqvUtils::SafeVarSameValue(value, current));
         if (!same)
             to->SetValue(value);
     }

@@ -22,12 +22,7 @@
 
 enum class TqvDataSetType { dstReader, dstOffline, dstOnline };
 
-enum class TGetTableColumnsKind {
-    gtckAll,
-    gtckAllExcludeBlob,
-    gtckAllTextColumns,
-    gtckAllTextColumnsExcludeMemo
-};
+enum class TGetTableColumnsKind { gtckAll, gtckAllExcludeBlob, gtckAllTextColumns, gtckAllTextColumnsExcludeMemo };
 
 enum class TConditionPosition { cpFilterOfDataSet, cpSQLOfDB };
 

@@ -144,8 +144,7 @@ QString TDataSetSortInfo::ApplyToSQL(const QString& ASQL) const
 
 bool TDataSetSortInfo::IsColumnName(const QString& AName)
 {
-    static const QRegularExpression plain(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
     static const QRegularExpression quoted(QStringLiteral("^\"[^\",]+\"$"));
     return plain.match(AName).hasMatch() || quoted.match(AName).hasMatch();
 }

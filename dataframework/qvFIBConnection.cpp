@@ -28,10 +28,7 @@ public:
     {
         return ATryReconnect();
     }
-    void ShowLostConnectionMessage(const QString& AText) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(AText));
-    }
+    void ShowLostConnectionMessage(const QString& AText) override { std::fprintf(stderr, "%s\n", qPrintable(AText)); }
 };
 
 std::shared_ptr<IqvLostConnectionPrompt>& LostConnectionPrompt()
@@ -141,23 +138,16 @@ struct TqvFIBDataSet::TPending {
     Firebird::ITransaction* Transaction = nullptr;
 };
 
-struct TqvFIBDataSet::TCachedStatement {
+struct TqvFIBConnection::TWriteStatement {
     TFbStatement Statement;
     TFbMessage Input;
-    uint64_t Generation = 0;
 };
 
-TqvFIBDataSet::TqvFIBDataSet(TqvFIBConnection* AConnection) : FConnection(AConnection->FSelf)
-{
-    AConnection->FDataSets.insert(this);
-}
+TqvFIBDataSet::TqvFIBDataSet(TqvFIBConnection* AConnection) : FConnection(AConnection->FSelf) {}
 
 TqvFIBDataSet::~TqvFIBDataSet()
 {
     Close();
-    FreeStatements();
-    if (std::shared_ptr<TqvFIBConnection*> connection = FConnection.lock())
-        (*connection)->FDataSets.remove(this);
 }
 
 TqvFIBConnection* TqvFIBDataSet::Connection() const
@@ -198,14 +188,16 @@ void TqvFIBDataSet::FullRefresh()
     EnableControls();
 }
 
-void TqvFIBDataSet::FreeStatements() noexcept
-{
-    FStatements.clear();
-}
-
 void TqvFIBDataSet::InternalOpen()
 {
     TqvFIBConnection* connection = Connection();
+    if (FStructureOnly && FPreset) {
+        // A table's structure as it was read before: no statement at all.
+        FieldDefs().Assign(FPreset->Defs);
+        FOrigins = FPreset->Origins;
+        FOpenSerial = connection->FOpenSerial;
+        return;
+    }
     TqvFIBDatabase* database = connection->Database();
     Firebird::ITransaction* transaction = connection->ReadingTransaction();
     auto pending = std::make_unique<TPending>();
@@ -239,6 +231,11 @@ bool TqvFIBDataSet::FetchRow()
     if (!FPending)
         return false;
     std::unique_ptr<TPending> pending = std::move(FPending);
+    if (FStructureOnly) {
+        // The statement's columns are all such a set needs; no row is read.
+        pending->Statement.Free();
+        return false;
+    }
     TqvFIBConnection* connection = Connection();
     TqvFIBDatabase* database = connection->Database();
     Firebird::IAttachment* attachment = database->Handle();
@@ -260,23 +257,37 @@ void TqvFIBDataSet::InternalClose()
     FPending.reset();
 }
 
-std::vector<std::pair<int, QString>> TqvFIBDataSet::UpdatableFields()
+const TqvFIBDataSet::TWritePlan& TqvFIBDataSet::WritePlan()
 {
     TqvFIBConnection* connection = Connection();
+    if (FPlan && FPlan->SchemaSerial == connection->FSchemaSerial)
+        return *FPlan;
     const QString table = connection->CatalogueTableName(FUpdateTableName);
     const QHash<QString, QString>& columns = connection->StoredColumns(FUpdateTableName);
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("'%1' is no table that rows can be written to").arg(FUpdateTableName));
-    std::vector<std::pair<int, QString>> result;
+    auto plan = std::make_unique<TWritePlan>();
+    plan->SchemaSerial = connection->FSchemaSerial;
+    plan->Table = FbQuoteIdentifier(table);
+    QStringList names;
+    QStringList marks;
     for (size_t i = 0; i < FOrigins.size(); ++i) {
         const TOrigin& origin = FOrigins[i];
         if (origin.Relation.compare(table, Qt::CaseInsensitive) != 0)
             continue;
         auto it = columns.constFind(origin.Column.toUpper());
-        if (it != columns.constEnd())
-            result.emplace_back(static_cast<int>(i), it.value());
+        if (it == columns.constEnd())
+            continue; // computed
+        plan->Fields.emplace_back(static_cast<int>(i), FbQuoteIdentifier(it.value()));
+        names << plan->Fields.back().second;
+        marks << QStringLiteral("?");
     }
-    return result;
+    if (plan->Fields.empty())
+        throw EDatabaseError(QStringLiteral("The data set has no column of %1").arg(table));
+    plan->InsertSQL = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(plan->Table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    FPlan = std::move(plan);
+    return *FPlan;
 }
 
 int TqvFIBDataSet::KeyFieldIndex(const QString& AKeyField) const
@@ -291,7 +302,7 @@ int TqvFIBDataSet::KeyFieldIndex(const QString& AKeyField) const
     throw EDatabaseError(QStringLiteral("The key column %1 of %2 is not in the data set").arg(AKeyField, table));
 }
 
-QString TqvFIBDataSet::KeyCondition(TConstRowCells ARow, QVariantList& AValues)
+QString TqvFIBDataSet::KeyCondition(TConstRowCells ARow, TBoundValues& AValues)
 {
     const QHash<QString, QString>& columns = Connection()->StoredColumns(FUpdateTableName);
     const QStringList keys = FKeyFields.isEmpty() ? QStringList{QStringLiteral("C_ID")} : FKeyFields;
@@ -304,32 +315,30 @@ QString TqvFIBDataSet::KeyCondition(TConstRowCells ARow, QVariantList& AValues)
             parts << column + QStringLiteral(" IS NULL");
         } else {
             parts << column + QStringLiteral(" = ?");
-            AValues << value;
+            AValues.push_back(&value);
         }
     }
     return parts.join(QStringLiteral(" AND "));
 }
 
-int64_t TqvFIBDataSet::ExecuteWrite(const QString& ASQL, const QVariantList& AValues)
+int64_t TqvFIBDataSet::ExecuteWrite(const QString& ASQL, const TBoundValues& AValues, bool ACountRows)
 {
     TqvFIBConnection* connection = CheckWritable();
     auto run = [&]() -> int64_t {
         TqvFIBDatabase* database = connection->Database();
         Firebird::ITransaction* transaction = connection->UpdateTransaction();
-        std::unique_ptr<TCachedStatement>& cached = FStatements[ASQL];
-        if (!cached || cached->Generation != database->Generation()) {
-            auto fresh = std::make_unique<TCachedStatement>();
-            fresh->Statement = database->Attachment().Prepare(transaction, ASQL);
-            fresh->Input = TFbMessage(fresh->Statement.InputMetadata());
-            fresh->Generation = database->Generation();
-            cached = std::move(fresh);
-        }
+        TqvFIBConnection::TWriteStatement& cached = connection->WriteStatement(ASQL);
         const TFbTextEncoding encoding = database->TextEncoding();
-        for (unsigned i = 0; i < cached->Input.Count(); ++i)
-            cached->Input.SetValue(i, AValues.value(static_cast<qsizetype>(i)), encoding, database->Handle(),
-                                   transaction);
-        cached->Statement.Execute(transaction, cached->Input.Data());
-        return static_cast<int64_t>(cached->Statement.AffectedRecords());
+        Firebird::IAttachment* attachment = database->Handle();
+        TFbMessage& input = cached.Input;
+        for (unsigned i = 0; i < input.Count(); ++i) {
+            if (i < AValues.size())
+                input.SetValue(i, *AValues[i], encoding, attachment, transaction);
+            else
+                input.SetNull(i);
+        }
+        cached.Statement.Execute(transaction, input.Data());
+        return ACountRows ? static_cast<int64_t>(cached.Statement.AffectedRecords()) : int64_t(0);
     };
     // A post outside a transaction is a transaction of its own.
     if (connection->InTransaction())
@@ -360,39 +369,29 @@ void TqvFIBDataSet::ApplyPost(TUpdateKind AKind, TConstRowCells AOldRow, TRowCel
     if (FCachedUpdates || FUpdateTableName.isEmpty())
         return;
     CheckWritable();
-    const QString table = FbQuoteIdentifier(Connection()->CatalogueTableName(FUpdateTableName));
-    const std::vector<std::pair<int, QString>> fields = UpdatableFields();
-    QVariantList values;
-    QString sql;
+    const TWritePlan& plan = WritePlan();
+    TBoundValues& values = FBound;
+    values.clear();
     if (AKind == TUpdateKind::ukInsert) {
-        QStringList columns;
-        QStringList marks;
-        for (const auto& [index, column] : fields) {
-            columns << FbQuoteIdentifier(column);
-            marks << QStringLiteral("?");
-            values << ANewRow[index];
-        }
-        if (columns.isEmpty())
-            throw EDatabaseError(QStringLiteral("The data set has no column of %1").arg(table));
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        ExecuteWrite(sql, values);
+        for (const auto& field : plan.Fields)
+            values.push_back(&ANewRow[field.first]);
+        ExecuteWrite(plan.InsertSQL, values, false);
         return;
     }
     // Only the columns whose value changed, so that what others wrote meanwhile
     // into the other columns stays.
     QStringList assignments;
-    for (const auto& [index, column] : fields) {
+    for (const auto& [index, column] : plan.Fields) {
         if (!FieldChanged(index))
             continue;
-        assignments << FbQuoteIdentifier(column) + QStringLiteral(" = ?");
-        values << ANewRow[index];
+        assignments << column + QStringLiteral(" = ?");
+        values.push_back(&ANewRow[index]);
     }
     if (assignments.isEmpty())
         return;
-    sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(table, assignments.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(plan.Table, assignments.join(QStringLiteral(", ")));
     sql += KeyCondition(AOldRow, values);
-    if (ExecuteWrite(sql, values) == 0)
+    if (ExecuteWrite(sql, values, true) == 0)
         throw EqvDBException(QStringLiteral("The row could not be saved: it was deleted or its key was changed "
                                             "by another user."));
 }
@@ -402,11 +401,11 @@ void TqvFIBDataSet::ApplyDelete(TConstRowCells ARow)
     if (FCachedUpdates || FUpdateTableName.isEmpty())
         return;
     CheckWritable();
-    const QString table = FbQuoteIdentifier(Connection()->CatalogueTableName(FUpdateTableName));
-    QVariantList values;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + KeyCondition(ARow, values);
+    const TWritePlan& plan = WritePlan();
+    TBoundValues values;
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(plan.Table) + KeyCondition(ARow, values);
     // A row that another user deleted already is gone as wanted.
-    ExecuteWrite(sql, values);
+    ExecuteWrite(sql, values, false);
 }
 
 // --- TqvFIBConnection -----------------------------------------------------------------------
@@ -463,16 +462,29 @@ auto TqvFIBConnection::Guarded(TOperation&& AOperation, bool ARead) -> decltype(
 
 void TqvFIBConnection::DropAttachmentState() noexcept
 {
-    FreeDataSetStatements();
+    FreeWriteStatements();
     FReadTransaction.RollbackQuietly();
     FUpdateTransaction.RollbackQuietly();
     FSavePoints.clear();
 }
 
-void TqvFIBConnection::FreeDataSetStatements() noexcept
+void TqvFIBConnection::FreeWriteStatements() noexcept
 {
-    for (TqvFIBDataSet* dataSet : std::as_const(FDataSets))
-        dataSet->FreeStatements();
+    FWriteStatements.clear();
+}
+
+TqvFIBConnection::TWriteStatement& TqvFIBConnection::WriteStatement(const QString& ASQL)
+{
+    auto it = FWriteStatements.constFind(ASQL);
+    if (it != FWriteStatements.constEnd())
+        return *it.value();
+    if (FWriteStatements.size() >= MaxPreparedWriteStatements)
+        FreeWriteStatements();
+    auto statement = std::make_shared<TWriteStatement>();
+    statement->Statement = FDatabase->Attachment().Prepare(FUpdateTransaction.Get(), ASQL);
+    statement->Input = TFbMessage(statement->Statement.InputMetadata());
+    FWriteStatements.insert(ASQL, statement);
+    return *statement;
 }
 
 bool TqvFIBConnection::DatabaseLostConnect()
@@ -484,7 +496,7 @@ bool TqvFIBConnection::DatabaseLostConnect()
         try {
             FDatabase->Disconnect();
             FDatabase->Connect();
-            FColumnCache.clear();
+            ForgetStructure();
             return true;
         } catch (const std::exception&) {
             return false;
@@ -492,8 +504,8 @@ bool TqvFIBConnection::DatabaseLostConnect()
     };
     bool reconnected = false;
     try {
-        reconnected = LostConnectionPrompt()->WaitForReconnect(
-            TqvRSStore::Sole()->TryingToReconnectToTheServerPrompt(), tryReconnect);
+        reconnected = LostConnectionPrompt()->WaitForReconnect(TqvRSStore::Sole()->TryingToReconnectToTheServerPrompt(),
+                                                               tryReconnect);
     } catch (...) {
         reconnected = false;
     }
@@ -592,7 +604,7 @@ void TqvFIBConnection::DoOpen(const QString& ADataSource, const QString& AUserNa
 
 void TqvFIBConnection::DoClose()
 {
-    FreeDataSetStatements();
+    FreeWriteStatements();
     if (FDatabase->Connected()) {
         FUpdateTransaction.RollbackQuietly();
         FSavePoints.clear();
@@ -606,7 +618,7 @@ void TqvFIBConnection::DoClose()
         FDatabase->Disconnect();
     }
     FDatabase->SetOpened(false);
-    FColumnCache.clear();
+    ForgetStructure();
 }
 
 bool TqvFIBConnection::GetActive() const
@@ -616,8 +628,15 @@ bool TqvFIBConnection::GetActive() const
 
 void TqvFIBConnection::SchemaChanged()
 {
+    ForgetStructure();
+    FreeWriteStatements();
+}
+
+void TqvFIBConnection::ForgetStructure()
+{
     FColumnCache.clear();
-    FreeDataSetStatements();
+    FStructures.clear();
+    ++FSchemaSerial;
 }
 
 std::shared_ptr<IDBUserManager> TqvFIBConnection::UserManager()
@@ -651,8 +670,7 @@ int TqvFIBConnection::BeginTrans()
         [this]() -> int {
             if (FUpdateTransaction.Active()) {
                 const QString name = QStringLiteral("sp%1").arg(FSavePoints.size());
-                FDatabase->Attachment().ExecuteImmediate(FUpdateTransaction.Get(),
-                                                         QStringLiteral("SAVEPOINT ") + name);
+                FDatabase->Attachment().ExecuteImmediate(FUpdateTransaction.Get(), QStringLiteral("SAVEPOINT ") + name);
                 FSavePoints << name;
             } else {
                 const TFbParamBlock tpb = UpdateTransactionParams();
@@ -778,11 +796,14 @@ const QHash<QString, QString>& TqvFIBConnection::StoredColumns(const QString& AT
     return FColumnCache.insert(table, columns).value();
 }
 
-std::unique_ptr<TqvFIBDataSet> TqvFIBConnection::DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReader,
-                                                                 const QString& AUpdateTableName)
+std::unique_ptr<TqvFIBDataSet>
+TqvFIBConnection::DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReader, const QString& AUpdateTableName,
+                                  bool AStructureOnly, std::shared_ptr<const TqvFIBDataSet::TStructure> APreset)
 {
     auto dataSet = std::make_unique<TqvFIBDataSet>(this);
     dataSet->SetSelectSQL(ASQL);
+    dataSet->SetStructureOnly(AStructureOnly);
+    dataSet->FPreset = std::move(APreset);
     QString table;
     if (!AReader)
         table = AUpdateTableName.isEmpty() ? GetUpdateTableName(ASQL) : AUpdateTableName;
@@ -804,7 +825,7 @@ IDataSetSourcePtr TqvFIBConnection::ExecuteDataSet(const QString& ASQL, bool AOn
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
     std::unique_ptr<TqvFIBDataSet> dataSet =
-        Guarded([&] { return DoCreateDataSet(ASQL, AOnline, AReader, AUpdateTableName); }, true);
+        Guarded([&] { return DoCreateDataSet(ASQL, AOnline, AReader, AUpdateTableName, false, nullptr); }, true);
     return TDataSetSource::Create(std::move(dataSet));
 }
 
@@ -834,7 +855,19 @@ std::unique_ptr<TDataSet> TqvFIBConnection::CreateTableDataSet(const QString& AT
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(ATableName);
-    return Guarded([&] { return DoCreateDataSet(sql, AOnline, false, ATableName); }, true);
+    // The statement gives the columns ("WHERE 1<>1" would still read the whole
+    // table), and only once per table until the schema changes.
+    const QString key = ATableName.toUpper();
+    std::shared_ptr<const TqvFIBDataSet::TStructure> preset = FStructures.value(key);
+    std::unique_ptr<TqvFIBDataSet> dataSet =
+        Guarded([&] { return DoCreateDataSet(sql, AOnline, false, ATableName, true, preset); }, true);
+    if (!preset) {
+        auto structure = std::make_shared<TqvFIBDataSet::TStructure>();
+        structure->Defs.Assign(dataSet->FieldDefs());
+        structure->Origins = dataSet->FOrigins;
+        FStructures.insert(key, structure);
+    }
+    return dataSet;
 }
 
 bool TqvFIBConnection::IsOnlineDataSet(TDataSet* ADataSet)
@@ -852,6 +885,8 @@ void TqvFIBConnection::ReQuery(const IDataSetSourcePtr& ADataSetSource, const QS
     try {
         dataSet->Close();
         dataSet->SetSelectSQL(ASQL);
+        dataSet->SetStructureOnly(false);
+        dataSet->FPreset.reset();
         Guarded([dataSet] { dataSet->Open(); }, true);
     } catch (...) {
         dataSet->EnableControls();
@@ -915,7 +950,7 @@ int64_t TqvFIBConnection::RunStatement(const QString& ASQL)
     // Prepared write statements of open data sets would keep the tables they
     // name in use: changes of the schema need them gone.
     if (statement.StatementType() == isc_info_sql_stmt_ddl)
-        FreeDataSetStatements();
+        FreeWriteStatements();
     TFbMessage output(statement.OutputMetadata());
     statement.Execute(transaction, nullptr, output.Count() > 0 ? output.Data() : nullptr);
     const int64_t affected = static_cast<int64_t>(statement.AffectedRecords());
@@ -958,9 +993,10 @@ void TqvFIBConnection::ExecuteStoredProc(const QString& AStoredProcName, const Q
     QStringList marks;
     for (qsizetype i = 0; i < AParams.size(); ++i)
         marks << QStringLiteral("?");
-    const QString sql = marks.isEmpty() ? QStringLiteral("EXECUTE PROCEDURE %1").arg(AStoredProcName)
-                                        : QStringLiteral("EXECUTE PROCEDURE %1(%2)")
-                                              .arg(AStoredProcName, marks.join(QStringLiteral(", ")));
+    const QString sql =
+        marks.isEmpty()
+            ? QStringLiteral("EXECUTE PROCEDURE %1").arg(AStoredProcName)
+            : QStringLiteral("EXECUTE PROCEDURE %1(%2)").arg(AStoredProcName, marks.join(QStringLiteral(", ")));
     BeginTrans();
     try {
         Guarded(
@@ -1014,10 +1050,10 @@ void TqvFIBConnection::GetFieldNames(const QString& ATableName, TStringList& AFi
 {
     AFieldNames.Clear();
     const QString table = CatalogueTableName(ATableName);
-    const QString sql = QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION");
+    const QString sql =
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION");
     const QStringList names = Guarded(
         [&] {
             Firebird::ITransaction* transaction = ReadingTransaction();

@@ -80,8 +80,9 @@ public:
 
     // Reads the rows again from the database; the sort order is kept.
     void FullRefresh();
-    // Gives back the prepared write statements (before DDL, after a reconnect).
-    void FreeStatements() noexcept;
+    // An empty row set of a table's structure: opened without reading rows.
+    bool StructureOnly() const { return FStructureOnly; }
+    void SetStructureOnly(bool AValue) { FStructureOnly = AValue; }
 
 protected:
     void InternalOpen() override;
@@ -97,16 +98,34 @@ private:
         QString Column;
     };
     struct TPending;
-    struct TCachedStatement;
+
+public:
+    // The columns of a table as a structure-only set has them.
+    struct TStructure {
+        TFieldDefs Defs;
+        std::vector<TOrigin> Origins;
+    };
+
+private:
+    // What posts write, worked out once per structure of the update table.
+    struct TWritePlan {
+        uint64_t SchemaSerial = 0;
+        QString Table;                               // quoted catalogue name
+        std::vector<std::pair<int, QString>> Fields; // field index, quoted column
+        QString InsertSQL;
+    };
 
     TqvFIBConnection* Connection() const;
     // The connection, when it is still open on the database this set was read from.
     TqvFIBConnection* CheckWritable() const;
-    // Fields that are stored columns of the update table: field index -> column name.
-    std::vector<std::pair<int, QString>> UpdatableFields();
+    const TWritePlan& WritePlan();
     int KeyFieldIndex(const QString& AKeyField) const;
-    QString KeyCondition(TConstRowCells ARow, QVariantList& AValues);
-    int64_t ExecuteWrite(const QString& ASQL, const QVariantList& AValues);
+    // The row's values a statement is bound with, in parameter order.
+    using TBoundValues = std::vector<const QVariant*>;
+    QString KeyCondition(TConstRowCells ARow, TBoundValues& AValues);
+    // Runs a generated statement on the update transaction (a transaction of its
+    // own outside one); answers the rows affected when ACountRows.
+    int64_t ExecuteWrite(const QString& ASQL, const TBoundValues& AValues, bool ACountRows);
 
     std::weak_ptr<TqvFIBConnection*> FConnection;
     uint64_t FOpenSerial = 0;
@@ -115,9 +134,12 @@ private:
     QStringList FKeyFields;
     bool FCachedUpdates = false;
     bool FTrackFieldValueChanges = false;
+    bool FStructureOnly = false;
     std::vector<TOrigin> FOrigins;
+    std::unique_ptr<TWritePlan> FPlan;
+    std::shared_ptr<const TStructure> FPreset;
     std::unique_ptr<TPending> FPending;
-    std::map<QString, std::unique_ptr<TCachedStatement>> FStatements;
+    TBoundValues FBound;
 };
 
 class TqvFIBConnection : public TqvConnectionBase {
@@ -161,6 +183,9 @@ public:
     // ASC or DESC leaves the rows as they are.
     void ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery) override;
     bool TableFieldExists(const QString& ATableName, const QString& AFieldName) override;
+    // Generated INSERT, UPDATE and DELETE statements stay prepared for reuse (at
+    // most this many); DDL, SchemaChanged and closing give them back.
+    static constexpr int MaxPreparedWriteStatements = 64;
     QString BoolToSQL(bool AValue) override;
     // "NULL" for the null date, else 'yyyy-mm-dd hh:nn:ss'.
     QString DateTimeToSQL(TDateTime AValue) override;
@@ -220,14 +245,20 @@ private:
     template <class TOperation> auto Guarded(TOperation&& AOperation, bool ARead) -> decltype(AOperation());
     bool DatabaseLostConnect();
     void DropAttachmentState() noexcept;
-    void FreeDataSetStatements() noexcept;
+    void FreeWriteStatements() noexcept;
+    struct TWriteStatement;
+    // The prepared statement of a generated write, prepared on first use.
+    TWriteStatement& WriteStatement(const QString& ASQL);
     int64_t RunStatement(const QString& ASQL);
     std::unique_ptr<TqvFIBDataSet> DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReader,
-                                                   const QString& AUpdateTableName);
+                                                   const QString& AUpdateTableName, bool AStructureOnly,
+                                                   std::shared_ptr<const TqvFIBDataSet::TStructure> APreset);
     // The stored columns of a table as the catalogue names them, upper-case key
     // to exact name; cached until the schema changes.
     const QHash<QString, QString>& StoredColumns(const QString& ATableName);
     QString CatalogueTableName(const QString& ATableName);
+    // Drops what is known of the tables' structure.
+    void ForgetStructure();
 
     bool FUTF8Connect;
     std::unique_ptr<TqvFIBDatabase> FDatabase;
@@ -242,6 +273,8 @@ private:
     QString FCloudAccountID;
     TCloudFirebirdUserManagerCreator FCloudFirebirdUserManagerCreator;
     QHash<QString, QHash<QString, QString>> FColumnCache;
-    QSet<TqvFIBDataSet*> FDataSets;
+    uint64_t FSchemaSerial = 1;
+    QHash<QString, std::shared_ptr<TWriteStatement>> FWriteStatements;
+    QHash<QString, std::shared_ptr<const TqvFIBDataSet::TStructure>> FStructures;
     std::shared_ptr<TqvFIBConnection*> FSelf;
 };

@@ -9,6 +9,9 @@ TqvFIBDatabase::TqvFIBDatabase() = default;
 TqvFIBDatabase::~TqvFIBDatabase()
 {
     Disconnect();
+    const std::vector<IqvFIBDatabaseListener*> listeners = FListeners;
+    for (IqvFIBDatabaseListener* listener : listeners)
+        listener->DatabaseDestroying(this);
 }
 
 QString TqvFIBDatabase::ServerName() const

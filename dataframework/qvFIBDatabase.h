@@ -22,6 +22,8 @@ public:
     virtual void DatabaseConnected(TqvFIBDatabase* ADatabase) = 0;
     // Before the attachment goes; it may already be dead.
     virtual void DatabaseDisconnecting(TqvFIBDatabase* ADatabase) = 0;
+    // The database object itself goes; listeners forget it.
+    virtual void DatabaseDestroying(TqvFIBDatabase* ADatabase) = 0;
 };
 
 class TqvFIBDatabase {

@@ -11,15 +11,17 @@ namespace {
 
 // An event parameter block: version 1, then per name its length, the name and
 // a little-endian 32-bit count.
-QByteArray EventBlock(const QStringList& ANames)
+QByteArray EventBlock(const QStringList& ANames, const std::vector<uint32_t>& ACounts)
 {
     QByteArray block;
     block.append(char(1));
-    for (const QString& name : ANames) {
-        const QByteArray bytes = name.toUtf8().left(255);
+    for (qsizetype i = 0; i < ANames.size(); ++i) {
+        const QByteArray bytes = ANames[i].toUtf8().left(255);
         block.append(char(bytes.size()));
         block.append(bytes);
-        block.append(4, char(0));
+        const uint32_t count = ACounts[static_cast<size_t>(i)];
+        for (int b = 0; b < 4; ++b)
+            block.append(char((count >> (8 * b)) & 0xFF));
     }
     return block;
 }
@@ -53,14 +55,14 @@ struct TFirebirdEventAlerter::TGroup {
     int Index = 0;
     QStringList Names;
     std::vector<uint32_t> Counts;
-    bool BaselineReceived = false;
+    // Per name: a count of the engine is known, so a different one is news.
+    std::vector<bool> Known;
     TCallback* Callback = nullptr;
     TFbEvents Events;
 };
 
 // Runs on the engine's thread: copies the new counts and hands them to the main thread.
-class TFirebirdEventAlerter::TCallback
-    : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
+class TFirebirdEventAlerter::TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
 public:
     TCallback(std::weak_ptr<TState> AState, int AGroup, uint64_t ASerial)
         : FState(std::move(AState)), FGroup(AGroup), FSerial(ASerial)
@@ -117,7 +119,8 @@ TFirebirdEventAlerter::~TFirebirdEventAlerter()
 {
     FState->Owner = nullptr;
     CancelAll();
-    FDatabase->RemoveListener(this);
+    if (FDatabase)
+        FDatabase->RemoveListener(this);
 }
 
 QStringList TFirebirdEventAlerter::EventNames() const
@@ -154,6 +157,7 @@ void TFirebirdEventAlerter::UnregisterEvents(const QStringList& AEventNames, con
             FEventNames.Remove(name);
             for (qsizetype i = 0; i < FOrder.size(); ++i) {
                 if (FOrder[i].compare(name, Qt::CaseInsensitive) == 0) {
+                    FKnownCounts.remove(FOrder[i]);
                     FOrder.removeAt(i);
                     break;
                 }
@@ -193,6 +197,12 @@ void TFirebirdEventAlerter::DatabaseDisconnecting(TqvFIBDatabase* /*ADatabase*/)
     CancelAll();
 }
 
+void TFirebirdEventAlerter::DatabaseDestroying(TqvFIBDatabase* /*ADatabase*/)
+{
+    CancelAll();
+    FDatabase = nullptr;
+}
+
 void TFirebirdEventAlerter::CancelAll() noexcept
 {
     for (auto& group : FGroups) {
@@ -210,24 +220,41 @@ void TFirebirdEventAlerter::Queue(TGroup& AGroup, const QByteArray& ABlock)
 
 void TFirebirdEventAlerter::Rebuild()
 {
-    CancelAll();
+    // The new registrations are made before the old ones are cancelled, so the
+    // engine never loses interest in a name and its counts go on; names whose
+    // count is known are registered with it, so nothing posted in between is
+    // taken for the first answer.
+    std::vector<std::unique_ptr<TGroup>> old = std::move(FGroups);
+    FGroups.clear();
     ++FSerial;
-    if (!FDatabase->Connected() || FOrder.isEmpty())
-        return;
-    for (qsizetype start = 0; start < FOrder.size(); start += MaxNamesPerRegistration) {
-        auto group = std::make_unique<TGroup>();
-        group->Index = static_cast<int>(FGroups.size());
-        group->Names = FOrder.mid(start, MaxNamesPerRegistration);
-        // The engine may call back until the attachment is gone, so the
-        // database keeps the callback alive until then.
-        auto* callback = new TCallback(FState, group->Index, FSerial);
-        FDatabase->KeepUntilDetached(std::shared_ptr<void>(callback, [](void* ACallback) {
-            static_cast<TCallback*>(ACallback)->release();
-        }));
-        group->Callback = callback;
-        Queue(*group, EventBlock(group->Names));
-        FGroups.push_back(std::move(group));
+    try {
+        if (FDatabase && FDatabase->Connected()) {
+            for (qsizetype start = 0; start < FOrder.size(); start += MaxNamesPerRegistration) {
+                auto group = std::make_unique<TGroup>();
+                group->Index = static_cast<int>(FGroups.size());
+                group->Names = FOrder.mid(start, MaxNamesPerRegistration);
+                for (const QString& name : group->Names) {
+                    auto known = FKnownCounts.constFind(name);
+                    group->Known.push_back(known != FKnownCounts.constEnd());
+                    group->Counts.push_back(known != FKnownCounts.constEnd() ? known.value() : 0);
+                }
+                // The engine may call back until the attachment is gone, so the
+                // database keeps the callback alive until then.
+                auto* callback = new TCallback(FState, group->Index, FSerial);
+                FDatabase->KeepUntilDetached(std::shared_ptr<void>(
+                    callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
+                group->Callback = callback;
+                Queue(*group, EventBlock(group->Names, group->Counts));
+                FGroups.push_back(std::move(group));
+            }
+        }
+    } catch (...) {
+        for (auto& group : old)
+            group->Events.CancelQuietly();
+        throw;
     }
+    for (auto& group : old)
+        group->Events.CancelQuietly();
 }
 
 void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents)
@@ -237,18 +264,19 @@ void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteA
     TGroup& group = *FGroups[static_cast<size_t>(AGroup)];
     const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(group.Names.size()));
     QStringList fired;
-    if (group.BaselineReceived) {
-        for (size_t i = 0; i < counts.size() && i < group.Counts.size(); ++i) {
-            if (counts[i] != group.Counts[i])
-                fired << group.Names[static_cast<qsizetype>(i)];
-        }
+    for (size_t i = 0; i < counts.size() && i < group.Counts.size(); ++i) {
+        const QString& name = group.Names[static_cast<qsizetype>(i)];
+        // The first answer for a new name only tells the engine's count.
+        if (group.Known[i] && counts[i] != group.Counts[i])
+            fired << name;
+        group.Known[i] = true;
+        group.Counts[i] = counts[i];
+        FKnownCounts.insert(name, counts[i]);
     }
-    group.BaselineReceived = true;
-    group.Counts = counts;
     // Renew the registration with the counts just seen, so nothing posted
     // meanwhile is lost, before any handler runs.
     try {
-        if (FDatabase->Connected())
+        if (FDatabase && FDatabase->Connected())
             Queue(group, AEvents);
     } catch (const std::exception& e) {
         qWarning("Database events could not be registered again: %s", e.what());

@@ -5,16 +5,18 @@
 // registered for it runs on the main thread (the thread of the application
 // object), in registration order.
 //
-// The engine answers a registration at once with the current counts; that
-// answer only sets the baseline. Each later answer carries the new counts, is
-// compared with the baseline, and the registration is renewed with it. After a
-// lost connection is re-established, the names are registered again.
+// The engine answers a registration at once with the current counts; for a new
+// name that answer only sets the baseline. Each later answer carries the new
+// counts, is compared with the last ones, and the registration is renewed with
+// them. After a lost connection is re-established, the names are registered
+// again with the counts last seen.
 
 #include "qvContnrs.h"
 #include "qvDBUserIntf.h"
 #include "qvFIBDatabase.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -37,6 +39,7 @@ public:
 
     void DatabaseConnected(TqvFIBDatabase* ADatabase) override;
     void DatabaseDisconnecting(TqvFIBDatabase* ADatabase) override;
+    void DatabaseDestroying(TqvFIBDatabase* ADatabase) override;
 
     // At most this many names share one registration with the engine.
     static constexpr int MaxNamesPerRegistration = 15;
@@ -53,8 +56,9 @@ private:
     void Queue(TGroup& AGroup, const QByteArray& ABlock);
 
     TqvFIBDatabase* FDatabase;
-    TqvHashStrObjMap FEventNames; // name -> TMethodList
-    QStringList FOrder;           // names in registration order
+    TqvHashStrObjMap FEventNames;          // name -> TMethodList
+    QStringList FOrder;                    // names in registration order
+    QHash<QString, uint32_t> FKnownCounts; // the engine's last count of each name
     std::vector<std::unique_ptr<TGroup>> FGroups;
     std::shared_ptr<TState> FState;
     uint64_t FSerial = 0;

@@ -32,11 +32,27 @@ TDBUserInfo UserOf(const QVariantList& ARow)
 
 } // namespace
 
-TFirebirdUserManager::TFirebirdUserManager(TqvFIBDatabase* ADatabase) : FDatabase(ADatabase) {}
+TFirebirdUserManager::TFirebirdUserManager(TqvFIBDatabase* ADatabase) : FDatabase(ADatabase)
+{
+    FDatabase->AddListener(this);
+}
+
+TFirebirdUserManager::~TFirebirdUserManager()
+{
+    if (FDatabase)
+        FDatabase->RemoveListener(this);
+}
+
+TqvFIBDatabase& TFirebirdUserManager::Database() const
+{
+    if (!FDatabase)
+        throw EInvalidOperation(QStringLiteral("The database of the user manager no longer exists"));
+    return *FDatabase;
+}
 
 void TFirebirdUserManager::Execute(const QString& ASQL)
 {
-    TFbAttachment& attachment = FDatabase->Attachment();
+    TFbAttachment& attachment = Database().Attachment();
     TFbTransaction transaction = attachment.StartTransaction();
     attachment.ExecuteImmediate(transaction.Get(), ASQL);
     transaction.Commit();
@@ -44,7 +60,7 @@ void TFirebirdUserManager::Execute(const QString& ASQL)
 
 QList<QVariantList> TFirebirdUserManager::Query(const QString& ASQL)
 {
-    TFbAttachment& attachment = FDatabase->Attachment();
+    TFbAttachment& attachment = Database().Attachment();
     TFbTransaction transaction = attachment.StartTransaction();
     QList<QVariantList> rows;
     {
@@ -54,7 +70,7 @@ QList<QVariantList> TFirebirdUserManager::Query(const QString& ASQL)
         while (cursor.FetchNext(row.Data())) {
             QVariantList values;
             for (unsigned i = 0; i < row.Count(); ++i)
-                values << row.Value(i, FDatabase->TextEncoding(), attachment.Get(), transaction.Get());
+                values << row.Value(i, Database().TextEncoding(), attachment.Get(), transaction.Get());
             rows << values;
         }
         cursor.Close();
@@ -90,11 +106,12 @@ void TFirebirdUserManager::ChangeUserPassword(const QString& AUserName, const QS
     if (APassword.isEmpty())
         throw EArgumentException(QStringLiteral("A password is needed"));
     Execute(QStringLiteral("ALTER USER %1 PASSWORD %2").arg(UserIdentifier(AUserName), Literal(APassword)));
-    const QString connectUser = FDatabase->ConnectUserName().isEmpty() ? QStringLiteral("SYSDBA")
-                                                                       : FDatabase->ConnectUserName();
+    TqvFIBDatabase& database = Database();
+    const QString connectUser =
+        database.ConnectUserName().isEmpty() ? QStringLiteral("SYSDBA") : database.ConnectUserName();
     if (AUserName.trimmed().compare(connectUser, Qt::CaseInsensitive) == 0) {
-        FDatabase->Password = APassword;
-        FDatabase->SetConnectPassword(APassword);
+        database.Password = APassword;
+        database.SetConnectPassword(APassword);
     }
 }
 
@@ -136,8 +153,8 @@ bool TFirebirdUserManager::UserExists(const QString& AUserName)
 QStringList TFirebirdUserManager::GetConnectedUserNames()
 {
     QStringList result;
-    for (const QVariantList& row :
-         Query(QStringLiteral("SELECT MON$USER FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID")))
+    for (const QVariantList& row : Query(QStringLiteral(
+             "SELECT MON$USER FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID")))
         result << row.value(0).toString().trimmed();
     return result;
 }

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "qvDBUserIntf.h"
-
-class TqvFIBDatabase;
+#include "qvFIBDatabase.h"
 
 // The accounts of the Firebird server (or of the embedded engine's security
 // database) administered through SQL user management on the database's
 // attachment. User names are upper-cased, as the server keeps them, and travel
 // as quoted names; passwords and names as quoted literals. Errors of the server
 // (missing rights, an unknown user, a lost connection) reach the caller.
-class TFirebirdUserManager : public IDBUserManager {
+class TFirebirdUserManager : public IDBUserManager, public IqvFIBDatabaseListener {
 public:
     explicit TFirebirdUserManager(TqvFIBDatabase* ADatabase);
+    ~TFirebirdUserManager() override;
+    TFirebirdUserManager(const TFirebirdUserManager&) = delete;
+    TFirebirdUserManager& operator=(const TFirebirdUserManager&) = delete;
 
     void AddUser(const QString& AUserName, const QString& APassword, const QVariant& AExtraInfo,
                  const QString& AFirstName, const QString& AMiddleName, const QString& ALastName) override;
@@ -27,7 +29,12 @@ public:
     // Without the engine's own attachments (garbage collector, cache writer).
     QStringList GetConnectedUserNames() override;
 
+    void DatabaseConnected(TqvFIBDatabase*) override {}
+    void DatabaseDisconnecting(TqvFIBDatabase*) override {}
+    void DatabaseDestroying(TqvFIBDatabase*) override { FDatabase = nullptr; }
+
 private:
+    TqvFIBDatabase& Database() const;
     void Execute(const QString& ASQL);
     QList<QVariantList> Query(const QString& ASQL);
 

@@ -13,8 +13,9 @@ int LineOf(const QString& AText, qsizetype APos)
 
 [[noreturn]] void RaiseUnterminated(const QString& AScript, qsizetype APos, const char* AWhat)
 {
-    throw EConvertError(
-        QStringLiteral("The script has %1 that is not closed (line %2)").arg(QLatin1String(AWhat)).arg(LineOf(AScript, APos)));
+    throw EConvertError(QStringLiteral("The script has %1 that is not closed (line %2)")
+                            .arg(QLatin1String(AWhat))
+                            .arg(LineOf(AScript, APos)));
 }
 
 } // namespace
@@ -58,8 +59,9 @@ QStringList TqvSQLScript::SplitStatements(const QString& AScript)
             current += QLatin1Char(' ');
             i = close + 2;
         } else if (QStringView(AScript).mid(i, terminator.size()) == terminator) {
-            finish();
+            // Step over this terminator before a SET TERM statement changes it.
             i += terminator.size();
+            finish();
         } else {
             current += c;
             ++i;

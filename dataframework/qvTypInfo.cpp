@@ -341,8 +341,8 @@ void TPublishedPropItem::SetAsVariant(const QVariant& AValue)
             bool ok = false;
             const QMetaEnum meta = FPropInfo.enumerator();
             const QByteArray key = AValue.toString().toUtf8();
-            const int value = meta.isFlag() ? meta.keysToValue(key.constData(), &ok)
-                                            : meta.keyToValue(key.constData(), &ok);
+            const int value =
+                meta.isFlag() ? meta.keysToValue(key.constData(), &ok) : meta.keyToValue(key.constData(), &ok);
             if (!ok)
                 throw EPropertyError(QStringLiteral("%1 is no value of property %2").arg(AValue.toString(), Name()));
             SetAsOrd(value);

@@ -80,8 +80,8 @@ inline constexpr TTypeKinds tkStrings{TTypeKind::tkString, TTypeKind::tkLString,
                                       TTypeKind::tkUString};
 // Every kind that holds data (no methods, no unknown kinds).
 inline constexpr TTypeKinds tkProperties =
-    TTypeKinds::Any() - TTypeKinds{TTypeKind::tkMethod, TTypeKind::tkUnknown, TTypeKind::tkArray,
-                                   TTypeKind::tkRecord, TTypeKind::tkInterface};
+    TTypeKinds::Any() - TTypeKinds{TTypeKind::tkMethod, TTypeKind::tkUnknown, TTypeKind::tkArray, TTypeKind::tkRecord,
+                                   TTypeKind::tkInterface};
 
 // A method-typed property holds a TMethod (an identified callback).
 Q_DECLARE_METATYPE(TMethod)

@@ -308,8 +308,7 @@ void ReadObject(QObject* AObj, const QDomElement& ASource, std::set<const QObjec
 // A conforming parser turns a raw line break inside an attribute value into a
 // blank. Texts written by earlier versions hold raw CR LF there, so before
 // parsing, raw line breaks inside attribute values become character references.
-template <class TText, class TChar>
-TText KeepAttributeLineBreaks(const TText& AText)
+template <class TText, class TChar> TText KeepAttributeLineBreaks(const TText& AText)
 {
     enum class TState { Text, Tag, Value };
     TState state = TState::Text;

@@ -32,11 +32,13 @@ protected:
         ASSERT_TRUE(FDir.IsValid());
         FAtt = CreateDatabase(FDir.FilePath(QStringLiteral("client.fdb")));
         TFbTransaction ddl = FAtt.StartTransaction();
-        FAtt.ExecuteImmediate(ddl.Get(), QStringLiteral(
-            "CREATE TABLE T_ALL (C_ID INTEGER NOT NULL PRIMARY KEY, C_SMALL SMALLINT, C_BIG BIGINT, "
-            "C_MONEY NUMERIC(9,2), C_DOUBLE DOUBLE PRECISION, C_FLOAT FLOAT, C_STAMP TIMESTAMP, C_DATE DATE, "
-            "C_TIME TIME, C_NAME VARCHAR(10), C_GUID CHAR(38), C_RAW CHAR(4) CHARACTER SET OCTETS, "
-            "C_MEMO BLOB SUB_TYPE TEXT, C_DATA BLOB SUB_TYPE BINARY, C_FLAG BOOLEAN)"));
+        FAtt.ExecuteImmediate(
+            ddl.Get(),
+            QStringLiteral(
+                "CREATE TABLE T_ALL (C_ID INTEGER NOT NULL PRIMARY KEY, C_SMALL SMALLINT, C_BIG BIGINT, "
+                "C_MONEY NUMERIC(9,2), C_DOUBLE DOUBLE PRECISION, C_FLOAT FLOAT, C_STAMP TIMESTAMP, C_DATE DATE, "
+                "C_TIME TIME, C_NAME VARCHAR(10), C_GUID CHAR(38), C_RAW CHAR(4) CHARACTER SET OCTETS, "
+                "C_MEMO BLOB SUB_TYPE TEXT, C_DATA BLOB SUB_TYPE BINARY, C_FLAG BOOLEAN)"));
         ddl.Commit();
     }
 
@@ -82,10 +84,21 @@ TEST_F(FbClientTest, EveryColumnTypeRoundTrips)
         binary[i] = static_cast<char>(i % 253);
     const QString memo = QString(QStringLiteral("Grüße 日本語 ")).repeated(3000);
     const double stamp = EncodeDateTime(2024, 3, 5, 7, 8, 9, 123);
-    const std::vector<QVariant> values = {
-        1, -32768, qint64(-9223372036854775807LL), 1234567.89, 1.0 / 3, 2.5, stamp, EncodeDate(1601, 1, 1),
-        EncodeTime(23, 59, 59, 999), QStringLiteral("Привет!"), QStringLiteral("{0AF3B7C5-1111-2222-3333-444455556666}"),
-        QByteArray("\x00\x01\xFF\x7F", 4), memo, binary, true};
+    const std::vector<QVariant> values = {1,
+                                          -32768,
+                                          qint64(-9223372036854775807LL),
+                                          1234567.89,
+                                          1.0 / 3,
+                                          2.5,
+                                          stamp,
+                                          EncodeDate(1601, 1, 1),
+                                          EncodeTime(23, 59, 59, 999),
+                                          QStringLiteral("Привет!"),
+                                          QStringLiteral("{0AF3B7C5-1111-2222-3333-444455556666}"),
+                                          QByteArray("\x00\x01\xFF\x7F", 4),
+                                          memo,
+                                          binary,
+                                          true};
     const std::vector<QVariant> back = RoundTrip(values);
     ASSERT_EQ(back.size(), values.size());
     EXPECT_EQ(back[0].toInt(), 1);
@@ -127,8 +140,8 @@ TEST_F(FbClientTest, NullsAndEmptyValuesStayApart)
 TEST_F(FbClientTest, ValuesThatDoNotFitRaiseBeforeAnythingIsWritten)
 {
     TFbTransaction tra = FAtt.StartTransaction();
-    TFbStatement insert =
-        FAtt.Prepare(tra.Get(), QStringLiteral("INSERT INTO T_ALL (C_ID, C_SMALL, C_NAME, C_STAMP) VALUES (?, ?, ?, ?)"));
+    TFbStatement insert = FAtt.Prepare(
+        tra.Get(), QStringLiteral("INSERT INTO T_ALL (C_ID, C_SMALL, C_NAME, C_STAMP) VALUES (?, ?, ?, ?)"));
     TFbMessage in(insert.InputMetadata());
     in.SetValue(0, 1, TFbTextEncoding::Utf8);
     EXPECT_THROW(in.SetValue(1, 40000, TFbTextEncoding::Utf8), EConvertError);

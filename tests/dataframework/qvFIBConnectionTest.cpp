@@ -122,8 +122,9 @@ TEST_F(FbConnectionTest, RowsWithACompositeKeyAreWrittenByTheirWholeKey)
         return ATable.compare(QLatin1String("T_Link"), Qt::CaseInsensitive) == 0 ? QStringLiteral("C_A;C_B")
                                                                                  : QStringLiteral("C_ID");
     });
-    FConn->ExecuteMultiQuery(QStringLiteral("INSERT INTO T_Link VALUES (1, 1, 'x'); INSERT INTO T_Link VALUES (1, 2, 'y');"
-                                            "INSERT INTO T_Link VALUES (2, 1, 'z');"));
+    FConn->ExecuteMultiQuery(
+        QStringLiteral("INSERT INTO T_Link VALUES (1, 1, 'x'); INSERT INTO T_Link VALUES (1, 2, 'y');"
+                       "INSERT INTO T_Link VALUES (2, 1, 'z');"));
     IDataSetSourcePtr links = FConn->ExecuteOnline(QStringLiteral("SELECT * FROM T_Link ORDER BY C_A, C_B"));
     TDataSet* set = links->DataSet();
     ASSERT_TRUE(set->Locate(QStringLiteral("C_A;C_B"), QVariantList{1, 2}));
@@ -219,10 +220,7 @@ TEST_F(FbConnectionTest, LikeConditionsFindExactlyTheLiteralText)
         QStringList Found;
     };
     const TCase cases[] = {
-        {"50%", {"50%", "150% more"}},
-        {"a_b", {"a_b"}},
-        {"c\\d", {"c\\d"}},
-        {"\\", {"c\\d", "c\\\\d"}},
+        {"50%", {"50%", "150% more"}}, {"a_b", {"a_b"}}, {"c\\d", {"c\\d"}}, {"\\", {"c\\d", "c\\\\d"}},
         {"%", {"50%", "150% more"}},
     };
     for (const TCase& c : cases) {
@@ -278,10 +276,9 @@ TEST(FbConnectionScript, TheSchemaScriptOfADataFileRuns)
     EXPECT_TRUE(conn.TableFieldExists(QStringLiteral("t_user"), QStringLiteral("c_name")));
     EXPECT_FALSE(conn.TableFieldExists(QStringLiteral("T_User"), QStringLiteral("C_NoSuchColumn")));
     EXPECT_GT(Column(conn, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES")).value(0).toInt(), 0);
-    EXPECT_GT(Column(conn, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0"))
-                  .value(0)
-                  .toInt(),
-              0);
+    EXPECT_GT(
+        Column(conn, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0")).value(0).toInt(),
+        0);
     conn.Close();
 }
 
@@ -343,18 +340,21 @@ TEST(FbOpenErrors, EngineErrorsBecomeTheDatabaseLayersErrors)
     };
     EXPECT_THROW(TqvFIBConnection::RaiseOpenError(error({{isc_arg_gds, isc_login, {}}}), remote),
                  EqvDBInvalidUserPassword);
-    expectMessage([&] { TqvFIBConnection::RaiseOpenError(error({{isc_arg_gds, isc_network_error, {}}}), remote); },
-                  QStringLiteral("dbhost/3051"));
+    expectMessage(
+        [&] {
+            TqvFIBConnection::RaiseOpenError(error({{isc_arg_gds, isc_network_error, {}}}), remote);
+        },
+        QStringLiteral("dbhost/3051"));
     EXPECT_THROW(TqvFIBConnection::RaiseOpenError(error({{isc_arg_gds, isc_network_error, {}}}), remote),
                  EqvDBCannotConnectToServer);
-    EXPECT_THROW(TqvFIBConnection::RaiseOpenError(
-                     error({{isc_arg_gds, isc_io_error, {}}, {isc_arg_string, 0, "open"}, {isc_arg_unix, EACCES, {}}}),
-                     local),
-                 EqvDBFileNoAccess);
-    EXPECT_THROW(TqvFIBConnection::RaiseOpenError(
-                     error({{isc_arg_gds, isc_io_error, {}}, {isc_arg_string, 0, "lock"}, {isc_arg_unix, EAGAIN, {}}}),
-                     local),
-                 EqvDBFileInUse);
+    EXPECT_THROW(
+        TqvFIBConnection::RaiseOpenError(
+            error({{isc_arg_gds, isc_io_error, {}}, {isc_arg_string, 0, "open"}, {isc_arg_unix, EACCES, {}}}), local),
+        EqvDBFileNoAccess);
+    EXPECT_THROW(
+        TqvFIBConnection::RaiseOpenError(
+            error({{isc_arg_gds, isc_io_error, {}}, {isc_arg_string, 0, "lock"}, {isc_arg_unix, EAGAIN, {}}}), local),
+        EqvDBFileInUse);
     expectMessage(
         [&] {
             TqvFIBConnection::RaiseOpenError(
@@ -369,10 +369,10 @@ TEST(FbOpenErrors, EngineErrorsBecomeTheDatabaseLayersErrors)
 
 TEST_F(FbConnectionTest, ReSortSortsInMemoryByTheSetsOwnColumnsOnly)
 {
-    FConn->ExecuteMultiQuery(QStringLiteral(
-        "INSERT INTO T_Item (C_ID, C_Name, C_Time) VALUES (1, 'b', '2024-01-02 00:00:00');"
-        "INSERT INTO T_Item (C_ID, C_Name, C_Time) VALUES (2, 'a', '2024-01-01 00:00:00');"
-        "INSERT INTO T_Item (C_ID, C_Name, C_Time) VALUES (3, 'b', '2024-01-01 00:00:00');"));
+    FConn->ExecuteMultiQuery(
+        QStringLiteral("INSERT INTO T_Item (C_ID, C_Name, C_Time) VALUES (1, 'b', '2024-01-02 00:00:00');"
+                       "INSERT INTO T_Item (C_ID, C_Name, C_Time) VALUES (2, 'a', '2024-01-01 00:00:00');"
+                       "INSERT INTO T_Item (C_ID, C_Name, C_Time) VALUES (3, 'b', '2024-01-01 00:00:00');"));
     IDataSetSourcePtr rows = FConn->ExecuteOffline(QStringLiteral("SELECT * FROM T_Item ORDER BY C_ID"));
     auto ids = [&rows] {
         QList<int> result;
@@ -471,4 +471,29 @@ TEST_F(FbConnectionTest, DataSetsOutliveTheirConnectionSafely)
     EXPECT_THROW(rows->Post(), EDatabaseError);
     rows->DataSet()->Cancel();
     EXPECT_EQ(rows->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("a"));
+}
+
+TEST_F(FbConnectionTest, TableStructureIsReadOncePerTableUntilTheSchemaChanges)
+{
+    auto insert = [this](int AId) {
+        IDataSetSourcePtr holder = FConn->CreateDataHolder(QStringLiteral("T_Item"), true);
+        holder->Insert();
+        holder->FieldByName(QStringLiteral("C_ID")).SetAsInteger(AId);
+        holder->Post();
+        return holder;
+    };
+    insert(1);
+    // Prepared writes of the table do not stand in the way of changing it.
+    FConn->ExecuteNonQueryInTrans(QStringLiteral("ALTER TABLE T_Item ADD C_Extra INTEGER"));
+    IDataSetSourcePtr cached = insert(2);
+    EXPECT_EQ(cached->DataSet()->FindField(QStringLiteral("C_Extra")), nullptr);
+    FConn->SchemaChanged();
+    IDataSetSourcePtr fresh = FConn->CreateDataHolder(QStringLiteral("T_Item"), true);
+    ASSERT_NE(fresh->DataSet()->FindField(QStringLiteral("C_Extra")), nullptr);
+    fresh->Insert();
+    fresh->FieldByName(QStringLiteral("C_ID")).SetAsInteger(3);
+    fresh->FieldByName(QStringLiteral("C_Extra")).SetAsInteger(33);
+    fresh->Post();
+    EXPECT_EQ(Rows(*FConn, QStringLiteral("SELECT C_ID, C_Extra FROM T_Item ORDER BY C_ID")),
+              QList<QVariantList>({{1, QVariant()}, {2, QVariant()}, {3, 33}}));
 }

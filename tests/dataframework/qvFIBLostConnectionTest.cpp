@@ -85,8 +85,7 @@ TEST_F(FbLostConnectionTest, TheInterruptedWriteRaisesAndItsTransactionIsGone)
     EXPECT_EQ(Column(*FConn, QStringLiteral("SELECT C_Name FROM T_Item")), QStringList({"one"}));
     // The connection works again.
     FConn->ExecuteNonQueryInTrans(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (4, 'four')"));
-    EXPECT_EQ(Column(*OpenSecond(), QStringLiteral("SELECT C_ID FROM T_Item ORDER BY C_ID")),
-              QStringList({"1", "4"}));
+    EXPECT_EQ(Column(*OpenSecond(), QStringLiteral("SELECT C_ID FROM T_Item ORDER BY C_ID")), QStringList({"1", "4"}));
 }
 
 TEST_F(FbLostConnectionTest, AnOnlinePostInsideTheLostTransactionRaisesAndKeepsTheEdit)

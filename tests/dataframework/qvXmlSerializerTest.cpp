@@ -154,7 +154,7 @@ TEST(XmlSerializer, RoundTripsThroughTextStreamAndFile)
 
 TEST(XmlSerializer, NumbersRoundTripExactly)
 {
-    const double floats[] = {0.0,     -0.5,   2.0,     1234.567,    1e-7,    1e20, 45000.000011574074,
+    const double floats[] = {0.0,     -0.5,   2.0,      1234.567,      1e-7, 1e20,   45000.000011574074,
                              1.0 / 3, -1e300, 4.9e-324, 123456789.125, 1e15, 0.00001};
     for (double value : floats) {
         TXmlSample obj;

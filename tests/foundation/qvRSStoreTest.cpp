@@ -30,14 +30,15 @@ QString EveryKeyFile()
 
 TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    EXPECT_EQ(TqvRSStore::Count(), 105);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 105);
+    EXPECT_EQ(TqvRSStore::Count(), 106);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 106);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
     EXPECT_EQ(store->OrdinalNumberFmt(), QStringLiteral("%dth"));
     EXPECT_TRUE(store->DBLostConnectErrMsg().contains(QStringLiteral("normally.\r\nThe software")));
     EXPECT_EQ(store->RepairADOPrompt().count(QLatin1Char('"')), 2);
+    EXPECT_TRUE(store->FileNoAccessErrorFmt().contains(QStringLiteral("%0:s")));
 }
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
