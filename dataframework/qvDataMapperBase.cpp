@@ -1,7 +1,10 @@
 #include "qvDataMapperBase.h"
 
 #include "Format.h"
+#include "qvDataGatewayBase.h"
 #include "qvDataSchema.h"
+#include "qvFIBConnection.h"
+#include "qvRecordFinder.h"
 #include "qvDomainBase.h"
 #include "qvDomainNotificationMgr.h"
 #include "qvKeyGeneratorBase.h"
@@ -59,11 +62,14 @@ bool SameStructure(TDataSet* A, TDataSet* B)
 
 // Whether the field was changed since its row was loaded: a blob when its content
 // was written, any other field when its value differs from the old one or was
-// written.
+// written (also as the Firebird data set's tracking reports it).
 bool ChangedInSource(const TField* AField, const QVariant& AValue)
 {
     if (AField->Modified())
         return true;
+    if (auto* fib = dynamic_cast<const TqvFIBDataSet*>(AField->DataSet()))
+        if (fib->FieldValueChanged(AField))
+            return true;
     if (AField->IsBlob())
         return false;
     return !TqvUtils::SafeVarSameValue(AField->OldValue(), AValue);
@@ -302,6 +308,123 @@ void TDataMapper::CheckForSave(TDomainObject* AObject)
         std::unique_ptr<IRecordFindable> finder = CreateRecordFinder(AObject);
         schema->Check(*AObject, finder.get());
     }
+}
+
+// ---- The database side -------------------------------------------------------------------------
+
+void TDataMapper::Get(int32_t AKey, TDomainObject* AObject, bool AOnline)
+{
+    TDomainClass cls = AObject->DomainClassType();
+    const TqvDataSetType kind = AOnline ? TqvDataSetType::dstOnline : TqvDataSetType::dstOffline;
+    IDataSetSourcePtr holder;
+    if (AKey == NullID) {
+        holder = GetConn()->CreateDataHolder(cls->GetActualTableName(), AOnline);
+        holder->Insert();
+    } else {
+        holder = FindByKey(cls->GetTableName(), cls->GetKeyFieldName(), AKey, kind);
+        if (holder->Bof() && holder->Eof())
+            holder->Insert(); // no row has the key: a new object
+        else
+            holder->Edit();
+    }
+    static_cast<IDataMapperPartner*>(AObject)->SetDataHolder(holder);
+}
+
+void TDataMapper::DoInsert(TDomainObject* AObject)
+{
+    IDataMapperPartner* partner = AObject;
+    GenerateKey(AObject);
+    partner->EncodeDataHolder();
+    try {
+        const IDataSetSourcePtr& holder = AObject->DataHolder();
+        if (GetConn()->IsOnlineDataSet(holder)) {
+            holder->Post();
+            holder->Edit();
+        } else {
+            IDataSetSourcePtr row = GetEmptyDataSet(AObject->GetActualTableName(), TqvDataSetType::dstOnline);
+            row->Insert();
+            CopyDataHolder(holder, row, false);
+            row->Post();
+        }
+    } catch (...) {
+        partner->DecodeDataHolder();
+        throw;
+    }
+    partner->DecodeDataHolder();
+}
+
+void TDataMapper::DoUpdate(TDomainObject* AObject)
+{
+    IDataMapperPartner* partner = AObject;
+    partner->EncodeDataHolder();
+    try {
+        const IDataSetSourcePtr& holder = AObject->DataHolder();
+        if (GetConn()->IsOnlineDataSet(holder)) {
+            holder->Post();
+            holder->Edit();
+        } else {
+            IDataSetSourcePtr row = FindByKey(AObject->GetActualTableName(), AObject->GetKeyFieldName(),
+                                              AObject->GetKey(), TqvDataSetType::dstOnline);
+            // Editing an empty row set would insert a partial row instead.
+            if (row->Bof() && row->Eof())
+                throw EqvDBException(QStringLiteral("The row could not be saved: it was deleted or its key was "
+                                                    "changed by another user."));
+            row->Edit();
+            CopyDataHolder(holder, row, true);
+            row->Post();
+        }
+    } catch (...) {
+        partner->DecodeDataHolder();
+        throw;
+    }
+    partner->DecodeDataHolder();
+}
+
+void TDataMapper::DoDelete(TDomainObject* AObject)
+{
+    ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE %s = %d"), AObject->GetActualTableName(),
+                           AObject->GetKeyFieldName(), AObject->GetKey()));
+}
+
+void TDataMapper::BeginTrans()
+{
+    GetConn()->BeginTrans();
+}
+
+void TDataMapper::CommitTrans()
+{
+    GetConn()->CommitTrans();
+}
+
+void TDataMapper::RollbackTrans()
+{
+    GetConn()->RollbackTrans();
+}
+
+std::unique_ptr<IRecordFindable> TDataMapper::CreateRecordFinder(TDomainObject* AObject)
+{
+    return std::make_unique<TRecordFinder>(GetConn(), AObject->GetTableName(), AObject->GetKeyFieldName());
+}
+
+int64_t TDataMapper::ExecuteNonQuery(const QString& ASQL)
+{
+    return GetConn()->ExecuteNonQuery(ASQL);
+}
+
+IDataSetSourcePtr TDataMapper::ExecuteQuery(const QString& ASQL, TqvDataSetType ADataSetType)
+{
+    return GetConn()->ExecuteQuery(ASQL, ADataSetType);
+}
+
+IDataSetSourcePtr TDataMapper::GetEmptyDataSet(const QString& ATableName, TqvDataSetType ADataSetType)
+{
+    return ExecuteQuery(Format(QStringLiteral("SELECT * FROM %s WHERE 1<>1"), ATableName), ADataSetType);
+}
+
+IDataSetSourcePtr TDataMapper::FindByKey(const QString& ATableName, const QString& AKeyFieldName, int32_t AKey,
+                                         TqvDataSetType ADataSetType)
+{
+    return TDataGateway::Find(GetConn(), ATableName, AKeyFieldName, AKey, ADataSetType, QStringLiteral("*"));
 }
 
 void TDataMapper::CheckForDelete(TDomainObject* /*AObject*/)

@@ -18,6 +18,7 @@
 
 #include "DataSetSource.h"
 #include "Object.h"
+#include "qvConnection.h"
 #include "qvMapperRegistry.h"
 #include "qvTypes.h"
 
@@ -27,7 +28,6 @@
 #include <memory>
 
 class TDomainObject;
-class TqvConnectionBase;
 
 // The wrapped mapper of one operation; it frees the mapper with itself.
 class IDataMapperSource {
@@ -79,9 +79,9 @@ public:
     TDomainClass DomainClass() const { return FDomainClass; }
 
     // Hands the object a holder with the row of AKey (one new row for the null
-    // key and for a key no row has): online holders write their posts to the
-    // database, offline ones are detached copies.
-    virtual void Get(int32_t AKey, TDomainObject* AObject, bool AOnline) = 0;
+    // key and for a key no row has), in edit state: online holders write their
+    // posts to the database, offline ones are detached copies.
+    virtual void Get(int32_t AKey, TDomainObject* AObject, bool AOnline);
     virtual void Save(TDomainObject* AObject);
     virtual void Delete(TDomainObject* AObject);
     // PrepareForSave, then the data schema's check with a record finder (when a
@@ -101,16 +101,32 @@ protected:
     // descendant writes associated rows here and may return a message to show
     // during the commit and a procedure to run just before it.
     virtual void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans);
-    virtual void DoUpdate(TDomainObject* AObject) = 0;
-    virtual void DoInsert(TDomainObject* AObject) = 0;
-    virtual void DoDelete(TDomainObject* AObject) = 0;
+    // Writes the row of an online holder (Post, then Edit again), or copies
+    // only the changed fields into the stored row; raises EqvDBException when
+    // the stored row is gone. DecodeDataHolder runs in every case.
+    virtual void DoUpdate(TDomainObject* AObject);
+    // GenerateKey, then writes the row (an online holder posts; otherwise every
+    // field is copied into a new row of the table). DecodeDataHolder runs in
+    // every case.
+    virtual void DoInsert(TDomainObject* AObject);
+    // "DELETE FROM <table> WHERE <key field> = <key>".
+    virtual void DoDelete(TDomainObject* AObject);
 
     // Transactions of the connection; they nest.
-    virtual void BeginTrans() = 0;
-    virtual void CommitTrans() = 0;
-    virtual void RollbackTrans() = 0;
+    virtual void BeginTrans();
+    virtual void CommitTrans();
+    virtual void RollbackTrans();
     // The finder the data schema asks whether another row holds given values.
-    virtual std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject) = 0;
+    virtual std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject);
+
+    // Operations on the connection for descendants.
+    int64_t ExecuteNonQuery(const QString& ASQL);
+    IDataSetSourcePtr ExecuteQuery(const QString& ASQL, TqvDataSetType ADataSetType);
+    // An empty row set of a table ("SELECT * FROM <table> WHERE 1<>1").
+    IDataSetSourcePtr GetEmptyDataSet(const QString& ATableName, TqvDataSetType ADataSetType);
+    // The row of a key, all columns.
+    IDataSetSourcePtr FindByKey(const QString& ATableName, const QString& AKeyFieldName, int32_t AKey,
+                                TqvDataSetType ADataSetType);
 
 private:
     friend class TDataMapperSource;

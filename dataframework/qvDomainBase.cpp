@@ -4,6 +4,7 @@
 #include "qvDataMapperBase.h"
 #include "qvDataSchema.h"
 #include "qvDomainNotificationMgr.h"
+#include "qvFIBConnection.h"
 #include "qvMultiLang.h"
 
 #include <QMutex>
@@ -811,6 +812,9 @@ void TDomainObject::AddFieldValueChangedListener(const QString& AFieldName, std:
 
 void TDomainObject::DataHolderFieldChange(TField* AField)
 {
+    // The object's router replaced the data set's own tracking handler.
+    if (auto* fib = dynamic_cast<TqvFIBDataSet*>(AField->DataSet()))
+        fib->NotifyFieldChange(AField);
     if (FDisableFieldOnChangeCount > 0)
         return;
     if (FFieldOnChangeInfos)
