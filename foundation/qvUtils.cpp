@@ -1,6 +1,7 @@
 #include "qvUtils.h"
 
 #include "Format.h"
+#include "Variants.h"
 #include "qvMultiLang.h"
 
 #include <QCoreApplication>
@@ -9,37 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-bool IsIntegerType(const QVariant& AValue)
-{
-    switch (AValue.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsFloatType(const QVariant& AValue)
-{
-    return AValue.typeId() == QMetaType::Double || AValue.typeId() == QMetaType::Float;
-}
-
-bool IsNumber(const QVariant& AValue)
-{
-    return IsIntegerType(AValue) || IsFloatType(AValue);
-}
 
 bool IsText(const QVariant& AValue)
 {
@@ -80,7 +50,7 @@ TDateTime DateValue(const QVariant& AValue)
 
 long double NumberValue(const QVariant& AValue)
 {
-    if (IsFloatType(AValue))
+    if (VarIsFloat(AValue))
         return AValue.toDouble();
     if (AValue.typeId() == QMetaType::ULongLong || AValue.typeId() == QMetaType::ULong)
         return static_cast<long double>(AValue.toULongLong());
@@ -104,11 +74,11 @@ bool VarSameValue(const QVariant& A, const QVariant& B)
         return nullA && nullB;
     if (IsList(A) || IsList(B))
         throw EConvertError(QStringLiteral("Invalid variant operation"));
-    if (IsNumber(A) && IsNumber(B))
+    if (VarIsNumeric(A) && VarIsNumeric(B))
         return NumberValue(A) == NumberValue(B);
-    if (IsNumber(A) && IsText(B))
+    if (VarIsNumeric(A) && IsText(B))
         return NumberValue(A) == TextAsNumber(B);
-    if (IsText(A) && IsNumber(B))
+    if (IsText(A) && VarIsNumeric(B))
         return TextAsNumber(A) == NumberValue(B);
     if (IsText(A) && IsText(B))
         return A.toString() == B.toString();
@@ -216,7 +186,7 @@ bool TqvUtils::SameValue(const QVariant& A, const QVariant& B)
 {
     if (IsDate(A) && IsDate(B))
         return TDateUtils::SameDateTime(DateValue(A), DateValue(B));
-    if (IsFloatType(A) && IsFloatType(B))
+    if (VarIsFloat(A) && VarIsFloat(B))
         return TMathUtils::SameValue(A.toDouble(), B.toDouble());
     return VarSameValue(A, B);
 }

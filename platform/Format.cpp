@@ -1,6 +1,7 @@
 #include "Format.h"
 
 #include "Exception.h"
+#include "Variants.h"
 
 #include <cmath>
 
@@ -11,29 +12,9 @@ namespace {
     throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(AFormat));
 }
 
-bool IsIntegerVariant(const QVariant& AValue)
-{
-    switch (AValue.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsFloatVariant(const QVariant& AValue)
 {
-    return AValue.typeId() == QMetaType::Double || AValue.typeId() == QMetaType::Float || IsIntegerVariant(AValue);
+    return VarIsFloat(AValue) || VarIsIntegral(AValue);
 }
 
 bool IsTextVariant(const QVariant& AValue)
@@ -162,7 +143,7 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
         // Optional "index:" or width, which share a leading number.
         auto readNumber = [&](int& AValue) -> bool {
             if (i < n && AFormat[i] == QLatin1Char('*')) {
-                if (argIndex >= AArgs.size() || !IsIntegerVariant(AArgs[argIndex]))
+                if (argIndex >= AArgs.size() || !VarIsIntegral(AArgs[argIndex]))
                     FormatError(AFormat);
                 AValue = AArgs[argIndex++].toInt();
                 ++i;
@@ -215,7 +196,7 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
         switch (type.unicode()) {
         case 'd':
         case 'u': {
-            if (!IsIntegerVariant(arg))
+            if (!VarIsIntegral(arg))
                 FormatError(AFormat);
             qlonglong v = arg.toLongLong();
             if (type == QLatin1Char('u') && v < 0)
@@ -227,7 +208,7 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
             break;
         }
         case 'x': {
-            if (!IsIntegerVariant(arg))
+            if (!VarIsIntegral(arg))
                 FormatError(AFormat);
             qlonglong v = arg.toLongLong();
             QString digits = arg.typeId() == QMetaType::LongLong || arg.typeId() == QMetaType::ULongLong
