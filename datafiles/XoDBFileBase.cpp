@@ -1,0 +1,1179 @@
+#include "XoDBFileBase.h"
+
+#include "AppInfo.h"
+#include "Format.h"
+#include "Options.h"
+#include "XoMultiLang.h"
+#include "qvCloudServer.h"
+#include "qvDBUtils.h"
+#include "qvFileUtils.h"
+#include "qvMultiLang.h"
+#include "qvSole.h"
+#include "qvTypes.h"
+#include "qvUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int64_t KMiB = 1024 * 1024;
+// Files up to this size may have their content scrambled when they are encrypted.
+constexpr int64_t KMaxContentEncryptionSize = 50 * KMiB;
+// Larger files show a status text while they are encrypted or backed up.
+constexpr int64_t KEncryptionStatusSize = 10 * KMiB;
+constexpr int64_t KBackupStatusSize = 20 * KMiB;
+
+TSoleHolder<TXoDBFileBase>& Holder()
+{
+    static TSoleHolder<TXoDBFileBase> holder;
+    return holder;
+}
+
+TDBFileClass& SoleClassVar()
+{
+    static TDBFileClass soleClass = nullptr;
+    return soleClass;
+}
+
+std::vector<IXoDBFileObserver*>& Observers()
+{
+    static std::vector<IXoDBFileObserver*> observers;
+    return observers;
+}
+
+QString ErrorText(const std::exception& AError)
+{
+    if (const auto* error = dynamic_cast<const Exception*>(&AError))
+        return error->Message();
+    return QString::fromUtf8(AError.what());
+}
+
+// Replaces ATarget by ASource in one step: ATarget is either the old file or
+// the whole new one.
+void RenameOver(const QString& ASource, const QString& ATarget)
+{
+    const QByteArray source = QFile::encodeName(ASource);
+    const QByteArray target = QFile::encodeName(ATarget);
+    if (std::rename(source.constData(), target.constData()) != 0)
+        throw EInOutError(QStringLiteral("%1: %2").arg(ATarget, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Shows a status text while it lives (when a shower exists and AShow is set).
+class TStatusScope {
+public:
+    TStatusScope(bool AShow, const QString& AText)
+        : FShower(AShow ? TXoDBFileServices::StatusShower() : nullptr)
+    {
+        if (FShower)
+            FShower->ShowStatus(AText);
+    }
+    ~TStatusScope()
+    {
+        if (FShower) {
+            try {
+                FShower->HideStatus();
+            } catch (...) {
+            }
+        }
+    }
+    TStatusScope(const TStatusScope&) = delete;
+    TStatusScope& operator=(const TStatusScope&) = delete;
+
+private:
+    IAppStatusShower* FShower;
+};
+
+} // namespace
+
+// ---- TXoDBFileClassInfo -----------------------------------------------------------------------
+
+TXoDBFileClassInfo::TXoDBFileClassInfo(const QString& AClassName, TNewInstance ANewInstance)
+    : FClassName(AClassName), FNewInstance(std::move(ANewInstance))
+{
+}
+
+TXoDBFileClassInfo::~TXoDBFileClassInfo() = default;
+
+std::unique_ptr<TXoDBFileBase> TXoDBFileClassInfo::Create() const
+{
+    return std::unique_ptr<TXoDBFileBase>(FNewInstance());
+}
+
+const TXoDBFileBase& TXoDBFileClassInfo::Prototype() const
+{
+    std::call_once(FPrototypeOnce, [this] { FPrototype = Create(); });
+    return *FPrototype;
+}
+
+// ---- TCommon --------------------------------------------------------------------------------
+
+TCommon::TCommon(const IDataSetSourcePtr& ADSSource) : FDSSource(ADSSource)
+{
+    if (FDSSource)
+        FDSSource->First();
+}
+
+bool TCommon::HasRow() const
+{
+    return FDSSource && !(FDSSource->Bof() && FDSSource->Eof());
+}
+
+QVariant TCommon::Value(const char* AFieldName) const
+{
+    if (!HasRow())
+        return QVariant();
+    TField* field = FDSSource->DataSet()->FindField(QString::fromLatin1(AFieldName));
+    return field ? field->Value() : QVariant();
+}
+
+QString TCommon::GUID() const
+{
+    return Value("C_GUID").toString().trimmed();
+}
+
+int16_t TCommon::Timezone() const
+{
+    const QVariant value = Value("C_Timezone");
+    return value.isNull() ? int16_t(-32768) : static_cast<int16_t>(value.toInt());
+}
+
+QString TCommon::FileFlag() const
+{
+    return Value("C_FileFlag").toString().trimmed();
+}
+
+int32_t TCommon::MajorVer() const
+{
+    return Value("C_MajorVer").toInt();
+}
+
+int32_t TCommon::MinorVer() const
+{
+    return Value("C_MinorVer").toInt();
+}
+
+int32_t TCommon::RevisionVer() const
+{
+    return Value("C_RevisionVer").toInt();
+}
+
+bool TCommon::CreateOK() const
+{
+    return Value("C_CreateOK").toInt() != 0;
+}
+
+bool TCommon::CloseOK() const
+{
+    const QVariant value = Value("C_CloseOK");
+    return value.isNull() || value.toInt() != 0;
+}
+
+// ---- The singleton and the observers -----------------------------------------------------------
+
+TXoDBFileBase::TXoDBFileBase() : FCreatorThread(std::this_thread::get_id()) {}
+
+TXoDBFileBase::~TXoDBFileBase()
+{
+    try {
+        Close({}, FIsSole, false);
+    } catch (...) {
+        // Freeing never raises; the connection goes with the object.
+    }
+    std::lock_guard<std::mutex> guard(FThreadConnLock);
+    FThreadConnDict.clear();
+}
+
+void TXoDBFileBase::RegisterSoleClass(TDBFileClass AClass)
+{
+    SoleClassVar() = AClass;
+    Holder().RegisterClass([]() -> TXoDBFileBase* {
+        TDBFileClass cls = SoleClassVar();
+        if (!cls)
+            return nullptr;
+        TXoDBFileBase* instance = cls->Create().release();
+        instance->FIsSole = true;
+        return instance;
+    });
+    TAppInfo::SetXoDBFileFormatProvider([] {
+        TXoDBFileFormatInfo info;
+        if (TDBFileClass cls = SoleClassVar()) {
+            const TXoDBFileBase& prototype = cls->Prototype();
+            info.DefaultFileExt = prototype.GetDefaultFileExt();
+            info.MajorVer = prototype.GetMajorVer();
+            info.MinorVer = prototype.GetMinorVer();
+            info.RevisionVer = prototype.GetRevisionVer();
+        }
+        return info;
+    });
+}
+
+TXoDBFileBase* TXoDBFileBase::Sole(bool ACreate)
+{
+    return Holder().GetUnderLock(ACreate && SoleClassVar() != nullptr);
+}
+
+TDBFileClass TXoDBFileBase::SoleClass()
+{
+    return SoleClassVar();
+}
+
+void TXoDBFileBase::RegisterObserver(IXoDBFileObserver* AObserver)
+{
+    if (AObserver && std::find(Observers().begin(), Observers().end(), AObserver) == Observers().end())
+        Observers().push_back(AObserver);
+}
+
+void TXoDBFileBase::UnregisterObserver(IXoDBFileObserver* AObserver)
+{
+    auto& observers = Observers();
+    observers.erase(std::remove(observers.begin(), observers.end(), AObserver), observers.end());
+}
+
+void TXoDBFileBase::NotifyOpened()
+{
+    if (!FIsSole)
+        return;
+    AfterOpen();
+    if (IXoAppTimer* timer = TXoDBFileServices::AppTimer())
+        timer->SetFileOpenedTime(Now());
+    const std::vector<IXoDBFileObserver*> observers = Observers();
+    for (IXoDBFileObserver* observer : observers)
+        if (std::find(Observers().begin(), Observers().end(), observer) != Observers().end())
+            observer->DBFileOpened(this);
+}
+
+void TXoDBFileBase::NotifyClosing()
+{
+    if (!FIsSole)
+        return;
+    if (IXoAppTimer* timer = TXoDBFileServices::AppTimer())
+        timer->SetFileOpenedTime(NullDateTime);
+    const std::vector<IXoDBFileObserver*> observers = Observers();
+    for (IXoDBFileObserver* observer : observers)
+        if (std::find(Observers().begin(), Observers().end(), observer) != Observers().end())
+            observer->DBFileClosing(this);
+    FLoginUser.reset();
+    FLoginUserInfo.reset();
+}
+
+// ---- Class functions ----------------------------------------------------------------------------
+
+bool TXoDBFileBase::RequireCloseOKCheck() const
+{
+    return true;
+}
+
+std::unique_ptr<IDBFileUpgrader> TXoDBFileBase::UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc&,
+                                                                             const QString&, const QString&) const
+{
+    return nullptr;
+}
+
+QString TXoDBFileBase::GetDefaultFileExtWithoutDot() const
+{
+    return GetDefaultFileExt().mid(1);
+}
+
+int32_t TXoDBFileBase::GetMaxPasswordLen() const
+{
+    return GetMaxRealPasswordLen() - static_cast<int32_t>(GetFixedPasswordPart().size());
+}
+
+QString TXoDBFileBase::GetDefaultAttachFilePath(const QString& AFilePathName, bool ACreateDir)
+{
+    if (AFilePathName.isEmpty())
+        return QString();
+    const QString path = AFilePathName + QStringLiteral(".attach/");
+    if (ACreateDir)
+        QDir().mkpath(path);
+    return path;
+}
+
+bool TXoDBFileBase::CanMinorUpgrade(int32_t AMajor, int32_t AMinor, int32_t ARevision) const
+{
+    return AMajor == GetMajorVer() && AMinor == GetMinorVer() && ARevision < GetRevisionVer();
+}
+
+bool TXoDBFileBase::IsSole() const
+{
+    return FIsSole;
+}
+
+bool TXoDBFileBase::IsSYSDBA(const QString& AUserName, const QString& ACloudAccountID)
+{
+    const QString pure =
+        ACloudAccountID.isEmpty() ? AUserName : TqvCloudServer::GetPureUserName(ACloudAccountID, AUserName);
+    return pure.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0;
+}
+
+int16_t TXoDBFileBase::LocalTimezoneOffset()
+{
+    return static_cast<int16_t>(QDateTime::currentDateTime().offsetFromUtc() / 60);
+}
+
+// ---- Virtual operations of the formats ----------------------------------------------------------
+
+void TXoDBFileBase::AfterOpen() {}
+
+void TXoDBFileBase::MinorUpgrade(TqvConnectionBase*, int32_t, int32_t, int32_t, const QString&) {}
+
+int32_t TXoDBFileBase::GetNextID(TqvConnectionBase*, const QString& ATableName)
+{
+    throw EInvalidOperation(QStringLiteral("The data-file format gives no keys (table %1)").arg(ATableName));
+}
+
+void TXoDBFileBase::SetNextID(TqvConnectionBase*, const QString&, int32_t) {}
+
+void TXoDBFileBase::DoChangePassword(const QString&, const QString&) {}
+
+void TXoDBFileBase::DoChangeFilePassword(const QString&, const QString&, const QString&, const QString&,
+                                         const QString&)
+{
+}
+
+void TXoDBFileBase::DoCompact(const QString&, const QString&, const QString&, const QString&, const QString&) {}
+
+void TXoDBFileBase::DoRepair(const QString&, const QString&, const QString&, const QString&, const QString&) {}
+
+void TXoDBFileBase::TryConnectToServer(TqvConnectionBase*, const QString&, const QString&, const QString&,
+                                       const QString&, QString&, QString&)
+{
+}
+
+void TXoDBFileBase::CheckPassword(TqvConnectionBase*, const QString&, const QString&) {}
+
+void TXoDBFileBase::PrepareServerConn(TqvConnectionBase*, const QString&) {}
+
+void TXoDBFileBase::OpenConn(const QString& ADataSource, const QString& APassword, TqvConnectionBase* AConn)
+{
+    AConn->Open(ADataSource, QString(), GetRealPassword(APassword), FExclusive);
+}
+
+// ---- Checking a file ------------------------------------------------------------------------------
+
+void TXoDBFileBase::CheckDBFile(TqvConnectionBase* AConn, const QString& APassword, const QString& AUsername,
+                                const QString& AServer, const QString& ACloudAccountID)
+{
+    try {
+        const TCommon common(AConn->ExecuteQuery(QStringLiteral("SELECT * FROM T_Common"), TqvDataSetType::dstReader));
+        const bool newer = common.MajorVer() > GetMajorVer() ||
+                           (common.MajorVer() == GetMajorVer() && common.MinorVer() > GetMinorVer());
+        if (!common.HasRow() || common.FileFlag() != GetFileFlag() || !common.CreateOK() || newer)
+            throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
+        // A wrong password stops here, before an upgrade could touch the file.
+        CheckPassword(AConn, APassword, ACloudAccountID);
+        const bool older = common.MajorVer() < GetMajorVer() ||
+                           (common.MajorVer() == GetMajorVer() && common.MinorVer() < GetMinorVer());
+        if (CanMinorUpgrade(common.MajorVer(), common.MinorVer(), common.RevisionVer())) {
+            CheckCanMinorUpgrade(AConn, AUsername, ACloudAccountID);
+            RunMinorUpgrade(AConn, common, APassword);
+        } else if (older) {
+            CheckCanUpgradeOlderFile(AConn, AUsername, AServer, ACloudAccountID);
+        }
+        if (RequireCloseOKCheck() && !common.CloseOK())
+            throw EXoDBFileNotCloseOK(TXoRSStore::Sole()->XoDBFileNotCloseOK());
+    } catch (const EqvDBInvalidFileFormat&) {
+        throw;
+    } catch (const EqvDBInvalidPassword&) {
+        throw;
+    } catch (const EXoDBFileException&) {
+        throw;
+    } catch (const std::exception&) {
+        // A missing table or column: not a data file of this format.
+        throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
+    }
+}
+
+void TXoDBFileBase::CheckCanMinorUpgrade(TqvConnectionBase* AConn, const QString& AUsername,
+                                         const QString& ACloudAccountID)
+{
+    if (AUsername.isEmpty())
+        return;
+    if (!IsSYSDBA(AUsername, ACloudAccountID))
+        throw EXoDBFileCannotUpgrade(TXoRSStore::Sole()->OnlySYSDBACanUpgradeFile());
+    std::shared_ptr<IDBUserManager> users = AConn->UserManager();
+    if (users && users->GetConnectedUserNames().size() > 1)
+        throw EXoDBFileCannotUpgrade(Format(TXoRSStore::Sole()->CannotUpgradeFileBecauseAnotherUserConnected(),
+                                            QFileInfo(FCheckedFilePathName).fileName()));
+}
+
+void TXoDBFileBase::CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QString& AUsername,
+                                             const QString& AServer, const QString& ACloudAccountID)
+{
+    QString host;
+    int32_t port = 0;
+    TDBUtils::ExtractServerPort(AServer, host, port);
+    // A local file (no server) is upgraded by the file manager before it is opened.
+    if (AServer.isEmpty() || !TDBUtils::IsLocalHostServer(host))
+        throw EXoDBFileCannotUpgrade(TXoRSStore::Sole()->OnlySYSDBAOnLocalhostCanUpgradeFile());
+    if (!IsSYSDBA(AUsername, ACloudAccountID))
+        throw EXoDBFileCannotUpgrade(TXoRSStore::Sole()->OnlySYSDBACanUpgradeFile());
+    std::shared_ptr<IDBUserManager> users = AConn->UserManager();
+    if (!users || users->GetConnectedUserNames().size() < 2)
+        throw EXoDBFileNeedUpgrade();
+    throw EXoDBFileCannotUpgrade(Format(TXoRSStore::Sole()->CannotUpgradeFileBecauseAnotherUserConnected(),
+                                        QFileInfo(FCheckedFilePathName).fileName()));
+}
+
+void TXoDBFileBase::RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACommon, const QString& APassword)
+{
+    AConn->BeginTrans();
+    try {
+        MinorUpgrade(AConn, ACommon.MajorVer(), ACommon.MinorVer(), ACommon.RevisionVer(), APassword);
+        AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_MajorVer = %1, C_MinorVer = %2, C_RevisionVer = %3")
+                                   .arg(GetMajorVer())
+                                   .arg(GetMinorVer())
+                                   .arg(GetRevisionVer()));
+        AConn->CommitTrans();
+    } catch (const std::exception& e) {
+        try {
+            if (AConn->InTransaction())
+                AConn->RollbackTrans();
+        } catch (...) {
+        }
+        throw EXoDBFileUpgradeFailed(Format(TXoRSStore::Sole()->MinorUpgradeFailedFmt(),
+                                            QFileInfo(FCheckedFilePathName).fileName(), ErrorText(e)));
+    }
+}
+
+// ---- Opening ------------------------------------------------------------------------------------
+
+std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoOpen(const QString& AFilePathName, const QString& APassword)
+{
+    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+    OpenConn(AFilePathName, APassword, conn.get());
+    FCheckedFilePathName = AFilePathName;
+    CheckDBFile(conn.get(), APassword, QString(), QString(), QString());
+    return conn;
+}
+
+void TXoDBFileBase::Open(const QString& AFilePathName, const QString& APassword,
+                         const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    std::unique_ptr<TqvConnectionBase> conn = DoOpen(AFilePathName, APassword);
+    SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
+    FFilePathName = AFilePathName;
+    FPassword = APassword;
+    SavePasswordInfoOfCurrFile();
+    NotifyOpened();
+}
+
+void TXoDBFileBase::SetConn(std::unique_ptr<TqvConnectionBase> AConn, const TXoProc& ACallProcBeforeClosePrevConn,
+                            const QString& ANewLocalFile)
+{
+    // The same local file opened again stays in use: it is neither encrypted
+    // nor backed up when its previous connection closes.
+    const bool sameFile = !ANewLocalFile.isEmpty() && FServer.isEmpty() && !FFilePathName.isEmpty() &&
+                          QFileInfo(ANewLocalFile).absoluteFilePath() == QFileInfo(FFilePathName).absoluteFilePath();
+    Close(ACallProcBeforeClosePrevConn, !sameFile, false);
+    SetCloseOK(AConn.get(), false);
+    FConn = std::move(AConn);
+}
+
+void TXoDBFileBase::SetCloseOK(TqvConnectionBase* AConn, bool ACloseOK)
+{
+    if (!AConn || !RequireCloseOKCheck())
+        return;
+    try {
+        AConn->BeginTrans();
+        AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_CloseOK = %1").arg(AConn->BoolToSQL(ACloseOK)));
+        AConn->CommitTrans();
+    } catch (...) {
+        try {
+            if (AConn->InTransaction())
+                AConn->RollbackTrans();
+        } catch (...) {
+        }
+    }
+}
+
+void TXoDBFileBase::Check(const QString& AFilePathName, const QString& APassword)
+{
+    DoOpen(AFilePathName, APassword);
+}
+
+bool TXoDBFileBase::RequirePassword(const QString& AFilePathName)
+{
+    try {
+        Check(AFilePathName, QString());
+    } catch (const EqvDBInvalidPassword&) {
+        return true;
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+bool TXoDBFileBase::InvalidFileFormat(const QString& AFilePathName)
+{
+    try {
+        Check(AFilePathName, QString());
+    } catch (const EqvDBInvalidPassword&) {
+        return false;
+    } catch (const EXoDBFileNotCloseOK&) {
+        return false;
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
+}
+
+// ---- New files ----------------------------------------------------------------------------------
+
+void TXoDBFileBase::CheckNotCreatingOverOpenFile(const QString& AFilePathName) const
+{
+    const QString target = QFileInfo(AFilePathName).absoluteFilePath();
+    const bool isOpenHere = Active() && FServer.isEmpty() && QFileInfo(FFilePathName).absoluteFilePath() == target;
+    if (isOpenHere || (QFileInfo::exists(AFilePathName) && !TFileUtils::CanWriteFile(AFilePathName)))
+        throw EXoDBFileException(Format(TXoRSStore::Sole()->CannotReplaceOpenFileFmt(), AFilePathName));
+}
+
+void TXoDBFileBase::New(const QString& AFilePathName, const QString& APassword,
+                        const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    CheckNotCreatingOverOpenFile(AFilePathName);
+    if (QFileInfo::exists(TAppInfo::TemplateFile())) {
+        CreateFromTemplate(AFilePathName, APassword, ACallProcBeforeClosePrevConn);
+    } else {
+        std::unique_ptr<TqvConnectionBase> conn = DoNew(AFilePathName, APassword);
+        SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
+        FFilePathName = AFilePathName;
+        FPassword = APassword;
+        SavePasswordInfoOfCurrFile();
+    }
+    NotifyOpened();
+}
+
+void TXoDBFileBase::NewForPrevVer(const QString& AFilePathName, const QString& APassword,
+                                  const TInitDBFileRecordsProc& AInitDBFileRecordsProc)
+{
+    CheckNotCreatingOverOpenFile(AFilePathName);
+    std::unique_ptr<TqvConnectionBase> conn = CreateNewFile(AFilePathName, APassword, AInitDBFileRecordsProc);
+    SetConn(std::move(conn), {}, AFilePathName);
+    FFilePathName = AFilePathName;
+    FPassword = APassword;
+}
+
+std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoNew(const QString& AFilePathName, const QString& APassword)
+{
+    return CreateNewFile(AFilePathName, APassword, {});
+}
+
+std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& AFilePathName,
+                                                                const QString& APassword,
+                                                                const TInitDBFileRecordsProc& AInitProc)
+{
+    const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
+    std::unique_ptr<TqvConnectionBase> conn;
+    try {
+        CreateDBFile(tempFile, APassword);
+        conn = CreateConn();
+        conn->Open(tempFile, QString(), GetRealPassword(APassword), true);
+        conn->BeginTrans();
+        CreateTables(conn.get());
+        conn->CommitTrans();
+        conn->BeginTrans();
+        if (AInitProc)
+            AInitProc(conn.get(), APassword);
+        else
+            InitDBFileRecords(conn.get(), APassword);
+        conn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_CreateOK = %1").arg(conn->BoolToSQL(true)));
+        conn->CommitTrans();
+        conn->Close();
+        conn.reset();
+        RenameOver(tempFile, AFilePathName);
+    } catch (...) {
+        if (conn) {
+            try {
+                if (conn->InTransaction())
+                    conn->RollbackTrans();
+            } catch (...) {
+            }
+            conn.reset();
+        }
+        QFile::remove(tempFile);
+        throw;
+    }
+    conn = CreateConn();
+    conn->Open(AFilePathName, QString(), GetRealPassword(APassword), true);
+    return conn;
+}
+
+void TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
+                                       const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
+    if (!QFile::copy(TAppInfo::TemplateFile(), tempFile))
+        throw EInOutError(Format(TXoRSStore::Sole()->CannotCreateXoDBFileFmt(), AFilePathName,
+                                 QStringLiteral("the template file cannot be copied")));
+    try {
+        QFile::setPermissions(tempFile, QFile::permissions(tempFile) | QFileDevice::WriteOwner);
+        std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+        conn->Open(tempFile, QString(), GetRealPassword(QString()), true);
+        FCheckedFilePathName = AFilePathName;
+        CheckDBFile(conn.get(), QString(), QString(), QString(), QString());
+        ResetFileIdentity(conn.get());
+        conn->Close();
+        conn.reset();
+        RenameOver(tempFile, AFilePathName);
+    } catch (...) {
+        QFile::remove(tempFile);
+        throw;
+    }
+    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+    conn->Open(AFilePathName, QString(), GetRealPassword(QString()), true);
+    SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
+    FFilePathName = AFilePathName;
+    FPassword.clear();
+    if (!APassword.isEmpty())
+        ChangePassword(QString(), APassword);
+}
+
+void TXoDBFileBase::ResetFileIdentity(TqvConnectionBase* AConn)
+{
+    AConn->ExecuteNonQueryInTrans(QStringLiteral("UPDATE T_Common SET C_GUID=%1, C_Timezone=%2")
+                                      .arg(AConn->StrToSQL(TqvUtils::GetNewGUIDAsString()))
+                                      .arg(LocalTimezoneOffset()));
+}
+
+void TXoDBFileBase::InitDBFileRecords(TqvConnectionBase* AConn, const QString&)
+{
+    IXoRecordModel* model = TXoDBFileServices::RecordModel();
+    if (!model)
+        throw EInvalidOperation(QStringLiteral("A new data file needs the record kinds, which are not registered"));
+    const QStringList infoTypeGUIDs = model->InfoTypeGUIDs();
+    if (infoTypeGUIDs.size() != 11)
+        throw EInvalidOperation(QStringLiteral("The record model names %1 record kinds, not 11").arg(infoTypeGUIDs.size()));
+    TqvConnectionBase& c = *AConn;
+    const TDateTime now = Now();
+    auto exec = [&c](const QString& ASQL) { c.ExecuteNonQuery(ASQL); };
+    auto textOrNull = [&c](const QString& AText) { return AText.isEmpty() ? QStringLiteral("NULL") : c.StrToSQL(AText); };
+
+    exec(QStringLiteral("INSERT INTO T_Common VALUES(1, %1,%2,%3,%4,%5,%6,%7)")
+             .arg(c.StrToSQL(TqvUtils::GetNewGUIDAsString()))
+             .arg(c.IntToSQL(LocalTimezoneOffset()))
+             .arg(c.StrToSQL(GetFileFlag()))
+             .arg(c.IntToSQL(GetMajorVer()))
+             .arg(c.IntToSQL(GetMinorVer()))
+             .arg(c.IntToSQL(GetRevisionVer()))
+             .arg(c.BoolToSQL(false)));
+    // The administrator's row keeps no password: the server checks it.
+    exec(QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Password, C_Active, C_Super, C_ReadOnly, "
+                        "C_CanEditFolder, C_CanEditLabelType, C_Rights, C_Level) VALUES(1, %1, NULL, %2, %3, %4, %5, "
+                        "%6, 0, 0)")
+             .arg(c.StrToSQL(QStringLiteral("SYSDBA")), c.BoolToSQL(true), c.BoolToSQL(true), c.BoolToSQL(false),
+                  c.BoolToSQL(true), c.BoolToSQL(true)));
+    SetNextID(AConn, QStringLiteral("T_User"), 1);
+    exec(QStringLiteral("INSERT INTO T_GlobalFileOptions(C_ID) VALUES(1)"));
+    IXoViewDefaults* views = TXoDBFileServices::ViewDefaults();
+    exec(QStringLiteral("INSERT INTO T_FileOptions (C_ID, C_UserID, C_CalendarTaskPaneGVSetting, "
+                        "C_GlobalSearchResultGVSetting) VALUES(1, 1, %1, %2)")
+             .arg(textOrNull(views ? views->CalendarTaskPaneGridViewSetting() : QString()),
+                  textOrNull(views ? views->GlobalSearchResultGridViewSetting() : QString())));
+    SetNextID(AConn, QStringLiteral("T_FileOptions"), 1);
+
+    const QList<TXoCalendarSystemInfo> calendars = model->CalendarSystems();
+    for (int i = 0; i < calendars.size(); ++i)
+        exec(QStringLiteral("INSERT INTO T_Calendar (C_ID, C_CalendarGUID, C_IsGregorianCalendar) VALUES (%1, %2, %3)")
+                 .arg(c.IntToSQL(i + 1), c.StrToSQL(calendars.at(i).CalendarGUID),
+                      c.BoolToSQL(calendars.at(i).IsGregorian)));
+    SetNextID(AConn, QStringLiteral("T_Calendar"), static_cast<int32_t>(calendars.size()));
+
+    const QString nowSQL = c.DateTimeToSQL(now);
+    for (int n = 1; n <= infoTypeGUIDs.size(); ++n) {
+        const QString guid = c.StrToSQL(infoTypeGUIDs.at(n - 1));
+        exec(QStringLiteral("INSERT INTO T_InfoType VALUES (%1, %2)").arg(c.IntToSQL(n), guid));
+        exec(QStringLiteral("INSERT INTO T_Folder VALUES (%1, 1, 1, %2, %2, %3, %4, NULL, %1, %1, NULL,%5, %5)")
+                 .arg(c.IntToSQL(n), nowSQL, guid, c.BoolToSQL(false), c.BoolToSQL(true)));
+    }
+    SetNextID(AConn, QStringLiteral("T_InfoType"), 11);
+    SetNextID(AConn, QStringLiteral("T_Folder"), 11);
+    InsertDefaultLabels(AConn);
+}
+
+void TXoDBFileBase::InsertDefaultLabels(TqvConnectionBase* AConn)
+{
+    static const int32_t colours[12] = {0x20000000, 0x8496FC, 0xE49E84, 0x64DEA4, 0xD4E6E4, 0x74B6FC,
+                                        0xF4EE84,   0x84CED4, 0xF4A6C4, 0xC4CEA4, 0x74E6FC, 0xBFFFCC};
+    TqvConnectionBase& c = *AConn;
+    for (const char* table : {"T_EventLabel", "T_TaskLabel"}) {
+        for (int i = 0; i <= 11; ++i)
+            c.ExecuteNonQuery(QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %2,NULL, %4, %5)")
+                                  .arg(QLatin1String(table), c.IntToSQL(i + 1), c.BoolToSQL(false), c.IntToSQL(i),
+                                       c.IntToSQL(colours[i])));
+        for (int id = 13; id <= 50; ++id)
+            c.ExecuteNonQuery(QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %2, NULL, -1, 536870912)")
+                                  .arg(QLatin1String(table), c.IntToSQL(id), c.BoolToSQL(true)));
+    }
+}
+
+// ---- Server login ------------------------------------------------------------------------------------
+
+void TXoDBFileBase::ConnectToServer(const QString& AServer, const QString& AFilePathName, const QString& AUsername,
+                                    const QString& AUserPassword, const QString& AFilePassword,
+                                    const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    DoConnectToServer(QString(), AServer, AFilePathName, AUsername, AUserPassword, AFilePassword,
+                      ACallProcBeforeClosePrevConn);
+}
+
+void TXoDBFileBase::ConnectToCloudServer(const QString& ACloudAccountID, const QString& AServer,
+                                         const QString& AFilePathName, const QString& AUsername,
+                                         const QString& AUserPassword, const QString& AFilePassword,
+                                         const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    DoConnectToServer(ACloudAccountID, AServer, AFilePathName, AUsername, AUserPassword, AFilePassword,
+                      ACallProcBeforeClosePrevConn);
+}
+
+void TXoDBFileBase::DoConnectToServer(const QString& ACloudAccountID, const QString& AServer,
+                                      const QString& AFilePathName, const QString& AUsername,
+                                      const QString& AUserPassword, const QString& AFilePassword,
+                                      const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    const QString userName = AUsername.toUpper();
+    QString userPassword = AUserPassword;
+    QString actualServer = AServer;
+    std::unique_ptr<TqvConnectionBase> conn;
+    IDataSetSourcePtr userRow;
+    int32_t userID = NullID;
+    try {
+        conn = CreateConn();
+        TryConnectToServer(conn.get(), ACloudAccountID, AServer, AFilePathName, userName, userPassword, actualServer);
+        if (!ACloudAccountID.isEmpty()) {
+            IXoCloudServices* cloud = TXoDBFileServices::Cloud();
+            FCloudServerCache = cloud ? cloud->CreateCloudServerCache(conn.get()) : nullptr;
+        }
+        userRow = conn->ExecuteQuery(QStringLiteral("SELECT * FROM T_User WHERE C_Name = %1").arg(conn->StrToSQL(userName)),
+                                     TqvDataSetType::dstReader);
+        userRow->First();
+        const bool found = !(userRow->Bof() && userRow->Eof());
+        const bool active = found && userRow->FieldByName(QStringLiteral("C_Active")).AsInteger() != 0;
+        if (found)
+            userID = userRow->FieldByName(QStringLiteral("C_ID")).AsInteger();
+        if (!active)
+            throw EqvDBInvalidUserPassword(TqvRSStore::Sole()->InvalidUsernameOrPassword());
+        FCheckedFilePathName = AFilePathName;
+        CheckDBFile(conn.get(), AFilePassword, userName, actualServer, ACloudAccountID);
+    } catch (...) {
+        conn.reset();
+        FCloudServerCache.reset();
+        throw;
+    }
+    SetConn(std::move(conn), ACallProcBeforeClosePrevConn, QString());
+    FCloudAccountID = ACloudAccountID;
+    FServer = actualServer;
+    FFilePathName = AFilePathName;
+    FPassword = AFilePassword;
+    FUserPassword = userPassword;
+    FUserName = userName;
+    FUserID = userID;
+    SetLoginUser(userRow);
+    NotifyOpened();
+}
+
+void TXoDBFileBase::SetLoginUser(const IDataSetSourcePtr& ARow)
+{
+    FLoginUserInfo.reset();
+    FLoginUser.reset();
+    if (!ARow)
+        return;
+    ARow->First();
+    if (ARow->Bof() && ARow->Eof())
+        return;
+    auto info = std::make_unique<TXoLoginUserInfo>();
+    info->ID = ARow->FieldByName(QStringLiteral("C_ID")).AsInteger();
+    info->Name = ARow->FieldByName(QStringLiteral("C_Name")).AsString();
+    info->Active = ARow->FieldByName(QStringLiteral("C_Active")).AsInteger() != 0;
+    info->Super = ARow->FieldByName(QStringLiteral("C_Super")).AsInteger() != 0;
+    FLoginUserInfo = std::move(info);
+    if (IXoUsers* users = TXoDBFileServices::Users())
+        FLoginUser = users->CreateUser(ARow);
+}
+
+const TXoLoginUserInfo* TXoDBFileBase::LoginUserInfo()
+{
+    if (!FLoginUserInfo && Active())
+        SetLoginUser(FConn->ExecuteQuery(QStringLiteral("SELECT * FROM T_User WHERE C_ID = %1").arg(FUserID),
+                                         TqvDataSetType::dstReader));
+    return FLoginUserInfo.get();
+}
+
+TObject* TXoDBFileBase::LoginUser()
+{
+    LoginUserInfo();
+    return FLoginUser.get();
+}
+
+void TXoDBFileBase::FreeCloudServerCache()
+{
+    FCloudServerCache.reset();
+}
+
+// ---- Closing ---------------------------------------------------------------------------------------
+
+void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEncryptFile, bool AEndSession)
+{
+    const QString filePathName = FFilePathName;
+    const QString password = FPassword;
+    const QString server = FServer;
+    bool canEncrypt = false;
+    const bool wasOpen = FConn && FConn->Active();
+    std::exception_ptr error;
+    if (wasOpen) {
+        if (FIsSole) {
+            IXoFileOptions* options = TXoDBFileServices::FileOptions();
+            try {
+                canEncrypt = !(options && options->IsPureFirebirdFile()) && !TOptions::Sole()->NetworkVersion();
+            } catch (...) {
+                canEncrypt = true;
+            }
+        }
+        if (ACallProcBeforeClosePrevConn)
+            ACallProcBeforeClosePrevConn();
+        // Once closing has begun it is completed; an error of an observer is
+        // raised afterwards.
+        try {
+            DoClose();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        try {
+            FConn->Close();
+        } catch (...) {
+        }
+    }
+    FConn.reset();
+    ClearState();
+    if (wasOpen)
+        AfterCloseFile(filePathName, password, server, canEncrypt, AEncryptFile, AEndSession);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TXoDBFileBase::TempClose(const TXoProc& ACallProcBeforeClosePrevConn)
+{
+    Close(ACallProcBeforeClosePrevConn, false, false);
+}
+
+void TXoDBFileBase::TempSetCloseOK(bool ACloseOK)
+{
+    SetCloseOK(FConn.get(), ACloseOK);
+}
+
+void TXoDBFileBase::DoClose()
+{
+    for (auto& entry : FRecentlyVisitedViewSettings) {
+        try {
+            entry.second->PrepareForSave();
+            if (entry.second->Modified())
+                entry.second->SafeSave();
+        } catch (...) {
+        }
+    }
+    FRecentlyVisitedViewSettings.clear();
+    NotifyClosing();
+    SetCloseOK(FConn.get(), true);
+}
+
+void TXoDBFileBase::ClearState()
+{
+    FCloudAccountID.clear();
+    FServer.clear();
+    FFilePathName.clear();
+    FPassword.clear();
+    FUserPassword.clear();
+    FUserName.clear();
+    FUserID = 1;
+    FLoginUser.reset();
+    FLoginUserInfo.reset();
+    FCloudLocalConn.reset();
+}
+
+void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& APassword, const QString& AServer,
+                                   bool ACanEncrypt, bool AEncryptFile, bool AEndSession)
+{
+    bool backupWanted = false;
+    const bool local = AServer.isEmpty();
+    if (FIsSole && local && !AFilePathName.isEmpty() && AEncryptFile) {
+        bool backupAllowed = true;
+        if (!APassword.isEmpty() && ACanEncrypt) {
+            // At the end of a session nobody can be asked and there is no time
+            // for scrambling: the file is encrypted as it is.
+            bool encryptContent = false;
+            if (!AEndSession) {
+                IXoDBFilePrompts* prompts = TXoDBFileServices::Prompts();
+                encryptContent = TFileUtils::GetFileSize(AFilePathName) < KMaxContentEncryptionSize &&
+                                 TOptions::Sole()->EncryptFileConfirmation() && prompts &&
+                                 prompts->QueryEncryptFile(AFilePathName);
+            }
+            EncryptClosedFile(AFilePathName, APassword, encryptContent, backupAllowed);
+        }
+        backupWanted = backupAllowed && TOptions::Sole()->AutoBackup();
+    } else if (!local) {
+        QString host;
+        int32_t port = 0;
+        TDBUtils::ExtractServerPort(AServer, host, port);
+        backupWanted = TDBUtils::IsLocalHostServer(host) && TOptions::Sole()->AutoBackup();
+    }
+    IXoAutoBackup* backup = TXoDBFileServices::AutoBackup();
+    if (!backupWanted || !backup)
+        return;
+    const bool showStatus = TFileUtils::GetFileSize(AFilePathName) >= KBackupStatusSize;
+    TStatusScope status(showStatus, TXoRSStore::Sole()->AutoBackingUpFilePrompt());
+    backup->AutoBackup(AFilePathName);
+}
+
+void TXoDBFileBase::EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
+                                      bool& ABackupAllowed)
+{
+    IXoDBFileEncryption* encryption = TXoDBFileServices::Encryption();
+    if (!encryption)
+        return;
+    const bool showStatus = AEncryptContent && TFileUtils::GetFileSize(AFilePathName) > KEncryptionStatusSize;
+    TStatusScope status(showStatus, TXoRSStore::Sole()->EncryptingFilePrompt());
+    if (AEncryptContent && TFileUtils::FileInRemovableDrive(AFilePathName)) {
+        // On a removable drive the scrambling works on a copy in the temporary
+        // folder; the file is then replaced by the finished copy in one step.
+        const QString tempFile = TFileUtils::GetTempFileName();
+        try {
+            QFile::remove(tempFile);
+            if (!QFile::copy(AFilePathName, tempFile)) {
+                QFile::remove(tempFile);
+                ABackupAllowed = false;
+                return;
+            }
+            encryption->Encrypt(tempFile, APassword, true);
+            if (!TFileUtils::SafeCopyFile(tempFile, AFilePathName))
+                ABackupAllowed = false;
+            QFile::remove(tempFile);
+        } catch (...) {
+            QFile::remove(tempFile);
+            throw;
+        }
+        return;
+    }
+    encryption->Encrypt(AFilePathName, APassword, AEncryptContent);
+}
+
+// ---- Passwords --------------------------------------------------------------------------------------
+
+void TXoDBFileBase::ChangePassword(const QString& AOldPassword, const QString& ANewPassword)
+{
+    DoChangePassword(AOldPassword, ANewPassword);
+    FPassword = ANewPassword;
+    SavePasswordInfoOfCurrFile();
+}
+
+void TXoDBFileBase::ChangePassword(const QString& AFilePathName, const QString& AOldPassword,
+                                   const QString& ANewPassword)
+{
+    DoChangeFilePassword(AFilePathName, AOldPassword, ANewPassword, GetRealPassword(AOldPassword),
+                         GetRealPassword(ANewPassword));
+}
+
+void TXoDBFileBase::Compact(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword)
+{
+    DoCompact(AFilePathName, AOldPassword, ANewPassword, GetRealPassword(AOldPassword), GetRealPassword(ANewPassword));
+}
+
+void TXoDBFileBase::Repair(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword)
+{
+    DoRepair(AFilePathName, AOldPassword, ANewPassword, GetRealPassword(AOldPassword), GetRealPassword(ANewPassword));
+}
+
+void TXoDBFileBase::SavePasswordInfoOfCurrFile()
+{
+    if (IXoRememberedPasswords* remembered = TXoDBFileServices::RememberedPasswords())
+        remembered->SavePasswordForHistoryFile(FFilePathName, FPassword);
+}
+
+// ---- Connections -------------------------------------------------------------------------------------
+
+bool TXoDBFileBase::IsMainThread() const
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        return QThread::currentThread() == app->thread();
+    return std::this_thread::get_id() == FCreatorThread;
+}
+
+TqvConnectionBase* TXoDBFileBase::Conn()
+{
+    if (IsMainThread())
+        return FConn.get();
+    std::lock_guard<std::mutex> guard(FThreadConnLock);
+    const std::thread::id thread = std::this_thread::get_id();
+    auto it = FThreadConnDict.find(thread);
+    if (it != FThreadConnDict.end())
+        return it->second.get();
+    std::unique_ptr<TqvConnectionBase> conn = CreateThreadConn();
+    TqvConnectionBase* result = conn.get();
+    FThreadConnDict.emplace(thread, std::move(conn));
+    return result;
+}
+
+std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateThreadConn()
+{
+    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+    if (NetworkMode()) {
+        // A worker works as the logged-in user, with that user's rights.
+        PrepareServerConn(conn.get(), FCloudAccountID);
+        conn->Open(TDBUtils::GenerateDataSource(FServer, FFilePathName), FUserName, FUserPassword, false);
+    } else {
+        OpenConn(FFilePathName, FPassword, conn.get());
+    }
+    return conn;
+}
+
+void TXoDBFileBase::CloseConn(TqvConnectionBase* AConn)
+{
+    if (IsMainThread())
+        return;
+    std::lock_guard<std::mutex> guard(FThreadConnLock);
+    auto it = FThreadConnDict.find(std::this_thread::get_id());
+    if (it == FThreadConnDict.end() || (AConn && it->second.get() != AConn))
+        return;
+    try {
+        it->second->Close();
+    } catch (...) {
+    }
+    FThreadConnDict.erase(it);
+}
+
+TqvConnectionBase* TXoDBFileBase::CloudLocalConn()
+{
+    if (!CloudMode())
+        return nullptr;
+    if (!FCloudLocalConn) {
+        const QString file = TAppInfo::CloudLocalFile();
+        if (!QFileInfo::exists(file)) {
+            std::unique_ptr<TXoDBFileBase> maker = DBFileClassType()->Create();
+            maker->New(file, QString());
+        }
+        std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+        conn->Open(file, QString(), GetRealPassword(QString()), true);
+        FCloudLocalConn = std::move(conn);
+    }
+    return FCloudLocalConn.get();
+}
+
+// ---- Properties --------------------------------------------------------------------------------------
+
+bool TXoDBFileBase::Active() const
+{
+    return FConn && FConn->Active();
+}
+
+QString TXoDBFileBase::FileNameOnly() const
+{
+    return CloudMode() ? FCloudAccountID : QFileInfo(FFilePathName).fileName();
+}
+
+QString TXoDBFileBase::GUID()
+{
+    const TCommon common(
+        Conn()->ExecuteQuery(QStringLiteral("SELECT * FROM T_Common WHERE C_ID = 1"), TqvDataSetType::dstReader));
+    return common.GUID();
+}
+
+int16_t TXoDBFileBase::Timezone()
+{
+    const TCommon common(
+        Conn()->ExecuteQuery(QStringLiteral("SELECT * FROM T_Common WHERE C_ID = 1"), TqvDataSetType::dstReader));
+    return common.Timezone();
+}
+
+QString TXoDBFileBase::GetAttachFilePath(bool ACreateDir) const
+{
+    return GetDefaultAttachFilePath(FFilePathName, ACreateDir);
+}
+
+bool TXoDBFileBase::AttachFileDirExists() const
+{
+    const QString path = GetAttachFilePath(false);
+    return !path.isEmpty() && QDir(path).exists();
+}
+
+bool TXoDBFileBase::InternetMode() const
+{
+    if (!NetworkMode())
+        return false;
+    QString host;
+    int32_t port = 0;
+    TDBUtils::ExtractServerPort(FServer, host, port);
+    return CloudMode() || TqvUtils::IsPublicIPAddress(host);
+}
+
+bool TXoDBFileBase::ConnectedToLocalServer() const
+{
+    if (FServer.isEmpty())
+        return false;
+    QString host;
+    int32_t port = 0;
+    TDBUtils::ExtractServerPort(FServer, host, port);
+    return TDBUtils::IsLocalHostServer(host);
+}
+
+// ---- Recently visited records, synchronisation stamps ----------------------------------------------
+
+TDomainObject* TXoDBFileBase::GetRecentlyVisitedViewSetting(int32_t AInfoTypeID)
+{
+    auto it = FRecentlyVisitedViewSettings.find(AInfoTypeID);
+    if (it != FRecentlyVisitedViewSettings.end())
+        return it->second.get();
+    IXoRecordModel* model = TXoDBFileServices::RecordModel();
+    if (!model)
+        return nullptr;
+    TDomainObjectPtr<> setting = model->CreateRecentlyVisitedViewSetting(AInfoTypeID);
+    TDomainObject* result = setting.get();
+    if (setting)
+        FRecentlyVisitedViewSettings.emplace(AInfoTypeID, std::move(setting));
+    return result;
+}
+
+void TXoDBFileBase::UpdateLastSyncTime()
+{
+    IXoFileOptions* options = TXoDBFileServices::FileOptions();
+    if (!options)
+        return;
+    IDataSetSourcePtr rows = Conn()->ExecuteQuery(
+        QStringLiteral("SELECT FIRST 1 C_LastSyncTime FROM T_SyncInfo ORDER BY C_LastSyncTime DESC"),
+        TqvDataSetType::dstReader);
+    rows->First();
+    TDateTime last = NullDateTime;
+    if (!rows->Eof()) {
+        TField& field = rows->FieldByName(QStringLiteral("C_LastSyncTime"));
+        if (!field.IsNull())
+            last = field.AsDateTime();
+    }
+    options->SetLastSyncTime(last);
+}
+
+TDateTime TXoDBFileBase::GetAdjustedCreationTimeOfInfo(TDateTime ANow)
+{
+    IXoFileOptions* options = TXoDBFileServices::FileOptions();
+    if (!options)
+        return ANow;
+    if (!options->HasLastSyncTime())
+        UpdateLastSyncTime();
+    const TDateTime last = options->LastSyncTime();
+    // The null date means no synchronisation yet.
+    if (options->HasLastSyncTime() && !TDBUtils::IsNullDateTime(last) && ANow <= last)
+        return last + 1000.0 / MSecsPerDay;
+    return ANow;
+}
+
+TDateTime TXoDBFileBase::GetAdjustedModifyTimeOfInfo(TDateTime ANow)
+{
+    return GetAdjustedCreationTimeOfInfo(ANow);
+}

@@ -1,0 +1,421 @@
+#pragma once
+
+// The open data file of the program: a singleton whose concrete class the
+// current format registers at start-up (TXo5FirebirdDBFile), through which every
+// part of the program reaches the database. It owns the main connection and one
+// connection per worker thread, knows the file's path, password, server, hosted
+// account and logged-in user, creates new files (from the template file or from
+// the schema script), opens local files and logs into files on a database
+// server, checks a file's kind and version and runs in-place minor upgrades,
+// tells the registered observers when a file was opened and before it closes,
+// and, when a file closes, encrypts it as a whole and makes the automatic backup.
+//
+// A new file is built under a temporary name beside the target and takes the
+// target's name only when it is complete: a failed creation never costs an
+// existing file, and a creation cut short (a crash) leaves a temporary file
+// whose T_Common.C_CreateOK is false, which is refused when opened.
+//
+// Class functions (file flag, versions, extension, password rules) are virtual
+// and answered by a class's prototype object: TDBFileClass->Prototype().
+
+#include "Exception.h"
+#include "Object.h"
+#include "XoDBFileServices.h"
+#include "qvConnection.h"
+#include "qvDomainBase.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TXoDBFileBase;
+
+// ---- Errors ------------------------------------------------------------------------------
+
+class EXoDBFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+// The clean-close flag of a file is false and its class checks it.
+class EXoDBFileNotCloseOK : public EXoDBFileException {
+public:
+    using EXoDBFileException::EXoDBFileException;
+};
+// The file must be upgraded but this login may not do it.
+class EXoDBFileCannotUpgrade : public EXoDBFileException {
+public:
+    using EXoDBFileException::EXoDBFileException;
+};
+// The file is of an older format and must be upgraded into a new file first.
+class EXoDBFileNeedUpgrade : public EXoDBFileException {
+public:
+    EXoDBFileNeedUpgrade() : EXoDBFileException(QString()) {}
+};
+// An in-place upgrade of the file's format failed and was rolled back.
+class EXoDBFileUpgradeFailed : public EXoDBFileException {
+public:
+    using EXoDBFileException::EXoDBFileException;
+};
+
+// ---- Types -------------------------------------------------------------------------------
+
+// Told after a data file was opened or created and before it closes.
+class IXoDBFileObserver {
+public:
+    virtual ~IXoDBFileObserver() = default;
+    virtual void DBFileOpened(TXoDBFileBase* ADBFile) = 0;
+    virtual void DBFileClosing(TXoDBFileBase* ADBFile) = 0;
+    // The implementing object.
+    virtual TObject* GetObject() = 0;
+};
+
+// One upgrade step from the previous format (the upgrade driver defines what it does).
+class IDBFileUpgrader {
+public:
+    virtual ~IDBFileUpgrader() = default;
+};
+
+// Writes the first rows of a new file.
+using TInitDBFileRecordsProc = std::function<void(TqvConnectionBase* AConn, const QString& APassword)>;
+// Opens the older file of an upgrade step; nullptr when it cannot.
+using TCreateXoDBFileProc = std::function<std::unique_ptr<TXoDBFileBase>()>;
+// Runs just before the previous file's connection closes.
+using TXoProc = std::function<void()>;
+
+// The class of a data file: its name, a factory, and a prototype object that
+// answers the class functions.
+class TXoDBFileClassInfo {
+public:
+    using TNewInstance = std::function<TXoDBFileBase*()>;
+    TXoDBFileClassInfo(const QString& AClassName, TNewInstance ANewInstance);
+    ~TXoDBFileClassInfo();
+    TXoDBFileClassInfo(const TXoDBFileClassInfo&) = delete;
+    TXoDBFileClassInfo& operator=(const TXoDBFileClassInfo&) = delete;
+
+    const QString& ClassName() const { return FClassName; }
+    std::unique_ptr<TXoDBFileBase> Create() const;
+    // A closed object of the class, made on first use and kept.
+    const TXoDBFileBase& Prototype() const;
+
+private:
+    QString FClassName;
+    TNewInstance FNewInstance;
+    mutable std::once_flag FPrototypeOnce;
+    mutable std::unique_ptr<TXoDBFileBase> FPrototype;
+};
+using TDBFileClass = const TXoDBFileClassInfo*;
+
+// Declares a data-file class: ClassType() and the virtual DBFileClassType().
+#define XO_DBFILE_CLASS(AClass)                                                                                    \
+public:                                                                                                             \
+    static TDBFileClass ClassType()                                                                                 \
+    {                                                                                                               \
+        static const TXoDBFileClassInfo info(QStringLiteral(#AClass),                                               \
+                                             []() -> TXoDBFileBase* { return new AClass(); });                      \
+        return &info;                                                                                               \
+    }                                                                                                               \
+    TDBFileClass DBFileClassType() const override                                                                   \
+    {                                                                                                               \
+        return ClassType();                                                                                         \
+    }                                                                                                               \
+                                                                                                                    \
+private:
+
+// The single row of T_Common, read through the holder it keeps.
+class TCommon {
+public:
+    explicit TCommon(const IDataSetSourcePtr& ADSSource);
+
+    // Empty for a file without the column (format 3).
+    QString GUID() const;
+    // -32768 when the column is null or missing.
+    int16_t Timezone() const;
+    QString FileFlag() const;
+    int32_t MajorVer() const;
+    int32_t MinorVer() const;
+    int32_t RevisionVer() const;
+    bool CreateOK() const;
+    // True for a format without the column.
+    bool CloseOK() const;
+    // False when the table has no row.
+    bool HasRow() const;
+
+private:
+    QVariant Value(const char* AFieldName) const;
+    IDataSetSourcePtr FDSSource;
+};
+
+// The logged-in user as the T_User row gives it.
+struct TXoLoginUserInfo {
+    int32_t ID = 0;
+    QString Name;
+    bool Active = false;
+    bool Super = false;
+};
+
+// ---- The data file ---------------------------------------------------------------------------
+
+class TXoDBFileBase : public TObject {
+public:
+    TXoDBFileBase();
+    ~TXoDBFileBase() override;
+
+    virtual TDBFileClass DBFileClassType() const = 0;
+
+    // ---- The singleton
+    // Frees the current singleton (closing its file) and makes AClass its class.
+    static void RegisterSoleClass(TDBFileClass AClass);
+    template <class T> static void RegisterSoleClass() { RegisterSoleClass(T::ClassType()); }
+    // The singleton; made on first use with ACreate (nullptr while no class is registered).
+    static TXoDBFileBase* Sole(bool ACreate = true);
+    static TDBFileClass SoleClass();
+    bool IsSole() const;
+
+    // ---- Observers (main thread only)
+    static void RegisterObserver(IXoDBFileObserver* AObserver);
+    static void UnregisterObserver(IXoDBFileObserver* AObserver);
+
+    // ---- Class functions
+    virtual QString GetFileFlag() const = 0;
+    virtual int32_t GetMajorVer() const = 0;
+    virtual int32_t GetMinorVer() const = 0;
+    virtual int32_t GetRevisionVer() const = 0;
+    // True: the clean-close flag is written and tested.
+    virtual bool RequireCloseOKCheck() const;
+    // The text that the real password adds to the user's password.
+    virtual QString GetFixedPasswordPart() const = 0;
+    virtual int32_t GetMaxRealPasswordLen() const = 0;
+    // The extension with its dot.
+    virtual QString GetDefaultFileExt() const = 0;
+    // The upgrader that turns a file of the previous format into one of this
+    // class; nullptr for none.
+    virtual std::unique_ptr<IDBFileUpgrader> UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc& AOriginalDBFile,
+                                                                          const QString& AOriginalFile,
+                                                                          const QString& ATargetFile) const;
+    // The password the database engine gets.
+    virtual QString GetRealPassword(const QString& APassword) const = 0;
+    // The seed of the whole-file encryption of the class's files.
+    virtual int32_t GetEncryptionSeed() const = 0;
+
+    QString GetDefaultFileExtWithoutDot() const;
+    // The longest password a user may give.
+    int32_t GetMaxPasswordLen() const;
+    // The attachment folder of a data file: the whole file name plus ".attach/";
+    // empty for an empty path; made with its parents when ACreateDir.
+    static QString GetDefaultAttachFilePath(const QString& AFilePathName, bool ACreateDir);
+
+    // ---- Opening, creating, closing (each replaces the open file)
+    void New(const QString& AFilePathName, const QString& APassword, const TXoProc& ACallProcBeforeClosePrevConn = {});
+    // A new file of this class whose first rows AInitDBFileRecordsProc writes;
+    // the observers are not told.
+    void NewForPrevVer(const QString& AFilePathName, const QString& APassword,
+                       const TInitDBFileRecordsProc& AInitDBFileRecordsProc);
+    void Open(const QString& AFilePathName, const QString& APassword, const TXoProc& ACallProcBeforeClosePrevConn = {});
+    void ConnectToServer(const QString& AServer, const QString& AFilePathName, const QString& AUsername,
+                         const QString& AUserPassword, const QString& AFilePassword,
+                         const TXoProc& ACallProcBeforeClosePrevConn = {});
+    void ConnectToCloudServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
+                              const QString& AUsername, const QString& AUserPassword, const QString& AFilePassword,
+                              const TXoProc& ACallProcBeforeClosePrevConn = {});
+    // AEndSession: the program closes because the user logs off or the system
+    // shuts down. A password-protected local file is encrypted then too (without
+    // asking and without scrambling its content).
+    void Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEncryptFile, bool AEndSession);
+    // Close without encryption.
+    void TempClose(const TXoProc& ACallProcBeforeClosePrevConn = {});
+    void TempSetCloseOK(bool ACloseOK);
+
+    // Opens the file on a connection of its own and frees it; raises what
+    // opening raises.
+    void Check(const QString& AFilePathName, const QString& APassword);
+    // True only when the file refuses the empty password (EqvDBInvalidPassword).
+    bool RequirePassword(const QString& AFilePathName);
+    // False when the file opens with the empty password or refuses it only for
+    // its password or an unclean close; true for any other failure.
+    bool InvalidFileFormat(const QString& AFilePathName);
+    // Operations on a closed file.
+    void ChangePassword(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword);
+    void Compact(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword);
+    void Repair(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword);
+    // Changes the password of the open file.
+    void ChangePassword(const QString& AOldPassword, const QString& ANewPassword);
+    // Hands path and password to the remembered passwords' history.
+    void SavePasswordInfoOfCurrFile();
+
+    // ---- Connections
+    // The connection of the calling thread: the main connection on the main
+    // thread; a worker thread gets a connection of its own on its first call
+    // (to a server file with the logged-in user's name and password).
+    TqvConnectionBase* Conn();
+    // A worker thread gives up its connection; nothing on the main thread.
+    void CloseConn(TqvConnectionBase* AConn);
+    // In cloud mode the connection to the local companion file (made when
+    // missing); nullptr otherwise.
+    TqvConnectionBase* CloudLocalConn();
+    TqvConnectionBase* GetCloudLocalConn() { return CloudLocalConn(); }
+
+    // ---- Properties
+    const QString& FilePathName() const { return FFilePathName; }
+    const QString& Password() const { return FPassword; }
+    const QString& UserPassword() const { return FUserPassword; }
+    void SetUserPassword(const QString& AValue) { FUserPassword = AValue; }
+    bool RepairMode() const { return FRepairMode; }
+    void SetRepairMode(bool AValue) { FRepairMode = AValue; }
+    const QString& CloudAccountID() const { return FCloudAccountID; }
+    void SetCloudAccountID(const QString& AValue) { FCloudAccountID = AValue; }
+    const QString& Server() const { return FServer; }
+    int32_t UserID() const { return FUserID; }
+    // The upper-cased name the logged-in user connected with; empty for a local file.
+    const QString& UserName() const { return FUserName; }
+    bool Exclusive() const { return FExclusive; }
+    void SetExclusive(bool AValue) { FExclusive = AValue; }
+    bool Active() const;
+    // The hosted account in cloud mode, else the file name without folder.
+    QString FileNameOnly() const;
+    QString GUID();
+    int16_t Timezone();
+    // The attachment folder of the open file (created when missing).
+    QString AttachFilePath() { return GetAttachFilePath(true); }
+    QString GetAttachFilePath(bool ACreateDir) const;
+    bool AttachFileDirExists() const;
+    int32_t EncryptionSeed() const { return GetEncryptionSeed(); }
+    bool NetworkMode() const { return !FServer.isEmpty(); }
+    bool CloudMode() const { return !FCloudAccountID.isEmpty(); }
+    // Network mode on the hosted server or on a server with a public address.
+    bool InternetMode() const;
+    bool ConnectedToLocalServer() const;
+    // The logged-in user's row (loaded on first request); nullptr when none.
+    const TXoLoginUserInfo* LoginUserInfo();
+    // The logged-in user's object made by the users' unit; nullptr without one.
+    TObject* LoginUser();
+    IXoCloudServerCache* CloudServerCache() const { return FCloudServerCache.get(); }
+    void FreeCloudServerCache();
+
+    // ---- Recently visited records, synchronisation stamps
+    TDomainObject* GetRecentlyVisitedViewSetting(int32_t AInfoTypeID);
+    void UpdateLastSyncTime();
+    // ANow, or one second after the last synchronisation when ANow is not later
+    // than it, so every record written after a synchronisation carries a later stamp.
+    TDateTime GetAdjustedCreationTimeOfInfo(TDateTime ANow);
+    TDateTime GetAdjustedModifyTimeOfInfo(TDateTime ANow);
+
+    // ---- Test and format hooks
+    // The keys of a table's rows for updates.
+    virtual int32_t GetNextID(TqvConnectionBase* AConn, const QString& ATableName);
+    virtual void SetNextID(TqvConnectionBase* AConn, const QString& ATableName, int32_t AValue);
+    // The clean-close flag in a transaction of its own; never raises.
+    void SetCloseOK(TqvConnectionBase* AConn, bool ACloseOK);
+    // Whether the file of the given versions can be upgraded in place.
+    virtual bool CanMinorUpgrade(int32_t AMajor, int32_t AMinor, int32_t ARevision) const;
+
+protected:
+    // ---- Operations of the formats
+    // Runs when the singleton's file was opened or created, before the observers hear of it.
+    virtual void AfterOpen();
+    virtual void CheckDBFile(TqvConnectionBase* AConn, const QString& APassword, const QString& AUsername,
+                             const QString& AServer, const QString& ACloudAccountID);
+    // Tests the file password once the file is known to be of the class, before
+    // anything is upgraded; raises EqvDBInvalidPassword. Empty here.
+    virtual void CheckPassword(TqvConnectionBase* AConn, const QString& APassword, const QString& ACloudAccountID);
+    // In-place upgrade steps inside the check's transaction.
+    virtual void MinorUpgrade(TqvConnectionBase* AConn, int32_t AMajor, int32_t AMinor, int32_t ARevision,
+                              const QString& APassword);
+    // Makes the empty database file; raises when the file exists.
+    virtual void CreateDBFile(const QString& AFilePathName, const QString& APassword) = 0;
+    // Runs the schema script.
+    virtual void CreateTables(TqvConnectionBase* AConn) = 0;
+    // The first rows of a new file.
+    virtual void InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword);
+    // A new, closed connection of the format's engine.
+    virtual std::unique_ptr<TqvConnectionBase> CreateConn() = 0;
+    virtual std::unique_ptr<TqvConnectionBase> DoNew(const QString& AFilePathName, const QString& APassword);
+    virtual std::unique_ptr<TqvConnectionBase> DoOpen(const QString& AFilePathName, const QString& APassword);
+    virtual void OpenConn(const QString& ADataSource, const QString& APassword, TqvConnectionBase* AConn);
+    virtual void DoClose();
+    virtual void DoChangePassword(const QString& AOldPassword, const QString& ANewPassword);
+    virtual void DoChangeFilePassword(const QString& AFilePathName, const QString& AOldPassword,
+                                      const QString& ANewPassword, const QString& ARealOldPassword,
+                                      const QString& ARealNewPassword);
+    virtual void DoCompact(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword,
+                           const QString& ARealOldPassword, const QString& ARealNewPassword);
+    virtual void DoRepair(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword,
+                          const QString& ARealOldPassword, const QString& ARealNewPassword);
+    // Opens AConn on a server; AActualServer receives the server name as
+    // connected and APassword the password that opened it.
+    virtual void TryConnectToServer(TqvConnectionBase* AConn, const QString& ACloudAccountID, const QString& AServer,
+                                    const QString& AFilePathName, const QString& AUsername, QString& APassword,
+                                    QString& AActualServer);
+    // Prepares a new connection to a server file of the hosted account (a worker
+    // thread's); empty here.
+    virtual void PrepareServerConn(TqvConnectionBase* AConn, const QString& ACloudAccountID);
+
+    // ---- Shared steps
+    // The new-file sequence: the empty database under a temporary name beside
+    // the target, the schema in one transaction, the first rows (AInitProc, or
+    // InitDBFileRecords) and C_CreateOK in a second; then the complete file
+    // takes the target's name and is opened there. On failure the temporary
+    // file goes and the target is untouched.
+    std::unique_ptr<TqvConnectionBase> CreateNewFile(const QString& AFilePathName, const QString& APassword,
+                                                     const TInitDBFileRecordsProc& AInitProc);
+    // Closes the open file and makes AConn the main connection. ANewLocalFile
+    // names the local file AConn is open on: when it is the open file itself, the
+    // file is not encrypted or backed up as its previous connection closes.
+    void SetConn(std::unique_ptr<TqvConnectionBase> AConn, const TXoProc& ACallProcBeforeClosePrevConn,
+                 const QString& ANewLocalFile = QString());
+    // The default event and task labels of a new file.
+    static void InsertDefaultLabels(TqvConnectionBase* AConn);
+    // The local time's offset from UTC in whole minutes (positive east of Greenwich).
+    static int16_t LocalTimezoneOffset();
+    static bool IsSYSDBA(const QString& AUserName, const QString& ACloudAccountID);
+
+private:
+    void CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
+                            const TXoProc& ACallProcBeforeClosePrevConn);
+    void ResetFileIdentity(TqvConnectionBase* AConn);
+    void DoConnectToServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
+                           const QString& AUsername, const QString& AUserPassword, const QString& AFilePassword,
+                           const TXoProc& ACallProcBeforeClosePrevConn);
+    void CheckCanMinorUpgrade(TqvConnectionBase* AConn, const QString& AUsername, const QString& ACloudAccountID);
+    void CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QString& AUsername, const QString& AServer,
+                                  const QString& ACloudAccountID);
+    void RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACommon, const QString& APassword);
+    void NotifyOpened();
+    void NotifyClosing();
+    void AfterCloseFile(const QString& AFilePathName, const QString& APassword, const QString& AServer,
+                        bool ACanEncrypt, bool AEncryptFile, bool AEndSession);
+    void EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
+                           bool& ABackupAllowed);
+    void ClearState();
+    bool IsMainThread() const;
+    std::unique_ptr<TqvConnectionBase> CreateThreadConn();
+    void SetLoginUser(const IDataSetSourcePtr& ARow);
+    void CheckNotCreatingOverOpenFile(const QString& AFilePathName) const;
+
+    QString FFilePathName;
+    QString FPassword;
+    QString FUserPassword;
+    bool FRepairMode = false;
+    std::mutex FThreadConnLock;
+    std::map<std::thread::id, std::unique_ptr<TqvConnectionBase>> FThreadConnDict;
+    std::map<int32_t, TDomainObjectPtr<>> FRecentlyVisitedViewSettings;
+    QString FCloudAccountID;
+    QString FServer;
+    QString FUserName;
+    int32_t FUserID = 1;
+    std::unique_ptr<TXoLoginUserInfo> FLoginUserInfo;
+    std::unique_ptr<TObject> FLoginUser;
+    std::unique_ptr<TqvConnectionBase> FCloudLocalConn;
+    std::unique_ptr<IXoCloudServerCache> FCloudServerCache;
+    std::unique_ptr<TqvConnectionBase> FConn;
+    bool FExclusive = true;
+    // Made by Sole: only the singleton tells observers and encrypts on close.
+    bool FIsSole = false;
+    // The file being checked, for messages.
+    QString FCheckedFilePathName;
+    std::thread::id FCreatorThread;
+};

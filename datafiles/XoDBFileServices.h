@@ -1,0 +1,255 @@
+#pragma once
+
+// What the data-file layer needs of units that sit above it or come later: the
+// record model (record kinds, calendars, view settings), the views (default
+// grid layouts), the shell (module names, the minimised state), and the later
+// units of this layer (whole-file encryption, automatic backup, remembered
+// passwords, file options, users, the hosted server, module passwords, the
+// application timer and status shower, the questions put to the user). Each is
+// a small interface that its unit implements and installs at start-up with
+// TXoDBFileServices; without one the data files do without (see each getter).
+// Tests install fakes.
+
+#include "DataSetSource.h"
+#include "DateTimeCore.h"
+#include "Object.h"
+#include "XoTypes.h"
+#include "qvDomainBase.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class IDBUserManager;
+class TqvConnectionBase;
+class TqvFIBDatabase;
+
+// ---- Record model ----------------------------------------------------------------------
+
+// A calendar system: its fixed GUID (braces) and whether it is the Gregorian one.
+struct TXoCalendarSystemInfo {
+    QString CalendarGUID;
+    bool IsGregorian = false;
+};
+
+// A record kind whose rows hold secrets: its table (or view) and the columns
+// that hold the secrets, encrypted under the file password.
+struct TXoPasswordKindInfo {
+    QString TableName;
+    QStringList PasswordFieldNames;
+};
+
+// A record kind as pickers list it.
+struct TXoInfoTypeInfo {
+    int32_t InfoTypeID = 0;
+    QString DisplayName;
+    int ImageIndex = -1;
+};
+
+class IXoRecordModel {
+public:
+    virtual ~IXoRecordModel() = default;
+    // The fixed GUIDs (braces) of the eleven record kinds in their order:
+    // contact, event, task, diary, note, sticky note, password, software
+    // registration code, e-mail account, FTP account, favourite URL.
+    virtual QStringList InfoTypeGUIDs() = 0;
+    // The calendar systems in registry order.
+    virtual QList<TXoCalendarSystemInfo> CalendarSystems() = 0;
+    // The record kinds with secrets in this order: password, software
+    // registration code, e-mail account, FTP account, favourite URL.
+    virtual QList<TXoPasswordKindInfo> PasswordKinds() = 0;
+    // The record kinds of the open file in the info-type manager's order.
+    virtual QList<TXoInfoTypeInfo> InfoTypes() = 0;
+    // The saved view of the recently visited records of a kind for the login
+    // user (made for the file when it has none yet); nullptr when there is none.
+    virtual TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t AInfoTypeID) = 0;
+};
+
+// ---- Views ----------------------------------------------------------------------------
+
+class IXoViewDefaults {
+public:
+    virtual ~IXoViewDefaults() = default;
+    // The default grid layouts (their XML text) that a new file stores.
+    virtual QString CalendarTaskPaneGridViewSetting() = 0;
+    virtual QString GlobalSearchResultGridViewSetting() = 0;
+};
+
+// ---- Shell ----------------------------------------------------------------------------
+
+class IXoShell {
+public:
+    virtual ~IXoShell() = default;
+    // The caption of the module's group in the navigation pane.
+    virtual QString GetModuleName(TXoModuleKind AModule) = 0;
+    virtual bool AppMinimized() = 0;
+};
+
+// ---- Whole-file encryption, backup, status ------------------------------------------------
+
+class IXoDBFileEncryption {
+public:
+    virtual ~IXoDBFileEncryption() = default;
+    // Encrypts a closed data file in place under its password; AEncryptContent
+    // also scrambles its content. Raises on failure.
+    virtual void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent) = 0;
+};
+
+class IXoAutoBackup {
+public:
+    virtual ~IXoAutoBackup() = default;
+    // The automatic backup of a data file that was just closed.
+    virtual void AutoBackup(const QString& AFilePathName) = 0;
+};
+
+// Shows a passing status text (the tray balloon of the main window).
+class IAppStatusShower {
+public:
+    virtual ~IAppStatusShower() = default;
+    virtual void ShowStatus(const QString& AMsg) = 0;
+    virtual void HideStatus() = 0;
+};
+
+class IXoAppTimer {
+public:
+    virtual ~IXoAppTimer() = default;
+    // When the open file was opened; the null date 3000000.0 while none is open.
+    virtual void SetFileOpenedTime(TDateTime AValue) = 0;
+};
+
+// ---- Remembered passwords -------------------------------------------------------------------
+
+class IXoRememberedPasswords {
+public:
+    virtual ~IXoRememberedPasswords() = default;
+    virtual void SavePasswordForHistoryFile(const QString& AFile, const QString& APassword) = 0;
+    virtual QString GetUsernameForConnectServer(const QString& AServer, const QString& ADatabaseFile) = 0;
+    virtual QString GetPasswordForConnectServer(const QString& AServer, const QString& ADatabaseFile) = 0;
+    virtual QString GetUsernameForConnectCloud(const QString& ACloudAccountID) = 0;
+    virtual QString GetPasswordForConnectCloud(const QString& ACloudAccountID) = 0;
+};
+
+// ---- File options of the open file ---------------------------------------------------------
+
+class IXoFileOptions {
+public:
+    virtual ~IXoFileOptions() = default;
+    // The file may be used by several users at once and is kept as a plain
+    // Firebird file: it is not encrypted when it closes.
+    virtual bool IsPureFirebirdFile() = 0;
+    // The time of the last synchronisation kept in the global file options.
+    virtual bool HasLastSyncTime() = 0;
+    virtual TDateTime LastSyncTime() = 0;
+    // Stores the time, marks it as known and saves the options.
+    virtual void SetLastSyncTime(TDateTime AValue) = 0;
+    // Empties the file password and its time stamp that earlier versions kept
+    // in the global file options, and saves them (on the calling thread's
+    // connection, inside its running transaction).
+    virtual void ClearStoredFilePassword() = 0;
+    // The login user's file options.
+    virtual bool HideOtherUsersPrivateData() = 0;
+    virtual bool HideOtherUsersTasks() = 0;
+};
+
+// ---- Users ----------------------------------------------------------------------------------
+
+class IXoUsers {
+public:
+    virtual ~IXoUsers() = default;
+    // The user object of a T_User row (the current row of ARow).
+    virtual std::unique_ptr<TObject> CreateUser(const IDataSetSourcePtr& ARow) = 0;
+};
+
+// ---- Hosted server --------------------------------------------------------------------------
+
+// What the data files read of the hosted server's cache of an account.
+class IXoCloudServerCache {
+public:
+    virtual ~IXoCloudServerCache() = default;
+    // The rows of T_GlobalFileOptions.
+    virtual IDataSetSourcePtr GlobalFileOptions() = 0;
+};
+
+class IXoCloudServices {
+public:
+    virtual ~IXoCloudServices() = default;
+    virtual std::unique_ptr<IXoCloudServerCache> CreateCloudServerCache(TqvConnectionBase* AConn) = 0;
+    // The server user manager of an account of the hosted server.
+    virtual std::shared_ptr<IDBUserManager> CreateCloudUserManager(TqvFIBDatabase* ADatabase,
+                                                                   const QString& ACloudAccountID) = 0;
+    // The server and database file of an account.
+    virtual void GetCloudServer(const QString& ACloudAccountID, QString& AServer, QString& ADatabaseFile) = 0;
+};
+
+// ---- Module passwords -------------------------------------------------------------------------
+
+class IXoModulePasswords {
+public:
+    virtual ~IXoModulePasswords() = default;
+    // Takes the new file password as the password of its blob and stores the
+    // blob again (on the calling thread's connection, inside its running
+    // transaction).
+    virtual void ChangeMainPassword(const QString& ANewPassword) = 0;
+};
+
+// ---- Questions to the user --------------------------------------------------------------------
+
+// How the administrator logs into a local server that refused the typed password.
+struct TXoServerAdminLogin {
+    // The password the server's administrator has now.
+    QString CurrentPassword;
+    // Change the server's administrator password to the typed one afterwards.
+    bool ChangeToTypedPassword = false;
+};
+
+class IXoDBFilePrompts {
+public:
+    virtual ~IXoDBFilePrompts() = default;
+    // "Do you want to encrypt the file '%0:s'?" (Yes is the default answer).
+    virtual bool QueryEncryptFile(const QString& AFilePathName) = 0;
+    // The local server refused the administrator's typed password. Asks for the
+    // password the server has now and whether to change it to the typed one
+    // (offered only when ATypedIsStoredPassword: the typed password is the one
+    // stored in the maker-wide options). False when the user cancels.
+    virtual bool AskServerAdminLogin(const QString& AServer, bool ATypedIsStoredPassword,
+                                     TXoServerAdminLogin& ALogin) = 0;
+};
+
+// ---- The installed services ---------------------------------------------------------------
+
+class TXoDBFileServices {
+public:
+    // Each getter answers nullptr while none is installed; the callers then do
+    // without (no encryption, backup, prompt or status text; file options read
+    // as their defaults; no user objects). A new file needs the record model.
+    static IXoRecordModel* RecordModel();
+    static void SetRecordModel(std::shared_ptr<IXoRecordModel> AValue);
+    static IXoViewDefaults* ViewDefaults();
+    static void SetViewDefaults(std::shared_ptr<IXoViewDefaults> AValue);
+    static IXoShell* Shell();
+    static void SetShell(std::shared_ptr<IXoShell> AValue);
+    static IXoDBFileEncryption* Encryption();
+    static void SetEncryption(std::shared_ptr<IXoDBFileEncryption> AValue);
+    static IXoAutoBackup* AutoBackup();
+    static void SetAutoBackup(std::shared_ptr<IXoAutoBackup> AValue);
+    static IAppStatusShower* StatusShower();
+    static void SetStatusShower(std::shared_ptr<IAppStatusShower> AValue);
+    static IXoAppTimer* AppTimer();
+    static void SetAppTimer(std::shared_ptr<IXoAppTimer> AValue);
+    static IXoRememberedPasswords* RememberedPasswords();
+    static void SetRememberedPasswords(std::shared_ptr<IXoRememberedPasswords> AValue);
+    static IXoFileOptions* FileOptions();
+    static void SetFileOptions(std::shared_ptr<IXoFileOptions> AValue);
+    static IXoUsers* Users();
+    static void SetUsers(std::shared_ptr<IXoUsers> AValue);
+    static IXoCloudServices* Cloud();
+    static void SetCloud(std::shared_ptr<IXoCloudServices> AValue);
+    static IXoModulePasswords* ModulePasswords();
+    static void SetModulePasswords(std::shared_ptr<IXoModulePasswords> AValue);
+    static IXoDBFilePrompts* Prompts();
+    static void SetPrompts(std::shared_ptr<IXoDBFilePrompts> AValue);
+    // Removes every installed service.
+    static void Clear();
+};

@@ -1,0 +1,12 @@
+#include "XoDataFilesRegistration.h"
+
+#include "FirebirdKeyGenerator.h"
+#include "XoDataSchema.h"
+#include "XoFirebirdDBFile.h"
+
+void RegisterXoDataFileUnits()
+{
+    TXoDBFileBase::RegisterSoleClass<TXo5FirebirdDBFile>();
+    TFirebirdKeyGenerator::Register();
+    TXoDataSchema::Register();
+}
