@@ -353,6 +353,14 @@ void TXoDBFileBase::TryConnectToServer(TqvConnectionBase*, const QString&, const
 
 void TXoDBFileBase::CheckPassword(TqvConnectionBase*, const QString&, const QString&) {}
 
+void TXoDBFileBase::CompleteDBFile(const QString& AFilePathName)
+{
+    QFile file(AFilePathName);
+    if (!file.open(QIODevice::ReadWrite))
+        throw EInOutError(QStringLiteral("%1: %2").arg(AFilePathName, file.errorString()));
+    TFileUtils::FlushFileBuffers(file);
+}
+
 void TXoDBFileBase::PrepareServerConn(TqvConnectionBase*, const QString&) {}
 
 void TXoDBFileBase::OpenConn(const QString& ADataSource, const QString& APassword, TqvConnectionBase* AConn)
@@ -591,6 +599,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
         conn->CommitTrans();
         conn->Close();
         conn.reset();
+        CompleteDBFile(tempFile);
         RenameOver(tempFile, AFilePathName);
     } catch (...) {
         if (conn) {

@@ -205,6 +205,11 @@ public:
     QString GetDefaultFileExtWithoutDot() const;
     // The longest password a user may give.
     int32_t GetMaxPasswordLen() const;
+    // The local time's offset from UTC in whole minutes (positive east of Greenwich).
+    static int16_t LocalTimezoneOffset();
+    // The server's administrator: the name (without a hosted account's prefix)
+    // is "SYSDBA", letter case ignored.
+    static bool IsSYSDBA(const QString& AUserName, const QString& ACloudAccountID);
     // The attachment folder of a data file: the whole file name plus ".attach/";
     // empty for an empty path; made with its parents when ACreateDir.
     static QString GetDefaultAttachFilePath(const QString& AFilePathName, bool ACreateDir);
@@ -329,6 +334,9 @@ protected:
     virtual void CreateDBFile(const QString& AFilePathName, const QString& APassword) = 0;
     // Runs the schema script.
     virtual void CreateTables(TqvConnectionBase* AConn) = 0;
+    // Makes a new file that was built completely ready for work (its settings
+    // for safe writing, its content on the disk) before it takes its name.
+    virtual void CompleteDBFile(const QString& AFilePathName);
     // The first rows of a new file.
     virtual void InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword);
     // A new, closed connection of the format's engine.
@@ -369,9 +377,6 @@ protected:
                  const QString& ANewLocalFile = QString());
     // The default event and task labels of a new file.
     static void InsertDefaultLabels(TqvConnectionBase* AConn);
-    // The local time's offset from UTC in whole minutes (positive east of Greenwich).
-    static int16_t LocalTimezoneOffset();
-    static bool IsSYSDBA(const QString& AUserName, const QString& ACloudAccountID);
 
 private:
     void CreateFromTemplate(const QString& AFilePathName, const QString& APassword,

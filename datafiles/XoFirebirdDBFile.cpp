@@ -123,6 +123,10 @@ void TXoFirebirdDBFile::CreateDBFile(const QString& AFilePathName, const QString
     TFbParamBlock dpb(Firebird::IXpbBuilder::DPB);
     dpb.Tag(isc_dpb_utf8_filename);
     dpb.Int(isc_dpb_sql_dialect, 3);
+    // The file is built under a temporary name and is nobody's until it is
+    // complete: it is written without waiting for the disk at every page, and
+    // CompleteDBFile switches synchronous writes on before it takes its name.
+    dpb.Int(isc_dpb_force_write, 0);
     static const QRegularExpression userParam(QStringLiteral("^USER\\s+'(.*)'$"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pageSizeParam(QStringLiteral("^PAGE_SIZE\\s*=?\\s*(\\d+)$"),
@@ -146,6 +150,17 @@ void TXoFirebirdDBFile::CreateDBFile(const QString& AFilePathName, const QString
         dpb.String(isc_dpb_user_name, QStringLiteral("SYSDBA"));
     TFbAttachment attachment = TFbAttachment::Create(AFilePathName, dpb);
     attachment.Detach();
+}
+
+void TXoFirebirdDBFile::CompleteDBFile(const QString& AFilePathName)
+{
+    TFbParamBlock dpb(Firebird::IXpbBuilder::DPB);
+    dpb.Tag(isc_dpb_utf8_filename);
+    dpb.String(isc_dpb_user_name, QStringLiteral("SYSDBA"));
+    dpb.Int(isc_dpb_force_write, 1);
+    TFbAttachment attachment = TFbAttachment::Attach(AFilePathName, dpb);
+    attachment.Detach();
+    TXoDBFileBase::CompleteDBFile(AFilePathName);
 }
 
 void TXoFirebirdDBFile::CreateTables(TqvConnectionBase* AConn)

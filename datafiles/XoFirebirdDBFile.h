@@ -93,6 +93,7 @@ protected:
     void CheckPassword(TqvConnectionBase* AConn, const QString& APassword, const QString& ACloudAccountID) override;
     void CreateDBFile(const QString& AFilePathName, const QString& APassword) override;
     void CreateTables(TqvConnectionBase* AConn) override;
+    void CompleteDBFile(const QString& AFilePathName) override;
     void InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword) override;
     std::unique_ptr<TqvConnectionBase> CreateConn() override;
     void DoChangePassword(const QString& AOldPassword, const QString& ANewPassword) override;

@@ -1,0 +1,86 @@
+#include "XoDBFileTestSupport.h"
+
+#include "XoDataFilesRegistration.h"
+#include "qvFIBConnection.h"
+#include "qvSole.h"
+
+#include <QDir>
+
+QStringList TFakeRecordModel::DefaultGUIDs()
+{
+    return {QStringLiteral("{110E1CE1-5702-4992-8160-FE3E9D078F36}"), QStringLiteral("{F5E19E90-33F6-4115-92E6-075576E1DC86}"),
+            QStringLiteral("{47666590-780C-470F-B438-15A3C1AA6DCD}"), QStringLiteral("{79217745-85A5-4CE2-8D49-4B258413DF85}"),
+            QStringLiteral("{F0E23D57-9C71-416C-ACF2-188CD6A1F961}"), QStringLiteral("{47B7F892-2151-4845-91AE-DFC602E2250A}"),
+            QStringLiteral("{A1120A99-F390-4D3A-A399-873D53A42E07}"), QStringLiteral("{EB6503F3-D358-4BA4-A870-65608EEEDFBB}"),
+            QStringLiteral("{522D427E-5C2E-4062-9801-F8527A965D6D}"), QStringLiteral("{51D66487-9855-47B3-9A37-F50D1C048641}"),
+            QStringLiteral("{B3DF3288-F6F2-40F3-A0A9-6A03386083AB}")};
+}
+
+void TXoDBFileTest::SetUp()
+{
+    TInstallationTest::SetUp();
+    ASSERT_TRUE(FDir.IsValid());
+    TXoDBFileServices::SetRecordModel(FRecordModel);
+    TXoDBFileServices::SetViewDefaults(std::make_shared<TFakeViewDefaults>());
+    TXoDBFileServices::SetEncryption(FEncryption);
+    TXoDBFileServices::SetAutoBackup(FBackup);
+    TXoDBFileServices::SetAppTimer(FTimer);
+    TXoDBFileServices::SetRememberedPasswords(FRemembered);
+    TXoDBFileServices::SetFileOptions(FFileOptions);
+    TXoDBFileServices::SetModulePasswords(FModulePasswords);
+    TXoDBFileServices::SetPrompts(FPrompts);
+    TXoDBFileServices::SetCloud(std::make_shared<TFakeCloudServices>());
+    RegisterXoDataFileUnits();
+    TXoDBFileBase::RegisterObserver(&FObserver);
+}
+
+void TXoDBFileTest::TearDown()
+{
+    TXoDBFileBase::UnregisterObserver(&FObserver);
+    TInstallationTest::TearDown();
+    TXoDBFileServices::Clear();
+}
+
+QString TXoDBFileTest::MakeFile(const QString& AName, const QString& APassword)
+{
+    const QString path = FilePath(AName);
+    DBFile().New(path, APassword);
+    DBFile().TempClose();
+    return path;
+}
+
+TqvFIBConnection& TXoDBFileTest::FIB()
+{
+    auto* conn = dynamic_cast<TqvFIBConnection*>(DBFile().Conn());
+    if (!conn)
+        throw Exception(QStringLiteral("no Firebird connection is open"));
+    return *conn;
+}
+
+void TXoDBFileTest::Exec(const QStringList& AStatements)
+{
+    TqvConnectionBase* conn = DBFile().Conn();
+    conn->BeginTrans();
+    try {
+        for (const QString& sql : AStatements)
+            conn->ExecuteNonQuery(sql);
+    } catch (...) {
+        conn->RollbackTrans();
+        throw;
+    }
+    conn->CommitTrans();
+}
+
+QVariant TXoDBFileTest::Scalar(const QString& ASQL)
+{
+    IDataSetSourcePtr rows = DBFile().Conn()->ExecuteQuery(ASQL, TqvDataSetType::dstReader);
+    rows->First();
+    if (rows->Eof())
+        return QVariant();
+    return rows->Fields()[0]->Value();
+}
+
+QStringList TXoDBFileTest::FolderFiles() const
+{
+    return QDir(FDir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}

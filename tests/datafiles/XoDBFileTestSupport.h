@@ -1,0 +1,222 @@
+#pragma once
+
+// Test fakes of the services the data files call in later units, and a fixture
+// that makes the current format the data-file singleton's class with every
+// fake installed, in a folder of its own, with the options file in a private
+// home.
+
+#include "OptionsTestSupport.h"
+#include "TestSupport.h"
+#include "XoDBFileBase.h"
+#include "XoDBFileServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TqvFIBConnection;
+
+// The record kinds and calendars of the program, as the record model gives them.
+class TFakeRecordModel : public IXoRecordModel {
+public:
+    QStringList InfoTypeGUIDs() override { return GUIDs; }
+    QList<TXoCalendarSystemInfo> CalendarSystems() override { return Calendars; }
+    QList<TXoPasswordKindInfo> PasswordKinds() override { return Kinds; }
+    QList<TXoInfoTypeInfo> InfoTypes() override { return {}; }
+    TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t) override { return nullptr; }
+
+    static QStringList DefaultGUIDs();
+    QStringList GUIDs = DefaultGUIDs();
+    QList<TXoCalendarSystemInfo> Calendars = {{QStringLiteral("{18BDB340-2564-4BF5-8C92-B18201693949}"), true},
+                                              {QStringLiteral("{F4507597-E5E4-434A-AF5A-7507613FEF82}"), false}};
+    // The password kinds by their views, with their secret columns.
+    QList<TXoPasswordKindInfo> Kinds = {
+        {QStringLiteral("V_Password"), {QStringLiteral("C_Password")}},
+        {QStringLiteral("V_SoftRegCode"), {QStringLiteral("C_RegCode")}},
+        {QStringLiteral("V_EmailAccount"), {QStringLiteral("C_IncomingPassword"), QStringLiteral("C_OutgoingPassword")}},
+        {QStringLiteral("V_FTPAccount"), {QStringLiteral("C_Password")}},
+        {QStringLiteral("V_FavoriteURL"), {QStringLiteral("C_Password")}},
+    };
+};
+
+class TFakeViewDefaults : public IXoViewDefaults {
+public:
+    QString CalendarTaskPaneGridViewSetting() override { return QStringLiteral("<TaskPane/>"); }
+    QString GlobalSearchResultGridViewSetting() override { return QStringLiteral("<SearchResult/>"); }
+};
+
+// Records what the closing of a file asked for.
+class TFakeEncryption : public IXoDBFileEncryption {
+public:
+    struct TCall {
+        QString File;
+        QString Password;
+        bool EncryptContent;
+    };
+    void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent) override
+    {
+        Calls.push_back({AFilePathName, APassword, AEncryptContent});
+    }
+    std::vector<TCall> Calls;
+};
+
+class TFakeAutoBackup : public IXoAutoBackup {
+public:
+    void AutoBackup(const QString& AFilePathName) override { Files << AFilePathName; }
+    QStringList Files;
+};
+
+class TFakeAppTimer : public IXoAppTimer {
+public:
+    void SetFileOpenedTime(TDateTime AValue) override { Times.push_back(AValue); }
+    std::vector<TDateTime> Times;
+};
+
+class TFakeRememberedPasswords : public IXoRememberedPasswords {
+public:
+    void SavePasswordForHistoryFile(const QString& AFile, const QString& APassword) override
+    {
+        History << AFile + QLatin1Char('|') + APassword;
+    }
+    QString GetUsernameForConnectServer(const QString& AServer, const QString& ADatabaseFile) override
+    {
+        return QStringLiteral("user of ") + AServer + QLatin1Char(':') + ADatabaseFile;
+    }
+    QString GetPasswordForConnectServer(const QString& AServer, const QString&) override
+    {
+        return QStringLiteral("password of ") + AServer;
+    }
+    QString GetUsernameForConnectCloud(const QString& ACloudAccountID) override
+    {
+        return ACloudAccountID == QLatin1String("NOUSER") ? QString() : QStringLiteral("jane");
+    }
+    QString GetPasswordForConnectCloud(const QString& ACloudAccountID) override
+    {
+        return QStringLiteral("cloud password of ") + ACloudAccountID;
+    }
+    QStringList History;
+};
+
+// The file options held in memory.
+class TFakeFileOptions : public IXoFileOptions {
+public:
+    bool IsPureFirebirdFile() override { return PureFirebirdFile; }
+    bool HasLastSyncTime() override { return HasSyncTime; }
+    TDateTime LastSyncTime() override { return SyncTime; }
+    void SetLastSyncTime(TDateTime AValue) override
+    {
+        SyncTime = AValue;
+        HasSyncTime = true;
+        ++SyncTimeSaves;
+    }
+    void ClearStoredFilePassword() override
+    {
+        ++ClearedStoredPasswords;
+        if (FailClearing)
+            throw Exception(QStringLiteral("the options cannot be saved"));
+    }
+    bool HideOtherUsersPrivateData() override { return HidePrivateData; }
+    bool HideOtherUsersTasks() override { return HideTasks; }
+
+    bool PureFirebirdFile = false;
+    bool HasSyncTime = false;
+    TDateTime SyncTime = 0;
+    int SyncTimeSaves = 0;
+    int ClearedStoredPasswords = 0;
+    bool FailClearing = false;
+    bool HidePrivateData = false;
+    bool HideTasks = false;
+};
+
+class TFakeModulePasswords : public IXoModulePasswords {
+public:
+    void ChangeMainPassword(const QString& ANewPassword) override { MainPasswords << ANewPassword; }
+    QStringList MainPasswords;
+};
+
+class TFakeCloudServices : public IXoCloudServices {
+public:
+    std::unique_ptr<IXoCloudServerCache> CreateCloudServerCache(TqvConnectionBase*) override { return nullptr; }
+    std::shared_ptr<IDBUserManager> CreateCloudUserManager(TqvFIBDatabase*, const QString&) override
+    {
+        return nullptr;
+    }
+    void GetCloudServer(const QString& ACloudAccountID, QString& AServer, QString& ADatabaseFile) override
+    {
+        AServer = QStringLiteral("cloud.example.com/3051");
+        ADatabaseFile = QStringLiteral("/data/") + ACloudAccountID + QStringLiteral(".cvqw");
+    }
+};
+
+class TFakePrompts : public IXoDBFilePrompts {
+public:
+    bool QueryEncryptFile(const QString& AFilePathName) override
+    {
+        EncryptQuestions << AFilePathName;
+        return EncryptAnswer;
+    }
+    bool AskServerAdminLogin(const QString& AServer, bool ATypedIsStoredPassword, TXoServerAdminLogin& ALogin) override
+    {
+        AdminQuestions << AServer + (ATypedIsStoredPassword ? QStringLiteral("|stored") : QString());
+        if (!GiveAdminLogin)
+            return false;
+        ALogin = AdminLogin;
+        return true;
+    }
+    QStringList EncryptQuestions;
+    bool EncryptAnswer = true;
+    QStringList AdminQuestions;
+    bool GiveAdminLogin = false;
+    TXoServerAdminLogin AdminLogin;
+};
+
+// Records the notifications in order, with whether the file was open then.
+class TRecordingObserver : public TObject, public IXoDBFileObserver {
+public:
+    void DBFileOpened(TXoDBFileBase* ADBFile) override
+    {
+        Events << QStringLiteral("opened:") + ADBFile->FilePathName() + (ADBFile->Active() ? "" : " (closed)");
+    }
+    void DBFileClosing(TXoDBFileBase* ADBFile) override
+    {
+        Events << QStringLiteral("closing:") + ADBFile->FilePathName() + (ADBFile->Active() ? "" : " (closed)");
+    }
+    TObject* GetObject() override { return this; }
+    QStringList Events;
+};
+
+// The current format as the singleton's class, every fake installed, a private
+// installation (home, data folder, program folder) and a folder for the data
+// files.
+class TXoDBFileTest : public TInstallationTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TXoDBFileBase& DBFile() { return *TXoDBFileBase::Sole(); }
+    QString FilePath(const QString& AName) const { return FDir.FilePath(AName); }
+    // A new current-format file, closed again; answers its path.
+    QString MakeFile(const QString& AName, const QString& APassword = QString());
+    // The open file's main connection as a Firebird connection.
+    TqvFIBConnection& FIB();
+    // Runs statements on the open file in one transaction.
+    void Exec(const QStringList& AStatements);
+    QVariant Scalar(const QString& ASQL);
+    // The names of the files in the data-file folder.
+    QStringList FolderFiles() const;
+
+    TTestDir FDir;
+    std::shared_ptr<TFakeRecordModel> FRecordModel = std::make_shared<TFakeRecordModel>();
+    std::shared_ptr<TFakeEncryption> FEncryption = std::make_shared<TFakeEncryption>();
+    std::shared_ptr<TFakeAutoBackup> FBackup = std::make_shared<TFakeAutoBackup>();
+    std::shared_ptr<TFakeAppTimer> FTimer = std::make_shared<TFakeAppTimer>();
+    std::shared_ptr<TFakeRememberedPasswords> FRemembered = std::make_shared<TFakeRememberedPasswords>();
+    std::shared_ptr<TFakeFileOptions> FFileOptions = std::make_shared<TFakeFileOptions>();
+    std::shared_ptr<TFakeModulePasswords> FModulePasswords = std::make_shared<TFakeModulePasswords>();
+    std::shared_ptr<TFakePrompts> FPrompts = std::make_shared<TFakePrompts>();
+    TRecordingObserver FObserver;
+};
