@@ -72,8 +72,7 @@ void RenameOver(const QString& ASource, const QString& ATarget)
 // Shows a status text while it lives (when a shower exists and AShow is set).
 class TStatusScope {
 public:
-    TStatusScope(bool AShow, const QString& AText)
-        : FShower(AShow ? TXoDBFileServices::StatusShower() : nullptr)
+    TStatusScope(bool AShow, const QString& AText) : FShower(AShow ? TXoDBFileServices::StatusShower() : nullptr)
     {
         if (FShower)
             FShower->ShowStatus(AText);
@@ -274,8 +273,8 @@ bool TXoDBFileBase::RequireCloseOKCheck() const
     return true;
 }
 
-std::unique_ptr<IDBFileUpgrader> TXoDBFileBase::UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc&,
-                                                                             const QString&, const QString&) const
+std::unique_ptr<IDBFileUpgrader> TXoDBFileBase::UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc&, const QString&,
+                                                                             const QString&) const
 {
     return nullptr;
 }
@@ -337,8 +336,7 @@ void TXoDBFileBase::SetNextID(TqvConnectionBase*, const QString&, int32_t) {}
 
 void TXoDBFileBase::DoChangePassword(const QString&, const QString&) {}
 
-void TXoDBFileBase::DoChangeFilePassword(const QString&, const QString&, const QString&, const QString&,
-                                         const QString&)
+void TXoDBFileBase::DoChangeFilePassword(const QString&, const QString&, const QString&, const QString&, const QString&)
 {
 }
 
@@ -416,8 +414,8 @@ void TXoDBFileBase::CheckCanMinorUpgrade(TqvConnectionBase* AConn, const QString
                                             QFileInfo(FCheckedFilePathName).fileName()));
 }
 
-void TXoDBFileBase::CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QString& AUsername,
-                                             const QString& AServer, const QString& ACloudAccountID)
+void TXoDBFileBase::CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QString& AUsername, const QString& AServer,
+                                             const QString& ACloudAccountID)
 {
     QString host;
     int32_t port = 0;
@@ -439,10 +437,11 @@ void TXoDBFileBase::RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACo
     AConn->BeginTrans();
     try {
         MinorUpgrade(AConn, ACommon.MajorVer(), ACommon.MinorVer(), ACommon.RevisionVer(), APassword);
-        AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_MajorVer = %1, C_MinorVer = %2, C_RevisionVer = %3")
-                                   .arg(GetMajorVer())
-                                   .arg(GetMinorVer())
-                                   .arg(GetRevisionVer()));
+        AConn->ExecuteNonQuery(
+            QStringLiteral("UPDATE T_Common SET C_MajorVer = %1, C_MinorVer = %2, C_RevisionVer = %3")
+                .arg(GetMajorVer())
+                .arg(GetMinorVer())
+                .arg(GetRevisionVer()));
         AConn->CommitTrans();
     } catch (const std::exception& e) {
         try {
@@ -577,8 +576,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoNew(const QString& AFilePath
     return CreateNewFile(AFilePathName, APassword, {});
 }
 
-std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& AFilePathName,
-                                                                const QString& APassword,
+std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& AFilePathName, const QString& APassword,
                                                                 const TInitDBFileRecordsProc& AInitProc)
 {
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
@@ -662,11 +660,14 @@ void TXoDBFileBase::InitDBFileRecords(TqvConnectionBase* AConn, const QString&)
         throw EInvalidOperation(QStringLiteral("A new data file needs the record kinds, which are not registered"));
     const QStringList infoTypeGUIDs = model->InfoTypeGUIDs();
     if (infoTypeGUIDs.size() != 11)
-        throw EInvalidOperation(QStringLiteral("The record model names %1 record kinds, not 11").arg(infoTypeGUIDs.size()));
+        throw EInvalidOperation(
+            QStringLiteral("The record model names %1 record kinds, not 11").arg(infoTypeGUIDs.size()));
     TqvConnectionBase& c = *AConn;
     const TDateTime now = Now();
     auto exec = [&c](const QString& ASQL) { c.ExecuteNonQuery(ASQL); };
-    auto textOrNull = [&c](const QString& AText) { return AText.isEmpty() ? QStringLiteral("NULL") : c.StrToSQL(AText); };
+    auto textOrNull = [&c](const QString& AText) {
+        return AText.isEmpty() ? QStringLiteral("NULL") : c.StrToSQL(AText);
+    };
 
     exec(QStringLiteral("INSERT INTO T_Common VALUES(1, %1,%2,%3,%4,%5,%6,%7)")
              .arg(c.StrToSQL(TqvUtils::GetNewGUIDAsString()))
@@ -763,8 +764,9 @@ void TXoDBFileBase::DoConnectToServer(const QString& ACloudAccountID, const QStr
             IXoCloudServices* cloud = TXoDBFileServices::Cloud();
             FCloudServerCache = cloud ? cloud->CreateCloudServerCache(conn.get()) : nullptr;
         }
-        userRow = conn->ExecuteQuery(QStringLiteral("SELECT * FROM T_User WHERE C_Name = %1").arg(conn->StrToSQL(userName)),
-                                     TqvDataSetType::dstReader);
+        userRow =
+            conn->ExecuteQuery(QStringLiteral("SELECT * FROM T_User WHERE C_Name = %1").arg(conn->StrToSQL(userName)),
+                               TqvDataSetType::dstReader);
         userRow->First();
         const bool found = !(userRow->Bof() && userRow->Eof());
         const bool active = found && userRow->FieldByName(QStringLiteral("C_Active")).AsInteger() != 0;

@@ -111,19 +111,19 @@ private:
 using TDBFileClass = const TXoDBFileClassInfo*;
 
 // Declares a data-file class: ClassType() and the virtual DBFileClassType().
-#define XO_DBFILE_CLASS(AClass)                                                                                    \
-public:                                                                                                             \
-    static TDBFileClass ClassType()                                                                                 \
-    {                                                                                                               \
-        static const TXoDBFileClassInfo info(QStringLiteral(#AClass),                                               \
-                                             []() -> TXoDBFileBase* { return new AClass(); });                      \
-        return &info;                                                                                               \
-    }                                                                                                               \
-    TDBFileClass DBFileClassType() const override                                                                   \
-    {                                                                                                               \
-        return ClassType();                                                                                         \
-    }                                                                                                               \
-                                                                                                                    \
+#define XO_DBFILE_CLASS(AClass)                                                                                        \
+public:                                                                                                                \
+    static TDBFileClass ClassType()                                                                                    \
+    {                                                                                                                  \
+        static const TXoDBFileClassInfo info(QStringLiteral(#AClass),                                                  \
+                                             []() -> TXoDBFileBase* { return new AClass(); });                         \
+        return &info;                                                                                                  \
+    }                                                                                                                  \
+    TDBFileClass DBFileClassType() const override                                                                      \
+    {                                                                                                                  \
+        return ClassType();                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 // The single row of T_Common, read through the holder it keeps.

@@ -12,7 +12,7 @@ const QString KUserNamePlaceholder = QStringLiteral("%USER_NAME%");
 QString ScriptPath(TXoDBFileSQLVer AVer)
 {
     return QString::fromLatin1(AVer == TXoDBFileSQLVer::current ? BuiltInFirebirdSqlScript
-                                                                 : BuiltInFirebirdSqlV3Script);
+                                                                : BuiltInFirebirdSqlV3Script);
 }
 
 // The sections: the texts between lines that hold only ";;;;".

@@ -26,14 +26,14 @@ TServices& Services()
 
 } // namespace
 
-#define XO_SERVICE(AName, AInterface)                                                                              \
-    AInterface* TXoDBFileServices::AName()                                                                          \
-    {                                                                                                               \
-        return Services().AName.get();                                                                              \
-    }                                                                                                               \
-    void TXoDBFileServices::Set##AName(std::shared_ptr<AInterface> AValue)                                          \
-    {                                                                                                               \
-        Services().AName = std::move(AValue);                                                                       \
+#define XO_SERVICE(AName, AInterface)                                                                                  \
+    AInterface* TXoDBFileServices::AName()                                                                             \
+    {                                                                                                                  \
+        return Services().AName.get();                                                                                 \
+    }                                                                                                                  \
+    void TXoDBFileServices::Set##AName(std::shared_ptr<AInterface> AValue)                                             \
+    {                                                                                                                  \
+        Services().AName = std::move(AValue);                                                                          \
     }
 
 XO_SERVICE(RecordModel, IXoRecordModel)

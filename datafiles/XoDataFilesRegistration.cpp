@@ -1,6 +1,7 @@
 #include "XoDataFilesRegistration.h"
 
 #include "FirebirdKeyGenerator.h"
+#include "XoDataMapper.h"
 #include "XoDataSchema.h"
 #include "XoFirebirdDBFile.h"
 
@@ -9,4 +10,5 @@ void RegisterXoDataFileUnits()
     TXoDBFileBase::RegisterSoleClass<TXo5FirebirdDBFile>();
     TFirebirdKeyGenerator::Register();
     TXoDataSchema::Register();
+    RegisterXoMapperClasses();
 }

@@ -71,8 +71,9 @@ QString TXoFirebirdDBFile::GetFileFlag() const
     return QString::fromLatin1(FileFlag);
 }
 
-std::unique_ptr<IDBFileUpgrader> TXoFirebirdDBFile::UpgradeFromFileOfPreviousVer(
-    const TCreateXoDBFileProc& AOriginalDBFile, const QString& AOriginalFile, const QString& ATargetFile) const
+std::unique_ptr<IDBFileUpgrader>
+TXoFirebirdDBFile::UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc& AOriginalDBFile,
+                                                const QString& AOriginalFile, const QString& ATargetFile) const
 {
     const TUpgraderFactory factory = UpgraderFactory();
     return factory ? factory(AOriginalDBFile, AOriginalFile, ATargetFile) : nullptr;
@@ -184,8 +185,9 @@ int32_t TXoFirebirdDBFile::GetNextID(TqvConnectionBase* AConn, const QString& AT
 
 void TXoFirebirdDBFile::SetNextID(TqvConnectionBase* AConn, const QString& ATableName, int32_t AValue)
 {
-    AConn->ExecuteNonQueryInTrans(
-        QStringLiteral("SET GENERATOR %1 TO %2").arg(QStringLiteral("G_") + ATableName.mid(2) + QStringLiteral("_ID")).arg(AValue));
+    AConn->ExecuteNonQueryInTrans(QStringLiteral("SET GENERATOR %1 TO %2")
+                                      .arg(QStringLiteral("G_") + ATableName.mid(2) + QStringLiteral("_ID"))
+                                      .arg(AValue));
 }
 
 void TXoFirebirdDBFile::InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword)
@@ -206,7 +208,9 @@ void TXoFirebirdDBFile::InitFormat3Records(TqvConnectionBase* AConn, const QStri
     const QStringList infoTypeGUIDs = model->InfoTypeGUIDs();
     TqvConnectionBase& c = *AConn;
     auto exec = [&c](const QString& ASQL) { c.ExecuteNonQuery(ASQL); };
-    auto textOrNull = [&c](const QString& AText) { return AText.isEmpty() ? QStringLiteral("NULL") : c.StrToSQL(AText); };
+    auto textOrNull = [&c](const QString& AText) {
+        return AText.isEmpty() ? QStringLiteral("NULL") : c.StrToSQL(AText);
+    };
 
     exec(QStringLiteral("INSERT INTO T_Common VALUES(1, %1, 3, 0, 0, %2)")
              .arg(c.StrToSQL(GetFileFlag()), c.BoolToSQL(false)));
@@ -243,10 +247,10 @@ void TXoFirebirdDBFile::InitFormat3Records(TqvConnectionBase* AConn, const QStri
 
 void TXoFirebirdDBFile::ResetGenerators()
 {
-    static const char* const tables[] = {"T_Folder",       "T_ViewSetting", "T_Contact",    "T_Event",
-                                         "T_EventItem",    "T_Task",        "T_Diary",      "T_StickyNote",
-                                         "T_Note",         "T_Password",    "T_SoftRegCode", "T_EmailAccount",
-                                         "T_FTPAccount",   "T_FavoriteURL"};
+    static const char* const tables[] = {"T_Folder",     "T_ViewSetting", "T_Contact",     "T_Event",
+                                         "T_EventItem",  "T_Task",        "T_Diary",       "T_StickyNote",
+                                         "T_Note",       "T_Password",    "T_SoftRegCode", "T_EmailAccount",
+                                         "T_FTPAccount", "T_FavoriteURL"};
     TqvConnectionBase* conn = Conn();
     for (const char* table : tables) {
         IDataSetSourcePtr rows = conn->ExecuteQuery(
@@ -383,8 +387,7 @@ void TXoFirebirdDBFile::ReEncryptSecrets(TqvConnectionBase* AConn, const QString
                 const std::optional<QString> plain =
                     TryDecryptString(stored, AOldPassword, TAESKeySize::ks128, false, true);
                 if (!plain)
-                    throw EXoDBFileException(Format(TXoRSStore::Sole()->SecretCannotBeReEncryptedFmt(),
-                                                    kind.TableName,
+                    throw EXoDBFileException(Format(TXoRSStore::Sole()->SecretCannotBeReEncryptedFmt(), kind.TableName,
                                                     rows->FieldByName(QStringLiteral("C_ID")).AsInteger()));
                 if (!editing) {
                     rows->Edit();

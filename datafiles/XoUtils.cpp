@@ -23,8 +23,7 @@ QString TXoUtils::EncryptPassword(const QString& APassword)
 
 QString TXoUtils::DecryptPassword(const QString& APassword)
 {
-    return TryDecryptString(APassword, QString::fromLatin1(TXoFirebirdDBFile::FileFlag), TAESKeySize::ks128, true,
-                            true)
+    return TryDecryptString(APassword, QString::fromLatin1(TXoFirebirdDBFile::FileFlag), TAESKeySize::ks128, true, true)
         .value_or(QString());
 }
 

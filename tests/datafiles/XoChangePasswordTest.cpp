@@ -31,8 +31,9 @@ protected:
             {QStringLiteral("T_EmailAccount"), QStringLiteral("C_IncomingPassword"), 1, QStringLiteral("pop3 secret")},
             {QStringLiteral("T_EmailAccount"), QStringLiteral("C_OutgoingPassword"), 1, QStringLiteral("smtp secret")},
             {QStringLiteral("T_FTPAccount"), QStringLiteral("C_Password"), 1, QStringLiteral("ftp")},
-            {QStringLiteral("T_FavoriteURL"), QStringLiteral("C_Password"), 1, QStringLiteral("a much longer secret "
-                                                                                            "of several blocks")},
+            {QStringLiteral("T_FavoriteURL"), QStringLiteral("C_Password"), 1,
+             QStringLiteral("a much longer secret "
+                            "of several blocks")},
         };
         {
             std::unique_ptr<TFbTestDb> db = TFbTestDb::Attach(DBFile().FilePathName(), QStringLiteral("SYSDBA"));
@@ -54,11 +55,11 @@ protected:
     {
         QStringList plain;
         for (const TSecret& secret : FSecrets)
-            plain << DecryptString(Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3")
-                                              .arg(secret.Field, secret.Table)
-                                              .arg(secret.Key))
-                                       .toString(),
-                                   APassword, TAESKeySize::ks128, false, true);
+            plain << DecryptString(
+                Scalar(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3").arg(secret.Field, secret.Table).arg(secret.Key))
+                    .toString(),
+                APassword, TAESKeySize::ks128, false, true);
         return plain;
     }
     QStringList Plains() const

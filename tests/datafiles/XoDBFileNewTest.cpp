@@ -96,15 +96,12 @@ TEST_F(XoDBFileNewTest, ANewFileHoldsTheSchemaAndExactlyTheFirstRows)
     const QStringList guids = TFakeRecordModel::DefaultGUIDs();
     for (int n = 1; n <= 11; ++n) {
         const QString guid = guids.at(n - 1);
-        EXPECT_EQ(Count(c,
-                        QStringLiteral("T_InfoType WHERE C_ID = %1 AND C_InfoTypeGUID = '%2'").arg(n).arg(guid)),
-                  1);
-        EXPECT_EQ(Count(c,
-                        QStringLiteral("T_Folder WHERE C_ID = %1 AND C_InfoTypeID = %1 AND C_Order = %1 AND "
-                                       "C_GUID = '%2' AND C_ParentID IS NULL AND C_Name IS NULL AND C_IsDefault = 1 "
-                                       "AND C_Visible = 1 AND C_Creator = 1 AND C_Modifier = 1")
-                            .arg(n)
-                            .arg(guid)),
+        EXPECT_EQ(Count(c, QStringLiteral("T_InfoType WHERE C_ID = %1 AND C_InfoTypeGUID = '%2'").arg(n).arg(guid)), 1);
+        EXPECT_EQ(Count(c, QStringLiteral("T_Folder WHERE C_ID = %1 AND C_InfoTypeID = %1 AND C_Order = %1 AND "
+                                          "C_GUID = '%2' AND C_ParentID IS NULL AND C_Name IS NULL AND C_IsDefault = 1 "
+                                          "AND C_Visible = 1 AND C_Creator = 1 AND C_Modifier = 1")
+                               .arg(n)
+                               .arg(guid)),
                   1)
             << "kind " << n;
     }
@@ -113,18 +110,18 @@ TEST_F(XoDBFileNewTest, ANewFileHoldsTheSchemaAndExactlyTheFirstRows)
         const QString t = QString::fromLatin1(table);
         EXPECT_EQ(Count(c, t), 50);
         EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID <= 12 AND C_DeletedFlag = 0 AND C_Order = C_ID AND "
-                                                    "C_LabelType = C_ID - 1 AND C_Name IS NULL")),
+                                              "C_LabelType = C_ID - 1 AND C_Name IS NULL")),
                   12);
         EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID > 12 AND C_DeletedFlag = 1 AND C_LabelType = -1 AND "
-                                                    "C_Color = 536870912")),
+                                              "C_Color = 536870912")),
                   38);
-        EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID = 2 AND C_Color = 8689404")), 1); // 8496FC
+        EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID = 2 AND C_Color = 8689404")), 1);   // 8496FC
         EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID = 12 AND C_Color = 12582860")), 1); // BFFFCC
     }
     // Every other table is empty.
-    for (const char* table : {"T_SyncInfo", "T_DeleteLog", "T_ViewSetting", "T_InfoFolder", "T_Attachment",
-                              "T_Sound", "T_Contact", "T_Event", "T_Task", "T_Reminder", "T_Diary", "T_StickyNote",
-                              "T_UserStickyNote", "T_Note", "T_Password"})
+    for (const char* table :
+         {"T_SyncInfo", "T_DeleteLog", "T_ViewSetting", "T_InfoFolder", "T_Attachment", "T_Sound", "T_Contact",
+          "T_Event", "T_Task", "T_Reminder", "T_Diary", "T_StickyNote", "T_UserStickyNote", "T_Note", "T_Password"})
         EXPECT_EQ(Count(c, QString::fromLatin1(table)), 0) << table;
 
     // The generators continue after the first rows.

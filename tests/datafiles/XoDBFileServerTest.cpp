@@ -22,7 +22,7 @@ namespace {
 struct TFakeServer {
     QMap<QString, QString> Passwords; // user name -> password
     QStringList ConnectedUsers;
-    QStringList Opens;                // data source|user|password|x (exclusive)
+    QStringList Opens; // data source|user|password|x (exclusive)
     QStringList PasswordChanges;
 };
 
@@ -57,8 +57,8 @@ public:
     void DoOpen(const QString& ADataSource, const QString& AUserName, const QString& APassword,
                 bool AExclusive) override
     {
-        Server().Opens << QStringLiteral("%1|%2|%3|%4").arg(ADataSource, AUserName, APassword,
-                                                            AExclusive ? QStringLiteral("x") : QString());
+        Server().Opens << QStringLiteral("%1|%2|%3|%4")
+                              .arg(ADataSource, AUserName, APassword, AExclusive ? QStringLiteral("x") : QString());
         QString server;
         QString file;
         TDBUtils::ExtractDataSource(ADataSource, server, file);
@@ -141,7 +141,8 @@ protected:
 TEST_F(XoDBFileServerTest, AUserLogsInAndWorkersWorkUnderTheSameAccount)
 {
     Login(QStringLiteral("db.example.com"), QStringLiteral("alice"), QStringLiteral("alicepw"));
-    EXPECT_EQ(Server().Opens, QStringList{QStringLiteral("db.example.com:") + FPath + QStringLiteral("|ALICE|alicepw|")});
+    EXPECT_EQ(Server().Opens,
+              QStringList{QStringLiteral("db.example.com:") + FPath + QStringLiteral("|ALICE|alicepw|")});
     EXPECT_TRUE(DBFile().Active());
     EXPECT_TRUE(DBFile().NetworkMode());
     EXPECT_FALSE(DBFile().ConnectedToLocalServer());
@@ -246,7 +247,8 @@ TEST_F(XoDBFileServerTest, OnlyTheAdministratorAloneUpgradesAFileOnTheServer)
         Login(QStringLiteral("db.example.com"), QStringLiteral("alice"), QStringLiteral("alicepw"));
         FAIL() << "an ordinary user upgraded the file";
     } catch (const EXoDBFileCannotUpgrade& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Only the administrator can upgrade the file format in server computer."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Only the administrator can upgrade the file format in server computer."));
     }
     Server().ConnectedUsers = {QStringLiteral("SYSDBA"), QStringLiteral("ALICE")};
     try {

@@ -37,7 +37,8 @@ public:
     QList<TXoPasswordKindInfo> Kinds = {
         {QStringLiteral("V_Password"), {QStringLiteral("C_Password")}},
         {QStringLiteral("V_SoftRegCode"), {QStringLiteral("C_RegCode")}},
-        {QStringLiteral("V_EmailAccount"), {QStringLiteral("C_IncomingPassword"), QStringLiteral("C_OutgoingPassword")}},
+        {QStringLiteral("V_EmailAccount"),
+         {QStringLiteral("C_IncomingPassword"), QStringLiteral("C_OutgoingPassword")}},
         {QStringLiteral("V_FTPAccount"), {QStringLiteral("C_Password")}},
         {QStringLiteral("V_FavoriteURL"), {QStringLiteral("C_Password")}},
     };
@@ -141,10 +142,7 @@ public:
 class TFakeCloudServices : public IXoCloudServices {
 public:
     std::unique_ptr<IXoCloudServerCache> CreateCloudServerCache(TqvConnectionBase*) override { return nullptr; }
-    std::shared_ptr<IDBUserManager> CreateCloudUserManager(TqvFIBDatabase*, const QString&) override
-    {
-        return nullptr;
-    }
+    std::shared_ptr<IDBUserManager> CreateCloudUserManager(TqvFIBDatabase*, const QString&) override { return nullptr; }
     void GetCloudServer(const QString& ACloudAccountID, QString& AServer, QString& ADatabaseFile) override
     {
         AServer = QStringLiteral("cloud.example.com/3051");

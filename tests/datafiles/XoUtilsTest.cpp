@@ -58,10 +58,12 @@ TEST(XoUtils, MergesAndNarrowsFilters)
 
 TEST(XoUtils, EncryptedPasswordsAreHexTextThatDecryptsBack)
 {
-    for (const QString& password : {QStringLiteral("a"), QStringLiteral("plumtrace"), QStringLiteral("Grüße €"),
-                                    QStringLiteral("exactly sixteen!"), QStringLiteral("a rather longer password text")}) {
+    for (const QString& password :
+         {QStringLiteral("a"), QStringLiteral("plumtrace"), QStringLiteral("Grüße €"),
+          QStringLiteral("exactly sixteen!"), QStringLiteral("a rather longer password text")}) {
         const QString encrypted = TXoUtils::EncryptPassword(password);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(encrypted).hasMatch()) << encrypted.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(encrypted).hasMatch())
+            << encrypted.toStdString();
         EXPECT_EQ(encrypted.size() % 32, 0);
         EXPECT_EQ(TXoUtils::DecryptPassword(encrypted), password);
     }
@@ -76,8 +78,9 @@ TEST(PriorityUtils, NamesPicturesAndTheWordsOfPriorities)
         const char* Text;
         TXoPriority Priority;
     } cases[] = {
-        {"Normal", TXoPriority::xopNormal},   {"Low", TXoPriority::xopLow},        {"Lowest", TXoPriority::xopLowest},
-        {"High", TXoPriority::xopHigh},       {"Highest", TXoPriority::xopHighest}, {"lowest", TXoPriority::xopLowest},
+        {"Normal", TXoPriority::xopNormal},   {"Low", TXoPriority::xopLow},
+        {"Lowest", TXoPriority::xopLowest},   {"High", TXoPriority::xopHigh},
+        {"Highest", TXoPriority::xopHighest}, {"lowest", TXoPriority::xopLowest},
         {"HIGH", TXoPriority::xopHigh},       {"Very Highest!", TXoPriority::xopHighest},
         {"", TXoPriority::xopNormal},         {"urgent", TXoPriority::xopNormal},
     };
@@ -91,7 +94,8 @@ TEST(PriorityUtils, NamesPicturesAndTheWordsOfPriorities)
     items.Items.append({QStringLiteral("stale"), 9, 9});
     TPriorityUtils::FillPriorityList(items);
     ASSERT_EQ(items.Items.size(), 5);
-    EXPECT_EQ(items.Items[0], (TXoImageComboItem{QStringLiteral("Lowest"), 0, TPriorityUtils::GetPriorityImageIndex(0)}));
+    EXPECT_EQ(items.Items[0],
+              (TXoImageComboItem{QStringLiteral("Lowest"), 0, TPriorityUtils::GetPriorityImageIndex(0)}));
     EXPECT_EQ(items.Items[4].Value, 4);
     for (const TXoImageComboItem& item : items.Items)
         EXPECT_NE(item.ImageIndex == -1, item.Value != 2);
@@ -111,8 +115,8 @@ TEST_F(XoUtilsTest, TheFormatsExtensionsAndVersionAreThoseOfTheCurrentClass)
     struct TCase {
         const char* Name;
         bool Matches;
-    } cases[] = {{"/data/Old.xof", true}, {"Old.CVQ", true},   {"x.cvn", true},       {"x.cvqw", false},
-                 {"x.txt", false},        {"xof", false},       {"dir.xof/file", false}};
+    } cases[] = {{"/data/Old.xof", true}, {"Old.CVQ", true}, {"x.cvn", true},        {"x.cvqw", false},
+                 {"x.txt", false},        {"xof", false},    {"dir.xof/file", false}};
     for (const TCase& c : cases)
         EXPECT_EQ(TXoUtils::XoDBFileExtMatches(QString::fromLatin1(c.Name)), c.Matches) << c.Name;
 }
@@ -183,7 +187,8 @@ TEST_F(XoUtilsTest, TheSchemaChecksSecretsAndRequiredFields)
         EXPECT_EQ(e.FieldName(), QStringLiteral("C_Password"));
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Password")));
     }
-    TRecord mail(QStringLiteral("V_EmailAccount"), {{QStringLiteral("C_OutgoingPassword"), QString(200, QLatin1Char('y'))}});
+    TRecord mail(QStringLiteral("V_EmailAccount"),
+                 {{QStringLiteral("C_OutgoingPassword"), QString(200, QLatin1Char('y'))}});
     EXPECT_THROW(schema->Check(mail, nullptr), EqvFieldSizeTooLongException);
     TRecord folder(QStringLiteral("T_Folder"), {{QStringLiteral("C_InfoTypeID"), 1}});
     try {

@@ -43,8 +43,10 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    EXPECT_EQ(TXoRSStore::Count(), 557);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 557);
+    // The design's texts and four of the data files (failed minor upgrade, a
+    // file in use, keys used up, an unreadable secret).
+    EXPECT_EQ(TXoRSStore::Count(), 561);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 561);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
