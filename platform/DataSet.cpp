@@ -15,11 +15,6 @@ namespace {
 // finds a row that took the place of a deleted one, nor a row of another set.
 std::atomic<uint64_t> GRowSerial{0};
 
-uint64_t NextRowSerial()
-{
-    return GRowSerial.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 template <class T> inline const T& CellAs(const QVariant& AValue)
 {
     return CellValue<T>(AValue);
@@ -146,6 +141,26 @@ bool TDataSet::FieldChanged(int AIndex) const
 // ---------------------------------------------------------------------------------------------
 // The row store
 
+void TDataSet::AddBlock()
+{
+    auto newBlock = [this](size_t ARows) { return std::unique_ptr<QVariant[]>(new QVariant[FColumnCount * ARows]); };
+    if (FBlocks.empty()) {
+        FStride = FirstBlockRows;
+        FBlocks.push_back(newBlock(FStride));
+    } else if (FStride < BlockRows) {
+        // The first block doubles; its cells move, they are not copied.
+        size_t stride = FStride * 2;
+        std::unique_ptr<QVariant[]> block = newBlock(stride);
+        for (size_t c = 0; c < FColumnCount; ++c)
+            std::move(FBlocks[0].get() + c * FStride, FBlocks[0].get() + (c + 1) * FStride, block.get() + c * stride);
+        FBlocks[0] = std::move(block);
+        FStride = stride;
+    } else {
+        FBlocks.push_back(newBlock(BlockRows));
+    }
+    FCapacity = (FBlocks.size() - 1) * BlockRows + FStride;
+}
+
 int32_t TDataSet::NewSlot()
 {
     int32_t slot;
@@ -154,21 +169,19 @@ int32_t TDataSet::NewSlot()
         FFreeSlots.pop_back();
     } else {
         slot = static_cast<int32_t>(FSerials.size());
-        if (FSerials.size() == FCapacity) {
-            // Grow every column; cells move, they are not copied.
-            size_t capacity = std::max<size_t>(64, FCapacity * 2);
-            std::vector<QVariant> cells(FColumnCount * capacity);
-            for (size_t c = 0; c < FColumnCount; ++c)
-                std::move(FCells.begin() + static_cast<ptrdiff_t>(c * FCapacity),
-                          FCells.begin() + static_cast<ptrdiff_t>(c * FCapacity + FSerials.size()),
-                          cells.begin() + static_cast<ptrdiff_t>(c * capacity));
-            FCells.swap(cells);
-            FCapacity = capacity;
-        }
+        if (FSerials.size() == FCapacity)
+            AddBlock();
         FSerials.push_back(0);
         FVisible.push_back(0);
     }
-    FSerials[static_cast<size_t>(slot)] = NextRowSerial();
+    if (FNextSerial == FSerialEnd) {
+        // Serials are taken in batches: unique all the same, without a shared
+        // counter touched for every row.
+        constexpr uint64_t batch = 256;
+        FNextSerial = GRowSerial.fetch_add(batch, std::memory_order_relaxed) + 1;
+        FSerialEnd = FNextSerial + batch;
+    }
+    FSerials[static_cast<size_t>(slot)] = FNextSerial++;
     return slot;
 }
 
@@ -261,7 +274,8 @@ void TDataSet::FetchAll()
 
 void TDataSet::ClearRows()
 {
-    FCells.clear();
+    FBlocks.clear();
+    FStride = 0;
     FCapacity = 0;
     FSerials.clear();
     FFreeSlots.clear();
@@ -828,7 +842,7 @@ inline bool KeyMatches(const QVariant& v, const TLocateKey& AKey)
 
 // The first visible row whose cell in AColumn matches, with the loop chosen
 // once for the key's kind.
-template <class TMatch> int FindIn(const std::vector<int32_t>& AView, const QVariant* AColumn, TMatch AMatch)
+template <class TColumn, class TMatch> int FindIn(const std::vector<int32_t>& AView, const TColumn& AColumn, TMatch AMatch)
 {
     const size_t count = AView.size();
     for (size_t r = 0; r < count; ++r)
@@ -837,7 +851,7 @@ template <class TMatch> int FindIn(const std::vector<int32_t>& AView, const QVar
     return -1;
 }
 
-int FindFirstMatch(const std::vector<int32_t>& AView, const QVariant* AColumn, const TLocateKey& AKey)
+template <class TColumn> int FindFirstMatch(const std::vector<int32_t>& AView, const TColumn& AColumn, const TLocateKey& AKey)
 {
     if (AKey.IsNull)
         return FindIn(AView, AColumn, [](const QVariant& v) { return IsNullCell(v); });
@@ -928,7 +942,7 @@ bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLo
     if (keys.size() == 1) {
         found = FindFirstMatch(view, Column(keys[0].Index), keys[0]);
     } else {
-        std::vector<const QVariant*> columns;
+        std::vector<TColumn> columns;
         for (const TLocateKey& key : keys)
             columns.push_back(Column(key.Index));
         for (size_t r = 0; r < view.size() && found < 0; ++r) {
@@ -1140,7 +1154,7 @@ void TDataSet::ApplySort()
 int TDataSet::CompareSlots(int32_t A, int32_t B) const
 {
     for (const TSortKey& key : FSortKeys) {
-        const QVariant* column = Column(key.Index);
+        const TColumn column = Column(key.Index);
         const QVariant& x = column[A];
         const QVariant& y = column[B];
         bool xNull = IsNullCell(x);

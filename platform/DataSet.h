@@ -257,10 +257,30 @@ private:
     void SetFieldWritten(int AIndex, bool AValue);
 
     const std::vector<int32_t>& View() const { return FFilterActive ? FView : FOrder; }
-    TRowCells Row(int32_t ASlot) { return TRowCells(FCells.data() + ASlot, FCapacity); }
-    TConstRowCells Row(int32_t ASlot) const { return TConstRowCells(FCells.data() + ASlot, FCapacity); }
-    const QVariant* Column(int AIndex) const { return FCells.data() + static_cast<size_t>(AIndex) * FCapacity; }
+    QVariant* RowBase(int32_t ASlot) const
+    {
+        auto slot = static_cast<size_t>(ASlot);
+        return FBlocks[slot >> BlockShift].get() + (slot & (BlockRows - 1));
+    }
+    TRowCells Row(int32_t ASlot) { return TRowCells(RowBase(ASlot), FStride); }
+    TConstRowCells Row(int32_t ASlot) const { return TConstRowCells(RowBase(ASlot), FStride); }
+    const QVariant& StoredCell(int32_t ASlot, int AIndex) const
+    {
+        return RowBase(ASlot)[static_cast<size_t>(AIndex) * FStride];
+    }
+    // The cells of one field, read by slot.
+    struct TColumn {
+        const std::unique_ptr<QVariant[]>* Blocks;
+        size_t Offset;
+        const QVariant& operator[](int32_t ASlot) const
+        {
+            auto slot = static_cast<size_t>(ASlot);
+            return Blocks[slot >> BlockShift][Offset + (slot & (BlockRows - 1))];
+        }
+    };
+    TColumn Column(int AIndex) const { return TColumn{FBlocks.data(), static_cast<size_t>(AIndex) * FStride}; }
     int32_t NewSlot();
+    void AddBlock();
     void FreeSlot(int32_t ASlot);
     void NormalizeRow(TRowCells ARow) const;
     void AcceptNewRows(size_t AFromOrderIndex);
@@ -298,12 +318,22 @@ private:
     bool FEof = true;
     bool FAllFetched = true;
 
-    // The row store, a column per field: the cell of field F in row ASlot is
-    // FCells[F * FCapacity + ASlot]. Scans read only the columns they need.
+    // The row store: blocks of BlockRows rows, inside a block a column per
+    // field, so the cell of field F in row S is
+    // FBlocks[S / BlockRows][F * FStride + S % BlockRows]. A full block is never
+    // moved or refilled; only the first block starts small and doubles (moving
+    // its cells) until it holds BlockRows rows, so that a set of a few rows
+    // stays small. Scans read only the columns they need.
+    static constexpr unsigned BlockShift = 8;
+    static constexpr size_t BlockRows = size_t(1) << BlockShift;
+    static constexpr size_t FirstBlockRows = 16;
     size_t FColumnCount = 0;
-    size_t FCapacity = 0;
-    std::vector<QVariant> FCells;
+    size_t FStride = 0;   // rows per block: BlockRows once the first block is full
+    size_t FCapacity = 0; // rows the blocks hold
+    std::vector<std::unique_ptr<QVariant[]>> FBlocks;
     std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
+    uint64_t FNextSerial = 0;       // serials taken from the process-wide counter in batches
+    uint64_t FSerialEnd = 0;
     std::vector<int32_t> FFreeSlots;
     std::vector<int32_t> FOrder; // every row in order
     std::vector<int32_t> FView;  // the visible rows while a filter is active
@@ -350,8 +380,7 @@ inline const QVariant& TDataSet::FieldCell(int AIndex) const
     case TDataSetState::dsBrowse:
         if (FCurrent < 0)
             return GNullCell;
-        return FCells[static_cast<size_t>(AIndex) * FCapacity +
-                      static_cast<size_t>(View()[static_cast<size_t>(FCurrent)])];
+        return StoredCell(View()[static_cast<size_t>(FCurrent)], AIndex);
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
         return FBuffer[static_cast<size_t>(AIndex)];
