@@ -8,12 +8,65 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
+#include <mutex>
 
 namespace {
 
 // Serial numbers of stored rows, unique in the process, so that a bookmark never
 // finds a row that took the place of a deleted one, nor a row of another set.
 std::atomic<uint64_t> GRowSerial{0};
+
+// Full row blocks of closed sets, kept (up to KeptBytes in all) for the sets
+// opened next, so that a set read again and again neither takes fresh memory
+// from the system nor faults it in each time. Kept blocks hold Null cells.
+class TRowBlockPool {
+public:
+    static constexpr size_t KeptBytes = size_t(32) << 20;
+
+    static TRowBlockPool& Instance()
+    {
+        // Never destroyed: sets may be closed while statics are torn down.
+        static auto* pool = new TRowBlockPool;
+        return *pool;
+    }
+
+    std::unique_ptr<QVariant[]> Take(size_t ACells)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            auto it = FKept.find(ACells);
+            if (it != FKept.end() && !it->second.empty()) {
+                std::unique_ptr<QVariant[]> block = std::move(it->second.back());
+                it->second.pop_back();
+                FBytes -= ACells * sizeof(QVariant);
+                return block;
+            }
+        }
+        return std::unique_ptr<QVariant[]>(new QVariant[ACells]);
+    }
+
+    bool HasRoom(size_t ACells)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        return FBytes + ACells * sizeof(QVariant) <= KeptBytes;
+    }
+
+    // ABlock holds Null cells only.
+    void Keep(std::unique_ptr<QVariant[]> ABlock, size_t ACells)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (FBytes + ACells * sizeof(QVariant) > KeptBytes)
+            return; // the block goes
+        FBytes += ACells * sizeof(QVariant);
+        FKept[ACells].push_back(std::move(ABlock));
+    }
+
+private:
+    std::mutex FLock;
+    std::map<size_t, std::vector<std::unique_ptr<QVariant[]>>> FKept;
+    size_t FBytes = 0;
+};
 
 template <class T> inline const T& CellAs(const QVariant& AValue)
 {
@@ -143,7 +196,11 @@ bool TDataSet::FieldChanged(int AIndex) const
 
 void TDataSet::AddBlock()
 {
-    auto newBlock = [this](size_t ARows) { return std::unique_ptr<QVariant[]>(new QVariant[FColumnCount * ARows]); };
+    auto newBlock = [this](size_t ARows) {
+        if (ARows == BlockRows)
+            return TRowBlockPool::Instance().Take(FColumnCount * BlockRows);
+        return std::unique_ptr<QVariant[]>(new QVariant[FColumnCount * ARows]);
+    };
     if (FBlocks.empty()) {
         FStride = FirstBlockRows;
         FBlocks.push_back(newBlock(FStride));
@@ -272,9 +329,30 @@ void TDataSet::FetchAll()
         FetchMore();
 }
 
+void TDataSet::ReleaseBlocks()
+{
+    TRowBlockPool& pool = TRowBlockPool::Instance();
+    const size_t cells = FColumnCount * BlockRows;
+    const size_t used = FSerials.size();
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+        if (FStride != BlockRows || !pool.HasRoom(cells)) {
+            FBlocks[b].reset();
+            continue;
+        }
+        QVariant* block = FBlocks[b].get();
+        const size_t rows = used > b * BlockRows ? std::min(BlockRows, used - b * BlockRows) : 0;
+        for (size_t c = 0; c < FColumnCount; ++c)
+            for (QVariant *cell = block + c * BlockRows, *end = cell + rows; cell != end; ++cell)
+                if (!IsNullCell(*cell))
+                    *cell = QVariant();
+        pool.Keep(std::move(FBlocks[b]), cells);
+    }
+    FBlocks.clear();
+}
+
 void TDataSet::ClearRows()
 {
-    FBlocks.clear();
+    ReleaseBlocks();
     FStride = 0;
     FCapacity = 0;
     FSerials.clear();

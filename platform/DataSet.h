@@ -281,6 +281,7 @@ private:
     TColumn Column(int AIndex) const { return TColumn{FBlocks.data(), static_cast<size_t>(AIndex) * FStride}; }
     int32_t NewSlot();
     void AddBlock();
+    void ReleaseBlocks();
     void FreeSlot(int32_t ASlot);
     void NormalizeRow(TRowCells ARow) const;
     void AcceptNewRows(size_t AFromOrderIndex);
