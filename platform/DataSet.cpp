@@ -92,6 +92,26 @@ int StorageTypeId(TFieldStorage AStorage)
     return QMetaType::UnknownType;
 }
 
+// The type a stored cell of that storage holds.
+const QtPrivate::QMetaTypeInterface* StorageType(TFieldStorage AStorage)
+{
+    return QMetaType(StorageTypeId(AStorage)).iface();
+}
+
+// Empties a cell. A value held inside the QVariant without a destructor (a
+// number) is simply overwritten; others are released.
+inline void ClearCell(QVariant& ACell)
+{
+    const QVariant::Private& d = ACell.data_ptr();
+    const QtPrivate::QMetaTypeInterface* type = d.typeInterface();
+    if (type == nullptr)
+        return;
+    if (!d.is_shared && type->dtor == nullptr)
+        new (&ACell) QVariant();
+    else
+        ACell = QVariant();
+}
+
 template <class T> inline int Order(const T& A, const T& B)
 {
     return A < B ? -1 : (B < A ? 1 : 0);
@@ -246,7 +266,7 @@ void TDataSet::FreeSlot(int32_t ASlot)
 {
     TRowCells cells = Row(ASlot);
     for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
-        cells[i] = QVariant();
+        ClearCell(cells[i]);
     FSerials[static_cast<size_t>(ASlot)] = 0;
     FVisible[static_cast<size_t>(ASlot)] = 0;
     FFreeSlots.push_back(ASlot);
@@ -256,7 +276,9 @@ void TDataSet::NormalizeRow(TRowCells ARow) const
 {
     for (int i = 0; i < FFields.Count(); ++i) {
         QVariant& cell = ARow[i];
-        if (IsNullCell(cell))
+        // Null, or a value already of the field's storage type: nothing to do.
+        const QVariant::Private& d = cell.data_ptr();
+        if (d.typeInterface() == nullptr || (d.typeInterface() == FCellTypes[static_cast<size_t>(i)] && !d.is_null))
             continue;
         const TField* field = FFields.FList[static_cast<size_t>(i)];
         if (cell.isNull())
@@ -343,8 +365,7 @@ void TDataSet::ReleaseBlocks()
         const size_t rows = used > b * BlockRows ? std::min(BlockRows, used - b * BlockRows) : 0;
         for (size_t c = 0; c < FColumnCount; ++c)
             for (QVariant *cell = block + c * BlockRows, *end = cell + rows; cell != end; ++cell)
-                if (!IsNullCell(*cell))
-                    *cell = QVariant();
+                ClearCell(*cell);
         pool.Keep(std::move(FBlocks[b]), cells);
     }
     FBlocks.clear();
@@ -385,6 +406,9 @@ void TDataSet::BuildFields()
             FFields.Add(std::unique_ptr<TField>(new TField(this, FFieldDefs[i], i)));
     }
     FColumnCount = static_cast<size_t>(count);
+    FCellTypes.clear();
+    for (const TField* field : FFields)
+        FCellTypes.push_back(StorageType(field->Storage()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,7 +626,8 @@ void TDataSet::BeginInsert(bool AAppend)
         FetchAll();
     Fire(FBeforeScroll, this);
     FInsertBeforeSlot = (!AAppend && FCurrent >= 0) ? View()[static_cast<size_t>(FCurrent)] : -1;
-    FBuffer.assign(FColumnCount, QVariant());
+    FBuffer.clear();
+    FBuffer.resize(FColumnCount);
     FWritten.assign(FColumnCount, 0);
     FState = TDataSetState::dsInsert;
     FModified = false;
@@ -655,8 +680,11 @@ void TDataSet::DoPost()
 
     bool inserting = FState == TDataSetState::dsInsert;
     int32_t slot = inserting ? -1 : View()[static_cast<size_t>(FCurrent)];
-    // The hook works on a copy, so that a failing hook leaves the edits as they were.
-    std::vector<QVariant> row = FBuffer;
+    // The hook works on a copy, so that a failing hook leaves the edits as they
+    // were. The copy's vector is kept from post to post.
+    std::vector<QVariant> row;
+    row.swap(FPostRow);
+    row.assign(FBuffer.begin(), FBuffer.end());
     ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
               inserting ? TConstRowCells() : TConstRowCells(Row(slot)), TRowCells(row.data(), 1));
     NormalizeRow(TRowCells(row.data(), 1));
@@ -665,7 +693,9 @@ void TDataSet::DoPost()
         slot = NewSlot();
     TRowCells cells = Row(slot);
     for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
-        cells[i] = std::move(row[static_cast<size_t>(i)]);
+        cells[i].swap(row[static_cast<size_t>(i)]);
+    row.clear(); // the old values of an edited row
+    FPostRow.swap(row);
     int fallback = 0;
     int index = PlaceSlot(slot, inserting, fallback);
     FState = TDataSetState::dsBrowse;

@@ -341,8 +341,11 @@ private:
     std::vector<char> FVisible;  // per slot, while a filter is active
     int FCurrent = -1;           // index of the current row in View()
 
+    std::vector<const QtPrivate::QMetaTypeInterface*> FCellTypes; // per field: the type its cells hold
+
     // The row being edited.
     std::vector<QVariant> FBuffer;
+    std::vector<QVariant> FPostRow; // kept for the copy a post works on
     std::vector<char> FWritten;
     int32_t FInsertBeforeSlot = -1;
 

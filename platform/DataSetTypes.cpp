@@ -391,9 +391,48 @@ QString DateTimeToText(TDateTime AValue, TFieldType AType)
     return date + QLatin1Char(' ') + time;
 }
 
+namespace {
+
+// The type whose values a field of AType stores as they are; nullptr where
+// every value is checked or converted.
+const QtPrivate::QMetaTypeInterface* AsIsType(TFieldType AType)
+{
+    switch (AType) {
+    case TFieldType::ftInteger:
+        return QMetaType::fromType<int>().iface();
+    case TFieldType::ftLargeint:
+        return QMetaType::fromType<qlonglong>().iface();
+    case TFieldType::ftBoolean:
+        return QMetaType::fromType<bool>().iface();
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftDateTime:
+        return QMetaType::fromType<double>().iface();
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftOraBlob:
+        return QMetaType::fromType<QByteArray>().iface();
+    case TFieldType::ftSmallint:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        return nullptr;
+    default:
+        return QMetaType::fromType<QString>().iface();
+    }
+}
+
+} // namespace
+
 QVariant CoerceFieldValue(TFieldType AType, const QVariant& AValue, const QString& AFieldName)
 {
-    if (!AValue.isValid() || AValue.isNull())
+    // The common case without calls into Qt: a value of the type the field stores.
+    const QVariant::Private& d = AValue.data_ptr();
+    if (d.typeInterface() == nullptr)
+        return QVariant();
+    if (!d.is_null && d.typeInterface() == AsIsType(AType))
+        return AValue;
+    if (AValue.isNull())
         return QVariant();
     switch (AType) {
     case TFieldType::ftSmallint:
