@@ -112,6 +112,17 @@ inline void ClearCell(QVariant& ACell)
         ACell = QVariant();
 }
 
+// A value of a sort key as the sort compares it; Size -1 is Null.
+struct TSortValue {
+    union {
+        int64_t Int;
+        double Float;
+        const QChar* Text;
+        const QByteArray* Bytes;
+    };
+    qsizetype Size = -1;
+};
+
 template <class T> inline int Order(const T& A, const T& B)
 {
     return A < B ? -1 : (B < A ? 1 : 0);
@@ -293,6 +304,7 @@ TRowCells TDataSet::AddFetchedRow()
     if (FColumnCount == 0)
         Raise(QStringLiteral("Rows can only be added to an open data set"));
     int32_t slot = NewSlot();
+    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
     FOrder.push_back(slot);
     return Row(slot);
 }
@@ -321,7 +333,10 @@ void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
                 FView.push_back(slot);
         }
     }
-    FOrder.resize(kept);
+    if (kept != FOrder.size()) {
+        FOrder.resize(kept);
+        FInSlotOrder = OrderIsSlotOrder();
+    }
     if (error)
         std::rethrow_exception(error);
 }
@@ -379,11 +394,20 @@ void TDataSet::ClearRows()
     FSerials.clear();
     FFreeSlots.clear();
     FOrder.clear();
+    FInSlotOrder = true;
     FView.clear();
     FVisible.clear();
     FBuffer.clear();
     FWritten.clear();
     FCurrent = -1;
+}
+
+bool TDataSet::OrderIsSlotOrder() const
+{
+    for (size_t i = 0; i < FOrder.size(); ++i)
+        if (FOrder[i] != static_cast<int32_t>(i))
+            return false;
+    return true;
 }
 
 void TDataSet::BuildFields()
@@ -754,12 +778,11 @@ void TDataSet::Delete()
     bool wasEditing = FState == TDataSetState::dsEdit;
     DiscardEdit();
     bool wasLast = FCurrent == static_cast<int>(View().size()) - 1;
-    if (FFilterActive) {
+    auto position = FFilterActive ? std::find(FOrder.begin(), FOrder.end(), slot) : FOrder.begin() + FCurrent;
+    FInSlotOrder = FInSlotOrder && position + 1 == FOrder.end();
+    FOrder.erase(position);
+    if (FFilterActive)
         FView.erase(FView.begin() + FCurrent);
-        FOrder.erase(std::find(FOrder.begin(), FOrder.end(), slot));
-    } else {
-        FOrder.erase(FOrder.begin() + FCurrent);
-    }
     FreeSlot(slot);
     if (FCurrent >= static_cast<int>(View().size()) && FetchMore())
         wasLast = false;
@@ -819,6 +842,7 @@ int TDataSet::PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex)
         }
         // A sorted row is taken out and put back where its new values belong.
         FOrder.erase(std::find(FOrder.begin(), FOrder.end(), ASlot));
+        FInSlotOrder = false;
         if (FFilterActive)
             FView.erase(FView.begin() + FCurrent);
     }
@@ -827,8 +851,10 @@ int TDataSet::PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex)
     if (sorted) {
         auto pos = std::upper_bound(FOrder.begin(), FOrder.end(), ASlot, less);
         viewIndex = static_cast<int>(pos - FOrder.begin());
+        FInSlotOrder = FInSlotOrder && pos == FOrder.end() && static_cast<size_t>(ASlot) == FOrder.size();
         FOrder.insert(pos, ASlot);
     } else if (FInsertBeforeSlot >= 0) {
+        FInSlotOrder = false;
         if (FFilterActive) {
             FOrder.insert(std::find(FOrder.begin(), FOrder.end(), FInsertBeforeSlot), ASlot);
         } else {
@@ -836,6 +862,7 @@ int TDataSet::PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex)
         }
         viewIndex = FCurrent;
     } else {
+        FInSlotOrder = FInSlotOrder && static_cast<size_t>(ASlot) == FOrder.size();
         FOrder.push_back(ASlot);
         viewIndex = static_cast<int>(View().size()) - (FFilterActive ? 0 : 1);
     }
@@ -950,32 +977,57 @@ inline bool KeyMatches(const QVariant& v, const TLocateKey& AKey)
 
 // The first visible row whose cell in AColumn matches, with the loop chosen
 // once for the key's kind.
-template <class TColumn, class TMatch> int FindIn(const std::vector<int32_t>& AView, const TColumn& AColumn, TMatch AMatch)
+template <class TColumn, class TMatch>
+int FindIn(const std::vector<int32_t>& AView, bool AInSlotOrder, const TColumn& AColumn, TMatch AMatch)
 {
+    if (AInSlotOrder) {
+        // The rows are the slots 0, 1, 2...: the column is read block by block.
+        const size_t count = AView.size();
+        for (size_t first = 0; first < count; first += TColumn::Mask + 1) {
+            const QVariant* cells = AColumn.BlockCells(first >> TColumn::Shift);
+            const size_t rows = std::min(TColumn::Mask + 1, count - first);
+            for (size_t r = 0; r < rows; ++r)
+                if (AMatch(cells[r]))
+                    return static_cast<int>(first + r);
+        }
+        return -1;
+    }
+    // The block's cells are looked up again only when the rows move to another block.
+    const int32_t* view = AView.data();
     const size_t count = AView.size();
-    for (size_t r = 0; r < count; ++r)
-        if (AMatch(AColumn[AView[r]]))
+    size_t block = SIZE_MAX;
+    const QVariant* cells = nullptr;
+    for (size_t r = 0; r < count; ++r) {
+        const auto slot = static_cast<size_t>(view[r]);
+        if ((slot >> TColumn::Shift) != block) {
+            block = slot >> TColumn::Shift;
+            cells = AColumn.BlockCells(block);
+        }
+        if (AMatch(cells[slot & TColumn::Mask]))
             return static_cast<int>(r);
+    }
     return -1;
 }
 
-template <class TColumn> int FindFirstMatch(const std::vector<int32_t>& AView, const TColumn& AColumn, const TLocateKey& AKey)
+template <class TColumn>
+int FindFirstMatch(const std::vector<int32_t>& AView, bool AInSlotOrder, const TColumn& AColumn, const TLocateKey& AKey)
 {
     if (AKey.IsNull)
-        return FindIn(AView, AColumn, [](const QVariant& v) { return IsNullCell(v); });
+        return FindIn(AView, AInSlotOrder, AColumn, [](const QVariant& v) { return IsNullCell(v); });
     switch (AKey.Storage) {
     case TFieldStorage::fsInt32: {
         int64_t key = AKey.Int;
-        return FindIn(AView, AColumn, [key](const QVariant& v) { return !IsNullCell(v) && CellAs<int>(v) == key; });
+        // The value first: a Null cell reads as 0 and is told apart only then.
+        return FindIn(AView, AInSlotOrder, AColumn, [key](const QVariant& v) { return CellAs<int>(v) == key && !IsNullCell(v); });
     }
     case TFieldStorage::fsText: {
         const QStringView key = AKey.Text;
         const Qt::CaseSensitivity cs = AKey.Case;
         if (AKey.Partial)
-            return FindIn(AView, AColumn, [key, cs](const QVariant& v) {
+            return FindIn(AView, AInSlotOrder, AColumn, [key, cs](const QVariant& v) {
                 return !IsNullCell(v) && QStringView(CellAs<QString>(v)).startsWith(key, cs);
             });
-        return FindIn(AView, AColumn, [key, cs](const QVariant& v) {
+        return FindIn(AView, AInSlotOrder, AColumn, [key, cs](const QVariant& v) {
             if (IsNullCell(v))
                 return false;
             const QString& s = CellAs<QString>(v);
@@ -983,7 +1035,7 @@ template <class TColumn> int FindFirstMatch(const std::vector<int32_t>& AView, c
         });
     }
     default:
-        return FindIn(AView, AColumn, [&AKey](const QVariant& v) { return KeyMatches(v, AKey); });
+        return FindIn(AView, AInSlotOrder, AColumn, [&AKey](const QVariant& v) { return KeyMatches(v, AKey); });
     }
 }
 
@@ -1048,7 +1100,7 @@ bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLo
     const auto& view = View();
     int found = -1;
     if (keys.size() == 1) {
-        found = FindFirstMatch(view, Column(keys[0].Index), keys[0]);
+        found = FindFirstMatch(view, !FFilterActive && FInSlotOrder, Column(keys[0].Index), keys[0]);
     } else {
         std::vector<TColumn> columns;
         for (const TLocateKey& key : keys)
@@ -1248,7 +1300,73 @@ void TDataSet::ApplySort()
     FCollator = std::make_unique<QCollator>(QLocale());
     FCollator->setCaseSensitivity(Qt::CaseInsensitive);
     int32_t current = FCurrent >= 0 ? View()[static_cast<size_t>(FCurrent)] : -1;
-    std::stable_sort(FOrder.begin(), FOrder.end(), [this](int32_t A, int32_t B) { return CompareSlots(A, B) < 0; });
+    // The sort reads each key's values from a table by slot: numbers as they
+    // are, texts and bytes as a view, so a comparison reads one entry a row.
+    const size_t keyCount = FSortKeys.size();
+    const size_t stride = FSerials.size();
+    std::vector<TSortValue> values(keyCount * stride);
+    for (size_t k = 0; k < keyCount; ++k) {
+        TSortValue* table = values.data() + k * stride;
+        const TSortKey& key = FSortKeys[k];
+        for (int32_t slot : FOrder) {
+            const QVariant& cell = StoredCell(slot, key.Index);
+            TSortValue& value = table[slot];
+            if (IsNullCell(cell))
+                continue; // Size -1: Null
+            value.Size = 0;
+            switch (key.Storage) {
+            case TFieldStorage::fsInt32:
+                value.Int = CellAs<int>(cell);
+                break;
+            case TFieldStorage::fsInt64:
+                value.Int = CellAs<qlonglong>(cell);
+                break;
+            case TFieldStorage::fsBoolean:
+                value.Int = CellAs<bool>(cell) ? 1 : 0;
+                break;
+            case TFieldStorage::fsDouble:
+                value.Float = CellAs<double>(cell);
+                break;
+            case TFieldStorage::fsText:
+                value.Text = CellAs<QString>(cell).constData();
+                value.Size = CellAs<QString>(cell).size();
+                break;
+            case TFieldStorage::fsBytes:
+                value.Bytes = &CellAs<QByteArray>(cell);
+                break;
+            }
+        }
+    }
+    const QCollator& collator = *FCollator;
+    auto compare = [&collator](const TSortKey& AKey, const TSortValue& ALeft, const TSortValue& ARight) {
+        int order;
+        if (ALeft.Size < 0 || ARight.Size < 0) {
+            order = ALeft.Size == ARight.Size ? 0 : (ALeft.Size < 0 ? -1 : 1);
+        } else {
+            switch (AKey.Storage) {
+            case TFieldStorage::fsDouble:
+                order = Order(ALeft.Float, ARight.Float);
+                break;
+            case TFieldStorage::fsText:
+                order = collator.compare(QStringView(ALeft.Text, ALeft.Size), QStringView(ARight.Text, ARight.Size));
+                break;
+            case TFieldStorage::fsBytes:
+                order = ALeft.Bytes->compare(*ARight.Bytes);
+                break;
+            default:
+                order = Order(ALeft.Int, ARight.Int);
+            }
+        }
+        return AKey.Descending ? -order : order;
+    };
+    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int32_t A, int32_t B) {
+        const TSortValue* table = values.data();
+        for (size_t k = 0; k < keyCount; ++k, table += stride)
+            if (int order = compare(FSortKeys[k], table[A], table[B]))
+                return order < 0;
+        return false;
+    });
+    FInSlotOrder = OrderIsSlotOrder();
     if (FFilterActive) {
         FView.clear();
         for (int32_t slot : FOrder)
@@ -1261,43 +1379,45 @@ void TDataSet::ApplySort()
 
 int TDataSet::CompareSlots(int32_t A, int32_t B) const
 {
-    for (const TSortKey& key : FSortKeys) {
-        const TColumn column = Column(key.Index);
-        const QVariant& x = column[A];
-        const QVariant& y = column[B];
-        bool xNull = IsNullCell(x);
-        bool yNull = IsNullCell(y);
-        int order;
-        if (xNull || yNull) {
-            order = xNull == yNull ? 0 : (xNull ? -1 : 1);
-        } else {
-            switch (key.Storage) {
-            case TFieldStorage::fsInt32:
-                order = Order(CellAs<int>(x), CellAs<int>(y));
-                break;
-            case TFieldStorage::fsInt64:
-                order = Order(CellAs<qlonglong>(x), CellAs<qlonglong>(y));
-                break;
-            case TFieldStorage::fsBoolean:
-                order = Order(CellAs<bool>(x), CellAs<bool>(y));
-                break;
-            case TFieldStorage::fsDouble:
-                order = Order(CellAs<double>(x), CellAs<double>(y));
-                break;
-            case TFieldStorage::fsText:
-                order = FCollator->compare(CellAs<QString>(x), CellAs<QString>(y));
-                break;
-            case TFieldStorage::fsBytes:
-                order = CellAs<QByteArray>(x).compare(CellAs<QByteArray>(y));
-                break;
-            default:
-                order = 0;
-            }
-        }
-        if (order != 0)
-            return key.Descending ? -order : order;
-    }
+    for (const TSortKey& key : FSortKeys)
+        if (int order = CompareCells(key, StoredCell(A, key.Index), StoredCell(B, key.Index)))
+            return order;
     return 0;
+}
+
+// The order of two cells of a sort key, its direction applied.
+int TDataSet::CompareCells(const TSortKey& AKey, const QVariant& ALeft, const QVariant& ARight) const
+{
+    bool xNull = IsNullCell(ALeft);
+    bool yNull = IsNullCell(ARight);
+    int order;
+    if (xNull || yNull) {
+        order = xNull == yNull ? 0 : (xNull ? -1 : 1);
+    } else {
+        switch (AKey.Storage) {
+        case TFieldStorage::fsInt32:
+            order = Order(CellAs<int>(ALeft), CellAs<int>(ARight));
+            break;
+        case TFieldStorage::fsInt64:
+            order = Order(CellAs<qlonglong>(ALeft), CellAs<qlonglong>(ARight));
+            break;
+        case TFieldStorage::fsBoolean:
+            order = Order(CellAs<bool>(ALeft), CellAs<bool>(ARight));
+            break;
+        case TFieldStorage::fsDouble:
+            order = Order(CellAs<double>(ALeft), CellAs<double>(ARight));
+            break;
+        case TFieldStorage::fsText:
+            order = FCollator->compare(CellAs<QString>(ALeft), CellAs<QString>(ARight));
+            break;
+        case TFieldStorage::fsBytes:
+            order = CellAs<QByteArray>(ALeft).compare(CellAs<QByteArray>(ARight));
+            break;
+        default:
+            order = 0;
+        }
+    }
+    return AKey.Descending ? -order : order;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -257,6 +257,11 @@ private:
     void SetFieldWritten(int AIndex, bool AValue);
 
     const std::vector<int32_t>& View() const { return FFilterActive ? FView : FOrder; }
+    // Rows per block of the row store (see FBlocks).
+    static constexpr unsigned BlockShift = 8;
+    static constexpr size_t BlockRows = size_t(1) << BlockShift;
+    static constexpr size_t FirstBlockRows = 16;
+
     QVariant* RowBase(int32_t ASlot) const
     {
         auto slot = static_cast<size_t>(ASlot);
@@ -270,8 +275,12 @@ private:
     }
     // The cells of one field, read by slot.
     struct TColumn {
+        static constexpr unsigned Shift = BlockShift;
+        static constexpr size_t Mask = BlockRows - 1;
         const std::unique_ptr<QVariant[]>* Blocks;
         size_t Offset;
+        // The column's cells of block ABlock, indexed by slot % BlockRows.
+        const QVariant* BlockCells(size_t ABlock) const { return Blocks[ABlock].get() + Offset; }
         const QVariant& operator[](int32_t ASlot) const
         {
             auto slot = static_cast<size_t>(ASlot);
@@ -306,6 +315,8 @@ private:
     std::vector<TSortKey> CompileSortKeys(const QList<TSortField>& AFields) const;
     void ApplySort();
     int CompareSlots(int32_t A, int32_t B) const;
+    int CompareCells(const TSortKey& AKey, const QVariant& ALeft, const QVariant& ARight) const;
+    bool OrderIsSlotOrder() const;
     void AddDataSource(TDataSource* ASource);
     void RemoveDataSource(TDataSource* ASource);
 
@@ -325,9 +336,6 @@ private:
     // moved or refilled; only the first block starts small and doubles (moving
     // its cells) until it holds BlockRows rows, so that a set of a few rows
     // stays small. Scans read only the columns they need.
-    static constexpr unsigned BlockShift = 8;
-    static constexpr size_t BlockRows = size_t(1) << BlockShift;
-    static constexpr size_t FirstBlockRows = 16;
     size_t FColumnCount = 0;
     size_t FStride = 0;   // rows per block: BlockRows once the first block is full
     size_t FCapacity = 0; // rows the blocks hold
@@ -337,6 +345,7 @@ private:
     uint64_t FSerialEnd = 0;
     std::vector<int32_t> FFreeSlots;
     std::vector<int32_t> FOrder; // every row in order
+    bool FInSlotOrder = true;    // FOrder is 0, 1, 2...: a scan may read the blocks in turn
     std::vector<int32_t> FView;  // the visible rows while a filter is active
     std::vector<char> FVisible;  // per slot, while a filter is active
     int FCurrent = -1;           // index of the current row in View()

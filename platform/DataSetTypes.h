@@ -116,9 +116,12 @@ inline bool IsNullCell(const QVariant& AValue)
 {
     return AValue.data_ptr().typeInterface() == nullptr;
 }
+// Every storage type is kept inside the QVariant, so a stored value is read
+// without asking where it lies.
 template <class T> inline const T& CellValue(const QVariant& AValue)
 {
-    return *static_cast<const T*>(AValue.constData());
+    static_assert(QVariant::Private::CanUseInternalSpace<T>);
+    return AValue.data_ptr().get<T>();
 }
 
 TFieldStorage FieldStorageOf(TFieldType AType);
