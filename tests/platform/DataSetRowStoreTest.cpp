@@ -68,8 +68,34 @@ TEST(DataSetRowStore, ManyRowsSurviveDeletesInsertsAndReusedSlots)
         if (id == 3)
             early = set->GetBookmark(); // taken while the first block was still growing
     }
-    late = set->GetBookmark();
     ExpectRows(*set, model);
+
+    // Rows in the order of their slots: Locate reads the blocks in turn; so
+    // after the last row went and another took its slot.
+    set->Last();
+    set->Delete();
+    model.pop_back();
+    AppendModelRow(*set, model, kRows);
+    late = set->GetBookmark();
+    for (int id : {1, 16, 17, 256, 257, 1300, kRows}) {
+        ASSERT_TRUE(set->Locate(QStringLiteral("C_ID"), id)) << id;
+        EXPECT_EQ(set->RecNo(), id);
+    }
+    EXPECT_FALSE(set->Locate(QStringLiteral("C_ID"), kRows + 1));
+    ASSERT_TRUE(set->Locate(QStringLiteral("C_Time"), QVariant()));
+    EXPECT_EQ(set->RecNo(), 1);
+    // A row inserted before the others ends the slot order.
+    set->SetRecNo(10);
+    set->Insert();
+    set->FieldByName(QStringLiteral("C_ID")).SetAsInteger(90000);
+    set->FieldByName(QStringLiteral("C_Name")).SetAsString(NameOf(90000));
+    set->FieldByName(QStringLiteral("C_Amount")).SetAsFloat(45000);
+    set->Post();
+    model.insert(model.begin() + 9, {90000, NameOf(90000), 45000});
+    ASSERT_TRUE(set->Locate(QStringLiteral("C_ID"), 1300));
+    EXPECT_EQ(set->RecNo(), 1301);
+    ASSERT_TRUE(set->Locate(QStringLiteral("C_ID"), 90000));
+    EXPECT_EQ(set->RecNo(), 10);
 
     // Every seventh row goes, the cursor on the row that followed.
     for (size_t i = model.size(); i-- > 0;) {
