@@ -470,20 +470,31 @@ void TqvFIBConnection::DropAttachmentState() noexcept
 
 void TqvFIBConnection::FreeWriteStatements() noexcept
 {
+    FLastWrite.reset();
+    FLastWriteSQL.clear();
     FWriteStatements.clear();
 }
 
 TqvFIBConnection::TWriteStatement& TqvFIBConnection::WriteStatement(const QString& ASQL)
 {
+    // A loop of posts hands in the same string each time: its characters are
+    // not even compared.
+    if (FLastWrite && ASQL.constData() == FLastWriteSQL.constData() && ASQL.size() == FLastWriteSQL.size())
+        return *FLastWrite;
     auto it = FWriteStatements.constFind(ASQL);
-    if (it != FWriteStatements.constEnd())
-        return *it.value();
+    if (it != FWriteStatements.constEnd()) {
+        FLastWriteSQL = ASQL;
+        FLastWrite = it.value();
+        return *FLastWrite;
+    }
     if (FWriteStatements.size() >= MaxPreparedWriteStatements)
         FreeWriteStatements();
     auto statement = std::make_shared<TWriteStatement>();
     statement->Statement = FDatabase->Attachment().Prepare(FUpdateTransaction.Get(), ASQL);
     statement->Input = TFbMessage(statement->Statement.InputMetadata());
     FWriteStatements.insert(ASQL, statement);
+    FLastWriteSQL = ASQL;
+    FLastWrite = statement;
     return *statement;
 }
 

@@ -275,6 +275,10 @@ private:
     QHash<QString, QHash<QString, QString>> FColumnCache;
     uint64_t FSchemaSerial = 1;
     QHash<QString, std::shared_ptr<TWriteStatement>> FWriteStatements;
+    // The statement of the last WriteStatement call, found again without hashing
+    // its text when the same text (the same shared string) comes back.
+    QString FLastWriteSQL;
+    std::shared_ptr<TWriteStatement> FLastWrite;
     QHash<QString, std::shared_ptr<const TqvFIBDataSet::TStructure>> FStructures;
     std::shared_ptr<TqvFIBConnection*> FSelf;
 };
