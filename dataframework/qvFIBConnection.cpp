@@ -244,8 +244,10 @@ bool TqvFIBDataSet::FetchRow()
     const unsigned count = pending->Row.Count();
     while (cursor.FetchNext(pending->Row.Data())) {
         TRowCells cells = AddFetchedRow();
-        for (unsigned i = 0; i < count; ++i)
-            cells[static_cast<int>(i)] = pending->Row.Value(i, encoding, attachment, pending->Transaction);
+        for (unsigned i = 0; i < count; ++i) {
+            QVariant value = pending->Row.Value(i, encoding, attachment, pending->Transaction);
+            cells[static_cast<int>(i)].swap(value); // the new cell was Null
+        }
     }
     cursor.Close();
     pending->Statement.Free();
