@@ -1018,7 +1018,8 @@ int FindFirstMatch(const std::vector<int32_t>& AView, bool AInSlotOrder, const T
     case TFieldStorage::fsInt32: {
         int64_t key = AKey.Int;
         // The value first: a Null cell reads as 0 and is told apart only then.
-        return FindIn(AView, AInSlotOrder, AColumn, [key](const QVariant& v) { return CellAs<int>(v) == key && !IsNullCell(v); });
+        return FindIn(AView, AInSlotOrder, AColumn,
+                      [key](const QVariant& v) { return CellAs<int>(v) == key && !IsNullCell(v); });
     }
     case TFieldStorage::fsText: {
         const QStringView key = AKey.Text;

@@ -164,13 +164,15 @@ TEST(DataSetRowStore, SortFilterAndLocateOverManyBlocks)
     model = kept;
 
     set->Sort({{QStringLiteral("C_Name"), true}});
-    std::stable_sort(model.begin(), model.end(), [](const TModelRow& A, const TModelRow& B) { return A.Name > B.Name; });
+    std::stable_sort(model.begin(), model.end(),
+                     [](const TModelRow& A, const TModelRow& B) { return A.Name > B.Name; });
     ExpectRows(*set, model);
 
     // Rows posted later keep the order, wherever their slots lie.
     for (int k = 0; k < 50; ++k)
         AppendModelRow(*set, model, 20000 + k * 3);
-    std::stable_sort(model.begin(), model.end(), [](const TModelRow& A, const TModelRow& B) { return A.Name > B.Name; });
+    std::stable_sort(model.begin(), model.end(),
+                     [](const TModelRow& A, const TModelRow& B) { return A.Name > B.Name; });
     ExpectRows(*set, model);
 
     set->SetFilter(QStringLiteral("C_Amount >= 2500"));
