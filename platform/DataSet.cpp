@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -234,6 +235,7 @@ void TDataSet::AddBlock()
     };
     if (FBlocks.empty()) {
         FStride = FirstBlockRows;
+        FStrideShift = std::countr_zero(FStride);
         FBlocks.push_back(newBlock(FStride));
     } else if (FStride < BlockRows) {
         // The first block doubles; its cells move, they are not copied.
@@ -243,6 +245,7 @@ void TDataSet::AddBlock()
             std::move(FBlocks[0].get() + c * FStride, FBlocks[0].get() + (c + 1) * FStride, block.get() + c * stride);
         FBlocks[0] = std::move(block);
         FStride = stride;
+        FStrideShift = std::countr_zero(FStride);
     } else {
         FBlocks.push_back(newBlock(BlockRows));
     }
@@ -390,6 +393,7 @@ void TDataSet::ClearRows()
 {
     ReleaseBlocks();
     FStride = 0;
+    FStrideShift = 0;
     FCapacity = 0;
     FSerials.clear();
     FFreeSlots.clear();

@@ -271,7 +271,7 @@ private:
     TConstRowCells Row(int32_t ASlot) const { return TConstRowCells(RowBase(ASlot), FStride); }
     const QVariant& StoredCell(int32_t ASlot, int AIndex) const
     {
-        return RowBase(ASlot)[static_cast<size_t>(AIndex) * FStride];
+        return RowBase(ASlot)[static_cast<size_t>(AIndex) << FStrideShift];
     }
     // The cells of one field, read by slot.
     struct TColumn {
@@ -338,6 +338,7 @@ private:
     // stays small. Scans read only the columns they need.
     size_t FColumnCount = 0;
     size_t FStride = 0;   // rows per block: BlockRows once the first block is full
+    unsigned FStrideShift = 0; // FStride == 1 << FStrideShift
     size_t FCapacity = 0; // rows the blocks hold
     std::vector<std::unique_ptr<QVariant[]>> FBlocks;
     std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
