@@ -1146,13 +1146,13 @@ void TDataSet::RebuildView()
     FView.clear();
     if (!FFilterActive)
         return;
-    FView.reserve(FOrder.size());
-    for (int32_t slot : FOrder) {
-        bool visible = PassesFilter(slot);
-        FVisible[static_cast<size_t>(slot)] = visible ? 1 : 0;
-        if (visible)
-            FView.push_back(slot);
-    }
+    FView = FOrder;
+    FFilterExpr->Select(
+        FView, [](const void* ASet, int32_t ASlot) { return static_cast<const TDataSet*>(ASet)->Row(ASlot); }, this);
+    for (int32_t slot : FOrder)
+        FVisible[static_cast<size_t>(slot)] = 0;
+    for (int32_t slot : FView)
+        FVisible[static_cast<size_t>(slot)] = 1;
 }
 
 // Installs a filter (a null AExpression keeps the present one) and the Filtered

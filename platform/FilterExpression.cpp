@@ -785,6 +785,16 @@ private:
 class TAndCondition final : public TCondition {
 public:
     explicit TAndCondition(std::vector<TConditionPtr> AKids) : FKids(std::move(AKids)) {}
+    // The conditions that must all be true, nested ANDs flattened.
+    void CollectParts(std::vector<const TCondition*>& AParts) const
+    {
+        for (const auto& kid : FKids) {
+            if (auto* inner = dynamic_cast<const TAndCondition*>(kid.get()))
+                inner->CollectParts(AParts);
+            else
+                AParts.push_back(kid.get());
+        }
+    }
     TTri Eval(const TConstRowCells& ARow) const override
     {
         TTri result = trTrue;
@@ -1497,6 +1507,30 @@ bool TFilterExpression::Evaluate(const TConstRowCells& ARow) const
     if (!FCondition)
         throw EDatabaseError(QStringLiteral("The filter '%1' is not bound to fields").arg(FText));
     return FCondition->Eval(ARow) == trTrue;
+}
+
+void TFilterExpression::Select(std::vector<int32_t>& ASlots, TRowOf ARowOf, const void* AContext) const
+{
+    if (!FRoot)
+        return;
+    if (!FCondition)
+        throw EDatabaseError(QStringLiteral("The filter '%1' is not bound to fields").arg(FText));
+    std::vector<const TCondition*> parts;
+    if (auto* conjunction = dynamic_cast<const TAndCondition*>(FCondition.get()))
+        conjunction->CollectParts(parts);
+    else
+        parts.push_back(FCondition.get());
+    // A row passes an AND exactly when every part is true.
+    for (const TCondition* part : parts) {
+        size_t kept = 0;
+        for (int32_t slot : ASlots) {
+            if (part->Eval(ARowOf(AContext, slot)) == trTrue)
+                ASlots[kept++] = slot;
+        }
+        ASlots.resize(kept);
+        if (kept == 0)
+            break;
+    }
 }
 
 QString TFilterExpression::EscapeLikeText(const QString& AText)

@@ -64,6 +64,13 @@ public:
     // The same for a row whose cells lie side by side.
     bool Evaluate(const QVariant* ARow) const;
 
+    // Keeps, in their order, the rows of ASlots that satisfy the condition;
+    // ARowOf(AContext, slot) gives a row's cells. The parts of a top-level AND are
+    // applied one after another over the whole list, so each part runs as one
+    // tight loop and the rows failing an early part never reach the later ones.
+    using TRowOf = TConstRowCells (*)(const void* AContext, int32_t ASlot);
+    void Select(std::vector<int32_t>& ASlots, TRowOf ARowOf, const void* AContext) const;
+
     // The escape character of patterns when no ESCAPE clause names one.
     static constexpr char16_t DefaultLikeEscape = u'\\';
     // AText as a LIKE pattern that matches exactly AText: "%", "_" and the escape
