@@ -25,13 +25,11 @@ QString TDataGateway::FindAllSQL(const QString& ATableName, const QString& AColu
 QString TDataGateway::FindSQL(const QString& ATableName, const QString& AKeyFieldName, int32_t AKey,
                               const QString& AColumns)
 {
-    return Format(QStringLiteral("SELECT %3:s FROM %0:s WHERE %1:s = %2:d"), ATableName, AKeyFieldName, AKey,
-                  AColumns);
+    return Format(QStringLiteral("SELECT %3:s FROM %0:s WHERE %1:s = %2:d"), ATableName, AKeyFieldName, AKey, AColumns);
 }
 
-QString TDataGateway::FindByKeysSQL(TqvConnectionBase* AConn, const QString& ATableName,
-                                    const QString& AKeyFieldName, const TIntegerDynArray& AKeys,
-                                    const QString& AColumns)
+QString TDataGateway::FindByKeysSQL(TqvConnectionBase* AConn, const QString& ATableName, const QString& AKeyFieldName,
+                                    const TIntegerDynArray& AKeys, const QString& AColumns)
 {
     if (AKeys.isEmpty())
         return Format(QStringLiteral("SELECT %1:s FROM %0:s WHERE 1<>1"), ATableName, AColumns);
@@ -66,9 +64,8 @@ IDataSetSourcePtr TDataGateway::FindAll(TqvConnectionBase* AConn, const QString&
     return AConn->ExecuteQuery(FindAllSQL(ATableName, AColumns, AOrderByColumns), ADataSetType);
 }
 
-IDataSetSourcePtr TDataGateway::Find(TqvConnectionBase* AConn, const QString& ATableName,
-                                     const QString& AKeyFieldName, int32_t AKey, TqvDataSetType ADataSetType,
-                                     const QString& AColumns)
+IDataSetSourcePtr TDataGateway::Find(TqvConnectionBase* AConn, const QString& ATableName, const QString& AKeyFieldName,
+                                     int32_t AKey, TqvDataSetType ADataSetType, const QString& AColumns)
 {
     return AConn->ExecuteQuery(FindSQL(ATableName, AKeyFieldName, AKey, AColumns), ADataSetType);
 }
@@ -80,9 +77,9 @@ IDataSetSourcePtr TDataGateway::FindByKeys(TqvConnectionBase* AConn, const QStri
     return AConn->ExecuteQuery(FindByKeysSQL(AConn, ATableName, AKeyFieldName, AKeys, AColumns), ADataSetType);
 }
 
-IDataSetSourcePtr TDataGateway::FindByWhere(TqvConnectionBase* AConn, const QString& ATableName,
-                                            const QString& AWhere, TqvDataSetType ADataSetType,
-                                            const QString& AColumns, const QString& AOrderByColumns)
+IDataSetSourcePtr TDataGateway::FindByWhere(TqvConnectionBase* AConn, const QString& ATableName, const QString& AWhere,
+                                            TqvDataSetType ADataSetType, const QString& AColumns,
+                                            const QString& AOrderByColumns)
 {
     return AConn->ExecuteQuery(FindByWhereSQL(ATableName, AWhere, AColumns, AOrderByColumns), ADataSetType);
 }
@@ -117,8 +114,8 @@ bool TDataGateway::FieldValueExists(TqvConnectionBase* AConn, const QString& ATa
                          AFieldName);
 }
 
-QVariant TDataGateway::GetFieldValue(TqvConnectionBase* AConn, const QString& ATableName,
-                                     const QString& AKeyFieldName, int32_t AKey, const QString& AFieldName)
+QVariant TDataGateway::GetFieldValue(TqvConnectionBase* AConn, const QString& ATableName, const QString& AKeyFieldName,
+                                     int32_t AKey, const QString& AFieldName)
 {
     IDataSetSourcePtr holder = Find(AConn, ATableName, AKeyFieldName, AKey, TqvDataSetType::dstReader, AFieldName);
     if (!HasRows(holder))

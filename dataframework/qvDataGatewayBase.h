@@ -19,8 +19,8 @@
 class TDataGateway {
 public:
     // "SELECT <columns> FROM <table> [ORDER BY <order>]".
-    static IDataSetSourcePtr FindAll(TqvConnectionBase* AConn, const QString& ATableName,
-                                     TqvDataSetType ADataSetType, const QString& AColumns = QStringLiteral("*"),
+    static IDataSetSourcePtr FindAll(TqvConnectionBase* AConn, const QString& ATableName, TqvDataSetType ADataSetType,
+                                     const QString& AColumns = QStringLiteral("*"),
                                      const QString& AOrderByColumns = QString());
     // The row of a key.
     static IDataSetSourcePtr Find(TqvConnectionBase* AConn, const QString& ATableName, const QString& AKeyFieldName,

@@ -86,9 +86,7 @@ struct TSaveState {
 
 // ---- The mapper source -----------------------------------------------------------------------
 
-TDataMapperSource::TDataMapperSource(std::unique_ptr<TDataMapper> ADataMapper) : FDataMapper(std::move(ADataMapper))
-{
-}
+TDataMapperSource::TDataMapperSource(std::unique_ptr<TDataMapper> ADataMapper) : FDataMapper(std::move(ADataMapper)) {}
 
 TDataMapperSource::~TDataMapperSource() = default;
 
@@ -427,9 +425,7 @@ IDataSetSourcePtr TDataMapper::FindByKey(const QString& ATableName, const QStrin
     return TDataGateway::Find(GetConn(), ATableName, AKeyFieldName, AKey, ADataSetType, QStringLiteral("*"));
 }
 
-void TDataMapper::CheckForDelete(TDomainObject* /*AObject*/)
-{
-}
+void TDataMapper::CheckForDelete(TDomainObject* /*AObject*/) {}
 
 bool TDataMapper::CanDelete(TDomainObject* AObject)
 {

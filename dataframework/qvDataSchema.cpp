@@ -41,8 +41,7 @@ EqvInvalidFieldValueException::EqvInvalidFieldValueException(const QString& AMsg
 
 EqvFieldCannotBeNullException::EqvFieldCannotBeNullException(const QString& ATableName, const TqvFieldDef* AFieldDef)
     : EqvInvalidFieldValueException(FormatOr(AFieldDef->CannotBeNullErrMsg(),
-                                             TqvRSStore::Sole()->FieldCannotBeNullFmt(),
-                                             {AFieldDef->DisplayName()}),
+                                             TqvRSStore::Sole()->FieldCannotBeNullFmt(), {AFieldDef->DisplayName()}),
                                     ATableName, AFieldDef->FieldName())
 {
 }
@@ -65,18 +64,17 @@ EqvFieldSizeTooLongException::EqvFieldSizeTooLongException(const QString& ATable
 }
 
 EqvDupFieldValueException::EqvDupFieldValueException(const QString& ATableName, const TqvUniqueDef* AUniqueDef)
-    : EqvInvalidFieldValueException(FormatOr(AUniqueDef->ErrMsg(), TqvRSStore::Sole()->DupFieldValueFmt(),
-                                             {AUniqueDef->FieldDisplayNames()}),
-                                    ATableName, AUniqueDef->FocusedFieldName()),
+    : EqvInvalidFieldValueException(
+          FormatOr(AUniqueDef->ErrMsg(), TqvRSStore::Sole()->DupFieldValueFmt(), {AUniqueDef->FieldDisplayNames()}),
+          ATableName, AUniqueDef->FocusedFieldName()),
       FUniqueFields(AUniqueDef->FieldNames())
 {
 }
 
 // ---- Field definitions -----------------------------------------------------------------------
 
-TqvFieldDef::TqvFieldDef(const QString& AFieldName, const QString& ADisplayName, TFieldType ADataType,
-                         bool ARequired, int32_t ASize, const QString& ACannotBeNullErrMsg,
-                         const QString& ASizeTooLongErrMsg)
+TqvFieldDef::TqvFieldDef(const QString& AFieldName, const QString& ADisplayName, TFieldType ADataType, bool ARequired,
+                         int32_t ASize, const QString& ACannotBeNullErrMsg, const QString& ASizeTooLongErrMsg)
     : FFieldName(AFieldName), FDisplayName(ADisplayName), FDataType(ADataType), FRequired(ARequired), FSize(ASize),
       FCannotBeNullErrMsg(ACannotBeNullErrMsg), FSizeTooLongErrMsg(ASizeTooLongErrMsg)
 {
@@ -98,8 +96,7 @@ void TqvFieldDef::Check(const IRecordGettable& ARecord) const
         const QString text = value.toString();
         // The legacy code page's bytes for a single-byte text column, characters
         // (code points, so a surrogate pair counts once) for a Unicode column.
-        qsizetype count = FDataType == TFieldType::ftString ? TAnsiCodePage::Encode(text).size()
-                                                            : text.toUcs4().size();
+        qsizetype count = FDataType == TFieldType::ftString ? TAnsiCodePage::Encode(text).size() : text.toUcs4().size();
         if (count > FSize)
             throw EqvFieldSizeTooLongException(ARecord.GetTableName(), this);
     }
@@ -179,9 +176,7 @@ void TqvUniqueDefs::Check(IRecordGettable& ARecord, IRecordFindable& ARecords) c
 
 // ---- Tables ----------------------------------------------------------------------------------
 
-TqvTableDef::TqvTableDef(const QString& ATableName) : FTableName(ATableName)
-{
-}
+TqvTableDef::TqvTableDef(const QString& ATableName) : FTableName(ATableName) {}
 
 void TqvTableDef::Check(IRecordGettable& ARecord, IRecordFindable* ARecords) const
 {
@@ -226,9 +221,7 @@ void TqvDataSchema::Check(IRecordGettable& ARecord, IRecordFindable* ARecords) c
         table->Check(ARecord, ARecords);
 }
 
-void TqvDataSchema::LoadFromFile(const QString& /*AFilePathName*/)
-{
-}
+void TqvDataSchema::LoadFromFile(const QString& /*AFilePathName*/) {}
 
 QString TqvDataSchema::GetTableNameIncludePrefix(const QString& ATableName) const
 {

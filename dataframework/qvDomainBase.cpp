@@ -43,8 +43,8 @@ struct TDomainObject::TFieldChangeRouter {
 
 // ---- Class descriptors -----------------------------------------------------------------------
 
-TDomainClassInfo::TDomainClassInfo(const QString& AClassName, TDomainClass AParent,
-                                   const TClassFunctions& AFunctions, TNewInstance ANewInstance)
+TDomainClassInfo::TDomainClassInfo(const QString& AClassName, TDomainClass AParent, const TClassFunctions& AFunctions,
+                                   TNewInstance ANewInstance)
     : FClassName(AClassName), FParent(AParent), FFunctions(AFunctions), FNewInstance(ANewInstance)
 {
 }
@@ -173,8 +173,7 @@ void TFieldOnChangeInfos::RemoveInfo(TField* AField, const TFieldOnChangeProc& A
     }
 }
 
-void TFieldOnChangeInfos::AddMutex(const TFieldOnChangeProc& AFieldOnChange1,
-                                   const TFieldOnChangeProc& AFieldOnChange2)
+void TFieldOnChangeInfos::AddMutex(const TFieldOnChangeProc& AFieldOnChange1, const TFieldOnChangeProc& AFieldOnChange2)
 {
     if (!FMutexFieldOnChanges1) {
         FMutexFieldOnChanges1 = std::make_unique<TMethodList>();
@@ -388,37 +387,21 @@ void TDomainObject::Initialize()
     FOriginalKey = NullID;
 }
 
-void TDomainObject::InitNewObject()
-{
-}
+void TDomainObject::InitNewObject() {}
 
-void TDomainObject::CopyOtherInfo(TDomainObject* /*ASource*/)
-{
-}
+void TDomainObject::CopyOtherInfo(TDomainObject* /*ASource*/) {}
 
-void TDomainObject::ResetOtherInfo()
-{
-}
+void TDomainObject::ResetOtherInfo() {}
 
-void TDomainObject::RegisterFieldOnChanges()
-{
-}
+void TDomainObject::RegisterFieldOnChanges() {}
 
-void TDomainObject::RegisterNotifications(bool /*ARegister*/)
-{
-}
+void TDomainObject::RegisterNotifications(bool /*ARegister*/) {}
 
-void TDomainObject::DomainInserted(TDomainObject* /*AObject*/)
-{
-}
+void TDomainObject::DomainInserted(TDomainObject* /*AObject*/) {}
 
-void TDomainObject::DomainUpdated(TDomainObject* /*AObject*/)
-{
-}
+void TDomainObject::DomainUpdated(TDomainObject* /*AObject*/) {}
 
-void TDomainObject::DomainDeleted(TDomainObject* /*AObject*/)
-{
-}
+void TDomainObject::DomainDeleted(TDomainObject* /*AObject*/) {}
 
 void TDomainObject::PrepareForSave()
 {
@@ -430,13 +413,9 @@ void TDomainObject::BeforeSave()
     EnsureEditMode();
 }
 
-void TDomainObject::EncodeDataHolder()
-{
-}
+void TDomainObject::EncodeDataHolder() {}
 
-void TDomainObject::DecodeDataHolder()
-{
-}
+void TDomainObject::DecodeDataHolder() {}
 
 void TDomainObject::SetAsNew()
 {
@@ -444,9 +423,7 @@ void TDomainObject::SetAsNew()
     FPreGeneratedKey = NullID;
 }
 
-void TDomainObject::EnsureLoadOtherInfo()
-{
-}
+void TDomainObject::EnsureLoadOtherInfo() {}
 
 // ---- Class functions -------------------------------------------------------------------------
 

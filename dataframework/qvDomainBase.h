@@ -60,8 +60,7 @@ using TDomainClass = const TDomainClassInfo*;
 struct TDomainObjectDeleter {
     void operator()(TDomainObject* AObject) const;
 };
-template <class T = TDomainObject>
-using TDomainObjectPtr = std::unique_ptr<T, TDomainObjectDeleter>;
+template <class T = TDomainObject> using TDomainObjectPtr = std::unique_ptr<T, TDomainObjectDeleter>;
 
 // The signature of free and after-scroll listeners: the object is the sender.
 using TDomainNotifyEvent = void(TDomainObject*);
@@ -472,9 +471,8 @@ private:
 
 template <class T> TDomainClassInfo TDomainClassInfo::Make(const char* AClassName, TDomainClass AParent)
 {
-    TClassFunctions functions{&T::ClassGetTableNameWithoutPrefix, &T::ClassGetTableName,
-                              &T::ClassGetActualTableName,        &T::ClassGetPhysicalTableName,
-                              &T::ClassGetKeyFieldName,           &T::ClassGetNameFieldName};
+    TClassFunctions functions{&T::ClassGetTableNameWithoutPrefix, &T::ClassGetTableName,    &T::ClassGetActualTableName,
+                              &T::ClassGetPhysicalTableName,      &T::ClassGetKeyFieldName, &T::ClassGetNameFieldName};
     TNewInstance newInstance = nullptr;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         newInstance = [] { return static_cast<TDomainObject*>(new T()); };
@@ -484,33 +482,36 @@ template <class T> TDomainClassInfo TDomainClassInfo::Make(const char* AClassNam
 // Declares a domain class: its descriptor, DomainClassType and the typed
 // constructors. Place it first in the class; the class needs a public default
 // constructor (only abstract classes have none).
-#define QV_DOMAIN_CLASS(AClass, AParent)                                                                          \
-public:                                                                                                             \
-    using TInherited = AParent;                                                                                     \
-    static TDomainClass ClassType()                                                                                 \
-    {                                                                                                               \
-        static const TDomainClassInfo info = TDomainClassInfo::Make<AClass>(#AClass, AParent::ClassType());         \
-        return &info;                                                                                               \
-    }                                                                                                               \
-    TDomainClass DomainClassType() const override { return ClassType(); }                                          \
-    static TDomainObjectPtr<AClass> Create(int32_t AKey, bool AOnline)                                              \
-    {                                                                                                               \
-        return TDomainObjectPtr<AClass>(static_cast<AClass*>(ClassType()->Create(AKey, AOnline).release()));        \
-    }                                                                                                               \
-    static TDomainObjectPtr<AClass> Create(TDomainObject* ASource, bool AOnline)                                    \
-    {                                                                                                               \
-        return TDomainObjectPtr<AClass>(static_cast<AClass*>(ClassType()->Create(ASource, AOnline).release()));     \
-    }                                                                                                               \
-    static TDomainObjectPtr<AClass> Create(const IDataSetSourcePtr& ADataHolder, bool AOwnsDataHolder, bool AOnline, \
-                                           bool ADecodeDataHolder, bool AReadOnly)                                  \
-    {                                                                                                               \
-        return TDomainObjectPtr<AClass>(static_cast<AClass*>(                                                       \
-            ClassType()->Create(ADataHolder, AOwnsDataHolder, AOnline, ADecodeDataHolder, AReadOnly).release()));   \
-    }                                                                                                               \
-    static TDomainObjectPtr<AClass> Create(const IDataSetSourcePtr& ADataHolder, int32_t AOriginalKey)              \
-    {                                                                                                               \
-        return TDomainObjectPtr<AClass>(                                                                            \
-            static_cast<AClass*>(ClassType()->Create(ADataHolder, AOriginalKey).release()));                        \
-    }                                                                                                               \
-                                                                                                                    \
+#define QV_DOMAIN_CLASS(AClass, AParent)                                                                               \
+public:                                                                                                                \
+    using TInherited = AParent;                                                                                        \
+    static TDomainClass ClassType()                                                                                    \
+    {                                                                                                                  \
+        static const TDomainClassInfo info = TDomainClassInfo::Make<AClass>(#AClass, AParent::ClassType());            \
+        return &info;                                                                                                  \
+    }                                                                                                                  \
+    TDomainClass DomainClassType() const override                                                                      \
+    {                                                                                                                  \
+        return ClassType();                                                                                            \
+    }                                                                                                                  \
+    static TDomainObjectPtr<AClass> Create(int32_t AKey, bool AOnline)                                                 \
+    {                                                                                                                  \
+        return TDomainObjectPtr<AClass>(static_cast<AClass*>(ClassType()->Create(AKey, AOnline).release()));           \
+    }                                                                                                                  \
+    static TDomainObjectPtr<AClass> Create(TDomainObject* ASource, bool AOnline)                                       \
+    {                                                                                                                  \
+        return TDomainObjectPtr<AClass>(static_cast<AClass*>(ClassType()->Create(ASource, AOnline).release()));        \
+    }                                                                                                                  \
+    static TDomainObjectPtr<AClass> Create(const IDataSetSourcePtr& ADataHolder, bool AOwnsDataHolder, bool AOnline,   \
+                                           bool ADecodeDataHolder, bool AReadOnly)                                     \
+    {                                                                                                                  \
+        return TDomainObjectPtr<AClass>(static_cast<AClass*>(                                                          \
+            ClassType()->Create(ADataHolder, AOwnsDataHolder, AOnline, ADecodeDataHolder, AReadOnly).release()));      \
+    }                                                                                                                  \
+    static TDomainObjectPtr<AClass> Create(const IDataSetSourcePtr& ADataHolder, int32_t AOriginalKey)                 \
+    {                                                                                                                  \
+        return TDomainObjectPtr<AClass>(                                                                               \
+            static_cast<AClass*>(ClassType()->Create(ADataHolder, AOriginalKey).release()));                           \
+    }                                                                                                                  \
+                                                                                                                       \
 private:

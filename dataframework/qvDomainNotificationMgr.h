@@ -37,8 +37,7 @@ class TqvConnectionBase;
 class IDomainObserverEx {
 public:
     virtual ~IDomainObserverEx() = default;
-    virtual void DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys,
-                                    bool ANewDeletedFlag) = 0;
+    virtual void DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys, bool ANewDeletedFlag) = 0;
     virtual void RecordDeleted(TDomainClass ADomainClass, const TIntegerDynArray& AKeys) = 0;
 };
 

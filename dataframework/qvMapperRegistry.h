@@ -39,15 +39,15 @@ using TDataMapperClass = const TDataMapperClassInfo*;
 
 // Declares a mapper class: its descriptor ClassType(). The class needs a public
 // default constructor.
-#define QV_DATA_MAPPER_CLASS(AClass)                                                                               \
-public:                                                                                                             \
-    static TDataMapperClass ClassType()                                                                             \
-    {                                                                                                               \
-        static const TDataMapperClassInfo info(QStringLiteral(#AClass),                                             \
-                                               []() -> TDataMapper* { return new AClass(); });                      \
-        return &info;                                                                                               \
-    }                                                                                                               \
-                                                                                                                    \
+#define QV_DATA_MAPPER_CLASS(AClass)                                                                                   \
+public:                                                                                                                \
+    static TDataMapperClass ClassType()                                                                                \
+    {                                                                                                                  \
+        static const TDataMapperClassInfo info(QStringLiteral(#AClass),                                                \
+                                               []() -> TDataMapper* { return new AClass(); });                         \
+        return &info;                                                                                                  \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 class TMapperRegistry {

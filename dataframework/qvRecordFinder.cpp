@@ -20,7 +20,8 @@ QString TRecordFinder::BuildCondition(const QString& AFieldNames, const QVariant
     else if (AValues.typeId() == QMetaType::QVariantList || AValues.typeId() == QMetaType::QStringList)
         values = AValues.toList(); // (a text would convert to its characters)
     if (values.size() != names.size())
-        throw EArgumentException(QStringLiteral("%1 values given for the fields %2").arg(values.size()).arg(AFieldNames));
+        throw EArgumentException(
+            QStringLiteral("%1 values given for the fields %2").arg(values.size()).arg(AFieldNames));
 
     QStringList conditions;
     for (qsizetype i = 0; i < names.size(); ++i) {

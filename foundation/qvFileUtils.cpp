@@ -259,8 +259,8 @@ QString TFileUtils::GetTempFileName()
     QTemporaryFile file(GetTempPath() + QStringLiteral("QVTXXXXXX.tmp"));
     file.setAutoRemove(false);
     if (!file.open())
-        throw EInOutError(Format(QStringLiteral("Cannot create a temporary file in \"%s\". %s"), GetTempPath(),
-                                 file.errorString()));
+        throw EInOutError(
+            Format(QStringLiteral("Cannot create a temporary file in \"%s\". %s"), GetTempPath(), file.errorString()));
     return file.fileName();
 }
 
@@ -333,8 +333,8 @@ bool TFileUtils::WaitForReadFile(const QString& AFileName)
         const TRetryPrompt& prompt = RetryPrompt();
         if (!prompt)
             return false;
-        const QString message = Format(TqvRSStore::Sole()->CloseOtherProgramBeforeOpenFileFmt(),
-                                       QFileInfo(AFileName).fileName());
+        const QString message =
+            Format(TqvRSStore::Sole()->CloseOtherProgramBeforeOpenFileFmt(), QFileInfo(AFileName).fileName());
         if (!prompt(message))
             return false;
     }
@@ -546,10 +546,10 @@ bool TFileUtils::IsRemovableBlockDevice(const QString& ADevice, const QString& A
 
 bool TFileUtils::IsRemoteFileSystemType(const QByteArray& AType)
 {
-    static const QSet<QByteArray> remote = {
-        "nfs",  "nfs4",       "cifs",  "smb3",      "smbfs",     "ncpfs",       "afs",           "coda",
-        "ceph", "glusterfs",  "lustre", "davfs",    "fuse.sshfs", "sshfs",      "fuse.glusterfs", "fuse.rclone",
-        "fuse.s3fs", "fuse.davfs2", "fuse.gcsfuse"};
+    static const QSet<QByteArray> remote = {"nfs",         "nfs4",      "cifs",        "smb3",        "smbfs",
+                                            "ncpfs",       "afs",       "coda",        "ceph",        "glusterfs",
+                                            "lustre",      "davfs",     "fuse.sshfs",  "sshfs",       "fuse.glusterfs",
+                                            "fuse.rclone", "fuse.s3fs", "fuse.davfs2", "fuse.gcsfuse"};
     return remote.contains(AType.toLower());
 }
 
@@ -679,8 +679,8 @@ void TFileUtils::SetOpenRetryDelay(int AMilliseconds)
 void TFileUtils::FlushFileBuffers(QFile& AStream)
 {
     if (!AStream.flush() || ::fsync(AStream.handle()) != 0)
-        throw EInOutError(Format(QStringLiteral("Cannot write file \"%s\". %s"), AStream.fileName(),
-                                 qt_error_string(errno)));
+        throw EInOutError(
+            Format(QStringLiteral("Cannot write file \"%s\". %s"), AStream.fileName(), qt_error_string(errno)));
 }
 
 bool TFileUtils::SelectComputer(const QString& /*ACaption*/, QString& /*AComputer*/)
@@ -705,10 +705,10 @@ int32_t TFileUtils::GetFileCreationTime(const QString& AFileName)
     const QTime clock = time.time();
     if (date.year() < 1980 || date.year() > 2107)
         return -1;
-    const uint32_t dosDate = (static_cast<uint32_t>(date.year() - 1980) << 9) | (static_cast<uint32_t>(date.month()) << 5) |
-                             static_cast<uint32_t>(date.day());
-    const uint32_t dosTime = (static_cast<uint32_t>(clock.hour()) << 11) | (static_cast<uint32_t>(clock.minute()) << 5) |
-                             static_cast<uint32_t>(clock.second() / 2);
+    const uint32_t dosDate = (static_cast<uint32_t>(date.year() - 1980) << 9) |
+                             (static_cast<uint32_t>(date.month()) << 5) | static_cast<uint32_t>(date.day());
+    const uint32_t dosTime = (static_cast<uint32_t>(clock.hour()) << 11) |
+                             (static_cast<uint32_t>(clock.minute()) << 5) | static_cast<uint32_t>(clock.second() / 2);
     return static_cast<int32_t>((dosDate << 16) | dosTime);
 }
 

@@ -22,10 +22,10 @@
 // How CreateFileStream opens a file. A stream that writes holds an exclusive
 // lock on the file while it is open; a reading stream holds a shared one.
 enum class TFileStreamMode {
-    fmCreate,        // created, or emptied when it exists; read and write
-    fmOpenRead,      // an existing file, read only
-    fmOpenWrite,     // an existing file, write only
-    fmOpenReadWrite  // an existing file, read and write
+    fmCreate,       // created, or emptied when it exists; read and write
+    fmOpenRead,     // an existing file, read only
+    fmOpenWrite,    // an existing file, write only
+    fmOpenReadWrite // an existing file, read and write
 };
 
 class TFileUtils {

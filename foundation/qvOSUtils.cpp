@@ -22,8 +22,9 @@ constexpr int SystemctlTimeoutMs = 10000;
 bool IsThisComputer(const QString& AComputer)
 {
     const QString name = AComputer.trimmed();
-    return name.isEmpty() || name == QLatin1String(".") || name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           name == QLatin1String("127.0.0.1") || name.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
+    return name.isEmpty() || name == QLatin1String(".") ||
+           name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || name == QLatin1String("127.0.0.1") ||
+           name.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
 }
 
 // A unit name as systemd writes them; never one that systemctl could take

@@ -156,8 +156,7 @@ QString LinkFolder(TShellLinkKind AKind)
         // No quick-launch bar on the Linux desktops: not supported.
         return QString();
     case TShellLinkKind::slkStartup:
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-               QStringLiteral("/autostart");
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
     }
     return QString();
 }
@@ -206,8 +205,8 @@ bool MakeAssociation(const QString& AExtension, const QString& AProgramFile, TAs
     const QString id = IdentifierOf(program).toLower() + QLatin1Char('-') + AExtension.mid(1).toLower();
     AAssociation.MimeType = QStringLiteral("application/x-") + id;
     AAssociation.PackageFile = dataHome + QStringLiteral("/mime/packages/") + id + QStringLiteral(".xml");
-    AAssociation.EntryFile = applications + QLatin1Char('/') + IdentifierOf(program + QStringLiteral("File")) +
-                             QStringLiteral(".desktop");
+    AAssociation.EntryFile =
+        applications + QLatin1Char('/') + IdentifierOf(program + QStringLiteral("File")) + QStringLiteral(".desktop");
     AAssociation.ProgramFile = TFileUtils::GetFullPathFileName(AProgramFile);
     AAssociation.ProgramName = program;
     return true;

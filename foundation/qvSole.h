@@ -29,8 +29,7 @@ public:
     static void FreeAll();
 };
 
-template <class T>
-class TSoleHolder {
+template <class T> class TSoleHolder {
 public:
     using TFactory = std::function<T*()>;
 
@@ -112,15 +111,7 @@ class TNoRefInterfacedObject {
 public:
     virtual ~TNoRefInterfacedObject() = default;
 
-    template <class I>
-    I* QueryInterface()
-    {
-        return dynamic_cast<I*>(this);
-    }
+    template <class I> I* QueryInterface() { return dynamic_cast<I*>(this); }
 
-    template <class I>
-    bool Supports() const
-    {
-        return dynamic_cast<const I*>(this) != nullptr;
-    }
+    template <class I> bool Supports() const { return dynamic_cast<const I*>(this) != nullptr; }
 };

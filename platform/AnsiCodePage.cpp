@@ -184,7 +184,8 @@ QByteArray TAnsiCodePage::Encode(const QString& AText)
         }
         *out++ = '?';
         --outLeft;
-        char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
+        char16_t unit =
+            static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
         size_t skip = (QChar::isHighSurrogate(unit) && inLeft >= 4) ? 4 : 2;
         in += skip;
         inLeft -= skip;

@@ -337,9 +337,9 @@ private:
     // its cells) until it holds BlockRows rows, so that a set of a few rows
     // stays small. Scans read only the columns they need.
     size_t FColumnCount = 0;
-    size_t FStride = 0;   // rows per block: BlockRows once the first block is full
+    size_t FStride = 0;        // rows per block: BlockRows once the first block is full
     unsigned FStrideShift = 0; // FStride == 1 << FStrideShift
-    size_t FCapacity = 0; // rows the blocks hold
+    size_t FCapacity = 0;      // rows the blocks hold
     std::vector<std::unique_ptr<QVariant[]>> FBlocks;
     std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
     uint64_t FNextSerial = 0;       // serials taken from the process-wide counter in batches

@@ -56,8 +56,8 @@ bool TryEncodeTime(int AHour, int AMin, int ASec, int AMSec, TDateTime& ATime)
     if (AHour < 0 || AHour >= HoursPerDay || AMin < 0 || AMin >= MinsPerHour || ASec < 0 || ASec >= SecsPerMin ||
         AMSec < 0 || AMSec >= MSecsPerSec)
         return false;
-    ATime = (((AHour * MinsPerHour + AMin) * SecsPerMin + ASec) * static_cast<double>(MSecsPerSec) + AMSec) /
-            MSecsPerDay;
+    ATime =
+        (((AHour * MinsPerHour + AMin) * SecsPerMin + ASec) * static_cast<double>(MSecsPerSec) + AMSec) / MSecsPerDay;
     return true;
 }
 

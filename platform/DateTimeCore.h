@@ -34,8 +34,8 @@ TDateTime ComposeDateTime(TDateTime ADate, TDateTime ATime);
 
 void DecodeDate(TDateTime ADateTime, int& AYear, int& AMonth, int& ADay);
 void DecodeTime(TDateTime ADateTime, int& AHour, int& AMin, int& ASec, int& AMSec);
-void DecodeDateTime(TDateTime ADateTime, int& AYear, int& AMonth, int& ADay, int& AHour, int& AMin,
-                    int& ASec, int& AMSec);
+void DecodeDateTime(TDateTime ADateTime, int& AYear, int& AMonth, int& ADay, int& AHour, int& AMin, int& ASec,
+                    int& AMSec);
 // ISO day of the week: 1 Monday ... 7 Sunday.
 int DayOfTheWeek(TDateTime ADateTime);
 bool IsLeapYear(int AYear);

@@ -239,9 +239,9 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
                 piece = FixedText(v, precision < 0 ? 2 : precision, ASettings.DecimalSeparator, true,
                                   ASettings.ThousandSeparator);
             else
-                piece = ASettings.CurrencyString +
-                        FixedText(v, precision < 0 ? ASettings.CurrencyDecimals : precision,
-                                  ASettings.DecimalSeparator, true, ASettings.ThousandSeparator);
+                piece =
+                    ASettings.CurrencyString + FixedText(v, precision < 0 ? ASettings.CurrencyDecimals : precision,
+                                                         ASettings.DecimalSeparator, true, ASettings.ThousandSeparator);
             break;
         }
         case 's': {

@@ -14,11 +14,9 @@
 // chooses the argument ("%1:s"), and the following specs continue after it.
 // A spec that finds no argument or an argument of the wrong kind raises
 // EConvertError naming the format text.
-QString FormatV(const QString& AFormat, const QVariantList& AArgs,
-                const TFormatSettings& ASettings = FormatSettings());
+QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormatSettings& ASettings = FormatSettings());
 
-template <typename... TArgs>
-QString Format(const QString& AFormat, TArgs&&... AArgs)
+template <typename... TArgs> QString Format(const QString& AFormat, TArgs&&... AArgs)
 {
     return FormatV(AFormat, QVariantList{QVariant::fromValue(std::forward<TArgs>(AArgs))...});
 }

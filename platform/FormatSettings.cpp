@@ -51,9 +51,15 @@ QString TFormatSettings::FromQtPattern(const QString& APattern)
             continue;
         }
         switch (c.unicode()) {
-        case 'M': result += QLatin1Char('m'); break;
-        case 'm': result += QLatin1Char('n'); break;
-        case 'H': result += QLatin1Char('h'); break;
+        case 'M':
+            result += QLatin1Char('m');
+            break;
+        case 'm':
+            result += QLatin1Char('n');
+            break;
+        case 'H':
+            result += QLatin1Char('h');
+            break;
         case 'a':
         case 'A':
             // "ap", "AP", "a", "A": the locale's AM/PM marker.
@@ -61,8 +67,11 @@ QString TFormatSettings::FromQtPattern(const QString& APattern)
                 ++i;
             result += QStringLiteral("ampm");
             break;
-        case 't': break; // time zone: the design has none
-        default: result += c; break;
+        case 't':
+            break; // time zone: the design has none
+        default:
+            result += c;
+            break;
         }
     }
     return result.trimmed();

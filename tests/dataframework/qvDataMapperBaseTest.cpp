@@ -122,7 +122,9 @@ TEST_F(DataMapperTest, AFailingSaveCommitsNothingNotifiesNobodyAndKeepsTheUsersR
          [](TTestItem*) { TMemMapper::OnDoSave = [](QString&, TDataMapper::TProc&) { throw Exception("boom"); }; }},
         {"procedure before commit fails",
          [](TTestItem*) {
-             TMemMapper::OnDoSave = [](QString&, TDataMapper::TProc& AProc) { AProc = [] { throw Exception("boom"); }; };
+             TMemMapper::OnDoSave = [](QString&, TDataMapper::TProc& AProc) {
+                 AProc = [] { throw Exception("boom"); };
+             };
          }},
         {"commit fails", [](TTestItem*) { TMemStore::Instance().FailNextCommit = true; }},
     };

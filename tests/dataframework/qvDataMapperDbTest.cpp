@@ -150,8 +150,7 @@ TEST_F(DomainDbTest, ANewObjectInsertsOneRowWithTheGeneratorsKey)
                   (QList<QVariantList>{{item->Name(), 1}}));
         EXPECT_EQ(FRecorder.Heard.last(), QStringLiteral("Inserted %1").arg(key));
     }
-    EXPECT_EQ(Committed(QStringLiteral("SELECT C_ID FROM T_DbItem ORDER BY C_ID")),
-              (QList<QVariantList>{{11}, {12}}));
+    EXPECT_EQ(Committed(QStringLiteral("SELECT C_ID FROM T_DbItem ORDER BY C_ID")), (QList<QVariantList>{{11}, {12}}));
     EXPECT_EQ(TGeneratorKeyGenerator::Calls, 2);
 }
 
@@ -232,7 +231,8 @@ TEST_F(DomainDbTest, AFailingSaveLeavesNothingCommittedAndNoNotification)
     EXPECT_THROW(item->Save(), Exception);
     TDbMapper::OnDoSave = nullptr;
     item->Save();
-    EXPECT_EQ(Committed(QStringLiteral("SELECT C_Name FROM T_DbItem")), (QList<QVariantList>{{QStringLiteral("typed")}}));
+    EXPECT_EQ(Committed(QStringLiteral("SELECT C_Name FROM T_DbItem")),
+              (QList<QVariantList>{{QStringLiteral("typed")}}));
 }
 
 TEST_F(DomainDbTest, SavingARecordThatAnotherUserDeletedRaises)
@@ -260,9 +260,8 @@ TEST_F(DomainDbTest, ASharedHolderObjectReadsItsOwnRowAfterTheCursorMoved)
     Exec(QStringLiteral("INSERT INTO T_DbItem (C_ID, C_Name) VALUES (1, 'one')"));
     Exec(QStringLiteral("INSERT INTO T_DbItem (C_ID, C_Name) VALUES (2, 'two')"));
     Exec(QStringLiteral("INSERT INTO T_DbItem (C_ID, C_Name) VALUES (3, 'three')"));
-    IDataSetSourcePtr grid = TDataGateway::FindAll(FConn.get(), QStringLiteral("T_DbItem"),
-                                                   TqvDataSetType::dstOffline, QStringLiteral("*"),
-                                                   QStringLiteral("C_ID"));
+    IDataSetSourcePtr grid = TDataGateway::FindAll(FConn.get(), QStringLiteral("T_DbItem"), TqvDataSetType::dstOffline,
+                                                   QStringLiteral("*"), QStringLiteral("C_ID"));
     auto item = TDbItem::Create(grid, 2);
     grid->Last();
     EXPECT_EQ(item->Name(), QStringLiteral("two"));
@@ -318,8 +317,9 @@ TEST_F(DomainDbTest, GatewayStatements)
     TqvConnectionBase* conn = FConn.get();
     EXPECT_EQ(TDataGateway::FindAllSQL(QStringLiteral("T_A"), QStringLiteral("*"), QString()),
               QStringLiteral("SELECT * FROM T_A "));
-    EXPECT_EQ(TDataGateway::FindByWhereSQL(QStringLiteral("T_A"), QString(), QStringLiteral("*"), QStringLiteral("C_X")),
-              QStringLiteral("SELECT * FROM T_A  ORDER BY C_X"));
+    EXPECT_EQ(
+        TDataGateway::FindByWhereSQL(QStringLiteral("T_A"), QString(), QStringLiteral("*"), QStringLiteral("C_X")),
+        QStringLiteral("SELECT * FROM T_A  ORDER BY C_X"));
     EXPECT_EQ(TDataGateway::FindByWhereSQL(QStringLiteral("T_A"), QString(), QStringLiteral("*"), QString()),
               QStringLiteral("SELECT * FROM T_A  "));
     EXPECT_EQ(TDataGateway::FindByWhereSQL(QStringLiteral("T_A"), QStringLiteral("C_X = 1"), QStringLiteral("C_ID"),
@@ -332,9 +332,9 @@ TEST_F(DomainDbTest, GatewayStatements)
               QStringLiteral("SELECT * FROM T_A WHERE C_ID IN (3,1,2)"));
     EXPECT_EQ(TDataGateway::FindByKeysSQL(conn, QStringLiteral("T_A"), QStringLiteral("C_ID"), {}, QStringLiteral("*")),
               QStringLiteral("SELECT * FROM T_A WHERE 1<>1"));
-    EXPECT_EQ(TDataGateway::ExistsByWhereSQL(conn, QStringLiteral("T_A"), QStringLiteral("C_X = 1"),
-                                             QStringLiteral("*")),
-              QStringLiteral("SELECT FIRST 1 * FROM T_A WHERE C_X = 1"));
+    EXPECT_EQ(
+        TDataGateway::ExistsByWhereSQL(conn, QStringLiteral("T_A"), QStringLiteral("C_X = 1"), QStringLiteral("*")),
+        QStringLiteral("SELECT FIRST 1 * FROM T_A WHERE C_X = 1"));
 }
 
 TEST_F(DomainDbTest, GatewayQueries)
@@ -354,22 +354,22 @@ TEST_F(DomainDbTest, GatewayQueries)
     EXPECT_EQ(keysOf(TDataGateway::FindAll(conn, table, TqvDataSetType::dstReader, QStringLiteral("*"),
                                            QStringLiteral("C_ID DESC"))),
               (QList<int>{4, 3, 2, 1}));
-    QList<int> found = keysOf(TDataGateway::FindByKeys(conn, table, QStringLiteral("C_ID"), {3, 1},
-                                                       TqvDataSetType::dstOffline));
+    QList<int> found =
+        keysOf(TDataGateway::FindByKeys(conn, table, QStringLiteral("C_ID"), {3, 1}, TqvDataSetType::dstOffline));
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (QList<int>{1, 3}));
-    EXPECT_TRUE(keysOf(TDataGateway::FindByKeys(conn, table, QStringLiteral("C_ID"), {}, TqvDataSetType::dstReader))
-                    .isEmpty());
+    EXPECT_TRUE(
+        keysOf(TDataGateway::FindByKeys(conn, table, QStringLiteral("C_ID"), {}, TqvDataSetType::dstReader)).isEmpty());
     // More keys than one IN list takes.
     TIntegerDynArray many;
     for (int i = 0; i < 4000; ++i)
         many << i;
-    EXPECT_EQ(keysOf(TDataGateway::FindByKeys(conn, table, QStringLiteral("C_ID"), many, TqvDataSetType::dstReader))
-                  .size(),
-              4);
-    EXPECT_EQ(keysOf(TDataGateway::FindByFieldValue(conn, table, QStringLiteral("C_Count"), 2,
-                                                    TqvDataSetType::dstReader)),
-              QList<int>{2});
+    EXPECT_EQ(
+        keysOf(TDataGateway::FindByKeys(conn, table, QStringLiteral("C_ID"), many, TqvDataSetType::dstReader)).size(),
+        4);
+    EXPECT_EQ(
+        keysOf(TDataGateway::FindByFieldValue(conn, table, QStringLiteral("C_Count"), 2, TqvDataSetType::dstReader)),
+        QList<int>{2});
     EXPECT_EQ(keysOf(TDataGateway::FindByFieldValue(conn, table, QStringLiteral("C_Name"), QStringLiteral("O'Neil"),
                                                     TqvDataSetType::dstReader)),
               QList<int>{4});
@@ -379,15 +379,16 @@ TEST_F(DomainDbTest, GatewayQueries)
     EXPECT_FALSE(TDataGateway::ExistsByWhere(conn, table, QStringLiteral("C_Count > 3")));
     EXPECT_EQ(TDataGateway::GetFieldValue(conn, table, QStringLiteral("C_ID"), 2, QStringLiteral("C_Name")),
               QVariant(QStringLiteral("n2")));
-    EXPECT_TRUE(TDataGateway::GetFieldValue(conn, table, QStringLiteral("C_ID"), 99, QStringLiteral("C_Name")).isNull());
+    EXPECT_TRUE(
+        TDataGateway::GetFieldValue(conn, table, QStringLiteral("C_ID"), 99, QStringLiteral("C_Name")).isNull());
 }
 
 TEST_F(DomainDbTest, RecordFinderConditions)
 {
     TRecordFinder finder(FConn.get(), QStringLiteral("T_DbItem"), QStringLiteral("C_ID"));
-    EXPECT_EQ(finder.BuildCondition(QStringLiteral("C_Name;C_Count"), QVariantList{QStringLiteral("O'Neil"), 3},
-                                    nullptr, 5),
-              QStringLiteral("(C_Name='O''Neil') AND (C_Count=3) AND (C_ID<>5)"));
+    EXPECT_EQ(
+        finder.BuildCondition(QStringLiteral("C_Name;C_Count"), QVariantList{QStringLiteral("O'Neil"), 3}, nullptr, 5),
+        QStringLiteral("(C_Name='O''Neil') AND (C_Count=3) AND (C_ID<>5)"));
     EXPECT_EQ(finder.BuildCondition(QStringLiteral("C_Name"), QVariant(), nullptr, NullID),
               QStringLiteral("(C_Name IS NULL)"));
     EXPECT_THROW(finder.BuildCondition(QStringLiteral("C_Name;C_Count"), QStringLiteral("one value"), nullptr, NullID),

@@ -51,12 +51,12 @@ public:
         TableDefs().Add(table);
         auto* id = new TqvFieldDef(QStringLiteral("C_ID"), QStringLiteral("ID"), TFieldType::ftInteger, true, 0);
         auto* name = new TqvFieldDef(QStringLiteral("C_Name"), QStringLiteral("Name"), TFieldType::ftString, true, 10);
-        auto* nick = new TqvFieldDef(QStringLiteral("C_Nick"), QStringLiteral("Nick"), TFieldType::ftWideString,
-                                     false, 10);
-        auto* first = new TqvFieldDef(QStringLiteral("C_First"), QStringLiteral("First name"),
-                                      TFieldType::ftString, false, 0);
-        auto* last = new TqvFieldDef(QStringLiteral("C_Last"), QStringLiteral("Last name"), TFieldType::ftString,
-                                     false, 0);
+        auto* nick =
+            new TqvFieldDef(QStringLiteral("C_Nick"), QStringLiteral("Nick"), TFieldType::ftWideString, false, 10);
+        auto* first =
+            new TqvFieldDef(QStringLiteral("C_First"), QStringLiteral("First name"), TFieldType::ftString, false, 0);
+        auto* last =
+            new TqvFieldDef(QStringLiteral("C_Last"), QStringLiteral("Last name"), TFieldType::ftString, false, 0);
         table->FieldDefs().Add(id);
         table->FieldDefs().Add(name);
         table->FieldDefs().Add(nick);
@@ -138,11 +138,9 @@ TEST_F(DataSchemaTest, RequiredRule)
         bool Fails;
     };
     const QList<TCase> cases = {
-        {QStringLiteral(" "), false},  // a text of blanks is not empty
-        {QStringLiteral("x"), false},
-        {QString(), true},             // the empty text
-        {QStringLiteral(""), true},
-        {QVariant(), true},            // Null
+        {QStringLiteral(" "), false},                     // a text of blanks is not empty
+        {QStringLiteral("x"), false}, {QString(), true},  // the empty text
+        {QStringLiteral(""), true},   {QVariant(), true}, // Null
     };
     for (const TCase& c : cases) {
         Record.Values[QStringLiteral("C_Name")] = c.Value;
@@ -157,7 +155,11 @@ TEST_F(DataSchemaTest, RequiredRule)
     }
 
     // A message of the definition's own replaces the library's.
-    TqvDataSchema::Sole()->TableDefs().Find(QStringLiteral("T_Contact"))->FieldDefs().Find(QStringLiteral("c_name"))
+    TqvDataSchema::Sole()
+        ->TableDefs()
+        .Find(QStringLiteral("T_Contact"))
+        ->FieldDefs()
+        .Find(QStringLiteral("c_name"))
         ->SetCannotBeNullErrMsg(QStringLiteral("Please give %0:s."));
     EXPECT_EQ(CheckMessage(), QStringLiteral("Please give Name."));
 }

@@ -274,8 +274,8 @@ TEST_F(DomainObjectTest, ValueChangedListenersMatchTheFieldsOwnSpelling)
 
 TEST_F(DomainObjectTest, ObjectWithAnOriginalKeyReadsItsOwnRowAfterTheCursorMoved)
 {
-    IDataSetSourcePtr grid = MakeGridHolder({{1, QStringLiteral("one")}, {2, QStringLiteral("two")},
-                                             {3, QStringLiteral("three")}});
+    IDataSetSourcePtr grid =
+        MakeGridHolder({{1, QStringLiteral("one")}, {2, QStringLiteral("two")}, {3, QStringLiteral("three")}});
     grid->DataSet()->Next(); // on row 2
     auto item = TTestItem::Create(grid, 2);
     EXPECT_FALSE(item->OwnsDataHolder());
@@ -385,9 +385,9 @@ TEST_F(DomainObjectTest, CloneKeepsTheSourcesValues)
     EXPECT_TRUE(copy->OwnsDataHolder());
     EXPECT_NE(copy->DataHolder(), stored->DataHolder());
     EXPECT_EQ(copy->Key(), 8);
-    EXPECT_EQ(copy->Name(), QStringLiteral("edited"));     // changed in the source
+    EXPECT_EQ(copy->Name(), QStringLiteral("edited"));      // changed in the source
     EXPECT_EQ(copy->Note(), QStringLiteral("stored note")); // as stored
-    EXPECT_EQ(copy->Count(), 9);                           // the stored row as it is now
+    EXPECT_EQ(copy->Count(), 9);                            // the stored row as it is now
     EXPECT_EQ(copy->CopyOtherInfoCount, 1);
     EXPECT_FALSE(copy->Modified());
 

@@ -141,7 +141,8 @@ TEST_F(NotificationTest, ObserversThatRaiseDoNotStopThePassNorFailTheSave)
     auto item = TTestItem::Create(Env.AddItem(9, QStringLiteral("nine")), false);
     item->SetName(QStringLiteral("saved"));
     EXPECT_NO_THROW(item->Save());
-    EXPECT_EQ(Log, (QStringList{QStringLiteral("A Updated"), QStringLiteral("B Updated"), QStringLiteral("C Updated")}));
+    EXPECT_EQ(Log,
+              (QStringList{QStringLiteral("A Updated"), QStringLiteral("B Updated"), QStringLiteral("C Updated")}));
     EXPECT_EQ(Env.Errors, (QStringList{QStringLiteral("A failed"), QStringLiteral("B failed")}));
     EXPECT_EQ(TMemStore::Instance().Value(QStringLiteral("T_TestItem"), 9, QStringLiteral("C_Name")),
               QVariant(QStringLiteral("saved")));
@@ -161,7 +162,8 @@ TEST_F(NotificationTest, ObserversThatUnregisterDuringThePass)
     // The first unregisters itself: the second is still called.
     A.Reaction = [this](TDomainObject*) { Mgr()->RemoveUpdateNotification(&A, TTestItem::ClassType()); };
     SaveStored();
-    EXPECT_EQ(Log, (QStringList{QStringLiteral("A Updated"), QStringLiteral("B Updated"), QStringLiteral("C Updated")}));
+    EXPECT_EQ(Log,
+              (QStringList{QStringLiteral("A Updated"), QStringLiteral("B Updated"), QStringLiteral("C Updated")}));
 
     // An observer unregistered by an earlier one is not called; one registered
     // during the pass is called from the next pass on.

@@ -280,7 +280,9 @@ TEST(TFileUtils, TextFilesByteForByte)
 
     const QString utf16 = dir.FilePath("utf16.txt");
     TFileUtils::WriteUnicodeFile(utf16, QStringLiteral("aé"));
-    EXPECT_EQ(ReadWholeFile(utf16), QByteArray("\xFF\xFE" "a\0\xE9\0\r\0\n\0", 10));
+    EXPECT_EQ(ReadWholeFile(utf16), QByteArray("\xFF\xFE"
+                                               "a\0\xE9\0\r\0\n\0",
+                                               10));
     EXPECT_TRUE(TFileUtils::IsUnicodeFile(utf16));
     EXPECT_EQ(TFileUtils::ReadTextFile(utf16), QStringLiteral("aé\r\n"));
 
@@ -442,8 +444,8 @@ TEST(TFileUtils, RemovableDevicesFromTheKernelsBlockList)
         const char* Device;
         bool Removable;
     } cases[] = {
-        {"sdb", true}, {"sdb1", true}, {"/nonexistent-dev/sdb1", true}, {"vda", false},
-        {"tmpfs", false}, {"", false}, {"..", false},
+        {"sdb", true}, {"sdb1", true}, {"/nonexistent-dev/sdb1", true}, {"vda", false}, {"tmpfs", false},
+        {"", false},   {"..", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TFileUtils::IsRemovableBlockDevice(QString::fromUtf8(c.Device), sys.Path()), c.Removable) << c.Device;

@@ -48,8 +48,9 @@ private:
         const QByteArray path = request.split(' ').value(1);
         QByteArray answer;
         if (path == "/text") {
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                     QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody;
+            answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(FBody.size()) +
+                "\r\nConnection: close\r\n\r\n" + FBody;
         } else if (path == "/broken") {
             answer = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n0123456789";
         } else if (path == "/moved") {
@@ -169,9 +170,7 @@ TEST(TInternetUtils, TextHelpers)
 
 TEST(TNetworkUtils, UnusedPortSearch)
 {
-    const auto inUseFrom = [](int AFrom, int ATo) {
-        return [=](int APort) { return APort >= AFrom && APort <= ATo; };
-    };
+    const auto inUseFrom = [](int AFrom, int ATo) { return [=](int APort) { return APort >= AFrom && APort <= ATo; }; };
     EXPECT_EQ(FindUnusedPort(3050, inUseFrom(0, 0)), 3050);
     EXPECT_EQ(FindUnusedPort(3050, inUseFrom(3050, 3099)), 3100);
     // The top of the range is in use: the search turns downward.
@@ -253,12 +252,14 @@ TEST(TNetworkUtils, PublicAddresses)
         const char* Text;
         bool Public;
     } cases[] = {
-        {"172.15.0.1", true},   {"172.16.0.1", false},   {"172.31.255.1", false}, {"172.32.0.1", true},
-        {"localhost", false},   {"8.8.8.8", true},       {" 8.8.8.8 ", true},     {"192.168.0.1", false},
-        {"10.1.2.3", false},    {"127.0.0.1", false},    {"169.254.1.1", false},  {"100.64.0.1", false},
-        {"100.127.0.1", false}, {"100.128.0.1", true},   {"0.1.2.3", false},      {"224.0.0.1", false},
-        {"256.1.1.1", false},   {"1.2.3", false},        {"1a2b3c4", false},      {"1.2.3.4.5", false},
-        {"", false},            {"http://8.8.8.8/", false},
+        {"172.15.0.1", true},       {"172.16.0.1", false},  {"172.31.255.1", false},
+        {"172.32.0.1", true},       {"localhost", false},   {"8.8.8.8", true},
+        {" 8.8.8.8 ", true},        {"192.168.0.1", false}, {"10.1.2.3", false},
+        {"127.0.0.1", false},       {"169.254.1.1", false}, {"100.64.0.1", false},
+        {"100.127.0.1", false},     {"100.128.0.1", true},  {"0.1.2.3", false},
+        {"224.0.0.1", false},       {"256.1.1.1", false},   {"1.2.3", false},
+        {"1a2b3c4", false},         {"1.2.3.4.5", false},   {"", false},
+        {"http://8.8.8.8/", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPublicIPv4Address(QString::fromUtf8(c.Text)), c.Public) << c.Text;

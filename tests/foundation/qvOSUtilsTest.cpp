@@ -54,9 +54,9 @@ TEST(TServiceUtils, StatesComeFromSystemd)
         bool Stopped;
         bool Uninstalled;
     } cases[] = {
-        {"fb-running", true, false, false},  {"fb-reloading", true, false, false}, {"fb-stopped", false, true, false},
-        {"fb-failed", false, true, false},   {"fb-starting", false, false, false}, {"fb-stopping", false, false, false},
-        {"missing", false, false, true},     {"no-systemd", false, false, true},
+        {"fb-running", true, false, false}, {"fb-reloading", true, false, false}, {"fb-stopped", false, true, false},
+        {"fb-failed", false, true, false},  {"fb-starting", false, false, false}, {"fb-stopping", false, false, false},
+        {"missing", false, false, true},    {"no-systemd", false, false, true},
     };
     for (const auto& c : cases) {
         const QString service = QString::fromUtf8(c.Service);

@@ -26,7 +26,10 @@ public:
     virtual ~TBaseService() { ++Destroyed; }
     virtual QString Kind() const { return QStringLiteral("base"); }
     static TBaseService* Sole(bool ACreate = true) { return Holder().Get(ACreate); }
-    static void RegisterSoleClass(std::function<TBaseService*()> AFactory) { Holder().RegisterClass(std::move(AFactory)); }
+    static void RegisterSoleClass(std::function<TBaseService*()> AFactory)
+    {
+        Holder().RegisterClass(std::move(AFactory));
+    }
     static TSoleHolder<TBaseService>& Holder()
     {
         static TSoleHolder<TBaseService> holder;
@@ -78,8 +81,7 @@ std::vector<int>& FreeOrder()
     return order;
 }
 
-template <int N>
-class TOrdered {
+template <int N> class TOrdered {
 public:
     ~TOrdered() { FreeOrder().push_back(N); }
     static TOrdered* Sole(bool ACreate = true) { return Holder().Get(ACreate); }

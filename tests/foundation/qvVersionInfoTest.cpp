@@ -43,8 +43,8 @@ TEST(TqvVersionInfo, TheProgramsOwnFileCarriesTheProductsVersion)
                       .arg(info.ProductReleaseVer())
                       .arg(info.ProductBuildVer()),
                   ProjectVersion);
-        EXPECT_EQ(info.FormattedFileVersion(), TqvUtils::FormatVersion(QV_VERSION_MAJOR, QV_VERSION_MINOR,
-                                                                       QV_VERSION_RELEASE, QV_VERSION_BUILD));
+        EXPECT_EQ(info.FormattedFileVersion(),
+                  TqvUtils::FormatVersion(QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_RELEASE, QV_VERSION_BUILD));
         EXPECT_EQ(info.FormattedProductVersion(), info.FormattedFileVersion());
         EXPECT_EQ(info.GetCustomKeyValue("legalcopyright"), info.Copyright());
         EXPECT_EQ(info.GetCustomKeyValue("PrivateBuild"), "");

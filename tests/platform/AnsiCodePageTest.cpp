@@ -18,7 +18,9 @@ TEST(AnsiCodePage, Windows1252RoundTrip)
     TAnsiCodePage::SetName("WINDOWS-1252");
     const QString text = QStringLiteral("Grüße €5 – “quoted”");
     QByteArray bytes = TAnsiCodePage::Encode(text);
-    EXPECT_EQ(bytes, QByteArray("Gr\xFC\xDF" "e \x80" "5 \x96 \x93quoted\x94"));
+    EXPECT_EQ(bytes, QByteArray("Gr\xFC\xDF"
+                                "e \x80"
+                                "5 \x96 \x93quoted\x94"));
     EXPECT_EQ(TAnsiCodePage::Decode(bytes), text);
 }
 
@@ -35,7 +37,8 @@ TEST(AnsiCodePage, UndefinedBytesMapLikeWindows)
 {
     TCodePageGuard guard;
     TAnsiCodePage::SetName("WINDOWS-1252");
-    EXPECT_EQ(TAnsiCodePage::Decode(QByteArray("a\x81z")), QString(QStringLiteral("a") + QChar(0x81) + QStringLiteral("z")));
+    EXPECT_EQ(TAnsiCodePage::Decode(QByteArray("a\x81z")),
+              QString(QStringLiteral("a") + QChar(0x81) + QStringLiteral("z")));
 }
 
 TEST(AnsiCodePage, DoubleByteCodePages)
@@ -61,8 +64,10 @@ TEST(AnsiCodePage, LanguagesChooseTheirCodePage)
 {
     EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::German), QByteArray("WINDOWS-1252"));
     EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::Russian), QByteArray("WINDOWS-1251"));
-    EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::Chinese, QLocale::SimplifiedChineseScript), QByteArray("CP936"));
-    EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::Chinese, QLocale::TraditionalChineseScript), QByteArray("CP950"));
+    EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::Chinese, QLocale::SimplifiedChineseScript),
+              QByteArray("CP936"));
+    EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::Chinese, QLocale::TraditionalChineseScript),
+              QByteArray("CP950"));
     EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::Polish), QByteArray("WINDOWS-1250"));
 }
 
@@ -72,5 +77,8 @@ TEST(AnsiCodePage, TextFilesByByteOrderMarkThenUtf8ThenCodePage)
     EXPECT_EQ(TAnsiCodePage::DecodeText(QByteArray("\xEF\xBB\xBFK\xC3\xA4se")), QStringLiteral("Käse"));
     EXPECT_EQ(TAnsiCodePage::DecodeText(QByteArray("K\xC3\xA4se")), QStringLiteral("Käse"));
     EXPECT_EQ(TAnsiCodePage::DecodeText(QByteArray("K\xE4se")), QStringLiteral("Käse"));
-    EXPECT_EQ(TAnsiCodePage::DecodeText(QByteArray("\xFF\xFE" "K\0\xE4\0", 6)), QStringLiteral("Kä"));
+    EXPECT_EQ(TAnsiCodePage::DecodeText(QByteArray("\xFF\xFE"
+                                                   "K\0\xE4\0",
+                                                   6)),
+              QStringLiteral("Kä"));
 }

@@ -64,9 +64,10 @@ TEST(FirebirdEngine, CreatesWritesReadsAndRollsBackToSavePoint)
         dpb->dispose();
 
         tra = att->startTransaction(&fb.FStatus, 0, nullptr);
-        att->execute(&fb.FStatus, tra, 0,
-                     "CREATE TABLE T_SMOKE (C_ID INTEGER NOT NULL PRIMARY KEY, C_NAME VARCHAR(50), C_DATA BLOB SUB_TYPE 0)",
-                     3, nullptr, nullptr, nullptr, nullptr);
+        att->execute(
+            &fb.FStatus, tra, 0,
+            "CREATE TABLE T_SMOKE (C_ID INTEGER NOT NULL PRIMARY KEY, C_NAME VARCHAR(50), C_DATA BLOB SUB_TYPE 0)", 3,
+            nullptr, nullptr, nullptr, nullptr);
         tra->commit(&fb.FStatus);
         tra = att->startTransaction(&fb.FStatus, 0, nullptr);
 
@@ -82,8 +83,9 @@ TEST(FirebirdEngine, CreatesWritesReadsAndRollsBackToSavePoint)
         }
         blob->close(&fb.FStatus);
 
-        IStatement* ins = att->prepare(&fb.FStatus, tra, 0, "INSERT INTO T_SMOKE (C_ID, C_NAME, C_DATA) VALUES (?, ?, ?)",
-                                       3, IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement* ins =
+            att->prepare(&fb.FStatus, tra, 0, "INSERT INTO T_SMOKE (C_ID, C_NAME, C_DATA) VALUES (?, ?, ?)", 3,
+                         IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = ins->getInputMetadata(&fb.FStatus);
         std::vector<unsigned char> buffer(meta->getMessageLength(&fb.FStatus));
         auto put = [&](unsigned AIndex, const void* AData, unsigned ASize) {

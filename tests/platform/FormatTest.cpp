@@ -53,7 +53,8 @@ TEST(Format, MismatchesRaise)
 
 TEST(Format, VariadicFormAcceptsMixedArguments)
 {
-    EXPECT_EQ(Format(QStringLiteral("%0:s has %1:d items"), QStringLiteral("List"), 3), QStringLiteral("List has 3 items"));
+    EXPECT_EQ(Format(QStringLiteral("%0:s has %1:d items"), QStringLiteral("List"), 3),
+              QStringLiteral("List has 3 items"));
     EXPECT_EQ(Format(QStringLiteral("%d"), qint64(1) << 40), QStringLiteral("1099511627776"));
 }
 
