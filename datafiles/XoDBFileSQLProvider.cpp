@@ -15,15 +15,14 @@ QString ScriptPath(TXoDBFileSQLVer AVer)
                                                                 : BuiltInFirebirdSqlV3Script);
 }
 
-// The sections: the texts between lines that hold only ";;;;".
-QStringList SplitSections(const QString& AScript)
+} // namespace
+
+QStringList TXoDBFileSQLProvider::SplitSections(const QString& AScript)
 {
     static const QRegularExpression separator(QStringLiteral("^[ \\t]*;;;;[ \\t]*\\r?$"),
                                               QRegularExpression::MultilineOption);
     return AScript.split(separator);
 }
-
-} // namespace
 
 QString TXoDBFileSQLProvider::GetScript(TXoDBFileSQLVer AVer)
 {

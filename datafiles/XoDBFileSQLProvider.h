@@ -7,6 +7,7 @@
 // by the placeholder "%USER_NAME%". Every call reads the script again.
 
 #include <QString>
+#include <QStringList>
 
 // Which script: the current format's or format 3's.
 enum class TXoDBFileSQLVer { current, v3 };
@@ -32,6 +33,8 @@ public:
     // surrounding line breaks. Raises EInvalidOperation when the script has
     // fewer sections.
     static QString GetSection(TXoDBFileSQLVer AVer, int AIndex);
+    // The sections of a script text: the texts between lines that hold only ";;;;".
+    static QStringList SplitSections(const QString& AScript);
     // The name as a quoted identifier.
     static QString QuoteIdentifier(const QString& AName);
     // ASection with every "%USER_NAME%" (any letter case) replaced by the quoted name.

@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "DateTimeCore.h"
+#include "Variants.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,36 +56,13 @@ int64_t Pow10(int AExponent)
                             .arg(AValue.toString().left(100), QLatin1String(ATarget)));
 }
 
-bool IsNumberType(const QVariant& AValue)
-{
-    switch (AValue.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 double VariantToDouble(const QVariant& AValue, const char* ATarget)
 {
     bool ok = false;
     double result = 0;
     if (AValue.metaType().id() == QMetaType::QString)
         result = QLocale::c().toDouble(AValue.toString().trimmed(), &ok);
-    else if (IsNumberType(AValue))
+    else if (VarIsNumeric(AValue))
         result = AValue.toDouble(&ok);
     if (!ok)
         RaiseConvert(AValue, ATarget);
@@ -103,7 +81,7 @@ int64_t VariantToInt64(const QVariant& AValue, int AScale, const char* ATarget)
             const qlonglong value = AValue.toString().trimmed().toLongLong(&ok);
             if (ok)
                 return value;
-        } else if (id != QMetaType::Double && id != QMetaType::Float && IsNumberType(AValue)) {
+        } else if (id != QMetaType::Double && id != QMetaType::Float && VarIsNumeric(AValue)) {
             const qlonglong value = AValue.toLongLong(&ok);
             if (ok)
                 return value;

@@ -22,29 +22,9 @@ bool FieldTypeAdmitted(TFieldType AType, TGetTableColumnsKind AKind)
     case TGetTableColumnsKind::gtckAllExcludeBlob:
         return AType != TFieldType::ftBlob && AType != TFieldType::ftGraphic && AType != TFieldType::ftOraBlob;
     case TGetTableColumnsKind::gtckAllTextColumns:
-        switch (AType) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo:
-        case TFieldType::ftFmtMemo:
-        case TFieldType::ftFixedChar:
-        case TFieldType::ftWideString:
-        case TFieldType::ftOraClob:
-        case TFieldType::ftFixedWideChar:
-        case TFieldType::ftWideMemo:
-            return true;
-        default:
-            return false;
-        }
+        return IsTextFieldType(AType);
     case TGetTableColumnsKind::gtckAllTextColumnsExcludeMemo:
-        switch (AType) {
-        case TFieldType::ftString:
-        case TFieldType::ftFixedChar:
-        case TFieldType::ftWideString:
-        case TFieldType::ftFixedWideChar:
-            return true;
-        default:
-            return false;
-        }
+        return IsTextFieldType(AType) && !IsBlobFieldType(AType);
     }
     return false;
 }

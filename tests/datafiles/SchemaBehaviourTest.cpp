@@ -3,7 +3,8 @@
 // and BOB ordinary users, CAROL a super user, DAVE inactive (see SchemaFixture).
 
 #include "SchemaFixture.h"
-#include "ScriptSplitter.h"
+#include "XoDBFileSQLProvider.h"
+#include "qvSQLScript.h"
 
 #include <gtest/gtest.h>
 
@@ -434,7 +435,7 @@ TEST(ScriptBehaviour, ViewsAndTheReadingProcedureCanBeRedefinedOverANewColumn)
     const QString privacy = QStringLiteral("(C_Private = 0) or ((SELECT C_Super FROM T_User WHERE C_Name = USER) = 1) "
                                            "or ((SELECT C_ID FROM T_User WHERE C_Name=USER) = C_Modifier)");
     QString procedure;
-    for (const QString& statement : ScriptSplitter::SplitStatements(SchemaScriptSection(TSchemaScript::Current, 0)))
+    for (const QString& statement : TqvSQLScript::SplitStatements(SchemaScriptSection(TSchemaScript::Current, 0)))
         if (statement.startsWith(QLatin1String("CREATE PROCEDURE P_StickyNote")))
             procedure = statement;
     ASSERT_FALSE(procedure.isEmpty());

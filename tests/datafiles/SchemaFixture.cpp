@@ -1,7 +1,8 @@
 #include "SchemaFixture.h"
 
 #include "BuiltInFiles.h"
-#include "ScriptSplitter.h"
+#include "XoDBFileSQLProvider.h"
+#include "qvSQLScript.h"
 
 const TFixtureUser KFixtureUsers[5] = {
     {1, "SYSDBA", true, true}, {2, "ALICE", false, true}, {3, "BOB", false, true},
@@ -16,7 +17,7 @@ QString SchemaScriptText(TSchemaScript AScript)
 
 QString SchemaScriptSection(TSchemaScript AScript, int AIndex)
 {
-    return ScriptSplitter::SplitSections(SchemaScriptText(AScript)).value(AIndex);
+    return TXoDBFileSQLProvider::SplitSections(SchemaScriptText(AScript)).value(AIndex);
 }
 
 const char* SchemaScriptName(TSchemaScript AScript)
@@ -29,7 +30,7 @@ TSchemaFile::TSchemaFile(TSchemaScript AScript) : FScript(AScript)
     FPath = FDir.FilePath(IsCurrent() ? QStringLiteral("test.cvqw") : QStringLiteral("test.cvqx"));
     // A format-3 file has no default character set and is used without one.
     FAttachments[QStringLiteral("SYSDBA")] = TFbTestDb::Create(FPath, IsCurrent());
-    Admin().ExecuteAll(ScriptSplitter::SplitStatements(SchemaScriptSection(FScript, 0)));
+    Admin().ExecuteAll(TqvSQLScript::SplitStatements(SchemaScriptSection(FScript, 0)));
     InsertFirstRows();
     for (const TFixtureUser& user : KFixtureUsers) {
         if (user.Key == 1)
@@ -49,8 +50,8 @@ TFbTestDb& TSchemaFile::As(const QString& AUser)
 
 void TSchemaFile::RunPrivileges(int ASection, const QString& AUser)
 {
-    Admin().ExecuteAll(
-        ScriptSplitter::SplitStatements(ScriptSplitter::ForUser(SchemaScriptSection(FScript, ASection), AUser)));
+    Admin().ExecuteAll(TqvSQLScript::SplitStatements(
+        TXoDBFileSQLProvider::ReplaceUserName(SchemaScriptSection(FScript, ASection), AUser)));
 }
 
 // The first rows in the forms the new-file code writes them (positional

@@ -3,7 +3,8 @@
 
 #include "BuiltInFiles.h"
 #include "SchemaFixture.h"
-#include "ScriptSplitter.h"
+#include "XoDBFileSQLProvider.h"
+#include "qvSQLScript.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -124,12 +125,12 @@ TEST(SchemaScripts, AreSevenBitTextWithCrLfLinesAndFourSections)
         EXPECT_EQ(lines.count(QStringLiteral("SET TERM ^ ;")), 1);
         EXPECT_EQ(lines.count(QStringLiteral("SET TERM ; ^")), 1);
 
-        const QStringList sections = ScriptSplitter::SplitSections(text);
+        const QStringList sections = TXoDBFileSQLProvider::SplitSections(text);
         ASSERT_EQ(sections.size(), 4);
         EXPECT_FALSE(sections[0].contains(QStringLiteral("%USER_NAME%"), Qt::CaseInsensitive));
         const char* verbs[4] = {nullptr, "REVOKE ", "GRANT ", "GRANT "};
         for (int s = 1; s < 4; ++s) {
-            const QStringList statements = ScriptSplitter::SplitStatements(sections[s]);
+            const QStringList statements = TqvSQLScript::SplitStatements(sections[s]);
             EXPECT_GT(statements.size(), 20);
             for (const QString& statement : statements) {
                 EXPECT_TRUE(statement.startsWith(QLatin1String(verbs[s]))) << statement.toStdString();
@@ -137,27 +138,6 @@ TEST(SchemaScripts, AreSevenBitTextWithCrLfLinesAndFourSections)
             }
         }
     }
-}
-
-TEST(ScriptSplitter, SplitsAtTheTerminatorOutsideQuotesAndComments)
-{
-    struct TCase {
-        const char* Text;
-        QStringList Statements;
-    };
-    const TCase cases[] = {
-        {"A;\r\n B ;\r\n\r\n", {"A", "B"}},
-        {"INSERT INTO T VALUES ('a;b', \"x;y\");", {"INSERT INTO T VALUES ('a;b', \"x;y\")"}},
-        {"SELECT 'it''s; here' FROM X;", {"SELECT 'it''s; here' FROM X"}},
-        {"-- a comment; with a semicolon\r\nA; /* block; */ B;", {"A", "B"}},
-        {"SET TERM ^ ;\r\nCREATE P AS BEGIN X; Y; END^\r\nSET TERM ; ^\r\nC;", {"CREATE P AS BEGIN X; Y; END", "C"}},
-        {"LAST WITHOUT TERMINATOR", {"LAST WITHOUT TERMINATOR"}},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(ScriptSplitter::SplitStatements(QString::fromLatin1(c.Text)), c.Statements) << c.Text;
-
-    EXPECT_EQ(ScriptSplitter::ForUser(QStringLiteral("GRANT ALL ON T TO %user_name%;"), QStringLiteral("a \"b\"")),
-              QStringLiteral("GRANT ALL ON T TO \"a \"\"b\"\"\";"));
 }
 
 TEST(SchemaObjects, AreExactlyTheListedOnes)
