@@ -1,6 +1,7 @@
 #include "DataSetTypes.h"
 
 #include "AnsiCodePage.h"
+#include "Variants.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -110,33 +111,6 @@ namespace {
     throw EConvertError(text);
 }
 
-bool IsNumberType(int ATypeId)
-{
-    switch (ATypeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsIntegerType(int ATypeId)
-{
-    return IsNumberType(ATypeId) && ATypeId != QMetaType::Double && ATypeId != QMetaType::Float;
-}
-
 // A date-time from the date and time types of Qt, else false.
 bool TryTemporal(const QVariant& AValue, double& AResult)
 {
@@ -158,7 +132,7 @@ bool TryTemporal(const QVariant& AValue, double& AResult)
 int64_t ToInteger(const QVariant& AValue, int64_t AMin, int64_t AMax, const QString& AFieldName)
 {
     int id = AValue.typeId();
-    if (IsIntegerType(id)) {
+    if (VarIsIntegral(AValue)) {
         bool ok = false;
         qlonglong v = AValue.toLongLong(&ok);
         if (id == QMetaType::ULongLong || id == QMetaType::ULong)
@@ -200,7 +174,7 @@ int64_t ToInteger(const QVariant& AValue, int64_t AMin, int64_t AMax, const QStr
 double ToFloat(const QVariant& AValue, const QString& AFieldName)
 {
     int id = AValue.typeId();
-    if (IsNumberType(id))
+    if (VarIsIntegral(AValue) || VarIsFloat(AValue))
         return AValue.toDouble();
     if (id == QMetaType::Bool)
         return AValue.toBool() ? 1.0 : 0.0;
@@ -222,7 +196,7 @@ double ToDateTime(const QVariant& AValue, const QString& AFieldName)
     double d = 0;
     if (TryTemporal(AValue, d))
         return d;
-    if (IsNumberType(id))
+    if (VarIsIntegral(AValue) || VarIsFloat(AValue))
         return AValue.toDouble();
     if (id == QMetaType::QString || id == QMetaType::QByteArray) {
         if (TryParseDateTimeText(AValue.toString().trimmed(), d))
@@ -236,7 +210,7 @@ bool ToBoolean(const QVariant& AValue, const QString& AFieldName)
     int id = AValue.typeId();
     if (id == QMetaType::Bool)
         return AValue.toBool();
-    if (IsNumberType(id))
+    if (VarIsIntegral(AValue) || VarIsFloat(AValue))
         return AValue.toDouble() != 0.0;
     if (id == QMetaType::QString || id == QMetaType::QByteArray) {
         QString text = AValue.toString().trimmed();
@@ -269,7 +243,7 @@ QString ToText(const QVariant& AValue, const QString& AFieldName)
                                                                        : TFieldType::ftDateTime);
     }
     default:
-        if (IsNumberType(AValue.typeId()))
+        if (VarIsIntegral(AValue) || VarIsFloat(AValue))
             return AValue.toString();
         RaiseConvert(QStringLiteral("text"), AValue, AFieldName);
     }
