@@ -1,5 +1,7 @@
 #include "qvConnection.h"
 
+#include "qvErrorReport.h"
+
 #include "FilterExpression.h"
 #include "MemDataSet.h"
 #include "qvDBUtils.h"
@@ -388,4 +390,43 @@ void TDataSetUtils::SyncUnChangedFieldValues(TDataSet& AFrom, TDataSet& ATo)
         if (!same)
             to->SetValue(value);
     }
+}
+
+// --- TqvTransactionScope -----------------------------------------------------------------------
+
+TqvTransactionScope::TqvTransactionScope(TqvConnectionBase& AConnection) : FConnection(AConnection)
+{
+    FConnection.BeginTrans();
+    FActive = true;
+}
+
+TqvTransactionScope::~TqvTransactionScope()
+{
+    if (!FActive)
+        return;
+    FActive = false;
+    try {
+        // A transaction the connection lost (with its connection) has nothing left to undo.
+        if (FConnection.InTransaction())
+            FConnection.RollbackTrans();
+    } catch (...) {
+        ReportHandledError(QStringLiteral("rolling back a transaction"));
+    }
+}
+
+void TqvTransactionScope::Commit()
+{
+    if (!FActive)
+        throw EInvalidOperation(QStringLiteral("The transaction scope was already ended."));
+    // A commit that fails leaves the level open: the destructor rolls it back.
+    FConnection.CommitTrans();
+    FActive = false;
+}
+
+void TqvTransactionScope::Rollback()
+{
+    if (!FActive)
+        throw EInvalidOperation(QStringLiteral("The transaction scope was already ended."));
+    FActive = false;
+    FConnection.RollbackTrans();
 }

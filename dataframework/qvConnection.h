@@ -190,6 +190,36 @@ private:
     TGetKeyFieldsFunc FOnGetKeyFields;
 };
 
+// One transaction level for the life of a scope: BeginTrans when made,
+// RollbackTrans when it ends without Commit (an error left the block). Every
+// transaction is opened through one, so no path leaves a level open:
+//
+//     TqvTransactionScope trans(*connection);
+//     ... writes ...
+//     trans.Commit();
+//
+// A rollback that fails while an error is already on its way goes to
+// ReportHandledError; the first error is the one that reaches the caller.
+class TqvTransactionScope {
+public:
+    explicit TqvTransactionScope(TqvConnectionBase& AConnection);
+    ~TqvTransactionScope();
+    TqvTransactionScope(const TqvTransactionScope&) = delete;
+    TqvTransactionScope& operator=(const TqvTransactionScope&) = delete;
+
+    // Commits the level; afterwards the scope does nothing more. When the
+    // commit raises, the level stays open and the scope rolls it back.
+    void Commit();
+    // Rolls the level back now (errors raise); afterwards the scope does nothing more.
+    void Rollback();
+    bool Active() const { return FActive; }
+    TqvConnectionBase& Connection() const { return FConnection; }
+
+private:
+    TqvConnectionBase& FConnection;
+    bool FActive = false;
+};
+
 // Copies values between row sets.
 class TDataSetUtils {
 public:
