@@ -917,7 +917,6 @@ void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& 
     bool backupWanted = false;
     const bool local = AServer.isEmpty();
     if (FIsSole && local && !AFilePathName.isEmpty() && AEncryptFile) {
-        bool backupAllowed = true;
         if (!APassword.isEmpty() && ACanEncrypt) {
             // At the end of a session nobody can be asked and there is no time
             // for scrambling: the file is encrypted as it is.
@@ -928,9 +927,9 @@ void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& 
                                  TOptions::Sole()->EncryptFileConfirmation() && prompts &&
                                  prompts->QueryEncryptFile(AFilePathName);
             }
-            EncryptClosedFile(AFilePathName, APassword, encryptContent, backupAllowed);
+            EncryptClosedFile(AFilePathName, APassword, encryptContent);
         }
-        backupWanted = backupAllowed && TOptions::Sole()->AutoBackup();
+        backupWanted = TOptions::Sole()->AutoBackup();
     } else if (!local) {
         QString host;
         int32_t port = 0;
@@ -945,35 +944,15 @@ void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& 
     backup->AutoBackup(AFilePathName);
 }
 
-void TXoDBFileBase::EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
-                                      bool& ABackupAllowed)
+void TXoDBFileBase::EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent)
 {
     IXoDBFileEncryption* encryption = TXoDBFileServices::Encryption();
     if (!encryption)
         return;
     const bool showStatus = AEncryptContent && TFileUtils::GetFileSize(AFilePathName) > KEncryptionStatusSize;
     TStatusScope status(showStatus, TXoRSStore::Sole()->EncryptingFilePrompt());
-    if (AEncryptContent && TFileUtils::FileInRemovableDrive(AFilePathName)) {
-        // On a removable drive the scrambling works on a copy in the temporary
-        // folder; the file is then replaced by the finished copy in one step.
-        const QString tempFile = TFileUtils::GetTempFileName();
-        try {
-            QFile::remove(tempFile);
-            if (!QFile::copy(AFilePathName, tempFile)) {
-                QFile::remove(tempFile);
-                ABackupAllowed = false;
-                return;
-            }
-            encryption->Encrypt(tempFile, APassword, true);
-            if (!TFileUtils::SafeCopyFile(tempFile, AFilePathName))
-                ABackupAllowed = false;
-            QFile::remove(tempFile);
-        } catch (...) {
-            QFile::remove(tempFile);
-            throw;
-        }
-        return;
-    }
+    // The encryption writes the encrypted file beside the original and renames
+    // it into place, so a file on a removable drive needs no copy elsewhere.
     encryption->Encrypt(AFilePathName, APassword, AEncryptContent);
 }
 

@@ -393,8 +393,7 @@ private:
     void NotifyClosing();
     void AfterCloseFile(const QString& AFilePathName, const QString& APassword, const QString& AServer,
                         bool ACanEncrypt, bool AEncryptFile, bool AEndSession);
-    void EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
-                           bool& ABackupAllowed);
+    void EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent);
     void ClearState();
     bool IsMainThread() const;
     std::unique_ptr<TqvConnectionBase> CreateThreadConn();

@@ -2,8 +2,11 @@
 
 #include "FirebirdKeyGenerator.h"
 #include "XoDataMapper.h"
+#include "XoDBFileEncryption.h"
 #include "XoDataSchema.h"
 #include "XoFirebirdDBFile.h"
+#include "XoModulePasswords.h"
+#include "XoTimer.h"
 
 void RegisterXoDataFileUnits()
 {
@@ -11,4 +14,8 @@ void RegisterXoDataFileUnits()
     TFirebirdKeyGenerator::Register();
     TXoDataSchema::Register();
     RegisterXoMapperClasses();
+    TXoDBFileEncryptionFacade::Register();
+    TXoTimer::Register();
+    TXoModulePasswords3X::Register();
+    TXoSerializedPasswordsManager::Register();
 }

@@ -185,7 +185,7 @@ TEST_F(XoDBFileServerTest, AUserLogsInAndWorkersWorkUnderTheSameAccount)
 
     // A server file is neither encrypted nor backed up by the client.
     DBFile().Close({}, true, false);
-    EXPECT_TRUE(FEncryption->Calls.empty());
+    EXPECT_EQ(StoredFileKind(FPath), QStringLiteral("firebird"));
     EXPECT_TRUE(FBackup->Files.isEmpty());
     EXPECT_EQ(DBFile().UserID(), 1);
     EXPECT_TRUE(DBFile().Server().isEmpty());

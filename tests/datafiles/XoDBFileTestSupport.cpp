@@ -1,10 +1,12 @@
 #include "XoDBFileTestSupport.h"
 
+#include "XoDBFileEncryption.h"
 #include "XoDataFilesRegistration.h"
 #include "qvFIBConnection.h"
 #include "qvSole.h"
 
 #include <QDir>
+#include <QFile>
 
 QStringList TFakeRecordModel::DefaultGUIDs()
 {
@@ -21,13 +23,28 @@ QStringList TFakeRecordModel::DefaultGUIDs()
             QStringLiteral("{B3DF3288-F6F2-40F3-A0A9-6A03386083AB}")};
 }
 
+QString StoredFileKind(const QString& APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("missing");
+    const QByteArray first = file.read(1);
+    if (first == QByteArray(1, '\x01'))
+        return QStringLiteral("firebird");
+    if (first == QByteArray(1, char(TXoDBFileEncryption3::SubSchemeMarkers[2])))
+        return QStringLiteral("encrypted");
+    if (first == QByteArray(1, char(TXoDBFileEncryption3::SubSchemeMarkers[3])))
+        return QStringLiteral("scrambled");
+    return QStringLiteral("other");
+}
+
 void TXoDBFileTest::SetUp()
 {
     TInstallationTest::SetUp();
     ASSERT_TRUE(FDir.IsValid());
+    RegisterXoDataFileUnits();
     TXoDBFileServices::SetRecordModel(FRecordModel);
     TXoDBFileServices::SetViewDefaults(std::make_shared<TFakeViewDefaults>());
-    TXoDBFileServices::SetEncryption(FEncryption);
     TXoDBFileServices::SetAutoBackup(FBackup);
     TXoDBFileServices::SetAppTimer(FTimer);
     TXoDBFileServices::SetRememberedPasswords(FRemembered);
@@ -35,7 +52,6 @@ void TXoDBFileTest::SetUp()
     TXoDBFileServices::SetModulePasswords(FModulePasswords);
     TXoDBFileServices::SetPrompts(FPrompts);
     TXoDBFileServices::SetCloud(std::make_shared<TFakeCloudServices>());
-    RegisterXoDataFileUnits();
     TXoDBFileBase::RegisterObserver(&FObserver);
 }
 

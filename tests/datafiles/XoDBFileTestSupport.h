@@ -1,9 +1,9 @@
 #pragma once
 
 // Test fakes of the services the data files call in later units, and a fixture
-// that makes the current format the data-file singleton's class with every
-// fake installed, in a folder of its own, with the options file in a private
-// home.
+// that makes the current format the data-file singleton's class with the data
+// files' own registrations and the fakes over them, in a folder of its own,
+// with the options file in a private home.
 
 #include "OptionsTestSupport.h"
 #include "TestSupport.h"
@@ -48,21 +48,6 @@ class TFakeViewDefaults : public IXoViewDefaults {
 public:
     QString CalendarTaskPaneGridViewSetting() override { return QStringLiteral("<TaskPane/>"); }
     QString GlobalSearchResultGridViewSetting() override { return QStringLiteral("<SearchResult/>"); }
-};
-
-// Records what the closing of a file asked for.
-class TFakeEncryption : public IXoDBFileEncryption {
-public:
-    struct TCall {
-        QString File;
-        QString Password;
-        bool EncryptContent;
-    };
-    void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent) override
-    {
-        Calls.push_back({AFilePathName, APassword, AEncryptContent});
-    }
-    std::vector<TCall> Calls;
 };
 
 class TFakeAutoBackup : public IXoAutoBackup {
@@ -187,6 +172,11 @@ public:
     QStringList Events;
 };
 
+// How a closed data file is stored, by its first byte: "firebird" (plain),
+// "encrypted" (whole-file encryption without content scrambling), "scrambled"
+// (with it), else "other".
+QString StoredFileKind(const QString& APath);
+
 // The current format as the singleton's class, every fake installed, a private
 // installation (home, data folder, program folder) and a folder for the data
 // files.
@@ -209,7 +199,6 @@ protected:
 
     TTestDir FDir;
     std::shared_ptr<TFakeRecordModel> FRecordModel = std::make_shared<TFakeRecordModel>();
-    std::shared_ptr<TFakeEncryption> FEncryption = std::make_shared<TFakeEncryption>();
     std::shared_ptr<TFakeAutoBackup> FBackup = std::make_shared<TFakeAutoBackup>();
     std::shared_ptr<TFakeAppTimer> FTimer = std::make_shared<TFakeAppTimer>();
     std::shared_ptr<TFakeRememberedPasswords> FRemembered = std::make_shared<TFakeRememberedPasswords>();

@@ -43,10 +43,12 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // The design's texts and four of the data files (failed minor upgrade, a
-    // file in use, keys used up, an unreadable secret).
-    EXPECT_EQ(TXoRSStore::Count(), 561);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 561);
+    // The design's texts, four of the data files (failed minor upgrade, a
+    // file in use, keys used up, an unreadable secret) and three of the
+    // encryption and the stored passwords (a file that does not decrypt,
+    // unreadable module passwords, unreadable stored passwords).
+    EXPECT_EQ(TXoRSStore::Count(), 564);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 564);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -1,0 +1,6 @@
+#include "AppStatusShower.h"
+
+IAppStatusShower* GetAppStatusShower()
+{
+    return TXoDBFileServices::StatusShower();
+}

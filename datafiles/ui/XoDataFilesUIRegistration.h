@@ -1,0 +1,7 @@
+#pragma once
+
+// The start-up registrations of the data-file layer's widget side: the
+// application timer holds its date-change notice back while a message box,
+// common dialog or modal form is current. Called once by main after
+// RegisterXoDataFileUnits.
+void RegisterXoDataFileUIUnits();
