@@ -390,7 +390,10 @@ TXoDBFileTransform::TWriteHook TXoDBFileTransform::SetWriteHook(TWriteHook AHook
 bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALength, const TChunkProc& AChunk,
                              const TCheckProc& ACheck)
 {
-    const QString& file = AFile;
+    // A file reached through a symbolic link is replaced where it lies; the
+    // link stays a link.
+    const QString canonical = QFileInfo(AFile).canonicalFilePath();
+    const QString file = canonical.isEmpty() ? AFile : canonical;
     const int source = ASource.handle();
     struct stat info;
     if (source < 0 || ::fstat(source, &info) != 0)

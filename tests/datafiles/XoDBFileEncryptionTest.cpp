@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -384,7 +385,7 @@ TEST_F(XoDBFileEncryptionTest, AWriteThatFailsHalfWayLeavesTheFileWhole)
     EXPECT_TRUE(ReadWholeFile(path) == original);
 }
 
-TEST_F(XoDBFileEncryptionTest, ANewFileKeepsTheOriginalsPermissions)
+TEST_F(XoDBFileEncryptionTest, ANewFileKeepsTheOriginalsPermissionsAndPlace)
 {
     const QString path = MakeFirebirdFile(QStringLiteral("Mode.cvqw"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -392,6 +393,14 @@ TEST_F(XoDBFileEncryptionTest, ANewFileKeepsTheOriginalsPermissions)
     TXoDBFileEncryptionFacade::Encrypt(path, QString(), false);
     EXPECT_NE(FileInode(path), inode);
     EXPECT_EQ(FileMode(path), 0600u);
+
+    // A file reached through a link is replaced where it lies.
+    const QString link = FDir.FilePath(QStringLiteral("Link.cvqw"));
+    ASSERT_TRUE(QFile::link(path, link));
+    TXoDBFileEncryptionFacade::Decrypt(link, QString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(uint8_t(ReadWholeFile(path).at(0)), 1);
+    EXPECT_EQ(FolderFiles(), (QStringList{QStringLiteral("Link.cvqw"), QStringLiteral("Mode.cvqw")}));
 }
 
 // ---- Detection --------------------------------------------------------------------------------------
