@@ -43,7 +43,7 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // The design's texts, four of the data files (failed minor upgrade, a
+    // The product's texts, four of the data files (failed minor upgrade, a
     // file in use, keys used up, an unreadable secret) and three of the
     // encryption and the stored passwords (a file that does not decrypt,
     // unreadable module passwords, unreadable stored passwords).
