@@ -2,11 +2,16 @@
 //
 // Making and opening a data file against the bare engine: BM_BareCreateDatabase
 // makes an empty database with the same page size and character set through
-// the Firebird interface alone; BM_NewDataFile makes a complete data file (the
-// empty database, the schema, the first rows, the password record) and
-// BM_OpenDataFile opens one (attach, the checks of the file's kind, version and
-// password) and closes it again. Run a Release build and compare the lines.
+// the Firebird interface alone; BM_NewDataFile makes a complete data file (its
+// schema, first rows and password record) the way the program does, from the
+// template beside the program, and BM_NewDataFileWithPassword the same with a
+// password; BM_NewDataFileFromScript makes it without a template (the empty
+// database, the schema script, the first rows); BM_OpenDataFile opens one
+// (attach, the checks of the file's kind, version and password) and closes it
+// again. The engine is started before anything is timed. Run a Release build
+// with repetitions and compare the medians.
 
+#include "AppInfo.h"
 #include "DateTimeCore.h"
 #include "FbClient.h"
 #include "XoDBFileServices.h"
@@ -42,6 +47,22 @@ public:
     TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t) override { return nullptr; }
 };
 
+// An empty database as the engine makes it.
+void CreateBareDatabase(const QString& APath)
+{
+    TFbParamBlock dpb(Firebird::IXpbBuilder::DPB);
+    dpb.Tag(isc_dpb_utf8_filename);
+    dpb.String(isc_dpb_user_name, QStringLiteral("SYSDBA"));
+    dpb.Int(isc_dpb_sql_dialect, 3);
+    dpb.Int(isc_dpb_page_size, 8192);
+    dpb.String(isc_dpb_set_db_charset, QByteArrayLiteral("UTF8"));
+    dpb.String(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    TFbAttachment attachment = TFbAttachment::Create(APath, dpb);
+    attachment.Detach();
+}
+
+// A private installation: the program (and so its template) in the
+// temporary folder, with a home and lock folder of its own.
 struct TBenchEnv {
     TBenchEnv()
     {
@@ -52,6 +73,11 @@ struct TBenchEnv {
         qputenv("XDG_CONFIG_HOME", Dir.filePath(QStringLiteral("config")).toUtf8());
         TXoDBFileServices::SetRecordModel(std::make_shared<TBenchRecordModel>());
         RegisterXoDataFileUnits();
+        TAppInfo::SetProgramFile(File(QStringLiteral("DataFileBench")));
+        // The engine starts before anything is timed.
+        CreateBareDatabase(File(QStringLiteral("warm.fdb")));
+        QFile::remove(File(QStringLiteral("warm.fdb")));
+        TXoDBFileBase::SoleClass()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
     }
     QString File(const QString& AName) const { return Dir.filePath(AName); }
     QTemporaryDir Dir;
@@ -67,35 +93,47 @@ void BM_BareCreateDatabase(benchmark::State& AState)
 {
     const QString path = Env().File(QStringLiteral("bare.fdb"));
     for (auto _ : AState) {
-        TFbParamBlock dpb(Firebird::IXpbBuilder::DPB);
-        dpb.Tag(isc_dpb_utf8_filename);
-        dpb.String(isc_dpb_user_name, QStringLiteral("SYSDBA"));
-        dpb.Int(isc_dpb_sql_dialect, 3);
-        dpb.Int(isc_dpb_page_size, 8192);
-        dpb.String(isc_dpb_set_db_charset, QByteArrayLiteral("UTF8"));
-        dpb.String(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
-        TFbAttachment attachment = TFbAttachment::Create(path, dpb);
-        attachment.Detach();
+        CreateBareDatabase(path);
         AState.PauseTiming();
         QFile::remove(path);
         AState.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareCreateDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCreateDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(2.0);
 
-void BM_NewDataFile(benchmark::State& AState)
+void NewDataFiles(benchmark::State& AState, const QString& APassword)
 {
     const QString path = Env().File(QStringLiteral("new.cvqw"));
     TXoDBFileBase* dbFile = TXoDBFileBase::Sole();
     for (auto _ : AState) {
-        dbFile->New(path, QString());
+        dbFile->New(path, APassword);
         AState.PauseTiming();
         dbFile->TempClose();
         QFile::remove(path);
         AState.ResumeTiming();
     }
 }
-BENCHMARK(BM_NewDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_NewDataFile(benchmark::State& AState)
+{
+    NewDataFiles(AState, QString());
+}
+BENCHMARK(BM_NewDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(2.0);
+
+void BM_NewDataFileWithPassword(benchmark::State& AState)
+{
+    NewDataFiles(AState, QStringLiteral("password"));
+}
+BENCHMARK(BM_NewDataFileWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(2.0);
+
+void BM_NewDataFileFromScript(benchmark::State& AState)
+{
+    const QString away = Env().File(QStringLiteral("Template.away"));
+    QFile::rename(TAppInfo::TemplateFile(), away);
+    NewDataFiles(AState, QString());
+    QFile::rename(away, TAppInfo::TemplateFile());
+}
+BENCHMARK(BM_NewDataFileFromScript)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(2.0);
 
 void BM_OpenDataFile(benchmark::State& AState)
 {
@@ -108,7 +146,7 @@ void BM_OpenDataFile(benchmark::State& AState)
         dbFile->TempClose();
     }
 }
-BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(2.0);
 
 } // namespace
 
@@ -120,5 +158,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TXoDBFileBase::RegisterSoleClass(nullptr);
+    TAppInfo::SetProgramFile(QString());
     return 0;
 }

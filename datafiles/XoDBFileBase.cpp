@@ -6,6 +6,7 @@
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvDBUtils.h"
+#include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvMultiLang.h"
 #include "qvSole.h"
@@ -13,10 +14,12 @@
 #include "qvUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -24,6 +27,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -67,6 +72,14 @@ void RenameOver(const QString& ASource, const QString& ATarget)
     const QByteArray target = QFile::encodeName(ATarget);
     if (std::rename(source.constData(), target.constData()) != 0)
         throw EInOutError(QStringLiteral("%1: %2").arg(ATarget, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Gives ASource the name ATarget unless a file has that name; false then, or
+// when the file system cannot tell.
+bool RenameNoReplace(const QString& ASource, const QString& ATarget)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(ASource).constData(), AT_FDCWD,
+                       QFile::encodeName(ATarget).constData(), RENAME_NOREPLACE) == 0;
 }
 
 // Shows a status text while it lives (when a shower exists and AShow is set).
@@ -549,9 +562,8 @@ void TXoDBFileBase::New(const QString& AFilePathName, const QString& APassword,
                         const TXoProc& ACallProcBeforeClosePrevConn)
 {
     CheckNotCreatingOverOpenFile(AFilePathName);
-    if (QFileInfo::exists(TAppInfo::TemplateFile())) {
-        CreateFromTemplate(AFilePathName, APassword, ACallProcBeforeClosePrevConn);
-    } else {
+    if (!QFileInfo::exists(TAppInfo::TemplateFile()) ||
+        !CreateFromTemplate(AFilePathName, APassword, ACallProcBeforeClosePrevConn)) {
         std::unique_ptr<TqvConnectionBase> conn = DoNew(AFilePathName, APassword);
         SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
         FFilePathName = AFilePathName;
@@ -579,6 +591,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoNew(const QString& AFilePath
 std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& AFilePathName, const QString& APassword,
                                                                 const TInitDBFileRecordsProc& AInitProc)
 {
+    SweepCreationLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
     std::unique_ptr<TqvConnectionBase> conn;
     try {
@@ -616,41 +629,143 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
     return conn;
 }
 
-void TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
+bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
                                        const TXoProc& ACallProcBeforeClosePrevConn)
 {
+    SweepCreationLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
-    if (!QFile::copy(TAppInfo::TemplateFile(), tempFile))
-        throw EInOutError(Format(TXoRSStore::Sole()->CannotCreateXoDBFileFmt(), AFilePathName,
-                                 QStringLiteral("the template file cannot be copied")));
+    // The copy is made a file of its own where it lies. When no file has the
+    // target's name, the copy takes the name at once and stays attached (until
+    // it is made a file of its own its C_CreateOK is false, so a creation cut
+    // short leaves a file that is refused); otherwise it is finished under its
+    // temporary name and replaces the old file only when it is whole.
+    QString workFile = tempFile;
+    std::unique_ptr<TqvConnectionBase> conn;
     try {
-        QFile::setPermissions(tempFile, QFile::permissions(tempFile) | QFileDevice::WriteOwner);
-        std::unique_ptr<TqvConnectionBase> conn = CreateConn();
-        conn->Open(tempFile, QString(), GetRealPassword(QString()), true);
+        QFile source(TAppInfo::TemplateFile());
+        if (!source.copy(tempFile))
+            throw EInOutError(Format(TXoRSStore::Sole()->CannotCreateXoDBFileFmt(), AFilePathName,
+                                     TAppInfo::TemplateFile() + QStringLiteral(": ") + source.errorString()));
+        QFile::setPermissions(tempFile,
+                              QFile::permissions(tempFile) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The copied pages reach the disk before the engine changes them.
+        TXoDBFileBase::CompleteDBFile(tempFile);
+        if (RenameNoReplace(tempFile, AFilePathName))
+            workFile = AFilePathName;
+        conn = CreateConn();
+        conn->Open(workFile, QString(), GetRealPassword(QString()), true);
+        // Only a template of this program's creation sequence is used.
+        if (ReadNewFileFingerprint(conn.get()) != NewFileFingerprint()) {
+            conn.reset();
+            QFile::remove(workFile);
+            return false;
+        }
+        TqvTransactionScope transaction(*conn);
+        ResetFileIdentity(conn.get(), APassword);
+        transaction.Commit();
         FCheckedFilePathName = AFilePathName;
-        CheckDBFile(conn.get(), QString(), QString(), QString(), QString());
-        ResetFileIdentity(conn.get());
-        conn->Close();
-        conn.reset();
-        RenameOver(tempFile, AFilePathName);
+        CheckDBFile(conn.get(), APassword, QString(), QString(), QString());
     } catch (...) {
-        QFile::remove(tempFile);
-        throw;
+        ReportHandledError(QStringLiteral("making a new data file from the template"));
+        conn.reset();
+        QFile::remove(workFile);
+        return false;
     }
-    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
-    conn->Open(AFilePathName, QString(), GetRealPassword(QString()), true);
+    if (workFile != AFilePathName) {
+        try {
+            conn->Close();
+            conn.reset();
+            RenameOver(tempFile, AFilePathName);
+        } catch (...) {
+            conn.reset();
+            QFile::remove(tempFile);
+            throw;
+        }
+        conn = CreateConn();
+        conn->Open(AFilePathName, QString(), GetRealPassword(APassword), true);
+    }
     SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
     FFilePathName = AFilePathName;
-    FPassword.clear();
-    if (!APassword.isEmpty())
-        ChangePassword(QString(), APassword);
+    FPassword = APassword;
+    SavePasswordInfoOfCurrFile();
+    return true;
 }
 
-void TXoDBFileBase::ResetFileIdentity(TqvConnectionBase* AConn)
+void TXoDBFileBase::ResetFileIdentity(TqvConnectionBase* AConn, const QString&)
 {
-    AConn->ExecuteNonQueryInTrans(QStringLiteral("UPDATE T_Common SET C_GUID=%1, C_Timezone=%2")
-                                      .arg(AConn->StrToSQL(TqvUtils::GetNewGUIDAsString()))
-                                      .arg(LocalTimezoneOffset()));
+    TqvConnectionBase& c = *AConn;
+    c.ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_GUID=%1, C_Timezone=%2, C_CreateOK=%3")
+                          .arg(c.StrToSQL(TqvUtils::GetNewGUIDAsString()))
+                          .arg(LocalTimezoneOffset())
+                          .arg(c.BoolToSQL(true)));
+    // The root folders were made with the file.
+    c.ExecuteNonQuery(QStringLiteral("UPDATE T_Folder SET C_CreationTime = %1, C_LastModificationTime = %1")
+                          .arg(c.DateTimeToSQL(Now())));
+    WriteNewFileFingerprint(AConn, QString());
+}
+
+void TXoDBFileBase::SweepCreationLeftovers(const QString& AFilePathName)
+{
+    // The temporary names of a target differ only in their number: "x[3].cvqwtmp".
+    const QFileInfo sample(TFileUtils::GetUniqueTempFileName(AFilePathName));
+    const QString name = sample.fileName();
+    const qsizetype close = name.lastIndexOf(QLatin1Char(']'));
+    const qsizetype open = close < 0 ? -1 : name.lastIndexOf(QLatin1Char('['), close);
+    if (open < 0)
+        return;
+    const QRegularExpression pattern(
+        QStringLiteral("^%1\\[\\d+\\]%2$")
+            .arg(QRegularExpression::escape(name.left(open)), QRegularExpression::escape(name.mid(close + 1))));
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-KCreationLeftoverAgeSecs);
+    const QFileInfoList entries =
+        sample.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        // A creation at work writes its file (and the engine holds it open).
+        if (!pattern.match(entry.fileName()).hasMatch() || entry.lastModified().toUTC() >= oldest)
+            continue;
+        if (TFileUtils::CanWriteFile(entry.filePath()))
+            QFile::remove(entry.filePath());
+    }
+}
+
+QString TXoDBFileBase::NewFileFingerprint() const
+{
+    QStringList recipe;
+    AddNewFileRecipe(recipe);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(recipe.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void TXoDBFileBase::AddNewFileRecipe(QStringList& ARecipe) const
+{
+    ARecipe << QStringLiteral("class=") + DBFileClassType()->ClassName() << QStringLiteral("flag=") + GetFileFlag()
+            << QStringLiteral("version=%1.%2.%3").arg(GetMajorVer()).arg(GetMinorVer()).arg(GetRevisionVer());
+    if (IXoRecordModel* model = TXoDBFileServices::RecordModel()) {
+        ARecipe << QStringLiteral("kinds=") + model->InfoTypeGUIDs().join(QLatin1Char(','));
+        for (const TXoCalendarSystemInfo& calendar : model->CalendarSystems())
+            ARecipe << QStringLiteral("calendar=%1,%2").arg(calendar.CalendarGUID).arg(calendar.IsGregorian);
+    }
+    if (IXoViewDefaults* views = TXoDBFileServices::ViewDefaults())
+        ARecipe << QStringLiteral("taskPane=") + views->CalendarTaskPaneGridViewSetting()
+                << QStringLiteral("searchResult=") + views->GlobalSearchResultGridViewSetting();
+}
+
+QString TXoDBFileBase::ReadNewFileFingerprint(TqvConnectionBase*)
+{
+    return QString();
+}
+
+void TXoDBFileBase::WriteNewFileFingerprint(TqvConnectionBase*, const QString&) {}
+
+void TXoDBFileBase::MakeTemplateFile(const QString& AFilePathName)
+{
+    std::unique_ptr<TqvConnectionBase> conn = CreateNewFile(AFilePathName, QString(), {});
+    // A copy is not a file of its own (C_CreateOK) until ResetFileIdentity made it one.
+    TqvTransactionScope transaction(*conn);
+    conn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_CreateOK = %1").arg(conn->BoolToSQL(false)));
+    WriteNewFileFingerprint(conn.get(), NewFileFingerprint());
+    transaction.Commit();
+    conn->Close();
 }
 
 void TXoDBFileBase::InitDBFileRecords(TqvConnectionBase* AConn, const QString&)

@@ -13,7 +13,14 @@
 // A new file is built under a temporary name beside the target and takes the
 // target's name only when it is complete: a failed creation never costs an
 // existing file, and a creation cut short (a crash) leaves a temporary file
-// whose T_Common.C_CreateOK is false, which is refused when opened.
+// whose T_Common.C_CreateOK is false, which is refused when opened. Each
+// creation removes the temporary files that earlier ones left beside the same
+// target (old enough and held by nobody).
+//
+// New files are copied from the template file beside the program
+// (TAppInfo::TemplateFile, built with the program by the same creation
+// sequence) when it carries the fingerprint of this program's sequence; a
+// missing, unreadable or different template leaves the work to the script.
 //
 // Class functions (file flag, versions, extension, password rules) are virtual
 // and answered by a class's prototype object: TDBFileClass->Prototype().
@@ -25,6 +32,7 @@
 #include "qvDomainBase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -309,6 +317,21 @@ public:
     TDateTime GetAdjustedCreationTimeOfInfo(TDateTime ANow);
     TDateTime GetAdjustedModifyTimeOfInfo(TDateTime ANow);
 
+    // ---- New files and the template
+    // A digest of everything a new file of the class is made from: its kind and
+    // version, its schema and the data of its first rows that the installed
+    // services give. The template carries the digest of the sequence that made
+    // it and is copied only while the digest is this program's.
+    QString NewFileFingerprint() const;
+    // Makes a template for new files of the class at AFilePathName (replacing
+    // it): a new file without password made by the schema script, marked with
+    // NewFileFingerprint, whose C_CreateOK stays false until a copy was made a
+    // file of its own. Uses neither the singleton nor the open file.
+    void MakeTemplateFile(const QString& AFilePathName);
+    // Temporary files older than this that a creation left beside its target
+    // are removed by the next creation of the same target.
+    static constexpr int64_t KCreationLeftoverAgeSecs = 60 * 60;
+
     // ---- Test and format hooks
     // The keys of a table's rows for updates.
     virtual int32_t GetNextID(TqvConnectionBase* AConn, const QString& ATableName);
@@ -361,6 +384,18 @@ protected:
     // Prepares a new connection to a server file of the hosted account (a worker
     // thread's); empty here.
     virtual void PrepareServerConn(TqvConnectionBase* AConn, const QString& ACloudAccountID);
+    // The lines ("name=value") of the recipe that NewFileFingerprint digests.
+    virtual void AddNewFileRecipe(QStringList& ARecipe) const;
+    // The fingerprint a file carries (empty for none), and marks a file with
+    // one (an empty text removes it) inside the running transaction. The base
+    // keeps none, so its template is never used.
+    virtual QString ReadNewFileFingerprint(TqvConnectionBase* AConn);
+    virtual void WriteNewFileFingerprint(TqvConnectionBase* AConn, const QString& AFingerprint);
+    // Makes a copy of the template a file of its own, inside the running
+    // transaction: a new GUID, the local time-zone offset, C_CreateOK true, the
+    // root folders' times now, no fingerprint, and (in the formats with one)
+    // the password record of APassword.
+    virtual void ResetFileIdentity(TqvConnectionBase* AConn, const QString& APassword);
 
     // ---- Shared steps
     // The new-file sequence: the empty database under a temporary name beside
@@ -379,9 +414,11 @@ protected:
     static void InsertDefaultLabels(TqvConnectionBase* AConn);
 
 private:
-    void CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
+    // False when the template cannot be used (nothing was changed then).
+    bool CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
                             const TXoProc& ACallProcBeforeClosePrevConn);
-    void ResetFileIdentity(TqvConnectionBase* AConn);
+    // Removes the temporary files of earlier creations of AFilePathName.
+    static void SweepCreationLeftovers(const QString& AFilePathName);
     void DoConnectToServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
                            const QString& AUsername, const QString& AUserPassword, const QString& AFilePassword,
                            const TXoProc& ACallProcBeforeClosePrevConn);

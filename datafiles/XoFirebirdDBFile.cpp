@@ -200,6 +200,37 @@ void TXoFirebirdDBFile::InitDBFileRecords(TqvConnectionBase* AConn, const QStrin
     SavePasswordRecord(AConn, APassword);
 }
 
+void TXoFirebirdDBFile::AddNewFileRecipe(QStringList& ARecipe) const
+{
+    TXoDBFileBase::AddNewFileRecipe(ARecipe);
+    QStringList params;
+    SetCreateDatabaseParams(params);
+    ARecipe << QStringLiteral("database=") + params.join(QLatin1Char('|'))
+            << QStringLiteral("utf8=%1").arg(IsUTF8Connect()) << QStringLiteral("script=") + SchemaScript();
+}
+
+QString TXoFirebirdDBFile::ReadNewFileFingerprint(TqvConnectionBase* AConn)
+{
+    IDataSetSourcePtr rows =
+        AConn->ExecuteQuery(QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$DATABASE"), TqvDataSetType::dstReader);
+    rows->First();
+    return rows->Eof() ? QString() : rows->Fields()[0]->AsString();
+}
+
+void TXoFirebirdDBFile::WriteNewFileFingerprint(TqvConnectionBase* AConn, const QString& AFingerprint)
+{
+    AConn->ExecuteNonQuery(QStringLiteral("COMMENT ON DATABASE IS ") +
+                           (AFingerprint.isEmpty() ? QStringLiteral("NULL") : AConn->StrToSQL(AFingerprint)));
+}
+
+void TXoFirebirdDBFile::ResetFileIdentity(TqvConnectionBase* AConn, const QString& APassword)
+{
+    TXoDBFileBase::ResetFileIdentity(AConn, APassword);
+    // The template holds the record of the empty password.
+    if (!APassword.isEmpty())
+        SavePasswordRecord(AConn, APassword);
+}
+
 void TXoFirebirdDBFile::InitFormat3Records(TqvConnectionBase* AConn, const QString& APassword)
 {
     IXoRecordModel* model = TXoDBFileServices::RecordModel();

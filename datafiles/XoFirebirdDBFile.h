@@ -101,6 +101,12 @@ protected:
                             const QString& AFilePathName, const QString& AUsername, QString& APassword,
                             QString& AActualServer) override;
     void PrepareServerConn(TqvConnectionBase* AConn, const QString& ACloudAccountID) override;
+    // The recipe adds the database's parameters and the schema script.
+    void AddNewFileRecipe(QStringList& ARecipe) const override;
+    // The fingerprint is the database's description.
+    QString ReadNewFileFingerprint(TqvConnectionBase* AConn) override;
+    void WriteNewFileFingerprint(TqvConnectionBase* AConn, const QString& AFingerprint) override;
+    void ResetFileIdentity(TqvConnectionBase* AConn, const QString& APassword) override;
 
     // The schema script of the class.
     virtual QString SchemaScript() const;

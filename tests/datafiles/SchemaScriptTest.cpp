@@ -1,5 +1,6 @@
 // The two schema scripts as files: built into the program, their text format,
-// the objects their schema section makes, and their privilege sections.
+// the column order their first rows rely on, and their privilege sections. The
+// objects a new file holds are compared with golden dumps (XoDBFileNewTest).
 
 #include "BuiltInFiles.h"
 #include "SchemaFixture.h"
@@ -8,79 +9,6 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QRegularExpression>
-#include <QSet>
-
-namespace {
-
-QSet<QString> Names(TFbTestDb& ADb, const QString& ASql)
-{
-    QSet<QString> names;
-    for (const TFbRow& row : ADb.Query(ASql))
-        names.insert(row.front().toString().trimmed().toUpper());
-    return names;
-}
-
-QSet<QString> Upper(const QStringList& AList)
-{
-    QSet<QString> result;
-    for (const QString& s : AList)
-        result.insert(s.toUpper());
-    return result;
-}
-
-// Queries that list the objects made by the schema (system objects and the
-// indexes behind constraints left out).
-const QString KTables = QStringLiteral(
-    "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL");
-const QString KViews = QStringLiteral(
-    "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL");
-const QString KIndexes =
-    QStringLiteral("SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
-                   "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)");
-const QString KGenerators =
-    QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
-const QString KTriggers = QStringLiteral(
-    "SELECT t.RDB$TRIGGER_NAME FROM RDB$TRIGGERS t WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
-    "(SELECT 1 FROM RDB$CHECK_CONSTRAINTS c WHERE c.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME)");
-const QString KProcedures =
-    QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
-
-const QStringList KCurrentTables = {"T_Common",       "T_User",           "T_GlobalFileOptions",
-                                    "T_SyncInfo",     "T_DeleteLog",      "T_FileOptions",
-                                    "T_InfoType",     "T_Calendar",       "T_Folder",
-                                    "T_ViewSetting",  "T_InfoFolder",     "T_Attachment",
-                                    "T_Sound",        "T_Contact",        "T_ContactPhoto",
-                                    "T_InfoContact",  "T_EventLabel",     "T_Event",
-                                    "T_ContactEvent", "T_EventItem",      "T_TaskLabel",
-                                    "T_Task",         "T_Reminder",       "T_Diary",
-                                    "T_StickyNote",   "T_UserStickyNote", "T_Note",
-                                    "T_Password",     "T_SoftRegCode",    "T_EmailAccount",
-                                    "T_FTPAccount",   "T_FavoriteURL"};
-const QStringList KViewNames = {"V_FileOptions",  "V_ViewSetting", "V_Reminder",    "V_UserStickyNote",
-                                "V_Contact",      "V_Event",       "V_Task",        "V_Diary",
-                                "V_StickyNote",   "V_Note",        "V_Password",    "V_SoftRegCode",
-                                "V_EmailAccount", "V_FTPAccount",  "V_FavoriteURL", "V_Task_All"};
-const QStringList KCurrentGenerators = {
-    "G_User_ID",        "G_SyncInfo_ID",    "G_FileOptions_ID",  "G_InfoType_ID",   "G_Calendar_ID",     "G_Folder_ID",
-    "G_ViewSetting_ID", "G_Attachment_ID",  "G_Sound_ID",        "G_Contact_ID",    "G_ContactPhoto_ID", "G_Event_ID",
-    "G_EventItem_ID",   "G_Task_ID",        "G_Reminder_ID",     "G_Diary_ID",      "G_StickyNote_ID",   "G_Note_ID",
-    "G_Password_ID",    "G_SoftRegCode_ID", "G_EmailAccount_ID", "G_FTPAccount_ID", "G_FavoriteURL_ID"};
-const QStringList KCurrentTriggers = {
-    "ADO_Folder",      "BDO_Contact",    "BUO_EventLabel", "BDO_Event",       "BUO_Event",        "ADO_EventItem",
-    "BUO_TaskLabel",   "BDO_Task",       "ADO_Reminder",   "AIO_Reminder",    "AUO_Reminder",     "BDO_Diary",
-    "BDO_Note",        "BDO_StickyNote", "BDO_Password",   "BDO_SoftRegCode", "BDO_EmailAccount", "BDO_FTPAccount",
-    "BDO_FavoriteURL", "BUO_StickyNote", "ADO_StickyNote", "AIO_StickyNote",  "AUO_StickyNote"};
-
-QStringList Without(QStringList AList, const QStringList& ARemove)
-{
-    for (const QString& s : ARemove)
-        AList.removeAll(s);
-    return AList;
-}
-
-} // namespace
 
 // No initialisation call: the resource data of the static library must reach
 // the test program by linking alone.
@@ -137,52 +65,6 @@ TEST(SchemaScripts, AreSevenBitTextWithCrLfLinesAndFourSections)
                 EXPECT_EQ(statement.count(QStringLiteral("%USER_NAME%")), 1) << statement.toStdString();
             }
         }
-    }
-}
-
-TEST(SchemaObjects, AreExactlyTheListedOnes)
-{
-    for (TSchemaScript script : KBothScripts) {
-        SCOPED_TRACE(SchemaScriptName(script));
-        const bool current = script == TSchemaScript::Current;
-        TSchemaFile file(script);
-        TFbTestDb& db = file.Admin();
-
-        const QStringList tables =
-            current ? KCurrentTables : Without(KCurrentTables, {"T_SyncInfo", "T_DeleteLog", "T_Sound"});
-        const QStringList generators =
-            current ? KCurrentGenerators : Without(KCurrentGenerators, {"G_SyncInfo_ID", "G_Sound_ID"});
-        const QStringList triggers =
-            current ? KCurrentTriggers : Without(KCurrentTriggers, {"ADO_Folder", "ADO_EventItem"});
-        const QStringList indexes =
-            current ? QStringList{"I_DeleteLog_ITID_DT", "I_Task_Order"} : QStringList{"I_Task_Order"};
-
-        EXPECT_EQ(tables.size(), current ? 32 : 29);
-        EXPECT_EQ(generators.size(), current ? 23 : 21);
-        EXPECT_EQ(triggers.size(), current ? 23 : 21);
-        EXPECT_EQ(Names(db, KTables), Upper(tables));
-        EXPECT_EQ(Names(db, KViews), Upper(KViewNames));
-        EXPECT_EQ(Names(db, KIndexes), Upper(indexes));
-        EXPECT_EQ(Names(db, KGenerators), Upper(generators));
-        EXPECT_EQ(Names(db, KTriggers), Upper(triggers));
-        EXPECT_EQ(Names(db, KProcedures), Upper({"P_StickyNote", "P_PostEvent"}));
-
-        // Every trigger active at position 0; the explicit indexes ascending and not unique.
-        EXPECT_EQ(db.Count(QStringLiteral("RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
-                                          "(RDB$TRIGGER_INACTIVE = 1 OR RDB$TRIGGER_SEQUENCE <> 0)")),
-                  0);
-        for (const QString& index : indexes)
-            EXPECT_EQ(db.Count(QStringLiteral("RDB$INDICES WHERE RDB$INDEX_NAME = UPPER('%1') AND "
-                                              "COALESCE(RDB$UNIQUE_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_TYPE, 0) = 0")
-                                   .arg(index)),
-                      1)
-                << index.toStdString();
-
-        // The current format is told from format 3 by the task-parent constraint.
-        EXPECT_EQ(db.Count(QStringLiteral("RDB$REF_CONSTRAINTS WHERE UPPER(RDB$CONSTRAINT_NAME) = 'FK_TASK_PARENTID'")),
-                  current ? 1 : 0);
-        // Generators start at 0, so the first key is 1.
-        EXPECT_EQ(db.Scalar(QStringLiteral("SELECT GEN_ID(G_Contact_ID, 1) FROM RDB$DATABASE")).toLongLong(), 1);
     }
 }
 

@@ -1,136 +1,65 @@
-// New data files: what a new file holds, where it is built, and what a failed
-// or broken creation leaves behind.
+// New data files made by the schema script: what a new file holds, where it is
+// built, and what a failed, broken or killed creation leaves behind.
 
 #include "AppInfo.h"
+#include "SchemaDump.h"
 #include "XoDBFileTestSupport.h"
 #include "XoFirebirdDBFile.h"
 #include "qvFIBConnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
 class XoDBFileNewTest : public TXoDBFileTest {};
 
-int64_t Count(TqvConnectionBase* AConn, const QString& AFromWhere)
-{
-    IDataSetSourcePtr rows =
-        AConn->ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM ") + AFromWhere, TqvDataSetType::dstReader);
-    rows->First();
-    return rows->Fields()[0]->AsLargeInt();
-}
-
 } // namespace
 
-TEST_F(XoDBFileNewTest, ANewFileHoldsTheSchemaAndExactlyTheFirstRows)
+// The schema, the database's settings and the first rows of a new file of
+// each format, as golden dumps in tests/data (SchemaDump.h tells how to take a
+// changed schema as the new golden file).
+TEST_F(XoDBFileNewTest, ANewFileOfEachFormatMatchesItsGoldenDump)
+{
+    ExpectMatchesGolden(DumpDatabaseFile(MakeFile(QStringLiteral("New.cvqw"))), QStringLiteral("NewFile.ref"));
+
+    std::unique_ptr<TXoDBFileBase> dbFile = TXoFirebirdDBFile::ClassType()->Create();
+    auto* format3 = static_cast<TXoFirebirdDBFile*>(dbFile.get());
+    const QString path = FilePath(QStringLiteral("Old.cvqx"));
+    format3->NewForPrevVer(path, QString(), [format3](TqvConnectionBase* AConn, const QString& APassword) {
+        format3->InitFormat3Records(AConn, APassword);
+    });
+    format3->TempClose();
+    // A format-3 file has no default character set and is used without one.
+    ExpectMatchesGolden(DumpDatabaseFile(path, false), QStringLiteral("NewFileFormat3.ref"));
+}
+
+// What the dump masks or cannot show: the file's own identity, where it was
+// built, the notifications and that it opens again.
+TEST_F(XoDBFileNewTest, ANewFileHasItsOwnIdentityAndOpensAgain)
 {
     const QString path = FilePath(QStringLiteral("New.cvqw"));
+    const TDateTime before = Now();
     DBFile().New(path, QString());
     ASSERT_TRUE(DBFile().Active());
     EXPECT_EQ(DBFile().FilePathName(), path);
     EXPECT_EQ(FObserver.Events, QStringList{QStringLiteral("opened:") + path});
-    TqvConnectionBase* c = DBFile().Conn();
-    auto count = [&](const char* AFromWhere) { return Count(c, QString::fromLatin1(AFromWhere)); };
-
-    // The objects of the schema (system objects and constraint indexes and triggers left out).
-    EXPECT_EQ(count("RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"), 32);
-    EXPECT_EQ(count("RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL"), 16);
-    EXPECT_EQ(count("RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
-                    "RDB$RELATION_CONSTRAINTS rc WHERE rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME)"),
-              2);
-    EXPECT_EQ(count("RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), 23);
-    EXPECT_EQ(count("RDB$TRIGGERS t WHERE COALESCE(t.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
-                    "RDB$CHECK_CONSTRAINTS cc WHERE cc.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME)"),
-              23);
-    EXPECT_EQ(count("RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), 2);
-    // The database itself: 8192-byte pages, dialect 3, UTF8.
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 8192);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT MON$SQL_DIALECT FROM MON$DATABASE")).toInt(), 3);
-    // Built without waiting for the disk, then switched to synchronous writes.
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")).toString().trimmed(),
-              QStringLiteral("UTF8"));
-
-    // T_Common: one row, the class's flag and versions, created completely.
-    EXPECT_EQ(count("T_Common"), 1);
-    IDataSetSourcePtr common = c->ExecuteQuery(QStringLiteral("SELECT * FROM T_Common"), TqvDataSetType::dstReader);
-    common->First();
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_ID")).AsInteger(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$"))
-                    .match(common->FieldByName(QStringLiteral("C_GUID")).AsString())
-                    .hasMatch());
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_Timezone")).AsInteger(), TXoDBFileBase::LocalTimezoneOffset());
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_FileFlag")).AsString(),
-              QString::fromLatin1(TXoFirebirdDBFile::FileFlag));
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_MajorVer")).AsInteger(), 5);
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_MinorVer")).AsInteger(), 2);
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_RevisionVer")).AsInteger(), 10);
-    EXPECT_EQ(common->FieldByName(QStringLiteral("C_CreateOK")).AsInteger(), 1);
-    EXPECT_FALSE(DBFile().GUID().isEmpty());
-
-    // The administrator's row keeps no password.
-    EXPECT_EQ(count("T_User"), 1);
-    EXPECT_EQ(count("T_User WHERE C_ID = 1 AND C_Name = 'SYSDBA' AND C_Password IS NULL AND C_Active = 1 AND "
-                    "C_Super = 1 AND C_ReadOnly = 0 AND C_CanEditFolder = 1 AND C_CanEditLabelType = 1 AND "
-                    "C_Rights = 0 AND C_Level = 0"),
-              1);
-    // One options row of the file, with the password record; one of the administrator.
-    EXPECT_EQ(count("T_GlobalFileOptions WHERE C_ID = 1 AND C_OtherOptions IS NOT NULL AND C_GeneralFileOptions "
-                    "IS NULL"),
-              1);
-    EXPECT_EQ(count("T_GlobalFileOptions"), 1);
-    EXPECT_EQ(count("T_FileOptions WHERE C_ID = 1 AND C_UserID = 1 AND C_CalendarTaskPaneGVSetting = '<TaskPane/>' "
-                    "AND C_GlobalSearchResultGVSetting = '<SearchResult/>'"),
-              1);
-    EXPECT_EQ(count("T_FileOptions"), 1);
-    // The calendars in registry order.
-    EXPECT_EQ(count("T_Calendar"), 2);
-    EXPECT_EQ(count("T_Calendar WHERE C_ID = 1 AND C_IsGregorianCalendar = 1 AND "
-                    "C_CalendarGUID = '{18BDB340-2564-4BF5-8C92-B18201693949}'"),
-              1);
-    // The eleven record kinds, each with its default root folder.
-    EXPECT_EQ(count("T_InfoType"), 11);
-    EXPECT_EQ(count("T_Folder"), 11);
-    const QStringList guids = TFakeRecordModel::DefaultGUIDs();
-    for (int n = 1; n <= 11; ++n) {
-        const QString guid = guids.at(n - 1);
-        EXPECT_EQ(Count(c, QStringLiteral("T_InfoType WHERE C_ID = %1 AND C_InfoTypeGUID = '%2'").arg(n).arg(guid)), 1);
-        EXPECT_EQ(Count(c, QStringLiteral("T_Folder WHERE C_ID = %1 AND C_InfoTypeID = %1 AND C_Order = %1 AND "
-                                          "C_GUID = '%2' AND C_ParentID IS NULL AND C_Name IS NULL AND C_IsDefault = 1 "
-                                          "AND C_Visible = 1 AND C_Creator = 1 AND C_Modifier = 1")
-                               .arg(n)
-                               .arg(guid)),
-                  1)
-            << "kind " << n;
-    }
-    // 50 labels of each kind: twelve live default labels, 38 deleted slots.
-    for (const char* table : {"T_EventLabel", "T_TaskLabel"}) {
-        const QString t = QString::fromLatin1(table);
-        EXPECT_EQ(Count(c, t), 50);
-        EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID <= 12 AND C_DeletedFlag = 0 AND C_Order = C_ID AND "
-                                              "C_LabelType = C_ID - 1 AND C_Name IS NULL")),
-                  12);
-        EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID > 12 AND C_DeletedFlag = 1 AND C_LabelType = -1 AND "
-                                              "C_Color = 536870912")),
-                  38);
-        EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID = 2 AND C_Color = 8689404")), 1);   // 8496FC
-        EXPECT_EQ(Count(c, t + QStringLiteral(" WHERE C_ID = 12 AND C_Color = 12582860")), 1); // BFFFCC
-    }
-    // Every other table is empty.
-    for (const char* table :
-         {"T_SyncInfo", "T_DeleteLog", "T_ViewSetting", "T_InfoFolder", "T_Attachment", "T_Sound", "T_Contact",
-          "T_Event", "T_Task", "T_Reminder", "T_Diary", "T_StickyNote", "T_UserStickyNote", "T_Note", "T_Password"})
-        EXPECT_EQ(Count(c, QString::fromLatin1(table)), 0) << table;
-
-    // The generators continue after the first rows.
-    EXPECT_EQ(DBFile().GetNextID(c, QStringLiteral("T_User")), 2);
-    EXPECT_EQ(DBFile().GetNextID(c, QStringLiteral("T_FileOptions")), 2);
-    EXPECT_EQ(DBFile().GetNextID(c, QStringLiteral("T_Calendar")), 3);
-    EXPECT_EQ(DBFile().GetNextID(c, QStringLiteral("T_InfoType")), 12);
-    EXPECT_EQ(DBFile().GetNextID(c, QStringLiteral("T_Folder")), 12);
-    EXPECT_EQ(DBFile().GetNextID(c, QStringLiteral("T_Contact")), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(DBFile().GUID()).hasMatch());
+    EXPECT_EQ(DBFile().Timezone(), TXoDBFileBase::LocalTimezoneOffset());
+    const TDateTime created =
+        DBFile()
+            .Conn()
+            ->ExecuteQuery(QStringLiteral("SELECT MIN(C_CreationTime) FROM T_Folder"), TqvDataSetType::dstReader)
+            ->Fields()[0]
+            ->AsDateTime();
+    EXPECT_GE(created, before - 1.0 / SecsPerDay);
+    EXPECT_LE(created, Now() + 1.0 / SecsPerDay);
 
     // Nothing is left beside the file; it opens again without a password.
     EXPECT_EQ(FolderFiles(), QStringList{QStringLiteral("New.cvqw")});
@@ -211,32 +140,49 @@ TEST_F(XoDBFileNewTest, ACreationBrokenBetweenItsTransactionsIsRefused)
     EXPECT_FALSE(DBFile().Active());
 }
 
-TEST_F(XoDBFileNewTest, ANewFileFromTheTemplateGetsItsOwnIdentityAndPassword)
+// A creation killed before its file took its name leaves the temporary file
+// behind; the next creation of the same target removes such leftovers, but
+// none that a creation at work may still be writing or that another file owns.
+TEST_F(XoDBFileNewTest, ACreationSweepsTheLeftoversOfEarlierOnes)
 {
-    // A template with a record of its own beside the program.
-    const QString source = MakeFile(QStringLiteral("Source.cvqw"));
-    DBFile().Open(source, QString());
-    Exec({QStringLiteral("UPDATE T_Common SET C_GUID = '{00000000-0000-0000-0000-000000000001}', C_Timezone = 999"),
-          QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')")});
-    DBFile().TempClose();
-    ASSERT_TRUE(QFile::copy(source, TAppInfo::TemplateFile()));
-    QFile::setPermissions(TAppInfo::TemplateFile(), QFileDevice::ReadOwner);
-    const QByteArray templateBytes = ReadWholeFile(TAppInfo::TemplateFile());
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-TXoDBFileBase::KCreationLeftoverAgeSecs - 60);
+    for (const bool fromTemplate : {false, true}) {
+        SCOPED_TRACE(fromTemplate ? "from the template" : "by the script");
+        TTestDir dir;
+        auto leftover = [&](const char* AName, const QDateTime& AModified) {
+            const QString path = dir.WriteFile(QString::fromLatin1(AName), "a killed creation");
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
+                        file.setFileTime(AModified, QFileDevice::FileModificationTime));
+            return path;
+        };
+        leftover("New[1].cvqwtmp", old);
+        leftover("New[7].cvqwtmp", old);
+        // Held open with a lock, as the engine holds the file it works on.
+        const QString held = leftover("New[2].cvqwtmp", old);
+        const int heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(heldFd, 0);
+        ASSERT_EQ(::flock(heldFd, LOCK_SH), 0);
+        // Being written now.
+        leftover("New[3].cvqwtmp", QDateTime::currentDateTime());
+        // Other targets' and other names.
+        leftover("Other[1].cvqwtmp", old);
+        leftover("New[x].cvqwtmp", old);
+        leftover("New[1].cvqwtmp.bak", old);
+        leftover("New[1].cvqw", old);
+        leftover("New[1]cvqwtmp", old);
+        if (fromTemplate)
+            TXo5FirebirdDBFile::ClassType()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
 
-    const QString path = FilePath(QStringLiteral("FromTemplate.cvqw"));
-    DBFile().New(path, QStringLiteral("secret"));
-    EXPECT_EQ(DBFile().FilePathName(), path);
-    EXPECT_EQ(DBFile().Password(), QStringLiteral("secret"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_FileName FROM T_Sound")).toString(), QStringLiteral("ring.wav"));
-    EXPECT_NE(DBFile().GUID(), QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
-    EXPECT_EQ(DBFile().Timezone(), TXoDBFileBase::LocalTimezoneOffset());
-    EXPECT_EQ(FObserver.Events.last(), QStringLiteral("opened:") + path);
-    DBFile().TempClose();
-    EXPECT_TRUE(DBFile().RequirePassword(path));
-    DBFile().Check(path, QStringLiteral("secret"));
-    // The template itself is untouched; the new file is the user's to write.
-    EXPECT_EQ(ReadWholeFile(TAppInfo::TemplateFile()), templateBytes);
-    EXPECT_TRUE(QFileInfo(path).isWritable());
+        DBFile().New(dir.FilePath(QStringLiteral("New.cvqw")), QString());
+        EXPECT_EQ(DBFile().Timezone(), TXoDBFileBase::LocalTimezoneOffset());
+        DBFile().TempClose();
+        ::close(heldFd);
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files, QDir::Name),
+                  (QStringList{"New.cvqw", "New[1].cvqw", "New[1].cvqwtmp.bak", "New[1]cvqwtmp", "New[2].cvqwtmp",
+                               "New[3].cvqwtmp", "New[x].cvqwtmp", "Other[1].cvqwtmp"}));
+        QFile::remove(TAppInfo::TemplateFile());
+    }
 }
 
 TEST_F(XoDBFileNewTest, AFormat3FileGetsItsOwnFirstRows)
@@ -247,16 +193,9 @@ TEST_F(XoDBFileNewTest, AFormat3FileGetsItsOwnFirstRows)
     format3->NewForPrevVer(path, QStringLiteral("pw"), [format3](TqvConnectionBase* AConn, const QString& APassword) {
         format3->InitFormat3Records(AConn, APassword);
     });
+    // Its rows are in the golden dump (ANewFileOfEachFormatMatchesItsGoldenDump).
     TqvConnectionBase* c = format3->Conn();
     ASSERT_TRUE(format3->Active());
-    EXPECT_EQ(Count(c, QStringLiteral("T_Common WHERE C_MajorVer = 3 AND C_MinorVer = 0 AND C_CreateOK = 1")), 1);
-    EXPECT_EQ(Count(c, QStringLiteral("T_User WHERE C_ID = 1 AND C_Name = 'SYSDBA' AND C_Super = 1")), 1);
-    EXPECT_EQ(Count(c, QStringLiteral("T_FileOptions WHERE C_ID = 1 AND C_UserID = 1")), 1);
-    EXPECT_EQ(Count(c, QStringLiteral("T_Calendar")), 2);
-    EXPECT_EQ(Count(c, QStringLiteral("T_InfoType")), 11);
-    EXPECT_EQ(Count(c, QStringLiteral("T_Folder WHERE C_InfoTypeID = C_ID AND C_IsDefault = 1")), 11);
-    EXPECT_EQ(Count(c, QStringLiteral("T_EventLabel")), 50);
-    EXPECT_EQ(format3->GetNextID(c, QStringLiteral("T_Folder")), 12);
     EXPECT_FALSE(format3->IsValidPassword(c, QString()));
     EXPECT_TRUE(format3->IsValidPassword(c, QStringLiteral("pw")));
     // The copied rows of an upgrade move the generators on.
