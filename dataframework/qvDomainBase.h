@@ -416,6 +416,7 @@ protected:
 
 private:
     friend class TDomainClassInfo;
+    friend class TDomainDataSet; // resets a view object's associated data after a row changed
     friend struct TDomainObjectDeleter;
     struct TAfterScrollLink;
     struct TAfterScrollRouter;

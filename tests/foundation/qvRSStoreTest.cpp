@@ -30,8 +30,9 @@ QString EveryKeyFile()
 
 TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    EXPECT_EQ(TqvRSStore::Count(), 106);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 106);
+    // With the live data set's message about changes it could not keep.
+    EXPECT_EQ(TqvRSStore::Count(), 107);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 107);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
