@@ -208,7 +208,16 @@ public:
     const QString& TableNamePrefix() const { return FTableNamePrefix; }
     void SetTableNamePrefix(const QString& AValue) { FTableNamePrefix = AValue; }
     const QString& FieldNamePrefix() const { return FFieldNamePrefix; }
-    void SetFieldNamePrefix(const QString& AValue) { FFieldNamePrefix = AValue; }
+    void SetFieldNamePrefix(const QString& AValue)
+    {
+        FFieldNamePrefix = AValue;
+        FKeyFieldName = AValue + QStringLiteral("ID");
+        FNameFieldName = AValue + QStringLiteral("Name");
+    }
+    // The key and name columns of domain objects: the prefix followed by "ID"
+    // and by "Name" (made once per prefix: objects ask for them all the time).
+    const QString& KeyFieldName() const { return FKeyFieldName; }
+    const QString& NameFieldName() const { return FNameFieldName; }
 
     // Checks one record against the definition of its table (a table without
     // definition passes); the uniqueness rules only when ARecords is given. The
@@ -229,4 +238,6 @@ private:
     TqvTableDefs FTableDefs;
     QString FTableNamePrefix;
     QString FFieldNamePrefix;
+    QString FKeyFieldName = QStringLiteral("ID");
+    QString FNameFieldName = QStringLiteral("Name");
 };

@@ -451,14 +451,16 @@ QString TDomainObject::ClassGetPhysicalTableName(TDomainClass AClass)
 
 QString TDomainObject::ClassGetKeyFieldName(TDomainClass /*AClass*/)
 {
-    const TqvDataSchema* schema = TqvDataSchema::Sole(true);
-    return Format(QStringLiteral("%sID"), schema ? schema->FieldNamePrefix() : QString());
+    if (const TqvDataSchema* schema = TqvDataSchema::Sole(true))
+        return schema->KeyFieldName();
+    return QStringLiteral("ID");
 }
 
 QString TDomainObject::ClassGetNameFieldName(TDomainClass /*AClass*/)
 {
-    const TqvDataSchema* schema = TqvDataSchema::Sole(true);
-    return Format(QStringLiteral("%sName"), schema ? schema->FieldNamePrefix() : QString());
+    if (const TqvDataSchema* schema = TqvDataSchema::Sole(true))
+        return schema->NameFieldName();
+    return QStringLiteral("Name");
 }
 
 // ---- Fields, key and name --------------------------------------------------------------------
@@ -482,8 +484,31 @@ TField& TDomainObject::FieldByName(const QString& AFieldName) const
 {
     if (!FDataHolder)
         throw EInvalidOperation(QStringLiteral("The domain object has no data holder"));
-    GoToOriginalRow();
-    return FDataHolder->DataSet()->FieldByName(AFieldName);
+    if (FOriginalKey != NullID)
+        GoToOriginalRow();
+    TDataSet* dataSet = FDataHolder->DataSet();
+    // Typed accessors ask by the same literal texts again and again, mostly in
+    // the same order. A kept entry answers when it was asked by this very text
+    // (the entry holds it, so the same address means the same text) and the
+    // data set still has the field, under the very name it had, at that place.
+    const QChar* name = AFieldName.constData();
+    for (size_t probe = 0; probe < FieldCacheSize; ++probe) {
+        const size_t slot = (FFieldCacheHit + probe) % FieldCacheSize;
+        const TFieldCacheEntry& entry = FFieldCache[slot];
+        if (entry.Name.constData() != name || entry.Name.size() != AFieldName.size() || entry.DataSet != dataSet ||
+            entry.Index >= dataSet->FieldCount())
+            continue;
+        TField* field = dataSet->Fields()[entry.Index];
+        if (field != entry.Field || field->FieldName().constData() != entry.FieldName.constData())
+            continue;
+        FFieldCacheHit = (slot + 1) % FieldCacheSize;
+        return *field;
+    }
+    TField& field = dataSet->FieldByName(AFieldName);
+    TFieldCacheEntry& entry = FFieldCache[FFieldCacheNext];
+    FFieldCacheNext = (FFieldCacheNext + 1) % FieldCacheSize;
+    entry = TFieldCacheEntry{AFieldName, dataSet, field.Index(), &field, field.FieldName()};
+    return field;
 }
 
 int32_t TDomainObject::GetKey() const

@@ -47,6 +47,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -455,6 +456,22 @@ private:
     bool FDestructionBegun = false;
     // The address of the whole object, as the notification manager knows its observers.
     const void* FObjectAddress = nullptr;
+
+    // The fields FieldByName found lately. An entry keeps the name it was
+    // asked by and the field's own name (shared, so their texts stay alive):
+    // the same text asked again finds its field without a name lookup while
+    // the data set still has that field at that place.
+    struct TFieldCacheEntry {
+        QString Name;
+        const TDataSet* DataSet = nullptr;
+        int Index = -1;
+        TField* Field = nullptr;
+        QString FieldName;
+    };
+    static constexpr size_t FieldCacheSize = 8;
+    mutable std::array<TFieldCacheEntry, FieldCacheSize> FFieldCache;
+    mutable size_t FFieldCacheNext = 0; // the entry to replace next
+    mutable size_t FFieldCacheHit = 0;  // the entry to try first: the one after the last hit
 };
 
 // A saved copy of an object's row (an offline clone).

@@ -638,7 +638,7 @@ void TLiveDomainDataSet::AppendObject(TDomainObject* AObject)
             AfterSyncRecord();
         }
         // The hook missed the move to the new row: it runs once now.
-        if (const TDataSetNotifyEvent& afterScroll = dataSet->AfterScroll())
+        if (const TDataSetNotifyEvent afterScroll = dataSet->AfterScroll())
             afterScroll(dataSet);
         RestoreBookmark();
     } catch (...) {

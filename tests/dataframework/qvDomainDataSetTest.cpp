@@ -1,4 +1,5 @@
 #include "DomainTestSupport.h"
+#include "MemDataSet.h"
 #include "qvDomainDataSet.h"
 #include "qvDomainDataSetEx.h"
 
@@ -138,6 +139,59 @@ TEST(DomainDataSet, TheCurrentObjectFollowsTheCursor)
     EXPECT_EQ(names, (QStringList{"anna", "bert", "carl", "dora", "emil"}));
     EXPECT_FALSE(dataSet.DomainObject()->OwnsDataHolder());
     EXPECT_TRUE(dataSet.DomainObject()->ReadOnly());
+}
+
+TEST(DomainObject, FieldsAreFoundAgainWhenTheHoldersColumnsChange)
+{
+    TDomainTestEnvironment env;
+    auto rows = std::make_unique<TMemDataSet>();
+    TMemDataSet* dataSet = rows.get();
+    dataSet->FieldDefs().Assign(TestItemFieldDefs());
+    dataSet->CreateDataSet();
+    dataSet->AppendRecord({1, QStringLiteral("first name"), QStringLiteral("first note"), 5});
+    IDataSetSourcePtr holder = TDataSetSource::Create(std::move(rows));
+    auto item = TTestItem::Create(holder, false, false, false, false);
+    EXPECT_EQ(item->Name(), "first name");
+    EXPECT_EQ(item->Note(), "first note");
+    EXPECT_EQ(item->Count(), 5);
+
+    // Reopened with other columns in another order: every name finds its own field.
+    dataSet->Close();
+    dataSet->FieldDefs().Clear();
+    dataSet->FieldDefs().Add(QStringLiteral("C_Note"), TFieldType::ftWideString, 200);
+    dataSet->FieldDefs().Add(QStringLiteral("C_Count"), TFieldType::ftInteger);
+    dataSet->FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 40);
+    dataSet->FieldDefs().Add(QStringLiteral("C_ID"), TFieldType::ftInteger);
+    dataSet->CreateDataSet();
+    dataSet->AppendRecord({QStringLiteral("second note"), 6, QStringLiteral("second name"), 2});
+    dataSet->First();
+    EXPECT_EQ(item->Name(), "second name");
+    EXPECT_EQ(item->Note(), "second note");
+    EXPECT_EQ(item->Count(), 6);
+    EXPECT_EQ(item->Key(), 2);
+
+    // Names made at run time, in any letter case, find their fields too.
+    for (const char* name : {"C_NOTE", "c_note", "C_Count"}) {
+        const QString text = QString::fromLatin1(name);
+        EXPECT_EQ(item->GetFieldValue(text), dataSet->FieldByName(text).Value()) << name;
+    }
+    EXPECT_THROW(item->GetFieldValue(QStringLiteral("C_When")), EDatabaseError);
+
+    // Three columns, then three others: a field of the same place is never
+    // taken for the field that was there before.
+    for (int round = 0; round < 4; ++round) {
+        dataSet->Close();
+        dataSet->FieldDefs().Clear();
+        const bool named = round % 2 == 0;
+        dataSet->FieldDefs().Add(QStringLiteral("C_ID"), TFieldType::ftInteger);
+        dataSet->FieldDefs().Add(named ? QStringLiteral("C_Name") : QStringLiteral("C_Note"), TFieldType::ftString, 40);
+        dataSet->FieldDefs().Add(named ? QStringLiteral("C_Note") : QStringLiteral("C_Name"), TFieldType::ftString, 40);
+        dataSet->CreateDataSet();
+        dataSet->AppendRecord({round, QStringLiteral("a%1").arg(round), QStringLiteral("b%1").arg(round)});
+        dataSet->First();
+        EXPECT_EQ(item->Name(), (named ? QStringLiteral("a%1") : QStringLiteral("b%1")).arg(round)) << round;
+        EXPECT_EQ(item->Note(), (named ? QStringLiteral("b%1") : QStringLiteral("a%1")).arg(round)) << round;
+    }
 }
 
 TEST(DomainDataSetEx, AddAppendsTheObjectsValuesAndKeepsTheCursor)

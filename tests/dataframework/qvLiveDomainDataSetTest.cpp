@@ -110,6 +110,10 @@ TEST_F(LiveDataSetTest, ARowThatFailsItsChecksStaysInEditWithTheMessage)
     grid->LocateKey(2);
     grid->Edit();
     grid->Item()->SetName(QString());
+    QString message;
+    EXPECT_FALSE(grid->Check(message)); // asked silently
+    EXPECT_EQ(message, "Name cannot be empty!");
+    EXPECT_TRUE(FUI->Messages.isEmpty());
     EXPECT_THROW(grid->Post(), EAbort);
     EXPECT_EQ(grid->DataSet()->State(), TDataSetState::dsEdit);
     EXPECT_EQ(FUI->Messages, QStringList{QStringLiteral("Name cannot be empty!")});
@@ -287,9 +291,24 @@ TEST_F(LiveDataSetTest, ChangesThatCannotBeKeptWhenTheSetGoesAreDiscardedWithAMe
     EXPECT_EQ(Stored(1, QStringLiteral("C_Count")).toInt(), 12);
 }
 
-TEST_F(LiveDataSetTest, SuspendedEventsAndReadOnlyFields)
+TEST_F(LiveDataSetTest, ScrollListenersSuspendedEventsAndReadOnlyFields)
 {
     auto grid = TFolderLiveSet::Make(OpenItems(), 0);
+    QList<int32_t> scrolledTo;
+    struct TListener {
+        QList<int32_t>* Keys;
+        void Scrolled(TDataSet* ADataSet) { *Keys << ADataSet->FieldByName(QStringLiteral("C_ID")).AsInteger(); }
+    } listener{&scrolledTo};
+    grid->AddAfterScroll(TMethod(&listener, &TListener::Scrolled));
+    grid->AddAfterScroll(TMethod(&listener, &TListener::Scrolled)); // once only
+    grid->Next();
+    EXPECT_TRUE(grid->FindKey(4)); // the bound controls are quiet: no listener either
+    grid->Next();
+    grid->RemoveAfterScroll(TMethod(&listener, &TListener::Scrolled));
+    grid->Next();
+    EXPECT_EQ(scrolledTo, (QList<int32_t>{2, 3}));
+    EXPECT_EQ(grid->CurrentKey(), 4);
+
     grid->SetAlwaysReadOnly(true);
     for (TField* field : grid->DataSet()->Fields())
         EXPECT_TRUE(field->ReadOnly()) << field->FieldName().toStdString();
