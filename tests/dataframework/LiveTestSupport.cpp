@@ -2,7 +2,6 @@
 
 #include "qvMapperRegistry.h"
 
-int TLiveItem::ResetCount = 0;
 TqvConnectionBase* TLiveMapper::Conn = nullptr;
 int TLiveMapper::Saves = 0;
 std::function<void(TDomainObject*)> TLiveMapper::OnDoSave;
@@ -91,7 +90,6 @@ SET GENERATOR G_LiveItem_ID TO 1000;
     TLiveMapper::Saves = 0;
     TLiveMapper::OnDoSave = nullptr;
     TLiveMapper::OnDoDelete = nullptr;
-    TLiveItem::ResetCount = 0;
     TqvDataSchema::RegisterSoleClass<TLiveSchema>();
     TKeyGeneratorBase::RegisterSoleClass<TLiveKeyGenerator>();
     TMapperRegistry::RegisterMapperClass(TLiveItem::ClassType(), TLiveMapper::ClassType());

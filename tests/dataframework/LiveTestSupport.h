@@ -43,12 +43,6 @@ public:
         OtherInfoModified = OtherInfoModified && AValue;
         TDomainObject::SetModified(AValue);
     }
-
-    // How often ResetOtherInfo ran, over all objects of the class.
-    static int ResetCount;
-
-protected:
-    void ResetOtherInfo() override { ++ResetCount; }
 };
 
 class TLiveMapper : public TDataMapper {
