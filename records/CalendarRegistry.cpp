@@ -1,0 +1,63 @@
+#include "CalendarRegistry.h"
+
+#include "GregorianCalendar.h"
+#include "LunarCalendar.h"
+
+namespace {
+
+struct TRegisteredCalendar {
+    TGUID CalendarGUID;
+    QString CalendarName;
+};
+
+QList<TRegisteredCalendar>& Registered()
+{
+    static QList<TRegisteredCalendar> calendars;
+    return calendars;
+}
+
+TGUID& GregorianGUID()
+{
+    static TGUID guid;
+    return guid;
+}
+
+} // namespace
+
+void TCalendarRegistry::RegisterCalendar(const TGUID& ACalendarGUID, const QString& ACalendarName,
+                                         bool AIsGregorianCalendar)
+{
+    Registered().append({ACalendarGUID, ACalendarName});
+    if (AIsGregorianCalendar)
+        GregorianGUID() = ACalendarGUID;
+}
+
+void TCalendarRegistry::UnregisterCalendar(const TGUID& ACalendarGUID)
+{
+    QList<TRegisteredCalendar>& calendars = Registered();
+    for (qsizetype i = calendars.size() - 1; i >= 0; --i)
+        if (calendars.at(i).CalendarGUID == ACalendarGUID) {
+            calendars.removeAt(i);
+            break;
+        }
+    if (GregorianGUID() == ACalendarGUID)
+        GregorianGUID() = TGUID();
+}
+
+QList<TGUID> TCalendarRegistry::GetCalendarGUIDs()
+{
+    return {TGregorianCalendar::CalendarGUID(), TLunarCalendar::CalendarGUID()};
+}
+
+QString TCalendarRegistry::GetCalendarName(const TGUID& ACalendarGUID)
+{
+    for (const TRegisteredCalendar& calendar : Registered())
+        if (calendar.CalendarGUID == ACalendarGUID)
+            return calendar.CalendarName;
+    return QString();
+}
+
+bool TCalendarRegistry::IsGregorianCalendar(const TGUID& ACalendarGUID)
+{
+    return !GregorianGUID().isNull() && GregorianGUID() == ACalendarGUID;
+}
