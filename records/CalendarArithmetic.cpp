@@ -119,13 +119,16 @@ TDateTime TCalendarArithmetic::IncDay(int ANumberOfDays, bool AInSameYear, TDate
     const TDateTime result = ADate + ANumberOfDays;
     if (!AInSameYear)
         return result;
-    if (!InRange(ADate) || !InRange(result))
+    if (!InRange(ADate))
         return NullDateTime;
-    int year = 0, month = 0, day = 0, resultYear = 0;
+    int year = 0, month = 0, day = 0;
     FromGregorian(year, month, day, ADate);
-    FromGregorian(resultYear, month, day, result);
-    if (resultYear == year)
-        return result;
+    if (InRange(result)) {
+        int resultYear = 0;
+        FromGregorian(resultYear, month, day, result);
+        if (resultYear == year)
+            return result;
+    }
     if (ANumberOfDays <= 0)
         return ToGregorian(year, MonthOfYearFromMonthIndex(year, 1), 1);
     const int lastMonth = MonthOfYearFromMonthIndex(year, MonthsOfYear(year));

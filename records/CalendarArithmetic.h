@@ -101,7 +101,8 @@ public:
     int YearsBetween(TDateTime AThen, TDateTime ANow) const;
     // ADate + ANumberOfDays. With AInSameYear a result in another calendar year
     // becomes the first day of ADate's year (for zero or fewer days) or its last
-    // day (for more); the null date when ADate or the result is out of range.
+    // day (for more), also when the result lies outside the supported range;
+    // the null date when ADate is null, or out of range with AInSameYear.
     TDateTime IncDay(int ANumberOfDays, bool AInSameYear, TDateTime ADate) const;
 
     // The festival's date in a year (the Gregorian year for a Gregorian festival,

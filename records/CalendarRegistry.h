@@ -11,8 +11,7 @@
 
 class TCalendarRegistry {
 public:
-    static void RegisterCalendar(const TGUID& ACalendarGUID, const QString& ACalendarName,
-                                 bool AIsGregorianCalendar);
+    static void RegisterCalendar(const TGUID& ACalendarGUID, const QString& ACalendarName, bool AIsGregorianCalendar);
     // Removes a registration (a calendar unit's finalization); forgets the
     // Gregorian GUID when it was that one.
     static void UnregisterCalendar(const TGUID& ACalendarGUID);

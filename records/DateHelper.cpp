@@ -177,12 +177,10 @@ TDateTime TDateHelper::GetWeekdayOfMonthByReverseIndex(int AWeekday, int ARevers
 
 bool TDateHelper::GetIsLastWeekdayOfMonth(int AWeekday) const
 {
-    return DaysOfMonth() > 0 && DayOfTheWeek(FDate) == AWeekday &&
-           !FCalendarArithmetic->InSameMonth(FDate + 7, FDate);
+    return DaysOfMonth() > 0 && DayOfTheWeek(FDate) == AWeekday && !FCalendarArithmetic->InSameMonth(FDate + 7, FDate);
 }
 
-bool TDateHelper::GetIsLastWeekdayOfMonth(const TCalendarArithmetic* ACalendarArithmetic, int AWeekday,
-                                          TDateTime ADate)
+bool TDateHelper::GetIsLastWeekdayOfMonth(const TCalendarArithmetic* ACalendarArithmetic, int AWeekday, TDateTime ADate)
 {
     return TDateHelper(ACalendarArithmetic, ADate).GetIsLastWeekdayOfMonth(AWeekday);
 }

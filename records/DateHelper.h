@@ -56,8 +56,7 @@ public:
     // The date has that weekday and the same weekday a week later lies in
     // another month.
     bool GetIsLastWeekdayOfMonth(int AWeekday) const;
-    static bool GetIsLastWeekdayOfMonth(const TCalendarArithmetic* ACalendarArithmetic, int AWeekday,
-                                        TDateTime ADate);
+    static bool GetIsLastWeekdayOfMonth(const TCalendarArithmetic* ACalendarArithmetic, int AWeekday, TDateTime ADate);
 
     // IncDay of the calendar system with +AAfterDays (-ABeforeDays).
     TDateTime GetDayAfter(int AAfterDays, bool AInSameYear) const;

@@ -92,8 +92,7 @@ QString TGregorianCalendar::GetFestivalName(int32_t AFestivalIdentifier) const
     return AFestivalIdentifier == EasterFestival ? TXoRSStore::Sole()->EasterName() : QString();
 }
 
-void TGregorianCalendar::FestivalSupportsMinDate(int32_t AFestivalIdentifier, int& AYear, int& AMonth,
-                                                 int& ADay) const
+void TGregorianCalendar::FestivalSupportsMinDate(int32_t AFestivalIdentifier, int& AYear, int& AMonth, int& ADay) const
 {
     const bool easter = AFestivalIdentifier == EasterFestival;
     AYear = easter ? TEasterCalc::MinYear : 0;
@@ -101,8 +100,7 @@ void TGregorianCalendar::FestivalSupportsMinDate(int32_t AFestivalIdentifier, in
     ADay = easter ? 1 : 0;
 }
 
-void TGregorianCalendar::FestivalSupportsMaxDate(int32_t AFestivalIdentifier, int& AYear, int& AMonth,
-                                                 int& ADay) const
+void TGregorianCalendar::FestivalSupportsMaxDate(int32_t AFestivalIdentifier, int& AYear, int& AMonth, int& ADay) const
 {
     const bool easter = AFestivalIdentifier == EasterFestival;
     AYear = easter ? TEasterCalc::MaxYear : 0;

@@ -139,8 +139,8 @@ void FitTemplates(TLunarCalendarTexts& ATexts, bool AReport)
         if (AReport)
             ReportHandledError(
                 QStringLiteral("reading the lunar calendar text \"%1\"").arg(QLatin1String(item.Key)),
-                std::make_exception_ptr(EConvertError(
-                    QStringLiteral("The format \"%1\" does not fit its %2 text(s)").arg(text).arg(item.ArgCount))));
+                std::make_exception_ptr(EConvertError(QStringLiteral("The format \"%1\" does not fit its %2 text(s)")
+                                                          .arg(text, QString::number(item.ArgCount)))));
         text = defaults.*item.Member;
     }
 }
@@ -408,8 +408,8 @@ void TLunarCalendar::ToGregorian(int AYear, int AMonth, int ADay, int& AGregoria
     DecodeDate(BaseDate() + days, AGregorianYear, AGregorianMonth, AGregorianDay);
 }
 
-void TLunarCalendar::FromGregorian(int AGregorianYear, int AGregorianMonth, int AGregorianDay, int& AYear,
-                                   int& AMonth, int& ADay) const
+void TLunarCalendar::FromGregorian(int AGregorianYear, int AGregorianMonth, int AGregorianDay, int& AYear, int& AMonth,
+                                   int& ADay) const
 {
     AYear = AMonth = ADay = 0;
     TDateTime date = 0;

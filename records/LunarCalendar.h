@@ -22,25 +22,25 @@ class TCustomIniFile;
 // The display texts of the lunar calendar. The defaults are Simplified Chinese;
 // a language's ".lc" file (section "LunarCalendar") replaces them.
 struct TLunarCalendarTexts {
-    QStringList MonthNames;  // "Month1" .. "Month12"
-    QStringList DayDigits;   // "Day1" .. "Day10"
-    QString Day20;           // "Day20"
-    QString Day30;           // "Day30"
-    QStringList SolarTerms;  // "JieQi1" .. "JieQi24"
-    QStringList HeavenlyStems; // "TianGan1" .. "TianGan10"
+    QStringList MonthNames;      // "Month1" .. "Month12"
+    QStringList DayDigits;       // "Day1" .. "Day10"
+    QString Day20;               // "Day20"
+    QString Day30;               // "Day30"
+    QStringList SolarTerms;      // "JieQi1" .. "JieQi24"
+    QStringList HeavenlyStems;   // "TianGan1" .. "TianGan10"
     QStringList EarthlyBranches; // "DiZhi1" .. "DiZhi12"
-    QStringList ZodiacAnimals; // "ShengXiao1" .. "ShengXiao12"
+    QStringList ZodiacAnimals;   // "ShengXiao1" .. "ShengXiao12"
     QString CalendarName;
     // Format texts, each filled with texts only.
-    QString MonthNameFmt;             // the month text
-    QString LeapMonthNameFmt;         // the month name
-    QString OneToTenDayNameFmt;       // "1To10DayNameFmt": the day digit
-    QString ElevenToNineteenDayNameFmt; // "11To19DayNameFmt": the day digit
+    QString MonthNameFmt;                    // the month text
+    QString LeapMonthNameFmt;                // the month name
+    QString OneToTenDayNameFmt;              // "1To10DayNameFmt": the day digit
+    QString ElevenToNineteenDayNameFmt;      // "11To19DayNameFmt": the day digit
     QString TwentyOneToTwentyNineDayNameFmt; // "21To29DayNameFmt": the day digit
-    QString YearNameFmt;              // the year in decimal
-    QString MonthDayFmt;              // the month name, the day name
-    QString YearMonthDayFmt;          // the year name, the month name, the day name
-    QString TianGanDiZhiShengXiaoFmt; // the stem, the branch, the animal
+    QString YearNameFmt;                     // the year in decimal
+    QString MonthDayFmt;                     // the month name, the day name
+    QString YearMonthDayFmt;                 // the year name, the month name, the day name
+    QString TianGanDiZhiShengXiaoFmt;        // the stem, the branch, the animal
 
     static TLunarCalendarTexts Defaults();
     // The texts of section "LunarCalendar". A missing name gives an empty text;
