@@ -1,7 +1,9 @@
 // The lunar texts follow the interface language through the ".lc" files.
 
+#include "CalendarRegistry.h"
 #include "LunarCalendar.h"
 #include "OptionsTestSupport.h"
+#include "RecordsRegistration.h"
 #include "RecordsTestSupport.h"
 #include "qvErrorReport.h"
 #include "qvIniFiles.h"
@@ -123,11 +125,13 @@ TEST_F(LunarCalendarTextsTest, TheFinalizationLeavesTheDefaultsAndNoListener)
     SwitchTo(QStringLiteral("German"));
     ASSERT_NE(LeapFourth(), QStringLiteral("闰四月"));
 
-    TLunarCalendar::Unregister();
+    UnregisterRecordUnits();
     EXPECT_EQ(TLunarCalendarLangChangedListener::Sole(false), nullptr);
+    EXPECT_EQ(TCalendarRegistry::GetCalendarName(TLunarCalendar::CalendarGUID()), QString());
     EXPECT_EQ(LeapFourth(), QStringLiteral("闰四月"));
-    TLunarCalendar::Register();
+    RegisterRecordUnits();
     EXPECT_NE(TLunarCalendarLangChangedListener::Sole(false), nullptr);
+    EXPECT_EQ(TCalendarRegistry::GetCalendarName(TLunarCalendar::CalendarGUID()), QStringLiteral("农历"));
 }
 
 TEST(LunarCalendarTextsFromIniTest, EveryKeyIsRead)
