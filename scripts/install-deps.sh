@@ -9,6 +9,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   zlib1g-dev libjpeg62-turbo-dev libpcre2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev
 )
 
 missing=()
