@@ -66,6 +66,50 @@ TIconv& Decoder()
     return conv;
 }
 
+TIconv& NamedEncoder()
+{
+    thread_local TIconv conv(true);
+    return conv;
+}
+
+// Converts with an open descriptor; an unencodable or broken character gives one "?".
+QByteArray EncodeWith(iconv_t cd, const QString& AText)
+{
+    QByteArray result;
+    result.resize(AText.size() * 2 + 8);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(AText.utf16()));
+    size_t inLeft = static_cast<size_t>(AText.size()) * 2;
+    char* out = result.data();
+    size_t outLeft = static_cast<size_t>(result.size());
+    while (inLeft > 0) {
+        size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+        if (rc != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            qsizetype used = out - result.data();
+            result.resize(result.size() * 2);
+            out = result.data() + used;
+            outLeft = static_cast<size_t>(result.size() - used);
+            continue;
+        }
+        if (outLeft < 1) {
+            qsizetype used = out - result.data();
+            result.resize(result.size() * 2);
+            out = result.data() + used;
+            outLeft = static_cast<size_t>(result.size() - used);
+        }
+        *out++ = '?';
+        --outLeft;
+        char16_t unit =
+            static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
+        size_t skip = (QChar::isHighSurrogate(unit) && inLeft >= 4) ? 4 : 2;
+        in += skip;
+        inLeft -= skip;
+    }
+    result.resize(out - result.data());
+    return result;
+}
+
 bool IsMultiByteName(const QByteArray& AName)
 {
     static const QByteArray dbcs[] = {"CP932", "CP936", "CP949", "CP950", "GBK", "BIG5", "UHC", "SHIFT_JIS", "EUC-KR"};
@@ -158,40 +202,15 @@ QByteArray TAnsiCodePage::Encode(const QString& AText)
     iconv_t cd = Encoder().Get(Name());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return AText.toLatin1();
-    QByteArray result;
-    result.resize(AText.size() * 2 + 8);
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(AText.utf16()));
-    size_t inLeft = static_cast<size_t>(AText.size()) * 2;
-    char* out = result.data();
-    size_t outLeft = static_cast<size_t>(result.size());
-    while (inLeft > 0) {
-        size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        if (rc != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            qsizetype used = out - result.data();
-            result.resize(result.size() * 2);
-            out = result.data() + used;
-            outLeft = static_cast<size_t>(result.size() - used);
-            continue;
-        }
-        // An unencodable or broken character: one "?" for it.
-        if (outLeft < 1) {
-            qsizetype used = out - result.data();
-            result.resize(result.size() * 2);
-            out = result.data() + used;
-            outLeft = static_cast<size_t>(result.size() - used);
-        }
-        *out++ = '?';
-        --outLeft;
-        char16_t unit =
-            static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
-        size_t skip = (QChar::isHighSurrogate(unit) && inLeft >= 4) ? 4 : 2;
-        in += skip;
-        inLeft -= skip;
-    }
-    result.resize(out - result.data());
-    return result;
+    return EncodeWith(cd, AText);
+}
+
+QByteArray TAnsiCodePage::EncodeAs(const QString& AText, const QByteArray& ACodePage)
+{
+    iconv_t cd = NamedEncoder().Get(ACodePage);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EArgumentException(QStringLiteral("Unknown code page: %1").arg(QString::fromLatin1(ACodePage)));
+    return AText.isEmpty() ? QByteArray() : EncodeWith(cd, AText);
 }
 
 QString TAnsiCodePage::Decode(const QByteArray& ABytes)

@@ -20,6 +20,10 @@ public:
 
     // Text to code-page bytes; characters the code page lacks become "?".
     static QByteArray Encode(const QString& AText);
+    // Text to the bytes of a named code page (an iconv name such as "GBK"),
+    // whatever the program's code page is; characters it lacks become "?".
+    // Raises EArgumentException for a name iconv does not know.
+    static QByteArray EncodeAs(const QString& AText, const QByteArray& ACodePage);
     // Code-page bytes to text. Bytes a single-byte code page leaves undefined map to
     // the character of the same number, as Windows does; a broken double-byte
     // sequence gives "?".

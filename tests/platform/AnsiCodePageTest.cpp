@@ -60,6 +60,20 @@ TEST(AnsiCodePage, UnknownNameRaisesAndKeepsTheOldOne)
     EXPECT_EQ(TAnsiCodePage::Name(), QByteArray("WINDOWS-1252"));
 }
 
+TEST(AnsiCodePage, EncodingIntoANamedCodePageLeavesTheProgramsOwnAlone)
+{
+    TCodePageGuard guard;
+    TAnsiCodePage::SetName("WINDOWS-1252");
+    EXPECT_EQ(TAnsiCodePage::EncodeAs(QStringLiteral("张三 a"), "GBK"), QByteArray("\xD5\xC5\xC8\xFD a"));
+    EXPECT_EQ(TAnsiCodePage::EncodeAs(QString::fromUtf8("x\xF0\x9F\x98\x80\xED\x95\x9C"), "GBK"), QByteArray("x??"));
+    EXPECT_EQ(TAnsiCodePage::EncodeAs(QString(), "GBK"), QByteArray());
+    // The program's code page and its converter are untouched in between.
+    EXPECT_EQ(TAnsiCodePage::Encode(QStringLiteral("ü张")), QByteArray("\xFC?"));
+    EXPECT_EQ(TAnsiCodePage::EncodeAs(QStringLiteral("ü"), "GBK"), QByteArray("\xA8\xB9"));
+    EXPECT_THROW(TAnsiCodePage::EncodeAs(QStringLiteral("a"), "NO-SUCH-CODEPAGE"), EArgumentException);
+    EXPECT_EQ(TAnsiCodePage::Name(), QByteArray("WINDOWS-1252"));
+}
+
 TEST(AnsiCodePage, LanguagesChooseTheirCodePage)
 {
     EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::German), QByteArray("WINDOWS-1252"));
