@@ -1,0 +1,138 @@
+#include "ImagesFrm.h"
+
+#include "qvImageList.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<TImagesForm>& TheForm()
+{
+    static QPointer<TImagesForm> form;
+    return form;
+}
+
+// ACount entries named "<prefix><index>" without pictures, then the named ones
+// in their places.
+QList<TqvImageListEntry> Entries(const QString& APrefix, int ACount,
+                                 std::initializer_list<std::pair<int, TqvImageListEntry>> ANamed)
+{
+    QList<TqvImageListEntry> entries;
+    for (int i = 0; i < ACount; ++i)
+        entries.append({APrefix + QString::number(i), QString()});
+    for (const auto& [index, entry] : ANamed)
+        entries[index] = entry;
+    return entries;
+}
+
+QList<TqvImageListEntry> SmallMainEntries()
+{
+    return Entries(QStringLiteral("SmallMain"), 82,
+                   {{8, {QStringLiteral("Copy"), QStringLiteral("edit-copy")}},
+                    {18, {QStringLiteral("SubFolder"), QStringLiteral("folder")}},
+                    {19, {QStringLiteral("SubFolderSelected"), QStringLiteral("folder-open")}},
+                    {20, {QStringLiteral("RecycleBin"), QStringLiteral("user-trash")}},
+                    {21, {QStringLiteral("Contact"), QStringLiteral("x-office-address-book")}},
+                    {24, {QStringLiteral("Calendar"), QStringLiteral("x-office-calendar")}},
+                    {25, {QStringLiteral("Diary"), QStringLiteral("accessories-text-editor")}},
+                    {26, {QStringLiteral("Event"), QStringLiteral("appointment-new")}},
+                    {27, {QStringLiteral("Task"), QStringLiteral("emblem-default")}},
+                    {35, {QStringLiteral("Today"), QStringLiteral("go-home")}},
+                    {36, {QStringLiteral("Note"), QStringLiteral("text-x-generic")}},
+                    {37, {QStringLiteral("Password"), QStringLiteral("dialog-password")}},
+                    {39, {QStringLiteral("FavoriteURL"), QStringLiteral("web-browser")}},
+                    {43, {QStringLiteral("RootFolder"), QStringLiteral("folder-documents")}},
+                    {44, {QStringLiteral("AdvancedFind"), QStringLiteral("edit-find")}},
+                    {45, {QStringLiteral("StickyNote"), QStringLiteral("emblem-documents")}},
+                    {46, {QStringLiteral("SoftRegCode"), QStringLiteral("application-certificate")}},
+                    {47, {QStringLiteral("EmailAccount"), QStringLiteral("internet-mail")}},
+                    {48, {QStringLiteral("FTPAccount"), QStringLiteral("network-server")}},
+                    {53, {QStringLiteral("PartlyCloudy"), QStringLiteral("weather-few-clouds")}},
+                    {54, {QStringLiteral("Cloudy"), QStringLiteral("weather-overcast")}},
+                    {55, {QStringLiteral("Fine"), QStringLiteral("weather-clear")}},
+                    {56, {QStringLiteral("Rain"), QStringLiteral("weather-showers")}},
+                    {57, {QStringLiteral("Snow"), QStringLiteral("weather-snow")}},
+                    {58, {QStringLiteral("Happy"), QStringLiteral("face-smile")}},
+                    {59, {QStringLiteral("Sad"), QStringLiteral("face-sad")}},
+                    {60, {QStringLiteral("Doubt"), QStringLiteral("face-uncertain")}},
+                    {61, {QStringLiteral("Sigh"), QStringLiteral("face-tired")}},
+                    {62, {QStringLiteral("Idea"), QStringLiteral("dialog-information")}},
+                    {63, {QStringLiteral("Love"), QStringLiteral("face-kiss")}},
+                    {65, {QStringLiteral("HighPriority"), QStringLiteral("go-up")}},
+                    {66, {QStringLiteral("LowPriority"), QStringLiteral("go-down")}},
+                    {78, {QStringLiteral("HighestPriority"), QStringLiteral("go-top")}},
+                    {79, {QStringLiteral("LowestPriority"), QStringLiteral("go-bottom")}}});
+}
+
+// The work pages of the navigation bar, in its order.
+QList<TqvImageListEntry> NavBarEntries()
+{
+    return {{QStringLiteral("Today"), QStringLiteral("go-home")},
+            {QStringLiteral("Calendar"), QStringLiteral("x-office-calendar")},
+            {QStringLiteral("Contacts"), QStringLiteral("x-office-address-book")},
+            {QStringLiteral("Events"), QStringLiteral("appointment-new")},
+            {QStringLiteral("Tasks"), QStringLiteral("emblem-default")},
+            {QStringLiteral("Diaries"), QStringLiteral("accessories-text-editor")},
+            {QStringLiteral("Notes"), QStringLiteral("text-x-generic")},
+            {QStringLiteral("StickyNotes"), QStringLiteral("emblem-documents")},
+            {QStringLiteral("Passwords"), QStringLiteral("dialog-password")},
+            {QStringLiteral("FavoriteURLs"), QStringLiteral("web-browser")},
+            {QStringLiteral("Search"), QStringLiteral("edit-find")},
+            {QStringLiteral("RecycleBin"), QStringLiteral("user-trash")}};
+}
+
+} // namespace
+
+TImagesForm::TImagesForm(QWidget* AOwner) : TqvBaseForm(AOwner)
+{
+    setObjectName(QStringLiteral("ImagesForm"));
+    FilSmallMain = new TqvImageList(this, QStringLiteral("ilSmallMain"), QSize(16, 16), SmallMainEntries());
+    FilNavBarImages = new TqvImageList(this, QStringLiteral("ilNavBarImages"), QSize(24, 24), NavBarEntries());
+    FilNavBarSmallImages =
+        new TqvImageList(this, QStringLiteral("ilNavBarSmallImages"), QSize(16, 16), NavBarEntries());
+    FilScheduler = new TqvImageList(this, QStringLiteral("ilScheduler"), QSize(17, 17),
+                                    {{QStringLiteral("CalendarAttachmentFlag"), QStringLiteral("mail-attachment")}, {QStringLiteral("CalendarTaskFlag"), QStringLiteral("emblem-default")}});
+    if (!TheForm())
+        TheForm() = this;
+}
+
+TImagesForm::~TImagesForm()
+{
+    if (TheForm() == this)
+        TheForm() = nullptr;
+}
+
+TImagesForm* TImagesForm::Instance()
+{
+    return TheForm();
+}
+
+int32_t TImagesStore::ImageIndexOfDiaryIconKind(TDiaryIconKind AKind)
+{
+    switch (AKind) {
+    case TDiaryIconKind::dikCloudy:
+        return 54;
+    case TDiaryIconKind::dikPartlyCloudy:
+        return 53;
+    case TDiaryIconKind::dikFine:
+        return 55;
+    case TDiaryIconKind::dikRain:
+        return 56;
+    case TDiaryIconKind::dikSnow:
+        return 57;
+    case TDiaryIconKind::dikHappy:
+        return 58;
+    case TDiaryIconKind::dikSad:
+        return 59;
+    case TDiaryIconKind::dikDoubt:
+        return 60;
+    case TDiaryIconKind::dikSigh:
+        return 61;
+    case TDiaryIconKind::dikIdea:
+        return 62;
+    case TDiaryIconKind::dikLove:
+        return 63;
+    default:
+        return -1;
+    }
+}
