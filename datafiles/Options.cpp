@@ -7,6 +7,7 @@
 #include "SettingsIniFiles.h"
 #include "qvFileUtils.h"
 #include "qvOSUtils.h"
+#include "qvRichViewEditOptions.h"
 #include "qvShellUtils.h"
 #include "qvUtils.h"
 #include "qvVersionInfo.h"
@@ -77,6 +78,9 @@ TOptions::~TOptions()
 {
     if (TqvFontOptions::FontOptions() == this)
         TqvFontOptions::RegisterFontOptions(nullptr);
+    if (TqvRichViewEditOptions* richView = TqvRichViewEditOptions::Sole(false))
+        if (richView->IniFile() == FIniFile.get())
+            richView->SetIniFile(nullptr);
     if (CheckForUpdatesOptions() == this)
         SetCheckForUpdatesOptions(nullptr);
     try {
@@ -100,6 +104,7 @@ TOptions* TOptions::Sole(bool ACreate)
 void TOptions::RegisterOptions()
 {
     TOptions* options = Sole();
+    TqvRichViewEditOptions::Sole()->SetIniFile(&options->IniFile());
     TqvFontOptions::RegisterFontOptions(options);
     SetCheckForUpdatesOptions(options);
     RegisterPasswordGeneratorOptionsLoader(

@@ -84,9 +84,10 @@ public:
 
     // The program's options, made on first use when ACreate is true.
     static TOptions* Sole(bool ACreate = true);
-    // Start-up: makes the program's options and registers them as the font-size
-    // provider, the update check's options and the password generator's loader
-    // and saver. Their destruction at program end removes the registrations.
+    // Start-up: makes the program's options, hands their file to the rich-text
+    // editor options (which keep their own section in it) and registers them as
+    // the font-size provider, the update check's options and the password
+    // generator's loader and saver. Their destruction at program end removes the registrations.
     static void RegisterOptions();
 
     const QString& FileName() const { return FFileName; }

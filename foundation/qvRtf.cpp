@@ -128,6 +128,8 @@ public:
                 Flush();
                 if (FStates.back().Destination == TDestination::FontTable)
                     EndFontEntry();
+                if (FStates.size() == 2)
+                    FFinalAlignment = FStates.back().Alignment; // the document's group ends
                 if (FStates.size() > 1)
                     FStates.pop_back();
                 ++FPos;
@@ -149,7 +151,7 @@ public:
         if (FEndedWithPar && FCursor.block().text().isEmpty() && FCursor.block() != FFirstBlock)
             FCursor.deletePreviousChar();
         else
-            ApplyAlignment();
+            ApplyAlignment(FStates.size() > 1 ? State().Alignment : FFinalAlignment);
         FCursor.endEditBlock();
     }
 
@@ -235,19 +237,17 @@ private:
         return format;
     }
 
-    void ApplyAlignment()
+    void ApplyAlignment(Qt::Alignment AAlignment)
     {
         QTextBlockFormat format = FCursor.blockFormat();
-        format.setAlignment(FStates.back().Alignment | Qt::AlignAbsolute);
-        if (FStates.back().Alignment == Qt::AlignLeft)
-            format.setAlignment(Qt::AlignLeft);
+        format.setAlignment(AAlignment);
         FCursor.setBlockFormat(format);
     }
 
     void Paragraph()
     {
         Flush();
-        ApplyAlignment();
+        ApplyAlignment(State().Alignment);
         FCursor.insertBlock(QTextBlockFormat(), CharFormat());
         FEndedWithPar = true;
     }
@@ -363,12 +363,21 @@ private:
             FColors.clear();
             return;
         }
-        static const char* const skipped[] = {"stylesheet", "info",     "pict",      "object",    "header",
-                                              "footer",     "headerl",  "headerr",   "headerf",   "footerl",
-                                              "footerr",    "footerf",  "fldinst",   "footnote",  "listtable",
-                                              "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
-                                              "themedata",  "colorschememapping", "latentstyles", "datastore",
-                                              "filetbl",    "bkmkstart", "bkmkend",  "nonshppict", "mmathPr"};
+        static const char* const skipped[] = {"stylesheet",   "info",
+                                              "pict",         "object",
+                                              "header",       "footer",
+                                              "headerl",      "headerr",
+                                              "headerf",      "footerl",
+                                              "footerr",      "footerf",
+                                              "fldinst",      "footnote",
+                                              "listtable",    "listoverridetable",
+                                              "revtbl",       "rsidtbl",
+                                              "generator",    "xmlnstbl",
+                                              "themedata",    "colorschememapping",
+                                              "latentstyles", "datastore",
+                                              "filetbl",      "bkmkstart",
+                                              "bkmkend",      "nonshppict",
+                                              "mmathPr"};
         for (const char* name : skipped)
             if (AWord == name) {
                 s.Destination = TDestination::Skip;
@@ -435,16 +444,16 @@ private:
             return;
         }
         static const std::map<QByteArray, char16_t> specials = {
-            {"emdash", 0x2014}, {"endash", 0x2013},   {"bullet", 0x2022},    {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+            {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
+            {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
             {"enspace", 0x2002}, {"qmspace", 0x2005}};
         if (auto it = specials.find(AWord); it != specials.end()) {
             Special(QChar(it->second));
             return;
         }
         // character formatting applies from here on
-        if (AWord == "b" || AWord == "i" || AWord == "strike" || AWord == "fs" || AWord == "cf" ||
-            AWord == "plain" || AWord.startsWith("ul") || AWord == "f")
+        if (AWord == "b" || AWord == "i" || AWord == "strike" || AWord == "fs" || AWord == "cf" || AWord == "plain" ||
+            AWord.startsWith("ul") || AWord == "f")
             Flush();
         if (AWord == "b")
             s.Bold = on;
@@ -494,6 +503,7 @@ private:
     QByteArray FDocumentCodePage;
     int FSkipCount = 0;
     bool FEndedWithPar = false;
+    Qt::Alignment FFinalAlignment = Qt::AlignLeft;
     QTextBlock FFirstBlock;
 };
 
@@ -587,6 +597,7 @@ QByteArray TqvRtf::Write(const QTextDocument& ADocument)
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             out.append('{');
+            const qsizetype start = out.size();
             if (format.fontWeight() >= QFont::DemiBold)
                 out.append("\\b");
             if (format.fontItalic())
@@ -599,7 +610,8 @@ QByteArray TqvRtf::Write(const QTextDocument& ADocument)
                 out.append("\\fs" + QByteArray::number(std::lround(format.fontPointSize() * 2)));
             if (format.hasProperty(QTextFormat::ForegroundBrush))
                 out.append("\\cf" + QByteArray::number(colors.indexOf(format.foreground().color()) + 1));
-            out.append(' ');
+            if (out.size() > start)
+                out.append(' '); // ends the last control word
             AppendEscaped(out, fragment.text());
             out.append('}');
         }

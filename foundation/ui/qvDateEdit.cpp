@@ -131,8 +131,9 @@ TqvPopupEdit::TqvPopupEdit(QWidget* AParent) : QWidget(AParent)
     layout->addWidget(FEdit);
     layout->addWidget(FButton);
     setFocusProxy(FEdit);
-    FPopup = new QFrame(this, Qt::Popup);
-    FPopup->setFrameShape(QFrame::Box);
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setFrameShape(QFrame::Box);
+    FPopup = popup;
     auto* popupLayout = new QVBoxLayout(FPopup);
     popupLayout->setContentsMargins(1, 1, 1, 1);
     connect(FButton, &QToolButton::clicked, this, &TqvPopupEdit::DropDown);
@@ -243,10 +244,11 @@ TqvDateEditPopupControl::TqvDateEditPopupControl(TqvDateEditBase* AEditor, QWidg
     FOK->setGeometry(FDayList->geometry().right() + 1 - 61, buttonTop, 61, buttonHeight);
     setFixedSize(FOK->geometry().right() + 1 + 4, FOK->geometry().bottom() + 1 + 4);
 
-    FEventManager.AddObjectEvent(FYearList);
-    FEventManager.AddObjectEvent(FYearUpDown);
-    FEventManager.AddObjectEvent(FMonthList);
-    FEventManager.AddObjectEvent(FDayList);
+    // the signals of the three lists and the up-down (QObject*: not the
+    // pointer members themselves)
+    for (QObject* control : {static_cast<QObject*>(FYearList), static_cast<QObject*>(FYearUpDown),
+                             static_cast<QObject*>(FMonthList), static_cast<QObject*>(FDayList)})
+        FEventManager.AddObjectEvent(control);
     connect(FYearList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::YearChanged);
     connect(FYearUpDown, &QSpinBox::valueChanged, this, &TqvDateEditPopupControl::UpDownChanged);
     connect(FMonthList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::MonthChanged);
@@ -677,8 +679,8 @@ void TqvDateEditBase::SetReadOnly(bool AValue)
 void TqvDateEditBase::SetHotTrackUltraFlatStyle(bool AValue)
 {
     FHotTrackUltraFlatStyle = AValue;
-    for (QWidget* control : {static_cast<QWidget*>(FCalendarList), static_cast<QWidget*>(FDateEdit),
-                             static_cast<QWidget*>(FPopupEdit)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(FCalendarList), static_cast<QWidget*>(FDateEdit), static_cast<QWidget*>(FPopupEdit)})
         if (control)
             ApplyLook(control);
 }

@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "FormatSettings.h"
 #include "IniFiles.h"
+#include "qvRichViewEditOptions.h"
 #include "qvShellUtils.h"
 #include "qvUtils.h"
 
@@ -487,6 +488,10 @@ TEST_F(TOptionsTest, TheProgramsOptionsRegisterThemselvesAndLeaveAtTheEnd)
     EXPECT_EQ(options->GetFontSizeLevel(), TFontSizeLevel::fslSmall);
     EXPECT_TRUE(CheckForUpdatesOptions()->GetExtraReleaseNotes(0).isEmpty());
     EXPECT_TRUE(options->FirstTimeToUse());
+    // the rich-text editor defaults live in the same file
+    TqvRichViewEditOptions::Sole()->SetDefaultLeftMargin(12);
+    EXPECT_EQ(options->IniFile().ReadInteger(QStringLiteral("RichViewEdit"), QStringLiteral("DefaultLeftMargin"), -1),
+              12);
 
     TSoleRegistry::FreeAll();
     EXPECT_EQ(TqvFontOptions::FontOptions(), nullptr);

@@ -1,0 +1,128 @@
+#include "ImagesFrm.h"
+
+#include "qvImageList.h"
+#include "qvImagesFrm.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Every named index of the stores, with the picture it stands for in the
+// shared 16 x 16 list.
+TEST(ImagesStore, IndexesNameTheirPictures)
+{
+    TImagesForm form;
+    TqvImageList* list = form.ilSmallMain();
+    struct TCase {
+        const char* Function;
+        std::function<int32_t()> Index;
+        int32_t Expected;
+        const char* Picture;
+    };
+    const TCase cases[] = {
+        {"DefaultImageIndexOfRootFolder", TImagesStore::DefaultImageIndexOfRootFolder, 43, "RootFolder"},
+        {"DefaultSelectedIndexOfRootFolder", TImagesStore::DefaultSelectedIndexOfRootFolder, 43, "RootFolder"},
+        {"ImageIndexOfOptionsSubType", TImagesStore::ImageIndexOfOptionsSubType, 43, "RootFolder"},
+        {"DefaultImageIndexOfSubFolder", TImagesStore::DefaultImageIndexOfSubFolder, 18, "SubFolder"},
+        {"DefaultSelectedIndexOfSubFolder", TImagesStore::DefaultSelectedIndexOfSubFolder, 19, "SubFolderSelected"},
+        {"DefaultImageIndexOfDeletedInfos", TImagesStore::DefaultImageIndexOfDeletedInfos, 20, "RecycleBin"},
+        {"DefaultSelectedIndexOfDeletedInfos", TImagesStore::DefaultSelectedIndexOfDeletedInfos, 20, "RecycleBin"},
+        {"ImageIndexOfRecycleBin", TImagesStore::ImageIndexOfRecycleBin, 20, "RecycleBin"},
+        {"ImageIndexOfAllContacts", TImagesStore::ImageIndexOfAllContacts, 21, "Contact"},
+        {"SelectedIndexOfAllContacts", TImagesStore::SelectedIndexOfAllContacts, 21, "Contact"},
+        {"ImageIndexOfContact", TImagesStore::ImageIndexOfContact, 21, "Contact"},
+        {"ImageIndexOfCalendar", TImagesStore::ImageIndexOfCalendar, 24, "Calendar"},
+        {"ImageIndexOfAllDiaries", TImagesStore::ImageIndexOfAllDiaries, 25, "Diary"},
+        {"SelectedIndexOfAllDiaries", TImagesStore::SelectedIndexOfAllDiaries, 25, "Diary"},
+        {"ImageIndexOfDiary", TImagesStore::ImageIndexOfDiary, 25, "Diary"},
+        {"ImageIndexOfAllEvents", TImagesStore::ImageIndexOfAllEvents, 26, "Event"},
+        {"SelectedIndexOfAllEvents", TImagesStore::SelectedIndexOfAllEvents, 26, "Event"},
+        {"ImageIndexOfEvent", TImagesStore::ImageIndexOfEvent, 26, "Event"},
+        {"ImageIndexOfAllTasks", TImagesStore::ImageIndexOfAllTasks, 27, "Task"},
+        {"SelectedIndexOfAllTasks", TImagesStore::SelectedIndexOfAllTasks, 27, "Task"},
+        {"ImageIndexOfTask", TImagesStore::ImageIndexOfTask, 27, "Task"},
+        {"ImageIndexOfXoToday", TImagesStore::ImageIndexOfXoToday, 35, "Today"},
+        {"ImageIndexOfAllNotes", TImagesStore::ImageIndexOfAllNotes, 36, "Note"},
+        {"SelectedIndexOfAllNotes", TImagesStore::SelectedIndexOfAllNotes, 36, "Note"},
+        {"ImageIndexOfNote", TImagesStore::ImageIndexOfNote, 36, "Note"},
+        {"ImageIndexOfAllPasswords", TImagesStore::ImageIndexOfAllPasswords, 37, "Password"},
+        {"SelectedIndexOfAllPasswords", TImagesStore::SelectedIndexOfAllPasswords, 37, "Password"},
+        {"ImageIndexOfPassword", TImagesStore::ImageIndexOfPassword, 37, "Password"},
+        {"ImageIndexOfAllFavoriteURLs", TImagesStore::ImageIndexOfAllFavoriteURLs, 39, "FavoriteURL"},
+        {"SelectedIndexOfAllFavoriteURLs", TImagesStore::SelectedIndexOfAllFavoriteURLs, 39, "FavoriteURL"},
+        {"ImageIndexOfFavoriteURL", TImagesStore::ImageIndexOfFavoriteURL, 39, "FavoriteURL"},
+        {"ImageIndexOfAdvancedFind", TImagesStore::ImageIndexOfAdvancedFind, 44, "AdvancedFind"},
+        {"ImageIndexOfAllStickyNotes", TImagesStore::ImageIndexOfAllStickyNotes, 45, "StickyNote"},
+        {"SelectedIndexOfAllStickyNotes", TImagesStore::SelectedIndexOfAllStickyNotes, 45, "StickyNote"},
+        {"ImageIndexOfStickyNote", TImagesStore::ImageIndexOfStickyNote, 45, "StickyNote"},
+        {"ImageIndexOfAllSoftRegCodes", TImagesStore::ImageIndexOfAllSoftRegCodes, 46, "SoftRegCode"},
+        {"SelectedIndexOfAllSoftRegCodes", TImagesStore::SelectedIndexOfAllSoftRegCodes, 46, "SoftRegCode"},
+        {"ImageIndexOfSoftRegCode", TImagesStore::ImageIndexOfSoftRegCode, 46, "SoftRegCode"},
+        {"ImageIndexOfAllEmailAccounts", TImagesStore::ImageIndexOfAllEmailAccounts, 47, "EmailAccount"},
+        {"SelectedIndexOfAllEmailAccounts", TImagesStore::SelectedIndexOfAllEmailAccounts, 47, "EmailAccount"},
+        {"ImageIndexOfEmailAccount", TImagesStore::ImageIndexOfEmailAccount, 47, "EmailAccount"},
+        {"ImageIndexOfAllFTPAccounts", TImagesStore::ImageIndexOfAllFTPAccounts, 48, "FTPAccount"},
+        {"SelectedIndexOfAllFTPAccounts", TImagesStore::SelectedIndexOfAllFTPAccounts, 48, "FTPAccount"},
+        {"ImageIndexOfFTPAccount", TImagesStore::ImageIndexOfFTPAccount, 48, "FTPAccount"},
+        {"ImageIndexOfCopy", TImagesStore::ImageIndexOfCopy, 8, "Copy"},
+        {"ImageIndexOfHighPriority", TImagesStore::ImageIndexOfHighPriority, 65, "HighPriority"},
+        {"ImageIndexOfLowPriority", TImagesStore::ImageIndexOfLowPriority, 66, "LowPriority"},
+        {"ImageIndexOfHighestPriority", TImagesStore::ImageIndexOfHighestPriority, 78, "HighestPriority"},
+        {"ImageIndexOfLowestPriority", TImagesStore::ImageIndexOfLowestPriority, 79, "LowestPriority"},
+        {"ImageIndexOfNormalPriority", TImagesStore::ImageIndexOfNormalPriority, -1, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Function);
+        EXPECT_EQ(c.Index(), c.Expected);
+        EXPECT_EQ(list->Name(c.Index()), QString::fromLatin1(c.Picture));
+    }
+
+    const std::pair<TDiaryIconKind, int32_t> diary[] = {
+        {TDiaryIconKind::dikGeneral, -1},     {TDiaryIconKind::dikCloudy, 54}, {TDiaryIconKind::dikPartlyCloudy, 53},
+        {TDiaryIconKind::dikFine, 55},        {TDiaryIconKind::dikRain, 56},   {TDiaryIconKind::dikSnow, 57},
+        {TDiaryIconKind::dikHappy, 58},       {TDiaryIconKind::dikSad, 59},    {TDiaryIconKind::dikDoubt, 60},
+        {TDiaryIconKind::dikSigh, 61},        {TDiaryIconKind::dikIdea, 62},   {TDiaryIconKind::dikLove, 63},
+        {static_cast<TDiaryIconKind>(40), -1}};
+    for (const auto& [kind, index] : diary) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_EQ(TImagesStore::ImageIndexOfDiaryIconKind(kind), index);
+    }
+    EXPECT_EQ(list->Name(TImagesStore::ImageIndexOfDiaryIconKind(TDiaryIconKind::dikRain)), QStringLiteral("Rain"));
+    EXPECT_EQ(TSchedulerImagesStore::ImageIndexOfCalendarAttachmentFlag(), 0);
+    EXPECT_EQ(TSchedulerImagesStore::ImageIndexOfCalendarTaskFlag(), 1);
+    EXPECT_EQ(form.ilScheduler()->Name(1), QStringLiteral("CalendarTaskFlag"));
+}
+
+TEST(ImagesStore, TheListsHaveTheirSizesAndCounts)
+{
+    TqvImagesForm library;
+    TImagesForm form;
+    EXPECT_EQ(TImagesForm::Instance(), &form);
+    EXPECT_EQ(TqvImagesForm::Instance(), &library);
+    struct TCase {
+        TqvImageList* List;
+        const char* Name;
+        QSize Size;
+        int Count;
+    };
+    const TCase cases[] = {{form.ilSmallMain(), "ilSmallMain", {16, 16}, 82},
+                           {form.ilNavBarImages(), "ilNavBarImages", {24, 24}, 12},
+                           {form.ilNavBarSmallImages(), "ilNavBarSmallImages", {16, 16}, 12},
+                           {form.ilScheduler(), "ilScheduler", {17, 17}, 2},
+                           {library.ilMain(), "ilMain", {16, 16}, 57},
+                           {library.ilFace(), "ilFace", {20, 20}, 85}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.List->objectName(), QString::fromLatin1(c.Name));
+        EXPECT_EQ(c.List->ImageSize(), c.Size);
+        ASSERT_EQ(c.List->Count(), c.Count);
+        // every picture has the list's size, with or without an icon theme
+        EXPECT_EQ(c.List->Image(c.Count - 1).size(), c.Size);
+    }
+    // no picture at -1
+    EXPECT_TRUE(form.ilSmallMain()->Icon(-1).isNull());
+}
+
+} // namespace
