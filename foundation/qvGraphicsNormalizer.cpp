@@ -88,9 +88,8 @@ TNormalizeResult TGraphicNormalizer::Normalize(TqvGraphic& AGraphic, int32_t AMa
         // PNG keeps its transparency; JPEG has none, so it is laid on white
         QImage bitmap(size, png && AGraphic.Image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (bitmap.isNull())
-            throw EInvalidGraphic(QStringLiteral("No memory for a picture of %1 x %2.")
-                                      .arg(size.width())
-                                      .arg(size.height()));
+            throw EInvalidGraphic(
+                QStringLiteral("No memory for a picture of %1 x %2.").arg(size.width()).arg(size.height()));
         bitmap.fill(bitmap.hasAlphaChannel() ? Qt::transparent : Qt::white);
         {
             QPainter painter(&bitmap);
@@ -116,5 +115,7 @@ void TGraphicNormalizer::Normalize(const QString& AFileName, QIODevice& AStream,
     Normalize(graphic, AMaxWidth, AMaxHeight);
     if (AStream.write(graphic.Data) != graphic.Data.size())
         throw EInOutError(QStringLiteral("The picture could not be written. %1").arg(AStream.errorString()));
-    AGraphicType = graphic.IsJpeg() ? TGraphicType::gtJpeg : graphic.IsPng() ? TGraphicType::gtPng : TGraphicType::gtAuto;
+    AGraphicType = graphic.IsJpeg()  ? TGraphicType::gtJpeg
+                   : graphic.IsPng() ? TGraphicType::gtPng
+                                     : TGraphicType::gtAuto;
 }

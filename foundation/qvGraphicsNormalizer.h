@@ -60,8 +60,8 @@ public:
     // format to the stream; AGraphicType tells gtJpeg or gtPng for a JPEG or
     // PNG result, else gtAuto. Load errors reach the caller (EFOpenError,
     // EInvalidGraphic).
-    static void Normalize(const QString& AFileName, QIODevice& AStream, TGraphicType& AGraphicType,
-                          int32_t AMaxWidth, int32_t AMaxHeight);
+    static void Normalize(const QString& AFileName, QIODevice& AStream, TGraphicType& AGraphicType, int32_t AMaxWidth,
+                          int32_t AMaxHeight);
 
     // The size a picture of AWidth x AHeight takes under the limits: first the
     // width is brought to its limit, the height following (truncated), then

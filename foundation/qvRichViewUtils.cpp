@@ -365,7 +365,7 @@ QString TRichViewUtils::LanguageName(int32_t ALangID, const QList<int32_t>& ASub
     switch (ALangID) {
     case 4:
         return ASubLangIDs.contains(2) || ASubLangIDs.contains(4) ? QStringLiteral("Chinese (Simplified)")
-                                                                   : QStringLiteral("Chinese (Big5)");
+                                                                  : QStringLiteral("Chinese (Big5)");
     case 5:
         return QStringLiteral("Czech");
     case 7:

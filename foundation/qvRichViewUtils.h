@@ -71,8 +71,7 @@ public:
     // (EFOpenError), and so does RTF that is not RTF (ERtfError).
     static void ImportFromFile(const QString& AFile, QTextDocument& ADocument);
     // The file as a stored document in ADocumentBytes, which is replaced.
-    static void ImportFromFile(const QString& AFile, QByteArray& ADocumentBytes,
-                               const QFont* ADefaultFont = nullptr);
+    static void ImportFromFile(const QString& AFile, QByteArray& ADocumentBytes, const QFont* ADefaultFont = nullptr);
     // Fills a record's rich-text column from a file or a text (the data set is
     // in insert or edit state): AFieldName gets the stored document (by the
     // compressed-blob rule); APlainTextFieldName, when it names a field, the

@@ -91,7 +91,8 @@ TImagesForm::TImagesForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     FilNavBarSmallImages =
         new TqvImageList(this, QStringLiteral("ilNavBarSmallImages"), QSize(16, 16), NavBarEntries());
     FilScheduler = new TqvImageList(this, QStringLiteral("ilScheduler"), QSize(17, 17),
-                                    {{QStringLiteral("CalendarAttachmentFlag"), QStringLiteral("mail-attachment")}, {QStringLiteral("CalendarTaskFlag"), QStringLiteral("emblem-default")}});
+                                    {{QStringLiteral("CalendarAttachmentFlag"), QStringLiteral("mail-attachment")},
+                                     {QStringLiteral("CalendarTaskFlag"), QStringLiteral("emblem-default")}});
     if (!TheForm())
         TheForm() = this;
 }

@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-TqvImageList::TqvImageList(QObject* AOwner, const QString& AName, QSize ASize,
-                           const QList<TqvImageListEntry>& AEntries)
+TqvImageList::TqvImageList(QObject* AOwner, const QString& AName, QSize ASize, const QList<TqvImageListEntry>& AEntries)
     : QObject(AOwner), FSize(ASize)
 {
     setObjectName(AName);

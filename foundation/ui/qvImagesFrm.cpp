@@ -27,15 +27,16 @@ QList<TqvImageListEntry> NumberedEntries(const QString& APrefix, int ACount, con
 TqvImagesForm::TqvImagesForm(QWidget* AOwner) : TqvBaseForm(AOwner)
 {
     setObjectName(QStringLiteral("qvImagesForm"));
-    FilMain = new TqvImageList(this, QStringLiteral("ilMain"), QSize(16, 16), NumberedEntries(QStringLiteral("Main"), 57, {}));
-    FilFace = new TqvImageList(this, QStringLiteral("ilFace"), QSize(20, 20),
-                               NumberedEntries(QStringLiteral("Face"), 85,
-                                               {"face-smile", "face-smile-big", "face-laugh", "face-wink",
-                                                "face-sad", "face-crying", "face-angry", "face-surprise",
-                                                "face-cool", "face-kiss", "face-plain", "face-uncertain",
-                                                "face-raspberry", "face-embarrassed", "face-worried",
-                                                "face-devilish", "face-angel", "face-monkey", "face-sick",
-                                                "face-tired", "face-glasses", "face-smirk", "face-yawn"}));
+    FilMain = new TqvImageList(this, QStringLiteral("ilMain"), QSize(16, 16),
+                               NumberedEntries(QStringLiteral("Main"), 57, {}));
+    FilFace = new TqvImageList(
+        this, QStringLiteral("ilFace"), QSize(20, 20),
+        NumberedEntries(QStringLiteral("Face"), 85,
+                        {"face-smile",    "face-smile-big", "face-laugh",     "face-wink",        "face-sad",
+                         "face-crying",   "face-angry",     "face-surprise",  "face-cool",        "face-kiss",
+                         "face-plain",    "face-uncertain", "face-raspberry", "face-embarrassed", "face-worried",
+                         "face-devilish", "face-angel",     "face-monkey",    "face-sick",        "face-tired",
+                         "face-glasses",  "face-smirk",     "face-yawn"}));
     if (!TheForm())
         TheForm() = this;
 }
