@@ -3,6 +3,26 @@
 
 set(PIM_WARNINGS -Wall -Wextra)
 
+# A header added to a folder after the first build must reach moc. The moc
+# step of a target reruns only when a file it read before changes, so when the
+# folder's list of headers changed since the last configure, its stamp is
+# removed and the step runs again.
+function(pim_moc_follows_headers target)
+  set(headers ${ARGN})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  list(SORT headers)
+  string(JOIN "\n" content ${headers})
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers.txt")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE "${list_file}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # pim_add_layer(<name> [DEPS <targets>...])
 # Builds the static library <name> from the .cpp/.h files of the current folder
 # (not its subfolders). Widget code lives in the ui/ subfolder: when it exists it
@@ -12,6 +32,7 @@ function(pim_add_layer name)
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${name} STATIC ${sources})
+  pim_moc_follows_headers(${name} ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${PIM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -21,6 +42,7 @@ function(pim_add_layer name)
          "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui")
     if(ui_sources)
       add_library(${name}_ui STATIC ${ui_sources})
+      pim_moc_follows_headers(${name}_ui ${ui_sources})
       target_include_directories(${name}_ui PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/ui")
       target_compile_options(${name}_ui PRIVATE ${PIM_WARNINGS})
       target_link_libraries(${name}_ui PUBLIC ${name} Qt6::Widgets ${ARG_UI_DEPS})
@@ -40,6 +62,7 @@ function(pim_add_test_folder name)
   endif()
   set(target ${name}_tests)
   add_executable(${target} ${sources})
+  pim_moc_follows_headers(${target} ${sources})
   target_compile_options(${target} PRIVATE ${PIM_WARNINGS})
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE pim_test_main_gui)
