@@ -5,6 +5,7 @@
 #include "BuiltInFiles.h"
 #include "DateTimeCore.h"
 #include "qvDBUtils.h"
+#include "qvMultiLang.h"
 
 #include <QFile>
 
@@ -111,7 +112,12 @@ TEST_F(FbConnectionTest, OnlinePostsInsertAndUpdateOnlyTheChangedColumns)
     other->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM T_Item"));
     online->Edit();
     online->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("lost"));
-    EXPECT_THROW(online->Post(), EqvDBException);
+    try {
+        online->Post();
+        ADD_FAILURE() << "a row that is gone was reported saved";
+    } catch (const EqvDBException& e) {
+        EXPECT_EQ(e.Message(), TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
+    }
     EXPECT_EQ(online->DataSet()->State(), TDataSetState::dsEdit);
     EXPECT_EQ(online->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("lost"));
 }

@@ -45,7 +45,13 @@ public:
     IDataSetSourcePtr ExecuteReader(const QString&) override { return nullptr; }
     IDataSetSourcePtr ExecuteOffline(const QString&) override { return nullptr; }
     IDataSetSourcePtr ExecuteOnline(const QString&) override { return nullptr; }
-    int64_t ExecuteNonQuery(const QString&) override { return 0; }
+    int64_t ExecuteNonQuery(const QString& ASQL) override
+    {
+        if (ASQL.contains(QStringLiteral("fail")))
+            throw EDatabaseError(QStringLiteral("statement failed"));
+        Log << ASQL;
+        return 1;
+    }
     void ExecuteStoredProc(const QString&, const QVariantList&) override {}
     bool IsOnlineDataSet(TDataSet*) override { return false; }
     void ReQuery(const IDataSetSourcePtr&, const QString&) override {}
@@ -184,6 +190,35 @@ TEST(TransactionScope, AnEndedScopeRefusesToEndAgain)
     EXPECT_THROW(trans.Commit(), EInvalidOperation);
     EXPECT_THROW(trans.Rollback(), EInvalidOperation);
     EXPECT_EQ(conn.Log, (QStringList{"begin", "commit"}));
+}
+
+TEST(TransactionScope, TheConnectionsOwnTransactionsEndOnEveryWayOut)
+{
+    struct TCase {
+        const char* Name;
+        bool FailCommit;
+        std::function<void(TqvConnectionBase&)> Run;
+        QStringList Log;
+    };
+    const QList<TCase> cases = {
+        {"statement, commit fails", true, [](TqvConnectionBase& AConn) { AConn.ExecuteNonQueryInTrans("A"); },
+         QStringList{"begin", "A", "rollback"}},
+        {"statement fails", false, [](TqvConnectionBase& AConn) { AConn.ExecuteNonQueryInTrans("fail"); },
+         QStringList{"begin", "rollback"}},
+        {"script, second statement fails", false,
+         [](TqvConnectionBase& AConn) { AConn.ExecuteMultiQuery("A;\nfail;\nC;"); },
+         QStringList{"begin", "A", "rollback"}},
+        {"script, commit fails", true, [](TqvConnectionBase& AConn) { AConn.ExecuteMultiQuery("A;\nB;"); },
+         QStringList{"begin", "A", "B", "rollback"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordingConnection conn;
+        conn.FailCommit = c.FailCommit;
+        EXPECT_THROW(c.Run(conn), EDatabaseError);
+        EXPECT_EQ(conn.Log, c.Log);
+        EXPECT_EQ(conn.Depth, 0);
+    }
 }
 
 // ---- On a database file ----------------------------------------------------------------------
