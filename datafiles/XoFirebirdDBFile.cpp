@@ -377,26 +377,17 @@ void TXoFirebirdDBFile::DoChangePassword(const QString& AOldPassword, const QStr
     TqvConnectionBase* conn = Conn();
     if (!conn)
         throw EInvalidOperation(QStringLiteral("No data file is open"));
-    conn->BeginTrans();
-    try {
-        SavePasswordRecord(conn, ANewPassword);
-        ReEncryptSecrets(conn, AOldPassword, ANewPassword);
-        if (IXoModulePasswords* modules = TXoDBFileServices::ModulePasswords())
-            modules->ChangeMainPassword(ANewPassword);
-        // Earlier versions kept the file password, recoverable, in the options
-        // every user can read; a changed password leaves no such copy behind.
-        if (AOldPassword != ANewPassword)
-            if (IXoFileOptions* options = TXoDBFileServices::FileOptions())
-                options->ClearStoredFilePassword();
-        conn->CommitTrans();
-    } catch (...) {
-        try {
-            if (conn->InTransaction())
-                conn->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    TqvTransactionScope trans(*conn);
+    SavePasswordRecord(conn, ANewPassword);
+    ReEncryptSecrets(conn, AOldPassword, ANewPassword);
+    if (IXoModulePasswords* modules = TXoDBFileServices::ModulePasswords())
+        modules->ChangeMainPassword(ANewPassword);
+    // Earlier versions kept the file password, recoverable, in the options
+    // every user can read; a changed password leaves no such copy behind.
+    if (AOldPassword != ANewPassword)
+        if (IXoFileOptions* options = TXoDBFileServices::FileOptions())
+            options->ClearStoredFilePassword();
+    trans.Commit();
 }
 
 void TXoFirebirdDBFile::ReEncryptSecrets(TqvConnectionBase* AConn, const QString& AOldPassword,
@@ -558,6 +549,9 @@ void TXo5FirebirdDBFile::CheckDBFile(TqvConnectionBase* AConn, const QString& AP
         rows->First();
         hasConstraint = !rows->Eof();
     } catch (const std::exception&) {
+        // A file whose catalogue cannot be read is refused below like one
+        // without the constraint.
+        hasConstraint = false;
     }
     if (!hasConstraint)
         throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
