@@ -5,6 +5,7 @@
 #include "BuiltInFiles.h"
 #include "DateTimeCore.h"
 #include "qvDBUtils.h"
+#include "qvErrorReport.h"
 #include "qvMultiLang.h"
 
 #include <QFile>
@@ -502,4 +503,38 @@ TEST_F(FbConnectionTest, TableStructureIsReadOncePerTableUntilTheSchemaChanges)
     fresh->Post();
     EXPECT_EQ(Rows(*FConn, QStringLiteral("SELECT C_ID, C_Extra FROM T_Item ORDER BY C_ID")),
               QList<QVariantList>({{1, QVariant()}, {2, QVariant()}, {3, 33}}));
+}
+
+TEST_F(FbConnectionTest, AListenerThatFailsWhileTheDatabaseDisconnectsIsReportedAndTheOthersHear)
+{
+    class TListener : public IqvFIBDatabaseListener {
+    public:
+        explicit TListener(bool AFail) : FFail(AFail) {}
+        void DatabaseConnected(TqvFIBDatabase*) override {}
+        void DatabaseDisconnecting(TqvFIBDatabase*) override
+        {
+            ++Disconnecting;
+            if (FFail)
+                throw Exception(QStringLiteral("listener failed"));
+        }
+        void DatabaseDestroying(TqvFIBDatabase*) override {}
+        int Disconnecting = 0;
+
+    private:
+        bool FFail;
+    };
+    TListener failing(true);
+    TListener other(false);
+    FConn->Database()->AddListener(&failing);
+    FConn->Database()->AddListener(&other);
+    QStringList reported;
+    const THandledErrorShower before =
+        SetHandledErrorShower([&](const QString&, const QString& AMessage) { reported << AMessage; });
+    FConn->Close();
+    SetHandledErrorShower(before);
+    FConn->Database()->RemoveListener(&failing);
+    FConn->Database()->RemoveListener(&other);
+    EXPECT_EQ(other.Disconnecting, 1);
+    EXPECT_FALSE(FConn->Active());
+    EXPECT_EQ(reported, QStringList{QStringLiteral("listener failed")});
 }
