@@ -193,6 +193,8 @@ void TXoFirebirdDBFile::SetNextID(TqvConnectionBase* AConn, const QString& ATabl
 void TXoFirebirdDBFile::InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword)
 {
     TXoDBFileBase::InitDBFileRecords(AConn, APassword);
+    // The rows so far are committed within the caller's transaction level,
+    // which goes on (and which the caller's scope ends).
     if (AConn->InTransaction()) {
         AConn->CommitTrans();
         AConn->BeginTrans();
@@ -269,6 +271,8 @@ void TXoFirebirdDBFile::InitFormat3Records(TqvConnectionBase* AConn, const QStri
     SetNextID(AConn, QStringLiteral("T_InfoType"), 11);
     SetNextID(AConn, QStringLiteral("T_Folder"), 11);
     InsertDefaultLabels(AConn);
+    // The rows so far are committed within the caller's transaction level,
+    // which goes on (and which the caller's scope ends).
     if (AConn->InTransaction()) {
         AConn->CommitTrans();
         AConn->BeginTrans();
