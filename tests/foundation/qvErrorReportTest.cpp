@@ -122,7 +122,7 @@ TEST(HandledErrors, AReportedErrorIsNeverRaisedAgain)
     // A shower that fails itself is logged too; nothing reaches the caller.
     SetHandledErrorShower([](const QString&, const QString&) { throw std::runtime_error("no window"); });
     EXPECT_NO_THROW(ReportWhileHandling(QStringLiteral("saving"), [] { throw Exception(QStringLiteral("lost")); }));
-    ASSERT_EQ(log.Lines.size(), 3);
+    EXPECT_EQ(log.Lines.size(), 3);
     EXPECT_TRUE(log.Lines.value(2).contains(QStringLiteral("no window")));
     SetHandledErrorShower(before);
 }
