@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Local.h"
 #include "SettingsIniFiles.h"
+#include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvMultiLang.h"
 #include "qvOSUtils.h"
@@ -144,6 +145,7 @@ QString TAppInfo::OptionsFile()
             CopyUserFilesToAppDataPath(ExePath(), ProgramFileName());
         } catch (...) {
             // The name is answered whatever became of the copy.
+            ReportHandledError(QStringLiteral("copying the user's files into the data folder"));
         }
     }
     return result;

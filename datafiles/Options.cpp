@@ -5,6 +5,7 @@
 #include "FormBounds.h"
 #include "Local.h"
 #include "SettingsIniFiles.h"
+#include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvOSUtils.h"
 #include "qvRichViewEditOptions.h"
@@ -91,8 +92,9 @@ TOptions::~TOptions()
                 SetFirstTimeToUse(false);
         }
         Save();
-    } catch (const std::exception&) {
-        // Nothing can be reported at program end; the file keeps its last state.
+    } catch (...) {
+        // A destructor raises nothing; the file keeps its last state.
+        ReportHandledError(QStringLiteral("saving the options"));
     }
 }
 

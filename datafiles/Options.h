@@ -33,9 +33,6 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
-struct TqvFont;
-
 // A Boolean, integer or text setting whose key is its property's name.
 #define XO_OPTION_BOOL(AName, ASection, ADefault)                                                                      \
     bool AName() const                                                                                                 \
@@ -167,28 +164,7 @@ public:
     XO_OPTION_STR(RecordDetailsFontString, "Font", "RecordDetailsFont", QString())
     XO_OPTION_STR(ReminderListFontString, "Font", "ReminderListFont", QString())
     XO_OPTION_STR(CalendarFontString, "Font", "CalendarFont", QString())
-    // Font objects, built in the datafiles_ui library (ui/OptionsForms.cpp). The
-    // getters of the comment, note, diary and sticky-note fonts give the font the
-    // system font and then the stored text when there is one; the setters store
-    // the font's text with its colour. The folder, record list, record details,
-    // reminder list and calendar fonts are stored but not applied: the font-size
-    // level sizes those areas, so their getters leave the font as it is.
-    void GetDefaultCommentFont(TqvFont& AFont) const;
-    void SetDefaultCommentFont(const TqvFont& AFont);
-    void GetDefaultNoteFont(TqvFont& AFont) const;
-    void SetDefaultNoteFont(const TqvFont& AFont);
-    void GetDefaultDiaryFont(TqvFont& AFont) const;
-    void SetDefaultDiaryFont(const TqvFont& AFont);
-    void GetFolderFont(TqvFont& AFont) const;
-    void SetFolderFont(const TqvFont& AFont);
-    void GetRecordListFont(TqvFont& AFont) const;
-    void SetRecordListFont(const TqvFont& AFont);
-    void GetRecordDetailsFont(TqvFont& AFont) const;
-    void SetRecordDetailsFont(const TqvFont& AFont);
-    void GetReminderListFont(TqvFont& AFont) const;
-    void SetReminderListFont(const TqvFont& AFont);
-    void GetCalendarFont(TqvFont& AFont) const;
-    void SetCalendarFont(const TqvFont& AFont);
+    // The fonts as objects: TOptionsForms (datafiles/ui/OptionsForms.h).
 
     // ---- Contact (defaults from the locale unless stated)
     QString DefaultCountry() const;
@@ -300,8 +276,6 @@ public:
     TColor DefaultStickyNoteBackColor() const;
     void SetDefaultStickyNoteBackColor(TColor AValue);
     XO_OPTION_STR(DefaultStickyNoteFontString, "StickyNote", "DefaultStickyNoteFont", QString())
-    void GetDefaultStickyNoteFont(TqvFont& AFont) const;
-    void SetDefaultStickyNoteFont(const TqvFont& AFont);
     XO_OPTION_INT(ReminderSnoozeMinutes, "Reminder", 5)
     XO_OPTION_BOOL(RemindersWindowAlwaysOnTop, "Reminder", false)
 
@@ -349,11 +323,7 @@ public:
                        int& APixelsPerInch) const;
     void SetFormBounds(const QString& AFormName, int AWindowState, int ALeft, int ATop, int AWidth, int AHeight,
                        int APixelsPerInch);
-    // Widget forms, built in the datafiles_ui library (ui/OptionsForms.cpp).
-    void SaveFormBoundsToOptions(QWidget* AForm);
-    // AIsMainForm: the program's main window, which opens maximized at 80 % of
-    // the work area when nothing is stored.
-    void LoadFormBoundsByOptions(QWidget* AForm, bool AIsMainForm = false);
+    // The bounds of a form itself: TOptionsForms (datafiles/ui/OptionsForms.h).
 
     // ---- Not stored in the file
     // True when the program folder holds "PortableEdition.ini"; the setter does nothing.

@@ -96,6 +96,7 @@ public:
             try {
                 FShower->HideStatus();
             } catch (...) {
+                ReportHandledError(QStringLiteral("hiding the status text"));
             }
         }
     }
@@ -201,6 +202,7 @@ TXoDBFileBase::~TXoDBFileBase()
         Close({}, FIsSole, false);
     } catch (...) {
         // Freeing never raises; the connection goes with the object.
+        ReportHandledError(QStringLiteral("closing the data file"));
     }
     std::lock_guard<std::mutex> guard(FThreadConnLock);
     FThreadConnDict.clear();
@@ -447,21 +449,17 @@ void TXoDBFileBase::CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QSt
 
 void TXoDBFileBase::RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACommon, const QString& APassword)
 {
-    AConn->BeginTrans();
     try {
+        TqvTransactionScope trans(*AConn);
         MinorUpgrade(AConn, ACommon.MajorVer(), ACommon.MinorVer(), ACommon.RevisionVer(), APassword);
         AConn->ExecuteNonQuery(
             QStringLiteral("UPDATE T_Common SET C_MajorVer = %1, C_MinorVer = %2, C_RevisionVer = %3")
                 .arg(GetMajorVer())
                 .arg(GetMinorVer())
                 .arg(GetRevisionVer()));
-        AConn->CommitTrans();
+        trans.Commit();
     } catch (const std::exception& e) {
-        try {
-            if (AConn->InTransaction())
-                AConn->RollbackTrans();
-        } catch (...) {
-        }
+        // The scope has rolled the upgrade back.
         throw EXoDBFileUpgradeFailed(Format(TXoRSStore::Sole()->MinorUpgradeFailedFmt(),
                                             QFileInfo(FCheckedFilePathName).fileName(), ErrorText(e)));
     }
@@ -506,15 +504,14 @@ void TXoDBFileBase::SetCloseOK(TqvConnectionBase* AConn, bool ACloseOK)
     if (!AConn || !RequireCloseOKCheck())
         return;
     try {
-        AConn->BeginTrans();
+        TqvTransactionScope trans(*AConn);
         AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_CloseOK = %1").arg(AConn->BoolToSQL(ACloseOK)));
-        AConn->CommitTrans();
+        trans.Commit();
     } catch (...) {
-        try {
-            if (AConn->InTransaction())
-                AConn->RollbackTrans();
-        } catch (...) {
-        }
+        // The flag only tells the next open whether to repair the file: the
+        // open or close goes on.
+        ReportHandledError(ACloseOK ? QStringLiteral("marking the data file as closed properly")
+                                    : QStringLiteral("marking the data file as open"));
     }
 }
 
@@ -530,6 +527,8 @@ bool TXoDBFileBase::RequirePassword(const QString& AFilePathName)
     } catch (const EqvDBInvalidPassword&) {
         return true;
     } catch (const std::exception&) {
+        // Any other failure is no question of the password.
+        return false;
     }
     return false;
 }
@@ -598,29 +597,27 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
         CreateDBFile(tempFile, APassword);
         conn = CreateConn();
         conn->Open(tempFile, QString(), GetRealPassword(APassword), true);
-        conn->BeginTrans();
-        CreateTables(conn.get());
-        conn->CommitTrans();
-        conn->BeginTrans();
-        if (AInitProc)
-            AInitProc(conn.get(), APassword);
-        else
-            InitDBFileRecords(conn.get(), APassword);
-        conn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_CreateOK = %1").arg(conn->BoolToSQL(true)));
-        conn->CommitTrans();
+        {
+            TqvTransactionScope trans(*conn);
+            CreateTables(conn.get());
+            trans.Commit();
+        }
+        {
+            TqvTransactionScope trans(*conn);
+            if (AInitProc)
+                AInitProc(conn.get(), APassword);
+            else
+                InitDBFileRecords(conn.get(), APassword);
+            conn->ExecuteNonQuery(QStringLiteral("UPDATE T_Common SET C_CreateOK = %1").arg(conn->BoolToSQL(true)));
+            trans.Commit();
+        }
         conn->Close();
         conn.reset();
         CompleteDBFile(tempFile);
         RenameOver(tempFile, AFilePathName);
     } catch (...) {
-        if (conn) {
-            try {
-                if (conn->InTransaction())
-                    conn->RollbackTrans();
-            } catch (...) {
-            }
-            conn.reset();
-        }
+        // The scopes rolled back what was begun; the file is given up.
+        conn.reset();
         QFile::remove(tempFile);
         throw;
     }
@@ -962,6 +959,8 @@ void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEnc
             try {
                 canEncrypt = !(options && options->IsPureFirebirdFile()) && !TOptions::Sole()->NetworkVersion();
             } catch (...) {
+                // Unknown options: the file is protected as a file of ours.
+                ReportHandledError(QStringLiteral("reading the options of the data file"));
                 canEncrypt = true;
             }
         }
@@ -977,6 +976,7 @@ void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEnc
         try {
             FConn->Close();
         } catch (...) {
+            ReportHandledError(QStringLiteral("closing the connection of the data file"));
         }
     }
     FConn.reset();
@@ -1005,6 +1005,8 @@ void TXoDBFileBase::DoClose()
             if (entry.second->Modified())
                 entry.second->SafeSave();
         } catch (...) {
+            // Closing goes on; SafeSave reports its own failures.
+            ReportHandledError(QStringLiteral("saving the view settings"));
         }
     }
     FRecentlyVisitedViewSettings.clear();
@@ -1151,6 +1153,7 @@ void TXoDBFileBase::CloseConn(TqvConnectionBase* AConn)
     try {
         it->second->Close();
     } catch (...) {
+        ReportHandledError(QStringLiteral("closing the connection of a worker thread"));
     }
     FThreadConnDict.erase(it);
 }

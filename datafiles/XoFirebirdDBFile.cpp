@@ -193,6 +193,8 @@ void TXoFirebirdDBFile::SetNextID(TqvConnectionBase* AConn, const QString& ATabl
 void TXoFirebirdDBFile::InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword)
 {
     TXoDBFileBase::InitDBFileRecords(AConn, APassword);
+    // The rows so far are committed within the caller's transaction level,
+    // which goes on (and which the caller's scope ends).
     if (AConn->InTransaction()) {
         AConn->CommitTrans();
         AConn->BeginTrans();
@@ -269,6 +271,8 @@ void TXoFirebirdDBFile::InitFormat3Records(TqvConnectionBase* AConn, const QStri
     SetNextID(AConn, QStringLiteral("T_InfoType"), 11);
     SetNextID(AConn, QStringLiteral("T_Folder"), 11);
     InsertDefaultLabels(AConn);
+    // The rows so far are committed within the caller's transaction level,
+    // which goes on (and which the caller's scope ends).
     if (AConn->InTransaction()) {
         AConn->CommitTrans();
         AConn->BeginTrans();
@@ -377,26 +381,17 @@ void TXoFirebirdDBFile::DoChangePassword(const QString& AOldPassword, const QStr
     TqvConnectionBase* conn = Conn();
     if (!conn)
         throw EInvalidOperation(QStringLiteral("No data file is open"));
-    conn->BeginTrans();
-    try {
-        SavePasswordRecord(conn, ANewPassword);
-        ReEncryptSecrets(conn, AOldPassword, ANewPassword);
-        if (IXoModulePasswords* modules = TXoDBFileServices::ModulePasswords())
-            modules->ChangeMainPassword(ANewPassword);
-        // Earlier versions kept the file password, recoverable, in the options
-        // every user can read; a changed password leaves no such copy behind.
-        if (AOldPassword != ANewPassword)
-            if (IXoFileOptions* options = TXoDBFileServices::FileOptions())
-                options->ClearStoredFilePassword();
-        conn->CommitTrans();
-    } catch (...) {
-        try {
-            if (conn->InTransaction())
-                conn->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    TqvTransactionScope trans(*conn);
+    SavePasswordRecord(conn, ANewPassword);
+    ReEncryptSecrets(conn, AOldPassword, ANewPassword);
+    if (IXoModulePasswords* modules = TXoDBFileServices::ModulePasswords())
+        modules->ChangeMainPassword(ANewPassword);
+    // Earlier versions kept the file password, recoverable, in the options
+    // every user can read; a changed password leaves no such copy behind.
+    if (AOldPassword != ANewPassword)
+        if (IXoFileOptions* options = TXoDBFileServices::FileOptions())
+            options->ClearStoredFilePassword();
+    trans.Commit();
 }
 
 void TXoFirebirdDBFile::ReEncryptSecrets(TqvConnectionBase* AConn, const QString& AOldPassword,
@@ -558,6 +553,9 @@ void TXo5FirebirdDBFile::CheckDBFile(TqvConnectionBase* AConn, const QString& AP
         rows->First();
         hasConstraint = !rows->Eof();
     } catch (const std::exception&) {
+        // A file whose catalogue cannot be read is refused below like one
+        // without the constraint.
+        hasConstraint = false;
     }
     if (!hasConstraint)
         throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());

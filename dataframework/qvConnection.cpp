@@ -79,15 +79,9 @@ IDataSetSourcePtr TqvConnectionBase::ExecuteQuery(const QString& ASQL, TqvDataSe
 
 int64_t TqvConnectionBase::ExecuteNonQueryInTrans(const QString& ASQL)
 {
-    BeginTrans();
-    int64_t result = 0;
-    try {
-        result = ExecuteNonQuery(ASQL);
-    } catch (...) {
-        RollbackTrans();
-        throw;
-    }
-    CommitTrans();
+    TqvTransactionScope trans(*this);
+    const int64_t result = ExecuteNonQuery(ASQL);
+    trans.Commit();
     return result;
 }
 
@@ -97,15 +91,10 @@ void TqvConnectionBase::ExecuteMultiQuery(const QString& ASQL)
     const QStringList statements = TqvSQLScript::SplitStatements(ASQL);
     if (statements.isEmpty())
         return;
-    BeginTrans();
-    try {
-        for (const QString& statement : statements)
-            ExecuteNonQuery(statement);
-    } catch (...) {
-        RollbackTrans();
-        throw;
-    }
-    CommitTrans();
+    TqvTransactionScope trans(*this);
+    for (const QString& statement : statements)
+        ExecuteNonQuery(statement);
+    trans.Commit();
 }
 
 bool TqvConnectionBase::IsOnlineDataSet(const IDataSetSourcePtr& ADataSetSource)

@@ -3,11 +3,12 @@
 #include "Format.h"
 #include "qvDataGatewayBase.h"
 #include "qvDataSchema.h"
-#include "qvFIBConnection.h"
 #include "qvRecordFinder.h"
 #include "qvDomainBase.h"
 #include "qvDomainNotificationMgr.h"
+#include "qvErrorReport.h"
 #include "qvKeyGeneratorBase.h"
+#include "qvMultiLang.h"
 #include "qvUtils.h"
 
 namespace {
@@ -67,9 +68,8 @@ bool ChangedInSource(const TField* AField, const QVariant& AValue)
 {
     if (AField->Modified())
         return true;
-    if (auto* fib = dynamic_cast<const TqvFIBDataSet*>(AField->DataSet()))
-        if (fib->FieldValueChanged(AField))
-            return true;
+    if (AField->DataSet()->FieldValueChanged(AField))
+        return true;
     if (AField->IsBlob())
         return false;
     return !TqvUtils::SafeVarSameValue(AField->OldValue(), AValue);
@@ -81,6 +81,32 @@ struct TSaveState {
     int32_t PreGeneratedKey;
     bool Modified;
 };
+
+// Gives a failed save's object the state it had before, so that the user can
+// correct it and save again.
+void RestoreAfterFailedSave(TDomainObject* AObject, const TSaveState& ABefore)
+{
+    try {
+        AObject->EnsureEditMode();
+        // A key given to a new object belongs to the rolled-back row.
+        if (AObject->GetKey() != ABefore.Key) {
+            AObject->DisableFieldOnChange();
+            try {
+                AObject->SetKey(ABefore.Key);
+            } catch (...) {
+                AObject->EnableFieldOnChange();
+                throw;
+            }
+            AObject->EnableFieldOnChange();
+        }
+        AObject->SetPreGeneratedKey(ABefore.PreGeneratedKey);
+        AObject->SetModified(ABefore.Modified);
+    } catch (...) {
+        // The save's own error is the one that reaches the caller.
+        ReportHandledError(
+            QStringLiteral("restoring %1 after a failed save").arg(AObject->DomainClassType()->ClassName()));
+    }
+}
 
 } // namespace
 
@@ -200,12 +226,12 @@ void TDataMapper::DoSave(TDomainObject* AObject, QString& /*ACommitMessage*/, TP
         DoUpdate(AObject);
 }
 
-void TDataMapper::CommitBehindMessage(const QString& AMessage)
+void TDataMapper::CommitBehindMessage(const QString& AMessage, TqvTransactionScope& ATrans)
 {
-    TProc commit = [this] {
+    TProc commit = [this, &ATrans] {
         if (FDoBeforeCommitTrans)
             FDoBeforeCommitTrans();
-        CommitTrans();
+        ATrans.Commit();
     };
     const TCommitMessageShower& shower = CommitMessageShower();
     try {
@@ -220,6 +246,14 @@ void TDataMapper::CommitBehindMessage(const QString& AMessage)
     FDoBeforeCommitTrans = nullptr;
 }
 
+TqvConnectionBase& TDataMapper::Conn()
+{
+    TqvConnectionBase* conn = GetConn();
+    if (!conn)
+        throw EInvalidOperation(QStringLiteral("The mapper of %1 has no connection").arg(FDomainClass->ClassName()));
+    return *conn;
+}
+
 void TDataMapper::Save(TDomainObject* AObject)
 {
     IDataMapperPartner* partner = AObject;
@@ -227,8 +261,8 @@ void TDataMapper::Save(TDomainObject* AObject)
     TSaveState before{AObject->GetKey(), AObject->PreGeneratedKey(), AObject->Modified()};
     bool wasNew = false;
 
-    BeginTrans();
     try {
+        TqvTransactionScope trans(Conn());
         partner->PrepareForSave();
         partner->BeforeSave();
         before.Modified = before.Modified || AObject->Modified();
@@ -240,39 +274,19 @@ void TDataMapper::Save(TDomainObject* AObject)
         if (commitMessage.isEmpty()) {
             if (doBeforeCommitTrans)
                 doBeforeCommitTrans();
-            CommitTrans();
+            trans.Commit();
         } else {
             FDoBeforeCommitTrans = doBeforeCommitTrans;
-            CommitBehindMessage(commitMessage);
+            CommitBehindMessage(commitMessage, trans);
         }
-        AObject->SetModified(false);
-        AObject->EnsureEditMode();
     } catch (...) {
-        try {
-            RollbackTrans();
-        } catch (...) {
-            // The error that failed the save is the one to report.
-        }
-        try {
-            AObject->EnsureEditMode();
-            // A key given to a new object belongs to the rolled-back row.
-            if (AObject->GetKey() != before.Key) {
-                AObject->DisableFieldOnChange();
-                try {
-                    AObject->SetKey(before.Key);
-                } catch (...) {
-                    AObject->EnableFieldOnChange();
-                    throw;
-                }
-                AObject->EnableFieldOnChange();
-            }
-            AObject->SetPreGeneratedKey(before.PreGeneratedKey);
-            AObject->SetModified(before.Modified);
-        } catch (...) {
-            // As above: the save's own error goes to the caller.
-        }
+        // The scope has rolled the level back; the object gets the user's state back.
+        RestoreAfterFailedSave(AObject, before);
         throw;
     }
+    // Committed: from here on nothing is rolled back.
+    AObject->SetModified(false);
+    AObject->EnsureEditMode();
 
     // The save stands: observers are told, and their errors never reach the caller.
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);
@@ -284,17 +298,10 @@ void TDataMapper::Save(TDomainObject* AObject)
 
 void TDataMapper::Delete(TDomainObject* AObject)
 {
-    BeginTrans();
-    try {
+    {
+        TqvTransactionScope trans(Conn());
         DoDelete(AObject);
-        CommitTrans();
-    } catch (...) {
-        try {
-            RollbackTrans();
-        } catch (...) {
-            // The error that failed the delete is the one to report.
-        }
-        throw;
+        trans.Commit();
     }
     TDomainNotificationMgr::Sole(true)->DomainDeleted(AObject, GetConn());
 }
@@ -365,8 +372,7 @@ void TDataMapper::DoUpdate(TDomainObject* AObject)
                                               AObject->GetKey(), TqvDataSetType::dstOnline);
             // Editing an empty row set would insert a partial row instead.
             if (row->Bof() && row->Eof())
-                throw EqvDBException(QStringLiteral("The row could not be saved: it was deleted or its key was "
-                                                    "changed by another user."));
+                throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
             row->Edit();
             CopyDataHolder(holder, row, true);
             row->Post();
@@ -382,21 +388,6 @@ void TDataMapper::DoDelete(TDomainObject* AObject)
 {
     ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE %s = %d"), AObject->GetActualTableName(),
                            AObject->GetKeyFieldName(), AObject->GetKey()));
-}
-
-void TDataMapper::BeginTrans()
-{
-    GetConn()->BeginTrans();
-}
-
-void TDataMapper::CommitTrans()
-{
-    GetConn()->CommitTrans();
-}
-
-void TDataMapper::RollbackTrans()
-{
-    GetConn()->RollbackTrans();
 }
 
 std::unique_ptr<IRecordFindable> TDataMapper::CreateRecordFinder(TDomainObject* AObject)
@@ -432,7 +423,8 @@ bool TDataMapper::CanDelete(TDomainObject* AObject)
     try {
         CheckForDelete(AObject);
         return true;
-    } catch (...) {
+    } catch (const Exception&) {
+        // The refusal is the answer; faults of the program still raise.
         return false;
     }
 }

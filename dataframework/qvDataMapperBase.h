@@ -92,7 +92,8 @@ public:
     bool CanDelete(TDomainObject* AObject);
 
 protected:
-    // The connection to work on.
+    // The connection to work on; a descendant opens its own transactions on it
+    // through TqvTransactionScope.
     virtual TqvConnectionBase* GetConn() = 0;
     // The key of a new object: its PreGeneratedKey when set (which is then
     // cleared), else the key generator's next key of the class's table.
@@ -112,10 +113,6 @@ protected:
     // "DELETE FROM <table> WHERE <key field> = <key>".
     virtual void DoDelete(TDomainObject* AObject);
 
-    // Transactions of the connection; they nest.
-    virtual void BeginTrans();
-    virtual void CommitTrans();
-    virtual void RollbackTrans();
     // The finder the data schema asks whether another row holds given values.
     virtual std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject);
 
@@ -130,8 +127,10 @@ protected:
 
 private:
     friend class TDataMapperSource;
-    // Runs the kept procedure and the commit, behind the wait message.
-    void CommitBehindMessage(const QString& AMessage);
+    // Runs the kept procedure and the commit of ATrans, behind the wait message.
+    void CommitBehindMessage(const QString& AMessage, TqvTransactionScope& ATrans);
+    // GetConn, which must give a connection.
+    TqvConnectionBase& Conn();
 
     TProc FDoBeforeCommitTrans;
     TDomainClass FDomainClass = nullptr;

@@ -4,7 +4,7 @@
 #include "qvDataMapperBase.h"
 #include "qvDataSchema.h"
 #include "qvDomainNotificationMgr.h"
-#include "qvFIBConnection.h"
+#include "qvErrorReport.h"
 #include "qvMultiLang.h"
 
 #include <QMutex>
@@ -294,6 +294,8 @@ void TDomainObject::NotifyFreeListeners()
         CallListeners(listeners.get(), this);
     } catch (...) {
         // Freeing goes on: a destructor does not raise.
+        ReportHandledError(
+            QStringLiteral("telling the listeners of %1 that it is freed").arg(DomainClassType()->ClassName()));
     }
 }
 
@@ -611,7 +613,11 @@ bool TDomainObject::SafeSave()
     try {
         Save();
         return true;
+    } catch (const EAbort&) {
+        // A cancelled save is no error.
+        return false;
     } catch (...) {
+        ReportHandledError(QStringLiteral("saving %1").arg(DomainClassType()->ClassName()));
         return false;
     }
 }
@@ -815,8 +821,7 @@ void TDomainObject::AddFieldValueChangedListener(const QString& AFieldName, std:
 void TDomainObject::DataHolderFieldChange(TField* AField)
 {
     // The object's router replaced the data set's own tracking handler.
-    if (auto* fib = dynamic_cast<TqvFIBDataSet*>(AField->DataSet()))
-        fib->NotifyFieldChange(AField);
+    AField->DataSet()->NotifyFieldChange(AField);
     if (FDisableFieldOnChangeCount > 0)
         return;
     if (FFieldOnChangeInfos)

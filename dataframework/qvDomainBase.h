@@ -307,7 +307,8 @@ public:
 
     // ---- Saving and deleting (each through a new mapper of the class) ------------------
     void Save();
-    // Save with every error swallowed; false when it failed.
+    // Save that raises nothing: false when it failed, the error then going to
+    // ReportHandledError (a cancelled save, EAbort, is no error to report).
     bool SafeSave();
     void CheckForSave();
     // Nothing for a new object.

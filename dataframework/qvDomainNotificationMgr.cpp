@@ -2,6 +2,7 @@
 
 #include "MemDataSet.h"
 #include "qvDataMapperBase.h"
+#include "qvErrorReport.h"
 #include "qvSole.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
-#include <QtDebug>
 
 // The observer lists of one kind of notification, by the subject's class name
 // (letter case counts). A list is kept, possibly empty, once made.
@@ -373,9 +373,10 @@ void TDomainNotificationMgr::ReportErrors(const QStringList& AErrors) const
             handler(AErrors);
         } catch (...) {
             // The report of a failure must not become one.
+            ReportHandledError(QStringLiteral("reporting the errors of change observers"));
         }
         return;
     }
     for (const QString& error : AErrors)
-        qWarning().noquote() << "Change notification observer failed:" << error;
+        ReportHandledError(QStringLiteral("telling observers of a change"), std::make_exception_ptr(Exception(error)));
 }

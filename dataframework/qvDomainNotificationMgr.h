@@ -89,8 +89,8 @@ public:
     // The manager; made on first use.
     static TDomainNotificationMgr* Sole(bool ACreate = true);
 
-    // Where the errors of observers go (the user interface shows them); the
-    // default writes them to the debug log. An empty handler restores it.
+    // Where the errors of observers go; without a handler each goes to
+    // ReportHandledError (logged and shown). An empty handler restores that.
     static void SetObserverErrorHandler(TObserverErrorHandler AHandler);
 
     // Registration (ARegister true) and unregistration (false). An observer is

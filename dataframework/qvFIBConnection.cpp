@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "qvDBUtils.h"
 #include "qvDataSetSortInfo.h"
+#include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvFirebirdEventAlerter.h"
 #include "qvFirebirdUserManager.h"
@@ -345,16 +346,9 @@ int64_t TqvFIBDataSet::ExecuteWrite(const QString& ASQL, const TBoundValues& AVa
     // A post outside a transaction is a transaction of its own.
     if (connection->InTransaction())
         return connection->Guarded(run, false);
-    connection->BeginTrans();
-    int64_t result = 0;
-    try {
-        result = connection->Guarded(run, false);
-    } catch (...) {
-        if (connection->InTransaction())
-            connection->RollbackTrans();
-        throw;
-    }
-    connection->CommitTrans();
+    TqvTransactionScope trans(*connection);
+    const int64_t result = connection->Guarded(run, false);
+    trans.Commit();
     return result;
 }
 
@@ -394,8 +388,7 @@ void TqvFIBDataSet::ApplyPost(TUpdateKind AKind, TConstRowCells AOldRow, TRowCel
     QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(plan.Table, assignments.join(QStringLiteral(", ")));
     sql += KeyCondition(AOldRow, values);
     if (ExecuteWrite(sql, values, true) == 0)
-        throw EqvDBException(QStringLiteral("The row could not be saved: it was deleted or its key was changed "
-                                            "by another user."));
+        throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
 }
 
 void TqvFIBDataSet::ApplyDelete(TConstRowCells ARow)
@@ -425,6 +418,7 @@ TqvFIBConnection::~TqvFIBConnection()
     try {
         DoClose();
     } catch (...) {
+        ReportHandledError(QStringLiteral("closing the database connection"));
     }
     FEventAlerter.reset();
     FUserManager.reset();
@@ -520,6 +514,8 @@ bool TqvFIBConnection::DatabaseLostConnect()
         reconnected = LostConnectionPrompt()->WaitForReconnect(TqvRSStore::Sole()->TryingToReconnectToTheServerPrompt(),
                                                                tryReconnect);
     } catch (...) {
+        // A prompt that fails cannot reconnect: the connection is given up.
+        ReportHandledError(QStringLiteral("reconnecting to the database server"));
         reconnected = false;
     }
     FInLostConnect = false;
@@ -528,6 +524,7 @@ bool TqvFIBConnection::DatabaseLostConnect()
     try {
         LostConnectionPrompt()->ShowLostConnectionMessage(TqvRSStore::Sole()->DBLostConnectErrMsg());
     } catch (...) {
+        ReportHandledError(QStringLiteral("showing that the connection to the server was lost"));
     }
     // Giving up ends the program; it must not go on working without its database.
     Terminator()(1);
@@ -988,16 +985,10 @@ void TqvFIBConnection::ExecuteScript(const QString& ASQL)
     const QStringList statements = TqvSQLScript::SplitStatements(ASQL);
     if (statements.isEmpty())
         return;
-    BeginTrans();
-    try {
-        for (const QString& statement : statements)
-            Guarded([&] { return RunStatement(statement); }, false);
-    } catch (...) {
-        if (InTransaction())
-            RollbackTrans();
-        throw;
-    }
-    CommitTrans();
+    TqvTransactionScope trans(*this);
+    for (const QString& statement : statements)
+        Guarded([&] { return RunStatement(statement); }, false);
+    trans.Commit();
 }
 
 void TqvFIBConnection::ExecuteStoredProc(const QString& AStoredProcName, const QVariantList& AParams)
@@ -1010,28 +1001,22 @@ void TqvFIBConnection::ExecuteStoredProc(const QString& AStoredProcName, const Q
         marks.isEmpty()
             ? QStringLiteral("EXECUTE PROCEDURE %1").arg(AStoredProcName)
             : QStringLiteral("EXECUTE PROCEDURE %1(%2)").arg(AStoredProcName, marks.join(QStringLiteral(", ")));
-    BeginTrans();
-    try {
-        Guarded(
-            [&] {
-                TFbAttachment& attachment = FDatabase->Attachment();
-                Firebird::ITransaction* transaction = FUpdateTransaction.Get();
-                TFbStatement statement = attachment.Prepare(transaction, sql);
-                TFbMessage input(statement.InputMetadata());
-                for (unsigned i = 0; i < input.Count(); ++i)
-                    input.SetValue(i, AParams.value(static_cast<qsizetype>(i)), FDatabase->TextEncoding(),
-                                   attachment.Get(), transaction);
-                TFbMessage output(statement.OutputMetadata());
-                statement.Execute(transaction, input.Data(), output.Count() > 0 ? output.Data() : nullptr);
-                statement.Free();
-            },
-            false);
-    } catch (...) {
-        if (InTransaction())
-            RollbackTrans();
-        throw;
-    }
-    CommitTrans();
+    TqvTransactionScope trans(*this);
+    Guarded(
+        [&] {
+            TFbAttachment& attachment = FDatabase->Attachment();
+            Firebird::ITransaction* transaction = FUpdateTransaction.Get();
+            TFbStatement statement = attachment.Prepare(transaction, sql);
+            TFbMessage input(statement.InputMetadata());
+            for (unsigned i = 0; i < input.Count(); ++i)
+                input.SetValue(i, AParams.value(static_cast<qsizetype>(i)), FDatabase->TextEncoding(), attachment.Get(),
+                               transaction);
+            TFbMessage output(statement.OutputMetadata());
+            statement.Execute(transaction, input.Data(), output.Count() > 0 ? output.Data() : nullptr);
+            statement.Free();
+        },
+        false);
+    trans.Commit();
 }
 
 int64_t TqvFIBConnection::Gen_ID(const QString& AGeneratorName)

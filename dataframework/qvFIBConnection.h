@@ -71,12 +71,12 @@ public:
     // While tracking, FieldValueChanged tells which fields were written since
     // the current row was entered for editing (emptied by post, cancel, delete,
     // insert and scrolling, since they end the edit).
-    bool TrackFieldValueChanges() const { return FTrackFieldValueChanges; }
-    void SetTrackFieldValueChanges(bool AValue) { FTrackFieldValueChanges = AValue; }
+    bool TrackFieldValueChanges() const override { return FTrackFieldValueChanges; }
+    void SetTrackFieldValueChanges(bool AValue) override { FTrackFieldValueChanges = AValue; }
     // A field's own change handler reports the change with NotifyFieldChange.
     void RecordFieldChange(TField* AField);
-    void NotifyFieldChange(TField* AField);
-    bool FieldValueChanged(const TField* AField) const;
+    void NotifyFieldChange(TField* AField) override;
+    bool FieldValueChanged(const TField* AField) const override;
 
     // Reads the rows again from the database; the sort order is kept.
     void FullRefresh();

@@ -1,6 +1,7 @@
 #include "qvFIBDatabase.h"
 
 #include "qvDBUtils.h"
+#include "qvErrorReport.h"
 
 #include <algorithm>
 
@@ -59,6 +60,8 @@ void TqvFIBDatabase::Disconnect() noexcept
             try {
                 listener->DatabaseDisconnecting(this);
             } catch (...) {
+                // Every listener hears of it, and the attachment ends whatever they do.
+                ReportHandledError(QStringLiteral("disconnecting from the database"));
             }
         }
         FAttachment.DetachQuietly();

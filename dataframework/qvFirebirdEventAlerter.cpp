@@ -1,5 +1,7 @@
 #include "qvFirebirdEventAlerter.h"
 
+#include "qvErrorReport.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QtGlobal>
@@ -181,8 +183,9 @@ void TFirebirdEventAlerter::EventAlert(const QString& AEventName, int /*ACount*/
     for (const TMethod& method : calls) {
         try {
             method.Invoke<void()>();
-        } catch (const std::exception& e) {
-            qWarning("Database event handler for %s failed: %s", qPrintable(AEventName), e.what());
+        } catch (...) {
+            // Every subscriber hears of the event, whatever the others do.
+            ReportHandledError(QStringLiteral("handling the database event %1").arg(AEventName));
         }
     }
 }
@@ -278,8 +281,8 @@ void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteA
     try {
         if (FDatabase && FDatabase->Connected())
             Queue(group, AEvents);
-    } catch (const std::exception& e) {
-        qWarning("Database events could not be registered again: %s", e.what());
+    } catch (...) {
+        ReportHandledError(QStringLiteral("registering for database events again"));
     }
     for (const QString& name : fired)
         EventAlert(name, 1);

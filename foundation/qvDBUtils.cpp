@@ -67,8 +67,9 @@ void TDBUtils::SafeSetBookmark(TDataSet& ADataSet, const TBookmark& ABookmark)
     try {
         if (ADataSet.BookmarkValid(ABookmark))
             ADataSet.GotoBookmark(ABookmark);
-    } catch (...) {
+    } catch (const EDatabaseError&) {
         // A row that went away meanwhile is no error for the caller.
+        return;
     }
 }
 

@@ -139,6 +139,17 @@ public:
     // Posts a modified edit, cancels an unmodified one; nothing in Browse state.
     void CheckBrowseMode();
 
+    // --- Change tracking -------------------------------------------------------------------
+    // Sets read from a database may track which fields were changed since the
+    // current row was entered for editing; the base tracks nothing. A field
+    // whose change handler is someone else's reports its changes through
+    // NotifyFieldChange (the handler calls it). FieldValueChanged answers false
+    // while tracking is off.
+    virtual bool TrackFieldValueChanges() const { return false; }
+    virtual void SetTrackFieldValueChanges(bool /*AValue*/) {}
+    virtual void NotifyFieldChange(TField* /*AField*/) {}
+    virtual bool FieldValueChanged(const TField* /*AField*/) const { return false; }
+
     // --- Bookmarks -------------------------------------------------------------------------
     // The current row, or a null bookmark when there is none (also while inserting).
     TBookmark GetBookmark() const;

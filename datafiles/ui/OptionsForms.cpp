@@ -1,9 +1,10 @@
 // The widget side of the user options: window bounds stored and restored
 // through the plain arithmetic of FormBounds, and fonts.
 
+#include "OptionsForms.h"
+
 #include "FormBounds.h"
 #include "Options.h"
-#include "qvFontUtils.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,7 +41,7 @@ QScreen* ScreenOf(const QWidget* AForm)
 
 } // namespace
 
-void TOptions::SaveFormBoundsToOptions(QWidget* AForm)
+void TOptionsForms::SaveFormBoundsToOptions(TOptions& AOptions, QWidget* AForm)
 {
     if (!AForm)
         return;
@@ -54,16 +55,16 @@ void TOptions::SaveFormBoundsToOptions(QWidget* AForm)
         if (state & Qt::WindowMaximized)
             windowState = TFormBounds::wsMaximized;
     }
-    SetFormBounds(FormKey(AForm), windowState, bounds.left(), bounds.top(), bounds.width(), bounds.height(),
-                  AForm->logicalDpiY());
+    AOptions.SetFormBounds(FormKey(AForm), windowState, bounds.left(), bounds.top(), bounds.width(), bounds.height(),
+                           AForm->logicalDpiY());
 }
 
-void TOptions::LoadFormBoundsByOptions(QWidget* AForm, bool AIsMainForm)
+void TOptionsForms::LoadFormBoundsByOptions(TOptions& AOptions, QWidget* AForm, bool AIsMainForm)
 {
     if (!AForm)
         return;
     const TFormBounds stored =
-        TFormBounds::Parse(IniFile().ReadString(QStringLiteral("FormBounds"), FormKey(AForm), QString()));
+        TFormBounds::Parse(AOptions.IniFile().ReadString(QStringLiteral("FormBounds"), FormKey(AForm), QString()));
     QScreen* screen = ScreenOf(AForm);
     const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
     const QRect workArea = screen ? screen->availableGeometry() : desktop;
@@ -85,77 +86,77 @@ void TOptions::LoadFormBoundsByOptions(QWidget* AForm, bool AIsMainForm)
 // ---------------------------------------------------------------------------
 // Fonts
 
-void TOptions::GetDefaultCommentFont(TqvFont& AFont) const
+void TOptionsForms::GetDefaultCommentFont(const TOptions& AOptions, TqvFont& AFont)
 {
-    ApplyStoredFont(DefaultCommentFontString(), AFont);
+    ApplyStoredFont(AOptions.DefaultCommentFontString(), AFont);
 }
 
-void TOptions::SetDefaultCommentFont(const TqvFont& AFont)
+void TOptionsForms::SetDefaultCommentFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetDefaultCommentFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetDefaultCommentFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetDefaultNoteFont(TqvFont& AFont) const
+void TOptionsForms::GetDefaultNoteFont(const TOptions& AOptions, TqvFont& AFont)
 {
-    ApplyStoredFont(DefaultNoteFontString(), AFont);
+    ApplyStoredFont(AOptions.DefaultNoteFontString(), AFont);
 }
 
-void TOptions::SetDefaultNoteFont(const TqvFont& AFont)
+void TOptionsForms::SetDefaultNoteFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetDefaultNoteFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetDefaultNoteFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetDefaultDiaryFont(TqvFont& AFont) const
+void TOptionsForms::GetDefaultDiaryFont(const TOptions& AOptions, TqvFont& AFont)
 {
-    ApplyStoredFont(DefaultDiaryFontString(), AFont);
+    ApplyStoredFont(AOptions.DefaultDiaryFontString(), AFont);
 }
 
-void TOptions::SetDefaultDiaryFont(const TqvFont& AFont)
+void TOptionsForms::SetDefaultDiaryFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetDefaultDiaryFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetDefaultDiaryFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetDefaultStickyNoteFont(TqvFont& AFont) const
+void TOptionsForms::GetDefaultStickyNoteFont(const TOptions& AOptions, TqvFont& AFont)
 {
-    ApplyStoredFont(DefaultStickyNoteFontString(), AFont);
+    ApplyStoredFont(AOptions.DefaultStickyNoteFontString(), AFont);
 }
 
-void TOptions::SetDefaultStickyNoteFont(const TqvFont& AFont)
+void TOptionsForms::SetDefaultStickyNoteFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetDefaultStickyNoteFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetDefaultStickyNoteFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetFolderFont(TqvFont&) const {}
+void TOptionsForms::GetFolderFont(const TOptions&, TqvFont&) {}
 
-void TOptions::SetFolderFont(const TqvFont& AFont)
+void TOptionsForms::SetFolderFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetFolderFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetFolderFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetRecordListFont(TqvFont&) const {}
+void TOptionsForms::GetRecordListFont(const TOptions&, TqvFont&) {}
 
-void TOptions::SetRecordListFont(const TqvFont& AFont)
+void TOptionsForms::SetRecordListFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetRecordListFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetRecordListFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetRecordDetailsFont(TqvFont&) const {}
+void TOptionsForms::GetRecordDetailsFont(const TOptions&, TqvFont&) {}
 
-void TOptions::SetRecordDetailsFont(const TqvFont& AFont)
+void TOptionsForms::SetRecordDetailsFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetRecordDetailsFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetRecordDetailsFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetReminderListFont(TqvFont&) const {}
+void TOptionsForms::GetReminderListFont(const TOptions&, TqvFont&) {}
 
-void TOptions::SetReminderListFont(const TqvFont& AFont)
+void TOptionsForms::SetReminderListFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetReminderListFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetReminderListFontString(TFontUtils::FontToString(AFont, true));
 }
 
-void TOptions::GetCalendarFont(TqvFont&) const {}
+void TOptionsForms::GetCalendarFont(const TOptions&, TqvFont&) {}
 
-void TOptions::SetCalendarFont(const TqvFont& AFont)
+void TOptionsForms::SetCalendarFont(TOptions& AOptions, const TqvFont& AFont)
 {
-    SetCalendarFontString(TFontUtils::FontToString(AFont, true));
+    AOptions.SetCalendarFontString(TFontUtils::FontToString(AFont, true));
 }

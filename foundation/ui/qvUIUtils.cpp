@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "qvEditorServices.h"
+#include "qvErrorReport.h"
 #include "qvMsgBoxUtils.h"
 
 #include <QAbstractItemView>
@@ -157,6 +158,7 @@ void TUIUtils::Focus(QWidget* AControl)
         if (AControl->isEnabled() && AControl->focusPolicy() != Qt::NoFocus)
             AControl->setFocus(Qt::OtherFocusReason);
     } catch (...) {
+        ReportHandledError(QStringLiteral("moving the focus"));
     }
 }
 

@@ -81,15 +81,10 @@ TqvFIBConnection& TXoDBFileTest::FIB()
 void TXoDBFileTest::Exec(const QStringList& AStatements)
 {
     TqvConnectionBase* conn = DBFile().Conn();
-    conn->BeginTrans();
-    try {
-        for (const QString& sql : AStatements)
-            conn->ExecuteNonQuery(sql);
-    } catch (...) {
-        conn->RollbackTrans();
-        throw;
-    }
-    conn->CommitTrans();
+    TqvTransactionScope trans(*conn);
+    for (const QString& sql : AStatements)
+        conn->ExecuteNonQuery(sql);
+    trans.Commit();
 }
 
 QVariant TXoDBFileTest::Scalar(const QString& ASQL)

@@ -80,6 +80,89 @@ void TMemStore::RollbackTrans()
     Log << QStringLiteral("Rollback");
 }
 
+// ---- The connection --------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void NoSQL(const QString& AWhat)
+{
+    throw EInvalidOperation(QStringLiteral("The in-memory store runs no SQL (%1)").arg(AWhat));
+}
+
+} // namespace
+
+TMemConnection& TMemConnection::Instance()
+{
+    static TMemConnection connection;
+    return connection;
+}
+
+int TMemConnection::BeginTrans()
+{
+    TMemStore::Instance().BeginTrans();
+    return TMemStore::Instance().TransDepth();
+}
+
+void TMemConnection::CommitTrans()
+{
+    TMemStore::Instance().CommitTrans();
+}
+
+void TMemConnection::RollbackTrans()
+{
+    TMemStore::Instance().RollbackTrans();
+}
+
+bool TMemConnection::InTransaction() const
+{
+    return TMemStore::Instance().TransDepth() > 0;
+}
+
+std::unique_ptr<TDataSet> TMemConnection::CreateTableDataSet(const QString& ATableName, bool)
+{
+    NoSQL(ATableName);
+}
+
+IDataSetSourcePtr TMemConnection::ExecuteReader(const QString& ASQL)
+{
+    NoSQL(ASQL);
+}
+
+IDataSetSourcePtr TMemConnection::ExecuteOffline(const QString& ASQL)
+{
+    NoSQL(ASQL);
+}
+
+IDataSetSourcePtr TMemConnection::ExecuteOnline(const QString& ASQL)
+{
+    NoSQL(ASQL);
+}
+
+int64_t TMemConnection::ExecuteNonQuery(const QString& ASQL)
+{
+    NoSQL(ASQL);
+}
+
+void TMemConnection::ExecuteStoredProc(const QString& AStoredProcName, const QVariantList&)
+{
+    NoSQL(AStoredProcName);
+}
+
+void TMemConnection::ReQuery(const IDataSetSourcePtr&, const QString& ASQL)
+{
+    NoSQL(ASQL);
+}
+
+void TMemConnection::ReSort(const IDataSetSourcePtr&, const QString& ASort, bool)
+{
+    NoSQL(ASort);
+}
+
+QString TMemConnection::DateTimeToSQL(TDateTime AValue)
+{
+    NoSQL(QString::number(AValue));
+}
+
 // ---- The mapper ------------------------------------------------------------------------------
 
 int TMemMapper::CheckForSaveCount = 0;
@@ -193,21 +276,6 @@ void TMemMapper::DoDelete(TDomainObject* AObject)
     const int32_t key = AObject->GetKey();
     rows.removeIf([key](const QVariantList& ARow) { return ARow.at(0).toInt() == key; });
     store.Log << QStringLiteral("Delete");
-}
-
-void TMemMapper::BeginTrans()
-{
-    TMemStore::Instance().BeginTrans();
-}
-
-void TMemMapper::CommitTrans()
-{
-    TMemStore::Instance().CommitTrans();
-}
-
-void TMemMapper::RollbackTrans()
-{
-    TMemStore::Instance().RollbackTrans();
 }
 
 namespace {
@@ -351,13 +419,28 @@ int32_t TDomainTestEnvironment::AddItem(int32_t AKey, const QString& AName, cons
     return AKey;
 }
 
+namespace {
+
+IDataSetSourcePtr FillGridHolder(std::unique_ptr<TMemDataSet> ADataSet, const QList<std::pair<int32_t, QString>>& ARows)
+{
+    ADataSet->FieldDefs().Assign(TestItemFieldDefs());
+    ADataSet->CreateDataSet();
+    for (const auto& [key, name] : ARows)
+        ADataSet->AppendRecord({key, name, QString(), 0});
+    ADataSet->First();
+    return TDataSetSource::Create(std::move(ADataSet));
+}
+
+} // namespace
+
 IDataSetSourcePtr MakeGridHolder(const QList<std::pair<int32_t, QString>>& ARows)
 {
-    auto dataSet = std::make_unique<TMemDataSet>();
-    dataSet->FieldDefs().Assign(TestItemFieldDefs());
-    dataSet->CreateDataSet();
-    for (const auto& [key, name] : ARows)
-        dataSet->AppendRecord({key, name, QString(), 0});
-    dataSet->First();
-    return TDataSetSource::Create(std::move(dataSet));
+    return FillGridHolder(std::make_unique<TMemDataSet>(), ARows);
+}
+
+IDataSetSourcePtr MakeTrackingHolder(const QList<std::pair<int32_t, QString>>& ARows, TTrackingDataSet*& ATracking)
+{
+    auto dataSet = std::make_unique<TTrackingDataSet>();
+    ATracking = dataSet.get();
+    return FillGridHolder(std::move(dataSet), ARows);
 }

@@ -56,6 +56,32 @@ private:
     QList<QHash<QString, TTable>> FSnapshots;
 };
 
+// The transactions of the store as a connection; it runs no SQL (the mapper
+// over the store writes its rows itself).
+class TMemConnection : public TqvConnectionBase {
+public:
+    static TMemConnection& Instance();
+
+    int BeginTrans() override;
+    void CommitTrans() override;
+    void RollbackTrans() override;
+    bool InTransaction() const override;
+
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& ATableName, bool AOnline) override;
+    void DoOpen(const QString&, const QString&, const QString&, bool) override {}
+    void DoClose() override {}
+    bool GetActive() const override { return true; }
+    IDataSetSourcePtr ExecuteReader(const QString& ASQL) override;
+    IDataSetSourcePtr ExecuteOffline(const QString& ASQL) override;
+    IDataSetSourcePtr ExecuteOnline(const QString& ASQL) override;
+    int64_t ExecuteNonQuery(const QString& ASQL) override;
+    void ExecuteStoredProc(const QString& AStoredProcName, const QVariantList& AParams) override;
+    bool IsOnlineDataSet(TDataSet*) override { return false; }
+    void ReQuery(const IDataSetSourcePtr&, const QString& ASQL) override;
+    void ReSort(const IDataSetSourcePtr&, const QString& ASort, bool) override;
+    QString DateTimeToSQL(TDateTime AValue) override;
+};
+
 class TMemMapper : public TDataMapper {
     QV_DATA_MAPPER_CLASS(TMemMapper)
 public:
@@ -77,14 +103,11 @@ public:
     void Delete(TDomainObject* AObject) override;
 
 protected:
-    TqvConnectionBase* GetConn() override { return nullptr; }
+    TqvConnectionBase* GetConn() override { return &TMemConnection::Instance(); }
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
     void DoInsert(TDomainObject* AObject) override;
     void DoUpdate(TDomainObject* AObject) override;
     void DoDelete(TDomainObject* AObject) override;
-    void BeginTrans() override;
-    void CommitTrans() override;
-    void RollbackTrans() override;
     std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject) override;
 };
 
@@ -162,3 +185,16 @@ public:
 // An in-memory holder with the test table's columns, filled with rows of
 // (key, name) and on its first row.
 IDataSetSourcePtr MakeGridHolder(const QList<std::pair<int32_t, QString>>& ARows);
+
+// An in-memory set that tracks changes by means of its own, as a set read from
+// a database may: it records the changes reported to it and answers as changed
+// the fields it was told.
+class TTrackingDataSet : public TMemDataSet {
+public:
+    void NotifyFieldChange(TField* AField) override { Notified << AField->FieldName(); }
+    bool FieldValueChanged(const TField* AField) const override { return Changed.contains(AField->FieldName()); }
+    QStringList Notified;
+    QStringList Changed;
+};
+// A holder like MakeGridHolder's over a TTrackingDataSet, which ATracking gets.
+IDataSetSourcePtr MakeTrackingHolder(const QList<std::pair<int32_t, QString>>& ARows, TTrackingDataSet*& ATracking);

@@ -300,6 +300,16 @@ TEST_F(DataMapperTest, CopyDataHolderRules)
     EXPECT_TRUE(dest->FieldByName(QStringLiteral("C_Count")).IsNull()); // written: the null clears
     EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Data")).AsBytes(), QByteArray("blob"));
     EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("dest"));
+    // A set that tracks changes itself is asked too: a field it reports as
+    // changed is copied, although nothing wrote it since editing began.
+    TTrackingDataSet* tracking = nullptr;
+    IDataSetSourcePtr tracked = MakeTrackingHolder({{1, QStringLiteral("tracked")}}, tracking);
+    tracked->Edit();
+    TDataMapper::CopyDataHolder(tracked, dest, true);
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("dest"));
+    tracking->Changed << QStringLiteral("C_Name");
+    TDataMapper::CopyDataHolder(tracked, dest, true);
+    EXPECT_EQ(dest->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("tracked"));
     // All fields: every differing value is copied, except into read-only
     // (computed) fields.
     dest->FieldByName(QStringLiteral("C_Note")).SetReadOnly(true);

@@ -5,6 +5,7 @@
 
 #include "qvDataGatewayBase.h"
 #include "qvMapperRegistry.h"
+#include "qvMultiLang.h"
 #include "qvRecordFinder.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,12 @@ TEST_F(DomainDbTest, SavingARecordThatAnotherUserDeletedRaises)
     auto item = TDbItem::Create(7, false);
     Exec(QStringLiteral("DELETE FROM T_DbItem"));
     item->SetName(QStringLiteral("mine"));
-    EXPECT_THROW(item->Save(), EqvDBException);
+    try {
+        item->Save();
+        ADD_FAILURE() << "a record that is gone was reported saved";
+    } catch (const EqvDBException& e) {
+        EXPECT_EQ(e.Message(), TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
+    }
     EXPECT_TRUE(Committed(QStringLiteral("SELECT C_ID FROM T_DbItem")).isEmpty());
     EXPECT_TRUE(item->Modified());
 }

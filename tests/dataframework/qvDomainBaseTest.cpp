@@ -1,5 +1,6 @@
 #include "DomainTestSupport.h"
 
+#include "qvErrorReport.h"
 #include "qvMapperRegistry.h"
 
 #include <gtest/gtest.h>
@@ -203,8 +204,20 @@ TEST_F(DomainObjectTest, SaveDeleteAndChecksGoThroughTheMapper)
     TMemMapper::DeleteRefusal.clear();
     EXPECT_TRUE(TDataMapper::GetDataMapper(TTestItem::ClassType())->CanDelete(item.get()));
 
-    item->EncodeFailure = QStringLiteral("cannot encode");
-    EXPECT_FALSE(item->SafeSave());
+    // SafeSave raises nothing, but its errors are reported; a cancelled save is none.
+    QStringList reported;
+    const THandledErrorShower before = SetHandledErrorShower(
+        [&](const QString& AWhere, const QString& AMessage) { reported << AWhere + QStringLiteral(": ") + AMessage; });
+    auto other = TTestItem::Create(NullID, false);
+    other->EncodeFailure = QStringLiteral("cannot encode");
+    EXPECT_FALSE(other->SafeSave());
+    other->EncodeFailure.clear();
+    TMemMapper::OnDoSave = [](QString&, TDataMapper::TProc&) { Abort(); };
+    EXPECT_FALSE(other->SafeSave());
+    TMemMapper::OnDoSave = nullptr;
+    EXPECT_TRUE(other->SafeSave());
+    SetHandledErrorShower(before);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("saving TTestItem: cannot encode")});
 }
 
 TEST_F(DomainObjectTest, MutexPairAndDisabledHandlers)
@@ -270,6 +283,20 @@ TEST_F(DomainObjectTest, ValueChangedListenersMatchTheFieldsOwnSpelling)
     item->AddFieldValueChangedListener(QStringLiteral("c_name"), [&] { heard << QStringLiteral("lower"); });
     item->SetName(QStringLiteral("x"));
     EXPECT_EQ(heard, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+TEST_F(DomainObjectTest, TheRowSetHearsOfEveryChangeTheObjectRoutesEvenWhileHandlersAreOff)
+{
+    TTrackingDataSet* tracking = nullptr;
+    IDataSetSourcePtr grid = MakeTrackingHolder({{1, QStringLiteral("one")}}, tracking);
+    auto item = THandlerItem::Create(grid, 1);
+    item->EnsureEditMode();
+    item->SetName(QStringLiteral("a"));
+    item->DisableFieldOnChange();
+    item->SetNote(QStringLiteral("b"));
+    item->EnableFieldOnChange();
+    EXPECT_EQ(item->Ran, QStringList{QStringLiteral("Name")});
+    EXPECT_EQ(tracking->Notified, (QStringList{QStringLiteral("C_Name"), QStringLiteral("C_Note")}));
 }
 
 TEST_F(DomainObjectTest, ObjectWithAnOriginalKeyReadsItsOwnRowAfterTheCursorMoved)

@@ -1,5 +1,6 @@
 #include "DomainTestSupport.h"
 
+#include "qvErrorReport.h"
 #include "qvMapperRegistry.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,20 @@ TEST_F(NotificationTest, ObserversThatRaiseDoNotStopThePassNorFailTheSave)
     B.Reaction = nullptr;
     SaveStored();
     EXPECT_TRUE(Env.Errors.isEmpty());
+
+    // Without a handler, and when the handler fails itself, the errors go to
+    // the reporting of handled errors.
+    QStringList reported;
+    const THandledErrorShower before =
+        SetHandledErrorShower([&](const QString&, const QString& AMessage) { reported << AMessage; });
+    A.Reaction = [](TDomainObject*) { throw Exception(QStringLiteral("A failed")); };
+    TDomainNotificationMgr::SetObserverErrorHandler(nullptr);
+    SaveStored();
+    TDomainNotificationMgr::SetObserverErrorHandler(
+        [](const QStringList&) { throw Exception(QStringLiteral("handler failed")); });
+    SaveStored();
+    SetHandledErrorShower(before);
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("A failed"), QStringLiteral("handler failed")}));
 }
 
 TEST_F(NotificationTest, ObserversThatUnregisterDuringThePass)

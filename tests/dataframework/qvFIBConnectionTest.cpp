@@ -5,6 +5,8 @@
 #include "BuiltInFiles.h"
 #include "DateTimeCore.h"
 #include "qvDBUtils.h"
+#include "qvErrorReport.h"
+#include "qvMultiLang.h"
 
 #include <QFile>
 
@@ -111,7 +113,12 @@ TEST_F(FbConnectionTest, OnlinePostsInsertAndUpdateOnlyTheChangedColumns)
     other->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM T_Item"));
     online->Edit();
     online->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("lost"));
-    EXPECT_THROW(online->Post(), EqvDBException);
+    try {
+        online->Post();
+        ADD_FAILURE() << "a row that is gone was reported saved";
+    } catch (const EqvDBException& e) {
+        EXPECT_EQ(e.Message(), TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
+    }
     EXPECT_EQ(online->DataSet()->State(), TDataSetState::dsEdit);
     EXPECT_EQ(online->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("lost"));
 }
@@ -496,4 +503,38 @@ TEST_F(FbConnectionTest, TableStructureIsReadOncePerTableUntilTheSchemaChanges)
     fresh->Post();
     EXPECT_EQ(Rows(*FConn, QStringLiteral("SELECT C_ID, C_Extra FROM T_Item ORDER BY C_ID")),
               QList<QVariantList>({{1, QVariant()}, {2, QVariant()}, {3, 33}}));
+}
+
+TEST_F(FbConnectionTest, AListenerThatFailsWhileTheDatabaseDisconnectsIsReportedAndTheOthersHear)
+{
+    class TListener : public IqvFIBDatabaseListener {
+    public:
+        explicit TListener(bool AFail) : FFail(AFail) {}
+        void DatabaseConnected(TqvFIBDatabase*) override {}
+        void DatabaseDisconnecting(TqvFIBDatabase*) override
+        {
+            ++Disconnecting;
+            if (FFail)
+                throw Exception(QStringLiteral("listener failed"));
+        }
+        void DatabaseDestroying(TqvFIBDatabase*) override {}
+        int Disconnecting = 0;
+
+    private:
+        bool FFail;
+    };
+    TListener failing(true);
+    TListener other(false);
+    FConn->Database()->AddListener(&failing);
+    FConn->Database()->AddListener(&other);
+    QStringList reported;
+    const THandledErrorShower before =
+        SetHandledErrorShower([&](const QString&, const QString& AMessage) { reported << AMessage; });
+    FConn->Close();
+    SetHandledErrorShower(before);
+    FConn->Database()->RemoveListener(&failing);
+    FConn->Database()->RemoveListener(&other);
+    EXPECT_EQ(other.Disconnecting, 1);
+    EXPECT_FALSE(FConn->Active());
+    EXPECT_EQ(reported, QStringList{QStringLiteral("listener failed")});
 }

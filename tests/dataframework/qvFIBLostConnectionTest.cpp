@@ -4,6 +4,7 @@
 
 #include "FbConnectionFixture.h"
 
+#include "qvErrorReport.h"
 #include "qvMultiLang.h"
 
 namespace {
@@ -129,4 +130,25 @@ TEST_F(FbLostConnectionTest, GivingUpShowsTheMessageAndEndsWithAnErrorCode)
     EXPECT_EQ(FPrompt->Message, TqvRSStore::Sole()->DBLostConnectErrMsg());
     ASSERT_EQ(FExitCodes.size(), 1);
     EXPECT_NE(FExitCodes.first(), 0);
+}
+
+TEST_F(FbLostConnectionTest, AScopeWhoseTransactionWasLostEndsWithoutAnotherError)
+{
+    QStringList handled;
+    const THandledErrorShower before =
+        SetHandledErrorShower([&](const QString& AWhere, const QString& AMessage) { handled << AWhere + AMessage; });
+    try {
+        TqvTransactionScope trans(*FConn);
+        FConn->ExecuteNonQuery(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (2, 'two')"));
+        KillConnection();
+        FConn->ExecuteNonQuery(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (3, 'three')"));
+        trans.Commit();
+        ADD_FAILURE() << "the write after the loss reported success";
+    } catch (const EFirebirdError& e) {
+        EXPECT_TRUE(e.IsLostConnection()) << e.what();
+    }
+    SetHandledErrorShower(before);
+    EXPECT_TRUE(handled.isEmpty()) << handled.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(FConn->InTransaction());
+    EXPECT_EQ(Column(*OpenSecond(), QStringLiteral("SELECT C_Name FROM T_Item")), QStringList({"one"}));
 }

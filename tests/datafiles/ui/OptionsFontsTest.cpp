@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "OptionsForms.h"
 #include "qvFontUtils.h"
 
 #include "TestSupport.h"
@@ -26,25 +27,25 @@ TEST_F(TOptionsFontsTest, DefaultFontsAreTheSystemFontUntilOneIsStored)
     TFontUtils::AssignSystemFontTo(system);
     TqvFont font;
     font.Font = QFont(QStringLiteral("Some Other"), 31);
-    FOptions.GetDefaultCommentFont(font);
+    TOptionsForms::GetDefaultCommentFont(FOptions, font);
     EXPECT_EQ(font.Font.family(), system.family());
 
     TqvFont chosen;
     chosen.Font = QFont(QStringLiteral("DejaVu Serif"), 13);
     chosen.Font.setBold(true);
     chosen.Color = clNavy;
-    FOptions.SetDefaultNoteFont(chosen);
+    TOptionsForms::SetDefaultNoteFont(FOptions, chosen);
     EXPECT_EQ(Stored(QStringLiteral("DefaultNoteFont")), TFontUtils::FontToString(chosen, true));
     TqvFont read;
-    FOptions.GetDefaultNoteFont(read);
+    TOptionsForms::GetDefaultNoteFont(FOptions, read);
     EXPECT_EQ(read.Font.family(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(read.Font.pointSize(), 13);
     EXPECT_TRUE(read.Font.bold());
     EXPECT_EQ(read.Color, clNavy);
 
-    FOptions.SetDefaultStickyNoteFont(chosen);
+    TOptionsForms::SetDefaultStickyNoteFont(FOptions, chosen);
     TqvFont sticky;
-    FOptions.GetDefaultStickyNoteFont(sticky);
+    TOptionsForms::GetDefaultStickyNoteFont(FOptions, sticky);
     EXPECT_EQ(sticky.Color, clNavy);
 }
 
@@ -52,11 +53,11 @@ TEST_F(TOptionsFontsTest, AreaFontsAreStoredButTheLevelSizesTheAreas)
 {
     TqvFont chosen;
     chosen.Font = QFont(QStringLiteral("DejaVu Sans"), 15);
-    FOptions.SetRecordListFont(chosen);
+    TOptionsForms::SetRecordListFont(FOptions, chosen);
     EXPECT_EQ(Stored(QStringLiteral("RecordListFont")), TFontUtils::FontToString(chosen, true));
     TqvFont font;
     font.Font = QFont(QStringLiteral("Untouched"), 9);
-    FOptions.GetRecordListFont(font);
+    TOptionsForms::GetRecordListFont(FOptions, font);
     EXPECT_EQ(font.Font.family(), QStringLiteral("Untouched"));
     EXPECT_EQ(font.Font.pointSize(), 9);
 }
