@@ -2,16 +2,18 @@
 
 #include "FormatSettings.h"
 #include "qvTypInfo.h"
-#include "qvXML.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,48 +121,98 @@ QString RootName(QObject* AObj)
 
 // --- writing --------------------------------------------------------------------
 
-void WriteObject(QObject* AObj, QDomElement ADest, std::set<const QObject*>& APath)
+// The attribute text of a property written as an attribute; false for the
+// properties that are not (sub-objects and the kinds that are not written).
+bool AttributeText(TPublishedPropItem& AItem, QString& AText)
+{
+    switch (AItem.TypeKind()) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet:
+    case TTypeKind::tkWChar:
+        AText = QString::number(AItem.GetAsOrd());
+        return true;
+    case TTypeKind::tkInt64:
+        AText = QString::number(AItem.AsInt64());
+        return true;
+    case TTypeKind::tkFloat:
+        AText = FloatToXml(AItem.AsFloat());
+        return true;
+    case TTypeKind::tkString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkWString:
+    case TTypeKind::tkUString:
+        AText = XmlSafeText(AItem.AsStr());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where an object is written: a DOM element, or a stream writer whose current
+// element is the object's.
+class TXmlSink {
+public:
+    virtual ~TXmlSink() = default;
+    virtual void Attribute(const QString& AName, const QString& AValue) = 0;
+    // Starts a child element; the object is written into it before EndChild.
+    virtual void BeginChild(const QString& AName) = 0;
+    virtual void EndChild() = 0;
+};
+
+class TDomSink : public TXmlSink {
+public:
+    explicit TDomSink(QDomElement AElement) { FStack.push_back(AElement); }
+    void Attribute(const QString& AName, const QString& AValue) override { FStack.back().setAttribute(AName, AValue); }
+    void BeginChild(const QString& AName) override
+    {
+        QDomElement child = FStack.back().ownerDocument().createElement(AName);
+        FStack.back().appendChild(child);
+        FStack.push_back(child);
+    }
+    void EndChild() override { FStack.pop_back(); }
+
+private:
+    std::vector<QDomElement> FStack;
+};
+
+// Keeps the attributes in the order they are written (a DOM element does not).
+class TStreamSink : public TXmlSink {
+public:
+    explicit TStreamSink(QXmlStreamWriter& AWriter) : FWriter(AWriter) {}
+    void Attribute(const QString& AName, const QString& AValue) override { FWriter.writeAttribute(AName, AValue); }
+    void BeginChild(const QString& AName) override { FWriter.writeStartElement(AName); }
+    void EndChild() override { FWriter.writeEndElement(); }
+
+private:
+    QXmlStreamWriter& FWriter;
+};
+
+// The object's simple properties as attributes in property order, then its
+// sub-objects as child elements, then its list items.
+void WriteObject(QObject* AObj, TXmlSink& ASink, std::set<const QObject*>& APath)
 {
     if (!AObj || !APath.insert(AObj).second)
         return;
-    QDomDocument doc = ADest.ownerDocument();
+    std::vector<std::pair<QString, QObject*>> children;
     for (TPublishedPropIterator it(AObj); !it.IsDone(); it.Next()) {
         TPublishedPropItem& item = it.CurrentItem();
         if (!item.PropInfo().isReadable())
             continue;
-        const QString name = item.Name();
-        switch (item.TypeKind()) {
-        case TTypeKind::tkInteger:
-        case TTypeKind::tkChar:
-        case TTypeKind::tkEnumeration:
-        case TTypeKind::tkSet:
-        case TTypeKind::tkWChar:
-            ADest.setAttribute(name, QString::number(item.GetAsOrd()));
-            break;
-        case TTypeKind::tkInt64:
-            ADest.setAttribute(name, QString::number(item.AsInt64()));
-            break;
-        case TTypeKind::tkFloat:
-            ADest.setAttribute(name, FloatToXml(item.AsFloat()));
-            break;
-        case TTypeKind::tkString:
-        case TTypeKind::tkLString:
-        case TTypeKind::tkWString:
-        case TTypeKind::tkUString:
-            ADest.setAttribute(name, XmlSafeText(item.AsStr()));
-            break;
-        case TTypeKind::tkClass:
-            // The serialized classes create all their sub-objects; an unassigned
-            // one is left out.
-            if (QObject* sub = item.AsObject()) {
-                QDomElement child = doc.createElement(name);
-                ADest.appendChild(child);
-                WriteObject(sub, child, APath);
-            }
-            break;
-        default:
-            break;
-        }
+        QString text;
+        if (AttributeText(item, text))
+            ASink.Attribute(item.Name(), text);
+        // The serialized classes create all their sub-objects; an unassigned
+        // one is left out.
+        else if (item.TypeKind() == TTypeKind::tkClass)
+            if (QObject* sub = item.AsObject())
+                children.emplace_back(item.Name(), sub);
+    }
+    for (const auto& [name, sub] : children) {
+        ASink.BeginChild(name);
+        WriteObject(sub, ASink, APath);
+        ASink.EndChild();
     }
     if (ISerializableObjectList* list = AsList(AObj)) {
         const int count = list->Count();
@@ -168,25 +220,30 @@ void WriteObject(QObject* AObj, QDomElement ADest, std::set<const QObject*>& APa
             QObject* itemObj = list->Items(i);
             if (!itemObj)
                 continue;
-            QDomElement child = doc.createElement(RootName(itemObj));
-            child.setAttribute(IsListItemAttr, QStringLiteral("true"));
-            ADest.appendChild(child);
-            WriteObject(itemObj, child, APath);
+            ASink.BeginChild(RootName(itemObj));
+            ASink.Attribute(IsListItemAttr, QStringLiteral("true"));
+            WriteObject(itemObj, ASink, APath);
+            ASink.EndChild();
         }
     }
     APath.erase(AObj);
 }
 
-QDomDocument MakeDocument(QObject* AObj, bool AWithDeclaration)
+// The text form: the root element named after the object's class, indented by
+// two blanks, attributes in property order.
+void WriteDocument(QObject* AObj, QXmlStreamWriter& AWriter, bool AWithDeclaration)
 {
-    QDomDocument doc = TqvXMLDocFactory::CreateXMLDocument();
+    AWriter.setAutoFormatting(true);
+    AWriter.setAutoFormattingIndent(2);
     if (AWithDeclaration)
-        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                        QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = doc.createElement(RootName(AObj));
-    doc.appendChild(root);
-    TXmlSerializer::Serialize(AObj, root);
-    return doc;
+        AWriter.writeStartDocument();
+    AWriter.writeStartElement(RootName(AObj));
+    TStreamSink sink(AWriter);
+    std::set<const QObject*> path;
+    WriteObject(AObj, sink, path);
+    AWriter.writeEndElement();
+    if (AWithDeclaration)
+        AWriter.writeEndDocument();
 }
 
 // --- reading --------------------------------------------------------------------
@@ -406,20 +463,29 @@ bool TXmlSerializer::ParseDocument(const QByteArray& AText, QDomDocument& ADocum
 
 void TXmlSerializer::Serialize(QObject* AObj, QDomElement ADest)
 {
+    TDomSink sink(ADest);
     std::set<const QObject*> path;
-    WriteObject(AObj, ADest, path);
+    WriteObject(AObj, sink, path);
 }
 
 void TXmlSerializer::Serialize(QObject* AObj, QIODevice* ADest)
 {
     if (!AObj || !ADest)
         return;
-    ADest->write(MakeDocument(AObj, true).toByteArray(2));
+    QXmlStreamWriter writer(ADest);
+    WriteDocument(AObj, writer, true);
 }
 
 void TXmlSerializer::Serialize(QObject* AObj, QString& ADest)
 {
-    ADest = AObj ? MakeDocument(AObj, false).toString(2) : QString();
+    ADest.clear();
+    if (!AObj)
+        return;
+    QXmlStreamWriter writer(&ADest);
+    WriteDocument(AObj, writer, false);
+    // The writer starts a document without declaration with a line break.
+    if (ADest.startsWith(QLatin1Char('\n')))
+        ADest.remove(0, 1);
 }
 
 QString TXmlSerializer::Serialize(QObject* AObj)

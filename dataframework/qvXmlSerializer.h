@@ -3,10 +3,9 @@
 // Writes objects as XML built from their published properties and reads them
 // back. The form is stored in data files and settings, so it is fixed:
 // - an object is one element; each simple property is an attribute named after
-//   it: ordinal values (integers, characters, enumerations, Booleans "0"/"1",
-//   sets as the integer whose bit n stands for the element of ordinal n) and
-//   64-bit integers in decimal, floats with "." as decimal separator, strings
-//   as text (line breaks as character references);
+//   it, in property order (the text forms keep that order): ordinal values (integers, characters, enumerations,
+//   Booleans "0"/"1", sets as the integer whose bit n stands for the element of ordinal n) and 64-bit integers in
+//   decimal, floats with "." as decimal separator, strings as text (line breaks as character references);
 // - a sub-object is a child element named after its property;
 // - the items of an ISerializableObjectList are further child elements named
 //   after the item's class with the attribute IsListItem="true".

@@ -119,6 +119,27 @@ TEST(XmlSerializer, WritesEnumerationsSetsSubObjectsAndListItemsInTheStoredForm)
     EXPECT_EQ(items, 3);
 }
 
+// Stored texts are compared with the text of the object to see whether it
+// changed, so the same values always give the same text: the attributes stand
+// in property order (base class first), in the text and the stream form.
+TEST(XmlSerializer, TheTextFormsKeepThePropertyOrder)
+{
+    TXmlSample obj;
+    Fill(obj);
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    TXmlSerializer::Serialize(&obj, &buffer);
+    for (const QString& xml : {TXmlSerializer::Serialize(&obj), QString::fromUtf8(buffer.data())}) {
+        const QString root = xml.left(static_cast<int>(xml.indexOf(QLatin1Char('>'))));
+        qsizetype last = -1;
+        for (const char* name : {"Number=", "Flag=", "Text=", "Kind=", "Options=", "Ratio=", "Big=", "Note="}) {
+            const qsizetype at = root.indexOf(QLatin1String(name));
+            EXPECT_GT(at, last) << name << " in " << root.toStdString();
+            last = at;
+        }
+    }
+}
+
 TEST(XmlSerializer, RoundTripsThroughTextStreamAndFile)
 {
     TXmlSample original;
