@@ -919,6 +919,8 @@ void TXoDBFileBase::SetLoginUser(const IDataSetSourcePtr& ARow)
     info->Name = ARow->FieldByName(QStringLiteral("C_Name")).AsString();
     info->Active = ARow->FieldByName(QStringLiteral("C_Active")).AsInteger() != 0;
     info->Super = ARow->FieldByName(QStringLiteral("C_Super")).AsInteger() != 0;
+    if (const TField* rights = ARow->DataSet()->FindField(QStringLiteral("C_Rights")); rights && !rights->IsNull())
+        info->Rights = static_cast<uint32_t>(rights->Value().toLongLong());
     FLoginUserInfo = std::move(info);
     if (IXoUsers* users = TXoDBFileServices::Users())
         FLoginUser = users->CreateUser(ARow);

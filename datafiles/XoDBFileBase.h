@@ -164,6 +164,8 @@ struct TXoLoginUserInfo {
     QString Name;
     bool Active = false;
     bool Super = false;
+    // C_Rights as stored (0 when null).
+    uint32_t Rights = 0;
 };
 
 // ---- The data file ---------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "XoDataFilesRegistration.h"
 
+#include "FileOptions.h"
 #include "FirebirdKeyGenerator.h"
+#include "OptionsNotificationMgr.h"
+#include "XoAttachmentOptions.h"
 #include "XoDataMapper.h"
 #include "XoDBFileEncryption.h"
 #include "XoDataSchema.h"
@@ -18,4 +21,7 @@ void RegisterXoDataFileUnits()
     TXoTimer::Register();
     TXoModulePasswords3X::Register();
     TXoSerializedPasswordsManager::Register();
+    TFileOptions::Register();
+    TOptionsNotificationMgr::Sole();
+    TXoAttachmentOptions::Register();
 }

@@ -1,9 +1,11 @@
 #include "XoDataFilesUIRegistration.h"
 
+#include "UserRightsUI.h"
 #include "XoTimer.h"
 #include "qvApplicationEvents.h"
 
 void RegisterXoDataFileUIUnits()
 {
     TXoTimer::SetDialogWindowQuery([] { return TModalFormMonitor::Sole()->HasCurrDialogWindow(); });
+    TUserRightsUI::Register();
 }

@@ -1,6 +1,7 @@
 // Keys from the table generators of the open file, and the product utilities
 // that read the open file.
 
+#include "FileOptions.h"
 #include "FirebirdKeyGenerator.h"
 #include "XoDBFileTestSupport.h"
 #include "XoUtils.h"
@@ -86,8 +87,8 @@ TEST_F(FirebirdKeyGeneratorTest, UtilitiesReadTheOpenFile)
     EXPECT_EQ(users.DropDownRows, 3);
 
     // On a local file the filters of other users' data change nothing.
-    FFileOptions->HideTasks = true;
-    FFileOptions->HidePrivateData = true;
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetHideOtherUsersTasks(true);
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetHideOtherUsersPrivateData(true);
     EXPECT_EQ(TXoUtils::ApplyHideOtherUsersTasksFilter(QStringLiteral("C_State=1")), QStringLiteral("C_State=1"));
     EXPECT_EQ(TXoUtils::ApplyHideOtherUsersPrivateDataFilter(QString()), QString());
 }

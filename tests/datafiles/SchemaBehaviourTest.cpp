@@ -363,6 +363,32 @@ TEST(ScriptBehaviour, OrdinaryUsersReachPrivateRowsOnlyThroughTheViews)
     }
 }
 
+// New rows take their keys from the table's generator, which the engine lets a
+// user use only with the right to: users have it for the tables they may
+// insert into, and lose it with the rest of their privileges.
+TEST(ScriptBehaviour, UsersTakeKeysFromTheGeneratorsOfTheTablesTheyWrite)
+{
+    TSchemaFile file(TSchemaScript::Current);
+    const QString next = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE");
+    for (const char* user : {"BOB", "CAROL"}) {
+        SCOPED_TRACE(user);
+        TFbTestDb& db = file.As(QString::fromLatin1(user));
+        for (const char* generator : {"G_FileOptions_ID", "G_ViewSetting_ID", "G_Folder_ID", "G_Contact_ID",
+                                      "G_Task_ID", "G_Reminder_ID", "G_FavoriteURL_ID", "G_SyncInfo_ID"})
+            EXPECT_NO_THROW(db.Scalar(next.arg(QLatin1String(generator)))) << generator;
+    }
+    // Only super users add users, record kinds and calendars.
+    for (const char* generator : {"G_User_ID", "G_InfoType_ID", "G_Calendar_ID"}) {
+        EXPECT_THROW(file.As(QStringLiteral("BOB")).Scalar(next.arg(QLatin1String(generator))), EFbTest) << generator;
+        EXPECT_NO_THROW(file.As(QStringLiteral("CAROL")).Scalar(next.arg(QLatin1String(generator)))) << generator;
+    }
+    file.RunPrivileges(1, QStringLiteral("ZED"));
+    file.RunPrivileges(2, QStringLiteral("ZED"));
+    file.RunPrivileges(1, QStringLiteral("ZED"));
+    EXPECT_THROW(file.As(QStringLiteral("ZED")).Scalar(next.arg(QStringLiteral("G_Task_ID"))), EFbTest);
+    EXPECT_EQ(file.Admin().Count(QStringLiteral("RDB$USER_PRIVILEGES WHERE RDB$USER = 'ZED'")), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Sticky notes: the desktop state belongs to each user.
 

@@ -81,6 +81,7 @@ TEST_F(XoChangePasswordTest, EverySecretIsEncryptedAgainUnderTheNewPassword)
     DBFile().Open(path, QStringLiteral("old"));
     AddSecrets(QStringLiteral("old"));
     ASSERT_EQ(ReadSecrets(QStringLiteral("old")), Plains());
+    StoreOldFilePassword();
 
     DBFile().ChangePassword(QStringLiteral("old"), QStringLiteral("new"));
     EXPECT_EQ(ReadSecrets(QStringLiteral("new")), Plains());
@@ -88,7 +89,7 @@ TEST_F(XoChangePasswordTest, EverySecretIsEncryptedAgainUnderTheNewPassword)
     // A record without a secret stays without one.
     EXPECT_TRUE(Scalar(QStringLiteral("SELECT C_Password FROM T_Password WHERE C_ID = 3")).isNull());
     EXPECT_EQ(FModulePasswords->MainPasswords, QStringList{QStringLiteral("new")});
-    EXPECT_EQ(FFileOptions->ClearedStoredPasswords, 1);
+    EXPECT_EQ(StoredOldFilePassword(), QStringLiteral("|"));
     DBFile().TempClose();
     EXPECT_EQ(DBFile().RequirePassword(path), true);
     DBFile().Check(path, QStringLiteral("new"));
@@ -104,8 +105,9 @@ TEST_F(XoChangePasswordTest, EverySecretIsEncryptedAgainUnderTheNewPassword)
 
     // The same password again: nothing stored of earlier versions is touched.
     DBFile().Open(path, QString());
+    StoreOldFilePassword();
     DBFile().ChangePassword(QString(), QString());
-    EXPECT_EQ(FFileOptions->ClearedStoredPasswords, 2);
+    EXPECT_EQ(StoredOldFilePassword(), QStringLiteral("3F2A|9C41"));
     EXPECT_EQ(ReadSecrets(QString()), Plains());
 }
 
@@ -115,12 +117,18 @@ TEST_F(XoChangePasswordTest, AFailedChangeLeavesEverySecretAndThePasswordAsTheyW
     DBFile().Open(path, QStringLiteral("old"));
     AddSecrets(QStringLiteral("old"));
 
-    // A later step fails: the secrets already written go back.
-    FFileOptions->FailClearing = true;
+    // A later step fails (the shared options refuse to be written): the
+    // secrets already written go back.
+    StoreOldFilePassword();
+    RefuseSharedOptions();
     EXPECT_THROW(DBFile().ChangePassword(QStringLiteral("old"), QStringLiteral("new")), Exception);
     EXPECT_EQ(ReadSecrets(QStringLiteral("old")), Plains());
     EXPECT_EQ(DBFile().Password(), QStringLiteral("old"));
-    FFileOptions->FailClearing = false;
+    EXPECT_EQ(StoredOldFilePassword(), QStringLiteral("3F2A|9C41"));
+    DBFile().TempClose();
+    DBFile().Check(path, QStringLiteral("old"));
+    DBFile().Open(path, QStringLiteral("old"));
+    AcceptSharedOptions();
 
     // A secret that cannot be read under the old password stops the change
     // before anything is lost.

@@ -1,5 +1,7 @@
 #include "XoDBFileTestSupport.h"
 
+#include "GeneralFileOptions.h"
+
 #include "XoDBFileEncryption.h"
 #include "XoDataFilesRegistration.h"
 #include "qvFIBConnection.h"
@@ -48,7 +50,6 @@ void TXoDBFileTest::SetUp()
     TXoDBFileServices::SetAutoBackup(FBackup);
     TXoDBFileServices::SetAppTimer(FTimer);
     TXoDBFileServices::SetRememberedPasswords(FRemembered);
-    TXoDBFileServices::SetFileOptions(FFileOptions);
     TXoDBFileServices::SetModulePasswords(FModulePasswords);
     TXoDBFileServices::SetPrompts(FPrompts);
     TXoDBFileServices::SetCloud(std::make_shared<TFakeCloudServices>());
@@ -99,4 +100,33 @@ QVariant TXoDBFileTest::Scalar(const QString& ASQL)
 QStringList TXoDBFileTest::FolderFiles() const
 {
     return QDir(FDir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void TXoDBFileTest::StoreOldFilePassword()
+{
+    TGlobalGeneralFileOptions shared;
+    shared.SetT(QStringLiteral("3F2A"));
+    shared.SetP(QStringLiteral("9C41"));
+    Exec({QStringLiteral("UPDATE T_GlobalFileOptions SET C_GeneralFileOptions = '%1'").arg(shared.AsString())});
+}
+
+QString TXoDBFileTest::StoredOldFilePassword()
+{
+    const TGlobalGeneralFileOptions shared(
+        Scalar(QStringLiteral("SELECT C_GeneralFileOptions FROM T_GlobalFileOptions")).toString());
+    return shared.T() + QLatin1Char('|') + shared.P();
+}
+
+void TXoDBFileTest::RefuseSharedOptions()
+{
+    Exec({QStringLiteral("CREATE EXCEPTION E_Refused 'the options cannot be written'")});
+    Exec({QStringLiteral("CREATE TRIGGER T_RefuseOptions FOR T_GlobalFileOptions BEFORE UPDATE AS BEGIN IF "
+                         "(NEW.C_GeneralFileOptions IS DISTINCT FROM OLD.C_GeneralFileOptions) THEN EXCEPTION "
+                         "E_Refused; END")});
+}
+
+void TXoDBFileTest::AcceptSharedOptions()
+{
+    Exec({QStringLiteral("DROP TRIGGER T_RefuseOptions")});
+    Exec({QStringLiteral("DROP EXCEPTION E_Refused")});
 }

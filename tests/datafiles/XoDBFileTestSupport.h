@@ -2,8 +2,8 @@
 
 // Test fakes of the services the data files call in later units, and a fixture
 // that makes the current format the data-file singleton's class with the data
-// files' own registrations and the fakes over them, in a folder of its own,
-// with the options file in a private home.
+// files' own registrations and the fakes over them (the file options are the
+// real ones), in a folder of its own, with the options file in a private home.
 
 #include "OptionsTestSupport.h"
 #include "TestSupport.h"
@@ -87,37 +87,6 @@ public:
     QStringList History;
 };
 
-// The file options held in memory.
-class TFakeFileOptions : public IXoFileOptions {
-public:
-    bool IsPureFirebirdFile() override { return PureFirebirdFile; }
-    bool HasLastSyncTime() override { return HasSyncTime; }
-    TDateTime LastSyncTime() override { return SyncTime; }
-    void SetLastSyncTime(TDateTime AValue) override
-    {
-        SyncTime = AValue;
-        HasSyncTime = true;
-        ++SyncTimeSaves;
-    }
-    void ClearStoredFilePassword() override
-    {
-        ++ClearedStoredPasswords;
-        if (FailClearing)
-            throw Exception(QStringLiteral("the options cannot be saved"));
-    }
-    bool HideOtherUsersPrivateData() override { return HidePrivateData; }
-    bool HideOtherUsersTasks() override { return HideTasks; }
-
-    bool PureFirebirdFile = false;
-    bool HasSyncTime = false;
-    TDateTime SyncTime = 0;
-    int SyncTimeSaves = 0;
-    int ClearedStoredPasswords = 0;
-    bool FailClearing = false;
-    bool HidePrivateData = false;
-    bool HideTasks = false;
-};
-
 class TFakeModulePasswords : public IXoModulePasswords {
 public:
     void ChangeMainPassword(const QString& ANewPassword) override { MainPasswords << ANewPassword; }
@@ -196,13 +165,21 @@ protected:
     QVariant Scalar(const QString& ASQL);
     // The names of the files in the data-file folder.
     QStringList FolderFiles() const;
+    // Puts a time stamp and a file password into the shared options of the
+    // open file, as earlier versions stored them; answers them as stored,
+    // joined by "|".
+    void StoreOldFilePassword();
+    QString StoredOldFilePassword();
+    // Makes every change of the shared settings text fail (a trigger of the
+    // open file) until AcceptSharedOptions.
+    void RefuseSharedOptions();
+    void AcceptSharedOptions();
 
     TTestDir FDir;
     std::shared_ptr<TFakeRecordModel> FRecordModel = std::make_shared<TFakeRecordModel>();
     std::shared_ptr<TFakeAutoBackup> FBackup = std::make_shared<TFakeAutoBackup>();
     std::shared_ptr<TFakeAppTimer> FTimer = std::make_shared<TFakeAppTimer>();
     std::shared_ptr<TFakeRememberedPasswords> FRemembered = std::make_shared<TFakeRememberedPasswords>();
-    std::shared_ptr<TFakeFileOptions> FFileOptions = std::make_shared<TFakeFileOptions>();
     std::shared_ptr<TFakeModulePasswords> FModulePasswords = std::make_shared<TFakeModulePasswords>();
     std::shared_ptr<TFakePrompts> FPrompts = std::make_shared<TFakePrompts>();
     TRecordingObserver FObserver;

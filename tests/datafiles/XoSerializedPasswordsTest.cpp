@@ -291,11 +291,14 @@ TEST_F(XoSerializedPasswordsTest, ModulePasswordsFollowTheFilePassword)
     DBFile().ChangePassword(QStringLiteral("old"), QStringLiteral("new"));
     EXPECT_EQ(Modules().MainPassword(), QStringLiteral("new"));
 
-    // A change that fails after the module passwords were written leaves them
-    // under the file's password, also for the next module password.
-    FFileOptions->FailClearing = true;
+    // A change that fails after the module passwords were written (the shared
+    // options, which still hold a password of earlier versions, cannot be
+    // written) leaves them under the file's password, also for the next
+    // module password.
+    StoreOldFilePassword();
+    RefuseSharedOptions();
     EXPECT_THROW(DBFile().ChangePassword(QStringLiteral("new"), QStringLiteral("newer")), Exception);
-    FFileOptions->FailClearing = false;
+    AcceptSharedOptions();
     EXPECT_EQ(DBFile().Password(), QStringLiteral("new"));
     Modules().ChangePassword(TModule::mkDiary, QStringLiteral("diary"));
     Modules().Save();

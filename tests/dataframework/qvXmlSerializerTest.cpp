@@ -130,7 +130,9 @@ TEST(XmlSerializer, TheTextFormsKeepThePropertyOrder)
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     TXmlSerializer::Serialize(&obj, &buffer);
     for (const QString& xml : {TXmlSerializer::Serialize(&obj), QString::fromUtf8(buffer.data())}) {
-        const QString root = xml.left(static_cast<int>(xml.indexOf(QLatin1Char('>'))));
+        const qsizetype start = xml.indexOf(QStringLiteral("<TXmlSample "));
+        ASSERT_GE(start, 0) << xml.toStdString();
+        const QString root = xml.mid(start, xml.indexOf(QLatin1Char('>'), start) - start);
         qsizetype last = -1;
         for (const char* name : {"Number=", "Flag=", "Text=", "Kind=", "Options=", "Ratio=", "Big=", "Note="}) {
             const qsizetype at = root.indexOf(QLatin1String(name));

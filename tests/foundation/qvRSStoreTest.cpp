@@ -44,12 +44,13 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // The product's texts, four of the data files (failed minor upgrade, a
-    // file in use, keys used up, an unreadable secret) and three of the
-    // encryption and the stored passwords (a file that does not decrypt,
-    // unreadable module passwords, unreadable stored passwords).
-    EXPECT_EQ(TXoRSStore::Count(), 564);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 564);
+    // The product's texts, five of the data files (failed minor upgrade, a
+    // file in use, keys used up, an unreadable secret, settings that could not
+    // be saved) and three of the encryption and the stored passwords (a file
+    // that does not decrypt, unreadable module passwords, unreadable stored
+    // passwords).
+    EXPECT_EQ(TXoRSStore::Count(), 565);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 565);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
