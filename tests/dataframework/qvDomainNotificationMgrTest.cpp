@@ -82,6 +82,9 @@ protected:
     }
     void TearDown() override
     {
+        // The registry matches class names, which other test files use too.
+        for (TDomainClass cls : {TChildItem::ClassType(), TObservingItem::ClassType()})
+            TMapperRegistry::RegisterMapperClass(cls, nullptr);
         for (TObserver* observer : {&A, &B, &C})
             for (TDomainClass cls : {TTestItem::ClassType(), TChildItem::ClassType()}) {
                 Mgr()->RemoveInsertNotification(observer, cls);
