@@ -251,6 +251,17 @@ void TFileOptions::ReloadObjects()
                                                    ColumnText(TaskPaneColumn));
     if (FGlobalSearchResultGridViewSettingObj)
         FGlobalSearchResultGridViewSettingObj->Reset(QString(), ColumnText(SearchResultColumn));
+    RememberObjectTexts();
+}
+
+void TFileOptions::RememberObjectTexts()
+{
+    if (FGeneralFileOptionsObj)
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
+    if (FCalendarTaskPaneGridViewSettingObj)
+        FTaskPaneLoadedText = FCalendarTaskPaneGridViewSettingObj->AsString();
+    if (FGlobalSearchResultGridViewSettingObj)
+        FSearchResultLoadedText = FGlobalSearchResultGridViewSettingObj->AsString();
 }
 
 QString TFileOptions::ColumnText(const QString& AColumn) const
@@ -273,22 +284,26 @@ void TFileOptions::Save()
         EnsureEditable();
         if (!HasRow(FDataSetSource))
             return;
-        const auto store = [this](const QString& AColumn, const QString& AText) {
-            if (AText != ColumnText(AColumn))
+        // An object changed since it was made from its column (texts compared
+        // exactly) gives the column its text; one that was only read writes nothing.
+        const auto store = [this](const QString& AColumn, const QString& AText, const QString& ALoadedText) {
+            if (AText != ALoadedText && AText != ColumnText(AColumn))
                 FDataSetSource->FieldByName(AColumn).SetAsString(AText);
         };
         if (FGeneralFileOptionsObj)
-            store(GeneralColumn, FGeneralFileOptionsObj->AsString());
+            store(GeneralColumn, FGeneralFileOptionsObj->AsString(), FGeneralLoadedText);
         if (FCalendarTaskPaneGridViewSettingObj)
-            store(TaskPaneColumn, FCalendarTaskPaneGridViewSettingObj->AsString());
+            store(TaskPaneColumn, FCalendarTaskPaneGridViewSettingObj->AsString(), FTaskPaneLoadedText);
         if (FGlobalSearchResultGridViewSettingObj)
-            store(SearchResultColumn, FGlobalSearchResultGridViewSettingObj->AsString());
+            store(SearchResultColumn, FGlobalSearchResultGridViewSettingObj->AsString(), FSearchResultLoadedText);
         TDataSet* row = FDataSetSource->DataSet();
         if (!row->Modified())
             return;
         const bool stored = WriteRow(ActiveDBFile()->Conn(), FileOptionsView, FileOptionsColumns(), FDataSetSource,
                                      {GeneralColumn, TaskPaneColumn, SearchResultColumn});
         row->SetModified(!stored);
+        if (stored)
+            RememberObjectTexts();
     } catch (...) {
         ReportHandledError(QStringLiteral("saving the file options"));
     }
@@ -302,8 +317,10 @@ QString TFileOptions::GeneralFileOptions() const
 void TFileOptions::SetGeneralFileOptions(const QString& AValue)
 {
     SetColumnText(GeneralColumn, AValue);
-    if (FGeneralFileOptionsObj)
+    if (FGeneralFileOptionsObj) {
         FGeneralFileOptionsObj->Reset(AValue);
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
+    }
 }
 
 QString TFileOptions::CalendarTaskPaneGridViewSetting() const
@@ -314,8 +331,10 @@ QString TFileOptions::CalendarTaskPaneGridViewSetting() const
 void TFileOptions::SetCalendarTaskPaneGridViewSetting(const QString& AValue)
 {
     SetColumnText(TaskPaneColumn, AValue);
-    if (FCalendarTaskPaneGridViewSettingObj)
+    if (FCalendarTaskPaneGridViewSettingObj) {
         FCalendarTaskPaneGridViewSettingObj->Reset(QString::fromLatin1(TaskPaneStretchColumnName), AValue);
+        FTaskPaneLoadedText = FCalendarTaskPaneGridViewSettingObj->AsString();
+    }
 }
 
 QString TFileOptions::GlobalSearchResultGridViewSetting() const
@@ -326,30 +345,38 @@ QString TFileOptions::GlobalSearchResultGridViewSetting() const
 void TFileOptions::SetGlobalSearchResultGridViewSetting(const QString& AValue)
 {
     SetColumnText(SearchResultColumn, AValue);
-    if (FGlobalSearchResultGridViewSettingObj)
+    if (FGlobalSearchResultGridViewSettingObj) {
         FGlobalSearchResultGridViewSettingObj->Reset(QString(), AValue);
+        FSearchResultLoadedText = FGlobalSearchResultGridViewSettingObj->AsString();
+    }
 }
 
 TGeneralFileOptions* TFileOptions::GeneralFileOptionsObj()
 {
-    if (!FGeneralFileOptionsObj)
+    if (!FGeneralFileOptionsObj) {
         FGeneralFileOptionsObj = std::make_unique<TGeneralFileOptions>(GeneralFileOptions());
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
+    }
     return FGeneralFileOptionsObj.get();
 }
 
 TGridViewSetting* TFileOptions::CalendarTaskPaneGridViewSettingObj()
 {
-    if (!FCalendarTaskPaneGridViewSettingObj)
+    if (!FCalendarTaskPaneGridViewSettingObj) {
         FCalendarTaskPaneGridViewSettingObj = std::make_unique<TGridViewSetting>(
             QString::fromLatin1(TaskPaneStretchColumnName), ColumnText(TaskPaneColumn));
+        FTaskPaneLoadedText = FCalendarTaskPaneGridViewSettingObj->AsString();
+    }
     return FCalendarTaskPaneGridViewSettingObj.get();
 }
 
 TGridViewSetting* TFileOptions::GlobalSearchResultGridViewSettingObj()
 {
-    if (!FGlobalSearchResultGridViewSettingObj)
+    if (!FGlobalSearchResultGridViewSettingObj) {
         FGlobalSearchResultGridViewSettingObj =
             std::make_unique<TGridViewSetting>(QString(), ColumnText(SearchResultColumn));
+        FSearchResultLoadedText = FGlobalSearchResultGridViewSettingObj->AsString();
+    }
     return FGlobalSearchResultGridViewSettingObj.get();
 }
 
@@ -416,15 +443,21 @@ void TGlobalFileOptions::Load()
     }
     IDataSetSourcePtr rows = LoadRow(conn, GlobalFileOptionsTable, GlobalFileOptionsColumns());
     FDataSetSource = rows->Eof() ? nullptr : rows;
-    if (FGeneralFileOptionsObj)
+    ReloadObject();
+}
+
+void TGlobalFileOptions::ReloadObject()
+{
+    if (FGeneralFileOptionsObj) {
         FGeneralFileOptionsObj->Reset(ColumnText(GeneralColumn));
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
+    }
 }
 
 void TGlobalFileOptions::DropRow()
 {
     FDataSetSource.reset();
-    if (FGeneralFileOptionsObj)
-        FGeneralFileOptionsObj->Reset(QString());
+    ReloadObject();
 }
 
 void TGlobalFileOptions::EnsureEditable()
@@ -439,7 +472,7 @@ bool TGlobalFileOptions::HasPendingChanges()
         return false;
     if (FDataSetSource->DataSet()->Modified())
         return true;
-    return FGeneralFileOptionsObj && FGeneralFileOptionsObj->AsString() != ColumnText(GeneralColumn);
+    return FGeneralFileOptionsObj && FGeneralFileOptionsObj->AsString() != FGeneralLoadedText;
 }
 
 void TGlobalFileOptions::Refresh()
@@ -469,9 +502,11 @@ void TGlobalFileOptions::SaveOrRaise(bool ASaveHiddenGroupIDs)
     EnsureEditable();
     if (!HasRow(FDataSetSource))
         return;
+    // A shared object changed since it was made from the column gives it its
+    // text; one that was only read writes nothing.
     if (FGeneralFileOptionsObj) {
         const QString text = FGeneralFileOptionsObj->AsString();
-        if (text != ColumnText(GeneralColumn))
+        if (text != FGeneralLoadedText && text != ColumnText(GeneralColumn))
             FDataSetSource->FieldByName(GeneralColumn).SetAsString(text);
     }
     TDataSet* row = FDataSetSource->DataSet();
@@ -484,6 +519,8 @@ void TGlobalFileOptions::SaveOrRaise(bool ASaveHiddenGroupIDs)
     // What was left out stays pending for a save that may write it.
     const bool stored = WriteRow(conn, GlobalFileOptionsTable, GlobalFileOptionsColumns(), FDataSetSource, columns);
     row->SetModified(!stored);
+    if (stored && FGeneralFileOptionsObj)
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
 }
 
 void TGlobalFileOptions::Save(bool ASaveHiddenGroupIDs)
@@ -516,14 +553,18 @@ QString TGlobalFileOptions::GeneralFileOptions()
 void TGlobalFileOptions::SetGeneralFileOptions(const QString& AValue)
 {
     SetColumnText(GeneralColumn, AValue);
-    if (FGeneralFileOptionsObj)
+    if (FGeneralFileOptionsObj) {
         FGeneralFileOptionsObj->Reset(AValue);
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
+    }
 }
 
 TGlobalGeneralFileOptions* TGlobalFileOptions::GeneralFileOptionsObj()
 {
-    if (!FGeneralFileOptionsObj)
+    if (!FGeneralFileOptionsObj) {
         FGeneralFileOptionsObj = std::make_unique<TGlobalGeneralFileOptions>(ColumnText(GeneralColumn));
+        FGeneralLoadedText = FGeneralFileOptionsObj->AsString();
+    }
     return FGeneralFileOptionsObj.get();
 }
 

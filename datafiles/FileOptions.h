@@ -55,8 +55,9 @@ public:
     // first) and installs them as the data files' file options.
     static void Register();
 
-    // Writes what changed (the settings objects included; texts are compared
-    // exactly) back to the user's row. Nothing happens without a loaded row and
+    // Writes what changed back to the user's row: the columns set, and the
+    // settings objects changed since they were made from their columns (texts
+    // compared exactly; an object that was only read writes nothing). Nothing happens without a loaded row and
     // an open file. A failure is reported; the values stay in memory and are
     // written by the next save.
     void Save();
@@ -90,6 +91,7 @@ private:
     void EnsureEditable();
     void DropRow();
     void ReloadObjects();
+    void RememberObjectTexts();
     QString ColumnText(const QString& AColumn) const;
     void SetColumnText(const QString& AColumn, const QString& AValue);
 
@@ -97,6 +99,11 @@ private:
     std::unique_ptr<TGeneralFileOptions> FGeneralFileOptionsObj;
     std::unique_ptr<TGridViewSetting> FCalendarTaskPaneGridViewSettingObj;
     std::unique_ptr<TGridViewSetting> FGlobalSearchResultGridViewSettingObj;
+    // The objects' texts when they were made from their columns or last
+    // stored: an object whose text differs was changed.
+    QString FGeneralLoadedText;
+    QString FTaskPaneLoadedText;
+    QString FSearchResultLoadedText;
 };
 
 class TGlobalFileOptions : public TObject, public TNoRefInterfacedObject, public IXoDBFileObserver {
@@ -169,6 +176,7 @@ private:
     void Refresh();
     bool HasPendingChanges();
     void DropRow();
+    void ReloadObject();
     // Writes the changes; raises what went wrong.
     void SaveOrRaise(bool ASaveHiddenGroupIDs);
     // SaveOrRaise for the per-user setters: the error as EFileOptionsError.
@@ -184,4 +192,6 @@ private:
     TqvConnectionBase* FConn = nullptr;
     IDataSetSourcePtr FDataSetSource;
     std::unique_ptr<TGlobalGeneralFileOptions> FGeneralFileOptionsObj;
+    // The object's text when it was made from its column or last stored.
+    QString FGeneralLoadedText;
 };

@@ -106,11 +106,11 @@ TEST_F(FileOptionsTest, SavingWritesWhatChangedKeepsWhatFailsAndTriesAgain)
     LoginAs(QStringLiteral("alice"));
     TFileOptions* options = TFileOptions::Sole();
     TGeneralFileOptions* general = options->GeneralFileOptionsObj();
-    options->Save();
+    options->CalendarTaskPaneGridViewSettingObj();
     SetRefusing(true);
     TReportedErrors errors;
 
-    // Nothing changed: nothing is written (the refusing trigger stays silent).
+    // Settings that were only read write nothing (the refusing trigger stays silent).
     options->Save();
     EXPECT_TRUE(errors.List.isEmpty()) << errors.List.join(QLatin1Char('\n')).toStdString();
 
@@ -119,7 +119,7 @@ TEST_F(FileOptionsTest, SavingWritesWhatChangedKeepsWhatFailsAndTriesAgain)
     options->Save();
     EXPECT_EQ(errors.List.size(), 1);
     EXPECT_FALSE(general->HidePasswordInView());
-    EXPECT_TRUE(StoredGeneral(2).contains(QStringLiteral("HidePasswordInView=\"1\"")));
+    EXPECT_EQ(StoredGeneral(2), QString());
 
     // The next save writes it.
     SetRefusing(false);
@@ -260,8 +260,12 @@ TEST_F(FileOptionsTest, ReadingTheSharedRowSeesOtherClientsButKeepsOwnChanges)
 {
     LoginAs(QStringLiteral("carol"));
     TGlobalFileOptions* global = TGlobalFileOptions::Sole();
-    AdminExec({QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'Home,Work'")});
+    // Reading the shared settings object is no change of this client.
+    EXPECT_FALSE(TGlobalFileOptions::GroupIsHidden(3));
+    AdminExec({QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'Home,Work', C_GeneralFileOptions = "
+                              "'<TGlobalGeneralFileOptions HiddenGroupIDs=\"3\"/>'")});
     EXPECT_EQ(global->Categories(), QStringLiteral("Home,Work"));
+    EXPECT_TRUE(TGlobalFileOptions::GroupIsHidden(3));
     global->SetCategories(QStringLiteral("Home"));
     AdminExec({QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'Other'")});
     EXPECT_EQ(global->Categories(), QStringLiteral("Home")) << "an unsaved change is not lost";

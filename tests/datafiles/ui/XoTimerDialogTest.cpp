@@ -1,6 +1,7 @@
 // The application timer holds the notice of a new day back while a modal
 // window of the program is showing.
 
+#include "UserRights.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoTimer.h"
 #include "qvApplicationEvents.h"
@@ -26,6 +27,7 @@ protected:
     {
         TSoleRegistry::FreeAll();
         FPreviousQuery = TXoTimer::SetDialogWindowQuery({});
+        FPreviousShower = TUserRights::SetInfoShower({});
         RegisterXoDataFileUIUnits();
         SetClock([this] { return FNow; });
     }
@@ -33,11 +35,13 @@ protected:
     {
         SetClock({});
         TXoTimer::SetDialogWindowQuery(std::move(FPreviousQuery));
+        TUserRights::SetInfoShower(std::move(FPreviousShower));
         TSoleRegistry::FreeAll();
     }
 
     TDateTime FNow = EncodeDateTime(2025, 3, 9, 22, 0, 0, 0);
     TXoTimer::TDialogWindowQuery FPreviousQuery;
+    TUserRightsInfoShower FPreviousShower;
 };
 
 TEST_F(XoTimerDialogTest, ANoticeWaitsWhileAModalWindowShows)
