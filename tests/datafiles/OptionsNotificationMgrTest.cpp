@@ -34,7 +34,22 @@ bool ProcessEventsUntil(const std::function<bool()>& ACondition)
     return true;
 }
 
-class OptionsNotificationMgrTest : public TXoDBFileTest {};
+class OptionsNotificationMgrTest : public TXoDBFileTest {
+protected:
+    // Waits until the open file's event registrations have their first answer
+    // from the engine (which only sets the counts to compare with): a probe
+    // event posted by another client comes back.
+    void WaitUntilListening(TqvConnectionBase& AOther)
+    {
+        std::shared_ptr<IDBEventAlerter> alerter = DBFile().Conn()->EventAlerter();
+        int probes = 0;
+        const TMethod probe = TMethod::Make<void()>(this, &probes, [&probes] { ++probes; });
+        alerter->RegisterEvents({QStringLiteral("Probe")}, probe);
+        AOther.ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
+        EXPECT_TRUE(ProcessEventsUntil([&probes] { return probes > 0; }));
+        alerter->UnregisterEvents({QStringLiteral("Probe")}, probe);
+    }
+};
 
 } // namespace
 
@@ -82,6 +97,7 @@ TEST_F(OptionsNotificationMgrTest, LabelEventsOfAnotherClientArriveAsTheirKind)
     // Another client of the file changed its task labels, then its event labels.
     TqvFIBConnection other;
     other.Open(path, QStringLiteral("SYSDBA"), QString(), false);
+    WaitUntilListening(other);
     other.ExecuteNonQueryInTrans(QStringLiteral("EXECUTE PROCEDURE P_PostEvent('TaskLabel', 0, 0)"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !listener.Heard.isEmpty(); }));
     EXPECT_EQ(listener.Heard, QStringList{QStringLiteral("handler:64")});
@@ -94,6 +110,7 @@ TEST_F(OptionsNotificationMgrTest, LabelEventsOfAnotherClientArriveAsTheirKind)
     DBFile().Close({}, true, false);
     other.ExecuteNonQueryInTrans(QStringLiteral("EXECUTE PROCEDURE P_PostEvent('TaskLabel', 0, 0)"));
     DBFile().Open(path, QString());
+    WaitUntilListening(other);
     other.ExecuteNonQueryInTrans(QStringLiteral("EXECUTE PROCEDURE P_PostEvent('EventLabel', 0, 0)"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return listener.Heard.size() >= 3; }));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
