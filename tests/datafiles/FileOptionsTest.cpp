@@ -286,3 +286,21 @@ TEST_F(FileOptionsTest, TheSharedOptionsWorkOnAGivenConnection)
     EXPECT_TRUE(TGlobalGeneralFileOptions(StoredShared()).IsPureFirebirdFile());
     EXPECT_FALSE(DBFile().Active());
 }
+
+TEST_F(FileOptionsTest, TheCalendarShowsTheEventLabelsOfTheFileThatAreNotHidden)
+{
+    TGeneralFileOptions* options = TFileOptions::Sole()->GeneralFileOptionsObj();
+    EXPECT_TRUE(options->ShowInCalendarEventLabelIDs().isEmpty()) << "no open file";
+    // The file's labels 1 to 12 are in use, 13 to 50 deleted; label 2 moves last.
+    AdminExec({QStringLiteral("UPDATE T_EventLabel SET C_Order = 100 WHERE C_ID = 2")});
+    LoginAs(QStringLiteral("alice"));
+    options->SetEventLabelShowInCalendar(3, false);
+    options->SetEventLabelShowInCalendar(20, false);
+    EXPECT_EQ(options->ShowInCalendarEventLabelIDs(), (TIntegerDynArray{1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2}));
+
+    // Writing shows the labels of the array and hides the file's other labels;
+    // deleted labels keep their flags.
+    options->SetShowInCalendarEventLabelIDs({2, 5});
+    EXPECT_EQ(options->ShowInCalendarEventLabelIDs(), (TIntegerDynArray{5, 2}));
+    EXPECT_EQ(options->NotShowInCalendarEventLabelIDs(), QStringLiteral("1,3,4,6,7,8,9,10,11,12,20"));
+}
