@@ -104,6 +104,12 @@ std::vector<unsigned char> UpdateTpb()
     return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 }
 
+// The transaction the connection reads in outside a write.
+std::vector<unsigned char> ReadTpb()
+{
+    return {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+}
+
 void BM_Insert10000_Connection(benchmark::State& AState)
 {
     TqvFIBConnection& conn = Bench().Conn;
@@ -233,8 +239,10 @@ void BM_OfflineScan100000_Bare(benchmark::State& AState)
     TFbAttachment& att = Bench().Conn.Database()->Attachment();
     Firebird::IAttachment* attachment = att.Get();
     Firebird::ThrowStatusWrapper status(TFb::Master()->getStatus());
+    const std::vector<unsigned char> tpb = ReadTpb();
     for (auto _ : AState) {
-        Firebird::ITransaction* tra = attachment->startTransaction(&status, 0, nullptr);
+        Firebird::ITransaction* tra =
+            attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
         Firebird::IResultSet* cursor =
             attachment->openCursor(&status, tra, 0, "SELECT * FROM T_Scan", 3, nullptr, nullptr, nullptr, nullptr, 0);
         Firebird::IMessageMetadata* meta = cursor->getMetadata(&status);

@@ -930,9 +930,9 @@ QString TFbMessage::TextAt(unsigned AIndex, TFbTextEncoding AEncoding) const
 QVariant TFbMessage::Value(unsigned AIndex, TFbTextEncoding AEncoding, IAttachment* AAttachment,
                            ITransaction* ATransaction) const
 {
-    if (IsNull(AIndex))
+    const TSlot& slot = FSlots.at(AIndex);
+    if (Load<short>(FBuffer.data() + slot.NullOffset) != 0)
         return QVariant();
-    const TSlot& slot = FSlots[AIndex];
     const unsigned char* data = FBuffer.data() + slot.Offset;
     auto scaled = [&slot](int64_t AValue) -> QVariant {
         if (slot.Scale >= 0)

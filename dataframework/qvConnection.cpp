@@ -10,7 +10,6 @@
 #include "qvUtils.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -55,11 +54,18 @@ QStringList TqvConnectionBase::KeyFieldsOf(const QString& ATableName) const
     QString text = FOnGetKeyFields ? FOnGetKeyFields(ATableName) : QString();
     if (text.trimmed().isEmpty())
         text = QStringLiteral("C_ID");
+    // Names separated by ";" or ",", blanks around them dropped. Asked for every
+    // new row set of a table, so no pattern is compiled for it.
     QStringList result;
-    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
+    const QStringView rest(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rest.size(); ++i) {
+        if (i < rest.size() && rest[i] != QLatin1Char(';') && rest[i] != QLatin1Char(','))
+            continue;
+        const QStringView name = rest.mid(start, i - start).trimmed();
         if (!name.isEmpty())
-            result << name;
+            result << name.toString();
+        start = i + 1;
     }
     return result;
 }

@@ -49,10 +49,34 @@ TqvTerminator& Terminator()
 
 // --- SQL text helpers -----------------------------------------------------------------------
 
+// The name upper-cased as the catalogue stores it; plain ASCII names (all the
+// program's own) without the general Unicode mapping.
+QString UpperCased(const QString& AName)
+{
+    QString result(AName.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (QChar c : AName) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return AName.toUpper();
+        *out++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+    }
+    return result;
+}
+
+// A plain name: an ASCII letter, then ASCII letters, digits, "_" and "$".
+// Checked for every new row set of a table, so by hand rather than by a pattern.
 bool IsIdentifier(const QString& AName)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-    return plain.match(AName).hasMatch();
+    auto isLetter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (AName.isEmpty() || !isLetter(AName.front().unicode()))
+        return false;
+    for (QChar c : AName) {
+        const char16_t u = c.unicode();
+        if (!isLetter(u) && !(u >= u'0' && u <= u'9') && u != u'_' && u != u'$')
+            return false;
+    }
+    return true;
 }
 
 void RequireIdentifier(const QString& AName, const char* AWhat)
@@ -192,13 +216,17 @@ void TqvFIBDataSet::FullRefresh()
 void TqvFIBDataSet::InternalOpen()
 {
     TqvFIBConnection* connection = Connection();
+    // The plan of the columns the set had before (another statement may give others).
+    FPlan.reset();
     if (FStructureOnly && FPreset) {
         // A table's structure as it was read before: no statement at all.
         FieldDefs().Assign(FPreset->Defs);
         FOrigins = FPreset->Origins;
+        FStructure = FPreset;
         FOpenSerial = connection->FOpenSerial;
         return;
     }
+    FStructure.reset();
     TqvFIBDatabase* database = connection->Database();
     Firebird::ITransaction* transaction = connection->ReadingTransaction();
     auto pending = std::make_unique<TPending>();
@@ -265,12 +293,23 @@ const TqvFIBDataSet::TWritePlan& TqvFIBDataSet::WritePlan()
     TqvFIBConnection* connection = Connection();
     if (FPlan && FPlan->SchemaSerial == connection->FSchemaSerial)
         return *FPlan;
+    // Sets with the columns of one table structure share one plan, and with it
+    // the text of their statements, whose prepared form is then found at once.
+    if (FStructure) {
+        const std::shared_ptr<const TWritePlan>& shared = FStructure->Plan;
+        if (shared && shared->SchemaSerial == connection->FSchemaSerial &&
+            shared->UpdateTableName == FUpdateTableName) {
+            FPlan = shared;
+            return *FPlan;
+        }
+    }
     const QString table = connection->CatalogueTableName(FUpdateTableName);
     const QHash<QString, QString>& columns = connection->StoredColumns(FUpdateTableName);
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("'%1' is no table that rows can be written to").arg(FUpdateTableName));
-    auto plan = std::make_unique<TWritePlan>();
+    auto plan = std::make_shared<TWritePlan>();
     plan->SchemaSerial = connection->FSchemaSerial;
+    plan->UpdateTableName = FUpdateTableName;
     plan->Table = FbQuoteIdentifier(table);
     QStringList names;
     QStringList marks;
@@ -290,6 +329,8 @@ const TqvFIBDataSet::TWritePlan& TqvFIBDataSet::WritePlan()
     plan->InsertSQL = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(plan->Table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     FPlan = std::move(plan);
+    if (FStructure)
+        FStructure->Plan = FPlan;
     return *FPlan;
 }
 
@@ -789,7 +830,7 @@ QString TqvFIBConnection::CatalogueTableName(const QString& ATableName)
     // "Name" keeps its letter case; a plain name is stored upper-cased.
     if (ATableName.size() > 1 && ATableName.startsWith(QLatin1Char('"')) && ATableName.endsWith(QLatin1Char('"')))
         return ATableName.mid(1, ATableName.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-    return ATableName.toUpper();
+    return UpperCased(ATableName);
 }
 
 const QHash<QString, QString>& TqvFIBConnection::StoredColumns(const QString& ATableName)
@@ -817,12 +858,13 @@ TqvFIBConnection::DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReade
     QString table;
     if (!AReader)
         table = AUpdateTableName.isEmpty() ? GetUpdateTableName(ASQL) : AUpdateTableName;
+    const QString catalogueTable = CatalogueTableName(table);
     // Rows of a per-user procedure are written through its view, never by the set.
-    if (CatalogueTableName(table).startsWith(QLatin1String("P_")))
+    if (catalogueTable.startsWith(QLatin1String("P_")))
         AOnline = false;
     dataSet->SetUpdateTableName(table);
     if (!table.isEmpty())
-        dataSet->SetKeyFields(KeyFieldsOf(CatalogueTableName(table)));
+        dataSet->SetKeyFields(KeyFieldsOf(catalogueTable));
     dataSet->SetCachedUpdates(!AOnline);
     dataSet->SetReadOnly(AReader || table.isEmpty());
     dataSet->Open();
@@ -864,18 +906,23 @@ std::unique_ptr<TDataSet> TqvFIBConnection::CreateTableDataSet(const QString& AT
     RequireIdentifier(ATableName, "table");
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(ATableName);
     // The statement gives the columns ("WHERE 1<>1" would still read the whole
     // table), and only once per table until the schema changes.
-    const QString key = ATableName.toUpper();
+    const QString key = UpperCased(ATableName);
     std::shared_ptr<const TqvFIBDataSet::TStructure> preset = FStructures.value(key);
+    const QString sql = preset && preset->TableName == ATableName
+                            ? preset->SelectSQL
+                            : QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(ATableName);
     std::unique_ptr<TqvFIBDataSet> dataSet =
         Guarded([&] { return DoCreateDataSet(sql, AOnline, false, ATableName, true, preset); }, true);
     if (!preset) {
         auto structure = std::make_shared<TqvFIBDataSet::TStructure>();
+        structure->TableName = ATableName;
+        structure->SelectSQL = sql;
         structure->Defs.Assign(dataSet->FieldDefs());
         structure->Origins = dataSet->FOrigins;
         FStructures.insert(key, structure);
+        dataSet->FStructure = std::move(structure);
     }
     return dataSet;
 }

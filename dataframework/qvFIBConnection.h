@@ -99,22 +99,27 @@ private:
     };
     struct TPending;
 
-public:
-    // The columns of a table as a structure-only set has them.
-    struct TStructure {
-        TFieldDefs Defs;
-        std::vector<TOrigin> Origins;
-    };
-
-private:
     // What posts write, worked out once per structure of the update table.
     struct TWritePlan {
         uint64_t SchemaSerial = 0;
+        QString UpdateTableName;                     // as the set names it
         QString Table;                               // quoted catalogue name
         std::vector<std::pair<int, QString>> Fields; // field index, quoted column
         QString InsertSQL;
     };
 
+public:
+    // The columns of a table as a structure-only set has them.
+    struct TStructure {
+        QString TableName; // as first asked for
+        QString SelectSQL; // the statement that gave the columns
+        TFieldDefs Defs;
+        std::vector<TOrigin> Origins;
+        // The write plan of the sets with these columns, shared by them all.
+        mutable std::shared_ptr<const TWritePlan> Plan;
+    };
+
+private:
     TqvFIBConnection* Connection() const;
     // The connection, when it is still open on the database this set was read from.
     TqvFIBConnection* CheckWritable() const;
@@ -136,8 +141,10 @@ private:
     bool FTrackFieldValueChanges = false;
     bool FStructureOnly = false;
     std::vector<TOrigin> FOrigins;
-    std::unique_ptr<TWritePlan> FPlan;
+    std::shared_ptr<const TWritePlan> FPlan;
     std::shared_ptr<const TStructure> FPreset;
+    // The structure whose columns (and origins) the open set has, when it has one's.
+    std::shared_ptr<const TStructure> FStructure;
     std::unique_ptr<TPending> FPending;
     TBoundValues FBound;
 };

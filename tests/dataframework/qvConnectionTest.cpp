@@ -198,6 +198,27 @@ TEST(ConnectionBase, TableStructureIsCachedAndListedByKind)
     EXPECT_EQ(conn.KeyFieldsOf(QStringLiteral("T_X")), QStringList({"C_A", "C_B"}));
 }
 
+TEST(ConnectionBase, KeyFieldListsSplitAtSemicolonsAndCommas)
+{
+    const struct {
+        const char* Text;
+        QStringList Keys;
+    } cases[] = {
+        {"", {"C_ID"}},
+        {" \t ", {"C_ID"}},
+        {"C_A", {"C_A"}},
+        {"C_A;C_B", {"C_A", "C_B"}},
+        {" C_A , C_B ;C_C ", {"C_A", "C_B", "C_C"}},
+        {";C_A;; ;,C_B;", {"C_A", "C_B"}},
+        {";", {}},
+    };
+    TPlainConnection conn;
+    for (const auto& c : cases) {
+        conn.SetOnGetKeyFields([&c](const QString&) { return QString::fromLatin1(c.Text); });
+        EXPECT_EQ(conn.KeyFieldsOf(QStringLiteral("T_X")), c.Keys) << c.Text;
+    }
+}
+
 TEST(ConnectionBase, MultiQueriesSplitOnlyOutsideQuotesAndComments)
 {
     TPlainConnection conn;

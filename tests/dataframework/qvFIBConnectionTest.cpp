@@ -538,3 +538,77 @@ TEST_F(FbConnectionTest, AListenerThatFailsWhileTheDatabaseDisconnectsIsReported
     EXPECT_FALSE(FConn->Active());
     EXPECT_EQ(reported, QStringList{QStringLiteral("listener failed")});
 }
+
+TEST_F(FbConnectionTest, OnlyPlainNamesMakeTableRowSets)
+{
+    for (const char* name : {"T_Item", "t_item"})
+        EXPECT_NO_THROW(FConn->CreateDataHolder(QString::fromLatin1(name), true)) << name;
+    const QString refused[] = {QString(),
+                               QStringLiteral("1T"),
+                               QStringLiteral("_T"),
+                               QStringLiteral(" T_Item"),
+                               QStringLiteral("T_Item "),
+                               QStringLiteral("T_Item\n"),
+                               QStringLiteral("T-Item"),
+                               QStringLiteral("\"T_Item\""),
+                               QStringLiteral("T_Item;"),
+                               QStringLiteral("T_Ítem")};
+    for (const QString& name : refused)
+        EXPECT_THROW(FConn->CreateDataHolder(name, true), EArgumentException) << name.toStdString();
+}
+
+TEST_F(FbConnectionTest, HoldersOfATableShareTheirWritesUntilTheSchemaChanges)
+{
+    auto insert = [](const IDataSetSourcePtr& AHolder, int AId, const QString& AName) {
+        AHolder->Insert();
+        AHolder->FieldByName(QStringLiteral("C_ID")).SetAsInteger(AId);
+        AHolder->FieldByName(QStringLiteral("C_Name")).SetAsString(AName);
+        AHolder->Post();
+    };
+    // One holder per row, as mappers save; each keeps the statement of its own spelling.
+    for (int id = 1; id <= 3; ++id) {
+        const QString table = id % 2 ? QStringLiteral("T_Item") : QStringLiteral("t_item");
+        IDataSetSourcePtr holder = FConn->CreateDataHolder(table, true);
+        EXPECT_EQ(dynamic_cast<TqvFIBDataSet*>(holder->DataSet())->SelectSQL(),
+                  QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(table));
+        insert(holder, id, QString::number(id));
+    }
+    // A holder made before the schema changed still writes the columns it has.
+    IDataSetSourcePtr early = FConn->CreateDataHolder(QStringLiteral("T_Item"), true);
+    Exec(QStringLiteral("ALTER TABLE T_Item ADD C_Extra INTEGER"));
+    FConn->SchemaChanged();
+    insert(early, 4, QStringLiteral("4"));
+    IDataSetSourcePtr fresh = FConn->CreateDataHolder(QStringLiteral("T_Item"), true);
+    fresh->Insert();
+    fresh->FieldByName(QStringLiteral("C_ID")).SetAsInteger(5);
+    fresh->FieldByName(QStringLiteral("C_Extra")).SetAsInteger(55);
+    fresh->Post();
+    insert(early, 6, QStringLiteral("6"));
+    EXPECT_EQ(Rows(*FConn, QStringLiteral("SELECT C_ID, C_Name, C_Extra FROM T_Item ORDER BY C_ID")),
+              QList<QVariantList>({{1, QStringLiteral("1"), QVariant()},
+                                   {2, QStringLiteral("2"), QVariant()},
+                                   {3, QStringLiteral("3"), QVariant()},
+                                   {4, QStringLiteral("4"), QVariant()},
+                                   {5, QVariant(), 55},
+                                   {6, QStringLiteral("6"), QVariant()}}));
+}
+
+TEST_F(FbConnectionTest, PostsAfterAReQueryWriteTheColumnsOfTheNewStatement)
+{
+    IDataSetSourcePtr rows = FConn->ExecuteOnline(QStringLiteral("SELECT C_ID, C_Name, C_Qty FROM T_Item"));
+    auto insert = [&rows](int AId, const QString& AName, int AQty) {
+        rows->Insert();
+        rows->FieldByName(QStringLiteral("C_ID")).SetAsInteger(AId);
+        rows->FieldByName(QStringLiteral("C_Name")).SetAsString(AName);
+        rows->FieldByName(QStringLiteral("C_Qty")).SetAsInteger(AQty);
+        rows->Post();
+    };
+    insert(1, QStringLiteral("a"), 10);
+    FConn->ReQuery(rows, QStringLiteral("SELECT C_Qty, C_ID, C_Name FROM T_Item"));
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("C_Qty")).SetAsInteger(11);
+    rows->Post();
+    insert(2, QStringLiteral("b"), 20);
+    EXPECT_EQ(Rows(*FConn, QStringLiteral("SELECT C_ID, C_Name, C_Qty FROM T_Item ORDER BY C_ID")),
+              QList<QVariantList>({{1, QStringLiteral("a"), 11}, {2, QStringLiteral("b"), 20}}));
+}
