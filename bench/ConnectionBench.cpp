@@ -7,6 +7,9 @@
 //   five field writes, Post, each post a generated INSERT), and the way mappers
 //   do it, one holder per row,
 //   against one prepared INSERT executed 10,000 times;
+// - taking 10,000 new keys from a generator inside one transaction, as
+//   mappers do for new objects, against one prepared statement executed
+//   10,000 times;
 // - opening an offline set of 100,000 rows and reading every value of every
 //   row: through ExecuteOffline and the fields against a cursor whose values are
 //   read from the message buffer (texts decoded to QString, timestamps turned
@@ -47,7 +50,7 @@ struct TBenchDatabase {
         Conn.Open(Path, QString(), QString(), false);
         Conn.ExecuteScript(
             QStringLiteral("CREATE TABLE T_Scan (C_ID INTEGER NOT NULL PRIMARY KEY, C_Name VARCHAR(50), C_Qty INTEGER, "
-                           "C_Time TIMESTAMP, C_Value DOUBLE PRECISION);"));
+                           "C_Time TIMESTAMP, C_Value DOUBLE PRECISION); CREATE SEQUENCE G_Bench_ID;"));
     }
 
     // The rows to scan, written once through the bare interface.
@@ -206,6 +209,48 @@ void BM_Insert10000_Bare(benchmark::State& AState)
     status.dispose();
 }
 
+// New keys the way mappers get them, one generator step per new row, inside
+// the saving transaction.
+void BM_GenID10000_Connection(benchmark::State& AState)
+{
+    TqvFIBConnection& conn = Bench().Conn;
+    for (auto _ : AState) {
+        conn.BeginTrans();
+        int64_t last = 0;
+        for (int i = 0; i < kInsertRows; ++i)
+            last = conn.Gen_ID(QStringLiteral("G_Bench_ID"));
+        conn.CommitTrans();
+        benchmark::DoNotOptimize(last);
+    }
+}
+
+void BM_GenID10000_Bare(benchmark::State& AState)
+{
+    TFbAttachment& att = Bench().Conn.Database()->Attachment();
+    Firebird::IAttachment* attachment = att.Get();
+    Firebird::ThrowStatusWrapper status(TFb::Master()->getStatus());
+    const std::vector<unsigned char> tpb = UpdateTpb();
+    for (auto _ : AState) {
+        Firebird::ITransaction* tra =
+            attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
+        Firebird::IStatement* stmt =
+            attachment->prepare(&status, tra, 0, "SELECT GEN_ID(G_Bench_ID, 1) FROM RDB$DATABASE", 3, 0);
+        Firebird::IMessageMetadata* meta = stmt->getOutputMetadata(&status);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&status), 0);
+        const unsigned offset = meta->getOffset(&status, 0);
+        int64_t last = 0;
+        for (int i = 0; i < kInsertRows; ++i) {
+            stmt->execute(&status, tra, nullptr, nullptr, meta, buffer.data());
+            std::memcpy(&last, buffer.data() + offset, sizeof(last));
+        }
+        meta->release();
+        stmt->free(&status);
+        tra->commit(&status);
+        benchmark::DoNotOptimize(last);
+    }
+    status.dispose();
+}
+
 void BM_OfflineScan100000_Connection(benchmark::State& AState)
 {
     Bench().FillScanTable();
@@ -312,6 +357,8 @@ void BM_OfflineScan100000_Bare(benchmark::State& AState)
 BENCHMARK(BM_Insert10000_Connection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Insert10000_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Insert10000HolderPerRow_Connection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenID10000_Connection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenID10000_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfflineScan100000_Connection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfflineScan100000_Bare)->Unit(benchmark::kMillisecond);
 

@@ -168,6 +168,11 @@ struct TqvFIBConnection::TWriteStatement {
     TFbMessage Input;
 };
 
+struct TqvFIBConnection::TGeneratorStatement {
+    TFbStatement Statement;
+    TFbMessage Row;
+};
+
 TqvFIBDataSet::TqvFIBDataSet(TqvFIBConnection* AConnection) : FConnection(AConnection->FSelf) {}
 
 TqvFIBDataSet::~TqvFIBDataSet()
@@ -510,6 +515,23 @@ void TqvFIBConnection::FreeWriteStatements() noexcept
     FLastWrite.reset();
     FLastWriteSQL.clear();
     FWriteStatements.clear();
+    FGeneratorStatements.clear();
+}
+
+TqvFIBConnection::TGeneratorStatement& TqvFIBConnection::GeneratorStatement(const QString& AGeneratorName,
+                                                                            Firebird::ITransaction* ATransaction)
+{
+    auto it = FGeneratorStatements.constFind(AGeneratorName);
+    if (it != FGeneratorStatements.constEnd())
+        return *it.value();
+    if (FGeneratorStatements.size() >= MaxPreparedWriteStatements)
+        FGeneratorStatements.clear();
+    auto statement = std::make_shared<TGeneratorStatement>();
+    statement->Statement = FDatabase->Attachment().Prepare(
+        ATransaction, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(AGeneratorName));
+    statement->Row = TFbMessage(statement->Statement.OutputMetadata());
+    FGeneratorStatements.insert(AGeneratorName, statement);
+    return *statement;
 }
 
 TqvFIBConnection::TWriteStatement& TqvFIBConnection::WriteStatement(const QString& ASQL)
@@ -1069,14 +1091,10 @@ void TqvFIBConnection::ExecuteStoredProc(const QString& AStoredProcName, const Q
 int64_t TqvFIBConnection::Gen_ID(const QString& AGeneratorName)
 {
     RequireIdentifier(AGeneratorName, "generator");
-    const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(AGeneratorName);
     auto next = [&](Firebird::ITransaction* ATransaction) -> int64_t {
-        TFbStatement statement = FDatabase->Attachment().Prepare(ATransaction, sql);
-        TFbMessage row(statement.OutputMetadata());
-        statement.Execute(ATransaction, nullptr, row.Data());
-        const int64_t value = row.IntegerAt(0);
-        statement.Free();
-        return value;
+        TGeneratorStatement& statement = GeneratorStatement(AGeneratorName, ATransaction);
+        statement.Statement.Execute(ATransaction, nullptr, statement.Row.Data());
+        return statement.Row.IntegerAt(0);
     };
     // Generators stand outside transactions; a short one serves when none runs.
     if (FUpdateTransaction.Active())

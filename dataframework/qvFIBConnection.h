@@ -190,8 +190,9 @@ public:
     // ASC or DESC leaves the rows as they are.
     void ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery) override;
     bool TableFieldExists(const QString& ATableName, const QString& AFieldName) override;
-    // Generated INSERT, UPDATE and DELETE statements stay prepared for reuse (at
-    // most this many); DDL, SchemaChanged and closing give them back.
+    // Generated INSERT, UPDATE and DELETE statements and generator steps stay
+    // prepared for reuse (at most this many of each); DDL, SchemaChanged and
+    // closing give them back.
     static constexpr int MaxPreparedWriteStatements = 64;
     QString BoolToSQL(bool AValue) override;
     // "NULL" for the null date, else 'yyyy-mm-dd hh:nn:ss'.
@@ -202,7 +203,8 @@ public:
     // Runs a script of DDL and DML statements (SET TERM understood) in the update
     // transaction as one nested level: a failing statement undoes the whole script.
     void ExecuteScript(const QString& ASQL);
-    // The next value of a generator, incremented by 1.
+    // The next value of a generator, incremented by 1. The statement stays
+    // prepared for the next key, like the generated writes.
     int64_t Gen_ID(const QString& AGeneratorName);
     // The stored (not computed) column names of a table, in column order.
     void GetFieldNames(const QString& ATableName, TStringList& AFieldNames);
@@ -256,6 +258,9 @@ private:
     struct TWriteStatement;
     // The prepared statement of a generated write, prepared on first use.
     TWriteStatement& WriteStatement(const QString& ASQL);
+    struct TGeneratorStatement;
+    // The prepared step of a generator, prepared on first use in ATransaction.
+    TGeneratorStatement& GeneratorStatement(const QString& AGeneratorName, Firebird::ITransaction* ATransaction);
     int64_t RunStatement(const QString& ASQL);
     std::unique_ptr<TqvFIBDataSet> DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReader,
                                                    const QString& AUpdateTableName, bool AStructureOnly,
@@ -286,6 +291,7 @@ private:
     // its text when the same text (the same shared string) comes back.
     QString FLastWriteSQL;
     std::shared_ptr<TWriteStatement> FLastWrite;
+    QHash<QString, std::shared_ptr<TGeneratorStatement>> FGeneratorStatements; // by generator name
     QHash<QString, std::shared_ptr<const TqvFIBDataSet::TStructure>> FStructures;
     std::shared_ptr<TqvFIBConnection*> FSelf;
 };

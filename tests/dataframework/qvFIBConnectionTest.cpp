@@ -612,3 +612,27 @@ TEST_F(FbConnectionTest, PostsAfterAReQueryWriteTheColumnsOfTheNewStatement)
     EXPECT_EQ(Rows(*FConn, QStringLiteral("SELECT C_ID, C_Name, C_Qty FROM T_Item ORDER BY C_ID")),
               QList<QVariantList>({{1, QStringLiteral("a"), 11}, {2, QStringLiteral("b"), 20}}));
 }
+
+TEST_F(FbConnectionTest, GeneratorStepsStayPreparedUntilTheSchemaChanges)
+{
+    Exec(QStringLiteral("CREATE SEQUENCE G_Test"));
+    EXPECT_EQ(FConn->Gen_ID(QStringLiteral("G_Test")), 1);
+    // Generators stand outside transactions: a rolled-back step stays taken.
+    FConn->BeginTrans();
+    EXPECT_EQ(FConn->Gen_ID(QStringLiteral("G_Test")), 2);
+    FConn->RollbackTrans();
+    EXPECT_EQ(FConn->Gen_ID(QStringLiteral("G_Test")), 3);
+    // Made anew through this connection: the step is prepared anew.
+    Exec(QStringLiteral("DROP SEQUENCE G_Test"));
+    Exec(QStringLiteral("CREATE SEQUENCE G_Test"));
+    EXPECT_EQ(FConn->Gen_ID(QStringLiteral("G_Test")), 1);
+    // Made anew by another connection, which the schema change is told of.
+    auto other = OpenSecond();
+    other->ExecuteNonQueryInTrans(QStringLiteral("DROP SEQUENCE G_Test"));
+    other->ExecuteNonQueryInTrans(QStringLiteral("CREATE SEQUENCE G_Test"));
+    other->ExecuteNonQueryInTrans(QStringLiteral("ALTER SEQUENCE G_Test RESTART WITH 40"));
+    FConn->SchemaChanged();
+    EXPECT_EQ(FConn->Gen_ID(QStringLiteral("G_Test")), 41);
+    Exec(QStringLiteral("DROP SEQUENCE G_Test"));
+    EXPECT_THROW(FConn->Gen_ID(QStringLiteral("G_Test")), EFirebirdError);
+}
