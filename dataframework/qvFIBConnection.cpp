@@ -414,6 +414,7 @@ void TqvFIBDataSet::ApplyPost(TUpdateKind AKind, TConstRowCells AOldRow, TRowCel
     const TWritePlan& plan = WritePlan();
     TBoundValues& values = FBound;
     values.clear();
+    values.reserve(plan.Fields.size() + FKeyFields.size() + 1);
     if (AKind == TUpdateKind::ukInsert) {
         for (const auto& field : plan.Fields)
             values.push_back(&ANewRow[field.first]);
