@@ -1106,6 +1106,20 @@ QString TqvFIBConnection::DateTimeToSQL(TDateTime AValue)
         .arg(second, 2, 10, QLatin1Char('0'));
 }
 
+QString TqvFIBConnection::DateToSQL(TDateTime AValue)
+{
+    const QString text = DateTimeToSQL(AValue);
+    // 'yyyy-mm-dd hh:nn:ss' -> 'yyyy-mm-dd'
+    return text.startsWith(QLatin1Char('\'')) ? text.left(11) + QLatin1Char('\'') : text;
+}
+
+QString TqvFIBConnection::TimeToSQL(TDateTime AValue)
+{
+    const QString text = DateTimeToSQL(AValue);
+    // 'yyyy-mm-dd hh:nn:ss' -> 'hh:nn:ss'
+    return text.startsWith(QLatin1Char('\'')) ? QLatin1Char('\'') + text.right(9) : text;
+}
+
 QString TqvFIBConnection::GetTopClause()
 {
     return QStringLiteral("FIRST");
