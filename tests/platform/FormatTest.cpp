@@ -1,13 +1,12 @@
 #include "Exception.h"
 #include "Format.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
 #include <limits>
-
-#include <sys/resource.h>
 
 TEST(Format, PlaceholderTable)
 {
@@ -72,18 +71,6 @@ TEST(FormatSettingsTest, QtPatternsBecomeTheDesignSyntax)
     EXPECT_EQ(TFormatSettings::FromQtPattern(QStringLiteral("d 'de' MMMM")), QStringLiteral("d \"de\" mmmm"));
 }
 
-namespace {
-
-// The peak memory of the process so far, in KiB.
-long PeakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-} // namespace
-
 // Format texts come from language files that users exchange: each of these is
 // answered by the format error, at once and without a large allocation.
 TEST(Format, HostileFormatTextsRaiseTheFormatErrorQuickly)
@@ -114,7 +101,7 @@ TEST(Format, HostileFormatTextsRaiseTheFormatErrorQuickly)
         {"%1025d", {1}},
         {"%.1025f", {1.5}},
     };
-    const long peakBefore = PeakKiB();
+    const long peakBefore = PeakMemoryKiB();
     for (const TCase& c : cases) {
         QElapsedTimer timer;
         timer.start();
@@ -122,7 +109,7 @@ TEST(Format, HostileFormatTextsRaiseTheFormatErrorQuickly)
             << c.Format;
         EXPECT_LT(timer.elapsed(), 1000) << c.Format;
     }
-    EXPECT_LT(PeakKiB() - peakBefore, 64 * 1024);
+    EXPECT_LT(PeakMemoryKiB() - peakBefore, 64 * 1024);
 
     // The bound itself still works.
     EXPECT_EQ(FormatV(QStringLiteral("%1024d"), {1}).size(), 1024);
