@@ -28,7 +28,10 @@ void TMapperRegistry::RegisterMapperClass(TDomainClass ADomainClass, TDataMapper
 {
     if (!ADomainClass)
         throw EArgumentException(QStringLiteral("A mapper class is registered for a domain class"));
-    Registry().MapperClasses.insert(NameKey(ADomainClass), AMapperClass);
+    if (AMapperClass)
+        Registry().MapperClasses.insert(NameKey(ADomainClass), AMapperClass);
+    else
+        Registry().MapperClasses.remove(NameKey(ADomainClass));
 }
 
 void TMapperRegistry::RegisterDefaultMapperClass(TDataMapperClass ADefaultMapperClass)

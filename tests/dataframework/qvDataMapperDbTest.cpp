@@ -111,6 +111,7 @@ SET GENERATOR G_DbItem_ID TO 10;
         TDomainNotificationMgr::Sole()->RemoveUpdateNotification(&FRecorder, TDbItem::ClassType());
         TDomainNotificationMgr::Sole()->RemoveDeleteNotification(&FRecorder, TDbItem::ClassType());
         TDbMapper::OnDoSave = nullptr;
+        TMapperRegistry::RegisterMapperClass(TDbItem::ClassType(), nullptr);
         TKeyGeneratorBase::RegisterSoleClass(nullptr);
         TqvDataSchema::RegisterSoleClass(nullptr);
         GConn = nullptr;

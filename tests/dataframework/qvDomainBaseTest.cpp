@@ -69,6 +69,11 @@ protected:
         TMemStore::Instance().DefineTable(QStringLiteral("T_HandlerItem"), TestItemFieldDefs());
         TMemStore::Instance().DefineTable(QStringLiteral("V_ViewItem"), TestItemFieldDefs());
     }
+    void TearDown() override
+    {
+        for (TDomainClass cls : {THandlerItem::ClassType(), TViewItem::ClassType(), TViewItemSub::ClassType()})
+            TMapperRegistry::RegisterMapperClass(cls, nullptr);
+    }
     TDomainTestEnvironment Env;
 };
 

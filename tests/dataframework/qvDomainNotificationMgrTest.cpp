@@ -87,6 +87,8 @@ protected:
                 Mgr()->RemoveInsertNotification(observer, cls);
                 Mgr()->RemoveUpdateNotification(observer, cls);
             }
+        for (TDomainClass cls : {TChildItem::ClassType(), TObservingItem::ClassType()})
+            TMapperRegistry::RegisterMapperClass(cls, nullptr);
     }
     static TDomainNotificationMgr* Mgr() { return TDomainNotificationMgr::Sole(); }
     void RegisterAll(TDomainClass AClass)
