@@ -1,6 +1,7 @@
 #include "qvDomainBase.h"
 
 #include "Format.h"
+#include "StateKeepers.h"
 #include "qvDataMapperBase.h"
 #include "qvDataSchema.h"
 #include "qvDomainNotificationMgr.h"
@@ -127,6 +128,7 @@ struct TClassRegistry {
 TClassRegistry& ClassRegistry()
 {
     static TClassRegistry registry;
+    [[maybe_unused]] static const bool kept = KeepState(registry.Classes);
     return registry;
 }
 

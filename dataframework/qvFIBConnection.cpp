@@ -1,6 +1,7 @@
 #include "qvFIBConnection.h"
 
 #include "Format.h"
+#include "StateKeepers.h"
 #include "qvDBUtils.h"
 #include "qvDataSetSortInfo.h"
 #include "qvErrorReport.h"
@@ -35,6 +36,7 @@ public:
 std::shared_ptr<IqvLostConnectionPrompt>& LostConnectionPrompt()
 {
     static std::shared_ptr<IqvLostConnectionPrompt> prompt = std::make_shared<TNoUiLostConnectionPrompt>();
+    [[maybe_unused]] static const bool kept = KeepState(prompt);
     return prompt;
 }
 
@@ -44,6 +46,7 @@ TqvTerminator& Terminator()
         std::fflush(nullptr);
         ::_exit(AExitCode);
     };
+    [[maybe_unused]] static const bool kept = KeepState(terminator);
     return terminator;
 }
 

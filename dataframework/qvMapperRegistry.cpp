@@ -2,6 +2,8 @@
 
 #include "qvDomainBase.h"
 
+#include "StateKeepers.h"
+
 #include <QHash>
 
 namespace {
@@ -14,6 +16,7 @@ struct TRegistry {
 TRegistry& Registry()
 {
     static TRegistry registry;
+    [[maybe_unused]] static const bool kept = KeepState(registry);
     return registry;
 }
 

@@ -14,6 +14,7 @@ std::recursive_mutex& SoleLock()
 struct TSoleEntry {
     void* Holder;
     TSoleRegistry::TFreeProc Free;
+    uint64_t Serial; // counts the instances made, so later ones have larger numbers
 };
 
 // The tracked holders, oldest first. Guarded by its own mutex, since a locked
@@ -21,6 +22,7 @@ struct TSoleEntry {
 struct TSoleList {
     std::mutex Mutex;
     std::vector<TSoleEntry> Entries;
+    uint64_t LastSerial = 0;
 
     ~TSoleList()
     {
@@ -29,9 +31,40 @@ struct TSoleList {
     }
 };
 
+// Frees the instances made after the one numbered ALastSerial, the last made
+// first (a destructor may make or free other singletons).
+void FreeMadeAfter(TSoleList& AList, uint64_t ALastSerial)
+{
+    for (;;) {
+        TSoleEntry entry{};
+        {
+            std::lock_guard<std::mutex> guard(AList.Mutex);
+            if (AList.Entries.empty() || AList.Entries.back().Serial <= ALastSerial)
+                return;
+            entry = AList.Entries.back();
+        }
+        entry.Free(entry.Holder);
+        TSoleRegistry::Untrack(entry.Holder);
+    }
+}
+
+bool KeepSingletons(TSoleList& AList)
+{
+    TStateKeepers::Register([&AList]() -> TStateKeepers::TRestore {
+        uint64_t lastSerial = 0;
+        {
+            std::lock_guard<std::mutex> guard(AList.Mutex);
+            lastSerial = AList.LastSerial;
+        }
+        return [&AList, lastSerial]() { FreeMadeAfter(AList, lastSerial); };
+    });
+    return true;
+}
+
 TSoleList& SoleList()
 {
     static TSoleList list;
+    [[maybe_unused]] static const bool kept = KeepSingletons(list);
     return list;
 }
 
@@ -47,7 +80,7 @@ void TSoleRegistry::Track(void* AHolder, TFreeProc AFree)
 {
     TSoleList& list = SoleList();
     std::lock_guard<std::mutex> guard(list.Mutex);
-    list.Entries.push_back({AHolder, AFree});
+    list.Entries.push_back({AHolder, AFree, ++list.LastSerial});
 }
 
 void TSoleRegistry::Untrack(void* AHolder)
