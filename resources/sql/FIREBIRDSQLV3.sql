@@ -872,7 +872,6 @@ BEGIN
   SELECT C_ID FROM T_User WHERE C_Name = USER INTO :UserID;
   IF (UserID IS NOT NULL) THEN
   BEGIN
-    /* Only the columns this update gave a new value go into the user's row. */
     IF (NEW.C_ShowOnDesktop IS DISTINCT FROM OLD.C_ShowOnDesktop OR NEW.C_Settings IS DISTINCT FROM OLD.C_Settings
         OR NEW.C_FormBounds IS DISTINCT FROM OLD.C_FormBounds) THEN
     BEGIN
