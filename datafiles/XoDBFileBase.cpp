@@ -56,7 +56,6 @@ TDBFileClass& SoleClassVar()
 std::vector<IXoDBFileObserver*>& Observers()
 {
     static std::vector<IXoDBFileObserver*> observers;
-    [[maybe_unused]] static const bool kept = KeepState(observers);
     return observers;
 }
 

@@ -32,17 +32,26 @@ struct TSoleList {
 };
 
 // Frees the instances made after the one numbered ALastSerial, the last made
-// first (a destructor may make or free other singletons).
-void FreeMadeAfter(TSoleList& AList, uint64_t ALastSerial)
+// first (a destructor may make or free other singletons). An instance of a
+// holder that had one at the save is kept: it stands in for the one freed
+// meanwhile, which cannot come back, so that singleton still exists.
+void FreeMadeAfter(TSoleList& AList, uint64_t ALastSerial, const std::vector<void*>& AHoldersThen)
 {
     for (;;) {
         TSoleEntry entry{};
+        bool found = false;
         {
             std::lock_guard<std::mutex> guard(AList.Mutex);
-            if (AList.Entries.empty() || AList.Entries.back().Serial <= ALastSerial)
-                return;
-            entry = AList.Entries.back();
+            for (auto it = AList.Entries.rbegin(); it != AList.Entries.rend() && !found; ++it) {
+                if (it->Serial > ALastSerial &&
+                    std::find(AHoldersThen.begin(), AHoldersThen.end(), it->Holder) == AHoldersThen.end()) {
+                    entry = *it;
+                    found = true;
+                }
+            }
         }
+        if (!found)
+            return;
         entry.Free(entry.Holder);
         TSoleRegistry::Untrack(entry.Holder);
     }
@@ -52,11 +61,14 @@ bool KeepSingletons(TSoleList& AList)
 {
     TStateKeepers::Register([&AList]() -> TStateKeepers::TRestore {
         uint64_t lastSerial = 0;
+        std::vector<void*> holders;
         {
             std::lock_guard<std::mutex> guard(AList.Mutex);
             lastSerial = AList.LastSerial;
+            for (const TSoleEntry& entry : AList.Entries)
+                holders.push_back(entry.Holder);
         }
-        return [&AList, lastSerial]() { FreeMadeAfter(AList, lastSerial); };
+        return [&AList, lastSerial, holders]() { FreeMadeAfter(AList, lastSerial, holders); };
     });
     return true;
 }

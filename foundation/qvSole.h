@@ -10,8 +10,9 @@
 // chooses also publishes `RegisterSoleClass`.
 //
 // Singletons and class choices are kept state (StateKeepers.h): putting a save
-// back frees the instances made since, the last made first, and returns each
-// holder to the class it had.
+// back frees the instances made since, the last made first (except where one
+// replaces an instance that existed at the save and was freed meanwhile), and
+// returns each holder to the class it had.
 
 #include "StateKeepers.h"
 

@@ -170,6 +170,13 @@ TEST(Sole, PuttingASaveBackFreesTheInstancesMadeSinceAndReturnsTheClass)
     EXPECT_EQ(TPlainSingleton::Sole(false), plain) << "made before the save: kept";
     EXPECT_EQ(TBaseService::Sole(false), nullptr);
     EXPECT_EQ(TBaseService::Sole()->Kind(), QStringLiteral("base"));
+
+    // One that replaces an instance freed since the save stays in its place.
+    TStateKeepers::Save();
+    TPlainSingleton::Holder().Free();
+    TPlainSingleton* replacement = TPlainSingleton::Sole();
+    TStateKeepers::Restore();
+    EXPECT_EQ(TPlainSingleton::Sole(false), replacement);
 }
 
 TEST(SoleLock, IsReentrantAndReleasedWhenTheProcedureRaises)
