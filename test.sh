@@ -23,3 +23,30 @@ cmake --build "$build_dir" --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
 ctest --output-on-failure --parallel "$jobs" --timeout 600
+
+# ctest runs each test in a process of its own. Each test program also runs once
+# whole, in one process, with its tests shuffled, so that a test which leaves
+# state behind for another fails here. TEST_SEED=N repeats an order.
+seed=${TEST_SEED:-$((RANDOM % 100000 + 1))}
+echo "Each test program whole, shuffled with seed $seed:"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+mapfile -t programs < <(find tests -type f -name '*_tests' -perm -u+x | sort)
+pids=()
+for program in "${programs[@]}"; do
+  "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
+    >"$logs/$(basename "$program").log" 2>&1 &
+  pids+=("$!")
+done
+failed=0
+for i in "${!programs[@]}"; do
+  name=$(basename "${programs[$i]}")
+  if wait "${pids[$i]}"; then
+    echo "  $name: passed"
+  else
+    echo "  $name: FAILED (repeat with: ${programs[$i]} --gtest_shuffle --gtest_random_seed=$seed)"
+    cat "$logs/$name.log"
+    failed=1
+  fi
+done
+exit "$failed"

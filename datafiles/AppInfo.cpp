@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Local.h"
 #include "SettingsIniFiles.h"
+#include "StateKeepers.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvMultiLang.h"
@@ -20,12 +21,14 @@ namespace {
 QString& ProgramFileOverride()
 {
     static QString file;
+    [[maybe_unused]] static const bool kept = KeepState(file);
     return file;
 }
 
 std::function<TXoDBFileFormatInfo()>& FormatProvider()
 {
     static std::function<TXoDBFileFormatInfo()> provider;
+    [[maybe_unused]] static const bool kept = KeepState(provider);
     return provider;
 }
 

@@ -113,13 +113,15 @@ QString TLocal::GetHolidayPath()
 
 QString TLocal::GetHelpFile()
 {
+    // The help is HTML pages shown in the browser; this is the page it opens at,
+    // and topics are pages beside it.
+    const QString page = QStringLiteral(".html");
     const QString localPath = GetLocalPath();
-    const QString englishHelp =
-        TAppInfo::LanguagePath() + English + QLatin1Char('/') + ProgramBaseName() + QStringLiteral(".chm");
+    const QString englishHelp = TAppInfo::LanguagePath() + English + QLatin1Char('/') + ProgramBaseName() + page;
     if (TqvMultiLang::Sole()->CurrIsEnglishLanguage())
-        return localPath + ProgramBaseName() + QStringLiteral(".chm");
+        return localPath + ProgramBaseName() + page;
     const QString folderName = QDir(localPath).dirName();
-    const QString help = localPath + ProgramBaseName() + QLatin1Char('-') + folderName + QStringLiteral(".chm");
+    const QString help = localPath + ProgramBaseName() + QLatin1Char('-') + folderName + page;
     return QFileInfo::exists(help) ? help : englishHelp;
 }
 

@@ -5,6 +5,7 @@
 #include "FormBounds.h"
 #include "Local.h"
 #include "SettingsIniFiles.h"
+#include "StateKeepers.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvOSUtils.h"
@@ -36,6 +37,7 @@ TSoleHolder<TOptions>& Holder()
 TOptions::TCalendarLookup& CalendarLookup()
 {
     static TOptions::TCalendarLookup lookup;
+    [[maybe_unused]] static const bool kept = KeepState(lookup);
     return lookup;
 }
 

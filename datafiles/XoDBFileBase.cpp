@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Format.h"
 #include "Options.h"
+#include "StateKeepers.h"
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvDBUtils.h"
@@ -48,6 +49,7 @@ TSoleHolder<TXoDBFileBase>& Holder()
 TDBFileClass& SoleClassVar()
 {
     static TDBFileClass soleClass = nullptr;
+    [[maybe_unused]] static const bool kept = KeepState(soleClass);
     return soleClass;
 }
 

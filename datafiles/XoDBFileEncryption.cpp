@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "Format.h"
+#include "StateKeepers.h"
 #include "XoMultiLang.h"
 #include "qvAESFacade.h"
 #include "qvEncryption.h"
@@ -206,6 +207,7 @@ void ContentInPiece(char* AData, qint64 AOffset, qint64 ALength, qint64 AStart, 
 TXoDBFileTransform::TWriteHook& WriteHook()
 {
     static TXoDBFileTransform::TWriteHook hook;
+    [[maybe_unused]] static const bool kept = KeepState(hook);
     return hook;
 }
 

@@ -1,5 +1,7 @@
 #include "XoDBFileServices.h"
 
+#include "StateKeepers.h"
+
 namespace {
 
 struct TServices {
@@ -21,6 +23,7 @@ struct TServices {
 TServices& Services()
 {
     static TServices services;
+    [[maybe_unused]] static const bool kept = KeepState(services);
     return services;
 }
 

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "FbClient.h"
 #include "Format.h"
+#include "StateKeepers.h"
 #include "XoDBFileSQLProvider.h"
 #include "XoMultiLang.h"
 #include "qvAESFacade.h"
@@ -24,18 +25,21 @@ namespace {
 TXoFirebirdDBFile::TUpgraderFactory& Format3UpgraderFactory()
 {
     static TXoFirebirdDBFile::TUpgraderFactory factory;
+    [[maybe_unused]] static const bool kept = KeepState(factory);
     return factory;
 }
 
 TXoFirebirdDBFile::TUpgraderFactory& Format5UpgraderFactory()
 {
     static TXoFirebirdDBFile::TUpgraderFactory factory;
+    [[maybe_unused]] static const bool kept = KeepState(factory);
     return factory;
 }
 
 TXoFirebirdDBFile::TMinorUpgradeProc& MinorUpgradeProc()
 {
     static TXoFirebirdDBFile::TMinorUpgradeProc proc;
+    [[maybe_unused]] static const bool kept = KeepState(proc);
     return proc;
 }
 

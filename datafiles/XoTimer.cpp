@@ -1,5 +1,6 @@
 #include "XoTimer.h"
 
+#include "StateKeepers.h"
 #include "XoDBFileServices.h"
 #include "qvDateUtils.h"
 #include "qvSole.h"
@@ -20,6 +21,7 @@ TSoleHolder<TXoTimer>& Holder()
 TXoTimer::TDialogWindowQuery& DialogWindowQuery()
 {
     static TXoTimer::TDialogWindowQuery query;
+    [[maybe_unused]] static const bool kept = KeepState(query);
     return query;
 }
 

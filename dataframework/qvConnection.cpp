@@ -227,6 +227,16 @@ QString TqvConnectionBase::WideStrToSQL(const QString& AValue)
     return StrToSQL(AValue);
 }
 
+QString TqvConnectionBase::DateToSQL(TDateTime AValue)
+{
+    return DateTimeToSQL(AValue);
+}
+
+QString TqvConnectionBase::TimeToSQL(TDateTime AValue)
+{
+    return DateTimeToSQL(AValue);
+}
+
 QString TqvConnectionBase::DateTimeToFilterSQL(TDateTime AValue)
 {
     return DateTimeToSQL(AValue);
@@ -325,6 +335,37 @@ QString TqvConnectionBase::VarToSQL(const QVariant& AValue)
     default:
         return QString();
     }
+}
+
+QString TqvConnectionBase::VarToSQL(const QVariant& AValue, TFieldType AFieldType)
+{
+    switch (AFieldType) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        if (AValue.isNull() || !AValue.isValid())
+            return QString();
+        bool isNumber = false;
+        const TDateTime value = AValue.toDouble(&isNumber);
+        if (isNumber && AValue.typeId() != QMetaType::QString && AValue.typeId() != QMetaType::Bool) {
+            if (AFieldType == TFieldType::ftDate)
+                return DateToSQL(value);
+            if (AFieldType == TFieldType::ftTime)
+                return TimeToSQL(value);
+            return DateTimeToSQL(value);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return VarToSQL(AValue);
+}
+
+TFieldType TqvConnectionBase::GetColumnType(const QString& ATableName, const QString& AColumnName)
+{
+    const TField* field = GetTableDataSet(ATableName)->FindField(AColumnName);
+    return field ? field->DataType() : TFieldType::ftUnknown;
 }
 
 QString TqvConnectionBase::KeysToInCondition(const QString& AFieldName, const QList<int32_t>& AKeys, int AMaxListSize)

@@ -114,6 +114,14 @@ public:
 
     // --- SQL literals --------------------------------------------------------------------------
     QString VarToSQL(const QVariant& AValue);
+    // The value as a literal for a column of the given type: a date, time or
+    // date-time column takes a number as a TDateTime (DateToSQL, TimeToSQL,
+    // DateTimeToSQL); any other type is written by the value's own type, as
+    // VarToSQL does.
+    QString VarToSQL(const QVariant& AValue, TFieldType AFieldType);
+    // The type of a column of a table or view, from the cached structure;
+    // ftUnknown when the table has no such column.
+    TFieldType GetColumnType(const QString& ATableName, const QString& AColumnName);
     // "NULL" for the null key -2147483648, else the number.
     QString IDToSQL(int32_t AID);
     // "(AFieldName IN (1,2,...) OR AFieldName IN (...))" with at most
@@ -169,6 +177,10 @@ public:
     virtual QString StrToSQL(const QString& AValue);
     virtual QString WideStrToSQL(const QString& AValue);
     virtual QString DateTimeToSQL(TDateTime AValue) = 0;
+    // Literals for a date column (the day of the value) and a time column (its
+    // time of day); DateTimeToSQL unless the engine needs its own forms.
+    virtual QString DateToSQL(TDateTime AValue);
+    virtual QString TimeToSQL(TDateTime AValue);
     virtual QString DateTimeToFilterSQL(TDateTime AValue);
     virtual QString GetTopClause();
     virtual QString GetWildcardOfZeroOrMoreCharacters();

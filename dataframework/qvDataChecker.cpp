@@ -1,5 +1,6 @@
 #include "qvDataChecker.h"
 
+#include "StateKeepers.h"
 #include "qvDataSchema.h"
 #include "qvErrorReport.h"
 
@@ -37,6 +38,7 @@ namespace {
 std::shared_ptr<IqvDataFrameworkUI>& InstalledUI()
 {
     static std::shared_ptr<IqvDataFrameworkUI> ui;
+    [[maybe_unused]] static const bool kept = KeepState(ui);
     return ui;
 }
 

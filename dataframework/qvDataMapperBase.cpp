@@ -1,6 +1,7 @@
 #include "qvDataMapperBase.h"
 
 #include "Format.h"
+#include "StateKeepers.h"
 #include "qvDataGatewayBase.h"
 #include "qvDataSchema.h"
 #include "qvRecordFinder.h"
@@ -16,6 +17,7 @@ namespace {
 TDataMapper::TCommitMessageShower& CommitMessageShower()
 {
     static TDataMapper::TCommitMessageShower shower;
+    [[maybe_unused]] static const bool kept = KeepState(shower);
     return shower;
 }
 

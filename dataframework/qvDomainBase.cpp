@@ -1,6 +1,7 @@
 #include "qvDomainBase.h"
 
 #include "Format.h"
+#include "StateKeepers.h"
 #include "qvDataMapperBase.h"
 #include "qvDataSchema.h"
 #include "qvDomainNotificationMgr.h"
@@ -127,6 +128,7 @@ struct TClassRegistry {
 TClassRegistry& ClassRegistry()
 {
     static TClassRegistry registry;
+    [[maybe_unused]] static const bool kept = KeepState(registry.Classes);
     return registry;
 }
 
@@ -207,16 +209,30 @@ QList<TFieldOnChangeProc> TFieldOnChangeInfos::PartnersOf(const TFieldOnChangePr
     return partners;
 }
 
+bool TFieldOnChangeInfos::IsRegistered(TField* AField, const TFieldOnChangeProc& AFieldOnChange) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TFieldOnChangeInfo* info = GetInfo(i);
+        if (info->Field() == AField && info->FieldOnChange() == AFieldOnChange)
+            return true;
+    }
+    return false;
+}
+
 void TFieldOnChangeInfos::DoFieldOnChange(TField* AField)
 {
-    const int count = Count();
-    // A handler may unregister handlers while it runs: the list is read afresh
-    // at every step and never beyond its present end.
-    for (int i = 0; i < count && i < Count(); ++i) {
-        TFieldOnChangeInfo* info = GetInfo(i);
-        if (info->Field() != AField)
+    // A handler may register or unregister handlers while it runs: the pass walks
+    // the handlers registered when it began, and skips any that an earlier one of
+    // them has unregistered meanwhile.
+    QList<TFieldOnChangeProc> handlers;
+    for (int i = 0; i < Count(); ++i) {
+        const TFieldOnChangeInfo* info = GetInfo(i);
+        if (info->Field() == AField)
+            handlers << info->FieldOnChange();
+    }
+    for (const TFieldOnChangeProc& handler : handlers) {
+        if (!IsRegistered(AField, handler))
             continue;
-        const TFieldOnChangeProc handler = info->FieldOnChange();
         if (FDisabledFieldOnChanges->IndexOf(handler) >= 0)
             continue;
         const QList<TFieldOnChangeProc> partners = PartnersOf(handler);

@@ -216,6 +216,7 @@ public:
 
 private:
     QList<TFieldOnChangeProc> PartnersOf(const TFieldOnChangeProc& AHandler) const;
+    bool IsRegistered(TField* AField, const TFieldOnChangeProc& AFieldOnChange) const;
 
     std::unique_ptr<TMethodList> FMutexFieldOnChanges1;
     std::unique_ptr<TMethodList> FMutexFieldOnChanges2;

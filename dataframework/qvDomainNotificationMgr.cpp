@@ -1,6 +1,7 @@
 #include "qvDomainNotificationMgr.h"
 
 #include "MemDataSet.h"
+#include "StateKeepers.h"
 #include "qvDataMapperBase.h"
 #include "qvErrorReport.h"
 #include "qvSole.h"
@@ -85,6 +86,7 @@ TSoleHolder<TDomainNotificationMgr>& Holder()
 TDomainNotificationMgr::TObserverErrorHandler& ErrorHandler()
 {
     static TDomainNotificationMgr::TObserverErrorHandler handler;
+    [[maybe_unused]] static const bool kept = KeepState(handler);
     return handler;
 }
 

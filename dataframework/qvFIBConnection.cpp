@@ -1,6 +1,7 @@
 #include "qvFIBConnection.h"
 
 #include "Format.h"
+#include "StateKeepers.h"
 #include "qvDBUtils.h"
 #include "qvDataSetSortInfo.h"
 #include "qvErrorReport.h"
@@ -35,6 +36,7 @@ public:
 std::shared_ptr<IqvLostConnectionPrompt>& LostConnectionPrompt()
 {
     static std::shared_ptr<IqvLostConnectionPrompt> prompt = std::make_shared<TNoUiLostConnectionPrompt>();
+    [[maybe_unused]] static const bool kept = KeepState(prompt);
     return prompt;
 }
 
@@ -44,6 +46,7 @@ TqvTerminator& Terminator()
         std::fflush(nullptr);
         ::_exit(AExitCode);
     };
+    [[maybe_unused]] static const bool kept = KeepState(terminator);
     return terminator;
 }
 
@@ -1170,6 +1173,20 @@ QString TqvFIBConnection::DateTimeToSQL(TDateTime AValue)
         .arg(hour, 2, 10, QLatin1Char('0'))
         .arg(minute, 2, 10, QLatin1Char('0'))
         .arg(second, 2, 10, QLatin1Char('0'));
+}
+
+QString TqvFIBConnection::DateToSQL(TDateTime AValue)
+{
+    const QString text = DateTimeToSQL(AValue);
+    // 'yyyy-mm-dd hh:nn:ss' -> 'yyyy-mm-dd'
+    return text.startsWith(QLatin1Char('\'')) ? text.left(11) + QLatin1Char('\'') : text;
+}
+
+QString TqvFIBConnection::TimeToSQL(TDateTime AValue)
+{
+    const QString text = DateTimeToSQL(AValue);
+    // 'yyyy-mm-dd hh:nn:ss' -> 'hh:nn:ss'
+    return text.startsWith(QLatin1Char('\'')) ? QLatin1Char('\'') + text.right(9) : text;
 }
 
 QString TqvFIBConnection::GetTopClause()

@@ -197,6 +197,10 @@ public:
     QString BoolToSQL(bool AValue) override;
     // "NULL" for the null date, else 'yyyy-mm-dd hh:nn:ss'.
     QString DateTimeToSQL(TDateTime AValue) override;
+    // "NULL" for the null date, else 'yyyy-mm-dd' and 'hh:nn:ss': the engine
+    // converts no timestamp text to a DATE or TIME.
+    QString DateToSQL(TDateTime AValue) override;
+    QString TimeToSQL(TDateTime AValue) override;
     QString GetTopClause() override;
 
     // --- Firebird operations -----------------------------------------------------------------

@@ -6,8 +6,12 @@
 #include <QMetaObject>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -53,6 +57,28 @@ struct TFirebirdEventAlerter::TState {
     TFirebirdEventAlerter* Owner = nullptr;
 };
 
+// Whether the engine has given its first answer to a registration, for the
+// thread that registered and waits for it.
+struct TFirebirdEventAlerter::TFirstAnswer {
+    std::mutex Mutex;
+    std::condition_variable Arrived;
+    bool Done = false;
+
+    void Tell()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Done = true;
+        }
+        Arrived.notify_all();
+    }
+    bool WaitUntil(std::chrono::steady_clock::time_point ADeadline)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        return Arrived.wait_until(lock, ADeadline, [this] { return Done; });
+    }
+};
+
 struct TFirebirdEventAlerter::TGroup {
     int Index = 0;
     QStringList Names;
@@ -66,8 +92,8 @@ struct TFirebirdEventAlerter::TGroup {
 // Runs on the engine's thread: copies the new counts and hands them to the main thread.
 class TFirebirdEventAlerter::TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
 public:
-    TCallback(std::weak_ptr<TState> AState, int AGroup, uint64_t ASerial)
-        : FState(std::move(AState)), FGroup(AGroup), FSerial(ASerial)
+    TCallback(std::weak_ptr<TState> AState, int AGroup, uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
+        : FState(std::move(AState)), FGroup(AGroup), FSerial(ASerial), FFirst(std::move(AFirst))
     {
     }
 
@@ -101,12 +127,15 @@ public:
                 }
             },
             Qt::QueuedConnection);
+        if (FFirst)
+            FFirst->Tell();
     }
 
 private:
     std::weak_ptr<TState> FState;
     int FGroup;
     uint64_t FSerial;
+    std::shared_ptr<TFirstAnswer> FFirst;
     std::atomic<int> FRefCount{1};
 };
 
@@ -227,9 +256,16 @@ void TFirebirdEventAlerter::Rebuild()
     // engine never loses interest in a name and its counts go on; names whose
     // count is known are registered with it, so nothing posted in between is
     // taken for the first answer.
+    //
+    // For a name whose count is not known yet, the engine's first answer (which
+    // comes at once) carries the counts it has when it answers, not when the
+    // registration was made: a post committed in between would be taken for the
+    // baseline and lost. So the answer is awaited here, and a name is in force
+    // when the registration returns.
     std::vector<std::unique_ptr<TGroup>> old = std::move(FGroups);
     FGroups.clear();
     ++FSerial;
+    std::vector<std::shared_ptr<TFirstAnswer>> awaited;
     try {
         if (FDatabase && FDatabase->Connected()) {
             for (qsizetype start = 0; start < FOrder.size(); start += MaxNamesPerRegistration) {
@@ -241,9 +277,14 @@ void TFirebirdEventAlerter::Rebuild()
                     group->Known.push_back(known != FKnownCounts.constEnd());
                     group->Counts.push_back(known != FKnownCounts.constEnd() ? known.value() : 0);
                 }
+                std::shared_ptr<TFirstAnswer> first;
+                if (std::find(group->Known.begin(), group->Known.end(), false) != group->Known.end()) {
+                    first = std::make_shared<TFirstAnswer>();
+                    awaited.push_back(first);
+                }
                 // The engine may call back until the attachment is gone, so the
                 // database keeps the callback alive until then.
-                auto* callback = new TCallback(FState, group->Index, FSerial);
+                auto* callback = new TCallback(FState, group->Index, FSerial, first);
                 FDatabase->KeepUntilDetached(std::shared_ptr<void>(
                     callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
                 group->Callback = callback;
@@ -258,6 +299,13 @@ void TFirebirdEventAlerter::Rebuild()
     }
     for (auto& group : old)
         group->Events.CancelQuietly();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs);
+    for (const std::shared_ptr<TFirstAnswer>& first : awaited) {
+        if (!first->WaitUntil(deadline)) {
+            qWarning("The database did not answer the registration of its events within %d ms", FirstAnswerTimeoutMs);
+            break;
+        }
+    }
 }
 
 void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents)

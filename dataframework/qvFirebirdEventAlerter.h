@@ -6,7 +6,8 @@
 // object), in registration order.
 //
 // The engine answers a registration at once with the current counts; for a new
-// name that answer only sets the baseline. Each later answer carries the new
+// name that answer only sets the baseline, and registering waits for it, so a
+// name is in force when RegisterEvents returns. Each later answer carries the new
 // counts, is compared with the last ones, and the registration is renewed with
 // them. After a lost connection is re-established, the names are registered
 // again with the counts last seen.
@@ -43,11 +44,14 @@ public:
 
     // At most this many names share one registration with the engine.
     static constexpr int MaxNamesPerRegistration = 15;
+    // How long a registration of new names waits for the engine's first answer.
+    static constexpr int FirstAnswerTimeoutMs = 10000;
 
 private:
     struct TGroup;
     class TCallback;
     struct TState;
+    struct TFirstAnswer;
     friend struct TState;
 
     void Rebuild();

@@ -2,6 +2,8 @@
 
 #include "qvDomainBase.h"
 
+#include "StateKeepers.h"
+
 #include <QHash>
 
 namespace {
@@ -14,6 +16,7 @@ struct TRegistry {
 TRegistry& Registry()
 {
     static TRegistry registry;
+    [[maybe_unused]] static const bool kept = KeepState(registry);
     return registry;
 }
 
@@ -28,7 +31,10 @@ void TMapperRegistry::RegisterMapperClass(TDomainClass ADomainClass, TDataMapper
 {
     if (!ADomainClass)
         throw EArgumentException(QStringLiteral("A mapper class is registered for a domain class"));
-    Registry().MapperClasses.insert(NameKey(ADomainClass), AMapperClass);
+    if (AMapperClass)
+        Registry().MapperClasses.insert(NameKey(ADomainClass), AMapperClass);
+    else
+        Registry().MapperClasses.remove(NameKey(ADomainClass));
 }
 
 void TMapperRegistry::RegisterDefaultMapperClass(TDataMapperClass ADefaultMapperClass)

@@ -53,7 +53,7 @@ private:
 class TMapperRegistry {
 public:
     // Maps the class name of ADomainClass to AMapperClass; a later registration
-    // for the same name replaces the mapper class.
+    // for the same name replaces the mapper class, and nullptr takes it back.
     static void RegisterMapperClass(TDomainClass ADomainClass, TDataMapperClass AMapperClass);
     // The mapper class of every domain class without a registration; nullptr
     // takes it back.

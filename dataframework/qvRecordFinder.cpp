@@ -30,7 +30,10 @@ QString TRecordFinder::BuildCondition(const QString& AFieldNames, const QVariant
         if (value.isNull())
             conditions << QStringLiteral("(") + names.at(i) + QStringLiteral(" IS NULL)");
         else
-            conditions << QStringLiteral("(") + names.at(i) + QStringLiteral("=") + FConn->VarToSQL(value) +
+            // The column's type decides the literal: a date-time value is held
+            // as a day count, which the engine would not compare with a timestamp.
+            conditions << QStringLiteral("(") + names.at(i) + QStringLiteral("=") +
+                              FConn->VarToSQL(value, FConn->GetColumnType(FTableName, names.at(i))) +
                               QStringLiteral(")");
     }
     QString condition = conditions.join(QStringLiteral(" AND "));

@@ -1,10 +1,13 @@
 #include "qvCalendarStore.h"
 
+#include "StateKeepers.h"
+
 namespace {
 
 TqvCalendarStoreProvider& Provider()
 {
     static TqvCalendarStoreProvider provider;
+    [[maybe_unused]] static const bool kept = KeepState(provider);
     return provider;
 }
 

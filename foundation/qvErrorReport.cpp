@@ -1,6 +1,7 @@
 #include "qvErrorReport.h"
 
 #include "Exception.h"
+#include "StateKeepers.h"
 
 #include <QLoggingCategory>
 
@@ -19,6 +20,7 @@ std::mutex& ShowerLock()
 THandledErrorShower& Shower()
 {
     static THandledErrorShower shower;
+    [[maybe_unused]] static const bool kept = KeepState(shower);
     return shower;
 }
 

@@ -1,5 +1,6 @@
 #include "qvFileUtils.h"
 
+#include "StateKeepers.h"
 #include "qvMultiLang.h"
 #include "qvStrUtils.h"
 
@@ -31,12 +32,14 @@ namespace {
 TFileUtils::TRetryPrompt& RetryPrompt()
 {
     static TFileUtils::TRetryPrompt prompt;
+    [[maybe_unused]] static const bool kept = KeepState(prompt);
     return prompt;
 }
 
 int& OpenRetryDelay()
 {
     static int delay = 500;
+    [[maybe_unused]] static const bool kept = KeepState(delay);
     return delay;
 }
 

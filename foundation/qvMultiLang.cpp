@@ -1,6 +1,7 @@
 #include "qvMultiLang.h"
 
 #include "AnsiCodePage.h"
+#include "StateKeepers.h"
 #include "qvFileUtils.h"
 #include "qvSole.h"
 #include "qvUtils.h"
@@ -59,18 +60,21 @@ int MulDiv(int ANumber, int ANumerator, int ADenominator)
 QString& LanguagePathOverride()
 {
     static QString path;
+    [[maybe_unused]] static const bool kept = KeepState(path);
     return path;
 }
 
 std::function<QFont()>& MenuFontProvider()
 {
     static std::function<QFont()> provider;
+    [[maybe_unused]] static const bool kept = KeepState(provider);
     return provider;
 }
 
 std::optional<QLocale>& UserLocaleOverride()
 {
     static std::optional<QLocale> locale;
+    [[maybe_unused]] static const bool kept = KeepState(locale);
     return locale;
 }
 

@@ -1,5 +1,7 @@
 #include "qvPasswordGenerator.h"
 
+#include "StateKeepers.h"
+
 #include <utility>
 
 namespace {
@@ -7,12 +9,14 @@ namespace {
 TPasswordGeneratorOptionsLoader& Loader()
 {
     static TPasswordGeneratorOptionsLoader loader;
+    [[maybe_unused]] static const bool kept = KeepState(loader);
     return loader;
 }
 
 TPasswordGeneratorOptionsSaver& Saver()
 {
     static TPasswordGeneratorOptionsSaver saver;
+    [[maybe_unused]] static const bool kept = KeepState(saver);
     return saver;
 }
 

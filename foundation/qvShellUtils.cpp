@@ -1,5 +1,6 @@
 #include "qvShellUtils.h"
 
+#include "StateKeepers.h"
 #include "qvFileUtils.h"
 #include "qvRunProgram.h"
 
@@ -16,6 +17,7 @@ namespace {
 TShellUtils::TLauncher& Launcher()
 {
     static TShellUtils::TLauncher launcher;
+    [[maybe_unused]] static const bool kept = KeepState(launcher);
     return launcher;
 }
 

@@ -14,6 +14,7 @@ std::recursive_mutex& SoleLock()
 struct TSoleEntry {
     void* Holder;
     TSoleRegistry::TFreeProc Free;
+    uint64_t Serial; // counts the instances made, so later ones have larger numbers
 };
 
 // The tracked holders, oldest first. Guarded by its own mutex, since a locked
@@ -21,6 +22,7 @@ struct TSoleEntry {
 struct TSoleList {
     std::mutex Mutex;
     std::vector<TSoleEntry> Entries;
+    uint64_t LastSerial = 0;
 
     ~TSoleList()
     {
@@ -29,9 +31,52 @@ struct TSoleList {
     }
 };
 
+// Frees the instances made after the one numbered ALastSerial, the last made
+// first (a destructor may make or free other singletons). An instance of a
+// holder that had one at the save is kept: it stands in for the one freed
+// meanwhile, which cannot come back, so that singleton still exists.
+void FreeMadeAfter(TSoleList& AList, uint64_t ALastSerial, const std::vector<void*>& AHoldersThen)
+{
+    for (;;) {
+        TSoleEntry entry{};
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> guard(AList.Mutex);
+            for (auto it = AList.Entries.rbegin(); it != AList.Entries.rend() && !found; ++it) {
+                if (it->Serial > ALastSerial &&
+                    std::find(AHoldersThen.begin(), AHoldersThen.end(), it->Holder) == AHoldersThen.end()) {
+                    entry = *it;
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return;
+        entry.Free(entry.Holder);
+        TSoleRegistry::Untrack(entry.Holder);
+    }
+}
+
+bool KeepSingletons(TSoleList& AList)
+{
+    TStateKeepers::Register([&AList]() -> TStateKeepers::TRestore {
+        uint64_t lastSerial = 0;
+        std::vector<void*> holders;
+        {
+            std::lock_guard<std::mutex> guard(AList.Mutex);
+            lastSerial = AList.LastSerial;
+            for (const TSoleEntry& entry : AList.Entries)
+                holders.push_back(entry.Holder);
+        }
+        return [&AList, lastSerial, holders]() { FreeMadeAfter(AList, lastSerial, holders); };
+    });
+    return true;
+}
+
 TSoleList& SoleList()
 {
     static TSoleList list;
+    [[maybe_unused]] static const bool kept = KeepSingletons(list);
     return list;
 }
 
@@ -47,7 +92,7 @@ void TSoleRegistry::Track(void* AHolder, TFreeProc AFree)
 {
     TSoleList& list = SoleList();
     std::lock_guard<std::mutex> guard(list.Mutex);
-    list.Entries.push_back({AHolder, AFree});
+    list.Entries.push_back({AHolder, AFree, ++list.LastSerial});
 }
 
 void TSoleRegistry::Untrack(void* AHolder)

@@ -4,10 +4,19 @@
 // reference counting.
 //
 // A singleton class publishes `static T* Sole(bool ACreate = true)` backed by a
-// TSoleHolder<T>. The instance is made on first use and freed at program end
-// (TSoleRegistry::FreeAll), in reverse order of creation. A base class whose
-// concrete class a later unit chooses also publishes `RegisterSoleClass`.
+// TSoleHolder<T> (a static: it lives as long as the program). The instance is
+// made on first use and freed at program end (TSoleRegistry::FreeAll), in
+// reverse order of creation. A base class whose concrete class a later unit
+// chooses also publishes `RegisterSoleClass`.
+//
+// Singletons and class choices are kept state (StateKeepers.h): putting a save
+// back frees the instances made since, the last made first (except where one
+// replaces an instance that existed at the save and was freed meanwhile), and
+// returns each holder to the class it had.
 
+#include "StateKeepers.h"
+
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -64,8 +73,10 @@ public:
     // and makes later instances with AFactory.
     void RegisterClass(TFactory AFactory)
     {
+        KeepClassChoice();
         Free();
         FFactory = std::move(AFactory);
+        ++FClassChoice;
     }
 
     bool HasFactory() const { return static_cast<bool>(FFactory); }
@@ -92,6 +103,23 @@ private:
         TSoleRegistry::Track(this, [](void* AHolder) { static_cast<TSoleHolder*>(AHolder)->Free(); });
     }
 
+    // From its first class choice on, the holder's class is kept state.
+    void KeepClassChoice()
+    {
+        if (FClassKept)
+            return;
+        FClassKept = true;
+        TStateKeepers::Register([this]() -> TStateKeepers::TRestore {
+            return [this, factory = FFactory, choice = FClassChoice]() {
+                if (FClassChoice == choice)
+                    return;
+                Free();
+                FFactory = factory;
+                FClassChoice = choice;
+            };
+        });
+    }
+
     static T* MakeDefault()
     {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
@@ -102,6 +130,8 @@ private:
 
     T* FInstance = nullptr;
     TFactory FFactory;
+    uint64_t FClassChoice = 0;
+    bool FClassKept = false;
 };
 
 // The base of objects that implement interfaces but live by their owner, not by

@@ -1,6 +1,7 @@
 #include "AnsiCodePage.h"
 
 #include "Exception.h"
+#include "StateKeepers.h"
 
 #include <QStringDecoder>
 #include <QMutex>
@@ -20,6 +21,7 @@ QMutex& NameMutex()
 QByteArray& NameSlot()
 {
     static QByteArray name = QByteArrayLiteral("WINDOWS-1252");
+    [[maybe_unused]] static const bool kept = KeepState(name);
     return name;
 }
 

@@ -1,6 +1,7 @@
 #include "DateTimeCore.h"
 
 #include "Exception.h"
+#include "StateKeepers.h"
 
 #include <cmath>
 
@@ -9,6 +10,7 @@ namespace {
 TClockFunction& ClockSlot()
 {
     static TClockFunction clock;
+    [[maybe_unused]] static const bool kept = KeepState(clock);
     return clock;
 }
 

@@ -204,6 +204,11 @@ class TParser {
 public:
     explicit TParser(const QString& AText) : FTokens(Tokenize(AText)) {}
 
+    // Parentheses, NOT and UPPER nest at most this deep: the parser, the binding
+    // and the evaluation each descend once per level, and filter texts may come
+    // from outside.
+    static constexpr int MaxNesting = 256;
+
     std::unique_ptr<TNode> ParseAll()
     {
         if (Peek().Kind == TTok::tkEnd)
@@ -217,6 +222,24 @@ public:
     }
 
 private:
+    // One level of nesting for the life of the object; raises at the position
+    // of the token that opens a level past the limit.
+    class TNestingLevel {
+    public:
+        TNestingLevel(TParser& AParser, int APosition) : FParser(AParser)
+        {
+            if (FParser.FNesting >= MaxNesting)
+                RaiseAt(APosition, QStringLiteral("the filter nests deeper than %1 levels").arg(MaxNesting));
+            ++FParser.FNesting;
+        }
+        ~TNestingLevel() { --FParser.FNesting; }
+        TNestingLevel(const TNestingLevel&) = delete;
+        TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+    private:
+        TParser& FParser;
+    };
+
     const TToken& Peek(size_t AAhead = 0) const
     {
         size_t index = std::min(FPos + AAhead, FTokens.size() - 1);
@@ -326,6 +349,7 @@ private:
     {
         if (IsKeyword(Peek(), "NOT")) {
             int pos = Take().Pos;
+            TNestingLevel level(*this, pos);
             auto node = std::make_unique<TNode>(TNodeKind::nkNot, pos);
             auto kid = ParseNot();
             if (kid->IsValue())
@@ -340,8 +364,10 @@ private:
     {
         std::unique_ptr<TNode> left;
         if (Peek().Kind == TTok::tkLParen) {
-            Take();
-            left = ParseOr();
+            {
+                TNestingLevel level(*this, Take().Pos);
+                left = ParseOr();
+            }
             Expect(TTok::tkRParen, QStringLiteral("')'"));
             if (!left->IsValue()) {
                 if (Peek().Kind == TTok::tkOp || IsKeyword(Peek(), "IS") || IsKeyword(Peek(), "LIKE") ||
@@ -411,7 +437,7 @@ private:
         const TToken& tok = Peek();
         switch (tok.Kind) {
         case TTok::tkLParen: {
-            Take();
+            TNestingLevel level(*this, Take().Pos);
             auto inner = ParseOr();
             Expect(TTok::tkRParen, QStringLiteral("')'"));
             if (!inner->IsValue())
@@ -503,6 +529,7 @@ private:
         if (Peek(1).Kind == TTok::tkLParen) {
             if (!IsKeyword(tok, "UPPER"))
                 RaiseAt(pos, QStringLiteral("unknown function '%1'").arg(tok.Text));
+            TNestingLevel level(*this, pos);
             Take();
             Take();
             auto node = std::make_unique<TNode>(TNodeKind::nkUpper, pos);
@@ -517,6 +544,7 @@ private:
 
     std::vector<TToken> FTokens;
     size_t FPos = 0;
+    int FNesting = 0;
 };
 
 } // namespace

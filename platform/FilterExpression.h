@@ -42,7 +42,8 @@ public:
     };
 
     // Parses AText. Raises EFilterExpressionError with the 1-based position of the
-    // fault. A blank text is the empty filter, which every row passes.
+    // fault, also for parentheses, NOT or UPPER nested more than 256 deep. A blank
+    // text is the empty filter, which every row passes.
     explicit TFilterExpression(const QString& AText);
     ~TFilterExpression();
     TFilterExpression(const TFilterExpression&) = delete;

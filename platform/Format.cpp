@@ -3,9 +3,15 @@
 #include "Exception.h"
 #include "Variants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// Format texts come from language files that users exchange: a width or
+// precision beyond this, or an index beyond the arguments, is the format error.
+constexpr int MaxWidthOrPrecision = 1024;
 
 [[noreturn]] void FormatError(const QString& AFormat)
 {
@@ -80,6 +86,14 @@ QString ExponentText(double AValue, int APrecision, QChar ADecimal)
     return mantissa + QLatin1Char('E') + sign + digits;
 }
 
+// The texts of the values that have no digits.
+QString NonFiniteText(double AValue)
+{
+    if (std::isnan(AValue))
+        return QStringLiteral("NAN");
+    return AValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
 QString GeneralText(double AValue, int APrecision, QChar ADecimal)
 {
     if (APrecision <= 0 || APrecision > 18)
@@ -106,6 +120,9 @@ QString GeneralText(double AValue, int APrecision, QChar ADecimal)
 
 QString FloatToStrF(double AValue, char AType, int APrecision, const TFormatSettings& ASettings)
 {
+    if (!std::isfinite(AValue))
+        return NonFiniteText(AValue);
+    APrecision = std::min(APrecision, MaxWidthOrPrecision);
     switch (AType) {
     case 'f':
         return FixedText(AValue, APrecision, ASettings.DecimalSeparator, false, ASettings.ThousandSeparator);
@@ -140,19 +157,26 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
             ++i;
             continue;
         }
-        // Optional "index:" or width, which share a leading number.
+        // Optional "index:" or width, which share a leading number. A number
+        // (written or taken from an argument by "*") is never negative and
+        // stops growing past the largest int, which no index or width reaches.
         auto readNumber = [&](int& AValue) -> bool {
             if (i < n && AFormat[i] == QLatin1Char('*')) {
                 if (argIndex >= AArgs.size() || !VarIsIntegral(AArgs[argIndex]))
                     FormatError(AFormat);
-                AValue = AArgs[argIndex++].toInt();
+                const qlonglong value = AArgs[argIndex++].toLongLong();
+                if (value < 0)
+                    FormatError(AFormat);
+                AValue = static_cast<int>(std::min<qlonglong>(value, std::numeric_limits<int>::max()));
                 ++i;
                 return true;
             }
             bool any = false;
             AValue = 0;
             while (i < n && AFormat[i].isDigit()) {
-                AValue = AValue * 10 + AFormat[i].digitValue();
+                const int digit = AFormat[i].digitValue();
+                AValue = AValue > (std::numeric_limits<int>::max() - digit) / 10 ? std::numeric_limits<int>::max()
+                                                                                 : AValue * 10 + digit;
                 ++i;
                 any = true;
             }
@@ -185,11 +209,11 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
             readNumber(p);
             precision = p;
         }
-        if (i >= n)
+        if (i >= n || width > MaxWidthOrPrecision || precision > MaxWidthOrPrecision)
             FormatError(AFormat);
         QChar type = AFormat[i].toLower();
         ++i;
-        if (argIndex >= AArgs.size())
+        if (argIndex < 0 || argIndex >= AArgs.size())
             FormatError(AFormat);
         const QVariant& arg = AArgs[argIndex++];
         QString piece;
@@ -228,7 +252,9 @@ QString FormatV(const QString& AFormat, const QVariantList& AArgs, const TFormat
             if (!IsFloatVariant(arg))
                 FormatError(AFormat);
             double v = arg.toDouble();
-            if (type == QLatin1Char('e'))
+            if (!std::isfinite(v))
+                piece = NonFiniteText(v);
+            else if (type == QLatin1Char('e'))
                 piece = ExponentText(v, precision < 0 ? 15 : precision, ASettings.DecimalSeparator);
             else if (type == QLatin1Char('f'))
                 piece = FixedText(v, precision < 0 ? 2 : precision, ASettings.DecimalSeparator, false,

@@ -70,21 +70,17 @@ QStringList SplitLines(const QString& AText)
     return lines;
 }
 
-bool IsExistingFile(const QString& AFileName)
-{
-    if (AFileName.isEmpty())
-        return false;
-    QFileInfo info(AFileName);
-    return info.exists() && !info.isDir();
-}
-
 // Reads a text file's lines. False (with the reason) when the file exists but
-// cannot be read; a missing file gives no lines.
+// cannot be read, a folder in its place included; a missing file gives no lines.
 bool ReadTextLines(const QString& AFileName, QStringList& ALines, QString& AError)
 {
     ALines.clear();
-    if (!IsExistingFile(AFileName))
+    if (AFileName.isEmpty() || !QFileInfo::exists(AFileName))
         return true;
+    if (QFileInfo(AFileName).isDir()) {
+        AError = QStringLiteral("a folder is in the place of the file");
+        return false;
+    }
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly)) {
         AError = file.errorString();

@@ -110,8 +110,8 @@ private:
 class TMemIniFile : public TCustomIniFile {
 public:
     // Reads AFileName when it names an existing file; raises EFOpenError when the
-    // file exists but cannot be read. The file name is kept also when the file
-    // does not exist (the ini then starts empty).
+    // file exists but cannot be read (a folder in its place included). The file
+    // name is kept also when the file does not exist (the ini then starts empty).
     explicit TMemIniFile(const QString& AFileName = QString());
     ~TMemIniFile() override;
 

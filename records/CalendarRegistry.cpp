@@ -2,6 +2,7 @@
 
 #include "GregorianCalendar.h"
 #include "LunarCalendar.h"
+#include "StateKeepers.h"
 
 namespace {
 
@@ -13,12 +14,14 @@ struct TRegisteredCalendar {
 QList<TRegisteredCalendar>& Registered()
 {
     static QList<TRegisteredCalendar> calendars;
+    [[maybe_unused]] static const bool kept = KeepState(calendars);
     return calendars;
 }
 
 TGUID& GregorianGUID()
 {
     static TGUID guid;
+    [[maybe_unused]] static const bool kept = KeepState(guid);
     return guid;
 }
 

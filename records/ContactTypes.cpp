@@ -1,6 +1,7 @@
 #include "ContactTypes.h"
 
 #include "Exception.h"
+#include "StateKeepers.h"
 #include "StringList.h"
 #include "XoMultiLang.h"
 #include "qvStrUtils.h"
@@ -77,6 +78,7 @@ template <std::size_t N> void FillList(TStringList& AStrings, const TTextGetter 
 TEnterAddressOrder::TSimplChineseSystemCheck& SimplChineseSystemCheck()
 {
     static TEnterAddressOrder::TSimplChineseSystemCheck check;
+    [[maybe_unused]] static const bool kept = KeepState(check);
     return check;
 }
 

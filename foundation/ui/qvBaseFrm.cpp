@@ -1,5 +1,6 @@
 #include "qvBaseFrm.h"
 
+#include "StateKeepers.h"
 #include "qvApplicationEvents.h"
 #include "qvDialogAnswers.h"
 #include "qvDxBarUtils.h"
@@ -30,6 +31,7 @@ namespace {
 int GAppDpiPercent = 100;
 int GStartDpiPercent = 100;
 std::function<void()> GTerminateAction;
+[[maybe_unused]] const bool GKept = KeepState(GTerminateAction);
 
 int MulDiv(int A, int B, int C)
 {

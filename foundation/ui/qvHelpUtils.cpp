@@ -1,5 +1,7 @@
 #include "qvHelpUtils.h"
 
+#include "StateKeepers.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 namespace {
 
 std::function<bool(const QUrl&)> GUrlOpener;
+[[maybe_unused]] const bool GKept = KeepState(GUrlOpener);
 
 bool OpenUrl(const QUrl& AUrl)
 {

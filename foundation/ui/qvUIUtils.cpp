@@ -1,6 +1,7 @@
 #include "qvUIUtils.h"
 
 #include "Exception.h"
+#include "StateKeepers.h"
 #include "qvEditorServices.h"
 #include "qvErrorReport.h"
 #include "qvMsgBoxUtils.h"
@@ -29,6 +30,7 @@ QList<QCursor> GMainFormCursorStack;
 QList<bool> GMainFormHadCursorStack;
 int GBusyDepth = 0;
 std::function<void(std::exception_ptr)> GExceptionHandler;
+[[maybe_unused]] const bool GKept = KeepState(GMainForm) && KeepState(GExceptionHandler);
 
 // A form: a window, or a dialog or main window that is embedded in another one.
 bool IsForm(const QWidget* AWidget)

@@ -1000,13 +1000,19 @@ BEGIN
   SELECT C_ID FROM T_User WHERE C_Name = USER INTO :UserID;
   IF (UserID IS NOT NULL) THEN
   BEGIN
-    IF (EXISTS (SELECT 1 FROM T_UserStickyNote WHERE C_StickyNoteID = OLD.C_ID AND C_UserID = :UserID)) THEN
-      UPDATE T_UserStickyNote
-        SET C_ShowOnDesktop = NEW.C_ShowOnDesktop, C_Settings = NEW.C_Settings, C_FormBounds = NEW.C_FormBounds
-        WHERE C_StickyNoteID = OLD.C_ID AND C_UserID = :UserID;
-    ELSE
-      INSERT INTO T_UserStickyNote (C_StickyNoteID, C_UserID, C_ShowOnDesktop, C_Settings, C_FormBounds)
-        VALUES (OLD.C_ID, :UserID, NEW.C_ShowOnDesktop, NEW.C_Settings, NEW.C_FormBounds);
+    IF (NEW.C_ShowOnDesktop IS DISTINCT FROM OLD.C_ShowOnDesktop OR NEW.C_Settings IS DISTINCT FROM OLD.C_Settings
+        OR NEW.C_FormBounds IS DISTINCT FROM OLD.C_FormBounds) THEN
+    BEGIN
+      IF (EXISTS (SELECT 1 FROM T_UserStickyNote WHERE C_StickyNoteID = OLD.C_ID AND C_UserID = :UserID)) THEN
+        UPDATE T_UserStickyNote
+          SET C_ShowOnDesktop = IIF(NEW.C_ShowOnDesktop IS DISTINCT FROM OLD.C_ShowOnDesktop, NEW.C_ShowOnDesktop, C_ShowOnDesktop),
+            C_Settings = IIF(NEW.C_Settings IS DISTINCT FROM OLD.C_Settings, NEW.C_Settings, C_Settings),
+            C_FormBounds = IIF(NEW.C_FormBounds IS DISTINCT FROM OLD.C_FormBounds, NEW.C_FormBounds, C_FormBounds)
+          WHERE C_StickyNoteID = OLD.C_ID AND C_UserID = :UserID;
+      ELSE
+        INSERT INTO T_UserStickyNote (C_StickyNoteID, C_UserID, C_ShowOnDesktop, C_Settings, C_FormBounds)
+          VALUES (OLD.C_ID, :UserID, NEW.C_ShowOnDesktop, NEW.C_Settings, NEW.C_FormBounds);
+    END
     NEW.C_ShowOnDesktop = OLD.C_ShowOnDesktop;
     NEW.C_Settings = OLD.C_Settings;
     NEW.C_FormBounds = OLD.C_FormBounds;

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace {
 
 void SetIfUnset(const char* AName, const QByteArray& AValue)
@@ -59,6 +61,13 @@ QByteArray ReadWholeFile(const QString& APath)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 QString TestDataPath(const QString& AName)

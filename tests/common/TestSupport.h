@@ -30,6 +30,10 @@ private:
 // Reads a whole file; empty when it cannot be read.
 QByteArray ReadWholeFile(const QString& APath);
 
+// The largest resident memory the process has had so far, in KiB: a test that
+// must not allocate much compares it before and after.
+long PeakMemoryKiB();
+
 // The folder of the shared test data files (tests/data).
 QString TestDataPath(const QString& AName = QString());
 // A folder under the build tree where tests leave files for people to look at

@@ -425,6 +425,19 @@ TEST(ScriptBehaviour, StickyNoteDesktopStateIsKeptPerUser)
         EXPECT_EQ(bob.Query(readState).at(0), (TFbRow{qint64(1), QStringLiteral("shared"),
                                                       QStringLiteral("shared bounds"), QStringLiteral("new text")}));
 
+        // A write that names none of the three leaves the user's state alone and
+        // makes no row for a user who has none; a write of one changes that one.
+        alice.Execute(QStringLiteral("UPDATE V_StickyNote SET C_Content = 'newer text' WHERE C_ID = 1"));
+        bob.Execute(QStringLiteral("UPDATE V_StickyNote SET C_Content = 'newest text' WHERE C_ID = 1"));
+        EXPECT_EQ(alice.Query(readState).at(0),
+                  (TFbRow{qint64(0), QStringLiteral("alice"), QStringLiteral("alice bounds"),
+                          QStringLiteral("newest text")}));
+        EXPECT_EQ(admin.Count(QStringLiteral("T_UserStickyNote")), 1);
+        alice.Execute(QStringLiteral("UPDATE V_StickyNote SET C_Settings = 'alice only' WHERE C_ID = 1"));
+        EXPECT_EQ(alice.Query(readState).at(0),
+                  (TFbRow{qint64(0), QStringLiteral("alice only"), QStringLiteral("alice bounds"),
+                          QStringLiteral("newest text")}));
+
         // A second change updates the user's row; another user gets a row of his own.
         alice.Execute(QStringLiteral("UPDATE V_StickyNote SET C_ShowOnDesktop = 1, C_Settings = 'alice 2', "
                                      "C_FormBounds = 'alice bounds 2' WHERE C_ID = 1"));

@@ -34,12 +34,13 @@ TEST(SettingsIniFiles, AFailedWriteRaisesAndLeavesWhatWasThere)
     EXPECT_THROW(WritePrivateFile(dir.FilePath(QStringLiteral("missing/x.ini")), "x"), EFCreateError);
     // A folder stands where the file should be: a clear error, the folder untouched.
     const QString folder = dir.FilePath(QStringLiteral("options.ini"));
+    TPrivateMemIniFile ini(folder);
     QDir().mkpath(folder);
     dir.WriteFile(QStringLiteral("options.ini/inside"), "content");
-    TPrivateMemIniFile ini(folder);
     ini.WriteString(QStringLiteral("A"), QStringLiteral("Key"), QStringLiteral("new"));
     EXPECT_THROW(ini.UpdateFile(), EFCreateError);
     EXPECT_THROW(WritePrivateFile(folder, "x"), EFCreateError);
+    EXPECT_THROW(TPrivateMemIniFile reread(folder), EFOpenError);
     EXPECT_EQ(ReadWholeFile(folder + QStringLiteral("/inside")), QByteArray("content"));
 }
 

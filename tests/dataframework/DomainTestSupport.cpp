@@ -405,6 +405,7 @@ TDomainTestEnvironment::TDomainTestEnvironment(bool AWithSchema)
 TDomainTestEnvironment::~TDomainTestEnvironment()
 {
     TDomainNotificationMgr::SetObserverErrorHandler(nullptr);
+    TMapperRegistry::RegisterMapperClass(TTestItem::ClassType(), nullptr);
     TKeyGeneratorBase::RegisterSoleClass(nullptr);
     TqvDataSchema::RegisterSoleClass(nullptr);
     TMemMapper::ResetCounters();

@@ -136,6 +136,16 @@ TEST(ConnectionLiterals, DateTimesOfTheFirebirdConnection)
     EXPECT_EQ(fib.DateTimeToSQL(3000000.0), QStringLiteral("NULL"));
     EXPECT_EQ(fib.DateTimeToSQL(EncodeDateTime(2024, 3, 5, 7, 8, 9, 999)), QStringLiteral("'2024-03-05 07:08:09'"));
     EXPECT_EQ(fib.DateTimeToFilterSQL(EncodeDate(1, 1, 1)), QStringLiteral("'0001-01-01 00:00:00'"));
+
+    // By the column's type: a day count is a date-time only for date and time columns.
+    const TDateTime when = EncodeDateTime(2024, 3, 5, 7, 8, 9, 0);
+    EXPECT_EQ(fib.VarToSQL(when, TFieldType::ftDateTime), QStringLiteral("'2024-03-05 07:08:09'"));
+    EXPECT_EQ(fib.VarToSQL(when, TFieldType::ftDate), QStringLiteral("'2024-03-05'"));
+    EXPECT_EQ(fib.VarToSQL(when, TFieldType::ftTime), QStringLiteral("'07:08:09'"));
+    EXPECT_EQ(fib.VarToSQL(3000000.0, TFieldType::ftDate), QStringLiteral("NULL"));
+    EXPECT_EQ(fib.VarToSQL(2.5, TFieldType::ftFloat), QStringLiteral("2.5"));
+    EXPECT_EQ(fib.VarToSQL(QStringLiteral("x"), TFieldType::ftDateTime), QStringLiteral("'x'"));
+    EXPECT_EQ(fib.VarToSQL(QVariant(), TFieldType::ftDateTime), QString());
 }
 
 TEST(ConnectionLiterals, LikeTextsMakeWildcardsAndTheEscapeLiteral)

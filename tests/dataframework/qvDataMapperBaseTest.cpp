@@ -330,3 +330,27 @@ TEST_F(DataMapperTest, CopyDataHolderRules)
 }
 
 } // namespace
+
+namespace {
+
+class TLeftBehindItem : public TTestItem {
+    QV_DOMAIN_CLASS(TLeftBehindItem, TTestItem)
+public:
+    TLeftBehindItem() = default;
+};
+
+} // namespace
+
+// The test programs put the registries back after each test, whatever a test left.
+TEST(RegistriesBetweenTests, ATestLeavesAMapperRegistrationBehind)
+{
+    TMapperRegistry::RegisterMapperClass(TLeftBehindItem::ClassType(), TOtherMapper::ClassType());
+    TDomainClassRegistry::RegisterClass(TLeftBehindItem::ClassType());
+    EXPECT_EQ(TMapperRegistry::GetMapperClass(TLeftBehindItem::ClassType()), TOtherMapper::ClassType());
+}
+
+TEST(RegistriesBetweenTests, TheNextTestDoesNotSeeIt)
+{
+    EXPECT_EQ(TMapperRegistry::GetMapperClass(TLeftBehindItem::ClassType()), nullptr);
+    EXPECT_EQ(TDomainClassRegistry::FindClass(QStringLiteral("TLeftBehindItem")), nullptr);
+}

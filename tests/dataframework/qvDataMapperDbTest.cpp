@@ -1,5 +1,6 @@
 // Mappers, gateways and the record finder on a real embedded database.
 
+#include "DateTimeCore.h"
 #include "DomainTestSupport.h"
 #include "FbConnectionFixture.h"
 
@@ -408,6 +409,53 @@ TEST_F(DomainDbTest, RecordFinderConditions)
     EXPECT_FALSE(finder.Exists(QStringLiteral("C_Name"), QStringLiteral("five"), five.get(), 5));
     EXPECT_TRUE(finder.Exists(QStringLiteral("C_Name"), QStringLiteral("five"), nullptr, NullID));
     EXPECT_TRUE(finder.Exists(QStringLiteral("C_Note"), QVariant(), nullptr, NullID));
+}
+
+TEST_F(DomainDbTest, RecordFinderComparesDateAndTimeColumnsAsDateTimes)
+{
+    FConn->ExecuteScript(QStringLiteral(R"SQL(
+CREATE TABLE T_DatedItem (
+  C_ID INTEGER NOT NULL PRIMARY KEY,
+  C_When TIMESTAMP,
+  C_Day DATE,
+  C_At TIME,
+  C_Amount DOUBLE PRECISION
+);
+)SQL"));
+    FConn->SchemaChanged();
+    Exec(
+        QStringLiteral("INSERT INTO T_DatedItem VALUES (1, '2023-03-15 12:00:00', '2023-03-15', '12:00:00', 45000.5)"));
+    TRecordFinder finder(FConn.get(), QStringLiteral("T_DatedItem"), QStringLiteral("C_ID"));
+
+    // Fields hold date-times as day counts; the column's type makes them timestamps.
+    const TDateTime noon = EncodeDateTime(2023, 3, 15, 12, 0, 0, 0);
+    EXPECT_EQ(finder.BuildCondition(QStringLiteral("C_When"), noon, nullptr, NullID),
+              QStringLiteral("(C_When='2023-03-15 12:00:00')"));
+    // A number column keeps its number.
+    EXPECT_EQ(finder.BuildCondition(QStringLiteral("C_Amount"), noon, nullptr, NullID),
+              QStringLiteral("(C_Amount=45000.5)"));
+
+    struct TCase {
+        const char* Column;
+        TDateTime Value;
+        bool Found;
+    };
+    const TCase cases[] = {
+        {"C_When", noon, true},
+        {"C_When", noon + 1, false},
+        {"C_Day", EncodeDate(2023, 3, 15), true},
+        {"C_Day", EncodeDate(2023, 3, 16), false},
+        {"C_At", EncodeTime(12, 0, 0, 0), true},
+        {"C_At", EncodeTime(13, 0, 0, 0), false},
+        {"C_Amount", 45000.5, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Column);
+        EXPECT_EQ(finder.Exists(QString::fromLatin1(c.Column), c.Value, nullptr, NullID), c.Found);
+    }
+    EXPECT_FALSE(finder.Exists(QStringLiteral("C_When"), noon, nullptr, 1));
+    EXPECT_TRUE(
+        finder.Exists(QStringLiteral("C_When;C_Day"), QVariantList{noon, EncodeDate(2023, 3, 15)}, nullptr, NullID));
 }
 
 } // namespace

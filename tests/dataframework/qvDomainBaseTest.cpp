@@ -43,6 +43,11 @@ public:
         Ran << QStringLiteral("SelfRemoving");
         UnRegisterFieldOnChange(QStringLiteral("C_Name"), TMethod(this, &THandlerItem::SelfRemoving));
     }
+    void RemovingNote()
+    {
+        Ran << QStringLiteral("RemovingNote");
+        UnRegisterFieldOnChange(QStringLiteral("C_Name"), TMethod(this, &THandlerItem::NoteChanged));
+    }
 
 protected:
     void RegisterFieldOnChanges() override
@@ -274,9 +279,21 @@ TEST_F(DomainObjectTest, HandlerThatUnregistersItselfWhileRunning)
     item->RegisterFieldOnChange(QStringLiteral("C_Name"), TMethod(item.get(), &THandlerItem::NoteChanged));
     item->Ran.clear();
     item->SetName(QStringLiteral("x"));
+    // The handler registered after the one that left still runs.
+    EXPECT_EQ(item->Ran, (QStringList{QStringLiteral("Name"), QStringLiteral("SelfRemoving"), QStringLiteral("Note")}));
+    item->Ran.clear();
     item->SetName(QStringLiteral("y"));
-    EXPECT_EQ(item->Ran.count(QStringLiteral("SelfRemoving")), 1);
-    EXPECT_EQ(item->Ran.count(QStringLiteral("Name")), 2);
+    EXPECT_EQ(item->Ran, (QStringList{QStringLiteral("Name"), QStringLiteral("Note")}));
+}
+
+TEST_F(DomainObjectTest, HandlerThatUnregistersALaterOneStopsIt)
+{
+    auto item = THandlerItem::Create(NullID, false);
+    item->RegisterFieldOnChange(QStringLiteral("C_Name"), TMethod(item.get(), &THandlerItem::RemovingNote));
+    item->RegisterFieldOnChange(QStringLiteral("C_Name"), TMethod(item.get(), &THandlerItem::NoteChanged));
+    item->Ran.clear();
+    item->SetName(QStringLiteral("x"));
+    EXPECT_EQ(item->Ran, (QStringList{QStringLiteral("Name"), QStringLiteral("RemovingNote")}));
 }
 
 TEST_F(DomainObjectTest, ValueChangedListenersMatchTheFieldsOwnSpelling)

@@ -90,9 +90,6 @@ protected:
                 Mgr()->RemoveInsertNotification(observer, cls);
                 Mgr()->RemoveUpdateNotification(observer, cls);
             }
-        // Other tests have classes of these names without a mapper.
-        for (TDomainClass cls : {TChildItem::ClassType(), TObservingItem::ClassType()})
-            TMapperRegistry::RegisterMapperClass(cls, nullptr);
     }
     static TDomainNotificationMgr* Mgr() { return TDomainNotificationMgr::Sole(); }
     void RegisterAll(TDomainClass AClass)

@@ -28,28 +28,30 @@ public:
 
 // Runs the event loop until the condition holds; the engine delivers within
 // milliseconds, the limit only keeps a broken delivery from hanging the test.
-bool ProcessEventsUntil(const std::function<bool()>& ACondition)
+// Answers a failure when the condition never held.
+::testing::AssertionResult ProcessEventsUntil(const std::function<bool()>& ACondition, int ALimitMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
     while (!ACondition()) {
-        if (timer.elapsed() > 20000)
-            return false;
+        if (timer.elapsed() > ALimitMs)
+            return ::testing::AssertionFailure() << "nothing arrived within " << ALimitMs << " ms";
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 // Lets queued deliveries that may still come arrive: a round trip through the
 // engine (another event) is awaited, so nothing posted earlier is still in flight.
-void Drain(TqvFIBConnection& AOther, TSubscriber& AProbe, IDBEventAlerter& AAlerter)
+::testing::AssertionResult Drain(TqvFIBConnection& AOther, TSubscriber& AProbe, IDBEventAlerter& AAlerter)
 {
     const TMethod probe(&AProbe, &TSubscriber::Other);
     AAlerter.RegisterEvents({QStringLiteral("Probe")}, probe);
     const int before = AProbe.OtherCalls;
     AOther.ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
-    ProcessEventsUntil([&] { return AProbe.OtherCalls > before; });
+    ::testing::AssertionResult arrived = ProcessEventsUntil([&] { return AProbe.OtherCalls > before; });
     AAlerter.UnregisterEvents({QStringLiteral("Probe")}, probe);
+    return arrived;
 }
 
 } // namespace
@@ -65,7 +67,7 @@ TEST_F(FbConnectionTest, EventsOfAnotherAttachmentArriveOnTheMainThread)
     auto other = OpenSecond();
     TSubscriber probe;
     // The engine's first answer sets the baseline and calls nobody.
-    Drain(*other, probe, *alerter);
+    ASSERT_TRUE(Drain(*other, probe, *alerter));
     EXPECT_EQ(subscriber.Calls, 0);
 
     other->ExecuteNonQueryInTrans(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (1, 'x')"));
@@ -80,7 +82,7 @@ TEST_F(FbConnectionTest, EventsOfAnotherAttachmentArriveOnTheMainThread)
     other->BeginTrans();
     other->ExecuteNonQuery(QStringLiteral("UPDATE T_Item SET C_Qty = 2"));
     other->RollbackTrans();
-    Drain(*other, probe, *alerter);
+    ASSERT_TRUE(Drain(*other, probe, *alerter));
     EXPECT_EQ(subscriber.Calls, 2);
 }
 
@@ -103,14 +105,14 @@ TEST_F(FbConnectionTest, RegisteringTwiceAndUnregisteringOnceKeepsOneSubscriptio
     // The remaining subscription still hears the engine.
     auto other = OpenSecond();
     TSubscriber probe;
-    Drain(*other, probe, *alerter);
+    ASSERT_TRUE(Drain(*other, probe, *alerter));
     other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Reminder-JANE'; END"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return subscriber.Calls >= 4; }));
 
     alerter->UnregisterEvents({QStringLiteral("Reminder-JANE")}, changed);
     EXPECT_TRUE(alerter->EventNames().isEmpty());
     other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Reminder-JANE'; END"));
-    Drain(*other, probe, *alerter);
+    ASSERT_TRUE(Drain(*other, probe, *alerter));
     EXPECT_EQ(subscriber.Calls, 4);
 }
 
@@ -126,7 +128,7 @@ TEST_F(FbConnectionTest, ManyEventNamesAndAClosedConnection)
     alerter->RegisterEvents({names.last()}, TMethod(&last, &TSubscriber::Changed));
     auto other = OpenSecond();
     TSubscriber probe;
-    Drain(*other, probe, *alerter);
+    ASSERT_TRUE(Drain(*other, probe, *alerter));
     // The twentieth name lies in the second registration with the engine.
     other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Event19'; END"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return last.Calls >= 1; }));
@@ -142,4 +144,25 @@ TEST_F(FbConnectionTest, ManyEventNamesAndAClosedConnection)
     alerter->RegisterEvents({QStringLiteral("Late")}, TMethod(&last, &TSubscriber::Changed));
     alerter->UnregisterEvents(names, TMethod(&subscriber, &TSubscriber::Changed));
     EXPECT_EQ(subscriber.Calls, 0);
+}
+
+// A name posted right after its registration is delivered: the registration is
+// in force with the engine's count when RegisterEvents returns, so the post is
+// never taken for the engine's first answer.
+TEST_F(FbConnectionTest, APostRightAfterTheRegistrationIsDelivered)
+{
+    std::shared_ptr<IDBEventAlerter> alerter = FConn->EventAlerter();
+    auto other = OpenSecond();
+    // Counts the engine already has for a name are known too.
+    other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Fresh1'; END"));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        TSubscriber subscriber;
+        const TMethod changed(&subscriber, &TSubscriber::Changed);
+        const QString name = QStringLiteral("Fresh%1").arg(i);
+        alerter->RegisterEvents({name}, changed);
+        other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT '%1'; END").arg(name));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return subscriber.Calls >= 1; }, 5000));
+        alerter->UnregisterEvents({name}, changed);
+    }
 }

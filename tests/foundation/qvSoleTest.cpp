@@ -154,6 +154,31 @@ TEST(Sole, FreeAllFreesInReverseOrderOfCreation)
     EXPECT_EQ(TOrdered<2>::Sole(false), nullptr);
 }
 
+TEST(Sole, PuttingASaveBackFreesTheInstancesMadeSinceAndReturnsTheClass)
+{
+    TBaseService::RegisterSoleClass(nullptr);
+    TPlainSingleton* plain = TPlainSingleton::Sole();
+    TStateKeepers::Save();
+    TBaseService::RegisterSoleClass([] { return new TDerivedService(); });
+    EXPECT_EQ(TBaseService::Sole()->Kind(), QStringLiteral("derived"));
+    FreeOrder().clear();
+    TOrdered<4>::Sole();
+    TOrdered<5>::Sole();
+    TStateKeepers::Restore();
+
+    EXPECT_EQ(FreeOrder(), (std::vector<int>{5, 4}));
+    EXPECT_EQ(TPlainSingleton::Sole(false), plain) << "made before the save: kept";
+    EXPECT_EQ(TBaseService::Sole(false), nullptr);
+    EXPECT_EQ(TBaseService::Sole()->Kind(), QStringLiteral("base"));
+
+    // One that replaces an instance freed since the save stays in its place.
+    TStateKeepers::Save();
+    TPlainSingleton::Holder().Free();
+    TPlainSingleton* replacement = TPlainSingleton::Sole();
+    TStateKeepers::Restore();
+    EXPECT_EQ(TPlainSingleton::Sole(false), replacement);
+}
+
 TEST(SoleLock, IsReentrantAndReleasedWhenTheProcedureRaises)
 {
     int depth = 0;

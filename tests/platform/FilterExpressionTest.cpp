@@ -1,8 +1,11 @@
 #include "DataSetFixture.h"
 
 #include "FilterExpression.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -239,4 +242,57 @@ TEST(FilterExpression, ParsedOnceAndReboundWithoutParsing)
     TFilterExpression empty(QStringLiteral("  "));
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_TRUE(empty.Evaluate(nullptr));
+}
+
+// Filter texts may come from outside: deep nesting is answered by the parser's
+// own error at the level past the limit, at once, instead of exhausting the stack.
+TEST(FilterExpression, DeepNestingIsRefusedWithThePosition)
+{
+    const std::vector<TFilterExpression::TColumn> columns = {{QStringLiteral("C_ID"), TFieldType::ftInteger},
+                                                             {QStringLiteral("C_Name"), TFieldType::ftString}};
+    const int deep = 30000; // past the depth that overflowed the stack
+    struct TCase {
+        const char* Name;
+        QString Filter;
+        int Position;
+    };
+    const TCase cases[] = {
+        {"open parentheses", QString(deep, QLatin1Char('(')), 257},
+        {"balanced parentheses",
+         QString(deep, QLatin1Char('(')) + QStringLiteral("C_ID = 1") + QString(deep, QLatin1Char(')')), 257},
+        {"parenthesised values",
+         QStringLiteral("C_ID = ") + QString(deep, QLatin1Char('(')) + QStringLiteral("1") +
+             QString(deep, QLatin1Char(')')),
+         8 + 256},
+        {"NOT chain", QStringLiteral("NOT ").repeated(deep) + QStringLiteral("C_ID = 1"), 256 * 4 + 1},
+        {"UPPER chain",
+         QStringLiteral("UPPER(").repeated(deep) + QStringLiteral("C_Name") + QString(deep, QLatin1Char(')')) +
+             QStringLiteral(" = 'X'"),
+         256 * 6 + 1},
+        {"mixed", QStringLiteral("NOT (").repeated(deep) + QStringLiteral("C_ID = 1"), 128 * 5 + 1},
+    };
+    const long peakBefore = PeakMemoryKiB();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            TFilterExpression expression(c.Filter);
+            ADD_FAILURE() << "no error";
+        } catch (const EFilterExpressionError& e) {
+            EXPECT_EQ(e.Position(), c.Position) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nests deeper than 256"))) << e.what();
+        }
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+    EXPECT_LT(PeakMemoryKiB() - peakBefore, 64 * 1024);
+
+    // Nesting up to the limit parses, binds and evaluates.
+    auto set = FilterRows();
+    const QString nested =
+        QString(255, QLatin1Char('(')) + QStringLiteral("NOT C_ID <> 2") + QString(255, QLatin1Char(')'));
+    EXPECT_EQ(Matching(*set, nested), std::vector<int>{2});
+    TFilterExpression upper(QStringLiteral("UPPER(").repeated(256) + QStringLiteral("C_Name") +
+                            QString(256, QLatin1Char(')')) + QStringLiteral(" = 'BOB'"));
+    upper.Bind(columns, false);
 }

@@ -230,12 +230,19 @@ TEST(MemIniFile, AFailedSaveRaisesAndKeepsTheOldFile)
 
 TEST(MemIniFile, AFileThatCannotBeReadRaisesTheOpenError)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop root";
     TTestDir dir;
-    const QString path = dir.WriteFile(QStringLiteral("locked.ini"), "[S]\nK=1\n");
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    EXPECT_THROW(TMemIniFile ini(path), EFOpenError);
+    // A folder where the file should be cannot be read by anyone, root included.
+    const QString folder = dir.FilePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_THROW(TMemIniFile ini(folder), EFOpenError);
+    // Permissions stop everyone but root.
+    if (geteuid() != 0) {
+        const QString path = dir.WriteFile(QStringLiteral("locked.ini"), "[S]\nK=1\n");
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        EXPECT_THROW(TMemIniFile ini(path), EFOpenError);
+    }
+    // A missing file is an empty one.
+    EXPECT_TRUE(TMemIniFile(dir.FilePath(QStringLiteral("missing.ini"))).ReadSections().isEmpty());
 }
 
 TEST(MemIniFile, EditsAndCaseSensitivity)
