@@ -4,7 +4,8 @@
 // over 100,000 rows of 10 fields: sorting by one and by two text fields (the
 // same collator), Locate by key and by text, a filter of three conditions and a
 // full scan with Next. Run a Release build and compare each *_DataSet line with
-// its *_Vector line.
+// its *_Vector line. BM_Memory_DataSet reports the bytes per row that the set
+// takes beside the raw bytes of the same values.
 
 #include "DataSet.h"
 #include "MemDataSet.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -88,10 +90,54 @@ std::unique_ptr<TMemDataSet> MakeDataSet()
     return set;
 }
 
+// Heap bytes in use: small blocks and the large ones the allocator maps.
+size_t HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The bytes the values of one row take as they are: numbers at their size,
+// texts at two bytes a character.
+double RawBytesPerRow()
+{
+    size_t bytes = 0;
+    for (const TRow& r : Rows()) {
+        bytes += sizeof r.Id + sizeof r.Amount + sizeof r.Count + sizeof r.Time + sizeof r.Done + sizeof r.Big;
+        for (const QString* text : {&r.Name, &r.City, &r.Note, &r.Code})
+            bytes += static_cast<size_t>(text->size()) * sizeof(QChar);
+    }
+    return static_cast<double>(bytes) / kRows;
+}
+
+// What building the shared set added to the heap, per row. The set is the
+// first and only one of the process, so no kept row blocks blur the figure.
+// Its texts are shared with the source rows, as texts handed to a set are.
+double GSetBytesPerRow = 0;
+
 TMemDataSet& SharedDataSet()
 {
-    static std::unique_ptr<TMemDataSet> set = MakeDataSet();
+    static std::unique_ptr<TMemDataSet> set = [] {
+        Rows();
+        const size_t before = HeapInUse();
+        std::unique_ptr<TMemDataSet> result = MakeDataSet();
+        GSetBytesPerRow = static_cast<double>(HeapInUse() - before) / kRows;
+        return result;
+    }();
     return *set;
+}
+
+// --- Memory ----------------------------------------------------------------------------------
+
+void BM_Memory_DataSet(benchmark::State& AState)
+{
+    TMemDataSet& set = SharedDataSet();
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(set.RecordCount());
+    const double raw = RawBytesPerRow();
+    AState.counters["set_bytes_per_row"] = GSetBytesPerRow;
+    AState.counters["raw_bytes_per_row"] = raw;
+    AState.counters["set_to_raw"] = GSetBytesPerRow / raw;
 }
 
 // Puts the set back into the order of its ids, outside the timing.
@@ -336,6 +382,7 @@ void BM_ScanNumbers_Vector(benchmark::State& AState)
 
 } // namespace
 
+BENCHMARK(BM_Memory_DataSet);
 BENCHMARK(BM_SortOneText_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortOneText_Vector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortTwoTexts_DataSet)->Unit(benchmark::kMillisecond);
