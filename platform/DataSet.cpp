@@ -9,109 +9,13 @@
 #include <atomic>
 #include <bit>
 #include <exception>
-#include <map>
-#include <mutex>
+#include <limits>
 
 namespace {
 
 // Serial numbers of stored rows, unique in the process, so that a bookmark never
 // finds a row that took the place of a deleted one, nor a row of another set.
 std::atomic<uint64_t> GRowSerial{0};
-
-// Full row blocks of closed sets, kept (up to KeptBytes in all) for the sets
-// opened next, so that a set read again and again neither takes fresh memory
-// from the system nor faults it in each time. Kept blocks hold Null cells.
-class TRowBlockPool {
-public:
-    static constexpr size_t KeptBytes = size_t(32) << 20;
-
-    static TRowBlockPool& Instance()
-    {
-        // Never destroyed: sets may be closed while statics are torn down.
-        static auto* pool = new TRowBlockPool;
-        return *pool;
-    }
-
-    std::unique_ptr<QVariant[]> Take(size_t ACells)
-    {
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            auto it = FKept.find(ACells);
-            if (it != FKept.end() && !it->second.empty()) {
-                std::unique_ptr<QVariant[]> block = std::move(it->second.back());
-                it->second.pop_back();
-                FBytes -= ACells * sizeof(QVariant);
-                return block;
-            }
-        }
-        return std::unique_ptr<QVariant[]>(new QVariant[ACells]);
-    }
-
-    bool HasRoom(size_t ACells)
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        return FBytes + ACells * sizeof(QVariant) <= KeptBytes;
-    }
-
-    // ABlock holds Null cells only.
-    void Keep(std::unique_ptr<QVariant[]> ABlock, size_t ACells)
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        if (FBytes + ACells * sizeof(QVariant) > KeptBytes)
-            return; // the block goes
-        FBytes += ACells * sizeof(QVariant);
-        FKept[ACells].push_back(std::move(ABlock));
-    }
-
-private:
-    std::mutex FLock;
-    std::map<size_t, std::vector<std::unique_ptr<QVariant[]>>> FKept;
-    size_t FBytes = 0;
-};
-
-template <class T> inline const T& CellAs(const QVariant& AValue)
-{
-    return CellValue<T>(AValue);
-}
-
-int StorageTypeId(TFieldStorage AStorage)
-{
-    switch (AStorage) {
-    case TFieldStorage::fsInt32:
-        return QMetaType::Int;
-    case TFieldStorage::fsInt64:
-        return QMetaType::LongLong;
-    case TFieldStorage::fsBoolean:
-        return QMetaType::Bool;
-    case TFieldStorage::fsDouble:
-        return QMetaType::Double;
-    case TFieldStorage::fsText:
-        return QMetaType::QString;
-    case TFieldStorage::fsBytes:
-        return QMetaType::QByteArray;
-    }
-    return QMetaType::UnknownType;
-}
-
-// The type a stored cell of that storage holds.
-const QtPrivate::QMetaTypeInterface* StorageType(TFieldStorage AStorage)
-{
-    return QMetaType(StorageTypeId(AStorage)).iface();
-}
-
-// Empties a cell. A value held inside the QVariant without a destructor (a
-// number) is simply overwritten; others are released.
-inline void ClearCell(QVariant& ACell)
-{
-    const QVariant::Private& d = ACell.data_ptr();
-    const QtPrivate::QMetaTypeInterface* type = d.typeInterface();
-    if (type == nullptr)
-        return;
-    if (!d.is_shared && type->dtor == nullptr)
-        new (&ACell) QVariant();
-    else
-        ACell = QVariant();
-}
 
 // A value of a sort key as the sort compares it; Size -1 is Null.
 struct TSortValue {
@@ -150,7 +54,7 @@ TDataSet::~TDataSet()
     while (!FDataSources.empty())
         FDataSources.back()->SetDataSet(nullptr);
     // A subclass's InternalClose ran in its own destructor; here only the cache goes.
-    FState = TDataSetState::dsInactive;
+    SetState(TDataSetState::dsInactive);
     ClearRows();
 }
 
@@ -184,6 +88,30 @@ void TDataSet::CheckCanModify() const
 // ---------------------------------------------------------------------------------------------
 // Field access
 
+bool TDataSet::OtherIsNull(int AIndex) const
+{
+    if (FState == TDataSetState::dsBrowse)
+        return true;
+    if (!Editing()) {
+        CheckActive();
+        return true;
+    }
+    return IsNullCell(FBuffer[static_cast<size_t>(AIndex)]);
+}
+
+QVariant TDataSet::FieldValue(int AIndex) const
+{
+    if (FCurrentBlock)
+        return FStore.Get(View()[static_cast<size_t>(FCurrent)], AIndex);
+    if (FState == TDataSetState::dsBrowse)
+        return QVariant();
+    if (!Editing()) {
+        CheckActive();
+        return QVariant();
+    }
+    return FBuffer[static_cast<size_t>(AIndex)];
+}
+
 void TDataSet::WriteField(TField* AField, QVariant&& AValue)
 {
     auto index = static_cast<size_t>(AField->Index());
@@ -199,18 +127,17 @@ QVariant TDataSet::FieldOldValue(int AIndex) const
     CheckActive();
     if (FState == TDataSetState::dsInsert || FCurrent < 0)
         return QVariant();
-    return Row(View()[static_cast<size_t>(FCurrent)])[AIndex];
+    return FStore.Get(View()[static_cast<size_t>(FCurrent)], AIndex);
 }
 
 bool TDataSet::FieldWritten(int AIndex) const
 {
-    return (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) &&
-           FWritten[static_cast<size_t>(AIndex)] != 0;
+    return Editing() && FWritten[static_cast<size_t>(AIndex)] != 0;
 }
 
 void TDataSet::SetFieldWritten(int AIndex, bool AValue)
 {
-    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+    if (Editing())
         FWritten[static_cast<size_t>(AIndex)] = AValue ? 1 : 0;
 }
 
@@ -220,37 +147,11 @@ bool TDataSet::FieldChanged(int AIndex) const
         return !IsNullCell(FBuffer[static_cast<size_t>(AIndex)]);
     if (FState != TDataSetState::dsEdit || FCurrent < 0)
         return false;
-    return FBuffer[static_cast<size_t>(AIndex)] != Row(View()[static_cast<size_t>(FCurrent)])[AIndex];
+    return !FStore.Holds(View()[static_cast<size_t>(FCurrent)], AIndex, FBuffer[static_cast<size_t>(AIndex)]);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The row store
-
-void TDataSet::AddBlock()
-{
-    auto newBlock = [this](size_t ARows) {
-        if (ARows == BlockRows)
-            return TRowBlockPool::Instance().Take(FColumnCount * BlockRows);
-        return std::unique_ptr<QVariant[]>(new QVariant[FColumnCount * ARows]);
-    };
-    if (FBlocks.empty()) {
-        FStride = FirstBlockRows;
-        FStrideShift = std::countr_zero(FStride);
-        FBlocks.push_back(newBlock(FStride));
-    } else if (FStride < BlockRows) {
-        // The first block doubles; its cells move, they are not copied.
-        size_t stride = FStride * 2;
-        std::unique_ptr<QVariant[]> block = newBlock(stride);
-        for (size_t c = 0; c < FColumnCount; ++c)
-            std::move(FBlocks[0].get() + c * FStride, FBlocks[0].get() + (c + 1) * FStride, block.get() + c * stride);
-        FBlocks[0] = std::move(block);
-        FStride = stride;
-        FStrideShift = std::countr_zero(FStride);
-    } else {
-        FBlocks.push_back(newBlock(BlockRows));
-    }
-    FCapacity = (FBlocks.size() - 1) * BlockRows + FStride;
-}
 
 int32_t TDataSet::NewSlot()
 {
@@ -260,8 +161,10 @@ int32_t TDataSet::NewSlot()
         FFreeSlots.pop_back();
     } else {
         slot = static_cast<int32_t>(FSerials.size());
-        if (FSerials.size() == FCapacity)
-            AddBlock();
+        if (FSerials.size() == FStore.Capacity()) {
+            FStore.Grow();
+            SyncCellOffsets();
+        }
         FSerials.push_back(0);
         FVisible.push_back(0);
     }
@@ -276,71 +179,103 @@ int32_t TDataSet::NewSlot()
     return slot;
 }
 
+void TDataSet::SyncCellOffsets()
+{
+    for (TField* field : FFields)
+        field->FCellOffset = FStore.Offset(field->FIndex);
+}
+
 void TDataSet::FreeSlot(int32_t ASlot)
 {
-    TRowCells cells = Row(ASlot);
-    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
-        ClearCell(cells[i]);
+    FStore.ClearRow(ASlot);
     FSerials[static_cast<size_t>(ASlot)] = 0;
     FVisible[static_cast<size_t>(ASlot)] = 0;
     FFreeSlots.push_back(ASlot);
 }
 
+TConstRowCells TDataSet::RowValues(int32_t ASlot)
+{
+    FHookRow.resize(FColumnCount);
+    for (size_t i = 0; i < FColumnCount; ++i)
+        FHookRow[i] = FStore.Get(ASlot, static_cast<int>(i));
+    return TConstRowCells(FHookRow.data(), 1);
+}
+
+// Converts every value of the row to its field's storage type (Null stays
+// Null); raises EConvertError naming the field for a value that does not fit.
 void TDataSet::NormalizeRow(TRowCells ARow) const
 {
     for (int i = 0; i < FFields.Count(); ++i) {
         QVariant& cell = ARow[i];
-        // Null, or a value already of the field's storage type: nothing to do.
-        const QVariant::Private& d = cell.data_ptr();
-        if (d.typeInterface() == nullptr || (d.typeInterface() == FCellTypes[static_cast<size_t>(i)] && !d.is_null))
+        if (IsNullCell(cell))
             continue;
         const TField* field = FFields.FList[static_cast<size_t>(i)];
-        if (cell.isNull())
-            cell = QVariant();
-        else if (cell.typeId() != StorageTypeId(field->Storage()))
-            cell = CoerceFieldValue(field->DataType(), cell, field->FieldName());
+        cell = CoerceFieldValue(field->DataType(), cell, field->FieldName());
     }
+}
+
+// Writes a normalized row into the slot's cells.
+void TDataSet::StoreRow(int32_t ASlot, TConstRowCells ARow)
+{
+    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
+        FStore.Set(ASlot, i, ARow[i]);
 }
 
 TRowCells TDataSet::AddFetchedRow()
 {
     if (FColumnCount == 0)
         Raise(QStringLiteral("Rows can only be added to an open data set"));
-    int32_t slot = NewSlot();
-    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
-    FOrder.push_back(slot);
-    return Row(slot);
+    if (FFetchPending)
+        TakeFetchedRow();
+    FFetchRow.resize(FColumnCount);
+    FFetchPending = true;
+    return TRowCells(FFetchRow.data(), 1);
 }
 
-void TDataSet::AcceptNewRows(size_t AFromOrderIndex)
+// Takes the row filled since AddFetchedRow into the store, at the end of the
+// order. A row whose values do not fit its fields never enters the set; the
+// first such error is kept for the end of the fetch.
+void TDataSet::TakeFetchedRow()
 {
-    // A row whose values do not fit its fields never enters the set; the rows
-    // around it do, and the first such error is raised afterwards.
-    std::exception_ptr error;
-    size_t kept = AFromOrderIndex;
-    for (size_t k = AFromOrderIndex; k < FOrder.size(); ++k) {
-        int32_t slot = FOrder[k];
-        try {
-            NormalizeRow(Row(slot));
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
-            FreeSlot(slot);
-            continue;
-        }
-        FOrder[kept++] = slot;
-        if (FFilterActive) {
+    FFetchPending = false;
+    TRowCells row(FFetchRow.data(), 1);
+    try {
+        NormalizeRow(row);
+    } catch (const EConvertError&) {
+        if (!FFetchError)
+            FFetchError = std::current_exception();
+        for (QVariant& cell : FFetchRow)
+            cell = QVariant();
+        return;
+    }
+    int32_t slot = NewSlot();
+    StoreRow(slot, row);
+    for (QVariant& cell : FFetchRow)
+        cell = QVariant();
+    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
+    FOrder.push_back(slot);
+}
+
+void TDataSet::AcceptNewRows(size_t AFromOrderIndex, bool ARaise)
+{
+    if (FFetchPending)
+        TakeFetchedRow();
+    // A growing first block moved its rows.
+    SyncCurrentRow();
+    if (FFilterActive) {
+        for (size_t k = AFromOrderIndex; k < FOrder.size(); ++k) {
+            int32_t slot = FOrder[k];
             bool visible = PassesFilter(slot);
             FVisible[static_cast<size_t>(slot)] = visible ? 1 : 0;
             if (visible)
                 FView.push_back(slot);
         }
     }
-    if (kept != FOrder.size()) {
-        FOrder.resize(kept);
-        FInSlotOrder = OrderIsSlotOrder();
-    }
-    if (error)
+    // The rows around one that did not fit entered the set; the first such
+    // error is raised afterwards.
+    std::exception_ptr error = FFetchError;
+    FFetchError = nullptr;
+    if (error && ARaise)
         std::rethrow_exception(error);
 }
 
@@ -353,10 +288,11 @@ bool TDataSet::FetchMore()
         try {
             more = FetchRow();
         } catch (...) {
-            AcceptNewRows(orderBefore);
+            // The fetch's own error is the one raised.
+            AcceptNewRows(orderBefore, false);
             throw;
         }
-        AcceptNewRows(orderBefore);
+        AcceptNewRows(orderBefore, true);
         if (!more || FOrder.size() == orderBefore)
             FAllFetched = true;
     }
@@ -369,32 +305,10 @@ void TDataSet::FetchAll()
         FetchMore();
 }
 
-void TDataSet::ReleaseBlocks()
-{
-    TRowBlockPool& pool = TRowBlockPool::Instance();
-    const size_t cells = FColumnCount * BlockRows;
-    const size_t used = FSerials.size();
-    for (size_t b = 0; b < FBlocks.size(); ++b) {
-        if (FStride != BlockRows || !pool.HasRoom(cells)) {
-            FBlocks[b].reset();
-            continue;
-        }
-        QVariant* block = FBlocks[b].get();
-        const size_t rows = used > b * BlockRows ? std::min(BlockRows, used - b * BlockRows) : 0;
-        for (size_t c = 0; c < FColumnCount; ++c)
-            for (QVariant *cell = block + c * BlockRows, *end = cell + rows; cell != end; ++cell)
-                ClearCell(*cell);
-        pool.Keep(std::move(FBlocks[b]), cells);
-    }
-    FBlocks.clear();
-}
-
 void TDataSet::ClearRows()
 {
-    ReleaseBlocks();
-    FStride = 0;
-    FStrideShift = 0;
-    FCapacity = 0;
+    FStore.Clear();
+    SyncCellOffsets();
     FSerials.clear();
     FFreeSlots.clear();
     FOrder.clear();
@@ -403,7 +317,10 @@ void TDataSet::ClearRows()
     FVisible.clear();
     FBuffer.clear();
     FWritten.clear();
-    FCurrent = -1;
+    FFetchRow.clear();
+    FFetchPending = false;
+    FFetchError = nullptr;
+    SetCurrent(-1);
 }
 
 bool TDataSet::OrderIsSlotOrder() const
@@ -434,9 +351,11 @@ void TDataSet::BuildFields()
             FFields.Add(std::unique_ptr<TField>(new TField(this, FFieldDefs[i], i)));
     }
     FColumnCount = static_cast<size_t>(count);
-    FCellTypes.clear();
+    std::vector<TFieldStorage> storages;
     for (const TField* field : FFields)
-        FCellTypes.push_back(StorageType(field->Storage()));
+        storages.push_back(field->Storage());
+    FStore.Reset(storages);
+    SyncCellOffsets();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,19 +378,19 @@ void TDataSet::Open()
             FSortKeys.clear();
         }
         ClearRows();
-        FState = TDataSetState::dsBrowse;
+        SetState(TDataSetState::dsBrowse);
         FModified = false;
         FAllFetched = false;
-        FFilterActive = FFiltered && FFilterExpr && !FFilterExpr->IsEmpty();
+        SetFilterActive(FFiltered && FFilterExpr && !FFilterExpr->IsEmpty());
         if (!FSortKeys.empty())
             ApplySort();
-        FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+        SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
         FBof = true;
         FEof = FCurrent < 0;
     } catch (...) {
-        FState = TDataSetState::dsInactive;
+        SetState(TDataSetState::dsInactive);
         ClearRows();
-        FFilterActive = false;
+        SetFilterActive(false);
         InternalClose();
         throw;
     }
@@ -484,12 +403,12 @@ void TDataSet::Close()
         return;
     DiscardEdit();
     auto finish = [this] {
-        FState = TDataSetState::dsInactive;
+        SetState(TDataSetState::dsInactive);
         ClearRows();
         FBof = true;
         FEof = true;
         FModified = false;
-        FFilterActive = false;
+        SetFilterActive(false);
         FSortKeys.clear();
         FCollator.reset();
     };
@@ -529,7 +448,7 @@ template <class TMove> void TDataSet::Scroll(TMove AMove)
 void TDataSet::MoveTo(int AIndex)
 {
     Scroll([this, AIndex] {
-        FCurrent = AIndex;
+        SetCurrent(AIndex);
         FBof = false;
         FEof = false;
     });
@@ -538,7 +457,7 @@ void TDataSet::MoveTo(int AIndex)
 void TDataSet::First()
 {
     Scroll([this] {
-        FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+        SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
         FBof = true;
         FEof = FCurrent < 0;
     });
@@ -548,7 +467,7 @@ void TDataSet::Last()
 {
     Scroll([this] {
         FetchAll();
-        FCurrent = static_cast<int>(View().size()) - 1;
+        SetCurrent(static_cast<int>(View().size()) - 1);
         FEof = true;
         FBof = FCurrent < 0;
     });
@@ -558,7 +477,7 @@ void TDataSet::StepNext()
 {
     Scroll([this] {
         if (FCurrent >= 0 && (FCurrent + 1 < static_cast<int>(View().size()) || FetchMore())) {
-            ++FCurrent;
+            SetCurrent(FCurrent + 1);
             FBof = false;
             FEof = false;
         } else {
@@ -571,7 +490,7 @@ void TDataSet::Prior()
 {
     Scroll([this] {
         if (FCurrent > 0) {
-            --FCurrent;
+            SetCurrent(FCurrent - 1);
             FBof = false;
             FEof = false;
         } else {
@@ -619,7 +538,7 @@ QVariant TDataSet::RecordValue(int ARecIndex, int AFieldIndex)
         throw EArgumentOutOfRangeException::ForIndex(ARecIndex, static_cast<qsizetype>(View().size()));
     if (AFieldIndex < 0 || AFieldIndex >= FieldCount())
         throw EArgumentOutOfRangeException::ForIndex(AFieldIndex, FieldCount());
-    return Row(View()[static_cast<size_t>(ARecIndex)])[AFieldIndex];
+    return FStore.Get(View()[static_cast<size_t>(ARecIndex)], AFieldIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -635,12 +554,12 @@ void TDataSet::Edit()
         Insert();
         return;
     }
-    TConstRowCells cells = Row(View()[static_cast<size_t>(FCurrent)]);
+    const int32_t slot = View()[static_cast<size_t>(FCurrent)];
     FBuffer.resize(FColumnCount);
     for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
-        FBuffer[static_cast<size_t>(i)] = cells[i];
+        FBuffer[static_cast<size_t>(i)] = FStore.Get(slot, i);
     FWritten.assign(FColumnCount, 0);
-    FState = TDataSetState::dsEdit;
+    SetState(TDataSetState::dsEdit);
     FModified = false;
     DataEvent(TDataEvent::deUpdateState);
 }
@@ -657,7 +576,7 @@ void TDataSet::BeginInsert(bool AAppend)
     FBuffer.clear();
     FBuffer.resize(FColumnCount);
     FWritten.assign(FColumnCount, 0);
-    FState = TDataSetState::dsInsert;
+    SetState(TDataSetState::dsInsert);
     FModified = false;
     FBof = false;
     FEof = false;
@@ -713,20 +632,25 @@ void TDataSet::DoPost()
     std::vector<QVariant> row;
     row.swap(FPostRow);
     row.assign(FBuffer.begin(), FBuffer.end());
-    ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
-              inserting ? TConstRowCells() : TConstRowCells(Row(slot)), TRowCells(row.data(), 1));
+    try {
+        ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
+                  inserting ? TConstRowCells() : RowValues(slot), TRowCells(row.data(), 1));
+    } catch (...) {
+        FHookRow.clear();
+        throw;
+    }
+    FHookRow.clear();
     NormalizeRow(TRowCells(row.data(), 1));
 
+    // Every value has its field's storage type now, so storing cannot fail halfway.
     if (inserting)
         slot = NewSlot();
-    TRowCells cells = Row(slot);
-    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
-        cells[i].swap(row[static_cast<size_t>(i)]);
-    row.clear(); // the old values of an edited row
+    StoreRow(slot, TConstRowCells(row.data(), 1));
+    row.clear();
     FPostRow.swap(row);
     int fallback = 0;
     int index = PlaceSlot(slot, inserting, fallback);
-    FState = TDataSetState::dsBrowse;
+    SetState(TDataSetState::dsBrowse);
     FModified = false;
     FBuffer.clear();
     FWritten.clear();
@@ -739,7 +663,7 @@ void TDataSet::DoPost()
 void TDataSet::DiscardEdit()
 {
     if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
-        FState = TDataSetState::dsBrowse;
+        SetState(TDataSetState::dsBrowse);
     FBuffer.clear();
     FWritten.clear();
     FModified = false;
@@ -777,7 +701,13 @@ void TDataSet::Delete()
     if (FCurrent < 0)
         return;
     int32_t slot = View()[static_cast<size_t>(FCurrent)];
-    ApplyDelete(Row(slot));
+    try {
+        ApplyDelete(RowValues(slot));
+    } catch (...) {
+        FHookRow.clear();
+        throw;
+    }
+    FHookRow.clear();
 
     bool wasEditing = FState == TDataSetState::dsEdit;
     DiscardEdit();
@@ -792,11 +722,11 @@ void TDataSet::Delete()
         wasLast = false;
     int size = static_cast<int>(View().size());
     if (size == 0) {
-        FCurrent = -1;
+        SetCurrent(-1);
         FBof = true;
         FEof = true;
     } else {
-        FCurrent = std::min(FCurrent, size - 1);
+        SetCurrent(std::min(FCurrent, size - 1));
         FBof = false;
         FEof = wasLast;
     }
@@ -888,11 +818,11 @@ void TDataSet::SetCursorAfterChange(int AIndex, int AFallbackIndex)
 {
     int size = static_cast<int>(View().size());
     if (AIndex >= 0)
-        FCurrent = AIndex;
+        SetCurrent(AIndex);
     else if (size == 0)
-        FCurrent = -1;
+        SetCurrent(-1);
     else
-        FCurrent = std::min(AFallbackIndex, size - 1);
+        SetCurrent(std::min(AFallbackIndex, size - 1));
     FBof = FCurrent < 0;
     FEof = FCurrent < 0;
 }
@@ -952,96 +882,117 @@ struct TLocateKey {
     bool Partial = false;
 };
 
-inline bool KeyMatches(const QVariant& v, const TLocateKey& AKey)
+bool KeyMatches(const TRowStore& AStore, int32_t ASlot, const TLocateKey& AKey)
 {
-    if (IsNullCell(v))
-        return AKey.IsNull;
-    if (AKey.IsNull)
-        return false;
+    const bool isNull = AStore.IsNull(ASlot, AKey.Index);
+    if (isNull || AKey.IsNull)
+        return isNull == AKey.IsNull;
     switch (AKey.Storage) {
     case TFieldStorage::fsInt32:
-        return CellAs<int>(v) == AKey.Int;
+        return AStore.At<int32_t>(ASlot, AKey.Index) == AKey.Int;
     case TFieldStorage::fsInt64:
-        return CellAs<qlonglong>(v) == AKey.Int;
+        return AStore.At<int64_t>(ASlot, AKey.Index) == AKey.Int;
     case TFieldStorage::fsBoolean:
-        return static_cast<int64_t>(CellAs<bool>(v)) == AKey.Int;
+        return static_cast<int64_t>(AStore.At<bool>(ASlot, AKey.Index)) == AKey.Int;
     case TFieldStorage::fsDouble:
-        return CellAs<double>(v) == AKey.Float;
+        return AStore.At<double>(ASlot, AKey.Index) == AKey.Float;
     case TFieldStorage::fsText: {
-        const QString& s = CellAs<QString>(v);
+        const QString& s = AStore.At<QString>(ASlot, AKey.Index);
         if (AKey.Partial)
             return QStringView(s).startsWith(AKey.Text, AKey.Case);
         return s.size() == AKey.Text.size() && QStringView(s).compare(AKey.Text, AKey.Case) == 0;
     }
     case TFieldStorage::fsBytes:
-        return CellAs<QByteArray>(v) == AKey.Bytes;
+        return AStore.At<QByteArray>(ASlot, AKey.Index) == AKey.Bytes;
     }
     return false;
 }
 
-// The first visible row whose cell in AColumn matches, with the loop chosen
-// once for the key's kind.
-template <class TColumn, class TMatch>
-int FindIn(const std::vector<int32_t>& AView, bool AInSlotOrder, const TColumn& AColumn, TMatch AMatch)
+// The first visible row whose cell in the column matches: AMatch(cells, row)
+// reads the column's cells of one block, T being their type.
+template <class T, class TMatch>
+int FindIn(const TRowStore& AStore, int AColumn, const std::vector<int32_t>& AView, bool AInSlotOrder, TMatch AMatch)
 {
+    constexpr size_t rowsPerBlock = TRowStore::BlockRows;
+    const size_t count = AView.size();
     if (AInSlotOrder) {
         // The rows are the slots 0, 1, 2...: the column is read block by block.
-        const size_t count = AView.size();
-        for (size_t first = 0; first < count; first += TColumn::Mask + 1) {
-            const QVariant* cells = AColumn.BlockCells(first >> TColumn::Shift);
-            const size_t rows = std::min(TColumn::Mask + 1, count - first);
+        for (size_t first = 0; first < count; first += rowsPerBlock) {
+            const auto cells = AStore.BlockColumn<T>(first >> TRowStore::BlockShift, AColumn);
+            const size_t rows = std::min(rowsPerBlock, count - first);
             for (size_t r = 0; r < rows; ++r)
-                if (AMatch(cells[r]))
+                if (AMatch(cells, r))
                     return static_cast<int>(first + r);
         }
         return -1;
     }
     // The block's cells are looked up again only when the rows move to another block.
     const int32_t* view = AView.data();
-    const size_t count = AView.size();
     size_t block = SIZE_MAX;
-    const QVariant* cells = nullptr;
+    TRowStore::TBlockCells<T> cells{};
     for (size_t r = 0; r < count; ++r) {
         const auto slot = static_cast<size_t>(view[r]);
-        if ((slot >> TColumn::Shift) != block) {
-            block = slot >> TColumn::Shift;
-            cells = AColumn.BlockCells(block);
+        if ((slot >> TRowStore::BlockShift) != block) {
+            block = slot >> TRowStore::BlockShift;
+            cells = AStore.BlockColumn<T>(block, AColumn);
         }
-        if (AMatch(cells[slot & TColumn::Mask]))
+        if (AMatch(cells, slot & TRowStore::BlockMask))
             return static_cast<int>(r);
     }
     return -1;
 }
 
-template <class TColumn>
-int FindFirstMatch(const std::vector<int32_t>& AView, bool AInSlotOrder, const TColumn& AColumn, const TLocateKey& AKey)
+// The first row whose cell equals AKey; a Null cell holds T() and is told
+// apart by its bit only when the value matched.
+template <class T>
+int FindValue(const TRowStore& AStore, int AColumn, const std::vector<int32_t>& AView, bool AInSlotOrder, T AKey)
 {
-    if (AKey.IsNull)
-        return FindIn(AView, AInSlotOrder, AColumn, [](const QVariant& v) { return IsNullCell(v); });
-    switch (AKey.Storage) {
-    case TFieldStorage::fsInt32: {
-        int64_t key = AKey.Int;
-        // The value first: a Null cell reads as 0 and is told apart only then.
-        return FindIn(AView, AInSlotOrder, AColumn,
-                      [key](const QVariant& v) { return CellAs<int>(v) == key && !IsNullCell(v); });
+    return FindIn<T>(AStore, AColumn, AView, AInSlotOrder, [AKey](const TRowStore::TBlockCells<T>& c, size_t r) {
+        return c.Values[r] == AKey && c.HasValue(r);
+    });
+}
+
+int FindFirstMatch(const TRowStore& AStore, const std::vector<int32_t>& AView, bool AInSlotOrder,
+                   const TLocateKey& AKey)
+{
+    const int column = AKey.Index;
+    if (AKey.IsNull) {
+        // Any cell type will do for the bits; the values are not read.
+        return FindIn<char>(AStore, column, AView, AInSlotOrder,
+                            [](const TRowStore::TBlockCells<char>& c, size_t r) { return !c.HasValue(r); });
     }
+    switch (AKey.Storage) {
+    case TFieldStorage::fsInt32:
+        if (AKey.Int < std::numeric_limits<int32_t>::min() || AKey.Int > std::numeric_limits<int32_t>::max())
+            return -1;
+        return FindValue<int32_t>(AStore, column, AView, AInSlotOrder, static_cast<int32_t>(AKey.Int));
+    case TFieldStorage::fsInt64:
+        return FindValue<int64_t>(AStore, column, AView, AInSlotOrder, AKey.Int);
+    case TFieldStorage::fsBoolean:
+        return FindValue<bool>(AStore, column, AView, AInSlotOrder, AKey.Int != 0);
+    case TFieldStorage::fsDouble:
+        return FindValue<double>(AStore, column, AView, AInSlotOrder, AKey.Float);
     case TFieldStorage::fsText: {
         const QStringView key = AKey.Text;
         const Qt::CaseSensitivity cs = AKey.Case;
         if (AKey.Partial)
-            return FindIn(AView, AInSlotOrder, AColumn, [key, cs](const QVariant& v) {
-                return !IsNullCell(v) && QStringView(CellAs<QString>(v)).startsWith(key, cs);
+            return FindIn<QString>(AStore, column, AView, AInSlotOrder,
+                                   [key, cs](const TRowStore::TBlockCells<QString>& c, size_t r) {
+                                       return QStringView(c.Values[r]).startsWith(key, cs) && c.HasValue(r);
+                                   });
+        return FindIn<QString>(
+            AStore, column, AView, AInSlotOrder, [key, cs](const TRowStore::TBlockCells<QString>& c, size_t r) {
+                const QString& s = c.Values[r];
+                return s.size() == key.size() && QStringView(s).compare(key, cs) == 0 && c.HasValue(r);
             });
-        return FindIn(AView, AInSlotOrder, AColumn, [key, cs](const QVariant& v) {
-            if (IsNullCell(v))
-                return false;
-            const QString& s = CellAs<QString>(v);
-            return s.size() == key.size() && QStringView(s).compare(key, cs) == 0;
-        });
     }
-    default:
-        return FindIn(AView, AInSlotOrder, AColumn, [&AKey](const QVariant& v) { return KeyMatches(v, AKey); });
+    case TFieldStorage::fsBytes:
+        return FindIn<QByteArray>(AStore, column, AView, AInSlotOrder,
+                                  [&AKey](const TRowStore::TBlockCells<QByteArray>& c, size_t r) {
+                                      return c.Values[r] == AKey.Bytes && c.HasValue(r);
+                                  });
     }
+    return -1;
 }
 
 } // namespace
@@ -1105,15 +1056,12 @@ bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues, TLo
     const auto& view = View();
     int found = -1;
     if (keys.size() == 1) {
-        found = FindFirstMatch(view, !FFilterActive && FInSlotOrder, Column(keys[0].Index), keys[0]);
+        found = FindFirstMatch(FStore, view, !FFilterActive && FInSlotOrder, keys[0]);
     } else {
-        std::vector<TColumn> columns;
-        for (const TLocateKey& key : keys)
-            columns.push_back(Column(key.Index));
         for (size_t r = 0; r < view.size() && found < 0; ++r) {
             bool all = true;
             for (size_t k = 0; k < keys.size() && all; ++k)
-                all = KeyMatches(columns[k][view[r]], keys[k]);
+                all = KeyMatches(FStore, view[r], keys[k]);
             if (all)
                 found = static_cast<int>(r);
         }
@@ -1138,7 +1086,7 @@ void TDataSet::BindFilter(TFilterExpression& AExpression) const
 
 bool TDataSet::PassesFilter(int32_t ASlot) const
 {
-    return FFilterExpr->Evaluate(Row(ASlot));
+    return FFilterExpr->Evaluate(FStore, ASlot);
 }
 
 void TDataSet::RebuildView()
@@ -1147,8 +1095,7 @@ void TDataSet::RebuildView()
     if (!FFilterActive)
         return;
     FView = FOrder;
-    FFilterExpr->Select(
-        FView, [](const void* ASet, int32_t ASlot) { return static_cast<const TDataSet*>(ASet)->Row(ASlot); }, this);
+    FFilterExpr->Select(FView, FStore);
     for (int32_t slot : FOrder)
         FVisible[static_cast<size_t>(slot)] = 0;
     for (int32_t slot : FView)
@@ -1171,11 +1118,11 @@ void TDataSet::ApplyFilterChange(std::unique_ptr<TFilterExpression> AExpression,
     FFiltered = AFiltered;
     if (!Active())
         return;
-    FFilterActive = FFiltered && FFilterExpr && !FFilterExpr->IsEmpty();
+    SetFilterActive(FFiltered && FFilterExpr && !FFilterExpr->IsEmpty());
     if (!refilter)
         return;
     RebuildView();
-    FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+    SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
     FBof = true;
     FEof = FCurrent < 0;
     Fire(FAfterScroll, this);
@@ -1214,7 +1161,7 @@ void TDataSet::SetFilterOptions(TFilterOptions AValue)
     if (!refilter)
         return;
     RebuildView();
-    FCurrent = (!View().empty() || FetchMore()) ? 0 : -1;
+    SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
     FBof = true;
     FEof = FCurrent < 0;
     Fire(FAfterScroll, this);
@@ -1314,30 +1261,31 @@ void TDataSet::ApplySort()
         TSortValue* table = values.data() + k * stride;
         const TSortKey& key = FSortKeys[k];
         for (int32_t slot : FOrder) {
-            const QVariant& cell = StoredCell(slot, key.Index);
             TSortValue& value = table[slot];
-            if (IsNullCell(cell))
+            if (FStore.IsNull(slot, key.Index))
                 continue; // Size -1: Null
             value.Size = 0;
             switch (key.Storage) {
             case TFieldStorage::fsInt32:
-                value.Int = CellAs<int>(cell);
+                value.Int = FStore.At<int32_t>(slot, key.Index);
                 break;
             case TFieldStorage::fsInt64:
-                value.Int = CellAs<qlonglong>(cell);
+                value.Int = FStore.At<int64_t>(slot, key.Index);
                 break;
             case TFieldStorage::fsBoolean:
-                value.Int = CellAs<bool>(cell) ? 1 : 0;
+                value.Int = FStore.At<bool>(slot, key.Index) ? 1 : 0;
                 break;
             case TFieldStorage::fsDouble:
-                value.Float = CellAs<double>(cell);
+                value.Float = FStore.At<double>(slot, key.Index);
                 break;
-            case TFieldStorage::fsText:
-                value.Text = CellAs<QString>(cell).constData();
-                value.Size = CellAs<QString>(cell).size();
+            case TFieldStorage::fsText: {
+                const QString& text = FStore.At<QString>(slot, key.Index);
+                value.Text = text.constData();
+                value.Size = text.size();
                 break;
+            }
             case TFieldStorage::fsBytes:
-                value.Bytes = &CellAs<QByteArray>(cell);
+                value.Bytes = &FStore.At<QByteArray>(slot, key.Index);
                 break;
             }
         }
@@ -1379,44 +1327,45 @@ void TDataSet::ApplySort()
                 FView.push_back(slot);
     }
     if (current >= 0)
-        FCurrent = IndexInView(current);
+        SetCurrent(IndexInView(current));
 }
 
 int TDataSet::CompareSlots(int32_t A, int32_t B) const
 {
     for (const TSortKey& key : FSortKeys)
-        if (int order = CompareCells(key, StoredCell(A, key.Index), StoredCell(B, key.Index)))
+        if (int order = CompareCells(key, A, B))
             return order;
     return 0;
 }
 
-// The order of two cells of a sort key, its direction applied.
-int TDataSet::CompareCells(const TSortKey& AKey, const QVariant& ALeft, const QVariant& ARight) const
+// The order of two rows' cells of a sort key, its direction applied.
+int TDataSet::CompareCells(const TSortKey& AKey, int32_t A, int32_t B) const
 {
-    bool xNull = IsNullCell(ALeft);
-    bool yNull = IsNullCell(ARight);
+    const int column = AKey.Index;
+    bool xNull = FStore.IsNull(A, column);
+    bool yNull = FStore.IsNull(B, column);
     int order;
     if (xNull || yNull) {
         order = xNull == yNull ? 0 : (xNull ? -1 : 1);
     } else {
         switch (AKey.Storage) {
         case TFieldStorage::fsInt32:
-            order = Order(CellAs<int>(ALeft), CellAs<int>(ARight));
+            order = Order(FStore.At<int32_t>(A, column), FStore.At<int32_t>(B, column));
             break;
         case TFieldStorage::fsInt64:
-            order = Order(CellAs<qlonglong>(ALeft), CellAs<qlonglong>(ARight));
+            order = Order(FStore.At<int64_t>(A, column), FStore.At<int64_t>(B, column));
             break;
         case TFieldStorage::fsBoolean:
-            order = Order(CellAs<bool>(ALeft), CellAs<bool>(ARight));
+            order = Order(FStore.At<bool>(A, column), FStore.At<bool>(B, column));
             break;
         case TFieldStorage::fsDouble:
-            order = Order(CellAs<double>(ALeft), CellAs<double>(ARight));
+            order = Order(FStore.At<double>(A, column), FStore.At<double>(B, column));
             break;
         case TFieldStorage::fsText:
-            order = FCollator->compare(CellAs<QString>(ALeft), CellAs<QString>(ARight));
+            order = FCollator->compare(FStore.At<QString>(A, column), FStore.At<QString>(B, column));
             break;
         case TFieldStorage::fsBytes:
-            order = CellAs<QByteArray>(ALeft).compare(CellAs<QByteArray>(ARight));
+            order = FStore.At<QByteArray>(A, column).compare(FStore.At<QByteArray>(B, column));
             break;
         default:
             order = 0;
@@ -1466,11 +1415,13 @@ void TDataSet::AddDataSource(TDataSource* ASource)
 {
     if (std::find(FDataSources.begin(), FDataSources.end(), ASource) == FDataSources.end())
         FDataSources.push_back(ASource);
+    UpdateQuietScroll();
 }
 
 void TDataSet::RemoveDataSource(TDataSource* ASource)
 {
     FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), ASource), FDataSources.end());
+    UpdateQuietScroll();
 }
 
 void TDataSet::ApplyPost(TUpdateKind, TConstRowCells, TRowCells) {}

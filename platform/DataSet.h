@@ -4,8 +4,10 @@
 // locate, filters and sorting that every data set of the program shares.
 //
 // Extension points. The base keeps every row it has seen in memory, in a
-// compact store (one QVariant per cell, rows as slots, an order of slots and,
-// while filtered, the visible slots). A concrete set decides where rows come
+// compact store (TRowStore: each field's cells in the field's own C++ type,
+// rows as slots, an order of slots and, while filtered, the visible slots).
+// Values pass as QVariants only at the edges: fetched rows, the hooks' rows,
+// Value() and RecordValue(). A concrete set decides where rows come
 // from and where changes go by overriding these hooks:
 //   InternalOpen()  fill FieldDefs() (and may add rows with AddFetchedRow());
 //   FetchRow()      add the next row(s) with AddFetchedRow(), false when the
@@ -22,6 +24,7 @@
 // A subclass that overrides InternalClose calls Close() in its own destructor.
 
 #include "DataSetField.h"
+#include "DataSetStore.h"
 #include "DataSetTypes.h"
 
 #include <QCollator>
@@ -29,6 +32,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -84,13 +88,19 @@ public:
     void Last();
     void Next()
     {
-        // The common step: nothing to post, nobody to tell, the next row is cached.
-        if (FState == TDataSetState::dsBrowse && !FBeforeScroll && !FAfterScroll && FDataSources.empty() &&
-            FCurrent >= 0 && static_cast<size_t>(FCurrent) + 1 < View().size()) {
-            ++FCurrent;
-            FBof = false;
-            FEof = false;
-            return;
+        // The common step: browsing a row, nobody to tell, the next row is cached.
+        if (FQuickNext) {
+            const std::vector<int32_t>& view = View();
+            const auto next = static_cast<size_t>(FCurrent) + 1;
+            if (next < view.size()) {
+                const int32_t slot = view[next];
+                FCurrent = static_cast<int>(next);
+                FCurrentBlock = FStore.RowBlock(slot);
+                FCurrentRow = TRowStore::RowInBlock(slot);
+                FBof = false;
+                FEof = false;
+                return;
+            }
         }
         StepNext();
     }
@@ -213,9 +223,17 @@ public:
     const TDataSetNotifyEvent& AfterDelete() const { return FAfterDelete; }
     void SetAfterDelete(TDataSetNotifyEvent AValue) { FAfterDelete = std::move(AValue); }
     const TDataSetNotifyEvent& BeforeScroll() const { return FBeforeScroll; }
-    void SetBeforeScroll(TDataSetNotifyEvent AValue) { FBeforeScroll = std::move(AValue); }
+    void SetBeforeScroll(TDataSetNotifyEvent AValue)
+    {
+        FBeforeScroll = std::move(AValue);
+        UpdateQuietScroll();
+    }
     const TDataSetNotifyEvent& AfterScroll() const { return FAfterScroll; }
-    void SetAfterScroll(TDataSetNotifyEvent AValue) { FAfterScroll = std::move(AValue); }
+    void SetAfterScroll(TDataSetNotifyEvent AValue)
+    {
+        FAfterScroll = std::move(AValue);
+        UpdateQuietScroll();
+    }
     const TDataSetNotifyEvent& AfterInsert() const { return FAfterInsert; }
     void SetAfterInsert(TDataSetNotifyEvent AValue) { FAfterInsert = std::move(AValue); }
     const TDataSetNotifyEvent& AfterCancel() const { return FAfterCancel; }
@@ -232,7 +250,8 @@ protected:
 
     // A new row at the end of the cache: FieldCount() Null cells to fill with
     // values of the fields' types (others are converted when the row is taken
-    // in). Only from FetchRow; valid until the next call.
+    // in, at the next call or when FetchRow returns). Only from FetchRow; valid
+    // until the next call.
     TRowCells AddFetchedRow();
     // Fetches until FetchRow answers false.
     void FetchAll();
@@ -261,50 +280,69 @@ private:
     void CheckActive() const;
     void CheckEditing(const TField* AField) const;
     void CheckCanModify() const;
-    const QVariant& FieldCell(int AIndex) const;
+    bool Editing() const { return FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert; }
+    void SetState(TDataSetState AState)
+    {
+        FState = AState;
+        SyncCurrentRow();
+    }
+    void SetCurrent(int AIndex)
+    {
+        FCurrent = AIndex;
+        SyncCurrentRow();
+    }
+    // FCurrentBlock and FCurrentRow after a change of the state, the current
+    // row or the rows.
+    void SyncCurrentRow()
+    {
+        const std::vector<int32_t>& view = View();
+        SetCurrentRow(FState == TDataSetState::dsBrowse && FCurrent >= 0 && static_cast<size_t>(FCurrent) < view.size()
+                          ? view[static_cast<size_t>(FCurrent)]
+                          : -1);
+    }
+    void SetCurrentRow(int32_t ASlot)
+    {
+        FCurrentBlock = ASlot >= 0 ? FStore.RowBlock(ASlot) : nullptr;
+        FCurrentRow = TRowStore::RowInBlock(ASlot);
+        FQuickNext = FQuietScroll && ASlot >= 0;
+    }
+    // Tells the fields where their cells lie after the store's layout changed.
+    void SyncCellOffsets();
+    void UpdateQuietScroll()
+    {
+        FQuietScroll = !FBeforeScroll && !FAfterScroll && FDataSources.empty();
+        FQuickNext = FQuietScroll && FCurrentBlock != nullptr;
+    }
+    // The value of field AIndex in the current row (or the row being edited):
+    // T is the cell type of the field's storage; Null and no row read as T().
+    template <class T> T CurrentCell(const TField& AField) const;
+    // The slow paths of the inline reads, kept out of callers' loops.
+    template <class T> Q_DECL_COLD_FUNCTION T OtherCell(int AIndex) const;
+    bool FieldIsNull(int AIndex) const
+    {
+        return FCurrentBlock ? FStore.IsNullAt(FCurrentBlock, FCurrentRow, AIndex) : OtherIsNull(AIndex);
+    }
+    Q_DECL_COLD_FUNCTION bool OtherIsNull(int AIndex) const;
+    QVariant FieldValue(int AIndex) const;
     void WriteField(TField* AField, QVariant&& AValue);
     QVariant FieldOldValue(int AIndex) const;
     bool FieldWritten(int AIndex) const;
     void SetFieldWritten(int AIndex, bool AValue);
 
-    const std::vector<int32_t>& View() const { return FFilterActive ? FView : FOrder; }
-    // Rows per block of the row store (see FBlocks).
-    static constexpr unsigned BlockShift = 8;
-    static constexpr size_t BlockRows = size_t(1) << BlockShift;
-    static constexpr size_t FirstBlockRows = 16;
-
-    QVariant* RowBase(int32_t ASlot) const
+    const std::vector<int32_t>& View() const { return *FViewList; }
+    void SetFilterActive(bool AValue)
     {
-        auto slot = static_cast<size_t>(ASlot);
-        return FBlocks[slot >> BlockShift].get() + (slot & (BlockRows - 1));
+        FFilterActive = AValue;
+        FViewList = AValue ? &FView : &FOrder;
     }
-    TRowCells Row(int32_t ASlot) { return TRowCells(RowBase(ASlot), FStride); }
-    TConstRowCells Row(int32_t ASlot) const { return TConstRowCells(RowBase(ASlot), FStride); }
-    const QVariant& StoredCell(int32_t ASlot, int AIndex) const
-    {
-        return RowBase(ASlot)[static_cast<size_t>(AIndex) << FStrideShift];
-    }
-    // The cells of one field, read by slot.
-    struct TColumn {
-        static constexpr unsigned Shift = BlockShift;
-        static constexpr size_t Mask = BlockRows - 1;
-        const std::unique_ptr<QVariant[]>* Blocks;
-        size_t Offset;
-        // The column's cells of block ABlock, indexed by slot % BlockRows.
-        const QVariant* BlockCells(size_t ABlock) const { return Blocks[ABlock].get() + Offset; }
-        const QVariant& operator[](int32_t ASlot) const
-        {
-            auto slot = static_cast<size_t>(ASlot);
-            return Blocks[slot >> BlockShift][Offset + (slot & (BlockRows - 1))];
-        }
-    };
-    TColumn Column(int AIndex) const { return TColumn{FBlocks.data(), static_cast<size_t>(AIndex) * FStride}; }
+    // The stored row of a slot as QVariants, for the write hooks.
+    TConstRowCells RowValues(int32_t ASlot);
     int32_t NewSlot();
-    void AddBlock();
-    void ReleaseBlocks();
     void FreeSlot(int32_t ASlot);
     void NormalizeRow(TRowCells ARow) const;
-    void AcceptNewRows(size_t AFromOrderIndex);
+    void StoreRow(int32_t ASlot, TConstRowCells ARow);
+    void TakeFetchedRow();
+    void AcceptNewRows(size_t AFromOrderIndex, bool ARaise);
     bool FetchMore();
     void ClearRows();
     void BuildFields();
@@ -316,7 +354,7 @@ private:
     int PlaceSlot(int32_t ASlot, bool ANew, int& AFallbackIndex);
     void SetCursorAfterChange(int AIndex, int AFallbackIndex);
     template <class TMove> void Scroll(TMove AMove);
-    void StepNext();
+    Q_DECL_COLD_FUNCTION void StepNext();
     void SendDataEvent(TDataEvent AEvent, TField* AField);
     void MoveTo(int AIndex);
     void BeginInsert(bool AAppend);
@@ -326,7 +364,7 @@ private:
     std::vector<TSortKey> CompileSortKeys(const QList<TSortField>& AFields) const;
     void ApplySort();
     int CompareSlots(int32_t A, int32_t B) const;
-    int CompareCells(const TSortKey& AKey, const QVariant& ALeft, const QVariant& ARight) const;
+    int CompareCells(const TSortKey& AKey, int32_t A, int32_t B) const;
     bool OrderIsSlotOrder() const;
     void AddDataSource(TDataSource* ASource);
     void RemoveDataSource(TDataSource* ASource);
@@ -341,30 +379,38 @@ private:
     bool FEof = true;
     bool FAllFetched = true;
 
-    // The row store: blocks of BlockRows rows, inside a block a column per
-    // field, so the cell of field F in row S is
-    // FBlocks[S / BlockRows][F * FStride + S % BlockRows]. A full block is never
-    // moved or refilled; only the first block starts small and doubles (moving
-    // its cells) until it holds BlockRows rows, so that a set of a few rows
-    // stays small. Scans read only the columns they need.
+    // The rows: cells in FStore by slot. Slots of deleted rows are taken again.
     size_t FColumnCount = 0;
-    size_t FStride = 0;        // rows per block: BlockRows once the first block is full
-    unsigned FStrideShift = 0; // FStride == 1 << FStrideShift
-    size_t FCapacity = 0;      // rows the blocks hold
-    std::vector<std::unique_ptr<QVariant[]>> FBlocks;
+    TRowStore FStore;
     std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
     uint64_t FNextSerial = 0;       // serials taken from the process-wide counter in batches
     uint64_t FSerialEnd = 0;
     std::vector<int32_t> FFreeSlots;
-    std::vector<int32_t> FOrder; // every row in order
-    bool FInSlotOrder = true;    // FOrder is 0, 1, 2...: a scan may read the blocks in turn
-    std::vector<int32_t> FView;  // the visible rows while a filter is active
-    std::vector<char> FVisible;  // per slot, while a filter is active
-    int FCurrent = -1;           // index of the current row in View()
+    std::vector<int32_t> FOrder;                     // every row in order
+    bool FInSlotOrder = true;                        // FOrder is 0, 1, 2...: a scan may read the blocks in turn
+    std::vector<int32_t> FView;                      // the visible rows while a filter is active
+    const std::vector<int32_t>* FViewList = &FOrder; // View(): FView while a filter is active, else FOrder
+    std::vector<char> FVisible;                      // per slot, while a filter is active
+    int FCurrent = -1;                               // index of the current row in View()
+    // The slot of the current row while browsing one, else -1: what the inline
+    // reads and Next look at first. Set with the state and the current row.
+    // Where the current row lies while browsing one (else a null block): what
+    // the inline reads and Next look at first. Set with the state, the current
+    // row and the rows.
+    const std::byte* FCurrentBlock = nullptr;
+    size_t FCurrentRow = 0;
+    bool FQuietScroll = true; // no scroll handlers and no data sources
+    bool FQuickNext = false;  // FQuietScroll and a current slot: Next may just step
 
-    std::vector<const QtPrivate::QMetaTypeInterface*> FCellTypes; // per field: the type its cells hold
+    // The row a fetch fills (AddFetchedRow), taken into the store at the next
+    // one; the first row that did not fit since the fetch began.
+    std::vector<QVariant> FFetchRow;
+    bool FFetchPending = false;
+    std::exception_ptr FFetchError;
+    // A stored row as QVariants for the write hooks.
+    std::vector<QVariant> FHookRow;
 
-    // The row being edited.
+    // The row being edited: Null or values of the fields' storage types.
     std::vector<QVariant> FBuffer;
     std::vector<QVariant> FPostRow; // kept for the copy a post works on
     std::vector<char> FWritten;
@@ -395,57 +441,56 @@ private:
     TDataSetNotifyEvent FAfterCancel;
 };
 
-// The cell of the current row (or of the row being edited) for field AIndex.
-// The cell read when there is no current row.
-inline const QVariant GNullCell;
-
-inline const QVariant& TDataSet::FieldCell(int AIndex) const
+template <class T> inline T TDataSet::CurrentCell(const TField& AField) const
 {
-    switch (FState) {
-    case TDataSetState::dsBrowse:
-        if (FCurrent < 0)
-            return GNullCell;
-        return StoredCell(View()[static_cast<size_t>(FCurrent)], AIndex);
-    case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert:
-        return FBuffer[static_cast<size_t>(AIndex)];
-    case TDataSetState::dsInactive:
-        break;
+    if (FCurrentBlock) {
+        Q_ASSERT(FState == TDataSetState::dsBrowse && FCurrent >= 0 &&
+                 FStore.RowBlock(View()[static_cast<size_t>(FCurrent)]) == FCurrentBlock &&
+                 TRowStore::RowInBlock(View()[static_cast<size_t>(FCurrent)]) == FCurrentRow &&
+                 FStore.Offset(AField.FIndex) == AField.FCellOffset);
+        // A Null cell holds T().
+        return reinterpret_cast<const T*>(FCurrentBlock + AField.FCellOffset)[FCurrentRow];
     }
-    CheckActive();
-    return GNullCell;
+    return OtherCell<T>(AField.FIndex);
 }
 
-inline const QVariant& TField::Cell() const
+// No row, a row being edited, or a closed set.
+template <class T> Q_NEVER_INLINE T TDataSet::OtherCell(int AIndex) const
 {
-    return FDataSet->FieldCell(FIndex);
+    if (!Editing()) {
+        CheckActive();
+        return T();
+    }
+    // The buffer holds Null or a value of the field's storage type.
+    const QVariant& value = FBuffer[static_cast<size_t>(AIndex)];
+    if constexpr (std::is_same_v<T, int64_t>)
+        return static_cast<int64_t>(value.value<qlonglong>());
+    else
+        return value.value<T>();
 }
 
 inline bool TField::IsNull() const
 {
-    return IsNullCell(Cell());
+    return FDataSet->FieldIsNull(FIndex);
 }
 
 inline QString TField::AsString() const
 {
-    const QVariant& v = Cell();
-    if (FStorage == TFieldStorage::fsText && !IsNullCell(v))
-        return CellValue<QString>(v);
-    return ConvertToString(v);
+    if (FStorage == TFieldStorage::fsText)
+        return FDataSet->CurrentCell<QString>(*this);
+    return ConvertToString();
 }
 
 inline int32_t TField::AsInteger() const
 {
-    const QVariant& v = Cell();
-    if (FStorage == TFieldStorage::fsInt32 && !IsNullCell(v))
-        return CellValue<int>(v);
-    return ConvertToInteger(v);
+    if (FStorage == TFieldStorage::fsInt32)
+        return FDataSet->CurrentCell<int32_t>(*this);
+    return ConvertToInteger();
 }
 
 inline double TField::AsFloat() const
 {
-    const QVariant& v = Cell();
-    if (FStorage == TFieldStorage::fsDouble && !IsNullCell(v))
-        return CellValue<double>(v);
-    return ConvertToFloat(v);
+    if (FStorage == TFieldStorage::fsDouble)
+        return FDataSet->CurrentCell<double>(*this);
+    return ConvertToFloat();
 }

@@ -6,15 +6,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-template <class T> inline const T& CellAs(const QVariant& AValue)
-{
-    return CellValue<T>(AValue);
-}
-
-} // namespace
-
 TField::TField(TDataSet* ADataSet, const TFieldDef& ADef, int AIndex)
     : FDataSet(ADataSet), FDef(ADef), FIndex(AIndex), FStorage(FieldStorageOf(ADef.DataType()))
 {
@@ -30,7 +21,7 @@ bool TField::CanModify() const
 
 QVariant TField::Value() const
 {
-    return Cell();
+    return FDataSet->FieldValue(FIndex);
 }
 
 void TField::SetValue(const QVariant& AValue)
@@ -44,25 +35,25 @@ QVariant TField::OldValue() const
     return FDataSet->FieldOldValue(FIndex);
 }
 
-QString TField::ConvertToString(const QVariant& v) const
+QString TField::ConvertToString() const
 {
-    if (IsNullCell(v))
+    if (IsNull())
         return QString();
     switch (FStorage) {
     case TFieldStorage::fsText:
-        return CellAs<QString>(v);
+        return FDataSet->CurrentCell<QString>(*this);
     case TFieldStorage::fsInt32:
-        return QString::number(CellAs<int>(v));
+        return QString::number(FDataSet->CurrentCell<int32_t>(*this));
     case TFieldStorage::fsInt64:
-        return QString::number(CellAs<qlonglong>(v));
+        return QString::number(FDataSet->CurrentCell<int64_t>(*this));
     case TFieldStorage::fsBoolean:
-        return CellAs<bool>(v) ? QStringLiteral("True") : QStringLiteral("False");
+        return FDataSet->CurrentCell<bool>(*this) ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldStorage::fsDouble:
         if (IsDateTimeFieldType(FDef.DataType()))
-            return DateTimeToText(CellAs<double>(v), FDef.DataType());
-        return QString::number(CellAs<double>(v), 'g', 15);
+            return DateTimeToText(FDataSet->CurrentCell<double>(*this), FDef.DataType());
+        return QString::number(FDataSet->CurrentCell<double>(*this), 'g', 15);
     case TFieldStorage::fsBytes:
-        return TAnsiCodePage::Decode(CellAs<QByteArray>(v));
+        return TAnsiCodePage::Decode(FDataSet->CurrentCell<QByteArray>(*this));
     }
     return QString();
 }
@@ -72,11 +63,11 @@ void TField::SetAsString(const QString& AValue)
     SetValue(AValue);
 }
 
-int32_t TField::ConvertToInteger(const QVariant& v) const
+int32_t TField::ConvertToInteger() const
 {
-    if (IsNullCell(v))
+    if (IsNull())
         return 0;
-    return CoerceFieldValue(TFieldType::ftInteger, v, FDef.Name()).toInt();
+    return CoerceFieldValue(TFieldType::ftInteger, Value(), FDef.Name()).toInt();
 }
 
 void TField::SetAsInteger(int32_t AValue)
@@ -86,14 +77,13 @@ void TField::SetAsInteger(int32_t AValue)
 
 int64_t TField::AsLargeInt() const
 {
-    const QVariant& v = Cell();
-    if (IsNullCell(v))
-        return 0;
     if (FStorage == TFieldStorage::fsInt64)
-        return CellAs<qlonglong>(v);
+        return FDataSet->CurrentCell<int64_t>(*this);
     if (FStorage == TFieldStorage::fsInt32)
-        return CellAs<int>(v);
-    return CoerceFieldValue(TFieldType::ftLargeint, v, FDef.Name()).toLongLong();
+        return FDataSet->CurrentCell<int32_t>(*this);
+    if (IsNull())
+        return 0;
+    return CoerceFieldValue(TFieldType::ftLargeint, Value(), FDef.Name()).toLongLong();
 }
 
 void TField::SetAsLargeInt(int64_t AValue)
@@ -101,13 +91,11 @@ void TField::SetAsLargeInt(int64_t AValue)
     SetValue(QVariant(static_cast<qlonglong>(AValue)));
 }
 
-double TField::ConvertToFloat(const QVariant& v) const
+double TField::ConvertToFloat() const
 {
-    if (IsNullCell(v))
+    if (IsNull())
         return 0;
-    if (FStorage == TFieldStorage::fsDouble)
-        return CellAs<double>(v);
-    return CoerceFieldValue(TFieldType::ftFloat, v, FDef.Name()).toDouble();
+    return CoerceFieldValue(TFieldType::ftFloat, Value(), FDef.Name()).toDouble();
 }
 
 void TField::SetAsFloat(double AValue)
@@ -117,12 +105,11 @@ void TField::SetAsFloat(double AValue)
 
 bool TField::AsBoolean() const
 {
-    const QVariant& v = Cell();
-    if (IsNullCell(v))
-        return false;
     if (FStorage == TFieldStorage::fsBoolean)
-        return CellAs<bool>(v);
-    return CoerceFieldValue(TFieldType::ftBoolean, v, FDef.Name()).toBool();
+        return FDataSet->CurrentCell<bool>(*this);
+    if (IsNull())
+        return false;
+    return CoerceFieldValue(TFieldType::ftBoolean, Value(), FDef.Name()).toBool();
 }
 
 void TField::SetAsBoolean(bool AValue)
@@ -132,12 +119,11 @@ void TField::SetAsBoolean(bool AValue)
 
 TDateTime TField::AsDateTime() const
 {
-    const QVariant& v = Cell();
-    if (IsNullCell(v))
-        return 0;
     if (FStorage == TFieldStorage::fsDouble)
-        return CellAs<double>(v);
-    return CoerceFieldValue(TFieldType::ftDateTime, v, FDef.Name()).toDouble();
+        return FDataSet->CurrentCell<double>(*this);
+    if (IsNull())
+        return 0;
+    return CoerceFieldValue(TFieldType::ftDateTime, Value(), FDef.Name()).toDouble();
 }
 
 void TField::SetAsDateTime(TDateTime AValue)
@@ -147,11 +133,10 @@ void TField::SetAsDateTime(TDateTime AValue)
 
 QByteArray TField::AsBytes() const
 {
-    const QVariant& v = Cell();
-    if (IsNullCell(v))
-        return QByteArray();
     if (FStorage == TFieldStorage::fsBytes)
-        return CellAs<QByteArray>(v);
+        return FDataSet->CurrentCell<QByteArray>(*this);
+    if (IsNull())
+        return QByteArray();
     return AsString().toUtf8();
 }
 

@@ -76,16 +76,16 @@ public:
 private:
     friend class TDataSet;
     TField(TDataSet* ADataSet, const TFieldDef& ADef, int AIndex);
-    const QVariant& Cell() const;
     // The conversions behind the typed accessors, for values not stored as asked.
-    QString ConvertToString(const QVariant& AValue) const;
-    int32_t ConvertToInteger(const QVariant& AValue) const;
-    double ConvertToFloat(const QVariant& AValue) const;
+    Q_DECL_COLD_FUNCTION QString ConvertToString() const;
+    Q_DECL_COLD_FUNCTION int32_t ConvertToInteger() const;
+    Q_DECL_COLD_FUNCTION double ConvertToFloat() const;
 
     TDataSet* FDataSet;
     TFieldDef FDef;
     int FIndex;
     TFieldStorage FStorage;
+    size_t FCellOffset = 0; // where the field's cells begin in a row block, kept by the set
     bool FReadOnly = false;
     TFieldNotifyEvent FOnChange;
 };

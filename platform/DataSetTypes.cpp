@@ -367,32 +367,32 @@ QString DateTimeToText(TDateTime AValue, TFieldType AType)
 
 namespace {
 
-// The type whose values a field of AType stores as they are; nullptr where
-// every value is checked or converted.
-const QtPrivate::QMetaTypeInterface* AsIsType(TFieldType AType)
+// The type whose values a field of AType stores as they are; the invalid type
+// where every value is checked or converted.
+QMetaType AsIsType(TFieldType AType)
 {
     switch (AType) {
     case TFieldType::ftInteger:
-        return QMetaType::fromType<int>().iface();
+        return QMetaType::fromType<int>();
     case TFieldType::ftLargeint:
-        return QMetaType::fromType<qlonglong>().iface();
+        return QMetaType::fromType<qlonglong>();
     case TFieldType::ftBoolean:
-        return QMetaType::fromType<bool>().iface();
+        return QMetaType::fromType<bool>();
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
     case TFieldType::ftDateTime:
-        return QMetaType::fromType<double>().iface();
+        return QMetaType::fromType<double>();
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
     case TFieldType::ftOraBlob:
-        return QMetaType::fromType<QByteArray>().iface();
+        return QMetaType::fromType<QByteArray>();
     case TFieldType::ftSmallint:
     case TFieldType::ftDate:
     case TFieldType::ftTime:
-        return nullptr;
+        return QMetaType();
     default:
-        return QMetaType::fromType<QString>().iface();
+        return QMetaType::fromType<QString>();
     }
 }
 
@@ -400,11 +400,11 @@ const QtPrivate::QMetaTypeInterface* AsIsType(TFieldType AType)
 
 QVariant CoerceFieldValue(TFieldType AType, const QVariant& AValue, const QString& AFieldName)
 {
-    // The common case without calls into Qt: a value of the type the field stores.
-    const QVariant::Private& d = AValue.data_ptr();
-    if (d.typeInterface() == nullptr)
+    // The common case: a value of the type the field stores.
+    if (!AValue.isValid())
         return QVariant();
-    if (!d.is_null && d.typeInterface() == AsIsType(AType))
+    const QMetaType type = AValue.metaType();
+    if (type == AsIsType(AType) && !AValue.isNull())
         return AValue;
     if (AValue.isNull())
         return QVariant();

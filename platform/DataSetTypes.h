@@ -85,11 +85,12 @@ enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 using TFieldNotifyEvent = std::function<void(TField*)>;
 
-// How a field type stores its values: the C++ type inside the QVariant.
+// How a field type stores its values: the C++ type of its cells (see
+// DataSetStore.h) and the type of the QVariant that carries a value.
 enum class TFieldStorage { fsInt32, fsInt64, fsBoolean, fsDouble, fsText, fsBytes };
 
-// The cells of one row, field by field. A data set keeps its rows in columns, so
-// the cells of a row lie AStride apart; an edited row lies in one block (stride 1).
+// A row of values as QVariants, field by field, AStride apart: the row a fetch
+// fills, the row a post writes, the stored row a write hook reads.
 template <class T> class TCells {
 public:
     TCells() = default;
@@ -110,18 +111,10 @@ private:
 using TRowCells = TCells<QVariant>;
 using TConstRowCells = TCells<const QVariant>;
 
-// Stored cells hold Null as an empty QVariant and every other value as the C++
-// type of the field's storage, so they are read without calls into Qt.
+// Null is the invalid QVariant; a value has the QVariant type of its field's storage.
 inline bool IsNullCell(const QVariant& AValue)
 {
-    return AValue.data_ptr().typeInterface() == nullptr;
-}
-// Every storage type is kept inside the QVariant, so a stored value is read
-// without asking where it lies.
-template <class T> inline const T& CellValue(const QVariant& AValue)
-{
-    static_assert(QVariant::Private::CanUseInternalSpace<T>);
-    return AValue.data_ptr().get<T>();
+    return !AValue.isValid();
 }
 
 TFieldStorage FieldStorageOf(TFieldType AType);

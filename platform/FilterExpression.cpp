@@ -557,10 +557,13 @@ namespace {
 // Three-valued logic of SQL: a row passes only when the condition is true.
 enum TTri : uint8_t { trFalse = 0, trTrue = 1, trUnknown = 2 };
 
-template <class T> inline const T& CellAs(const QVariant& AValue)
-{
-    return CellValue<T>(AValue);
-}
+// A stored row: the cells of one slot.
+struct TRowRef {
+    const TRowStore* Store;
+    int32_t Slot;
+    bool IsNull(int AColumn) const { return Store->IsNull(Slot, AColumn); }
+    template <class T> const T& At(int AColumn) const { return Store->At<T>(Slot, AColumn); }
+};
 
 template <class T> inline bool ApplyOp(TCompareOp AOp, const T& A, const T& B)
 {
@@ -613,36 +616,35 @@ class TNumValue {
 public:
     virtual ~TNumValue() = default;
     // False for Null (or a text that is no number).
-    virtual bool Get(const TConstRowCells& ARow, TNum& AValue) const = 0;
+    virtual bool Get(TRowRef ARow, TNum& AValue) const = 0;
 };
 
 class TTextValue {
 public:
     virtual ~TTextValue() = default;
     // False for Null. The view lives until the next call on this value.
-    virtual bool Get(const TConstRowCells& ARow, QStringView& AValue) const = 0;
+    virtual bool Get(TRowRef ARow, QStringView& AValue) const = 0;
 };
 
 class TBytesValue {
 public:
     virtual ~TBytesValue() = default;
-    virtual bool Get(const TConstRowCells& ARow, const QByteArray*& AValue) const = 0;
+    virtual bool Get(TRowRef ARow, const QByteArray*& AValue) const = 0;
 };
 
 template <class TCell> class TFieldNum final : public TNumValue {
 public:
     explicit TFieldNum(int AIndex) : FIndex(AIndex) {}
-    bool Get(const TConstRowCells& ARow, TNum& AValue) const override
+    bool Get(TRowRef ARow, TNum& AValue) const override
     {
-        const QVariant& v = ARow[FIndex];
-        if (IsNullCell(v))
+        if (ARow.IsNull(FIndex))
             return false;
         if constexpr (std::is_same_v<TCell, double>) {
             AValue.IsInt = false;
-            AValue.D = CellAs<double>(v);
+            AValue.D = ARow.At<double>(FIndex);
         } else {
             AValue.IsInt = true;
-            AValue.I = static_cast<int64_t>(CellAs<TCell>(v));
+            AValue.I = static_cast<int64_t>(ARow.At<TCell>(FIndex));
         }
         return true;
     }
@@ -654,7 +656,7 @@ private:
 class TConstNum final : public TNumValue {
 public:
     explicit TConstNum(const TNum& AValue) : FValue(AValue) {}
-    bool Get(const TConstRowCells&, TNum& AValue) const override
+    bool Get(TRowRef, TNum& AValue) const override
     {
         AValue = FValue;
         return true;
@@ -668,7 +670,7 @@ private:
 class TTextAsNum final : public TNumValue {
 public:
     TTextAsNum(std::unique_ptr<TTextValue> AText, bool ADateTime) : FText(std::move(AText)), FDateTime(ADateTime) {}
-    bool Get(const TConstRowCells& ARow, TNum& AValue) const override
+    bool Get(TRowRef ARow, TNum& AValue) const override
     {
         QStringView text;
         if (!FText->Get(ARow, text))
@@ -689,12 +691,11 @@ private:
 class TFieldText final : public TTextValue {
 public:
     explicit TFieldText(int AIndex) : FIndex(AIndex) {}
-    bool Get(const TConstRowCells& ARow, QStringView& AValue) const override
+    bool Get(TRowRef ARow, QStringView& AValue) const override
     {
-        const QVariant& v = ARow[FIndex];
-        if (IsNullCell(v))
+        if (ARow.IsNull(FIndex))
             return false;
-        AValue = CellAs<QString>(v);
+        AValue = ARow.At<QString>(FIndex);
         return true;
     }
     int Index() const { return FIndex; }
@@ -706,7 +707,7 @@ private:
 class TConstText final : public TTextValue {
 public:
     explicit TConstText(const QString& AValue) : FValue(AValue) {}
-    bool Get(const TConstRowCells&, QStringView& AValue) const override
+    bool Get(TRowRef, QStringView& AValue) const override
     {
         AValue = FValue;
         return true;
@@ -720,7 +721,7 @@ private:
 class TUpperText final : public TTextValue {
 public:
     explicit TUpperText(std::unique_ptr<TTextValue> AInner) : FInner(std::move(AInner)) {}
-    bool Get(const TConstRowCells& ARow, QStringView& AValue) const override
+    bool Get(TRowRef ARow, QStringView& AValue) const override
     {
         QStringView text;
         if (!FInner->Get(ARow, text))
@@ -762,12 +763,11 @@ private:
 class TFieldBytes final : public TBytesValue {
 public:
     explicit TFieldBytes(int AIndex) : FIndex(AIndex) {}
-    bool Get(const TConstRowCells& ARow, const QByteArray*& AValue) const override
+    bool Get(TRowRef ARow, const QByteArray*& AValue) const override
     {
-        const QVariant& v = ARow[FIndex];
-        if (IsNullCell(v))
+        if (ARow.IsNull(FIndex))
             return false;
-        AValue = &CellAs<QByteArray>(v);
+        AValue = &ARow.At<QByteArray>(FIndex);
         return true;
     }
 
@@ -778,7 +778,7 @@ private:
 class TConstBytes final : public TBytesValue {
 public:
     explicit TConstBytes(QByteArray AValue) : FValue(std::move(AValue)) {}
-    bool Get(const TConstRowCells&, const QByteArray*& AValue) const override
+    bool Get(TRowRef, const QByteArray*& AValue) const override
     {
         AValue = &FValue;
         return true;
@@ -793,7 +793,7 @@ private:
 class TFilterExpression::TCondition {
 public:
     virtual ~TCondition() = default;
-    virtual TTri Eval(const TConstRowCells& ARow) const = 0;
+    virtual TTri Eval(TRowRef ARow) const = 0;
 };
 
 using TCondition = TFilterExpression::TCondition;
@@ -804,7 +804,7 @@ namespace {
 class TConstCondition final : public TCondition {
 public:
     explicit TConstCondition(TTri AValue) : FValue(AValue) {}
-    TTri Eval(const TConstRowCells&) const override { return FValue; }
+    TTri Eval(TRowRef) const override { return FValue; }
 
 private:
     TTri FValue;
@@ -823,7 +823,7 @@ public:
                 AParts.push_back(kid.get());
         }
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         TTri result = trTrue;
         for (const auto& kid : FKids) {
@@ -843,7 +843,7 @@ private:
 class TOrCondition final : public TCondition {
 public:
     explicit TOrCondition(std::vector<TConditionPtr> AKids) : FKids(std::move(AKids)) {}
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         TTri result = trFalse;
         for (const auto& kid : FKids) {
@@ -863,7 +863,7 @@ private:
 class TNotCondition final : public TCondition {
 public:
     explicit TNotCondition(TConditionPtr AKid) : FKid(std::move(AKid)) {}
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         TTri r = FKid->Eval(ARow);
         return r == trUnknown ? trUnknown : (r == trTrue ? trFalse : trTrue);
@@ -876,7 +876,7 @@ private:
 class TFieldIsNull final : public TCondition {
 public:
     TFieldIsNull(int AIndex, bool ANegated) : FIndex(AIndex), FNegated(ANegated) {}
-    TTri Eval(const TConstRowCells& ARow) const override { return ToTri(IsNullCell(ARow[FIndex]) != FNegated); }
+    TTri Eval(TRowRef ARow) const override { return ToTri(ARow.IsNull(FIndex) != FNegated); }
 
 private:
     int FIndex;
@@ -886,7 +886,7 @@ private:
 class TTextIsNull final : public TCondition {
 public:
     TTextIsNull(std::unique_ptr<TTextValue> AValue, bool ANegated) : FValue(std::move(AValue)), FNegated(ANegated) {}
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         QStringView text;
         return ToTri(FValue->Get(ARow, text) == FNegated);
@@ -901,16 +901,15 @@ private:
 template <class TCell> class TFieldConstCompare final : public TCondition {
 public:
     TFieldConstCompare(int AIndex, TCompareOp AOp, const TNum& AConst) : FIndex(AIndex), FOp(AOp), FConst(AConst) {}
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
-        const QVariant& v = ARow[FIndex];
-        if (IsNullCell(v))
+        if (ARow.IsNull(FIndex))
             return trUnknown;
         if constexpr (std::is_same_v<TCell, double>) {
             double c = FConst.IsInt ? static_cast<double>(FConst.I) : FConst.D;
-            return ToTri(ApplyOp(FOp, CellAs<double>(v), c));
+            return ToTri(ApplyOp(FOp, ARow.At<double>(FIndex), c));
         } else {
-            int64_t x = static_cast<int64_t>(CellAs<TCell>(v));
+            int64_t x = static_cast<int64_t>(ARow.At<TCell>(FIndex));
             if (FConst.IsInt)
                 return ToTri(ApplyOp(FOp, x, FConst.I));
             return ToTri(ApplyOp(FOp, static_cast<double>(x), FConst.D));
@@ -929,7 +928,7 @@ public:
         : FLeft(std::move(ALeft)), FOp(AOp), FRight(std::move(ARight))
     {
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         TNum a, b;
         if (!FLeft->Get(ARow, a) || !FRight->Get(ARow, b))
@@ -949,12 +948,11 @@ public:
         : FIndex(AIndex), FOp(AOp), FConst(AConst), FCase(ACase)
     {
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
-        const QVariant& v = ARow[FIndex];
-        if (IsNullCell(v))
+        if (ARow.IsNull(FIndex))
             return trUnknown;
-        const QString& s = CellAs<QString>(v);
+        const QString& s = ARow.At<QString>(FIndex);
         if (FOp == TCompareOp::coEq || FOp == TCompareOp::coNe) {
             bool equal = s.size() == FConst.size() && QStringView(s).compare(FConst, FCase) == 0;
             return ToTri(equal == (FOp == TCompareOp::coEq));
@@ -976,7 +974,7 @@ public:
         : FLeft(std::move(ALeft)), FOp(AOp), FRight(std::move(ARight)), FCase(ACase)
     {
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         QStringView a, b;
         if (!FLeft->Get(ARow, a) || !FRight->Get(ARow, b))
@@ -997,7 +995,7 @@ public:
         : FLeft(std::move(ALeft)), FOp(AOp), FRight(std::move(ARight))
     {
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         const QByteArray* a = nullptr;
         const QByteArray* b = nullptr;
@@ -1150,7 +1148,7 @@ public:
         : FText(std::move(AText)), FPattern(std::move(APattern)), FNegated(ANegated)
     {
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
         QStringView text;
         if (!FText->Get(ARow, text))
@@ -1171,12 +1169,11 @@ public:
         : FIndex(AIndex), FPattern(std::move(APattern)), FNegated(ANegated)
     {
     }
-    TTri Eval(const TConstRowCells& ARow) const override
+    TTri Eval(TRowRef ARow) const override
     {
-        const QVariant& v = ARow[FIndex];
-        if (IsNullCell(v))
+        if (ARow.IsNull(FIndex))
             return trUnknown;
-        return ToTri(FPattern.Match(CellAs<QString>(v)) != FNegated);
+        return ToTri(FPattern.Match(ARow.At<QString>(FIndex)) != FNegated);
     }
 
 private:
@@ -1338,9 +1335,9 @@ private:
             int column = ColumnOf(ANode);
             switch (StorageOf(column)) {
             case TFieldStorage::fsInt32:
-                return std::make_unique<TFieldNum<int>>(column);
+                return std::make_unique<TFieldNum<int32_t>>(column);
             case TFieldStorage::fsInt64:
-                return std::make_unique<TFieldNum<qlonglong>>(column);
+                return std::make_unique<TFieldNum<int64_t>>(column);
             case TFieldStorage::fsBoolean:
                 return std::make_unique<TFieldNum<bool>>(column);
             case TFieldStorage::fsDouble:
@@ -1417,9 +1414,9 @@ private:
     {
         switch (StorageOf(AColumn)) {
         case TFieldStorage::fsInt32:
-            return std::make_unique<TFieldConstCompare<int>>(AColumn, AOp, AConst);
+            return std::make_unique<TFieldConstCompare<int32_t>>(AColumn, AOp, AConst);
         case TFieldStorage::fsInt64:
-            return std::make_unique<TFieldConstCompare<qlonglong>>(AColumn, AOp, AConst);
+            return std::make_unique<TFieldConstCompare<int64_t>>(AColumn, AOp, AConst);
         case TFieldStorage::fsBoolean:
             return std::make_unique<TFieldConstCompare<bool>>(AColumn, AOp, AConst);
         default:
@@ -1520,7 +1517,16 @@ void TFilterExpression::Bind(const std::vector<TColumn>& AColumns, bool ACaseIns
     }
     TCompiler compiler(AColumns, ACaseInsensitive);
     FCondition = compiler.Condition(*FRoot);
+    FColumnTypes.clear();
+    for (const TColumn& column : AColumns)
+        FColumnTypes.push_back(column.DataType);
     FBound = true;
+}
+
+void TFilterExpression::CheckBound() const
+{
+    if (!FCondition)
+        throw EDatabaseError(QStringLiteral("The filter '%1' is not bound to fields").arg(FText));
 }
 
 bool TFilterExpression::Evaluate(const QVariant* ARow) const
@@ -1532,17 +1538,32 @@ bool TFilterExpression::Evaluate(const TConstRowCells& ARow) const
 {
     if (!FRoot)
         return true;
-    if (!FCondition)
-        throw EDatabaseError(QStringLiteral("The filter '%1' is not bound to fields").arg(FText));
-    return FCondition->Eval(ARow) == trTrue;
+    CheckBound();
+    // The row goes into a store of one row, as the data set keeps its rows.
+    std::vector<TFieldStorage> storages;
+    for (TFieldType type : FColumnTypes)
+        storages.push_back(FieldStorageOf(type));
+    TRowStore store;
+    store.Reset(storages);
+    store.Grow();
+    for (size_t i = 0; i < FColumnTypes.size(); ++i)
+        store.Set(0, static_cast<int>(i), CoerceFieldValue(FColumnTypes[i], ARow[static_cast<int>(i)]));
+    return FCondition->Eval(TRowRef{&store, 0}) == trTrue;
 }
 
-void TFilterExpression::Select(std::vector<int32_t>& ASlots, TRowOf ARowOf, const void* AContext) const
+bool TFilterExpression::Evaluate(const TRowStore& AStore, int32_t ASlot) const
+{
+    if (!FRoot)
+        return true;
+    CheckBound();
+    return FCondition->Eval(TRowRef{&AStore, ASlot}) == trTrue;
+}
+
+void TFilterExpression::Select(std::vector<int32_t>& ASlots, const TRowStore& AStore) const
 {
     if (!FRoot)
         return;
-    if (!FCondition)
-        throw EDatabaseError(QStringLiteral("The filter '%1' is not bound to fields").arg(FText));
+    CheckBound();
     std::vector<const TCondition*> parts;
     if (auto* conjunction = dynamic_cast<const TAndCondition*>(FCondition.get()))
         conjunction->CollectParts(parts);
@@ -1552,7 +1573,7 @@ void TFilterExpression::Select(std::vector<int32_t>& ASlots, TRowOf ARowOf, cons
     for (const TCondition* part : parts) {
         size_t kept = 0;
         for (int32_t slot : ASlots) {
-            if (part->Eval(ARowOf(AContext, slot)) == trTrue)
+            if (part->Eval(TRowRef{&AStore, slot}) == trTrue)
                 ASlots[kept++] = slot;
         }
         ASlots.resize(kept);

@@ -25,6 +25,7 @@
 // makes the next "%", "_" or escape character literal, so "50\%" matches "50%"
 // only. Before any other character the escape character stands for itself.
 
+#include "DataSetStore.h"
 #include "DataSetTypes.h"
 
 #include <QString>
@@ -59,18 +60,19 @@ public:
     void Bind(const std::vector<TColumn>& AColumns, bool ACaseInsensitive);
     bool IsBound() const { return FBound; }
 
-    // True when the row (its cells in column order, stored values as the data set
-    // keeps them) satisfies the condition. Needs a binding.
+    // True when the row (its values in column order, Null or values that fit
+    // their fields) satisfies the condition. Needs a binding.
     bool Evaluate(const TConstRowCells& ARow) const;
-    // The same for a row whose cells lie side by side.
+    // The same for a row whose values lie side by side.
     bool Evaluate(const QVariant* ARow) const;
+    // The same for a stored row, its cells in column order.
+    bool Evaluate(const TRowStore& AStore, int32_t ASlot) const;
 
-    // Keeps, in their order, the rows of ASlots that satisfy the condition;
-    // ARowOf(AContext, slot) gives a row's cells. The parts of a top-level AND are
-    // applied one after another over the whole list, so each part runs as one
-    // tight loop and the rows failing an early part never reach the later ones.
-    using TRowOf = TConstRowCells (*)(const void* AContext, int32_t ASlot);
-    void Select(std::vector<int32_t>& ASlots, TRowOf ARowOf, const void* AContext) const;
+    // Keeps, in their order, the stored rows of ASlots that satisfy the
+    // condition. The parts of a top-level AND are applied one after another
+    // over the whole list, so each part runs as one tight loop and the rows
+    // failing an early part never reach the later ones.
+    void Select(std::vector<int32_t>& ASlots, const TRowStore& AStore) const;
 
     // The escape character of patterns when no ESCAPE clause names one.
     static constexpr char16_t DefaultLikeEscape = u'\\';
@@ -82,8 +84,11 @@ public:
     class TCondition;
 
 private:
+    void CheckBound() const;
+
     QString FText;
     std::unique_ptr<TNode> FRoot;
     std::unique_ptr<TCondition> FCondition;
+    std::vector<TFieldType> FColumnTypes; // of the bound columns
     bool FBound = false;
 };

@@ -1,0 +1,374 @@
+#include "DataSetStore.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// Full row blocks of emptied stores, kept (up to KeptBytes in all) for the
+// stores filled next, so that a set read again and again neither takes fresh
+// memory from the system nor faults it in each time. A kept block is raw
+// memory: its cells are made again when it is taken.
+class TRowBlockPool {
+public:
+    static constexpr size_t KeptBytes = size_t(32) << 20;
+
+    static TRowBlockPool& Instance()
+    {
+        // Never destroyed: sets may be closed while statics are torn down.
+        static auto* pool = new TRowBlockPool;
+        return *pool;
+    }
+
+    // A kept block of ABytes, or nullptr.
+    std::byte* Take(size_t ABytes)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        auto it = FKept.find(ABytes);
+        if (it == FKept.end() || it->second.empty())
+            return nullptr;
+        std::byte* block = it->second.back();
+        it->second.pop_back();
+        FBytes -= ABytes;
+        return block;
+    }
+
+    // Keeps the raw block when there is room; answers false when it was not taken.
+    bool Keep(std::byte* ABlock, size_t ABytes)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (FBytes + ABytes > KeptBytes)
+            return false;
+        FBytes += ABytes;
+        FKept[ABytes].push_back(ABlock);
+        return true;
+    }
+
+private:
+    std::mutex FLock;
+    std::map<size_t, std::vector<std::byte*>> FKept;
+    size_t FBytes = 0;
+};
+
+size_t CellSizeOf(TFieldStorage AStorage)
+{
+    switch (AStorage) {
+    case TFieldStorage::fsInt32:
+        return sizeof(int32_t);
+    case TFieldStorage::fsInt64:
+        return sizeof(int64_t);
+    case TFieldStorage::fsBoolean:
+        return sizeof(bool);
+    case TFieldStorage::fsDouble:
+        return sizeof(double);
+    case TFieldStorage::fsText:
+        return sizeof(QString);
+    case TFieldStorage::fsBytes:
+        return sizeof(QByteArray);
+    }
+    return 0;
+}
+
+// The QVariant type of a storage's values.
+QMetaType VariantTypeOf(TFieldStorage AStorage)
+{
+    switch (AStorage) {
+    case TFieldStorage::fsInt32:
+        return QMetaType::fromType<int>();
+    case TFieldStorage::fsInt64:
+        return QMetaType::fromType<qlonglong>();
+    case TFieldStorage::fsBoolean:
+        return QMetaType::fromType<bool>();
+    case TFieldStorage::fsDouble:
+        return QMetaType::fromType<double>();
+    case TFieldStorage::fsText:
+        return QMetaType::fromType<QString>();
+    case TFieldStorage::fsBytes:
+        return QMetaType::fromType<QByteArray>();
+    }
+    return QMetaType();
+}
+
+template <class T> inline const T& VariantValue(const QVariant& AValue)
+{
+    return *static_cast<const T*>(AValue.constData());
+}
+
+} // namespace
+
+void TRowStore::TBlockDeleter::operator()(std::byte* ABlock) const
+{
+    ::operator delete(ABlock);
+}
+
+TRowStore::~TRowStore()
+{
+    ReleaseBlocks();
+}
+
+void TRowStore::Reset(const std::vector<TFieldStorage>& AColumns)
+{
+    ReleaseBlocks();
+    FColumns.clear();
+    FRowUnits = 0;
+    for (TFieldStorage storage : AColumns) {
+        TColumnInfo column;
+        column.Storage = storage;
+        column.CellSize = CellSizeOf(storage);
+        // Each column starts at a multiple of the stride, itself a multiple of
+        // 16, so every cell type is aligned.
+        column.Units = FRowUnits;
+        FRowUnits += column.CellSize;
+        FColumns.push_back(column);
+    }
+    Place(0);
+}
+
+void TRowStore::Clear()
+{
+    ReleaseBlocks();
+    Place(0);
+}
+
+size_t TRowStore::BlockBytes(size_t AStride) const
+{
+    return FRowUnits * AStride + FColumns.size() * (AStride / 8);
+}
+
+// The offsets of the columns in blocks of AStride rows.
+void TRowStore::Place(size_t AStride)
+{
+    FStride = AStride;
+    const size_t bits = FRowUnits * AStride;
+    FOffsets.resize(FColumns.size());
+    FBitsOffsets.resize(FColumns.size());
+    for (size_t c = 0; c < FColumns.size(); ++c) {
+        FOffsets[c] = FColumns[c].Units * AStride;
+        FBitsOffsets[c] = bits + c * (AStride / 8);
+    }
+    FCapacity = FBlocks.empty() ? 0 : (FBlocks.size() - 1) * BlockRows + FStride;
+}
+
+void TRowStore::ConstructCells(std::byte* ABlock, size_t AStride) const
+{
+    for (const TColumnInfo& column : FColumns) {
+        std::byte* cells = ABlock + column.Units * AStride;
+        if (column.Storage == TFieldStorage::fsText) {
+            for (size_t r = 0; r < AStride; ++r)
+                new (cells + r * sizeof(QString)) QString();
+        } else if (column.Storage == TFieldStorage::fsBytes) {
+            for (size_t r = 0; r < AStride; ++r)
+                new (cells + r * sizeof(QByteArray)) QByteArray();
+        }
+    }
+}
+
+void TRowStore::DestroyCells(std::byte* ABlock, size_t AStride) const
+{
+    for (const TColumnInfo& column : FColumns) {
+        std::byte* cells = ABlock + column.Units * AStride;
+        if (column.Storage == TFieldStorage::fsText) {
+            auto* texts = reinterpret_cast<QString*>(cells);
+            for (size_t r = 0; r < AStride; ++r)
+                texts[r].~QString();
+        } else if (column.Storage == TFieldStorage::fsBytes) {
+            auto* bytes = reinterpret_cast<QByteArray*>(cells);
+            for (size_t r = 0; r < AStride; ++r)
+                bytes[r].~QByteArray();
+        }
+    }
+}
+
+TRowStore::TBlock TRowStore::NewBlock(size_t AStride)
+{
+    const size_t bytes = BlockBytes(AStride);
+    std::byte* raw = AStride == BlockRows ? TRowBlockPool::Instance().Take(bytes) : nullptr;
+    if (!raw)
+        raw = static_cast<std::byte*>(::operator new(bytes));
+    // Zero values and clear value bits: every cell Null.
+    std::memset(raw, 0, bytes);
+    ConstructCells(raw, AStride);
+    return TBlock(raw);
+}
+
+void TRowStore::Grow()
+{
+    if (FColumns.empty())
+        return;
+    if (FBlocks.empty()) {
+        FBlocks.push_back(NewBlock(FirstBlockRows));
+        Place(FirstBlockRows);
+        return;
+    }
+    if (FStride < BlockRows) {
+        // The first block doubles; its cells move to the new one.
+        const size_t stride = FStride * 2;
+        TBlock block = NewBlock(stride);
+        std::byte* from = FBlocks[0].get();
+        std::byte* to = block.get();
+        for (size_t c = 0; c < FColumns.size(); ++c) {
+            const TColumnInfo& column = FColumns[c];
+            std::byte* source = from + column.Units * FStride;
+            std::byte* target = to + column.Units * stride;
+            if (column.Storage == TFieldStorage::fsText) {
+                auto* s = reinterpret_cast<QString*>(source);
+                auto* t = reinterpret_cast<QString*>(target);
+                for (size_t r = 0; r < FStride; ++r)
+                    t[r].swap(s[r]);
+            } else if (column.Storage == TFieldStorage::fsBytes) {
+                auto* s = reinterpret_cast<QByteArray*>(source);
+                auto* t = reinterpret_cast<QByteArray*>(target);
+                for (size_t r = 0; r < FStride; ++r)
+                    t[r].swap(s[r]);
+            } else {
+                std::memcpy(target, source, column.CellSize * FStride);
+            }
+            std::memcpy(to + FRowUnits * stride + c * (stride / 8), from + FRowUnits * FStride + c * (FStride / 8),
+                        FStride / 8);
+        }
+        DestroyCells(from, FStride);
+        FBlocks[0] = std::move(block);
+        Place(stride);
+        return;
+    }
+    FBlocks.push_back(NewBlock(BlockRows));
+    Place(BlockRows);
+}
+
+void TRowStore::ReleaseBlocks()
+{
+    const size_t bytes = BlockBytes(FStride);
+    for (TBlock& block : FBlocks) {
+        DestroyCells(block.get(), FStride);
+        if (FStride == BlockRows && TRowBlockPool::Instance().Keep(block.get(), bytes))
+            block.release();
+        else
+            block.reset();
+    }
+    FBlocks.clear();
+}
+
+void TRowStore::SetBit(int32_t ASlot, int AColumn, bool AValue)
+{
+    const size_t row = static_cast<size_t>(ASlot) & BlockMask;
+    auto* bits = reinterpret_cast<uint8_t*>(BlockOf(ASlot) + FBitsOffsets[static_cast<size_t>(AColumn)]);
+    const auto mask = static_cast<uint8_t>(1u << (row & 7));
+    if (AValue)
+        bits[row >> 3] |= mask;
+    else
+        bits[row >> 3] &= static_cast<uint8_t>(~mask);
+}
+
+QVariant TRowStore::Get(int32_t ASlot, int AColumn) const
+{
+    if (IsNull(ASlot, AColumn))
+        return QVariant();
+    switch (Storage(AColumn)) {
+    case TFieldStorage::fsInt32:
+        return QVariant(static_cast<int>(At<int32_t>(ASlot, AColumn)));
+    case TFieldStorage::fsInt64:
+        return QVariant(static_cast<qlonglong>(At<int64_t>(ASlot, AColumn)));
+    case TFieldStorage::fsBoolean:
+        return QVariant(At<bool>(ASlot, AColumn));
+    case TFieldStorage::fsDouble:
+        return QVariant(At<double>(ASlot, AColumn));
+    case TFieldStorage::fsText:
+        return QVariant(At<QString>(ASlot, AColumn));
+    case TFieldStorage::fsBytes:
+        return QVariant(At<QByteArray>(ASlot, AColumn));
+    }
+    return QVariant();
+}
+
+void TRowStore::Set(int32_t ASlot, int AColumn, const QVariant& AValue)
+{
+    if (!AValue.isValid()) {
+        SetNull(ASlot, AColumn);
+        return;
+    }
+    const TFieldStorage storage = Storage(AColumn);
+    if (AValue.metaType() != VariantTypeOf(storage))
+        throw EConvertError(
+            QStringLiteral("A value of type %1 cannot be stored in a cell of type %2")
+                .arg(QString::fromLatin1(AValue.typeName()), QString::fromLatin1(VariantTypeOf(storage).name())));
+    switch (storage) {
+    case TFieldStorage::fsInt32:
+        CellRef<int32_t>(ASlot, AColumn) = VariantValue<int>(AValue);
+        break;
+    case TFieldStorage::fsInt64:
+        CellRef<int64_t>(ASlot, AColumn) = VariantValue<qlonglong>(AValue);
+        break;
+    case TFieldStorage::fsBoolean:
+        CellRef<bool>(ASlot, AColumn) = VariantValue<bool>(AValue);
+        break;
+    case TFieldStorage::fsDouble:
+        CellRef<double>(ASlot, AColumn) = VariantValue<double>(AValue);
+        break;
+    case TFieldStorage::fsText:
+        CellRef<QString>(ASlot, AColumn) = VariantValue<QString>(AValue);
+        break;
+    case TFieldStorage::fsBytes:
+        CellRef<QByteArray>(ASlot, AColumn) = VariantValue<QByteArray>(AValue);
+        break;
+    }
+    SetBit(ASlot, AColumn, true);
+}
+
+void TRowStore::SetNull(int32_t ASlot, int AColumn)
+{
+    switch (Storage(AColumn)) {
+    case TFieldStorage::fsInt32:
+        CellRef<int32_t>(ASlot, AColumn) = 0;
+        break;
+    case TFieldStorage::fsInt64:
+        CellRef<int64_t>(ASlot, AColumn) = 0;
+        break;
+    case TFieldStorage::fsBoolean:
+        CellRef<bool>(ASlot, AColumn) = false;
+        break;
+    case TFieldStorage::fsDouble:
+        CellRef<double>(ASlot, AColumn) = 0;
+        break;
+    case TFieldStorage::fsText:
+        CellRef<QString>(ASlot, AColumn) = QString();
+        break;
+    case TFieldStorage::fsBytes:
+        CellRef<QByteArray>(ASlot, AColumn) = QByteArray();
+        break;
+    }
+    SetBit(ASlot, AColumn, false);
+}
+
+void TRowStore::ClearRow(int32_t ASlot)
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        SetNull(ASlot, c);
+}
+
+bool TRowStore::Holds(int32_t ASlot, int AColumn, const QVariant& AValue) const
+{
+    if (!AValue.isValid())
+        return IsNull(ASlot, AColumn);
+    if (IsNull(ASlot, AColumn))
+        return false;
+    const TFieldStorage storage = Storage(AColumn);
+    if (AValue.metaType() != VariantTypeOf(storage))
+        return Get(ASlot, AColumn) == AValue;
+    switch (storage) {
+    case TFieldStorage::fsInt32:
+        return At<int32_t>(ASlot, AColumn) == VariantValue<int>(AValue);
+    case TFieldStorage::fsInt64:
+        return At<int64_t>(ASlot, AColumn) == VariantValue<qlonglong>(AValue);
+    case TFieldStorage::fsBoolean:
+        return At<bool>(ASlot, AColumn) == VariantValue<bool>(AValue);
+    case TFieldStorage::fsDouble:
+        return At<double>(ASlot, AColumn) == VariantValue<double>(AValue);
+    case TFieldStorage::fsText:
+        return At<QString>(ASlot, AColumn) == VariantValue<QString>(AValue);
+    case TFieldStorage::fsBytes:
+        return At<QByteArray>(ASlot, AColumn) == VariantValue<QByteArray>(AValue);
+    }
+    return false;
+}
