@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // ---------------------------------------------------------------------------------------------
@@ -794,6 +795,15 @@ class TFilterExpression::TCondition {
 public:
     virtual ~TCondition() = default;
     virtual TTri Eval(TRowRef ARow) const = 0;
+    // Keeps, in their order, the slots whose rows make the condition true.
+    virtual void Select(std::vector<int32_t>& ASlots, const TRowStore& AStore) const
+    {
+        size_t kept = 0;
+        for (int32_t slot : ASlots)
+            if (Eval(TRowRef{&AStore, slot}) == trTrue)
+                ASlots[kept++] = slot;
+        ASlots.resize(kept);
+    }
 };
 
 using TCondition = TFilterExpression::TCondition;
@@ -897,6 +907,48 @@ private:
     bool FNegated;
 };
 
+// Keeps the slots whose cell in AColumn holds a value that passes ATest(value),
+// reading the column block by block; a Null cell never passes.
+template <class T, class TTest>
+void KeepMatching(std::vector<int32_t>& ASlots, const TRowStore& AStore, int AColumn, TTest ATest)
+{
+    size_t kept = 0;
+    size_t block = SIZE_MAX;
+    TRowStore::TBlockCells<T> cells{};
+    for (int32_t slot : ASlots) {
+        const size_t b = static_cast<size_t>(slot) >> TRowStore::BlockShift;
+        if (b != block) {
+            block = b;
+            cells = AStore.BlockColumn<T>(b, AColumn);
+        }
+        const size_t r = static_cast<size_t>(slot) & TRowStore::BlockMask;
+        if (cells.HasValue(r) && ATest(cells.Values[r]))
+            ASlots[kept++] = slot;
+    }
+    ASlots.resize(kept);
+}
+
+// KeepMatching for a comparison with a constant, the loop chosen once per operator.
+template <class T, class TValue>
+void KeepCompared(std::vector<int32_t>& ASlots, const TRowStore& AStore, int AColumn, TCompareOp AOp, TValue AConst)
+{
+    auto as = [](const T& AValue) { return static_cast<TValue>(AValue); };
+    switch (AOp) {
+    case TCompareOp::coEq:
+        return KeepMatching<T>(ASlots, AStore, AColumn, [&](const T& v) { return as(v) == AConst; });
+    case TCompareOp::coNe:
+        return KeepMatching<T>(ASlots, AStore, AColumn, [&](const T& v) { return as(v) != AConst; });
+    case TCompareOp::coLt:
+        return KeepMatching<T>(ASlots, AStore, AColumn, [&](const T& v) { return as(v) < AConst; });
+    case TCompareOp::coLe:
+        return KeepMatching<T>(ASlots, AStore, AColumn, [&](const T& v) { return as(v) <= AConst; });
+    case TCompareOp::coGt:
+        return KeepMatching<T>(ASlots, AStore, AColumn, [&](const T& v) { return as(v) > AConst; });
+    case TCompareOp::coGe:
+        return KeepMatching<T>(ASlots, AStore, AColumn, [&](const T& v) { return as(v) >= AConst; });
+    }
+}
+
 // A number field against a constant: the common case, read straight from the cell.
 template <class TCell> class TFieldConstCompare final : public TCondition {
 public:
@@ -914,6 +966,16 @@ public:
                 return ToTri(ApplyOp(FOp, x, FConst.I));
             return ToTri(ApplyOp(FOp, static_cast<double>(x), FConst.D));
         }
+    }
+    void Select(std::vector<int32_t>& ASlots, const TRowStore& AStore) const override
+    {
+        if constexpr (!std::is_same_v<TCell, double>) {
+            if (FConst.IsInt) {
+                KeepCompared<TCell>(ASlots, AStore, FIndex, FOp, FConst.I);
+                return;
+            }
+        }
+        KeepCompared<TCell>(ASlots, AStore, FIndex, FOp, FConst.IsInt ? static_cast<double>(FConst.I) : FConst.D);
     }
 
 private:
@@ -1066,6 +1128,20 @@ public:
 
     bool Match(QStringView AText) const
     {
+        if (FCase == Qt::CaseSensitive) {
+            // Case-sensitive texts are equal exactly when their UTF-16 units are.
+            const auto n = FText.size();
+            switch (FShape) {
+            case shExact:
+                return AText.size() == n && SameUnits(AText.data(), n);
+            case shPrefix:
+                return AText.size() >= n && SameUnits(AText.data(), n);
+            case shSuffix:
+                return AText.size() >= n && SameUnits(AText.data() + (AText.size() - n), n);
+            default:
+                break;
+            }
+        }
         switch (FShape) {
         case shExact:
             return AText.size() == FText.size() && AText.compare(FText, FCase) == 0;
@@ -1089,6 +1165,15 @@ private:
         QString Text;
     };
     enum TShape { shExact, shPrefix, shSuffix, shContains, shAnything, shGeneral };
+
+    bool SameUnits(const QChar* AText, qsizetype ACount) const
+    {
+        const QChar* pattern = FText.constData();
+        for (qsizetype i = 0; i < ACount; ++i)
+            if (AText[i] != pattern[i])
+                return false;
+        return true;
+    }
 
     static qsizetype CharLength(QStringView AText, qsizetype APos)
     {
@@ -1174,6 +1259,11 @@ public:
         if (ARow.IsNull(FIndex))
             return trUnknown;
         return ToTri(FPattern.Match(ARow.At<QString>(FIndex)) != FNegated);
+    }
+    void Select(std::vector<int32_t>& ASlots, const TRowStore& AStore) const override
+    {
+        KeepMatching<QString>(ASlots, AStore, FIndex,
+                              [this](const QString& AText) { return FPattern.Match(AText) != FNegated; });
     }
 
 private:
@@ -1571,13 +1661,8 @@ void TFilterExpression::Select(std::vector<int32_t>& ASlots, const TRowStore& AS
         parts.push_back(FCondition.get());
     // A row passes an AND exactly when every part is true.
     for (const TCondition* part : parts) {
-        size_t kept = 0;
-        for (int32_t slot : ASlots) {
-            if (part->Eval(TRowRef{&AStore, slot}) == trTrue)
-                ASlots[kept++] = slot;
-        }
-        ASlots.resize(kept);
-        if (kept == 0)
+        part->Select(ASlots, AStore);
+        if (ASlots.empty())
             break;
     }
 }
