@@ -209,16 +209,12 @@ void TDataSet::NormalizeRow(TRowCells ARow) const
         QVariant& cell = ARow[i];
         if (IsNullCell(cell))
             continue;
+        // Most values come as the field stores them.
+        if (cell.metaType() == FCellTypes[static_cast<size_t>(i)] && !cell.isNull())
+            continue;
         const TField* field = FFields.FList[static_cast<size_t>(i)];
         cell = CoerceFieldValue(field->DataType(), cell, field->FieldName());
     }
-}
-
-// Writes a normalized row into the slot's cells.
-void TDataSet::StoreRow(int32_t ASlot, TConstRowCells ARow)
-{
-    for (int i = 0; i < static_cast<int>(FColumnCount); ++i)
-        FStore.Set(ASlot, i, ARow[i]);
 }
 
 TRowCells TDataSet::AddFetchedRow()
@@ -238,20 +234,37 @@ TRowCells TDataSet::AddFetchedRow()
 void TDataSet::TakeFetchedRow()
 {
     FFetchPending = false;
-    TRowCells row(FFetchRow.data(), 1);
-    try {
-        NormalizeRow(row);
-    } catch (const EConvertError&) {
-        if (!FFetchError)
-            FFetchError = std::current_exception();
-        for (QVariant& cell : FFetchRow)
-            cell = QVariant();
-        return;
+    // One pass, as rows come by the thousand: each value is moved out of the
+    // fetched row (leaving it Null for the next one); most values come as
+    // their fields store them and move on into the cells; a Null leaves the
+    // new slot's cell Null.
+    const int32_t slot = NewSlot();
+    std::byte* block = FStore.RowBlock(slot);
+    const size_t row = TRowStore::RowInBlock(slot);
+    for (size_t i = 0; i < FColumnCount; ++i) {
+        QVariant value(std::move(FFetchRow[i]));
+        const QMetaType type = value.metaType();
+        if (type == QMetaType())
+            continue;
+        const int column = static_cast<int>(i);
+        if (type == FCellTypes[i]) {
+            FStore.PutAt(block, row, column, value);
+            continue;
+        }
+        const TField* field = FFields.FList[i];
+        try {
+            QVariant coerced = CoerceFieldValue(field->DataType(), value, field->FieldName());
+            if (coerced.isValid())
+                FStore.PutAt(block, row, column, coerced);
+        } catch (const EConvertError&) {
+            if (!FFetchError)
+                FFetchError = std::current_exception();
+            FreeSlot(slot);
+            for (QVariant& rest : FFetchRow)
+                rest = QVariant();
+            return;
+        }
     }
-    int32_t slot = NewSlot();
-    StoreRow(slot, row);
-    for (QVariant& cell : FFetchRow)
-        cell = QVariant();
     FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
     FOrder.push_back(slot);
 }
@@ -352,8 +365,11 @@ void TDataSet::BuildFields()
     }
     FColumnCount = static_cast<size_t>(count);
     std::vector<TFieldStorage> storages;
-    for (const TField* field : FFields)
+    FCellTypes.clear();
+    for (const TField* field : FFields) {
         storages.push_back(field->Storage());
+        FCellTypes.push_back(AsIsValueType(field->DataType()));
+    }
     FStore.Reset(storages);
     SyncCellOffsets();
 }
@@ -645,7 +661,7 @@ void TDataSet::DoPost()
     // Every value has its field's storage type now, so storing cannot fail halfway.
     if (inserting)
         slot = NewSlot();
-    StoreRow(slot, TConstRowCells(row.data(), 1));
+    FStore.TakeRow(slot, row.data(), inserting);
     row.clear();
     FPostRow.swap(row);
     int fallback = 0;

@@ -340,7 +340,6 @@ private:
     int32_t NewSlot();
     void FreeSlot(int32_t ASlot);
     void NormalizeRow(TRowCells ARow) const;
-    void StoreRow(int32_t ASlot, TConstRowCells ARow);
     void TakeFetchedRow();
     void AcceptNewRows(size_t AFromOrderIndex, bool ARaise);
     bool FetchMore();
@@ -382,8 +381,9 @@ private:
     // The rows: cells in FStore by slot. Slots of deleted rows are taken again.
     size_t FColumnCount = 0;
     TRowStore FStore;
-    std::vector<uint64_t> FSerials; // per slot; 0 marks a free slot
-    uint64_t FNextSerial = 0;       // serials taken from the process-wide counter in batches
+    std::vector<QMetaType> FCellTypes; // per field: AsIsValueType, the values taken in unconverted
+    std::vector<uint64_t> FSerials;    // per slot; 0 marks a free slot
+    uint64_t FNextSerial = 0;          // serials taken from the process-wide counter in batches
     uint64_t FSerialEnd = 0;
     std::vector<int32_t> FFreeSlots;
     std::vector<int32_t> FOrder;                     // every row in order
@@ -392,15 +392,13 @@ private:
     const std::vector<int32_t>* FViewList = &FOrder; // View(): FView while a filter is active, else FOrder
     std::vector<char> FVisible;                      // per slot, while a filter is active
     int FCurrent = -1;                               // index of the current row in View()
-    // The slot of the current row while browsing one, else -1: what the inline
-    // reads and Next look at first. Set with the state and the current row.
     // Where the current row lies while browsing one (else a null block): what
     // the inline reads and Next look at first. Set with the state, the current
     // row and the rows.
     const std::byte* FCurrentBlock = nullptr;
     size_t FCurrentRow = 0;
     bool FQuietScroll = true; // no scroll handlers and no data sources
-    bool FQuickNext = false;  // FQuietScroll and a current slot: Next may just step
+    bool FQuickNext = false;  // FQuietScroll and a current row: Next may just step
 
     // The row a fetch fills (AddFetchedRow), taken into the store at the next
     // one; the first row that did not fit since the fetch began.

@@ -71,8 +71,9 @@ size_t CellSizeOf(TFieldStorage AStorage)
     return 0;
 }
 
-// The QVariant type of a storage's values.
-QMetaType VariantTypeOf(TFieldStorage AStorage)
+} // namespace
+
+QMetaType StorageVariantType(TFieldStorage AStorage)
 {
     switch (AStorage) {
     case TFieldStorage::fsInt32:
@@ -90,6 +91,8 @@ QMetaType VariantTypeOf(TFieldStorage AStorage)
     }
     return QMetaType();
 }
+
+namespace {
 
 template <class T> inline const T& VariantValue(const QVariant& AValue)
 {
@@ -250,17 +253,6 @@ void TRowStore::ReleaseBlocks()
     FBlocks.clear();
 }
 
-void TRowStore::SetBit(int32_t ASlot, int AColumn, bool AValue)
-{
-    const size_t row = static_cast<size_t>(ASlot) & BlockMask;
-    auto* bits = reinterpret_cast<uint8_t*>(BlockOf(ASlot) + FBitsOffsets[static_cast<size_t>(AColumn)]);
-    const auto mask = static_cast<uint8_t>(1u << (row & 7));
-    if (AValue)
-        bits[row >> 3] |= mask;
-    else
-        bits[row >> 3] &= static_cast<uint8_t>(~mask);
-}
-
 QVariant TRowStore::Get(int32_t ASlot, int AColumn) const
 {
     if (IsNull(ASlot, AColumn))
@@ -289,10 +281,10 @@ void TRowStore::Set(int32_t ASlot, int AColumn, const QVariant& AValue)
         return;
     }
     const TFieldStorage storage = Storage(AColumn);
-    if (AValue.metaType() != VariantTypeOf(storage))
+    if (AValue.metaType() != StorageVariantType(storage))
         throw EConvertError(
             QStringLiteral("A value of type %1 cannot be stored in a cell of type %2")
-                .arg(QString::fromLatin1(AValue.typeName()), QString::fromLatin1(VariantTypeOf(storage).name())));
+                .arg(QString::fromLatin1(AValue.typeName()), QString::fromLatin1(StorageVariantType(storage).name())));
     switch (storage) {
     case TFieldStorage::fsInt32:
         CellRef<int32_t>(ASlot, AColumn) = VariantValue<int>(AValue);
@@ -314,6 +306,17 @@ void TRowStore::Set(int32_t ASlot, int AColumn, const QVariant& AValue)
         break;
     }
     SetBit(ASlot, AColumn, true);
+}
+
+void TRowStore::TakeRow(int32_t ASlot, QVariant* AValues, bool ANullSlot)
+{
+    for (int c = 0; c < ColumnCount(); ++c) {
+        QVariant& value = AValues[c];
+        if (!value.isValid() || !PutAt(BlockOf(ASlot), static_cast<size_t>(ASlot) & BlockMask, c, value)) {
+            if (!ANullSlot)
+                SetNull(ASlot, c);
+        }
+    }
 }
 
 void TRowStore::SetNull(int32_t ASlot, int AColumn)
@@ -354,7 +357,7 @@ bool TRowStore::Holds(int32_t ASlot, int AColumn, const QVariant& AValue) const
     if (IsNull(ASlot, AColumn))
         return false;
     const TFieldStorage storage = Storage(AColumn);
-    if (AValue.metaType() != VariantTypeOf(storage))
+    if (AValue.metaType() != StorageVariantType(storage))
         return Get(ASlot, AColumn) == AValue;
     switch (storage) {
     case TFieldStorage::fsInt32:

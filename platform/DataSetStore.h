@@ -47,6 +47,10 @@ template <> struct TStorageCell<TFieldStorage::fsBytes> {
     using Type = QByteArray;
 };
 
+// The type of the QVariant that carries a value of a storage: int, qlonglong,
+// bool, double, QString or QByteArray.
+QMetaType StorageVariantType(TFieldStorage AStorage);
+
 class TRowStore {
 public:
     static constexpr unsigned BlockShift = 8;
@@ -110,6 +114,53 @@ public:
     // CoerceFieldValue gives it; a value of another type raises EConvertError.
     void Set(int32_t ASlot, int AColumn, const QVariant& AValue);
     void SetNull(int32_t ASlot, int AColumn);
+    // Where a new row's values go: its block (valid until the store grows or
+    // is emptied) and its row inside the block.
+    std::byte* RowBlock(int32_t ASlot) { return BlockOf(ASlot); }
+    // Moves AValue, a value of the column's QVariant type (the caller has
+    // checked the type), into the cell of row ARow of ABlock; a moved text or
+    // byte array leaves an empty one behind. A QVariant made from the type
+    // alone is Null (QVariant::isNull) and holds the type's empty value: for
+    // it nothing is stored and the answer is false.
+    bool PutAt(std::byte* ABlock, size_t ARow, int AColumn, QVariant& AValue)
+    {
+        Q_ASSERT(AValue.metaType() == StorageVariantType(Storage(AColumn)));
+        std::byte* cells = ABlock + FOffsets[static_cast<size_t>(AColumn)];
+        switch (Storage(AColumn)) {
+        case TFieldStorage::fsInt32:
+            if (!PutNumber<int32_t, int>(cells, ARow, AValue))
+                return false;
+            break;
+        case TFieldStorage::fsInt64:
+            if (!PutNumber<int64_t, qlonglong>(cells, ARow, AValue))
+                return false;
+            break;
+        case TFieldStorage::fsBoolean:
+            if (!PutNumber<bool, bool>(cells, ARow, AValue))
+                return false;
+            break;
+        case TFieldStorage::fsDouble:
+            if (!PutNumber<double, double>(cells, ARow, AValue))
+                return false;
+            break;
+        case TFieldStorage::fsText:
+            if (!PutShared<QString>(cells, ARow, AValue))
+                return false;
+            break;
+        case TFieldStorage::fsBytes:
+            if (!PutShared<QByteArray>(cells, ARow, AValue))
+                return false;
+            break;
+        }
+        auto* bits = reinterpret_cast<uint8_t*>(ABlock + FBitsOffsets[static_cast<size_t>(AColumn)]);
+        bits[ARow >> 3] |= static_cast<uint8_t>(1u << (ARow & 7));
+        return true;
+    }
+    // Moves a row of values, one per column, each Null or a value of the
+    // column's QVariant type (as CoerceFieldValue gives it; the caller has
+    // checked), into the slot's cells; moved texts and byte arrays leave empty
+    // ones behind. With ANullSlot the slot's cells are Null already.
+    void TakeRow(int32_t ASlot, QVariant* AValues, bool ANullSlot);
     // Every cell of the row to Null.
     void ClearRow(int32_t ASlot);
     // Whether the cell holds AValue (Null or a value of the storage's QVariant type).
@@ -148,7 +199,32 @@ private:
         const size_t row = static_cast<size_t>(ASlot) & BlockMask;
         return reinterpret_cast<T*>(BlockOf(ASlot) + FOffsets[static_cast<size_t>(AColumn)])[row];
     }
-    void SetBit(int32_t ASlot, int AColumn, bool AValue);
+    template <class T, class V> static bool PutNumber(std::byte* ACells, size_t ARow, const QVariant& AValue)
+    {
+        const V value = *static_cast<const V*>(AValue.constData());
+        if (value == V() && AValue.isNull())
+            return false;
+        reinterpret_cast<T*>(ACells)[ARow] = value;
+        return true;
+    }
+    template <class T> static bool PutShared(std::byte* ACells, size_t ARow, QVariant& AValue)
+    {
+        T& value = *static_cast<T*>(AValue.data());
+        if (value.isNull() && AValue.isNull())
+            return false;
+        reinterpret_cast<T*>(ACells)[ARow] = std::move(value);
+        return true;
+    }
+    void SetBit(int32_t ASlot, int AColumn, bool AValue)
+    {
+        const size_t row = static_cast<size_t>(ASlot) & BlockMask;
+        auto* bits = reinterpret_cast<uint8_t*>(BlockOf(ASlot) + FBitsOffsets[static_cast<size_t>(AColumn)]);
+        const auto mask = static_cast<uint8_t>(1u << (row & 7));
+        if (AValue)
+            bits[row >> 3] |= mask;
+        else
+            bits[row >> 3] &= static_cast<uint8_t>(~mask);
+    }
     size_t BlockBytes(size_t AStride) const;
     void Place(size_t AStride);
     TBlock NewBlock(size_t AStride);

@@ -367,9 +367,9 @@ QString DateTimeToText(TDateTime AValue, TFieldType AType)
 
 namespace {
 
-// The type whose values a field of AType stores as they are; the invalid type
-// where every value is checked or converted.
-QMetaType AsIsType(TFieldType AType)
+} // namespace
+
+QMetaType AsIsValueType(TFieldType AType)
 {
     switch (AType) {
     case TFieldType::ftInteger:
@@ -396,15 +396,13 @@ QMetaType AsIsType(TFieldType AType)
     }
 }
 
-} // namespace
-
 QVariant CoerceFieldValue(TFieldType AType, const QVariant& AValue, const QString& AFieldName)
 {
     // The common case: a value of the type the field stores.
     if (!AValue.isValid())
         return QVariant();
     const QMetaType type = AValue.metaType();
-    if (type == AsIsType(AType) && !AValue.isNull())
+    if (type == AsIsValueType(AType) && !AValue.isNull())
         return AValue;
     if (AValue.isNull())
         return QVariant();

@@ -132,6 +132,11 @@ QString FieldTypeName(TFieldType AType);
 // EConvertError naming the field when the value does not fit (a text that is no
 // number, a number outside a small integer's range, a list).
 QVariant CoerceFieldValue(TFieldType AType, const QVariant& AValue, const QString& AFieldName = QString());
+// The QVariant type whose values (other than Null) a field of AType stores
+// unchanged, so CoerceFieldValue gives them back as they are; the invalid type
+// for the types whose every value is checked or converted (small integers,
+// dates, times).
+QMetaType AsIsValueType(TFieldType AType);
 
 // Date-time texts of the data layer: "yyyy-mm-dd", optionally followed by a
 // blank or "T" and "hh:nn", "hh:nn:ss" or "hh:nn:ss.zzz"; or a time alone.

@@ -287,6 +287,45 @@ TEST(DataSetCells, AValueThatDoesNotFitItsFieldIsRefusedEveryWayIn)
     }
 }
 
+TEST(DataSetCells, FetchedAndHookValuesAreConvertedLikeFieldWrites)
+{
+    // Values of the storage's type that the field type still narrows.
+    struct TCase {
+        TFieldType Type;
+        QVariant Given;
+        QVariant Stored;
+    };
+    const TCase cases[] = {
+        {TFieldType::ftDate, 45000.75, 45000.0},
+        {TFieldType::ftTime, 45000.25, 0.25},
+        {TFieldType::ftSmallint, -32768, -32768},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(FieldTypeName(c.Type).toStdString());
+        class TFetching : public TMemDataSet {
+        public:
+            QVariant Value;
+            bool FetchRow() override
+            {
+                AddFetchedRow()[1] = Value;
+                return false;
+            }
+        } fetching;
+        fetching.FieldDefs().Add(QStringLiteral("C_ID"), TFieldType::ftInteger);
+        fetching.FieldDefs().Add(QStringLiteral("C_V"), c.Type);
+        fetching.Value = c.Given;
+        fetching.Open();
+        EXPECT_TRUE(SameValue(fetching.Fields()[1]->Value(), c.Stored));
+
+        TCellsDataSet set(c.Type);
+        set.CreateDataSet();
+        set.Append();
+        set.Scribble = c.Given;
+        set.Post();
+        EXPECT_TRUE(SameValue(set.Fields()[1]->Value(), c.Stored));
+    }
+}
+
 TEST(DataSetCells, TheCursorKeepsItsRowWhileTheFirstBlockGrows)
 {
     // Fetches one row at a time, as a database cursor does.
