@@ -71,6 +71,11 @@ size_t CellSizeOf(TFieldStorage AStorage)
     return 0;
 }
 
+template <class T> inline const T& VariantValue(const QVariant& AValue)
+{
+    return *static_cast<const T*>(AValue.constData());
+}
+
 } // namespace
 
 QMetaType StorageVariantType(TFieldStorage AStorage)
@@ -92,15 +97,6 @@ QMetaType StorageVariantType(TFieldStorage AStorage)
     return QMetaType();
 }
 
-namespace {
-
-template <class T> inline const T& VariantValue(const QVariant& AValue)
-{
-    return *static_cast<const T*>(AValue.constData());
-}
-
-} // namespace
-
 void TRowStore::TBlockDeleter::operator()(std::byte* ABlock) const
 {
     ::operator delete(ABlock);
@@ -120,8 +116,8 @@ void TRowStore::Reset(const std::vector<TFieldStorage>& AColumns)
         TColumnInfo column;
         column.Storage = storage;
         column.CellSize = CellSizeOf(storage);
-        // Each column starts at a multiple of the stride, itself a multiple of
-        // 16, so every cell type is aligned.
+        // A column's cells begin Units * stride bytes into a block: a multiple
+        // of 16, as the stride is, so every cell type is aligned.
         column.Units = FRowUnits;
         FRowUnits += column.CellSize;
         FColumns.push_back(column);

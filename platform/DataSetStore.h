@@ -11,8 +11,8 @@
 // (0, false, a null QString or QByteArray), so a reader that maps Null to the
 // empty value may read the value without looking at the bit.
 //
-// Values enter and leave as QVariant only at the edge (Get, Set); scans read the
-// cells in place (At, BlockColumn).
+// Values enter and leave as QVariant only at the edge (Get, Set, PutAt,
+// TakeRow); reads and scans use the cells in place (At, AtRow, BlockColumn).
 
 #include "DataSetTypes.h"
 
@@ -23,29 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <vector>
-
-// The C++ type of the cells of a storage.
-template <TFieldStorage S> struct TStorageCell;
-template <> struct TStorageCell<TFieldStorage::fsInt32> {
-    using Type = int32_t;
-};
-template <> struct TStorageCell<TFieldStorage::fsInt64> {
-    using Type = int64_t;
-};
-template <> struct TStorageCell<TFieldStorage::fsBoolean> {
-    using Type = bool;
-};
-template <> struct TStorageCell<TFieldStorage::fsDouble> {
-    using Type = double;
-};
-template <> struct TStorageCell<TFieldStorage::fsText> {
-    using Type = QString;
-};
-template <> struct TStorageCell<TFieldStorage::fsBytes> {
-    using Type = QByteArray;
-};
 
 // The type of the QVariant that carries a value of a storage: int, qlonglong,
 // bool, double, QString or QByteArray.
@@ -94,8 +72,10 @@ public:
     // Where the cells of a column begin in a block.
     size_t Offset(int AColumn) const { return FOffsets[static_cast<size_t>(AColumn)]; }
     // Where a slot's row lies: its block (valid until the store grows or is
-    // emptied) and its row inside the block; AtRow reads a cell there.
+    // emptied) and its row inside the block; AtRow reads a cell there, PutAt
+    // writes one.
     const std::byte* RowBlock(int32_t ASlot) const { return BlockOf(ASlot); }
+    std::byte* RowBlock(int32_t ASlot) { return BlockOf(ASlot); }
     static size_t RowInBlock(int32_t ASlot) { return static_cast<size_t>(ASlot) & BlockMask; }
     bool IsNullAt(const std::byte* ABlock, size_t ARow, int AColumn) const
     {
@@ -114,9 +94,6 @@ public:
     // CoerceFieldValue gives it; a value of another type raises EConvertError.
     void Set(int32_t ASlot, int AColumn, const QVariant& AValue);
     void SetNull(int32_t ASlot, int AColumn);
-    // Where a new row's values go: its block (valid until the store grows or
-    // is emptied) and its row inside the block.
-    std::byte* RowBlock(int32_t ASlot) { return BlockOf(ASlot); }
     // Moves AValue, a value of the column's QVariant type (the caller has
     // checked the type), into the cell of row ARow of ABlock; a moved text or
     // byte array leaves an empty one behind. A QVariant made from the type
