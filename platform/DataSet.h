@@ -92,7 +92,18 @@ public:
         if (FQuickNext) {
             const std::vector<int32_t>& view = View();
             const auto next = static_cast<size_t>(FCurrent) + 1;
-            if (next < view.size()) {
+            if (FInSlotOrder && !FFilterActive) {
+                // Row n lies in slot n: the block changes every BlockRows rows.
+                if (next < view.size()) {
+                    FCurrent = static_cast<int>(next);
+                    FCurrentRow = TRowStore::RowInBlock(static_cast<int32_t>(next));
+                    if (FCurrentRow == 0)
+                        FCurrentBlock = FStore.RowBlock(static_cast<int32_t>(next));
+                    FBof = false;
+                    FEof = false;
+                    return;
+                }
+            } else if (next < view.size()) {
                 const int32_t slot = view[next];
                 FCurrent = static_cast<int>(next);
                 FCurrentBlock = FStore.RowBlock(slot);

@@ -414,3 +414,42 @@ TEST(DataSetCells, AFilterEvaluatesAGivenRowInTheFieldTypes)
     const QVariant bad[] = {QStringLiteral("two"), QStringLiteral("bob")};
     EXPECT_THROW(expression.Evaluate(bad), EConvertError);
 }
+
+TEST(DataSetCells, WalkingReadsTheRowsOfTheViewAcrossBlocksAndChanges)
+{
+    std::unique_ptr<TMemDataSet> set = MakeNumberedSet(600);
+    TField& name = set->FieldByName(QStringLiteral("C_Name"));
+    // Every row met by Next reads its own cells: its name follows from its id.
+    auto walkMatchesView = [&](const char* AStep) {
+        SCOPED_TRACE(AStep);
+        std::vector<int> walked;
+        for (set->First(); !set->Eof(); set->Next()) {
+            walked.push_back(CurrentId(*set));
+            EXPECT_EQ(name.AsString(), QStringLiteral("N%1").arg(walked.back()));
+        }
+        EXPECT_EQ(walked, VisibleIds(*set));
+        return walked.size();
+    };
+    EXPECT_EQ(walkMatchesView("rows in their slots"), 600u);
+
+    ASSERT_TRUE(set->Locate(QStringLiteral("C_ID"), 600));
+    set->Delete();
+    EXPECT_EQ(walkMatchesView("the last row deleted"), 599u);
+    ASSERT_TRUE(set->Locate(QStringLiteral("C_ID"), 257));
+    set->Delete();
+    EXPECT_EQ(walkMatchesView("a row of the second block deleted"), 598u);
+    // The first append takes the freed slot of row 257, the second a new one.
+    set->AppendRecord({1001, QStringLiteral("N1001")});
+    set->AppendRecord({1002, QStringLiteral("N1002")});
+    EXPECT_EQ(walkMatchesView("rows appended"), 600u);
+
+    set->Sort({{QStringLiteral("C_ID"), true}});
+    EXPECT_EQ(walkMatchesView("sorted down"), 600u);
+    set->Sort({{QStringLiteral("C_ID")}});
+    EXPECT_EQ(walkMatchesView("sorted up"), 600u);
+    set->SetFilter(QStringLiteral("C_ID > 250"));
+    set->SetFiltered(true);
+    EXPECT_EQ(walkMatchesView("filtered"), 350u);
+    set->SetFiltered(false);
+    EXPECT_EQ(walkMatchesView("unfiltered"), 600u);
+}
