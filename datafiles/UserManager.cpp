@@ -274,3 +274,38 @@ void TUserManager::RefreshPrivilegesForAllUsers(TqvConnectionBase* AConn)
         throw EqvDBException(
             Format(TXoRSStore::Sole()->CannotRefreshPrivilegesFmt(), failed.join(QStringLiteral(", "))));
 }
+
+namespace {
+
+QString Caption(QString AText)
+{
+    AText.remove(QLatin1Char('&'));
+    return AText;
+}
+
+} // namespace
+
+QString TUserConnectInfo::OwnServerText(const QString& AServerID, const QString& AHostName, const QString& AIPAddress,
+                                        int32_t ADBPort, const QString& AFilePathName, const QString& AUsername)
+{
+    const QString port = ADBPort == TCSOptions::DefaultDBPort ? QString() : QLatin1Char('/') + QString::number(ADBPort);
+    QStringList lines;
+    lines << Caption(QStringLiteral("Connect to Server")) + QLatin1Char(':') << QString();
+    lines << Caption(QStringLiteral("Server &ID:")) + QLatin1Char(' ') + AServerID;
+    lines << Caption(QStringLiteral("&Server:")) + QLatin1Char(' ') + AHostName + port + QStringLiteral(" or ") +
+                 AIPAddress + port;
+    lines << Caption(QStringLiteral("&Database file:")) + QLatin1Char(' ') + AFilePathName;
+    lines << Caption(QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
+    lines << Caption(QStringLiteral("&Password:")) + QStringLiteral(" ******");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TUserConnectInfo::CloudText(const QString& ACloudAccountID, const QString& AUsername)
+{
+    QStringList lines;
+    lines << Caption(QStringLiteral("Connect to Cloud Server")) + QLatin1Char(':') << QString();
+    lines << Caption(QStringLiteral("Cloud Account &ID:")) + QLatin1Char(' ') + ACloudAccountID;
+    lines << Caption(QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
+    lines << Caption(QStringLiteral("&Password:")) + QStringLiteral(" ******");
+    return lines.join(QLatin1Char('\n'));
+}

@@ -59,3 +59,17 @@ private:
     static void RunPrivilegeScript(TqvConnectionBase& AConn, const QString& AScript);
     static QString PrivilegeScript(const QString& AUsername, bool ASuper);
 };
+
+// The text that tells a user how to connect to the shared file, in the
+// captions of the connect dialogs (hot-key marks removed).
+class TUserConnectInfo {
+public:
+    TUserConnectInfo() = delete;
+    // An own server: the server ID, the computer's host name and local IP
+    // address (each followed by "/" and the port when it is not 3050), the
+    // database file and the user name.
+    static QString OwnServerText(const QString& AServerID, const QString& AHostName, const QString& AIPAddress,
+                                 int32_t ADBPort, const QString& AFilePathName, const QString& AUsername);
+    // A hosted account: its ID and the pure user name.
+    static QString CloudText(const QString& ACloudAccountID, const QString& AUsername);
+};

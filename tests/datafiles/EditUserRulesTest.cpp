@@ -1,6 +1,7 @@
 // The screen-free rules of the add and edit user dialog.
 
 #include "EditUserRules.h"
+#include "UserManager.h"
 #include "UserRightsRecord.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,20 @@ TEST(EditUserRules, TheRightsListAndTheSavedNumber)
             ticked << item.Bit;
     }
     EXPECT_EQ(TEditUserRules::RightsNumber(ticked, false), TUserRightsRecord::DefaultSuperUserRights());
+}
+
+TEST(UserConnectInfo, ThePortFollowsHostAndAddressOnlyWhenItIsNotTheDefault)
+{
+    EXPECT_EQ(TUserConnectInfo::OwnServerText(QStringLiteral("abc123"), QStringLiteral("office-pc"),
+                                              QStringLiteral("192.168.1.5"), 3050, QStringLiteral("/srv/shared.cvqw"),
+                                              QStringLiteral("JANE")),
+              QStringLiteral("Connect to Server:\n\nServer ID: abc123\nServer: office-pc or 192.168.1.5\n"
+                             "Database file: /srv/shared.cvqw\nUsername: JANE\nPassword: ******"));
+    const QString other = TUserConnectInfo::OwnServerText(QStringLiteral("abc123"), QStringLiteral("office-pc"),
+                                                          QStringLiteral("192.168.1.5"), 3051, QStringLiteral("/f"),
+                                                          QStringLiteral("JANE"));
+    EXPECT_TRUE(other.contains(QLatin1String("Server: office-pc/3051 or 192.168.1.5/3051\n"))) << other.toStdString();
+    EXPECT_EQ(
+        TUserConnectInfo::CloudText(QStringLiteral("12-ABCD"), QStringLiteral("JANE")),
+        QStringLiteral("Connect to Cloud Server:\n\nCloud Account ID: 12-ABCD\nUsername: JANE\nPassword: ******"));
 }
