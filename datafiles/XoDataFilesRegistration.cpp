@@ -10,6 +10,8 @@
 #include "XoFirebirdDBFile.h"
 #include "XoModulePasswords.h"
 #include "XoTimer.h"
+#include "CloudServerCache.h"
+#include "User.h"
 
 void RegisterXoDataFileUnits()
 {
@@ -24,4 +26,6 @@ void RegisterXoDataFileUnits()
     TFileOptions::Register();
     TOptionsNotificationMgr::Sole();
     TXoAttachmentOptions::Register();
+    RegisterUserUnit();
+    RegisterCloudServerUnit();
 }

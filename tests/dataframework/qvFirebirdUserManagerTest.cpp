@@ -100,12 +100,15 @@ TEST(FirebirdUserManager, AdministersUsersOfAPrivateSecurityDatabase)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
 
-// Runs only inside the child process started above.
-TEST(FirebirdUserManagerInPrivateRoot, AddChangeListAndRemoveUsers)
+namespace {
+
+// The checks of the child process started above. They exist as a test only in
+// that process (registered below when its private root is named), so a plain
+// run of the program neither lists nor skips them.
+void AddChangeListAndRemoveUsers()
 {
     const QString root = qEnvironmentVariable(PrivateRootVariable);
-    if (root.isEmpty())
-        GTEST_SKIP() << "runs in the child process of FirebirdUserManager";
+    ASSERT_FALSE(root.isEmpty());
     CreateTestDatabase(root + QStringLiteral("/security3.fdb"));
     const QString path = root + QStringLiteral("/data.fdb");
     CreateTestDatabase(path);
@@ -183,6 +186,21 @@ TEST(FirebirdUserManagerInPrivateRoot, AddChangeListAndRemoveUsers)
     admin.Close();
     conn.Close();
 }
+
+class TPrivateRootTest : public ::testing::Test {
+public:
+    void TestBody() override { AddChangeListAndRemoveUsers(); }
+};
+
+[[maybe_unused]] const bool PrivateRootTestRegistered = [] {
+    if (!qEnvironmentVariableIsSet(PrivateRootVariable))
+        return false;
+    ::testing::RegisterTest("FirebirdUserManagerInPrivateRoot", "AddChangeListAndRemoveUsers", nullptr, nullptr,
+                            __FILE__, __LINE__, []() -> ::testing::Test* { return new TPrivateRootTest; });
+    return true;
+}();
+
+} // namespace
 
 TEST(CloudServer, UserNamesCarryTheAccountAsPrefix)
 {
