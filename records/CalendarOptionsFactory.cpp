@@ -1,12 +1,14 @@
 #include "CalendarOptionsFactory.h"
 
 #include "Options.h"
+#include "StateKeepers.h"
 
 namespace {
 
 ICalendarOptions*& Installed()
 {
     static ICalendarOptions* options = nullptr;
+    [[maybe_unused]] static const bool kept = KeepState(options);
     return options;
 }
 
