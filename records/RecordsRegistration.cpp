@@ -1,5 +1,6 @@
 #include "RecordsRegistration.h"
 
+#include "CalendarMgr.h"
 #include "GregorianCalendar.h"
 #include "LunarCalendar.h"
 
@@ -7,10 +8,12 @@ void RegisterRecordUnits()
 {
     TLunarCalendar::Register();
     TGregorianCalendar::Register();
+    TCalendarMgr::Register();
 }
 
 void UnregisterRecordUnits()
 {
+    TCalendarMgr::Unregister();
     TGregorianCalendar::Unregister();
     TLunarCalendar::Unregister();
 }

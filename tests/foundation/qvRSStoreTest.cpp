@@ -48,10 +48,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // file in use, keys used up, an unreadable secret, settings that could not
     // be saved) and three of the encryption and the stored passwords (a file
     // that does not decrypt, unreadable module passwords, unreadable stored
-    // passwords), and two of the users and the hosted server (an address
-    // that is not secure, users whose privileges could not be set).
-    EXPECT_EQ(TXoRSStore::Count(), 567);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 567);
+    // passwords), two of the users and the hosted server (an address that is
+    // not secure, users whose privileges could not be set), and two of the
+    // calendar manager (no Gregorian calendar, a calendar that is not
+    // available).
+    EXPECT_EQ(TXoRSStore::Count(), 569);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 569);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -1,0 +1,97 @@
+#pragma once
+
+// The vocabulary that events and tasks share: kinds of record, time units,
+// reminder kinds, label types and task states, stored as their ordinals; and
+// the built-in labels that every data file starts with.
+
+#include "Graphics.h"
+
+#include <QString>
+
+#include <cstdint>
+
+enum class TEventOrTaskType { eottNone, eottEvent, eottTask };
+
+enum class TTimeUnit { tuMinute, tuHour, tuDay, tuWeek, tuMonth, tuYear };
+
+// How the reminder rows of a record must change at its next save.
+enum class TReminderRecordsOperationKind {
+    rrokNone,
+    rrokInsert,
+    rrokDelete,
+    rrokReInsert,
+    rrokModify,
+    rrokInsertOtherUsers,
+    rrokDeleteOtherUsers,
+    rrokModifyAttendees
+};
+
+enum class TRemindType { rtNoRemind, rtBeforeStartTime, rtBeforeEndTime, rtAtSpecialTime };
+
+enum class TAnniversaryType { atNone, atBirthday, atAnniversary };
+
+enum class TEventLabelType {
+    eltNone,
+    eltImportant,
+    eltBusiness,
+    eltPersonal,
+    eltVacation,
+    eltMustAttend,
+    eltTravelRequired,
+    eltNeedsPreparation,
+    eltBirthday,
+    eltAnniversary,
+    eltPhoneCall,
+    eltHoliday
+};
+
+enum class TTaskLabelType {
+    tltNone,
+    tltReserved1,
+    tltReserved2,
+    tltReserved3,
+    tltReserved4,
+    tltReserved5,
+    tltReserved6,
+    tltReserved7,
+    tltReserved8,
+    tltReserved9,
+    tltReserved10,
+    tltReserved11
+};
+
+enum class TTaskState { tsNotStarted, tsInProgress, tsCompleted, tsAwaiting, tsPostponed };
+
+// 0..100.
+using TCompletionPercent = int32_t;
+
+// Whether the value, read as a signed byte, is a task state (0..4).
+bool IsValidTaskState(int32_t AState);
+
+// ---- Labels ---------------------------------------------------------------------------------------
+
+// The stored colour of a label without a colour of its own.
+constexpr TColor NoLabelColor = clDefault;
+// The stored type of a label the user made.
+constexpr int32_t UserDefinedLabelType = -1;
+// The built-in labels of each kind, one per label type (0..11); label keys
+// above them up to LastLabelKey are spare slots of a new file.
+constexpr int32_t BuiltInLabelCount = 12;
+constexpr int32_t LastLabelKey = 50;
+
+// A built-in label: its key (the type + 1) and its colour.
+struct TBuiltInLabel {
+    int32_t Key;
+    TColor Color;
+};
+
+// The built-in event (task) label of a type; both kinds have the same keys and
+// colours. A value that is no label type gives {NullID, NoLabelColor}.
+TBuiltInLabel BuiltInEventLabel(int32_t AEventLabelType);
+TBuiltInLabel BuiltInTaskLabel(int32_t ATaskLabelType);
+
+// The names of the label types in the current language: the event label
+// types' own names (an empty text for a value that is none); "None" for the
+// task type 0 and "Custom <n>" for any other number.
+QString EventLabelTypeName(int32_t AEventLabelType);
+QString TaskLabelTypeName(int32_t ATaskLabelType);
