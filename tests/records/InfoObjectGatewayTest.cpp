@@ -3,6 +3,7 @@
 
 #include "RecordKindsTestSupport.h"
 #include "RecordsTestSupport.h"
+#include "qvDomainNotificationMgr.h"
 
 #include <cfloat>
 #include <cmath>
@@ -132,6 +133,34 @@ TEST_F(InfoObjectGatewayTest, CrowdedNeighboursAreMadeRoomForWhereverTheyStand)
             EXPECT_TRUE(StrictlyAscending()) << c.Where;
         }
     }
+}
+
+// Records the keys of the updates it hears of.
+class TUpdateRecorder : public IDomainObserver {
+public:
+    void DomainInserted(TDomainObject*) override {}
+    void DomainUpdated(TDomainObject* AObject) override { Keys << AObject->Key(); }
+    void DomainDeleted(TDomainObject*) override {}
+    QList<int32_t> Keys;
+};
+
+TEST_F(InfoObjectGatewayTest, AnAdjustmentAnnouncesTheRecordsItChanged)
+{
+    const double e = 1e-13;
+    InsertTasks({1, 2, 2 + e, 2 + 2 * e, 2 + 3 * e, 3});
+    TUpdateRecorder recorder;
+    TDomainNotificationMgr::Sole()->UpdateNotification(&recorder, TTestTask::ClassType());
+    TInfoObjectGateway::AdjustRecordOrders(Task(), 3, 4);
+    TDomainNotificationMgr::Sole()->UpdateNotification(&recorder, TTestTask::ClassType(), false);
+    EXPECT_EQ(recorder.Keys, QList<int32_t>({4, 5}));
+    double mid = 0;
+    const QList<double> orders = TaskOrders();
+    EXPECT_TRUE(TInfoObjectGateway::TryGetMidOrder(mid, orders.at(2), orders.at(3)));
+    EXPECT_TRUE(StrictlyAscending());
+
+    // Two records that are not neighbours: nothing changes.
+    EXPECT_THROW(TInfoObjectGateway::AdjustRecordOrders(Task(), 1, 3), ERecordOrderError);
+    EXPECT_EQ(TaskOrders(), orders);
 }
 
 TEST_F(InfoObjectGatewayTest, RepeatedMovesBetweenTheSameNeighboursKeepWorking)

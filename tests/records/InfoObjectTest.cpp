@@ -161,6 +161,23 @@ TEST_F(InfoObjectTest, RenamedAndDeletedFoldersChangeTheLoadedListsOnly)
     EXPECT_EQ(FCalls, 3);
 }
 
+TEST_F(InfoObjectTest, ACopyTakesTheListsAsChangesOfItsOwn)
+{
+    InsertFolder(20, QStringLiteral("Work"));
+    InsertNote(72, QStringLiteral("source"));
+    Exec({QStringLiteral("INSERT INTO T_InfoFolder VALUES (5, 72, 20)")});
+    auto source = TTestNote::Create(72, false);
+    auto copy = TTestNote::Create(source.get(), false);
+    copy->SetAsNew();
+    EXPECT_EQ(copy->Folders()->IDs(), TIntegerDynArray({20}));
+    EXPECT_TRUE(copy->FoldersModified());
+    EXPECT_FALSE(source->FoldersModified());
+    copy->Save();
+    EXPECT_NE(copy->Key(), 72);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Folders FROM T_Note WHERE C_ID = %1").arg(copy->Key())).toString(),
+              QStringLiteral("20"));
+}
+
 TEST_F(InfoObjectTest, OldPrivateIsTheFlagAsLoadedOrLastSaved)
 {
     InsertNote(71, QStringLiteral("secret"), false, true);
