@@ -1,5 +1,7 @@
 #include "XoMultiLang.h"
 
+#include "Format.h"
+#include "qvErrorReport.h"
 #include "qvMultiLang.h"
 #include "qvSole.h"
 
@@ -33,4 +35,22 @@ const TXoRSStore::TEntry* TXoRSStore::Entries()
 int TXoRSStore::Count()
 {
     return static_cast<int>(sizeof(XoEntries) / sizeof(XoEntries[0]));
+}
+
+QString TXoRSStore::FormatText(const QString& AKey, const QVariantList& AArgs) const
+{
+    const TEntry* entry = nullptr;
+    for (int i = 0; i < Count() && !entry; ++i)
+        if (AKey.compare(QLatin1String(XoEntries[i].Key), Qt::CaseInsensitive) == 0)
+            entry = &XoEntries[i];
+    if (!entry)
+        throw EArgumentException(QStringLiteral("No text of the key '%1'").arg(AKey));
+    const QString englishDefault = QString::fromUtf8(entry->Default);
+    const QString text = TqvMultiLang::Sole()->GetString(QString::fromLatin1(entry->Key), englishDefault);
+    try {
+        return FormatV(text, AArgs);
+    } catch (const EConvertError&) {
+        ReportHandledError(QStringLiteral("TXoRSStore::FormatText(%1)").arg(AKey));
+        return FormatV(englishDefault, AArgs);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 // The product's texts: names of record kinds, pages and groups, questions,
 // errors and progress messages, captions made in code, and the format texts of
@@ -15,6 +16,11 @@ public:
 #define XO_TEXT(AProperty, AKey, ADefault) QString AProperty() const;
 #include "texts/XoStrings.def"
 #undef XO_TEXT
+
+    // The text of a key formatted with the arguments. A text of the language
+    // file whose placeholders do not fit the arguments gives way to the key's
+    // English default; a key outside the table raises EArgumentException.
+    QString FormatText(const QString& AKey, const QVariantList& AArgs) const;
 
     struct TEntry {
         const char* Property;

@@ -10,6 +10,7 @@
 
 #include "XoDBFileBase.h"
 #include "XoDBFileServices.h"
+#include "RecordsRegistration.h"
 #include "XoDataFilesRegistration.h"
 #include "qvSole.h"
 
@@ -19,39 +20,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-
-namespace {
-
-// The fixed GUIDs of the record kinds and of the calendar systems, which a new
-// file stores. The record model is not built yet; once it registers itself
-// at start-up, the builder calls that registration instead.
-class TTemplateRecordModel : public IXoRecordModel {
-public:
-    QStringList InfoTypeGUIDs() override
-    {
-        return {QStringLiteral("{110E1CE1-5702-4992-8160-FE3E9D078F36}"),  // contact
-                QStringLiteral("{F5E19E90-33F6-4115-92E6-075576E1DC86}"),  // event
-                QStringLiteral("{47666590-780C-470F-B438-15A3C1AA6DCD}"),  // task
-                QStringLiteral("{79217745-85A5-4CE2-8D49-4B258413DF85}"),  // diary
-                QStringLiteral("{F0E23D57-9C71-416C-ACF2-188CD6A1F961}"),  // note
-                QStringLiteral("{47B7F892-2151-4845-91AE-DFC602E2250A}"),  // sticky note
-                QStringLiteral("{A1120A99-F390-4D3A-A399-873D53A42E07}"),  // password
-                QStringLiteral("{EB6503F3-D358-4BA4-A870-65608EEEDFBB}"),  // software registration code
-                QStringLiteral("{522D427E-5C2E-4062-9801-F8527A965D6D}"),  // e-mail account
-                QStringLiteral("{51D66487-9855-47B3-9A37-F50D1C048641}"),  // FTP account
-                QStringLiteral("{B3DF3288-F6F2-40F3-A0A9-6A03386083AB}")}; // favourite URL
-    }
-    QList<TXoCalendarSystemInfo> CalendarSystems() override
-    {
-        return {{QStringLiteral("{18BDB340-2564-4BF5-8C92-B18201693949}"), true},   // Gregorian
-                {QStringLiteral("{F4507597-E5E4-434A-AF5A-7507613FEF82}"), false}}; // Chinese lunar
-    }
-    QList<TXoPasswordKindInfo> PasswordKinds() override { return {}; }
-    QList<TXoInfoTypeInfo> InfoTypes() override { return {}; }
-    TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t) override { return nullptr; }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,7 +34,8 @@ int main(int argc, char** argv)
     int result = 0;
     try {
         RegisterXoDataFileUnits();
-        TXoDBFileServices::SetRecordModel(std::make_shared<TTemplateRecordModel>());
+        // The record kinds and calendar systems a new file stores.
+        RegisterRecordUnits();
         std::unique_ptr<TXoDBFileBase> maker = TXoDBFileBase::SoleClass()->Create();
         maker->MakeTemplateFile(target);
     } catch (const std::exception& e) {
@@ -75,6 +44,7 @@ int main(int argc, char** argv)
         QFile::remove(target);
         result = 1;
     }
+    UnregisterRecordUnits();
     TXoDBFileServices::Clear();
     TXoDBFileBase::RegisterSoleClass(nullptr);
     TSoleRegistry::FreeAll();
