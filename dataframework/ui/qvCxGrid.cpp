@@ -1,6 +1,7 @@
 #include "qvCxGrid.h"
 
 #include "DataSet.h"
+#include "DataSource.h"
 #include "Exception.h"
 #include "qvCxGridExtender.h"
 
@@ -269,7 +270,31 @@ void TqvGridView::SetFocusedRecordIndex(int AIndex)
 // ---------------------------------------------------------------------------------------------
 // TqvGridDataModel
 
-TqvGridDataModel::TqvGridDataModel(TqvGridView* AView) : QAbstractTableModel(AView), FView(AView) {}
+// Tells the model what happens to its data set.
+class TqvGridDataLink : public TDataLink {
+public:
+    explicit TqvGridDataLink(TqvGridDataModel* AModel) : FModel(AModel) {}
+
+protected:
+    void ActiveChanged() override { FModel->Refresh(); }
+    void DataSetChanged() override { FModel->RowsChanged(); }
+    void RecordChanged(TField*) override { FModel->CurrentRecordChanged(); }
+
+private:
+    TqvGridDataModel* FModel;
+};
+
+TqvGridDataModel::TqvGridDataModel(TqvGridView* AView)
+    : QAbstractTableModel(AView), FView(AView), FDataSource(std::make_unique<TDataSource>()),
+      FDataLink(std::make_unique<TqvGridDataLink>(this))
+{
+    FDataLink->SetDataSource(FDataSource.get());
+}
+
+TqvGridDataModel::~TqvGridDataModel()
+{
+    FDataLink->SetDataSource(nullptr);
+}
 
 TDataSet* TqvGridDataModel::DataSet() const
 {
@@ -278,13 +303,13 @@ TDataSet* TqvGridDataModel::DataSet() const
 
 void TqvGridDataModel::SetDomainDataSet(TDomainDataSet* ADataSet)
 {
-    beginResetModel();
-    FDomainDataSet = ADataSet;
-    FRowCount = 0;
-    BindFields();
-    if (DataSet() && DataSet()->Active())
-        FRowCount = FGridMode ? DataSet()->FetchRecords(FetchBlockRows) : DataSet()->RecordCount();
-    endResetModel();
+    if (ADataSet != FDomainDataSet) {
+        FDomainDataSet = ADataSet;
+        FRowCount = 0;
+        // Binding reports the new set through the link, which reads it.
+        FDataSource->SetDataSet(DataSet());
+    }
+    Refresh();
 }
 
 void TqvGridDataModel::SetGridMode(bool AValue)
@@ -297,7 +322,41 @@ void TqvGridDataModel::SetGridMode(bool AValue)
 
 void TqvGridDataModel::Refresh()
 {
-    SetDomainDataSet(FDomainDataSet);
+    beginResetModel();
+    BindFields();
+    if (DataSet() && DataSet()->Active()) {
+        // Grid mode keeps the rows already shown, so the view keeps its place.
+        FRowCount = FGridMode ? DataSet()->FetchRecords(qMax(FRowCount, FetchBlockRows)) : DataSet()->RecordCount();
+    } else {
+        FRowCount = 0;
+    }
+    endResetModel();
+}
+
+void TqvGridDataModel::RowsChanged()
+{
+    TDataSet* dataSet = DataSet();
+    if (!dataSet || !dataSet->Active()) {
+        Refresh();
+        return;
+    }
+    const int count = FGridMode ? dataSet->FetchRecords(qMax(FRowCount, FetchBlockRows)) : dataSet->RecordCount();
+    if (count != FRowCount) {
+        Refresh();
+        return;
+    }
+    // As many rows as before (values changed, rows moved): a repaint keeps the
+    // selection and the place of the view.
+    if (count > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(count - 1, columnCount() - 1));
+}
+
+void TqvGridDataModel::CurrentRecordChanged()
+{
+    TDataSet* dataSet = DataSet();
+    const int row = dataSet ? dataSet->RecNo() - 1 : -1;
+    if (row >= 0 && row < FRowCount)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TqvGridDataModel::BindFields()
@@ -573,9 +632,8 @@ void TqvGrid::ApplyLayout(TqvGridView* AView)
     for (int i = 0; i < AView->ItemCount(); ++i)
         order.push_back(AView->Items(i));
     if (AView->Kind() == TqvGridViewKind::gvkBandedTable)
-        std::stable_sort(order.begin(), order.end(), [](TqvGridItem* A, TqvGridItem* B) {
-            return TqvCxGridUtils::CompareColumnOrder(A, B) < 0;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [](TqvGridItem* A, TqvGridItem* B) { return TqvCxGridUtils::CompareColumnOrder(A, B) < 0; });
     for (size_t i = 0; i < order.size(); ++i) {
         TqvGridItem* item = order[i];
         const int section = model->ColumnOfItem(item);

@@ -18,10 +18,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemView;
 class QStackedWidget;
+class TDataSource;
+class TqvGridDataLink;
 class TqvGridView;
 
 enum class TqvGridSortOrder { soNone, soAscending, soDescending };
@@ -249,6 +252,7 @@ public:
     static constexpr int ValueRole = Qt::UserRole + 1;
 
     explicit TqvGridDataModel(TqvGridView* AView);
+    ~TqvGridDataModel() override;
 
     TDomainDataSet* DomainDataSet() const { return FDomainDataSet; }
     TDataSet* DataSet() const;
@@ -256,7 +260,8 @@ public:
     void SetDomainDataSet(TDomainDataSet* ADataSet);
     bool GridMode() const { return FGridMode; }
     void SetGridMode(bool AValue);
-    // Reads the data set again (rows, fields) after it changed.
+    // Reads the data set again (rows, fields). The model does so by itself when
+    // the set opens, closes or its rows change, and repaints a row written.
     void Refresh();
 
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
@@ -277,10 +282,14 @@ public:
 private:
     friend class TqvGridView;
     friend class TqvGridItem;
+    friend class TqvGridDataLink;
     void BindFields();
+    void RowsChanged();
+    void CurrentRecordChanged();
 
     TqvGridView* FView;
-    QPointer<QObject> FGuard;
+    std::unique_ptr<TDataSource> FDataSource;
+    std::unique_ptr<TqvGridDataLink> FDataLink;
     TDomainDataSet* FDomainDataSet = nullptr;
     bool FGridMode = false;
     int FRowCount = 0;

@@ -155,6 +155,22 @@ TEST(qvCxGrid, ModelShowsTheStoredValuesWithoutMovingTheCursor)
     grid.Phone()->OnGetDisplayText = [](const QVariant& AValue) { return QStringLiteral("tel ") + AValue.toString(); };
     EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("tel 555-1"));
     EXPECT_EQ(model->data(model->index(0, 2), TqvGridDataModel::ValueRole).toString(), QStringLiteral("555-1"));
+
+    // The model follows the set: a written row repaints, posts and deletes recount.
+    QList<int> changedRows;
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& ATopLeft, const QModelIndex&) { changedRows << ATopLeft.row(); });
+    TDataSet* rows = grid.DataSet.DataSet();
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("Renamed"));
+    EXPECT_EQ(changedRows, QList<int>{1});
+    rows->Post();
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QStringLiteral("Renamed"));
+    rows->Delete();
+    EXPECT_EQ(model->rowCount(), 2);
+    rows->AppendRecord({9, QStringLiteral("Added"), QVariant(), QVariant()});
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(grid.Cards->DataController()->rowCount(), 3) << "every view follows";
 }
 
 TEST(qvCxGrid, GridModeStartsAt200RecordsAndFetchesAsTheViewScrolls)
@@ -369,6 +385,7 @@ TEST(qvCxGrid, SelectedKeysInGridModeShowTheBusyBoxFrom51Records)
         EXPECT_EQ(keys[10], 31);
         EXPECT_EQ(answerer.Shown, selected > 50 ? 1 : 0) << selected;
         EXPECT_EQ(grid.DataSet.DataSet()->RecNo(), 7) << "the cursor is put back";
+        EXPECT_EQ(grid.Table->SelectedRecordIndexes().size(), selected) << "and the selection kept";
     }
 }
 
