@@ -1,6 +1,7 @@
 #include "qvAttachmentUtils.h"
 
 #include "Format.h"
+#include "StateKeepers.h"
 #include "qvAttachmentOptions.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
@@ -28,6 +29,7 @@ constexpr int64_t BytesPerMB = 1048576;
 IqvAttachmentListUI*& InstalledUI()
 {
     static IqvAttachmentListUI* ui = nullptr;
+    [[maybe_unused]] static const bool kept = KeepState(ui);
     return ui;
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -509,6 +510,87 @@ QSize TqvCardDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QMode
 }
 
 // ---------------------------------------------------------------------------------------------
+// TqvGridBandHeader
+
+namespace {
+
+int BandLevel(const TqvGridBand* ABand)
+{
+    int level = 0;
+    for (const TqvGridBand* outer = ABand->ParentBand(); outer; outer = outer->ParentBand())
+        ++level;
+    return level;
+}
+
+bool BandHolds(const TqvGridBand* ABand, const TqvGridBand* AColumnBand)
+{
+    for (const TqvGridBand* band = AColumnBand; band; band = band->ParentBand())
+        if (band == ABand)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TqvGridBandHeader::TqvGridBandHeader(TqvGridView* AView, QHeaderView* AColumnHeader, QWidget* AParent)
+    : QWidget(AParent), FView(AView), FColumnHeader(AColumnHeader)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int TqvGridBandHeader::RowHeight() const
+{
+    return fontMetrics().height() + 6;
+}
+
+int TqvGridBandHeader::LevelCount() const
+{
+    int levels = 0;
+    for (int i = 0; i < FView->BandCount(); ++i)
+        levels = qMax(levels, BandLevel(FView->Bands(i)) + 1);
+    return levels;
+}
+
+QSize TqvGridBandHeader::sizeHint() const
+{
+    return QSize(FColumnHeader->length(), LevelCount() * RowHeight());
+}
+
+QRect TqvGridBandHeader::BandRect(TqvGridBand* ABand) const
+{
+    TqvGridDataModel* model = FView->DataController();
+    const int offset = FColumnHeader->parentWidget() ? FColumnHeader->geometry().left() : 0;
+    QRect area;
+    for (int i = 0; i < FView->ItemCount(); ++i) {
+        TqvGridItem* item = FView->Items(i);
+        const int section = model->ColumnOfItem(item);
+        if (!BandHolds(ABand, item->Band()) || FColumnHeader->isSectionHidden(section))
+            continue;
+        const QRect column(offset + FColumnHeader->sectionViewportPosition(section), BandLevel(ABand) * RowHeight(),
+                           FColumnHeader->sectionSize(section), RowHeight());
+        area = area.isNull() ? column : area.united(column);
+    }
+    return area;
+}
+
+void TqvGridBandHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    for (int i = 0; i < FView->BandCount(); ++i) {
+        TqvGridBand* band = FView->Bands(i);
+        const QRect area = BandRect(band);
+        if (area.isNull())
+            continue;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(area.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(area, Qt::AlignCenter,
+                         fontMetrics().elidedText(band->Caption(), Qt::ElideRight, area.width()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // TqvGrid
 
 TqvGrid::TqvGrid(QWidget* AParent) : QWidget(AParent), FStack(new QStackedWidget(this))
@@ -521,9 +603,11 @@ TqvGrid::TqvGrid(QWidget* AParent) : QWidget(AParent), FStack(new QStackedWidget
 TqvGrid::~TqvGrid()
 {
     // The widgets use the views' models: they go first.
-    for (QAbstractItemView* widget : FWidgets)
-        delete widget;
+    for (QWidget* page : FPages)
+        delete page;
+    FPages.clear();
     FWidgets.clear();
+    FBandHeaders.clear();
 }
 
 TqvGridView* TqvGrid::CreateView(TqvGridViewKind AKind, const QString& AName)
@@ -531,6 +615,8 @@ TqvGridView* TqvGrid::CreateView(TqvGridViewKind AKind, const QString& AName)
     auto* view = new TqvGridView(AKind, AName, this);
     FViews.push_back(view);
     FWidgets.push_back(nullptr);
+    FPages.push_back(nullptr);
+    FBandHeaders.push_back(nullptr);
     connect(view, &TqvGridView::LayoutChanged, this, [this, view] { ApplyLayout(view); });
     if (!FActiveView)
         SetActiveView(view);
@@ -546,7 +632,16 @@ void TqvGrid::SetDomainDataSet(TDomainDataSet* ADataSet)
 void TqvGrid::SetActiveView(TqvGridView* AView)
 {
     FActiveView = AView;
-    FStack->setCurrentWidget(ViewWidget(AView));
+    if (ViewWidget(AView))
+        FStack->setCurrentWidget(
+            FPages[static_cast<size_t>(std::find(FViews.begin(), FViews.end(), AView) - FViews.begin())]);
+}
+
+TqvGridBandHeader* TqvGrid::BandHeader(TqvGridView* AView)
+{
+    if (!ViewWidget(AView))
+        return nullptr;
+    return FBandHeaders[static_cast<size_t>(std::find(FViews.begin(), FViews.end(), AView) - FViews.begin())];
 }
 
 QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
@@ -554,17 +649,33 @@ QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
     const auto found = std::find(FViews.begin(), FViews.end(), AView);
     if (found == FViews.end())
         return nullptr;
-    QAbstractItemView*& widget = FWidgets[static_cast<size_t>(found - FViews.begin())];
+    const auto position = static_cast<size_t>(found - FViews.begin());
+    QAbstractItemView*& widget = FWidgets[position];
     if (widget)
         return widget;
     QHeaderView* header = nullptr;
+    QWidget* page = nullptr;
     switch (AView->Kind()) {
     case TqvGridViewKind::gvkTable:
     case TqvGridViewKind::gvkBandedTable: {
         auto* table = new QTableView(FStack);
         table->setModel(AView->DataController());
+        table->verticalHeader()->hide();
         header = table->horizontalHeader();
         widget = table;
+        if (AView->Kind() == TqvGridViewKind::gvkBandedTable) {
+            page = new QWidget(FStack);
+            auto* layout = new QVBoxLayout(page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            auto* bands = new TqvGridBandHeader(AView, header, page);
+            bands->setObjectName(AView->Name() + QStringLiteral("Bands"));
+            layout->addWidget(bands);
+            table->setParent(page);
+            layout->addWidget(table);
+            FBandHeaders[position] = bands;
+            connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, bands, qOverload<>(&QWidget::update));
+        }
         break;
     }
     case TqvGridViewKind::gvkTreeList: {
@@ -589,7 +700,8 @@ QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
     widget->setSelectionModel(AView->SelectionModel());
     widget->setSelectionBehavior(QAbstractItemView::SelectRows);
     widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FStack->addWidget(widget);
+    FPages[position] = page ? page : widget;
+    FStack->addWidget(FPages[position]);
     if (header) {
         header->setSectionsMovable(true);
         connect(header, &QHeaderView::sectionResized, this, [this, AView] { ReadLayout(AView); });
@@ -651,6 +763,10 @@ void TqvGrid::ApplyLayout(TqvGridView* AView)
                                                                                                : Qt::AscendingOrder);
     }
     FApplying = false;
+    if (TqvGridBandHeader* bands = FBandHeaders[static_cast<size_t>(found - FViews.begin())]) {
+        bands->updateGeometry();
+        bands->update();
+    }
 }
 
 void TqvGrid::ReadLayout(TqvGridView* AView)
@@ -673,4 +789,6 @@ void TqvGrid::ReadLayout(TqvGridView* AView)
     for (size_t i = 0; i < order.size(); ++i)
         if (order[i])
             order[i]->SetIndex(static_cast<int>(i));
+    if (TqvGridBandHeader* bands = BandHeader(AView))
+        bands->update();
 }

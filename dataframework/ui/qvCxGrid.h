@@ -312,6 +312,29 @@ private:
     TqvGridView* FView;
 };
 
+class QHeaderView;
+
+// The band captions above a banded table's column header: one row per band
+// level, each band over the columns it holds (its own and its inner bands').
+class TqvGridBandHeader : public QWidget {
+    Q_OBJECT
+public:
+    TqvGridBandHeader(TqvGridView* AView, QHeaderView* AColumnHeader, QWidget* AParent);
+    // Where the band shows; empty when none of its columns shows.
+    QRect BandRect(TqvGridBand* ABand) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    int RowHeight() const;
+    int LevelCount() const;
+
+    TqvGridView* FView;
+    QHeaderView* FColumnHeader;
+};
+
 // The grid control: its views and the widget that shows the active one.
 class TqvGrid : public QWidget {
     Q_OBJECT
@@ -329,6 +352,8 @@ public:
     void SetActiveView(TqvGridView* AView);
     // The widget showing a view: a table view, a list of cards or a tree.
     QAbstractItemView* ViewWidget(TqvGridView* AView);
+    // The band captions of a banded table view; nullptr for other views.
+    TqvGridBandHeader* BandHeader(TqvGridView* AView);
 
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { --FUpdateCount; }
@@ -340,6 +365,9 @@ private:
 
     std::vector<TqvGridView*> FViews;
     std::vector<QAbstractItemView*> FWidgets;
+    // What the stack shows for each view: its widget, or the widget under its band header.
+    std::vector<QWidget*> FPages;
+    std::vector<TqvGridBandHeader*> FBandHeaders;
     TqvGridView* FActiveView = nullptr;
     QStackedWidget* FStack;
     int FUpdateCount = 0;

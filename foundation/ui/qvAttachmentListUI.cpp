@@ -1,5 +1,7 @@
 #include "qvAttachmentListUI.h"
 
+#include "StateKeepers.h"
+
 #include "qvDialogFactory.h"
 #include "qvMsgBoxUtils.h"
 
@@ -10,6 +12,7 @@ namespace {
 TqvAttachmentListDialogs::TLargeFilePrompt& LargeFilePrompt()
 {
     static TqvAttachmentListDialogs::TLargeFilePrompt prompt;
+    [[maybe_unused]] static const bool kept = KeepState(prompt);
     return prompt;
 }
 

@@ -254,6 +254,19 @@ TEST(qvCxGrid, ColumnOrderFollowsBandsThenPositionsInTheBand)
     for (int visual = 0; visual < header->count(); ++visual)
         shown << grid.Table->DataController()->ItemOfColumn(header->logicalIndex(visual))->Name();
     EXPECT_EQ(shown, QStringList({"tvListC_Phone", "tvListC_Fax", "tvListC_Name", "tvListC_ID"}));
+    // The band captions stand over their columns, inner bands below outer ones.
+    TqvGridBandHeader* bands = grid.Grid.BandHeader(grid.Table);
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(grid.Grid.BandHeader(grid.Cards), nullptr);
+    const QRect contact = bands->BandRect(grid.Contact);
+    const QRect home = bands->BandRect(grid.Home);
+    const int phone = header->sectionSize(header->logicalIndex(0));
+    const int fax = header->sectionSize(header->logicalIndex(1));
+    const int name = header->sectionSize(header->logicalIndex(2));
+    EXPECT_EQ(home.width(), phone + fax);
+    EXPECT_EQ(contact.width(), phone + fax + name) << "the hidden key column takes no room";
+    EXPECT_EQ(home.left(), contact.left());
+    EXPECT_GT(home.top(), contact.top());
     TqvCxGridUtils::SetColumnPosition(grid.Fax(), 0);
     EXPECT_EQ(grid.Fax()->ColIndex(), 0);
     EXPECT_EQ(grid.Phone()->ColIndex(), 1);
