@@ -545,6 +545,14 @@ void TDataSet::SetRecNo(int AValue)
     MoveTo(AValue - 1);
 }
 
+int TDataSet::FetchRecords(int AMinCount)
+{
+    CheckActive();
+    while (static_cast<int>(View().size()) < AMinCount && FetchMore()) {
+    }
+    return static_cast<int>(View().size());
+}
+
 QVariant TDataSet::RecordValue(int ARecIndex, int AFieldIndex)
 {
     CheckActive();

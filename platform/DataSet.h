@@ -128,6 +128,12 @@ public:
     // from 0 in the visible order, field by index. Raises for a row or field
     // outside the set.
     QVariant RecordValue(int ARecIndex, int AFieldIndex);
+    // Fetches rows until at least AMinCount are visible or the source is
+    // exhausted, and answers the number of visible rows fetched so far (lists
+    // that read on demand grow with it).
+    int FetchRecords(int AMinCount);
+    // No row is left to fetch.
+    bool AllRecordsFetched() const { return FAllFetched; }
 
     // --- Editing ---------------------------------------------------------------------------
     bool ReadOnly() const { return FReadOnly; }

@@ -30,9 +30,11 @@ QString EveryKeyFile()
 
 TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // With the live data set's message about changes it could not keep.
-    EXPECT_EQ(TqvRSStore::Count(), 107);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 107);
+    // With the live data set's message about changes it could not keep and
+    // three of the attachment lists (a name with a line break, a stored name
+    // that is no file name, opening a program).
+    EXPECT_EQ(TqvRSStore::Count(), 110);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 110);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));

@@ -1,0 +1,794 @@
+#include "qvCxGrid.h"
+
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Exception.h"
+#include "qvCxGridExtender.h"
+
+#include <QHeaderView>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------------
+// TqvGridBand
+
+TqvGridBand::TqvGridBand(TqvGridView* AView, const QString& ACaption, TqvGridBand* AParentBand)
+    : QObject(AView), FCaption(ACaption), FParentBand(AParentBand)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvGridItem
+
+TqvGridItem::TqvGridItem(TqvGridView* AView, const QString& AName, const QString& AFieldName)
+    : QObject(AView), FView(AView), FCaption(AFieldName), FFieldName(AFieldName)
+{
+    setObjectName(AName);
+}
+
+TqvGridItem::~TqvGridItem()
+{
+    if (FView)
+        FView->RemoveItem(this);
+}
+
+void TqvGridItem::SetFieldName(const QString& AValue)
+{
+    FFieldName = AValue;
+    if (FView && FView->FModel)
+        FView->FModel->BindFields();
+}
+
+int TqvGridItem::Index() const
+{
+    const auto& items = FView->FItems;
+    return static_cast<int>(std::find(items.begin(), items.end(), this) - items.begin());
+}
+
+void TqvGridItem::SetIndex(int AValue)
+{
+    FView->MoveItem(this, AValue);
+}
+
+void TqvGridItem::SetSortOrder(TqvGridSortOrder AValue)
+{
+    FView->SetItemSortOrder(this, AValue);
+}
+
+int TqvGridItem::SortIndex() const
+{
+    const auto& sorted = FView->FSortedItems;
+    const auto found = std::find(sorted.begin(), sorted.end(), this);
+    return found == sorted.end() ? -1 : static_cast<int>(found - sorted.begin());
+}
+
+int TqvGridItem::ColIndex() const
+{
+    int position = 0;
+    for (const TqvGridItem* item : FView->FItems) {
+        if (item == this)
+            return position;
+        if (item->FBand == FBand)
+            ++position;
+    }
+    return -1;
+}
+
+void TqvGridItem::SetColIndex(int AValue)
+{
+    // The item goes before the item of its band now at that position, or after
+    // the band's last item.
+    std::vector<TqvGridItem*> band;
+    for (TqvGridItem* item : FView->FItems)
+        if (item->FBand == FBand && item != this)
+            band.push_back(item);
+    if (band.empty())
+        return;
+    const int position = std::clamp(AValue, 0, static_cast<int>(band.size()));
+    int target = position < static_cast<int>(band.size()) ? band[static_cast<size_t>(position)]->Index()
+                                                          : band.back()->Index() + 1;
+    if (target > Index())
+        --target;
+    SetIndex(target);
+}
+
+void TqvGridItem::Assign(const TqvGridItem& ASource)
+{
+    FCaption = ASource.FCaption;
+    FFieldName = ASource.FFieldName;
+    FVisible = ASource.FVisible;
+    FWidth = ASource.FWidth;
+    FMinWidth = ASource.FMinWidth;
+    FVisibleForCustomization = ASource.FVisibleForCustomization;
+    FAllowSorting = ASource.FAllowSorting;
+    FAllowHorzSizing = ASource.FAllowHorzSizing;
+    FEditing = ASource.FEditing;
+    FFocusing = ASource.FFocusing;
+    FHidden = ASource.FHidden;
+    FHeaderAlignment = ASource.FHeaderAlignment;
+    FAlignment = ASource.FAlignment;
+    FEditPropertiesClass = ASource.FEditPropertiesClass;
+    FProperties = ASource.FProperties;
+    FKind = ASource.FKind;
+    OnGetDataText = ASource.OnGetDataText;
+    OnGetDisplayText = ASource.OnGetDisplayText;
+    if (FView && FView->FModel)
+        FView->FModel->BindFields();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvGridView
+
+TqvGridView::TqvGridView(TqvGridViewKind AKind, const QString& AName, QObject* AParent)
+    : QObject(AParent), FKind(AKind), FModel(new TqvGridDataModel(this)),
+      FSelection(new QItemSelectionModel(FModel, this))
+{
+    setObjectName(AName);
+    connect(FSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (OnSelectionChanged)
+            OnSelectionChanged();
+    });
+}
+
+TqvGridView::~TqvGridView()
+{
+    // Items are children; they must not call back into a half-destroyed view.
+    for (TqvGridItem* item : FItems)
+        item->FView = nullptr;
+    FItems.clear();
+    FModelItems.clear();
+    FSortedItems.clear();
+}
+
+TqvGridItem* TqvGridView::Items(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= ItemCount())
+        throw EArgumentOutOfRangeException::ForIndex(AIndex, ItemCount());
+    return FItems[static_cast<size_t>(AIndex)];
+}
+
+TqvGridItem* TqvGridView::CreateItem(const QString& AName, const QString& AFieldName)
+{
+    auto* item = new TqvGridItem(this, AName, AFieldName);
+    FModel->beginInsertColumns(QModelIndex(), static_cast<int>(FModelItems.size()),
+                               static_cast<int>(FModelItems.size()));
+    FItems.push_back(item);
+    FModelItems.push_back(item);
+    FModel->BindFields();
+    FModel->endInsertColumns();
+    return item;
+}
+
+TqvGridItem* TqvGridView::FindItemByName(const QString& AName) const
+{
+    for (TqvGridItem* item : FItems)
+        if (item->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return item;
+    return nullptr;
+}
+
+TqvGridItem* TqvGridView::GetItemByFieldName(const QString& AFieldName) const
+{
+    for (TqvGridItem* item : FModelItems)
+        if (item->HasDataBinding() && item->FieldName().compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return item;
+    return nullptr;
+}
+
+void TqvGridView::ClearItems()
+{
+    BeginUpdate();
+    while (!FItems.empty())
+        delete FItems.back();
+    EndUpdate();
+}
+
+void TqvGridView::RemoveItem(TqvGridItem* AItem)
+{
+    const auto column = std::find(FModelItems.begin(), FModelItems.end(), AItem);
+    if (column != FModelItems.end()) {
+        const int index = static_cast<int>(column - FModelItems.begin());
+        FModel->beginRemoveColumns(QModelIndex(), index, index);
+        FModelItems.erase(column);
+        FModel->BindFields();
+        FModel->endRemoveColumns();
+    }
+    FItems.erase(std::remove(FItems.begin(), FItems.end(), AItem), FItems.end());
+    FSortedItems.erase(std::remove(FSortedItems.begin(), FSortedItems.end(), AItem), FSortedItems.end());
+}
+
+void TqvGridView::MoveItem(TqvGridItem* AItem, int AIndex)
+{
+    const auto found = std::find(FItems.begin(), FItems.end(), AItem);
+    if (found == FItems.end())
+        return;
+    FItems.erase(found);
+    const int index = std::clamp(AIndex, 0, static_cast<int>(FItems.size()));
+    FItems.insert(FItems.begin() + index, AItem);
+}
+
+void TqvGridView::SetItemSortOrder(TqvGridItem* AItem, TqvGridSortOrder AOrder)
+{
+    FSortedItems.erase(std::remove(FSortedItems.begin(), FSortedItems.end(), AItem), FSortedItems.end());
+    AItem->FSortOrder = AOrder;
+    if (AOrder != TqvGridSortOrder::soNone)
+        FSortedItems.push_back(AItem);
+}
+
+TqvGridBand* TqvGridView::CreateBand(const QString& ACaption, TqvGridBand* AParentBand)
+{
+    auto* band = new TqvGridBand(this, ACaption, AParentBand);
+    int level = 0;
+    for (const TqvGridBand* other : FBands)
+        if (other->ParentBand() == AParentBand)
+            ++level;
+    band->SetColIndex(level);
+    FBands.push_back(band);
+    return band;
+}
+
+void TqvGridView::ClearSorting()
+{
+    for (TqvGridItem* item : FSortedItems)
+        item->FSortOrder = TqvGridSortOrder::soNone;
+    FSortedItems.clear();
+}
+
+void TqvGridView::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        emit LayoutChanged();
+}
+
+QList<int> TqvGridView::SelectedRecordIndexes() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange& range : FSelection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (!rows.contains(row))
+                rows.append(row);
+    return rows;
+}
+
+int TqvGridView::FocusedRecordIndex() const
+{
+    const QModelIndex current = FSelection->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TqvGridView::SetFocusedRecordIndex(int AIndex)
+{
+    FSelection->setCurrentIndex(FModel->index(AIndex, 0), QItemSelectionModel::NoUpdate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvGridDataModel
+
+// Tells the model what happens to its data set.
+class TqvGridDataLink : public TDataLink {
+public:
+    explicit TqvGridDataLink(TqvGridDataModel* AModel) : FModel(AModel) {}
+
+protected:
+    void ActiveChanged() override { FModel->Refresh(); }
+    void DataSetChanged() override { FModel->RowsChanged(); }
+    void RecordChanged(TField*) override { FModel->CurrentRecordChanged(); }
+
+private:
+    TqvGridDataModel* FModel;
+};
+
+TqvGridDataModel::TqvGridDataModel(TqvGridView* AView)
+    : QAbstractTableModel(AView), FView(AView), FDataSource(std::make_unique<TDataSource>()),
+      FDataLink(std::make_unique<TqvGridDataLink>(this))
+{
+    FDataLink->SetDataSource(FDataSource.get());
+}
+
+TqvGridDataModel::~TqvGridDataModel()
+{
+    FDataLink->SetDataSource(nullptr);
+}
+
+TDataSet* TqvGridDataModel::DataSet() const
+{
+    return FDomainDataSet ? FDomainDataSet->DataSet() : nullptr;
+}
+
+void TqvGridDataModel::SetDomainDataSet(TDomainDataSet* ADataSet)
+{
+    if (ADataSet != FDomainDataSet) {
+        FDomainDataSet = ADataSet;
+        FRowCount = 0;
+        // Binding reports the new set through the link, which reads it.
+        FDataSource->SetDataSet(DataSet());
+    }
+    Refresh();
+}
+
+void TqvGridDataModel::SetGridMode(bool AValue)
+{
+    if (FGridMode == AValue)
+        return;
+    FGridMode = AValue;
+    Refresh();
+}
+
+void TqvGridDataModel::Refresh()
+{
+    beginResetModel();
+    BindFields();
+    if (DataSet() && DataSet()->Active()) {
+        // Grid mode keeps the rows already shown, so the view keeps its place.
+        FRowCount = FGridMode ? DataSet()->FetchRecords(qMax(FRowCount, FetchBlockRows)) : DataSet()->RecordCount();
+    } else {
+        FRowCount = 0;
+    }
+    endResetModel();
+}
+
+void TqvGridDataModel::RowsChanged()
+{
+    TDataSet* dataSet = DataSet();
+    if (!dataSet || !dataSet->Active()) {
+        Refresh();
+        return;
+    }
+    const int count = FGridMode ? dataSet->FetchRecords(qMax(FRowCount, FetchBlockRows)) : dataSet->RecordCount();
+    if (count != FRowCount) {
+        Refresh();
+        return;
+    }
+    // As many rows as before (values changed, rows moved): a repaint keeps the
+    // selection and the place of the view.
+    if (count > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(count - 1, columnCount() - 1));
+}
+
+void TqvGridDataModel::CurrentRecordChanged()
+{
+    TDataSet* dataSet = DataSet();
+    const int row = dataSet ? dataSet->RecNo() - 1 : -1;
+    if (row >= 0 && row < FRowCount)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TqvGridDataModel::BindFields()
+{
+    FFieldIndexes.clear();
+    TDataSet* dataSet = DataSet();
+    for (const TqvGridItem* item : FView->FModelItems) {
+        int index = -1;
+        if (dataSet && item->HasDataBinding()) {
+            const TFields& fields = dataSet->Fields();
+            for (int i = 0; i < fields.Count(); ++i)
+                if (fields[i]->FieldName().compare(item->FieldName(), Qt::CaseInsensitive) == 0) {
+                    index = i;
+                    break;
+                }
+        }
+        FFieldIndexes.push_back(index);
+    }
+}
+
+int TqvGridDataModel::rowCount(const QModelIndex& AParent) const
+{
+    return AParent.isValid() ? 0 : FRowCount;
+}
+
+int TqvGridDataModel::columnCount(const QModelIndex& AParent) const
+{
+    return AParent.isValid() ? 0 : static_cast<int>(FView->FModelItems.size());
+}
+
+QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
+{
+    if (ARole != Qt::DisplayRole && ARole != ValueRole && ARole != Qt::EditRole)
+        return QVariant();
+    const int column = AIndex.column();
+    if (!AIndex.isValid() || column >= static_cast<int>(FFieldIndexes.size()) || FFieldIndexes[column] < 0)
+        return QVariant();
+    QVariant value = DataSet()->RecordValue(AIndex.row(), FFieldIndexes[static_cast<size_t>(column)]);
+    if (ARole != Qt::DisplayRole)
+        return value;
+    const TqvGridItem* item = FView->FModelItems[static_cast<size_t>(column)];
+    if (item->OnGetDisplayText)
+        return item->OnGetDisplayText(value);
+    if (item->OnGetDataText)
+        return item->OnGetDataText(value);
+    return value;
+}
+
+QVariant TqvGridDataModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
+{
+    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= columnCount())
+        return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
+    const TqvGridItem* item = FView->FModelItems[static_cast<size_t>(ASection)];
+    if (ARole == Qt::DisplayRole)
+        return item->Caption();
+    if (ARole == Qt::TextAlignmentRole)
+        return QVariant::fromValue(item->HeaderAlignment());
+    return QVariant();
+}
+
+bool TqvGridDataModel::canFetchMore(const QModelIndex& AParent) const
+{
+    return !AParent.isValid() && FGridMode && DataSet() && DataSet()->Active() && !DataSet()->AllRecordsFetched();
+}
+
+void TqvGridDataModel::fetchMore(const QModelIndex& AParent)
+{
+    if (!canFetchMore(AParent))
+        return;
+    const int fetched = DataSet()->FetchRecords(FRowCount + FetchBlockRows);
+    if (fetched <= FRowCount)
+        return;
+    beginInsertRows(QModelIndex(), FRowCount, fetched - 1);
+    FRowCount = fetched;
+    endInsertRows();
+}
+
+TqvGridItem* TqvGridDataModel::ItemOfColumn(int AColumn) const
+{
+    if (AColumn < 0 || AColumn >= columnCount())
+        return nullptr;
+    return FView->FModelItems[static_cast<size_t>(AColumn)];
+}
+
+int TqvGridDataModel::ColumnOfItem(const TqvGridItem* AItem) const
+{
+    const auto& items = FView->FModelItems;
+    const auto found = std::find(items.begin(), items.end(), AItem);
+    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+}
+
+void TqvGridDataModel::GotoRecord(int ARecordIndex)
+{
+    TDataSet* dataSet = DataSet();
+    if (!dataSet)
+        return;
+    dataSet->FetchRecords(ARecordIndex + 1);
+    dataSet->SetRecNo(ARecordIndex + 1);
+}
+
+TBookmark TqvGridDataModel::RecordBookmark(int ARecordIndex)
+{
+    GotoRecord(ARecordIndex);
+    return DataSet()->GetBookmark();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvCardDelegate
+
+TqvCardDelegate::TqvCardDelegate(TqvGridView* AView, QObject* AParent) : QStyledItemDelegate(AParent), FView(AView) {}
+
+QStringList TqvCardDelegate::CardLines(int ARecordIndex) const
+{
+    QStringList lines;
+    TqvGridDataModel* model = FView->DataController();
+    for (int i = 0; i < FView->ItemCount(); ++i) {
+        TqvGridItem* item = FView->Items(i);
+        if (!item->Visible())
+            continue;
+        const QString value =
+            model->data(model->index(ARecordIndex, model->ColumnOfItem(item)), Qt::DisplayRole).toString();
+        if (item->Kind() == TqvCardRowKind::crkCaption)
+            lines.prepend(value);
+        else
+            lines.append(item->Caption() + QStringLiteral(": ") + value);
+    }
+    return lines;
+}
+
+void TqvCardDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    APainter->save();
+    const QRect box = AOption.rect.adjusted(2, 2, -2, -2);
+    APainter->setPen(AOption.palette.color(QPalette::Mid));
+    APainter->drawRect(box);
+    APainter->setPen(AOption.palette.color(QPalette::Text));
+    const int lineHeight = AOption.fontMetrics.height();
+    int y = box.top() + 2;
+    for (const QString& line : CardLines(AIndex.row())) {
+        APainter->drawText(QRect(box.left() + 4, y, box.width() - 8, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                           AOption.fontMetrics.elidedText(line, Qt::ElideRight, box.width() - 8));
+        y += lineHeight;
+    }
+    APainter->restore();
+}
+
+QSize TqvCardDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    return QSize(FView->CardWidth(), (CardLines(AIndex.row()).size() + 1) * AOption.fontMetrics.height());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvGridBandHeader
+
+namespace {
+
+int BandLevel(const TqvGridBand* ABand)
+{
+    int level = 0;
+    for (const TqvGridBand* outer = ABand->ParentBand(); outer; outer = outer->ParentBand())
+        ++level;
+    return level;
+}
+
+bool BandHolds(const TqvGridBand* ABand, const TqvGridBand* AColumnBand)
+{
+    for (const TqvGridBand* band = AColumnBand; band; band = band->ParentBand())
+        if (band == ABand)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TqvGridBandHeader::TqvGridBandHeader(TqvGridView* AView, QHeaderView* AColumnHeader, QWidget* AParent)
+    : QWidget(AParent), FView(AView), FColumnHeader(AColumnHeader)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int TqvGridBandHeader::RowHeight() const
+{
+    return fontMetrics().height() + 6;
+}
+
+int TqvGridBandHeader::LevelCount() const
+{
+    int levels = 0;
+    for (int i = 0; i < FView->BandCount(); ++i)
+        levels = qMax(levels, BandLevel(FView->Bands(i)) + 1);
+    return levels;
+}
+
+QSize TqvGridBandHeader::sizeHint() const
+{
+    return QSize(FColumnHeader->length(), LevelCount() * RowHeight());
+}
+
+QRect TqvGridBandHeader::BandRect(TqvGridBand* ABand) const
+{
+    TqvGridDataModel* model = FView->DataController();
+    const int offset = FColumnHeader->parentWidget() ? FColumnHeader->geometry().left() : 0;
+    QRect area;
+    for (int i = 0; i < FView->ItemCount(); ++i) {
+        TqvGridItem* item = FView->Items(i);
+        const int section = model->ColumnOfItem(item);
+        if (!BandHolds(ABand, item->Band()) || FColumnHeader->isSectionHidden(section))
+            continue;
+        const QRect column(offset + FColumnHeader->sectionViewportPosition(section), BandLevel(ABand) * RowHeight(),
+                           FColumnHeader->sectionSize(section), RowHeight());
+        area = area.isNull() ? column : area.united(column);
+    }
+    return area;
+}
+
+void TqvGridBandHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    for (int i = 0; i < FView->BandCount(); ++i) {
+        TqvGridBand* band = FView->Bands(i);
+        const QRect area = BandRect(band);
+        if (area.isNull())
+            continue;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(area.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(area, Qt::AlignCenter,
+                         fontMetrics().elidedText(band->Caption(), Qt::ElideRight, area.width()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvGrid
+
+TqvGrid::TqvGrid(QWidget* AParent) : QWidget(AParent), FStack(new QStackedWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FStack);
+}
+
+TqvGrid::~TqvGrid()
+{
+    // The widgets use the views' models: they go first.
+    for (QWidget* page : FPages)
+        delete page;
+    FPages.clear();
+    FWidgets.clear();
+    FBandHeaders.clear();
+}
+
+TqvGridView* TqvGrid::CreateView(TqvGridViewKind AKind, const QString& AName)
+{
+    auto* view = new TqvGridView(AKind, AName, this);
+    FViews.push_back(view);
+    FWidgets.push_back(nullptr);
+    FPages.push_back(nullptr);
+    FBandHeaders.push_back(nullptr);
+    connect(view, &TqvGridView::LayoutChanged, this, [this, view] { ApplyLayout(view); });
+    if (!FActiveView)
+        SetActiveView(view);
+    return view;
+}
+
+void TqvGrid::SetDomainDataSet(TDomainDataSet* ADataSet)
+{
+    for (TqvGridView* view : FViews)
+        view->DataController()->SetDomainDataSet(ADataSet);
+}
+
+void TqvGrid::SetActiveView(TqvGridView* AView)
+{
+    FActiveView = AView;
+    if (ViewWidget(AView))
+        FStack->setCurrentWidget(
+            FPages[static_cast<size_t>(std::find(FViews.begin(), FViews.end(), AView) - FViews.begin())]);
+}
+
+TqvGridBandHeader* TqvGrid::BandHeader(TqvGridView* AView)
+{
+    if (!ViewWidget(AView))
+        return nullptr;
+    return FBandHeaders[static_cast<size_t>(std::find(FViews.begin(), FViews.end(), AView) - FViews.begin())];
+}
+
+QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
+{
+    const auto found = std::find(FViews.begin(), FViews.end(), AView);
+    if (found == FViews.end())
+        return nullptr;
+    const auto position = static_cast<size_t>(found - FViews.begin());
+    QAbstractItemView*& widget = FWidgets[position];
+    if (widget)
+        return widget;
+    QHeaderView* header = nullptr;
+    QWidget* page = nullptr;
+    switch (AView->Kind()) {
+    case TqvGridViewKind::gvkTable:
+    case TqvGridViewKind::gvkBandedTable: {
+        auto* table = new QTableView(FStack);
+        table->setModel(AView->DataController());
+        table->verticalHeader()->hide();
+        header = table->horizontalHeader();
+        widget = table;
+        if (AView->Kind() == TqvGridViewKind::gvkBandedTable) {
+            page = new QWidget(FStack);
+            auto* layout = new QVBoxLayout(page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            auto* bands = new TqvGridBandHeader(AView, header, page);
+            bands->setObjectName(AView->Name() + QStringLiteral("Bands"));
+            layout->addWidget(bands);
+            table->setParent(page);
+            layout->addWidget(table);
+            FBandHeaders[position] = bands;
+            connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, bands, qOverload<>(&QWidget::update));
+        }
+        break;
+    }
+    case TqvGridViewKind::gvkTreeList: {
+        auto* tree = new QTreeView(FStack);
+        tree->setRootIsDecorated(false);
+        tree->setModel(AView->DataController());
+        header = tree->header();
+        widget = tree;
+        break;
+    }
+    case TqvGridViewKind::gvkCard: {
+        auto* cards = new QListView(FStack);
+        cards->setViewMode(QListView::IconMode);
+        cards->setResizeMode(QListView::Adjust);
+        cards->setModel(AView->DataController());
+        cards->setItemDelegate(new TqvCardDelegate(AView, cards));
+        widget = cards;
+        break;
+    }
+    }
+    widget->setObjectName(AView->Name());
+    widget->setSelectionModel(AView->SelectionModel());
+    widget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FPages[position] = page ? page : widget;
+    FStack->addWidget(FPages[position]);
+    if (header) {
+        header->setSectionsMovable(true);
+        connect(header, &QHeaderView::sectionResized, this, [this, AView] { ReadLayout(AView); });
+        connect(header, &QHeaderView::sectionMoved, this, [this, AView] { ReadLayout(AView); });
+    }
+    ApplyLayout(AView);
+    return widget;
+}
+
+namespace {
+
+QHeaderView* HeaderOf(QAbstractItemView* AWidget)
+{
+    if (auto* table = qobject_cast<QTableView*>(AWidget))
+        return table->horizontalHeader();
+    if (auto* tree = qobject_cast<QTreeView*>(AWidget))
+        return tree->header();
+    return nullptr;
+}
+
+} // namespace
+
+void TqvGrid::ApplyLayout(TqvGridView* AView)
+{
+    const auto found = std::find(FViews.begin(), FViews.end(), AView);
+    if (found == FViews.end())
+        return;
+    QAbstractItemView* widget = FWidgets[static_cast<size_t>(found - FViews.begin())];
+    if (!widget)
+        return;
+    QHeaderView* header = HeaderOf(widget);
+    if (!header) {
+        widget->doItemsLayout();
+        return;
+    }
+    FApplying = true;
+    TqvGridDataModel* model = AView->DataController();
+    // Columns of bands show band by band, in each band by their position.
+    std::vector<TqvGridItem*> order;
+    for (int i = 0; i < AView->ItemCount(); ++i)
+        order.push_back(AView->Items(i));
+    if (AView->Kind() == TqvGridViewKind::gvkBandedTable)
+        std::stable_sort(order.begin(), order.end(),
+                         [](TqvGridItem* A, TqvGridItem* B) { return TqvCxGridUtils::CompareColumnOrder(A, B) < 0; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        TqvGridItem* item = order[i];
+        const int section = model->ColumnOfItem(item);
+        header->setSectionHidden(section, !item->Visible() || item->Hidden());
+        header->resizeSection(section, item->Width());
+        header->moveSection(header->visualIndex(section), static_cast<int>(i));
+    }
+    const std::vector<TqvGridItem*>& sorted = AView->SortedItems();
+    if (sorted.empty()) {
+        header->setSortIndicatorShown(false);
+    } else {
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(model->ColumnOfItem(sorted.front()),
+                                 sorted.front()->SortOrder() == TqvGridSortOrder::soDescending ? Qt::DescendingOrder
+                                                                                               : Qt::AscendingOrder);
+    }
+    FApplying = false;
+    if (TqvGridBandHeader* bands = FBandHeaders[static_cast<size_t>(found - FViews.begin())]) {
+        bands->updateGeometry();
+        bands->update();
+    }
+}
+
+void TqvGrid::ReadLayout(TqvGridView* AView)
+{
+    if (FApplying || AView->Updating())
+        return;
+    QHeaderView* header = HeaderOf(ViewWidget(AView));
+    if (!header)
+        return;
+    TqvGridDataModel* model = AView->DataController();
+    std::vector<TqvGridItem*> order(static_cast<size_t>(header->count()), nullptr);
+    for (int section = 0; section < header->count(); ++section) {
+        TqvGridItem* item = model->ItemOfColumn(section);
+        if (!item)
+            continue;
+        if (!header->isSectionHidden(section))
+            item->SetWidth(header->sectionSize(section));
+        order[static_cast<size_t>(header->visualIndex(section))] = item;
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i])
+            order[i]->SetIndex(static_cast<int>(i));
+    if (TqvGridBandHeader* bands = BandHeader(AView))
+        bands->update();
+}

@@ -1,0 +1,375 @@
+#pragma once
+
+// The record lists' grid: one item model over a domain data set, shown by
+// views of several kinds (a table view, a table view with bands, a card view
+// and a tree list). A view holds its items (columns of a table, rows of a
+// card, columns of a tree list) as objects with the layout the user arranges:
+// caption, visibility, width, position, sort order, band. The widget that
+// shows the active view follows the items when a view's update bracket ends,
+// and the items follow what the user changes in the widget's header.
+
+#include "qvDomainDataSet.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <QObject>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractItemView;
+class QStackedWidget;
+class TDataSource;
+class TqvGridDataLink;
+class TqvGridView;
+
+enum class TqvGridSortOrder { soNone, soAscending, soDescending };
+// What a card row shows: a field, or the card's caption line.
+enum class TqvCardRowKind { crkData, crkCaption };
+enum class TqvGridViewKind { gvkTable, gvkBandedTable, gvkCard, gvkTreeList };
+enum class TqvCardLayout { clHorizontal, clVertical };
+
+// A band of a banded table view: a caption above a group of columns, inside
+// an outer band or at the top.
+class TqvGridBand : public QObject {
+    Q_OBJECT
+public:
+    TqvGridBand(TqvGridView* AView, const QString& ACaption, TqvGridBand* AParentBand = nullptr);
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& AValue) { FCaption = AValue; }
+    TqvGridBand* ParentBand() const { return FParentBand; }
+    // The band's position among the bands of its level.
+    int ColIndex() const { return FColIndex; }
+    void SetColIndex(int AValue) { FColIndex = AValue; }
+
+private:
+    QString FCaption;
+    TqvGridBand* FParentBand;
+    int FColIndex = 0;
+};
+
+// Text of a value for display; replaces the plain conversion.
+using TqvGetDisplayTextEvent = std::function<QString(const QVariant& AValue)>;
+
+// A column of a table view or tree list, or a row of a card view. Its
+// objectName is its name, by convention the view's name and the field name.
+class TqvGridItem : public QObject {
+    Q_OBJECT
+public:
+    // Appended to the view's items.
+    TqvGridItem(TqvGridView* AView, const QString& AName, const QString& AFieldName = QString());
+    ~TqvGridItem() override;
+
+    TqvGridView* View() const { return FView; }
+    QString Name() const { return objectName(); }
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& AValue) { FCaption = AValue; }
+    // The data binding's field; empty for an item without binding.
+    QString FieldName() const { return FFieldName; }
+    void SetFieldName(const QString& AValue);
+    bool HasDataBinding() const { return !FFieldName.isEmpty(); }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool AValue) { FVisible = AValue; }
+    int Width() const { return FWidth; }
+    void SetWidth(int AValue) { FWidth = AValue; }
+    int MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int AValue) { FMinWidth = AValue; }
+    // The position among the view's items (display order).
+    int Index() const;
+    void SetIndex(int AValue);
+    // Offered in the customisation dialog.
+    bool VisibleForCustomization() const { return FVisibleForCustomization; }
+    void SetVisibleForCustomization(bool AValue) { FVisibleForCustomization = AValue; }
+    bool AllowSorting() const { return FAllowSorting; }
+    void SetAllowSorting(bool AValue) { FAllowSorting = AValue; }
+    bool AllowHorzSizing() const { return FAllowHorzSizing; }
+    void SetAllowHorzSizing(bool AValue) { FAllowHorzSizing = AValue; }
+    bool Editing() const { return FEditing; }
+    void SetEditing(bool AValue) { FEditing = AValue; }
+    bool Focusing() const { return FFocusing; }
+    void SetFocusing(bool AValue) { FFocusing = AValue; }
+    // A database column kept out of sight for good (not offered anywhere).
+    bool Hidden() const { return FHidden; }
+    void SetHidden(bool AValue) { FHidden = AValue; }
+    Qt::Alignment HeaderAlignment() const { return FHeaderAlignment; }
+    void SetHeaderAlignment(Qt::Alignment AValue) { FHeaderAlignment = AValue; }
+    Qt::Alignment Alignment() const { return FAlignment; }
+    void SetAlignment(Qt::Alignment AValue) { FAlignment = AValue; }
+    // The editor kind ("ImageComboBox", "DateEdit"...) and its settings; empty
+    // for plain text.
+    QString EditPropertiesClass() const { return FEditPropertiesClass; }
+    void SetEditPropertiesClass(const QString& AValue) { FEditPropertiesClass = AValue; }
+    QVariantMap& Properties() { return FProperties; }
+    const QVariantMap& Properties() const { return FProperties; }
+
+    // Sorting: the order and the priority among the view's sorted items.
+    TqvGridSortOrder SortOrder() const { return FSortOrder; }
+    // A new sort order puts the item last in the sort priority; soNone takes it out.
+    void SetSortOrder(TqvGridSortOrder AValue);
+    int SortIndex() const;
+
+    // Banded table views: the band and the position within it.
+    TqvGridBand* Band() const { return FBand; }
+    void SetBand(TqvGridBand* AValue) { FBand = AValue; }
+    int ColIndex() const;
+    void SetColIndex(int AValue);
+
+    // Card views: a data row or the caption row.
+    TqvCardRowKind Kind() const { return FKind; }
+    void SetKind(TqvCardRowKind AValue) { FKind = AValue; }
+
+    TqvGetDisplayTextEvent OnGetDataText;
+    TqvGetDisplayTextEvent OnGetDisplayText;
+
+    // Copies the settings of another item (not its name, view, band or sorting).
+    void Assign(const TqvGridItem& ASource);
+
+private:
+    friend class TqvGridView;
+    TqvGridView* FView;
+    QString FCaption;
+    QString FFieldName;
+    bool FVisible = true;
+    int FWidth = 64;
+    int FMinWidth = 0;
+    bool FVisibleForCustomization = true;
+    bool FAllowSorting = true;
+    bool FAllowHorzSizing = true;
+    bool FEditing = true;
+    bool FFocusing = true;
+    bool FHidden = false;
+    Qt::Alignment FHeaderAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString FEditPropertiesClass;
+    QVariantMap FProperties;
+    TqvGridSortOrder FSortOrder = TqvGridSortOrder::soNone;
+    TqvGridBand* FBand = nullptr;
+    TqvCardRowKind FKind = TqvCardRowKind::crkData;
+};
+
+class TqvGridDataModel;
+
+// A view of the grid's records: its items in display order, its sorting and
+// an update bracket after which the widget follows. Its objectName is its
+// component name ("tvList").
+class TqvGridView : public QObject {
+    Q_OBJECT
+public:
+    TqvGridView(TqvGridViewKind AKind, const QString& AName, QObject* AParent = nullptr);
+    ~TqvGridView() override;
+
+    TqvGridViewKind Kind() const { return FKind; }
+    QString Name() const { return objectName(); }
+    bool IsTableView() const { return FKind == TqvGridViewKind::gvkTable || FKind == TqvGridViewKind::gvkBandedTable; }
+
+    // ---- Items, in display order
+    int ItemCount() const { return static_cast<int>(FItems.size()); }
+    TqvGridItem* Items(int AIndex) const;
+    TqvGridItem* CreateItem(const QString& AName, const QString& AFieldName = QString());
+    TqvGridItem* FindItemByName(const QString& AName) const;
+    // The first item bound to the field (letter case ignored).
+    TqvGridItem* GetItemByFieldName(const QString& AFieldName) const;
+    void ClearItems();
+    // Items in the order they were made: the model's columns.
+    const std::vector<TqvGridItem*>& ModelItems() const { return FModelItems; }
+
+    // ---- Bands (banded table views and tree lists)
+    TqvGridBand* CreateBand(const QString& ACaption, TqvGridBand* AParentBand = nullptr);
+    int BandCount() const { return static_cast<int>(FBands.size()); }
+    TqvGridBand* Bands(int AIndex) const { return FBands[static_cast<size_t>(AIndex)]; }
+
+    // ---- Sorting
+    // The sorted items in sort priority.
+    const std::vector<TqvGridItem*>& SortedItems() const { return FSortedItems; }
+    void ClearSorting();
+
+    // ---- Cards
+    int CardWidth() const { return FCardWidth; }
+    void SetCardWidth(int AValue) { FCardWidth = AValue; }
+    TqvCardLayout LayoutDirection() const { return FLayoutDirection; }
+    void SetLayoutDirection(TqvCardLayout AValue) { FLayoutDirection = AValue; }
+
+    // ---- Data
+    TqvGridDataModel* DataController() const { return FModel; }
+    QItemSelectionModel* SelectionModel() const { return FSelection; }
+    // The width of the area the columns share.
+    int ClientWidth() const { return FClientWidth; }
+    void SetClientWidth(int AValue) { FClientWidth = AValue; }
+
+    // ---- Update bracket; the widget follows when the outermost ends.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
+
+    // The record indexes of the selected rows, in selection order.
+    QList<int> SelectedRecordIndexes() const;
+    // The focused record's index; -1 when none.
+    int FocusedRecordIndex() const;
+    void SetFocusedRecordIndex(int AIndex);
+
+    // Tree lists: fired when the selection changes (disconnected while a
+    // selection is restored).
+    std::function<void()> OnSelectionChanged;
+
+signals:
+    void LayoutChanged();
+
+private:
+    friend class TqvGridItem;
+    friend class TqvGridDataModel;
+    void RemoveItem(TqvGridItem* AItem);
+    void MoveItem(TqvGridItem* AItem, int AIndex);
+    void SetItemSortOrder(TqvGridItem* AItem, TqvGridSortOrder AOrder);
+    void NotifyModelColumns();
+
+    TqvGridViewKind FKind;
+    std::vector<TqvGridItem*> FItems;
+    std::vector<TqvGridItem*> FModelItems;
+    std::vector<TqvGridBand*> FBands;
+    std::vector<TqvGridItem*> FSortedItems;
+    int FCardWidth = 200;
+    TqvCardLayout FLayoutDirection = TqvCardLayout::clHorizontal;
+    int FClientWidth = 0;
+    int FUpdateCount = 0;
+    TqvGridDataModel* FModel;
+    QItemSelectionModel* FSelection;
+};
+
+// The rows of a domain data set as an item model: one row per record, one
+// column per item of the view (in the order the items were made). Values come
+// from the data set's stored rows without moving its cursor. In grid mode the
+// rows are fetched as the view scrolls; otherwise all rows are counted.
+class TqvGridDataModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Rows fetched at a time in grid mode.
+    static constexpr int FetchBlockRows = 100;
+    // The role of a cell's stored value.
+    static constexpr int ValueRole = Qt::UserRole + 1;
+
+    explicit TqvGridDataModel(TqvGridView* AView);
+    ~TqvGridDataModel() override;
+
+    TDomainDataSet* DomainDataSet() const { return FDomainDataSet; }
+    TDataSet* DataSet() const;
+    // Shows the rows of the set (nullptr: none) from its first.
+    void SetDomainDataSet(TDomainDataSet* ADataSet);
+    bool GridMode() const { return FGridMode; }
+    void SetGridMode(bool AValue);
+    // Reads the data set again (rows, fields). The model does so by itself when
+    // the set opens, closes or its rows change, and repaints a row written.
+    void Refresh();
+
+    int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& AParent) const override;
+    void fetchMore(const QModelIndex& AParent) override;
+
+    // The item of a model column.
+    TqvGridItem* ItemOfColumn(int AColumn) const;
+    int ColumnOfItem(const TqvGridItem* AItem) const;
+    // Moves the data set's cursor to the record (for the record's key or object).
+    void GotoRecord(int ARecordIndex);
+    // A record's bookmark.
+    TBookmark RecordBookmark(int ARecordIndex);
+
+private:
+    friend class TqvGridView;
+    friend class TqvGridItem;
+    friend class TqvGridDataLink;
+    void BindFields();
+    void RowsChanged();
+    void CurrentRecordChanged();
+
+    TqvGridView* FView;
+    std::unique_ptr<TDataSource> FDataSource;
+    std::unique_ptr<TqvGridDataLink> FDataLink;
+    TDomainDataSet* FDomainDataSet = nullptr;
+    bool FGridMode = false;
+    int FRowCount = 0;
+    // The data set's field index of each model column; -1 without field.
+    std::vector<int> FFieldIndexes;
+};
+
+// Cards: each record a box of "caption: value" lines, its caption row first.
+class TqvCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TqvCardDelegate(TqvGridView* AView, QObject* AParent);
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
+    // The lines of a card, in row order: the caption row's value alone, then
+    // "caption: value" of the visible data rows.
+    QStringList CardLines(int ARecordIndex) const;
+
+private:
+    TqvGridView* FView;
+};
+
+class QHeaderView;
+
+// The band captions above a banded table's column header: one row per band
+// level, each band over the columns it holds (its own and its inner bands').
+class TqvGridBandHeader : public QWidget {
+    Q_OBJECT
+public:
+    TqvGridBandHeader(TqvGridView* AView, QHeaderView* AColumnHeader, QWidget* AParent);
+    // Where the band shows; empty when none of its columns shows.
+    QRect BandRect(TqvGridBand* ABand) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    int RowHeight() const;
+    int LevelCount() const;
+
+    TqvGridView* FView;
+    QHeaderView* FColumnHeader;
+};
+
+// The grid control: its views and the widget that shows the active one.
+class TqvGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit TqvGrid(QWidget* AParent = nullptr);
+    ~TqvGrid() override;
+
+    TqvGridView* CreateView(TqvGridViewKind AKind, const QString& AName);
+    int ViewCount() const { return static_cast<int>(FViews.size()); }
+    TqvGridView* Views(int AIndex) const { return FViews[static_cast<size_t>(AIndex)]; }
+    // Shows the rows of the set in every view.
+    void SetDomainDataSet(TDomainDataSet* ADataSet);
+
+    TqvGridView* ActiveView() const { return FActiveView; }
+    void SetActiveView(TqvGridView* AView);
+    // The widget showing a view: a table view, a list of cards or a tree.
+    QAbstractItemView* ViewWidget(TqvGridView* AView);
+    // The band captions of a banded table view; nullptr for other views.
+    TqvGridBandHeader* BandHeader(TqvGridView* AView);
+
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { --FUpdateCount; }
+    bool Updating() const { return FUpdateCount > 0; }
+
+private:
+    void ApplyLayout(TqvGridView* AView);
+    void ReadLayout(TqvGridView* AView);
+
+    std::vector<TqvGridView*> FViews;
+    std::vector<QAbstractItemView*> FWidgets;
+    // What the stack shows for each view: its widget, or the widget under its band header.
+    std::vector<QWidget*> FPages;
+    std::vector<TqvGridBandHeader*> FBandHeaders;
+    TqvGridView* FActiveView = nullptr;
+    QStackedWidget* FStack;
+    int FUpdateCount = 0;
+    bool FApplying = false;
+};
