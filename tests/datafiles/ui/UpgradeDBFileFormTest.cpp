@@ -169,7 +169,8 @@ TEST_F(UpgradeDBFileFormTest, CancelDuringTheRunAsksAndReachesTheUpgraderThrough
 TEST_F(UpgradeDBFileFormTest, AnUpgradersErrorIsShownAndTheDialogClosesWithCancel)
 {
     FFirst.Error = QStringLiteral("disk full");
-    EXPECT_FALSE(Execute({&FFirst, &FSecond}, [](TUpgradeDBFileForm& AForm) { AForm.btnStartClick(); }, true));
+    EXPECT_FALSE(Execute(
+        {&FFirst, &FSecond}, [](TUpgradeDBFileForm& AForm) { AForm.btnStartClick(); }, true));
     EXPECT_EQ(Errors, QStringList{QStringLiteral("disk full")});
     EXPECT_EQ(FSecond.Starts, 0);
 }
