@@ -334,14 +334,25 @@ QString TXoDBFileUpgrader::Upgrade(const QString& AOriginalFile, TDBFileClass AO
                                                    QFileInfo(AOriginalFile).completeBaseName() + target.FileExt;
                 std::unique_ptr<IDBFileUpgrader> upgrader;
                 const QString source = result;
-                const QString newName =
-                    RunStep(AOriginalFile, source, sourceClass, target.Class, proposed, displayName, upgrader);
+                // A source made by an earlier step is an intermediate file; it
+                // goes at the end also when this step is cancelled or fails.
+                const bool intermediateSource = sourceClass != originalType && source != AOriginalFile;
+                QString newName;
+                try {
+                    newName =
+                        RunStep(AOriginalFile, source, sourceClass, target.Class, proposed, displayName, upgrader);
+                } catch (...) {
+                    if (intermediateSource)
+                        intermediateFiles << source;
+                    throw;
+                }
                 if (newName.isEmpty()) {
+                    if (intermediateSource)
+                        intermediateFiles << source;
                     result.clear();
                     break;
                 }
-                // A source made by an earlier step is an intermediate file.
-                if (sourceClass != originalType && source != AOriginalFile) {
+                if (intermediateSource) {
                     if (upgrader)
                         intermediateFiles << source;
                     else
