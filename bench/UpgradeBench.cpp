@@ -7,7 +7,8 @@
 // new names, a new GUID each) into a new file made beforehand, through the
 // Firebird interface alone, in one transaction; BM_UpgradeFormat3File runs the
 // whole upgrader (a new file from the template, every table, the corrections,
-// the generators) as the upgrade dialog does. Run a Release build with
+// the generators) as the upgrade dialog does (UPGRADE_BENCH_PHASES=1 prints
+// the time of each phase). Run a Release build with
 // repetitions and compare the medians.
 
 #include "AppInfo.h"
@@ -22,9 +23,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -134,6 +137,31 @@ struct TBenchEnv {
     QTemporaryDir Dir;
 };
 
+// Times the phases of a copy by its progress texts (printed with --v=1).
+class TPhaseTimer : public IDBFileUpgradeProgressReporter {
+public:
+    void SetItemState(int32_t, const QString&) override {}
+    void SetProgress(const QString& AInfo, int32_t) override
+    {
+        if (AInfo == FInfo)
+            return;
+        Mark();
+        FInfo = AInfo;
+    }
+    void UpgradeFinished() override { Mark(); }
+    void UpgradeAborted() override { Mark(); }
+    bool GetIsPureFirebirdFile() override { return false; }
+    void Mark()
+    {
+        if (!FInfo.isEmpty() && qEnvironmentVariableIsSet("UPGRADE_BENCH_PHASES"))
+            std::fprintf(stderr, "%8lld ms  %s\n", static_cast<long long>(FTimer.restart()), qPrintable(FInfo));
+        else
+            FTimer.restart();
+    }
+    QString FInfo;
+    QElapsedTimer FTimer;
+};
+
 TBenchEnv& Env()
 {
     static TBenchEnv env;
@@ -222,6 +250,9 @@ void BM_UpgradeFormat3File(benchmark::State& AState)
                     return file;
                 },
                 old, target, false);
+            TPhaseTimer phases;
+            phases.FTimer.start();
+            upgrader.SetProgressReporter(&phases);
             upgrader.StartUpgrade();
             if (!upgrader.GetLostData().isEmpty())
                 AState.SkipWithError("rows were lost");
