@@ -46,11 +46,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
     // The product's texts, five of the data files (failed minor upgrade, a
     // file in use, keys used up, an unreadable secret, settings that could not
-    // be saved) and three of the encryption and the stored passwords (a file
+    // be saved), three of the encryption and the stored passwords (a file
     // that does not decrypt, unreadable module passwords, unreadable stored
-    // passwords).
-    EXPECT_EQ(TXoRSStore::Count(), 565);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 565);
+    // passwords) and six of the report of what an upgrade could not copy.
+    EXPECT_EQ(TXoRSStore::Count(), 571);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 571);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
