@@ -452,6 +452,8 @@ void TXoDBFileBase::CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QSt
 void TXoDBFileBase::RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACommon, const QString& APassword)
 {
     try {
+        // Steps may commit their work and begin another transaction; what the
+        // failing step began is rolled back.
         TqvTransactionScope trans(*AConn);
         MinorUpgrade(AConn, ACommon.MajorVer(), ACommon.MinorVer(), ACommon.RevisionVer(), APassword);
         AConn->ExecuteNonQuery(
@@ -461,7 +463,7 @@ void TXoDBFileBase::RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACo
                 .arg(GetRevisionVer()));
         trans.Commit();
     } catch (const std::exception& e) {
-        // The scope has rolled the upgrade back.
+        // The scope has rolled the failing step back.
         throw EXoDBFileUpgradeFailed(Format(TXoRSStore::Sole()->MinorUpgradeFailedFmt(),
                                             QFileInfo(FCheckedFilePathName).fileName(), ErrorText(e)));
     }

@@ -40,6 +40,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TXoDBFileBase;
 
@@ -82,11 +83,52 @@ public:
     virtual TObject* GetObject() = 0;
 };
 
-// One upgrade step from the previous format (the upgrade driver defines what it does).
+// Told by an upgrader how its copy goes; the upgrade dialog implements it.
+class IDBFileUpgradeProgressReporter {
+public:
+    virtual ~IDBFileUpgradeProgressReporter() = default;
+    // Shows AState as the state of the upgrade item AItemIndex and makes its
+    // row the current one; processes pending events.
+    virtual void SetItemState(int32_t AItemIndex, const QString& AState) = 0;
+    // Shows the current activity and the progress bar at APosition (0 to 100);
+    // processes pending events.
+    virtual void SetProgress(const QString& AInfo, int32_t APosition) = 0;
+    // The current upgrader finished its copy.
+    virtual void UpgradeFinished() = 0;
+    // The current upgrader stopped without a copy (cancelled, failed or without a source).
+    virtual void UpgradeAborted() = 0;
+    // The user wants a plain Firebird file that several users may share.
+    virtual bool GetIsPureFirebirdFile() = 0;
+};
+
+// One step of the upgrade of an older data file: the copy of a file of the
+// previous format into a new file of the format that made the upgrader. The
+// upgrade dialog runs it.
 class IDBFileUpgrader {
 public:
     virtual ~IDBFileUpgrader() = default;
+    // Runs the whole copy, reporting through the progress reporter; ends with
+    // the reporter's UpgradeFinished, or with UpgradeAborted (and raises what
+    // stopped it: the silent abort after Abort).
+    virtual void StartUpgrade() = 0;
+    // Sets the cancel flag; the running copy checks it between units of work.
+    virtual void Abort() = 0;
+    // The old file as the user knows it (the display name).
+    virtual QString GetOriginalFile() = 0;
+    // The captions of the upgrade items, in the upgrader's order.
+    virtual QStringList GetUpgradeItemTypes() = 0;
+    // Whether the dialog offers the plain-Firebird option.
+    virtual bool CanSetIsPureFirebirdFile() = 0;
+    virtual bool IsUpgradeItemVisible(int32_t AIndex) = 0;
+    // Keeps the reporter (not owned).
+    virtual void SetProgressReporter(IDBFileUpgradeProgressReporter* AReporter) = 0;
+    // What the finished copy could not carry over, a line each (the old file
+    // still holds it); empty when everything was copied.
+    virtual QStringList GetLostData() { return {}; }
 };
+
+// The upgraders of one upgrade in chain order (not owned).
+using TDBFileUpgraderDynArray = std::vector<IDBFileUpgrader*>;
 
 // Writes the first rows of a new file.
 using TInitDBFileRecordsProc = std::function<void(TqvConnectionBase* AConn, const QString& APassword)>;

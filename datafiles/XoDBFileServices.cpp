@@ -18,6 +18,9 @@ struct TServices {
     std::shared_ptr<IXoCloudServices> Cloud;
     std::shared_ptr<IXoModulePasswords> ModulePasswords;
     std::shared_ptr<IXoDBFilePrompts> Prompts;
+    std::shared_ptr<IXoCalendarArithmetic> CalendarArithmetic;
+    std::shared_ptr<IXoCustomFields> CustomFields;
+    std::shared_ptr<IXoDBFileUpgradeUI> UpgradeUI;
 };
 
 TServices& Services()
@@ -52,6 +55,9 @@ XO_SERVICE(Users, IXoUsers)
 XO_SERVICE(Cloud, IXoCloudServices)
 XO_SERVICE(ModulePasswords, IXoModulePasswords)
 XO_SERVICE(Prompts, IXoDBFilePrompts)
+XO_SERVICE(CalendarArithmetic, IXoCalendarArithmetic)
+XO_SERVICE(CustomFields, IXoCustomFields)
+XO_SERVICE(UpgradeUI, IXoDBFileUpgradeUI)
 
 #undef XO_SERVICE
 

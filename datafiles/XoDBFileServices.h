@@ -1,11 +1,12 @@
 #pragma once
 
 // What the data-file layer needs of units that sit above it or come later: the
-// record model (record kinds, calendars, view settings), the views (default
-// grid layouts), the shell (module names, the minimised state), and the later
-// units of this layer (whole-file encryption, automatic backup, remembered
-// passwords, file options, users, the hosted server, module passwords, the
-// application timer and status shower, the questions put to the user). Each is
+// record model (record kinds, calendars and their arithmetic, custom fields,
+// view settings), the views (default grid layouts), the shell (module names,
+// the minimised state), and the later units of this layer (whole-file
+// encryption, automatic backup, remembered passwords, file options, users, the
+// hosted server, module passwords, the application timer and status shower,
+// the questions put to the user, the windows of upgrades). Each is
 // a small interface that its unit implements and installs at start-up with
 // TXoDBFileServices; without one the data files do without (see each getter).
 // Tests install fakes.
@@ -20,7 +21,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class IDBUserManager;
 class TqvConnectionBase;
@@ -217,13 +220,73 @@ public:
                                      TXoServerAdminLogin& ALogin) = 0;
 };
 
+// ---- Calendars ---------------------------------------------------------------------------------
+
+// The two calendar systems of the program.
+enum class TXoCalendarSystem { csGregorian, csLunar };
+
+// The calendar arithmetic that the upgrades need.
+class IXoCalendarArithmetic {
+public:
+    virtual ~IXoCalendarArithmetic() = default;
+    // The whole years between the calendar years of two dates, counted in the
+    // calendar system (absolute value).
+    virtual int32_t YearsBetween(TXoCalendarSystem ACalendar, TDateTime ADate1, TDateTime ADate2) = 0;
+};
+
+// ---- Custom fields -------------------------------------------------------------------------------
+
+// The custom-field definitions kept in a data file, as far as the upgrades
+// write them. Both take the contact fields' titles in order: field n is the
+// text field of contacts in the column "C_Custom" + n.
+class IXoCustomFields {
+public:
+    virtual ~IXoCustomFields() = default;
+    // The stored text (T_GlobalFileOptions.C_CustomFields) of a list that
+    // holds exactly these fields.
+    virtual QString ContactCustomFieldsText(const QStringList& ATitles) = 0;
+    // Adds the fields to the file open on AConn: a column of T_Contact each,
+    // and their definitions stored in the file.
+    virtual void AddContactCustomFields(TqvConnectionBase* AConn, const QStringList& ATitles) = 0;
+};
+
+// ---- The windows of upgrades -------------------------------------------------------------------
+
+class IDBFileUpgrader;
+using TXoProgressProc = std::function<void(int APosition, int AMax)>;
+
+// What the upgrades show the user and ask of him; the widget side installs it.
+class IXoDBFileUpgradeUI {
+public:
+    virtual ~IXoDBFileUpgradeUI() = default;
+    // An information box.
+    virtual void ShowInformation(const QString& AText) = 0;
+    // The save dialog for the name of a new file (the filter in the
+    // "description|mask" form); empty when the user cancelled.
+    virtual QString AskNewFileName(const QString& AFilter, const QString& AProposedFileName) = 0;
+    // Asks the password of an older file; false when the user cancelled.
+    virtual bool AskPassword(const QString& AFileName, QString& APassword) = 0;
+    // Shows the upgrade dialog for the upgraders, which the user starts
+    // there; true when it closed after the last one finished.
+    virtual bool ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders,
+                                    bool AShowIsPureFirebirdFileOption) = 0;
+    // The busy cursor.
+    virtual void SetBusy(bool ABusy) = 0;
+    // Runs AWork in the busy window with the text AInfo; AWork moves its
+    // progress bar through the procedure it gets. An error of AWork reaches
+    // the caller.
+    virtual void RunBusy(const QString& AInfo, const std::function<void(const TXoProgressProc&)>& AWork) = 0;
+};
+
 // ---- The installed services ---------------------------------------------------------------
 
 class TXoDBFileServices {
 public:
     // Each getter answers nullptr while none is installed; the callers then do
     // without (no encryption, backup, prompt or status text; file options read
-    // as their defaults; no user objects). A new file needs the record model.
+    // as their defaults; no user objects; upgrades run without windows and
+    // answer no question). A new file needs the record model; the upgrade
+    // steps that need calendar arithmetic or custom fields fail without them.
     static IXoRecordModel* RecordModel();
     static void SetRecordModel(std::shared_ptr<IXoRecordModel> AValue);
     static IXoViewDefaults* ViewDefaults();
@@ -250,6 +313,12 @@ public:
     static void SetModulePasswords(std::shared_ptr<IXoModulePasswords> AValue);
     static IXoDBFilePrompts* Prompts();
     static void SetPrompts(std::shared_ptr<IXoDBFilePrompts> AValue);
+    static IXoCalendarArithmetic* CalendarArithmetic();
+    static void SetCalendarArithmetic(std::shared_ptr<IXoCalendarArithmetic> AValue);
+    static IXoCustomFields* CustomFields();
+    static void SetCustomFields(std::shared_ptr<IXoCustomFields> AValue);
+    static IXoDBFileUpgradeUI* UpgradeUI();
+    static void SetUpgradeUI(std::shared_ptr<IXoDBFileUpgradeUI> AValue);
     // Removes every installed service.
     static void Clear();
 };

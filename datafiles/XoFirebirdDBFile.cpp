@@ -4,7 +4,9 @@
 #include "FbClient.h"
 #include "Format.h"
 #include "StateKeepers.h"
+#include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileSQLProvider.h"
+#include "XoMinorUpgrade.h"
 #include "XoMultiLang.h"
 #include "qvAESFacade.h"
 #include "qvCorvellanSoftwareOptions.h"
@@ -522,6 +524,15 @@ TXoFirebirdDBFile::TUpgraderFactory TXo5FirebirdDBFile::UpgraderFactory() const
     return Format5UpgraderFactory();
 }
 
+std::unique_ptr<IDBFileUpgrader>
+TXo5FirebirdDBFile::UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc& AOriginalDBFile,
+                                                 const QString& AOriginalFile, const QString& ATargetFile) const
+{
+    if (const TUpgraderFactory factory = UpgraderFactory())
+        return factory(AOriginalDBFile, AOriginalFile, ATargetFile);
+    return std::make_unique<TXo3FirebirdDBFileUpgrader>(AOriginalDBFile, AOriginalFile, ATargetFile, false);
+}
+
 void TXo5FirebirdDBFile::SetUpgraderFactory(TUpgraderFactory AFactory)
 {
     Format5UpgraderFactory() = std::move(AFactory);
@@ -535,11 +546,10 @@ void TXo5FirebirdDBFile::SetMinorUpgradeProc(TMinorUpgradeProc AProc)
 void TXo5FirebirdDBFile::MinorUpgrade(TqvConnectionBase* AConn, int32_t AMajor, int32_t AMinor, int32_t ARevision,
                                       const QString& APassword)
 {
-    // Without the upgrade steps the file is left as it is rather than marked
-    // as upgraded.
-    if (!MinorUpgradeProc())
-        throw EInvalidOperation(QStringLiteral("The upgrade steps of the file format are not installed"));
-    MinorUpgradeProc()(AConn, AMajor, AMinor, ARevision, APassword);
+    if (MinorUpgradeProc())
+        MinorUpgradeProc()(AConn, AMajor, AMinor, ARevision, APassword);
+    else
+        TXo5MinorUpgrade::Run(AConn, ARevision);
 }
 
 void TXo5FirebirdDBFile::CheckDBFile(TqvConnectionBase* AConn, const QString& APassword, const QString& AUsername,

@@ -27,11 +27,12 @@ class TqvFIBConnection;
 class TXoFirebirdDBFile : public TXoDBFileBase {
     XO_DBFILE_CLASS(TXoFirebirdDBFile)
 public:
-    // The in-place upgrade steps of current-format files (run inside the
-    // check's transaction; raise to refuse the upgrade).
+    // Steps that replace the in-place upgrade of current-format files (run
+    // inside the check's transaction; raise to refuse the upgrade).
     using TMinorUpgradeProc = std::function<void(TqvConnectionBase* AConn, int32_t AMajor, int32_t AMinor,
                                                  int32_t ARevision, const QString& APassword)>;
-    // Makes the upgrader of a file of the previous format.
+    // Makes the upgrader of a file of the previous format (in place of the
+    // class's own).
     using TUpgraderFactory = std::function<std::unique_ptr<IDBFileUpgrader>(
         const TCreateXoDBFileProc& AOriginalDBFile, const QString& AOriginalFile, const QString& ATargetFile)>;
 
@@ -130,7 +131,16 @@ public:
     // Also every 5.0 file, and 5.1 files while the class's minor version is 2.
     bool CanMinorUpgrade(int32_t AMajor, int32_t AMinor, int32_t ARevision) const override;
 
+    // The upgrader of a format-3 file (TXo3FirebirdDBFileUpgrader), unless a
+    // factory was set.
+    std::unique_ptr<IDBFileUpgrader> UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc& AOriginalDBFile,
+                                                                  const QString& AOriginalFile,
+                                                                  const QString& ATargetFile) const override;
+
+    // The in-place upgrade runs these steps instead of its own while set
+    // (nullptr: its own, TXo5MinorUpgrade).
     static void SetMinorUpgradeProc(TMinorUpgradeProc AProc);
+    // Makes the upgraders of format-3 files while set (nullptr: the class's own).
     static void SetUpgraderFactory(TUpgraderFactory AFactory);
 
 protected:

@@ -5,6 +5,7 @@
 #include "GregorianCalendar.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
+#include "RecordsDataFileServices.h"
 #include "XoDBFileServices.h"
 #include "qvMapperRegistry.h"
 
@@ -18,10 +19,12 @@ void RegisterRecordUnits()
     TMapperRegistry::RegisterMapperClass(TFolder::ClassType(), TFolderMapper::ClassType());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
+    TRecordsCalendarArithmetic::Install();
 }
 
 void UnregisterRecordUnits()
 {
+    TRecordsCalendarArithmetic::Uninstall();
     TXoDBFileServices::SetRecordModel(nullptr);
     TInfoTypeMgr::FreeSole();
     TCalendarMgr::Unregister();

@@ -1,6 +1,7 @@
 #include "XoDataFilesUIRegistration.h"
 
 #include "UserRightsUI.h"
+#include "XoDBFileUpgradeUI.h"
 #include "XoTimer.h"
 #include "qvApplicationEvents.h"
 
@@ -8,4 +9,5 @@ void RegisterXoDataFileUIUnits()
 {
     TXoTimer::SetDialogWindowQuery([] { return TModalFormMonitor::Sole()->HasCurrDialogWindow(); });
     TUserRightsUI::Register();
+    TXoDBFileUpgradeUI::Register();
 }

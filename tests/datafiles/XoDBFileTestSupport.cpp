@@ -8,6 +8,7 @@
 #include "qvSole.h"
 
 #include <QDir>
+#include <cstdlib>
 #include <QFile>
 
 QStringList TFakeRecordModel::DefaultGUIDs()
@@ -129,4 +130,24 @@ void TXoDBFileTest::AcceptSharedOptions()
 {
     Exec({QStringLiteral("DROP TRIGGER T_RefuseOptions")});
     Exec({QStringLiteral("DROP EXCEPTION E_Refused")});
+}
+
+void TFakeCustomFields::AddContactCustomFields(TqvConnectionBase* AConn, const QStringList& ATitles)
+{
+    AddedTitles = ATitles;
+    for (int i = 1; i <= ATitles.size(); ++i)
+        AConn->ExecuteNonQuery(
+            QStringLiteral("ALTER TABLE T_Contact ADD C_Custom%1 VARCHAR(256) CHARACTER SET UTF8").arg(i));
+    AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_GlobalFileOptions SET C_CustomFields = %1")
+                               .arg(AConn->StrToSQL(ContactCustomFieldsText(ATitles))));
+}
+
+int32_t TFakeCalendarArithmetic::YearsBetween(TXoCalendarSystem ACalendar, TDateTime ADate1, TDateTime ADate2)
+{
+    ++Calls;
+    int y1 = 0, y2 = 0, m = 0, d = 0;
+    DecodeDate(ADate1, y1, m, d);
+    DecodeDate(ADate2, y2, m, d);
+    const int years = std::abs(y1 - y2);
+    return ACalendar == TXoCalendarSystem::csLunar ? years + 1 : years;
 }

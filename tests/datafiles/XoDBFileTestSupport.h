@@ -184,3 +184,23 @@ protected:
     std::shared_ptr<TFakePrompts> FPrompts = std::make_shared<TFakePrompts>();
     TRecordingObserver FObserver;
 };
+
+// The custom fields as far as the upgrades write them: a list text naming the
+// titles, and columns C_Custom1... of T_Contact with the list stored.
+class TFakeCustomFields : public IXoCustomFields {
+public:
+    QString ContactCustomFieldsText(const QStringList& ATitles) override
+    {
+        return QStringLiteral("<CustomFields>") + ATitles.join(QLatin1Char('|')) + QStringLiteral("</CustomFields>");
+    }
+    void AddContactCustomFields(TqvConnectionBase* AConn, const QStringList& ATitles) override;
+    QStringList AddedTitles;
+};
+
+// Whole years between the calendar years of two dates; the lunar "calendar"
+// counts one more, so that a test sees which one was used.
+class TFakeCalendarArithmetic : public IXoCalendarArithmetic {
+public:
+    int32_t YearsBetween(TXoCalendarSystem ACalendar, TDateTime ADate1, TDateTime ADate2) override;
+    int Calls = 0;
+};

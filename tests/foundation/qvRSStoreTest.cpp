@@ -48,14 +48,14 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
     // The product's texts, five of the data files (failed minor upgrade, a
     // file in use, keys used up, an unreadable secret, settings that could not
-    // be saved) and three of the encryption and the stored passwords (a file
+    // be saved), three of the encryption and the stored passwords (a file
     // that does not decrypt, unreadable module passwords, unreadable stored
     // passwords), two of the users and the hosted server (an address that is
-    // not secure, users whose privileges could not be set), and two of the
+    // not secure, users whose privileges could not be set), two of the
     // calendar manager (no Gregorian calendar, a calendar that is not
-    // available).
-    EXPECT_EQ(TXoRSStore::Count(), 569);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 569);
+    // available) and six of the report of what an upgrade could not copy.
+    EXPECT_EQ(TXoRSStore::Count(), 575);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 575);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -2,6 +2,7 @@
 // window of the program is showing.
 
 #include "UserRights.h"
+#include "XoDBFileServices.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoTimer.h"
 #include "qvApplicationEvents.h"
@@ -36,6 +37,8 @@ protected:
         SetClock({});
         TXoTimer::SetDialogWindowQuery(std::move(FPreviousQuery));
         TUserRights::SetInfoShower(std::move(FPreviousShower));
+        // The registrations installed the upgrade windows too.
+        TXoDBFileServices::SetUpgradeUI(nullptr);
         TSoleRegistry::FreeAll();
     }
 

@@ -1,0 +1,76 @@
+#pragma once
+
+// The in-place upgrade of a current-format data file written by an earlier
+// release of the same major format (TXo5FirebirdDBFile::MinorUpgrade): a fixed
+// sequence of schema and data steps, each chosen by the stored revision alone.
+//
+// Every step can run again on a file where it ran before (fully or in part):
+// a column or index is added only when the catalogue does not list it yet, and
+// the data steps give the same result a second time. So a file whose upgrade
+// failed after one of the intermediate commits (which Firebird needs before a
+// new column is used) is upgraded by the next open.
+
+#include "DateTimeCore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TqvConnectionBase;
+
+class TXo5MinorUpgrade {
+public:
+    // Runs the steps due for a file stored at revision ARevision on AConn,
+    // which is inside a transaction; some steps commit it and begin another.
+    static void Run(TqvConnectionBase* AConn, int32_t ARevision);
+
+    // ---- The steps, in order (revision below which each runs)
+    // 1 (1): empties T_SyncInfo unless it holds exactly one mirrored pair.
+    static void DropInconsistentSyncPartners(TqvConnectionBase* AConn);
+    // 2 (2): the GUID index of each of the GUIDTables and unique, whole GUIDs,
+    // in the busy window.
+    static void RepairGUIDs(TqvConnectionBase* AConn);
+    // The same for one table: creates its index when missing (and commits
+    // then), cuts GUIDs longer than 38 characters, and gives the higher keys of
+    // equal GUIDs and every GUID of another length a new GUID.
+    static void RepairGUIDsOf(TqvConnectionBase* AConn, const QString& ATableName);
+    // 3 (3): the definitions of the eight contact custom fields, titled from
+    // the shared file options.
+    static void CreateContactCustomFields(TqvConnectionBase* AConn);
+    // 4 (4): every user may edit tasks assigned by other users.
+    static void GrantEditTaskAssignedByOthers(TqvConnectionBase* AConn);
+    // 5 (6): the number of years at the end of the subjects of birthday and
+    // anniversary reminders, counted in the event's calendar.
+    static void RenumberAnniversarySubjects(TqvConnectionBase* AConn);
+    // 6 (7): the work and billing columns of tasks.
+    static void AddTaskWorkColumns(TqvConnectionBase* AConn);
+    // 7 (8): the "IsCompressed" companions of the compressed blob columns.
+    static void AddCompressionFlagColumns(TqvConnectionBase* AConn);
+    // 8 (9) and 9 (10): the attendees of events and of tasks.
+    static void AddEventAttendees(TqvConnectionBase* AConn);
+    static void AddTaskAttendees(TqvConnectionBase* AConn);
+
+    // ---- Parts of the steps
+    // The fourteen tables whose rows carry a GUID, in the order step 2 works.
+    static QStringList GUIDTables();
+    // "I" + the table name without its first character, upper-cased, + "_GUID".
+    static QString GUIDIndexName(const QString& ATableName);
+    // The subject with its trailing " (n)" replaced by " (AYears)".
+    static QString RenumberedSubject(const QString& ASubject, int32_t AYears);
+    // Whether the catalogue lists the column (names as the catalogue keeps
+    // them: letter case ignored for names made without quotes).
+    static bool ColumnExists(TqvConnectionBase* AConn, const QString& ATableName, const QString& AColumnName);
+    static bool IndexExists(TqvConnectionBase* AConn, const QString& AIndexName);
+    // "ALTER TABLE ATableName ADD AColumnName ADefinition" unless the column exists.
+    static void AddColumn(TqvConnectionBase* AConn, const QString& ATableName, const QString& AColumnName,
+                          const QString& ADefinition);
+    // Has the per-user view of a table list the table's columns again.
+    static void RefreshView(TqvConnectionBase* AConn, const QString& ATableName);
+    // Commits the work so far and begins a new transaction (nothing outside a
+    // transaction).
+    static void CommitWork(TqvConnectionBase* AConn);
+
+    // The right to edit tasks assigned by other users in C_Rights.
+    static constexpr int32_t CanEditTaskAssignedByOtherUserBit = 0x2000;
+};
