@@ -85,7 +85,16 @@ QByteArray FetchBody(const QString& AURL)
     }
     if (!answered)
         RaiseCannotOpenURL(AURL);
-    return reply->readAll();
+    QByteArray body = reply->readAll();
+    // The network layer may take a connection closed early for the end of the
+    // body: a body shorter than the length the server announced broke off.
+    // (A compressed body is announced by its compressed length.)
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity") &&
+        body.size() != announced.toLongLong())
+        throw EGetURLException(QStringLiteral("Cannot read file"));
+    return body;
 }
 
 } // namespace
