@@ -9,6 +9,7 @@
 #include "XoDataSchema.h"
 #include "XoFirebirdDBFile.h"
 #include "XoModulePasswords.h"
+#include "XoRememberedPasswordManager.h"
 #include "XoTimer.h"
 
 void RegisterXoDataFileUnits()
@@ -24,4 +25,5 @@ void RegisterXoDataFileUnits()
     TFileOptions::Register();
     TOptionsNotificationMgr::Sole();
     TXoAttachmentOptions::Register();
+    TXoRememberedPasswordManager::Register();
 }
