@@ -209,13 +209,17 @@ TEST_F(RememberedPasswordStoreTest, AFileThatCannotBeReadOrWrittenRaisesAndStays
         EXPECT_THROW(TStore{File()}, EFOpenError);
         ASSERT_TRUE(QFile::setPermissions(File(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
-    // A folder where the file should be: a clear error, nothing lost.
+    // A folder where the file should be: a clear error, the folder untouched.
     const QString folder = FDir.FilePath(QStringLiteral("Folder.ini"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    TStore store(folder);
+    EXPECT_THROW(TStore{folder}, EFOpenError);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    // A file that cannot be written: a clear error, nothing made.
+    const QString unwritable = FDir.FilePath(QStringLiteral("missing/LoginInfo.ini"));
+    TStore store(unwritable);
     store.SetPassword(QStringLiteral("File"), QStringLiteral("/a.cvqw"), QStringLiteral("pw"));
     EXPECT_THROW(store.Save(), EFCreateError);
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
     EXPECT_EQ(ReadWholeFile(File()), before);
 }
 
