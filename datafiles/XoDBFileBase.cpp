@@ -487,7 +487,6 @@ void TXoDBFileBase::Open(const QString& AFilePathName, const QString& APassword,
     SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
     FFilePathName = AFilePathName;
     FPassword = APassword;
-    SavePasswordInfoOfCurrFile();
     NotifyOpened();
 }
 
@@ -571,7 +570,6 @@ void TXoDBFileBase::New(const QString& AFilePathName, const QString& APassword,
         SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
         FFilePathName = AFilePathName;
         FPassword = APassword;
-        SavePasswordInfoOfCurrFile();
     }
     NotifyOpened();
 }
@@ -688,7 +686,6 @@ bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QStri
     SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
     FFilePathName = AFilePathName;
     FPassword = APassword;
-    SavePasswordInfoOfCurrFile();
     return true;
 }
 
@@ -1085,7 +1082,6 @@ void TXoDBFileBase::ChangePassword(const QString& AOldPassword, const QString& A
 {
     DoChangePassword(AOldPassword, ANewPassword);
     FPassword = ANewPassword;
-    SavePasswordInfoOfCurrFile();
 }
 
 void TXoDBFileBase::ChangePassword(const QString& AFilePathName, const QString& AOldPassword,
@@ -1103,12 +1099,6 @@ void TXoDBFileBase::Compact(const QString& AFilePathName, const QString& AOldPas
 void TXoDBFileBase::Repair(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword)
 {
     DoRepair(AFilePathName, AOldPassword, ANewPassword, GetRealPassword(AOldPassword), GetRealPassword(ANewPassword));
-}
-
-void TXoDBFileBase::SavePasswordInfoOfCurrFile()
-{
-    if (IXoRememberedPasswords* remembered = TXoDBFileServices::RememberedPasswords())
-        remembered->SavePasswordForHistoryFile(FFilePathName, FPassword);
 }
 
 // ---- Connections -------------------------------------------------------------------------------------

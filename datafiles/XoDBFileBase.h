@@ -301,8 +301,6 @@ public:
     void Repair(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword);
     // Changes the password of the open file.
     void ChangePassword(const QString& AOldPassword, const QString& ANewPassword);
-    // Hands path and password to the remembered passwords' history.
-    void SavePasswordInfoOfCurrFile();
 
     // ---- Connections
     // The connection of the calling thread: the main connection on the main

@@ -15,6 +15,7 @@ struct TServices {
     std::shared_ptr<IXoRememberedPasswords> RememberedPasswords;
     std::shared_ptr<IXoFileOptions> FileOptions;
     std::shared_ptr<IXoUsers> Users;
+    std::shared_ptr<IXoUserManager> UserManager;
     std::shared_ptr<IXoCloudServices> Cloud;
     std::shared_ptr<IXoModulePasswords> ModulePasswords;
     std::shared_ptr<IXoDBFilePrompts> Prompts;
@@ -52,6 +53,7 @@ XO_SERVICE(AppTimer, IXoAppTimer)
 XO_SERVICE(RememberedPasswords, IXoRememberedPasswords)
 XO_SERVICE(FileOptions, IXoFileOptions)
 XO_SERVICE(Users, IXoUsers)
+XO_SERVICE(UserManager, IXoUserManager)
 XO_SERVICE(Cloud, IXoCloudServices)
 XO_SERVICE(ModulePasswords, IXoModulePasswords)
 XO_SERVICE(Prompts, IXoDBFilePrompts)

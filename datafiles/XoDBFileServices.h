@@ -127,7 +127,6 @@ public:
 class IXoRememberedPasswords {
 public:
     virtual ~IXoRememberedPasswords() = default;
-    virtual void SavePasswordForHistoryFile(const QString& AFile, const QString& APassword) = 0;
     virtual QString GetUsernameForConnectServer(const QString& AServer, const QString& ADatabaseFile) = 0;
     virtual QString GetPasswordForConnectServer(const QString& AServer, const QString& ADatabaseFile) = 0;
     virtual QString GetUsernameForConnectCloud(const QString& ACloudAccountID) = 0;
@@ -163,6 +162,16 @@ public:
     virtual ~IXoUsers() = default;
     // The user object of a T_User row (the current row of ARow).
     virtual std::unique_ptr<TObject> CreateUser(const IDataSetSourcePtr& ARow) = 0;
+};
+
+// Keeps the server accounts and the T_User rows of the open file in step.
+class IXoUserManager {
+public:
+    virtual ~IXoUserManager() = default;
+    // Sets the user's password on the server and in the user's row;
+    // ASelfChange: the logged-in user changes the own password. Raises what the
+    // server raises.
+    virtual void ChangeUserPassword(const QString& AUsername, const QString& APassword, bool ASelfChange) = 0;
 };
 
 // ---- Hosted server --------------------------------------------------------------------------
@@ -307,6 +316,8 @@ public:
     static void SetFileOptions(std::shared_ptr<IXoFileOptions> AValue);
     static IXoUsers* Users();
     static void SetUsers(std::shared_ptr<IXoUsers> AValue);
+    static IXoUserManager* UserManager();
+    static void SetUserManager(std::shared_ptr<IXoUserManager> AValue);
     static IXoCloudServices* Cloud();
     static void SetCloud(std::shared_ptr<IXoCloudServices> AValue);
     static IXoModulePasswords* ModulePasswords();

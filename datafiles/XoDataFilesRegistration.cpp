@@ -9,6 +9,7 @@
 #include "XoDataSchema.h"
 #include "XoFirebirdDBFile.h"
 #include "XoModulePasswords.h"
+#include "XoRememberedPasswordManager.h"
 #include "XoTimer.h"
 #include "CloudServerCache.h"
 #include "User.h"
@@ -28,4 +29,5 @@ void RegisterXoDataFileUnits()
     TXoAttachmentOptions::Register();
     RegisterUserUnit();
     RegisterCloudServerUnit();
+    TXoRememberedPasswordManager::Register();
 }

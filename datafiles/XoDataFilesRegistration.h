@@ -6,7 +6,7 @@
 // schema and mappers, the whole-file encryption of closed files, the
 // application timer, the module passwords and the older format's secrets as
 // data-file observers, the file options (observers of the data file and the
-// data files' file options), the options notifications and the attachment
-// options. Called once by main (and by test programs that need
+// data files' file options), the options notifications, the attachment
+// options and the remembered logins (as the data files read them). Called once by main (and by test programs that need
 // them), after the lower layers' registrations.
 void RegisterXoDataFileUnits();

@@ -67,7 +67,6 @@ TEST_F(XoDBFileNewTest, ANewFileHasItsOwnIdentityAndOpensAgain)
     EXPECT_FALSE(DBFile().RequirePassword(path));
     DBFile().Open(path, QString());
     EXPECT_TRUE(DBFile().Active());
-    EXPECT_EQ(FRemembered->History.last(), path + QStringLiteral("|"));
 }
 
 TEST_F(XoDBFileNewTest, AFailedCreationLeavesTheExistingFileAndTheOpenFileAsTheyWere)

@@ -120,7 +120,6 @@ TEST_F(XoDBFileTemplateTest, AFileFromTheTemplateIsANewFileInEveryWay)
     EXPECT_EQ(DBFile().FilePathName(), path);
     EXPECT_EQ(DBFile().Password(), QStringLiteral("secret"));
     EXPECT_EQ(FObserver.Events, QStringList{QStringLiteral("opened:") + path});
-    EXPECT_EQ(FRemembered->History.last(), path + QStringLiteral("|secret"));
     const QString guid = DBFile().GUID();
     EXPECT_NE(guid, QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
     EXPECT_EQ(DBFile().Timezone(), TXoDBFileBase::LocalTimezoneOffset());

@@ -64,10 +64,6 @@ public:
 
 class TFakeRememberedPasswords : public IXoRememberedPasswords {
 public:
-    void SavePasswordForHistoryFile(const QString& AFile, const QString& APassword) override
-    {
-        History << AFile + QLatin1Char('|') + APassword;
-    }
     QString GetUsernameForConnectServer(const QString& AServer, const QString& ADatabaseFile) override
     {
         return QStringLiteral("user of ") + AServer + QLatin1Char(':') + ADatabaseFile;
@@ -84,7 +80,6 @@ public:
     {
         return QStringLiteral("cloud password of ") + ACloudAccountID;
     }
-    QStringList History;
 };
 
 class TFakeModulePasswords : public IXoModulePasswords {
