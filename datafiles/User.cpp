@@ -1,4 +1,5 @@
 #include "User.h"
+#include "UserManager.h"
 
 #include "XoDBFileBase.h"
 #include "XoUtils.h"
@@ -187,9 +188,23 @@ void TUser::ResetOtherInfo()
     FUserRightsRecord.reset();
 }
 
+namespace {
+
+// The password dialogs reach the user manager through the data files' services.
+class TXoUserManagerService : public IXoUserManager {
+public:
+    void ChangeUserPassword(const QString& AUsername, const QString& APassword, bool ASelfChange) override
+    {
+        TUserManager::ChangeUserPassword(AUsername, APassword, ASelfChange);
+    }
+};
+
+} // namespace
+
 void RegisterUserUnit()
 {
     TDomainClassRegistry::RegisterClass(TUser::ClassType());
     TMapperRegistry::RegisterMapperClass(TUser::ClassType(), TUserMapper::ClassType());
     TXoDBFileServices::SetUsers(std::make_shared<TXoUsers>());
+    TXoDBFileServices::SetUserManager(std::make_shared<TXoUserManagerService>());
 }
