@@ -73,6 +73,18 @@ struct TBenchDatabase {
         }
         insert.Free();
         tra.Commit();
+        // One full read before any timed one: the engine settles the new rows
+        // (their record versions and pages) on the first read, which would
+        // otherwise be charged to whichever scan runs first.
+        TFbTransaction reader = att.StartTransaction();
+        TFbStatement count = att.Prepare(reader.Get(), QStringLiteral("SELECT COUNT(*) FROM T_Scan"));
+        TFbMessage row(count.OutputMetadata());
+        TFbResultSet cursor = count.OpenCursor(reader.Get(), nullptr);
+        while (cursor.FetchNext(row.Data())) {
+        }
+        cursor.Close();
+        count.Free();
+        reader.Commit();
     }
 
     TTestDir Dir;

@@ -6,7 +6,21 @@
 
 #include <QStringList>
 
+#include <mutex>
+#include <set>
+
 namespace {
+
+// A text that stays for the life of the program, as a string over that kept
+// text: copies of it share the characters without a reference count.
+QString LastingText(const QString& AText)
+{
+    static std::mutex guard;
+    static std::set<QString> texts;
+    const std::lock_guard<std::mutex> lock(guard);
+    const QString& kept = *texts.insert(AText).first;
+    return QString::fromRawData(kept.constData(), kept.size());
+}
 
 TSoleHolder<TqvDataSchema>& SchemaHolder()
 {
@@ -241,4 +255,11 @@ QString TqvDataSchema::GetTableNameExcludePrefix(const QString& ATableName) cons
 QString TqvDataSchema::GetFieldNameExcludePrefix(const QString& AFieldName) const
 {
     return StartsWithPrefix(AFieldName, FFieldNamePrefix) ? AFieldName.mid(FFieldNamePrefix.size()) : AFieldName;
+}
+
+void TqvDataSchema::SetFieldNamePrefix(const QString& AValue)
+{
+    FFieldNamePrefix = AValue;
+    FKeyFieldName = LastingText(AValue + QStringLiteral("ID"));
+    FNameFieldName = LastingText(AValue + QStringLiteral("Name"));
 }

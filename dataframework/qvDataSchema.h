@@ -208,14 +208,11 @@ public:
     const QString& TableNamePrefix() const { return FTableNamePrefix; }
     void SetTableNamePrefix(const QString& AValue) { FTableNamePrefix = AValue; }
     const QString& FieldNamePrefix() const { return FFieldNamePrefix; }
-    void SetFieldNamePrefix(const QString& AValue)
-    {
-        FFieldNamePrefix = AValue;
-        FKeyFieldName = AValue + QStringLiteral("ID");
-        FNameFieldName = AValue + QStringLiteral("Name");
-    }
+    void SetFieldNamePrefix(const QString& AValue);
     // The key and name columns of domain objects: the prefix followed by "ID"
-    // and by "Name" (made once per prefix: objects ask for them all the time).
+    // and by "Name". Objects copy them on every read of their key or name, so
+    // they are made once per prefix and kept for the life of the program,
+    // and a copy costs no reference counting.
     const QString& KeyFieldName() const { return FKeyFieldName; }
     const QString& NameFieldName() const { return FNameFieldName; }
 

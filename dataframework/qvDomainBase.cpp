@@ -25,11 +25,14 @@ struct TDomainObject::TAfterScrollLink {
     TDataSetNotifyEvent Previous;
 };
 
+// The router lives while it runs, also when it is replaced meanwhile (the data
+// set keeps a replaced scroll handler until its run ends; other callers run a
+// copy), and with it its link: the link needs no copy of its own per call.
 struct TDomainObject::TAfterScrollRouter {
     std::shared_ptr<TAfterScrollLink> Link;
     void operator()(TDataSet* ADataSet) const
     {
-        std::shared_ptr<TAfterScrollLink> link = Link; // the handler may be replaced while it runs
+        const TAfterScrollLink* link = Link.get();
         if (link->Owner)
             link->Owner->DataHolderAfterScroll(ADataSet);
         else if (link->Previous)

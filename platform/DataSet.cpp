@@ -44,6 +44,42 @@ template <class TEvent, class TArg> inline void Fire(const TEvent& AEvent, TArg*
 
 } // namespace
 
+const TDataSetNotifyEvent& TDataSet::ScrollHandler(const TScrollHandler& AHandler)
+{
+    static const TDataSetNotifyEvent none;
+    return AHandler ? *AHandler : none;
+}
+
+void TDataSet::ReplaceScrollHandler(TScrollHandler& AHandler, TDataSetNotifyEvent&& AValue)
+{
+    if (FScrollRuns > 0 && AHandler)
+        FRetiredScrollHandlers.push_back(std::move(AHandler));
+    if (AValue && AHandler)
+        *AHandler = std::move(AValue);
+    else
+        AHandler = AValue ? std::make_unique<TDataSetNotifyEvent>(std::move(AValue)) : nullptr;
+    UpdateQuietScroll();
+}
+
+void TDataSet::FireScroll(const TScrollHandler& AHandler)
+{
+    if (!AHandler)
+        return;
+    TDataSetNotifyEvent& handler = *AHandler;
+    struct TRun {
+        TDataSet* DataSet;
+        explicit TRun(TDataSet* ADataSet) : DataSet(ADataSet) { ++DataSet->FScrollRuns; }
+        ~TRun()
+        {
+            if (--DataSet->FScrollRuns == 0)
+                DataSet->FRetiredScrollHandlers.clear();
+        }
+        TRun(const TRun&) = delete;
+        TRun& operator=(const TRun&) = delete;
+    } run(this);
+    handler(this);
+}
+
 TDataSet::TDataSet()
 {
     FFields.FDataSet = this;
@@ -455,9 +491,9 @@ template <class TMove> void TDataSet::Scroll(TMove AMove)
     CheckActive();
     if (FState != TDataSetState::dsBrowse)
         CheckBrowseMode();
-    Fire(FBeforeScroll, this);
+    FireScroll(FBeforeScroll);
     AMove();
-    Fire(FAfterScroll, this);
+    FireScroll(FAfterScroll);
     DataEvent(TDataEvent::deDataSetScroll);
 }
 
@@ -595,7 +631,7 @@ void TDataSet::BeginInsert(bool AAppend)
     CheckCanModify();
     if (AAppend)
         FetchAll();
-    Fire(FBeforeScroll, this);
+    FireScroll(FBeforeScroll);
     FInsertBeforeSlot = (!AAppend && FCurrent >= 0) ? View()[static_cast<size_t>(FCurrent)] : -1;
     FBuffer.clear();
     FBuffer.resize(FColumnCount);
@@ -606,7 +642,7 @@ void TDataSet::BeginInsert(bool AAppend)
     FEof = false;
     DataEvent(TDataEvent::deUpdateState);
     Fire(FAfterInsert, this);
-    Fire(FAfterScroll, this);
+    FireScroll(FAfterScroll);
 }
 
 void TDataSet::Insert()
@@ -721,7 +757,7 @@ void TDataSet::Delete()
         Raise(QStringLiteral("Cannot delete from an empty data set"));
     CheckCanModify();
     Fire(FBeforeDelete, this);
-    Fire(FBeforeScroll, this);
+    FireScroll(FBeforeScroll);
     if (FCurrent < 0)
         return;
     int32_t slot = View()[static_cast<size_t>(FCurrent)];
@@ -758,7 +794,7 @@ void TDataSet::Delete()
         DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
     Fire(FAfterDelete, this);
-    Fire(FAfterScroll, this);
+    FireScroll(FAfterScroll);
 }
 
 void TDataSet::AppendRecord(const QVariantList& AValues)
@@ -1133,7 +1169,7 @@ void TDataSet::ApplyFilterChange(std::unique_ptr<TFilterExpression> AExpression,
     bool refilter = Active() && (AFiltered || FFilterActive);
     if (refilter) {
         CheckBrowseMode();
-        Fire(FBeforeScroll, this);
+        FireScroll(FBeforeScroll);
     }
     if (AExpression) {
         FFilterText = AExpression->Text();
@@ -1149,7 +1185,7 @@ void TDataSet::ApplyFilterChange(std::unique_ptr<TFilterExpression> AExpression,
     SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
     FBof = true;
     FEof = FCurrent < 0;
-    Fire(FAfterScroll, this);
+    FireScroll(FAfterScroll);
     DataEvent(TDataEvent::deDataSetChange);
 }
 
@@ -1177,7 +1213,7 @@ void TDataSet::SetFilterOptions(TFilterOptions AValue)
     bool refilter = Active() && FFilterActive;
     if (refilter) {
         CheckBrowseMode();
-        Fire(FBeforeScroll, this);
+        FireScroll(FBeforeScroll);
     }
     FFilterOptions = AValue;
     if (Active() && FFilterExpr)
@@ -1188,7 +1224,7 @@ void TDataSet::SetFilterOptions(TFilterOptions AValue)
     SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
     FBof = true;
     FEof = FCurrent < 0;
-    Fire(FAfterScroll, this);
+    FireScroll(FAfterScroll);
     DataEvent(TDataEvent::deDataSetChange);
 }
 

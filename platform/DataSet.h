@@ -239,18 +239,11 @@ public:
     void SetBeforeDelete(TDataSetNotifyEvent AValue) { FBeforeDelete = std::move(AValue); }
     const TDataSetNotifyEvent& AfterDelete() const { return FAfterDelete; }
     void SetAfterDelete(TDataSetNotifyEvent AValue) { FAfterDelete = std::move(AValue); }
-    const TDataSetNotifyEvent& BeforeScroll() const { return FBeforeScroll; }
-    void SetBeforeScroll(TDataSetNotifyEvent AValue)
-    {
-        FBeforeScroll = std::move(AValue);
-        UpdateQuietScroll();
-    }
-    const TDataSetNotifyEvent& AfterScroll() const { return FAfterScroll; }
-    void SetAfterScroll(TDataSetNotifyEvent AValue)
-    {
-        FAfterScroll = std::move(AValue);
-        UpdateQuietScroll();
-    }
+    // A scroll handler may replace itself (or the other one) while it runs.
+    const TDataSetNotifyEvent& BeforeScroll() const { return ScrollHandler(FBeforeScroll); }
+    void SetBeforeScroll(TDataSetNotifyEvent AValue) { ReplaceScrollHandler(FBeforeScroll, std::move(AValue)); }
+    const TDataSetNotifyEvent& AfterScroll() const { return ScrollHandler(FAfterScroll); }
+    void SetAfterScroll(TDataSetNotifyEvent AValue) { ReplaceScrollHandler(FAfterScroll, std::move(AValue)); }
     const TDataSetNotifyEvent& AfterInsert() const { return FAfterInsert; }
     void SetAfterInsert(TDataSetNotifyEvent AValue) { FAfterInsert = std::move(AValue); }
     const TDataSetNotifyEvent& AfterCancel() const { return FAfterCancel; }
@@ -325,6 +318,13 @@ private:
     }
     // Tells the fields where their cells lie after the store's layout changed.
     void SyncCellOffsets();
+    // The scroll handlers run on every move, so they are called where they lie
+    // rather than on a copy: a handler replaced while one runs is kept until the
+    // outermost run ends, and the running one never moves.
+    using TScrollHandler = std::unique_ptr<TDataSetNotifyEvent>;
+    static const TDataSetNotifyEvent& ScrollHandler(const TScrollHandler& AHandler);
+    void ReplaceScrollHandler(TScrollHandler& AHandler, TDataSetNotifyEvent&& AValue);
+    void FireScroll(const TScrollHandler& AHandler);
     void UpdateQuietScroll()
     {
         FQuietScroll = !FBeforeScroll && !FAfterScroll && FDataSources.empty();
@@ -450,8 +450,10 @@ private:
     TDataSetNotifyEvent FAfterPost;
     TDataSetNotifyEvent FBeforeDelete;
     TDataSetNotifyEvent FAfterDelete;
-    TDataSetNotifyEvent FBeforeScroll;
-    TDataSetNotifyEvent FAfterScroll;
+    TScrollHandler FBeforeScroll; // null for none
+    TScrollHandler FAfterScroll;
+    int FScrollRuns = 0; // scroll handlers running (they nest)
+    std::vector<TScrollHandler> FRetiredScrollHandlers;
     TDataSetNotifyEvent FAfterInsert;
     TDataSetNotifyEvent FAfterCancel;
 };

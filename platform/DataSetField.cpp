@@ -161,11 +161,9 @@ void TField::SetModified(bool AValue)
 // ---------------------------------------------------------------------------------------------
 // TFields
 
-TField* TFields::Fields(int AIndex) const
+void TFields::RaiseIndex(int AIndex) const
 {
-    if (AIndex < 0 || AIndex >= Count())
-        throw EArgumentOutOfRangeException::ForIndex(AIndex, Count());
-    return FList[static_cast<size_t>(AIndex)];
+    throw EArgumentOutOfRangeException::ForIndex(AIndex, Count());
 }
 
 TField* TFields::FindField(const QString& AName) const

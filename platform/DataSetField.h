@@ -96,7 +96,12 @@ private:
 class TFields {
 public:
     int Count() const { return static_cast<int>(FList.size()); }
-    TField* Fields(int AIndex) const;
+    TField* Fields(int AIndex) const
+    {
+        if (AIndex < 0 || AIndex >= Count())
+            RaiseIndex(AIndex);
+        return FList[static_cast<size_t>(AIndex)];
+    }
     TField* operator[](int AIndex) const { return Fields(AIndex); }
     // The field of that name, or nullptr.
     TField* FindField(const QString& AName) const;
@@ -110,6 +115,7 @@ private:
     friend class TDataSet;
     void Clear();
     void Add(std::unique_ptr<TField> AField);
+    [[noreturn]] void RaiseIndex(int AIndex) const;
 
     TDataSet* FDataSet = nullptr;
     std::vector<std::unique_ptr<TField>> FItems;

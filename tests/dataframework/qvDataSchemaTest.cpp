@@ -276,3 +276,18 @@ TEST_F(DataSchemaTest, PrefixOperations)
 }
 
 } // namespace
+
+TEST_F(DataSchemaTest, KeyAndNameFieldNamesFollowThePrefixAndEarlierCopiesStay)
+{
+    TContactSchema schema;
+    const QString key = schema.KeyFieldName();
+    const QString name = schema.NameFieldName();
+    schema.SetFieldNamePrefix(QStringLiteral("X_"));
+    EXPECT_EQ(schema.KeyFieldName(), QStringLiteral("X_ID"));
+    EXPECT_EQ(schema.NameFieldName(), QStringLiteral("X_Name"));
+    schema.SetFieldNamePrefix(QString());
+    EXPECT_EQ(schema.KeyFieldName(), QStringLiteral("ID"));
+    EXPECT_EQ(schema.NameFieldName(), QStringLiteral("Name"));
+    EXPECT_EQ(key, QStringLiteral("C_ID"));
+    EXPECT_EQ(name, QStringLiteral("C_Name"));
+}

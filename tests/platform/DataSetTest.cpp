@@ -779,3 +779,30 @@ TEST(DataSetFilter, FilteredFindAndOptions)
     set->SetFilter(QString());
     EXPECT_EQ(set->RecordCount(), 5);
 }
+
+TEST(DataSetEvents, ScrollHandlersMayReplaceThemselvesWhileTheyRun)
+{
+    auto set = MakeNumberedSet(3);
+    std::vector<QString> calls;
+    // Each handler, while it runs, installs the next one in both places and
+    // then still reads its own captured text.
+    std::function<TDataSetNotifyEvent(QString)> make = [&](QString AName) -> TDataSetNotifyEvent {
+        return [&, AName](TDataSet* ADataSet) {
+            const QString next = AName + QStringLiteral("+");
+            ADataSet->SetAfterScroll(make(next));
+            ADataSet->SetBeforeScroll(make(next));
+            ADataSet->SetAfterScroll(make(next + QStringLiteral("!")));
+            calls.push_back(AName);
+        };
+    };
+    set->SetAfterScroll(make(QStringLiteral("a")));
+    set->Next();
+    set->Next();
+    set->SetAfterScroll(nullptr);
+    set->SetBeforeScroll(nullptr);
+    set->Next();
+    const std::vector<QString> expected{QStringLiteral("a"), QStringLiteral("a+"), QStringLiteral("a++!")};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(set->AfterScroll());
+    EXPECT_FALSE(set->BeforeScroll());
+}
