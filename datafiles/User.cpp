@@ -30,7 +30,9 @@ class TXoUsers : public IXoUsers {
 public:
     std::unique_ptr<TObject> CreateUser(const IDataSetSourcePtr& ARow) override
     {
-        TDomainObjectPtr<TUser> user = TUser::Create(ARow, true, false, true, false);
+        // On the given row itself: the row may come from a file that is not
+        // the program's open one (a trial login), so nothing is read again.
+        TDomainObjectPtr<TUser> user = TUser::Create(ARow, false, false, true, false);
         return std::unique_ptr<TObject>(new TUserHolder(std::move(user)));
     }
 
