@@ -37,39 +37,14 @@ int TqvAttachmentList::AddLink(const QString& AFile)
     return AddSaved(TqvAttachmentUtils::FormatAttachFileNameForSave(AFile));
 }
 
-namespace {
-
-// Each chosen file through AAdd; a name the list cannot hold is told to the
-// user and the other files are still added. The index of the last added.
-template <class TAdd> int AddChosen(TAdd AAdd)
-{
-    IqvAttachmentListUI* ui = TqvAttachmentUtils::AttachmentListUI();
-    QStringList files;
-    if (!ui || !ui->ChooseFiles(files))
-        return -1;
-    int result = -1;
-    for (const QString& file : files) {
-        try {
-            const int index = AAdd(file);
-            if (index >= 0)
-                result = index;
-        } catch (const EqvAttachmentError& e) {
-            ui->ShowWarning(e.Message());
-        }
-    }
-    return result;
-}
-
-} // namespace
-
 int TqvAttachmentList::Add()
 {
-    return AddChosen([this](const QString& AFile) { return Add(AFile); });
+    return TqvAttachmentUtils::AddChosenFiles([this](const QString& AFile) { return Add(AFile); });
 }
 
 int TqvAttachmentList::AddLink()
 {
-    return AddChosen([this](const QString& AFile) { return AddLink(AFile); });
+    return TqvAttachmentUtils::AddChosenFiles([this](const QString& AFile) { return AddLink(AFile); });
 }
 
 int TqvAttachmentList::IndexOf(const QString& AFile) const

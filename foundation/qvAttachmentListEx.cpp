@@ -133,40 +133,12 @@ int TqvAttachmentListEx::AddChosenFile(const QString& AFile)
 
 int TqvAttachmentListEx::Add()
 {
-    IqvAttachmentListUI* ui = TqvAttachmentUtils::AttachmentListUI();
-    QStringList files;
-    if (!ui || !ui->ChooseFiles(files))
-        return -1;
-    int result = -1;
-    for (const QString& file : files) {
-        try {
-            const int index = AddChosenFile(file);
-            if (index >= 0)
-                result = index;
-        } catch (const EqvAttachmentError& e) {
-            // A name the list cannot hold: the user hears why, the other
-            // chosen files are still added.
-            ui->ShowWarning(e.Message());
-        }
-    }
-    return result;
+    return TqvAttachmentUtils::AddChosenFiles([this](const QString& AFile) { return AddChosenFile(AFile); });
 }
 
 int TqvAttachmentListEx::AddLink()
 {
-    IqvAttachmentListUI* ui = TqvAttachmentUtils::AttachmentListUI();
-    QStringList files;
-    if (!ui || !ui->ChooseFiles(files))
-        return -1;
-    int result = -1;
-    for (const QString& file : files) {
-        try {
-            result = AddLink(file);
-        } catch (const EqvAttachmentError& e) {
-            ui->ShowWarning(e.Message());
-        }
-    }
-    return result;
+    return TqvAttachmentUtils::AddChosenFiles([this](const QString& AFile) { return AddLink(AFile); });
 }
 
 int TqvAttachmentListEx::IndexOf(const QString& AFile, int32_t AKey) const

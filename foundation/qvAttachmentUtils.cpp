@@ -213,3 +213,22 @@ bool TqvAttachmentUtils::OpenFile(const QString& AFile)
     }
     return TShellUtils::OpenFile(AFile);
 }
+
+int TqvAttachmentUtils::AddChosenFiles(const std::function<int(const QString& AFile)>& AAdd)
+{
+    IqvAttachmentListUI* ui = AttachmentListUI();
+    QStringList files;
+    if (!ui || !ui->ChooseFiles(files))
+        return -1;
+    int result = -1;
+    for (const QString& file : files) {
+        try {
+            const int index = AAdd(file);
+            if (index >= 0)
+                result = index;
+        } catch (const EqvAttachmentError& e) {
+            ui->ShowWarning(e.Message());
+        }
+    }
+    return result;
+}

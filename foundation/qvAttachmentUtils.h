@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // A file name an attachment list cannot take (a line break, or a stored name
 // that is no plain file name).
@@ -57,6 +58,10 @@ public:
     // The installed user interface (nullptr: none). Answers the one before.
     static IqvAttachmentListUI* SetAttachmentListUI(IqvAttachmentListUI* AUI);
     static IqvAttachmentListUI* AttachmentListUI();
+    // Asks for files and hands each to AAdd; a name the list cannot hold is
+    // told to the user and the other files are still added. The index of the
+    // last one added; -1 when nothing was chosen or there is nobody to ask.
+    static int AddChosenFiles(const std::function<int(const QString& AFile)>& AAdd);
     // Raises EqvAttachmentError when the name holds a line break (the lists'
     // text form has one entry per line).
     static void CheckFileNameForList(const QString& AFile);
