@@ -1,12 +1,12 @@
 #pragma once
 
 // Queries on a label table (T_EventLabel or T_TaskLabel, named by the caller),
-// on the open data file's connection.
+// on the open data file's connection (EInvalidOperation when no file is open).
 
 #include "Graphics.h"
-#include "qvDataGatewayBase.h"
+#include "XoDataGateway.h"
 
-class TEventTaskLabelGatewayBase : public TDataGateway {
+class TEventTaskLabelGatewayBase : public TXoDataGateway {
 public:
     // The labels in use (the removed ones) of the table.
     static IDataSetSourcePtr FindAllExcludeDeleted(const QString& ALabelTableName, TqvDataSetType ADataSetType,
@@ -20,8 +20,4 @@ public:
     // True unless a label of the key is in use: a key no row has counts as
     // removed.
     static bool LabelHasBeenDeleted(const QString& ALabelTableName, int32_t ALabelID);
-
-private:
-    // The open data file's connection; EInvalidOperation when no file is open.
-    static TqvConnectionBase* Conn();
 };

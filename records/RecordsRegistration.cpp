@@ -1,11 +1,15 @@
 #include "RecordsRegistration.h"
 
 #include "CalendarMgr.h"
+#include "Diary.h"
+#include "EventLabel.h"
 #include "Folder.h"
 #include "GregorianCalendar.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
+#include "Note.h"
 #include "RecordsDataFileServices.h"
+#include "TaskLabel.h"
 #include "XoDBFileServices.h"
 #include "qvMapperRegistry.h"
 
@@ -17,6 +21,14 @@ void RegisterRecordUnits()
     TDomainClassRegistry::RegisterClass(TFolder::ClassType());
     TDomainClassRegistry::RegisterClass(TInfoType::ClassType());
     TMapperRegistry::RegisterMapperClass(TFolder::ClassType(), TFolderMapper::ClassType());
+    TDomainClassRegistry::RegisterClass(TEventLabel::ClassType());
+    TDomainClassRegistry::RegisterClass(TTaskLabel::ClassType());
+    TMapperRegistry::RegisterMapperClass(TEventLabel::ClassType(), TEventLabelMapper::ClassType());
+    TMapperRegistry::RegisterMapperClass(TTaskLabel::ClassType(), TTaskLabelMapper::ClassType());
+    TDomainClassRegistry::RegisterClass(TNote::ClassType());
+    TDomainClassRegistry::RegisterClass(TDiary::ClassType());
+    TInfoTypeRegistry::RegisterInfoType(TDiary::InfoClass());
+    TInfoTypeRegistry::RegisterInfoType(TNote::InfoClass());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
@@ -27,6 +39,8 @@ void UnregisterRecordUnits()
     TRecordsCalendarArithmetic::Uninstall();
     TXoDBFileServices::SetRecordModel(nullptr);
     TInfoTypeMgr::FreeSole();
+    TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());
+    TInfoTypeRegistry::UnregisterInfoType(TDiary::InfoClass());
     TCalendarMgr::Unregister();
     TGregorianCalendar::Unregister();
     TLunarCalendar::Unregister();
