@@ -3,6 +3,7 @@
 
 #include "EventLabel.h"
 #include "EventTaskLabelGatewayBase.h"
+#include "RecordKindsTestSupport.h"
 #include "RecordsTestSupport.h"
 #include "TaskLabel.h"
 #include "XoDBFileTestSupport.h"
@@ -126,6 +127,20 @@ TEST_F(EventTaskLabelFileTest, AFailedNewLabelGivesItsRowBack)
     EXPECT_ANY_THROW(TEventTaskLabelMapperBase::GetNewLabelID(TEventLabel::LabelClass()));
     EXPECT_EQ(Row(QStringLiteral("T_EventLabel"), 13), QStringLiteral("1 13 NULL -1 536870912"));
     EXPECT_EQ(Row(QStringLiteral("T_EventLabel"), 50), QStringLiteral("1 50 NULL -1 536870912"));
+}
+
+TEST_F(EventTaskLabelFileTest, ARemovedLabelLeavesItsRecordsWithLabelOneAndTheLists)
+{
+    Exec({TaskInsertSQL(7, 1.0), QStringLiteral("UPDATE T_Task SET C_LabelID = 5 WHERE C_ID = 7")});
+    auto label = TTaskLabel::Create(5, false);
+    label->SetDeletedFlag(true);
+    label->Save();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_LabelID FROM T_Task WHERE C_ID = 7")).toInt(), 1);
+    EXPECT_TRUE(TEventTaskLabelGatewayBase::LabelHasBeenDeleted(QStringLiteral("T_TaskLabel"), 5));
+    IDataSetSourcePtr rows = TEventTaskLabelGatewayBase::FindAllExcludeDeleted(
+        QStringLiteral("T_TaskLabel"), TqvDataSetType::dstReader, QStringLiteral("*"), QStringLiteral("C_Order"));
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_NE(rows->FieldByName(QStringLiteral("C_ID")).AsInteger(), 5);
 }
 
 TEST_F(EventTaskLabelFileTest, ExchangeOrderSwapsTwoLabelsOrChangesNothing)
