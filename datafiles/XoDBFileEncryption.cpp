@@ -3,7 +3,9 @@
 #include "AnsiCodePage.h"
 #include "Format.h"
 #include "StateKeepers.h"
+#include "XoDBFileUpgrader.h"
 #include "XoMultiLang.h"
+#include "qvConnection.h"
 #include "qvAESFacade.h"
 #include "qvEncryption.h"
 #include "qvErrorReport.h"
@@ -987,4 +989,237 @@ bool TXoDBFileEncryptionFacade::Decrypt(const QString& AFile, const QString& APa
 void TXoDBFileEncryptionFacade::Register()
 {
     TXoDBFileServices::SetEncryption(std::make_shared<TClosedFileEncryption>());
+}
+
+// ---- TXoDBFileRepairer -------------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<IXoAccessDBFileOpener>& AccessDBFileOpener()
+{
+    static std::shared_ptr<IXoAccessDBFileOpener> opener;
+    [[maybe_unused]] static const bool kept = KeepState(opener);
+    return opener;
+}
+
+// Copies a file to a new file of the owner only (it may hold decrypted data),
+// put on the disk. False, with nothing left behind, when that fails.
+bool CopyToNewFile(const QString& ASource, const QString& ADest)
+{
+    QFile source(ASource);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    TTempCopy copy(ADest);
+    try {
+        copy.Create(0600);
+        QByteArray buffer(qsizetype(BufferSize), Qt::Uninitialized);
+        for (;;) {
+            const qint64 length = source.read(buffer.data(), buffer.size());
+            if (length < 0)
+                return false;
+            if (length == 0)
+                break;
+            WriteFully(copy.Fd(), buffer.constData(), length, copy.Name());
+        }
+        if (::fsync(copy.Fd()) != 0)
+            return false;
+        copy.Close();
+    } catch (const EInOutError&) {
+        // The copy is removed by its holder; the caller reports the failure.
+        return false;
+    }
+    copy.Kept();
+    return true;
+}
+
+// A temporary name beside the file.
+QString TempNameBeside(const QString& AFile)
+{
+    return TFileUtils::GetUniqueTempFileName(AFile);
+}
+
+// Removes a temporary file; a file that stays behind is reported.
+void RemoveTempFile(const QString& AFile)
+{
+    if (QFileInfo::exists(AFile) && !QFile::remove(AFile)) {
+        try {
+            throw EInOutError(Format(QStringLiteral("Cannot delete file \"%s\"."), AFile));
+        } catch (const EInOutError&) {
+            ReportHandledError(QStringLiteral("deleting a temporary copy of a data file"));
+        }
+    }
+}
+
+void WriteAt(QFile& AStream, qint64 AOffset, const QByteArray& ABytes)
+{
+    if (!AStream.seek(AOffset) || AStream.write(ABytes) != ABytes.size())
+        throw EInOutError(Format(QStringLiteral("Cannot write file \"%s\". %s"), AStream.fileName(),
+                                 AStream.errorString()));
+}
+
+// The first chunk of the content and the last one (the remaining length from
+// 1040 modulo the chunk size, or a whole chunk), as the seed guess reads them.
+QByteArray FirstContentChunk(QIODevice& AStream)
+{
+    const qint64 length = std::min(TXoFileContentEncryption::ChunkSize, AStream.size() - TXoDBFileEncryptionBase::MinFileSize);
+    return TXoDBFileEncryptionBase::ReadAt(AStream, TXoDBFileEncryptionBase::MinFileSize, length);
+}
+
+QByteArray LastContentChunk(QIODevice& AStream)
+{
+    const qint64 content = AStream.size() - TXoDBFileEncryptionBase::MinFileSize;
+    qint64 length = content % TXoFileContentEncryption::ChunkSize;
+    if (length == 0)
+        length = std::min(content, TXoFileContentEncryption::ChunkSize);
+    return TXoDBFileEncryptionBase::ReadAt(AStream, AStream.size() - length, length);
+}
+
+} // namespace
+
+TXoDBFileRepairer::TXoDBFileRepairer(const QString& AOriginalFile, const QString& APassword)
+    : FOriginalFile(AOriginalFile), FPassword(APassword)
+{
+}
+
+TFileRepairResult TXoDBFileRepairer::Repair(const QString& AFile, const QString& APassword)
+{
+    TXoDBFileRepairer repairer(AFile, APassword);
+    return repairer.Repair();
+}
+
+std::shared_ptr<IXoAccessDBFileOpener>
+TXoDBFileRepairer::SetAccessDBFileOpener(std::shared_ptr<IXoAccessDBFileOpener> AOpener)
+{
+    std::shared_ptr<IXoAccessDBFileOpener> previous = std::move(AccessDBFileOpener());
+    AccessDBFileOpener() = std::move(AOpener);
+    return previous;
+}
+
+void TXoDBFileRepairer::OpenAccessDBFile(const QString& AFile, const QString& APassword, bool ARepairMode)
+{
+    if (const std::shared_ptr<IXoAccessDBFileOpener> opener = AccessDBFileOpener()) {
+        opener->OpenAndClose(AFile, APassword, ARepairMode);
+        return;
+    }
+    const TDBFileClass accessClass = TXoDBFileUpgrader::ChainLink(1).Class;
+    if (!accessClass)
+        throw EXoDBFileException(Format(TXoRSStore::Sole()->CannotOpenXoDBFileFmt(), AFile,
+                                        TXoRSStore::Sole()->AccessDBFilesNotSupported()));
+    std::unique_ptr<TXoDBFileBase> file = accessClass->Create();
+    file->SetRepairMode(ARepairMode);
+    file->SetExclusive(false);
+    file->Open(AFile, APassword);
+    file->TempClose();
+}
+
+QByteArray TXoDBFileRepairer::AccessFileHeader()
+{
+    return QByteArray("\x00\x01\x00\x00", 4) + Latin("Standard Jet");
+}
+
+TFileRepairResult TXoDBFileRepairer::TryRepairedCopy(const QString& ACopy)
+{
+    try {
+        OpenAccessDBFile(ACopy, FPassword, true);
+    } catch (const EqvDBInvalidPassword&) {
+        return TFileRepairResult::frrInvalidPassword;
+    } catch (const std::exception&) {
+        // This seed or split did not give a whole file; the caller tries the next.
+        FLastError = ErrorMessageOf(std::current_exception());
+        return TFileRepairResult::frrFailure;
+    }
+    return TFileUtils::SafeCopyFile(ACopy, FOriginalFile) ? TFileRepairResult::frrSuccess
+                                                          : TFileRepairResult::frrFailure;
+}
+
+TFileRepairResult TXoDBFileRepairer::Repair()
+{
+    const QString temp = TempNameBeside(FOriginalFile);
+    if (!CopyToNewFile(FOriginalFile, temp))
+        return TFileRepairResult::frrFailure;
+    TFileRepairResult result = TFileRepairResult::frrFailure;
+    try {
+        uint8_t firstSeed = 0;
+        uint8_t lastSeed = 0;
+        TFileContentEncryptionKind kind = TFileContentEncryptionKind::fcekStrong;
+        qint64 size = 0;
+        {
+            QFile copy(temp);
+            if (!copy.open(QIODevice::ReadWrite))
+                throw EFOpenError::ForFile(temp, copy.errorString());
+            QByteArray block = TXoDBFileEncryptionBase::ReadAt(copy, TXoDBFileEncryptionBase::FirstBlockOffset,
+                                      TXoDBFileEncryptionBase::FirstBlockSize);
+            if (!TXoDBFileEncryptionBase::DecryptFirstBlock(block, FPassword)) {
+                copy.close();
+                RemoveTempFile(temp);
+                return TFileRepairResult::frrInvalidPassword;
+            }
+            WriteAt(copy, TXoDBFileEncryptionBase::FirstBlockOffset, block);
+            TEncryptedXoDBFileExtInfo info;
+            if (info.Decrypt(copy) &&
+                !copy.resize(copy.size() - TEncryptedXoDBFileExtInfo::RecordSize))
+                throw EInOutError(Format(QStringLiteral("Cannot write file \"%s\". %s"), temp, copy.errorString()));
+            WriteAt(copy, 0, AccessFileHeader());
+            size = copy.size();
+            kind = TXoFileContentEncryption::KindBySize(size);
+            firstSeed = TXoFileContentEncryption::GuessSeed(FirstContentChunk(copy), kind);
+            lastSeed = TXoFileContentEncryption::GuessSeed(LastContentChunk(copy), kind);
+            if (firstSeed == lastSeed) {
+                TXoFileContentEncryption::Unscramble(copy, firstSeed, TXoDBFileEncryptionBase::MinFileSize, kind);
+                TFileUtils::FlushFileBuffers(copy);
+                copy.close();
+                result = TryRepairedCopy(temp);
+                RemoveTempFile(temp);
+                return result;
+            }
+            TFileUtils::FlushFileBuffers(copy);
+        }
+        // Scrambled only in part: the split lies at the first chunk whose seed
+        // differs from the first chunk's.
+        QFile copy(temp);
+        if (!copy.open(QIODevice::ReadOnly))
+            throw EFOpenError::ForFile(temp, copy.errorString());
+        for (qint64 position = TXoDBFileEncryptionBase::MinFileSize;;
+             position = std::min(position + TXoFileContentEncryption::ChunkSize, size)) {
+            const bool atEnd = position >= size;
+            if (!atEnd) {
+                const QByteArray chunk =
+                    copy.seek(position) ? copy.read(TXoFileContentEncryption::ChunkSize) : QByteArray();
+                if (chunk.isEmpty())
+                    break;
+                if (TXoFileContentEncryption::GuessSeed(chunk, kind) == firstSeed)
+                    continue;
+            }
+            const QString second = TempNameBeside(FOriginalFile);
+            if (!CopyToNewFile(temp, second))
+                break;
+            {
+                QFile split(second);
+                if (!split.open(QIODevice::ReadWrite)) {
+                    RemoveTempFile(second);
+                    break;
+                }
+                TXoFileContentEncryption::UnscrambleRange(split, firstSeed, TXoDBFileEncryptionBase::MinFileSize,
+                                                          position - TXoDBFileEncryptionBase::MinFileSize, kind);
+                TXoFileContentEncryption::UnscrambleRange(split, lastSeed, position, size - position, kind);
+                TFileUtils::FlushFileBuffers(split);
+            }
+            result = TryRepairedCopy(second);
+            RemoveTempFile(second);
+            if (result != TFileRepairResult::frrFailure || atEnd)
+                break;
+        }
+    } catch (const std::exception&) {
+        // A file-system error on a temporary copy: the repair failed and the
+        // original is untouched.
+        FLastError = ErrorMessageOf(std::current_exception());
+        result = TFileRepairResult::frrFailure;
+    }
+    RemoveTempFile(temp);
+    return result;
+}
+
+TFileRepairResult TXoDBFileRepairerFacade::Repair(const QString& AFile, const QString& APassword)
+{
+    return TXoDBFileRepairer::Repair(AFile, APassword);
 }

@@ -331,6 +331,61 @@ private:
     bool FRequireRepair = false;
 };
 
+// ---- Repair of Access-based files ------------------------------------------------------------------
+
+// Opens an Access data file (the two older formats) to prove it whole and
+// closes it again. The older formats' unit installs one; without it the
+// format-2 class registered with the upgrade chain is used when there is one.
+class IXoAccessDBFileOpener {
+public:
+    virtual ~IXoAccessDBFileOpener() = default;
+    // Opens AFile as a format-2 file with the password, not exclusively, in
+    // repair mode when ARepairMode (a missing password check is written anew),
+    // and closes it. Raises EqvDBInvalidPassword for a wrong password and what
+    // opening raises otherwise.
+    virtual void OpenAndClose(const QString& AFile, const QString& APassword, bool ARepairMode) = 0;
+};
+
+// Undoes an interrupted whole-file encryption or decryption of an Access-based
+// file: decrypts the first block, cuts an information record left attached,
+// writes a fresh Access header and unscrambles the content with the guessed
+// seed, or, when the file was scrambled only in part, with the two seeds split
+// where the guess changes. All work is on temporary copies beside the file;
+// the file is replaced (through a copy, put on the disk and renamed into
+// place) only by a copy that opened.
+class TXoDBFileRepairer {
+public:
+    TXoDBFileRepairer(const QString& AOriginalFile, const QString& APassword);
+    TFileRepairResult Repair();
+    // Creates a repairer, runs it and frees it.
+    static TFileRepairResult Repair(const QString& AFile, const QString& APassword);
+
+    // The opener of Access files (nullptr: the one registered with the upgrade
+    // chain). Answers the one before.
+    static std::shared_ptr<IXoAccessDBFileOpener> SetAccessDBFileOpener(std::shared_ptr<IXoAccessDBFileOpener> AOpener);
+    // Opens and closes an Access file through the installed opener; raises
+    // EXoDBFileException when the program cannot read Access files.
+    static void OpenAccessDBFile(const QString& AFile, const QString& APassword, bool ARepairMode);
+
+    // The fresh header of a repaired file: 0, 1, 0, 0 and "Standard Jet".
+    static QByteArray AccessFileHeader();
+    // The message of the last failed open of a repaired copy; empty when none failed.
+    const QString& LastError() const { return FLastError; }
+
+private:
+    // Opens a repaired copy; frrSuccess when it opened and replaced the original.
+    TFileRepairResult TryRepairedCopy(const QString& ACopy);
+
+    QString FOriginalFile;
+    QString FPassword;
+    QString FLastError;
+};
+
+class TXoDBFileRepairerFacade {
+public:
+    static TFileRepairResult Repair(const QString& AFile, const QString& APassword);
+};
+
 // ---- The program's entry points ------------------------------------------------------------------
 
 class TXoDBFileEncryptionFacade {
