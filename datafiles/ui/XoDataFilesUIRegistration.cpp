@@ -1,5 +1,6 @@
 #include "XoDataFilesUIRegistration.h"
 
+#include "FileRepairFrm.h"
 #include "UserRightsUI.h"
 #include "XoDBFileUpgradeUI.h"
 #include "XoTimer.h"
@@ -10,4 +11,5 @@ void RegisterXoDataFileUIUnits()
     TXoTimer::SetDialogWindowQuery([] { return TModalFormMonitor::Sole()->HasCurrDialogWindow(); });
     TUserRightsUI::Register();
     TXoDBFileUpgradeUI::Register();
+    TFileRepairForm::Register();
 }
