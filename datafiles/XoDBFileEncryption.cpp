@@ -1053,15 +1053,16 @@ void RemoveTempFile(const QString& AFile)
 void WriteAt(QFile& AStream, qint64 AOffset, const QByteArray& ABytes)
 {
     if (!AStream.seek(AOffset) || AStream.write(ABytes) != ABytes.size())
-        throw EInOutError(Format(QStringLiteral("Cannot write file \"%s\". %s"), AStream.fileName(),
-                                 AStream.errorString()));
+        throw EInOutError(
+            Format(QStringLiteral("Cannot write file \"%s\". %s"), AStream.fileName(), AStream.errorString()));
 }
 
 // The first chunk of the content and the last one (the remaining length from
 // 1040 modulo the chunk size, or a whole chunk), as the seed guess reads them.
 QByteArray FirstContentChunk(QIODevice& AStream)
 {
-    const qint64 length = std::min(TXoFileContentEncryption::ChunkSize, AStream.size() - TXoDBFileEncryptionBase::MinFileSize);
+    const qint64 length =
+        std::min(TXoFileContentEncryption::ChunkSize, AStream.size() - TXoDBFileEncryptionBase::MinFileSize);
     return TXoDBFileEncryptionBase::ReadAt(AStream, TXoDBFileEncryptionBase::MinFileSize, length);
 }
 
@@ -1148,7 +1149,7 @@ TFileRepairResult TXoDBFileRepairer::Repair()
             if (!copy.open(QIODevice::ReadWrite))
                 throw EFOpenError::ForFile(temp, copy.errorString());
             QByteArray block = TXoDBFileEncryptionBase::ReadAt(copy, TXoDBFileEncryptionBase::FirstBlockOffset,
-                                      TXoDBFileEncryptionBase::FirstBlockSize);
+                                                               TXoDBFileEncryptionBase::FirstBlockSize);
             if (!TXoDBFileEncryptionBase::DecryptFirstBlock(block, FPassword)) {
                 copy.close();
                 RemoveTempFile(temp);
@@ -1156,8 +1157,7 @@ TFileRepairResult TXoDBFileRepairer::Repair()
             }
             WriteAt(copy, TXoDBFileEncryptionBase::FirstBlockOffset, block);
             TEncryptedXoDBFileExtInfo info;
-            if (info.Decrypt(copy) &&
-                !copy.resize(copy.size() - TEncryptedXoDBFileExtInfo::RecordSize))
+            if (info.Decrypt(copy) && !copy.resize(copy.size() - TEncryptedXoDBFileExtInfo::RecordSize))
                 throw EInOutError(Format(QStringLiteral("Cannot write file \"%s\". %s"), temp, copy.errorString()));
             WriteAt(copy, 0, AccessFileHeader());
             size = copy.size();

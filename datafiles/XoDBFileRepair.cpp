@@ -214,12 +214,11 @@ TFileRepairResult TXoDBFileChecker::DoCheck(const QString& AFileName, const QStr
         if (!FToBeOpenedXoDBFile->IsValidPassword(password)) {
             password.clear();
             IXoDBFileRepairPrompts* prompts = TXoDBFileRepair::Prompts();
-            if (!prompts || !prompts->AskPassword(
-                                ACopy, AFileName,
-                                [this](const QString& APassword) {
-                                    return FToBeOpenedXoDBFile->IsValidPassword(APassword);
-                                },
-                                password))
+            if (!prompts ||
+                !prompts->AskPassword(
+                    ACopy, AFileName,
+                    [this](const QString& APassword) { return FToBeOpenedXoDBFile->IsValidPassword(APassword); },
+                    password))
                 return TFileRepairResult::frrInvalidPassword;
         }
         if (!FToBeOpenedXoDBFile->Decrypt(password))

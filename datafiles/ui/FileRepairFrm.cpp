@@ -137,14 +137,15 @@ TFileRepairForm::TFileRepairForm(QWidget* AOwner, const QString& AFile, const QS
                                         QStringLiteral("&Restore Data from an Automatic Backup File"));
     QPushButton* contactMethod = Button(FPanels[1], QStringLiteral("btnContactAuthor"),
                                         QStringLiteral("&Contact Corvellan Software to Repair the File"));
-    QPushButton* cancel1 = Button(FPanels[1], QStringLiteral("btnCancel_SelectRestoreMethod"), QStringLiteral("&Cancel"));
+    QPushButton* cancel1 =
+        Button(FPanels[1], QStringLiteral("btnCancel_SelectRestoreMethod"), QStringLiteral("&Cancel"));
     panelLayouts[1]->addWidget(restoreMethod);
     panelLayouts[1]->addWidget(contactMethod);
     panelLayouts[1]->addWidget(cancel1);
 
     // Step 2
-    auto* listLabel = new QLabel(
-        QStringLiteral("Please &select an automatic backup file from which to restore data:"), FPanels[2]);
+    auto* listLabel =
+        new QLabel(QStringLiteral("Please &select an automatic backup file from which to restore data:"), FPanels[2]);
     listLabel->setObjectName(QStringLiteral("lblAutoBackupFiles"));
     FBackupList = new QTreeWidget(FPanels[2]);
     FBackupList->setObjectName(QStringLiteral("lvAutoBackupFiles"));
@@ -160,8 +161,8 @@ TFileRepairForm::TFileRepairForm(QWidget* AOwner, const QString& AFile, const QS
     QPushButton* restoreNow = Button(FPanels[2], QStringLiteral("btnRestoreNow"), QStringLiteral("&Restore Now"));
     QPushButton* anotherRestore = Button(FPanels[2], QStringLiteral("btnSelectAnotherMethod_RestoreFromAutoBackupFile"),
                                          QStringLiteral("Select &Another Data Restore Method"));
-    QPushButton* cancel2 = Button(FPanels[2], QStringLiteral("btnCancel_RestoreFromAutoBackupFile"),
-                                  QStringLiteral("&Cancel"));
+    QPushButton* cancel2 =
+        Button(FPanels[2], QStringLiteral("btnCancel_RestoreFromAutoBackupFile"), QStringLiteral("&Cancel"));
     panelLayouts[2]->addWidget(listLabel);
     panelLayouts[2]->addWidget(FBackupList);
     panelLayouts[2]->addWidget(FOnlyLast);
@@ -200,8 +201,8 @@ TFileRepairForm::~TFileRepairForm() = default;
 
 bool TFileRepairForm::Execute(const QString& AFile, QString& APassword, QWidget* AOwner)
 {
-    QPointer<TFileRepairForm> form = TqvBaseForm::Create<TFileRepairForm>(
-        TUIUtils::GetOwner(AOwner, TAlternateOwner::aoMainForm), AFile, APassword);
+    QPointer<TFileRepairForm> form =
+        TqvBaseForm::Create<TFileRepairForm>(TUIUtils::GetOwner(AOwner, TAlternateOwner::aoMainForm), AFile, APassword);
     const TModalResult result = form->ShowModal();
     const bool ok = result == mrOk;
     if (ok)
@@ -229,7 +230,8 @@ QUrl TFileRepairForm::SupportMailUrl()
     url.setPath(TLocal::Sole()->SupportEmail());
     QUrlQuery query;
     const auto encoded = [](QString AText) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        return QString::fromLatin1(
+            QUrl::toPercentEncoding(AText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     };
     query.setQueryItems({{QStringLiteral("subject"), encoded(TXoRSStore::Sole()->FileRepair_ContactAuthorSubject())},
                          {QStringLiteral("body"), encoded(TXoRSStore::Sole()->FileRepair_ContactAuthorBody())}});
@@ -364,9 +366,8 @@ void TFileRepairForm::btnRestoreNowClick()
         break;
     case TFileRepairResult::frrSuccess:
         if (!TXoDBFileRepair::BackupInvalidFile(FFile)) {
-            TMsgBoxUtils::ShowInfo(Format(texts.CannotCopyFileFmt(), FFile,
-                                          TXoDBFileRepair::InvalidFileName(FFile), QString()),
-                                   this);
+            TMsgBoxUtils::ShowInfo(
+                Format(texts.CannotCopyFileFmt(), FFile, TXoDBFileRepair::InvalidFileName(FFile), QString()), this);
             break;
         }
         if (!TFileUtils::SafeCopyFile(backup, FFile)) {

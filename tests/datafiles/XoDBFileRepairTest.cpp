@@ -48,7 +48,8 @@ protected:
 // first block still encrypted, content scrambled, information record attached.
 QByteArray HeaderRestoredSchemeOne(const QByteArray& AAccess, uint8_t ASeed)
 {
-    QByteArray data = WriteSchemeOne(AAccess, Password, ASeed, TKind::fcekStrong, TXoFileContentEncryption::SeedTable[1]);
+    QByteArray data =
+        WriteSchemeOne(AAccess, Password, ASeed, TKind::fcekStrong, TXoFileContentEncryption::SeedTable[1]);
     data.replace(0, 16, AAccess.left(16));
     return data;
 }
@@ -80,8 +81,7 @@ TEST_F(XoDBFileRepairTest, InterruptedEncryptionsAreUndoneAndTheFileOpensAtTheFi
          RefScramble(FAccess, 1040 + 2 * Chunk, FAccess.size(), seed, TKind::fcekStrong)},
         {"first chunks scrambled, the rest still plain",
          RefScramble(FAccess, 1040, 1040 + 3 * Chunk, seed, TKind::fcekStrong)},
-        {"scrambled up to the short last chunk",
-         RefScramble(FAccess, 1040, 1040 + 6 * Chunk, seed, TKind::fcekStrong)},
+        {"scrambled up to the short last chunk", RefScramble(FAccess, 1040, 1040 + 6 * Chunk, seed, TKind::fcekStrong)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -124,8 +124,8 @@ TEST_F(XoDBFileRepairTest, AnotherPasswordIsToldApartFromAFailureAndNothingChang
 TEST_F(XoDBFileRepairTest, ACopyThatNeverOpensIsAFailureAndTheFileStaysAsItWas)
 {
     // Both halves scrambled under different seeds: the search tries every split.
-    QByteArray damaged = RefScramble(FAccess, 1040, 1040 + 2 * Chunk, TXoFileContentEncryption::SeedTable[0],
-                                     TKind::fcekStrong);
+    QByteArray damaged =
+        RefScramble(FAccess, 1040, 1040 + 2 * Chunk, TXoFileContentEncryption::SeedTable[0], TKind::fcekStrong);
     damaged = RefScramble(damaged, 1040 + 2 * Chunk, damaged.size(), TXoFileContentEncryption::SeedTable[5],
                           TKind::fcekStrong);
     const QString path = Write(QStringLiteral("Notes.cvq"), damaged);

@@ -156,8 +156,8 @@ TEST_F(FileRepairFormTest, StepsLeadToEachOtherAndEveryCancelCloses)
     FOpener->Expected = QByteArray("never");
     Backup(QStringLiteral("Notes.cvq"), "1");
     QString password = Password;
-    for (const char* cancel : {"btnCancel_SelectRestoreMethod", "btnCancel_RestoreFromAutoBackupFile",
-                               "btnCancel_ContactAuthor"}) {
+    for (const char* cancel :
+         {"btnCancel_SelectRestoreMethod", "btnCancel_RestoreFromAutoBackupFile", "btnCancel_ContactAuthor"}) {
         SCOPED_TRACE(cancel);
         EXPECT_FALSE(Execute(file, password, [&](TFileRepairForm& AForm) {
             Click(AForm, "btnStartRepair");
