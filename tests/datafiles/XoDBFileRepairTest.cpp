@@ -96,6 +96,18 @@ TEST_F(XoDBFileRepairTest, InterruptedEncryptionsAreUndoneAndTheFileOpensAtTheFi
     }
 }
 
+TEST_F(XoDBFileRepairTest, TheContentKindFollowsTheFileSize)
+{
+    // From 10 MiB on the content was scrambled with the medium kind.
+    const QByteArray access = AccessBytes(TXoFileContentEncryption::MaxStrongSize + 5000, 11);
+    FOpener->Expected = access;
+    const QString path =
+        Write(QStringLiteral("Large.cvq"),
+              RefScramble(access, 1040, access.size(), TXoFileContentEncryption::SeedTable[8], TKind::fcekMedium));
+    EXPECT_EQ(TXoDBFileRepairerFacade::Repair(path, Password), TFileRepairResult::frrSuccess);
+    EXPECT_TRUE(ReadWholeFile(path) == access);
+}
+
 TEST_F(XoDBFileRepairTest, TheSeedGuessPicksTheSeedThatGivesTheMostZeros)
 {
     const QByteArray page = FAccess.mid(1040, Chunk);

@@ -8,6 +8,7 @@
 #include "FileRepairFrm.h"
 #include "Local.h"
 #include "Options.h"
+#include "PasswordDialogTestSupport.h"
 #include "XoDBFileTestSupport.h"
 #include "qvDialogAnswers.h"
 
@@ -308,4 +309,28 @@ TEST_F(FileRepairFormTest, TheSupportMailNamesAddressSubjectAndBodyButNeverThePa
                                                "\nThe file to repair is in the attachment.")));
     EXPECT_FALSE(url.toString(QUrl::PrettyDecoded).contains(QStringLiteral("s3cret")));
     EXPECT_FALSE(url.toEncoded().contains("s3cret"));
+}
+
+TEST_F(FileRepairFormTest, TheLoginDialogAsksForThePasswordOfARepairUntilTheRepairTakesIt)
+{
+    TFileRepairForm::Register();
+    const QString file = FDir.WriteFile(QStringLiteral("Notes.cvq"), Damaged(FAccess));
+    TDialogScript script;
+    QString prompt;
+    script.BeforeAttempts = [&](QDialog& AForm) {
+        prompt = AForm.findChild<QLabel*>(QStringLiteral("lblPrompt"))->text();
+        EXPECT_FALSE(AForm.findChild<QCheckBox*>(QStringLiteral("cbRememberPassword"))->isVisibleTo(&AForm));
+    };
+    script.Inputs = {{{QStringLiteral("edtPassword"), QStringLiteral("nope")}},
+                     {{QStringLiteral("edtPassword"), Password}}};
+    QString password = QStringLiteral("stale");
+    EXPECT_EQ(TXoDBFileRepair::Repair(file, password, true), TFileRepairResult::frrSuccess);
+    EXPECT_EQ(password, Password);
+    // The copy being repaired is shown under the damaged file's name.
+    EXPECT_TRUE(prompt.contains(QStringLiteral("'Notes.cvq'"))) << prompt.toStdString();
+    ASSERT_EQ(script.Attempts().size(), 2u);
+    EXPECT_EQ(script.Attempts()[0].Messages,
+              QStringList{QStringLiteral("The password is invalid. Please re-enter it.")});
+    EXPECT_TRUE(script.Attempts()[1].Closed);
+    EXPECT_TRUE(ReadWholeFile(file) == FAccess);
 }
