@@ -53,9 +53,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // passwords), two of the users and the hosted server (an address that is
     // not secure, users whose privileges could not be set), two of the
     // calendar manager (no Gregorian calendar, a calendar that is not
-    // available) and six of the report of what an upgrade could not copy.
-    EXPECT_EQ(TXoRSStore::Count(), 575);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 575);
+    // available), six of the report of what an upgrade could not copy and
+    // one of the repair (older files that the program cannot read).
+    EXPECT_EQ(TXoRSStore::Count(), 576);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 576);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
