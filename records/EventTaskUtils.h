@@ -2,7 +2,11 @@
 
 // Values that event and task records, their editors and lists share.
 
+#include "RecurrenceTypes.h"
+#include "qvStrUtils.h"
+
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 
@@ -29,3 +33,22 @@ struct TFestivalInfo {
     }
 };
 using TFestivalInfoDynArray = QList<TFestivalInfo>;
+
+// Declared in EventTaskTypes.h (not included here: the options declare some
+// of its names too).
+enum class TTimeUnit;
+
+// Which form of a time unit's name.
+enum class TSingularOrPluralKind { spkSingular, spkPlural, spkSingularOrPlural };
+
+class TEventTaskUtils {
+public:
+    // Weekly series count in weeks, monthly in months, yearly in years, every
+    // other pattern in days.
+    static TTimeUnit RecurrencePatternToTimeUnit(TRecurrencePattern ARecurrencePattern);
+    static TRecurrencePattern TimeUnitToRecurrencePattern(TTimeUnit ATimeUnit);
+    // The unit's name in the current language, in the case asked for; empty
+    // for a value that is no unit.
+    static QString GetDescriptionOfTimeUnit(TTimeUnit ATimeUnit, TSingularOrPluralKind ASingularOrPluralKind,
+                                            TStrCaseKind ACaseKind);
+};
