@@ -167,8 +167,16 @@ bool TRecurrencePatternBase::HasThisOrNextDueDate(TDateTime AFromDateTime) const
 
 bool TRecurrencePatternBase::IsADueDate(TDateTime ADate) const
 {
-    const TDateTime due = GetThisOrNextDueDate(ADate);
-    return !TDateUtils::InvalidDate(due) && TDateUtils::SameDate(due, ADate);
+    // Asked by day: an occurrence of an earlier day that still runs past
+    // midnight does not hide the one of this day.
+    const TDateTime first = GetFirstDueDateFrom(FRecurrenceInfo.GetRecurrenceStartDate());
+    if (TDateUtils::InvalidDate(first) || TDateUtils::InvalidDate(ADate))
+        return false;
+    const TDateTime day = TDateUtils::DateOf(ADate);
+    if (day < first || day > GetMaxDate())
+        return false;
+    const TDateTime due = day == first ? first : DoGetThisOrNextDueDate(day, first);
+    return !TDateUtils::InvalidDate(InSeries(due)) && due == day;
 }
 
 TDateTime TRecurrencePatternBase::LastDueDateOnOrBefore(TDateTime ADate, TDateTime AFirstDueDate) const

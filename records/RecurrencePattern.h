@@ -36,7 +36,7 @@ public:
     bool HasNextDueDate(TDateTime AFromDateTime) const;
     bool HasThisOrNextDueDate() const;
     bool HasThisOrNextDueDate(TDateTime AFromDateTime) const;
-    // Whether a series' occurrence falls on the day of ADate.
+    // Whether a series' occurrence begins on the day of ADate.
     bool IsADueDate(TDateTime ADate) const;
     // The last due date before the day of AFromDateTime (now).
     TDateTime GetPrevDueDate() const;
