@@ -2,11 +2,14 @@
 
 // Values that event and task records, their editors and lists share.
 
+#include "EventTaskTypes.h"
 #include "RecurrenceTypes.h"
+#include "qvTypes.h"
 #include "qvStrUtils.h"
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -34,15 +37,29 @@ struct TFestivalInfo {
 };
 using TFestivalInfoDynArray = QList<TFestivalInfo>;
 
-// Declared in EventTaskTypes.h (not included here: the options declare some
-// of its names too).
-enum class TTimeUnit;
-
 // Which form of a time unit's name.
 enum class TSingularOrPluralKind { spkSingular, spkPlural, spkSingularOrPlural };
 
+// One word of the work-time parser's unit table.
+struct TTimeUnitNameValuePair {
+    QString Name;
+    TTimeUnit Value;
+};
+
 class TEventTaskUtils {
 public:
+    // ---- Durations and time units
+    // ATimeAmount units in minutes; 0 for months, years and values that are
+    // no unit; past the 64-bit range the largest (smallest) value.
+    static int64_t GetDurationMinutes(TTimeUnit ATimeUnit, int64_t ATimeAmount);
+    // The whole minutes from start to end (seconds ignored); 0 when either is
+    // null or the end comes first.
+    static int64_t GetDurationMinutes(TDateTime AStartTime, TDateTime AEndTime);
+    // The largest of week, day, hour that divides the duration, else minutes.
+    static void ExtractDurationMinutes(int64_t ADurationMinutes, TTimeUnit& ATimeUnit, int64_t& ATimeAmount);
+    static int64_t GetDefaultRemindBeforeTimeAmount(TTimeUnit ATimeUnit);
+    static int64_t GetDefaultDurationTimeAmount(TTimeUnit ATimeUnit);
+    static int64_t GetDefaultRemindPauseTimeAmount(TTimeUnit ATimeUnit);
     // Weekly series count in weeks, monthly in months, yearly in years, every
     // other pattern in days.
     static TTimeUnit RecurrencePatternToTimeUnit(TRecurrencePattern ARecurrencePattern);
@@ -51,4 +68,48 @@ public:
     // for a value that is no unit.
     static QString GetDescriptionOfTimeUnit(TTimeUnit ATimeUnit, TSingularOrPluralKind ASingularOrPluralKind,
                                             TStrCaseKind ACaseKind);
+    // "1 day(s) 1 hour(s) 30 minute(s)" and shorter forms.
+    static QString GetDurationTimeDescription(int64_t AMinutes);
+
+    // ---- Texts by whole days from ACurrentTime
+    // "Tomorrow", "Today", "Overdue" or the number of days.
+    static QString GetDaysLeft(TDateTime ADateTime, TDateTime ACurrentTime);
+    // "Due in 3 days." ... "Overdue by 2 days."
+    static QString GetTaskDueInfo(TDateTime ATaskDueTime, TDateTime ACurrentTime);
+    static QString GetTaskStateName(TTaskState ATaskState);
+    // The state a text names (localized or English word parts); not started
+    // when none.
+    static TTaskState StrToTaskState(const QString& AStr);
+    // Both times (a null one as 0) at midnight.
+    static bool IsWholeDayEventOrTask(TDateTime AStartTime, TDateTime AEndTime);
+
+    // ---- Festival values
+    static TFestivalInfo MakeFestivalInfo(int32_t AFestivalIdentifier, int32_t ACalendarID);
+    static QVariant FestivalInfoToVar(const TFestivalInfo& AFestivalInfo);
+    static TFestivalInfo VarToFestivalInfo(const QVariant& AValue);
+
+    // ---- Sound files
+    // The bare file name of a file in the program's sound folder (the folder
+    // compared exactly); any other path unchanged.
+    static QString GetRelativeRemindSoundFile(const QString& ASoundFile);
+    // A path with a folder unchanged; a bare name in the sound folder.
+    static QString GetActualRemindSoundFile(const QString& ASoundFile);
+};
+
+// The estimated and actual work of tasks, as text and parsed from text, in
+// working days and weeks of the options.
+class TTaskUtils {
+public:
+    // "1.5 hours", "1 day", "30 minutes"; "0 hours" for 0, empty below 0.
+    static QString GetWorkTimeInfo(int32_t ATimeAmountMinutes);
+    static QString GetWorkTimeInfo(int32_t ATimeAmountMinutes, int32_t AMinutesPerDay, int32_t AMinutesPerWeek);
+    // Minutes of a text such as "1.5 d", "2 weeks", "45 min" or "90" (hours);
+    // -1 for an empty text, 0 for one without a number, at most 214748364.
+    static int32_t TimeInfoToAmountMinutes(const QString& AInfo);
+    static int32_t TimeInfoToAmountMinutes(const QString& AInfo, int32_t AMinutesPerDay, int32_t AMinutesPerWeek);
+    // The unit a word names: an equal word, else the first word that starts
+    // with it or that it starts with; hours when none.
+    static TTimeUnit StrToTimeUnit(const QString& AText);
+    // The unit words in the order they are tried.
+    static QList<TTimeUnitNameValuePair> GetTimeUnitNameValuePairs();
 };
