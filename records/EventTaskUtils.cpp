@@ -5,6 +5,9 @@
 #include "Format.h"
 #include "FormatSettings.h"
 #include "Options.h"
+#include "UserRights.h"
+#include "XoDBFileBase.h"
+#include "DataSet.h"
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
 #include "qvMultiLang.h"
@@ -280,6 +283,41 @@ QVariant TEventTaskUtils::FestivalInfoToVar(const TFestivalInfo& AFestivalInfo)
 TFestivalInfo TEventTaskUtils::VarToFestivalInfo(const QVariant& AValue)
 {
     return TFestivalInfo::FromInt64(AValue.toLongLong());
+}
+
+// ---- Task column rights -----------------------------------------------------------------------
+
+void TEventTaskUtils::ConfigTaskDataSetFieldsByUserRights(TDataSet& ADataSet)
+{
+    static const QStringList CompletionFields{QStringLiteral("C_CompletionTime"), QStringLiteral("C_State"),
+                                              QStringLiteral("C_CompletedFlag"), QStringLiteral("C_CompletionPercent")};
+    const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    const int32_t user = file != nullptr ? file->UserID() : NullID;
+    auto keyOf = [&](const char* AName) {
+        const TField* field = ADataSet.FindField(QString::fromLatin1(AName));
+        return field != nullptr && !field->IsNull() ? field->AsInteger() : NullID;
+    };
+    const bool creator = user != NullID && keyOf("C_Creator") == user;
+    const bool modifier = user != NullID && keyOf("C_Modifier") == user;
+    const bool lockModifier = TUserRights::CanEditData() && !TUserRights::CanAssignTaskToOtherUsers();
+    ADataSet.DisableControls();
+    try {
+        for (int i = 0; i < ADataSet.FieldCount(); ++i) {
+            TField* field = ADataSet.Fields()[i];
+            const QString& name = field->FieldName();
+            bool readOnly = !creator;
+            if (std::any_of(CompletionFields.begin(), CompletionFields.end(),
+                            [&](const QString& AField) { return name.compare(AField, Qt::CaseInsensitive) == 0; }))
+                readOnly = !(creator || modifier);
+            else if (creator && name.compare(QStringLiteral("C_Modifier"), Qt::CaseInsensitive) == 0)
+                readOnly = lockModifier;
+            field->SetReadOnly(readOnly);
+        }
+    } catch (...) {
+        ADataSet.EnableControls();
+        throw;
+    }
+    ADataSet.EnableControls();
 }
 
 // ---- Sound files ----------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "qvTypes.h"
 #include "qvStrUtils.h"
 
+class TDataSet;
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -87,6 +89,13 @@ public:
     static TFestivalInfo MakeFestivalInfo(int32_t AFestivalIdentifier, int32_t ACalendarID);
     static QVariant FestivalInfoToVar(const TFestivalInfo& AFestivalInfo);
     static TFestivalInfo VarToFestivalInfo(const QVariant& AValue);
+
+    // ---- Task column rights
+    // The read-only flags of a task row's fields for the logged-in user: the
+    // completion fields are writable for the task's creator and its last
+    // modifier; every other field only for the creator, who may not reassign
+    // the task (C_Modifier) without the right to assign tasks to other users.
+    static void ConfigTaskDataSetFieldsByUserRights(TDataSet& ADataSet);
 
     // ---- Sound files
     // The bare file name of a file in the program's sound folder (the folder
