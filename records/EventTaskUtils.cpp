@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "EventTaskTypes.h"
 #include "Format.h"
+#include "FormatDateTime.h"
 #include "FormatSettings.h"
 #include "Options.h"
 #include "UserRights.h"
@@ -266,6 +267,19 @@ bool TEventTaskUtils::IsWholeDayEventOrTask(TDateTime AStartTime, TDateTime AEnd
         return TDateUtils::InvalidDateTime(ATime) || TDateUtils::SameTime(TDateUtils::TimeOf(ATime), 0);
     };
     return atMidnight(AStartTime) && atMidnight(AEndTime);
+}
+
+// ---- Parsing of editor values --------------------------------------------------------------------
+
+TDateTime TEventTaskUtils::StrToTime(const QString& AStr, TDateTime ADefaultTime, bool ACheckError,
+                                     const std::function<void()>& AErrorProc)
+{
+    TDateTime value = 0;
+    if (TryStrToTime(AStr.trimmed(), value))
+        return TDateUtils::TimeOf(value);
+    if (ACheckError && AErrorProc)
+        AErrorProc();
+    return ADefaultTime;
 }
 
 // ---- Festival values ------------------------------------------------------------------------------

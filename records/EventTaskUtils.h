@@ -14,6 +14,7 @@ class TDataSet;
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 // A festival of a calendar row: the festival's identifier in its calendar
 // system and the key of the row. In list controls it travels as one 64-bit
@@ -84,6 +85,13 @@ public:
     static TTaskState StrToTaskState(const QString& AStr);
     // Both times (a null one as 0) at midnight.
     static bool IsWholeDayEventOrTask(TDateTime AStartTime, TDateTime AEndTime);
+
+    // ---- Parsing of editor values
+    // The time of day of a text in the user's time format. A text that is no
+    // time calls AErrorProc when ACheckError is set (it reports and aborts),
+    // and otherwise, or when it returns, gives ADefaultTime.
+    static TDateTime StrToTime(const QString& AStr, TDateTime ADefaultTime, bool ACheckError,
+                               const std::function<void()>& AErrorProc);
 
     // ---- Festival values
     static TFestivalInfo MakeFestivalInfo(int32_t AFestivalIdentifier, int32_t ACalendarID);

@@ -5,6 +5,7 @@
 #include "EventTaskUtils.h"
 #include "FormatSettings.h"
 #include "RecordsTestSupport.h"
+#include "qvDateUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,19 @@ TEST(DueTextTest, DaysCountByCalendarDay)
     EXPECT_TRUE(TEventTaskUtils::IsWholeDayEventOrTask(D(2020, 1, 1), D(2020, 1, 3)));
     EXPECT_TRUE(TEventTaskUtils::IsWholeDayEventOrTask(D(2020, 1, 1), NullDateTime));
     EXPECT_FALSE(TEventTaskUtils::IsWholeDayEventOrTask(D(2020, 1, 1), D(2020, 1, 3) + 0.5));
+}
+
+TEST(EditorValueTest, TimesAreReadInTheUsersFormat)
+{
+    const TDateTime fallback = EncodeTime(8, 0, 0, 0);
+    int errors = 0;
+    auto error = [&errors] { ++errors; };
+    const QString typed = TDateUtils::FormatShortTime(EncodeTime(14, 30, 0, 0));
+    EXPECT_EQ(TEventTaskUtils::StrToTime(typed, fallback, true, error), EncodeTime(14, 30, 0, 0));
+    EXPECT_EQ(TEventTaskUtils::StrToTime(QStringLiteral("half past"), fallback, false, error), fallback);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(TEventTaskUtils::StrToTime(QStringLiteral("25:99"), fallback, true, error), fallback);
+    EXPECT_EQ(errors, 1);
 }
 
 TEST(TaskStateTest, NamesAndTheirReading)
