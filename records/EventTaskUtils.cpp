@@ -8,7 +8,10 @@
 #include "Options.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
+#include "CalendarMgr.h"
 #include "DataSet.h"
+#include "StringList.h"
+#include "XoTypes.h"
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
 #include "qvMultiLang.h"
@@ -297,6 +300,145 @@ QVariant TEventTaskUtils::FestivalInfoToVar(const TFestivalInfo& AFestivalInfo)
 TFestivalInfo TEventTaskUtils::VarToFestivalInfo(const QVariant& AValue)
 {
     return TFestivalInfo::FromInt64(AValue.toLongLong());
+}
+
+// ---- Lists of editor controls --------------------------------------------------------------------
+
+void TEventTaskUtils::FillSelectionTimeList(TStringList& AStrings)
+{
+    AStrings.BeginUpdate();
+    AStrings.Clear();
+    for (int half = 0; half < 48; ++half)
+        AStrings.Add(TDateUtils::FormatShortTime(EncodeTime(half / 2, half % 2 * 30, 0, 0)));
+    AStrings.EndUpdate();
+}
+
+void TEventTaskUtils::FillSelectionTimeAmountList(TStringList& AStrings, TTimeUnit ATimeUnit, bool AAllowZeroAmount)
+{
+    QList<int> amounts;
+    switch (ATimeUnit) {
+    case TTimeUnit::tuMinute:
+        amounts = {0, 5, 10, 15, 30};
+        break;
+    case TTimeUnit::tuHour:
+        amounts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18};
+        break;
+    case TTimeUnit::tuDay:
+        amounts = {1, 2, 3, 4, 5, 6, 7};
+        break;
+    case TTimeUnit::tuWeek:
+        amounts = {1, 2};
+        break;
+    default:
+        break;
+    }
+    AStrings.BeginUpdate();
+    AStrings.Clear();
+    for (int amount : amounts)
+        if (amount != 0 || AAllowZeroAmount)
+            AStrings.Add(QString::number(amount));
+    AStrings.EndUpdate();
+}
+
+void TEventTaskUtils::FillSelectionCompletionPercentList(TStringList& AStrings)
+{
+    AStrings.BeginUpdate();
+    AStrings.Clear();
+    for (int percent : {0, 25, 50, 75, 100})
+        AStrings.Add(QString::number(percent));
+    AStrings.EndUpdate();
+}
+
+namespace {
+
+void FillTimeUnits(TXoImageComboItems& AItems, std::initializer_list<TTimeUnit> AUnits, TStrCaseKind ACase)
+{
+    AItems.Items.clear();
+    for (TTimeUnit unit : AUnits)
+        AItems.Items.append(
+            {TEventTaskUtils::GetDescriptionOfTimeUnit(unit, TSingularOrPluralKind::spkSingularOrPlural, ACase),
+             static_cast<int32_t>(unit), -1});
+}
+
+} // namespace
+
+void TEventTaskUtils::FillSelectionTimeUnitList(TXoImageComboItems& AItems)
+{
+    FillTimeUnits(AItems, {TTimeUnit::tuMinute, TTimeUnit::tuHour, TTimeUnit::tuDay, TTimeUnit::tuWeek},
+                  TStrCaseKind::sckLowerCase);
+}
+
+void TEventTaskUtils::FillRecurrenceOnCompletionTimeUnitList(TXoImageComboItems& AItems)
+{
+    FillTimeUnits(AItems, {TTimeUnit::tuDay, TTimeUnit::tuWeek, TTimeUnit::tuMonth, TTimeUnit::tuYear},
+                  TStrCaseKind::sckUpperCaseFirstCharOnly);
+}
+
+void TEventTaskUtils::FillTaskStateList(TXoImageComboItems& AItems)
+{
+    AItems.Items.clear();
+    for (int state = static_cast<int>(TTaskState::tsNotStarted); state <= static_cast<int>(TTaskState::tsPostponed);
+         ++state)
+        AItems.Items.append({GetTaskStateName(static_cast<TTaskState>(state)), state, -1});
+}
+
+void TEventTaskUtils::FillRemindBeforeKindList(TXoImageComboItems& AItems)
+{
+    TXoRSStore* t = TXoRSStore::Sole();
+    AItems.Items = {{t->RemindAtSpecialTime(), static_cast<int32_t>(TRemindType::rtAtSpecialTime), -1},
+                    {t->RemindBeforeStartTime(), static_cast<int32_t>(TRemindType::rtBeforeStartTime), -1},
+                    {t->RemindBeforeEndTime(), static_cast<int32_t>(TRemindType::rtBeforeEndTime), -1}};
+}
+
+void TEventTaskUtils::FillDurationTimeList(TXoImageComboItems& AItems)
+{
+    if (!AItems.Items.isEmpty()) {
+        for (TXoImageComboItem& item : AItems.Items)
+            item.Description = GetDurationTimeDescription(item.Value);
+        return;
+    }
+    TXoRSStore* t = TXoRSStore::Sole();
+    for (int minutes : {0, 5, 10, 15, 20, 25, 30, 45})
+        AItems.Items.append({Format(t->RemindDueTimeInfo_MinuteFmt(), minutes), minutes, -1});
+    for (int hour = 1; hour <= 23; ++hour) {
+        AItems.Items.append({Format(t->RemindDueTimeInfo_HourFmt(), hour), hour * 60, -1});
+        AItems.Items.append({Format(t->RemindDueTimeInfo_HourMinuteFmt(), hour, 30), hour * 60 + 30, -1});
+    }
+}
+
+namespace {
+
+void FillCalendarStrings(TStringList& AStrings, const TCalendarDynArray& ACalendars, bool AIncludeGregorianCalendar)
+{
+    AStrings.BeginUpdate();
+    AStrings.Clear();
+    for (TCalendar* calendar : ACalendars)
+        if (AIncludeGregorianCalendar || !calendar->IsGregorianCalendar())
+            AStrings.AddObject(calendar->Name(), calendar->Key());
+    AStrings.EndUpdate();
+}
+
+} // namespace
+
+void TEventTaskUtils::FillCalendarList(TStringList& AStrings, bool AIncludeGregorianCalendar)
+{
+    FillCalendarStrings(AStrings, TCalendarMgr::Sole()->GetActiveCalendars(false), AIncludeGregorianCalendar);
+}
+
+void TEventTaskUtils::FillAllCalendarList(TStringList& AStrings, bool AIncludeGregorianCalendar)
+{
+    const TCalendarMgr* mgr = TCalendarMgr::Sole();
+    TCalendarDynArray calendars;
+    for (int i = 0; i < mgr->Count(); ++i)
+        calendars.append(mgr->GetCalendar(i));
+    FillCalendarStrings(AStrings, calendars, AIncludeGregorianCalendar);
+}
+
+void TEventTaskUtils::FillCalendarList(TXoImageComboItems& AItems, bool AOnlyCalendarWithFestival)
+{
+    AItems.Items.clear();
+    for (TCalendar* calendar : TCalendarMgr::Sole()->GetActiveCalendars(AOnlyCalendarWithFestival))
+        AItems.Items.append({calendar->Name(), calendar->Key(), -1});
 }
 
 // ---- Task column rights -----------------------------------------------------------------------

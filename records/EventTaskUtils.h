@@ -8,6 +8,8 @@
 #include "qvStrUtils.h"
 
 class TDataSet;
+class TStringList;
+struct TXoImageComboItems;
 
 #include <QList>
 #include <QString>
@@ -97,6 +99,29 @@ public:
     static TFestivalInfo MakeFestivalInfo(int32_t AFestivalIdentifier, int32_t ACalendarID);
     static QVariant FestivalInfoToVar(const TFestivalInfo& AFestivalInfo);
     static TFestivalInfo VarToFestivalInfo(const QVariant& AValue);
+
+    // ---- Lists of editor controls (existing items are replaced)
+    // The 48 times 0:00 to 23:30 in steps of 30 minutes, in the user's format.
+    static void FillSelectionTimeList(TStringList& AStrings);
+    // The offered amounts of a unit; 0 only when allowed.
+    static void FillSelectionTimeAmountList(TStringList& AStrings, TTimeUnit ATimeUnit, bool AAllowZeroAmount);
+    static void FillSelectionCompletionPercentList(TStringList& AStrings);
+    // Minute to week ("minute(s)"), valued by the unit's ordinal.
+    static void FillSelectionTimeUnitList(TXoImageComboItems& AItems);
+    // Day to year ("Day(s)"), valued by the unit's ordinal.
+    static void FillRecurrenceOnCompletionTimeUnitList(TXoImageComboItems& AItems);
+    static void FillTaskStateList(TXoImageComboItems& AItems);
+    // "at", "before start date", "before due date", valued by the remind type.
+    static void FillRemindBeforeKindList(TXoImageComboItems& AItems);
+    // Durations from 0 minutes to 23 hours 30 minutes, valued in minutes; a
+    // list that has items only gets its texts again (after a language change).
+    static void FillDurationTimeList(TXoImageComboItems& AItems);
+    // The active (all) calendars of the open file by name, each with its key
+    // as the object; the Gregorian one only when asked.
+    static void FillCalendarList(TStringList& AStrings, bool AIncludeGregorianCalendar);
+    static void FillAllCalendarList(TStringList& AStrings, bool AIncludeGregorianCalendar);
+    // The active calendars (those with festivals when asked), valued by key.
+    static void FillCalendarList(TXoImageComboItems& AItems, bool AOnlyCalendarWithFestival);
 
     // ---- Task column rights
     // The read-only flags of a task row's fields for the logged-in user: the
