@@ -417,6 +417,11 @@ const TPatternCase Cases[] = {
      Nth(1), "1901-02-19"},
 };
 
+void PrintTo(const TPatternCase& ACase, std::ostream* AStream)
+{
+    *AStream << ACase.Name;
+}
+
 class RecurrencePatternCaseTest : public testing::TestWithParam<TPatternCase> {};
 
 TEST_P(RecurrencePatternCaseTest, GivesTheDueDates)
