@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "Options.h"
 #include "StateKeepers.h"
+#include "User.h"
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvDBUtils.h"
@@ -935,7 +936,7 @@ const TXoLoginUserInfo* TXoDBFileBase::LoginUserInfo()
     return FLoginUserInfo.get();
 }
 
-TObject* TXoDBFileBase::LoginUser()
+TUser* TXoDBFileBase::LoginUser()
 {
     LoginUserInfo();
     return FLoginUser.get();

@@ -346,8 +346,10 @@ public:
     bool ConnectedToLocalServer() const;
     // The logged-in user's row (loaded on first request); nullptr when none.
     const TXoLoginUserInfo* LoginUserInfo();
-    // The logged-in user's object made by the users' unit; nullptr without one.
-    TObject* LoginUser();
+    // The logged-in user's object (made by the users' unit on the same row as
+    // LoginUserInfo); nullptr when nobody is logged in or no users' unit is
+    // installed.
+    TUser* LoginUser();
     IXoCloudServerCache* CloudServerCache() const { return FCloudServerCache.get(); }
     void FreeCloudServerCache();
 
@@ -491,7 +493,7 @@ private:
     QString FUserName;
     int32_t FUserID = 1;
     std::unique_ptr<TXoLoginUserInfo> FLoginUserInfo;
-    std::unique_ptr<TObject> FLoginUser;
+    TDomainObjectPtr<TUser> FLoginUser;
     std::unique_ptr<TqvConnectionBase> FCloudLocalConn;
     std::unique_ptr<IXoCloudServerCache> FCloudServerCache;
     std::unique_ptr<TqvConnectionBase> FConn;
