@@ -524,6 +524,19 @@ void TXoDBFileBase::Check(const QString& AFilePathName, const QString& APassword
     DoOpen(AFilePathName, APassword);
 }
 
+QString TXoDBFileBase::TestConnectToServer(const QString& ACloudAccountID, const QString& AServer,
+                                           const QString& AFilePathName, const QString& AUsername,
+                                           const QString& AUserPassword)
+{
+    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+    QString userPassword = AUserPassword;
+    QString actualServer = AServer;
+    TryConnectToServer(conn.get(), ACloudAccountID, AServer, AFilePathName, AUsername.toUpper(), userPassword,
+                       actualServer);
+    conn->Close();
+    return actualServer;
+}
+
 bool TXoDBFileBase::RequirePassword(const QString& AFilePathName)
 {
     try {

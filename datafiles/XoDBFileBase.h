@@ -290,6 +290,12 @@ public:
     // Opens the file on a connection of its own and frees it; raises what
     // opening raises.
     void Check(const QString& AFilePathName, const QString& APassword);
+    // Connects to a database on a server (or in a hosted account, with
+    // ACloudAccountID) as the user, on a connection of its own, and closes it
+    // again; answers the server text that worked. Raises what the connection
+    // raises. Leaves the object as it was.
+    QString TestConnectToServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
+                                const QString& AUsername, const QString& AUserPassword);
     // True only when the file refuses the empty password (EqvDBInvalidPassword).
     bool RequirePassword(const QString& AFilePathName);
     // False when the file opens with the empty password or refuses it only for
