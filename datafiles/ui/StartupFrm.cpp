@@ -111,9 +111,11 @@ void TStartupForm::Guarded(void (TStartupForm::*AHandler)())
 void TStartupForm::showEvent(QShowEvent* AEvent)
 {
     TqvBaseForm::showEvent(AEvent);
-    // Each flag goes once its call is queued, so the connect starts once.
+    // Each flag goes once its call is queued, so the connect starts once; the
+    // hosted account is asked only when no server is.
     if (FConnectToServer) {
         FConnectToServer = false;
+        FConnectToCloud = false;
         QMetaObject::invokeMethod(
             this, [this] { Guarded(&TStartupForm::ConnectToServerClick); }, Qt::QueuedConnection);
     } else if (FConnectToCloud) {
