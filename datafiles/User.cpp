@@ -28,23 +28,12 @@ QString CloudAccountID()
 
 class TXoUsers : public IXoUsers {
 public:
-    std::unique_ptr<TObject> CreateUser(const IDataSetSourcePtr& ARow) override
+    TDomainObjectPtr<TUser> CreateUser(const IDataSetSourcePtr& ARow) override
     {
         // On the given row itself: the row may come from a file that is not
         // the program's open one (a trial login), so nothing is read again.
-        TDomainObjectPtr<TUser> user = TUser::Create(ARow, false, false, true, false);
-        return std::unique_ptr<TObject>(new TUserHolder(std::move(user)));
+        return TUser::Create(ARow, false, false, true, false);
     }
-
-    // The login user's object, freed through its domain deleter.
-    class TUserHolder : public TObject {
-    public:
-        explicit TUserHolder(TDomainObjectPtr<TUser> AUser) : FUser(std::move(AUser)) {}
-        TUser* User() const { return FUser.get(); }
-
-    private:
-        TDomainObjectPtr<TUser> FUser;
-    };
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUserIntf.h"
 #include "qvErrorReport.h"
+#include "qvMultiLang.h"
 #include "qvTypes.h"
 
 #include <exception>
@@ -277,10 +278,23 @@ void TUserManager::RefreshPrivilegesForAllUsers(TqvConnectionBase* AConn)
 
 namespace {
 
-QString Caption(QString AText)
+// A caption of a connect dialog as the language gives it, hot-key marks removed.
+QString Caption(const QString& ADialog, const QString& AComponent, const QString& ADefault)
 {
-    AText.remove(QLatin1Char('&'));
-    return AText;
+    TqvMultiLang* language = TqvMultiLang::Sole(false);
+    QString text = language ? language->GetSectionValue(QLatin1Char('T') + ADialog, AComponent, ADefault) : ADefault;
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+QString ServerCaption(const QString& AComponent, const QString& ADefault)
+{
+    return Caption(QStringLiteral("ConnectToServerForm"), AComponent, ADefault);
+}
+
+QString CloudCaption(const QString& AComponent, const QString& ADefault)
+{
+    return Caption(QStringLiteral("ConnectToCloudForm"), AComponent, ADefault);
 }
 
 } // namespace
@@ -290,22 +304,28 @@ QString TUserConnectInfo::OwnServerText(const QString& AServerID, const QString&
 {
     const QString port = ADBPort == TCSOptions::DefaultDBPort ? QString() : QLatin1Char('/') + QString::number(ADBPort);
     QStringList lines;
-    lines << Caption(QStringLiteral("Connect to Server")) + QLatin1Char(':') << QString();
-    lines << Caption(QStringLiteral("Server &ID:")) + QLatin1Char(' ') + AServerID;
-    lines << Caption(QStringLiteral("&Server:")) + QLatin1Char(' ') + AHostName + port + QStringLiteral(" or ") +
-                 AIPAddress + port;
-    lines << Caption(QStringLiteral("&Database file:")) + QLatin1Char(' ') + AFilePathName;
-    lines << Caption(QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
-    lines << Caption(QStringLiteral("&Password:")) + QStringLiteral(" ******");
+    lines << ServerCaption(QStringLiteral("ConnectToServerForm"), QStringLiteral("Connect to Server")) +
+                 QLatin1Char(':')
+          << QString();
+    lines << ServerCaption(QStringLiteral("lblServerID"), QStringLiteral("Server &ID:")) + QLatin1Char(' ') + AServerID;
+    lines << ServerCaption(QStringLiteral("lblServer"), QStringLiteral("&Server:")) + QLatin1Char(' ') + AHostName +
+                 port + QStringLiteral(" or ") + AIPAddress + port;
+    lines << ServerCaption(QStringLiteral("lblDatabaseFile"), QStringLiteral("&Database file:")) + QLatin1Char(' ') +
+                 AFilePathName;
+    lines << ServerCaption(QStringLiteral("lblUsername"), QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
+    lines << ServerCaption(QStringLiteral("lblPassword"), QStringLiteral("&Password:")) + QStringLiteral(" ******");
     return lines.join(QLatin1Char('\n'));
 }
 
 QString TUserConnectInfo::CloudText(const QString& ACloudAccountID, const QString& AUsername)
 {
     QStringList lines;
-    lines << Caption(QStringLiteral("Connect to Cloud Server")) + QLatin1Char(':') << QString();
-    lines << Caption(QStringLiteral("Cloud Account &ID:")) + QLatin1Char(' ') + ACloudAccountID;
-    lines << Caption(QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
-    lines << Caption(QStringLiteral("&Password:")) + QStringLiteral(" ******");
+    lines << CloudCaption(QStringLiteral("ConnectToCloudForm"), QStringLiteral("Connect to Cloud Server")) +
+                 QLatin1Char(':')
+          << QString();
+    lines << CloudCaption(QStringLiteral("lblCloudAccountID"), QStringLiteral("Cloud Account &ID:")) +
+                 QLatin1Char(' ') + ACloudAccountID;
+    lines << CloudCaption(QStringLiteral("lblUsername"), QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
+    lines << CloudCaption(QStringLiteral("lblPassword"), QStringLiteral("&Password:")) + QStringLiteral(" ******");
     return lines.join(QLatin1Char('\n'));
 }

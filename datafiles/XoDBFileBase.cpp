@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "Options.h"
 #include "StateKeepers.h"
+#include "User.h"
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvDBUtils.h"
@@ -523,6 +524,19 @@ void TXoDBFileBase::Check(const QString& AFilePathName, const QString& APassword
     DoOpen(AFilePathName, APassword);
 }
 
+QString TXoDBFileBase::TestConnectToServer(const QString& ACloudAccountID, const QString& AServer,
+                                           const QString& AFilePathName, const QString& AUsername,
+                                           const QString& AUserPassword)
+{
+    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+    QString userPassword = AUserPassword;
+    QString actualServer = AServer;
+    TryConnectToServer(conn.get(), ACloudAccountID, AServer, AFilePathName, AUsername.toUpper(), userPassword,
+                       actualServer);
+    conn->Close();
+    return actualServer;
+}
+
 bool TXoDBFileBase::RequirePassword(const QString& AFilePathName)
 {
     try {
@@ -935,7 +949,7 @@ const TXoLoginUserInfo* TXoDBFileBase::LoginUserInfo()
     return FLoginUserInfo.get();
 }
 
-TObject* TXoDBFileBase::LoginUser()
+TUser* TXoDBFileBase::LoginUser()
 {
     LoginUserInfo();
     return FLoginUser.get();

@@ -290,6 +290,12 @@ public:
     // Opens the file on a connection of its own and frees it; raises what
     // opening raises.
     void Check(const QString& AFilePathName, const QString& APassword);
+    // Connects to a database on a server (or in a hosted account, with
+    // ACloudAccountID) as the user, on a connection of its own, and closes it
+    // again; answers the server text that worked. Raises what the connection
+    // raises. Leaves the object as it was.
+    QString TestConnectToServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
+                                const QString& AUsername, const QString& AUserPassword);
     // True only when the file refuses the empty password (EqvDBInvalidPassword).
     bool RequirePassword(const QString& AFilePathName);
     // False when the file opens with the empty password or refuses it only for
@@ -346,8 +352,10 @@ public:
     bool ConnectedToLocalServer() const;
     // The logged-in user's row (loaded on first request); nullptr when none.
     const TXoLoginUserInfo* LoginUserInfo();
-    // The logged-in user's object made by the users' unit; nullptr without one.
-    TObject* LoginUser();
+    // The logged-in user's object (made by the users' unit on the same row as
+    // LoginUserInfo); nullptr when nobody is logged in or no users' unit is
+    // installed.
+    TUser* LoginUser();
     IXoCloudServerCache* CloudServerCache() const { return FCloudServerCache.get(); }
     void FreeCloudServerCache();
 
@@ -491,7 +499,7 @@ private:
     QString FUserName;
     int32_t FUserID = 1;
     std::unique_ptr<TXoLoginUserInfo> FLoginUserInfo;
-    std::unique_ptr<TObject> FLoginUser;
+    TDomainObjectPtr<TUser> FLoginUser;
     std::unique_ptr<TqvConnectionBase> FCloudLocalConn;
     std::unique_ptr<IXoCloudServerCache> FCloudServerCache;
     std::unique_ptr<TqvConnectionBase> FConn;

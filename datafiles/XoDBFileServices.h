@@ -28,6 +28,8 @@
 class IDBUserManager;
 class TqvConnectionBase;
 class TqvFIBDatabase;
+class TUser;
+class TXoDBFileBase;
 
 // ---- Record model ----------------------------------------------------------------------
 
@@ -161,7 +163,7 @@ class IXoUsers {
 public:
     virtual ~IXoUsers() = default;
     // The user object of a T_User row (the current row of ARow).
-    virtual std::unique_ptr<TObject> CreateUser(const IDataSetSourcePtr& ARow) = 0;
+    virtual TDomainObjectPtr<TUser> CreateUser(const IDataSetSourcePtr& ARow) = 0;
 };
 
 // Keeps the server accounts and the T_User rows of the open file in step.
@@ -273,8 +275,9 @@ public:
     // The save dialog for the name of a new file (the filter in the
     // "description|mask" form); empty when the user cancelled.
     virtual QString AskNewFileName(const QString& AFilter, const QString& AProposedFileName) = 0;
-    // Asks the password of an older file; false when the user cancelled.
-    virtual bool AskPassword(const QString& AFileName, QString& APassword) = 0;
+    // Asks the password of an older file; ADBFile is the file's object of its
+    // own class, which checks a password (Check). False when the user cancelled.
+    virtual bool AskPassword(const QString& AFileName, TXoDBFileBase* ADBFile, QString& APassword) = 0;
     // Shows the upgrade dialog for the upgraders, which the user starts
     // there; true when it closed after the last one finished.
     virtual bool ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders,

@@ -104,7 +104,7 @@ TCreateXoDBFileProc SourceOpener(const QString& ASourceFile, TDBFileClass ASourc
         QString password;
         if (file->RequirePassword(ASourceFile)) {
             IXoDBFileUpgradeUI* ui = TXoDBFileServices::UpgradeUI();
-            if (!ui || !ui->AskPassword(ASourceFile, password))
+            if (!ui || !ui->AskPassword(ASourceFile, file.get(), password))
                 return nullptr;
         }
         file->SetExclusive(false);

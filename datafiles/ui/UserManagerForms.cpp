@@ -2,24 +2,37 @@
 
 #include "EditUserRules.h"
 #include "Format.h"
+#include "Options.h"
 #include "User.h"
 #include "UserManager.h"
+#include "UserManagerFormRules.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
+#include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUserIntf.h"
 #include "qvErrorReport.h"
+#include "qvInternetUtils.h"
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
 #include "qvTypes.h"
+#include "qvUIUtils.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QHostInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -307,4 +320,254 @@ bool TEditUserForm::Execute(int32_t& AUserID, QWidget* AOwner)
         return false;
     AUserID = form->UserID();
     return true;
+}
+
+// ---- TUserManagerForm -----------------------------------------------------------------------
+
+namespace {
+
+TUserManagerForm::TChangeSYSDBAPasswordPrompt& SYSDBAPasswordPrompt()
+{
+    static TUserManagerForm::TChangeSYSDBAPasswordPrompt prompt;
+    return prompt;
+}
+
+// What a line keeps of its user beside its texts.
+constexpr int KeyRole = Qt::UserRole;
+constexpr int ActiveRole = Qt::UserRole + 1;
+constexpr int ConnectedRole = Qt::UserRole + 2;
+constexpr int SuperRole = Qt::UserRole + 3;
+
+} // namespace
+
+TUserManagerForm::TUserManagerForm(QWidget* AOwner) : TqvBaseForm(AOwner)
+{
+    setObjectName(QStringLiteral("UserManagerForm"));
+    setWindowTitle(QStringLiteral("User Management"));
+
+    FUsers = new QTreeWidget(this);
+    FUsers->setObjectName(QStringLiteral("lvUsers"));
+    FUsers->setRootIsDecorated(false);
+    FUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    FUsers->setHeaderLabels({QStringLiteral("User Name"), QStringLiteral("Full Name"), QStringLiteral("Active"),
+                             QStringLiteral("Connected")});
+    FInfo = new QPlainTextEdit(this);
+    FInfo->setObjectName(QStringLiteral("memInfo"));
+    FInfo->setReadOnly(true);
+    FInfo->setMaximumHeight(140);
+
+    auto action = [this](const char* AName, const char* ACaption, void (TUserManagerForm::*AHandler)()) {
+        auto* result = new QAction(QString::fromLatin1(ACaption), this);
+        result->setObjectName(QString::fromLatin1(AName));
+        connect(result, &QAction::triggered, this, [this, AHandler] {
+            try {
+                (this->*AHandler)();
+            } catch (...) {
+                TUIUtils::HandleException(std::current_exception());
+            }
+        });
+        return result;
+    };
+    FAdd = action("actAdd", "&Add...", &TUserManagerForm::AddClick);
+    FEdit = action("actEdit", "&Edit...", &TUserManagerForm::EditClick);
+    FChangePassword = action("actChangePassword", "Change &Password...", &TUserManagerForm::ChangePasswordClick);
+    FDelete = action("actDelete", "&Delete", &TUserManagerForm::DeleteClick);
+    FCopyToClipboard = action("actCopyToClipboard", "Copy to C&lipboard", &TUserManagerForm::CopyToClipboardClick);
+    FClose = new QAction(QStringLiteral("Close"), this);
+    FClose->setObjectName(QStringLiteral("actClose"));
+    connect(FClose, &QAction::triggered, this, [this] { done(mrCancel); });
+
+    auto* buttons = new QVBoxLayout;
+    for (QAction* each : {FAdd, FEdit, FChangePassword, FDelete, FCopyToClipboard, FClose}) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("btn") + each->objectName().mid(3));
+        button->setDefaultAction(each);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        buttons->addWidget(button);
+        if (each == FCopyToClipboard)
+            buttons->addStretch(1);
+    }
+    auto* top = new QHBoxLayout;
+    top->addWidget(FUsers, 1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(FInfo);
+    resize(560, 400);
+
+    connect(FUsers, &QTreeWidget::itemSelectionChanged, this, [this] {
+        UpdateActions();
+        UpdateInfo();
+    });
+    connect(FUsers, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (FEdit->isEnabled())
+            FEdit->trigger();
+    });
+
+    LoadUsers();
+    UpdateActions();
+    UpdateInfo();
+
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    if (dbFile && dbFile->Active() &&
+        TUserManagerFormRules::ShouldPromptChangeSYSDBAPassword(dbFile->ConnectedToLocalServer(),
+                                                                TCSOptions::Sole()->SYSDBAPassword(),
+                                                                TOptions::Sole()->ChangeSYSDBAPasswordPrompt()))
+        QMetaObject::invokeMethod(this, &TUserManagerForm::RunChangeSYSDBAPasswordPrompt, Qt::QueuedConnection);
+}
+
+TUserManagerForm::~TUserManagerForm() = default;
+
+void TUserManagerForm::Execute(QWidget* AOwner)
+{
+    std::unique_ptr<TUserManagerForm> form(TqvBaseForm::Create<TUserManagerForm>(TUIUtils::GetOwner(AOwner)));
+    form->ShowModal();
+}
+
+TUserManagerForm::TChangeSYSDBAPasswordPrompt
+TUserManagerForm::SetChangeSYSDBAPasswordPrompt(TChangeSYSDBAPasswordPrompt APrompt)
+{
+    TChangeSYSDBAPasswordPrompt previous = std::move(SYSDBAPasswordPrompt());
+    SYSDBAPasswordPrompt() = std::move(APrompt);
+    return previous;
+}
+
+void TUserManagerForm::RunChangeSYSDBAPasswordPrompt()
+{
+    if (!SYSDBAPasswordPrompt())
+        return;
+    try {
+        SYSDBAPasswordPrompt()();
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+}
+
+void TUserManagerForm::LoadUsers()
+{
+    FUsers->clear();
+    for (const TXoUserInfo& user : TUserManager::GetUsers())
+        AddLine(user);
+    if (FUsers->topLevelItemCount() > 0)
+        FUsers->setCurrentItem(FUsers->topLevelItem(0));
+}
+
+QTreeWidgetItem* TUserManagerForm::AddLine(const TXoUserInfo& AUser)
+{
+    auto* item = new QTreeWidgetItem(FUsers);
+    FillLine(item, AUser);
+    return item;
+}
+
+void TUserManagerForm::FillLine(QTreeWidgetItem* AItem, const TXoUserInfo& AUser)
+{
+    const QStringList texts = TUserManagerFormRules::LineTexts(AUser);
+    for (int column = 0; column < texts.size(); ++column)
+        AItem->setText(column, texts[column]);
+    AItem->setData(0, KeyRole, AUser.Key);
+    AItem->setData(0, ActiveRole, AUser.Active);
+    AItem->setData(0, ConnectedRole, AUser.Connected);
+    AItem->setData(0, SuperRole, AUser.Super);
+}
+
+std::optional<TXoUserInfo> TUserManagerForm::SelectedUser() const
+{
+    const QList<QTreeWidgetItem*> selected = FUsers->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    QTreeWidgetItem* item = selected.first();
+    TXoUserInfo user;
+    user.Key = item->data(0, KeyRole).toInt();
+    user.Username = item->text(0);
+    user.FullName = item->text(1);
+    user.Active = item->data(0, ActiveRole).toBool();
+    user.Connected = item->data(0, ConnectedRole).toBool();
+    user.Super = item->data(0, SuperRole).toBool();
+    return user;
+}
+
+void TUserManagerForm::UpdateActions()
+{
+    const TUserManagerActionStates states = TUserManagerFormRules::ActionStates(SelectedUser());
+    FEdit->setEnabled(states.Edit);
+    FChangePassword->setEnabled(states.ChangePassword);
+    FDelete->setEnabled(states.Delete);
+    FCopyToClipboard->setEnabled(states.CopyToClipboard);
+}
+
+void TUserManagerForm::UpdateInfo()
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    const std::optional<TXoUserInfo> selected = SelectedUser();
+    if (!selected || !dbFile) {
+        FInfo->clear();
+        return;
+    }
+    TOwnServerConnectInfo ownServer;
+    if (!dbFile->CloudMode()) {
+        ownServer.ServerID = TCSOptions::Sole()->ID();
+        ownServer.HostName = QHostInfo::localHostName();
+        ownServer.IPAddress = ChooseLocalIP(LocalIPv4Addresses());
+        ownServer.DBPort = TCSOptions::Sole()->DBPort();
+        ownServer.FilePathName = dbFile->FilePathName();
+    }
+    FInfo->setPlainText(TUserManagerFormRules::ConnectText(selected, dbFile->CloudAccountID(), ownServer));
+}
+
+void TUserManagerForm::AddClick()
+{
+    int32_t key = NullID;
+    if (!TEditUserForm::Execute(key, this))
+        return;
+    QTreeWidgetItem* item = AddLine(TUserManager::GetUser(key));
+    FUsers->setCurrentItem(item);
+}
+
+void TUserManagerForm::EditClick()
+{
+    const std::optional<TXoUserInfo> selected = SelectedUser();
+    if (!selected)
+        return;
+    int32_t key = selected->Key;
+    if (!TEditUserForm::Execute(key, this))
+        return;
+    FillLine(FUsers->selectedItems().first(), TUserManager::GetUser(key));
+    UpdateInfo();
+}
+
+void TUserManagerForm::ChangePasswordClick()
+{
+    const std::optional<TXoUserInfo> selected = SelectedUser();
+    if (!selected)
+        return;
+    if (!TChangeUserPasswordForm::Execute(selected->Username, this))
+        return;
+    FillLine(FUsers->selectedItems().first(), TUserManager::GetUser(selected->Key));
+    UpdateInfo();
+}
+
+void TUserManagerForm::DeleteClick()
+{
+    const std::optional<TXoUserInfo> selected = SelectedUser();
+    if (!selected || !TUserManagerFormRules::ActionStates(selected).Delete)
+        return;
+    // The connected state as the server has it now, not as the list showed it.
+    const TXoUserInfo current = TUserManager::GetUser(selected->Key);
+    if (const std::optional<QString> refusal = TUserManagerFormRules::DeleteRefusal(current)) {
+        TMsgBoxUtils::ShowInfo(*refusal, this);
+        return;
+    }
+    if (!TMsgBoxUtils::ShowYesNo(TUserManagerFormRules::DeleteQuestion(*selected), TMsgBoxResult::mbrYes, this))
+        return;
+    TUserManager::DeleteUser(selected->Key);
+    delete FUsers->selectedItems().first();
+    UpdateActions();
+    UpdateInfo();
+}
+
+void TUserManagerForm::CopyToClipboardClick()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(FInfo->toPlainText());
 }

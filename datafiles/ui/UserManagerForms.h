@@ -1,13 +1,22 @@
 #pragma once
 
-// The dialogs that add and edit a user of a shared data file and change a
-// user's password. They work through TUserManager.
+// The user management window of a shared data file (the list of users), and
+// the dialogs that add and edit a user and change a user's password. They work
+// through TUserManager.
 
 #include "qvBaseFrm.h"
 
-#include <cstdint>
+#include "UserManager.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QAction;
 class QCheckBox;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -82,4 +91,53 @@ private:
     QListWidget* FRights;
     QPushButton* FAdvanced;
     QPushButton* FOK;
+};
+
+class TUserManagerForm : public TqvBaseForm {
+    Q_OBJECT
+public:
+    // Asks for a new administrator password (the shell's prompt).
+    using TChangeSYSDBAPasswordPrompt = std::function<void()>;
+
+    explicit TUserManagerForm(QWidget* AOwner);
+    ~TUserManagerForm() override;
+    // Shows the window modally over AOwner (the active form by default).
+    static void Execute(QWidget* AOwner = nullptr);
+    // Installs the prompt that the window runs, once it shows, when the server
+    // of this computer still has the factory administrator password; answers
+    // the one installed before.
+    static TChangeSYSDBAPasswordPrompt SetChangeSYSDBAPasswordPrompt(TChangeSYSDBAPasswordPrompt APrompt);
+
+    QTreeWidget* lvUsers() const { return FUsers; }
+    QPlainTextEdit* memInfo() const { return FInfo; }
+    QAction* actAdd() const { return FAdd; }
+    QAction* actEdit() const { return FEdit; }
+    QAction* actChangePassword() const { return FChangePassword; }
+    QAction* actDelete() const { return FDelete; }
+    QAction* actCopyToClipboard() const { return FCopyToClipboard; }
+    QAction* actClose() const { return FClose; }
+    // The selected user; no value without a selection.
+    std::optional<TXoUserInfo> SelectedUser() const;
+
+private:
+    void LoadUsers();
+    QTreeWidgetItem* AddLine(const TXoUserInfo& AUser);
+    void FillLine(QTreeWidgetItem* AItem, const TXoUserInfo& AUser);
+    void UpdateActions();
+    void UpdateInfo();
+    void RunChangeSYSDBAPasswordPrompt();
+    void AddClick();
+    void EditClick();
+    void ChangePasswordClick();
+    void DeleteClick();
+    void CopyToClipboardClick();
+
+    QTreeWidget* FUsers;
+    QPlainTextEdit* FInfo;
+    QAction* FAdd;
+    QAction* FEdit;
+    QAction* FChangePassword;
+    QAction* FDelete;
+    QAction* FCopyToClipboard;
+    QAction* FClose;
 };

@@ -1,5 +1,6 @@
 #include "XoDBFileUpgradeUI.h"
 
+#include "LoginFrm.h"
 #include "UpgradeDBFileFrm.h"
 #include "qvBusyFrm.h"
 #include "qvDialogFactory.h"
@@ -40,11 +41,11 @@ QString TXoDBFileUpgradeUI::AskNewFileName(const QString& AFilter, const QString
     return dialog->FileName();
 }
 
-bool TXoDBFileUpgradeUI::AskPassword(const QString& AFileName, QString& APassword)
+bool TXoDBFileUpgradeUI::AskPassword(const QString& AFileName, TXoDBFileBase* ADBFile, QString& APassword)
 {
     if (!PasswordAsker())
         return false;
-    return PasswordAsker()(AFileName, APassword);
+    return PasswordAsker()(AFileName, ADBFile, APassword);
 }
 
 bool TXoDBFileUpgradeUI::ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders,
@@ -75,4 +76,8 @@ TXoDBFileUpgradeUI::TPasswordAsker TXoDBFileUpgradeUI::SetPasswordAsker(TPasswor
 void TXoDBFileUpgradeUI::Register()
 {
     TXoDBFileServices::SetUpgradeUI(std::make_shared<TXoDBFileUpgradeUI>());
+    // No display name, no remembering: the file is checked by its own class.
+    SetPasswordAsker([](const QString& AFileName, TXoDBFileBase* ADBFile, QString& APassword) {
+        return TLoginForm::Execute(AFileName, APassword, ADBFile);
+    });
 }

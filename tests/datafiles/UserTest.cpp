@@ -108,3 +108,15 @@ TEST_F(UserTest, TheAdministratorIsTheSYSDBANameInAnyCase)
     for (const char* name : {"SYSDBA2", "", "U12_SYSDBAX"})
         EXPECT_FALSE(TUser::IsSYSDBA(QString::fromLatin1(name))) << name;
 }
+
+TEST_F(UserTest, TheLoggedInUserIsTheUserOfTheLoginRow)
+{
+    TUser* user = DBFile().LoginUser();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->Name(), QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(user->SYSDBA());
+    EXPECT_EQ(user->Key(), DBFile().LoginUserInfo()->ID);
+    EXPECT_EQ(user->UserRightsRecord()->Value(), TUserRightsRecord::DefaultSYSDBARights());
+    DBFile().TempClose();
+    EXPECT_EQ(DBFile().LoginUser(), nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include "XoDBFileEncryption.h"
 #include "XoDataFilesRegistration.h"
+#include "XoFirebirdDBFile.h"
 #include "qvFIBConnection.h"
 #include "qvSole.h"
 
@@ -69,6 +70,18 @@ QString TXoDBFileTest::MakeFile(const QString& AName, const QString& APassword)
     const QString path = FilePath(AName);
     DBFile().New(path, APassword);
     DBFile().TempClose();
+    return path;
+}
+
+QString TXoDBFileTest::MakeFormat3File(const QString& AName, const QString& APassword)
+{
+    const QString path = FilePath(AName);
+    std::unique_ptr<TXoDBFileBase> file = TXoFirebirdDBFile::ClassType()->Create();
+    auto* format3 = static_cast<TXoFirebirdDBFile*>(file.get());
+    format3->NewForPrevVer(path, APassword, [format3](TqvConnectionBase* AConn, const QString& APassword) {
+        format3->InitFormat3Records(AConn, APassword);
+    });
+    file->TempClose();
     return path;
 }
 

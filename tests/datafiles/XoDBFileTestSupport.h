@@ -153,6 +153,8 @@ protected:
     QString FilePath(const QString& AName) const { return FDir.FilePath(AName); }
     // A new current-format file, closed again; answers its path.
     QString MakeFile(const QString& AName, const QString& APassword = QString());
+    // A new file of the previous (format-3) format, closed again; answers its path.
+    QString MakeFormat3File(const QString& AName, const QString& APassword = QString());
     // The open file's main connection as a Firebird connection.
     TqvFIBConnection& FIB();
     // Runs statements on the open file in one transaction.

@@ -34,7 +34,7 @@ void Touch(const QString& APath)
 // A copy that succeeds, fails or is cancelled when the dialog starts it.
 class TFakeUpgrader : public IDBFileUpgrader {
 public:
-    enum class TOutcome { Copy, Fail, Cancel, NoSource };
+    enum class TOutcome { Copy, Fail, Cancel, NoSource, OpenSource };
     TFakeUpgrader(TCreateXoDBFileProc AOpener, QString AOriginal, QString ATarget, TOutcome AOutcome)
         : FOpener(std::move(AOpener)), FOriginal(std::move(AOriginal)), FTarget(std::move(ATarget)), FOutcome(AOutcome)
     {
@@ -58,6 +58,15 @@ public:
         case TOutcome::NoSource:
             if (!FOpener())
                 FReporter->UpgradeAborted();
+            return;
+        case TOutcome::OpenSource:
+            if (!FOpener()) {
+                FReporter->UpgradeAborted();
+                return;
+            }
+            Log() << QStringLiteral("source opened");
+            Touch(FTarget);
+            FReporter->UpgradeFinished();
             return;
         }
     }
@@ -109,7 +118,12 @@ public:
         SaveDialogs << AFilter + QStringLiteral(" -> ") + QFileInfo(AProposedFileName).fileName();
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
     }
-    bool AskPassword(const QString&, QString&) override { return false; }
+    bool AskPassword(const QString& AFileName, TXoDBFileBase* ADBFile, QString& APassword) override
+    {
+        if (!PasswordAnswer)
+            return false;
+        return PasswordAnswer(AFileName, ADBFile, APassword);
+    }
     bool ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders, bool) override
     {
         Log() << QStringLiteral("dialog with %1").arg(AUpgraders.size());
@@ -147,6 +161,7 @@ public:
     QStringList Errors;
     bool CancelBeforeStart = false;
     int BusyDepth = 0;
+    std::function<bool(const QString&, TXoDBFileBase*, QString&)> PasswordAnswer;
 };
 
 class XoDBFileUpgraderTest : public TXoDBFileTest {
@@ -349,4 +364,34 @@ TEST_F(XoDBFileUpgraderTest, AnOldFileThatIsNotADataFileIsToldAndMakesNoNewFile)
     ASSERT_EQ(FUI->Infos.size(), 1);
     EXPECT_EQ(FUI->Infos.first(), Format(TXoRSStore::Sole()->InvalidFileFormatFmt(), old, TAppInfo::ProductName()));
     EXPECT_EQ(FolderFiles(), QStringList{"bad.cvqx"});
+}
+
+TEST_F(XoDBFileUpgraderTest, ThePasswordOfAnOldFileIsCheckedByTheOldFilesOwnClass)
+{
+    const QString old = MakeFormat3File(QStringLiteral("locked.cvqx"), QStringLiteral("s3cret"));
+    Outcome(3, TFakeUpgrader::TOutcome::OpenSource);
+    QStringList asked;
+    FUI->PasswordAnswer = [&](const QString& AFileName, TXoDBFileBase* ADBFile, QString& APassword) {
+        asked << AFileName;
+        EXPECT_THROW(ADBFile->Check(AFileName, QStringLiteral("wrong")), EqvDBInvalidPassword);
+        EXPECT_NO_THROW(ADBFile->Check(AFileName, QStringLiteral("s3cret")));
+        APassword = QStringLiteral("s3cret");
+        return true;
+    };
+    EXPECT_EQ(TXoDBFileUpgrader::Upgrade(old), FilePath(QStringLiteral("locked.cvqw")));
+    EXPECT_EQ(asked, QStringList{old});
+    EXPECT_TRUE(Log().contains(QStringLiteral("source opened")));
+
+    // Cancelling the question ends the upgrade without a word and without a new file.
+    QFile::remove(FilePath(QStringLiteral("locked.cvqw")));
+    asked.clear();
+    FUI->Infos.clear();
+    FUI->PasswordAnswer = [&](const QString& AFileName, TXoDBFileBase*, QString&) {
+        asked << AFileName;
+        return false;
+    };
+    EXPECT_EQ(TXoDBFileUpgrader::Upgrade(old), QString());
+    EXPECT_EQ(asked, QStringList{old});
+    EXPECT_TRUE(FUI->Infos.isEmpty());
+    EXPECT_EQ(FolderFiles(), QStringList{"locked.cvqx"});
 }

@@ -3,6 +3,7 @@
 
 #include "UserRights.h"
 #include "XoDBFileServices.h"
+#include "XoDBFileUpgradeUI.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoTimer.h"
 #include "qvApplicationEvents.h"
@@ -29,6 +30,7 @@ protected:
         TSoleRegistry::FreeAll();
         FPreviousQuery = TXoTimer::SetDialogWindowQuery({});
         FPreviousShower = TUserRights::SetInfoShower({});
+        FPreviousAsker = TXoDBFileUpgradeUI::SetPasswordAsker({});
         RegisterXoDataFileUIUnits();
         SetClock([this] { return FNow; });
     }
@@ -39,12 +41,14 @@ protected:
         TUserRights::SetInfoShower(std::move(FPreviousShower));
         // The registrations installed the upgrade windows too.
         TXoDBFileServices::SetUpgradeUI(nullptr);
+        TXoDBFileUpgradeUI::SetPasswordAsker(std::move(FPreviousAsker));
         TSoleRegistry::FreeAll();
     }
 
     TDateTime FNow = EncodeDateTime(2025, 3, 9, 22, 0, 0, 0);
     TXoTimer::TDialogWindowQuery FPreviousQuery;
     TUserRightsInfoShower FPreviousShower;
+    TXoDBFileUpgradeUI::TPasswordAsker FPreviousAsker;
 };
 
 TEST_F(XoTimerDialogTest, ANoticeWaitsWhileAModalWindowShows)
