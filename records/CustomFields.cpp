@@ -457,19 +457,22 @@ void TCustomFieldManager::RebuildStickyNoteProc(TqvFIBConnection* AConn, const Q
 
 void TCustomFieldManager::RemoveColumnFromView(int32_t AInfoTypeID, const QString& AColumn)
 {
-    const QString table = GetPhysicalTableName(AInfoTypeID);
     // The procedure reads the view's columns, so it lets go of the column first.
     if (AInfoTypeID == StickyNoteInfoTypeID)
         RunSchemaStep([&](TqvFIBConnection* AConn) { RebuildStickyNoteProc(AConn, AColumn, nullptr); });
-    RunSchemaStep([&](TqvFIBConnection* AConn) {
-        TStringList names;
-        AConn->GetFieldNames(table.toUpper(), names);
-        QStringList kept;
-        for (int i = 0; i < names.Count(); ++i)
-            if (names[i].compare(AColumn, Qt::CaseInsensitive) != 0)
-                kept << names[i];
-        ExecuteSchemaSQL(AConn, ViewSQL(GetViewName(AInfoTypeID), kept.join(QLatin1Char(',')), table));
-    });
+    RunSchemaStep([&](TqvFIBConnection* AConn) { ViewWithoutColumn(AConn, AInfoTypeID, AColumn); });
+}
+
+void TCustomFieldManager::ViewWithoutColumn(TqvFIBConnection* AConn, int32_t AInfoTypeID, const QString& AColumn)
+{
+    const QString table = GetPhysicalTableName(AInfoTypeID);
+    TStringList names;
+    AConn->GetFieldNames(table.toUpper(), names);
+    QStringList kept;
+    for (int i = 0; i < names.Count(); ++i)
+        if (names[i].compare(AColumn, Qt::CaseInsensitive) != 0)
+            kept << names[i];
+    ExecuteSchemaSQL(AConn, ViewSQL(GetViewName(AInfoTypeID), kept.join(QLatin1Char(',')), table));
 }
 
 void TCustomFieldManager::RestoreView(int32_t AInfoTypeID)
@@ -506,11 +509,11 @@ bool TCustomFieldManager::Add(int32_t AInfoTypeID, const QString& AFieldTitle, T
 {
     const QString table = GetPhysicalTableName(AInfoTypeID);
     const QString view = GetViewName(AInfoTypeID);
+    if (table.isEmpty())
+        return false;
     auto info = std::make_unique<TCustomFieldInfo>(AInfoTypeID, AFieldTitle, AFieldType);
     info->SetDBFieldName(FFieldInfos->GetCustomDBFieldName(info.get()));
     const QString column = info->DBFieldName();
-    if (table.isEmpty())
-        return false;
 
     bool columnAdded = false;
     try {
@@ -540,8 +543,15 @@ bool TCustomFieldManager::Add(int32_t AInfoTypeID, const QString& AFieldTitle, T
     if (index >= 0)
         FFieldInfos->Fields().erase(FFieldInfos->Fields().begin() + index);
     if (columnAdded) {
-        TryCleanUp(QStringLiteral("taking a custom field out of its view"),
-                   [&] { RemoveColumnFromView(AInfoTypeID, column); });
+        // Each undo step is tried whatever the one before did: the step that
+        // failed may have left the procedure or the view as they were.
+        if (AInfoTypeID == StickyNoteInfoTypeID)
+            TryCleanUp(QStringLiteral("taking a custom field out of the desktop notes' procedure"), [&] {
+                RunSchemaStep([&](TqvFIBConnection* AConn) { RebuildStickyNoteProc(AConn, column, nullptr); });
+            });
+        TryCleanUp(QStringLiteral("taking a custom field out of its view"), [&] {
+            RunSchemaStep([&](TqvFIBConnection* AConn) { ViewWithoutColumn(AConn, AInfoTypeID, column); });
+        });
         TryCleanUp(QStringLiteral("dropping a custom field column"), [&] {
             RunSchemaStep([&](TqvFIBConnection* AConn) {
                 ExecuteSchemaSQL(AConn, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column));

@@ -206,6 +206,8 @@ private:
     void RebuildStickyNoteProc(TqvFIBConnection* AConn, const QString& AExclude, const TCustomFieldInfo* AExtra);
     // The view without the column (and the procedure first for desktop notes).
     void RemoveColumnFromView(int32_t AInfoTypeID, const QString& AColumn);
+    // The ALTER VIEW of the kind's view over the table's columns but one.
+    void ViewWithoutColumn(TqvFIBConnection* AConn, int32_t AInfoTypeID, const QString& AColumn);
     // The view (and procedure) over every column of the table again.
     void RestoreView(int32_t AInfoTypeID);
     bool ColumnIsExposed(int32_t AInfoTypeID, const QString& AColumn);

@@ -163,7 +163,24 @@ TEST_F(CustomFieldsTest, ANewFileHasNoFields)
         EXPECT_TRUE(Manager().GetFields(kind).isEmpty());
     }
     EXPECT_EQ(Manager().GetLastAddedField(), nullptr);
+    // No kind has the id 12: nothing is added and no number used up.
+    EXPECT_FALSE(Manager().Add(12, QStringLiteral("X"), TCustomFieldType::cftText));
     EXPECT_EQ(Manager().FieldInfos()->MaxID(), 0);
+}
+
+TEST_F(CustomFieldsTest, AFileWithoutItsOptionsRowRefusesTheSaveAndTheListStaysAsItWas)
+{
+    ASSERT_TRUE(Manager().Add(1, QStringLiteral("A"), TCustomFieldType::cftText));
+    ASSERT_TRUE(Manager().Add(1, QStringLiteral("B"), TCustomFieldType::cftText));
+    Exec({QStringLiteral("DELETE FROM T_GlobalFileOptions")});
+    try {
+        Manager().ChangeTitle(1, QStringLiteral("C_Custom1"), QStringLiteral("renamed"));
+        ADD_FAILURE() << "the save did not raise";
+    } catch (const EqvDBException& e) {
+        EXPECT_EQ(e.Message(), TXoRSStore::Sole()->CannotSaveCustomFields());
+    }
+    EXPECT_ANY_THROW(Manager().MoveDown(1, QStringLiteral("C_Custom1")));
+    EXPECT_EQ(Titles(Manager().GetFields(1)), (QStringList{"A", "B"}));
 }
 
 // For every kind: a text and a yes/no field become columns of the table and
@@ -313,35 +330,46 @@ TEST_F(CustomFieldsTest, NumbersAreNeverUsedTwice)
     EXPECT_TRUE(StoredList().contains(QStringLiteral("MaxID=\"3\"")));
 }
 
-// A manager whose view statements fail.
-class TViewRefusingManager : public TCustomFieldManager {
+// A manager whose schema statements of one kind fail.
+class TRefusingManager : public TCustomFieldManager {
 public:
-    using TCustomFieldManager::TCustomFieldManager;
+    TRefusingManager(TqvConnectionBase* AConn, const QString& ARefusedPrefix)
+        : TCustomFieldManager(AConn), FRefusedPrefix(ARefusedPrefix)
+    {
+    }
 
 protected:
     void ExecuteSchemaSQL(TqvFIBConnection* AConn, const QString& ASQL) override
     {
-        if (ASQL.startsWith(QStringLiteral("ALTER VIEW")) && Refuse)
+        if (ASQL.startsWith(FRefusedPrefix))
             throw EqvDBException(QStringLiteral("refused"));
         TCustomFieldManager::ExecuteSchemaSQL(AConn, ASQL);
     }
 
-public:
-    bool Refuse = true;
+private:
+    QString FRefusedPrefix;
 };
 
 TEST_F(CustomFieldsTest, AFailedSchemaStepLeavesNoColumnAndAFailedDeleteKeepsTheField)
 {
-    {
-        TViewRefusingManager manager(DBFile().Conn());
-        EXPECT_FALSE(manager.Add(5, QStringLiteral("Lost"), TCustomFieldType::cftText));
-        EXPECT_FALSE(manager.Exists(5));
-        // The number is used up and stored.
-        EXPECT_EQ(manager.FieldInfos()->MaxID(), 1);
+    // The view of notes, then the procedure of desktop notes refuses.
+    const struct {
+        int32_t Kind;
+        const char* Refused;
+        const char* Table;
+        const char* View;
+    } rows[] = {{5, "ALTER VIEW", "T_Note", "V_Note"}, {6, "SET TERM", "T_StickyNote", "V_StickyNote"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Table);
+        TRefusingManager manager(DBFile().Conn(), QLatin1String(row.Refused));
+        EXPECT_FALSE(manager.Add(row.Kind, QStringLiteral("Lost"), TCustomFieldType::cftText));
+        EXPECT_FALSE(manager.Exists(row.Kind));
+        EXPECT_TRUE(CustomColumns(QLatin1String(row.Table)).isEmpty());
+        EXPECT_TRUE(CustomColumns(QLatin1String(row.View)).isEmpty());
+        EXPECT_TRUE(CustomColumns(QStringLiteral("P_StickyNote")).isEmpty());
     }
-    EXPECT_TRUE(CustomColumns(QStringLiteral("T_Note")).isEmpty());
-    EXPECT_TRUE(CustomColumns(QStringLiteral("V_Note")).isEmpty());
-    EXPECT_TRUE(StoredList().contains(QStringLiteral("MaxID=\"1\"")));
+    // The numbers are used up and stored.
+    EXPECT_TRUE(StoredList().contains(QStringLiteral("MaxID=\"2\"")));
 
     // An ordinary user may not change the schema: nothing is added.
     DBFile().Close({}, false, false);
@@ -355,7 +383,7 @@ TEST_F(CustomFieldsTest, AFailedSchemaStepLeavesNoColumnAndAFailedDeleteKeepsThe
     // raises, and view and list are as before, also after reopening.
     ASSERT_TRUE(Manager().Add(5, QStringLiteral("Kept"), TCustomFieldType::cftText));
     const QString column = Manager().GetLastAddedField()->DBFieldName();
-    EXPECT_EQ(column, QStringLiteral("C_Custom2"));
+    EXPECT_EQ(column, QStringLiteral("C_Custom3"));
     Admin().Execute(QStringLiteral("CREATE VIEW V_Holder AS SELECT C_ID, %1 FROM T_Note").arg(column));
     EXPECT_ANY_THROW(Manager().Delete(5, column));
     EXPECT_NE(Manager().GetField(5, column), nullptr);
