@@ -231,6 +231,8 @@ TEST_F(CustomFieldsTest, EveryKindTakesAndLosesATextAndAYesNoField)
         // through its mapper, whose new records set yes/no fields to No).
         if (kind == 5) {
             auto note = TTestNote::Create(NullID, false);
+            EXPECT_FALSE(note->FieldByName(names[1]).IsNull());
+            EXPECT_FALSE(note->FieldByName(names[1]).AsBoolean());
             note->SetName(QStringLiteral("Note with fields"));
             note->FieldByName(names[0]).SetAsString(QStringLiteral("via mapper"));
             note->Save();
