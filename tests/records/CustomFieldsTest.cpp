@@ -482,9 +482,9 @@ TEST_F(CustomFieldsTest, AStoredListIsRepairedOnceAndFollowsTheOpenFile)
     EXPECT_FALSE(Manager().Exists(2));
 }
 
-TEST_F(CustomFieldsTest, TheKindListShowsTheRegisteredKinds)
+TEST_F(CustomFieldsTest, TheKindListShowsTheRegisteredKindsInIdOrder)
 {
-    // The test task kind has no picture; only the note kind is listed.
+    // The test task kind has no picture; without it tasks are not listed.
     struct TTaskKindAway {
         TTaskKindAway() { TInfoTypeRegistry::UnregisterInfoType(TTestTask::InfoClass()); }
         ~TTaskKindAway() { TInfoTypeRegistry::RegisterInfoType(TTestTask::InfoClass()); }
@@ -492,14 +492,19 @@ TEST_F(CustomFieldsTest, TheKindListShowsTheRegisteredKinds)
     TXoImageComboItems items;
     TCustomFieldManager::FillInfoTypeList(items);
     QList<int32_t> ids;
-    for (const TXoImageComboItem& item : items.Items)
+    for (const TXoImageComboItem& item : items.Items) {
         ids << item.Value;
-    EXPECT_EQ(ids, QList<int32_t>{5});
-    for (const TXoImageComboItem& item : items.Items)
-        if (item.Value == 5) {
-            EXPECT_EQ(item.Description, QStringLiteral("Notes"));
-            EXPECT_EQ(item.ImageIndex, 40);
-        }
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item.Value);
+        ASSERT_NE(infoClass, nullptr);
+        EXPECT_EQ(item.Description, infoClass->InfoTypePluralName());
+        EXPECT_EQ(item.ImageIndex, infoClass->ImageIndex());
+    }
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_TRUE(ids.contains(5));
+    EXPECT_FALSE(ids.contains(3));
+    const TXoImageComboItem note = items.Items.at(ids.indexOf(5));
+    EXPECT_EQ(note.Description, QStringLiteral("Notes"));
+    EXPECT_EQ(note.ImageIndex, 40);
 }
 
 } // namespace
