@@ -59,9 +59,11 @@ public:
     QString ContactCustomFieldsText(const QStringList& ATitles) override { return ATitles.join(QLatin1Char('|')); }
     void AddContactCustomFields(TqvConnectionBase* AConn, const QStringList& ATitles) override
     {
+        TqvTransactionScope trans(*AConn);
         for (int i = 1; i <= ATitles.size(); ++i)
             AConn->ExecuteNonQuery(
                 QStringLiteral("ALTER TABLE T_Contact ADD C_Custom%1 VARCHAR(256) CHARACTER SET UTF8").arg(i));
+        trans.Commit();
     }
 };
 

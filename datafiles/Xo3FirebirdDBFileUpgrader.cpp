@@ -821,11 +821,9 @@ void TXo3FirebirdDBFileUpgrader::UpgradeCustomFields()
     QStringList titles;
     for (int i = 1; i <= 8; ++i)
         titles << shared->ContactCustomFieldName(i);
-    {
-        TqvTransactionScope trans(*NewConn());
-        customFields->AddContactCustomFields(NewConn(), titles);
-        trans.Commit();
-    }
+    // Each schema step commits on its own: a view sees a new column only once
+    // the column is committed.
+    customFields->AddContactCustomFields(NewConn(), titles);
     NewConn()->SchemaChanged();
 }
 

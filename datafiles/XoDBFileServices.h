@@ -257,7 +257,8 @@ public:
     // holds exactly these fields.
     virtual QString ContactCustomFieldsText(const QStringList& ATitles) = 0;
     // Adds the fields to the file open on AConn: a column of T_Contact each,
-    // and their definitions stored in the file.
+    // and their definitions stored in the file. Called outside a transaction:
+    // each schema step commits on its own. Raises when a field cannot be added.
     virtual void AddContactCustomFields(TqvConnectionBase* AConn, const QStringList& ATitles) = 0;
 };
 

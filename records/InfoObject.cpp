@@ -1,5 +1,6 @@
 #include "InfoObject.h"
 
+#include "CustomFields.h"
 #include "DataSetField.h"
 #include "Folder.h"
 #include "FileOptions.h"
@@ -823,6 +824,11 @@ void TInfoObject::InitNewObject()
     SetIsPrivate(isPrivate);
     SetCreator(dbFile ? dbFile->UserID() : 1);
     SetModifier(Creator());
+    // Yes/no fields of the user's own are NOT NULL columns.
+    for (TCustomFieldInfo* info : TCustomFieldManager::Sole()->GetFields(InfoTypeID()))
+        if (info->FieldType() == TCustomFieldType::ctfBoolean)
+            if (DataHolder() && DataHolder()->DataSet()->FindField(info->DBFieldName()))
+                FieldByName(info->DBFieldName()).SetAsBoolean(false);
 }
 
 void TInfoObject::CopyOtherInfo(TDomainObject* ASource)

@@ -1,6 +1,7 @@
 #include "RecordsRegistration.h"
 
 #include "CalendarMgr.h"
+#include "CustomFields.h"
 #include "Diary.h"
 #include "EventLabel.h"
 #include "Folder.h"
@@ -32,10 +33,12 @@ void RegisterRecordUnits()
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
+    TRecordsCustomFields::Install();
 }
 
 void UnregisterRecordUnits()
 {
+    TRecordsCustomFields::Uninstall();
     TRecordsCalendarArithmetic::Uninstall();
     TXoDBFileServices::SetRecordModel(nullptr);
     TInfoTypeMgr::FreeSole();

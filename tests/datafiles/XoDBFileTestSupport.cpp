@@ -148,11 +148,13 @@ void TXoDBFileTest::AcceptSharedOptions()
 void TFakeCustomFields::AddContactCustomFields(TqvConnectionBase* AConn, const QStringList& ATitles)
 {
     AddedTitles = ATitles;
+    TqvTransactionScope trans(*AConn);
     for (int i = 1; i <= ATitles.size(); ++i)
         AConn->ExecuteNonQuery(
             QStringLiteral("ALTER TABLE T_Contact ADD C_Custom%1 VARCHAR(256) CHARACTER SET UTF8").arg(i));
     AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_GlobalFileOptions SET C_CustomFields = %1")
                                .arg(AConn->StrToSQL(ContactCustomFieldsText(ATitles))));
+    trans.Commit();
 }
 
 int32_t TFakeCalendarArithmetic::YearsBetween(TXoCalendarSystem ACalendar, TDateTime ADate1, TDateTime ADate2)
