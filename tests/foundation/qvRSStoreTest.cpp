@@ -53,10 +53,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // passwords), two of the users and the hosted server (an address that is
     // not secure, users whose privileges could not be set), two of the
     // calendar manager (no Gregorian calendar, a calendar that is not
-    // available), six of the report of what an upgrade could not copy and
-    // one of the repair (older files that the program cannot read).
-    EXPECT_EQ(TXoRSStore::Count(), 576);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 576);
+    // available), six of the report of what an upgrade could not copy, one
+    // of the repair (older files that the program cannot read) and two of
+    // record attachments (files not attached, a file that could not be read).
+    EXPECT_EQ(TXoRSStore::Count(), 578);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 578);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
