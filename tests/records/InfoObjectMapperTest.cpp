@@ -19,17 +19,23 @@
 #include "qvAttachmentUtils.h"
 #include "qvCompressedField.h"
 #include "qvDataMapperBase.h"
+#include "qvFileUtils.h"
 #include "qvDomainNotificationMgr.h"
 #include "qvMapperRegistry.h"
 #include "qvRichViewUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +278,41 @@ TEST_F(InfoObjectMapperTest, AFileGoneBeforeTheSaveIsDroppedAndTold)
     EXPECT_EQ(Parse(lone->Attachments(), list)->Count(), 0);
     EXPECT_FALSE(lone->AttachmentFlag());
     EXPECT_EQ(ui.Warnings.size(), 2);
+}
+
+TEST_F(InfoObjectMapperTest, AFileAnotherProgramHoldsIsStoredOnRetryAndDroppedOnCancel)
+{
+    TScriptedAttachmentUI ui;
+    const QString released = FFiles.WriteFile(QStringLiteral("released.txt"), "released");
+    const QString held = FFiles.WriteFile(QStringLiteral("held.txt"), "held");
+    // Another program's locks on both files.
+    int locks[2];
+    for (int i = 0; i < 2; ++i) {
+        locks[i] = ::open(QFile::encodeName(i == 0 ? released : held).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(locks[i], 0);
+        ASSERT_EQ(::flock(locks[i], LOCK_EX | LOCK_NB), 0);
+    }
+    QStringList asked;
+    TFileUtils::SetRetryPrompt([&](const QString& AMessage) {
+        asked << AMessage;
+        if (!AMessage.contains(QFileInfo(released).fileName()))
+            return false; // Cancel
+        ::close(locks[0]);
+        locks[0] = -1;
+        return true; // Retry, once the program let go
+    });
+
+    auto note = TTestNote::Create(NullID, false);
+    note->SetAttachments(NewFilesText({released, held}));
+    note->Save();
+    ::close(locks[1]);
+    EXPECT_EQ(asked.size(), 2);
+    TqvAttachmentListEx list;
+    ASSERT_EQ(Parse(note->Attachments(), list)->Count(), 1);
+    EXPECT_EQ(list.GetAttachments(0), QStringLiteral("released.txt"));
+    EXPECT_EQ(AttachmentData(list.GetKey(0)), QByteArray("released"));
+    ASSERT_EQ(ui.Warnings.size(), 1);
+    EXPECT_TRUE(ui.Warnings.first().contains(held));
 }
 
 TEST_F(InfoObjectMapperTest, AFileUnreadableAtTheCommitLeavesNothingAndTheListAsTheUserHadIt)
