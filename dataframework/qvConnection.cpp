@@ -190,17 +190,33 @@ QString TqvConnectionBase::FloatToSQL(long double AValue)
     const double value = static_cast<double>(AValue);
     if (!std::isfinite(value))
         throw EConvertError(QStringLiteral("%1 cannot be written as an SQL number").arg(value));
+    const auto countDigits = [](const QString& AText) {
+        qsizetype digits = 0;
+        for (QChar c : AText)
+            digits += c.isDigit() ? 1 : 0;
+        return digits;
+    };
+    // The engine reads a decimal of at most 18 digits as an exact number, and
+    // turns it into the same double while its digits make an integer well
+    // below 2^53.
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    // The engine reads exact numbers of at most 18 digits; longer ones go in
-    // exponent form, which it reads as a double.
-    qsizetype digits = 0;
-    for (QChar c : text)
-        digits += c.isDigit() ? 1 : 0;
-    if (digits > 18)
-        return QString::number(value, 'e', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype significant = countDigits(scientific.section(QLatin1Char('e'), 0, 0));
+    if (value == 0 || (significant <= 15 && countDigits(text) <= 18)) {
+        if (!text.contains(QLatin1Char('.')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    // value = mantissa * 2^exponent exactly, with |mantissa| < 2^53.
+    int binaryExponent = 0;
+    std::frexp(value, &binaryExponent);
+    int exponent = std::max(binaryExponent - 53, -1074);
+    auto mantissa = static_cast<int64_t>(std::ldexp(value, -exponent));
+    while (mantissa % 2 == 0) {
+        mantissa /= 2;
+        ++exponent;
+    }
+    return QStringLiteral("(%1 * POWER(2e0, %2))").arg(mantissa).arg(exponent);
 }
 
 QString TqvConnectionBase::CurrToSQL(double AValue)

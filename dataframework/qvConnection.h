@@ -166,9 +166,14 @@ public:
     virtual bool TableFieldExists(const QString& ATableName, const QString& AFieldName);
     virtual QString IntToSQL(int32_t AValue);
     virtual QString Int64ToSQL(int64_t AValue);
-    // The shortest text that reads back to the same number, with "." and at
-    // least one decimal ("2.0", "0.1", "1234.567"); exponent form for very large
-    // or small numbers. Raises EConvertError for NaN and infinities.
+    // A literal the engine reads back as the very same double. Numbers of at
+    // most 15 significant digits that need no exponent are the shortest
+    // decimal text, with "." and at least one decimal ("2.0", "0.1",
+    // "1234.567"). The engine does not read longer decimals and exponent forms
+    // exactly (nor the smallest numbers at all), so every other number is
+    // written as its binary mantissa times a power of two,
+    // "(4503599627370502 * POWER(2e0, -52))", which it computes exactly.
+    // Raises EConvertError for NaN and infinities.
     virtual QString FloatToSQL(long double AValue);
     // A currency amount with at most four decimals.
     virtual QString CurrToSQL(double AValue);

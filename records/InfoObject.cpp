@@ -10,6 +10,11 @@
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "XoOtherUserDeletedRecordMgr.h"
+#include "InfoObjectMapper.h"
+#include "qvAttachmentListEx.h"
+#include "qvCompressedField.h"
+#include "qvErrorReport.h"
+#include "qvRichViewUtils.h"
 #include "qvDomainNotificationMgr.h"
 #include "qvMultiLang.h"
 
@@ -373,13 +378,11 @@ TMethodList* TInfoContacts::GetModifiedListeners() const
 
 void TInfoContacts::LoadItems()
 {
-    TInfoObject* record = InfoObject();
-    const QString sql = TAssociatedInfoTypeUtils::GetFindAssociatedInfosSQL(
-        TAssociatedInfoType::iaitContact, QStringLiteral("C_FullName"), record->InfoTypeID(), record->Key());
-    IDataSetSourcePtr rows = TXoDataGateway::GetConn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
-    for (rows->First(); !rows->Eof(); rows->Next())
-        Add(rows->FieldByName(QStringLiteral("C_ID")).AsInteger(),
-            rows->FieldByName(QStringLiteral("C_FullName")).AsString());
+    IDataMapperSourcePtr source = TDataMapper::GetDataMapper(InfoObject()->DomainClassType());
+    if (auto* mapper = dynamic_cast<TInfoObjectMapper*>(source->DataMapper()))
+        mapper->GetInfoContacts(this);
+    else
+        TInfoObjectMapper::FillInfoContacts(this);
 }
 
 void TInfoContacts::CheckIfRecordsDeletedByOtherUser()
@@ -429,16 +432,11 @@ TMethodList* TInfoFolders::GetModifiedListeners() const
 
 void TInfoFolders::LoadItems()
 {
-    TInfoObject* record = InfoObject();
-    IDataSetSourcePtr rows =
-        TFolderGateway::FindByInfoID(record->InfoTypeID(), record->Key(), TqvDataSetType::dstReader);
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-        const int32_t id = rows->FieldByName(QStringLiteral("C_ID")).AsInteger();
-        if (rows->FieldByName(QStringLiteral("C_IsDefault")).AsInteger() != 0)
-            Add(id, TInfoTypeMgr::GetDefaultFolderName(record->InfoTypeID()), true);
-        else
-            Add(id, rows->FieldByName(QStringLiteral("C_Name")).AsString(), false);
-    }
+    IDataMapperSourcePtr source = TDataMapper::GetDataMapper(InfoObject()->DomainClassType());
+    if (auto* mapper = dynamic_cast<TInfoObjectMapper*>(source->DataMapper()))
+        mapper->GetInfoFolders(this);
+    else
+        TInfoObjectMapper::FillInfoFolders(this);
 }
 
 void TInfoFolders::CheckIfRecordsDeletedByOtherUser()
@@ -770,6 +768,10 @@ void TInfoObject::PrepareForSave()
         FFolders->CheckIfRecordsDeletedByOtherUser();
         SetFolderIDs(FFolders->IDs());
     }
+    const QString attachmentsField = InfoClassType()->GetAttachmentsFieldName();
+    if (TField* field = DataHolder()->DataSet()->FindField(attachmentsField);
+        field && (field->Modified() || field->DataSet()->FieldValueChanged(field)))
+        AttachmentsChanged();
 }
 
 void TInfoObject::EnsureLoadOtherInfo()
@@ -846,6 +848,15 @@ void TInfoObject::CopyOtherInfo(TDomainObject* ASource)
     for (int i = 0; i < sourceFolders->Count(); ++i)
         FFolders->Add(sourceFolders->Folders(i)->ID(), sourceFolders->Folders(i)->Name(),
                       sourceFolders->Folders(i)->IsDefault());
+    // Saving the copy makes rows of its own with copies of the source's files.
+    if (DataHolder()->DataSet()->FindField(InfoClassType()->GetAttachmentsFieldName())) {
+        TqvAttachmentListEx attachments;
+        attachments.SetAsString(source->Attachments());
+        if (attachments.Count() > 0) {
+            EnsureEditMode();
+            SetAttachments(attachments.Clone());
+        }
+    }
 }
 
 void TInfoObject::ResetOtherInfo()
@@ -868,6 +879,70 @@ void TInfoObject::RegisterNotifications(bool ARegister)
         mgr->UpdateNotification(this, subject, ARegister);
         mgr->DeleteNotification(this, subject, ARegister);
     }
+}
+
+bool TInfoObject::InsertAttachFile()
+{
+    return InsertFiles(false);
+}
+
+bool TInfoObject::InsertLinkToFile()
+{
+    return InsertFiles(true);
+}
+
+bool TInfoObject::InsertFiles(bool ALinks)
+{
+    TqvAttachmentListEx list;
+    list.SetAsString(Attachments());
+    const QString before = list.AsString();
+    if ((ALinks ? list.AddLink() : list.Add()) < 0)
+        return false;
+    const QString after = list.AsString();
+    if (after.compare(before, Qt::CaseInsensitive) == 0)
+        return false;
+    EnsureEditMode();
+    SetAttachments(after);
+    return true;
+}
+
+void TInfoObject::RegisterFieldOnChanges()
+{
+    TInherited::RegisterFieldOnChanges();
+    if (!DataHolder())
+        return;
+    const TDataSet* dataSet = DataHolder()->DataSet();
+    const TInfoClassInfo* cls = InfoClassType();
+    if (dataSet->FindField(cls->GetAttachmentsFieldName()) && dataSet->FindField(AttachmentFlagField))
+        RegisterFieldOnChange(cls->GetAttachmentsFieldName(), TMethod(this, &TInfoObject::AttachmentsChanged));
+    const QString plainText = cls->GetCommentPlainTextFieldName();
+    if (!plainText.isEmpty() && dataSet->FindField(plainText) && dataSet->FindField(cls->GetCommentFieldName()))
+        RegisterFieldOnChange(cls->GetCommentFieldName(), TMethod(this, &TInfoObject::CommentChanged));
+}
+
+void TInfoObject::AttachmentsChanged()
+{
+    TqvAttachmentListEx list;
+    list.SetAsString(Attachments());
+    const bool hasEntries = list.Count() > 0;
+    if (AttachmentFlag() != hasEntries)
+        SetAttachmentFlag(hasEntries);
+}
+
+void TInfoObject::CommentChanged()
+{
+    QByteArray document;
+    try {
+        document = TCompressedField::SaveToBytes(*GetCommentField());
+    } catch (const ECompressedFieldError&) {
+        // Damaged content: the plain text stays as the last readable version left it.
+        ReportHandledError(QStringLiteral("reading the comment of %1").arg(DomainClassType()->ClassName()));
+        return;
+    }
+    // A document this program cannot read leaves its plain text alone.
+    if (!document.isEmpty() && !TRichViewUtils::IsStoredDocument(document))
+        return;
+    SetCommentPlainText(TRichViewUtils::GetPlainText(document, true));
 }
 
 void TInfoObject::AfterConstruction()

@@ -316,6 +316,12 @@ public:
     // Name := "Copy of <name>" (the language's form of it).
     void SetNameAsCopy();
 
+    // ---- Attachments ------------------------------------------------------------------------
+    // Let the user pick files to attach (to link); when the list changed, the
+    // new text goes into the row (edit mode) and the answer is true.
+    bool InsertAttachFile();
+    bool InsertLinkToFile();
+
     // ---- Overrides --------------------------------------------------------------------------
     int32_t RecordTypeID() const override { return InfoTypeID(); }
     QString RecordTypePluralName() const override { return InfoClassType()->InfoTypePluralName(); }
@@ -337,9 +343,16 @@ protected:
     void CopyOtherInfo(TDomainObject* ASource) override;
     void ResetOtherInfo() override;
     void RegisterNotifications(bool ARegister) override;
+    // The attachment flag follows the attachment text; the plain-text copy
+    // follows the comment, unless the comment cannot be read (a document of
+    // an older format), which leaves the copy as it is.
+    void RegisterFieldOnChanges() override;
     void AfterConstruction() override;
 
 private:
+    bool InsertFiles(bool ALinks);
+    void AttachmentsChanged();
+    void CommentChanged();
     static void CallListeners(TMethodList* AListeners, TInfoObject* ASender);
     void StoreOldPrivate();
 

@@ -1,14 +1,17 @@
 #include "RecordsRegistration.h"
 
+#include "Attachment.h"
 #include "CalendarMgr.h"
 #include "CustomFields.h"
 #include "Diary.h"
+#include "DiaryMapper.h"
 #include "EventLabel.h"
 #include "Folder.h"
 #include "GregorianCalendar.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
 #include "Note.h"
+#include "NoteMapper.h"
 #include "RecordsDataFileServices.h"
 #include "TaskLabel.h"
 #include "XoDBFileServices.h"
@@ -28,8 +31,12 @@ void RegisterRecordUnits()
     TMapperRegistry::RegisterMapperClass(TTaskLabel::ClassType(), TTaskLabelMapper::ClassType());
     TDomainClassRegistry::RegisterClass(TNote::ClassType());
     TDomainClassRegistry::RegisterClass(TDiary::ClassType());
+    TMapperRegistry::RegisterMapperClass(TNote::ClassType(), TNoteMapper::ClassType());
+    TMapperRegistry::RegisterMapperClass(TDiary::ClassType(), TDiaryMapper::ClassType());
     TInfoTypeRegistry::RegisterInfoType(TDiary::InfoClass());
     TInfoTypeRegistry::RegisterInfoType(TNote::InfoClass());
+    TDomainClassRegistry::RegisterClass(TAttachment::ClassType());
+    TMapperRegistry::RegisterMapperClass(TAttachment::ClassType(), TAttachmentMapper::ClassType());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();

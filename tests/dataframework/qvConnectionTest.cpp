@@ -93,18 +93,29 @@ TEST(ConnectionLiterals, NumbersTextsKeysAndVariants)
         EXPECT_EQ(conn.FloatToSQL(-0.5), QStringLiteral("-0.5"));
         EXPECT_EQ(conn.FloatToSQL(2), QStringLiteral("2.0"));
         EXPECT_EQ(conn.FloatToSQL(0.1), QStringLiteral("0.1"));
-        EXPECT_EQ(conn.FloatToSQL(1e20), QStringLiteral("1e+20"));
+        EXPECT_EQ(conn.FloatToSQL(1e20), QStringLiteral("(95367431640625 * POWER(2e0, 20))"));
+        EXPECT_EQ(conn.FloatToSQL(1.0000000000000013), QStringLiteral("(2251799813685251 * POWER(2e0, -51))"));
         EXPECT_EQ(conn.CurrToSQL(12.34567), QStringLiteral("12.3457"));
     }
-    // Every double reads back as itself.
+    // Every double reads back as itself: short decimals as they are, the
+    // others as an exact product (the engine's own reading is tested with the
+    // record orders).
+    const QRegularExpression product(QStringLiteral("^\\((-?[0-9]+) \\* POWER\\(2e0, (-?[0-9]+)\\)\\)$"));
     for (double value : {0.1 + 0.2, 1.0 / 3, 45000.000011574074, -1e-300, 1.2345678901234567e-5, 123456789012.5,
-                         std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()}) {
+                         0.015625, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                         -std::numeric_limits<double>::min()}) {
         const QString text = conn.FloatToSQL(value);
-        bool ok = false;
-        EXPECT_EQ(QLocale::c().toDouble(text, &ok), value) << text.toStdString();
-        EXPECT_TRUE(ok) << text.toStdString();
-        EXPECT_LE(text.count(QRegularExpression(QStringLiteral("[0-9]"))) - (text.contains(u'e') ? 2 : 0), 18)
-            << text.toStdString();
+        const QRegularExpressionMatch match = product.match(text);
+        if (match.hasMatch()) {
+            EXPECT_EQ(std::ldexp(static_cast<double>(match.captured(1).toLongLong()), match.captured(2).toInt()), value)
+                << text.toStdString();
+            EXPECT_LT(std::abs(match.captured(1).toLongLong()), 1LL << 53) << text.toStdString();
+        } else {
+            bool ok = false;
+            EXPECT_EQ(QLocale::c().toDouble(text, &ok), value) << text.toStdString();
+            EXPECT_TRUE(ok) << text.toStdString();
+            EXPECT_LE(text.count(QRegularExpression(QStringLiteral("[0-9]"))), 18) << text.toStdString();
+        }
     }
     EXPECT_THROW(conn.FloatToSQL(std::nan("")), EConvertError);
     EXPECT_THROW(conn.FloatToSQL(std::numeric_limits<double>::infinity()), EConvertError);

@@ -54,11 +54,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // not secure, users whose privileges could not be set), two of the
     // calendar manager (no Gregorian calendar, a calendar that is not
     // available), six of the report of what an upgrade could not copy, one
-    // of the repair (older files that the program cannot read) and two of the
+    // of the repair (older files that the program cannot read), two of the
     // custom fields (a list that cannot be saved, a field that cannot be
-    // added).
-    EXPECT_EQ(TXoRSStore::Count(), 578);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 578);
+    // added) and two of record attachments (files not attached, a file that
+    // could not be read).
+    EXPECT_EQ(TXoRSStore::Count(), 580);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 580);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -99,6 +99,7 @@ TEST_F(InfoObjectTest, TheLinkTextsKeepWholeItemsAndTheirOrder)
 TEST_F(InfoObjectTest, ASavedRecordWritesItsListsIntoItsRowAndGetsItsDefaultOrder)
 {
     InsertFolder(20, QStringLiteral("Work"));
+    InsertContact(4, QStringLiteral("Bob"));
     auto note = TTestNote::Create(NullID, false);
     EXPECT_FALSE(note->IsPrivate());
     EXPECT_EQ(note->Priority(), TXoPriority::xopNormal);

@@ -11,7 +11,6 @@
 #include "RecordKindsTestSupport.h"
 #include "RecordsTestSupport.h"
 #include "qvCompressedField.h"
-#include "qvMapperRegistry.h"
 #include "qvMultiLang.h"
 #include "qvRichViewUtils.h"
 
@@ -89,22 +88,18 @@ TEST(NoteDiaryTest, TheBriefIsCutToWholeCharacters)
     EXPECT_EQ(TNoteContent::FirstLine(QStringLiteral("single")), QStringLiteral("single"));
 }
 
-// A new data file in which notes and diary entries are stored by the tracked
-// mapper, under a set clock.
+// A new data file in which notes and diary entries are stored by their own
+// mappers, under a set clock.
 class NoteDiaryFileTest : public TRecordModelFileTest {
 protected:
     void SetUp() override
     {
         TRecordModelFileTest::SetUp();
-        for (TDomainClass cls : {TNote::ClassType(), TDiary::ClassType()})
-            TMapperRegistry::RegisterMapperClass(cls, TXoModificationTrackObjectMapperBase::ClassType());
         SetClock([this] { return FNow; });
     }
     void TearDown() override
     {
         SetClock(nullptr);
-        for (TDomainClass cls : {TNote::ClassType(), TDiary::ClassType()})
-            TMapperRegistry::RegisterMapperClass(cls, nullptr);
         TRecordModelFileTest::TearDown();
     }
     // A stored document of the text's paragraphs.

@@ -1,6 +1,7 @@
 #include "RecordKindsTestSupport.h"
 
 #include "Format.h"
+#include "InfoObjectMapper.h"
 #include "InfoTypes.h"
 #include "XoModificationTrackObject.h"
 #include "qvDBUtils.h"
@@ -9,6 +10,8 @@
 #include "qvUtils.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 TGUID TTestNoteInfo::InfoTypeGUID() const
 {
@@ -44,7 +47,7 @@ TTestKindsRegistration::TTestKindsRegistration()
     TInfoTypeRegistry::RegisterInfoType(TTestNote::InfoClass());
     TInfoTypeRegistry::RegisterInfoType(TTestTask::InfoClass());
     for (TDomainClass cls : {TTestNote::ClassType(), TStillNote::ClassType(), TTestTask::ClassType()})
-        TMapperRegistry::RegisterMapperClass(cls, TXoModificationTrackObjectMapperBase::ClassType());
+        TMapperRegistry::RegisterMapperClass(cls, TInfoObjectMapper::ClassType());
 }
 
 TTestKindsRegistration::~TTestKindsRegistration()
@@ -60,9 +63,17 @@ TTestKindsRegistration::~TTestKindsRegistration()
 }
 
 namespace {
+// The exact form of a double (decimal literals do not all read back exactly).
 QString Sql(double AValue)
 {
-    return QString::number(AValue, 'g', 17);
+    if (AValue == 0)
+        return QStringLiteral("0.0");
+    int binaryExponent = 0;
+    std::frexp(AValue, &binaryExponent);
+    const int exponent = std::max(binaryExponent - 53, -1074);
+    return QStringLiteral("(%1 * POWER(2e0, %2))")
+        .arg(static_cast<qlonglong>(std::ldexp(AValue, -exponent)))
+        .arg(exponent);
 }
 QString IDOrNull(int32_t AID)
 {
@@ -122,6 +133,18 @@ void TRecordModelFileTest::InsertNote(int32_t AID, const QString& ATitle, bool A
                                       int32_t AModifier)
 {
     Exec({NoteInsertSQL(AID, ATitle, ADeleted, APrivate, AModifier)});
+}
+
+void TRecordModelFileTest::InsertContact(int32_t AID, const QString& AFullName)
+{
+    Exec({QStringLiteral("INSERT INTO T_Contact (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_GUID, "
+                         "C_DeletedFlag, C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, C_TitleOrder, "
+                         "C_Gender, C_BirthdayCalendarID, C_RemindBirthday, C_AnniversaryCalendarID, "
+                         "C_RemindAnniversary, C_MailingAddressType, C_FullName) VALUES (%1, 0, '2020-01-01', "
+                         "'2020-01-01', '%2', 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, '%3')")
+              .arg(AID)
+              .arg(TqvUtils::GetNewGUIDAsString())
+              .arg(AFullName)});
 }
 
 void TRecordModelFileTest::InsertFolder(int32_t AID, const QString& AName, int32_t AParentID, int32_t AOrder,

@@ -2,7 +2,7 @@
 
 // Record kinds for the tests of the record model: a note kind over T_Note and
 // a task kind over T_Task (with manual order and parents), each registered
-// under its kind's GUID and saved by the tracked mapper; and a fixture with a
+// under its kind's GUID and saved by the record mapper; and a fixture with a
 // new data file open in which they live.
 
 #include "InfoObject.h"
@@ -93,6 +93,8 @@ protected:
     // A note row inserted by SQL.
     void InsertNote(int32_t AID, const QString& ATitle, bool ADeleted = false, bool APrivate = false,
                     int32_t AModifier = 1);
+    // A contact row inserted by SQL.
+    void InsertContact(int32_t AID, const QString& AFullName);
     // A folder row inserted by SQL (kind 5 unless given).
     void InsertFolder(int32_t AID, const QString& AName, int32_t AParentID = NullID, int32_t AOrder = 100,
                       int32_t AInfoTypeID = 5);

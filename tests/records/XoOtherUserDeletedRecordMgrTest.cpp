@@ -143,7 +143,7 @@ TEST_F(XoOtherUserDeletedLocalFileTest, ALocalFileReportsNothingGoneAndAsksNothi
     // A folder list keeps a key that has no row.
     auto note = TTestNote::Create(NullID, false);
     note->Folders()->Add(4242, QStringLiteral("ghost"), false);
-    note->Save();
+    note->CheckForSave();
     EXPECT_EQ(note->FolderIDs(), QStringLiteral("4242"));
 }
 

@@ -1,0 +1,519 @@
+#include "InfoObjectMapper.h"
+
+#include "Attachment.h"
+#include "DataSetField.h"
+#include "DateTimeCore.h"
+#include "Folder.h"
+#include "Format.h"
+#include "InfoObjectGateway.h"
+#include "InfoTypes.h"
+#include "StateKeepers.h"
+#include "UserRights.h"
+#include "XoDataGateway.h"
+#include "XoMultiLang.h"
+#include "qvAttachmentListEx.h"
+#include "qvAttachmentUtils.h"
+#include "qvDomainNotificationMgr.h"
+#include "qvErrorReport.h"
+#include "qvKeyGeneratorBase.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSet>
+
+#include <optional>
+
+namespace {
+
+std::shared_ptr<IRecentlyVisitedRecordIDs>& RecentlyVisited()
+{
+    static std::shared_ptr<IRecentlyVisitedRecordIDs> value;
+    [[maybe_unused]] static const bool kept = KeepState(value);
+    return value;
+}
+
+// Whether a column of the object's row was written since editing began.
+bool FieldIsModified(const TField& AField)
+{
+    return AField.Modified() || AField.DataSet()->FieldValueChanged(&AField);
+}
+
+// The attachments column of the record's row, nullptr when it has none.
+TField* AttachmentsField(TInfoObject* AInfoObject)
+{
+    if (!AInfoObject->DataHolder())
+        return nullptr;
+    return AInfoObject->DataHolder()->DataSet()->FindField(AInfoObject->InfoClassType()->GetAttachmentsFieldName());
+}
+
+// The keys of stored attachment rows, as integers.
+TIntegerDynArray StoredKeys(const std::vector<int32_t>& AKeys)
+{
+    TIntegerDynArray result;
+    for (int32_t key : AKeys)
+        if (key > 0 && !result.contains(key))
+            result << key;
+    return result;
+}
+
+// The view that holds every row of a kind with a parent column, whoever may
+// see it: walks and final removals cover other users' private child records too.
+QString AllRowsTable(TInfoClass AInfoClass)
+{
+    return AInfoClass->GetTableName() + QStringLiteral("_All");
+}
+
+} // namespace
+
+TInfoObjectMapper::TInfoObjectMapper() = default;
+TInfoObjectMapper::~TInfoObjectMapper() = default;
+
+std::shared_ptr<IRecentlyVisitedRecordIDs>
+TInfoObjectMapper::SetRecentlyVisitedRecordIDs(std::shared_ptr<IRecentlyVisitedRecordIDs> AValue)
+{
+    std::shared_ptr<IRecentlyVisitedRecordIDs> before = RecentlyVisited();
+    RecentlyVisited() = std::move(AValue);
+    return before;
+}
+
+void TInfoObjectMapper::AddRecentlyVisited(TInfoObject* AInfoObject)
+{
+    if (const auto& visited = RecentlyVisited())
+        visited->AddRecentlyVisitedRecordID(AInfoObject->InfoTypeID(), AInfoObject->Key());
+}
+
+void TInfoObjectMapper::RemoveRecentlyVisited(TInfoObject* AInfoObject)
+{
+    if (const auto& visited = RecentlyVisited())
+        visited->RemoveRecentlyVisitedRecordID(AInfoObject->InfoTypeID(), AInfoObject->Key());
+}
+
+TInfoObject* TInfoObjectMapper::InfoObjectOf(TDomainObject* AObject)
+{
+    auto* info = dynamic_cast<TInfoObject*>(AObject);
+    if (!info)
+        throw EInvalidOperation(QStringLiteral("The record mapper was given a %1, which is no record")
+                                    .arg(AObject->DomainClassType()->ClassName()));
+    return info;
+}
+
+// ---- Saving ------------------------------------------------------------------------------------------------
+
+void TInfoObjectMapper::Save(TDomainObject* AObject)
+{
+    TInfoObject* info = InfoObjectOf(AObject);
+    // The attachment text as the user left it, for a save that fails.
+    std::optional<QString> attachmentsBefore;
+    if (TField* field = AttachmentsField(info); field && FieldIsModified(*field))
+        attachmentsBefore = field->AsString();
+
+    // And which link lists the user changed: a failed save leaves the others
+    // as they were, so that the next save does not rewrite their rows.
+    const bool contactsModified = info->ContactsModified();
+    const bool foldersModified = info->FoldersModified();
+
+    FToBeInsertedAttachments = std::make_unique<TToBeInsertedAttachments>();
+    FNotAttachedFiles.clear();
+    try {
+        TInherited::Save(AObject);
+    } catch (...) {
+        FToBeInsertedAttachments.reset();
+        if (!info->IsNew()) {
+            if (info->ContactsObject())
+                info->ContactsObject()->SetModified(contactsModified);
+            if (info->FoldersObject())
+                info->FoldersObject()->SetModified(foldersModified);
+        }
+        if (attachmentsBefore) {
+            try {
+                info->EnsureEditMode();
+                info->SetAttachments(*attachmentsBefore);
+            } catch (...) {
+                ReportHandledError(QStringLiteral("restoring the attachment list of %1 after a failed save")
+                                       .arg(info->DomainClassType()->ClassName()));
+            }
+        }
+        throw;
+    }
+    FToBeInsertedAttachments.reset();
+
+    if (!FNotAttachedFiles.isEmpty()) {
+        const QString message = TXoRSStore::Sole()->FormatText(QStringLiteral("AttachFilesNotAttachedFmt"),
+                                                               {FNotAttachedFiles.join(QStringLiteral("\r\n"))});
+        if (IqvAttachmentListUI* ui = TqvAttachmentUtils::AttachmentListUI())
+            ui->ShowWarning(message);
+        else
+            qWarning().noquote() << message;
+    }
+}
+
+void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans)
+{
+    TInfoObject* info = InfoObjectOf(AObject);
+    const bool queued = SaveAttachments(info);
+    TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
+    if (queued) {
+        ACommitMessage = TXoRSStore::Sole()->SavingAttachPrompt();
+        TToBeInsertedAttachments* attachments = FToBeInsertedAttachments.get();
+        ADoBeforeCommitTrans = [attachments] { attachments->Execute(); };
+    }
+    AddRecentlyVisited(info);
+}
+
+bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
+{
+    TField* field = AttachmentsField(AInfoObject);
+    if (!field || !FieldIsModified(*field))
+        return false;
+    if (!FToBeInsertedAttachments)
+        FToBeInsertedAttachments = std::make_unique<TToBeInsertedAttachments>();
+
+    TqvAttachmentListEx list;
+    list.SetAsString(field->AsString());
+    const int32_t infoTypeID = AInfoObject->InfoTypeID();
+
+    // Removed stored files go, but only rows of this very record: the text
+    // may be damaged or come from elsewhere.
+    const TIntegerDynArray removed = StoredKeys(list.DeletedAttachmentKeys());
+    if (!removed.isEmpty() && !AInfoObject->IsNew())
+        ExecuteNonQuery(
+            Format(QStringLiteral("DELETE FROM T_Attachment WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
+                   GetConn()->KeysToInCondition(QStringLiteral("C_ID"), removed), infoTypeID, AInfoObject->Key()));
+
+    // New rows belong to the record's key, which a new record draws now and
+    // keeps for its insert.
+    int32_t ownerKey = AInfoObject->Key();
+    if (AInfoObject->IsNew()) {
+        if (AInfoObject->PreGeneratedKey() == NullID) {
+            TKeyGeneratorBase* generator = TKeyGeneratorBase::Sole(true);
+            if (!generator)
+                throw EInvalidOperation(QStringLiteral("No key generator is registered"));
+            TDomainClass cls = AInfoObject->DomainClassType();
+            AInfoObject->SetPreGeneratedKey(generator->NextID(cls->GetTableName(), cls->GetKeyFieldName()));
+        }
+        ownerKey = AInfoObject->PreGeneratedKey();
+    }
+
+    bool queued = false;
+    for (int i = 0; i < list.Count();) {
+        const int32_t key = list.GetKey(i);
+        if (key == TqvAttachmentListEx::NewAttachmentKey) {
+            const QString file = list.GetAttachments(i);
+            const int32_t newKey = QFileInfo(file).isFile()
+                                       ? FToBeInsertedAttachments->InsertAttachment(infoTypeID, ownerKey, file)
+                                       : NullID;
+            if (newKey == NullID) {
+                FNotAttachedFiles << file;
+                list.Delete(i);
+                continue;
+            }
+            list.SetKey(i, newKey);
+            queued = true;
+        } else if (list.IsClone() && TqvAttachmentListEx::IsExistsAttachmentKey(key)) {
+            list.SetKey(i, FToBeInsertedAttachments->CloneAttachment(infoTypeID, ownerKey, key));
+            queued = true;
+        }
+        ++i;
+    }
+    AInfoObject->SetAttachments(list.AsDBString());
+    return queued;
+}
+
+void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
+{
+    TInherited::DoUpdate(AObject);
+    WriteLinks(InfoObjectOf(AObject));
+}
+
+void TInfoObjectMapper::DoInsert(TDomainObject* AObject)
+{
+    TInherited::DoInsert(AObject);
+    WriteLinks(InfoObjectOf(AObject));
+}
+
+void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
+{
+    const int32_t infoTypeID = AInfoObject->InfoTypeID();
+    const int32_t key = AInfoObject->Key();
+    const struct {
+        TAssociatedInfoType Kind;
+        bool Modified;
+        TAssociatedInfos* List;
+    } links[] = {
+        {TAssociatedInfoType::iaitContact, AInfoObject->ContactsModified(), AInfoObject->ContactsObject()},
+        {TAssociatedInfoType::iaitFolder, AInfoObject->FoldersModified(), AInfoObject->FoldersObject()},
+    };
+    for (const auto& link : links) {
+        if (!link.Modified)
+            continue;
+        ExecuteNonQuery(TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key));
+        for (int32_t id : link.List->IDs())
+            ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
+    }
+}
+
+// ---- Deleting and restoring ---------------------------------------------------------------------------------
+
+void TInfoObjectMapper::Delete(TDomainObject* AObject)
+{
+    if (!TUserRights::CanDeleteInfoObject(AObject, true))
+        return;
+    TInherited::Delete(AObject);
+}
+
+void TInfoObjectMapper::CheckForDelete(TDomainObject* AObject)
+{
+    if (!TUserRights::CanDeleteInfoObject(AObject, false))
+        throw EAbort(QStringLiteral("Operation aborted"));
+    TInherited::CheckForDelete(AObject);
+}
+
+void TInfoObjectMapper::DoDelete(TDomainObject* AObject)
+{
+    TInfoObject* info = InfoObjectOf(AObject);
+    if (!info->DeletedFlag())
+        SetDeletedFlag(info, true);
+    else
+        RemoveForGood(info);
+    RemoveRecentlyVisited(info);
+}
+
+void TInfoObjectMapper::RemoveForGood(TInfoObject* AInfoObject)
+{
+    TInfoClass cls = AInfoObject->InfoClassType();
+    TqvConnectionBase* conn = GetConn();
+    const int32_t infoTypeID = AInfoObject->InfoTypeID();
+    const int32_t key = AInfoObject->Key();
+    const QString keyField = cls->GetKeyFieldName();
+    const QString parentField = cls->GetParentIDFieldName();
+
+    if (!parentField.isEmpty()) {
+        const QString allRows = AllRowsTable(cls);
+        const TIntegerDynArray descendants =
+            TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, key, true);
+        if (!descendants.isEmpty()) {
+            for (TAssociatedInfoType kind : {TAssociatedInfoType::iaitContact, TAssociatedInfoType::iaitFolder})
+                ExecuteNonQuery(TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(kind, infoTypeID, descendants));
+            // Deepest first, so that no row outlives its parent; a key met
+            // twice (a damaged file) is not followed again.
+            QSet<int32_t> passed{key};
+            std::function<void(const TIntegerDynArray&)> deleteLevel = [&](const TIntegerDynArray& AIDs) {
+                TIntegerDynArray level;
+                for (int32_t id : AIDs)
+                    if (!passed.contains(id)) {
+                        passed.insert(id);
+                        level << id;
+                    }
+                if (level.isEmpty())
+                    return;
+                for (int32_t id : level)
+                    deleteLevel(TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, id, false));
+                ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE %s"), allRows,
+                                       conn->KeysToInCondition(keyField, level)));
+            };
+            deleteLevel(TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, key, false));
+            TDomainNotificationMgr::Sole(true)->RecordDeleted(AInfoObject->DomainClassType(), descendants);
+        }
+    }
+
+    for (TAssociatedInfoType kind : {TAssociatedInfoType::iaitContact, TAssociatedInfoType::iaitFolder})
+        ExecuteNonQuery(TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(kind, infoTypeID, key));
+
+    if (TField* field = AttachmentsField(AInfoObject)) {
+        TqvAttachmentListEx list;
+        list.SetAsString(field->AsString());
+        const TIntegerDynArray stored = StoredKeys(list.ExistsAttachmentKeys());
+        if (!stored.isEmpty())
+            ExecuteNonQuery(
+                Format(QStringLiteral("DELETE FROM T_Attachment WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
+                       conn->KeysToInCondition(QStringLiteral("C_ID"), stored), infoTypeID, key));
+    }
+
+    TInherited::DoDelete(AInfoObject);
+}
+
+void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDeletedFlag)
+{
+    TInfoClass cls = AInfoObject->InfoClassType();
+    TqvConnectionBase* conn = GetConn();
+    const int32_t key = AInfoObject->Key();
+    TIntegerDynArray ids;
+    if (cls->CanShowAsTreeView()) {
+        // The parent walk reads the "_All" view of the table it is given.
+        ids = ANewDeletedFlag ? TInfoObjectGateway::GetChildRecordIDs(AllRowsTable(cls), cls->GetKeyFieldName(),
+                                                                      cls->GetParentIDFieldName(), key, true)
+                              : TInfoObjectGateway::GetParentRecordIDs(cls->GetTableName(), cls->GetKeyFieldName(),
+                                                                       cls->GetParentIDFieldName(), key, true);
+    }
+    ids << key;
+    ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s"),
+                           AInfoObject->GetActualTableName(), conn->BoolToSQL(ANewDeletedFlag),
+                           conn->DateTimeToSQL(Now()), conn->KeysToInCondition(cls->GetKeyFieldName(), ids)));
+
+    if (AInfoObject->DeletedFlag() != ANewDeletedFlag) {
+        // The object shows the new flag without becoming modified.
+        TDataSet* dataSet = AInfoObject->DataHolder()->DataSet();
+        dataSet->DisableControls();
+        const bool modified = dataSet->Modified();
+        try {
+            AInfoObject->EnsureEditMode();
+            AInfoObject->SetDeletedFlag(ANewDeletedFlag);
+        } catch (...) {
+            dataSet->SetModified(modified);
+            dataSet->EnableControls();
+            throw;
+        }
+        dataSet->SetModified(modified);
+        dataSet->EnableControls();
+    }
+
+    ids.removeAll(key);
+    if (!ids.isEmpty())
+        TDomainNotificationMgr::Sole(true)->DeletedFlagChanged(AInfoObject->DomainClassType(), ids, ANewDeletedFlag);
+}
+
+void TInfoObjectMapper::UnDelete(TDomainObject* AObject)
+{
+    TInfoObject* info = InfoObjectOf(AObject);
+    if (!info->DeletedFlag() || !TUserRights::CanUnDeleteInfoObject(info, true))
+        return;
+    {
+        TqvTransactionScope trans(*GetConn());
+        DoUnDelete(info);
+        trans.Commit();
+    }
+    TDomainNotificationMgr::Sole(true)->DomainUpdated(info, GetConn());
+}
+
+void TInfoObjectMapper::DoUnDelete(TDomainObject* AObject)
+{
+    TInfoObject* info = InfoObjectOf(AObject);
+    SetDeletedFlag(info, false);
+    AddRecentlyVisited(info);
+}
+
+void TInfoObjectMapper::ExecuteUnDelete(TInfoObject* AObject)
+{
+    IDataMapperSourcePtr source = GetDataMapper(AObject->DomainClassType());
+    auto* mapper = dynamic_cast<TInfoObjectMapper*>(source->DataMapper());
+    if (!mapper)
+        throw EInvalidOperation(
+            QStringLiteral("The mapper of %1 cannot restore records").arg(AObject->DomainClassType()->ClassName()));
+    mapper->UnDelete(AObject);
+}
+
+// ---- Links --------------------------------------------------------------------------------------------------
+
+void TInfoObjectMapper::GetInfoContacts(TInfoContacts* AInfoContacts)
+{
+    FillInfoContacts(AInfoContacts);
+}
+
+void TInfoObjectMapper::GetInfoFolders(TInfoFolders* AInfoFolders)
+{
+    FillInfoFolders(AInfoFolders);
+}
+
+void TInfoObjectMapper::FillInfoContacts(TInfoContacts* AInfoContacts)
+{
+    TInfoObject* record = AInfoContacts->InfoObject();
+    AInfoContacts->Clear();
+    const QString sql = TAssociatedInfoTypeUtils::GetFindAssociatedInfosSQL(
+        TAssociatedInfoType::iaitContact, QStringLiteral("C_FullName"), record->InfoTypeID(), record->Key());
+    IDataSetSourcePtr rows = TXoDataGateway::GetConn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
+    for (rows->First(); !rows->Eof(); rows->Next())
+        AInfoContacts->Add(rows->FieldByName(QStringLiteral("C_ID")).AsInteger(),
+                           rows->FieldByName(QStringLiteral("C_FullName")).AsString());
+}
+
+void TInfoObjectMapper::FillInfoFolders(TInfoFolders* AInfoFolders)
+{
+    TInfoObject* record = AInfoFolders->InfoObject();
+    AInfoFolders->Clear();
+    IDataSetSourcePtr rows =
+        TFolderGateway::FindByInfoID(record->InfoTypeID(), record->Key(), TqvDataSetType::dstReader);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const int32_t id = rows->FieldByName(QStringLiteral("C_ID")).AsInteger();
+        if (rows->FieldByName(QStringLiteral("C_IsDefault")).AsInteger() != 0)
+            AInfoFolders->Add(id, TInfoTypeMgr::GetDefaultFolderName(record->InfoTypeID()), true);
+        else
+            AInfoFolders->Add(id, rows->FieldByName(QStringLiteral("C_Name")).AsString(), false);
+    }
+}
+
+// ---- The manual order ---------------------------------------------------------------------------------------
+
+void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRecordID, int32_t AToRecordID,
+                                          TMoveRecordPosition APosition, int32_t ANewParentID,
+                                          bool ANeedsSetNewParentID)
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    const QString table = AInfoClass->GetActualTableName();
+    const QString orderField = AInfoClass->GetOrderFieldName();
+    const QString parentField = AInfoClass->GetParentIDFieldName();
+    auto setOrder = [&](int32_t AID, double AOrder) {
+        conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, orderField,
+                                     conn->FloatToSQL(AOrder), AID));
+    };
+
+    bool changed = false;
+    TRecordNewOrderInfo info;
+    {
+        // One transaction around the whole move: room the order makes for it
+        // goes again when the move fails.
+        TqvTransactionScope trans(*conn);
+        // Worked out before the first write: a record that is gone raises
+        // before anything of the move is written.
+        info = APosition == TMoveRecordPosition::mrpAfter
+                   ? TInfoObjectGateway::GetNewOrderAfterARecord(AInfoClass, AFromRecordID, AToRecordID)
+                   : TInfoObjectGateway::GetNewOrderBeforeARecord(AInfoClass, AFromRecordID, AToRecordID);
+        if ((info.NeedsSetNewOrder && std::isnan(info.NewOrder)) ||
+            (info.NeedsExchangeOrder && std::isnan(info.OrderOfExchangeWithRecord)) ||
+            (info.ReNeedsExchangeOrder && std::isnan(info.OrderOfReExchangeWithRecord)))
+            throw ERecordOrderError(QStringLiteral("Adjust order error!"));
+
+        if (ANeedsSetNewParentID) {
+            const QString parent = ANewParentID == NullID ? QStringLiteral("NULL") : QString::number(ANewParentID);
+            if (info.NeedsSetNewOrder)
+                conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s, %s = %s WHERE C_ID = %d"), table,
+                                             orderField, conn->FloatToSQL(info.NewOrder), parentField, parent,
+                                             AFromRecordID));
+            else
+                conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table,
+                                             parentField, parent, AFromRecordID));
+            changed = true;
+        } else if (info.NeedsSetNewOrder) {
+            setOrder(AFromRecordID, info.NewOrder);
+            changed = true;
+        }
+        if (info.NeedsExchangeOrder) {
+            setOrder(AFromRecordID, info.OrderOfExchangeWithRecord);
+            setOrder(info.ExchangeOrderWithRecordID, info.NewOrder);
+            info.NewOrder = info.OrderOfExchangeWithRecord;
+            changed = true;
+        }
+        if (info.ReNeedsExchangeOrder) {
+            setOrder(AFromRecordID, info.OrderOfReExchangeWithRecord);
+            setOrder(info.ReExchangeOrderWithRecordID, info.NewOrder);
+            changed = true;
+        }
+        if (changed)
+            conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_LastModificationTime = %s WHERE C_ID = %d"),
+                                         table, conn->DateTimeToSQL(Now()), AFromRecordID));
+        trans.Commit();
+    }
+
+    // The changed records are announced once the move stands.
+    TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);
+    auto announce = [&](int32_t AID) {
+        TDomainObjectPtr<> record = AInfoClass->DomainClass()->Create(AID, false);
+        if (!record->IsNew())
+            mgr->DomainUpdated(record.get(), conn);
+    };
+    if (changed)
+        announce(AFromRecordID);
+    if (info.NeedsExchangeOrder)
+        announce(info.ExchangeOrderWithRecordID);
+    if (info.ReNeedsExchangeOrder)
+        announce(info.ReExchangeOrderWithRecordID);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The mapper of every record kind: it writes a record's row with its link
+// rows (contacts and folders, rewritten only when the record's list changed),
+// stores the files of its attachment list as attachment rows, moves records
+// to the recycle bin and back (with their child records and their parents),
+// removes them for good, and moves a record in its kind's manual order.
+
+#include "InfoObject.h"
+#include "XoModificationTrackObject.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class TToBeInsertedAttachments;
+
+enum class TMoveRecordPosition { mrpBefore, mrpAfter };
+
+// The recently visited records of each kind, kept with the user's view
+// settings. The program installs one; without it nothing is remembered.
+class IRecentlyVisitedRecordIDs {
+public:
+    virtual ~IRecentlyVisitedRecordIDs() = default;
+    // Puts the key at the front of the kind's list.
+    virtual void AddRecentlyVisitedRecordID(int32_t AInfoTypeID, int32_t AID) = 0;
+    virtual void RemoveRecentlyVisitedRecordID(int32_t AInfoTypeID, int32_t AID) = 0;
+};
+
+class TInfoObjectMapper : public TXoModificationTrackObjectMapperBase {
+    QV_DATA_MAPPER_CLASS(TInfoObjectMapper)
+public:
+    using TInherited = TXoModificationTrackObjectMapperBase;
+    TInfoObjectMapper();
+    ~TInfoObjectMapper() override;
+
+    // The inherited save with the attachment queue around it. When it fails,
+    // the record gets its attachment text back as the user had it (new files
+    // still to store, removed keys), so that saving again stores them. Files
+    // that were gone or could not be read when queued are dropped from the
+    // list and told to the user afterwards.
+    void Save(TDomainObject* AObject) override;
+    // Nothing when the user may not delete the record (the user is told).
+    void Delete(TDomainObject* AObject) override;
+    // EAbort when the user may not delete the record.
+    void CheckForDelete(TDomainObject* AObject) override;
+    // Restores a record from the recycle bin with its parents; nothing when it
+    // is not there or the user may not restore it (the user is told).
+    virtual void UnDelete(TDomainObject* AObject);
+    // Fill the lists from the link tables.
+    virtual void GetInfoContacts(TInfoContacts* AInfoContacts);
+    virtual void GetInfoFolders(TInfoFolders* AInfoFolders);
+
+    // UnDelete through the mapper of the object's class.
+    static void ExecuteUnDelete(TInfoObject* AObject);
+    // Moves record AFromRecordID before or after AToRecordID in the manual
+    // order of its kind, optionally under a new parent (NullID: none). The
+    // change is worked out before anything is written; a record that is gone,
+    // or an order without room, raises and writes nothing.
+    static void ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRecordID, int32_t AToRecordID,
+                                  TMoveRecordPosition APosition, int32_t ANewParentID, bool ANeedsSetNewParentID);
+
+    // Installs the recently visited records and answers the ones before.
+    static std::shared_ptr<IRecentlyVisitedRecordIDs>
+    SetRecentlyVisitedRecordIDs(std::shared_ptr<IRecentlyVisitedRecordIDs> AValue);
+
+    // The lists' own loading, for kinds whose mapper is another one.
+    static void FillInfoContacts(TInfoContacts* AInfoContacts);
+    static void FillInfoFolders(TInfoFolders* AInfoFolders);
+
+protected:
+    void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
+    void DoUpdate(TDomainObject* AObject) override;
+    void DoInsert(TDomainObject* AObject) override;
+    // Into the recycle bin with the record's descendants; a record already
+    // there is removed for good with its descendants, links and attachments.
+    void DoDelete(TDomainObject* AObject) override;
+    // Clears the deleted flag of the record and its parents (inside the
+    // transaction).
+    virtual void DoUnDelete(TDomainObject* AObject);
+
+private:
+    static TInfoObject* InfoObjectOf(TDomainObject* AObject);
+    void WriteLinks(TInfoObject* AInfoObject);
+    void SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDeletedFlag);
+    void RemoveForGood(TInfoObject* AInfoObject);
+    // The attachment text into rows: removed stored files go, new files and
+    // a clone's files get rows; true when rows wait for their data.
+    bool SaveAttachments(TInfoObject* AInfoObject);
+    static void AddRecentlyVisited(TInfoObject* AInfoObject);
+    static void RemoveRecentlyVisited(TInfoObject* AInfoObject);
+
+    std::unique_ptr<TToBeInsertedAttachments> FToBeInsertedAttachments;
+    QStringList FNotAttachedFiles;
+};
