@@ -1,6 +1,7 @@
 #include "RecordsRegistration.h"
 
 #include "CalendarMgr.h"
+#include "Contact.h"
 #include "Diary.h"
 #include "EventLabel.h"
 #include "Folder.h"
@@ -20,6 +21,8 @@ void RegisterRecordUnits()
     TCalendarMgr::Register();
     TDomainClassRegistry::RegisterClass(TFolder::ClassType());
     TDomainClassRegistry::RegisterClass(TInfoType::ClassType());
+    TDomainClassRegistry::RegisterClass(TContact::ClassType());
+    TInfoTypeRegistry::RegisterInfoType(TContact::InfoClass());
     TMapperRegistry::RegisterMapperClass(TFolder::ClassType(), TFolderMapper::ClassType());
     TDomainClassRegistry::RegisterClass(TEventLabel::ClassType());
     TDomainClassRegistry::RegisterClass(TTaskLabel::ClassType());
@@ -41,6 +44,7 @@ void UnregisterRecordUnits()
     TInfoTypeMgr::FreeSole();
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TDiary::InfoClass());
+    TInfoTypeRegistry::UnregisterInfoType(TContact::InfoClass());
     TCalendarMgr::Unregister();
     TGregorianCalendar::Unregister();
     TLunarCalendar::Unregister();
