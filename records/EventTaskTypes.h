@@ -5,6 +5,7 @@
 // the built-in labels that every data file starts with.
 
 #include "Graphics.h"
+#include "OptionTypes.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ enum class TReminderRecordsOperationKind {
     rrokModifyAttendees
 };
 
-enum class TRemindType { rtNoRemind, rtBeforeStartTime, rtBeforeEndTime, rtAtSpecialTime };
+// TRemindType is the options' own (OptionTypes.h).
 
 enum class TAnniversaryType { atNone, atBirthday, atAnniversary };
 
