@@ -335,4 +335,22 @@ TEST_F(ContactTest, ACopyTakesThePhotosAsNewOnesReferringToTheSourceRows)
     EXPECT_EQ(stored->Photos()->GetPhoto(0)->Comment(), QStringLiteral("c"));
 }
 
+TEST_F(ContactTest, AnOverlongValueFailsTheSaveAndLosesNothing)
+{
+    auto contact = NewContact();
+    contact->SetFirstName(QStringLiteral("Ann"));
+    contact->SetMobile2(QString(65, QLatin1Char('7')));
+    EXPECT_ANY_THROW(contact->Save());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM T_Contact")).toInt(), 0);
+    EXPECT_TRUE(contact->IsNew());
+    EXPECT_EQ(contact->FullName(), QStringLiteral("Ann"));
+    // The compaction moved the number; it is kept for the next try.
+    EXPECT_EQ(contact->Mobile(), QString(65, QLatin1Char('7')));
+
+    contact->SetMobile(QStringLiteral("555"));
+    contact->Save();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Mobile FROM T_Contact WHERE C_ID = %1").arg(contact->Key())).toString(),
+              QStringLiteral("555"));
+}
+
 } // namespace
