@@ -1,5 +1,6 @@
 #include "InfoObject.h"
 
+#include "Contact.h"
 #include "CustomFields.h"
 #include "DataSetField.h"
 #include "Folder.h"
@@ -471,18 +472,7 @@ TInfoClass TInfoObject::InfoClass()
 
 TDomainClass TInfoObject::ContactClass()
 {
-    if (TDomainClass registered = TDomainClassRegistry::FindClass(QStringLiteral("TContact")))
-        return registered;
-    // Until the contact kind is linked in: a class of that name over the
-    // contacts' per-user view.
-    static const TDomainClassInfo contact(
-        QStringLiteral("TContact"), TInfoObject::ClassType(),
-        TDomainClassInfo::TClassFunctions{&TInfoObject::ClassGetTableNameWithoutPrefix, &TInfoObject::ClassGetTableName,
-                                          &TInfoObject::ClassGetActualTableName,
-                                          &TInfoObject::ClassGetPhysicalTableName, &TInfoObject::ClassGetKeyFieldName,
-                                          &TInfoObject::ClassGetNameFieldName},
-        nullptr);
-    return &contact;
+    return TContact::ClassType();
 }
 
 bool TInfoObject::IsPrivate() const

@@ -334,8 +334,7 @@ public:
     void DomainUpdated(TDomainObject* AObject) override;
     void DomainDeleted(TDomainObject* AObject) override;
 
-    // The domain class that stands for contacts in notifications and checks
-    // (the contact kind's own class once it is linked in).
+    // The contact kind's class, as notifications and checks name contacts.
     static TDomainClass ContactClass();
 
 protected:

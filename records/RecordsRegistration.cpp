@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "CalendarMgr.h"
+#include "Contact.h"
 #include "CustomFields.h"
 #include "Diary.h"
 #include "DiaryMapper.h"
@@ -24,6 +25,8 @@ void RegisterRecordUnits()
     TCalendarMgr::Register();
     TDomainClassRegistry::RegisterClass(TFolder::ClassType());
     TDomainClassRegistry::RegisterClass(TInfoType::ClassType());
+    TDomainClassRegistry::RegisterClass(TContact::ClassType());
+    TInfoTypeRegistry::RegisterInfoType(TContact::InfoClass());
     TMapperRegistry::RegisterMapperClass(TFolder::ClassType(), TFolderMapper::ClassType());
     TDomainClassRegistry::RegisterClass(TEventLabel::ClassType());
     TDomainClassRegistry::RegisterClass(TTaskLabel::ClassType());
@@ -51,6 +54,7 @@ void UnregisterRecordUnits()
     TInfoTypeMgr::FreeSole();
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TDiary::InfoClass());
+    TInfoTypeRegistry::UnregisterInfoType(TContact::InfoClass());
     TCalendarMgr::Unregister();
     TGregorianCalendar::Unregister();
     TLunarCalendar::Unregister();

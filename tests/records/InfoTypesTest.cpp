@@ -1,5 +1,6 @@
 // The kinds of the open data file, their registry and default folders.
 
+#include "Contact.h"
 #include "InfoTypes.h"
 #include "RecordKindsTestSupport.h"
 #include "RecordsTestSupport.h"
@@ -21,8 +22,9 @@ TEST_F(InfoTypesTest, ANewFileHasTheElevenKindsWithTheirDefaultFolders)
     ASSERT_NE(mgr->ItemByInfoTypeID(5), nullptr);
     EXPECT_EQ(mgr->ItemByInfoTypeID(5)->InfoClass(), TTestNote::InfoClass());
     EXPECT_EQ(mgr->ItemByInfoTypeID(3)->InfoClass(), TTestTask::InfoClass());
+    EXPECT_EQ(mgr->ItemByInfoTypeID(1)->InfoClass(), TContact::InfoClass());
     // Kinds no unit registered have no class.
-    EXPECT_EQ(mgr->ItemByInfoTypeID(1)->InfoClass(), nullptr);
+    EXPECT_EQ(mgr->ItemByInfoTypeID(7)->InfoClass(), nullptr);
     EXPECT_EQ(mgr->ItemByInfoTypeID(12), nullptr);
 
     const QString noteGUID = QStringLiteral("{F0E23D57-9C71-416C-ACF2-188CD6A1F961}");
@@ -42,7 +44,7 @@ TEST_F(InfoTypesTest, ANewFileHasTheElevenKindsWithTheirDefaultFolders)
         mgr->GetInfoClasses({QStringLiteral("ttestnote"), QStringLiteral("TNoSuchKind"), QStringLiteral("TTestTask")}),
         TInfoClassDynArray({TTestNote::InfoClass(), TTestTask::InfoClass()}));
     EXPECT_EQ(TInfoTypeMgr::GetInfoClass(5), TTestNote::InfoClass());
-    EXPECT_EQ(TInfoTypeMgr::GetInfoClass(1), nullptr);
+    EXPECT_EQ(TInfoTypeMgr::GetInfoClass(7), nullptr);
     EXPECT_EQ(TInfoTypeMgr::GetInfoClass(0), nullptr);
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+// A data file open for contact tests, with a row mapper for contacts when none
+// is registered, and the name options set to known values: Latin names
+// first-middle-last, Chinese names last-first without spaces, Chinese
+// surnames and pinyin abbreviations, names typed in parts.
+
+#include "Contact.h"
+#include "RecordKindsTestSupport.h"
+
+class TContactFileTest : public TRecordModelFileTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new contact, not saved.
+    TDomainObjectPtr<TContact> NewContact() { return TContact::Create(NullID, false); }
+
+private:
+    bool FRegisteredMapper = false;
+};
