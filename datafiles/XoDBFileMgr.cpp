@@ -240,6 +240,10 @@ QString TXoDBFileMgr::GetOriginalNameOfAutoBackupFile(const QString& AFileName)
 {
     QString base, ext;
     SplitExt(AFileName, base, ext);
+    // The folder is no part of the name whose suffix goes.
+    const int slash = base.lastIndexOf(QLatin1Char('/'));
+    const QString folder = base.left(slash + 1);
+    base = base.mid(slash + 1);
     if (base.endsWith(QStringLiteral("-old"), Qt::CaseInsensitive))
         base.chop(4);
     else if (base.endsWith(QStringLiteral("-old-2"), Qt::CaseInsensitive))
@@ -250,7 +254,7 @@ QString TXoDBFileMgr::GetOriginalNameOfAutoBackupFile(const QString& AFileName)
         if (isNumber)
             base.chop(7);
     }
-    return base + ext;
+    return folder + base + ext;
 }
 
 QString TXoDBFileMgr::GetUnusedFileName(const QString& AFileName)
@@ -561,10 +565,13 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
         return false;
     }
 
-    // 8: a damaged file.
+    // 8: a damaged file. One repair per open: a file that the repair cannot
+    // make openable is reported instead of repaired again and again.
+    bool repaired = false;
     if (requireRepair && (encrypted || TXoUtils::XoDBFileExtMatches(fileName))) {
         if (!RepairOrShowWizard(fileName, password))
             return false;
+        repaired = true;
     }
 
     // 9: an older format.
@@ -583,7 +590,6 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
     if (dbFile->Active() && !dbFile->NetworkMode() && SamePath(dbFile->FilePathName(), toOpen))
         return false;
     bool askPassword = false;
-    bool repaired = false;
     for (;;) {
         if (askPassword) {
             if (encrypted && accessBased) {
@@ -632,8 +638,6 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
                 return OpenLocalFile(format1File, false);
             }
             if ((encrypted && accessBased) || (accessFile && TXoUtils::XoDBFileExtMatches(toOpen))) {
-                // One repair per open: a file the repair cannot make
-                // openable is reported instead of repaired again and again.
                 if (repaired) {
                     ShowCannotOpen(toOpen, e.Message());
                     return false;
