@@ -1073,14 +1073,18 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
             return false;
         TqvConnectionBase* conn = dbFile->Conn();
         try {
+            TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            trans.Commit();
         } catch (const Exception&) {
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: locking ") + path);
             return false;
         }
         bool copied = BackupToFiles(path, ABackupToFiles);
         try {
+            TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
+            trans.Commit();
         } catch (const Exception&) {
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: unlocking ") + path);
             copied = false;
