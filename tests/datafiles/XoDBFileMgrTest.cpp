@@ -701,7 +701,18 @@ TEST_F(XoDBFileMgrTest, RestoringABackupWithAnotherPasswordKeepsTheOpenFilesPass
 
     FLogins.clear();
     AnswerPasswords({QStringLiteral("old")});
+    // The backup is read from a copy that only this user can reach.
+    QString restoredFrom;
+    const auto login = Dialogs().OnLogin;
+    Dialogs().OnLogin = [&](const QString& AFile, QString& APassword, const QString& ADisplay,
+                            const TXoCheckPasswordFunc& ACheck, bool ARemember) {
+        restoredFrom = AFile;
+        EXPECT_EQ(FileMode(QFileInfo(AFile).absolutePath()), 0700u);
+        EXPECT_EQ(FileMode(AFile), 0600u);
+        return login(AFile, APassword, ADisplay, ACheck, ARemember);
+    };
     ASSERT_EQ(Mgr().Restore(backup), TRestoreResult::rrSuccess);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(restoredFrom).absolutePath())) << "the private copy is gone";
     EXPECT_EQ(FLogins, QStringList({"Old.cvqwbak"})) << "shown as the backup";
     EXPECT_TRUE(IsOpen(path));
     EXPECT_EQ(Rows(), 5);
