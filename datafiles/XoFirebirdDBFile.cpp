@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "StateKeepers.h"
 #include "Xo3FirebirdDBFileUpgrader.h"
+#include "XoDBFileCompactor.h"
 #include "XoDBFileSQLProvider.h"
 #include "XoMinorUpgrade.h"
 #include "XoMultiLang.h"
@@ -381,6 +382,12 @@ void TXoFirebirdDBFile::CheckPassword(TqvConnectionBase* AConn, const QString& A
 }
 
 // ---- Changing the password ----------------------------------------------------------------------------
+
+void TXoFirebirdDBFile::DoCompact(const QString& AFilePathName, const QString&, const QString&, const QString&,
+                                  const QString&)
+{
+    TXoDBFileCompactor::Compact(AFilePathName);
+}
 
 void TXoFirebirdDBFile::DoChangePassword(const QString& AOldPassword, const QString& ANewPassword)
 {

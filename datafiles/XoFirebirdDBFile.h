@@ -98,6 +98,10 @@ protected:
     void InitDBFileRecords(TqvConnectionBase* AConn, const QString& APassword) override;
     std::unique_ptr<TqvConnectionBase> CreateConn() override;
     void DoChangePassword(const QString& AOldPassword, const QString& ANewPassword) override;
+    // Rebuilds the closed file through the engine's backup and restore; the
+    // file keeps its password.
+    void DoCompact(const QString& AFilePathName, const QString& AOldPassword, const QString& ANewPassword,
+                   const QString& ARealOldPassword, const QString& ARealNewPassword) override;
     void TryConnectToServer(TqvConnectionBase* AConn, const QString& ACloudAccountID, const QString& AServer,
                             const QString& AFilePathName, const QString& AUsername, QString& APassword,
                             QString& AActualServer) override;

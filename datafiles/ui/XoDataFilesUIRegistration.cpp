@@ -2,6 +2,7 @@
 
 #include "FileRepairFrm.h"
 #include "UserRightsUI.h"
+#include "XoDBFileMgrUI.h"
 #include "XoDBFileUpgradeUI.h"
 #include "XoTimer.h"
 #include "qvApplicationEvents.h"
@@ -12,4 +13,5 @@ void RegisterXoDataFileUIUnits()
     TUserRightsUI::Register();
     TXoDBFileUpgradeUI::Register();
     TFileRepairForm::Register();
+    TXoDBFileMgrDialogsUI::Register();
 }

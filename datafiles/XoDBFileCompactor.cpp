@@ -1,0 +1,106 @@
+#include "XoDBFileCompactor.h"
+
+#include "Exception.h"
+#include "FbClient.h"
+#include "Format.h"
+#include "qvErrorReport.h"
+#include "qvFileUtils.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+// Runs one service action of the embedded engine and reads its output to the
+// end; the engine reports a failed action through the reading.
+void RunServiceAction(const TFbParamBlock& AAction)
+{
+    TFbParamBlock attach(Firebird::IXpbBuilder::SPB_ATTACH);
+    attach.String(isc_spb_user_name, QByteArrayLiteral("SYSDBA"));
+    TFbService service = TFbService::Attach(QStringLiteral("service_mgr"), attach);
+    service.Start(AAction);
+    const QByteArray receive(1, static_cast<char>(isc_info_svc_line));
+    for (;;) {
+        const QByteArray answer = service.Query(QByteArray(), receive);
+        if (answer.isEmpty() || static_cast<unsigned char>(answer.at(0)) != isc_info_svc_line || answer.size() < 3)
+            break;
+        const int length = static_cast<unsigned char>(answer.at(1)) | (static_cast<unsigned char>(answer.at(2)) << 8);
+        if (length == 0)
+            break;
+    }
+    service.Detach();
+}
+
+void SyncFile(const QString& AFileName)
+{
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw EInOutError(
+            Format(QStringLiteral("Cannot write \"%s\" to the disk. %s"), AFileName, qt_error_string(error)));
+}
+
+void RemoveQuietly(const QString& AFileName)
+{
+    if (QFileInfo::exists(AFileName) && !QFile::remove(AFileName))
+        ReportHandledError(QStringLiteral("TXoDBFileCompactor: removing ") + AFileName,
+                           std::make_exception_ptr(EInOutError(QStringLiteral("Cannot remove ") + AFileName)));
+}
+
+} // namespace
+
+void TXoDBFileCompactor::BackupDatabase(const QString& ADatabase, const QString& AFbkFile)
+{
+    TFbParamBlock action(Firebird::IXpbBuilder::SPB_START);
+    action.Tag(isc_action_svc_backup);
+    action.String(isc_spb_dbname, ADatabase);
+    action.String(isc_spb_bkp_file, AFbkFile);
+    action.Tag(isc_spb_verbose);
+    RunServiceAction(action);
+}
+
+void TXoDBFileCompactor::RestoreDatabase(const QString& AFbkFile, const QString& ADatabase)
+{
+    TFbParamBlock action(Firebird::IXpbBuilder::SPB_START);
+    action.Tag(isc_action_svc_restore);
+    action.String(isc_spb_bkp_file, AFbkFile);
+    action.String(isc_spb_dbname, ADatabase);
+    action.Int(isc_spb_options, isc_spb_res_create);
+    action.Tag(isc_spb_verbose);
+    RunServiceAction(action);
+}
+
+void TXoDBFileCompactor::Compact(const QString& AFilePathName)
+{
+    const QFileInfo info(AFilePathName);
+    if (!info.isFile())
+        throw EInOutError(Format(QStringLiteral("The file \"%s\" does not exist."), AFilePathName));
+    const QString path = info.absoluteFilePath();
+    const QString backupFile = TFileUtils::GetUniqueTempFileName(path + QStringLiteral(".fbk"));
+    const QString rebuiltFile = TFileUtils::GetUniqueTempFileName(path);
+    try {
+        BackupDatabase(path, backupFile);
+        RestoreDatabase(backupFile, rebuiltFile);
+        RemoveQuietly(backupFile);
+        QFile::setPermissions(rebuiltFile, QFile::permissions(path));
+        SyncFile(rebuiltFile);
+        if (std::rename(QFile::encodeName(rebuiltFile).constData(), QFile::encodeName(path).constData()) != 0)
+            throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path,
+                                     qt_error_string(errno)));
+    } catch (...) {
+        RemoveQuietly(backupFile);
+        RemoveQuietly(rebuiltFile);
+        throw;
+    }
+}

@@ -1,0 +1,1294 @@
+#include "XoDBFileMgr.h"
+
+#include "AppInfo.h"
+#include "Exception.h"
+#include "Format.h"
+#include "Local.h"
+#include "Options.h"
+#include "XoDBFileBase.h"
+#include "XoDBFileEncryption.h"
+#include "XoDBFileServices.h"
+#include "XoDBFileUpgrader.h"
+#include "XoMultiLang.h"
+#include "XoRememberedPasswordManager.h"
+#include "XoUtils.h"
+#include "qvADODB.h"
+#include "qvConnection.h"
+#include "qvCorvellanSoftwareOptions.h"
+#include "qvDBUserIntf.h"
+#include "qvDBUtils.h"
+#include "qvErrorReport.h"
+#include "qvFileUtils.h"
+#include "qvMultiLang.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+TXoDBFileMgr::TCopyFileFunc& CopyFileFunc()
+{
+    static TXoDBFileMgr::TCopyFileFunc func;
+    return func;
+}
+
+TXoDBFileMgr::TRemovableDriveFunc& RemovableDriveFunc()
+{
+    static TXoDBFileMgr::TRemovableDriveFunc func;
+    return func;
+}
+
+bool CopyFile(const QString& ASource, const QString& ADest, QString& AError)
+{
+    if (const TXoDBFileMgr::TCopyFileFunc& func = CopyFileFunc())
+        return func(ASource, ADest, AError);
+    return TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError);
+}
+
+bool InRemovableDrive(const QString& AFileName)
+{
+    if (const TXoDBFileMgr::TRemovableDriveFunc& func = RemovableDriveFunc())
+        return func(AFileName);
+    return TFileUtils::FileInRemovableDrive(AFileName);
+}
+
+// Paths are compared as the file system does: letter case counts.
+bool SamePath(const QString& A, const QString& B)
+{
+    if (A.isEmpty() || B.isEmpty())
+        return A == B;
+    return QDir::cleanPath(QFileInfo(A).absoluteFilePath()) == QDir::cleanPath(QFileInfo(B).absoluteFilePath());
+}
+
+QString WithSlash(const QString& APath)
+{
+    return APath.isEmpty() || APath.endsWith(QLatin1Char('/')) ? APath : APath + QLatin1Char('/');
+}
+
+QString FolderOf(const QString& AFileName)
+{
+    return WithSlash(QFileInfo(AFileName).absolutePath());
+}
+
+// The name with its extension (with the dot) cut off.
+void SplitExt(const QString& AFileName, QString& ABase, QString& AExt)
+{
+    const QFileInfo info(AFileName);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    AExt = dot > 0 ? name.mid(dot) : QString();
+    ABase = AFileName.left(AFileName.size() - AExt.size());
+}
+
+// A file renamed over another in one step; False with the system's message.
+bool RenameOver(const QString& ASource, const QString& ADest, QString& AError)
+{
+    if (std::rename(QFile::encodeName(ASource).constData(), QFile::encodeName(ADest).constData()) == 0)
+        return true;
+    AError = qt_error_string(errno);
+    return false;
+}
+
+bool IsAccessBased(const TToBeOpenedXoDBFile& AFile)
+{
+    const TEncryptedXoDBFileVersion version = AFile.Version();
+    return version == TEncryptedXoDBFileVersion::exofvAccess || version == TEncryptedXoDBFileVersion::exofv1 ||
+           version == TEncryptedXoDBFileVersion::exofv2;
+}
+
+TXoDBFileBase* SoleDBFile()
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole();
+    if (!dbFile)
+        throw EInvalidOperation(QStringLiteral("No data-file class is registered"));
+    return dbFile;
+}
+
+// The first "fixup" of a file copied while the engine held its backup lock:
+// the copy's header says the lock is on; the copy itself is whole.
+void FixUpLockedCopy(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadWrite))
+        throw EInOutError(Format(QStringLiteral("Cannot open \"%s\". %s"), AFileName, file.errorString()));
+    // The header page: its flags at offset 42; the backup state in bits 10 and 11.
+    constexpr qint64 KFlagsOffset = 42;
+    constexpr uint16_t KBackupMask = 0x0C00;
+    uint16_t flags = 0;
+    if (!file.seek(KFlagsOffset) || file.read(reinterpret_cast<char*>(&flags), 2) != 2)
+        throw EInOutError(Format(QStringLiteral("Cannot read \"%s\"."), AFileName));
+    if ((flags & KBackupMask) == 0)
+        return;
+    flags = static_cast<uint16_t>(flags & ~KBackupMask);
+    if (!file.seek(KFlagsOffset) || file.write(reinterpret_cast<const char*>(&flags), 2) != 2 || !file.flush())
+        throw EInOutError(Format(QStringLiteral("Cannot write \"%s\". %s"), AFileName, file.errorString()));
+    TFileUtils::FlushFileBuffers(file);
+}
+
+} // namespace
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+TXoDBFileMgr::TXoDBFileMgr(IXoDBFileMgrClient* AClient) : FClient(AClient)
+{
+    QStringList recent;
+    TOptions::Sole()->LoadRecentFiles(recent);
+    if (TXoRecentFiles* item = FClient->GetRecentFilesItem()) {
+        item->SetMaxCount(TOptions::Sole()->RecentFilesMaxCount());
+        item->SetItems(recent);
+    }
+}
+
+TXoDBFileMgr::~TXoDBFileMgr()
+{
+    try {
+        StoreRecentFiles();
+    } catch (...) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr: storing the recently used files"));
+    }
+}
+
+// ---- Services ---------------------------------------------------------------------------------
+
+void TXoDBFileMgr::ShowInfo(const QString& AText)
+{
+    if (IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs())
+        dialogs->ShowInfo(AText);
+    else
+        ReportHandledError(QStringLiteral("TXoDBFileMgr"), std::make_exception_ptr(Exception(AText)));
+}
+
+void TXoDBFileMgr::ShowCannotOpen(const QString& AFileName, const QString& AReason)
+{
+    ShowInfo(Format(TXoRSStore::Sole()->CannotOpenXoDBFileFmt(), AFileName, AReason));
+}
+
+void TXoDBFileMgr::SetBusy(bool ABusy)
+{
+    if (IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs())
+        dialogs->SetBusy(ABusy);
+}
+
+void TXoDBFileMgr::UpdateAppTitle()
+{
+    if (IXoDBFileMgrApplication* app = TXoDBFileMgrServices::Application())
+        app->UpdateAppTitle();
+}
+
+TXoProc TXoDBFileMgr::BeforeClosePrevConnProc()
+{
+    return [this]() { FClient->BeforeCloseDBFile(); };
+}
+
+namespace {
+
+// The busy cursor for a scope.
+class TMgrBusy {
+public:
+    explicit TMgrBusy(IXoDBFileMgrDialogs* ADialogs) : FDialogs(ADialogs)
+    {
+        if (FDialogs)
+            FDialogs->SetBusy(true);
+    }
+    ~TMgrBusy()
+    {
+        if (FDialogs)
+            FDialogs->SetBusy(false);
+    }
+    TMgrBusy(const TMgrBusy&) = delete;
+    TMgrBusy& operator=(const TMgrBusy&) = delete;
+
+private:
+    IXoDBFileMgrDialogs* FDialogs;
+};
+
+} // namespace
+
+// ---- Recently used list -------------------------------------------------------------------------
+
+void TXoDBFileMgr::StoreRecentFiles()
+{
+    TXoRecentFiles* item = FClient->GetRecentFilesItem();
+    if (!item)
+        return;
+    TOptions* options = TOptions::Sole();
+    options->SaveRecentFiles(item->Items());
+    options->Save();
+}
+
+void TXoDBFileMgr::AddRecentFile(const QString& ADataSource, bool ASetMaxCount)
+{
+    TXoRecentFiles* item = FClient->GetRecentFilesItem();
+    if (!item)
+        return;
+    if (ASetMaxCount)
+        item->SetMaxCount(TOptions::Sole()->RecentFilesMaxCount());
+    item->Add(ADataSource);
+}
+
+// ---- Names ---------------------------------------------------------------------------------------
+
+QString TXoDBFileMgr::GetOriginalNameOfAutoBackupFile(const QString& AFileName)
+{
+    QString base, ext;
+    SplitExt(AFileName, base, ext);
+    // The folder is no part of the name whose suffix goes.
+    const int slash = base.lastIndexOf(QLatin1Char('/'));
+    const QString folder = base.left(slash + 1);
+    base = base.mid(slash + 1);
+    if (base.endsWith(QStringLiteral("-old"), Qt::CaseInsensitive))
+        base.chop(4);
+    else if (base.endsWith(QStringLiteral("-old-2"), Qt::CaseInsensitive))
+        base.chop(6);
+    else if (base.size() >= 8 && base.at(base.size() - 7) == QLatin1Char('-')) {
+        bool isNumber = false;
+        base.right(6).toInt(&isNumber);
+        if (isNumber)
+            base.chop(7);
+    }
+    return folder + base + ext;
+}
+
+QString TXoDBFileMgr::GetUnusedFileName(const QString& AFileName)
+{
+    if (!QFileInfo::exists(AFileName))
+        return AFileName;
+    QString base, ext;
+    SplitExt(AFileName, base, ext);
+    for (int n = 1;; ++n) {
+        const QString name = base + QString::number(n) + ext;
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+QString TXoDBFileMgr::GetDefaultNewFileName()
+{
+    const QString ext = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExt();
+    if (TOptions::Sole()->PortableVersion())
+        return WithSlash(TAppInfo::DocumentsPath()) + TAppInfo::DefaultXoDBFileName() + ext;
+    const QString base = WithSlash(TFileUtils::GetMyDocumentsPath()) + TAppInfo::DefaultXoDBFileName();
+    if (QFileInfo::exists(base + ext))
+        return base + ext;
+    // An older file of the default name is upgraded when opened.
+    for (int position = TXoDBFileUpgrader::CurrentPosition - 1; position >= 1; --position) {
+        const QString older = base + TXoDBFileUpgrader::ChainLink(position).FileExt;
+        if (QFileInfo::exists(older))
+            return older;
+    }
+    return base + ext;
+}
+
+// ---- Copies -------------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, QString& AError)
+{
+    if (!QFileInfo(ASource).isFile()) {
+        AError = qt_error_string(ENOENT);
+        return false;
+    }
+    const QString temp = TFileUtils::GetUniqueTempFileName(ADest);
+    QFile source(ASource);
+    if (!source.copy(temp)) {
+        AError = source.errorString();
+        QFile::remove(temp);
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        AError = qt_error_string(syncError);
+        QFile::remove(temp);
+        return false;
+    }
+    // The copy is writable for its owner whatever the source was.
+    QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
+    if (!RenameOver(temp, ADest, AError)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+TXoDBFileMgr::TCopyFileFunc TXoDBFileMgr::SetCopyFileFunc(TCopyFileFunc AFunc)
+{
+    TCopyFileFunc previous = std::move(CopyFileFunc());
+    CopyFileFunc() = std::move(AFunc);
+    return previous;
+}
+
+TXoDBFileMgr::TRemovableDriveFunc TXoDBFileMgr::SetRemovableDriveFunc(TRemovableDriveFunc AFunc)
+{
+    TRemovableDriveFunc previous = std::move(RemovableDriveFunc());
+    RemovableDriveFunc() = std::move(AFunc);
+    return previous;
+}
+
+// ---- Dialogs ------------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::ExecuteOpenDialog(QString& AFileName)
+{
+    AFileName.clear();
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    if (!dialogs)
+        return false;
+    TXoFileDialogParams params;
+    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(false);
+    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
+    QString name;
+    if (!dialogs->ExecuteOpenDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+        return false;
+    AFileName = name;
+    return true;
+}
+
+bool TXoDBFileMgr::ExecuteNewDialog(QString& AFileName)
+{
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    if (!dialogs)
+        return false;
+    TXoFileDialogParams params;
+    params.Title = TXoRSStore::Sole()->DialogTitleForNewFile();
+    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(true);
+    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
+    QString name = AFileName;
+    if (!dialogs->ExecuteSaveDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+        return false;
+    AFileName = TXoDBFileUpgrader::AdjustNewFileName(name);
+    return true;
+}
+
+bool TXoDBFileMgr::ExecuteSaveAsDialog(QString& AFileName, const QString& AInitialDir)
+{
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    if (!dialogs)
+        return false;
+    TXoFileDialogParams params;
+    params.Title = TXoRSStore::Sole()->DialogTitleForSaveAsFile();
+    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(true);
+    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
+    params.InitialDir = AInitialDir;
+    QString name;
+    if (!AFileName.isEmpty() && QFileInfo(QFileInfo(AFileName).absolutePath()).isDir() && !QFileInfo::exists(AFileName))
+        name = AFileName;
+    if (!dialogs->ExecuteSaveDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+        return false;
+    AFileName = name;
+    return true;
+}
+
+bool TXoDBFileMgr::ExecuteSaveAsCorvellanPIMFileDialog(QString& AFileName)
+{
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    if (!dialogs)
+        return false;
+    TXoFileDialogParams params;
+    params.Title = TXoRSStore::Sole()->DialogTitleForSaveAsFile();
+    params.Filter = Format(TXoRSStore::Sole()->XoDBFileFilterFmt(), TLocal::Sole()->CorvellanPIMProductName(),
+                           QStringLiteral("*.cvqw"));
+    params.DefaultExt = QStringLiteral("cvqw");
+    QString name;
+    if (!dialogs->ExecuteSaveDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+        return false;
+    AFileName = name;
+    return true;
+}
+
+// ---- What is open ------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::FileOpening(const QString& AFileName)
+{
+    QString server, dbFile, user, password, account;
+    TXoUtils::ExtractDataSource(AFileName, server, dbFile, user, password, account);
+    if (!account.isEmpty())
+        return IsConnectingToCloudServer(account, user);
+    if (!server.isEmpty())
+        return IsConnectingToServer(server, dbFile, user);
+    TXoDBFileBase* dbFile2 = TXoDBFileBase::Sole(false);
+    return dbFile2 && dbFile2->Active() && !dbFile2->NetworkMode() && SamePath(dbFile2->FilePathName(), dbFile);
+}
+
+bool TXoDBFileMgr::IsConnectingToServer(const QString& AServer, const QString& AFilePathName, const QString& AUsername)
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    return dbFile && dbFile->Active() && dbFile->CloudAccountID().isEmpty() &&
+           dbFile->Server().compare(AServer, Qt::CaseInsensitive) == 0 && dbFile->FilePathName() == AFilePathName &&
+           dbFile->UserName().compare(AUsername, Qt::CaseInsensitive) == 0;
+}
+
+bool TXoDBFileMgr::IsConnectingToCloudServer(const QString& ACloudAccountID, const QString& AUsername)
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    return dbFile && dbFile->Active() && !dbFile->CloudAccountID().isEmpty() &&
+           dbFile->CloudAccountID().compare(ACloudAccountID, Qt::CaseInsensitive) == 0 &&
+           dbFile->UserName().compare(AUsername, Qt::CaseInsensitive) == 0;
+}
+
+// ---- Open ---------------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::Open(const QString& AFileName)
+{
+    QString server, dbFile, user, password, account;
+    TXoUtils::ExtractDataSource(AFileName, server, dbFile, user, password, account);
+    if (!account.isEmpty())
+        return ConnectToCloudServer(account, server, dbFile, user, password);
+    if (server.isEmpty())
+        return OpenLocalFile(dbFile, true);
+    if (IsConnectingToServer(server, dbFile, user))
+        return false;
+    QString host;
+    int32_t port = 0;
+    TDBUtils::ExtractServerPort(server, host, port);
+    if (TDBUtils::IsLocalHostServer(host) && FileOpening(dbFile)) {
+        // The local server takes the file only when this program lets it go.
+        if (!FClient->CanCloseDBFile())
+            return false;
+        FClient->BeforeCloseDBFile();
+        SoleDBFile()->Close({}, true, false);
+        UpdateAppTitle();
+    }
+    return ConnectToServer(server, dbFile, user, password);
+}
+
+bool TXoDBFileMgr::CheckToBeOpenedPassword(const QString& APassword)
+{
+    return FToBeOpenedXoDBFile && FToBeOpenedXoDBFile->IsValidPassword(APassword);
+}
+
+bool TXoDBFileMgr::RepairOrShowWizard(const QString& AFileName, QString& APassword)
+{
+    IXoDBFileRepairService* repair = TXoDBFileMgrServices::Repair();
+    if (!repair)
+        return false;
+    switch (repair->Repair(AFileName, APassword, true)) {
+    case TFileRepairResult::frrSuccess:
+        return true;
+    case TFileRepairResult::frrFailure:
+        return repair->ExecuteRepairWizard(AFileName, APassword, FClient->GetDialogOwner());
+    case TFileRepairResult::frrInvalidPassword:
+        break;
+    }
+    return false;
+}
+
+bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryFormat1)
+{
+    const TXoProc beforeClose = BeforeClosePrevConnProc();
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    QObject* owner = FClient->GetDialogOwner();
+    TXoRSStore* texts = TXoRSStore::Sole();
+
+    // 2-3: the file open now, a refusal, or a missing file.
+    if (!AFileName.isEmpty() && FileOpening(AFileName))
+        return false;
+    if (!FClient->CanCloseDBFile())
+        return false;
+    QString fileName = AFileName;
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        if (!ExecuteOpenDialog(fileName) || FileOpening(fileName))
+            return false;
+    }
+    fileName = QFileInfo(fileName).absoluteFilePath();
+
+    // 4: files of the automatic-backup folder are opened from a copy elsewhere.
+    const QString autoBackupPath = WithSlash(TOptions::Sole()->AutoBackupPath());
+    if (SamePath(FolderOf(fileName), autoBackupPath)) {
+        const QString documents = WithSlash(TFileUtils::GetMyDocumentsPath());
+        QString copyName;
+        do {
+            ShowInfo(texts->CannotOpenFileInAutoBackupDir());
+            copyName = GetUnusedFileName(documents + GetOriginalNameOfAutoBackupFile(QFileInfo(fileName).fileName()));
+            if (!ExecuteSaveAsDialog(copyName, documents))
+                return false;
+        } while (SamePath(FolderOf(copyName), autoBackupPath));
+        QString error;
+        if (!CopyFile(fileName, copyName, error)) {
+            ShowInfo(Format(texts->CannotCopyFileFmt(), fileName, copyName, error));
+            return false;
+        }
+        fileName = QFileInfo(copyName).absoluteFilePath();
+    }
+
+    // 5: a read-only file of the current format.
+    if (TXoDBFileUpgrader::AutoDetectFileType(fileName) == TXoDBFileBase::SoleClass() &&
+        TFileUtils::IsReadOnlyFile(fileName)) {
+        if (!dialogs || !dialogs->ExecuteQueryOpenReadOnlyFileForm(fileName, owner))
+            return false;
+    }
+
+    // 6: the password.
+    QString password =
+        FAllowRememberFilePassword ? TXoRememberedPasswordManager::GetPasswordForOpenFile(fileName) : QString();
+
+    // 7: whole-file encryption.
+    bool encrypted = false;
+    bool accessFile = false;
+    bool accessBased = false;
+    bool requireRepair = false;
+    try {
+        FToBeOpenedXoDBFile = std::make_unique<TToBeOpenedXoDBFile>(fileName);
+        TToBeOpenedXoDBFile& toBeOpened = *FToBeOpenedXoDBFile;
+        encrypted = toBeOpened.IsEncryptedFile();
+        accessFile = toBeOpened.IsAccessFile();
+        accessBased = IsAccessBased(toBeOpened);
+        requireRepair = accessBased && toBeOpened.RequireRepair();
+        if (encrypted && !requireRepair) {
+            if (toBeOpened.RequirePassword() && !toBeOpened.IsValidPassword(password)) {
+                password.clear();
+                const bool given =
+                    dialogs && dialogs->ExecuteLoginForm(
+                                   fileName, password, QString(),
+                                   [this](const QString& APassword) { return CheckToBeOpenedPassword(APassword); },
+                                   FAllowRememberFilePassword, owner);
+                if (!given) {
+                    FToBeOpenedXoDBFile.reset();
+                    return false;
+                }
+            }
+            toBeOpened.Decrypt(password);
+        }
+        FToBeOpenedXoDBFile.reset();
+    } catch (const Exception& e) {
+        FToBeOpenedXoDBFile.reset();
+        ShowCannotOpen(fileName, e.Message());
+        return false;
+    }
+
+    // 8: a damaged file. One repair per open: a file that the repair cannot
+    // make openable is reported instead of repaired again and again.
+    bool repaired = false;
+    if (requireRepair && (encrypted || TXoUtils::XoDBFileExtMatches(fileName))) {
+        if (!RepairOrShowWizard(fileName, password))
+            return false;
+        repaired = true;
+    }
+
+    // 9: an older format.
+    QString toOpen;
+    try {
+        toOpen = TXoDBFileUpgrader::Upgrade(fileName, nullptr, QString(), true);
+    } catch (const Exception& e) {
+        ShowCannotOpen(fileName, e.Message());
+        return false;
+    }
+    if (toOpen.isEmpty())
+        return false;
+
+    // 10: the open loop.
+    TXoDBFileBase* dbFile = SoleDBFile();
+    if (dbFile->Active() && !dbFile->NetworkMode() && SamePath(dbFile->FilePathName(), toOpen))
+        return false;
+    bool askPassword = false;
+    for (;;) {
+        if (askPassword) {
+            if (encrypted && accessBased) {
+                if (!RepairOrShowWizard(toOpen, password))
+                    return false;
+            } else {
+                password.clear();
+                if (!dialogs ||
+                    !dialogs->ExecuteLoginForm(toOpen, password, QString(), {}, FAllowRememberFilePassword, owner))
+                    return false;
+            }
+        }
+        try {
+            dbFile->Open(toOpen, password, beforeClose);
+            break;
+        } catch (const EqvDBInvalidPassword&) {
+            askPassword = true;
+        } catch (const EXoDBFileNotCloseOK&) {
+            try {
+                TMgrBusy busy(dialogs);
+                dbFile->Repair(toOpen, password, password);
+                dbFile->Open(toOpen, password, beforeClose);
+                break;
+            } catch (const Exception& e) {
+                ShowCannotOpen(toOpen, e.Message());
+                return false;
+            }
+        } catch (const EqvADOObjectCreateError& e) {
+            ShowCannotOpen(toOpen, e.Message());
+            return false;
+        } catch (const EqvDBCannotOpenRemoteFile& e) {
+            ShowInfo(e.Message());
+            return false;
+        } catch (const Exception& e) {
+            QString base, ext;
+            SplitExt(toOpen, base, ext);
+            const QString format1File = base + TXoDBFileUpgrader::ChainLink(0).FileExt;
+            if (AAllowRetryFormat1 && ext.compare(TXoDBFileUpgrader::ChainLink(1).FileExt, Qt::CaseInsensitive) == 0 &&
+                QFileInfo(format1File).isFile()) {
+                // The damaged file is set aside whole under its ".invalid" name;
+                // when that fails it stays where it is.
+                QString error;
+                if (!RenameOver(toOpen, toOpen + QStringLiteral(".invalid"), error))
+                    ReportHandledError(QStringLiteral("TXoDBFileMgr: setting aside ") + toOpen,
+                                       std::make_exception_ptr(EInOutError(error)));
+                return OpenLocalFile(format1File, false);
+            }
+            if ((encrypted && accessBased) || (accessFile && TXoUtils::XoDBFileExtMatches(toOpen))) {
+                if (repaired) {
+                    ShowCannotOpen(toOpen, e.Message());
+                    return false;
+                }
+                if (!RepairOrShowWizard(toOpen, password))
+                    return false;
+                repaired = true;
+                askPassword = false;
+                continue;
+            }
+            ShowInfo(Format(texts->InvalidFileFormatFmt(), toOpen, TAppInfo::ProductName()));
+            return false;
+        }
+    }
+
+    // 11: the user interface and the recently used list.
+    FClient->AfterOpenDBFile();
+    if (TXoRecentFiles* item = FClient->GetRecentFilesItem()) {
+        item->SetMaxCount(TOptions::Sole()->RecentFilesMaxCount());
+        if (!AFileName.isEmpty() && !SamePath(AFileName, toOpen))
+            item->Remove(AFileName);
+        item->Add(toOpen);
+    }
+    StoreRecentFiles();
+    return true;
+}
+
+// ---- Open at start-up, the start form ----------------------------------------------------------------
+
+bool TXoDBFileMgr::OpenLastFile(bool AAllowRememberFilePassword)
+{
+    struct TRememberScope {
+        bool& Flag;
+        TRememberScope(bool& AFlag, bool AValue) : Flag(AFlag) { Flag = AValue; }
+        ~TRememberScope() { Flag = false; }
+    } rememberScope(FAllowRememberFilePassword, AAllowRememberFilePassword);
+
+    IXoDBFileMgrApplication* app = TXoDBFileMgrServices::Application();
+    QString toOpen = app ? app->ToBeOpenedFilePathName() : QString();
+    bool createWhenMissing = false;
+    TXoRecentFiles* item = FClient->GetRecentFilesItem();
+    if (toOpen.isEmpty()) {
+        if (!item || item->Count() == 0) {
+            const QString demo = TAppInfo::DemoFile();
+            if (QFileInfo(demo).isFile()) {
+                toOpen = FolderOf(demo) + Format(TXoRSStore::Sole()->CopiedNameFmt(), QFileInfo(demo).fileName());
+                if (!QFileInfo::exists(toOpen)) {
+                    QString error;
+                    if (!CopyFile(demo, toOpen, error))
+                        ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), demo, toOpen, error));
+                    else
+                        TFileUtils::SetFileReadOnly(toOpen, false);
+                }
+            } else {
+                toOpen = GetDefaultNewFileName();
+                createWhenMissing = true;
+            }
+        } else
+            toOpen = item->Item(0);
+    }
+
+    QString server, dbFile, user, password, account;
+    TXoUtils::ExtractDataSource(toOpen, server, dbFile, user, password, account);
+    if (account.isEmpty() && server.isEmpty() &&
+        TXoDBFileUpgrader::AutoDetectFileType(dbFile) != TXoDBFileBase::SoleClass()) {
+        // A copy upgraded earlier beside the older file.
+        QString base, ext;
+        SplitExt(dbFile, base, ext);
+        const QString upgraded = base + TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExt();
+        if (QFileInfo(upgraded).isFile())
+            dbFile = upgraded;
+    }
+    bool opened = false;
+    if (!account.isEmpty())
+        opened = ConnectToCloudServer(account, server, dbFile, user, password);
+    else if (!server.isEmpty())
+        opened = ConnectToServer(server, dbFile, user, password);
+    else if (QFileInfo(dbFile).isFile()) {
+        if (TFileUtils::CanWriteFile(dbFile))
+            opened = Open(dbFile);
+    } else if (createWhenMissing && !dbFile.isEmpty())
+        opened = New(dbFile);
+    if (opened)
+        return true;
+    return RunStartupForm(false, false, false);
+}
+
+bool TXoDBFileMgr::RunStartupForm(bool AConnectToServer, bool AConnectToCloud, bool ATerminateOnCancel)
+{
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    for (;;) {
+        TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+        if (dbFile && dbFile->Active())
+            return true;
+        TXoStartupChoice choice;
+        if (!dialogs ||
+            !dialogs->ExecuteStartupForm(this, AConnectToServer, AConnectToCloud, choice, FClient->GetDialogOwner())) {
+            if (ATerminateOnCancel)
+                if (IXoDBFileMgrApplication* app = TXoDBFileMgrServices::Application())
+                    app->Terminate();
+            return false;
+        }
+        // The connect is started once.
+        AConnectToServer = false;
+        AConnectToCloud = false;
+        CarryOutStartupChoice(choice);
+    }
+}
+
+bool TXoDBFileMgr::CarryOutStartupChoice(const TXoStartupChoice& AChoice)
+{
+    if (!AChoice.CloudAccountID.isEmpty())
+        return ConnectToCloudServer(AChoice.CloudAccountID, AChoice.Server, AChoice.FilePathName, AChoice.Username,
+                                    AChoice.UserPassword);
+    if (!AChoice.Server.isEmpty())
+        return ConnectToServer(AChoice.Server, AChoice.FilePathName, AChoice.Username, AChoice.UserPassword);
+    if (QFileInfo(AChoice.FilePathName).isFile() && !AChoice.CreateNewFile)
+        return Open(AChoice.FilePathName);
+    return New(AChoice.FilePathName);
+}
+
+bool TXoDBFileMgr::CloseOpenedFile(bool AConnectToServer, bool AConnectToCloud)
+{
+    if (!FClient->CanCloseDBFile())
+        return false;
+    FClient->BeforeCloseDBFile();
+    SoleDBFile()->Close({}, true, false);
+    UpdateAppTitle();
+    return RunStartupForm(AConnectToServer, AConnectToCloud, true);
+}
+
+// ---- New, save as --------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::New(const QString& AFileName)
+{
+    if (!FClient->CanCloseDBFile())
+        return false;
+    QString fileName = AFileName;
+    if (fileName.isEmpty() && !ExecuteNewDialog(fileName))
+        return false;
+    TXoDBFileBase* dbFile = SoleDBFile();
+    try {
+        TMgrBusy busy(TXoDBFileMgrServices::Dialogs());
+        dbFile->New(fileName, QString(), BeforeClosePrevConnProc());
+    } catch (const Exception& e) {
+        ShowInfo(Format(TXoRSStore::Sole()->CannotCreateXoDBFileFmt(), fileName, e.Message()));
+        return false;
+    }
+    if (TOptions::Sole()->NetworkVersion()) {
+        // The local database server serves the new file.
+        const QString path = dbFile->FilePathName();
+        dbFile->TempClose();
+        TCSOptions* csOptions = TCSOptions::Sole();
+        QString server = QStringLiteral("localhost");
+        if (csOptions->DBPort() != TCSOptions::DefaultDBPort)
+            server += QLatin1Char('/') + QString::number(csOptions->DBPort());
+        const QString user = QStringLiteral("SYSDBA");
+        const QString userPassword = csOptions->SYSDBAPassword();
+        const bool connected = ConnectToServer(server, path, user, userPassword);
+        if (connected) {
+            TXoRememberedPasswordManager::SaveUsernameAndPasswordForConnectServer(dbFile->Server(), path, user,
+                                                                                  userPassword);
+            TXoRememberedPasswordManager::SavePasswordForUser(dbFile->Server(), path, user, userPassword);
+            if (IXoDBFileMgrApplication* app = TXoDBFileMgrServices::Application())
+                app->PostRunUserManager();
+        }
+        return connected;
+    }
+    FClient->AfterOpenDBFile();
+    AddRecentFile(dbFile->FilePathName(), false);
+    StoreRecentFiles();
+    return true;
+}
+
+bool TXoDBFileMgr::SaveAs()
+{
+    if (!FClient->CanCloseDBFile())
+        return false;
+    QString newName;
+    if (!ExecuteSaveAsDialog(newName, QString()))
+        return false;
+    TXoDBFileBase* dbFile = SoleDBFile();
+    const QString path = dbFile->FilePathName();
+    const QString password = dbFile->Password();
+    if (SamePath(newName, path))
+        return false;
+    FClient->BeforeCloseDBFile();
+    dbFile->Close({}, true, false);
+    QString toOpen = newName;
+    QString error;
+    if (!CopyFile(path, newName, error)) {
+        ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, newName, error));
+        toOpen = path;
+    }
+    try {
+        TXoDBFileEncryptionFacade::Decrypt(toOpen, password);
+        dbFile->Open(toOpen, password);
+    } catch (const Exception& e) {
+        ShowCannotOpen(toOpen, e.Message());
+        return false;
+    }
+    FClient->AfterOpenDBFile();
+    AddRecentFile(toOpen, false);
+    StoreRecentFiles();
+    // A copy that failed is not a saved copy, although the file is open again.
+    return toOpen == newName;
+}
+
+bool TXoDBFileMgr::SaveAsCorvellanPIMFile()
+{
+    if (!FClient->CanCloseDBFile())
+        return false;
+    QString newName;
+    if (!ExecuteSaveAsCorvellanPIMFileDialog(newName))
+        return false;
+    TXoDBFileBase* dbFile = SoleDBFile();
+    const QString path = dbFile->FilePathName();
+    const QString password = dbFile->Password();
+    if (SamePath(newName, path))
+        return false;
+    FClient->BeforeCloseDBFile();
+    dbFile->Close({}, true, false);
+    QString error;
+    const bool copied = CopyFile(path, newName, error);
+    if (!copied)
+        ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, newName, error));
+    try {
+        TXoDBFileEncryptionFacade::Decrypt(path, password);
+        dbFile->Open(path, password);
+    } catch (const Exception& e) {
+        ShowCannotOpen(path, e.Message());
+        return false;
+    }
+    FClient->AfterOpenDBFile();
+    return copied;
+}
+
+// ---- Password -------------------------------------------------------------------------------------
+
+void TXoDBFileMgr::ChangePassword()
+{
+    TXoDBFileBase* dbFile = SoleDBFile();
+    if (dbFile->NetworkMode()) {
+        if (TqvConnectionBase* conn = dbFile->Conn())
+            if (std::shared_ptr<IDBUserManager> users = conn->UserManager())
+                if (users->GetConnectedUserNames().size() > 1) {
+                    ShowInfo(Format(TXoRSStore::Sole()->CannotChangePasswordBecauseAnotherUserConnectedFmt(),
+                                    dbFile->FileNameOnly()));
+                    return;
+                }
+    }
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    const QString oldPassword = dbFile->Password();
+    QString newPassword;
+    if (!dialogs || !dialogs->ExecuteChangePasswordForm(oldPassword, newPassword, FClient->GetDialogOwner()))
+        return;
+    if (newPassword != oldPassword)
+        dbFile->ChangePassword(oldPassword, newPassword);
+}
+
+// ---- Servers -------------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFilePathName, const QString& AUsername,
+                                   const QString& AUserPassword)
+{
+    if (IsConnectingToServer(AServer, AFilePathName, AUsername))
+        return false;
+    if (!FClient->CanCloseDBFile())
+        return false;
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    QObject* owner = FClient->GetDialogOwner();
+    QString server = AServer;
+    QString dbFileName = AFilePathName;
+    QString user = AUsername;
+    QString userPassword = AUserPassword;
+    if (server.isEmpty()) {
+        if (!dialogs || !dialogs->ExecuteConnectToServerForm(server, dbFileName, user, userPassword, owner))
+            return false;
+        if (IsConnectingToServer(server, dbFileName, user))
+            return false;
+    }
+    TXoDBFileBase* dbFile = SoleDBFile();
+    QString filePassword;
+    bool askConnection = userPassword.isEmpty();
+    bool askFilePassword = false;
+    bool needUpgrade = false;
+    for (;;) {
+        if (askConnection) {
+            if (!dialogs || !dialogs->ExecuteConnectToServerForm(server, dbFileName, user, userPassword, owner))
+                return false;
+        } else if (askFilePassword) {
+            filePassword.clear();
+            if (!dialogs || !dialogs->ExecuteLoginServerForm(QString(), server, dbFileName, user, userPassword,
+                                                             filePassword, owner))
+                return false;
+        } else if (needUpgrade) {
+            try {
+                dbFileName = TXoDBFileUpgrader::Upgrade(dbFileName, nullptr, QString(), true);
+            } catch (const Exception& e) {
+                ShowInfo(e.Message());
+                return false;
+            }
+            if (dbFileName.isEmpty())
+                return false;
+        }
+        askConnection = askFilePassword = needUpgrade = false;
+        server = TDBUtils::GetRealLocalHostServer(server);
+        try {
+            dbFile->ConnectToServer(server, dbFileName, user, userPassword, filePassword, BeforeClosePrevConnProc());
+            server = dbFile->Server();
+            break;
+        } catch (const EqvDBInvalidPassword&) {
+            askFilePassword = true;
+        } catch (const EqvDBInvalidFileFormat& e) {
+            ShowInfo(e.Message());
+            if (IXoDBFileMgrApplication* app = TXoDBFileMgrServices::Application())
+                app->ShowConnectToServerHelp();
+            askConnection = true;
+        } catch (const EqvDBException& e) {
+            ShowInfo(e.Message());
+            askConnection = true;
+        } catch (const EXoDBFileCannotUpgrade& e) {
+            ShowInfo(e.Message());
+            return false;
+        } catch (const EXoDBFileNeedUpgrade&) {
+            needUpgrade = true;
+        } catch (const Exception&) {
+            ShowInfo(Format(TqvRSStore::Sole()->CannotConnectToServerFmt(), server));
+            return false;
+        }
+    }
+    FClient->AfterOpenDBFile();
+    if (TOptions::Sole()->NetworkVersion()) {
+        QString host;
+        int32_t port = 0;
+        TDBUtils::ExtractServerPort(server, host, port);
+        if (TDBUtils::IsLocalHostServer(host))
+            TCSOptions::Sole()->SetDBFile(dbFileName);
+    }
+    AddRecentFile(TDBUtils::GenerateDataSource(server, dbFileName), true);
+    StoreRecentFiles();
+    return true;
+}
+
+bool TXoDBFileMgr::ConnectToCloudServer(const QString& ACloudAccountID, const QString& AServer,
+                                        const QString& AFilePathName, const QString& AUsername,
+                                        const QString& AUserPassword)
+{
+    if (IsConnectingToCloudServer(ACloudAccountID, AUsername))
+        return false;
+    if (!FClient->CanCloseDBFile())
+        return false;
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    QObject* owner = FClient->GetDialogOwner();
+    QString account = ACloudAccountID;
+    QString server = AServer;
+    QString dbFileName = AFilePathName;
+    QString user = AUsername;
+    QString userPassword = AUserPassword;
+    if (account.isEmpty()) {
+        if (!dialogs || !dialogs->ExecuteConnectToCloudForm(account, server, dbFileName, user, userPassword, owner))
+            return false;
+        if (IsConnectingToCloudServer(account, user))
+            return false;
+    }
+    TXoDBFileBase* dbFile = SoleDBFile();
+    QString filePassword;
+    bool askConnection = userPassword.isEmpty();
+    bool askFilePassword = false;
+    for (;;) {
+        if (askConnection) {
+            if (!dialogs || !dialogs->ExecuteConnectToCloudForm(account, server, dbFileName, user, userPassword, owner))
+                return false;
+        } else if (askFilePassword) {
+            filePassword.clear();
+            if (!dialogs ||
+                !dialogs->ExecuteLoginServerForm(account, server, dbFileName, user, userPassword, filePassword, owner))
+                return false;
+        }
+        askConnection = askFilePassword = false;
+        try {
+            dbFile->ConnectToCloudServer(account, server, dbFileName, user, userPassword, filePassword,
+                                         BeforeClosePrevConnProc());
+            break;
+        } catch (const EqvDBInvalidPassword&) {
+            askFilePassword = true;
+        } catch (const EqvDBException& e) {
+            ShowInfo(e.Message());
+            askConnection = true;
+        } catch (const EXoDBFileCannotUpgrade& e) {
+            ShowInfo(e.Message());
+            return false;
+        } catch (const EXoDBFileNeedUpgrade& e) {
+            ShowInfo(e.Message());
+            return false;
+        } catch (const Exception&) {
+            ShowInfo(Format(TqvRSStore::Sole()->CannotConnectToServerFmt(), server));
+            return false;
+        }
+    }
+    FClient->AfterOpenDBFile();
+    AddRecentFile(TDBUtils::GenerateCloudDataSource(account), true);
+    StoreRecentFiles();
+    return true;
+}
+
+// ---- Backup ----------------------------------------------------------------------------------------
+
+bool TXoDBFileMgr::BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles)
+{
+    for (const QString& target : ABackupToFiles) {
+        QString error;
+        if (!CopyFile(ASource, target, error))
+            return false;
+    }
+    return true;
+}
+
+bool TXoDBFileMgr::Backup(const QString& ABackupToFile)
+{
+    return Backup(QStringList{ABackupToFile});
+}
+
+bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
+{
+    TXoDBFileBase* dbFile = SoleDBFile();
+    if (dbFile->ConnectedToLocalServer()) {
+        // The database stays open on the server: its file is copied while
+        // the engine writes changes aside (its backup lock), and each copy is
+        // then marked as a database of its own.
+        const QString path = dbFile->FilePathName();
+        if (!QFileInfo(path).isReadable())
+            return false;
+        TqvConnectionBase* conn = dbFile->Conn();
+        try {
+            TqvTransactionScope trans(*conn);
+            conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            trans.Commit();
+        } catch (const Exception&) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: locking ") + path);
+            return false;
+        }
+        bool copied = BackupToFiles(path, ABackupToFiles);
+        try {
+            TqvTransactionScope trans(*conn);
+            conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
+            trans.Commit();
+        } catch (const Exception&) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: unlocking ") + path);
+            copied = false;
+        }
+        if (!copied)
+            return false;
+        try {
+            for (const QString& target : ABackupToFiles)
+                FixUpLockedCopy(target);
+        } catch (const Exception&) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup"));
+            return false;
+        }
+        return true;
+    }
+    const QString path = dbFile->FilePathName();
+    const QString password = dbFile->Password();
+    for (const QString& target : ABackupToFiles)
+        if (SamePath(target, path))
+            return true;
+    FClient->BeforeCloseDBFile();
+    dbFile->Close({}, true, false);
+    const bool result = BackupToFiles(path, ABackupToFiles);
+    TXoDBFileEncryptionFacade::Decrypt(path, password);
+    dbFile->Open(path, password);
+    FClient->AfterOpenDBFile();
+    return result;
+}
+
+void TXoDBFileMgr::AutoBackup(const QString& AFileName)
+{
+    const QString folder = WithSlash(TOptions::Sole()->AutoBackupPath());
+    if (folder.isEmpty() || AFileName.isEmpty())
+        return;
+    const QString target = folder + QFileInfo(AFileName).fileName();
+    if (SamePath(target, AFileName))
+        return;
+    if (QFileInfo::exists(target) && InRemovableDrive(folder)) {
+        // On removable drives at most one backup per day of change.
+        if (QFileInfo(AFileName).lastModified().date() == QFileInfo(target).lastModified().date())
+            return;
+    }
+    if (!QDir().mkpath(folder))
+        return;
+    if (QFileInfo::exists(target)) {
+        QString base, ext;
+        SplitExt(target, base, ext);
+        const QString old = base + QStringLiteral("-old") + ext;
+        const QString old2 = base + QStringLiteral("-old-2") + ext;
+        QString error;
+        if (QFileInfo::exists(old) && !RenameOver(old, old2, error))
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::AutoBackup"), std::make_exception_ptr(EInOutError(error)));
+        if (!RenameOver(target, old, error))
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::AutoBackup"), std::make_exception_ptr(EInOutError(error)));
+    }
+    QString error;
+    if (!CopyFile(AFileName, target, error))
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::AutoBackup"), std::make_exception_ptr(EInOutError(error)));
+}
+
+namespace {
+
+class TAutoBackupService : public IXoAutoBackup {
+public:
+    void AutoBackup(const QString& AFilePathName) override { TXoDBFileMgr::AutoBackup(AFilePathName); }
+};
+
+} // namespace
+
+void TXoDBFileMgr::RegisterAutoBackup()
+{
+    TXoDBFileServices::SetAutoBackup(std::make_shared<TAutoBackupService>());
+}
+
+// ---- Restore ----------------------------------------------------------------------------------------
+
+TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& AFileName)
+{
+    TXoRSStore* texts = TXoRSStore::Sole();
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    QObject* owner = FClient->GetDialogOwner();
+    const QString invalidFormat = Format(texts->InvalidBackupFileFormatFmt(), ABackupFile, TAppInfo::ProductName());
+
+    // 1: the backup is decrypted and upgraded in a private folder of its own
+    // (only this user may enter it), removed with everything in it at the end.
+    QTemporaryDir work(TFileUtils::GetTempPath() + QStringLiteral("QVR-XXXXXX"));
+    if (!work.isValid()) {
+        ShowInfo(invalidFormat);
+        return TRestoreResult::rrInvalidFileFormat;
+    }
+    QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString tempFile = work.filePath(QFileInfo(ABackupFile).fileName());
+    {
+        QString error;
+        if (!CopyFileSafely(ABackupFile, tempFile, error)) {
+            ShowInfo(invalidFormat);
+            return TRestoreResult::rrInvalidFileFormat;
+        }
+        QFile::setPermissions(tempFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    TXoDBFileBase* dbFile = SoleDBFile();
+    QString password;
+    bool wasEncrypted = false;
+    try {
+        // 2: whole-file encryption.
+        FToBeOpenedXoDBFile = std::make_unique<TToBeOpenedXoDBFile>(tempFile);
+        wasEncrypted = FToBeOpenedXoDBFile->IsEncryptedFile();
+        if (wasEncrypted) {
+            if (FToBeOpenedXoDBFile->RequirePassword()) {
+                const bool given =
+                    dialogs &&
+                    dialogs->ExecuteLoginForm(
+                        tempFile, password, ABackupFile,
+                        [this](const QString& APassword) { return CheckToBeOpenedPassword(APassword); }, false, owner);
+                if (!given) {
+                    FToBeOpenedXoDBFile.reset();
+                    return TRestoreResult::rrInvalidPassword;
+                }
+            }
+            FToBeOpenedXoDBFile->Decrypt(password);
+        }
+        FToBeOpenedXoDBFile.reset();
+
+        // 3: an older format is upgraded in the private folder.
+        const TDBFileClass backupType = TXoDBFileUpgrader::AutoDetectFileType(ABackupFile);
+        if (backupType != TXoDBFileBase::SoleClass()) {
+            const QString upgraded = TXoDBFileUpgrader::Upgrade(tempFile, backupType, ABackupFile, false);
+            if (upgraded.isEmpty())
+                throw EAbort();
+            if (upgraded != tempFile) {
+                QFile::remove(tempFile);
+                tempFile = upgraded;
+            }
+        }
+    } catch (const EAbort&) {
+        FToBeOpenedXoDBFile.reset();
+        return TRestoreResult::rrInvalidFileFormat;
+    } catch (const Exception&) {
+        FToBeOpenedXoDBFile.reset();
+        ShowInfo(invalidFormat);
+        return TRestoreResult::rrInvalidFileFormat;
+    }
+
+    // 4-5: the file's own password, and its format.
+    if (!wasEncrypted && dbFile->RequirePassword(tempFile)) {
+        if (!dialogs || !dialogs->ExecuteLoginForm(tempFile, password, ABackupFile, {}, false, owner))
+            return TRestoreResult::rrInvalidPassword;
+    }
+    if (dbFile->InvalidFileFormat(tempFile)) {
+        ShowInfo(invalidFormat);
+        return TRestoreResult::rrInvalidFileFormat;
+    }
+
+    // 6-7: the open file closes and the backup takes its place (or the named file's).
+    const QString openPath = dbFile->FilePathName();
+    const QString openPassword = dbFile->Password();
+    FClient->BeforeCloseDBFile();
+    dbFile->Close({}, true, false);
+    const QString target = AFileName.isEmpty() ? openPath : QFileInfo(AFileName).absoluteFilePath();
+    if (!AFileName.isEmpty()) {
+        if (QFileInfo::exists(target)) {
+            QString error;
+            if (!RenameOver(target, TFileUtils::GetUniqueFileName(target), error))
+                return TRestoreResult::rrCopyFileFail;
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            return TRestoreResult::rrCopyFileFail;
+    }
+    QString error;
+    if (target.isEmpty() || !CopyFile(tempFile, target, error))
+        return TRestoreResult::rrCopyFileFail;
+
+    // 8-9: the restored file opens, keeping the password of the file it replaced.
+    dbFile->Open(target, password);
+    if (SamePath(target, openPath) && password != openPassword)
+        dbFile->ChangePassword(password, openPassword);
+    FClient->AfterOpenDBFile();
+    return TRestoreResult::rrSuccess;
+}
+
+// ---- Compact ----------------------------------------------------------------------------------------
+
+void TXoDBFileMgr::Compact()
+{
+    if (!FClient->CanCloseDBFile())
+        return;
+    TXoDBFileBase* dbFile = SoleDBFile();
+    const QString path = dbFile->FilePathName();
+    const QString password = dbFile->Password();
+    FClient->BeforeCloseDBFile();
+    dbFile->TempClose();
+    try {
+        TMgrBusy busy(TXoDBFileMgrServices::Dialogs());
+        dbFile->Compact(path, password, password);
+        ShowInfo(Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), path));
+    } catch (const Exception& e) {
+        ShowInfo(Format(TXoRSStore::Sole()->CannotCompactFileFmt(), path, e.Message()));
+    }
+    try {
+        dbFile->Open(path, password);
+    } catch (const Exception& e) {
+        ShowCannotOpen(path, e.Message());
+        return;
+    }
+    FClient->AfterOpenDBFile();
+}

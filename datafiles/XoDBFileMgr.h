@@ -1,0 +1,134 @@
+#pragma once
+
+// The file manager: every file command of the main window goes through it.
+// It decides what to do with a file before the data-file singleton opens it
+// (copy it out of the automatic-backup folder, make a read-only file
+// writable, decrypt a whole-file-encrypted file, have a damaged file repaired,
+// have an older format upgraded), asks for passwords, opens, creates, connects,
+// closes, saves copies, backs up, restores and compacts, and keeps the
+// recently used list. Dialogs, messages, the repair and the program's end are
+// reached through TXoDBFileMgrServices.
+//
+// Every copy it makes is written under a temporary name beside the target,
+// put on the disk and renamed into place, so a failed copy never costs the
+// file that was there.
+
+#include "Object.h"
+#include "XoDBFileMgrIntf.h"
+#include "XoDBFileBase.h"
+#include "XoDBFileMgrServices.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TToBeOpenedXoDBFile;
+
+// The outcome of a restore.
+enum class TRestoreResult { rrSuccess, rrInvalidFileFormat, rrInvalidPassword, rrCopyFileFail };
+
+class TXoDBFileMgr : public TObject {
+public:
+    // Keeps the client (not owned) and loads the recently used list into it.
+    explicit TXoDBFileMgr(IXoDBFileMgrClient* AClient);
+    // Stores the recently used list.
+    ~TXoDBFileMgr() override;
+    TXoDBFileMgr(const TXoDBFileMgr&) = delete;
+    TXoDBFileMgr& operator=(const TXoDBFileMgr&) = delete;
+
+    // Opens what the program was started with or used last, then shows the
+    // start form until something is open; False when the user left it.
+    // AAllowRememberFilePassword (the hidden start) lets remembered file
+    // passwords be used.
+    bool OpenLastFile(bool AAllowRememberFilePassword);
+    // Opens a data source: a local file, a server database or a hosted
+    // account (empty: ask for a file).
+    bool Open(const QString& AFileName);
+    // Creates and opens a new data file (empty: ask for the name).
+    bool New(const QString& AFileName);
+    // Copies the open file under a new name and opens the copy.
+    bool SaveAs();
+    // Writes a copy of the data file for the maker's other organiser and
+    // reopens the open file.
+    bool SaveAsCorvellanPIMFile();
+    // Closes the file, then shows the start form until something is open; a
+    // start form left without a choice ends the program.
+    bool CloseOpenedFile(bool AConnectToServer, bool AConnectToCloud);
+    void ChangePassword();
+    // An empty AServer asks.
+    bool ConnectToServer(const QString& AServer, const QString& AFilePathName, const QString& AUsername,
+                         const QString& AUserPassword);
+    // An empty ACloudAccountID asks.
+    bool ConnectToCloudServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
+                              const QString& AUsername, const QString& AUserPassword);
+    bool ExecuteOpenDialog(QString& AFileName);
+    bool ExecuteNewDialog(QString& AFileName);
+    // Whether that data source is the one open now.
+    bool FileOpening(const QString& AFileName);
+    bool IsConnectingToServer(const QString& AServer, const QString& AFilePathName, const QString& AUsername);
+    bool IsConnectingToCloudServer(const QString& ACloudAccountID, const QString& AUsername);
+
+    // ---- Backup, restore, compact
+    // Copies the open file to every target; True when every copy succeeded.
+    // The file is reopened in any case.
+    bool Backup(const QStringList& ABackupToFiles);
+    bool Backup(const QString& ABackupToFile);
+    // The automatic backup of a closed data file: three generations in the
+    // automatic-backup folder; on a removable drive at most one per day of change.
+    static void AutoBackup(const QString& AFileName);
+    // Replaces the open file (empty AFileName) or writes the named file from a
+    // backup and opens it.
+    TRestoreResult Restore(const QString& ABackupFile, const QString& AFileName = QString());
+    // Compacts the open file and reopens it.
+    void Compact();
+
+    // ---- Names
+    // The name of the data file that an automatic backup copies: without
+    // "-old", "-old-2" or a "-yymmdd" suffix.
+    static QString GetOriginalNameOfAutoBackupFile(const QString& AFileName);
+    // The name itself when free, else the first free "name<n>.ext".
+    static QString GetUnusedFileName(const QString& AFileName);
+    // Where a new data file goes when the program has none yet.
+    static QString GetDefaultNewFileName();
+
+    // ---- Copies
+    // Copies ASource to ADest through a temporary file beside ADest, put on
+    // the disk and renamed into place (an existing ADest is replaced whole or
+    // stays); AError receives the system's message on failure.
+    static bool CopyFileSafely(const QString& ASource, const QString& ADest, QString& AError);
+    // Replaces the copy routine (tests); answers the previous one. An empty
+    // function puts the default back.
+    using TCopyFileFunc = std::function<bool(const QString& ASource, const QString& ADest, QString& AError)>;
+    static TCopyFileFunc SetCopyFileFunc(TCopyFileFunc AFunc);
+    // Whether the automatic-backup folder lies on a removable drive (tests
+    // replace it); answers the previous test. Empty: the default.
+    using TRemovableDriveFunc = std::function<bool(const QString& AFileName)>;
+    static TRemovableDriveFunc SetRemovableDriveFunc(TRemovableDriveFunc AFunc);
+
+    // Installs AutoBackup as the data files' automatic backup.
+    static void RegisterAutoBackup();
+
+private:
+    bool OpenLocalFile(const QString& AFileName, bool AAllowRetryFormat1);
+    bool RepairOrShowWizard(const QString& AFileName, QString& APassword);
+    bool CheckToBeOpenedPassword(const QString& APassword);
+    bool ExecuteSaveAsDialog(QString& AFileName, const QString& AInitialDir);
+    bool ExecuteSaveAsCorvellanPIMFileDialog(QString& AFileName);
+    // Runs the start form until something is open or it is left without a choice.
+    bool RunStartupForm(bool AConnectToServer, bool AConnectToCloud, bool ATerminateOnCancel);
+    bool CarryOutStartupChoice(const TXoStartupChoice& AChoice);
+    bool BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles);
+    void StoreRecentFiles();
+    void AddRecentFile(const QString& ADataSource, bool ASetMaxCount);
+    void ShowInfo(const QString& AText);
+    void ShowCannotOpen(const QString& AFileName, const QString& AReason);
+    void SetBusy(bool ABusy);
+    void UpdateAppTitle();
+    TXoProc BeforeClosePrevConnProc();
+
+    IXoDBFileMgrClient* FClient;
+    bool FAllowRememberFilePassword = false;
+    std::unique_ptr<TToBeOpenedXoDBFile> FToBeOpenedXoDBFile;
+};

@@ -1,0 +1,836 @@
+// The file manager on real data files, with a scripted client, dialogs and
+// repair: opening (the open file, a missing path, the automatic-backup folder,
+// passwords, damaged files), the start-up choice, save-as, backups, automatic
+// backups, restore and compaction.
+
+#include "AppInfo.h"
+#include "Format.h"
+#include "Options.h"
+#include "XoDBFileCompactor.h"
+#include "XoDBFileEncryption.h"
+#include "XoDBFileMgr.h"
+#include "XoDBFileMgrFakes.h"
+#include "XoDBFileTestSupport.h"
+#include "XoDBFileUpgrader.h"
+#include "XoFirebirdDBFile.h"
+#include "XoMultiLang.h"
+#include "XoRememberedPasswordManager.h"
+#include "qvFileUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteBytes(const QString& APath, const QByteArray& AContent)
+{
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(AContent);
+}
+
+QByteArray ReadBytes(const QString& APath)
+{
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An upgrade of an older file: the copy is a prepared current file.
+class TCopyingUpgrader : public IDBFileUpgrader {
+public:
+    TCopyingUpgrader(QString AOriginal, QString ATarget, QString ACurrentFile)
+        : FOriginal(std::move(AOriginal)), FTarget(std::move(ATarget)), FCurrentFile(std::move(ACurrentFile))
+    {
+    }
+    void StartUpgrade() override
+    {
+        QFile::copy(FCurrentFile, FTarget);
+        FReporter->UpgradeFinished();
+    }
+    void Abort() override {}
+    QString GetOriginalFile() override { return FOriginal; }
+    QStringList GetUpgradeItemTypes() override { return {QStringLiteral("Contacts")}; }
+    bool CanSetIsPureFirebirdFile() override { return false; }
+    bool IsUpgradeItemVisible(int32_t) override { return true; }
+    void SetProgressReporter(IDBFileUpgradeProgressReporter* AReporter) override { FReporter = AReporter; }
+
+private:
+    QString FOriginal;
+    QString FTarget;
+    QString FCurrentFile;
+    IDBFileUpgradeProgressReporter* FReporter = nullptr;
+};
+
+// Runs the upgrade dialog's upgraders at once and records the sources.
+class TRunningUpgradeUI : public IXoDBFileUpgradeUI {
+public:
+    void ShowInformation(const QString& AText) override { Infos << AText; }
+    QString AskNewFileName(const QString&, const QString&) override { return QString(); }
+    bool AskPassword(const QString&, QString&) override { return false; }
+    bool ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders, bool) override
+    {
+        struct TReporter : IDBFileUpgradeProgressReporter {
+            void SetItemState(int32_t, const QString&) override {}
+            void SetProgress(const QString&, int32_t) override {}
+            void UpgradeFinished() override { ++Finished; }
+            void UpgradeAborted() override {}
+            bool GetIsPureFirebirdFile() override { return false; }
+            int Finished = 0;
+        } reporter;
+        for (IDBFileUpgrader* upgrader : AUpgraders) {
+            Upgraded << upgrader->GetOriginalFile();
+            upgrader->SetProgressReporter(&reporter);
+            upgrader->StartUpgrade();
+        }
+        return reporter.Finished == static_cast<int>(AUpgraders.size());
+    }
+    void SetBusy(bool) override {}
+    void RunBusy(const QString&, const std::function<void(const TXoProgressProc&)>& AWork) override { AWork({}); }
+
+    QStringList Infos;
+    QStringList Upgraded;
+};
+
+class XoDBFileMgrTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        FFakes = std::make_unique<TDBFileMgrFakes>();
+    }
+    void TearDown() override
+    {
+        FMgr.reset();
+        TXoDBFileMgr::SetCopyFileFunc({});
+        TXoDBFileMgr::SetRemovableDriveFunc({});
+        TXo5FirebirdDBFile::SetUpgraderFactory(nullptr);
+        if (TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false); dbFile && dbFile->Active())
+            dbFile->TempClose();
+        FFakes.reset();
+        TXoDBFileTest::TearDown();
+    }
+
+    TXoDBFileMgr& Mgr()
+    {
+        if (!FMgr)
+            FMgr = std::make_unique<TXoDBFileMgr>(&FClient);
+        return *FMgr;
+    }
+    TFakeDBFileMgrDialogs& Dialogs() { return *FFakes->Dialogs; }
+    TFakeDBFileRepairService& Repair() { return *FFakes->Repair; }
+    TFakeDBFileMgrApplication& App() { return *FFakes->Application; }
+
+    // The login dialog answers these passwords in turn, then cancels; each
+    // call is recorded with the remember box offered or not.
+    void AnswerPasswords(QStringList APasswords)
+    {
+        FPasswords = std::move(APasswords);
+        Dialogs().OnLogin = [this](const QString& AFile, QString& APassword, const QString& ADisplay,
+                                   const TXoCheckPasswordFunc& ACheck, bool ARemember) {
+            FLogins << QFileInfo(ADisplay.isEmpty() ? AFile : ADisplay).fileName() +
+                           (ACheck ? QStringLiteral(" checked") : QString()) +
+                           (ARemember ? QStringLiteral(" remember") : QString());
+            if (FPasswords.isEmpty())
+                return false;
+            APassword = FPasswords.takeFirst();
+            return true;
+        };
+    }
+    // The open dialog answers this file.
+    void AnswerOpenDialog(const QString& AFile)
+    {
+        Dialogs().OnOpenDialog = [AFile](const TXoFileDialogParams&, QString& AName) {
+            AName = AFile;
+            return true;
+        };
+    }
+    bool IsOpen(const QString& APath)
+    {
+        TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+        return dbFile && dbFile->Active() && dbFile->FilePathName() == APath;
+    }
+    // A closed file of the current format with a table T_Rows of ARows rows.
+    QString MakeFileWithRows(const QString& AName, const QString& APassword, int ARows)
+    {
+        const QString path = FilePath(AName);
+        DBFile().New(path, APassword);
+        Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER NOT NULL, C_Text VARCHAR(200))")});
+        QStringList inserts;
+        for (int i = 0; i < ARows; ++i)
+            inserts
+                << QStringLiteral("INSERT INTO T_Rows VALUES (%1, '%2')").arg(i).arg(QString(150, QChar('a' + i % 26)));
+        if (!inserts.isEmpty())
+            Exec(inserts);
+        DBFile().TempClose();
+        return path;
+    }
+    int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
+    QString AutoBackupFolder() const { return TOptions::Sole()->AutoBackupPath(); }
+
+    TFakeDBFileMgrClient FClient;
+    std::unique_ptr<TDBFileMgrFakes> FFakes;
+    std::unique_ptr<TXoDBFileMgr> FMgr;
+    QStringList FPasswords;
+    QStringList FLogins;
+};
+
+// ---- Names -------------------------------------------------------------------------------------
+
+TEST(XoDBFileMgrNames, OriginalNameOfAnAutomaticBackup)
+{
+    const struct {
+        const char* Backup;
+        const char* Original;
+    } cases[] = {
+        {"/b/Notes.cvqw", "/b/Notes.cvqw"},
+        {"/b/Notes-old.cvqw", "/b/Notes.cvqw"},
+        {"/b/Notes-OLD.cvqw", "/b/Notes.cvqw"},
+        {"/b/Notes-old-2.cvqw", "/b/Notes.cvqw"},
+        {"/b/Notes-200614.cvqw", "/b/Notes.cvqw"},
+        {"/b/N-200614.cvqw", "/b/N.cvqw"},      // eight characters: cut
+        {"/b/-200614.cvqw", "/b/-200614.cvqw"}, // seven: kept
+        {"/b/Notes-20061x.cvqw", "/b/Notes-20061x.cvqw"},
+        {"/b/Notes_200614.cvqw", "/b/Notes_200614.cvqw"},
+        {"/b.d/Notes-old", "/b.d/Notes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TXoDBFileMgr::GetOriginalNameOfAutoBackupFile(QString::fromUtf8(c.Backup)),
+                  QString::fromUtf8(c.Original))
+            << c.Backup;
+}
+
+TEST(XoDBFileMgrNames, UnusedFileNameCountsUp)
+{
+    TTestDir dir;
+    const QString notes = dir.FilePath(QStringLiteral("Notes.cvqw"));
+    EXPECT_EQ(TXoDBFileMgr::GetUnusedFileName(notes), notes);
+    WriteBytes(notes, "x");
+    WriteBytes(dir.FilePath(QStringLiteral("Notes1.cvqw")), "x");
+    EXPECT_EQ(TXoDBFileMgr::GetUnusedFileName(notes), dir.FilePath(QStringLiteral("Notes2.cvqw")));
+}
+
+TEST(XoDBFileMgrRecentFiles, MostRecentFirstWithinTheLimit)
+{
+    TXoRecentFiles recent;
+    int changes = 0;
+    QObject::connect(&recent, &TXoRecentFiles::Changed, [&changes]() { ++changes; });
+    recent.SetMaxCount(3);
+    recent.SetItems({"/a", "/b", "/a", "", "/c", "/d"});
+    EXPECT_EQ(recent.Items(), QStringList({"/a", "/b", "/c"}));
+    recent.Add(QStringLiteral("/c"));
+    EXPECT_EQ(recent.Items(), QStringList({"/c", "/a", "/b"}));
+    recent.Add(QStringLiteral("/A"));
+    EXPECT_EQ(recent.Items(), QStringList({"/A", "/c", "/a"})) << "paths differ by letter case";
+    recent.Remove(QStringLiteral("/c"));
+    recent.SetMaxCount(1);
+    EXPECT_EQ(recent.Items(), QStringList({"/A"}));
+    EXPECT_EQ(recent.Item(5), QString());
+    EXPECT_EQ(changes, 5);
+}
+
+// ---- Opening -------------------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, TheOpenFileAgainDoesNothing)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_EQ(FClient.Log, QStringList({"CanClose", "AfterOpen"}));
+    EXPECT_EQ(FClient.Recent.Items(), QStringList({path}));
+    FClient.Log.clear();
+
+    EXPECT_FALSE(Mgr().Open(path));
+    EXPECT_FALSE(Mgr().Open(FDir.Path() + QStringLiteral("/./Notes.cvqw")));
+    EXPECT_TRUE(FClient.Log.isEmpty()) << FClient.Log.join(',').toStdString();
+    EXPECT_TRUE(Dialogs().Log.isEmpty());
+    EXPECT_TRUE(IsOpen(path));
+}
+
+TEST_F(XoDBFileMgrTest, AMissingPathAsksForAFile)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    const QString missing = FilePath(QStringLiteral("Gone.cvqw"));
+    Mgr();
+    FClient.Recent.SetItems({missing});
+
+    EXPECT_FALSE(Mgr().Open(missing)) << "the dialog was cancelled";
+    EXPECT_EQ(Dialogs().Log, QStringList({"OpenDialog"}));
+    EXPECT_TRUE(Dialogs().Messages.isEmpty());
+
+    AnswerOpenDialog(path);
+    ASSERT_TRUE(Mgr().Open(missing));
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(FClient.Recent.Items(), QStringList({path})) << "the missing entry leaves the list";
+    QStringList stored;
+    TOptions::Sole()->LoadRecentFiles(stored);
+    EXPECT_EQ(stored, QStringList({path}));
+}
+
+TEST_F(XoDBFileMgrTest, AFileInTheAutomaticBackupFolderIsCopiedOut)
+{
+    const QString source = MakeFile(QStringLiteral("Source.cvqw"));
+    const QString backup = AutoBackupFolder() + QStringLiteral("Notes-old-2.cvqw");
+    WriteBytes(backup, ReadBytes(source));
+    const QString documents = DocumentsPath();
+    WriteBytes(documents + QStringLiteral("Notes.cvqw"), "taken");
+
+    QStringList proposed;
+    QStringList answers = {AutoBackupFolder() + QStringLiteral("Again.cvqw"), documents + QStringLiteral("Mine.cvqw")};
+    Dialogs().OnSaveDialog = [&](const TXoFileDialogParams& AParams, QString& AName) {
+        proposed << AName + QStringLiteral(" in ") + AParams.InitialDir;
+        AName = answers.takeFirst();
+        return true;
+    };
+    ASSERT_TRUE(Mgr().Open(backup));
+    EXPECT_EQ(proposed.first(), documents + QStringLiteral("Notes1.cvqw in ") + documents);
+    EXPECT_EQ(proposed.size(), 2) << "a folder inside the backup folder is asked again";
+    EXPECT_EQ(Dialogs().Messages, QStringList(2, TXoRSStore::Sole()->CannotOpenFileInAutoBackupDir()));
+    EXPECT_TRUE(IsOpen(documents + QStringLiteral("Mine.cvqw")));
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(ReadBytes(documents + QStringLiteral("Notes.cvqw")), QByteArray("taken"));
+}
+
+TEST_F(XoDBFileMgrTest, AFailedCopyOutOfTheBackupFolderIsToldAndOpensNothing)
+{
+    const QString source = MakeFile(QStringLiteral("Source.cvqw"));
+    const QString backup = AutoBackupFolder() + QStringLiteral("Notes.cvqw");
+    WriteBytes(backup, ReadBytes(source));
+    const QString target = DocumentsPath() + QStringLiteral("Notes.cvqw");
+    Dialogs().OnSaveDialog = [&](const TXoFileDialogParams&, QString& AName) {
+        EXPECT_EQ(AName, target);
+        return true;
+    };
+    TXoDBFileMgr::SetCopyFileFunc([](const QString&, const QString&, QString& AError) {
+        AError = QStringLiteral("disk full");
+        return false;
+    });
+    EXPECT_FALSE(Mgr().Open(backup));
+    ASSERT_EQ(Dialogs().Messages.size(), 2);
+    EXPECT_EQ(Dialogs().Messages.last(),
+              Format(TXoRSStore::Sole()->CannotCopyFileFmt(), backup, target, QStringLiteral("disk full")));
+    EXPECT_FALSE(DBFile().Active());
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(XoDBFileMgrTest, AWrongPasswordIsAskedAgainUntilCancelled)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"), QStringLiteral("right"));
+    AnswerPasswords({QStringLiteral("wrong"), QStringLiteral("right")});
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_EQ(FLogins, QStringList({"Notes.cvqw", "Notes.cvqw"})) << "the form checks with the data file";
+    EXPECT_EQ(DBFile().Password(), QStringLiteral("right"));
+
+    DBFile().TempClose();
+    FLogins.clear();
+    AnswerPasswords({QStringLiteral("wrong")});
+    EXPECT_FALSE(Mgr().Open(path));
+    EXPECT_EQ(FLogins.size(), 2);
+    EXPECT_FALSE(DBFile().Active());
+    EXPECT_TRUE(Dialogs().Messages.isEmpty()) << "a wrong password is no message of the manager";
+}
+
+TEST_F(XoDBFileMgrTest, AnEncryptedFileIsDecryptedWithItsPassword)
+{
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    DBFile().New(path, QStringLiteral("right"));
+    FPrompts->EncryptAnswer = false;
+    DBFile().Close({}, true, false);
+    ASSERT_EQ(StoredFileKind(path), QStringLiteral("encrypted"));
+
+    AnswerPasswords({QStringLiteral("right")});
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_EQ(StoredFileKind(path), QStringLiteral("firebird"));
+    EXPECT_EQ(FLogins.size(), 1);
+}
+
+TEST_F(XoDBFileMgrTest, ARememberedPasswordIsUsedOnlyOnAHiddenStart)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"), QStringLiteral("right"));
+    TXoRememberedPasswordManager::SavePasswordForOpenFile(path, QStringLiteral("right"));
+    Mgr();
+    FClient.Recent.SetItems({path});
+
+    AnswerPasswords({QStringLiteral("right")});
+    ASSERT_TRUE(Mgr().OpenLastFile(false));
+    EXPECT_EQ(FLogins, QStringList({"Notes.cvqw"}));
+
+    DBFile().TempClose();
+    FLogins.clear();
+    ASSERT_TRUE(Mgr().OpenLastFile(true));
+    EXPECT_TRUE(FLogins.isEmpty());
+
+    // After the hidden start the remembered password is not used again.
+    DBFile().TempClose();
+    AnswerPasswords({});
+    EXPECT_FALSE(Mgr().Open(path));
+    EXPECT_EQ(FLogins, QStringList({"Notes.cvqw"}));
+}
+
+TEST_F(XoDBFileMgrTest, AReadOnlyFileIsAskedAbout)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    ASSERT_TRUE(TFileUtils::SetFileReadOnly(path, true));
+    EXPECT_FALSE(Mgr().Open(path));
+    EXPECT_EQ(Dialogs().Log, QStringList({"ReadOnly"}));
+
+    const QString copy = FilePath(QStringLiteral("Copy of Notes.cvqw"));
+    Dialogs().OnReadOnly = [&](QString& AFile) {
+        EXPECT_TRUE(QFile::copy(AFile, copy));
+        TFileUtils::SetFileReadOnly(copy, false);
+        AFile = copy;
+        return true;
+    };
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_TRUE(IsOpen(copy));
+    EXPECT_EQ(FClient.Recent.Items(), QStringList({copy})) << "the read-only name was asked for, the copy opened";
+}
+
+// An encrypted file of the older kind whose decryption was cut short: its
+// first block is plain again.
+QByteArray AccessShapedBytes()
+{
+    QByteArray bytes(4096, '\0');
+    bytes.replace(4, 9,
+                  "\x08\x12"
+                  "CvqPIMF");
+    bytes.replace(16, 15, " DB\0\0Jet pages");
+    return bytes;
+}
+
+TEST_F(XoDBFileMgrTest, AnUnopenableAccessFileIsRepairedOnlyOnce)
+{
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    WriteBytes(path, AccessShapedBytes());
+    Repair().OnRepair = [](const QString&, QString&, bool APrompt) {
+        EXPECT_TRUE(APrompt);
+        return TFileRepairResult::frrSuccess;
+    };
+    EXPECT_FALSE(Mgr().Open(path));
+    EXPECT_EQ(Repair().Log, QStringList({"Repair:" + path})) << Dialogs().Messages.join('|').toStdString();
+    ASSERT_EQ(Dialogs().Messages.size(), 1);
+    EXPECT_TRUE(Dialogs().Messages.first().startsWith(
+        Format(TXoRSStore::Sole()->CannotOpenXoDBFileFmt(), path, QString()).left(20)));
+    EXPECT_TRUE(ReadBytes(path) == AccessShapedBytes());
+}
+
+TEST_F(XoDBFileMgrTest, AFailedRepairFallsBackToTheWizard)
+{
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    WriteBytes(path, AccessShapedBytes());
+    const QString good = MakeFile(QStringLiteral("Good.cvqw"), QStringLiteral("pw"));
+    // The wizard restores a good file over the damaged one, with its password.
+    Repair().OnWizard = [&](const QString& AFile, QString& APassword) {
+        QFile::remove(AFile);
+        QFile::copy(good, AFile);
+        APassword = QStringLiteral("pw");
+        return true;
+    };
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_EQ(Repair().Log, QStringList({"Repair:" + path, "Wizard:" + path}));
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(DBFile().Password(), QStringLiteral("pw"));
+}
+
+TEST_F(XoDBFileMgrTest, AFileOfNoKnownKindIsToldAsInvalid)
+{
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    WriteBytes(path, QByteArray(8192, 'x'));
+    EXPECT_FALSE(Mgr().Open(path));
+    EXPECT_EQ(Dialogs().Messages,
+              QStringList({Format(TXoRSStore::Sole()->InvalidFileFormatFmt(), path, TAppInfo::ProductName())}));
+    EXPECT_TRUE(Repair().Log.isEmpty());
+    EXPECT_EQ(ReadBytes(path), QByteArray(8192, 'x'));
+}
+
+// ---- Start-up ------------------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, TheCommandLineFileComesFirst)
+{
+    const QString recent = MakeFile(QStringLiteral("Recent.cvqw"));
+    const QString named = MakeFile(QStringLiteral("Named.cvqw"));
+    Mgr();
+    FClient.Recent.SetItems({recent});
+    App().CommandLineFile = named;
+    ASSERT_TRUE(Mgr().OpenLastFile(false));
+    EXPECT_TRUE(IsOpen(named));
+    EXPECT_EQ(FClient.Recent.Items(), QStringList({named, recent}));
+}
+
+TEST_F(XoDBFileMgrTest, TheDemoFileIsCopiedOnceAndLeftWritable)
+{
+    const QString made = MakeFile(QStringLiteral("Demo.cvqw"));
+    const QString demo = TAppInfo::DemoFile();
+    WriteBytes(demo, ReadBytes(made));
+    ASSERT_TRUE(TFileUtils::SetFileReadOnly(demo, true));
+    const QString copy = QFileInfo(demo).absolutePath() + QStringLiteral("/Copy of Demo.cvqw");
+
+    ASSERT_TRUE(Mgr().OpenLastFile(false));
+    EXPECT_TRUE(IsOpen(copy));
+    EXPECT_FALSE(TFileUtils::IsReadOnlyFile(copy));
+    const unsigned long long inode = FileInode(copy);
+
+    DBFile().TempClose();
+    FClient.Recent.Clear();
+    ASSERT_TRUE(Mgr().OpenLastFile(false));
+    EXPECT_EQ(FileInode(copy), inode) << "the copy is made once";
+}
+
+TEST_F(XoDBFileMgrTest, WithoutADemoFileANewFileIsMadeUnlessAnOlderOneExists)
+{
+    const QString newFile = TXoDBFileMgr::GetDefaultNewFileName();
+    EXPECT_EQ(QFileInfo(newFile).absolutePath() + QLatin1Char('/'), DocumentsPath());
+    ASSERT_TRUE(Mgr().OpenLastFile(false));
+    EXPECT_TRUE(IsOpen(newFile));
+    DBFile().TempClose();
+    ASSERT_TRUE(QFile::remove(newFile));
+
+    // An older file of the default name is upgraded instead.
+    const QString prepared = MakeFile(QStringLiteral("Prepared.cvqw"));
+    QString base = newFile;
+    base.chop(QFileInfo(newFile).suffix().size());
+    const QString older = base + QStringLiteral("cvqx");
+    WriteBytes(older, "an older file");
+    EXPECT_EQ(TXoDBFileMgr::GetDefaultNewFileName(), older);
+    auto ui = std::make_shared<TRunningUpgradeUI>();
+    TXoDBFileServices::SetUpgradeUI(ui);
+    TXo5FirebirdDBFile::SetUpgraderFactory(
+        [&](const TCreateXoDBFileProc&, const QString& AOriginal, const QString& ATarget) {
+            return std::make_unique<TCopyingUpgrader>(AOriginal, ATarget, prepared);
+        });
+    FClient.Recent.Clear();
+    ASSERT_TRUE(Mgr().OpenLastFile(false))
+        << Dialogs().Messages.join('|').toStdString() << ui->Infos.join('|').toStdString();
+    EXPECT_EQ(ui->Upgraded, QStringList({older}));
+    EXPECT_TRUE(IsOpen(newFile));
+}
+
+TEST_F(XoDBFileMgrTest, TheStartFormRunsUntilSomethingIsOpen)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    const QString junk = FilePath(QStringLiteral("Junk.cvqw"));
+    WriteBytes(junk, QByteArray(8192, 'j'));
+    Mgr();
+    FClient.Recent.SetItems({FilePath(QStringLiteral("Gone.cvqw"))});
+    int shown = 0;
+    Dialogs().OnStartup = [&](bool, bool, TXoStartupChoice& AChoice) {
+        // The first choice cannot be opened.
+        AChoice.FilePathName = ++shown == 1 ? junk : path;
+        return true;
+    };
+    ASSERT_TRUE(Mgr().OpenLastFile(false));
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(App().TerminateCount, 0);
+}
+
+TEST_F(XoDBFileMgrTest, LeavingTheStartFormEndsTheProgramOnlyAfterAClose)
+{
+    Mgr();
+    FClient.Recent.SetItems({FilePath(QStringLiteral("Gone.cvqw"))});
+    EXPECT_FALSE(Mgr().OpenLastFile(false));
+    EXPECT_EQ(App().TerminateCount, 0);
+
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    ASSERT_TRUE(Mgr().Open(path));
+    bool connectToServer = false;
+    Dialogs().OnStartup = [&](bool AServer, bool, TXoStartupChoice&) {
+        connectToServer = AServer;
+        return false;
+    };
+    EXPECT_FALSE(Mgr().CloseOpenedFile(true, false));
+    EXPECT_TRUE(connectToServer);
+    EXPECT_EQ(App().TerminateCount, 1);
+    EXPECT_FALSE(DBFile().Active());
+}
+
+// ---- Save as ---------------------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, SaveAsOpensTheCopyAndAFailedCopyReopensTheFile)
+{
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 3);
+    ASSERT_TRUE(Mgr().Open(path));
+    const QString copy = FilePath(QStringLiteral("Copy.cvqw"));
+    QString answer = path;
+    Dialogs().OnSaveDialog = [&](const TXoFileDialogParams&, QString& AName) {
+        AName = answer;
+        return true;
+    };
+    EXPECT_FALSE(Mgr().SaveAs()) << "its own name";
+    EXPECT_TRUE(IsOpen(path));
+
+    answer = copy;
+    ASSERT_TRUE(Mgr().SaveAs());
+    EXPECT_TRUE(IsOpen(copy));
+    EXPECT_EQ(Rows(), 3);
+
+    TXoDBFileMgr::SetCopyFileFunc([](const QString&, const QString&, QString& AError) {
+        AError = QStringLiteral("no space");
+        return false;
+    });
+    answer = FilePath(QStringLiteral("Other.cvqw"));
+    EXPECT_FALSE(Mgr().SaveAs());
+    EXPECT_TRUE(IsOpen(copy));
+    EXPECT_EQ(Dialogs().Messages,
+              QStringList({Format(TXoRSStore::Sole()->CannotCopyFileFmt(), copy, answer, QStringLiteral("no space"))}));
+}
+
+TEST_F(XoDBFileMgrTest, ACopyReplacesItsTargetWholeOrNotAtAll)
+{
+    const QString source = FilePath(QStringLiteral("a"));
+    const QString target = FilePath(QStringLiteral("b"));
+    WriteBytes(source, "new content");
+    WriteBytes(target, "old content");
+    QString error;
+    ASSERT_TRUE(TXoDBFileMgr::CopyFileSafely(source, target, error));
+    EXPECT_EQ(ReadBytes(target), QByteArray("new content"));
+    EXPECT_FALSE(TXoDBFileMgr::CopyFileSafely(FilePath(QStringLiteral("missing")), target, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(TXoDBFileMgr::CopyFileSafely(source, FilePath(QStringLiteral("no/such/dir/c")), error));
+    EXPECT_EQ(ReadBytes(target), QByteArray("new content"));
+    EXPECT_EQ(FolderFiles(), QStringList({"a", "b"})) << "no temporary file stays behind";
+}
+
+// ---- Backup ----------------------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, BackupCopiesTheClosedFileAndReopensIt)
+{
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QStringLiteral("pw"), 2);
+    AnswerPasswords({QStringLiteral("pw")});
+    ASSERT_TRUE(Mgr().Open(path));
+    FClient.Log.clear();
+
+    EXPECT_TRUE(Mgr().Backup(path)) << "its own path: nothing to do";
+    EXPECT_TRUE(FClient.Log.isEmpty());
+
+    const QString first = FilePath(QStringLiteral("b1/Notes.cvqwbak"));
+    const QString second = FilePath(QStringLiteral("Notes2.cvqwbak"));
+    QDir().mkpath(FilePath(QStringLiteral("b1")));
+    ASSERT_TRUE(Mgr().Backup(QStringList{first, second}));
+    EXPECT_EQ(FClient.Log, QStringList({"BeforeClose", "AfterOpen"}));
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(StoredFileKind(first), QStringLiteral("encrypted")) << "a password-protected file is copied encrypted";
+    EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+
+    int copies = 0;
+    TXoDBFileMgr::SetCopyFileFunc(
+        [&](const QString&, const QString&, QString&) { return ++copies > 1 ? false : true; });
+    EXPECT_FALSE(Mgr().Backup(
+        QStringList{FilePath(QStringLiteral("x")), FilePath(QStringLiteral("y")), FilePath(QStringLiteral("z"))}));
+    EXPECT_EQ(copies, 2) << "the copying stops at the first failure";
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 2);
+}
+
+// ---- Automatic backup ----------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, AutomaticBackupsKeepThreeGenerations)
+{
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    const QString folder = AutoBackupFolder();
+    for (int generation = 1; generation <= 4; ++generation) {
+        WriteBytes(path, QByteArray("generation ") + QByteArray::number(generation));
+        TXoDBFileMgr::AutoBackup(path);
+    }
+    EXPECT_EQ(ReadBytes(folder + QStringLiteral("Notes.cvqw")), QByteArray("generation 4"));
+    EXPECT_EQ(ReadBytes(folder + QStringLiteral("Notes-old.cvqw")), QByteArray("generation 3"));
+    EXPECT_EQ(ReadBytes(folder + QStringLiteral("Notes-old-2.cvqw")), QByteArray("generation 2"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+
+    // A file of the backup folder itself is never copied onto itself.
+    const QString inside = folder + QStringLiteral("Notes.cvqw");
+    TXoDBFileMgr::AutoBackup(inside);
+    EXPECT_EQ(ReadBytes(inside), QByteArray("generation 4"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Notes-old-2.cvqw")) &&
+                 ReadBytes(folder + QStringLiteral("Notes-old-2.cvqw")) == QByteArray("generation 3"));
+}
+
+TEST_F(XoDBFileMgrTest, OnARemovableDriveOneAutomaticBackupPerDayOfChange)
+{
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    const QString target = AutoBackupFolder() + QStringLiteral("Notes.cvqw");
+    bool removable = true;
+    QStringList asked;
+    TXoDBFileMgr::SetRemovableDriveFunc([&](const QString& AFile) {
+        asked << AFile;
+        return removable;
+    });
+    WriteBytes(path, "monday");
+    TXoDBFileMgr::AutoBackup(path);
+    WriteBytes(path, "monday, later");
+    TXoDBFileMgr::AutoBackup(path);
+    EXPECT_EQ(ReadBytes(target), QByteArray("monday")) << "the same day of change";
+    EXPECT_FALSE(asked.isEmpty());
+
+    // Changed on another day.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    file.close();
+    TXoDBFileMgr::AutoBackup(path);
+    EXPECT_EQ(ReadBytes(target), QByteArray("monday, later"));
+
+    removable = false;
+    WriteBytes(path, "fixed drive");
+    TXoDBFileMgr::AutoBackup(path);
+    EXPECT_EQ(ReadBytes(target), QByteArray("fixed drive"));
+}
+
+TEST_F(XoDBFileMgrTest, ClosingAFileMakesItsAutomaticBackup)
+{
+    TXoDBFileMgr::RegisterAutoBackup();
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    DBFile().New(path, QString());
+    DBFile().Close({}, true, false);
+    EXPECT_EQ(ReadBytes(AutoBackupFolder() + QStringLiteral("Notes.cvqw")), ReadBytes(path));
+}
+
+// ---- Restore ---------------------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, RestoringABackupWithAnotherPasswordKeepsTheOpenFilesPassword)
+{
+    const QString backupSource = MakeFileWithRows(QStringLiteral("Old.cvqw"), QStringLiteral("old"), 5);
+    const QString backup = FilePath(QStringLiteral("Old.cvqwbak"));
+    ASSERT_TRUE(QFile::rename(backupSource, backup));
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QStringLiteral("mine"), 1);
+    AnswerPasswords({QStringLiteral("mine")});
+    ASSERT_TRUE(Mgr().Open(path));
+
+    FLogins.clear();
+    AnswerPasswords({QStringLiteral("old")});
+    // The backup is read from a copy that only this user can reach.
+    QString restoredFrom;
+    const auto login = Dialogs().OnLogin;
+    Dialogs().OnLogin = [&](const QString& AFile, QString& APassword, const QString& ADisplay,
+                            const TXoCheckPasswordFunc& ACheck, bool ARemember) {
+        restoredFrom = AFile;
+        EXPECT_EQ(FileMode(QFileInfo(AFile).absolutePath()), 0700u);
+        EXPECT_EQ(FileMode(AFile), 0600u);
+        return login(AFile, APassword, ADisplay, ACheck, ARemember);
+    };
+    ASSERT_EQ(Mgr().Restore(backup), TRestoreResult::rrSuccess);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(restoredFrom).absolutePath())) << "the private copy is gone";
+    EXPECT_EQ(FLogins, QStringList({"Old.cvqwbak"})) << "shown as the backup";
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 5);
+    EXPECT_EQ(DBFile().Password(), QStringLiteral("mine"));
+    DBFile().TempClose();
+    EXPECT_NO_THROW(DBFile().Check(path, QStringLiteral("mine")));
+    EXPECT_TRUE(QFileInfo::exists(backup));
+}
+
+TEST_F(XoDBFileMgrTest, RestoringToANamedFileMovesAnExistingOneAside)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    ASSERT_TRUE(Mgr().Open(path));
+    const QString target = FilePath(QStringLiteral("sub/Restored.cvqw"));
+    WriteBytes(target, "was here");
+
+    ASSERT_EQ(Mgr().Restore(backup, target), TRestoreResult::rrSuccess);
+    EXPECT_TRUE(IsOpen(target));
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(ReadBytes(FilePath(QStringLiteral("sub/Restored[1].cvqw"))), QByteArray("was here"));
+    EXPECT_NE(StoredFileKind(path), QStringLiteral("missing"));
+}
+
+TEST_F(XoDBFileMgrTest, AFailedRestoreCopyLeavesTheOriginalWhole)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 1);
+    ASSERT_TRUE(Mgr().Open(path));
+
+    TXoDBFileMgr::SetCopyFileFunc([](const QString&, const QString&, QString& AError) {
+        AError = QStringLiteral("broken");
+        return false;
+    });
+    EXPECT_EQ(Mgr().Restore(backup), TRestoreResult::rrCopyFileFail);
+    EXPECT_FALSE(DBFile().Active());
+    TXoDBFileMgr::SetCopyFileFunc({});
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(XoDBFileMgrTest, AnInvalidOrCancelledBackupLeavesTheOpenFileOpen)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    const QString locked = MakeFile(QStringLiteral("Locked.cvqwbak"), QStringLiteral("pw"));
+    ASSERT_TRUE(Mgr().Open(path));
+    const QString junk = FilePath(QStringLiteral("Junk.cvqwbak"));
+    WriteBytes(junk, QByteArray(8192, 'j'));
+    EXPECT_EQ(Mgr().Restore(junk), TRestoreResult::rrInvalidFileFormat);
+    EXPECT_EQ(Dialogs().Messages,
+              QStringList({Format(TXoRSStore::Sole()->InvalidBackupFileFormatFmt(), junk, TAppInfo::ProductName())}));
+    EXPECT_TRUE(IsOpen(path));
+
+    AnswerPasswords({});
+    EXPECT_EQ(Mgr().Restore(locked), TRestoreResult::rrInvalidPassword);
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Mgr().Restore(FilePath(QStringLiteral("missing.cvqwbak"))), TRestoreResult::rrInvalidFileFormat);
+    EXPECT_TRUE(IsOpen(path));
+}
+
+TEST_F(XoDBFileMgrTest, AnOlderBackupIsUpgradedInATemporaryCopy)
+{
+    const QString prepared = MakeFileWithRows(QStringLiteral("Prepared.cvqw"), QString(), 6);
+    const QString backup = FilePath(QStringLiteral("Old.cvqxbak"));
+    WriteBytes(backup, "an older backup");
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    ASSERT_TRUE(Mgr().Open(path));
+    auto ui = std::make_shared<TRunningUpgradeUI>();
+    TXoDBFileServices::SetUpgradeUI(ui);
+    QString upgradedTo;
+    TXo5FirebirdDBFile::SetUpgraderFactory(
+        [&](const TCreateXoDBFileProc&, const QString& AOriginal, const QString& ATarget) {
+            upgradedTo = ATarget;
+            return std::make_unique<TCopyingUpgrader>(AOriginal, ATarget, prepared);
+        });
+    ASSERT_EQ(Mgr().Restore(backup), TRestoreResult::rrSuccess) << Dialogs().Messages.join('|').toStdString();
+    EXPECT_NE(QFileInfo(upgradedTo).absolutePath(), FDir.Path()) << "a temporary copy was upgraded";
+    EXPECT_FALSE(QFileInfo::exists(upgradedTo)) << "the temporary copies are gone";
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(upgradedTo).absolutePath()));
+    EXPECT_EQ(ReadBytes(backup), QByteArray("an older backup"));
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 6);
+    EXPECT_TRUE(ui->Infos.isEmpty()) << "no success message";
+}
+
+// ---- Compact -----------------------------------------------------------------------------------------
+
+TEST_F(XoDBFileMgrTest, CompactShrinksAFileWithManyDeletedRowsAndKeepsTheRest)
+{
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QStringLiteral("pw"), 3000);
+    AnswerPasswords({QStringLiteral("pw"), QStringLiteral("pw")});
+    ASSERT_TRUE(Mgr().Open(path));
+    Exec({QStringLiteral("DELETE FROM T_Rows WHERE C_ID >= 100")});
+    const int kept = Rows();
+    DBFile().TempClose();
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_TRUE(Mgr().Open(path));
+    FClient.Log.clear();
+
+    Mgr().Compact();
+    EXPECT_EQ(Dialogs().Messages, QStringList({Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), path)}));
+    EXPECT_EQ(FClient.Log, QStringList({"CanClose", "BeforeClose", "AfterOpen"}));
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), kept);
+    EXPECT_EQ(DBFile().Password(), QStringLiteral("pw"));
+    DBFile().TempClose();
+    EXPECT_LT(QFileInfo(path).size(), before);
+    EXPECT_EQ(FolderFiles(), QStringList({"Notes.cvqw"})) << "no temporary file stays behind";
+}
+
+TEST_F(XoDBFileMgrTest, AFailedCompactIsToldAndLeavesTheFile)
+{
+    const QString path = FilePath(QStringLiteral("Plain.bin"));
+    WriteBytes(path, QByteArray(8192, 'p'));
+    EXPECT_THROW(TXoDBFileCompactor::Compact(path), Exception);
+    EXPECT_EQ(ReadBytes(path), QByteArray(8192, 'p'));
+    EXPECT_EQ(FolderFiles(), QStringList({"Plain.bin"}));
+    EXPECT_THROW(TXoDBFileCompactor::Compact(FilePath(QStringLiteral("missing"))), Exception);
+}
+
+} // namespace
