@@ -1,8 +1,12 @@
 #include "XoDBFileMgrUI.h"
 
 #include "ChangePasswordFrm.h"
+#include "ConnectToServerFrm.h"
 #include "FileRepairFrm.h"
 #include "LoginFrm.h"
+#include "QueryOpenReadOnlyFileFrm.h"
+#include "StartupFrm.h"
+#include "XoDBFileMgr.h"
 #include "XoDBFileRepair.h"
 #include "qvDialogs.h"
 #include "qvMsgBoxUtils.h"
@@ -48,24 +52,44 @@ public:
 
 } // namespace
 
-bool TXoDBFileMgrDialogsUI::ExecuteStartupForm(TXoDBFileMgr*, bool, bool, TXoStartupChoice&, QObject*)
+bool TXoDBFileMgrDialogsUI::ExecuteStartupForm(TXoDBFileMgr* ADBFileMgr, bool AConnectToServer, bool AConnectToCloud,
+                                               TXoStartupChoice& AChoice, QObject* AOwner)
 {
-    return false;
+    TStartupFileDialogs dialogs;
+    if (ADBFileMgr) {
+        dialogs.ExecuteOpenDialog = [ADBFileMgr](QString& AFile) { return ADBFileMgr->ExecuteOpenDialog(AFile); };
+        dialogs.ExecuteNewDialog = [ADBFileMgr](QString& AFile) { return ADBFileMgr->ExecuteNewDialog(AFile); };
+    }
+    std::unique_ptr<TStartupForm> form(TqvBaseForm::Create<TStartupForm>(
+        TUIUtils::GetOwner(OwnerWidget(AOwner)), std::move(dialogs), AConnectToServer, AConnectToCloud));
+    if (form->ShowModal() != mrOk)
+        return false;
+    AChoice.CloudAccountID = form->CloudAccountID();
+    AChoice.Server = form->Server();
+    AChoice.FilePathName = form->FilePathName();
+    AChoice.Username = form->Username();
+    AChoice.UserPassword = form->UserPassword();
+    AChoice.CreateNewFile = form->CreateNewFile();
+    return true;
 }
 
-bool TXoDBFileMgrDialogsUI::ExecuteConnectToServerForm(QString&, QString&, QString&, QString&, QObject*)
+bool TXoDBFileMgrDialogsUI::ExecuteConnectToServerForm(QString& AServer, QString& AFilePathName, QString& AUsername,
+                                                       QString& AUserPassword, QObject* AOwner)
 {
-    return false;
+    return TConnectToServerForm::Execute(AServer, AFilePathName, AUsername, AUserPassword, OwnerWidget(AOwner));
 }
 
-bool TXoDBFileMgrDialogsUI::ExecuteConnectToCloudForm(QString&, QString&, QString&, QString&, QString&, QObject*)
+bool TXoDBFileMgrDialogsUI::ExecuteConnectToCloudForm(QString& ACloudAccountID, QString& AServer,
+                                                      QString& AFilePathName, QString& AUsername,
+                                                      QString& AUserPassword, QObject* AOwner)
 {
-    return false;
+    return TConnectToCloudForm::Execute(ACloudAccountID, AServer, AFilePathName, AUsername, AUserPassword,
+                                        OwnerWidget(AOwner));
 }
 
-bool TXoDBFileMgrDialogsUI::ExecuteQueryOpenReadOnlyFileForm(QString&, QObject*)
+bool TXoDBFileMgrDialogsUI::ExecuteQueryOpenReadOnlyFileForm(QString& AFile, QObject* AOwner)
 {
-    return false;
+    return TQueryOpenReadOnlyFileForm::Execute(AFile, OwnerWidget(AOwner));
 }
 
 bool TXoDBFileMgrDialogsUI::ExecuteLoginForm(const QString& AFilePathName, QString& APassword,

@@ -1,10 +1,9 @@
 #pragma once
 
-// The widget side of the file manager's services: the login, server-login and
-// change-password dialogs, the file dialogs, information boxes and the busy
-// cursor; and the recently used list shown as menu items. The start, connect
-// and read-only forms belong to their own unit: a subclass answers them; here
-// they answer Cancel.
+// The widget side of the file manager's services: the start, connect,
+// read-only, login, server-login and change-password dialogs, the file
+// dialogs, information boxes and the busy cursor; and the recently used list
+// shown as menu items.
 
 #include "XoDBFileMgrIntf.h"
 #include "XoDBFileMgrServices.h"

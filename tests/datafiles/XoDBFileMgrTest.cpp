@@ -71,7 +71,7 @@ class TRunningUpgradeUI : public IXoDBFileUpgradeUI {
 public:
     void ShowInformation(const QString& AText) override { Infos << AText; }
     QString AskNewFileName(const QString&, const QString&) override { return QString(); }
-    bool AskPassword(const QString&, QString&) override { return false; }
+    bool AskPassword(const QString&, TXoDBFileBase*, QString&) override { return false; }
     bool ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders, bool) override
     {
         struct TReporter : IDBFileUpgradeProgressReporter {
