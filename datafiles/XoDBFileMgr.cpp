@@ -27,9 +27,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace {
@@ -295,30 +292,8 @@ bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, 
         AError = qt_error_string(ENOENT);
         return false;
     }
-    const QString temp = TFileUtils::GetUniqueTempFileName(ADest);
-    QFile source(ASource);
-    if (!source.copy(temp)) {
-        AError = source.errorString();
-        QFile::remove(temp);
-        return false;
-    }
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int syncError = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced) {
-        AError = qt_error_string(syncError);
-        QFile::remove(temp);
-        return false;
-    }
     // The copy is writable for its owner whatever the source was.
-    QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-    if (!RenameOver(temp, ADest, AError)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    return TFileUtils::CopyThroughTempFile(ASource, ADest, AError, true);
 }
 
 TXoDBFileMgr::TCopyFileFunc TXoDBFileMgr::SetCopyFileFunc(TCopyFileFunc AFunc)

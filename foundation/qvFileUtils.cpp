@@ -208,39 +208,14 @@ QString UniqueName(const QString& AFileName, bool ATemp)
     }
 }
 
-// Copies ASource over ADest through a temporary copy beside ADest and one
-// rename, so ADest is the old file or the whole new one; the temporary copy
-// never stays behind. AError receives the system's message on failure.
+// Copies ASource over ADest unless ADest is read-only; see CopyThroughTempFile.
 bool ReplaceByCopy(const QString& ASource, const QString& ADest, QString& AError)
 {
     if (PathTaken(ADest) && TFileUtils::IsReadOnlyFile(ADest)) {
         AError = qt_error_string(EACCES);
         return false;
     }
-    const QString temp = TFileUtils::GetUniqueTempFileName(ADest);
-    QFile source(ASource);
-    if (!source.copy(temp)) {
-        AError = source.errorString();
-        QFile::remove(temp);
-        return false;
-    }
-    const QByteArray tempPath = QFile::encodeName(temp);
-    const int fd = ::open(tempPath.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int syncError = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced) {
-        AError = qt_error_string(syncError);
-        QFile::remove(temp);
-        return false;
-    }
-    if (::rename(tempPath.constData(), QFile::encodeName(ADest).constData()) != 0) {
-        AError = qt_error_string(errno);
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    return TFileUtils::CopyThroughTempFile(ASource, ADest, AError);
 }
 
 } // namespace
@@ -713,6 +688,36 @@ int32_t TFileUtils::GetFileCreationTime(const QString& AFileName)
     const uint32_t dosTime = (static_cast<uint32_t>(clock.hour()) << 11) |
                              (static_cast<uint32_t>(clock.minute()) << 5) | static_cast<uint32_t>(clock.second() / 2);
     return static_cast<int32_t>((dosDate << 16) | dosTime);
+}
+
+bool TFileUtils::CopyThroughTempFile(const QString& ASource, const QString& ADest, QString& AError, bool AOwnerWritable)
+{
+    const QString temp = GetUniqueTempFileName(ADest);
+    QFile source(ASource);
+    if (!source.copy(temp)) {
+        AError = source.errorString();
+        QFile::remove(temp);
+        return false;
+    }
+    const QByteArray tempPath = QFile::encodeName(temp);
+    const int fd = ::open(tempPath.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        AError = qt_error_string(syncError);
+        QFile::remove(temp);
+        return false;
+    }
+    if (AOwnerWritable)
+        QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
+    if (::rename(tempPath.constData(), QFile::encodeName(ADest).constData()) != 0) {
+        AError = qt_error_string(errno);
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
 }
 
 bool TFileUtils::SafeCopyFile(const QString& ASource, const QString& ADest)

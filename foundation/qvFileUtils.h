@@ -168,6 +168,11 @@ public:
     // either the old file or the whole new one. A read-only destination is not
     // replaced. True on success; the temporary copy never stays behind.
     static bool SafeCopyFile(const QString& ASource, const QString& ADest);
+    // The same without the read-only check, with the system's message in
+    // AError on failure; with AOwnerWritable the new file is writable for its
+    // owner whatever the source was.
+    static bool CopyThroughTempFile(const QString& ASource, const QString& ADest, QString& AError,
+                                    bool AOwnerWritable = false);
 
     // True when the block device (a path such as "/dev/sdb1" or a kernel name)
     // is removable by the files below ASysRoot ("/sys"): its own "removable",
