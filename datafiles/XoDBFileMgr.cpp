@@ -312,33 +312,46 @@ TXoDBFileMgr::TRemovableDriveFunc TXoDBFileMgr::SetRemovableDriveFunc(TRemovable
 
 // ---- Dialogs ------------------------------------------------------------------------------------
 
-bool TXoDBFileMgr::ExecuteOpenDialog(QString& AFileName)
+namespace {
+
+// Shows the installed open or save dialog, starting from AFileName; true with
+// the chosen file in AFileName.
+bool RunFileDialog(bool ASave, const TXoFileDialogParams& AParams, QString& AFileName, QObject* AOwner)
 {
-    AFileName.clear();
     IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
     if (!dialogs)
         return false;
-    TXoFileDialogParams params;
-    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(false);
-    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
-    QString name;
-    if (!dialogs->ExecuteOpenDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+    QString name = AFileName;
+    const bool chosen =
+        ASave ? dialogs->ExecuteSaveDialog(AParams, name, AOwner) : dialogs->ExecuteOpenDialog(AParams, name, AOwner);
+    if (!chosen || name.isEmpty())
         return false;
     AFileName = name;
     return true;
 }
 
+TXoFileDialogParams DataFileDialogParams(const QString& ATitle, bool AForNewFile)
+{
+    TXoFileDialogParams params;
+    params.Title = ATitle;
+    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(AForNewFile);
+    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
+    return params;
+}
+
+} // namespace
+
+bool TXoDBFileMgr::ExecuteOpenDialog(QString& AFileName)
+{
+    AFileName.clear();
+    return RunFileDialog(false, DataFileDialogParams(QString(), false), AFileName, FClient->GetDialogOwner());
+}
+
 bool TXoDBFileMgr::ExecuteNewDialog(QString& AFileName)
 {
-    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
-    if (!dialogs)
-        return false;
-    TXoFileDialogParams params;
-    params.Title = TXoRSStore::Sole()->DialogTitleForNewFile();
-    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(true);
-    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
     QString name = AFileName;
-    if (!dialogs->ExecuteSaveDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+    if (!RunFileDialog(true, DataFileDialogParams(TXoRSStore::Sole()->DialogTitleForNewFile(), true), name,
+                       FClient->GetDialogOwner()))
         return false;
     AFileName = TXoDBFileUpgrader::AdjustNewFileName(name);
     return true;
@@ -346,18 +359,12 @@ bool TXoDBFileMgr::ExecuteNewDialog(QString& AFileName)
 
 bool TXoDBFileMgr::ExecuteSaveAsDialog(QString& AFileName, const QString& AInitialDir)
 {
-    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
-    if (!dialogs)
-        return false;
-    TXoFileDialogParams params;
-    params.Title = TXoRSStore::Sole()->DialogTitleForSaveAsFile();
-    params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(true);
-    params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
+    TXoFileDialogParams params = DataFileDialogParams(TXoRSStore::Sole()->DialogTitleForSaveAsFile(), true);
     params.InitialDir = AInitialDir;
     QString name;
     if (!AFileName.isEmpty() && QFileInfo(QFileInfo(AFileName).absolutePath()).isDir() && !QFileInfo::exists(AFileName))
         name = AFileName;
-    if (!dialogs->ExecuteSaveDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+    if (!RunFileDialog(true, params, name, FClient->GetDialogOwner()))
         return false;
     AFileName = name;
     return true;
@@ -365,16 +372,13 @@ bool TXoDBFileMgr::ExecuteSaveAsDialog(QString& AFileName, const QString& AIniti
 
 bool TXoDBFileMgr::ExecuteSaveAsCorvellanPIMFileDialog(QString& AFileName)
 {
-    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
-    if (!dialogs)
-        return false;
     TXoFileDialogParams params;
     params.Title = TXoRSStore::Sole()->DialogTitleForSaveAsFile();
     params.Filter = Format(TXoRSStore::Sole()->XoDBFileFilterFmt(), TLocal::Sole()->CorvellanPIMProductName(),
                            QStringLiteral("*.cvqw"));
     params.DefaultExt = QStringLiteral("cvqw");
     QString name;
-    if (!dialogs->ExecuteSaveDialog(params, name, FClient->GetDialogOwner()) || name.isEmpty())
+    if (!RunFileDialog(true, params, name, FClient->GetDialogOwner()))
         return false;
     AFileName = name;
     return true;

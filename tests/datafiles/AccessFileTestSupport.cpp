@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 namespace {
@@ -42,23 +43,6 @@ uint8_t RefByte(uint8_t AByte, int APos, uint8_t ASeed, TFileContentEncryptionKi
         return AByte ^ k[0];
     }
     return AByte;
-}
-
-QByteArray SchemeOneRecord(const QByteArray& AHeader16, const QString& APassword, uint8_t AContentSeed,
-                           TFileContentEncryptionKind AKind, uint8_t ARecordSeed)
-{
-    QByteArray plain(128, '\0');
-    plain[0] = 1;
-    plain.replace(4, 16, AHeader16);
-    const QByteArray digest = SHA1HexOfString(APassword + QStringLiteral("u%b!")).toLatin1();
-    plain.replace(20, digest.size(), digest);
-    plain[84] = char(AContentSeed);
-    plain[88] = char(AKind);
-    const QString once = TqvEncryption::Encode(TStrUtils::BytesToHexStr(plain), ARecordSeed);
-    QByteArray record = TqvEncryption::Encode(once, ARecordSeed + 1).toLatin1();
-    record.resize(1024, '\0');
-    TqvEncryption::Encode(record.data(), record.size(), ARecordSeed + 2);
-    return record;
 }
 
 } // namespace
@@ -96,6 +80,23 @@ QByteArray RefScramble(QByteArray AData, qint64 AFrom, qint64 ATo, uint8_t ASeed
     for (qint64 i = AFrom; i < std::min<qint64>(ATo, AData.size()); ++i)
         AData[i] = char(RefByte(uint8_t(AData[i]), int((i - AFrom) % 4), ASeed, AKind, AScramble));
     return AData;
+}
+
+QByteArray SchemeOneRecord(const QByteArray& AHeader16, const QString& APassword, uint8_t AContentSeed,
+                           TFileContentEncryptionKind AKind, uint8_t ARecordSeed)
+{
+    QByteArray plain(128, '\0');
+    plain[0] = 1;
+    plain.replace(4, 16, AHeader16);
+    const QByteArray digest = SHA1HexOfString(APassword + QStringLiteral("u%b!")).toLatin1();
+    plain.replace(20, digest.size(), digest);
+    plain[84] = char(AContentSeed);
+    plain[88] = char(AKind);
+    const QString once = TqvEncryption::Encode(TStrUtils::BytesToHexStr(plain), ARecordSeed);
+    QByteArray record = TqvEncryption::Encode(once, ARecordSeed + 1).toLatin1();
+    EXPECT_EQ(record.size(), 1024);
+    TqvEncryption::Encode(record.data(), record.size(), ARecordSeed + 2);
+    return record;
 }
 
 QByteArray WriteSchemeOne(const QByteArray& AAccess, const QString& APassword, uint8_t AContentSeed,

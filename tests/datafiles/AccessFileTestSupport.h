@@ -23,6 +23,9 @@ QByteArray BareAES(const QByteArray& AData, const QByteArray& APassword, bool AE
 // Scrambles (or unscrambles) [AFrom, ATo) by the formulas, positions counted from AFrom.
 QByteArray RefScramble(QByteArray AData, qint64 AFrom, qint64 ATo, uint8_t ASeed, TFileContentEncryptionKind AKind,
                        bool AScramble = true);
+// The 1024-byte information record of scheme 1 from its layout.
+QByteArray SchemeOneRecord(const QByteArray& AHeader16, const QString& APassword, uint8_t AContentSeed,
+                           TFileContentEncryptionKind AKind, uint8_t ARecordSeed);
 // Scheme 1 (block at 16 under the password, content scrambled, record appended,
 // header last) and scheme 2.
 QByteArray WriteSchemeOne(const QByteArray& AAccess, const QString& APassword, uint8_t AContentSeed,

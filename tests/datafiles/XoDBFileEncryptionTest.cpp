@@ -3,6 +3,7 @@
 // from files written the way earlier versions wrote them, the content
 // scrambling against its formulas, and files kept whole when a write fails.
 
+#include "AccessFileTestSupport.h"
 #include "AnsiCodePage.h"
 #include "FbTestDb.h"
 #include "OptionsTestSupport.h"
@@ -11,7 +12,6 @@
 #include "qvEncryption.h"
 #include "qvFileUtils.h"
 #include "qvSHA1Facade.h"
-#include "qvStrUtils.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,7 +20,6 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 namespace {
 
@@ -29,63 +28,6 @@ using TVersion = TEncryptedXoDBFileVersion;
 
 // ---- Reference forms, written from the file format, not from the unit -----------------------------
 
-// AES-128-ECB of whole blocks under a password's Latin-1 bytes, zero-padded to 16.
-QByteArray BareAES(const QByteArray& AData, const QByteArray& APassword, bool AEncrypt)
-{
-    QByteArray key = APassword.left(16);
-    key.resize(16, '\0');
-    QByteArray out(AData.size(), '\0');
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nullptr,
-                      AEncrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    int written = 0;
-    EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
-                     reinterpret_cast<const unsigned char*>(AData.constData()), int(AData.size()));
-    EVP_CIPHER_CTX_free(ctx);
-    return out;
-}
-
-std::array<uint8_t, 4> KeysOf(uint8_t ASeed)
-{
-    const uint8_t k0 = TqvEncryption::NormalizeSeed(int64_t(ASeed) - 10);
-    return {k0, TqvEncryption::NormalizeSeed(2 * int64_t(k0)), TqvEncryption::NormalizeSeed(3 * int64_t(k0)),
-            TqvEncryption::NormalizeSeed(int64_t(ASeed) + 10)};
-}
-
-// One byte at position APos (0..3) of the scrambled range.
-uint8_t RefByte(uint8_t AByte, int APos, uint8_t ASeed, TKind AKind, bool AScramble)
-{
-    if (ASeed == 0)
-        return AByte;
-    const std::array<uint8_t, 4> k = KeysOf(ASeed);
-    switch (AKind) {
-    case TKind::fcekStrong:
-        switch (APos) {
-        case 0:
-            return AScramble ? uint8_t((AByte ^ k[0]) + k[1]) : uint8_t(uint8_t(AByte - k[1]) ^ k[0]);
-        case 1:
-            return AByte ^ k[1];
-        case 2:
-            return AScramble ? uint8_t(uint8_t(AByte + k[0]) ^ k[2]) : uint8_t((AByte ^ k[2]) - k[0]);
-        default:
-            return AByte ^ k[3];
-        }
-    case TKind::fcekMedium:
-        return AByte ^ k[APos];
-    case TKind::fcekWeak:
-        return AByte ^ k[0];
-    }
-    return AByte;
-}
-
-QByteArray RefScramble(QByteArray AData, qint64 AFrom, qint64 ATo, uint8_t ASeed, TKind AKind, bool AScramble)
-{
-    for (qint64 i = AFrom; i < std::min<qint64>(ATo, AData.size()); ++i)
-        AData[i] = char(RefByte(uint8_t(AData[i]), int((i - AFrom) % 4), ASeed, AKind, AScramble));
-    return AData;
-}
-
 QByteArray RandomBytes(qsizetype ASize, quint32 ASeed)
 {
     QRandomGenerator random(ASeed);
@@ -93,59 +35,6 @@ QByteArray RandomBytes(qsizetype ASize, quint32 ASeed)
     for (qsizetype i = 0; i < ASize; ++i)
         bytes[i] = char(random.bounded(256));
     return bytes;
-}
-
-// An Access database as far as the detection and the schemes see one: the
-// signature at offset 4 and pages rich in zero bytes.
-QByteArray AccessBytes(qsizetype ASize)
-{
-    QByteArray bytes(ASize, '\0');
-    bytes[1] = 1;
-    bytes.replace(4, 15, "Standard Jet DB");
-    QRandomGenerator random(7);
-    for (qsizetype i = 19; i < ASize; i += 1 + qsizetype(random.bounded(12)))
-        bytes[i] = char(1 + random.bounded(255));
-    return bytes;
-}
-
-// The information record of scheme 1 from its layout.
-QByteArray SchemeOneRecord(const QByteArray& AHeader16, const QString& APassword, uint8_t AContentSeed, TKind AKind,
-                           uint8_t ARecordSeed)
-{
-    QByteArray plain(128, '\0');
-    plain[0] = 1;
-    plain.replace(4, 16, AHeader16);
-    const QByteArray digest = SHA1HexOfString(APassword + QStringLiteral("u%b!")).toLatin1();
-    plain.replace(20, digest.size(), digest);
-    plain[84] = char(AContentSeed);
-    plain[88] = char(AKind);
-    const QString once = TqvEncryption::Encode(TStrUtils::BytesToHexStr(plain), ARecordSeed);
-    QByteArray record = TqvEncryption::Encode(once, ARecordSeed + 1).toLatin1();
-    EXPECT_EQ(record.size(), 1024);
-    TqvEncryption::Encode(record.data(), record.size(), ARecordSeed + 2);
-    return record;
-}
-
-// Scheme 1 as earlier versions wrote it: the block at 16 under the password,
-// the content scrambled from 1040, the record appended, the header last.
-QByteArray WriteSchemeOne(const QByteArray& AAccess, const QString& APassword, uint8_t AContentSeed, TKind AKind,
-                          uint8_t ARecordSeed)
-{
-    QByteArray data = AAccess;
-    data.replace(16, 1024, BareAES(AAccess.mid(16, 1024), APassword.toLatin1(), true));
-    data = RefScramble(data, 1040, data.size(), AContentSeed, AKind, true);
-    data.append(SchemeOneRecord(AAccess.left(16), APassword, AContentSeed, AKind, ARecordSeed));
-    data.replace(0, 16, QByteArray("\x08\x12") + "CorvellanPIMF" + char(ARecordSeed));
-    return data;
-}
-
-// Scheme 2: the header first (bytes 0 to 3 kept), then the block, then the content.
-QByteArray WriteSchemeTwo(const QByteArray& AAccess, const QString& APassword, uint8_t AContentSeed, TKind AKind)
-{
-    QByteArray data = AAccess;
-    data.replace(4, 12, QByteArray("\x08\x12") + "CvqPIMF" + char(1) + char(AContentSeed) + char(AKind));
-    data.replace(16, 1024, BareAES(AAccess.mid(16, 1024), APassword.toLatin1(), true));
-    return RefScramble(data, 1040, data.size(), AContentSeed, AKind, true);
 }
 
 // Scheme 3 sub-schemes 0 and 1 as earlier versions wrote them: the blocks under
