@@ -3,6 +3,7 @@
 #include "CalendarRegistry.h"
 #include "DataSetField.h"
 #include "Folder.h"
+#include "ViewSetting.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "qvUtils.h"
@@ -287,7 +288,7 @@ QList<TXoInfoTypeInfo> TXoRecordModel::InfoTypes()
     return result;
 }
 
-TDomainObjectPtr<> TXoRecordModel::CreateRecentlyVisitedViewSetting(int32_t)
+TDomainObjectPtr<> TXoRecordModel::CreateRecentlyVisitedViewSetting(int32_t AInfoTypeID)
 {
-    return nullptr;
+    return TViewSetting::Create(AInfoTypeID, TViewSettingType::vstRecentlyVisited, NullID, false);
 }

@@ -15,6 +15,7 @@
 #include "NoteMapper.h"
 #include "RecordsDataFileServices.h"
 #include "TaskLabel.h"
+#include "ViewSetting.h"
 #include "XoDBFileServices.h"
 #include "qvMapperRegistry.h"
 
@@ -40,6 +41,8 @@ void RegisterRecordUnits()
     TInfoTypeRegistry::RegisterInfoType(TNote::InfoClass());
     TDomainClassRegistry::RegisterClass(TAttachment::ClassType());
     TMapperRegistry::RegisterMapperClass(TAttachment::ClassType(), TAttachmentMapper::ClassType());
+    TDomainClassRegistry::RegisterClass(TViewSetting::ClassType());
+    TInfoObjectMapper::SetRecentlyVisitedRecordIDs(std::make_shared<TRecentlyVisitedRecordIDs>());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
@@ -51,6 +54,7 @@ void UnregisterRecordUnits()
     TRecordsCustomFields::Uninstall();
     TRecordsCalendarArithmetic::Uninstall();
     TXoDBFileServices::SetRecordModel(nullptr);
+    TInfoObjectMapper::SetRecentlyVisitedRecordIDs(nullptr);
     TInfoTypeMgr::FreeSole();
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TDiary::InfoClass());
