@@ -161,6 +161,13 @@ void TViewSetting::AfterConstruction()
     }
 }
 
+void TViewSetting::ResetOtherInfo()
+{
+    TInherited::ResetOtherInfo();
+    FGeneralViewSettingObj.reset();
+    FGridViewSettingObj.reset();
+}
+
 TInfoClass TViewSetting::InfoClass() const
 {
     const int32_t infoTypeID = InfoTypeID();

@@ -207,6 +207,8 @@ public:
 protected:
     // A stored view: an automatic grid type becomes tree or table.
     void AfterConstruction() override;
+    // The shared holder moved to another row: the objects of the old row go.
+    void ResetOtherInfo() override;
 
 private:
     TInfoClass InfoClass() const;

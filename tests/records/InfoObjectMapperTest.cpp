@@ -14,6 +14,7 @@
 #include "RecordKindsTestSupport.h"
 #include "RecordsTestSupport.h"
 #include "UserRights.h"
+#include "ViewSetting.h"
 #include "XoMultiLang.h"
 #include "qvAttachmentListEx.h"
 #include "qvAttachmentUtils.h"
@@ -64,19 +65,6 @@ private:
     IqvAttachmentListUI* FBefore;
 };
 
-// The recently visited records, as a list per kind.
-class TRecentlyVisited : public IRecentlyVisitedRecordIDs {
-public:
-    void AddRecentlyVisitedRecordID(int32_t AInfoTypeID, int32_t AID) override
-    {
-        QList<int32_t>& ids = IDs[AInfoTypeID];
-        ids.removeAll(AID);
-        ids.prepend(AID);
-    }
-    void RemoveRecentlyVisitedRecordID(int32_t AInfoTypeID, int32_t AID) override { IDs[AInfoTypeID].removeAll(AID); }
-    QMap<int32_t, QList<int32_t>> IDs;
-};
-
 class TFlagObserver : public IDomainObserverEx {
 public:
     void DeletedFlagChanged(TDomainClass, const TIntegerDynArray& AKeys, bool ANewDeletedFlag) override
@@ -99,8 +87,14 @@ protected:
     {
         TRecordModelFileTest::SetUp();
         SetClock([] { return ClockTime; });
-        FVisited = std::make_shared<TRecentlyVisited>();
-        TInfoObjectMapper::SetRecentlyVisitedRecordIDs(FVisited);
+        // The recently visited records live in the open file's views.
+        TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
+        TInfoObjectMapper::SetRecentlyVisitedRecordIDs(std::make_shared<TRecentlyVisitedRecordIDs>());
+    }
+
+    static TGeneralViewSetting* Visited(int32_t AInfoTypeID)
+    {
+        return TRecentlyVisitedRecordIDs::GeneralViewSettingOf(AInfoTypeID);
     }
 
     int Count(const QString& ASQL) { return Scalar(ASQL).toInt(); }
@@ -138,7 +132,6 @@ protected:
     }
 
     TTestDir FFiles;
-    std::shared_ptr<TRecentlyVisited> FVisited;
 };
 
 // ---- Links ------------------------------------------------------------------------------------------------
@@ -379,7 +372,7 @@ TEST_F(InfoObjectMapperTest, ANoteGoesToTheRecycleBinComesBackAndIsThenRemovedFo
     Exec({QStringLiteral("INSERT INTO T_InfoFolder VALUES (5, 70, 20)"),
           QStringLiteral("INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES (500, 5, 70)"),
           QStringLiteral("UPDATE T_Note SET C_Attachments = 'a.txt\r\n?Keys=500\r\n' WHERE C_ID = 70")});
-    FVisited->IDs[5] = {71, 70};
+    Visited(5)->SetRecentlyVisitedRecordIDArray({71, 70});
     const QString row = QStringLiteral("SELECT %1 FROM T_Note WHERE C_ID = 70");
 
     auto note = TTestNote::Create(70, false);
@@ -390,15 +383,15 @@ TEST_F(InfoObjectMapperTest, ANoteGoesToTheRecycleBinComesBackAndIsThenRemovedFo
     EXPECT_FALSE(note->Modified());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder WHERE C_InfoID = 70")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Attachment WHERE C_InfoID = 70")), 1);
-    EXPECT_EQ(FVisited->IDs[5], QList<int32_t>{71});
+    EXPECT_EQ(Visited(5)->RecentlyVisitedRecordIDArray(), QList<int32_t>{71});
 
     TInfoObjectMapper::ExecuteUnDelete(note.get());
     EXPECT_EQ(Count(row.arg(QStringLiteral("C_DeletedFlag"))), 0);
     EXPECT_FALSE(note->DeletedFlag());
-    EXPECT_EQ(FVisited->IDs[5], QList<int32_t>({70, 71}));
+    EXPECT_EQ(Visited(5)->RecentlyVisitedRecordIDArray(), QList<int32_t>({70, 71}));
     // Not in the recycle bin: nothing to restore.
     TInfoObjectMapper::ExecuteUnDelete(note.get());
-    EXPECT_EQ(FVisited->IDs[5], QList<int32_t>({70, 71}));
+    EXPECT_EQ(Visited(5)->RecentlyVisitedRecordIDArray(), QList<int32_t>({70, 71}));
 
     note->Delete();
     note->Delete();
@@ -406,7 +399,7 @@ TEST_F(InfoObjectMapperTest, ANoteGoesToTheRecycleBinComesBackAndIsThenRemovedFo
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder WHERE C_InfoID = 70")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Attachment")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog WHERE C_InfoTypeID = 5")), 1);
-    EXPECT_EQ(FVisited->IDs[5], QList<int32_t>{71});
+    EXPECT_EQ(Visited(5)->RecentlyVisitedRecordIDArray(), QList<int32_t>{71});
 }
 
 TEST_F(InfoObjectMapperTest, ATaskTakesItsSubtasksAlongAndARestoredSubtaskBringsBackItsParents)
@@ -468,7 +461,7 @@ TEST_F(InfoObjectMapperTest, NotesAndDiaryEntriesAreStoredByTheRecordMapper)
     const QString owned = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE C_InfoTypeID = 5 AND C_InfoID = %2");
     EXPECT_EQ(Count(owned.arg(QStringLiteral("T_InfoFolder")).arg(note->Key())), 1);
     EXPECT_EQ(Count(owned.arg(QStringLiteral("T_Attachment")).arg(note->Key())), 1);
-    EXPECT_EQ(FVisited->IDs[5], QList<int32_t>{note->Key()});
+    EXPECT_EQ(Visited(5)->RecentlyVisitedRecordIDArray(), QList<int32_t>{note->Key()});
 
     auto diary = TDiary::Create(NullID, false);
     diary->Save();

@@ -10,6 +10,7 @@
 #include "RecordKindsTestSupport.h"
 #include "ViewSetting.h"
 #include "XoDBFileServices.h"
+#include "XoDataGateway.h"
 
 #include <QMap>
 
@@ -360,6 +361,26 @@ TEST_F(ViewSettingTest, TheGatewayFindsAViewByKindScopeAndGroup)
     Exec({QStringLiteral("DELETE FROM T_Folder WHERE C_ID = 20")});
     EXPECT_EQ(TViewSettingGateway::GetViewSettingID(5, V::vstInfoFolder, 20), NullID);
     EXPECT_EQ(Count(), 3);
+}
+
+// A view over a shared row set follows its cursor: each row's texts, not the
+// first row's objects.
+TEST_F(ViewSettingTest, AViewThatFollowsACursorReadsEachRowsTexts)
+{
+    Exec({QStringLiteral(
+              "INSERT INTO T_ViewSetting (C_ID, C_UserID, C_InfoTypeID, C_ViewSettingType, "
+              "C_GeneralViewSetting) VALUES (101, 1, 5, 0, '<TGeneralViewSetting LastSelectedRecordID=\"7\"/>')"),
+          QStringLiteral(
+              "INSERT INTO T_ViewSetting (C_ID, C_UserID, C_InfoTypeID, C_ViewSettingType, "
+              "C_GeneralViewSetting) VALUES (102, 1, 5, 1, '<TGeneralViewSetting LastSelectedRecordID=\"8\"/>')")});
+    IDataSetSourcePtr rows = TXoDataGateway::FindAll(TViewSettingGateway::TableName(), TqvDataSetType::dstOffline,
+                                                     QStringLiteral("*"), QStringLiteral("C_ID"));
+    rows->First();
+    TDomainObjectPtr<TViewSetting> view = TViewSetting::Create(rows, false, false, true, false);
+    EXPECT_EQ(view->GeneralViewSettingObj()->LastSelectedRecordID(), 7);
+    rows->Next();
+    EXPECT_EQ(view->GeneralViewSettingObj()->LastSelectedRecordID(), 8);
+    EXPECT_EQ(view->ViewSettingType(), TViewSettingType::vstDeletedInfos);
 }
 
 // The record mapper keeps the visited records in the open file's view of the
