@@ -1,6 +1,7 @@
 #include "EventTaskUtils.h"
 
 #include "AppInfo.h"
+#include "EventIntf.h"
 #include "EventTaskTypes.h"
 #include "Format.h"
 #include "FormatDateTime.h"
@@ -13,6 +14,7 @@
 #include "StringList.h"
 #include "XoTypes.h"
 #include "XoMultiLang.h"
+#include "qvCompressedField.h"
 #include "qvDateUtils.h"
 #include "qvMultiLang.h"
 
@@ -114,6 +116,11 @@ int64_t TEventTaskUtils::GetDurationMinutes(TTimeUnit ATimeUnit, int64_t ATimeAm
 int64_t TEventTaskUtils::GetDurationMinutes(TDateTime AStartTime, TDateTime AEndTime)
 {
     return std::max<int64_t>(TDateUtils::MinutesBetween(AEndTime, AStartTime), 0);
+}
+
+int64_t TEventTaskUtils::GetDurationMinutes(const IEventInfo& AEventInfo)
+{
+    return GetDurationMinutes(AEventInfo.GetStartTime(), AEventInfo.GetEndTime());
 }
 
 void TEventTaskUtils::ExtractDurationMinutes(int64_t ADurationMinutes, TTimeUnit& ATimeUnit, int64_t& ATimeAmount)
@@ -262,6 +269,66 @@ TTaskState TEventTaskUtils::StrToTaskState(const QString& AStr)
             AStr.contains(QLatin1String(rule.Part)))
             return rule.State;
     return TTaskState::tsNotStarted;
+}
+
+// ---- Reminder times ---------------------------------------------------------------------------
+
+TDateTime TEventTaskUtils::GetNextRemindTime(const IEventInfo& AEventInfo)
+{
+    auto before = [&AEventInfo](TDateTime ATime) {
+        // A reminder counted from an empty time has no moment (the null
+        // date-time is no time to count back from).
+        if (TDateUtils::InvalidDateTime(ATime))
+            return NullDateTime;
+        return ATime - static_cast<double>(AEventInfo.GetRemindBeforeMinutes()) / MinutesPerDay;
+    };
+    switch (AEventInfo.GetRemindType()) {
+    case TRemindType::rtBeforeStartTime:
+        return before(AEventInfo.GetStartTime());
+    case TRemindType::rtBeforeEndTime:
+        return before(AEventInfo.GetEndTime());
+    case TRemindType::rtAtSpecialTime:
+        return AEventInfo.GetRemindSpecialTime();
+    default:
+        return NullDateTime;
+    }
+}
+
+TDateTime TEventTaskUtils::GetDueTime(const IEventInfo& AEventInfo)
+{
+    switch (AEventInfo.GetRemindType()) {
+    case TRemindType::rtAtSpecialTime: {
+        const TDateTime endTime = AEventInfo.GetEndTime();
+        return TDateUtils::InvalidDateTime(endTime) ? AEventInfo.GetStartTime() : endTime;
+    }
+    case TRemindType::rtBeforeEndTime:
+        return AEventInfo.GetEndTime();
+    default:
+        return AEventInfo.GetStartTime();
+    }
+}
+
+// ---- Copying -------------------------------------------------------------------------------------
+
+void TEventTaskUtils::CopyEvent(const IEventInfo& ASource, IWritableEventInfo& ADest)
+{
+    ADest.SetLabelID(ASource.GetLabelID());
+    ADest.SetContent(ASource.GetContent());
+    ADest.SetPlace(ASource.GetPlace());
+    ADest.SetStartTime(ASource.GetStartTime());
+    ADest.SetEndTime(ASource.GetEndTime());
+    ADest.SetWholeDayFlag(ASource.GetWholeDayFlag());
+    ADest.SetPriority(ASource.GetPriority());
+    ADest.SetRemindType(ASource.GetRemindType());
+    ADest.SetRemindBeforeMinutes(ASource.GetRemindBeforeMinutes());
+    ADest.SetRemindSpecialTime(ASource.GetRemindSpecialTime());
+    ADest.SetRemindSoundFile(ASource.GetRemindSoundFile());
+    ADest.SetRemindActions(ASource.GetRemindActions());
+    ADest.SetAttachments(ASource.GetAttachments());
+    TField* sourceComment = ASource.GetCommentField();
+    TField* destComment = ADest.GetCommentField();
+    if (sourceComment && destComment)
+        TCompressedField::AssignTo(*sourceComment, *destComment);
 }
 
 bool TEventTaskUtils::IsWholeDayEventOrTask(TDateTime AStartTime, TDateTime AEndTime)

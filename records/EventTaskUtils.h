@@ -7,6 +7,8 @@
 #include "qvTypes.h"
 #include "qvStrUtils.h"
 
+class IEventInfo;
+class IWritableEventInfo;
 class TDataSet;
 class TStringList;
 struct TXoImageComboItems;
@@ -60,6 +62,8 @@ public:
     // The whole minutes from start to end (seconds ignored); 0 when either is
     // null or the end comes first.
     static int64_t GetDurationMinutes(TDateTime AStartTime, TDateTime AEndTime);
+    // The same for the start and end time of event data.
+    static int64_t GetDurationMinutes(const IEventInfo& AEventInfo);
     // The largest of week, day, hour that divides the duration, else minutes.
     static void ExtractDurationMinutes(int64_t ADurationMinutes, TTimeUnit& ATimeUnit, int64_t& ATimeAmount);
     static int64_t GetDefaultRemindBeforeTimeAmount(TTimeUnit ATimeUnit);
@@ -75,6 +79,21 @@ public:
                                             TStrCaseKind ACaseKind);
     // "1 day(s) 1 hour(s) 30 minute(s)" and shorter forms.
     static QString GetDurationTimeDescription(int64_t AMinutes);
+
+    // ---- Reminder times of event data
+    // The moment the reminder fires: the minutes before the start (the end),
+    // the special time, or the null date-time without a reminder or when the
+    // time it counts from is empty.
+    static TDateTime GetNextRemindTime(const IEventInfo& AEventInfo);
+    // The end time for reminders before the end and for a special time (the
+    // start when the end is empty); the start time otherwise.
+    static TDateTime GetDueTime(const IEventInfo& AEventInfo);
+
+    // ---- Copying
+    // Label, texts, times, whole-day flag, priority, the reminder and the
+    // attachments, then the comment when both sides have one (kept in its
+    // compressed form); not the attachment flag.
+    static void CopyEvent(const IEventInfo& ASource, IWritableEventInfo& ADest);
 
     // ---- Texts by whole days from ACurrentTime
     // "Tomorrow", "Today", "Overdue" or the number of days.
