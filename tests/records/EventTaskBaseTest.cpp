@@ -360,6 +360,38 @@ TEST_F(EventTaskBaseTest, TheReminderSnapshotFollowsTheRecord)
     EXPECT_EQ(task->GetReminderInfo(NullDateTime)->NextRemindTime(), NullDateTime);
 }
 
+TEST_F(EventTaskBaseTest, ARecordThatFollowsAListTakesEachRowsPatternAndMementos)
+{
+    TTaskPtr daily = Stored([](TTestEventTask& ATask) {
+        ATask.SetRecurrenceStartDate(At(2030, 5, 1));
+        ATask.SetRecurrenceFrequency(1);
+        ATask.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        ATask.SetRemindBeforeMinutes(10);
+        ATask.SetRemindType(TRemindType::rtBeforeStartTime);
+    });
+    TTaskPtr weekly = Stored([](TTestEventTask& ATask) {
+        ATask.SetRecurrenceStartDate(At(2030, 5, 1));
+        ATask.SetRecurrenceFrequency(1);
+        ATask.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+        ATask.SetWeeklyPattern(TDaysOfWeek{1});
+    });
+    IDataSetSourcePtr rows =
+        FIB().ExecuteQuery(QStringLiteral("SELECT * FROM V_Task WHERE C_ID IN (%1, %2) ORDER BY C_ID")
+                               .arg(daily->Key())
+                               .arg(weekly->Key()),
+                           TqvDataSetType::dstOffline);
+    rows->First();
+    TTaskPtr view = TTestEventTask::Create(rows, false, false, true, false);
+    EXPECT_EQ(view->Key(), daily->Key());
+    EXPECT_EQ(dynamic_cast<TWeeklyRecurrence*>(view->RecurrencePatternObj()), nullptr);
+    EXPECT_TRUE(TDateUtils::SameDateTime(view->ReminderInfoMemento()->NextRemindTime(), At(2030, 5, 1, 9, 50)));
+    rows->Next();
+    EXPECT_EQ(view->Key(), weekly->Key());
+    EXPECT_NE(dynamic_cast<TWeeklyRecurrence*>(view->RecurrencePatternObj()), nullptr);
+    EXPECT_EQ(view->ReminderInfoMemento()->NextRemindTime(), NullDateTime);
+    EXPECT_FALSE(view->RecurrenceInfoModified());
+}
+
 // ---- The save check on a shared file ---------------------------------------------------------
 
 using EventTaskSaveCheckTest = TEventTaskSharedFileTest;
