@@ -162,6 +162,44 @@ TEST(EventInfoUtilsTest, CopyingTakesEverythingButTheAttachmentFlag)
     EXPECT_EQ(dest.Attachments, source.Attachments);
 }
 
+TEST(EventInfoUtilsTest, AReminderSnapshotTakesTheEventDataAndKeepsItsOwnOccurrence)
+{
+    TReminderInfo info;
+    EXPECT_EQ(info.ScheduledTime(), NullDateTime);
+    EXPECT_EQ(info.NextRemindTime(), NullDateTime);
+    info.SetScheduledTime(At(2030, 3, 4, 10));
+    info.SetModifier(3);
+    info.SetIsPrivate(true);
+    info.SetAttendees({2});
+    TFakeEventInfo occurrence;
+    occurrence.Content = QStringLiteral("Standup");
+    occurrence.Place = QStringLiteral("Room 1");
+    occurrence.LabelID = 4;
+    occurrence.WholeDayFlag = true;
+    occurrence.RemindSoundFile = QStringLiteral("Bell.wav");
+    occurrence.RemindActions = QStringLiteral("<a/>");
+    occurrence.StartTime = At(2030, 3, 4, 10);
+    occurrence.EndTime = At(2030, 3, 4, 10, 15);
+    occurrence.RemindType = TRemindType::rtBeforeStartTime;
+    occurrence.RemindBeforeMinutes = 5;
+    info.Update(occurrence);
+    EXPECT_EQ(info.Content(), occurrence.Content);
+    EXPECT_EQ(info.Place(), occurrence.Place);
+    EXPECT_EQ(info.LabelID(), 4);
+    EXPECT_TRUE(info.WholeDayFlag());
+    EXPECT_EQ(info.RemindSoundFile(), occurrence.RemindSoundFile);
+    EXPECT_EQ(info.RemindActions(), occurrence.RemindActions);
+    EXPECT_EQ(info.DueTime(), At(2030, 3, 4, 10));
+    EXPECT_TRUE(TDateUtils::SameDateTime(info.NextRemindTime(), At(2030, 3, 4, 9, 55)));
+    EXPECT_EQ(info.ScheduledTime(), At(2030, 3, 4, 10));
+    EXPECT_EQ(info.Modifier(), 3);
+    EXPECT_TRUE(info.IsPrivate());
+    EXPECT_EQ(info.Attendees(), (TIntegerDynArray{2}));
+    EXPECT_FALSE(info.GeneralInfoModified(occurrence));
+    occurrence.RemindSoundFile = QStringLiteral("BELL.wav");
+    EXPECT_TRUE(info.GeneralInfoModified(occurrence));
+}
+
 using EventInfoCopyTest = TEventTaskFileTest;
 
 TEST_F(EventInfoCopyTest, TheCommentIsCopiedInTheFormOfTheDestinationRow)
