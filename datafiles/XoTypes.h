@@ -3,6 +3,7 @@
 // Small types of the product layer shared by the data files and the pickers.
 
 #include "FileOptionTypes.h"
+#include "Graphics.h"
 
 #include <QList>
 #include <QString>
@@ -58,12 +59,16 @@ struct TGeneralViewSettingRec {
 };
 
 // One entry of a picker that shows a picture before its text (an image combo
-// box): the text, the value it stands for and the picture's index in the shared
-// image lists (-1 for none). The widgets fill themselves from such lists.
+// box): the text, the value it stands for (64 bits wide, so that a festival
+// with its calendar key fits), the picture's index in the shared image lists
+// (-1 for none) and the colour of a swatch drawn before the text (clNone for
+// none; label pickers show the label's colour). The widgets fill themselves
+// from such lists.
 struct TXoImageComboItem {
     QString Description;
-    int32_t Value = 0;
+    int64_t Value = 0;
     int ImageIndex = -1;
+    TColor Color = clNone;
     friend bool operator==(const TXoImageComboItem&, const TXoImageComboItem&) = default;
 };
 

@@ -10,7 +10,11 @@
 #include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "CalendarMgr.h"
+#include "CalendarOptionsFactory.h"
 #include "DataSet.h"
+#include "EventLabel.h"
+#include "EventTaskLabelGatewayBase.h"
+#include "TaskLabel.h"
 #include "StringList.h"
 #include "XoTypes.h"
 #include "XoMultiLang.h"
@@ -506,6 +510,89 @@ void TEventTaskUtils::FillCalendarList(TXoImageComboItems& AItems, bool AOnlyCal
     AItems.Items.clear();
     for (TCalendar* calendar : TCalendarMgr::Sole()->GetActiveCalendars(AOnlyCalendarWithFestival))
         AItems.Items.append({calendar->Name(), calendar->Key(), -1});
+}
+
+void TEventTaskUtils::FillFestivalList(const TCalendar* ACalendar, TXoImageComboItems& AItems,
+                                       bool AIncludeAllGregorianFestivals)
+{
+    AItems.Items.clear();
+    const TCalendarArithmetic* arithmetic = ACalendar != nullptr ? ACalendar->CalendarArithmetic() : nullptr;
+    if (arithmetic == nullptr)
+        return;
+    auto add = [&AItems](const TCalendar* ACalendarRow, const TCalendarArithmetic* AArithmetic,
+                         const TIntegerDynArray& AFestivals) {
+        for (int32_t festival : AFestivals)
+            AItems.Items.append({AArithmetic->GetFestivalName(festival),
+                                 MakeFestivalInfo(festival, ACalendarRow->Key()).ToInt64(), -1});
+    };
+    if (!ACalendar->IsGregorianCalendar()) {
+        add(ACalendar, arithmetic, arithmetic->GetNonGregorianFestivalIdentifiers());
+        return;
+    }
+    add(ACalendar, arithmetic, arithmetic->GetGregorianFestivalIdentifiers());
+    const TCalendarMgr* mgr = TCalendarMgr::Sole();
+    if (!AIncludeAllGregorianFestivals &&
+        !(TCalendarOptionsFactory::GetCalendarOptions()->GetAllowUseAllCalendars() && mgr->SpareCalendar() != nullptr))
+        return;
+    for (const TCalendar* calendar : mgr->GetActiveCalendars(false))
+        if (calendar != ACalendar && !calendar->IsGregorianCalendar())
+            if (const TCalendarArithmetic* other = calendar->CalendarArithmetic())
+                add(calendar, other, other->GetGregorianFestivalIdentifiers());
+}
+
+namespace {
+
+// Walks the labels in use of a kind in their order, the label object showing
+// the current row.
+void ForEachLabel(TEventTaskLabelBaseClass ALabelClass, const std::function<void(const TEventTaskLabelBase&)>& AProc)
+{
+    IDataSetSourcePtr rows = TEventTaskLabelGatewayBase::FindAllExcludeDeleted(
+        ALabelClass->GetTableName(), TqvDataSetType::dstOffline, QStringLiteral("*"), QStringLiteral("C_Order"));
+    TDomainObjectPtr<> view = ALabelClass->DomainClass()->Create(rows, false, false, true, true);
+    const auto* label = static_cast<const TEventTaskLabelBase*>(view.get());
+    for (rows->First(); !rows->Eof(); rows->Next())
+        AProc(*label);
+}
+
+void FillLabels(TEventTaskLabelBaseClass ALabelClass, TXoImageComboItems& AItems)
+{
+    QList<TXoImageComboItem> items;
+    ForEachLabel(ALabelClass, [&items](const TEventTaskLabelBase& ALabel) {
+        items.append({ALabel.Name(), ALabel.Key(), -1, ALabel.Color()});
+    });
+    AItems.Items = items;
+    AItems.DropDownRows = static_cast<int>(items.size());
+}
+
+void UpdateLabels(TEventTaskLabelBaseClass ALabelClass, TXoImageComboItems& AItems)
+{
+    ForEachLabel(ALabelClass, [&AItems](const TEventTaskLabelBase& ALabel) {
+        for (TXoImageComboItem& item : AItems.Items)
+            if (item.Value == ALabel.Key())
+                item.Description = ALabel.Name();
+    });
+}
+
+} // namespace
+
+void TEventTaskUtils::FillEventLabelList(TXoImageComboItems& AItems)
+{
+    FillLabels(TEventLabel::LabelClass(), AItems);
+}
+
+void TEventTaskUtils::FillTaskLabelList(TXoImageComboItems& AItems)
+{
+    FillLabels(TTaskLabel::LabelClass(), AItems);
+}
+
+void TEventTaskUtils::UpdateEventLabelList(TXoImageComboItems& AItems)
+{
+    UpdateLabels(TEventLabel::LabelClass(), AItems);
+}
+
+void TEventTaskUtils::UpdateTaskLabelList(TXoImageComboItems& AItems)
+{
+    UpdateLabels(TTaskLabel::LabelClass(), AItems);
 }
 
 // ---- Task column rights -----------------------------------------------------------------------

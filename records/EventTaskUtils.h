@@ -9,6 +9,7 @@
 
 class IEventInfo;
 class IWritableEventInfo;
+class TCalendar;
 class TDataSet;
 class TStringList;
 struct TXoImageComboItems;
@@ -141,6 +142,23 @@ public:
     static void FillAllCalendarList(TStringList& AStrings, bool AIncludeGregorianCalendar);
     // The active calendars (those with festivals when asked), valued by key.
     static void FillCalendarList(TXoImageComboItems& AItems, bool AOnlyCalendarWithFestival);
+    // The festivals a series of the calendar may follow, each valued by its
+    // 64-bit form (TFestivalInfo::ToInt64): for another calendar than the
+    // Gregorian one its festivals of its own dates; for the Gregorian row its
+    // festivals and, when AIncludeAllGregorianFestivals is set or the options
+    // allow all calendars and a spare calendar is set, the festivals on
+    // Gregorian dates of the other active calendars. Empty for no calendar or
+    // one whose calendar system the program does not know.
+    static void FillFestivalList(const TCalendar* ACalendar, TXoImageComboItems& AItems,
+                                 bool AIncludeAllGregorianFestivals);
+    // The labels in use in their order: the label's name, its colour and its
+    // key; the drop-down shows every row.
+    static void FillEventLabelList(TXoImageComboItems& AItems);
+    static void FillTaskLabelList(TXoImageComboItems& AItems);
+    // After a language change: the items of the labels in use (found by key)
+    // take the labels' current names; nothing is added or removed.
+    static void UpdateEventLabelList(TXoImageComboItems& AItems);
+    static void UpdateTaskLabelList(TXoImageComboItems& AItems);
 
     // ---- Task column rights
     // The read-only flags of a task row's fields for the logged-in user: the

@@ -1,0 +1,8 @@
+#include "RecordsUIRegistration.h"
+
+#include "DomainClipboardUI.h"
+
+void RegisterRecordUIUnits()
+{
+    TDomainClipboardUI::Register();
+}
