@@ -67,7 +67,7 @@ public:
     // Drops everything held.
     void ClearAll();
 
-    // The held records of the class (one for a single copy), for display.
+    // The held records of the class in order (one for a single copy).
     QList<TDomainObject*> HeldObjects(TDomainClass ADomainClass) const;
 
     // ---- IXoDBFileObserver: closing the program's file empties the clipboard.
