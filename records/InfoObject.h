@@ -314,7 +314,7 @@ public:
     TMethodList* FoldersModifiedListeners() const { return FFoldersModifiedListeners.get(); }
 
     // Name := "Copy of <name>" (the language's form of it).
-    void SetNameAsCopy();
+    virtual void SetNameAsCopy();
 
     // ---- Attachments ------------------------------------------------------------------------
     // Let the user pick files to attach (to link); when the list changed, the

@@ -14,6 +14,8 @@
 #include "Note.h"
 #include "NoteMapper.h"
 #include "RecordsDataFileServices.h"
+#include "StickyNote.h"
+#include "StickyNoteMapper.h"
 #include "TaskLabel.h"
 #include "ViewSetting.h"
 #include "XoDBFileServices.h"
@@ -43,6 +45,9 @@ void RegisterRecordUnits()
     TMapperRegistry::RegisterMapperClass(TAttachment::ClassType(), TAttachmentMapper::ClassType());
     TDomainClassRegistry::RegisterClass(TViewSetting::ClassType());
     TInfoObjectMapper::SetRecentlyVisitedRecordIDs(std::make_shared<TRecentlyVisitedRecordIDs>());
+    TDomainClassRegistry::RegisterClass(TStickyNote::ClassType());
+    TMapperRegistry::RegisterMapperClass(TStickyNote::ClassType(), TStickyNoteMapper::ClassType());
+    TInfoTypeRegistry::RegisterInfoType(TStickyNote::InfoClass());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
@@ -56,6 +61,7 @@ void UnregisterRecordUnits()
     TXoDBFileServices::SetRecordModel(nullptr);
     TInfoObjectMapper::SetRecentlyVisitedRecordIDs(nullptr);
     TInfoTypeMgr::FreeSole();
+    TInfoTypeRegistry::UnregisterInfoType(TStickyNote::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TDiary::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TContact::InfoClass());

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "Graphics.h"
+#include "qvFont.h"
 #include "qvFontText.h"
 
 #include <QFont>
 #include <QString>
-
-// A font with the colour its text is drawn in, as the program keeps fonts.
-struct TqvFont {
-    QFont Font;
-    TColor Color = clWindowText;
-};
 
 // Fonts as text, and the program's standard fonts.
 class TFontUtils {
