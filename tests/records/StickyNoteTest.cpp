@@ -3,6 +3,7 @@
 // a new note, the write-back of the two objects, the modification time, the
 // recycle bin, and each user's own desktop values in a shared file.
 
+#include "CustomFields.h"
 #include "DateTimeCore.h"
 #include "InfoTypes.h"
 #include "Options.h"
@@ -358,19 +359,21 @@ TEST_F(StickyNoteFileTest, ObjectAndColumnStayInStep)
 
     // The font goes through the settings object.
     TqvFont font;
-    font.Font.setFamily(QStringLiteral("DejaVu Serif"));
+    // A quote in the name reaches the user's row as text.
+    font.Font.setFamily(QStringLiteral("It's Serif"));
     font.Font.setPointSize(14);
     font.Color = clPurple;
     loaded->SetFont(font);
     TqvFont back;
     loaded->FontAssignTo(back);
-    EXPECT_EQ(back.Font.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(back.Font.family(), QStringLiteral("It's Serif"));
     EXPECT_EQ(back.Font.pointSize(), 14);
     EXPECT_EQ(back.Color, clPurple);
     loaded->Save();
 
     auto again = TStickyNote::Create(note->Key(), false);
     EXPECT_EQ(again->SettingsObj()->FontSize(), 14);
+    EXPECT_EQ(again->SettingsObj()->FontName(), QStringLiteral("It's Serif"));
     EXPECT_TRUE(again->SettingsObj()->AlwaysOnTop());
     EXPECT_EQ(again->SettingsObj()->BackColor(), clLime);
 }
@@ -420,6 +423,29 @@ TEST_F(StickyNoteFileTest, AWindowPlaceThatCannotBeStoredIsReportedAndWritesNoth
     // The connection is usable: nothing was left open.
     EXPECT_FALSE(FIB().InTransaction());
     SetHandledErrorShower(before);
+}
+
+TEST_F(StickyNoteFileTest, FieldsOfTheUsersOwnAreReadAndWrittenWithTheNote)
+{
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(6, QStringLiteral("Where"), TCustomFieldType::cftText));
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(6, QStringLiteral("Urgent"), TCustomFieldType::ctfBoolean));
+    const QList<TCustomFieldInfo*> fields = TCustomFieldManager::Sole()->GetFields(6);
+    ASSERT_EQ(fields.size(), 2);
+    const QString where = fields[0]->DBFieldName();
+    const QString urgent = fields[1]->DBFieldName();
+
+    auto note = TStickyNote::Create(NullID, false);
+    EXPECT_FALSE(note->FieldByName(urgent).IsNull());
+    note->FieldByName(where).SetAsString(QStringLiteral("kitchen"));
+    note->Save();
+    auto loaded = TStickyNote::Create(note->Key(), false);
+    EXPECT_EQ(loaded->FieldByName(where).AsString(), QStringLiteral("kitchen"));
+    loaded->FieldByName(urgent).SetAsBoolean(true);
+    loaded->FormBoundsObj()->SetLeft(3);
+    loaded->Save();
+    auto again = TStickyNote::Create(note->Key(), false);
+    EXPECT_TRUE(again->FieldByName(urgent).AsBoolean());
+    EXPECT_EQ(again->FormBoundsObj()->Left(), 3);
 }
 
 TEST_F(StickyNoteFileTest, ANoteGoesToTheRecycleBinComesBackAndIsRemoved)
