@@ -285,6 +285,7 @@ protected:
     void AfterConstruction() override;
 
 private:
+    friend class TStickyNoteMapper; // a stored window place counts as saved
     bool SettingsChanged() const;
     bool FormBoundsChanged() const;
     void WriteBackSettings();

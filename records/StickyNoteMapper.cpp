@@ -62,6 +62,9 @@ bool TStickyNoteMapper::SaveFormBounds(TStickyNote* AStickyNote)
         if (touched == 0)
             InsertUserRow(AStickyNote, userID);
         trans.Commit();
+        // The stored size is the window's size from now on: a size given by
+        // hand is kept when the text changes later.
+        AStickyNote->StoreOldIsAutoSize();
         return true;
     } catch (...) {
         ReportHandledError(QStringLiteral("storing the window place of a desktop note"));

@@ -14,6 +14,7 @@ public:
     // Stores only the window's place for the logged-in user, in a transaction
     // of its own (a moved window is no change of the record). A failure rolls
     // back and is reported as handled; the answer tells whether it was stored.
+    // Once stored, a size given by hand is kept when the text changes.
     bool SaveFormBounds(TStickyNote* AStickyNote);
     // SaveFormBounds through the mapper registered for desktop notes.
     static bool ExecuteSaveFormBounds(TStickyNote* AStickyNote);

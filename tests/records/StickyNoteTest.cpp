@@ -404,6 +404,14 @@ TEST_F(StickyNoteFileTest, TheWindowPlaceIsStoredForTheUserAlone)
     ASSERT_TRUE(TStickyNoteMapper::ExecuteSaveFormBounds(note.get()));
     EXPECT_TRUE(Read(key, QStringLiteral("C_FormBounds")).toString().contains(QStringLiteral("Left=\"56\"")));
     EXPECT_NEAR(StoredModificationTime(key), EncodeDateTime(2024, 3, 5, 10, 30, 0, 0), 1e-8);
+
+    // A size given by hand stays when the same window's text changes next.
+    note->FormBoundsObj()->SetWidth(300);
+    note->FormBoundsObj()->SetHeight(200);
+    ASSERT_TRUE(TStickyNoteMapper::ExecuteSaveFormBounds(note.get()));
+    note->SetContent(QStringLiteral("Placed and now much longer\nover two lines"));
+    note->Save();
+    EXPECT_EQ(TStickyNote::Create(key, false)->FormBoundsObj()->GetRect(), QRect(56, 34, 300, 200));
 }
 
 TEST_F(StickyNoteFileTest, AWindowPlaceThatCannotBeStoredIsReportedAndWritesNothing)
