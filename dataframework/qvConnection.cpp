@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,6 +42,54 @@ void TqvConnectionBase::Open(const QString& ADataSource, const QString& AUserNam
 {
     ClearDataHolders();
     DoOpen(ADataSource, AUserName, APassword, AExclusive);
+}
+
+void TqvConnectionBase::RunAfterCommit(std::function<void()> AProc)
+{
+    if (!AProc)
+        return;
+    if (FTransactionDepth > 0 && InTransaction()) {
+        FAfterCommitProcs.append({FTransactionDepth, std::move(AProc)});
+        return;
+    }
+    AProc();
+}
+
+void TqvConnectionBase::TransactionLevelBegun(int ADepth)
+{
+    FTransactionDepth = ADepth;
+}
+
+void TqvConnectionBase::TransactionLevelCommitted(int ADepth)
+{
+    FTransactionDepth = ADepth - 1;
+    if (ADepth > 1) {
+        // The work now waits for the level around.
+        for (TAfterCommitProc& proc : FAfterCommitProcs)
+            proc.Depth = std::min(proc.Depth, FTransactionDepth);
+        return;
+    }
+    QList<TAfterCommitProc> procs;
+    procs.swap(FAfterCommitProcs);
+    for (const TAfterCommitProc& proc : procs) {
+        try {
+            proc.Proc();
+        } catch (...) {
+            ReportHandledError(QStringLiteral("TqvConnectionBase.RunAfterCommit"));
+        }
+    }
+}
+
+void TqvConnectionBase::TransactionLevelRolledBack(int ADepth)
+{
+    FTransactionDepth = ADepth - 1;
+    FAfterCommitProcs.removeIf([ADepth](const TAfterCommitProc& AProc) { return AProc.Depth >= ADepth; });
+}
+
+void TqvConnectionBase::TransactionLevelsLost()
+{
+    FTransactionDepth = 0;
+    FAfterCommitProcs.clear();
 }
 
 void TqvConnectionBase::Close()

@@ -94,6 +94,14 @@ public:
     // The key columns of a table for updates: OnGetKeyFields, or "C_ID".
     QStringList KeyFieldsOf(const QString& ATableName) const;
 
+    // --- Work after the commit -------------------------------------------------------------------
+    // Runs AProc once the outermost transaction around the call has committed,
+    // at once when no transaction runs (or the connection does not tell its
+    // levels). A rollback of the level that was innermost when it was queued,
+    // or of any level around it, drops it, and so does closing. An error of
+    // AProc goes to ReportHandledError: the commit stands.
+    void RunAfterCommit(std::function<void()> AProc);
+
     // --- Queries and statements ----------------------------------------------------------------
     IDataSetSourcePtr ExecuteQuery(const QString& ASQL, TqvDataSetType ADataSetType);
     // BeginTrans, ExecuteNonQuery, CommitTrans; on an error RollbackTrans and raise
@@ -202,8 +210,23 @@ protected:
     // The cached empty row set of a table.
     TDataSet* GetTableDataSet(const QString& ATableName);
 
+    // Told by an implementation after a transaction level began (its depth,
+    // 1 for the outermost), committed or rolled back, and when every level was
+    // lost (closing, a lost connection), for RunAfterCommit.
+    void TransactionLevelBegun(int ADepth);
+    void TransactionLevelCommitted(int ADepth);
+    void TransactionLevelRolledBack(int ADepth);
+    void TransactionLevelsLost();
+
 private:
+    struct TAfterCommitProc {
+        int Depth;
+        std::function<void()> Proc;
+    };
+
     QHash<QString, std::shared_ptr<TDataSet>> FDataHolders; // by upper-cased table name
+    int FTransactionDepth = 0;
+    QList<TAfterCommitProc> FAfterCommitProcs;
     TGetKeyFieldsFunc FOnGetKeyFields;
 };
 

@@ -291,11 +291,25 @@ void TDataMapper::Save(TDomainObject* AObject)
     AObject->EnsureEditMode();
 
     // The save stands: observers are told, and their errors never reach the caller.
+    TqvConnectionBase* conn = GetConn();
+    if (conn->InTransaction()) {
+        // A save inside an outer transaction is told once that commits, with
+        // the row as it was saved; a rollback around it tells nothing.
+        std::shared_ptr<TDomainObject> copy = TDomainNotificationMgr::CreateStandaloneCopy(AObject);
+        conn->RunAfterCommit([copy, wasNew, conn] {
+            TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);
+            if (wasNew)
+                mgr->DomainInserted(copy.get(), conn);
+            else
+                mgr->DomainUpdated(copy.get(), conn);
+        });
+        return;
+    }
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);
     if (wasNew)
-        mgr->DomainInserted(AObject, GetConn());
+        mgr->DomainInserted(AObject, conn);
     else
-        mgr->DomainUpdated(AObject, GetConn());
+        mgr->DomainUpdated(AObject, conn);
 }
 
 void TDataMapper::Delete(TDomainObject* AObject)

@@ -134,6 +134,11 @@ TDomainObjectPtr<> MakeStandaloneCopy(TDomainObject* AObject)
 
 } // namespace
 
+TDomainObjectPtr<> TDomainNotificationMgr::CreateStandaloneCopy(TDomainObject* AObject)
+{
+    return MakeStandaloneCopy(AObject);
+}
+
 TDomainNotificationMgr::TDomainNotificationMgr()
     : FSubjectInsertObserversMap(std::make_unique<TSubjectObserversMap<IDomainObserver>>()),
       FSubjectUpdateObserversMap(std::make_unique<TSubjectObserversMap<IDomainObserver>>()),

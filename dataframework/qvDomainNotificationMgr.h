@@ -116,6 +116,10 @@ public:
     void DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys, bool ANewDeletedFlag);
     void RecordDeleted(TDomainClass ADomainClass, const TIntegerDynArray& AKeys);
 
+    // A copy of the object with a holder of its own in memory (its current row),
+    // independent of the database and of any grid cursor.
+    static TDomainObjectPtr<> CreateStandaloneCopy(TDomainObject* AObject);
+
     // The observers of a subject in one map, for a pass.
     TObserversIterator<IDomainObserver> CreateInsertIterator(TDomainClass ASubject) const;
     TObserversIterator<IDomainObserver> CreateUpdateIterator(TDomainClass ASubject) const;

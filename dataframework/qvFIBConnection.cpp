@@ -512,6 +512,7 @@ void TqvFIBConnection::DropAttachmentState() noexcept
     FReadTransaction.RollbackQuietly();
     FUpdateTransaction.RollbackQuietly();
     FSavePoints.clear();
+    TransactionLevelsLost();
 }
 
 void TqvFIBConnection::FreeWriteStatements() noexcept
@@ -685,6 +686,7 @@ void TqvFIBConnection::DoClose()
     if (FDatabase->Connected()) {
         FUpdateTransaction.RollbackQuietly();
         FSavePoints.clear();
+        TransactionLevelsLost();
         if (FReadTransaction.Active()) {
             try {
                 FReadTransaction.Commit();
@@ -743,7 +745,7 @@ std::shared_ptr<IDBEventAlerter> TqvFIBConnection::EventAlerter()
 
 int TqvFIBConnection::BeginTrans()
 {
-    return Guarded(
+    const int depth = Guarded(
         [this]() -> int {
             if (FUpdateTransaction.Active()) {
                 const QString name = QStringLiteral("sp%1").arg(FSavePoints.size());
@@ -759,12 +761,15 @@ int TqvFIBConnection::BeginTrans()
         // Starting the outermost level loses nothing when the connection is gone:
         // it is tried again after the reconnect. A save point is not.
         !FUpdateTransaction.Active());
+    TransactionLevelBegun(depth);
+    return depth;
 }
 
 void TqvFIBConnection::CommitTrans()
 {
     if (!FUpdateTransaction.Active())
         throw EInvalidOperation(QStringLiteral("There is no transaction to commit; it was ended or lost"));
+    const int depth = static_cast<int>(FSavePoints.size()) + 1;
     Guarded(
         [this] {
             if (FSavePoints.isEmpty()) {
@@ -776,12 +781,15 @@ void TqvFIBConnection::CommitTrans()
             }
         },
         false);
+    TransactionLevelCommitted(depth);
 }
 
 void TqvFIBConnection::RollbackTrans()
 {
     if (!FUpdateTransaction.Active())
         throw EInvalidOperation(QStringLiteral("There is no transaction to roll back; it was ended or lost"));
+    // The work queued for the level goes whether or not the rollback succeeds.
+    TransactionLevelRolledBack(static_cast<int>(FSavePoints.size()) + 1);
     Guarded(
         [this] {
             if (FSavePoints.isEmpty()) {

@@ -1,0 +1,431 @@
+#include "Reminder.h"
+
+#include "DataSetField.h"
+#include "Format.h"
+#include "InfoTypes.h"
+#include "XoDBFileBase.h"
+#include "XoMultiLang.h"
+#include "qvDateUtils.h"
+#include "qvKeyGeneratorBase.h"
+#include "qvUtils.h"
+
+#include <QStringList>
+
+namespace {
+const QString UserIDField = QStringLiteral("C_UserID");
+const QString InfoTypeIDField = QStringLiteral("C_InfoTypeID");
+const QString InfoIDField = QStringLiteral("C_InfoID");
+const QString SubjectField = QStringLiteral("C_Subject");
+const QString LocationField = QStringLiteral("C_Location");
+const QString AllDayFlagField = QStringLiteral("C_AllDayFlag");
+const QString ScheduledTimeField = QStringLiteral("C_ScheduledTime");
+const QString DueTimeField = QStringLiteral("C_DueTime");
+const QString RemindTimeField = QStringLiteral("C_RemindTime");
+const QString RemindSoundField = QStringLiteral("C_RemindSound");
+const QString RemindActionsField = QStringLiteral("C_RemindActions");
+
+constexpr int32_t EventInfoTypeID = 2;
+constexpr int32_t TaskInfoTypeID = 3;
+// Rows that fired this many days before the clock's day or earlier are no
+// longer shown.
+constexpr int RemindShowDays = 90;
+
+TDateTime AdjustedCreationTime(TDateTime ANow)
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    return dbFile ? dbFile->GetAdjustedCreationTimeOfInfo(ANow) : ANow;
+}
+
+TDateTime AdjustedModifyTime(TDateTime ANow)
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    return dbFile ? dbFile->GetAdjustedModifyTimeOfInfo(ANow) : ANow;
+}
+
+QString JoinIDs(const TIntegerDynArray& AIDs)
+{
+    QStringList texts;
+    texts.reserve(AIDs.size());
+    for (int32_t id : AIDs)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+} // namespace
+
+// ---- TReminder ----------------------------------------------------------------------------------
+
+TReminder::TReminder() = default;
+
+int32_t TReminder::UserID() const
+{
+    return GetIntegerFieldValue(UserIDField);
+}
+
+void TReminder::SetUserID(int32_t AValue)
+{
+    SetIntegerFieldValue(UserIDField, AValue);
+}
+
+int32_t TReminder::InfoTypeID() const
+{
+    return GetIntegerFieldValue(InfoTypeIDField);
+}
+
+void TReminder::SetInfoTypeID(int32_t AValue)
+{
+    SetIntegerFieldValue(InfoTypeIDField, AValue);
+}
+
+int32_t TReminder::InfoID() const
+{
+    return GetIntegerFieldValue(InfoIDField);
+}
+
+void TReminder::SetInfoID(int32_t AValue)
+{
+    SetIntegerFieldValue(InfoIDField, AValue);
+}
+
+QString TReminder::Content() const
+{
+    return FieldByName(SubjectField).AsString();
+}
+
+void TReminder::SetContent(const QString& AValue)
+{
+    FieldByName(SubjectField).SetAsString(AValue);
+}
+
+QString TReminder::Place() const
+{
+    return FieldByName(LocationField).AsString();
+}
+
+void TReminder::SetPlace(const QString& AValue)
+{
+    FieldByName(LocationField).SetAsString(AValue);
+}
+
+bool TReminder::WholeDayFlag() const
+{
+    return FieldByName(AllDayFlagField).AsInteger() != 0;
+}
+
+void TReminder::SetWholeDayFlag(bool AValue)
+{
+    FieldByName(AllDayFlagField).SetAsInteger(AValue ? 1 : 0);
+}
+
+TDateTime TReminder::ScheduledTime() const
+{
+    return GetDateTimeFieldValue(ScheduledTimeField);
+}
+
+void TReminder::SetScheduledTime(TDateTime AValue)
+{
+    SetDateTimeFieldValue(ScheduledTimeField, AValue);
+}
+
+TDateTime TReminder::DueTime() const
+{
+    return GetDateTimeFieldValue(DueTimeField);
+}
+
+void TReminder::SetDueTime(TDateTime AValue)
+{
+    SetDateTimeFieldValue(DueTimeField, AValue);
+}
+
+TDateTime TReminder::RemindTime() const
+{
+    return GetDateTimeFieldValue(RemindTimeField);
+}
+
+void TReminder::SetRemindTime(TDateTime AValue)
+{
+    SetDateTimeFieldValue(RemindTimeField, AValue);
+}
+
+QString TReminder::RemindSoundFile() const
+{
+    return FieldByName(RemindSoundField).AsString();
+}
+
+void TReminder::SetRemindSoundFile(const QString& AValue)
+{
+    FieldByName(RemindSoundField).SetAsString(AValue);
+}
+
+QString TReminder::RemindActions() const
+{
+    return FieldByName(RemindActionsField).AsString();
+}
+
+void TReminder::SetRemindActions(const QString& AValue)
+{
+    FieldByName(RemindActionsField).SetAsString(AValue);
+}
+
+TEventOrTaskType TReminder::EventTaskType() const
+{
+    switch (InfoTypeID()) {
+    case EventInfoTypeID:
+        return TEventOrTaskType::eottEvent;
+    case TaskInfoTypeID:
+        return TEventOrTaskType::eottTask;
+    default:
+        return TEventOrTaskType::eottNone;
+    }
+}
+
+QString TReminder::RecordTypePluralName() const
+{
+    return TXoRSStore::Sole()->Events();
+}
+
+// ---- TReminderMapper ----------------------------------------------------------------------------
+
+TReminderMapper::TReminderMapper() = default;
+
+void TReminderMapper::ResetLastIDs()
+{
+    FLastInsertedID = NullID;
+    FLastUpdatedID = NullID;
+    FLastDeletedID = NullID;
+}
+
+int32_t TReminderMapper::LoggedInUserID()
+{
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    return dbFile ? dbFile->UserID() : NullID;
+}
+
+TIntegerDynArray TReminderMapper::ActiveUserIDs()
+{
+    TIntegerDynArray result;
+    IDataSetSourcePtr users = TUserGateway::FindActiveUsers(TqvDataSetType::dstReader);
+    for (users->First(); !users->Eof(); users->Next())
+        result << users->FieldByName(QStringLiteral("C_ID")).AsInteger();
+    return result;
+}
+
+QString TReminderMapper::DateTimeOrNullToSQL(TDateTime AValue)
+{
+    return AValue == NullDateTime ? QStringLiteral("NULL") : GetConn()->DateTimeToSQL(AValue);
+}
+
+int32_t TReminderMapper::InsertRow(int32_t AUserID, int32_t AInfoTypeID, int32_t AInfoID, const TRowValues& AValues)
+{
+    TqvConnectionBase* conn = GetConn();
+    const int32_t key = TKeyGeneratorBase::Sole()->NextID(QStringLiteral("T_Reminder"), QStringLiteral("C_ID"));
+    const QString time = conn->DateTimeToSQL(AdjustedCreationTime(Now()));
+    ExecuteNonQuery(FormatV(
+        QStringLiteral("INSERT INTO T_Reminder (C_ID,C_CreationTime,C_LastModificationTime,C_GUID,C_SyncFlag,"
+                       "C_UserID,C_InfoTypeID,C_InfoID,C_Subject,C_Location,C_AllDayFlag,C_ScheduledTime,C_DueTime,"
+                       "C_RemindTime,C_RemindSound,C_RemindActions) VALUES "
+                       "(%d,%s,%s,%s,%d,%d,%d,%d,%s,%s,%s,%s,%s,%s,%s,%s)"),
+        {key, time, time, conn->StrToSQL(TqvUtils::GetNewGUIDAsString()), 0, AUserID, AInfoTypeID, AInfoID,
+         conn->StrToSQL(AValues.Content), conn->StrToSQL(AValues.Place), conn->BoolToSQL(AValues.WholeDayFlag),
+         DateTimeOrNullToSQL(AValues.ScheduledTime), conn->DateTimeToSQL(AValues.DueTime),
+         conn->DateTimeToSQL(AValues.RemindTime), conn->StrToSQL(AValues.RemindSoundFile),
+         conn->StrToSQL(AValues.RemindActions)}));
+    return key;
+}
+
+void TReminderMapper::UpdateRow(int32_t AReminderID, const TRowValues& AValues)
+{
+    TqvConnectionBase* conn = GetConn();
+    ExecuteNonQuery(FormatV(
+        QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s,C_Subject=%s,C_Location=%s,C_AllDayFlag=%s,"
+                       "C_ScheduledTime=%s,C_DueTime=%s,C_RemindTime=%s,C_RemindSound=%s,C_RemindActions=%s "
+                       "WHERE C_ID = %d"),
+        {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AValues.Content),
+         conn->StrToSQL(AValues.Place), conn->BoolToSQL(AValues.WholeDayFlag),
+         DateTimeOrNullToSQL(AValues.ScheduledTime), conn->DateTimeToSQL(AValues.DueTime),
+         conn->DateTimeToSQL(AValues.RemindTime), conn->StrToSQL(AValues.RemindSoundFile),
+         conn->StrToSQL(AValues.RemindActions), AReminderID}));
+}
+
+void TReminderMapper::UpdateOrInsertRow(int32_t AUserID, int32_t AInfoTypeID, int32_t AInfoID,
+                                        const TRowValues& AValues)
+{
+    const bool own = AUserID == LoggedInUserID();
+    const int32_t existing = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, AUserID);
+    if (existing != NullID) {
+        UpdateRow(existing, AValues);
+        if (own)
+            FLastUpdatedID = existing;
+    } else {
+        const int32_t key = InsertRow(AUserID, AInfoTypeID, AInfoID, AValues);
+        if (own)
+            FLastInsertedID = key;
+    }
+}
+
+namespace {
+// A record without a due time (a task without dates reminding at a fixed
+// moment) is due when it reminds: the row's due time cannot be empty.
+TDateTime DueOrRemindTime(TDateTime ADueTime, TDateTime ARemindTime)
+{
+    return ADueTime == NullDateTime ? ARemindTime : ADueTime;
+}
+} // namespace
+
+void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID,
+                             const QString& AContent, const QString& APlace, bool AWholeDayFlag,
+                             TDateTime AScheduledTime, TDateTime ADueTime, TDateTime ARemindTime,
+                             const QString& ARemindSoundFile, const QString& ARemindActions,
+                             const TIntegerDynArray& AAttendees)
+{
+    if (!AInfoIsPrivate) {
+        Insert(AInfoTypeID, AInfoID, NullID, AContent, APlace, AWholeDayFlag, AScheduledTime, ADueTime, ARemindTime,
+               ARemindSoundFile, ARemindActions, AAttendees);
+        return;
+    }
+    ResetLastIDs();
+    const TRowValues values{AContent,     APlace,          AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
+                            ARemindTime, ARemindSoundFile, ARemindActions};
+    const int32_t key = InsertRow(AUserID, AInfoTypeID, AInfoID, values);
+    if (AUserID == LoggedInUserID())
+        FLastInsertedID = key;
+}
+
+void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, int32_t AExcludeUserID, const QString& AContent,
+                             const QString& APlace, bool AWholeDayFlag, TDateTime AScheduledTime, TDateTime ADueTime,
+                             TDateTime ARemindTime, const QString& ARemindSoundFile, const QString& ARemindActions,
+                             const TIntegerDynArray& AAttendees)
+{
+    ResetLastIDs();
+    const TRowValues values{AContent,     APlace,          AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
+                            ARemindTime, ARemindSoundFile, ARemindActions};
+    const int32_t loggedIn = LoggedInUserID();
+    for (int32_t userID : ActiveUserIDs()) {
+        if (userID == AExcludeUserID || (!AAttendees.isEmpty() && !AAttendees.contains(userID)))
+            continue;
+        const int32_t key = InsertRow(userID, AInfoTypeID, AInfoID, values);
+        if (userID == loggedIn)
+            FLastInsertedID = key;
+    }
+}
+
+void TReminderMapper::ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID,
+                               const QString& AContent, const QString& APlace, bool AWholeDayFlag,
+                               TDateTime AScheduledTime, TDateTime ADueTime, TDateTime ARemindTime,
+                               const QString& ARemindSoundFile, const QString& ARemindActions,
+                               const TIntegerDynArray& AAttendees)
+{
+    ResetLastIDs();
+    const TRowValues values{AContent,     APlace,          AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
+                            ARemindTime, ARemindSoundFile, ARemindActions};
+    const int32_t loggedIn = LoggedInUserID();
+    if (AInfoIsPrivate) {
+        // The logged-in user's window must drop a row it loses to the owner.
+        const int32_t ownBefore = loggedIn != AUserID
+                                      ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn)
+                                      : NullID;
+        ExecuteNonQuery(
+            FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID= %d AND C_InfoID = %d AND C_UserID <> %d"),
+                   {AInfoTypeID, AInfoID, AUserID}));
+        FLastDeletedID = ownBefore;
+        UpdateOrInsertRow(AUserID, AInfoTypeID, AInfoID, values);
+        return;
+    }
+    for (int32_t userID : ActiveUserIDs()) {
+        if (AAttendees.isEmpty() || AAttendees.contains(userID)) {
+            UpdateOrInsertRow(userID, AInfoTypeID, AInfoID, values);
+            continue;
+        }
+        const int32_t existing = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, userID);
+        if (existing == NullID)
+            continue;
+        ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID = %d"), {existing}));
+        if (userID == loggedIn)
+            FLastDeletedID = existing;
+    }
+}
+
+void TReminderMapper::Update(int32_t AInfoTypeID, int32_t AInfoID, const QString& AContent, const QString& APlace,
+                             const QString& ARemindSoundFile, const QString& ARemindActions)
+{
+    ResetLastIDs();
+    TqvConnectionBase* conn = GetConn();
+    ExecuteNonQuery(FormatV(QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s, C_Subject = %s, "
+                                          "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
+                                          "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+                           {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AContent),
+                            conn->StrToSQL(APlace), conn->StrToSQL(ARemindSoundFile), conn->StrToSQL(ARemindActions),
+                            AInfoTypeID, AInfoID}));
+    FLastUpdatedID = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, LoggedInUserID());
+}
+
+void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID)
+{
+    ResetLastIDs();
+    const int32_t own = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, LoggedInUserID());
+    ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+                           {AInfoTypeID, AInfoID}));
+    FLastDeletedID = own;
+}
+
+void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID, int32_t AExcludeUserID)
+{
+    ResetLastIDs();
+    const int32_t loggedIn = LoggedInUserID();
+    const int32_t own = loggedIn != AExcludeUserID
+                            ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn)
+                            : NullID;
+    ExecuteNonQuery(
+        FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID <> %d"),
+               {AInfoTypeID, AInfoID, AExcludeUserID}));
+    FLastDeletedID = own;
+}
+
+void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID, const TIntegerDynArray& AUserIDs)
+{
+    ResetLastIDs();
+    // "IN ()" is no statement: nobody named, nothing to delete.
+    if (AUserIDs.isEmpty())
+        return;
+    const int32_t loggedIn = LoggedInUserID();
+    const int32_t own = AUserIDs.contains(loggedIn)
+                            ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn)
+                            : NullID;
+    ExecuteNonQuery(
+        FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID IN (%s)"),
+               {AInfoTypeID, AInfoID, JoinIDs(AUserIDs)}));
+    FLastDeletedID = own;
+}
+
+// ---- TReminderGateway ---------------------------------------------------------------------------
+
+int32_t TReminderGateway::GetInfoReminderIDForAUser(int32_t AInfoTypeID, int32_t AInfoID, int32_t AUserID)
+{
+    if (AUserID == NullID)
+        return NullID;
+    IDataSetSourcePtr rows = GetConn()->ExecuteQuery(
+        FormatV(QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID = %d"),
+               {AInfoTypeID, AInfoID, AUserID}),
+        TqvDataSetType::dstReader);
+    rows->First();
+    return rows->Eof() ? NullID : rows->FieldByName(QStringLiteral("C_ID")).AsInteger();
+}
+
+IDataSetSourcePtr TReminderGateway::FindRemindsInRange(TDateTime ARemindMaxDateTime)
+{
+    TqvConnectionBase* conn = GetConn();
+    // Less than 90 days back counted in days of the calendar, from the
+    // program's clock: the first moment shown is the start of the day 89 days
+    // before today.
+    const TDateTime firstShown = TDateUtils::DateOf(Now()) - (RemindShowDays - 1);
+    return conn->ExecuteQuery(FormatV(QStringLiteral("SELECT * FROM %0:s WHERE C_RemindTime <= %1:s and "
+                                                    "C_RemindTime >= %2:s"),
+                                     {QStringLiteral("V_Reminder"), conn->DateTimeToSQL(ARemindMaxDateTime),
+                                      conn->DateTimeToSQL(firstShown)}),
+                              TqvDataSetType::dstOffline);
+}
+
+void TReminder::Dismiss(int32_t AReminderID)
+{
+    TDomainObjectPtr<TReminder> reminder = TReminder::Create(AReminderID, true);
+    reminder->Delete();
+}
