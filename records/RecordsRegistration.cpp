@@ -6,6 +6,8 @@
 #include "CustomFields.h"
 #include "Diary.h"
 #include "DiaryMapper.h"
+#include "EventItem.h"
+#include "EventItemMapper.h"
 #include "EventLabel.h"
 #include "Folder.h"
 #include "GregorianCalendar.h"
@@ -16,6 +18,7 @@
 #include "RecordsDataFileServices.h"
 #include "StickyNote.h"
 #include "StickyNoteMapper.h"
+#include "Reminder.h"
 #include "TaskLabel.h"
 #include "ViewSetting.h"
 #include "XoDBFileServices.h"
@@ -48,6 +51,10 @@ void RegisterRecordUnits()
     TDomainClassRegistry::RegisterClass(TStickyNote::ClassType());
     TMapperRegistry::RegisterMapperClass(TStickyNote::ClassType(), TStickyNoteMapper::ClassType());
     TInfoTypeRegistry::RegisterInfoType(TStickyNote::InfoClass());
+    TDomainClassRegistry::RegisterClass(TReminder::ClassType());
+    TMapperRegistry::RegisterMapperClass(TReminder::ClassType(), TReminderMapper::ClassType());
+    TDomainClassRegistry::RegisterClass(TEventItem::ClassType());
+    TMapperRegistry::RegisterMapperClass(TEventItem::ClassType(), TEventItemMapper::ClassType());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();

@@ -1,6 +1,7 @@
 #include "Reminder.h"
 
 #include "DataSetField.h"
+#include "EventTaskBase.h"
 #include "Format.h"
 #include "InfoTypes.h"
 #include "XoDBFileBase.h"
@@ -10,6 +11,8 @@
 #include "qvUtils.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 const QString UserIDField = QStringLiteral("C_UserID");
@@ -427,5 +430,27 @@ IDataSetSourcePtr TReminderGateway::FindRemindsInRange(TDateTime ARemindMaxDateT
 void TReminder::Dismiss(int32_t AReminderID)
 {
     TDomainObjectPtr<TReminder> reminder = TReminder::Create(AReminderID, true);
+    if (reminder->ScheduledTime() != NullDateTime && reminder->EventTaskType() == TEventOrTaskType::eottEvent) {
+        TInfoClass eventClass = TInfoTypeMgr::GetInfoClass(reminder->InfoTypeID());
+        TDomainObjectPtr<> loaded = eventClass ? eventClass->DomainClass()->Create(reminder->InfoID(), false)
+                                               : TDomainObjectPtr<>();
+        auto* event = dynamic_cast<TEventTaskBase*>(loaded.get());
+        if (event && !event->IsNew() && event->RecurrencePattern() != TRecurrencePattern::rpOnce) {
+            const TDateTime from = std::max(reminder->ScheduledTime(), Now());
+            const TDateTime next = event->GetNextDueDateTime(from);
+            if (next != NullDateTime) {
+                const std::unique_ptr<TReminderInfo> info = event->GetReminderInfo(next);
+                if (info->NextRemindTime() != NullDateTime) {
+                    // The row moves on to the next occurrence that reminds.
+                    reminder->SetContent(info->Content());
+                    reminder->SetScheduledTime(next);
+                    reminder->SetDueTime(info->DueTime());
+                    reminder->SetRemindTime(info->NextRemindTime());
+                    reminder->Save();
+                    return;
+                }
+            }
+        }
+    }
     reminder->Delete();
 }

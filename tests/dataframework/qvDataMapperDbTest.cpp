@@ -459,3 +459,41 @@ CREATE TABLE T_DatedItem (
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DomainDbTest, ASaveInsideAnOuterTransactionIsToldOnlyOnceThatCommits)
+{
+    // Rolled back around: nobody hears of a row that never was.
+    {
+        TqvTransactionScope outer(*FConn);
+        auto item = TDbItem::Create(NullID, false);
+        item->SetName(QStringLiteral("gone"));
+        item->Save();
+        EXPECT_TRUE(FRecorder.Heard.isEmpty()) << "not before the outer commit";
+        outer.Rollback();
+    }
+    EXPECT_TRUE(FRecorder.Heard.isEmpty());
+    EXPECT_TRUE(Committed(QStringLiteral("SELECT C_ID FROM T_DbItem")).isEmpty());
+
+    // Committed around: told after the commit, even when the saved object is
+    // gone by then.
+    int32_t key = NullID;
+    {
+        TqvTransactionScope outer(*FConn);
+        {
+            auto item = TDbItem::Create(NullID, false);
+            item->SetName(QStringLiteral("kept"));
+            item->Save();
+            key = item->Key();
+        }
+        auto second = TDbItem::Create(key, false);
+        second->SetNote(QStringLiteral("note"));
+        second->Save();
+        EXPECT_TRUE(FRecorder.Heard.isEmpty());
+        outer.Commit();
+    }
+    EXPECT_EQ(FRecorder.Heard, QStringList({QStringLiteral("Inserted %1").arg(key), QStringLiteral("Updated %1").arg(key)}));
+}
+
+} // namespace

@@ -58,6 +58,60 @@ TEST_F(FbConnectionTest, NestedTransactionsAreSavePointsThatPairUpInnermostFirst
     EXPECT_EQ(Names(*FConn).size(), 2);
 }
 
+TEST_F(FbConnectionTest, WorkAfterTheCommitWaitsForTheOutermostLevelAndGoesWithARollback)
+{
+    QStringList ran;
+    auto note = [&ran](const char* AName) { return [&ran, AName] { ran << QString::fromLatin1(AName); }; };
+
+    FConn->RunAfterCommit(note("outside"));
+    EXPECT_EQ(ran, QStringList({"outside"})) << "no transaction: at once";
+
+    FConn->BeginTrans();
+    FConn->RunAfterCommit(note("outer"));
+    FConn->BeginTrans();
+    FConn->RunAfterCommit(note("committed inner"));
+    FConn->CommitTrans();
+    FConn->BeginTrans();
+    FConn->RunAfterCommit(note("rolled-back inner"));
+    FConn->BeginTrans();
+    FConn->RunAfterCommit(note("inside the rolled-back one"));
+    FConn->CommitTrans();
+    FConn->RollbackTrans();
+    EXPECT_EQ(ran, QStringList({"outside"})) << "nothing before the outermost commit";
+    FConn->CommitTrans();
+    EXPECT_EQ(ran, QStringList({"outside", "outer", "committed inner"}));
+
+    // An outer rollback drops the work of committed inner levels too.
+    ran.clear();
+    FConn->BeginTrans();
+    FConn->BeginTrans();
+    FConn->RunAfterCommit(note("inner"));
+    FConn->CommitTrans();
+    FConn->RollbackTrans();
+    EXPECT_TRUE(ran.isEmpty());
+
+    // A failing piece of work is reported; the commit stands and the rest runs.
+    QStringList reported;
+    const THandledErrorShower previous =
+        SetHandledErrorShower([&reported](const QString& AWhere, const QString&) { reported << AWhere; });
+    FConn->BeginTrans();
+    FConn->ExecuteNonQuery(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (1, 'kept')"));
+    FConn->RunAfterCommit([] { throw Exception(QStringLiteral("listener failed")); });
+    FConn->RunAfterCommit(note("after the failure"));
+    FConn->CommitTrans();
+    SetHandledErrorShower(previous);
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(ran, QStringList({"after the failure"}));
+    EXPECT_EQ(Names(*OpenSecond()), QStringList({"kept"}));
+
+    // Closing drops what waits.
+    ran.clear();
+    FConn->BeginTrans();
+    FConn->RunAfterCommit(note("never"));
+    FConn->Close();
+    EXPECT_TRUE(ran.isEmpty());
+}
+
 TEST_F(FbConnectionTest, ExecuteNonQueryInTransRollsBackOnlyItsOwnLevel)
 {
     FConn->BeginTrans();
