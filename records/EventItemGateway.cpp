@@ -21,15 +21,14 @@ int32_t TEventItemGateway::GetEventItemID(int32_t AEventID, TDateTime AScheduled
     // second exactly: the rows near the moment are read and the one of the
     // same millisecond chosen.
     TqvConnectionBase* conn = GetConn();
-    IDataSetSourcePtr rows = FindByWhere(
-        TableName(),
-        FormatV(QStringLiteral("C_EventID = %d AND C_ScheduledTime > %s AND C_ScheduledTime < %s"),
-                {AEventID, conn->DateTimeToSQL(AScheduledTime - OneSecond),
-                 conn->DateTimeToSQL(AScheduledTime + OneSecond)}),
-        TqvDataSetType::dstReader, QStringLiteral("C_ID, C_ScheduledTime"), QStringLiteral("C_ID"));
+    IDataSetSourcePtr rows =
+        FindByWhere(TableName(),
+                    FormatV(QStringLiteral("C_EventID = %d AND C_ScheduledTime > %s AND C_ScheduledTime < %s"),
+                            {AEventID, conn->DateTimeToSQL(AScheduledTime - OneSecond),
+                             conn->DateTimeToSQL(AScheduledTime + OneSecond)}),
+                    TqvDataSetType::dstReader, QStringLiteral("C_ID, C_ScheduledTime"), QStringLiteral("C_ID"));
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        if (TDateUtils::SameDateTime(rows->FieldByName(QStringLiteral("C_ScheduledTime")).AsDateTime(),
-                                     AScheduledTime))
+        if (TDateUtils::SameDateTime(rows->FieldByName(QStringLiteral("C_ScheduledTime")).AsDateTime(), AScheduledTime))
             return rows->FieldByName(QStringLiteral("C_ID")).AsInteger();
     }
     return NullID;

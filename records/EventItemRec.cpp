@@ -82,8 +82,8 @@ void TEventItemRec::SetRemindBeforeMinutes(int64_t AValue)
 {
     // The column holds 32 bits: values beyond it either way are stored at its bound.
     FieldByName(RemindBeforeMinutesField)
-        .SetAsLargeInt(std::clamp<int64_t>(AValue, std::numeric_limits<int32_t>::min(),
-                                           std::numeric_limits<int32_t>::max()));
+        .SetAsLargeInt(
+            std::clamp<int64_t>(AValue, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t TEventItemRec::EventID() const

@@ -242,11 +242,10 @@ void TReminderMapper::UpdateRow(int32_t AReminderID, const TRowValues& AValues)
         QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s,C_Subject=%s,C_Location=%s,C_AllDayFlag=%s,"
                        "C_ScheduledTime=%s,C_DueTime=%s,C_RemindTime=%s,C_RemindSound=%s,C_RemindActions=%s "
                        "WHERE C_ID = %d"),
-        {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AValues.Content),
-         conn->StrToSQL(AValues.Place), conn->BoolToSQL(AValues.WholeDayFlag),
-         DateTimeOrNullToSQL(AValues.ScheduledTime), conn->DateTimeToSQL(AValues.DueTime),
-         conn->DateTimeToSQL(AValues.RemindTime), conn->StrToSQL(AValues.RemindSoundFile),
-         conn->StrToSQL(AValues.RemindActions), AReminderID}));
+        {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AValues.Content), conn->StrToSQL(AValues.Place),
+         conn->BoolToSQL(AValues.WholeDayFlag), DateTimeOrNullToSQL(AValues.ScheduledTime),
+         conn->DateTimeToSQL(AValues.DueTime), conn->DateTimeToSQL(AValues.RemindTime),
+         conn->StrToSQL(AValues.RemindSoundFile), conn->StrToSQL(AValues.RemindActions), AReminderID}));
 }
 
 void TReminderMapper::UpdateOrInsertRow(int32_t AUserID, int32_t AInfoTypeID, int32_t AInfoID,
@@ -286,8 +285,9 @@ void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsP
         return;
     }
     ResetLastIDs();
-    const TRowValues values{AContent,     APlace,          AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
-                            ARemindTime, ARemindSoundFile, ARemindActions};
+    const TRowValues values{
+        AContent,    APlace,           AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
+        ARemindTime, ARemindSoundFile, ARemindActions};
     const int32_t key = InsertRow(AUserID, AInfoTypeID, AInfoID, values);
     if (AUserID == LoggedInUserID())
         FLastInsertedID = key;
@@ -299,8 +299,9 @@ void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, int32_t AExcl
                              const TIntegerDynArray& AAttendees)
 {
     ResetLastIDs();
-    const TRowValues values{AContent,     APlace,          AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
-                            ARemindTime, ARemindSoundFile, ARemindActions};
+    const TRowValues values{
+        AContent,    APlace,           AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
+        ARemindTime, ARemindSoundFile, ARemindActions};
     const int32_t loggedIn = LoggedInUserID();
     for (int32_t userID : ActiveUserIDs()) {
         if (userID == AExcludeUserID || (!AAttendees.isEmpty() && !AAttendees.contains(userID)))
@@ -318,17 +319,17 @@ void TReminderMapper::ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoI
                                const TIntegerDynArray& AAttendees)
 {
     ResetLastIDs();
-    const TRowValues values{AContent,     APlace,          AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
-                            ARemindTime, ARemindSoundFile, ARemindActions};
+    const TRowValues values{
+        AContent,    APlace,           AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
+        ARemindTime, ARemindSoundFile, ARemindActions};
     const int32_t loggedIn = LoggedInUserID();
     if (AInfoIsPrivate) {
         // The logged-in user's window must drop a row it loses to the owner.
-        const int32_t ownBefore = loggedIn != AUserID
-                                      ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn)
-                                      : NullID;
-        ExecuteNonQuery(
-            FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID= %d AND C_InfoID = %d AND C_UserID <> %d"),
-                   {AInfoTypeID, AInfoID, AUserID}));
+        const int32_t ownBefore =
+            loggedIn != AUserID ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn) : NullID;
+        ExecuteNonQuery(FormatV(
+            QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID= %d AND C_InfoID = %d AND C_UserID <> %d"),
+            {AInfoTypeID, AInfoID, AUserID}));
         FLastDeletedID = ownBefore;
         UpdateOrInsertRow(AUserID, AInfoTypeID, AInfoID, values);
         return;
@@ -352,12 +353,12 @@ void TReminderMapper::Update(int32_t AInfoTypeID, int32_t AInfoID, const QString
 {
     ResetLastIDs();
     TqvConnectionBase* conn = GetConn();
-    ExecuteNonQuery(FormatV(QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s, C_Subject = %s, "
-                                          "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
-                                          "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
-                           {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AContent),
-                            conn->StrToSQL(APlace), conn->StrToSQL(ARemindSoundFile), conn->StrToSQL(ARemindActions),
-                            AInfoTypeID, AInfoID}));
+    ExecuteNonQuery(
+        FormatV(QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s, C_Subject = %s, "
+                               "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
+                               "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+                {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AContent), conn->StrToSQL(APlace),
+                 conn->StrToSQL(ARemindSoundFile), conn->StrToSQL(ARemindActions), AInfoTypeID, AInfoID}));
     FLastUpdatedID = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, LoggedInUserID());
 }
 
@@ -366,7 +367,7 @@ void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID)
     ResetLastIDs();
     const int32_t own = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, LoggedInUserID());
     ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
-                           {AInfoTypeID, AInfoID}));
+                            {AInfoTypeID, AInfoID}));
     FLastDeletedID = own;
 }
 
@@ -379,7 +380,7 @@ void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID, int32_t AExcl
                             : NullID;
     ExecuteNonQuery(
         FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID <> %d"),
-               {AInfoTypeID, AInfoID, AExcludeUserID}));
+                {AInfoTypeID, AInfoID, AExcludeUserID}));
     FLastDeletedID = own;
 }
 
@@ -395,7 +396,7 @@ void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID, const TIntege
                             : NullID;
     ExecuteNonQuery(
         FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID IN (%s)"),
-               {AInfoTypeID, AInfoID, JoinIDs(AUserIDs)}));
+                {AInfoTypeID, AInfoID, JoinIDs(AUserIDs)}));
     FLastDeletedID = own;
 }
 
@@ -406,8 +407,9 @@ int32_t TReminderGateway::GetInfoReminderIDForAUser(int32_t AInfoTypeID, int32_t
     if (AUserID == NullID)
         return NullID;
     IDataSetSourcePtr rows = GetConn()->ExecuteQuery(
-        FormatV(QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID = %d"),
-               {AInfoTypeID, AInfoID, AUserID}),
+        FormatV(
+            QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID = %d"),
+            {AInfoTypeID, AInfoID, AUserID}),
         TqvDataSetType::dstReader);
     rows->First();
     return rows->Eof() ? NullID : rows->FieldByName(QStringLiteral("C_ID")).AsInteger();
@@ -421,9 +423,9 @@ IDataSetSourcePtr TReminderGateway::FindRemindsInRange(TDateTime ARemindMaxDateT
     // before today.
     const TDateTime firstShown = TDateUtils::DateOf(Now()) - (RemindShowDays - 1);
     return conn->ExecuteQuery(FormatV(QStringLiteral("SELECT * FROM %0:s WHERE C_RemindTime <= %1:s and "
-                                                    "C_RemindTime >= %2:s"),
-                                     {QStringLiteral("V_Reminder"), conn->DateTimeToSQL(ARemindMaxDateTime),
-                                      conn->DateTimeToSQL(firstShown)}),
+                                                     "C_RemindTime >= %2:s"),
+                                      {QStringLiteral("V_Reminder"), conn->DateTimeToSQL(ARemindMaxDateTime),
+                                       conn->DateTimeToSQL(firstShown)}),
                               TqvDataSetType::dstOffline);
 }
 
@@ -432,8 +434,8 @@ void TReminder::Dismiss(int32_t AReminderID)
     TDomainObjectPtr<TReminder> reminder = TReminder::Create(AReminderID, true);
     if (reminder->ScheduledTime() != NullDateTime && reminder->EventTaskType() == TEventOrTaskType::eottEvent) {
         TInfoClass eventClass = TInfoTypeMgr::GetInfoClass(reminder->InfoTypeID());
-        TDomainObjectPtr<> loaded = eventClass ? eventClass->DomainClass()->Create(reminder->InfoID(), false)
-                                               : TDomainObjectPtr<>();
+        TDomainObjectPtr<> loaded =
+            eventClass ? eventClass->DomainClass()->Create(reminder->InfoID(), false) : TDomainObjectPtr<>();
         auto* event = dynamic_cast<TEventTaskBase*>(loaded.get());
         if (event && !event->IsNew() && event->RecurrencePattern() != TRecurrencePattern::rpOnce) {
             const TDateTime from = std::max(reminder->ScheduledTime(), Now());

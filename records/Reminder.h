@@ -88,10 +88,10 @@ public:
     // AUserID's row, updated in place or inserted; otherwise every active user
     // named in AAttendees (every one when it is empty) gets the row updated or
     // inserted, and one not named loses the row it has.
-    void ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID,
-                  const QString& AContent, const QString& APlace, bool AWholeDayFlag, TDateTime AScheduledTime,
-                  TDateTime ADueTime, TDateTime ARemindTime, const QString& ARemindSoundFile,
-                  const QString& ARemindActions, const TIntegerDynArray& AAttendees);
+    void ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID, const QString& AContent,
+                  const QString& APlace, bool AWholeDayFlag, TDateTime AScheduledTime, TDateTime ADueTime,
+                  TDateTime ARemindTime, const QString& ARemindSoundFile, const QString& ARemindActions,
+                  const TIntegerDynArray& AAttendees);
     // The texts of every user's row of the record; times and flags stay.
     void Update(int32_t AInfoTypeID, int32_t AInfoID, const QString& AContent, const QString& APlace,
                 const QString& ARemindSoundFile, const QString& ARemindActions);

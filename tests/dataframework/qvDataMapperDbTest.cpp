@@ -493,7 +493,8 @@ TEST_F(DomainDbTest, ASaveInsideAnOuterTransactionIsToldOnlyOnceThatCommits)
         EXPECT_TRUE(FRecorder.Heard.isEmpty());
         outer.Commit();
     }
-    EXPECT_EQ(FRecorder.Heard, QStringList({QStringLiteral("Inserted %1").arg(key), QStringLiteral("Updated %1").arg(key)}));
+    EXPECT_EQ(FRecorder.Heard,
+              QStringList({QStringLiteral("Inserted %1").arg(key), QStringLiteral("Updated %1").arg(key)}));
 }
 
 } // namespace

@@ -52,17 +52,22 @@ protected:
     {
         std::map<int32_t, TRow> rows;
         IDataSetSourcePtr set = DBFile().Conn()->ExecuteQuery(
-            QStringLiteral("SELECT * FROM T_Reminder WHERE C_InfoTypeID = %1 AND C_InfoID = %2").arg(TaskType).arg(AInfoID),
+            QStringLiteral("SELECT * FROM T_Reminder WHERE C_InfoTypeID = %1 AND C_InfoID = %2")
+                .arg(TaskType)
+                .arg(AInfoID),
             TqvDataSetType::dstReader);
         for (set->First(); !set->Eof(); set->Next()) {
             auto field = [&](const char* AName) -> TField& { return set->FieldByName(QLatin1String(AName)); };
             const TField& scheduled = field("C_ScheduledTime");
-            rows[field("C_UserID").AsInteger()] = {
-                field("C_ID").AsInteger(),           field("C_Subject").AsString(),
-                field("C_Location").AsString(),      field("C_RemindSound").AsString(),
-                field("C_RemindActions").AsString(), field("C_AllDayFlag").AsInteger() != 0,
-                scheduled.IsNull() ? NullDateTime : scheduled.AsDateTime(),
-                field("C_DueTime").AsDateTime(),     field("C_RemindTime").AsDateTime()};
+            rows[field("C_UserID").AsInteger()] = {field("C_ID").AsInteger(),
+                                                   field("C_Subject").AsString(),
+                                                   field("C_Location").AsString(),
+                                                   field("C_RemindSound").AsString(),
+                                                   field("C_RemindActions").AsString(),
+                                                   field("C_AllDayFlag").AsInteger() != 0,
+                                                   scheduled.IsNull() ? NullDateTime : scheduled.AsDateTime(),
+                                                   field("C_DueTime").AsDateTime(),
+                                                   field("C_RemindTime").AsDateTime()};
         }
         return rows;
     }
@@ -220,12 +225,20 @@ TEST_F(ReminderTest, TheDeleteFormsRemoveTheirRowsAndReportTheOwnOne)
         {"every row", [](TReminderMapper& M) { M.Delete(TaskType, InfoKey); }, {}, true},
         {"all but mine", [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, Me); }, {Me}, false},
         {"all but Alice's", [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, Alice); }, {Alice}, true},
-        {"Bob's and Carol's", [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, TIntegerDynArray{Bob, Carol}); },
-         {Me, Alice}, false},
-        {"mine by list", [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, TIntegerDynArray{Me}); },
-         {Alice, Bob, Carol}, true},
-        {"nobody", [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, TIntegerDynArray{}); },
-         {Me, Alice, Bob, Carol}, false},
+        {"Bob's and Carol's",
+         [](TReminderMapper& M) {
+             M.Delete(TaskType, InfoKey, TIntegerDynArray{Bob, Carol});
+         },
+         {Me, Alice},
+         false},
+        {"mine by list",
+         [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, TIntegerDynArray{Me}); },
+         {Alice, Bob, Carol},
+         true},
+        {"nobody",
+         [](TReminderMapper& M) { M.Delete(TaskType, InfoKey, TIntegerDynArray{}); },
+         {Me, Alice, Bob, Carol},
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -254,12 +267,8 @@ TEST_F(ReminderTest, TheWindowReadsTheOwnRowsThatFiredLessThanNinetyDaysBeforeTh
         bool Shown;
     };
     const TCase cases[] = {
-        {"today", now - 1.0 / 24, true},
-        {"in nine days", now + 9, true},
-        {"89 days ago", now - 89, true},
-        {"90 days ago", now - 90, false},
-        {"100 days ago", now - 100, false},
-        {"in eleven days", now + 11, false},
+        {"today", now - 1.0 / 24, true},  {"in nine days", now + 9, true},    {"89 days ago", now - 89, true},
+        {"90 days ago", now - 90, false}, {"100 days ago", now - 100, false}, {"in eleven days", now + 11, false},
     };
     int32_t key = InfoKey;
     std::map<int32_t, const TCase*> byInfo;
