@@ -1,0 +1,145 @@
+// Reminder rows on a real Firebird server that the test starts: a user who
+// saves a shared reminding record writes the rows of the other users, and the
+// database tells each of them through the event "Reminder-" and their name;
+// a user's own row posts nothing.
+
+#include "EventTaskMapperBase.h"
+#include "EventTaskTestSupport.h"
+#include "FirebirdTestServer.h"
+#include "XoDBFileSQLProvider.h"
+#include "qvCorvellanSoftwareOptions.h"
+#include "qvFIBConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("admin'pw");
+
+class TEventCounter {
+public:
+    void Heard() { ++Count; }
+    int Count = 0;
+};
+
+// Runs the event loop until the condition holds or the limit passed.
+bool ProcessEventsUntil(const std::function<bool()>& ACondition, int ALimitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > ALimitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class ReminderServerTest : public TEventTaskFileTest {
+protected:
+    void SetUp() override
+    {
+        TEventTaskFileTest::SetUp();
+        TMapperRegistry::RegisterMapperClass(TTestEventTask::ClassType(), TEventTaskMapperBase::ClassType());
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
+        FOldPort = TCSOptions::Sole()->DBPort();
+        TCSOptions::Sole()->SetDBPort(FServer->Port());
+
+        // A new file on the server, with two users.
+        DBFile().Close({}, false, false);
+        FPath = MakeFile(QStringLiteral("Server.cvqw"));
+        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
+        ASSERT_TRUE(DBFile().Active());
+        TqvConnectionBase* conn = DBFile().Conn();
+        const struct {
+            int Key;
+            const char* Name;
+        } users[] = {{2, "ALICE"}, {3, "BOB"}};
+        for (const auto& user : users) {
+            const QString name = QString::fromLatin1(user.Name);
+            conn->ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2-pw'").arg(name, name));
+            conn->ExecuteNonQueryInTrans(
+                QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                               "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, 0, 0)")
+                    .arg(user.Key)
+                    .arg(name));
+            conn->ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
+        }
+        DBFile().Close({}, false, false);
+    }
+    void TearDown() override
+    {
+        FBob.reset();
+        if (TXoDBFileBase::Sole(false) && DBFile().Active())
+            DBFile().Close({}, false, false);
+        if (FServer && FServer->Started()) {
+            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
+            TCSOptions::Sole()->SetDBPort(FOldPort);
+        }
+        FServer.reset();
+        TEventTaskFileTest::TearDown();
+    }
+
+    std::unique_ptr<TqvFIBConnection> Attach(const QString& AUser)
+    {
+        auto conn = std::make_unique<TqvFIBConnection>(true);
+        conn->Open(FServer->Server() + QLatin1Char(':') + FPath, AUser, AUser + QStringLiteral("-pw"), false);
+        return conn;
+    }
+
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    std::unique_ptr<TqvFIBConnection> FBob;
+    QString FPath;
+    QString FOldAdminPassword;
+    int32_t FOldPort = 0;
+};
+
+TEST_F(ReminderServerTest, SavingASharedReminderTellsTheOtherUsersButNotTheSaver)
+{
+    // Bob's program listens for his rows and, to see nothing is missed, for Alice's.
+    FBob = Attach(QStringLiteral("BOB"));
+    std::shared_ptr<IDBEventAlerter> alerter = FBob->EventAlerter();
+    TEventCounter bob;
+    TEventCounter alice;
+    TEventCounter probe;
+    alerter->RegisterEvents({QStringLiteral("Reminder-BOB")}, TMethod(&bob, &TEventCounter::Heard));
+    alerter->RegisterEvents({QStringLiteral("Reminder-ALICE")}, TMethod(&alice, &TEventCounter::Heard));
+    alerter->RegisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
+
+    DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"), QString());
+    ASSERT_TRUE(DBFile().Active());
+    ASSERT_EQ(DBFile().UserID(), 2);
+
+    TDomainObjectPtr<TTestEventTask> task = TTestEventTask::Create(NullID, false);
+    task->SetContent(QStringLiteral("Team lunch"));
+    task->SetStartTime(EncodeDateTime(2030, 5, 1, 12, 0, 0, 0));
+    task->SetEndTime(EncodeDateTime(2030, 5, 1, 13, 0, 0, 0));
+    task->SetRemindBeforeMinutes(15);
+    task->SetRemindType(TRemindType::rtBeforeStartTime);
+    task->Save();
+    EXPECT_EQ(DBFile()
+                  .Conn()
+                  ->ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_InfoID = %1").arg(task->Key()),
+                                 TqvDataSetType::dstReader)
+                  ->Fields()[0]
+                  ->AsInteger(),
+              3)
+        << "SYSDBA, Alice and Bob";
+
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bob.Count >= 1; })) << "Bob's program hears of his row";
+    // Everything posted before the probe has arrived once the probe has.
+    FBob->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return probe.Count >= 1; }));
+    EXPECT_EQ(alice.Count, 0) << "Alice wrote her own row: nobody is told";
+    alerter->UnregisterEvents({QStringLiteral("Reminder-BOB")}, TMethod(&bob, &TEventCounter::Heard));
+    alerter->UnregisterEvents({QStringLiteral("Reminder-ALICE")}, TMethod(&alice, &TEventCounter::Heard));
+    alerter->UnregisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
+}
+
+} // namespace
