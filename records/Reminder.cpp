@@ -432,6 +432,9 @@ IDataSetSourcePtr TReminderGateway::FindRemindsInRange(TDateTime ARemindMaxDateT
 void TReminder::Dismiss(int32_t AReminderID)
 {
     TDomainObjectPtr<TReminder> reminder = TReminder::Create(AReminderID, true);
+    // Dismissed already (by this user's other program): nothing is left to do.
+    if (reminder->IsNew())
+        return;
     if (reminder->ScheduledTime() != NullDateTime && reminder->EventTaskType() == TEventOrTaskType::eottEvent) {
         TInfoClass eventClass = TInfoTypeMgr::GetInfoClass(reminder->InfoTypeID());
         TDomainObjectPtr<> loaded =

@@ -54,8 +54,9 @@ public:
     QString RecordTypePluralName() const override;
 
     // The user is done with a reminder: the row of a repeating event moves on
-    // to the next occurrence that reminds; any other row is deleted. Errors of
-    // loading, saving or deleting pass on.
+    // to the next occurrence that reminds; any other row is deleted. A row
+    // that is gone already is left alone. Errors of loading, saving or
+    // deleting pass on.
     static void Dismiss(int32_t AReminderID);
 };
 

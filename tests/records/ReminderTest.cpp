@@ -310,6 +310,10 @@ TEST_F(ReminderTest, DismissDeletesTheRowOfATaskOrOfAnEventWithoutSeries)
     EXPECT_EQ(Users(Rows()), QList<int32_t>({Alice, Bob, Carol})) << "only the dismissed row goes";
     TReminder::Dismiss(900);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_ID = 900")).toInt(), 0);
+    // Dismissed twice (the user's other program was first): nothing changes.
+    TReminder::Dismiss(900);
+    EXPECT_EQ(Users(Rows()), QList<int32_t>({Alice, Bob, Carol}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Reminder")).toInt(), 3);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog WHERE C_InfoTypeID = -3")).toInt(), 2)
         << "the delete log knows the reminders";
 }
