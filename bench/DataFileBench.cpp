@@ -43,6 +43,8 @@ public:
                 {QStringLiteral("{00000000-0000-0000-0000-0000000000C2}"), false}};
     }
     QList<TXoPasswordKindInfo> PasswordKinds() override { return {}; }
+    std::optional<QString> DecodeSecret(const QString& AStoredText, const QString&) override { return AStoredText; }
+    QString EncodeSecret(const QString& APlainText, const QString&) override { return APlainText; }
     QList<TXoInfoTypeInfo> InfoTypes() override { return {}; }
     TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t) override { return nullptr; }
 };

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IDBUserManager;
@@ -65,6 +66,10 @@ public:
     // The record kinds with secrets in this order: password, software
     // registration code, e-mail account, FTP account, favourite URL.
     virtual QList<TXoPasswordKindInfo> PasswordKinds() = 0;
+    // A stored secret's clear text under the password; no value when it does
+    // not decrypt. EncodeSecret gives the stored form of a clear text.
+    virtual std::optional<QString> DecodeSecret(const QString& AStoredText, const QString& APassword) = 0;
+    virtual QString EncodeSecret(const QString& APlainText, const QString& APassword) = 0;
     // The record kinds of the open file in the info-type manager's order.
     virtual QList<TXoInfoTypeInfo> InfoTypes() = 0;
     // The saved view of the recently visited records of a kind for the login

@@ -9,7 +9,6 @@
 #include "XoDBFileSQLProvider.h"
 #include "XoMinorUpgrade.h"
 #include "XoMultiLang.h"
-#include "qvAESFacade.h"
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
 #include "qvEncryption.h"
@@ -423,8 +422,7 @@ void TXoFirebirdDBFile::ReEncryptSecrets(TqvConnectionBase* AConn, const QString
                 const QString stored = field.AsString();
                 if (field.IsNull() || stored.isEmpty())
                     continue;
-                const std::optional<QString> plain =
-                    TryDecryptString(stored, AOldPassword, TAESKeySize::ks128, false, true);
+                const std::optional<QString> plain = model->DecodeSecret(stored, AOldPassword);
                 if (!plain)
                     throw EXoDBFileException(Format(TXoRSStore::Sole()->SecretCannotBeReEncryptedFmt(), kind.TableName,
                                                     rows->FieldByName(QStringLiteral("C_ID")).AsInteger()));
@@ -432,7 +430,7 @@ void TXoFirebirdDBFile::ReEncryptSecrets(TqvConnectionBase* AConn, const QString
                     rows->Edit();
                     editing = true;
                 }
-                field.SetAsString(EncryptString(*plain, ANewPassword, TAESKeySize::ks128, false, true));
+                field.SetAsString(model->EncodeSecret(*plain, ANewPassword));
             }
             if (editing)
                 rows->Post();

@@ -119,6 +119,9 @@ protected:
 
 private:
     bool IsValidPasswordOf(TqvConnectionBase* AConn, const QString& APassword, bool AFromCloudCache);
+    // Every secret of the password-type kinds decrypted under the old password
+    // and encrypted under the new one, in the record model's stored form; a
+    // secret that does not decrypt raises before the transaction commits.
     static void ReEncryptSecrets(TqvConnectionBase* AConn, const QString& AOldPassword, const QString& ANewPassword);
 };
 

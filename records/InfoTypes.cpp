@@ -3,6 +3,7 @@
 #include "CalendarRegistry.h"
 #include "DataSetField.h"
 #include "Folder.h"
+#include "PasswordKinds.h"
 #include "ViewSetting.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
@@ -264,14 +265,22 @@ QList<TXoCalendarSystemInfo> TXoRecordModel::CalendarSystems()
 
 QList<TXoPasswordKindInfo> TXoRecordModel::PasswordKinds()
 {
-    return {
-        {QStringLiteral("V_Password"), {QStringLiteral("C_Password")}},
-        {QStringLiteral("V_SoftRegCode"), {QStringLiteral("C_RegCode")}},
-        {QStringLiteral("V_EmailAccount"),
-         {QStringLiteral("C_IncomingPassword"), QStringLiteral("C_OutgoingPassword")}},
-        {QStringLiteral("V_FTPAccount"), {QStringLiteral("C_Password")}},
-        {QStringLiteral("V_FavoriteURL"), {QStringLiteral("C_Password")}},
-    };
+    QList<TXoPasswordKindInfo> result;
+    for (TInfoClass kind : {TPassword::InfoClass(), TSoftRegCode::InfoClass(), TEmailAccount::InfoClass(),
+                            TFTPAccount::InfoClass(), TFavoriteURL::InfoClass()})
+        result.append({kind->GetTableName(),
+                       static_cast<const TPasswordObjectInfo*>(kind)->GetPasswordFieldNames()});
+    return result;
+}
+
+std::optional<QString> TXoRecordModel::DecodeSecret(const QString& AStoredText, const QString& APassword)
+{
+    return TPasswordDataSetConverter::TryDecodeText(AStoredText, APassword, true);
+}
+
+QString TXoRecordModel::EncodeSecret(const QString& APlainText, const QString& APassword)
+{
+    return TPasswordDataSetConverter::EncodeText(APlainText, APassword, true);
 }
 
 QList<TXoInfoTypeInfo> TXoRecordModel::InfoTypes()

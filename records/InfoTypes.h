@@ -98,7 +98,11 @@ class TXoRecordModel : public IXoRecordModel {
 public:
     QStringList InfoTypeGUIDs() override;
     QList<TXoCalendarSystemInfo> CalendarSystems() override;
+    // The password-type kinds' views and secret columns.
     QList<TXoPasswordKindInfo> PasswordKinds() override;
+    // The kinds' own stored form of secrets (TPasswordDataSetConverter, UTF-8).
+    std::optional<QString> DecodeSecret(const QString& AStoredText, const QString& APassword) override;
+    QString EncodeSecret(const QString& APlainText, const QString& APassword) override;
     QList<TXoInfoTypeInfo> InfoTypes() override;
     TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t AInfoTypeID) override;
 };

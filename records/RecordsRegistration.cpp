@@ -15,6 +15,7 @@
 #include "LunarCalendar.h"
 #include "Note.h"
 #include "NoteMapper.h"
+#include "PasswordKinds.h"
 #include "RecordsDataFileServices.h"
 #include "StickyNote.h"
 #include "StickyNoteMapper.h"
@@ -44,6 +45,7 @@ void RegisterRecordUnits()
     TMapperRegistry::RegisterMapperClass(TDiary::ClassType(), TDiaryMapper::ClassType());
     TInfoTypeRegistry::RegisterInfoType(TDiary::InfoClass());
     TInfoTypeRegistry::RegisterInfoType(TNote::InfoClass());
+    RegisterPasswordKinds();
     TDomainClassRegistry::RegisterClass(TAttachment::ClassType());
     TMapperRegistry::RegisterMapperClass(TAttachment::ClassType(), TAttachmentMapper::ClassType());
     TDomainClassRegistry::RegisterClass(TViewSetting::ClassType());
@@ -69,6 +71,7 @@ void UnregisterRecordUnits()
     TInfoObjectMapper::SetRecentlyVisitedRecordIDs(nullptr);
     TInfoTypeMgr::FreeSole();
     TInfoTypeRegistry::UnregisterInfoType(TStickyNote::InfoClass());
+    UnregisterPasswordKinds();
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TDiary::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TContact::InfoClass());

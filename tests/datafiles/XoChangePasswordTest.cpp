@@ -18,7 +18,7 @@ protected:
 
     static QString Encrypt(const QString& APlain, const QString& APassword)
     {
-        return EncryptString(APlain, APassword, TAESKeySize::ks128, false, true);
+        return EncryptString(APlain, APassword, TAESKeySize::ks128, true, true);
     }
 
     // One record of each password kind, its secrets encrypted under APassword.
@@ -59,7 +59,7 @@ protected:
                 Scalar(
                     QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3").arg(secret.Field, secret.Table).arg(secret.Key))
                     .toString(),
-                APassword, TAESKeySize::ks128, false, true);
+                APassword, TAESKeySize::ks128, true, true);
         return plain;
     }
     QStringList Plains() const

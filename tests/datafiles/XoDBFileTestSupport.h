@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileServices.h"
+#include "qvAESFacade.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,15 @@ public:
     QStringList InfoTypeGUIDs() override { return GUIDs; }
     QList<TXoCalendarSystemInfo> CalendarSystems() override { return Calendars; }
     QList<TXoPasswordKindInfo> PasswordKinds() override { return Kinds; }
+    // The stored form of the password kinds: AES-128, UTF-8, hex.
+    std::optional<QString> DecodeSecret(const QString& AStoredText, const QString& APassword) override
+    {
+        return TryDecryptString(AStoredText, APassword, TAESKeySize::ks128, true, true);
+    }
+    QString EncodeSecret(const QString& APlainText, const QString& APassword) override
+    {
+        return EncryptString(APlainText, APassword, TAESKeySize::ks128, true, true);
+    }
     QList<TXoInfoTypeInfo> InfoTypes() override { return {}; }
     TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t) override { return nullptr; }
 

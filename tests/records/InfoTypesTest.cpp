@@ -2,6 +2,7 @@
 
 #include "Contact.h"
 #include "InfoTypes.h"
+#include "PasswordKinds.h"
 #include "RecordKindsTestSupport.h"
 #include "RecordsTestSupport.h"
 #include "XoMultiLang.h"
@@ -23,8 +24,7 @@ TEST_F(InfoTypesTest, ANewFileHasTheElevenKindsWithTheirDefaultFolders)
     EXPECT_EQ(mgr->ItemByInfoTypeID(5)->InfoClass(), TTestNote::InfoClass());
     EXPECT_EQ(mgr->ItemByInfoTypeID(3)->InfoClass(), TTestTask::InfoClass());
     EXPECT_EQ(mgr->ItemByInfoTypeID(1)->InfoClass(), TContact::InfoClass());
-    // Kinds no unit registered have no class.
-    EXPECT_EQ(mgr->ItemByInfoTypeID(7)->InfoClass(), nullptr);
+    EXPECT_EQ(mgr->ItemByInfoTypeID(7)->InfoClass(), TPassword::InfoClass());
     EXPECT_EQ(mgr->ItemByInfoTypeID(12), nullptr);
 
     const QString noteGUID = QStringLiteral("{F0E23D57-9C71-416C-ACF2-188CD6A1F961}");
@@ -44,7 +44,7 @@ TEST_F(InfoTypesTest, ANewFileHasTheElevenKindsWithTheirDefaultFolders)
         mgr->GetInfoClasses({QStringLiteral("ttestnote"), QStringLiteral("TNoSuchKind"), QStringLiteral("TTestTask")}),
         TInfoClassDynArray({TTestNote::InfoClass(), TTestTask::InfoClass()}));
     EXPECT_EQ(TInfoTypeMgr::GetInfoClass(5), TTestNote::InfoClass());
-    EXPECT_EQ(TInfoTypeMgr::GetInfoClass(7), nullptr);
+    EXPECT_EQ(TInfoTypeMgr::GetInfoClass(7), TPassword::InfoClass());
     EXPECT_EQ(TInfoTypeMgr::GetInfoClass(0), nullptr);
 }
 
