@@ -268,8 +268,7 @@ QList<TXoPasswordKindInfo> TXoRecordModel::PasswordKinds()
     QList<TXoPasswordKindInfo> result;
     for (TInfoClass kind : {TPassword::InfoClass(), TSoftRegCode::InfoClass(), TEmailAccount::InfoClass(),
                             TFTPAccount::InfoClass(), TFavoriteURL::InfoClass()})
-        result.append({kind->GetTableName(),
-                       static_cast<const TPasswordObjectInfo*>(kind)->GetPasswordFieldNames()});
+        result.append({kind->GetTableName(), static_cast<const TPasswordObjectInfo*>(kind)->GetPasswordFieldNames()});
     return result;
 }
 

@@ -114,12 +114,11 @@ std::optional<QString> TPasswordDataSetConverter::TryDecodeText(const QString& A
 void TPasswordDataSetConverter::Encode(TDataSet& ADataSet, const QStringList& APasswordFieldNames,
                                        const QString& AEncryptionSeed, bool AUTF8)
 {
-    Convert(
-        ADataSet, APasswordFieldNames,
-        [&AEncryptionSeed, AUTF8](const QString& AText) -> std::optional<QString> {
-            return EncodeText(AText, AEncryptionSeed, AUTF8);
-        },
-        {});
+    Convert(ADataSet, APasswordFieldNames,
+            [&AEncryptionSeed, AUTF8](const QString& AText) -> std::optional<QString> {
+                return EncodeText(AText, AEncryptionSeed, AUTF8);
+            },
+            {});
 }
 
 void TPasswordDataSetConverter::Decode(TDataSet& ADataSet, const QStringList& APasswordFieldNames,
@@ -135,12 +134,11 @@ void TPasswordDataSetConverter::Decode(TDataSet& ADataSet, const QStringList& AP
 void TPasswordDataSetConverter::Encode(TDataSet& ADataSet, const QStringList& APasswordFieldNames,
                                        int32_t AEncryptionSeed)
 {
-    Convert(
-        ADataSet, APasswordFieldNames,
-        [AEncryptionSeed](const QString& AText) -> std::optional<QString> {
-            return TqvEncryption::Encode(AText, AEncryptionSeed);
-        },
-        {});
+    Convert(ADataSet, APasswordFieldNames,
+            [AEncryptionSeed](const QString& AText) -> std::optional<QString> {
+                return TqvEncryption::Encode(AText, AEncryptionSeed);
+            },
+            {});
 }
 
 void TPasswordDataSetConverter::Decode(TDataSet& ADataSet, const QStringList& APasswordFieldNames,
@@ -241,7 +239,7 @@ QStringList TPasswordObject::GetPasswordFieldNames() const
 
 bool TPasswordObject::IsUndecodableSecret(const QString& AFieldName) const
 {
-    return FUndecodableSecrets.contains(AFieldName);
+    return FUndecodableSecrets.contains(AFieldName.toUpper());
 }
 
 void TPasswordObject::CheckSecretSizes() const
@@ -268,7 +266,7 @@ void TPasswordObject::EncodeDataHolder()
     QList<std::pair<TField*, QString>> kept;
     for (const QString& name : GetPasswordFieldNames()) {
         TField* field = dataSet.FindField(name);
-        const auto undecodable = FUndecodableSecrets.constFind(name);
+        const auto undecodable = FUndecodableSecrets.constFind(name.toUpper());
         // A secret that did not decrypt goes back as it was stored, unless the
         // user typed a new value over it.
         if (field && undecodable != FUndecodableSecrets.constEnd() && field->AsString().isEmpty())
@@ -296,7 +294,7 @@ void TPasswordObject::DecodeDataHolder()
     FUndecodableSecrets.clear();
     TPasswordDataSetConverter::Decode(*DataHolder()->DataSet(), GetPasswordFieldNames(), FilePassword(), true,
                                       [this](TField& AField, const QString& AStoredText) {
-                                          FUndecodableSecrets.insert(AField.FieldName(), AStoredText);
+                                          FUndecodableSecrets.insert(AField.FieldName().toUpper(), AStoredText);
                                       });
 }
 

@@ -69,8 +69,8 @@ public:
 
 private:
     using TTextConversion = std::function<std::optional<QString>(const QString&)>;
-    static void Convert(TDataSet& ADataSet, const QStringList& APasswordFieldNames,
-                        const TTextConversion& AConversion, const TUndecodableProc& AOnUndecodable);
+    static void Convert(TDataSet& ADataSet, const QStringList& APasswordFieldNames, const TTextConversion& AConversion,
+                        const TUndecodableProc& AOnUndecodable);
 };
 
 class TPasswordObject : public TInfoObject {
@@ -104,7 +104,8 @@ protected:
 
 private:
     static QString FilePassword();
-    // The stored text of each secret column that did not decrypt, by field name.
+    // The stored text of each secret column that did not decrypt, by field name
+    // in upper case (the database names its columns so).
     QHash<QString, QString> FUndecodableSecrets;
 };
 
