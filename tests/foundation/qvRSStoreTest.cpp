@@ -56,10 +56,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // available), six of the report of what an upgrade could not copy, one
     // of the repair (older files that the program cannot read), two of the
     // custom fields (a list that cannot be saved, a field that cannot be
-    // added) and two of record attachments (files not attached, a file that
-    // could not be read).
-    EXPECT_EQ(TXoRSStore::Count(), 580);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 580);
+    // added), two of record attachments (files not attached, a file that
+    // could not be read) and one of the password-type records (a secret too
+    // long for its column).
+    EXPECT_EQ(TXoRSStore::Count(), 581);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 581);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
