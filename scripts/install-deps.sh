@@ -10,6 +10,7 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libpcre2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
+  mdbtools mdbtools-dev
 )
 
 missing=()
