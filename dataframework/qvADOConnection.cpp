@@ -1,7 +1,6 @@
 #include "qvADOConnection.h"
 
 #include "FormatDateTime.h"
-#include "qvAccessSQL.h"
 #include "qvDataSetSortInfo.h"
 #include "qvMultiLang.h"
 
@@ -75,7 +74,10 @@ TqvADOConnection::~TqvADOConnection() = default;
 void TqvADOConnection::SetSource(IAccessSourcePtr ASource)
 {
     ClearDataHolders();
+    FTables.reset();
     FSource = std::move(ASource);
+    if (FSource)
+        FTables = std::make_unique<TAccessTableCache>(*FSource);
 }
 
 void TqvADOConnection::InitDataSet(TDataSet* /*ADataSet*/) {}
@@ -121,6 +123,7 @@ std::unique_ptr<TDataSet> TqvADOConnection::CreateOfflineDataSet(const TDataSet&
 
 void TqvADOConnection::DoClose()
 {
+    FTables.reset();
     FSource.reset();
     FTransDepth = 0;
 }
@@ -157,7 +160,8 @@ bool TqvADOConnection::InTransaction() const
 
 IDataSetSourcePtr TqvADOConnection::Execute(const QString& ASQL, TqvDataSetType ADataSetType)
 {
-    std::unique_ptr<TAccessRowSet> rows = TAccessSQL::Select(OpenSource(), ASQL);
+    OpenSource();
+    std::unique_ptr<TAccessRowSet> rows = TAccessSQL::Select(*FTables, ASQL);
     auto dataSet = std::make_unique<TADODataSet>(std::move(rows), ASQL, ADataSetType);
     InitDataSet(dataSet.get());
     AfterOpenDataSet(dataSet.get());
@@ -197,7 +201,8 @@ void TqvADOConnection::ReQuery(const IDataSetSourcePtr& ADataSetSource, const QS
     auto* dataSet = ADataSetSource ? dynamic_cast<TADODataSet*>(ADataSetSource->DataSet()) : nullptr;
     if (!dataSet)
         throw EArgumentException(QStringLiteral("ReQuery needs a data set of the Access connection"));
-    std::unique_ptr<TAccessRowSet> rows = TAccessSQL::Select(OpenSource(), ASQL);
+    OpenSource();
+    std::unique_ptr<TAccessRowSet> rows = TAccessSQL::Select(*FTables, ASQL);
     dataSet->DisableControls();
     try {
         dataSet->Reload(rows->Columns(), TADODataSet::RowsOf(*rows));

@@ -9,6 +9,7 @@
 // raise EqvAccessReadOnly, and a failed write loses nothing in memory (the
 // row set stays in its edit state with the edits).
 
+#include "qvAccessSQL.h"
 #include "qvAccessSource.h"
 #include "qvConnection.h"
 
@@ -57,6 +58,7 @@ public:
     // Does nothing: an Access file has no procedures.
     void ExecuteStoredProc(const QString& AStoredProcName, const QVariantList& AParams) override;
     // Always false: no post reaches the file.
+    using TqvConnectionBase::IsOnlineDataSet;
     bool IsOnlineDataSet(TDataSet* ADataSet) override;
     // Reads the holder's set anew from ASQL (a set of this connection).
     void ReQuery(const IDataSetSourcePtr& ADataSetSource, const QString& ASQL) override;
@@ -75,6 +77,8 @@ protected:
     IAccessSourcePtr FSource;
 
 private:
+    // The tables the statements read, each read once while the source is open.
+    std::unique_ptr<TAccessTableCache> FTables;
     int FTransDepth = 0;
 };
 
