@@ -1209,6 +1209,13 @@ std::unique_ptr<TAccessRowSet> TAccessSQL::Select(IAccessSource& ASource, const 
 
 std::unique_ptr<TAccessRowSet> TAccessSQL::Select(TAccessTableCache& ATables, const QString& ASQL)
 {
-    TSelectRunner runner(ATables, ASQL);
-    return runner.Run();
+    try {
+        TSelectRunner runner(ATables, ASQL);
+        return runner.Run();
+    } catch (const EqvAccessError& e) {
+        const QString statement = ASQL.left(500);
+        if (e.Message().contains(statement))
+            throw;
+        throw EqvAccessError(e.Message() + QStringLiteral(" in: ") + statement);
+    }
 }

@@ -139,7 +139,8 @@ TEST_F(AccessConnectionTest, ColumnsKeepTheirTypesAndJoinedNamesStayApart)
         FConn.ExecuteReader(QStringLiteral("SELECT * FROM T_Folder f, T_Category c WHERE f.C_ID = c.C_ID"));
     EXPECT_EQ(Names(*all->DataSet()), QStringList({"C_ID", "C_ParentID", "C_Name", "C_IsDefault", "C_CreationTime",
                                                    "c.C_ID", "C_InfoTypeID", "c.C_Name"}));
-    TDataSet& folders = *FConn.ExecuteReader(QStringLiteral("SELECT * FROM T_Folder"))->DataSet();
+    IDataSetSourcePtr holder = FConn.ExecuteReader(QStringLiteral("SELECT * FROM T_Folder"));
+    TDataSet& folders = *holder->DataSet();
     EXPECT_EQ(folders.FieldByName(QStringLiteral("C_IsDefault")).DataType(), ft::ftBoolean);
     EXPECT_EQ(folders.FieldByName(QStringLiteral("C_Name")).Size(), 255);
     EXPECT_DOUBLE_EQ(folders.FieldByName(QStringLiteral("C_CreationTime")).AsDateTime(), 45000.5);
@@ -196,8 +197,8 @@ TEST_F(AccessConnectionTest, WritesAreRefusedAndLoseNothing)
     offline->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("Renamed"));
     offline->Post();
     EXPECT_EQ(offline->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("Renamed"));
-    TAccessRowSet& stored = *FFile->ReadTable(QStringLiteral("T_Folder"));
-    EXPECT_EQ(stored.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("Inbox"));
+    std::unique_ptr<TAccessRowSet> stored = FFile->ReadTable(QStringLiteral("T_Folder"));
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("Inbox"));
 
     // Transactions only count their levels.
     {
