@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Format.h"
+#include "StateKeepers.h"
 #include "XoFirebirdDBFile.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
@@ -19,6 +20,7 @@ namespace {
 std::array<TDBFileClass, TXoDBFileUpgrader::ChainLength>& ChainClasses()
 {
     static std::array<TDBFileClass, TXoDBFileUpgrader::ChainLength> classes{};
+    [[maybe_unused]] static const bool kept = KeepState(classes);
     return classes;
 }
 

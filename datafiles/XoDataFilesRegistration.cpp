@@ -1,6 +1,7 @@
 #include "XoDataFilesRegistration.h"
 
 #include "FileOptions.h"
+#include "XoAccessDBFile.h"
 #include "FirebirdKeyGenerator.h"
 #include "OptionsNotificationMgr.h"
 #include "XoAttachmentOptions.h"
@@ -30,4 +31,5 @@ void RegisterXoDataFileUnits()
     RegisterUserUnit();
     RegisterCloudServerUnit();
     TXoRememberedPasswordManager::Register();
+    RegisterXoAccessDBFileUnit();
 }
