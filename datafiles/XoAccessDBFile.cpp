@@ -500,5 +500,8 @@ void RegisterXoAccessDBFileUnit()
 {
     TXoDBFileUpgrader::SetChainClass(0, TXoAccessDBFile::ClassType());
     TXoDBFileUpgrader::SetChainClass(1, TXo2AccessDBFile::ClassType());
-    TXoDBFileRepairer::SetAccessDBFileOpener(std::make_shared<TXoAccessDBFileOpener>());
+    // An opener installed before (a test's) stays.
+    if (std::shared_ptr<IXoAccessDBFileOpener> previous =
+            TXoDBFileRepairer::SetAccessDBFileOpener(std::make_shared<TXoAccessDBFileOpener>()))
+        TXoDBFileRepairer::SetAccessDBFileOpener(std::move(previous));
 }

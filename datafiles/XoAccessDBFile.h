@@ -228,5 +228,5 @@ public:
 };
 
 // Registers the two classes with the upgrade chain (positions 0 and 1) and
-// installs the opener of Access files for the repair.
+// installs the opener of Access files for the repair unless one is installed.
 void RegisterXoAccessDBFileUnit();
