@@ -24,6 +24,12 @@ std::array<TDBFileClass, TXoDBFileUpgrader::ChainLength>& ChainClasses()
     return classes;
 }
 
+std::array<bool, TXoDBFileUpgrader::ChainLength>& ChainInMemory()
+{
+    static std::array<bool, TXoDBFileUpgrader::ChainLength> inMemory{};
+    return inMemory;
+}
+
 // The extensions of the chain's formats without their dot, as the detection
 // compares them.
 const char* const KDetectedExts[TXoDBFileUpgrader::ChainLength] = {"xof", "cvq", "cvqx", nullptr};
@@ -213,14 +219,16 @@ TXoDBFileUpgrader::TChainLink TXoDBFileUpgrader::ChainLink(int APosition)
     link.FileExt =
         link.Class ? link.Class->Prototype().GetDefaultFileExt() : QString::fromLatin1(KDefaultExts[APosition]);
     link.ProductVersion = KProductVersions[APosition];
+    link.ReadInMemory = link.Class && ChainClasses()[APosition] == link.Class && ChainInMemory()[APosition];
     return link;
 }
 
-void TXoDBFileUpgrader::SetChainClass(int APosition, TDBFileClass AClass)
+void TXoDBFileUpgrader::SetChainClass(int APosition, TDBFileClass AClass, bool AReadInMemory)
 {
     if (APosition < 0 || APosition >= ChainLength)
         throw EArgumentException(QStringLiteral("No position %1 in the upgrade chain").arg(APosition));
     ChainClasses()[APosition] = AClass;
+    ChainInMemory()[APosition] = AClass && AReadInMemory;
 }
 
 int TXoDBFileUpgrader::ChainPosition(TDBFileClass AClass)
@@ -324,12 +332,17 @@ QString TXoDBFileUpgrader::Upgrade(const QString& AOriginalFile, TDBFileClass AO
             if (start < 0)
                 throw EArgumentException(QStringLiteral("The data-file class is not in the upgrade chain"));
             const TDBFileClass originalType = ChainLink(start).Class;
+            // The class of the file the next step reads (the result so far).
+            TDBFileClass sourceClass = originalType;
             for (int position = start + 1; position <= CurrentPosition && start < CurrentPosition; ++position) {
-                const TDBFileClass sourceClass = ChainLink(position - 1).Class;
                 const TChainLink target = ChainLink(position);
                 if (!sourceClass || !target.Class)
                     throw EXoDBFileException(
                         Format(TXoRSStore::Sole()->InvalidFileFormatFmt(), displayName, TAppInfo::ProductName()));
+                // No file of this format is written: the next step reads the
+                // source as it is, through the format's conversion.
+                if (position < CurrentPosition && target.ReadInMemory)
+                    continue;
                 const QString proposed = position < CurrentPosition
                                              ? NumberedFileName(AOriginalFile, target.FileExt)
                                              : QFileInfo(AOriginalFile).absolutePath() + QLatin1Char('/') +
@@ -363,6 +376,7 @@ QString TXoDBFileUpgrader::Upgrade(const QString& AOriginalFile, TDBFileClass AO
                 if (upgrader)
                     upgraders.push_back(std::move(upgrader));
                 result = newName;
+                sourceClass = target.Class;
             }
             if (!result.isEmpty() && !upgraders.empty()) {
                 TDBFileUpgraderDynArray list;

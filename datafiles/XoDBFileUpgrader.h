@@ -40,12 +40,17 @@ public:
         QString FileExt;
         // The product version its files are listed under in the filters (0: none).
         int32_t ProductVersion = 0;
+        // No file of the format is ever written: a step into it is not run, and
+        // the next step reads the older file itself (its upgrader converts
+        // the rows in memory).
+        bool ReadInMemory = false;
     };
     static TChainLink ChainLink(int APosition);
     // Registers the class of a position (the older formats' units; tests).
     // nullptr puts the default back: none for positions 0 and 1,
-    // TXoFirebirdDBFile for 2, the singleton's class for 3.
-    static void SetChainClass(int APosition, TDBFileClass AClass);
+    // TXoFirebirdDBFile for 2, the singleton's class for 3. With
+    // AReadInMemory the format's files are never written (see TChainLink).
+    static void SetChainClass(int APosition, TDBFileClass AClass, bool AReadInMemory = false);
     // The position of a class; -1 for a class outside the chain.
     static int ChainPosition(TDBFileClass AClass);
 
