@@ -315,6 +315,7 @@ const QHash<int32_t, QString>& TXo1AccessConvertedSource::Photos()
             photos = std::make_unique<TContactPhotos>();
         // The path as stored: a bare name lies in the old file's attachment folder.
         TContactPhoto* photo = photos->Add(path.AsString());
+        photo->SetPhotoFilePathName(path.AsString());
         if (TField* comment = rows->FindField(QStringLiteral("C_Comment")); comment && !comment->IsNull())
             photo->SetComment(comment->AsString());
     }
