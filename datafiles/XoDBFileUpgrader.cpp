@@ -27,6 +27,7 @@ std::array<TDBFileClass, TXoDBFileUpgrader::ChainLength>& ChainClasses()
 std::array<bool, TXoDBFileUpgrader::ChainLength>& ChainInMemory()
 {
     static std::array<bool, TXoDBFileUpgrader::ChainLength> inMemory{};
+    [[maybe_unused]] static const bool kept = KeepState(inMemory);
     return inMemory;
 }
 

@@ -210,6 +210,11 @@ void TAccessDBFileUpgrader::Register()
         });
 }
 
+void TAccessDBFileUpgrader::Unregister()
+{
+    TXoFirebirdDBFile::SetUpgraderFactory(nullptr);
+}
+
 QStringList TAccessDBFileUpgrader::GetUpgradeItemTypes()
 {
     TXoRSStore* texts = TXoRSStore::Sole();
@@ -355,6 +360,8 @@ void TAccessDBFileUpgrader::StartUpgrade()
             2.0 / 3);
         PhaseStep(
             false, [this] { ResetGenerators(); }, 1);
+        // The new file is complete: the next step of the chain reads it.
+        FFirebirdDBFile->TempClose();
     } catch (...) {
         try {
             TqvConnectionBase* conn = FFirebirdDBFile && FFirebirdDBFile->Active() ? FFirebirdDBFile->Conn() : nullptr;

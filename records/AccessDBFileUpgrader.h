@@ -76,6 +76,7 @@ public:
     // Access formats' classes in the upgrade chain (the older format read in
     // memory through its conversion).
     static void Register();
+    static void Unregister();
 
     // ---- IDBFileUpgrader
     void StartUpgrade() override;

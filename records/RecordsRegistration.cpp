@@ -1,5 +1,6 @@
 #include "RecordsRegistration.h"
 
+#include "AccessDBFileUpgrader.h"
 #include "Attachment.h"
 #include "CalendarMgr.h"
 #include "Contact.h"
@@ -61,10 +62,12 @@ void RegisterRecordUnits()
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
     TRecordsCustomFields::Install();
+    TAccessDBFileUpgrader::Register();
 }
 
 void UnregisterRecordUnits()
 {
+    TAccessDBFileUpgrader::Unregister();
     TRecordsCustomFields::Uninstall();
     TRecordsCalendarArithmetic::Uninstall();
     TXoDBFileServices::SetRecordModel(nullptr);
