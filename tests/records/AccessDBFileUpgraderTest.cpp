@@ -456,3 +456,30 @@ TEST_F(AccessDBFileUpgraderTest, AFileNotClosedCleanlyIsReadAsItIsAndSaidSo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AccessDBFileUpgraderTest, ACancelledCopyEndsWithTheSilentAbortAndTellsTheReporter)
+{
+    struct TReporter : IDBFileUpgradeProgressReporter {
+        void SetItemState(int32_t AItem, const QString&) override { Items << AItem; }
+        void SetProgress(const QString&, int32_t) override {}
+        void UpgradeFinished() override { Finished = true; }
+        void UpgradeAborted() override { Aborted = true; }
+        bool GetIsPureFirebirdFile() override { return false; }
+        QList<int32_t> Items;
+        bool Finished = false;
+        bool Aborted = false;
+    } reporter;
+    Row(QStringLiteral("T_Note"), {{"C_ID", 4}});
+    TAccessDBFileUpgrader upgrader(FOld, false, FPassword, FOldPath, FNewPath);
+    upgrader.SetProgressReporter(&reporter);
+    EXPECT_EQ(upgrader.GetUpgradeItemTypes().size(), TAccessDBFileUpgrader::UpgradeItemCount);
+    upgrader.Abort();
+    EXPECT_THROW(upgrader.StartUpgrade(), EAbort);
+    EXPECT_TRUE(reporter.Aborted);
+    EXPECT_FALSE(reporter.Finished);
+    EXPECT_TRUE(reporter.Items.isEmpty());
+}
+
+} // namespace
