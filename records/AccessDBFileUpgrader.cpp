@@ -71,6 +71,14 @@ void SetField(TDataSet& ASet, const char* AName, const QVariant& AValue)
         field->SetValue(AValue);
 }
 
+// Access allowed a record without a label; the new file gives it the first
+// label ("None"), as its column's default does.
+void NoLabelIsTheDefaultLabel(TDataSet& ARow)
+{
+    if (TField* label = ARow.FindField(QStringLiteral("C_LabelID")); label && label->IsNull())
+        label->SetAsInteger(1);
+}
+
 double DateTimeOf(const QVariant& AValue)
 {
     return AValue.isNull() ? NullDateTime : AValue.toDouble();
@@ -539,10 +547,10 @@ void TAccessDBFileUpgrader::CopyFolders(TqvFIBConnection* conn)
         QString name = ValueOf(row, "C_Name").toString();
         if (!isDefault) {
             QStringList& names = used[qMakePair(kind.toInt(), parent)];
-            if (names.contains(name, Qt::CaseInsensitive)) {
+            if (names.contains(name)) {
                 QString free;
                 for (int n = 1; n <= 9999 && free.isEmpty(); ++n)
-                    if (!names.contains(name + QString::number(n), Qt::CaseInsensitive))
+                    if (!names.contains(name + QString::number(n)))
                         free = name + QString::number(n);
                 name = free.isEmpty() ? TqvUtils::GetNewGUIDAsString() : free;
             }
@@ -604,6 +612,7 @@ void TAccessDBFileUpgrader::CopyRecords(int AItem, const QString& ATableName, co
         TDataSet& dest = *target->DataSet();
         dest.Append();
         TDataSetUtils::CopyDataSetValues(row, dest);
+        NoLabelIsTheDefaultLabel(dest);
         if (ASpecial)
             ASpecial(row, dest);
         SetCommonColumns(AItem, row, dest);
@@ -784,6 +793,7 @@ void TAccessDBFileUpgrader::CopyEvents(TqvFIBConnection* conn)
         TDataSet& dest = *newItems->DataSet();
         dest.Append();
         TDataSetUtils::CopyDataSetValues(row, dest);
+        NoLabelIsTheDefaultLabel(dest);
         SetField(dest, "C_UseOwnRemindActions", false);
         dest.Post();
         QVariantHash values;
