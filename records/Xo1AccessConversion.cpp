@@ -401,10 +401,9 @@ std::unique_ptr<TAccessRowSet> TXo1AccessConvertedSource::Shape(const QString& A
         const int name = t.Index("C_Name");
         QSet<int32_t> defaults;
         for (QVariantList& row : t.Rows) {
-            if (parent >= 0 && row.at(parent).isNull()) {
-                row[isDefault] = true;
+            row[isDefault] = parent >= 0 && row.at(parent).isNull();
+            if (row.at(isDefault).toBool())
                 defaults.insert(key(row));
-            }
         }
         for (QVariantList& row : t.Rows) {
             if (row.at(isDefault).toBool() && name >= 0) {
