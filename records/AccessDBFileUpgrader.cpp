@@ -10,6 +10,7 @@
 #include "RecurrencePatternFactory.h"
 #include "StringList.h"
 #include "Xo1AccessConversion.h"
+#include "XoAccessDBFile.h"
 #include "XoDBFileUpgrader.h"
 #include "XoFirebirdDBFile.h"
 #include "XoMultiLang.h"
@@ -171,6 +172,12 @@ TAccessDBFileUpgrader::TAccessDBFileUpgrader(TCreateXoDBFileProc AOriginalDBFile
         throw EXoDBFileException(QStringLiteral("The old data file has no Access connection"));
     // A file of the oldest format is read through its conversion.
     const bool format1 = TXoDBFileUpgrader::ChainPosition(FAccessDBFile->DBFileClassType()) == 0;
+    // Secrets that files before revision 2.0.2 kept scrambled in their own
+    // columns are left empty when the file is read: they are listed.
+    if (auto* format2 = dynamic_cast<TXo2AccessDBFile*>(FAccessDBFile.get()))
+        for (const TXo2AccessDBFile::TUnreadableSecret& secret : format2->UnreadableSecrets())
+            FReadLosses << Format(TXoRSStore::Sole()->UpgradeLegacySecretFmt(), secret.TableName,
+                                  QString::number(secret.ID), secret.FieldName);
     Init(conn->Source(), format1, FAccessDBFile->Password(), FAccessDBFile->FilePathName());
 }
 
@@ -212,6 +219,10 @@ TAccessDBFileUpgrader::~TAccessDBFileUpgrader()
 
 void TAccessDBFileUpgrader::Register()
 {
+    // This copy reads files of the oldest format through their conversion:
+    // no file of format 2 is ever written on the way.
+    TXoDBFileUpgrader::SetChainClass(0, TXoAccessDBFile::ClassType());
+    TXoDBFileUpgrader::SetChainClass(1, TXo2AccessDBFile::ClassType(), true);
     TXoFirebirdDBFile::SetUpgraderFactory(
         [](const TCreateXoDBFileProc& AOriginalDBFile, const QString& AOriginalFile, const QString& ATargetFile) {
             return std::make_unique<TAccessDBFileUpgrader>(AOriginalDBFile, AOriginalFile, ATargetFile);
@@ -315,7 +326,7 @@ bool TAccessDBFileUpgrader::ConstraintExists(const QString& AConstraintName)
 
 void TAccessDBFileUpgrader::StartUpgrade()
 {
-    FLostData.clear();
+    FLostData = FReadLosses;
     try {
         TCommon common(ReadOld(QStringLiteral("T_Common")));
         if (common.HasRow() && !common.CloseOK())

@@ -190,4 +190,6 @@ private:
     std::unique_ptr<TCalendarArithmetic> FGregorianCalendar;
     std::unique_ptr<TCalendarArithmetic> FLunarCalendar;
     QStringList FLostData;
+    // What reading the old file already left out.
+    QStringList FReadLosses;
 };

@@ -5,6 +5,11 @@
 // password, and what could not be carried over listed.
 
 #include "AccessDBFileUpgrader.h"
+#include "CustomFields.h"
+#include "RecordsDataFileServices.h"
+#include "XoAccessDBFile.h"
+#include "XoDBFileUpgrader.h"
+#include "XoFirebirdDBFile.h"
 #include "DateTimeCore.h"
 #include "FbTestDb.h"
 #include "RecordsTestSupport.h"
@@ -480,6 +485,140 @@ TEST_F(AccessDBFileUpgraderTest, ACancelledCopyEndsWithTheSilentAbortAndTellsThe
     EXPECT_TRUE(reporter.Aborted);
     EXPECT_FALSE(reporter.Finished);
     EXPECT_TRUE(reporter.Items.isEmpty());
+}
+
+} // namespace
+
+// ---- The whole chain through the upgrade driver ---------------------------------------------------------
+
+namespace {
+
+// The user: gives the file's password and runs the upgraders.
+class TChainUpgradeUI : public IXoDBFileUpgradeUI {
+public:
+    explicit TChainUpgradeUI(QString APassword) : FPassword(std::move(APassword)) {}
+    void ShowInformation(const QString& AText) override { Infos << AText; }
+    QString AskNewFileName(const QString&, const QString&) override { return QString(); }
+    bool AskPassword(const QString&, TXoDBFileBase*, QString& APassword) override
+    {
+        APassword = FPassword;
+        return true;
+    }
+    bool ExecuteUpgradeForm(const std::vector<IDBFileUpgrader*>& AUpgraders, bool) override
+    {
+        struct TReporter : IDBFileUpgradeProgressReporter {
+            void SetItemState(int32_t, const QString&) override {}
+            void SetProgress(const QString&, int32_t) override {}
+            void UpgradeFinished() override { ++Finished; }
+            void UpgradeAborted() override { Aborted = true; }
+            bool GetIsPureFirebirdFile() override { return false; }
+            int Finished = 0;
+            bool Aborted = false;
+        } reporter;
+        for (IDBFileUpgrader* upgrader : AUpgraders) {
+            upgrader->SetProgressReporter(&reporter);
+            upgrader->StartUpgrade();
+            if (reporter.Aborted)
+                return false;
+        }
+        return reporter.Finished == static_cast<int>(AUpgraders.size());
+    }
+    void SetBusy(bool) override {}
+    void RunBusy(const QString&, const std::function<void(const TXoProgressProc&)>& AWork) override { AWork({}); }
+    QStringList Infos;
+
+private:
+    QString FPassword;
+};
+
+// The old file as a file of a format: the fixture's tables, one folder
+// without parent per kind, the kind and version, and the format's database
+// password.
+std::shared_ptr<TMemAccessSource> OldFileOfFormat(TMemAccessSource& ATables, const QString& APath, int AMajor,
+                                                  const QString& APassword)
+{
+    auto old = std::make_shared<TMemAccessSource>(APath);
+    for (const QString& table : ATables.TableNames()) {
+        old->AddTable(table, ATables.Columns(table));
+        std::unique_ptr<TAccessRowSet> rows = ATables.ReadTable(table);
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            QVariantList values;
+            for (TField* field : rows->Fields())
+                values << field->Value();
+            old->AddRow(table, values);
+        }
+    }
+    old->DropTable(QStringLiteral("T_Folder"));
+    old->AddTable(QStringLiteral("T_Folder"), ATables.Columns(QStringLiteral("T_Folder")));
+    for (int id : {1, 2, 3})
+        old->AddRecord(QStringLiteral("T_Folder"),
+                       {{"C_ID", id},
+                        {"C_CreationTime", EncodeDate(2020, 1, 1)},
+                        {"C_LastModificationTime", EncodeDate(2020, 1, 1)},
+                        {"C_ParentID", id == 1 ? QVariant() : QVariant(1)},
+                        {"C_InfoTypeID", KOldKindBase},
+                        {"C_Order", id},
+                        {"C_IsDefault", id == 1},
+                        {"C_Name", id == 1 ? QStringLiteral("Contacts") : QStringLiteral("Work %1").arg(id)}});
+    old->DropTable(QStringLiteral("T_Common"));
+    old->AddTable(QStringLiteral("T_Common"), Columns({"C_ID:i", "C_FileFlag:s", "C_MajorVer:i", "C_MinorVer:i",
+                                                       "C_RevisionVer:i", "C_CreateOK:b", "C_CloseOK:b"}));
+    old->AddRow(QStringLiteral("T_Common"),
+                {1, QString::fromLatin1(TXoAccessDBFile::FileFlagGUID), AMajor, 0, AMajor == 1 ? 0 : 8, true, true});
+    old->AddRecord(QStringLiteral("T_Note"), {{"C_ID", 3},
+                                              {"C_Title", QStringLiteral("kept")},
+                                              {"C_CreationTime", EncodeDate(2020, 1, 1)},
+                                              {"C_LastModificationTime", EncodeDate(2020, 1, 1)},
+                                              {"C_DeletedFlag", false},
+                                              {"C_AttachmentFlag", false},
+                                              {"C_Priority", 1}});
+    if (AMajor == 1) {
+        old->SetDatabasePassword(TXoAccessDBFile().GetRealPassword(APassword));
+    } else {
+        old->SetDatabasePassword(TXo2AccessDBFile().GetRealPassword(APassword));
+        old->DropTable(QStringLiteral("T_FileOptions"));
+        old->AddTable(QStringLiteral("T_FileOptions"), ATables.Columns(QStringLiteral("T_FileOptions")));
+        old->AddRecord(QStringLiteral("T_FileOptions"),
+                       {{"C_ID", 1}, {"C_OtherOptions", TXo2AccessDBFile::MakePasswordCheckRecord(APassword)}});
+    }
+    return old;
+}
+
+TEST_F(AccessDBFileUpgraderTest, OldFilesUpgradeThroughTheDriverLeavingNoIntermediateFile)
+{
+    TRecordsCustomFields::Install();
+    TRecordsCalendarArithmetic::Install();
+    TAccessDBFileUpgrader::Register();
+    auto ui = std::make_shared<TChainUpgradeUI>(FPassword);
+    TXoDBFileServices::SetUpgradeUI(ui);
+    TMemAccessFiles files;
+    TAccessSourceOpenerScope opener(files.Opener());
+    for (int major : {1, 2}) {
+        SCOPED_TRACE(major);
+        const QString name = major == 1 ? QStringLiteral("Notes%1.xof") : QStringLiteral("Notes%1.cvq");
+        const QString oldPath = FilePath(name.arg(major));
+        files.Add(OldFileOfFormat(*FOld, oldPath, major, FPassword));
+        {
+            QFile file(oldPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const QString result = TXoDBFileUpgrader::Upgrade(oldPath, nullptr, QString(), false);
+        EXPECT_EQ(result, FilePath(QStringLiteral("Notes%1.cvqw").arg(major)));
+        EXPECT_TRUE(QFileInfo::exists(result));
+        std::unique_ptr<TXoDBFileBase> upgraded = TXo5FirebirdDBFile::ClassType()->Create();
+        upgraded->Open(result, FPassword);
+        IDataSetSourcePtr rows = upgraded->Conn()->ExecuteQuery(
+            QStringLiteral("SELECT C_Title FROM T_Note WHERE C_ID = 3"), TqvDataSetType::dstReader);
+        rows->First();
+        ASSERT_FALSE(rows->Eof());
+        EXPECT_EQ(rows->Fields()[0]->AsString(), QStringLiteral("kept"));
+        upgraded->Close({}, false, false);
+    }
+    TXoDBFileServices::SetUpgradeUI(nullptr);
+    // Only the old files and the upgraded ones: no intermediate file is left.
+    EXPECT_EQ(FolderFiles(), (QStringList{QStringLiteral("Notes1.cvqw"), QStringLiteral("Notes1.xof"),
+                                          QStringLiteral("Notes2.cvq"), QStringLiteral("Notes2.cvqw")}));
+    EXPECT_TRUE(ui->Infos.isEmpty()) << ui->Infos.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
