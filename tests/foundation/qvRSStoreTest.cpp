@@ -57,10 +57,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // of the repair (older files that the program cannot read), two of the
     // custom fields (a list that cannot be saved, a field that cannot be
     // added), two of record attachments (files not attached, a file that
-    // could not be read) and one of the password-type records (a secret too
-    // long for its column).
-    EXPECT_EQ(TXoRSStore::Count(), 581);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 581);
+    // could not be read), one of the password-type records (a secret too
+    // long for its column), one of the old Access files (they are only read)
+    // and four more of the upgrade's report (a file left out, an old secret
+    // left empty, secrets that cannot be read, a file not closed properly).
+    EXPECT_EQ(TXoRSStore::Count(), 586);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 586);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
