@@ -21,6 +21,7 @@
 #include "StickyNote.h"
 #include "StickyNoteMapper.h"
 #include "Reminder.h"
+#include "ReminderManager.h"
 #include "TaskLabel.h"
 #include "ViewSetting.h"
 #include "XoDBFileServices.h"
@@ -56,6 +57,7 @@ void RegisterRecordUnits()
     TInfoTypeRegistry::RegisterInfoType(TStickyNote::InfoClass());
     TDomainClassRegistry::RegisterClass(TReminder::ClassType());
     TMapperRegistry::RegisterMapperClass(TReminder::ClassType(), TReminderMapper::ClassType());
+    TReminderManager::Register();
     TDomainClassRegistry::RegisterClass(TEventItem::ClassType());
     TMapperRegistry::RegisterMapperClass(TEventItem::ClassType(), TEventItemMapper::ClassType());
     TInfoTypeMgr::Sole(true);
@@ -70,6 +72,7 @@ void UnregisterRecordUnits()
     TAccessDBFileUpgrader::Unregister();
     TRecordsCustomFields::Uninstall();
     TRecordsCalendarArithmetic::Uninstall();
+    TReminderManager::Unregister();
     TXoDBFileServices::SetRecordModel(nullptr);
     TInfoObjectMapper::SetRecentlyVisitedRecordIDs(nullptr);
     TInfoTypeMgr::FreeSole();
