@@ -1,0 +1,170 @@
+// The reminder manager of one user on a real Firebird server that the test
+// starts: when another user's program writes or deletes this user's reminder
+// row, the database event "Reminder-<name>" reaches the manager, which reads
+// the rows again and tells its listener.
+
+#include "EventTaskTestSupport.h"
+#include "FirebirdTestServer.h"
+#include "RecordsTestSupport.h"
+#include "ReminderManager.h"
+#include "XoDBFileSQLProvider.h"
+#include "qvCorvellanSoftwareOptions.h"
+#include "qvFIBConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("admin'pw");
+constexpr double Second = 1.0 / 86400;
+
+// Runs the event loop until the condition holds or the limit passed.
+bool ProcessEventsUntil(const std::function<bool()>& ACondition, int ALimitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > ALimitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Keeps what it is told to show, dropping at a batch end what the batch did not mention.
+class TShowingListener : public IReminderManagerListener {
+public:
+    void BeginProcessReminding() override { FTouched.clear(); }
+    void EndProcessReminding() override
+    {
+        for (auto it = Shown.begin(); it != Shown.end();)
+            it = FTouched.count(*it) ? std::next(it) : Shown.erase(it);
+    }
+    void AddReminding(TReminder* AReminder) override
+    {
+        Shown.insert(AReminder->Content());
+        FTouched.insert(AReminder->Content());
+    }
+    void RemoveReminding(TReminder* AReminder) override { Shown.erase(AReminder->Content()); }
+    void UpdateReminding(TReminder* AReminder) override
+    {
+        if (Shown.count(AReminder->Content()))
+            FTouched.insert(AReminder->Content());
+    }
+    void ClearReminding() override { Shown.clear(); }
+
+    std::set<QString> Shown;
+
+private:
+    std::set<QString> FTouched;
+};
+
+class ReminderManagerServerTest : public TEventTaskFileTest {
+protected:
+    void SetUp() override
+    {
+        TEventTaskFileTest::SetUp();
+        SetClock([this] { return FNow; });
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
+        FOldPort = TCSOptions::Sole()->DBPort();
+        TCSOptions::Sole()->SetDBPort(FServer->Port());
+
+        // A new file on the server, with two users.
+        DBFile().Close({}, false, false);
+        FPath = MakeFile(QStringLiteral("Server.cvqw"));
+        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
+        ASSERT_TRUE(DBFile().Active());
+        TqvConnectionBase* conn = DBFile().Conn();
+        const struct {
+            int Key;
+            const char* Name;
+        } users[] = {{2, "ALICE"}, {3, "BOB"}};
+        for (const auto& user : users) {
+            const QString name = QString::fromLatin1(user.Name);
+            conn->ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2-pw'").arg(name, name));
+            conn->ExecuteNonQueryInTrans(
+                QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                               "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, 0, 0)")
+                    .arg(user.Key)
+                    .arg(name));
+            conn->ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
+        }
+        DBFile().Close({}, false, false);
+        TReminderManager::Register();
+        TReminderManager::RegisterListener(&FListener);
+    }
+    void TearDown() override
+    {
+        // The manager leaves the event alerter while the connection is open.
+        TReminderManager::Unregister();
+        FBob.reset();
+        if (TXoDBFileBase::Sole(false) && DBFile().Active())
+            DBFile().Close({}, false, false);
+        if (FServer && FServer->Started()) {
+            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
+            TCSOptions::Sole()->SetDBPort(FOldPort);
+        }
+        FServer.reset();
+        SetClock(nullptr);
+        TEventTaskFileTest::TearDown();
+    }
+
+    // Bob's program writes a reminder row for Alice, as saving a shared event does.
+    int32_t BobWritesAlicesRow(const QString& ASubject, TDateTime ARemindTime)
+    {
+        const int32_t key = FBob->ExecuteQuery(QStringLiteral("SELECT GEN_ID(G_Reminder_ID, 1) FROM RDB$DATABASE"),
+                                               TqvDataSetType::dstReader)
+                                ->Fields()[0]
+                                ->AsInteger();
+        FBob->ExecuteNonQueryInTrans(
+            QStringLiteral("INSERT INTO T_Reminder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_SyncFlag, "
+                           "C_UserID, C_InfoTypeID, C_InfoID, C_Subject, C_Location, C_AllDayFlag, C_DueTime, "
+                           "C_RemindTime) VALUES (%1, %2, %2, %3, 0, 2, 3, %4, %5, '', 0, %6, %6)")
+                .arg(key)
+                .arg(FBob->DateTimeToSQL(FNow))
+                .arg(FBob->StrToSQL(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()))
+                .arg(500 + key)
+                .arg(FBob->StrToSQL(ASubject))
+                .arg(FBob->DateTimeToSQL(ARemindTime)));
+        return key;
+    }
+
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    std::unique_ptr<TqvFIBConnection> FBob;
+    TShowingListener FListener;
+    TDateTime FNow = D(2030, 5, 1) + 12.0 / 24;
+    QString FPath;
+    QString FOldAdminPassword;
+    int32_t FOldPort = 0;
+};
+
+TEST_F(ReminderManagerServerTest, RowsAnotherUserWritesOrDeletesForMeReachMyManagerThroughTheDatabaseEvent)
+{
+    DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"), QString());
+    ASSERT_TRUE(DBFile().Active());
+    TReminderManager* manager = TReminderManager::Sole(false);
+    EXPECT_EQ(manager->EventName(), QStringLiteral("Reminder-ALICE"));
+    manager->SetActive(true);
+    EXPECT_TRUE(FListener.Shown.empty());
+
+    FBob = std::make_unique<TqvFIBConnection>(true);
+    FBob->Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("BOB"), QStringLiteral("BOB-pw"), false);
+    const int32_t key = BobWritesAlicesRow(QStringLiteral("Team lunch"), FNow - 60 * Second);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.count(QStringLiteral("Team lunch")) > 0; }))
+        << "the event made the manager read Alice's rows again";
+
+    FBob->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID = %1").arg(key));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.empty(); })) << "gone at the refresh's batch end";
+    EXPECT_FALSE(manager->ReminderDataSet()->FindKey(key));
+}
+
+} // namespace
