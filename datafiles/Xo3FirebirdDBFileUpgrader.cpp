@@ -117,8 +117,8 @@ struct TXo3FirebirdDBFileUpgrader::TCopyPlan {
 TXo3FirebirdDBFileUpgrader::TXo3FirebirdDBFileUpgrader(TCreateXoDBFileProc AOriginalDBFile,
                                                        const QString& AOriginalFile, const QString& ATargetFile,
                                                        bool ARepairMode)
-    : FCreateXoDBFileProc(std::move(AOriginalDBFile)), FOriginalFile(AOriginalFile), FTargetFile(ATargetFile),
-      FRepairMode(ARepairMode)
+    : TXoCopyingDBFileUpgrader(UpgradeItemCount), FCreateXoDBFileProc(std::move(AOriginalDBFile)),
+      FOriginalFile(AOriginalFile), FTargetFile(ATargetFile), FRepairMode(ARepairMode)
 {
 }
 
@@ -307,53 +307,6 @@ void TXo3FirebirdDBFileUpgrader::CleanUpAfterFailure(bool ANewFileMade)
     if (ANewFileMade && QFile::exists(FTargetFile) && !QFile::remove(FTargetFile))
         ReportHandledError(QStringLiteral("deleting the new file of a failed upgrade"),
                            std::make_exception_ptr(EInOutError(FTargetFile)));
-}
-
-// ---- Progress ---------------------------------------------------------------------------------------
-
-void TXo3FirebirdDBFileUpgrader::CheckCancel() const
-{
-    if (FCancel)
-        ::Abort();
-}
-
-void TXo3FirebirdDBFileUpgrader::ReportProgress(const QString& AInfo, double AFraction)
-{
-    CheckCancel();
-    if (FProgressReporter)
-        FProgressReporter->SetProgress(AInfo, static_cast<int32_t>(std::floor(AFraction * 100 + 1e-9)));
-}
-
-void TXo3FirebirdDBFileUpgrader::ReportItemProgress(int AItem, double AFraction)
-{
-    if (FUpgradeItemTypes.size() != UpgradeItemCount)
-        GetUpgradeItemTypes();
-    ReportProgress(Format(TXoRSStore::Sole()->UpgradingItemsCaptionFmt(), FUpgradeItemTypes.at(AItem)), AFraction);
-}
-
-void TXo3FirebirdDBFileUpgrader::ReportItemState(int AItem, bool AFinished)
-{
-    CheckCancel();
-    if (FProgressReporter)
-        FProgressReporter->SetItemState(AItem, AFinished ? TXoRSStore::Sole()->CompletedStateName()
-                                                         : TXoRSStore::Sole()->InProgressStateName());
-}
-
-void TXo3FirebirdDBFileUpgrader::PhaseStep(bool AInitializing, const std::function<void()>& AWork, double AFraction)
-{
-    if (AWork)
-        AWork();
-    ReportProgress(AInitializing ? TXoRSStore::Sole()->InitializingUpgrade() : TXoRSStore::Sole()->FinalizingUpgrade(),
-                   AFraction);
-}
-
-void TXo3FirebirdDBFileUpgrader::ItemStep(int AItem, const std::function<void()>& AWork)
-{
-    ReportItemState(AItem, false);
-    ReportItemProgress(AItem, 0);
-    AWork();
-    ReportItemProgress(AItem, 1);
-    ReportItemState(AItem, true);
 }
 
 // ---- Preparing and finishing the new file --------------------------------------------------------------

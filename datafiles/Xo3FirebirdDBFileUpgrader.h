@@ -17,7 +17,7 @@
 // decode (which keeps the value it had) are listed by table and key, and the
 // upgrade driver shows the list when the copy ends (GetLostData).
 
-#include "XoDBFileBase.h"
+#include "XoCopyingDBFileUpgrader.h"
 
 #include <QHash>
 #include <QList>
@@ -33,7 +33,7 @@
 class TGlobalFileOptions;
 class TqvFIBConnection;
 
-class TXo3FirebirdDBFileUpgrader : public IDBFileUpgrader {
+class TXo3FirebirdDBFileUpgrader : public TXoCopyingDBFileUpgrader {
 public:
     // The upgrade items (indexes of the progress reporter's rows).
     enum TUpgradeItem {
@@ -81,13 +81,11 @@ public:
     // Runs the copy; when it runs out of memory, once more from the beginning
     // with pages of one row.
     void StartUpgrade() override;
-    void Abort() override { FCancel = true; }
     QString GetOriginalFile() override { return FOriginalFile; }
     // The plural names of the eleven record kinds, in item order.
     QStringList GetUpgradeItemTypes() override;
     bool CanSetIsPureFirebirdFile() override { return false; }
     bool IsUpgradeItemVisible(int32_t) override { return true; }
-    void SetProgressReporter(IDBFileUpgradeProgressReporter* AReporter) override { FProgressReporter = AReporter; }
     QStringList GetLostData() override;
 
     const QString& TargetFile() const { return FTargetFile; }
@@ -111,12 +109,6 @@ private:
     void CleanUpAfterFailure(bool ANewFileMade);
 
     // ---- Progress
-    void CheckCancel() const;
-    void ReportProgress(const QString& AInfo, double AFraction);
-    void ReportItemProgress(int AItem, double AFraction);
-    void ReportItemState(int AItem, bool AFinished);
-    void PhaseStep(bool AInitializing, const std::function<void()>& AWork, double AFraction);
-    void ItemStep(int AItem, const std::function<void()>& AWork);
 
     // ---- Steps
     void Prepare();
@@ -161,9 +153,6 @@ private:
     QString OldUserValue(const QString& AList, int32_t AUserID) const;
 
     int32_t FMaxRecordCountsInCache = DefaultMaxRecordCountsInCache;
-    QStringList FUpgradeItemTypes;
-    IDBFileUpgradeProgressReporter* FProgressReporter = nullptr;
-    std::atomic<bool> FCancel{false};
     TCreateXoDBFileProc FCreateXoDBFileProc;
     QString FOriginalFile;
     QString FTargetFile;

@@ -161,7 +161,8 @@ bool SameOccurrence(double A, double B)
 
 TAccessDBFileUpgrader::TAccessDBFileUpgrader(TCreateXoDBFileProc AOriginalDBFile, const QString& AOriginalFile,
                                              const QString& ATargetFile)
-    : FCreateXoDBFileProc(std::move(AOriginalDBFile)), FOriginalFile(AOriginalFile), FTargetFile(ATargetFile)
+    : TXoCopyingDBFileUpgrader(UpgradeItemCount), FCreateXoDBFileProc(std::move(AOriginalDBFile)),
+      FOriginalFile(AOriginalFile), FTargetFile(ATargetFile)
 {
     if (FCreateXoDBFileProc)
         FAccessDBFile = FCreateXoDBFileProc();
@@ -183,7 +184,7 @@ TAccessDBFileUpgrader::TAccessDBFileUpgrader(TCreateXoDBFileProc AOriginalDBFile
 
 TAccessDBFileUpgrader::TAccessDBFileUpgrader(IAccessSourcePtr ASource, bool AFormat1, const QString& APassword,
                                              const QString& AFilePathName, const QString& ATargetFile)
-    : FOriginalFile(AFilePathName), FTargetFile(ATargetFile)
+    : TXoCopyingDBFileUpgrader(UpgradeItemCount), FOriginalFile(AFilePathName), FTargetFile(ATargetFile)
 {
     Init(std::move(ASource), AFormat1, APassword, AFilePathName);
 }
@@ -249,52 +250,7 @@ bool TAccessDBFileUpgrader::CanSetIsPureFirebirdFile()
     return false;
 }
 
-// ---- Progress and transactions --------------------------------------------------------------------
-
-void TAccessDBFileUpgrader::CheckCancel() const
-{
-    if (FCancel)
-        ::Abort();
-}
-
-void TAccessDBFileUpgrader::ReportProgress(const QString& AInfo, double AFraction)
-{
-    CheckCancel();
-    if (FProgressReporter)
-        FProgressReporter->SetProgress(AInfo, static_cast<int32_t>(std::floor(AFraction * 100 + 1e-9)));
-}
-
-void TAccessDBFileUpgrader::ReportItemProgress(int AItem, double AFraction)
-{
-    if (FUpgradeItemTypes.size() != UpgradeItemCount)
-        GetUpgradeItemTypes();
-    ReportProgress(Format(TXoRSStore::Sole()->UpgradingItemsCaptionFmt(), FUpgradeItemTypes.at(AItem)), AFraction);
-}
-
-void TAccessDBFileUpgrader::ReportItemState(int AItem, bool AFinished)
-{
-    CheckCancel();
-    if (FProgressReporter)
-        FProgressReporter->SetItemState(AItem, AFinished ? TXoRSStore::Sole()->CompletedStateName()
-                                                         : TXoRSStore::Sole()->InProgressStateName());
-}
-
-void TAccessDBFileUpgrader::PhaseStep(bool AInitializing, const std::function<void()>& AWork, double AFraction)
-{
-    if (AWork)
-        AWork();
-    ReportProgress(AInitializing ? TXoRSStore::Sole()->InitializingUpgrade() : TXoRSStore::Sole()->FinalizingUpgrade(),
-                   AFraction);
-}
-
-void TAccessDBFileUpgrader::ItemStep(int AItem, const std::function<void()>& AWork)
-{
-    ReportItemState(AItem, false);
-    ReportItemProgress(AItem, 0);
-    AWork();
-    ReportItemProgress(AItem, 1);
-    ReportItemState(AItem, true);
-}
+// ---- Transactions --------------------------------------------------------------------------------
 
 void TAccessDBFileUpgrader::InTransaction(const std::function<void()>& AWork)
 {

@@ -20,7 +20,7 @@
 // before they are read; a file larger than 10 MB is stored or linked as the
 // large-file prompt answers (without a prompt it is linked).
 
-#include "XoDBFileBase.h"
+#include "XoCopyingDBFileUpgrader.h"
 #include "qvAccessSource.h"
 
 #include <QHash>
@@ -38,7 +38,7 @@ class TCalendarArithmetic;
 class TqvFIBConnection;
 class TqvAttachmentListEx;
 
-class TAccessDBFileUpgrader : public IDBFileUpgrader {
+class TAccessDBFileUpgrader : public TXoCopyingDBFileUpgrader {
 public:
     // The upgrade items (indexes of the progress reporter's rows).
     enum TUpgradeItem {
@@ -80,12 +80,10 @@ public:
 
     // ---- IDBFileUpgrader
     void StartUpgrade() override;
-    void Abort() override { FCancel = true; }
     QString GetOriginalFile() override { return FOriginalFile; }
     QStringList GetUpgradeItemTypes() override;
     bool CanSetIsPureFirebirdFile() override;
     bool IsUpgradeItemVisible(int32_t) override { return true; }
-    void SetProgressReporter(IDBFileUpgradeProgressReporter* AReporter) override { FProgressReporter = AReporter; }
     QStringList GetLostData() override { return FLostData; }
 
     const QString& TargetFile() const { return FTargetFile; }
@@ -99,12 +97,6 @@ private:
     using TAfterPostProc = std::function<void(TDataSet& AOld, TDataSet& ANew)>;
 
     // ---- Progress and transactions
-    void CheckCancel() const;
-    void ReportProgress(const QString& AInfo, double AFraction);
-    void ReportItemProgress(int AItem, double AFraction);
-    void ReportItemState(int AItem, bool AFinished);
-    void PhaseStep(bool AInitializing, const std::function<void()>& AWork, double AFraction);
-    void ItemStep(int AItem, const std::function<void()>& AWork);
     // Runs AWork in a transaction of the new file, committed when it ends.
     void InTransaction(const std::function<void()>& AWork);
     // Runs DDL on the new file in a transaction of its own.
@@ -159,9 +151,6 @@ private:
     int32_t NewKindKey(int AItem) const;
     void NoteLoss(const QString& ALine) { FLostData << ALine; }
 
-    QStringList FUpgradeItemTypes;
-    IDBFileUpgradeProgressReporter* FProgressReporter = nullptr;
-    std::atomic<bool> FCancel{false};
     TCreateXoDBFileProc FCreateXoDBFileProc;
     QString FOriginalFile;
     QString FTargetFile;
