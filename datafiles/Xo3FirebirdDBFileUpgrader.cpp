@@ -906,18 +906,3 @@ void TXo3FirebirdDBFileUpgrader::NoteLoss(TLossKind AKind, const QString& ATable
     FLosses.push_back(TLoss{AKind, ATableName, AKey, AColumnName, AReason});
 }
 
-QVariant TXo3FirebirdDBFileUpgrader::TranslateInfoType(const QVariant& AOldID) const
-{
-    if (AOldID.isNull())
-        return QVariant();
-    const auto it = FInfoTypeIDs.constFind(AOldID.toInt());
-    return it == FInfoTypeIDs.constEnd() ? QVariant() : QVariant(it.value());
-}
-
-QVariant TXo3FirebirdDBFileUpgrader::TranslateCalendar(const QVariant& AOldID) const
-{
-    if (AOldID.isNull())
-        return QVariant();
-    const auto it = FCalendarIDs.constFind(AOldID.toInt());
-    return it == FCalendarIDs.constEnd() ? QVariant() : QVariant(it.value());
-}

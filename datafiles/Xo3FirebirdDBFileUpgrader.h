@@ -144,8 +144,6 @@ private:
                   const QString& AReason);
     // The new number of a record kind or calendar of the old file (a null
     // value for one the new file lacks).
-    QVariant TranslateInfoType(const QVariant& AOldID) const;
-    QVariant TranslateCalendar(const QVariant& AOldID) const;
     // The column defaults of a table of the new file, by column name.
     QHash<QString, QVariant> ColumnDefaults(const QString& ATableName);
     bool OldTableExists(const QString& ATableName);
@@ -164,8 +162,6 @@ private:
     std::unique_ptr<TGlobalFileOptions> FXo3GlobalFileOptions;
     // Record kinds and calendars: old key to new key, through their GUIDs;
     // the new record kinds' GUIDs by key.
-    QHash<int32_t, int32_t> FInfoTypeIDs;
-    QHash<int32_t, int32_t> FCalendarIDs;
     QHash<int32_t, QString> FNewInfoTypeGUIDs;
     QList<TLoss> FLosses;
 };

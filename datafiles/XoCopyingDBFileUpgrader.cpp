@@ -50,3 +50,11 @@ void TXoCopyingDBFileUpgrader::ItemStep(int AItem, const std::function<void()>& 
     ReportItemProgress(AItem, 1);
     ReportItemState(AItem, true);
 }
+
+QVariant TXoCopyingDBFileUpgrader::Translate(const QHash<int32_t, int32_t>& AKeys, const QVariant& AOldID)
+{
+    if (AOldID.isNull())
+        return QVariant();
+    const auto it = AKeys.constFind(AOldID.toInt());
+    return it == AKeys.constEnd() ? QVariant() : QVariant(it.value());
+}

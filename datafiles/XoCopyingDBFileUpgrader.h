@@ -6,8 +6,10 @@
 
 #include "XoDBFileBase.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
@@ -16,6 +18,11 @@ class TXoCopyingDBFileUpgrader : public IDBFileUpgrader {
 public:
     void Abort() override { FCancel = true; }
     void SetProgressReporter(IDBFileUpgradeProgressReporter* AReporter) override { FProgressReporter = AReporter; }
+
+    // The new file's record-kind and calendar keys of the old file's keys
+    // (matched through their GUIDs); null for null or an unknown key.
+    QVariant TranslateInfoType(const QVariant& AOldID) const { return Translate(FInfoTypeIDs, AOldID); }
+    QVariant TranslateCalendar(const QVariant& AOldID) const { return Translate(FCalendarIDs, AOldID); }
 
 protected:
     // AItemCount: how many upgrade items GetUpgradeItemTypes names.
@@ -37,7 +44,11 @@ protected:
     QStringList FUpgradeItemTypes;
     IDBFileUpgradeProgressReporter* FProgressReporter = nullptr;
     std::atomic<bool> FCancel{false};
+    QHash<int32_t, int32_t> FInfoTypeIDs;
+    QHash<int32_t, int32_t> FCalendarIDs;
 
 private:
+    static QVariant Translate(const QHash<int32_t, int32_t>& AKeys, const QVariant& AOldID);
+
     int FItemCount;
 };

@@ -1080,22 +1080,6 @@ TCalendarArithmetic* TAccessDBFileUpgrader::GetCalendarArithmetic(int32_t ACalen
     return FGregorianCalendar.get();
 }
 
-QVariant TAccessDBFileUpgrader::TranslateInfoType(const QVariant& AOldID) const
-{
-    if (AOldID.isNull())
-        return QVariant();
-    const auto it = FInfoTypeIDs.constFind(AOldID.toInt());
-    return it == FInfoTypeIDs.constEnd() ? QVariant() : QVariant(it.value());
-}
-
-QVariant TAccessDBFileUpgrader::TranslateCalendar(const QVariant& AOldID) const
-{
-    if (AOldID.isNull())
-        return QVariant();
-    const auto it = FCalendarIDs.constFind(AOldID.toInt());
-    return it == FCalendarIDs.constEnd() ? QVariant() : QVariant(it.value());
-}
-
 int32_t TAccessDBFileUpgrader::OldKindKey(int AItem) const
 {
     return FOldKindKeys.value(AItem, NullID);

@@ -145,8 +145,6 @@ private:
     // The bytes of a regular file no larger than AMaxSize (no value otherwise,
     // and for a file that cannot be read).
     static std::optional<QByteArray> ReadRegularFile(const QString& AFile, int64_t AMaxSize);
-    QVariant TranslateInfoType(const QVariant& AOldID) const;
-    QVariant TranslateCalendar(const QVariant& AOldID) const;
     int32_t OldKindKey(int AItem) const;
     int32_t NewKindKey(int AItem) const;
     void NoteLoss(const QString& ALine) { FLostData << ALine; }
@@ -163,8 +161,6 @@ private:
     QString FOldAttachFolder;
     // Record kinds and calendars: old key to new key, through their GUIDs;
     // the kinds' keys by item; the new calendars' GUIDs by key.
-    QHash<int32_t, int32_t> FInfoTypeIDs;
-    QHash<int32_t, int32_t> FCalendarIDs;
     QHash<int, int32_t> FOldKindKeys;
     QHash<int, int32_t> FNewKindKeys;
     QHash<int32_t, QString> FNewCalendarGUIDs;
