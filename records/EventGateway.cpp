@@ -1,42 +1,106 @@
 #include "EventGateway.h"
 
+#include "DataSetField.h"
+#include "Format.h"
+#include "qvConnection.h"
+
+namespace {
+// Whether the first statement gives a row.
+bool HasRow(TqvConnectionBase* AConn, const QString& ASQL)
+{
+    IDataSetSourcePtr rows = AConn->ExecuteQuery(ASQL, TqvDataSetType::dstReader);
+    rows->First();
+    return !rows->Eof();
+}
+} // namespace
+
 QString TEventGateway::EventTableName()
 {
     return QStringLiteral("V_Event");
 }
 
-IDataSetSourcePtr TEventGateway::FindOccursInRange(TDateTime, TDateTime, TqvDataSetType, const QString&, const QString&,
-                                                   const QString&)
+IDataSetSourcePtr TEventGateway::FindOccursInRange(TDateTime AFromDate, TDateTime AToDate, TqvDataSetType ADataSetType,
+                                                   const QString& AWhereClause, const QString& AColumns,
+                                                   const QString& AOrderByColumns)
 {
-    return {};
+    TqvConnectionBase* conn = GetConn();
+    const QString falseLiteral = conn->BoolToSQL(false);
+    QString where = Format(
+        QStringLiteral(
+            "(C_DeletedFlag = %3:s) AND ((C_RecurrencePattern = %0:d) AND (C_StartTime >= %1:s) AND (C_StartTime < "
+            "%2:s) OR (C_RecurrencePattern = %0:d) AND (C_StartTime < %1:s) AND (C_EndTime > %1:s) OR "
+            "(C_RecurrencePattern <> %0:d) AND (C_HasSpecialItem = %3:s) AND (C_RecurrenceStartDate < %2:s) OR "
+            "(C_RecurrencePattern <> %0:d) AND (C_HasSpecialItem <> %3:s) )"),
+        static_cast<int32_t>(TRecurrencePattern::rpOnce), conn->DateTimeToSQL(AFromDate),
+        conn->DateTimeToSQL(AToDate + 1.0), falseLiteral);
+    if (!AWhereClause.isEmpty()) {
+        // A clause about the deleted flag decides about the recycle bin itself.
+        if (AWhereClause.contains(QLatin1String("C_DeletedFlag"), Qt::CaseInsensitive))
+            where.remove(Format(QStringLiteral("(C_DeletedFlag = %s) AND "), falseLiteral));
+        where += QStringLiteral(" AND (") + AWhereClause + QLatin1Char(')');
+    }
+    return FindByWhere(EventTableName(), where, ADataSetType, AColumns, AOrderByColumns);
 }
 
-IDataSetSourcePtr TEventGateway::FindRemindingAnniversaryEvent(int32_t, TAnniversaryType, TqvDataSetType, bool)
+IDataSetSourcePtr TEventGateway::FindRemindingAnniversaryEvent(int32_t AAnniversaryContactID,
+                                                               TAnniversaryType AAnniversaryType,
+                                                               TqvDataSetType ADataSetType, bool AIncludeDeletedEvent)
 {
-    return {};
+    TqvConnectionBase* conn = GetConn();
+    const int32_t type = static_cast<int32_t>(AAnniversaryType);
+    const QString where =
+        AIncludeDeletedEvent
+            ? Format(QStringLiteral("EXISTS(SELECT * FROM T_ContactEvent ce WHERE ce.C_ContactID = %d AND "
+                                    "ce.C_EventID = %s.C_ID AND ce.C_AnniversaryType = %d)"),
+                     AAnniversaryContactID, EventTableName(), type)
+            : Format(QStringLiteral("C_DeletedFlag = %s AND EXISTS(SELECT * FROM T_ContactEvent ce WHERE "
+                                    "ce.C_ContactID = %d AND ce.C_EventID = %s.C_ID AND ce.C_AnniversaryType = %d)"),
+                     conn->BoolToSQL(false), AAnniversaryContactID, EventTableName(), type);
+    return FindByWhere(EventTableName(), where, ADataSetType);
 }
 
-bool TEventGateway::HasSpecialItemInfo(int32_t)
+bool TEventGateway::HasSpecialItemInfo(int32_t AEventID)
 {
-    return false;
+    TqvConnectionBase* conn = GetConn();
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM T_EventItem WHERE C_EventID = %d"),
+                               conn->GetTopClause(), AEventID));
 }
 
-bool TEventGateway::HasEvent(const QString&, int32_t, TRecurrencePattern, int32_t, int32_t)
+bool TEventGateway::HasEvent(const QString& AContent, int32_t ALabelID, TRecurrencePattern ARecurrencePattern,
+                             int32_t ARecurrenceFrequency, int32_t ACalendarID)
 {
-    return false;
+    TqvConnectionBase* conn = GetConn();
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM T_Event WHERE C_DeletedFlag = %s AND C_Subject = "
+                                              "%s AND C_LabelID = %d AND C_RecurrencePattern = %d AND "
+                                              "C_RecurrenceFrequency = %d AND C_CalendarID = %d"),
+                               conn->GetTopClause(), conn->BoolToSQL(false), conn->StrToSQL(AContent), ALabelID,
+                               static_cast<int32_t>(ARecurrencePattern), ARecurrenceFrequency, ACalendarID));
 }
 
 bool TEventGateway::ContainsHoliday()
 {
-    return false;
+    TqvConnectionBase* conn = GetConn();
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 T1.C_ID FROM T_Event T1, T_EventLabel T2 WHERE "
+                                              "T1.C_DeletedFlag = %s AND T1.C_LabelID = T2.C_ID AND T2.C_LabelType = "
+                                              "%d"),
+                               conn->GetTopClause(), conn->BoolToSQL(false),
+                               static_cast<int32_t>(TEventLabelType::eltHoliday)));
 }
 
-bool TEventGateway::IsAnniversaryEventForContact(int32_t)
+bool TEventGateway::IsAnniversaryEventForContact(int32_t AEventID)
 {
-    return false;
+    TqvConnectionBase* conn = GetConn();
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 * FROM T_ContactEvent WHERE C_EventID = %d"),
+                               conn->GetTopClause(), AEventID));
 }
 
-int32_t TEventGateway::GetContactIDOfAnniversaryEvent(int32_t)
+int32_t TEventGateway::GetContactIDOfAnniversaryEvent(int32_t AEventID)
 {
-    return NullID;
+    TqvConnectionBase* conn = GetConn();
+    IDataSetSourcePtr rows =
+        conn->ExecuteQuery(Format(QStringLiteral("SELECT %s 1 C_ContactID FROM T_ContactEvent WHERE C_EventID = %d"),
+                                  conn->GetTopClause(), AEventID),
+                           TqvDataSetType::dstReader);
+    rows->First();
+    return rows->Eof() ? NullID : rows->FieldByName(QStringLiteral("C_ContactID")).AsInteger();
 }
