@@ -130,6 +130,13 @@ void TEventTaskBase::TakeMementos()
     FReminderInfoMemento->Update(*this);
 }
 
+void TEventTaskBase::SetMementos(std::unique_ptr<TRecurrenceInfo> ARecurrenceInfo,
+                                 std::unique_ptr<TReminderInfo> AReminderInfo)
+{
+    FRecurrenceInfoMemento = std::move(ARecurrenceInfo);
+    FReminderInfoMemento = std::move(AReminderInfo);
+}
+
 // ---- Calendar and recurrence -------------------------------------------------------------------
 
 void TEventTaskBase::ResolveCalendarArithmetic() const

@@ -209,6 +209,10 @@ protected:
 
     // The recurrence and reminder mementos of a stored, writable record.
     void TakeMementos();
+    // Puts mementos back as they were before a save that was rolled back
+    // after the record's own row had been written (a save inside a larger
+    // transaction of the kind's mapper).
+    void SetMementos(std::unique_ptr<TRecurrenceInfo> ARecurrenceInfo, std::unique_ptr<TReminderInfo> AReminderInfo);
 
 private:
     void CalendarIDChanged();

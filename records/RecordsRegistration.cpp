@@ -22,7 +22,9 @@
 #include "StickyNoteMapper.h"
 #include "Reminder.h"
 #include "ReminderManager.h"
+#include "Task.h"
 #include "TaskLabel.h"
+#include "TaskMapper.h"
 #include "ViewSetting.h"
 #include "XoDBFileServices.h"
 #include "qvMapperRegistry.h"
@@ -60,6 +62,9 @@ void RegisterRecordUnits()
     TReminderManager::Register();
     TDomainClassRegistry::RegisterClass(TEventItem::ClassType());
     TMapperRegistry::RegisterMapperClass(TEventItem::ClassType(), TEventItemMapper::ClassType());
+    TDomainClassRegistry::RegisterClass(TTask::ClassType());
+    TMapperRegistry::RegisterMapperClass(TTask::ClassType(), TTaskMapper::ClassType());
+    TInfoTypeRegistry::RegisterInfoType(TTask::InfoClass());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
@@ -76,6 +81,7 @@ void UnregisterRecordUnits()
     TXoDBFileServices::SetRecordModel(nullptr);
     TInfoObjectMapper::SetRecentlyVisitedRecordIDs(nullptr);
     TInfoTypeMgr::FreeSole();
+    TInfoTypeRegistry::UnregisterInfoType(TTask::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TStickyNote::InfoClass());
     UnregisterPasswordKinds();
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());

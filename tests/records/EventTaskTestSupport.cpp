@@ -6,7 +6,9 @@
 #include "LunarCalendar.h"
 #include "InfoObjectMapper.h"
 #include "InfoTypes.h"
+#include "Task.h"
 #include "TaskLabel.h"
+#include "TaskMapper.h"
 #include "qvDateUtils.h"
 
 TDateTime TTestEventTask::GetBeginTime() const
@@ -106,6 +108,24 @@ void TEventTaskFileTest::SetUp()
 void TEventTaskFileTest::TearDown()
 {
     FKind.reset();
+    TRecordModelFileTest::TearDown();
+    RestoreCalendars();
+}
+
+void TTaskFileTest::SetUp()
+{
+    TXoDBFileTest::SetUp();
+    UseKnownCalendars(*FRecordModel);
+    TCalendarMgr::Register();
+    FKinds = std::make_unique<TTestKindsRegistration>();
+    TInfoTypeRegistry::RegisterInfoType(TTask::InfoClass());
+    TMapperRegistry::RegisterMapperClass(TTask::ClassType(), TTaskMapper::ClassType());
+    TInfoTypeMgr::Sole();
+    DBFile().Open(MakeFile(QStringLiteral("Tasks.cvqw")), QString());
+}
+
+void TTaskFileTest::TearDown()
+{
     TRecordModelFileTest::TearDown();
     RestoreCalendars();
 }

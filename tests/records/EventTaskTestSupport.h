@@ -55,6 +55,14 @@ protected:
     std::unique_ptr<TTestEventTaskRegistration> FKind;
 };
 
+// A new data file with the calendar rows and the task kind itself (TTask with
+// its mapper, as the program registers them) under the task kind's GUID.
+class TTaskFileTest : public TRecordModelFileTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // The same on the shared file of several users (SYSDBA 1, ALICE 2, BOB 3,
 // CAROL 4; DAVE 5 inactive), opened by the administrator.
 class TEventTaskSharedFileTest : public TRecordModelSharedFileTest {
