@@ -6,9 +6,12 @@
 #include "DateTimeCore.h"
 #include "EventTaskTestSupport.h"
 #include "Reminder.h"
+#include "InfoTypes.h"
 #include "Task.h"
+#include "TaskLabel.h"
 #include "TaskGateway.h"
 #include "qvDateUtils.h"
+#include "qvDomainNotificationMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -544,6 +547,139 @@ TEST_F(TaskTest, TheFirstOccurrenceGivesTheSeriesItsTimeOfDayAndLength)
     TTaskPtr moved = Load(dueOnly->Key());
     EXPECT_EQ(moved->StartTime(), NullDateTime);
     EXPECT_EQ(moved->EndTime(), At(2021, 5, 12, 17));
+}
+
+// What observers of tasks and of the user's reminder rows hear, each with the
+// number of completed copies stored when they hear it.
+class TTaskListener : public IDomainObserver, public IDomainObserverEx {
+public:
+    explicit TTaskListener(std::function<int()> ACopiesStored) : FCopiesStored(std::move(ACopiesStored))
+    {
+        TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
+        for (TDomainClass subject : {TTask::ClassType(), TReminder::ClassType()}) {
+            mgr->InsertNotification(this, subject);
+            mgr->UpdateNotification(this, subject);
+            mgr->RecordDeletedNotification(this, subject);
+        }
+    }
+    ~TTaskListener() override
+    {
+        TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
+        for (TDomainClass subject : {TTask::ClassType(), TReminder::ClassType()}) {
+            mgr->RemoveInsertNotification(this, subject);
+            mgr->RemoveUpdateNotification(this, subject);
+            mgr->RemoveRecordDeletedNotification(this, subject);
+        }
+    }
+    void DomainInserted(TDomainObject* AObject) override { Told("inserted", AObject); }
+    void DomainUpdated(TDomainObject* AObject) override { Told("updated", AObject); }
+    void DomainDeleted(TDomainObject*) override {}
+    void DeletedFlagChanged(TDomainClass, const TIntegerDynArray&, bool) override {}
+    void RecordDeleted(TDomainClass AClass, const TIntegerDynArray&) override
+    {
+        Heard << QStringLiteral("%1 deleted, %2 copies").arg(AClass->ClassName()).arg(FCopiesStored());
+    }
+    QStringList Heard;
+
+private:
+    void Told(const char* AWhat, TDomainObject* AObject)
+    {
+        QString what = QStringLiteral("%1 %2").arg(AObject->DomainClassType()->ClassName(), QLatin1String(AWhat));
+        if (auto* task = dynamic_cast<TTask*>(AObject))
+            what += task->RegularTaskID() == NullID ? QStringLiteral(" series") : QStringLiteral(" copy");
+        Heard << QStringLiteral("%1, %2 copies").arg(what).arg(FCopiesStored());
+    }
+    std::function<int()> FCopiesStored;
+};
+
+TEST_F(TaskTest, ObserversHearOfTheMovedSeriesAndItsCopyOnlyOnceBothAreStored)
+{
+    TTaskPtr series = WeeklySeries();
+    const int32_t key = series->Key();
+    TTaskListener listener([this, key] { return static_cast<int>(CopiesOf(key).size()); });
+
+    RefuseCompletedCopies();
+    series->SetState(TTaskState::tsCompleted);
+    EXPECT_ANY_THROW(series->Save());
+    EXPECT_EQ(listener.Heard, QStringList());
+
+    AcceptCompletedCopies();
+    series->Save();
+    EXPECT_EQ(listener.Heard, (QStringList{QStringLiteral("TTask updated series, 1 copies"),
+                                           QStringLiteral("TReminder updated, 1 copies"),
+                                           QStringLiteral("TTask inserted copy, 1 copies")}));
+}
+
+TEST_F(TaskTest, ACompletedCopyWhoseRecurrenceIsEditedBecomesASeriesOfItsOwn)
+{
+    TTaskPtr series = WeeklySeries();
+    series->SetState(TTaskState::tsCompleted);
+    series->Save();
+    TTaskPtr copy = Load(CopiesOf(series->Key())[0]);
+    EXPECT_FALSE(copy->IsNewRegularTask());
+
+    copy->SetRecurrenceFrequency(2);
+    EXPECT_TRUE(copy->IsNewRegularTask());
+    copy->SetStartTime(At(2021, 5, 11, 10));
+    copy->SetEndTime(At(2021, 5, 11, 12));
+    copy->Save();
+    TTaskPtr own = Load(copy->Key());
+    EXPECT_EQ(own->RegularTaskID(), NullID);
+    EXPECT_EQ(own->FirstDueStartTime(), At(2021, 5, 11, 10));
+    EXPECT_EQ(own->FirstDueEndTime(), At(2021, 5, 11, 12));
+    EXPECT_EQ(own->RecurrenceLeftTimes(), 4);
+    EXPECT_EQ(own->ScheduledTime(), At(2021, 5, 10, 10));
+    EXPECT_FALSE(own->IsNewRegularTask());
+}
+
+TEST_F(TaskTest, WorkMinutesReadMinusOneWhenEmptyAndANegativeValueEmptiesThem)
+{
+    TTaskPtr task = NewTask();
+    task->SetTotalWorkMinutes(-5);
+    EXPECT_TRUE(task->TotalWorkMinutesIsNull());
+    EXPECT_EQ(task->TotalWorkMinutes(), -1);
+    task->SetTotalWorkMinutesIsNull(false);
+    EXPECT_EQ(task->TotalWorkMinutes(), 0);
+    task->SetActualWorkMinutes(90);
+    task->SetActualWorkMinutesIsNull(false);
+    EXPECT_EQ(task->ActualWorkMinutes(), 90);
+    task->SetActualWorkMinutesIsNull(true);
+    EXPECT_EQ(task->ActualWorkMinutes(), -1);
+    EXPECT_TRUE(task->RecurrenceRemindTypeIsNull());
+    task->SetRecurrenceRemindTypeIsNull(false);
+    EXPECT_TRUE(task->RecurrenceRemindTypeIsNull());
+    task->SetRemindType(TRemindType::rtBeforeStartTime);
+    task->SetRecurrenceRemindTypeIsNull(false);
+    EXPECT_EQ(task->RecurrenceRemindType(), TRemindType::rtBeforeStartTime);
+    task->SetRecurrenceRemindTypeIsNull(true);
+    EXPECT_TRUE(task->RecurrenceRemindTypeIsNull());
+}
+
+TEST_F(TaskTest, TheTaskKindNamesItsColumnsTextsAndShortcuts)
+{
+    TInfoClass kind = TTask::InfoClass();
+    EXPECT_EQ(kind->InfoTypeID(), 3);
+    EXPECT_EQ(kind->InfoTypeGUID(), TGUID(QStringLiteral("{47666590-780C-470F-B438-15A3C1AA6DCD}")));
+    EXPECT_EQ(kind->GetTableName(), QStringLiteral("V_Task"));
+    EXPECT_EQ(kind->GetNameFieldName(), QStringLiteral("C_Subject"));
+    EXPECT_EQ(kind->GetOrderFieldName(), QStringLiteral("C_Order"));
+    EXPECT_EQ(kind->GetParentIDFieldName(), QStringLiteral("C_ParentID"));
+    EXPECT_EQ(QStringList({kind->InfoTypeName(), kind->InfoTypePluralName(), kind->TitleOfAll(), kind->TitleOfDeleted(),
+                           kind->TitleOfMyInfos()}),
+              QStringList({"Task", "Tasks", "All Tasks", "Deleted Tasks", "My Tasks"}));
+    EXPECT_EQ(kind->GotoShortCut(), QStringLiteral("Ctrl+5"));
+    EXPECT_EQ(kind->NewInfoShortCut(), QStringLiteral("Shift+Ctrl+T"));
+    EXPECT_TRUE(kind->DefaultGeneralViewSetting().ShowComment);
+    EXPECT_EQ(kind->DefaultGeneralViewSetting().DetailsCommentHeightPercent, 25.0);
+    EXPECT_EQ(TInfoTypeRegistry::GetInfoClass(kind->InfoTypeGUID()), kind);
+
+    TTaskPtr task = NewTask();
+    EXPECT_EQ(task->GetLabelClass(), TTaskLabel::LabelClass());
+    task->SetEndTime(At(2021, 5, 12));
+    task->SetRemindType(TRemindType::rtBeforeEndTime);
+    EXPECT_TRUE(task->CanRemind());
+    task->SetState(TTaskState::tsCompleted);
+    EXPECT_FALSE(task->CanRemind());
 }
 
 // ---- Queries -----------------------------------------------------------------------------------------
