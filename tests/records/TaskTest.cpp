@@ -342,6 +342,20 @@ TEST_F(TaskTest, CompletingAWeeklySeriesStoresACopyAndMovesTheSeriesToTheNextMon
     EXPECT_EQ(TaskCount(), 2);
 }
 
+TEST_F(TaskTest, ANextOccurrenceWithoutAReminderLeavesNoReminderRowOfTheCompletedOne)
+{
+    TTaskPtr series = WeeklySeries();
+    series->SetRecurrenceRemindType(TRemindType::rtNoRemind);
+    series->Save();
+    ASSERT_EQ(RemindTimes(series->Key()).size(), 1);
+
+    series->SetState(TTaskState::tsCompleted);
+    series->Save();
+    EXPECT_EQ(series->RemindType(), TRemindType::rtNoRemind);
+    EXPECT_EQ(series->StartTime(), At(2021, 5, 17, 9));
+    EXPECT_TRUE(RemindTimes(series->Key()).isEmpty());
+}
+
 TEST_F(TaskTest, ASeriesRepeatingThreeDaysAfterCompletionIsDueThreeDaysAfterTheCompletionDay)
 {
     TTaskPtr series = NewTask();
