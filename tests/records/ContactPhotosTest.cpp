@@ -10,7 +10,10 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -184,7 +187,19 @@ TEST_F(ContactPhotosFileTest, AStoredPhotoShowsFromItsRowDecodedInMemory)
     InsertPhotoRow(11, PngBytes(), false);
     InsertPhotoRow(12, PngBytes(), true);
     InsertPhotoRow(13, QByteArray("garbage"), false);
-    const QStringList tempBefore = QDir(QDir::tempPath()).entryList(QDir::Files);
+    // A temporary folder of the test's own: other programs write into the shared one meanwhile.
+    QTemporaryDir ownTemp;
+    ASSERT_TRUE(ownTemp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    const auto restoreTmp = qScopeGuard([&] {
+        if (hadTmp)
+            qputenv("TMPDIR", oldTmp);
+        else
+            qunsetenv("TMPDIR");
+    });
+    ASSERT_EQ(QDir::tempPath(), QDir(ownTemp.path()).canonicalPath());
 
     TContactPhotos photos;
     // PNG data under a ".jpg" name, plain and compressed.
@@ -201,7 +216,7 @@ TEST_F(ContactPhotosFileTest, AStoredPhotoShowsFromItsRowDecodedInMemory)
         QImage image;
         EXPECT_FALSE(photos[0]->ShowPhoto(image)) << key;
     }
-    EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::Files), tempBefore);
+    EXPECT_TRUE(QDir(ownTemp.path()).isEmpty());
 }
 
 } // namespace
