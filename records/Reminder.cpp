@@ -15,18 +15,6 @@
 #include <algorithm>
 
 namespace {
-const QString UserIDField = QStringLiteral("C_UserID");
-const QString InfoTypeIDField = QStringLiteral("C_InfoTypeID");
-const QString InfoIDField = QStringLiteral("C_InfoID");
-const QString SubjectField = QStringLiteral("C_Subject");
-const QString LocationField = QStringLiteral("C_Location");
-const QString AllDayFlagField = QStringLiteral("C_AllDayFlag");
-const QString ScheduledTimeField = QStringLiteral("C_ScheduledTime");
-const QString DueTimeField = QStringLiteral("C_DueTime");
-const QString RemindTimeField = QStringLiteral("C_RemindTime");
-const QString RemindSoundField = QStringLiteral("C_RemindSound");
-const QString RemindActionsField = QStringLiteral("C_RemindActions");
-
 constexpr int32_t EventInfoTypeID = 2;
 constexpr int32_t TaskInfoTypeID = 3;
 // Rows that fired this many days before the clock's day or earlier are no
@@ -59,114 +47,24 @@ QString JoinIDs(const TIntegerDynArray& AIDs)
 
 TReminder::TReminder() = default;
 
-int32_t TReminder::UserID() const
+QString TReminder::TextOf(const QString& AFieldName) const
 {
-    return GetIntegerFieldValue(UserIDField);
+    return FieldByName(AFieldName).AsString();
 }
 
-void TReminder::SetUserID(int32_t AValue)
+void TReminder::SetText(const QString& AFieldName, const QString& AValue)
 {
-    SetIntegerFieldValue(UserIDField, AValue);
-}
-
-int32_t TReminder::InfoTypeID() const
-{
-    return GetIntegerFieldValue(InfoTypeIDField);
-}
-
-void TReminder::SetInfoTypeID(int32_t AValue)
-{
-    SetIntegerFieldValue(InfoTypeIDField, AValue);
-}
-
-int32_t TReminder::InfoID() const
-{
-    return GetIntegerFieldValue(InfoIDField);
-}
-
-void TReminder::SetInfoID(int32_t AValue)
-{
-    SetIntegerFieldValue(InfoIDField, AValue);
-}
-
-QString TReminder::Content() const
-{
-    return FieldByName(SubjectField).AsString();
-}
-
-void TReminder::SetContent(const QString& AValue)
-{
-    FieldByName(SubjectField).SetAsString(AValue);
-}
-
-QString TReminder::Place() const
-{
-    return FieldByName(LocationField).AsString();
-}
-
-void TReminder::SetPlace(const QString& AValue)
-{
-    FieldByName(LocationField).SetAsString(AValue);
+    FieldByName(AFieldName).SetAsString(AValue);
 }
 
 bool TReminder::WholeDayFlag() const
 {
-    return FieldByName(AllDayFlagField).AsInteger() != 0;
+    return FieldByName(QStringLiteral("C_AllDayFlag")).AsInteger() != 0;
 }
 
 void TReminder::SetWholeDayFlag(bool AValue)
 {
-    FieldByName(AllDayFlagField).SetAsInteger(AValue ? 1 : 0);
-}
-
-TDateTime TReminder::ScheduledTime() const
-{
-    return GetDateTimeFieldValue(ScheduledTimeField);
-}
-
-void TReminder::SetScheduledTime(TDateTime AValue)
-{
-    SetDateTimeFieldValue(ScheduledTimeField, AValue);
-}
-
-TDateTime TReminder::DueTime() const
-{
-    return GetDateTimeFieldValue(DueTimeField);
-}
-
-void TReminder::SetDueTime(TDateTime AValue)
-{
-    SetDateTimeFieldValue(DueTimeField, AValue);
-}
-
-TDateTime TReminder::RemindTime() const
-{
-    return GetDateTimeFieldValue(RemindTimeField);
-}
-
-void TReminder::SetRemindTime(TDateTime AValue)
-{
-    SetDateTimeFieldValue(RemindTimeField, AValue);
-}
-
-QString TReminder::RemindSoundFile() const
-{
-    return FieldByName(RemindSoundField).AsString();
-}
-
-void TReminder::SetRemindSoundFile(const QString& AValue)
-{
-    FieldByName(RemindSoundField).SetAsString(AValue);
-}
-
-QString TReminder::RemindActions() const
-{
-    return FieldByName(RemindActionsField).AsString();
-}
-
-void TReminder::SetRemindActions(const QString& AValue)
-{
-    FieldByName(RemindActionsField).SetAsString(AValue);
+    FieldByName(QStringLiteral("C_AllDayFlag")).SetAsInteger(AValue ? 1 : 0);
 }
 
 TEventOrTaskType TReminder::EventTaskType() const
@@ -264,14 +162,17 @@ void TReminderMapper::UpdateOrInsertRow(int32_t AUserID, int32_t AInfoTypeID, in
     }
 }
 
-namespace {
-// A record without a due time (a task without dates reminding at a fixed
-// moment) is due when it reminds: the row's due time cannot be empty.
-TDateTime DueOrRemindTime(TDateTime ADueTime, TDateTime ARemindTime)
+TReminderMapper::TRowValues TReminderMapper::RowValues(const QString& AContent, const QString& APlace,
+                                                       bool AWholeDayFlag, TDateTime AScheduledTime, TDateTime ADueTime,
+                                                       TDateTime ARemindTime, const QString& ARemindSoundFile,
+                                                       const QString& ARemindActions)
 {
-    return ADueTime == NullDateTime ? ARemindTime : ADueTime;
+    // A record without a due time (a task without dates reminding at a fixed
+    // moment) is due when it reminds: the row's due time cannot be empty.
+    const TDateTime due = ADueTime == NullDateTime ? ARemindTime : ADueTime;
+    return TRowValues{AContent, APlace,      AWholeDayFlag,    AScheduledTime,
+                      due,      ARemindTime, ARemindSoundFile, ARemindActions};
 }
-} // namespace
 
 void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID,
                              const QString& AContent, const QString& APlace, bool AWholeDayFlag,
@@ -285,9 +186,8 @@ void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsP
         return;
     }
     ResetLastIDs();
-    const TRowValues values{
-        AContent,    APlace,           AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
-        ARemindTime, ARemindSoundFile, ARemindActions};
+    const TRowValues values = RowValues(AContent, APlace, AWholeDayFlag, AScheduledTime, ADueTime, ARemindTime,
+                                        ARemindSoundFile, ARemindActions);
     const int32_t key = InsertRow(AUserID, AInfoTypeID, AInfoID, values);
     if (AUserID == LoggedInUserID())
         FLastInsertedID = key;
@@ -299,9 +199,8 @@ void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, int32_t AExcl
                              const TIntegerDynArray& AAttendees)
 {
     ResetLastIDs();
-    const TRowValues values{
-        AContent,    APlace,           AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
-        ARemindTime, ARemindSoundFile, ARemindActions};
+    const TRowValues values = RowValues(AContent, APlace, AWholeDayFlag, AScheduledTime, ADueTime, ARemindTime,
+                                        ARemindSoundFile, ARemindActions);
     const int32_t loggedIn = LoggedInUserID();
     for (int32_t userID : ActiveUserIDs()) {
         if (userID == AExcludeUserID || (!AAttendees.isEmpty() && !AAttendees.contains(userID)))
@@ -319,9 +218,8 @@ void TReminderMapper::ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoI
                                const TIntegerDynArray& AAttendees)
 {
     ResetLastIDs();
-    const TRowValues values{
-        AContent,    APlace,           AWholeDayFlag, AScheduledTime, DueOrRemindTime(ADueTime, ARemindTime),
-        ARemindTime, ARemindSoundFile, ARemindActions};
+    const TRowValues values = RowValues(AContent, APlace, AWholeDayFlag, AScheduledTime, ADueTime, ARemindTime,
+                                        ARemindSoundFile, ARemindActions);
     const int32_t loggedIn = LoggedInUserID();
     if (AInfoIsPrivate) {
         // The logged-in user's window must drop a row it loses to the owner.

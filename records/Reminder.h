@@ -20,32 +20,32 @@ public:
     TReminder();
 
     // The T_User key of the user who is reminded.
-    int32_t UserID() const;
-    void SetUserID(int32_t AValue);
+    int32_t UserID() const { return GetIntegerFieldValue(QStringLiteral("C_UserID")); }
+    void SetUserID(int32_t AValue) { SetIntegerFieldValue(QStringLiteral("C_UserID"), AValue); }
     // The info type id (2 event, 3 task) and key of the reminded record.
-    int32_t InfoTypeID() const;
-    void SetInfoTypeID(int32_t AValue);
-    int32_t InfoID() const;
-    void SetInfoID(int32_t AValue);
-    QString Content() const;
-    void SetContent(const QString& AValue);
-    QString Place() const;
-    void SetPlace(const QString& AValue);
+    int32_t InfoTypeID() const { return GetIntegerFieldValue(QStringLiteral("C_InfoTypeID")); }
+    void SetInfoTypeID(int32_t AValue) { SetIntegerFieldValue(QStringLiteral("C_InfoTypeID"), AValue); }
+    int32_t InfoID() const { return GetIntegerFieldValue(QStringLiteral("C_InfoID")); }
+    void SetInfoID(int32_t AValue) { SetIntegerFieldValue(QStringLiteral("C_InfoID"), AValue); }
+    QString Content() const { return TextOf(QStringLiteral("C_Subject")); }
+    void SetContent(const QString& AValue) { SetText(QStringLiteral("C_Subject"), AValue); }
+    QString Place() const { return TextOf(QStringLiteral("C_Location")); }
+    void SetPlace(const QString& AValue) { SetText(QStringLiteral("C_Location"), AValue); }
     bool WholeDayFlag() const;
     void SetWholeDayFlag(bool AValue);
     // The start of the occurrence reminded of (repeating events); NullDateTime
     // when the row names no occurrence.
-    TDateTime ScheduledTime() const;
-    void SetScheduledTime(TDateTime AValue);
-    TDateTime DueTime() const;
-    void SetDueTime(TDateTime AValue);
+    TDateTime ScheduledTime() const { return GetDateTimeFieldValue(QStringLiteral("C_ScheduledTime")); }
+    void SetScheduledTime(TDateTime AValue) { SetDateTimeFieldValue(QStringLiteral("C_ScheduledTime"), AValue); }
+    TDateTime DueTime() const { return GetDateTimeFieldValue(QStringLiteral("C_DueTime")); }
+    void SetDueTime(TDateTime AValue) { SetDateTimeFieldValue(QStringLiteral("C_DueTime"), AValue); }
     // When the reminder fires; snoozing moves it.
-    TDateTime RemindTime() const;
-    void SetRemindTime(TDateTime AValue);
-    QString RemindSoundFile() const;
-    void SetRemindSoundFile(const QString& AValue);
-    QString RemindActions() const;
-    void SetRemindActions(const QString& AValue);
+    TDateTime RemindTime() const { return GetDateTimeFieldValue(QStringLiteral("C_RemindTime")); }
+    void SetRemindTime(TDateTime AValue) { SetDateTimeFieldValue(QStringLiteral("C_RemindTime"), AValue); }
+    QString RemindSoundFile() const { return TextOf(QStringLiteral("C_RemindSound")); }
+    void SetRemindSoundFile(const QString& AValue) { SetText(QStringLiteral("C_RemindSound"), AValue); }
+    QString RemindActions() const { return TextOf(QStringLiteral("C_RemindActions")); }
+    void SetRemindActions(const QString& AValue) { SetText(QStringLiteral("C_RemindActions"), AValue); }
 
     // eottEvent or eottTask by InfoTypeID; eottNone for any other kind.
     TEventOrTaskType EventTaskType() const;
@@ -58,6 +58,11 @@ public:
     // that is gone already is left alone. Errors of loading, saving or
     // deleting pass on.
     static void Dismiss(int32_t AReminderID);
+
+private:
+    // A text column's value (empty for null) and its setter.
+    QString TextOf(const QString& AFieldName) const;
+    void SetText(const QString& AFieldName, const QString& AValue);
 };
 
 // Writes the reminder rows of events and tasks. Every operation runs on the
@@ -116,6 +121,10 @@ private:
         QString RemindSoundFile;
         QString RemindActions;
     };
+
+    static TRowValues RowValues(const QString& AContent, const QString& APlace, bool AWholeDayFlag,
+                                TDateTime AScheduledTime, TDateTime ADueTime, TDateTime ARemindTime,
+                                const QString& ARemindSoundFile, const QString& ARemindActions);
 
     void ResetLastIDs();
     static int32_t LoggedInUserID();
