@@ -362,23 +362,8 @@ TXo2AccessUpgradedSource::TTable& TXo2AccessUpgradedSource::Shaped(const QString
     auto it = FTables.find(key);
     if (it != FTables.end())
         return *it.value();
-    const QString name = FSource->ExactTableName(ATableName);
-    if (name.isEmpty())
-        throw EqvAccessError(QStringLiteral("The Access file has no table '%1'").arg(ATableName));
-    std::unique_ptr<TAccessRowSet> rows = FSource->ReadTable(name);
-    auto table = std::make_shared<TTable>();
-    table->Columns = rows->Columns();
-    const int fields = rows->FieldCount();
-    const int count = rows->RecordCount();
-    table->Rows.reserve(static_cast<size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        QVariantList row;
-        row.reserve(fields);
-        for (int f = 0; f < fields; ++f)
-            row << rows->RecordValue(r, f);
-        table->Rows.push_back(std::move(row));
-    }
-    Shape(name, *table);
+    auto table = std::make_shared<TTable>(FSource->ReadTableValues(ATableName));
+    Shape(table->Name, *table);
     FTables.insert(key, table);
     return *table;
 }

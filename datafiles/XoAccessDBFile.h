@@ -205,10 +205,7 @@ public:
     std::unique_ptr<TAccessRowSet> ReadTable(const QString& ATableName) override;
 
 private:
-    struct TTable {
-        TAccessColumns Columns;
-        std::vector<QVariantList> Rows;
-    };
+    using TTable = TAccessTable;
     TTable& Shaped(const QString& ATableName);
     void Shape(const QString& ATableName, TTable& ATable);
 

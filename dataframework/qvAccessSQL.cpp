@@ -1178,23 +1178,7 @@ const TAccessTableCache::TTable& TAccessTableCache::Table(const QString& ATableN
     auto it = FTables.constFind(key);
     if (it != FTables.constEnd())
         return *it.value();
-    const QString name = FSource.ExactTableName(ATableName);
-    if (name.isEmpty())
-        throw EqvAccessError(QStringLiteral("The Access file has no table '%1'").arg(ATableName));
-    std::unique_ptr<TAccessRowSet> rows = FSource.ReadTable(name);
-    auto table = std::make_shared<TTable>();
-    table->Name = name;
-    table->Columns = rows->Columns();
-    const int fields = rows->FieldCount();
-    const int count = rows->RecordCount();
-    table->Rows.reserve(static_cast<size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        QVariantList row;
-        row.reserve(fields);
-        for (int f = 0; f < fields; ++f)
-            row << rows->RecordValue(r, f);
-        table->Rows.push_back(std::move(row));
-    }
+    auto table = std::make_shared<TTable>(FSource.ReadTableValues(ATableName));
     FTables.insert(key, table);
     return *table;
 }

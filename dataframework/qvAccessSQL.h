@@ -30,11 +30,7 @@
 // kept (an Access file never changes while it is read).
 class TAccessTableCache {
 public:
-    struct TTable {
-        QString Name;
-        TAccessColumns Columns;
-        std::vector<QVariantList> Rows;
-    };
+    using TTable = TAccessTable;
 
     explicit TAccessTableCache(IAccessSource& ASource) : FSource(ASource) {}
     // The table (name compared without regard to case); raises

@@ -115,6 +115,27 @@ QString IAccessSource::ExactTableName(const QString& ATableName)
     return QString();
 }
 
+TAccessTable IAccessSource::ReadTableValues(const QString& ATableName)
+{
+    TAccessTable table;
+    table.Name = ExactTableName(ATableName);
+    if (table.Name.isEmpty())
+        throw EqvAccessError(QStringLiteral("The Access file has no table '%1'").arg(ATableName));
+    std::unique_ptr<TAccessRowSet> rows = ReadTable(table.Name);
+    table.Columns = rows->Columns();
+    const int fields = rows->FieldCount();
+    const int count = rows->RecordCount();
+    table.Rows.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        QVariantList row;
+        row.reserve(fields);
+        for (int f = 0; f < fields; ++f)
+            row << rows->RecordValue(r, f);
+        table.Rows.push_back(std::move(row));
+    }
+    return table;
+}
+
 bool IAccessSource::HasTable(const QString& ATableName)
 {
     return !ExactTableName(ATableName).isEmpty();

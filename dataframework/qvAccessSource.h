@@ -88,6 +88,14 @@ private:
     std::vector<QVariantList> FPending;
 };
 
+// A whole table copied out of its row set: its name as the file spells it,
+// its columns and one list of values per row.
+struct TAccessTable {
+    QString Name;
+    TAccessColumns Columns;
+    std::vector<QVariantList> Rows;
+};
+
 // A read-only Access database.
 class IAccessSource {
 public:
@@ -110,6 +118,9 @@ public:
     bool HasColumn(const QString& ATableName, const QString& AColumnName);
     // The table's name as the file spells it; empty when it has no such table.
     QString ExactTableName(const QString& ATableName);
+    // A table (name compared without regard to case) with every row's values;
+    // raises EqvAccessError for a table the file lacks.
+    TAccessTable ReadTableValues(const QString& ATableName);
 };
 
 using IAccessSourcePtr = std::shared_ptr<IAccessSource>;
