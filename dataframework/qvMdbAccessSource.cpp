@@ -298,6 +298,15 @@ struct TMdbAccessSource::TImpl {
     }
 };
 
+void TMdbAccessSource::ToggleHeaderScrambling(QByteArray& APage, int AJetVersion)
+{
+    static const uint8_t key[] = {0xc7, 0xda, 0x39, 0x6b};
+    const int length = AJetVersion == 1 ? KJet4EncryptedLength : KJet3EncryptedLength;
+    if (APage.size() < KHeaderEncryptedStart + length)
+        RaiseInvalidFormat();
+    RC4(key, 4, reinterpret_cast<uint8_t*>(APage.data()) + KHeaderEncryptedStart, length);
+}
+
 TJetHeaderInfo TMdbAccessSource::ReadHeader(const QByteArray& AFirstPage)
 {
     static const QByteArray signature("\x00\x01\x00\x00Standard Jet DB\x00", 20);
@@ -310,8 +319,7 @@ TJetHeaderInfo TMdbAccessSource::ReadHeader(const QByteArray& AFirstPage)
     if (info.JetVersion != 0 && info.JetVersion != 1)
         RaiseInvalidFormat();
     const bool jet4 = info.JetVersion == 1;
-    static const uint8_t key[] = {0xc7, 0xda, 0x39, 0x6b};
-    RC4(key, 4, bytes + KHeaderEncryptedStart, jet4 ? KJet4EncryptedLength : KJet3EncryptedLength);
+    ToggleHeaderScrambling(page, info.JetVersion);
     if (jet4) {
         // The password is further masked with the creation date's whole days.
         const auto created = static_cast<int32_t>(GetRaw<double>(bytes, KCreationDateOffset));

@@ -36,6 +36,11 @@ public:
     // Reads the header of a Jet database (the first page's first 256 bytes
     // are enough); raises EqvDBInvalidFileFormat for anything else.
     static TJetHeaderInfo ReadHeader(const QByteArray& AFirstPage);
+    // The header's scrambled area (from offset 0x18: 128 bytes in Jet 4, 126
+    // in Jet 3) is RC4 under a fixed key, so the same step scrambles a plain
+    // header and unscrambles a stored one. APage holds at least the first
+    // 152 bytes of the file; AJetVersion is 0 (Jet 3) or 1 (Jet 4).
+    static void ToggleHeaderScrambling(QByteArray& APage, int AJetVersion);
 
     QString FileName() const override { return FFileName; }
     QStringList TableNames() override;

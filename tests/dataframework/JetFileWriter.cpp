@@ -1,5 +1,7 @@
 #include "JetFileWriter.h"
 
+#include "qvMdbAccessSource.h"
+
 #include <QUuid>
 
 #include <cstring>
@@ -63,23 +65,6 @@ QByteArray JetText(const QString& AText)
     for (QChar c : AText)
         bytes.append(static_cast<char>(c.unicode()));
     return bytes;
-}
-
-void RC4(const uint8_t* AKey, int AKeyLength, uint8_t* ABytes, int ALength)
-{
-    uint8_t s[256];
-    for (int i = 0; i < 256; ++i)
-        s[i] = static_cast<uint8_t>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + s[i] + AKey[i % AKeyLength]) & 0xff;
-        std::swap(s[i], s[j]);
-    }
-    for (int n = 0, i = 0, j = 0; n < ALength; ++n) {
-        i = (i + 1) & 0xff;
-        j = (j + s[i]) & 0xff;
-        std::swap(s[i], s[j]);
-        ABytes[n] ^= s[(s[i] + s[j]) & 0xff];
-    }
 }
 
 bool IsFixed(TJetTestType AType)
@@ -336,8 +321,7 @@ QByteArray TWriter::Header(const QString& APassword, double ACreated) const
         const auto plain = static_cast<uint8_t>(i < password.size() ? password[i] : 0);
         page[0x42 + i] = static_cast<char>(plain ^ ((whole >> (8 * (i % 4))) & 0xff));
     }
-    static const uint8_t key[] = {0xc7, 0xda, 0x39, 0x6b};
-    RC4(key, 4, reinterpret_cast<uint8_t*>(page.data()) + 0x18, 128);
+    TMdbAccessSource::ToggleHeaderScrambling(page, 1);
     return page;
 }
 
