@@ -3,17 +3,10 @@
 // row, the database event "Reminder-<name>" reaches the manager, which reads
 // the rows again and tells its listener.
 
-#include "EventTaskTestSupport.h"
-#include "FirebirdTestServer.h"
+#include "EventTaskServerTestSupport.h"
 #include "RecordsTestSupport.h"
 #include "ReminderManager.h"
-#include "XoDBFileSQLProvider.h"
-#include "qvCorvellanSoftwareOptions.h"
-#include "qvFIBConnection.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -22,27 +15,7 @@
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("admin'pw");
 constexpr double Second = 1.0 / 86400;
-
-class TEventCounter {
-public:
-    void Heard() { ++Count; }
-    int Count = 0;
-};
-
-// Runs the event loop until the condition holds or the limit passed.
-bool ProcessEventsUntil(const std::function<bool()>& ACondition, int ALimitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ACondition()) {
-        if (timer.elapsed() > ALimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Keeps what it is told to show, dropping at a batch end what the batch did not mention.
 class TShowingListener : public IReminderManagerListener {
@@ -72,39 +45,14 @@ private:
     std::set<QString> FTouched;
 };
 
-class ReminderManagerServerTest : public TEventTaskFileTest {
+class ReminderManagerServerTest : public TEventTaskServerFileTest {
 protected:
     void SetUp() override
     {
-        TEventTaskFileTest::SetUp();
+        TEventTaskServerFileTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SetClock([this] { return FNow; });
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
-
-        // A new file on the server, with two users, made through a plain
-        // attachment of the administrator.
-        DBFile().Close({}, false, false);
-        FPath = MakeFile(QStringLiteral("Server.cvqw"));
-        TqvFIBConnection admin(true);
-        admin.Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
-        const struct {
-            int Key;
-            const char* Name;
-        } users[] = {{2, "ALICE"}, {3, "BOB"}};
-        for (const auto& user : users) {
-            const QString name = QString::fromLatin1(user.Name);
-            admin.ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2-pw'").arg(name, name));
-            admin.ExecuteNonQueryInTrans(
-                QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
-                               "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, 0, 0)")
-                    .arg(user.Key)
-                    .arg(name));
-            admin.ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
-        }
-        admin.Close();
         TReminderManager::Register();
         TReminderManager::RegisterListener(&FListener);
     }
@@ -112,16 +60,8 @@ protected:
     {
         // The manager leaves the event alerter while the connection is open.
         TReminderManager::Unregister();
-        FBob.reset();
-        if (TXoDBFileBase::Sole(false) && DBFile().Active())
-            DBFile().Close({}, false, false);
-        if (FServer && FServer->Started()) {
-            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-            TCSOptions::Sole()->SetDBPort(FOldPort);
-        }
-        FServer.reset();
+        TEventTaskServerFileTest::TearDown();
         SetClock(nullptr);
-        TEventTaskFileTest::TearDown();
     }
 
     // Bob's program writes a reminder row for Alice, as saving a shared event does.
@@ -144,19 +84,13 @@ protected:
         return key;
     }
 
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TqvFIBConnection> FBob;
     TShowingListener FListener;
     TDateTime FNow = D(2030, 5, 1) + 12.0 / 24;
-    QString FPath;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
 };
 
 TEST_F(ReminderManagerServerTest, RowsAnotherUserWritesOrDeletesForMeReachMyManagerThroughTheDatabaseEvent)
 {
-    FBob = std::make_unique<TqvFIBConnection>(true);
-    FBob->Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("BOB"), QStringLiteral("BOB-pw"), false);
+    FBob = Attach(QStringLiteral("BOB"));
 
     // Alice's program opens the file. The event channel of an attachment to
     // the test server does not always come up: once a probe Bob posts has

@@ -4,100 +4,19 @@
 // a user's own row posts nothing.
 
 #include "EventTaskMapperBase.h"
-#include "EventTaskTestSupport.h"
-#include "FirebirdTestServer.h"
-#include "XoDBFileSQLProvider.h"
-#include "qvCorvellanSoftwareOptions.h"
-#include "qvFIBConnection.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include "EventTaskServerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("admin'pw");
-
-class TEventCounter {
-public:
-    void Heard() { ++Count; }
-    int Count = 0;
-};
-
-// Runs the event loop until the condition holds or the limit passed.
-bool ProcessEventsUntil(const std::function<bool()>& ACondition, int ALimitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ACondition()) {
-        if (timer.elapsed() > ALimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class ReminderServerTest : public TEventTaskFileTest {
+class ReminderServerTest : public TEventTaskServerFileTest {
 protected:
     void SetUp() override
     {
-        TEventTaskFileTest::SetUp();
+        TEventTaskServerFileTest::SetUp();
         TMapperRegistry::RegisterMapperClass(TTestEventTask::ClassType(), TEventTaskMapperBase::ClassType());
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
-
-        // A new file on the server, with two users, made through a plain
-        // attachment of the administrator.
-        DBFile().Close({}, false, false);
-        FPath = MakeFile(QStringLiteral("Server.cvqw"));
-        TqvFIBConnection admin(true);
-        admin.Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
-        const struct {
-            int Key;
-            const char* Name;
-        } users[] = {{2, "ALICE"}, {3, "BOB"}};
-        for (const auto& user : users) {
-            const QString name = QString::fromLatin1(user.Name);
-            admin.ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2-pw'").arg(name, name));
-            admin.ExecuteNonQueryInTrans(
-                QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
-                               "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, 0, 0)")
-                    .arg(user.Key)
-                    .arg(name));
-            admin.ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
-        }
-        admin.Close();
     }
-    void TearDown() override
-    {
-        FBob.reset();
-        if (TXoDBFileBase::Sole(false) && DBFile().Active())
-            DBFile().Close({}, false, false);
-        if (FServer && FServer->Started()) {
-            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-            TCSOptions::Sole()->SetDBPort(FOldPort);
-        }
-        FServer.reset();
-        TEventTaskFileTest::TearDown();
-    }
-
-    std::unique_ptr<TqvFIBConnection> Attach(const QString& AUser)
-    {
-        auto conn = std::make_unique<TqvFIBConnection>(true);
-        conn->Open(FServer->Server() + QLatin1Char(':') + FPath, AUser, AUser + QStringLiteral("-pw"), false);
-        return conn;
-    }
-
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TqvFIBConnection> FBob;
-    QString FPath;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
 };
 
 TEST_F(ReminderServerTest, SavingASharedReminderTellsTheOtherUsersButNotTheSaver)
