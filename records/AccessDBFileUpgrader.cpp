@@ -8,6 +8,7 @@
 #include "LunarCalendar.h"
 #include "RecurrenceInfo.h"
 #include "RecurrencePatternFactory.h"
+#include "StickyNote.h"
 #include "StringList.h"
 #include "Xo1AccessConversion.h"
 #include "XoAccessDBFile.h"
@@ -27,13 +28,16 @@
 #include "qvStrUtils.h"
 #include "qvTypes.h"
 #include "qvUtils.h"
+#include "qvXmlSerializer.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -78,6 +82,22 @@ void NoLabelIsTheDefaultLabel(TDataSet& ARow)
 {
     if (TField* label = ARow.FindField(QStringLiteral("C_LabelID")); label && label->IsNull())
         label->SetAsInteger(1);
+}
+
+// An integer column's value when it lies in [AMin, AMax]; no value for a
+// column the row lacks, a null, or a value that is no whole number or lies
+// outside the range.
+std::optional<int32_t> IntegerOf(TDataSet& ARow, const char* AName, int64_t AMin, int64_t AMax)
+{
+    const QVariant value = ValueOf(ARow, AName);
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number != std::floor(number) || number < static_cast<double>(AMin) ||
+        number > static_cast<double>(AMax))
+        return std::nullopt;
+    return static_cast<int32_t>(number);
 }
 
 double DateTimeOf(const QVariant& AValue)
@@ -984,7 +1004,70 @@ void TAccessDBFileUpgrader::UpgradeDiary()
 
 void TAccessDBFileUpgrader::UpgradeStickyNote()
 {
-    CopyRecords(uiStickyNote, QStringLiteral("T_StickyNote"), {});
+    CopyRecords(uiStickyNote, QStringLiteral("T_StickyNote"),
+                [this](TDataSet& AOld, TDataSet& ANew) { UpgradeStickyNoteLook(AOld, ANew); });
+}
+
+void TAccessDBFileUpgrader::UpgradeStickyNoteLook(TDataSet& AOld, TDataSet& ANew)
+{
+    constexpr int64_t minInt = std::numeric_limits<int32_t>::min();
+    constexpr int64_t maxInt = std::numeric_limits<int32_t>::max();
+    // The old columns that could not be read: each takes the value a new
+    // note gets.
+    QStringList unreadable;
+    auto integer = [&](const char* AColumn, int64_t AMin, int64_t AMax) {
+        const std::optional<int32_t> value = IntegerOf(AOld, AColumn, AMin, AMax);
+        if (!value)
+            unreadable << QLatin1String(AColumn);
+        return value;
+    };
+    TStickyNoteSettings defaults;
+    defaults.SetAsDefault();
+
+    // The old settings text holds what the columns do not (gradient,
+    // transparency, always on top); without one those stay off, as the old
+    // windows showed them.
+    const QString stored = ValueOf(AOld, "C_Settings").toString();
+    QDomDocument document;
+    if (!stored.trimmed().isEmpty() && !TXmlSerializer::ParseDocument(stored.toUtf8(), document))
+        unreadable << QStringLiteral("C_Settings");
+    TStickyNoteSettings settings(stored);
+    settings.SetFontCharset(integer("C_FontCharset", 0, 255).value_or(defaults.FontCharset()));
+    settings.SetFontColor(integer("C_FontColor", minInt, maxInt).value_or(defaults.FontColor()));
+    settings.SetFontSize(integer("C_FontSize", 1, 1638).value_or(defaults.FontSize()));
+    // A height that cannot be read follows the size (in pixels at 96 per inch).
+    settings.SetFontHeight(integer("C_FontHeight", -32768, 32767).value_or(-(settings.FontSize() * 96 + 36) / 72));
+    const QString fontName = ValueOf(AOld, "C_FontName").toString().trimmed();
+    if (fontName.isEmpty())
+        unreadable << QStringLiteral("C_FontName");
+    settings.SetFontName(fontName.isEmpty() ? defaults.FontName() : fontName);
+    const std::optional<int32_t> pitch = integer("C_FontPitch", 0, static_cast<int>(TFontPitch::fpFixed));
+    settings.SetFontPitch(pitch ? static_cast<TFontPitch>(*pitch) : defaults.FontPitch());
+    const std::optional<int32_t> style = integer("C_FontStyle", 0, 15);
+    settings.SetFontStyleBits(style.value_or(defaults.FontStyleBits()));
+    settings.SetBackColor(integer("C_BackColor", minInt, maxInt).value_or(defaults.BackColor()));
+
+    // A place or a size that cannot be read as a whole is that of a new note:
+    // no position (the window is placed when first shown), the size of the
+    // text.
+    TStickyNoteFormBounds bounds;
+    const std::optional<int32_t> left = integer("C_FormLeft", minInt, maxInt);
+    const std::optional<int32_t> top = integer("C_FormTop", minInt, maxInt);
+    bounds.SetLeft(left && top ? *left : TStickyNoteFormBounds::NoPosition);
+    bounds.SetTop(left && top ? *top : TStickyNoteFormBounds::NoPosition);
+    const std::optional<int32_t> width = integer("C_FormWidth", 1, maxInt);
+    const std::optional<int32_t> height = integer("C_FormHeight", 1, maxInt);
+    const QSize size = width && height
+                           ? QSize(*width, *height)
+                           : TStickyNoteFormBounds::CalcAutoSize(settings, ValueOf(AOld, "C_Content").toString());
+    bounds.SetWidth(size.width());
+    bounds.SetHeight(size.height());
+
+    SetField(ANew, "C_Settings", settings.AsString());
+    SetField(ANew, "C_FormBounds", bounds.AsString());
+    if (!unreadable.isEmpty())
+        NoteLoss(Format(TXoRSStore::Sole()->UpgradeDefaultLookFmt(), QStringLiteral("T_StickyNote"),
+                        AOld.FieldByName(QStringLiteral("C_ID")).AsString(), unreadable.join(QStringLiteral(", "))));
 }
 
 void TAccessDBFileUpgrader::UpgradeNote()

@@ -128,6 +128,9 @@ private:
     void SetCommonColumns(int AItem, TDataSet& AOld, TDataSet& ANew);
     void UpgradeAttachments(int AItem, TDataSet& AOld, TDataSet& ANew);
     void UpgradePhotos(TDataSet& AOld, TDataSet& ANew);
+    // A desktop note's look and window place, from the old file's columns
+    // into the XML of the two objects the note keeps them in.
+    void UpgradeStickyNoteLook(TDataSet& AOld, TDataSet& ANew);
     void InsertEventReminder(TDataSet& AOld, TDataSet& ANew);
     void InsertTaskReminder(TDataSet& ANew);
     void InsertReminder(int32_t AInfoTypeID, int32_t AInfoID, const QString& ASoundFile, double ARemindTime,

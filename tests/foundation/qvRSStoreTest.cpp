@@ -59,10 +59,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // added), two of record attachments (files not attached, a file that
     // could not be read), one of the password-type records (a secret too
     // long for its column), one of the old Access files (they are only read)
-    // and four more of the upgrade's report (a file left out, an old secret
-    // left empty, secrets that cannot be read, a file not closed properly).
-    EXPECT_EQ(TXoRSStore::Count(), 586);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 586);
+    // and five more of the upgrade's report (a file left out, an old secret
+    // left empty, secrets that cannot be read, a file not closed properly, a
+    // desktop note's look that could not be read).
+    EXPECT_EQ(TXoRSStore::Count(), 587);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 587);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -7,6 +7,8 @@
 #include "AccessDBFileUpgrader.h"
 #include "CustomFields.h"
 #include "RecordsDataFileServices.h"
+#include "StickyNote.h"
+#include "Options.h"
 #include "XoAccessDBFile.h"
 #include "XoDBFileUpgrader.h"
 #include "XoFirebirdDBFile.h"
@@ -235,7 +237,11 @@ protected:
         Table(QStringLiteral("T_Task"), KRecordHead + KTaskColumns);
         Table(QStringLiteral("T_Diary"),
               KRecordHead + QStringList{"C_IconKind:i", "C_Date:d", "C_Year:i", "C_Month:i", "C_Title:s"});
-        Table(QStringLiteral("T_StickyNote"), KRecordHead + QStringList{"C_ShowOnDesktop:b"});
+        Table(QStringLiteral("T_StickyNote"),
+              KRecordHead + QStringList{"C_ShowOnDesktop:b", "C_Content:m", "C_FontCharset:i", "C_FontColor:i",
+                                        "C_FontHeight:i", "C_FontName:s", "C_FontPitch:i", "C_FontSize:i",
+                                        "C_FontStyle:i", "C_BackColor:i", "C_FormLeft:i", "C_FormTop:i",
+                                        "C_FormWidth:i", "C_FormHeight:i", "C_Settings:m"});
         Table(QStringLiteral("T_Note"), KRecordHead + QStringList{"C_Title:s"});
         Table(QStringLiteral("T_Password"), KRecordHead + QStringList{"C_Title:s", "C_Password:s"});
         Table(QStringLiteral("T_SoftRegCode"), KRecordHead + QStringList{"C_RegCode:s"});
@@ -445,6 +451,108 @@ TEST_F(AccessDBFileUpgraderTest, SecretsAreEncryptedUnderTheNewPasswordAndLegacy
     EXPECT_NE(stored, QStringLiteral("s3cret"));
     EXPECT_EQ(TryDecryptString(stored, FPassword, TAESKeySize::ks128, false, true), QStringLiteral("s3cret"));
     EXPECT_TRUE(db->Scalar(QStringLiteral("SELECT C_Password FROM T_Password WHERE C_ID = 2")).isNull());
+}
+
+TEST_F(AccessDBFileUpgraderTest, DesktopNotesKeepTheirLookAndPlaceAndDamagedValuesTakeANewNotesOnes)
+{
+    // What a new note gets.
+    TOptions::Sole()->SetDefaultStickyNoteBackColor(clAqua);
+    TOptions::Sole()->SetDefaultStickyNoteFontString(QStringLiteral("\"DejaVu Sans\", 11, [Bold], [clRed]"));
+    const QVariantHash look = {{"C_FontCharset", 134}, {"C_FontColor", 0x112233},
+                               {"C_FontHeight", -16},  {"C_FontName", QStringLiteral("Liberation Serif")},
+                               {"C_FontPitch", 2},     {"C_FontSize", 12},
+                               {"C_FontStyle", 5},     {"C_BackColor", 0x99FFFF},
+                               {"C_FormLeft", -40},    {"C_FormTop", 30},
+                               {"C_FormWidth", 250},   {"C_FormHeight", 120}};
+    auto note = [&](int AKey, const QString& AContent, const QVariantHash& AChanges) {
+        QVariantHash values = look;
+        for (auto it = AChanges.constBegin(); it != AChanges.constEnd(); ++it)
+            values.insert(it.key(), it.value());
+        values.insert(QStringLiteral("C_ID"), AKey);
+        values.insert(QStringLiteral("C_Content"), AContent);
+        values.insert(QStringLiteral("C_ShowOnDesktop"), true);
+        Row(QStringLiteral("T_StickyNote"), values);
+    };
+    // The settings text of the old file holds what the columns do not.
+    note(1, QStringLiteral("Buy milk"),
+         {{"C_Settings", QStringLiteral("<TStickyNoteSettings FormUseGradientBackground=\"1\" "
+                                        "FormTransparency=\"40\" AlwaysOnTop=\"1\"/>")}});
+    // Without a settings text the window is plain, as the old program showed it.
+    note(2, QStringLiteral("Plain"), {});
+    note(3, QStringLiteral("Line one\r\nthe second line"),
+         {{"C_FontCharset", 300},
+          {"C_FontColor", QVariant()},
+          {"C_FontName", QStringLiteral("  ")},
+          {"C_FontPitch", 7},
+          {"C_FontSize", 0},
+          {"C_FontStyle", 200},
+          {"C_BackColor", QVariant()},
+          {"C_FormLeft", QVariant()},
+          {"C_FormWidth", -5},
+          {"C_Settings", QStringLiteral("not <xml")}});
+
+    const QStringList lost = Upgrade();
+    ASSERT_EQ(lost.size(), 1) << lost.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lost.at(0).startsWith(QStringLiteral("T_StickyNote, record 3:"))) << lost.at(0).toStdString();
+    for (const char* column : {"C_FontCharset", "C_FontColor", "C_FontName", "C_FontPitch", "C_FontSize", "C_FontStyle",
+                               "C_BackColor", "C_FormLeft", "C_FormWidth", "C_Settings"})
+        EXPECT_TRUE(lost.at(0).contains(QLatin1String(column))) << column;
+    for (const char* column : {"C_FontHeight", "C_FormTop", "C_FormHeight"})
+        EXPECT_FALSE(lost.at(0).contains(QLatin1String(column))) << column;
+
+    std::unique_ptr<TFbTestDb> db = NewFile();
+    auto column = [&](int AKey, const char* AColumn) {
+        return db
+            ->Scalar(
+                QStringLiteral("SELECT %1 FROM T_StickyNote WHERE C_ID = %2").arg(QLatin1String(AColumn)).arg(AKey))
+            .toString();
+    };
+    const TStickyNoteSettings kept(column(1, "C_Settings"));
+    EXPECT_EQ(kept.FontCharset(), 134);
+    EXPECT_EQ(kept.FontColor(), 0x112233);
+    EXPECT_EQ(kept.FontHeight(), -16);
+    EXPECT_EQ(kept.FontName(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(kept.FontPitch(), TFontPitch::fpFixed);
+    EXPECT_EQ(kept.FontSize(), 12);
+    EXPECT_EQ(kept.FontStyle(), TFontStyles({TFontStyle::fsBold, TFontStyle::fsUnderline}));
+    EXPECT_EQ(kept.BackColor(), 0x99FFFF);
+    EXPECT_TRUE(kept.FormUseGradientBackground());
+    EXPECT_EQ(kept.FormTransparency(), 40);
+    EXPECT_TRUE(kept.AlwaysOnTop());
+    // The stored text is the object's own form, which the note reads back unchanged.
+    EXPECT_EQ(kept.AsString(), column(1, "C_Settings"));
+    const TStickyNoteFormBounds place(nullptr, column(1, "C_FormBounds"));
+    EXPECT_EQ(place.GetRect(), QRect(-40, 30, 250, 120));
+    EXPECT_EQ(place.AsString(), column(1, "C_FormBounds"));
+
+    const TStickyNoteSettings plain(column(2, "C_Settings"));
+    EXPECT_EQ(plain.FontName(), QStringLiteral("Liberation Serif"));
+    EXPECT_FALSE(plain.FormUseGradientBackground());
+    EXPECT_EQ(plain.FormTransparency(), 0);
+    EXPECT_FALSE(plain.AlwaysOnTop());
+
+    // Each damaged value is a new note's; what could be read is kept.
+    const TStickyNoteSettings repaired(column(3, "C_Settings"));
+    EXPECT_EQ(repaired.FontCharset(), DEFAULT_CHARSET);
+    EXPECT_EQ(repaired.FontColor(), clRed);
+    EXPECT_EQ(repaired.FontName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(repaired.FontPitch(), TFontPitch::fpDefault);
+    EXPECT_EQ(repaired.FontSize(), 11);
+    EXPECT_EQ(repaired.FontHeight(), -16);
+    EXPECT_EQ(repaired.FontStyle(), TFontStyles({TFontStyle::fsBold}));
+    EXPECT_EQ(repaired.BackColor(), clAqua);
+    EXPECT_FALSE(repaired.FormUseGradientBackground());
+    EXPECT_EQ(repaired.FormTransparency(), 0);
+    // No position, and the size of the note's text.
+    const TStickyNoteFormBounds placed(nullptr, column(3, "C_FormBounds"));
+    EXPECT_EQ(placed.Left(), TStickyNoteFormBounds::NoPosition);
+    EXPECT_EQ(placed.Top(), TStickyNoteFormBounds::NoPosition);
+    EXPECT_EQ(QSize(placed.Width(), placed.Height()),
+              TStickyNoteFormBounds::CalcAutoSize(repaired, QStringLiteral("Line one\r\nthe second line")));
+    EXPECT_GT(placed.Width(), TStickyNoteFormBounds::MinAutoSize);
+    // The rest of the record is carried over.
+    EXPECT_EQ(column(3, "C_Content"), QStringLiteral("Line one\r\nthe second line"));
+    EXPECT_EQ(db->Count(QStringLiteral("T_StickyNote WHERE C_ShowOnDesktop = 1")), 3);
 }
 
 TEST_F(AccessDBFileUpgraderTest, AFileNotClosedCleanlyIsReadAsItIsAndSaidSo)
