@@ -7,6 +7,8 @@
 #include "CustomFields.h"
 #include "Diary.h"
 #include "DiaryMapper.h"
+#include "Event.h"
+#include "EventMapper.h"
 #include "EventItem.h"
 #include "EventItemMapper.h"
 #include "EventLabel.h"
@@ -65,6 +67,9 @@ void RegisterRecordUnits()
     TDomainClassRegistry::RegisterClass(TTask::ClassType());
     TMapperRegistry::RegisterMapperClass(TTask::ClassType(), TTaskMapper::ClassType());
     TInfoTypeRegistry::RegisterInfoType(TTask::InfoClass());
+    TDomainClassRegistry::RegisterClass(TEvent::ClassType());
+    TMapperRegistry::RegisterMapperClass(TEvent::ClassType(), TEventMapper::ClassType());
+    TInfoTypeRegistry::RegisterInfoType(TEvent::InfoClass());
     TInfoTypeMgr::Sole(true);
     TXoDBFileServices::SetRecordModel(std::make_shared<TXoRecordModel>());
     TRecordsCalendarArithmetic::Install();
@@ -82,6 +87,7 @@ void UnregisterRecordUnits()
     TInfoObjectMapper::SetRecentlyVisitedRecordIDs(nullptr);
     TInfoTypeMgr::FreeSole();
     TInfoTypeRegistry::UnregisterInfoType(TTask::InfoClass());
+    TInfoTypeRegistry::UnregisterInfoType(TEvent::InfoClass());
     TInfoTypeRegistry::UnregisterInfoType(TStickyNote::InfoClass());
     UnregisterPasswordKinds();
     TInfoTypeRegistry::UnregisterInfoType(TNote::InfoClass());

@@ -3,7 +3,7 @@
 // derives the use-own flags, rows are found again to the millisecond, and the
 // event's C_HasSpecialItem follows every write. The event is an event row
 // inserted by SQL, seen through a small IWritableEventInfo over the row; the
-// events' mapper is played by a stand-in that sets C_HasSpecialItem.
+// events' own mapper sets C_HasSpecialItem.
 
 #include "CalendarMgr.h"
 #include "DataSetField.h"
@@ -73,29 +73,11 @@ private:
     IDataSetSourcePtr FRow;
 };
 
-// The events' class as far as the changed-occurrence mapper asks for it.
-class TEvent : public TDomainObject {
-    QV_DOMAIN_CLASS(TEvent, TDomainObject)
-};
-
-class TStandInEventMapper : public TXoDataMapper, public IEventSpecialItemInfoUpdater {
-    QV_DATA_MAPPER_CLASS(TStandInEventMapper)
-public:
-    void UpdateHasSpecialItemInfo(int32_t AEventID) override
-    {
-        ExecuteNonQuery(QStringLiteral("UPDATE T_Event SET C_HasSpecialItem = IIF(EXISTS(SELECT 1 FROM T_EventItem "
-                                       "WHERE C_EventID = %1), 1, 0) WHERE C_ID = %1")
-                            .arg(AEventID));
-    }
-};
-
 class EventItemTest : public TEventTaskFileTest {
 protected:
     void SetUp() override
     {
         TEventTaskFileTest::SetUp();
-        TDomainClassRegistry::RegisterClass(TEvent::ClassType());
-        TMapperRegistry::RegisterMapperClass(TEvent::ClassType(), TStandInEventMapper::ClassType());
         // A daily event at 10:00 for 90 minutes, reminding 15 minutes before.
         Exec({QStringLiteral(
                   "INSERT INTO T_Event (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_GUID, "
@@ -113,7 +95,6 @@ protected:
     }
     void TearDown() override
     {
-        TMapperRegistry::RegisterMapperClass(TEvent::ClassType(), nullptr);
         FEvent.reset();
         TEventTaskFileTest::TearDown();
     }

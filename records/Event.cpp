@@ -1,0 +1,599 @@
+#include "Event.h"
+
+#include "CalendarArithmetic.h"
+#include "DataSetField.h"
+#include "DateTimeCore.h"
+#include "EventItem.h"
+#include "EventItemGateway.h"
+#include "EventLabel.h"
+#include "EventTaskUtils.h"
+#include "Options.h"
+#include "RecurrencePattern.h"
+#include "XoMultiLang.h"
+#include "qvDateUtils.h"
+#include "qvDomainObjectList.h"
+#include "qvStrUtils.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString HasSpecialItemField = QStringLiteral("C_HasSpecialItem");
+const QString DeletedEventItemsField = QStringLiteral("C_DeletedEventItems");
+const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
+const QString RecurrenceStartDateField = QStringLiteral("C_RecurrenceStartDate");
+
+// The built-in labels of yearly birthdays and anniversaries.
+constexpr int32_t BirthdayLabelID = 9;
+constexpr int32_t AnniversaryLabelID = 10;
+// The built-in label without a type.
+constexpr int32_t PlainLabelID = 1;
+// The event pictures in the program's shared image lists.
+constexpr int EventImageIndex = 26;
+
+bool IsNull(TDateTime AValue)
+{
+    return TDateUtils::InvalidDateTime(AValue);
+}
+
+} // namespace
+
+// ---- TDeletedEventItems ------------------------------------------------------------------------
+
+TDeletedEventItems::TDeletedEventItems(const QString& AAsString)
+{
+    SetAsString(AAsString);
+}
+
+QString TDeletedEventItems::AsString() const
+{
+    QStringList lines;
+    lines.reserve(FDeletedItems.size());
+    for (TDateTime item : FDeletedItems)
+        lines.append(QString::number(item, 'g', 15));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void TDeletedEventItems::SetAsString(const QString& AValue)
+{
+    FDeletedItems.clear();
+    static const QRegularExpression LineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = AValue.split(LineBreak, Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        FDeletedItems.append(TStrUtils::StrToFloatDef(line.trimmed(), 0));
+    }
+    FModified = false;
+}
+
+void TDeletedEventItems::DeleteItem(TDateTime AScheduledTime)
+{
+    if (ItemDeleted(AScheduledTime))
+        return;
+    FDeletedItems.append(AScheduledTime);
+    FModified = true;
+}
+
+bool TDeletedEventItems::ItemDeleted(TDateTime AScheduledTime) const
+{
+    for (TDateTime item : FDeletedItems)
+        if (TDateUtils::SameDateTime(item, AScheduledTime))
+            return true;
+    return false;
+}
+
+void TDeletedEventItems::UnDeleteItem(TDateTime AScheduledTime)
+{
+    const qsizetype removed = FDeletedItems.removeIf(
+        [AScheduledTime](TDateTime AItem) { return TDateUtils::SameDateTime(AItem, AScheduledTime); });
+    if (removed > 0)
+        FModified = true;
+}
+
+void TDeletedEventItems::Clear()
+{
+    if (FDeletedItems.isEmpty())
+        return;
+    FDeletedItems.clear();
+    FModified = true;
+}
+
+// ---- TSpecialEventItems ------------------------------------------------------------------------
+
+TSpecialEventItems::TSpecialEventItems(int32_t AEventID, IWritableEventInfo* AEventInfo)
+    : FEventID(AEventID), FEventInfo(AEventInfo), FSpecialItems(std::make_unique<TDomainObjectList>())
+{
+    if (AEventInfo)
+        Load(AEventID, AEventInfo);
+}
+
+TSpecialEventItems::~TSpecialEventItems() = default;
+
+void TSpecialEventItems::Load(int32_t AEventID, IWritableEventInfo* AEventInfo)
+{
+    FEventID = AEventID;
+    FEventInfo = AEventInfo;
+    FSpecialItems->Clear();
+    IDataSetSourcePtr rows = TEventItemGateway::FindByEventID(AEventID, TqvDataSetType::dstReader);
+    QList<int32_t> keys;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        keys.append(rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
+    rows.reset();
+    for (int32_t key : keys)
+        FSpecialItems->AddDomainObject(TEventItem::Create(key, AEventInfo).release());
+}
+
+TEventItem* TSpecialEventItems::EditSpecialItem(TDateTime AScheduledTime)
+{
+    if (TEventItem* item = GetSpecialItem(AScheduledTime))
+        return item;
+    TDomainObjectPtr<TEventItem> item = TEventItem::Create(FEventID, FEventInfo, AScheduledTime);
+    TEventItem* result = item.get();
+    FSpecialItems->RegisterAdded(item.release());
+    return result;
+}
+
+TEventItem* TSpecialEventItems::GetSpecialItem(TDateTime AScheduledTime) const
+{
+    for (int i = 0; i < FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        if (!FSpecialItems->ObjectDeleted(item) && TDateUtils::SameDateTime(item->ScheduledTime(), AScheduledTime))
+            return item;
+    }
+    return nullptr;
+}
+
+TEventItem* TSpecialEventItems::GetSpecialItem(int32_t AEventItemID) const
+{
+    for (int i = 0; i < FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        if (!FSpecialItems->ObjectDeleted(item) && item->Key() == AEventItemID)
+            return item;
+    }
+    return nullptr;
+}
+
+bool TSpecialEventItems::ContainsSpecialItem(TDateTime AScheduledTime) const
+{
+    return GetSpecialItem(AScheduledTime) != nullptr;
+}
+
+void TSpecialEventItems::RemoveSpecialItem(TDateTime AScheduledTime)
+{
+    if (TEventItem* item = GetSpecialItem(AScheduledTime))
+        FSpecialItems->RegisterDeleted(item);
+}
+
+void TSpecialEventItems::Clear()
+{
+    FSpecialItems->RegisterAllAsDeleted();
+}
+
+void TSpecialEventItems::Save()
+{
+    if (!FEventInfo)
+        return;
+    for (int i = 0; i < FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        if (FSpecialItems->ObjectDeleted(item) || !item->Modified())
+            continue;
+        if (item->UseOwnInfo())
+            item->SetEventID(FEventID);
+        else
+            FSpecialItems->RegisterDeleted(item);
+    }
+    FSpecialItems->Save();
+}
+
+int TSpecialEventItems::Count() const
+{
+    return FSpecialItems->Count();
+}
+
+TEventItem* TSpecialEventItems::GetItem(int AIndex) const
+{
+    return static_cast<TEventItem*>(FSpecialItems->GetObject(AIndex));
+}
+
+bool TSpecialEventItems::Modified() const
+{
+    return FSpecialItems->Modified();
+}
+
+// ---- TEventInfo --------------------------------------------------------------------------------
+
+TGUID TEventInfo::InfoTypeGUID() const
+{
+    return TGUID(InfoTypeGUIDOfInfoTypeID(InfoTypeID()));
+}
+
+QString TEventInfo::InfoTypeName() const
+{
+    return TXoRSStore::Sole()->Event();
+}
+
+QString TEventInfo::InfoTypePluralName() const
+{
+    return TXoRSStore::Sole()->Events();
+}
+
+QString TEventInfo::TitleOfAll() const
+{
+    return TXoRSStore::Sole()->AllEvents();
+}
+
+QString TEventInfo::TitleOfDeleted() const
+{
+    return TXoRSStore::Sole()->DeletedEvents();
+}
+
+QString TEventInfo::TitleOfMyInfos() const
+{
+    return TXoRSStore::Sole()->MyEvents();
+}
+
+int TEventInfo::ImageIndex() const
+{
+    return EventImageIndex;
+}
+
+int TEventInfo::ImageIndexOfAll() const
+{
+    return EventImageIndex;
+}
+
+int TEventInfo::SelectedIndexOfAll() const
+{
+    return EventImageIndex;
+}
+
+QString TEventInfo::GotoShortCut() const
+{
+    return QStringLiteral("Ctrl+4");
+}
+
+QString TEventInfo::NewInfoShortCut() const
+{
+    return QStringLiteral("Shift+Ctrl+E");
+}
+
+// ---- TEvent: construction ----------------------------------------------------------------------
+
+TEvent::TEvent() = default;
+
+TEvent::~TEvent()
+{
+    FreeLists();
+}
+
+void TEvent::InitNewObject()
+{
+    TInherited::InitNewObject();
+    SetHasSpecialItem(false);
+    SetLabelID(PlainLabelID);
+    SetWholeDayFlag(false);
+    const TDateTime start = TDateUtils::GetNextHalfOrFullTime();
+    SetStartTime(start);
+    SetEndTime(start + 1800.0 / SecsPerDay);
+    TOptions* options = TOptions::Sole();
+    SetRemindType(options->DefaultRemindEvent() ? TRemindType::rtBeforeStartTime : TRemindType::rtNoRemind);
+    SetRemindBeforeMinutes(options->DefaultRemindEventBeforeMinutes());
+    FieldByName(CommentIsCompressedField).SetAsInteger(1);
+}
+
+void TEvent::ResetOtherInfo()
+{
+    TInherited::ResetOtherInfo();
+    FreeLists();
+}
+
+void TEvent::RegisterFieldOnChanges()
+{
+    TInherited::RegisterFieldOnChanges();
+    RegisterFieldOnChange(RecurrenceStartDateField, TMethod(this, &TEvent::RecurrenceStartDateChanged));
+}
+
+void TEvent::FreeLists()
+{
+    // The changed occurrences see the event; they go first.
+    FSpecialItems.reset();
+    FDeletedItems.reset();
+}
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+bool TEvent::HasSpecialItem() const
+{
+    return GetBoolValue(HasSpecialItemField);
+}
+
+void TEvent::SetHasSpecialItem(bool AValue)
+{
+    SetBoolValue(HasSpecialItemField, AValue);
+}
+
+QString TEvent::DeletedEventItems() const
+{
+    return GetStringValue(DeletedEventItemsField);
+}
+
+void TEvent::SetDeletedEventItems(const QString& AValue)
+{
+    TField& field = FieldByName(DeletedEventItemsField);
+    if (AValue.isEmpty()) {
+        if (!field.IsNull())
+            field.Clear();
+        return;
+    }
+    field.SetAsString(AValue);
+}
+
+// ---- The occurrence lists ----------------------------------------------------------------------
+
+TDeletedEventItems* TEvent::DeletedItems() const
+{
+    if (!FDeletedItems)
+        FDeletedItems = std::make_unique<TDeletedEventItems>(IsNew() ? QString() : DeletedEventItems());
+    return FDeletedItems.get();
+}
+
+TSpecialEventItems* TEvent::SpecialItems() const
+{
+    if (!FSpecialItems) {
+        if (IsNew())
+            FSpecialItems = std::make_unique<TSpecialEventItems>(NullID, nullptr);
+        else
+            FSpecialItems = std::make_unique<TSpecialEventItems>(
+                Key(), static_cast<IWritableEventInfo*>(const_cast<TEvent*>(this)));
+    }
+    return FSpecialItems.get();
+}
+
+bool TEvent::DeletedItemsModified() const
+{
+    return FDeletedItems && FDeletedItems->Modified();
+}
+
+bool TEvent::SpecialItemsModified() const
+{
+    return FSpecialItems && FSpecialItems->Modified();
+}
+
+void TEvent::DeleteItem(TDateTime AScheduledTime)
+{
+    RemoveSpecialItem(AScheduledTime);
+    DeletedItems()->DeleteItem(AScheduledTime);
+}
+
+bool TEvent::ItemDeleted(TDateTime AScheduledTime) const
+{
+    return DeletedItems()->ItemDeleted(AScheduledTime);
+}
+
+void TEvent::UnDeleteItem(TDateTime AScheduledTime)
+{
+    DeletedItems()->UnDeleteItem(AScheduledTime);
+}
+
+TEventItem* TEvent::EditSpecialItem(TDateTime AScheduledTime)
+{
+    return SpecialItems()->EditSpecialItem(AScheduledTime);
+}
+
+TEventItem* TEvent::GetSpecialItem(TDateTime AScheduledTime) const
+{
+    return SpecialItems()->GetSpecialItem(AScheduledTime);
+}
+
+bool TEvent::ContainsSpecialItem(TDateTime AScheduledTime) const
+{
+    return SpecialItems()->ContainsSpecialItem(AScheduledTime);
+}
+
+void TEvent::RemoveSpecialItem(TDateTime AScheduledTime)
+{
+    SpecialItems()->RemoveSpecialItem(AScheduledTime);
+}
+
+// ---- Occurrence time ---------------------------------------------------------------------------
+
+TDateTime TEvent::GetBeginTime() const
+{
+    const TDateTime start = StartTime();
+    return IsNull(start) ? 0 : TDateUtils::TimeOf(start);
+}
+
+int64_t TEvent::GetDurationMinutes() const
+{
+    return TEventTaskUtils::GetDurationMinutes(StartTime(), EndTime());
+}
+
+void TEvent::SetBeginTime(TDateTime ATime)
+{
+    if (RecurrencePattern() == TRecurrencePattern::rpOnce)
+        return;
+    const int64_t duration = GetDurationMinutes();
+    const TDateTime day = RecurrenceStartDate();
+    SetStartTime(IsNull(day) ? TDateUtils::TimeOf(ATime) : TDateUtils::MergeDateTime(day, ATime));
+    SetDurationMinutes(duration);
+}
+
+void TEvent::SetDurationMinutes(int64_t AMinutes)
+{
+    if (RecurrencePattern() == TRecurrencePattern::rpOnce || IsNull(StartTime()))
+        return;
+    SetEndTime(StartTime() + static_cast<double>(AMinutes) / MinsPerDay);
+}
+
+void TEvent::RecurrenceStartDateChanged()
+{
+    if (RecurrencePattern() != TRecurrencePattern::rpOnce)
+        SetBeginTime(GetBeginTime());
+}
+
+TEventTaskLabelBaseClass TEvent::GetLabelClass() const
+{
+    return TEventLabel::LabelClass();
+}
+
+std::unique_ptr<TRecurrenceInfo> TEvent::CreateRecurrenceInfo() const
+{
+    return std::make_unique<TRecurrenceInfo>(this);
+}
+
+// ---- Due dates ---------------------------------------------------------------------------------
+
+TDateTime TEvent::SkipDeleted(TDateTime ADueDateTime, bool AForward) const
+{
+    TDateTime result = ADueDateTime;
+    if (IsNull(result) || DeletedItems()->Count() == 0)
+        return result;
+    TRecurrencePatternBase* pattern = RecurrencePatternObj();
+    if (!pattern)
+        return result;
+    const TDateTime beginTime = GetBeginTime();
+    while (ItemDeleted(result)) {
+        const TDateTime dueDate = AForward ? pattern->GetNextDueDate(result) : pattern->GetPrevDueDate(result);
+        if (IsNull(dueDate))
+            return NullDateTime;
+        const TDateTime next = TDateUtils::MergeDateTime(dueDate, beginTime);
+        // A pattern that does not move on would keep the loop going for ever.
+        if (AForward ? next <= result : next >= result)
+            return NullDateTime;
+        result = next;
+    }
+    return result;
+}
+
+TDateTime TEvent::GetNextDueDateTime(TDateTime AFromDateTime) const
+{
+    return SkipDeleted(TInherited::GetNextDueDateTime(AFromDateTime), true);
+}
+
+TDateTime TEvent::GetThisOrNextDueDateTime(TDateTime AFromDateTime) const
+{
+    return SkipDeleted(TInherited::GetThisOrNextDueDateTime(AFromDateTime), true);
+}
+
+TDateTime TEvent::GetPrevDueDateTime(TDateTime AFromDateTime) const
+{
+    TRecurrencePatternBase* pattern = RecurrencePatternObj();
+    if (!pattern)
+        return NullDateTime;
+    const TDateTime dueDate = pattern->GetPrevDueDate(AFromDateTime);
+    if (IsNull(dueDate))
+        return NullDateTime;
+    return SkipDeleted(TDateUtils::MergeDateTime(dueDate, GetBeginTime()), false);
+}
+
+// ---- Whole-day rule and reminder snapshot ------------------------------------------------------
+
+void TEvent::AutoSetWholeDayFlag()
+{
+    const TDateTime start = StartTime();
+    const TDateTime end = EndTime();
+    if (!IsNull(start) && !IsNull(end) && TDateUtils::SameDateTime(start, end) &&
+        !TDateUtils::SameTime(TDateUtils::TimeOf(start), 0)) {
+        if (WholeDayFlag())
+            SetWholeDayFlag(false);
+        return;
+    }
+    TInherited::AutoSetWholeDayFlag();
+}
+
+std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) const
+{
+    std::unique_ptr<TReminderInfo> result = TInherited::GetReminderInfo(AFromDateTime);
+    auto dueDayEarlier = [&result](TRemindType ARemindType) {
+        if (ARemindType == TRemindType::rtBeforeEndTime && result->WholeDayFlag())
+            result->SetDueTime(result->DueTime() - 1);
+    };
+    if (RecurrencePattern() == TRecurrencePattern::rpOnce) {
+        dueDayEarlier(RemindType());
+        return result;
+    }
+    const TDateTime from = IsNull(AFromDateTime) ? Date() : AFromDateTime;
+    const TDateTime scheduled = GetThisOrNextDueDateTime(from);
+    if (IsNull(scheduled)) {
+        result->SetNextRemindTime(NullDateTime);
+        return result;
+    }
+    result->SetScheduledTime(scheduled);
+    TEventItem* special = HasSpecialItem() ? GetSpecialItem(scheduled) : nullptr;
+    if (special) {
+        result->Update(static_cast<const IEventInfo&>(*special));
+        dueDayEarlier(special->RemindType());
+    } else {
+        const int64_t length = GetDurationMinutes();
+        const TDateTime end = scheduled + static_cast<double>(length) / MinsPerDay;
+        const double before = static_cast<double>(RemindBeforeMinutes()) / MinsPerDay;
+        switch (RemindType()) {
+        case TRemindType::rtBeforeStartTime:
+            result->SetDueTime(scheduled);
+            result->SetNextRemindTime(scheduled - before);
+            break;
+        case TRemindType::rtBeforeEndTime:
+            result->SetDueTime(end);
+            result->SetNextRemindTime(end - before);
+            break;
+        default:
+            result->SetNextRemindTime(NullDateTime);
+            break;
+        }
+        dueDayEarlier(RemindType());
+    }
+    const int32_t label = LabelID();
+    if (RecurrencePattern() == TRecurrencePattern::rpAnnually && RecurrenceFrequency() == 1 &&
+        (label == BirthdayLabelID || label == AnniversaryLabelID) && !IsNull(RecurrenceStartDate())) {
+        const TDateTime firstDate = RecurrenceStartDate();
+        const TDateTime thisDate = TDateUtils::DateOf(scheduled);
+        int years = 0;
+        if (TCalendarArithmetic* arithmetic = CalendarArithmetic())
+            years = arithmetic->YearsBetween(firstDate, thisDate);
+        else {
+            int y1 = 0, y2 = 0, m = 0, d = 0;
+            TDateUtils::DecodeDate(firstDate, y1, m, d);
+            TDateUtils::DecodeDate(thisDate, y2, m, d);
+            years = y2 - y1;
+        }
+        result->SetContent(result->Content() + QStringLiteral(" (") + QString::number(years) + QLatin1Char(')'));
+    }
+    return result;
+}
+
+// ---- The save check and the modified state -----------------------------------------------------
+
+void TEvent::PrepareForSave()
+{
+    TInherited::PrepareForSave();
+    if (!GetModified())
+        return;
+    const TReminderRecordsOperationKind renew =
+        IsNew() ? TReminderRecordsOperationKind::rrokInsert : TReminderRecordsOperationKind::rrokReInsert;
+    if (RecurrenceInfoModified()) {
+        DeletedItems()->Clear();
+        SpecialItems()->Clear();
+        SetReminderRecordsOperationKind(renew);
+    }
+    if (DeletedItemsModified()) {
+        SetDeletedEventItems(DeletedItems()->AsString());
+        SetReminderRecordsOperationKind(renew);
+    }
+    if (SpecialItemsModified()) {
+        SetReminderRecordsOperationKind(renew);
+        SetHasSpecialItem(SpecialItems()->Count() > 0);
+    }
+}
+
+bool TEvent::GetModified() const
+{
+    return TInherited::GetModified() || DeletedItemsModified() || SpecialItemsModified();
+}
+
+void TEvent::SetModified(bool AValue)
+{
+    TInherited::SetModified(AValue);
+    if (!AValue)
+        FreeLists();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The events' mapper: the event row (with its reminder rows), then, inside
+// the same transaction, the changed occurrences that were edited. It also
+// keeps C_HasSpecialItem in step for the changed-occurrence mapper, and keeps
+// the yearly birthday and anniversary events of contacts with their
+// T_ContactEvent links.
+
+#include "EventItemMapper.h"
+#include "EventTaskMapperBase.h"
+
+class TContact;
+
+class TEventMapper : public TEventTaskMapperBase, public IEventSpecialItemInfoUpdater {
+    QV_DATA_MAPPER_CLASS(TEventMapper)
+public:
+    using TInherited = TEventTaskMapperBase;
+
+    // Sets the event's C_HasSpecialItem from its T_EventItem rows.
+    void UpdateHasSpecialItemInfo(int32_t AEventID) override;
+
+    // The contact's reminding event of that kind saved from the contact, and
+    // linked to it once.
+    virtual void InsertAnniversaryEvent(TContact* AContact, TAnniversaryType AAnniversaryType,
+                                        int64_t ARemindBeforeMinutes);
+    virtual void UpdateAnniversaryEvent(TContact* AContact, TAnniversaryType AAnniversaryType,
+                                        int64_t ARemindBeforeMinutes);
+    // Removes the contact's reminding event of that kind for good, with its
+    // link.
+    virtual void DeleteAnniversaryEvent(TContact* AContact, TAnniversaryType AAnniversaryType);
+
+protected:
+    // The record's step, then the edited changed occurrences.
+    void DoUpdate(TDomainObject* AObject) override;
+    void DoInsert(TDomainObject* AObject) override;
+
+private:
+    static void SaveSpecialItems(TDomainObject* AObject);
+};
