@@ -1,6 +1,7 @@
 #include "EventMapper.h"
 
 #include "Event.h"
+#include "EventGateway.h"
 #include "qvConnection.h"
 
 namespace {
@@ -18,19 +19,19 @@ TEvent* EventOf(TDomainObject* AObject)
 void TEventMapper::SaveSpecialItems(TDomainObject* AObject)
 {
     TEvent* event = EventOf(AObject);
-    if (event->SpecialItemsModified())
-        event->SpecialItems()->Save();
+    if (!event->SpecialItemsModified())
+        return;
+    event->SpecialItems()->Save();
+    // Changed occurrences that were never stored (those of a new event, or
+    // dropped before their first save) write no row: the flag is taken from
+    // the table once more.
+    UpdateHasSpecialItemInfo(event->Key());
 }
 
 void TEventMapper::DoUpdate(TDomainObject* AObject)
 {
     TInherited::DoUpdate(AObject);
-    const bool written = EventOf(AObject)->SpecialItemsModified();
     SaveSpecialItems(AObject);
-    // Changed occurrences dropped before they were ever stored write no row:
-    // the flag is taken from the table once more.
-    if (written)
-        UpdateHasSpecialItemInfo(AObject->Key());
 }
 
 void TEventMapper::DoInsert(TDomainObject* AObject)
@@ -42,12 +43,7 @@ void TEventMapper::DoInsert(TDomainObject* AObject)
 void TEventMapper::UpdateHasSpecialItemInfo(int32_t AEventID)
 {
     TqvConnectionBase* conn = GetConn();
-    IDataSetSourcePtr rows = conn->ExecuteQuery(QStringLiteral("SELECT %1 1 C_ID FROM T_EventItem WHERE C_EventID = %2")
-                                                    .arg(conn->GetTopClause(), conn->IntToSQL(AEventID)),
-                                                TqvDataSetType::dstReader);
-    rows->First();
-    const bool hasSpecialItem = !rows->Eof();
-    rows.reset();
     ExecuteNonQuery(QStringLiteral("UPDATE %1 SET C_HasSpecialItem = %2 WHERE C_ID = %3")
-                        .arg(QStringLiteral("V_Event"), conn->BoolToSQL(hasSpecialItem), conn->IntToSQL(AEventID)));
+                        .arg(QStringLiteral("V_Event"), conn->BoolToSQL(TEventGateway::HasSpecialItemInfo(AEventID)),
+                             conn->IntToSQL(AEventID)));
 }

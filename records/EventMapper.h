@@ -35,5 +35,5 @@ protected:
     void DoInsert(TDomainObject* AObject) override;
 
 private:
-    static void SaveSpecialItems(TDomainObject* AObject);
+    void SaveSpecialItems(TDomainObject* AObject);
 };
