@@ -559,6 +559,9 @@ std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) 
         }
         result->SetContent(result->Content() + QStringLiteral(" (") + QString::number(years) + QLatin1Char(')'));
     }
+    // An event in the recycle bin reminds of nothing.
+    if (!CanRemind())
+        result->SetNextRemindTime(NullDateTime);
     return result;
 }
 

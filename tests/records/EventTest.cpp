@@ -267,6 +267,10 @@ TEST_F(EventTest, DueDatesSkipDeletedOccurrencesAndTheListIsStoredWithTheEvent)
     loaded->UnDeleteItem(At(2030, 5, 2, 9));
     loaded->Save();
     EXPECT_TRUE(StoredDeletedItems(loaded->Key()).isNull()) << "an empty list stores NULL";
+
+    // A text another program wrote with the decimal comma.
+    Exec({QStringLiteral("UPDATE T_Event SET C_DeletedEventItems = '47605,375' WHERE C_ID = %1").arg(event->Key())});
+    EXPECT_TRUE(Load(event->Key())->ItemDeleted(At(2030, 5, 2, 9)));
 }
 
 TEST_F(EventTest, ASeriesWhoseLastOccurrencesAreDeletedHasNoNextOccurrence)
@@ -404,6 +408,11 @@ TEST_F(EventTest, TheReminderSnapshotFollowsTheKindOfEvent)
     info = special->GetReminderInfo(NullDateTime);
     EXPECT_EQ(Text(info->ScheduledTime()), QStringLiteral("2030-05-01 09:00"));
     EXPECT_TRUE(TDateUtils::InvalidDateTime(info->NextRemindTime()));
+
+    // Nor does one in the recycle bin.
+    TEventPtr recycled = NewDaily();
+    recycled->SetDeletedFlag(true);
+    EXPECT_TRUE(TDateUtils::InvalidDateTime(recycled->GetReminderInfo(NullDateTime)->NextRemindTime()));
 
     // A changed occurrence reminds with its own values.
     TEventPtr daily = SavedDaily();
