@@ -191,6 +191,19 @@ int TSpecialEventItems::Count() const
     return FSpecialItems->Count();
 }
 
+int TSpecialEventItems::KeptCount() const
+{
+    if (!FEventInfo)
+        return 0;
+    int result = 0;
+    for (int i = 0; i < FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        if (!FSpecialItems->ObjectDeleted(item) && (!item->Modified() || item->UseOwnInfo()))
+            ++result;
+    }
+    return result;
+}
+
 TEventItem* TSpecialEventItems::GetItem(int AIndex) const
 {
     return static_cast<TEventItem*>(FSpecialItems->GetObject(AIndex));
@@ -585,7 +598,9 @@ void TEvent::PrepareForSave()
     }
     if (SpecialItemsModified()) {
         SetReminderRecordsOperationKind(renew);
-        SetHasSpecialItem(SpecialItems()->Count() > 0);
+        // Counted as the save will leave them, so that the row and the
+        // object agree with the occurrence rows written after it.
+        SetHasSpecialItem(SpecialItems()->KeptCount() > 0);
     }
 }
 

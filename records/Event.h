@@ -84,6 +84,10 @@ public:
 
     // Objects in the list, those marked deleted included.
     int Count() const;
+    // The occurrences that will have a row after Save: none for a new
+    // event's list; else those not marked deleted that are unchanged or still
+    // differ from the event.
+    int KeptCount() const;
     TEventItem* GetItem(int AIndex) const;
     bool Modified() const;
 

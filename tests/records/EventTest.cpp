@@ -300,6 +300,7 @@ TEST_F(EventTest, ChangedOccurrencesAreWrittenAfterTheEventAndFollowItsLists)
     fresh->Save();
     EXPECT_EQ(OccurrenceRows(fresh->Key()), 0);
     EXPECT_FALSE(StoredHasSpecialItem(fresh->Key()));
+    EXPECT_FALSE(fresh->HasSpecialItem());
 
     event->EditSpecialItem(At(2030, 5, 2, 9))->SetContent(QStringLiteral("Retro"));
     event->EditSpecialItem(At(2030, 5, 1, 9))->SetPlace(QStringLiteral("Room 7"));
@@ -325,6 +326,12 @@ TEST_F(EventTest, ChangedOccurrencesAreWrittenAfterTheEventAndFollowItsLists)
     event->EditSpecialItem(At(2030, 5, 1, 9))->SetPlace(QString());
     event->Save();
     EXPECT_EQ(OccurrenceRows(key), 0);
+    EXPECT_FALSE(StoredHasSpecialItem(key));
+
+    // The object saved again keeps the flag the table has.
+    EXPECT_FALSE(event->HasSpecialItem());
+    event->SetContent(QStringLiteral("Daily stand-up"));
+    event->Save();
     EXPECT_FALSE(StoredHasSpecialItem(key));
 }
 
