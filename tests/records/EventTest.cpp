@@ -10,6 +10,7 @@
 #include "EventMapper.h"
 #include "EventTaskTestSupport.h"
 #include "FormatSettings.h"
+#include "InfoObjectMapper.h"
 #include "RecordsTestSupport.h"
 #include "Reminder.h"
 #include "qvDateUtils.h"
@@ -496,6 +497,17 @@ TEST_F(EventTest, AStartEqualToTheEndAtATimeOfDayIsNoWholeDayEvent)
         event->AutoSetWholeDayFlag();
         EXPECT_EQ(event->WholeDayFlag(), c.WholeDay);
     }
+}
+
+TEST_F(EventTest, TheRecycleBinTakesARepeatingEventsReminderAndRestoringBringsItBack)
+{
+    TEventPtr event = SavedDaily([](TEvent& E) { E.DeleteItem(At(2030, 5, 1, 9)); });
+    const QStringList rows({QStringLiteral("2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Stand-up")});
+    ASSERT_EQ(ReminderRows(event->Key()), rows);
+    event->Delete();
+    EXPECT_EQ(ReminderRows(event->Key()), QStringList());
+    TInfoObjectMapper::ExecuteUnDelete(event.get());
+    EXPECT_EQ(ReminderRows(event->Key()), rows);
 }
 
 TEST_F(EventTest, DismissMovesARepeatingEventsRowToItsNextOccurrenceOrDeletesIt)
