@@ -188,6 +188,34 @@ void TContactPhotos::SetModified(bool AValue)
     }
 }
 
+TContactPhotos::TState TContactPhotos::GetState() const
+{
+    TState result;
+    for (int i = 0; i < Count(); ++i) {
+        const TContactPhoto* photo = GetPhoto(i);
+        result.Photos.append({photo->FKey, photo->FSourcePhotoKey, photo->FPhotoFilePathName, photo->FComment,
+                              photo->FPhotoModified});
+    }
+    result.DeletedKeys = FDeletedKeys;
+    result.Modified = Modified();
+    return result;
+}
+
+void TContactPhotos::SetState(const TState& AState)
+{
+    Clear();
+    for (const TPhotoState& state : AState.Photos) {
+        auto* photo = new TContactPhoto(this, state.PhotoFilePathName);
+        photo->FKey = state.Key;
+        photo->FSourcePhotoKey = state.SourcePhotoKey;
+        photo->FComment = state.Comment;
+        photo->FPhotoModified = state.PhotoModified;
+        TqvObjectListEx::Add(photo);
+    }
+    FDeletedKeys = AState.DeletedKeys;
+    TqvObjectListEx::SetModified(AState.Modified);
+}
+
 QObject* TContactPhotos::AddItem()
 {
     auto* photo = new TContactPhoto(this, QString());

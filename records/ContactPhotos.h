@@ -101,6 +101,23 @@ public:
     // With false also forgets the removed keys and the photos' replaced state.
     void SetModified(bool AValue) override;
 
+    // Everything the list holds, so that a save that fails can give the list
+    // back as the user had it.
+    struct TPhotoState {
+        int32_t Key;
+        int32_t SourcePhotoKey;
+        QString PhotoFilePathName;
+        QString Comment;
+        bool PhotoModified;
+    };
+    struct TState {
+        QList<TPhotoState> Photos;
+        QList<int32_t> DeletedKeys;
+        bool Modified = false;
+    };
+    TState GetState() const;
+    void SetState(const TState& AState);
+
     // ---- ISerializableObjectList
     QObject* AddItem() override;
     void Clear() override;

@@ -1,6 +1,7 @@
 #include "InfoObjectMapper.h"
 
 #include "Attachment.h"
+#include "ContactGateway.h"
 #include "DataSetField.h"
 #include "DateTimeCore.h"
 #include "Folder.h"
@@ -246,7 +247,20 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
     for (const auto& link : links) {
         if (!link.Modified)
             continue;
-        ExecuteNonQuery(TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key));
+        QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
+        // Contacts in the recycle bin are not in the list when it was read
+        // from the file: their links stay for a restore.
+        if (link.Kind == TAssociatedInfoType::iaitContact) {
+            TqvConnectionBase* conn = GetConn();
+            const TIntegerDynArray ids = link.List->IDs();
+            deleteSQL += QStringLiteral(" AND C_ContactID NOT IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
+                         conn->BoolToSQL(true);
+            if (!ids.isEmpty())
+                deleteSQL +=
+                    QStringLiteral(" AND NOT (") + conn->KeysToInCondition(QStringLiteral("C_ID"), ids) + QLatin1Char(')');
+            deleteSQL += QLatin1Char(')');
+        }
+        ExecuteNonQuery(deleteSQL);
         for (int32_t id : link.List->IDs())
             ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
     }
@@ -418,9 +432,8 @@ void TInfoObjectMapper::FillInfoContacts(TInfoContacts* AInfoContacts)
 {
     TInfoObject* record = AInfoContacts->InfoObject();
     AInfoContacts->Clear();
-    const QString sql = TAssociatedInfoTypeUtils::GetFindAssociatedInfosSQL(
-        TAssociatedInfoType::iaitContact, QStringLiteral("C_FullName"), record->InfoTypeID(), record->Key());
-    IDataSetSourcePtr rows = TXoDataGateway::GetConn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
+    IDataSetSourcePtr rows =
+        TContactGateway::FindByInfoID(record->InfoTypeID(), record->Key(), TqvDataSetType::dstReader);
     for (rows->First(); !rows->Eof(); rows->Next())
         AInfoContacts->Add(rows->FieldByName(QStringLiteral("C_ID")).AsInteger(),
                            rows->FieldByName(QStringLiteral("C_FullName")).AsString());

@@ -4,6 +4,8 @@
 #include "Attachment.h"
 #include "CalendarMgr.h"
 #include "Contact.h"
+#include "ContactMapper.h"
+#include "ContactPhotoObject.h"
 #include "CustomFields.h"
 #include "Diary.h"
 #include "DiaryMapper.h"
@@ -40,6 +42,9 @@ void RegisterRecordUnits()
     TDomainClassRegistry::RegisterClass(TInfoType::ClassType());
     TDomainClassRegistry::RegisterClass(TContact::ClassType());
     TInfoTypeRegistry::RegisterInfoType(TContact::InfoClass());
+    TDomainClassRegistry::RegisterClass(TContactPhotoObject::ClassType());
+    TMapperRegistry::RegisterMapperClass(TContactPhotoObject::ClassType(), TContactPhotoMapper::ClassType());
+    TMapperRegistry::RegisterMapperClass(TContact::ClassType(), TContactMapper::ClassType());
     TMapperRegistry::RegisterMapperClass(TFolder::ClassType(), TFolderMapper::ClassType());
     TDomainClassRegistry::RegisterClass(TEventLabel::ClassType());
     TDomainClassRegistry::RegisterClass(TTaskLabel::ClassType());
