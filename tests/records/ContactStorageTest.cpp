@@ -314,7 +314,9 @@ TEST_F(ContactStorageTest, TheRecycleBinKeepsTheLinksOfOtherRecordsUntilTheConta
     EXPECT_EQ(links(), 1);
 
     TInfoObjectMapper::ExecuteUnDelete(ann.get());
-    EXPECT_EQ(noteContacts(), QList<int32_t>({ann->Key(), 20}));
+    QList<int32_t> both{ann->Key(), 20};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(noteContacts(), both);
 
     ann->Delete();
     ann->Delete();
