@@ -82,8 +82,8 @@ void TContactMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TPr
 
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
 
-    KeepAnniversaryEventInStep(contact, TAnniversaryType::atBirthday, remindBirthdayModified,
-                               contact->RemindBirthday(), nameModified || birthdayModified);
+    KeepAnniversaryEventInStep(contact, TAnniversaryType::atBirthday, remindBirthdayModified, contact->RemindBirthday(),
+                               nameModified || birthdayModified);
     KeepAnniversaryEventInStep(contact, TAnniversaryType::atAnniversary, remindAnniversaryModified,
                                contact->RemindAnniversary(), nameModified || anniversaryModified);
 }

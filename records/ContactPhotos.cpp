@@ -193,8 +193,8 @@ TContactPhotos::TState TContactPhotos::GetState() const
     TState result;
     for (int i = 0; i < Count(); ++i) {
         const TContactPhoto* photo = GetPhoto(i);
-        result.Photos.append({photo->FKey, photo->FSourcePhotoKey, photo->FPhotoFilePathName, photo->FComment,
-                              photo->FPhotoModified});
+        result.Photos.append(
+            {photo->FKey, photo->FSourcePhotoKey, photo->FPhotoFilePathName, photo->FComment, photo->FPhotoModified});
     }
     result.DeletedKeys = FDeletedKeys;
     result.Modified = Modified();

@@ -256,8 +256,8 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
             deleteSQL += QStringLiteral(" AND C_ContactID NOT IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
                          conn->BoolToSQL(true);
             if (!ids.isEmpty())
-                deleteSQL +=
-                    QStringLiteral(" AND NOT (") + conn->KeysToInCondition(QStringLiteral("C_ID"), ids) + QLatin1Char(')');
+                deleteSQL += QStringLiteral(" AND NOT (") + conn->KeysToInCondition(QStringLiteral("C_ID"), ids) +
+                             QLatin1Char(')');
             deleteSQL += QLatin1Char(')');
         }
         ExecuteNonQuery(deleteSQL);

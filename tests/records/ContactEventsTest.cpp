@@ -29,8 +29,7 @@ struct TAnniversaryKind {
 
 const TAnniversaryKind Kinds[] = {
     {TAnniversaryType::atBirthday, "'s Birthday", 9, &TContact::SetBirthday, &TContact::SetRemindBirthday},
-    {TAnniversaryType::atAnniversary, "'s Anniversary", 10, &TContact::SetAnniversary,
-     &TContact::SetRemindAnniversary},
+    {TAnniversaryType::atAnniversary, "'s Anniversary", 10, &TContact::SetAnniversary, &TContact::SetRemindAnniversary},
 };
 
 // The keys of the events linked to the contact as its event of that kind.
@@ -94,8 +93,7 @@ TEST_F(ContactEventsTest, EachStepLeavesExactlyOneYearlyEventOrNone)
             EXPECT_EQ(event->EndTime(), D(1980, 3, 4));
             EXPECT_TRUE(event->WholeDayFlag());
             EXPECT_EQ(event->RemindType(), TRemindType::rtBeforeStartTime);
-            EXPECT_EQ(event->RemindBeforeMinutes(),
-                      (kind.Type == TAnniversaryType::atBirthday ? 3 : 7) * 1440);
+            EXPECT_EQ(event->RemindBeforeMinutes(), (kind.Type == TAnniversaryType::atBirthday ? 3 : 7) * 1440);
             EXPECT_FALSE(event->DeletedFlag());
             EXPECT_EQ(event->Folders()->Count(), 1);
         }
@@ -239,7 +237,7 @@ TEST_F(ContactEventsSharedTest, ADeleteTheUsersRightsRefuseKeepsTheEventWithItsL
 TEST_F(ContactEventsSharedTest, TheLinkedContactsOfARecordAreThoseTheUserMaySeeOutsideTheRecycleBin)
 {
     AdminExec({ContactInsertSQL(10, QStringLiteral("Pat"), false, 2, false),
-               ContactInsertSQL(11, QStringLiteral("Bob's friend"), true, 3, false),
+               ContactInsertSQL(11, QStringLiteral("Friend of Bob"), true, 3, false),
                ContactInsertSQL(12, QStringLiteral("Gone"), false, 2, true), NoteInsertSQL(70, QStringLiteral("Call")),
                QStringLiteral("INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, 70, 10)"),
                QStringLiteral("INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, 70, 11)"),

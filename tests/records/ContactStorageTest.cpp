@@ -295,9 +295,7 @@ TEST_F(ContactStorageTest, TheRecycleBinKeepsTheLinksOfOtherRecordsUntilTheConta
         return Scalar(QStringLiteral("SELECT Count(*) FROM T_InfoContact WHERE C_ContactID = %1").arg(ann->Key()))
             .toInt();
     };
-    const auto noteContacts = [&] {
-        return Keys(TContactGateway::FindByInfoID(5, 70, TqvDataSetType::dstReader));
-    };
+    const auto noteContacts = [&] { return Keys(TContactGateway::FindByInfoID(5, 70, TqvDataSetType::dstReader)); };
     EXPECT_EQ(noteContacts(), QList<int32_t>({ann->Key()}));
 
     ann->Delete();

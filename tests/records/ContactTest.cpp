@@ -8,8 +8,12 @@
 #include "ContactTestSupport.h"
 #include "DataSetField.h"
 #include "Options.h"
+#include "TestSupport.h"
 #include "qvMapperRegistry.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -17,6 +21,18 @@
 namespace {
 
 using O = TFullNameOrder;
+
+// A small picture as PNG bytes.
+QByteArray PngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 struct TComposeCase {
     O Order;
@@ -242,7 +258,10 @@ TEST_F(ContactTest, PrepareForSaveCompactsSlotsAndClearsRemindersOfEmptyDates)
     contact->SetRemindBirthday(true);
     contact->SetAnniversary(45000.0);
     contact->SetRemindAnniversary(true);
-    contact->Photos()->Add(QStringLiteral("/pics/ann.png"));
+    // The photo's file exists: the save stores it.
+    const TTestDir pictures;
+    const QString picture = pictures.WriteFile(QStringLiteral("ann.png"), PngBytes());
+    contact->Photos()->Add(picture);
     contact->Save();
 
     auto stored = TContact::Create(contact->Key(), false);
@@ -257,7 +276,7 @@ TEST_F(ContactTest, PrepareForSaveCompactsSlotsAndClearsRemindersOfEmptyDates)
     EXPECT_TRUE(stored->RemindAnniversary());
     EXPECT_TRUE(stored->PhotoFlag());
     ASSERT_EQ(stored->Photos()->Count(), 1);
-    EXPECT_EQ(stored->Photos()->GetPhoto(0)->PhotoFilePathName(), QStringLiteral("/pics/ann.png"));
+    EXPECT_EQ(stored->Photos()->GetPhoto(0)->PhotoFilePathName(), picture);
     EXPECT_FALSE(stored->Modified());
 
     // Removing the last photo clears the column and the flag.
@@ -305,7 +324,8 @@ TEST_F(ContactTest, TheModifiedStateIsSharedWithThePhotoList)
 {
     auto contact = NewContact();
     contact->SetFirstName(QStringLiteral("Ann"));
-    contact->Photos()->Add(QStringLiteral("/pics/a.png"));
+    const TTestDir pictures;
+    contact->Photos()->Add(pictures.WriteFile(QStringLiteral("a.png"), PngBytes()));
     contact->Save();
     auto loaded = TContact::Create(contact->Key(), false);
     EXPECT_FALSE(loaded->Modified());
