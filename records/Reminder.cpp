@@ -15,6 +15,20 @@
 #include <algorithm>
 
 namespace {
+
+// The subject as its column holds it (256 characters, never cut inside a
+// surrogate pair): an age added to a full subject must not fail the save.
+QString SubjectText(const QString& AContent)
+{
+    constexpr int MaxSubjectLength = 256;
+    if (AContent.size() <= MaxSubjectLength)
+        return AContent;
+    int length = MaxSubjectLength;
+    if (AContent.at(length - 1).isHighSurrogate())
+        --length;
+    return AContent.left(length);
+}
+
 constexpr int32_t EventInfoTypeID = 2;
 constexpr int32_t TaskInfoTypeID = 3;
 // Rows that fired this many days before the clock's day or earlier are no
@@ -170,8 +184,8 @@ TReminderMapper::TRowValues TReminderMapper::RowValues(const QString& AContent, 
     // A record without a due time (a task without dates reminding at a fixed
     // moment) is due when it reminds: the row's due time cannot be empty.
     const TDateTime due = ADueTime == NullDateTime ? ARemindTime : ADueTime;
-    return TRowValues{AContent, APlace,      AWholeDayFlag,    AScheduledTime,
-                      due,      ARemindTime, ARemindSoundFile, ARemindActions};
+    return TRowValues{SubjectText(AContent), APlace,           AWholeDayFlag, AScheduledTime, due,
+                      ARemindTime,           ARemindSoundFile, ARemindActions};
 }
 
 void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID,
@@ -251,12 +265,12 @@ void TReminderMapper::Update(int32_t AInfoTypeID, int32_t AInfoID, const QString
 {
     ResetLastIDs();
     TqvConnectionBase* conn = GetConn();
-    ExecuteNonQuery(
-        FormatV(QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s, C_Subject = %s, "
-                               "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
-                               "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
-                {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AContent), conn->StrToSQL(APlace),
-                 conn->StrToSQL(ARemindSoundFile), conn->StrToSQL(ARemindActions), AInfoTypeID, AInfoID}));
+    ExecuteNonQuery(FormatV(QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s, C_Subject = %s, "
+                                           "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
+                                           "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+                            {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(SubjectText(AContent)),
+                             conn->StrToSQL(APlace), conn->StrToSQL(ARemindSoundFile), conn->StrToSQL(ARemindActions),
+                             AInfoTypeID, AInfoID}));
     FLastUpdatedID = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, LoggedInUserID());
 }
 

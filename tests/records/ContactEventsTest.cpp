@@ -158,6 +158,22 @@ TEST_F(ContactEventsTest, TheRecycleBinTakesTheEventsAndARestoreBringsThemBack)
     }
 }
 
+TEST_F(ContactEventsTest, TheEventOfALongOrPrivateContactIsCutToItsColumnAndPrivateToo)
+{
+    // A name that fills its column: the subject is cut, the save succeeds.
+    auto contact = NewContact();
+    contact->SetFullName(QString(256, QLatin1Char('x')));
+    contact->SetBirthday(D(1980, 3, 3));
+    contact->SetRemindBirthday(true);
+    contact->SetIsPrivate(true);
+    contact->Save();
+    const QList<int32_t> linked = LinkedEvents(contact->Key(), TAnniversaryType::atBirthday);
+    ASSERT_EQ(linked.size(), 1);
+    auto event = TEvent::Create(linked.first(), false);
+    EXPECT_EQ(event->Content(), QString(256, QLatin1Char('x')));
+    EXPECT_TRUE(event->IsPrivate());
+}
+
 TEST_F(ContactEventsTest, AFailedSaveLeavesNoEvent)
 {
     auto contact = NewContact();
