@@ -96,6 +96,8 @@ TEST_F(ContactEventsTest, EachStepLeavesExactlyOneYearlyEventOrNone)
             EXPECT_EQ(event->RemindBeforeMinutes(), (kind.Type == TAnniversaryType::atBirthday ? 3 : 7) * 1440);
             EXPECT_FALSE(event->DeletedFlag());
             EXPECT_EQ(event->Folders()->Count(), 1);
+            // The reminder of 2024 tells the age.
+            EXPECT_TRUE(event->GetReminderInfo(D(2024, 1, 1))->Content().endsWith(QStringLiteral(" (44)")));
         }
 
         // A new name and a new date change the same event.
@@ -156,6 +158,29 @@ TEST_F(ContactEventsTest, TheRecycleBinTakesTheEventsAndARestoreBringsThemBack)
         ASSERT_EQ(linked.size(), 1) << Name(kind).toStdString();
         EXPECT_EQ(TEvent::Create(linked.first(), false)->Content(), QStringLiteral("Ann") + QLatin1String(kind.Suffix));
     }
+}
+
+TEST_F(ContactEventsTest, AnEventTheUserPutInTheRecycleBinComesBackWhenTheReminderIsSwitchedOnAgain)
+{
+    auto contact = NewContact();
+    contact->SetFirstName(QStringLiteral("Ann"));
+    contact->SetBirthday(D(1980, 3, 3));
+    contact->SetRemindBirthday(true);
+    contact->Save();
+    const QList<int32_t> linked = LinkedEvents(contact->Key(), TAnniversaryType::atBirthday);
+    ASSERT_EQ(linked.size(), 1);
+
+    // Deleted in the calendar: into the recycle bin, and the contact's
+    // reminder goes off with it.
+    TEvent::Create(linked.first(), false)->Delete();
+    auto loaded = TContact::Create(contact->Key(), false);
+    ASSERT_FALSE(loaded->RemindBirthday());
+
+    loaded->SetRemindBirthday(true);
+    loaded->Save();
+    EXPECT_EQ(LinkedEvents(contact->Key(), TAnniversaryType::atBirthday), linked);
+    EXPECT_EQ(EventRows(), 1);
+    EXPECT_FALSE(TEvent::Create(linked.first(), false)->DeletedFlag());
 }
 
 TEST_F(ContactEventsTest, TheEventOfALongOrPrivateContactIsCutToItsColumnAndPrivateToo)
