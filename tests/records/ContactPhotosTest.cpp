@@ -26,18 +26,6 @@ const QString TwoPhotos =
                    "Comment=\"Line one&#10;line two\"/>"
                    "</TContactPhotos>");
 
-// A 3x2 picture as PNG bytes.
-QByteArray PngBytes()
-{
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST(ContactPhotosTest, TheListTextKeepsEntriesInOrderAndReadsBackTheSame)
 {
     TContactPhotos photos;
@@ -152,7 +140,7 @@ TEST(ContactPhotosTest, AssignCopiesNamesAndRefersToTheSourceRows)
 TEST(ContactPhotosTest, APhotoNotStoredShowsFromItsFileWhateverItsExtension)
 {
     TTestDir dir;
-    const QString file = dir.WriteFile(QStringLiteral("face.jpg"), PngBytes());
+    const QString file = dir.WriteFile(QStringLiteral("face.jpg"), PictureBytes(3, 2));
     TContactPhotos photos;
     TContactPhoto* photo = photos.Add(file);
     EXPECT_EQ(photo->PhotoFileFullPathName(), file);
@@ -184,8 +172,8 @@ protected:
 
 TEST_F(ContactPhotosFileTest, AStoredPhotoShowsFromItsRowDecodedInMemory)
 {
-    InsertPhotoRow(11, PngBytes(), false);
-    InsertPhotoRow(12, PngBytes(), true);
+    InsertPhotoRow(11, PictureBytes(3, 2), false);
+    InsertPhotoRow(12, PictureBytes(3, 2), true);
     InsertPhotoRow(13, QByteArray("garbage"), false);
     // A temporary folder of the test's own: other programs write into the shared one meanwhile.
     QTemporaryDir ownTemp;

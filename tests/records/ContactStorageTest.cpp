@@ -20,17 +20,6 @@
 
 namespace {
 
-QByteArray ImageBytes(int AWidth, int AHeight, const char* AFormat, QColor AColor = QColor(200, 40, 10))
-{
-    QImage image(AWidth, AHeight, QImage::Format_RGB32);
-    image.fill(AColor);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, AFormat);
-    return bytes;
-}
-
 // The stored state of one photo row.
 struct TPhotoRow {
     bool Exists = false;
@@ -68,7 +57,7 @@ protected:
     QString Picture(const QString& AName, int AWidth, int AHeight, const char* AFormat,
                     QColor AColor = QColor(200, 40, 10))
     {
-        return FPictures.WriteFile(AName, ImageBytes(AWidth, AHeight, AFormat, AColor));
+        return FPictures.WriteFile(AName, PictureBytes(AWidth, AHeight, AFormat, AColor));
     }
     int PhotoRowCount() { return Scalar(QStringLiteral("SELECT Count(*) FROM T_ContactPhoto")).toInt(); }
     QVariant ContactColumn(int32_t AKey, const QString& AColumn)

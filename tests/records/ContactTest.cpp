@@ -22,18 +22,6 @@ namespace {
 
 using O = TFullNameOrder;
 
-// A small picture as PNG bytes.
-QByteArray PngBytes()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 struct TComposeCase {
     O Order;
     const char16_t* First;
@@ -260,7 +248,7 @@ TEST_F(ContactTest, PrepareForSaveCompactsSlotsAndClearsRemindersOfEmptyDates)
     contact->SetRemindAnniversary(true);
     // The photo's file exists: the save stores it.
     const TTestDir pictures;
-    const QString picture = pictures.WriteFile(QStringLiteral("ann.png"), PngBytes());
+    const QString picture = pictures.WriteFile(QStringLiteral("ann.png"), PictureBytes(4, 3));
     contact->Photos()->Add(picture);
     contact->Save();
 
@@ -325,7 +313,7 @@ TEST_F(ContactTest, TheModifiedStateIsSharedWithThePhotoList)
     auto contact = NewContact();
     contact->SetFirstName(QStringLiteral("Ann"));
     const TTestDir pictures;
-    contact->Photos()->Add(pictures.WriteFile(QStringLiteral("a.png"), PngBytes()));
+    contact->Photos()->Add(pictures.WriteFile(QStringLiteral("a.png"), PictureBytes(4, 3)));
     contact->Save();
     auto loaded = TContact::Create(contact->Key(), false);
     EXPECT_FALSE(loaded->Modified());

@@ -10,6 +10,9 @@
 #include "XoModificationTrackObject.h"
 #include "qvMapperRegistry.h"
 
+#include <QBuffer>
+#include <QImage>
+
 void TContactFileTest::SetUp()
 {
     // The file gets the calendar rows of the known calendar systems, so that
@@ -48,4 +51,15 @@ void TContactFileTest::TearDown()
     // The start-up state: the manager and the lunar listener registered.
     TCalendarMgr::Register();
     TLunarCalendarLangChangedListener::Sole();
+}
+
+QByteArray PictureBytes(int AWidth, int AHeight, const char* AFormat, QColor AColor)
+{
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(AColor);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, AFormat);
+    return bytes;
 }

@@ -8,6 +8,9 @@
 #include "Contact.h"
 #include "RecordKindsTestSupport.h"
 
+#include <QByteArray>
+#include <QColor>
+
 class TContactFileTest : public TRecordModelFileTest {
 protected:
     void SetUp() override;
@@ -19,3 +22,6 @@ protected:
 private:
     bool FRegisteredMapper = false;
 };
+
+// A picture of one colour, as the bytes of a file in that format ("PNG", "JPG").
+QByteArray PictureBytes(int AWidth, int AHeight, const char* AFormat = "PNG", QColor AColor = QColor(10, 200, 30));
