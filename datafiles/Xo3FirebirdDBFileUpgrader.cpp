@@ -316,31 +316,19 @@ void TXo3FirebirdDBFileUpgrader::Prepare()
     TqvConnectionBase* oldConn = OldConn();
     TqvFIBConnection* newConn = NewConn();
     auto keysByGUID = [](TqvConnectionBase* AConn, const QString& ATable, const QString& AGUIDColumn) {
-        QHash<QString, int32_t> keys;
-        IDataSetSourcePtr rows = AConn->ExecuteOffline(QStringLiteral("SELECT * FROM %1").arg(ATable));
-        for (rows->First(); !rows->Eof(); rows->Next())
-            keys.insert(rows->FieldByName(AGUIDColumn).AsString().trimmed().toUpper(),
-                        rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
-        return keys;
-    };
-    auto translation = [](const QHash<QString, int32_t>& AOld, const QHash<QString, int32_t>& ANew) {
-        QHash<int32_t, int32_t> ids;
-        for (auto it = AOld.constBegin(); it != AOld.constEnd(); ++it)
-            if (ANew.contains(it.key()))
-                ids.insert(it.value(), ANew.value(it.key()));
-        return ids;
+        return KeysByGUID(AConn->ExecuteOffline(QStringLiteral("SELECT * FROM %1").arg(ATable)), AGUIDColumn);
     };
     const QString infoTypeGUID = QStringLiteral("C_InfoTypeGUID");
     const QString calendarGUID = QStringLiteral("C_CalendarGUID");
     const QHash<QString, int32_t> newInfoTypes = keysByGUID(newConn, QStringLiteral("T_InfoType"), infoTypeGUID);
-    FInfoTypeIDs = translation(keysByGUID(oldConn, QStringLiteral("T_InfoType"), infoTypeGUID), newInfoTypes);
+    FInfoTypeIDs = KeysTranslation(keysByGUID(oldConn, QStringLiteral("T_InfoType"), infoTypeGUID), newInfoTypes);
     FNewInfoTypeGUIDs.clear();
     IDataSetSourcePtr infoTypes = newConn->ExecuteOffline(QStringLiteral("SELECT * FROM T_InfoType"));
     for (infoTypes->First(); !infoTypes->Eof(); infoTypes->Next())
         FNewInfoTypeGUIDs.insert(infoTypes->FieldByName(QStringLiteral("C_ID")).AsInteger(),
                                  infoTypes->FieldByName(infoTypeGUID).AsString().trimmed());
-    FCalendarIDs = translation(keysByGUID(oldConn, QStringLiteral("T_Calendar"), calendarGUID),
-                               keysByGUID(newConn, QStringLiteral("T_Calendar"), calendarGUID));
+    FCalendarIDs = KeysTranslation(keysByGUID(oldConn, QStringLiteral("T_Calendar"), calendarGUID),
+                                   keysByGUID(newConn, QStringLiteral("T_Calendar"), calendarGUID));
     FXo3GlobalFileOptions = std::make_unique<TGlobalFileOptions>();
     FXo3GlobalFileOptions->Init(oldConn);
 
@@ -905,4 +893,3 @@ void TXo3FirebirdDBFileUpgrader::NoteLoss(TLossKind AKind, const QString& ATable
 {
     FLosses.push_back(TLoss{AKind, ATableName, AKey, AColumnName, AReason});
 }
-

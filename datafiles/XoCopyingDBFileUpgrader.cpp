@@ -58,3 +58,24 @@ QVariant TXoCopyingDBFileUpgrader::Translate(const QHash<int32_t, int32_t>& AKey
     const auto it = AKeys.constFind(AOldID.toInt());
     return it == AKeys.constEnd() ? QVariant() : QVariant(it.value());
 }
+
+QHash<QString, int32_t> TXoCopyingDBFileUpgrader::KeysByGUID(const IDataSetSourcePtr& ARows, const QString& AGUIDColumn)
+{
+    QHash<QString, int32_t> keys;
+    for (ARows->First(); !ARows->Eof(); ARows->Next())
+        keys.insert(ARows->FieldByName(AGUIDColumn).AsString().trimmed().toUpper(),
+                    ARows->FieldByName(QStringLiteral("C_ID")).AsInteger());
+    return keys;
+}
+
+QHash<int32_t, int32_t> TXoCopyingDBFileUpgrader::KeysTranslation(const QHash<QString, int32_t>& AOldKeys,
+                                                                  const QHash<QString, int32_t>& ANewKeys)
+{
+    QHash<int32_t, int32_t> ids;
+    for (auto it = AOldKeys.constBegin(); it != AOldKeys.constEnd(); ++it) {
+        const auto found = ANewKeys.constFind(it.key());
+        if (found != ANewKeys.constEnd())
+            ids.insert(it.value(), found.value());
+    }
+    return ids;
+}

@@ -40,6 +40,12 @@ protected:
     // Runs AWork as the upgrade item AItem: in progress, 0, the work, 1, completed.
     void ItemStep(int AItem, const std::function<void()>& AWork);
 
+    // The keys of the rows by their GUID column (trimmed, upper case).
+    static QHash<QString, int32_t> KeysByGUID(const IDataSetSourcePtr& ARows, const QString& AGUIDColumn);
+    // The new key of each old key whose GUID the new file has too.
+    static QHash<int32_t, int32_t> KeysTranslation(const QHash<QString, int32_t>& AOldKeys,
+                                                   const QHash<QString, int32_t>& ANewKeys);
+
     // Filled by GetUpgradeItemTypes.
     QStringList FUpgradeItemTypes;
     IDBFileUpgradeProgressReporter* FProgressReporter = nullptr;

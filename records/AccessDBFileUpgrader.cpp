@@ -382,25 +382,14 @@ void TAccessDBFileUpgrader::Prepare()
     const QStringList kindGUIDs = model->InfoTypeGUIDs();
 
     auto keysByGUID = [this](TqvConnectionBase* AConn, const QString& ATable, const QString& AGUIDColumn) {
-        QHash<QString, int32_t> keys;
-        IDataSetSourcePtr rows =
-            AConn ? AConn->ExecuteOffline(QStringLiteral("SELECT * FROM %1").arg(ATable)) : ReadOld(ATable);
-        for (rows->First(); !rows->Eof(); rows->Next())
-            keys.insert(rows->FieldByName(AGUIDColumn).AsString().trimmed().toUpper(),
-                        rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
-        return keys;
-    };
-    auto translation = [](const QHash<QString, int32_t>& AOld, const QHash<QString, int32_t>& ANew) {
-        QHash<int32_t, int32_t> ids;
-        for (auto it = AOld.constBegin(); it != AOld.constEnd(); ++it)
-            if (ANew.contains(it.key()))
-                ids.insert(it.value(), ANew.value(it.key()));
-        return ids;
+        return KeysByGUID(AConn ? AConn->ExecuteOffline(QStringLiteral("SELECT * FROM %1").arg(ATable))
+                                : ReadOld(ATable),
+                          AGUIDColumn);
     };
     const QString kindGUID = QStringLiteral("C_InfoTypeGUID");
     const QHash<QString, int32_t> oldKinds = keysByGUID(nullptr, QStringLiteral("T_InfoType"), kindGUID);
     const QHash<QString, int32_t> newKinds = keysByGUID(newConn, QStringLiteral("T_InfoType"), kindGUID);
-    FInfoTypeIDs = translation(oldKinds, newKinds);
+    FInfoTypeIDs = KeysTranslation(oldKinds, newKinds);
     for (int item = 0; item < UpgradeItemCount; ++item) {
         const int index = GUIDIndexOfItem(item);
         const QString guid = index < kindGUIDs.size() ? kindGUIDs.at(index).trimmed().toUpper() : QString();
@@ -409,7 +398,7 @@ void TAccessDBFileUpgrader::Prepare()
     }
     const QString calendarGUID = QStringLiteral("C_CalendarGUID");
     const QHash<QString, int32_t> newCalendars = keysByGUID(newConn, QStringLiteral("T_Calendar"), calendarGUID);
-    FCalendarIDs = translation(keysByGUID(nullptr, QStringLiteral("T_Calendar"), calendarGUID), newCalendars);
+    FCalendarIDs = KeysTranslation(keysByGUID(nullptr, QStringLiteral("T_Calendar"), calendarGUID), newCalendars);
     FNewCalendarGUIDs.clear();
     for (auto it = newCalendars.constBegin(); it != newCalendars.constEnd(); ++it)
         FNewCalendarGUIDs.insert(it.value(), it.key());
