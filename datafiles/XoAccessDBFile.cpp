@@ -175,15 +175,8 @@ void TXoAccessDBFile::CheckDBFile(TqvConnectionBase* AConn, const QString& APass
             ApplyMinorUpgrade(conn, major, minor, FStoredRevisionVer, APassword);
         CheckPassword(AConn, APassword, ACloudAccountID);
         FNotClosedCleanly = !common.CloseOK();
-    } catch (const EqvDBInvalidFileFormat&) {
-        throw;
-    } catch (const EqvDBInvalidPassword&) {
-        throw;
-    } catch (const EXoDBFileException&) {
-        throw;
     } catch (const std::exception&) {
-        // A missing table or column: not a data file of this format.
-        throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
+        RaiseCheckError();
     }
 }
 

@@ -407,15 +407,8 @@ void TXoDBFileBase::CheckDBFile(TqvConnectionBase* AConn, const QString& APasswo
         }
         if (RequireCloseOKCheck() && !common.CloseOK())
             throw EXoDBFileNotCloseOK(TXoRSStore::Sole()->XoDBFileNotCloseOK());
-    } catch (const EqvDBInvalidFileFormat&) {
-        throw;
-    } catch (const EqvDBInvalidPassword&) {
-        throw;
-    } catch (const EXoDBFileException&) {
-        throw;
     } catch (const std::exception&) {
-        // A missing table or column: not a data file of this format.
-        throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
+        RaiseCheckError();
     }
 }
 
@@ -1294,4 +1287,19 @@ TDateTime TXoDBFileBase::GetAdjustedCreationTimeOfInfo(TDateTime ANow)
 TDateTime TXoDBFileBase::GetAdjustedModifyTimeOfInfo(TDateTime ANow)
 {
     return GetAdjustedCreationTimeOfInfo(ANow);
+}
+
+void TXoDBFileBase::RaiseCheckError()
+{
+    try {
+        throw;
+    } catch (const EqvDBInvalidFileFormat&) {
+        throw;
+    } catch (const EqvDBInvalidPassword&) {
+        throw;
+    } catch (const EXoDBFileException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
+    }
 }

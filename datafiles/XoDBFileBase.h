@@ -392,6 +392,11 @@ public:
     virtual bool CanMinorUpgrade(int32_t AMajor, int32_t AMinor, int32_t ARevision) const;
 
 protected:
+    // Called from a catch block while a file is checked: passes on the errors
+    // that already tell what is wrong with the file; any other means a missing
+    // table or column, raised as not a data file of this format.
+    [[noreturn]] static void RaiseCheckError();
+
     // ---- Operations of the formats
     // Runs when the singleton's file was opened or created, before the observers hear of it.
     virtual void AfterOpen();
