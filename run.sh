@@ -14,8 +14,4 @@ cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"
 
-program="$build_dir/app/CorvellanOrganizer"
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "Built. The program has no main window yet, so there is nothing to start."
+exec "$build_dir/app/CorvellanOrganizer" "$@"

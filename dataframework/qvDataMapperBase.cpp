@@ -171,6 +171,11 @@ IDataMapperSourcePtr TDataMapper::GetDataMapper(TDomainClass AClass)
     return std::make_shared<TDataMapperSource>(std::move(mapper));
 }
 
+const TDataMapper::TCommitMessageShower& TDataMapper::GetCommitMessageShower()
+{
+    return CommitMessageShower();
+}
+
 void TDataMapper::SetCommitMessageShower(TCommitMessageShower AShower)
 {
     CommitMessageShower() = std::move(AShower);

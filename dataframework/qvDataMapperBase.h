@@ -75,6 +75,7 @@ public:
     static void CopyDataHolder(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields);
 
     static void SetCommitMessageShower(TCommitMessageShower AShower);
+    static const TCommitMessageShower& GetCommitMessageShower();
 
     TDomainClass DomainClass() const { return FDomainClass; }
 

@@ -155,6 +155,11 @@ TDomainNotificationMgr* TDomainNotificationMgr::Sole(bool ACreate)
     return Holder().GetUnderLock(ACreate);
 }
 
+const TDomainNotificationMgr::TObserverErrorHandler& TDomainNotificationMgr::GetObserverErrorHandler()
+{
+    return ErrorHandler();
+}
+
 void TDomainNotificationMgr::SetObserverErrorHandler(TObserverErrorHandler AHandler)
 {
     ErrorHandler() = std::move(AHandler);

@@ -92,6 +92,7 @@ public:
     // Where the errors of observers go; without a handler each goes to
     // ReportHandledError (logged and shown). An empty handler restores that.
     static void SetObserverErrorHandler(TObserverErrorHandler AHandler);
+    static const TObserverErrorHandler& GetObserverErrorHandler();
 
     // Registration (ARegister true) and unregistration (false). An observer is
     // in a subject's list once; registering twice needs one unregistering.

@@ -475,6 +475,11 @@ TqvFIBConnection::~TqvFIBConnection()
     FSelf.reset();
 }
 
+std::shared_ptr<IqvLostConnectionPrompt> TqvFIBConnection::GetLostConnectionPrompt()
+{
+    return LostConnectionPrompt();
+}
+
 void TqvFIBConnection::SetLostConnectionPrompt(std::shared_ptr<IqvLostConnectionPrompt> APrompt)
 {
     LostConnectionPrompt() = APrompt ? std::move(APrompt) : std::make_shared<TNoUiLostConnectionPrompt>();

@@ -246,6 +246,9 @@ public:
     // The process-wide lost-connection prompt and terminator. Without a prompt
     // one reconnect is tried at once; without a terminator the process exits.
     static void SetLostConnectionPrompt(std::shared_ptr<IqvLostConnectionPrompt> APrompt);
+    // The installed prompt (without one from the user interface, one that
+    // tries a single reconnect and shows nothing).
+    static std::shared_ptr<IqvLostConnectionPrompt> GetLostConnectionPrompt();
     static void SetTerminator(TqvTerminator ATerminator);
 
 private:

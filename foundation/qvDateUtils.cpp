@@ -2,6 +2,7 @@
 
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
+#include "StateKeepers.h"
 #include "qvStrUtils.h"
 
 #include <QLocale>
@@ -431,4 +432,28 @@ TCalendarYMDOrderKind TCalendarUtils::GetSystemYMDOrderKind()
     if (order == QLatin1String("DMY"))
         return TCalendarYMDOrderKind::cokDMY;
     return TCalendarYMDOrderKind::cokMDY;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int& StartOfWeekValue()
+{
+    static int value = 0;
+    [[maybe_unused]] static const bool kept = KeepState(value);
+    return value;
+}
+
+} // namespace
+
+int TcxFormatController::StartOfWeek()
+{
+    return StartOfWeekValue();
+}
+
+void TcxFormatController::SetStartOfWeek(int AValue)
+{
+    if (AValue >= 0 && AValue <= 6)
+        StartOfWeekValue() = AValue;
 }

@@ -147,3 +147,13 @@ public:
     // format; cokMDY when one is missing.
     static TCalendarYMDOrderKind GetSystemYMDOrderKind();
 };
+
+// The start of the week that the program's grid, calendar and scheduler
+// controls use, in their counting: 0 Sunday, 1 Monday ... 6 Saturday. The
+// start-up sets it from the user's first day of the week.
+class TcxFormatController {
+public:
+    static int StartOfWeek();
+    // Values outside 0..6 are ignored.
+    static void SetStartOfWeek(int AValue);
+};

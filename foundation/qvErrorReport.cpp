@@ -67,3 +67,9 @@ THandledErrorShower SetHandledErrorShower(THandledErrorShower AShower)
     Shower() = std::move(AShower);
     return previous;
 }
+
+THandledErrorShower GetHandledErrorShower()
+{
+    std::lock_guard<std::mutex> guard(ShowerLock());
+    return Shower();
+}

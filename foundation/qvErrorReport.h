@@ -23,3 +23,5 @@ using THandledErrorShower = std::function<void(const QString& AWhere, const QStr
 // Installs the shower (the user interface does); an empty function removes it.
 // Answers the shower that was installed before, so a test can put it back.
 THandledErrorShower SetHandledErrorShower(THandledErrorShower AShower);
+// The installed shower; empty when none.
+THandledErrorShower GetHandledErrorShower();

@@ -319,6 +319,11 @@ bool TFileUtils::WaitForReadFile(const QString& AFileName)
     return true;
 }
 
+const TFileUtils::TRetryPrompt& TFileUtils::GetRetryPrompt()
+{
+    return RetryPrompt();
+}
+
 void TFileUtils::SetRetryPrompt(TRetryPrompt APrompt)
 {
     RetryPrompt() = std::move(APrompt);

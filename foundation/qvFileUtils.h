@@ -68,6 +68,7 @@ public:
     // interface installs a message box; without one the answer is Cancel.
     using TRetryPrompt = std::function<bool(const QString& AMessage)>;
     static void SetRetryPrompt(TRetryPrompt APrompt);
+    static const TRetryPrompt& GetRetryPrompt();
 
     // True when the file can be opened exclusively for reading, or for reading
     // and writing. A missing file answers False and is not created.

@@ -818,6 +818,14 @@ void TqvMultiLang::RegisterLocalizeRule(TqvComponentKind AKind, std::shared_ptr<
     rules.insert(at, {AKind, std::move(ARule)});
 }
 
+bool TqvMultiLang::HasLocalizeRule(TqvComponentKind AKind)
+{
+    for (const TRuleSlot& slot : Rules())
+        if (slot.Kind == AKind)
+            return true;
+    return false;
+}
+
 void TqvMultiLang::UnRegisterLocalizeRule(TqvComponentKind AKind)
 {
     Rules().removeIf([AKind](const TRuleSlot& ASlot) { return ASlot.Kind == AKind; });

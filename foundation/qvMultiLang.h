@@ -293,6 +293,7 @@ public:
     // that has one replaces it.
     static void RegisterLocalizeRule(TqvComponentKind AKind, std::shared_ptr<IqvLocalizeRule> ARule);
     static void UnRegisterLocalizeRule(TqvComponentKind AKind);
+    static bool HasLocalizeRule(TqvComponentKind AKind);
     // The section name of an object: LangSectionName() of an IqvLocalizable, else
     // its class name.
     static QString SectionNameOf(const QObject* AObject);

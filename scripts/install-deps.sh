@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   mdbtools mdbtools-dev
+  xvfb xauth fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

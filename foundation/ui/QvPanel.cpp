@@ -230,12 +230,21 @@ void TQvPanel::PaintPlain(QPainter& APainter)
     DrawCaptionText(APainter, r);
 }
 
+void TQvPanel::SetShowAccelChar(bool AValue)
+{
+    if (FShowAccelChar == AValue)
+        return;
+    FShowAccelChar = AValue;
+    update();
+}
+
 void TQvPanel::DrawCaptionText(QPainter& APainter, const QRect& ARect)
 {
     if (FCaption.isEmpty())
         return;
     APainter.setFont(FFont);
-    const int flags = Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft;
+    const int flags =
+        Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | (FShowAccelChar ? int(Qt::TextShowMnemonic) : 0);
     QRect text = ARect.adjusted(1, 0, 0, 0);
     const int textHeight = APainter.boundingRect(text, flags, FCaption).height();
     if (FVerticalAlignment & Qt::AlignVCenter)

@@ -28,6 +28,10 @@ public:
     // No caption style and NoSkin: the panel paints nothing itself.
     bool NoSkin() const { return FNoSkin; }
     void SetNoSkin(bool AValue);
+    // On: the caption is drawn as a label's text, "&&" as one "&" and a single
+    // "&" marking the next letter (off: the caption is drawn as it is).
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool AValue);
 
     bool ShowTopBorder() const { return FShowTopBorder; }
     void SetShowTopBorder(bool AValue);
@@ -78,6 +82,7 @@ private:
     bool FOffice2003CaptionStyle = false;
     bool FOffice2003SectionStyle = false;
     bool FNoSkin = false;
+    bool FShowAccelChar = false;
     bool FGradientsEnabled = false;
     TColor FGradientColorStart = clBtnFace;
     TColor FGradientColorStop = clBtnFace;

@@ -32,6 +32,8 @@ int GAppDpiPercent = 100;
 int GStartDpiPercent = 100;
 std::function<void()> GTerminateAction;
 [[maybe_unused]] const bool GKept = KeepState(GTerminateAction);
+bool GInQueryEndSession = false;
+bool GEndSessionHandlersInstalled = false;
 
 int MulDiv(int A, int B, int C)
 {
@@ -417,8 +419,23 @@ void TqvBaseForm::showEvent(QShowEvent* AEvent)
 
 // ----- End of session
 
+bool TqvBaseForm::InQueryEndSession()
+{
+    return GInQueryEndSession;
+}
+
+bool TqvBaseForm::EndSessionHandlersInstalled()
+{
+    return GEndSessionHandlersInstalled;
+}
+
 bool TqvBaseForm::QueryEndSession()
 {
+    struct TInQuery {
+        bool Previous = GInQueryEndSession;
+        TInQuery() { GInQueryEndSession = true; }
+        ~TInQuery() { GInQueryEndSession = Previous; }
+    } inQuery;
     QList<QPointer<TqvBaseForm>> forms;
     QPointer<QWidget> main = TUIUtils::MainForm();
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -440,10 +457,9 @@ void TqvBaseForm::SetTerminateAction(std::function<void()> AAction)
 
 void TqvBaseForm::InstallEndSessionHandlers()
 {
-    static bool installed = false;
-    if (installed || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (GEndSessionHandlersInstalled || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    installed = true;
+    GEndSessionHandlersInstalled = true;
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& AManager) {
         AManager.allowsInteraction(); // the forms may ask whether to save
         if (!QueryEndSession())

@@ -97,8 +97,12 @@ public:
     // Closes every open base form through its normal close path (saving or
     // asking), the main window last; false as soon as one refuses.
     static bool QueryEndSession();
+    // True while QueryEndSession runs: a form closing now closes because the
+    // session ends (the main window and the editors ask without Cancel).
+    static bool InQueryEndSession();
     // Runs QueryEndSession when the session manager asks and on SIGTERM.
     static void InstallEndSessionHandlers();
+    static bool EndSessionHandlersInstalled();
     // What SIGTERM does after every form closed (quits the event loop).
     static void SetTerminateAction(std::function<void()> AAction);
 

@@ -363,6 +363,11 @@ TSelTextState TUIUtils::GetSelTextState()
     return hasSelection ? TSelTextState::stsHasSelText : TSelTextState::stsNoSelText;
 }
 
+QWidget* TUIUtils::FocusedTextControl()
+{
+    return TextControlOf(QApplication::focusWidget());
+}
+
 bool TUIUtils::FocusedWindowIsReadOnly()
 {
     QWidget* text = TextControlOf(QApplication::focusWidget());

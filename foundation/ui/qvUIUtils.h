@@ -125,6 +125,10 @@ public:
 
     // The focused text control's selection state.
     static TSelTextState GetSelTextState();
+    // The text control that has the focus (a line edit, a plain or rich text
+    // edit, the line edit of a spin box or editable combo box); nullptr when
+    // the focus is not in one.
+    static QWidget* FocusedTextControl();
     static bool FocusedWindowIsReadOnly();
     // A text control of the program has the focus (and so shows a caret).
     static bool HasShowingCaretWindow();

@@ -1,0 +1,118 @@
+// The program block: the layers' start-up registrations, the single-instance
+// check, the language, the data schema, the regional settings and the
+// application title, the long-lived forms in their order, the hidden start,
+// the message loop until the main window has closed, and the end in order.
+//
+//     CorvellanOrganizer [<data file>] [/startup]
+//
+// A data file named on the command line is opened instead of the last one;
+// "/startup" as the last parameter starts the program hidden when the user
+// options ask for the tray ("General"/"MinimizeToSystemTray").
+
+#include "EndToEndRun.h"
+#include "ImagesFrm.h"
+#include "MainFrm.h"
+#include "Options.h"
+#include "RecordsRegistration.h"
+#include "ShellUIRegistration.h"
+#include "XoDBFileBase.h"
+#include "XoDBFileMgr.h"
+#include "XoDBFileMgrServices.h"
+#include "XoDBFileServices.h"
+#include "XoDataFilesRegistration.h"
+#include "XoStartupUtils.h"
+#include "qvBaseFrm.h"
+#include "qvDataSchema.h"
+#include "qvImagesFrm.h"
+#include "qvMultiLang.h"
+#include "qvSole.h"
+#include "qvUniqueAppInstance.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace {
+
+// The lower layers' start-up registrations, lowest first.
+void RegisterProgramUnits()
+{
+    RegisterXoDataFileUnits();
+    RegisterRecordUnits();
+    TOptions::RegisterOptions();
+    TXoDBFileMgr::RegisterAutoBackup();
+}
+
+// Undoes the registrations and frees the singletons, last made first.
+void EndProgram()
+{
+    TUniqueAppInstance::FreeInstance();
+    UnregisterRecordUnits();
+    TXoDBFileMgrServices::Clear();
+    TXoDBFileServices::Clear();
+    TXoDBFileBase::RegisterSoleClass(nullptr);
+    // work handed to other threads ends before the singletons go
+    QThreadPool::globalInstance()->waitForDone();
+    TSoleRegistry::FreeAll();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The display percentage scales the whole program: it is set before the
+    // application object exists.
+    TqvBaseForm::SetInitialAppDpiPercent(StartupDpiPercent(*TOptions::Sole()));
+    QApplication app(argc, argv);
+    // The main window's end ends the program, not the last window that closes
+    // (the start and login dialogs of a hidden start are windows too).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    RegisterProgramUnits();
+    RegisterProgramUIUnits();
+
+    // No window before this: a later instance only wakes the running one.
+    if (!TOptions::Sole()->AllowMultipleInstances() &&
+        TUniqueAppInstance::Existed(QString::fromLatin1(UniqueAppKey), false, false)) {
+        EndProgram();
+        return 0;
+    }
+
+    TqvMultiLang::Sole()->Localize();
+    TqvDataSchema::Sole();
+    ApplyStartupFormatSettings(*TOptions::Sole());
+    UpdateAppTitle();
+    const bool showMainForm = !RequireHiddenStart(QApplication::arguments().mid(1), *TOptions::Sole());
+
+    {
+        // The long-lived forms, in their order: the main window, then the two
+        // picture forms. (The rich-text style is the documents' own, and the
+        // reminder window joins with the reminders' user interface.)
+        QPointer<TMainForm> mainForm = TqvBaseForm::Create<TMainForm>(showMainForm);
+        std::unique_ptr<TqvImagesForm> qvImagesForm(TqvBaseForm::Create<TqvImagesForm>());
+        std::unique_ptr<TImagesForm> imagesForm(TqvBaseForm::Create<TImagesForm>());
+        QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        TUniqueAppInstance::SetMessageHandler([mainForm](bool AQuitApp) {
+            if (!mainForm)
+                return;
+            if (AQuitApp)
+                mainForm->close();
+            else
+                mainForm->BringToFront();
+        });
+        TEndToEndRun::StartIfRequested(mainForm);
+
+        if (showMainForm)
+            mainForm->show();
+        else
+            mainForm->OpenLastFile();
+        QApplication::exec();
+
+        TUniqueAppInstance::SetMessageHandler({});
+        delete mainForm.data(); // a window that did not close goes now (ShutDown runs once)
+    }
+    EndProgram();
+    return 0;
+}

@@ -1,0 +1,315 @@
+#include "EndToEndRun.h"
+
+#include "MainFrm.h"
+#include "QvPanel.h"
+#include "Exception.h"
+#include "StateKeepers.h"
+#include "qvDialogAnswers.h"
+#include "qvDialogs.h"
+#include "qvErrorReport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPair>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QToolBar>
+#include <QToolBox>
+
+namespace {
+
+QList<QPair<QString, TEndToEndRun::TStep>>& Steps()
+{
+    static QList<QPair<QString, TEndToEndRun::TStep>> steps;
+    [[maybe_unused]] static const bool kept = KeepState(steps);
+    static const bool registered = [] {
+        steps.append({QStringLiteral("MainWindow"),
+                      [](TEndToEndRun& ARun) { ARun.Capture(ARun.MainForm(), QStringLiteral("MainWindow")); }});
+        return true;
+    }();
+    (void)registered;
+    return steps;
+}
+
+QString OneLine(QString AText)
+{
+    AText.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    AText.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    AText.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    AText.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return AText;
+}
+
+QString Flag(bool AValue)
+{
+    return AValue ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The text a widget shows, when it is one that shows a text.
+bool TextOf(QWidget* AWidget, QString& AText)
+{
+    if (auto* panel = qobject_cast<TQvPanel*>(AWidget))
+        AText = panel->Caption();
+    else if (auto* label = qobject_cast<QLabel*>(AWidget))
+        AText = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(AWidget))
+        AText = button->text();
+    else if (auto* line = qobject_cast<QLineEdit*>(AWidget))
+        AText = line->echoMode() == QLineEdit::Normal ? line->text() : QStringLiteral("(hidden)");
+    else if (auto* edit = qobject_cast<QTextEdit*>(AWidget))
+        AText = edit->toPlainText();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(AWidget))
+        AText = plain->toPlainText();
+    else if (auto* combo = qobject_cast<QComboBox*>(AWidget))
+        AText = combo->currentText();
+    else if (auto* status = qobject_cast<QStatusBar*>(AWidget)) {
+        AText = status->currentMessage();
+        return !AText.isEmpty();
+    } else
+        return false;
+    return true;
+}
+
+bool RowsOf(QWidget* AWidget, int& ARows)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(AWidget)) {
+        ARows = view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(AWidget)) {
+        ARows = combo->count();
+        return true;
+    }
+    if (auto* box = qobject_cast<QToolBox*>(AWidget)) {
+        ARows = box->count();
+        return true;
+    }
+    return false;
+}
+
+void DumpActions(const QList<QAction*>& AActions, int ADepth, QStringList& ALines)
+{
+    const QString indent(ADepth * 2, QLatin1Char(' '));
+    for (QAction* action : AActions) {
+        if (action->isSeparator())
+            continue;
+        const QString name = action->objectName().isEmpty() ? QStringLiteral("-") : action->objectName();
+        ALines << indent +
+                      QStringLiteral("action %1 text=\"%2\" visible=%3 enabled=%4")
+                          .arg(name, OneLine(action->text()), Flag(action->isVisible()), Flag(action->isEnabled()));
+        if (QMenu* menu = action->menu())
+            DumpActions(menu->actions(), ADepth + 1, ALines);
+    }
+}
+
+void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
+{
+    const QString indent(ADepth * 2, QLatin1Char(' '));
+    const QRect g = AWidget->geometry();
+    QString line = indent + QStringLiteral("%1 [%2] visible=%3 enabled=%4 geometry=%5,%6,%7,%8")
+                                .arg(AWidget->objectName().isEmpty() ? QStringLiteral("-") : AWidget->objectName(),
+                                     QString::fromLatin1(AWidget->metaObject()->className()),
+                                     Flag(AWidget->isVisible()), Flag(AWidget->isEnabled()))
+                                .arg(g.x())
+                                .arg(g.y())
+                                .arg(g.width())
+                                .arg(g.height());
+    if (AWidget->isWindow())
+        line += QStringLiteral(" title=\"%1\"").arg(OneLine(AWidget->windowTitle()));
+    QString text;
+    if (TextOf(AWidget, text))
+        line += QStringLiteral(" text=\"%1\"").arg(OneLine(text));
+    int rows = 0;
+    if (RowsOf(AWidget, rows))
+        line += QStringLiteral(" rows=%1").arg(rows);
+    ALines << line;
+    if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget))
+        DumpActions(AWidget->actions(), ADepth + 1, ALines);
+    for (QObject* child : AWidget->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        // menus and other windows of their own are listed through their actions
+        if (widget && !widget->isWindow())
+            DumpWidget(widget, ADepth + 1, ALines);
+    }
+}
+
+// Answers every dialog of the run after capturing it.
+class TRunAnswerer : public IqvDialogAnswerer {
+public:
+    explicit TRunAnswerer(TEndToEndRun& ARun) : FRun(ARun) {}
+
+    bool AnswerMessageBox(const TqvMessageBoxRequest& ARequest, TModalResult& AResult) override
+    {
+        FRun.Log(QStringLiteral("MessageBox ") + OneLine(ARequest.Text));
+        TMsgDlgBtn button = ARequest.DefaultButton;
+        if (ARequest.Buttons.contains(TMsgDlgBtn::mbCancel))
+            button = TMsgDlgBtn::mbCancel;
+        else if (ARequest.Buttons.contains(TMsgDlgBtn::mbNo))
+            button = TMsgDlgBtn::mbNo;
+        AResult = ModalResultOf(button);
+        return true;
+    }
+    bool AnswerModalForm(QDialog& AForm, TModalResult& AResult) override
+    {
+        QString name = AForm.objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(AForm.metaObject()->className());
+        AForm.show();
+        QCoreApplication::processEvents();
+        FRun.Capture(&AForm, name);
+        AForm.hide();
+        FRun.Log(QStringLiteral("Dialog ") + name);
+        AResult = mrCancel;
+        return true;
+    }
+    bool AnswerCommonDialog(TqvCommonDialog& ADialog, bool& AAccepted) override
+    {
+        FRun.Log(QStringLiteral("Dialog ") + QString::fromLatin1(ADialog.metaObject()->className()));
+        AAccepted = false;
+        return true;
+    }
+    bool AnswerSelectDirectory(const QString& /*ACaption*/, const QString& /*ARoot*/, QString& /*ADirectory*/,
+                               bool& AChosen) override
+    {
+        FRun.Log(QStringLiteral("Dialog SelectDirectory"));
+        AChosen = false;
+        return true;
+    }
+
+private:
+    TEndToEndRun& FRun;
+};
+
+} // namespace
+
+QString TEndToEndRun::RequestedOutputFolder()
+{
+    return qEnvironmentVariable("PIM_E2E_OUTPUT");
+}
+
+TEndToEndRun* TEndToEndRun::StartIfRequested(TMainForm* AMainForm)
+{
+    const QString folder = RequestedOutputFolder();
+    if (folder.isEmpty() || !AMainForm)
+        return nullptr;
+    QString steps = qEnvironmentVariable("PIM_E2E_STEPS");
+    if (steps.isEmpty())
+        steps = QStringLiteral("MainWindow");
+    QStringList names;
+    if (steps.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+        for (const QString& name : steps.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            names << name.trimmed();
+    return new TEndToEndRun(AMainForm, folder, names);
+}
+
+void TEndToEndRun::RegisterStep(const QString& AName, TStep AStep)
+{
+    for (auto& step : Steps())
+        if (step.first == AName) {
+            step.second = std::move(AStep);
+            return;
+        }
+    Steps().append({AName, std::move(AStep)});
+}
+
+QStringList TEndToEndRun::StepNames()
+{
+    QStringList names;
+    for (const auto& step : Steps())
+        names << step.first;
+    return names;
+}
+
+TEndToEndRun::TEndToEndRun(TMainForm* AMainForm, const QString& AOutputFolder, const QStringList& ASteps)
+    : QObject(AMainForm), FMainForm(AMainForm), FOutputFolder(AOutputFolder), FSteps(ASteps)
+{
+    QDir().mkpath(FOutputFolder);
+    QFile::remove(QDir(FOutputFolder).filePath(QStringLiteral("events.log")));
+    FAnswerer = std::make_unique<TRunAnswerer>(*this);
+    TqvDialogAnswers::SetAnswerer(FAnswerer.get());
+    connect(AMainForm, &TMainForm::FirstPageShown, this, [this] {
+        Log(QStringLiteral("FirstPageShown"));
+        if (!FSteps.isEmpty())
+            QMetaObject::invokeMethod(this, &TEndToEndRun::RunSteps, Qt::QueuedConnection);
+    });
+    connect(AMainForm, &TMainForm::BroughtToFront, this, [this] { Log(QStringLiteral("BroughtToFront")); });
+    connect(AMainForm, &TMainForm::ShutDownDone, this, [this] { Log(QStringLiteral("ShutDown")); });
+}
+
+TEndToEndRun::~TEndToEndRun()
+{
+    if (TqvDialogAnswers::Answerer() == FAnswerer.get())
+        TqvDialogAnswers::SetAnswerer(nullptr);
+}
+
+TMainForm* TEndToEndRun::MainForm() const
+{
+    return FMainForm;
+}
+
+void TEndToEndRun::RunSteps()
+{
+    for (const QString& name : FSteps) {
+        if (!FMainForm)
+            return;
+        Log(QStringLiteral("Step ") + name);
+        TStep step;
+        for (const auto& entry : Steps())
+            if (entry.first == name)
+                step = entry.second;
+        try {
+            if (!step)
+                throw Exception(QStringLiteral("No such step"));
+            step(*this);
+        } catch (...) {
+            Log(QStringLiteral("Failed %1: %2").arg(name, OneLine(ErrorMessageOf(std::current_exception()))));
+        }
+        QCoreApplication::processEvents();
+    }
+    if (FMainForm)
+        FMainForm->close();
+}
+
+void TEndToEndRun::Capture(QWidget* AWindow, const QString& AName)
+{
+    if (!AWindow)
+        return;
+    const QDir folder(FOutputFolder);
+    AWindow->grab().save(folder.filePath(AName + QStringLiteral(".png")), "PNG");
+    QSaveFile dump(folder.filePath(AName + QStringLiteral(".txt")));
+    if (dump.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        dump.write(DumpWidgetTree(AWindow).toUtf8());
+        dump.commit();
+    }
+    Log(QStringLiteral("Capture ") + AName);
+}
+
+void TEndToEndRun::Log(const QString& ALine)
+{
+    QFile log(QDir(FOutputFolder).filePath(QStringLiteral("events.log")));
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write((ALine + QLatin1Char('\n')).toUtf8());
+}
+
+QString DumpWidgetTree(QWidget* AWindow)
+{
+    QStringList lines;
+    if (AWindow)
+        DumpWidget(AWindow, 0, lines);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}

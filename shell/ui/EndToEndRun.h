@@ -1,0 +1,76 @@
+#pragma once
+
+// The end-to-end run of the real program, switched on by the environment:
+//
+//   PIM_E2E_OUTPUT=<folder>   where the run writes its files (made when missing)
+//   PIM_E2E_STEPS=<a,b,...>   the named steps to run, in order (default
+//                             "MainWindow"); "none" runs no step and leaves
+//                             the program running (single-instance tests)
+//
+// Once the main window shows its first page, the steps run one after the
+// other; then the main window closes through its normal path. Every window a
+// step captures is saved as "<name>.png" (a grab of the window) and
+// "<name>.txt" (DumpWidgetTree). Every modal dialog or message box that
+// appears during the run is captured and answered (Cancel, else No, else its
+// default button), so a run never waits for a person. "events.log" lists what
+// happened, one line each: "FirstPageShown", "Step <name>", "Capture <name>",
+// "Dialog <name>", "MessageBox <text>", "BroughtToFront", "ShutDown",
+// "Failed <step>: <error>".
+//
+// A window joins the run with a step: RegisterStep("OptionsDialog", ...)
+// whose procedure opens the window (a modal one is captured as it appears) or
+// captures it with Capture. The tests of tests/e2e read the files.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TMainForm;
+class IqvDialogAnswerer;
+
+class TEndToEndRun : public QObject {
+    Q_OBJECT
+public:
+    using TStep = std::function<void(TEndToEndRun& ARun)>;
+
+    // The folder of PIM_E2E_OUTPUT; empty when the run is not asked for.
+    static QString RequestedOutputFolder();
+    // Starts the run for the main window when the environment asks for it
+    // (before the window first shows); nullptr otherwise. The run belongs to
+    // the main window.
+    static TEndToEndRun* StartIfRequested(TMainForm* AMainForm);
+    // Adds a named step (a later registration of the name replaces it).
+    static void RegisterStep(const QString& AName, TStep AStep);
+    static QStringList StepNames();
+
+    TEndToEndRun(TMainForm* AMainForm, const QString& AOutputFolder, const QStringList& ASteps);
+    ~TEndToEndRun() override;
+
+    TMainForm* MainForm() const;
+    const QString& OutputFolder() const { return FOutputFolder; }
+    // Saves "<AName>.png" and "<AName>.txt" of the window.
+    void Capture(QWidget* AWindow, const QString& AName);
+    void Log(const QString& ALine);
+
+private:
+    void RunSteps();
+
+    QPointer<TMainForm> FMainForm;
+    QString FOutputFolder;
+    QStringList FSteps;
+    std::unique_ptr<IqvDialogAnswerer> FAnswerer;
+};
+
+// One line per widget of the tree below AWindow (AWindow first), indented by
+// two blanks per level:
+//   <objectName or -> [<class>] visible=<0|1> enabled=<0|1> geometry=<x>,<y>,<w>,<h>
+// followed, where the widget has them, by title="..." (windows), text="..."
+// (labels, buttons, edits, caption panels), rows=<n> (lists, tables, trees,
+// combo boxes, tool boxes); actions of menu bars, menus and toolbars follow
+// their widget as "action <objectName> text=... visible=... enabled=..." lines.
+QString DumpWidgetTree(QWidget* AWindow);

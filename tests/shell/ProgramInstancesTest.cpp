@@ -1,0 +1,235 @@
+// The single instance with real processes of the program: each run gets a
+// private home and XDG folders, the offscreen platform and the end-to-end
+// switch with no steps, so it opens its data file and keeps running, and its
+// events log tells what it did.
+
+#include "AppInfo.h"
+#include "Options.h"
+#include "TestSupport.h"
+#include "XoStartupUtils.h"
+#include "qvUniqueAppInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int StartTimeoutMs = 60000;
+
+class ProgramInstancesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : {"home", "data", "config", "cache", "runtime", "out"})
+            QDir().mkpath(FRoot.FilePath(QLatin1String(sub)));
+        QFile::setPermissions(FRoot.FilePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FEnvironment = QProcessEnvironment::systemEnvironment();
+        FEnvironment.insert(QStringLiteral("HOME"), FRoot.FilePath(QStringLiteral("home")));
+        FEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), FRoot.FilePath(QStringLiteral("data")));
+        FEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), FRoot.FilePath(QStringLiteral("config")));
+        FEnvironment.insert(QStringLiteral("XDG_CACHE_HOME"), FRoot.FilePath(QStringLiteral("cache")));
+        FEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRoot.FilePath(QStringLiteral("runtime")));
+        FEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FEnvironment.insert(QStringLiteral("PIM_E2E_STEPS"), QStringLiteral("none"));
+        FEnvironment.remove(QStringLiteral("PIM_E2E_OUTPUT"));
+    }
+    void TearDown() override
+    {
+        for (auto& run : FRuns)
+            if (run->state() != QProcess::NotRunning) {
+                run->kill();
+                run->waitForFinished(5000);
+            }
+    }
+
+    // Starts the program; its events log goes to out/<AName>.
+    QProcess* Start(const QString& AName, const QStringList& AArguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = FEnvironment;
+        environment.insert(QStringLiteral("PIM_E2E_OUTPUT"), OutFolder(AName));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(PIM_PROGRAM_FILE), AArguments);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        FRuns.push_back(std::move(process));
+        return FRuns.back().get();
+    }
+    QString OutFolder(const QString& AName) const { return FRoot.FilePath(QStringLiteral("out/") + AName); }
+    QStringList Events(const QString& AName) const
+    {
+        const QString text =
+            QString::fromUtf8(ReadWholeFile(QDir(OutFolder(AName)).filePath(QStringLiteral("events.log"))));
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Waits until the run's log holds the line (or the run ended or time ran out).
+    bool WaitForEvent(const QString& AName, const QString& ALine, QProcess* AProcess = nullptr,
+                      int AMilliseconds = StartTimeoutMs)
+    {
+        QDeadlineTimer deadline(AMilliseconds);
+        while (!deadline.hasExpired()) {
+            if (Events(AName).contains(ALine))
+                return true;
+            if (AProcess && AProcess->state() == QProcess::NotRunning)
+                return Events(AName).contains(ALine);
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    // The user options the runs read.
+    QString OptionsFile() const
+    {
+        return FRoot.FilePath(QStringLiteral("data/Corvellan Organizer/CorvellanOrganizer.ini"));
+    }
+    void WriteOptions(const QByteArray& AText)
+    {
+        QDir().mkpath(QFileInfo(OptionsFile()).path());
+        QFile file(OptionsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AText);
+    }
+    // A fixture data file made by the shared builder.
+    QString MakeDataFile(const QString& AName)
+    {
+        const QString path = FRoot.FilePath(AName);
+        QProcess builder;
+        QProcessEnvironment environment = FEnvironment;
+        builder.setProcessEnvironment(environment);
+        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {path});
+        EXPECT_TRUE(builder.waitForFinished(StartTimeoutMs));
+        EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
+        return path;
+    }
+    // Sends a word to the running instance as a later one would.
+    bool SendWord(bool AQuit)
+    {
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", FRoot.FilePath(QStringLiteral("runtime")).toUtf8());
+        bool existed = false;
+        {
+            TUniqueAppInstance sender(QString::fromLatin1(UniqueAppKey), existed, false, AQuit);
+        }
+        qputenv("XDG_RUNTIME_DIR", saved);
+        return existed;
+    }
+    static void ExpectEndedWithZero(QProcess* AProcess, int AMilliseconds = StartTimeoutMs)
+    {
+        ASSERT_TRUE(AProcess->waitForFinished(AMilliseconds));
+        EXPECT_EQ(AProcess->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(AProcess->exitCode(), 0);
+    }
+
+    TTestDir FRoot;
+    QProcessEnvironment FEnvironment;
+    std::vector<std::unique_ptr<QProcess>> FRuns;
+};
+
+} // namespace
+
+TEST_F(ProgramInstancesTest, ALaterStartWakesTheRunningOneAndQuitEndsItOnce)
+{
+    QProcess* first = Start(QStringLiteral("first"));
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("FirstPageShown"), first));
+
+    QProcess* second = Start(QStringLiteral("second"));
+    ExpectEndedWithZero(second, 30000);
+    // the later one made no window at all
+    EXPECT_TRUE(Events(QStringLiteral("second")).isEmpty());
+    EXPECT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("BroughtToFront"), first));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    EXPECT_TRUE(SendWord(true));
+    ExpectEndedWithZero(first);
+    EXPECT_EQ(Events(QStringLiteral("first")).count(QStringLiteral("ShutDown")), 1);
+    TOptions options(OptionsFile(), true);
+    EXPECT_FALSE(options.FirstTimeToUse());
+}
+
+TEST_F(ProgramInstancesTest, WithMultipleInstancesAllowedBothRun)
+{
+    WriteOptions("[General]\nAllowMultipleInstances=1\n");
+    const QString fileA = MakeDataFile(QStringLiteral("A.cvqw"));
+    const QString fileB = MakeDataFile(QStringLiteral("B.cvqw"));
+    QProcess* a = Start(QStringLiteral("a"), {fileA});
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("a"), QStringLiteral("FirstPageShown"), a));
+    QProcess* b = Start(QStringLiteral("b"), {fileB});
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("b"), QStringLiteral("FirstPageShown"), b));
+    EXPECT_EQ(a->state(), QProcess::Running);
+    EXPECT_FALSE(Events(QStringLiteral("a")).contains(QStringLiteral("BroughtToFront")));
+    // neither listens, so a later instance that checks finds nobody
+    EXPECT_FALSE(SendWord(false));
+
+    // the end of the session closes each through its normal path
+    a->terminate();
+    b->terminate();
+    ExpectEndedWithZero(a);
+    ExpectEndedWithZero(b);
+    EXPECT_EQ(Events(QStringLiteral("a")).count(QStringLiteral("ShutDown")), 1);
+    EXPECT_EQ(Events(QStringLiteral("b")).count(QStringLiteral("ShutDown")), 1);
+}
+
+TEST_F(ProgramInstancesTest, AfterTheFirstWasKilledTheNextStartTakesLockAndSocketOver)
+{
+    const QString file = MakeDataFile(QStringLiteral("Kept.cvqw"));
+    QProcess* first = Start(QStringLiteral("first"), {file});
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("FirstPageShown"), first));
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+
+    QProcess* next = Start(QStringLiteral("next"), {file});
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("next"), QStringLiteral("FirstPageShown"), next));
+    QProcess* later = Start(QStringLiteral("later"), {file});
+    ExpectEndedWithZero(later, 30000);
+    EXPECT_TRUE(WaitForEvent(QStringLiteral("next"), QStringLiteral("BroughtToFront"), next));
+    EXPECT_TRUE(SendWord(true));
+    ExpectEndedWithZero(next);
+}
+
+TEST_F(ProgramInstancesTest, StrayInputOnTheSocketChangesNothing)
+{
+    QProcess* first = Start(QStringLiteral("first"));
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("FirstPageShown"), first));
+    const QString server = FRoot.FilePath(QStringLiteral("runtime/")) + QString::fromLatin1(UniqueAppKey) +
+                           QLatin1Char('-') + QString::number(::getuid()) + QStringLiteral(".socket");
+    for (const QByteArray& stray :
+         {QByteArray("QUIT\n"), QByteArray("quit!\n"), QByteArray(1 << 20, 'x'), QByteArray("\x00\xff\n", 3)}) {
+        QLocalSocket socket;
+        socket.connectToServer(server);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(stray);
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    }
+    // the run goes on and still answers the real word
+    QThread::msleep(500);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(SendWord(false));
+    EXPECT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("BroughtToFront"), first));
+    EXPECT_FALSE(Events(QStringLiteral("first")).contains(QStringLiteral("ShutDown")));
+    EXPECT_TRUE(SendWord(true));
+    ExpectEndedWithZero(first);
+}
+
+TEST_F(ProgramInstancesTest, ALastFileThatFailsToOpenEndsTheProgramWithZero)
+{
+    const QString broken = FRoot.WriteFile(QStringLiteral("Broken.cvqw"), QByteArray(4096, 'z'));
+    QProcess* run = Start(QStringLiteral("broken"), {broken});
+    ExpectEndedWithZero(run);
+    const QStringList events = Events(QStringLiteral("broken"));
+    EXPECT_FALSE(events.contains(QStringLiteral("FirstPageShown")));
+    // the start form offered another file and was left
+    EXPECT_TRUE(events.contains(QStringLiteral("Dialog StartupForm"))) << events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1);
+}

@@ -1,0 +1,256 @@
+// The user-interface services the program installs at start-up: every one of
+// them is installed, and the shell's own ones answer as the user would be asked.
+
+#include "DomainClipboard.h"
+#include "EndToEndRun.h"
+#include "Exception.h"
+#include "HookEditDxMenu.h"
+#include "QvPanel.h"
+#include "ServerAdminLoginFrm.h"
+#include "ShellUIRegistration.h"
+#include "UserManagerForms.h"
+#include "XoDBFileMgrServices.h"
+#include "XoDBFileServices.h"
+#include "XoDBFileUpgradeUI.h"
+#include "XoShellServicesUI.h"
+#include "XoTimer.h"
+#include "qvAttachmentUtils.h"
+#include "qvBaseFrm.h"
+#include "qvDataChecker.h"
+#include "qvDataMapperBase.h"
+#include "qvDialogAnswers.h"
+#include "qvDialogs.h"
+#include "qvDomainNotificationMgr.h"
+#include "qvErrorReport.h"
+#include "qvFIBConnection.h"
+#include "qvFileUtils.h"
+#include "qvMultiLang.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(ShellServicesUITest, EveryUserInterfaceServiceOfTheLowerLayersIsInstalled)
+{
+    RegisterProgramUIUnits();
+    struct TService {
+        const char* Name;
+        std::function<bool()> Installed;
+    };
+    const QList<TService> services = {
+        {"the language rules of widgets",
+         [] {
+             return TqvMultiLang::HasLocalizeRule(TqvComponentKind::Action) &&
+                    TqvMultiLang::HasLocalizeRule(TqvComponentKind::Control);
+         }},
+        {"the skin (the plain look at least)",
+         [] { return QString::fromLatin1(QApplication::style()->metaObject()->className()) == "QFusionStyle"; }},
+        {"the shared edit menu",
+         [] { return THookEditPopupMenu::Sole(false) && THookEditPopupMenu::Sole(false)->HookMenu(); }},
+        {"the end-of-session handlers", [] { return TqvBaseForm::EndSessionHandlersInstalled(); }},
+        {"the attachment lists' dialogs", [] { return TqvAttachmentUtils::AttachmentListUI() != nullptr; }},
+        {"the data checker's widget side", [] { return TqvDataFrameworkUI::Get() != nullptr; }},
+        {"the timer's dialog check",
+         [] {
+             auto query = TXoTimer::SetDialogWindowQuery(nullptr);
+             TXoTimer::SetDialogWindowQuery(query);
+             return static_cast<bool>(query);
+         }},
+        {"the upgrade windows", [] { return TXoDBFileServices::UpgradeUI() != nullptr; }},
+        {"the file manager's dialogs and repair",
+         [] { return TXoDBFileMgrServices::Dialogs() != nullptr && TXoDBFileMgrServices::Repair() != nullptr; }},
+        {"the record clipboard's busy window",
+         [] {
+             auto runner = TDomainClipboard::SetBusyRunner(nullptr);
+             TDomainClipboard::SetBusyRunner(runner);
+             return static_cast<bool>(runner);
+         }},
+        {"the lost-connection prompt",
+         [] { return dynamic_cast<TLostConnectionPromptUI*>(TqvFIBConnection::GetLostConnectionPrompt().get()); }},
+        {"the commit wait message", [] { return static_cast<bool>(TDataMapper::GetCommitMessageShower()); }},
+        {"the retry question of unreadable files", [] { return static_cast<bool>(TFileUtils::GetRetryPrompt()); }},
+        {"the encryption question and the administrator's login",
+         [] { return dynamic_cast<TXoDBFilePromptsUI*>(TXoDBFileServices::Prompts()) != nullptr; }},
+        {"the observer-error handler",
+         [] { return static_cast<bool>(TDomainNotificationMgr::GetObserverErrorHandler()); }},
+        {"the shower of handled errors", [] { return static_cast<bool>(GetHandledErrorShower()); }},
+        {"the file manager's application", [] { return TXoDBFileMgrServices::Application() != nullptr; }},
+    };
+    for (const TService& service : services)
+        EXPECT_TRUE(service.Installed()) << service.Name << " is not installed";
+}
+
+TEST(ShellServicesUITest, TheCommitRunsBehindItsMessageAndItsErrorPassesOn)
+{
+    QStringList shown;
+    bool runInWindow = true;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&](QDialog& AForm, TModalResult& AResult) {
+        auto* message = qobject_cast<TqvMessageForm*>(&AForm);
+        shown << (message ? message->Message()->text() : QString());
+        // the window runs its procedure as its timer would
+        if (runInWindow && message)
+            message->DoAutoExec();
+        AResult = mrOk;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+
+    int commits = 0;
+    TXoShellServicesUI::ShowCommitMessage(QStringLiteral("Please wait..."), [&] { ++commits; });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Please wait...")});
+
+    // a window that never ran it: the commit still runs, once
+    runInWindow = false;
+    TXoShellServicesUI::ShowCommitMessage(QStringLiteral("Please wait..."), [&] { ++commits; });
+    EXPECT_EQ(commits, 2);
+
+    runInWindow = true;
+    EXPECT_THROW(TXoShellServicesUI::ShowCommitMessage(QStringLiteral("Please wait..."),
+                                                       [] { throw Exception(QStringLiteral("lost")); }),
+                 Exception);
+}
+
+TEST(ShellServicesUITest, TheReconnectPromptTriesUntilItWorksOrTheUserAborts)
+{
+    int tries = 0;
+    int failuresLeft = 2;
+    bool abort = false;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&](QDialog& AForm, TModalResult& AResult) {
+        auto* message = qobject_cast<TqvMessageForm*>(&AForm);
+        if (!message)
+            return false;
+        EXPECT_EQ(message->Buttons().size(), 1); // Abort only
+        if (abort) {
+            message->DoAutoExec();
+            AResult = mrAbort;
+            return true;
+        }
+        while (message->ModalResult() == mrNone && tries < 10)
+            message->DoAutoExec();
+        AResult = message->ModalResult() == mrNone ? mrOk : message->ModalResult();
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    TLostConnectionPromptUI prompt;
+    const auto tryReconnect = [&] {
+        ++tries;
+        return failuresLeft-- <= 0;
+    };
+    EXPECT_TRUE(prompt.WaitForReconnect(QStringLiteral("Reconnecting"), tryReconnect));
+    EXPECT_EQ(tries, 3);
+
+    abort = true;
+    tries = 0;
+    failuresLeft = 100;
+    EXPECT_FALSE(prompt.WaitForReconnect(QStringLiteral("Reconnecting"), tryReconnect));
+}
+
+TEST(ShellServicesUITest, TheAdministratorsLoginOffersTheChangeOnlyForTheStoredPassword)
+{
+    bool offered = true;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&offered](QDialog& AForm, TModalResult& AResult) {
+        auto* form = qobject_cast<TServerAdminLoginForm*>(&AForm);
+        if (!form)
+            return false;
+        EXPECT_TRUE(form->lblPrompt()->text().contains(QStringLiteral("localhost/3051")));
+        offered = !form->cbChangeToTypedPassword()->isHidden();
+        form->edtPassword()->setText(QStringLiteral("s3cret"));
+        form->cbChangeToTypedPassword()->setChecked(true);
+        AResult = mrOk;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    TXoDBFilePromptsUI prompts;
+    TXoServerAdminLogin login;
+    ASSERT_TRUE(prompts.AskServerAdminLogin(QStringLiteral("localhost/3051"), false, login));
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(login.CurrentPassword, QStringLiteral("s3cret"));
+    EXPECT_FALSE(login.ChangeToTypedPassword); // not offered, not done
+    ASSERT_TRUE(prompts.AskServerAdminLogin(QStringLiteral("localhost/3051"), true, login));
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(login.ChangeToTypedPassword);
+}
+
+TEST(ShellServicesUITest, AHandledErrorIsShownOnceWhileItWaits)
+{
+    QStringList shown;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnMessageBox = [&shown](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        shown << ARequest.Text;
+        AResult = mrOk;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    TXoShellServicesUI::ShowHandledError(QStringLiteral("closing the data file"), QStringLiteral("The disk is full."));
+    TXoShellServicesUI::ShowHandledError(QStringLiteral("closing the data file"), QStringLiteral("The disk is full."));
+    EXPECT_TRUE(shown.isEmpty()); // not inside the handler that reported it
+    ProcessEvents();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("The disk is full.")});
+    TXoShellServicesUI::ShowHandledError(QStringLiteral("again"), QStringLiteral("The disk is full."));
+    ProcessEvents();
+    EXPECT_EQ(shown.size(), 2);
+}
+
+TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("Window"));
+    window.setWindowTitle(QStringLiteral("A \"quoted\" title"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* caption = new TQvPanel(&window);
+    caption->setObjectName(QStringLiteral("pnlCaption"));
+    caption->SetCaption(QStringLiteral(" Today"));
+    layout->addWidget(caption);
+    auto* button = new QPushButton(QStringLiteral("&OK"), &window);
+    button->setObjectName(QStringLiteral("btnOK"));
+    button->setEnabled(false);
+    layout->addWidget(button);
+    auto* password = new QLineEdit(QStringLiteral("secret"), &window);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(password);
+    window.resize(200, 120);
+    window.show();
+    ProcessEvents();
+    const QStringList lines = DumpWidgetTree(&window).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Window [QWidget] visible=1 enabled=1 geometry=")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("title=\"A \\\"quoted\\\" title\""))) << lines[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  pnlCaption [TQvPanel] visible=1 enabled=1 geometry=%1 text=\" Today\"")
+                                   .arg(QStringLiteral("%1,%2,%3,%4")
+                                            .arg(caption->x())
+                                            .arg(caption->y())
+                                            .arg(caption->width())
+                                            .arg(caption->height()))));
+    bool buttonSeen = false, passwordHidden = false;
+    for (const QString& line : lines) {
+        buttonSeen |= line.startsWith(QStringLiteral("  btnOK [QPushButton] visible=1 enabled=0")) &&
+                      line.endsWith(QStringLiteral("text=\"&OK\""));
+        passwordHidden |=
+            line.contains(QStringLiteral("[QLineEdit]")) && line.endsWith(QStringLiteral("text=\"(hidden)\""));
+    }
+    EXPECT_TRUE(buttonSeen);
+    EXPECT_TRUE(passwordHidden);
+    EXPECT_FALSE(DumpWidgetTree(&window).contains(QStringLiteral("secret")));
+}
