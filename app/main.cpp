@@ -72,6 +72,7 @@ int main(int argc, char** argv)
 
     RegisterProgramUnits();
     RegisterProgramUIUnits();
+    LeaveSignalsToTheProgram();
 
     // No window before this: a later instance only wakes the running one.
     if (!TOptions::Sole()->AllowMultipleInstances() &&

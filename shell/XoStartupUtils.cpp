@@ -12,6 +12,8 @@
 #include "qvDBUtils.h"
 #include "qvDateUtils.h"
 
+#include <ibase.h>
+
 namespace {
 
 QString& Title()
@@ -59,7 +61,25 @@ QString ConnectedTitle(TXoDBFileBase& AFile, const QString& AWhere)
     return Format(TXoRSStore::Sole()->ConnectToServerInfoFmt(), user, AWhere);
 }
 
+// The engine asks before it ends its connections; on a signal the program
+// declines, as its own handler ends the session (the engine calls this on a
+// thread of its own).
+int DeclineSignalShutdown(const int AReason, const int AMask, void* /*AArg*/)
+{
+    return AMask == fb_shut_confirmation && AReason == fb_shutrsn_signal ? 1 : 0;
+}
+
 } // namespace
+
+void LeaveSignalsToTheProgram()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    ISC_STATUS status[20] = {};
+    fb_shutdown_callback(status, DeclineSignalShutdown, fb_shut_confirmation, nullptr);
+}
 
 int StartupDpiPercent(TOptions& AOptions)
 {

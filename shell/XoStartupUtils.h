@@ -40,6 +40,12 @@ void ApplyFirstDayOfWeek(int AValue);
 // and "General"/"MinimizeToSystemTray" is on.
 bool RequireHiddenStart(const QStringList& AParams, TOptions& AOptions);
 
+// The database engine, which on SIGINT or SIGTERM would end every connection
+// of the process at once (and then the process itself), is asked to leave
+// them: the program ends the session itself, closing its windows and its data
+// file (TqvBaseForm::InstallEndSessionHandlers). Called once at start-up.
+void LeaveSignalsToTheProgram();
+
 // The application title: with a data file open its name (or, on a server or in
 // a hosted account, "<user> on <data source>") followed by " - " and the
 // product name; without one the product name alone. Builds it, keeps it and

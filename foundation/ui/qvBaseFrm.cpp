@@ -136,7 +136,7 @@ bool SearchParts(QObject* AOwner, const QKeySequence& AKey)
     return false;
 }
 
-// The self-pipe that carries SIGTERM into the event loop.
+// The self-pipe that carries SIGTERM and SIGINT into the event loop.
 int GSignalPipe[2] = {-1, -1};
 
 void OnSigTerm(int)
@@ -483,6 +483,8 @@ void TqvBaseForm::InstallEndSessionHandlers()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
+    // an interrupt (Ctrl+C in a terminal) ends the session the same way
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 // ---------------------------------------------------------------------------

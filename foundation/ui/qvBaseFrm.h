@@ -100,10 +100,10 @@ public:
     // True while QueryEndSession runs: a form closing now closes because the
     // session ends (the main window and the editors ask without Cancel).
     static bool InQueryEndSession();
-    // Runs QueryEndSession when the session manager asks and on SIGTERM.
+    // Runs QueryEndSession when the session manager asks and on SIGTERM or SIGINT.
     static void InstallEndSessionHandlers();
     static bool EndSessionHandlersInstalled();
-    // What SIGTERM does after every form closed (quits the event loop).
+    // What SIGTERM and SIGINT do after every form closed (quits the event loop).
     static void SetTerminateAction(std::function<void()> AAction);
 
     // ----- Hooks for descendants

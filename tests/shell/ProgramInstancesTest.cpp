@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -171,13 +173,17 @@ TEST_F(ProgramInstancesTest, WithMultipleInstancesAllowedBothRun)
     // neither listens, so a later instance that checks finds nobody
     EXPECT_FALSE(SendWord(false));
 
-    // the end of the session closes each through its normal path
+    // the end of the session (SIGTERM) and an interrupt (SIGINT) close each
+    // through its normal path, the data file with it, and nothing fails
     a->terminate();
-    b->terminate();
+    ::kill(static_cast<pid_t>(b->processId()), SIGINT);
     ExpectEndedWithZero(a);
     ExpectEndedWithZero(b);
-    EXPECT_EQ(Events(QStringLiteral("a")).count(QStringLiteral("ShutDown")), 1);
-    EXPECT_EQ(Events(QStringLiteral("b")).count(QStringLiteral("ShutDown")), 1);
+    for (const QString& run : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const QStringList events = Events(run);
+        EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1) << run.toStdString();
+        EXPECT_EQ(events.filter(QStringLiteral("MessageBox")), QStringList()) << run.toStdString();
+    }
 }
 
 TEST_F(ProgramInstancesTest, AfterTheFirstWasKilledTheNextStartTakesLockAndSocketOver)
