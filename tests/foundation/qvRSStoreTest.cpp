@@ -61,9 +61,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // long for its column), one of the old Access files (they are only read)
     // and five more of the upgrade's report (a file left out, an old secret
     // left empty, secrets that cannot be read, a file not closed properly, a
-    // desktop note's look that could not be read).
-    EXPECT_EQ(TXoRSStore::Count(), 587);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 587);
+    // desktop note's look that could not be read), and one of the shell (the
+    // administrator's login to the server of this computer).
+    EXPECT_EQ(TXoRSStore::Count(), 588);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 588);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -206,10 +206,22 @@ void TWorkPageBaseForm::SetActiveControl()
 void TWorkPageBaseForm::FontChanged()
 {
     TqvBaseForm::FontChanged();
+    ApplyCaptionFont();
+}
+
+void TWorkPageBaseForm::EndLocalize()
+{
+    TqvBaseForm::EndLocalize();
+    ApplyCaptionFont();
+}
+
+void TWorkPageBaseForm::ApplyCaptionFont()
+{
     QFont larger = FpnlCaption->font();
     TqvMultiLang::Sole()->AssignLargerFontTo(larger, this);
     larger.setBold(true);
-    FpnlCaption->setFont(larger);
+    if (larger != FpnlCaption->font())
+        FpnlCaption->setFont(larger);
 }
 
 // ----- The edit commands

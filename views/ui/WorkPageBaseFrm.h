@@ -80,6 +80,9 @@ public:
     // The caption bar takes the language's larger font, bold.
     void FontChanged() override;
     bool AllowSkin() override { return false; }
+    // After each localisation the caption bar has the larger font too (the
+    // form's font may not have changed, so FontChanged may not run).
+    void EndLocalize() override;
 
     // ----- The edit commands
     // Their enabled state: all off unless the main window is the active
@@ -111,6 +114,8 @@ public:
     int GetCaptionTextWidth();
 
 private:
+    void ApplyCaptionFont();
+
     TQvPanel* FpnlCaption;
     QVBoxLayout* FPageLayout;
     QString FWorkPageCaption;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -215,6 +216,9 @@ TEST_F(TWorkPageTest, TheCaptionShowsAmpersandsAsThemselves)
     EXPECT_EQ(FPage->WorkPageCaption(), QStringLiteral("A&B"));
     EXPECT_TRUE(FPage->pnlCaption()->ShowAccelChar());
     EXPECT_EQ(FPage->pnlCaption()->height(), 24);
+    // the bar's font is the language's larger one, bold
+    EXPECT_TRUE(FPage->pnlCaption()->CaptionFont().bold());
+    EXPECT_GT(QFontInfo(FPage->pnlCaption()->CaptionFont()).pixelSize(), QFontInfo(FPage->font()).pixelSize());
     EXPECT_GT(FPage->GetCaptionTextWidth(), 0);
 }
 
