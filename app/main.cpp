@@ -15,6 +15,7 @@
 #include "Options.h"
 #include "RecordsRegistration.h"
 #include "ShellUIRegistration.h"
+#include "ViewsUIRegistration.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrServices.h"
@@ -43,6 +44,15 @@ void RegisterProgramUnits()
     RegisterRecordUnits();
     TOptions::RegisterOptions();
     TXoDBFileMgr::RegisterAutoBackup();
+}
+
+// Every user-interface registration, lowest layer first: up to the shell's own
+// services, then the layers above the shell, which fill the shell's
+// registries (the record views: the null page).
+void RegisterProgramUIUnits()
+{
+    RegisterUIUnitsThroughShell();
+    RegisterViewUIUnits();
 }
 
 // Undoes the registrations and frees the singletons, last made first.

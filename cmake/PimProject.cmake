@@ -23,19 +23,25 @@ function(pim_moc_follows_headers target)
   endif()
 endfunction()
 
-# pim_add_layer(<name> [DEPS <targets>...])
+# pim_add_layer(<name> [DEPS <targets>...] [UI_DEPS <targets>...])
 # Builds the static library <name> from the .cpp/.h files of the current folder
 # (not its subfolders). Widget code lives in the ui/ subfolder: when it exists it
-# becomes the library <name>_ui, which links <name> and Qt Widgets.
+# becomes the library <name>_ui, which links <name> and Qt Widgets. A layer whose
+# units are all widget code has <name> only as the link to its DEPS.
 function(pim_add_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  add_library(${name} STATIC ${sources})
-  pim_moc_follows_headers(${name} ${sources})
-  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-  target_compile_options(${name} PRIVATE ${PIM_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    pim_moc_follows_headers(${name} ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_compile_options(${name} PRIVATE ${PIM_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/ui")
     file(GLOB ui_sources CONFIGURE_DEPENDS
          "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h"

@@ -4,7 +4,8 @@
 #include "Options.h"
 #include "OptionsForms.h"
 #include "ReminderManager.h"
-#include "WorkPageBaseFrm.h"
+#include "WorkPageFormIntf.h"
+#include "WorkPageFormRegistry.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileMgr.h"
 #include "XoMultiLang.h"
@@ -364,9 +365,10 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     } catch (...) {
         ReportHandledError(QStringLiteral("saving the main window's settings"));
     }
-    if (FCurrWorkPage) {
-        TWorkPageBaseForm* page = FCurrWorkPage;
+    if (FCurrWorkPageWidget) {
+        QWidget* page = FCurrWorkPageWidget;
         FCurrWorkPage = nullptr;
+        FCurrWorkPageWidget = nullptr;
         delete page;
     }
     try {
@@ -400,25 +402,27 @@ void TMainForm::BringToFront()
 
 // ----- Pages
 
-TWorkPageBaseForm* TMainForm::CurrWorkPage() const
+IWorkPageForm* TMainForm::CurrWorkPage() const
 {
-    if (FCurrWorkPage)
+    if (FCurrWorkPageWidget)
         return FCurrWorkPage;
-    return TNullWorkPageForm::Sole();
+    return TWorkPageFormRegistry::NullWorkPage();
 }
 
-void TMainForm::SetCurrWorkPage(TWorkPageBaseForm* APage)
+void TMainForm::SetCurrWorkPage(IWorkPageForm* APage)
 {
-    TWorkPageBaseForm* previous = FCurrWorkPage;
-    if (APage == previous)
+    QWidget* previous = FCurrWorkPageWidget;
+    QWidget* widget = APage ? APage->WorkPageWidget() : nullptr;
+    if (widget == previous)
         return;
-    if (APage) {
-        APage->setParent(FpnlClient, Qt::Widget);
-        APage->setGeometry(0, 0, FpnlClient->width(), FpnlClient->height());
-        APage->lower();
-        APage->show();
+    if (widget) {
+        widget->setParent(FpnlClient, Qt::Widget);
+        widget->setGeometry(0, 0, FpnlClient->width(), FpnlClient->height());
+        widget->lower();
+        widget->show();
     }
-    FCurrWorkPage = APage;
+    FCurrWorkPage = widget ? APage : nullptr;
+    FCurrWorkPageWidget = widget;
     if (previous) {
         previous->hide();
         previous->deleteLater();
@@ -441,7 +445,7 @@ void TMainForm::UpdateStatusText()
 
 void TMainForm::DateChanged()
 {
-    TWorkPageBaseForm* page = CurrWorkPage();
+    IWorkPageForm* page = CurrWorkPage();
     if (page->NeedRefreshViewWhenDateChanges())
         page->RefreshViewWhenDateChanges();
 }
@@ -465,7 +469,7 @@ void TMainForm::GetCurrWorkPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoType
 
 IInfoRecordNavigator* TMainForm::CurrInfoRecordNavigator() const
 {
-    return FCurrWorkPage ? dynamic_cast<IInfoRecordNavigator*>(FCurrWorkPage.data()) : nullptr;
+    return FCurrWorkPageWidget ? dynamic_cast<IInfoRecordNavigator*>(FCurrWorkPage) : nullptr;
 }
 
 int32_t TMainForm::GetInfoTypeID()

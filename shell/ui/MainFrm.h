@@ -11,8 +11,7 @@
 // The window is a base form holding the parts of a QMainWindow; the commands,
 // menus and the pages of the navigation pane join it through later units.
 
-#include "InfoRecordNavigator.h"
-#include "WorkPageShower.h"
+#include "WorkPageIntf.h"
 #include "XoDBFileMgrIntf.h"
 #include "XoTimer.h"
 #include "qvBaseFrm.h"
@@ -33,7 +32,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolBox;
-class TWorkPageBaseForm;
+class IWorkPageForm;
 class TXoDBFileMgr;
 
 class TMainForm : public TqvBaseForm,
@@ -58,15 +57,16 @@ public:
     // one with remembered passwords allowed; closes the window when nothing
     // could be opened. True when a file was opened.
     bool OpenLastFile();
-    // The current page, or the empty page when none is shown (never nullptr).
-    TWorkPageBaseForm* CurrWorkPage() const;
+    // The current page, or the null page when none is shown (never nullptr;
+    // the null page comes from TWorkPageFormRegistry).
+    IWorkPageForm* CurrWorkPage() const;
     // True only while the window answers the end of the session.
     bool EndSession() const { return FEndSession; }
     TXoDBFileMgr* XoDBFileMgr() const { return FXoDBFileMgr.get(); }
-    // Makes APage the current page: docked into the work area with its full
-    // bounds; the page shown before is released. nullptr shows no page. The
-    // last step of every page switch.
-    void SetCurrWorkPage(TWorkPageBaseForm* APage);
+    // Makes APage the current page: its widget docked into the work area with
+    // its full bounds; the page shown before is released. nullptr shows no
+    // page. The last step of every page switch.
+    void SetCurrWorkPage(IWorkPageForm* APage);
     // Shuts the window down once: saves its bounds and the user options, lets
     // go of the pages and the file manager and, with ACloseFile, closes the
     // data file (without questions when AEndSession).
@@ -187,7 +187,9 @@ private:
     bool FFirstShow = false;
     bool FFinalized = false;
     bool FEndSession = false;
-    QPointer<TWorkPageBaseForm> FCurrWorkPage;
+    // The current page and its widget, which tells whether the page still exists.
+    IWorkPageForm* FCurrWorkPage = nullptr;
+    QPointer<QWidget> FCurrWorkPageWidget;
     std::unique_ptr<TXoDBFileMgr> FXoDBFileMgr;
     TMethodList FInfoRecordOnChangedListeners;
 };

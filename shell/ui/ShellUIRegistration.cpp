@@ -32,7 +32,7 @@ void RegisterShellUIUnits()
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
 }
 
-void RegisterProgramUIUnits()
+void RegisterUIUnitsThroughShell()
 {
     RegisterLanguageWidgetRules();
     TQvDxSkins::Initialize();

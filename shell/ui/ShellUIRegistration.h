@@ -10,10 +10,11 @@
 // services, and tooltips without animation.
 void RegisterShellUIUnits();
 
-// Every user-interface registration of the program, lowest layer first: the
-// language rules of widgets, the skin, the shared edit menu and the end of the
-// session (foundation), the attachment lists' dialogs, the data checker's
+// Every user-interface registration up to the shell's, lowest layer first:
+// the language rules of widgets, the skin, the shared edit menu and the end of
+// the session (foundation), the attachment lists' dialogs, the data checker's
 // widget side, the data files' and the record model's windows, then the
 // shell's services. Called once by main after the application object and the
-// lower layers' registrations exist.
-void RegisterProgramUIUnits();
+// lower layers' registrations exist; the layers above the shell register
+// theirs after it (main: RegisterViewUIUnits, ...).
+void RegisterUIUnitsThroughShell();

@@ -2,13 +2,15 @@
 
 // The base of every page that the main window shows in its work area (Today,
 // the calendar, the record lists, search, the recycle bin): a caption bar
-// across the top and one contract with the main window. The main window
-// forwards its edit commands, Find, printing, saving of pending input,
+// across the top and the shell's page contract (IWorkPageForm). The main
+// window forwards its edit commands, Find, printing, saving of pending input,
 // activation and the refresh after midnight to the current page through the
 // virtual operations below, without knowing which page it is; with no page it
-// forwards to TNullWorkPageForm, which does nothing.
+// forwards to TNullWorkPageForm, which does nothing (installed by
+// RegisterViewUIUnits).
 
 #include "InfoObject.h"
+#include "WorkPageFormIntf.h"
 #include "qvBaseFrm.h"
 #include "qvMultiLang.h"
 
@@ -17,7 +19,7 @@
 class TQvPanel;
 class QVBoxLayout;
 
-class TWorkPageBaseForm : public TqvBaseForm, public IAppLanguageChangedListener {
+class TWorkPageBaseForm : public TqvBaseForm, public IWorkPageForm, public IAppLanguageChangedListener {
     Q_OBJECT
 public:
     // A borderless page, docked into AOwner (the main window's work area) when given.
@@ -28,15 +30,18 @@ public:
     // The page's controls go below the caption bar, into this layout.
     QVBoxLayout* PageLayout() const { return FPageLayout; }
 
+    // ----- IWorkPageForm: the page itself is the widget the main window docks.
+    QWidget* WorkPageWidget() override { return this; }
     // The caption as it was given (single "&" marks).
-    const QString& WorkPageCaption() const { return FWorkPageCaption; }
+    const QString& WorkPageCaption() const override { return FWorkPageCaption; }
 
-    // ----- New virtual operations, in slot order
+    // ----- The virtual operations in slot order: IWorkPageForm's, and the
+    // page's own edit hooks (3-8)
     // 1. The language changed: pages read their caption and texts again.
     void AppLanguageChanged() override;
     // 2. Keeps the caption; the bar shows it after one blank, with every "&"
     // shown as itself.
-    virtual void SetWorkPageCaption(const QString& Value);
+    void SetWorkPageCaption(const QString& Value) override;
 
 protected:
     // 3. The edit commands' state when the focus is not in a text control.
@@ -50,29 +55,29 @@ protected:
 
 public:
     // 9. Whether the pending input may be saved; AErrMsg tells why not.
-    virtual bool CheckData(QString& AErrMsg);
+    bool CheckData(QString& AErrMsg) override;
     // 10. Saves the pending input.
-    virtual void SaveData();
+    void SaveData() override;
     // 11-13. Which commands apply.
-    virtual bool IsInfoWorkPage();
-    virtual bool IsInfoWorkPage(TInfoClass AInfoClass);
-    virtual bool IsCalendarWorkPage();
+    bool IsInfoWorkPage() override;
+    bool IsInfoWorkPage(TInfoClass AInfoClass) override;
+    bool IsCalendarWorkPage() override;
     // 14. What printing (APreview false) or the preview prints; nullptr: nothing.
-    virtual QObject* GetComponentToPrint(bool APreview);
+    QObject* GetComponentToPrint(bool APreview) override;
     // 15-16.
-    virtual void Find();
-    virtual bool CanFind();
+    void Find() override;
+    bool CanFind() override;
     // 17-18.
-    virtual void DoBeforeRefreshView();
-    virtual void RefreshView();
+    void DoBeforeRefreshView() override;
+    void RefreshView() override;
     // 19. After the calendar date changed: DoBeforeRefreshView, then RefreshView.
-    virtual void RefreshViewWhenDateChanges();
+    void RefreshViewWhenDateChanges() override;
     // 20. Whether the page shows something that depends on today's date.
-    virtual bool NeedRefreshViewWhenDateChanges();
+    bool NeedRefreshViewWhenDateChanges() override;
     // 21. Whether a change of the date may reach the page now.
-    virtual bool CanProcessDateChangedEventNow();
+    bool CanProcessDateChangedEventNow() override;
     // 22. Puts the focus into the page when it can take it.
-    virtual void SetActiveControl();
+    void SetActiveControl() override;
 
     // ----- Overrides of the base form
     // The base form's edit hook is not attached to a page's edits.
@@ -88,28 +93,28 @@ public:
     // Their enabled state: all off unless the main window is the active
     // window; with the focus in a text control by its selection, its read-only
     // state and the clipboard's text; otherwise DoCanEdit.
-    void CanEdit(bool& ACut, bool& ACopy, bool& APaste, bool& ADelete, bool& ASelectAll);
-    bool CanCut();
-    bool CanCopy();
-    bool CanPaste();
-    bool CanDelete();
-    bool CanSelectAll();
+    void CanEdit(bool& ACut, bool& ACopy, bool& APaste, bool& ADelete, bool& ASelectAll) override;
+    bool CanCut() override;
+    bool CanCopy() override;
+    bool CanPaste() override;
+    bool CanDelete() override;
+    bool CanSelectAll() override;
     // When the matching Can... holds: the focused text control does it when
     // the focus is in one, else the page's Do...; otherwise nothing happens.
-    void Cut();
-    void Copy();
-    void Paste();
-    void Delete();
-    void SelectAll();
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Delete() override;
+    void SelectAll() override;
 
     // The page's close query: whether the data file (or the program) may
     // close now; a page that refuses has told the user why.
-    virtual bool CloseQuery();
+    bool CloseQuery() override;
 
     // Checks and saves the pending input. Never raises: a failed check or save
     // shows its message and answers false, and the caller stops (or keeps the
     // edit); true when the input was saved (or there was none).
-    bool SafeSaveData();
+    bool SafeSaveData() override;
     // The width in pixels of the caption bar's text in the bar's font.
     int GetCaptionTextWidth();
 
@@ -122,7 +127,7 @@ private:
 };
 
 // The page that does nothing: what the main window forwards to when it shows
-// no page.
+// no page (RegisterViewUIUnits hands it to TWorkPageFormRegistry).
 class TNullWorkPageForm : public TWorkPageBaseForm {
     Q_OBJECT
 public:

@@ -1,14 +1,17 @@
 // The main window's frame and lifecycle on the offscreen platform: its parts
 // and the options they follow, the first showing, closing and the end of the
-// session, the date change and the interfaces it installs.
+// session, the date change, the interfaces it installs and the pages it
+// obtains from the record views (the pages here are the views' own).
 
 #include "AppInfo.h"
-#include "InfoRecordNavigator.h"
+#include "Exception.h"
 #include "MainFrm.h"
 #include "Options.h"
 #include "TestSupport.h"
+#include "ViewsUIRegistration.h"
 #include "WorkPageBaseFrm.h"
-#include "WorkPageShower.h"
+#include "WorkPageFormRegistry.h"
+#include "WorkPageIntf.h"
 #include "XoDBFileMgrServices.h"
 #include "XoMultiLang.h"
 #include "XoStartupUtils.h"
@@ -103,6 +106,8 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // the record views fill the shell's page registry, as at start-up
+        RegisterViewUIUnits();
         QFile::remove(TAppInfo::OptionsFile());
         // nothing in these tests waits for a person
         FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
@@ -306,4 +311,46 @@ TEST_F(MainFormTest, ALastFileThatFailsToOpenClosesTheWindow)
     EXPECT_EQ(shutDowns.Count, 1);
     EXPECT_TRUE(FMain.isNull());
     TXoDBFileMgrServices::SetApplication(nullptr);
+}
+
+TEST_F(MainFormTest, ThePageShownIsTheOneSetUntilItGoesThenTheNullPageOfTheRegistry)
+{
+    TMainForm* main = MakeMain();
+    IWorkPageForm* nullPage = TNullWorkPageForm::Sole(true);
+    EXPECT_EQ(main->CurrWorkPage(), nullPage);
+    QPointer<TProbePage> page = TqvBaseForm::Create<TProbePage>();
+    main->SetCurrWorkPage(page);
+    EXPECT_EQ(main->CurrWorkPage(), static_cast<IWorkPageForm*>(page.data()));
+    EXPECT_EQ(page->parentWidget(), main->pnlClient());
+    EXPECT_EQ(page->geometry(), main->pnlClient()->rect());
+    // a page that went without the main window is not answered any longer
+    delete page.data();
+    EXPECT_EQ(main->CurrWorkPage(), nullPage);
+    EXPECT_EQ(GetInfoRecordNavigator()->GetInfoTypeID(), NullID);
+
+    // the page before is released when another one is shown
+    page = TqvBaseForm::Create<TProbePage>();
+    main->SetCurrWorkPage(page);
+    main->SetCurrWorkPage(TqvBaseForm::Create<TProbePage>());
+    ProcessEvents();
+    EXPECT_TRUE(page.isNull());
+}
+
+TEST_F(MainFormTest, WithoutTheNullPageOfTheRecordViewsTheMainWindowSaysWhatIsMissing)
+{
+    TWorkPageFormRegistry::SetNullWorkPageProvider({});
+    TMainForm* main = MakeMain();
+    try {
+        main->CurrWorkPage();
+        FAIL() << "no error";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No null work page is registered"));
+    }
+    // a provider that answers nothing is no provider
+    TWorkPageFormRegistry::SetNullWorkPageProvider([] { return nullptr; });
+    EXPECT_THROW(main->CurrWorkPage(), EInvalidOperation);
+    // a page shown needs no null page
+    auto* page = TqvBaseForm::Create<TProbePage>();
+    main->SetCurrWorkPage(page);
+    EXPECT_EQ(main->CurrWorkPage(), static_cast<IWorkPageForm*>(page));
 }

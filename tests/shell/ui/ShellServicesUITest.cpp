@@ -50,7 +50,7 @@ void ProcessEvents()
 
 TEST(ShellServicesUITest, EveryUserInterfaceServiceOfTheLowerLayersIsInstalled)
 {
-    RegisterProgramUIUnits();
+    RegisterUIUnitsThroughShell();
     struct TService {
         const char* Name;
         std::function<bool()> Installed;

@@ -1,7 +1,7 @@
-#include "WorkPageShower.h"
+#include "WorkPageIntf.h"
 
 #include "Diary.h"
-#include "ImagesFrm.h"
+#include "ImagesStore.h"
 #include "InfoTypes.h"
 #include "StateKeepers.h"
 #include "XoMultiLang.h"
@@ -9,7 +9,9 @@
 namespace {
 
 IWorkPageShower* GShower = nullptr;
-[[maybe_unused]] const bool GKept = KeepState(GShower);
+[[maybe_unused]] const bool GShowerKept = KeepState(GShower);
+IInfoRecordNavigator* GNavigator = nullptr;
+[[maybe_unused]] const bool GNavigatorKept = KeepState(GNavigator);
 
 // The record kinds' ids in the order of the kinds' table.
 constexpr int32_t FirstInfoTypeID = 1;
@@ -35,6 +37,16 @@ IWorkPageShower* GetWorkPageShower()
 void SetWorkPageShower(IWorkPageShower* AShower)
 {
     GShower = AShower;
+}
+
+IInfoRecordNavigator* GetInfoRecordNavigator()
+{
+    return GNavigator;
+}
+
+void SetInfoRecordNavigator(IInfoRecordNavigator* ANavigator)
+{
+    GNavigator = ANavigator;
 }
 
 void FillWorkPageKindInfos(TWorkPageKindInfoDynArray& AWorkPageKindInfos)
