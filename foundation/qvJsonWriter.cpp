@@ -27,7 +27,7 @@ void TqvJsonObjectWriter::AddMember(const QString& AName, const QByteArray& AVal
 {
     if (!FMembers.isEmpty())
         FMembers += ',';
-    FMembers += QuoteString(AName) + ": " + AValueText;
+    FMembers += QuoteString(AName) + (FCompact ? ":" : ": ") + AValueText;
 }
 
 QByteArray TqvJsonObjectWriter::QuoteString(const QString& AValue)
