@@ -1475,7 +1475,8 @@ void PostToMainThread(const std::shared_ptr<TqvPairDeviceManager::TEvents>& AEve
 
 TqvPairDeviceManager::TqvPairDeviceManager(const QString& ADeviceGroupId, const QString& AWelcomeMessage,
                                            const TPairDeviceConfig& AConfig)
-    : FDeviceGroupId(ADeviceGroupId), FWelcomeMessage(AWelcomeMessage), FDeviceId(TPairDeviceIds::DeviceId()),
+    : FDeviceGroupId(ADeviceGroupId), FWelcomeMessage(AWelcomeMessage),
+      FDeviceId(AConfig.DeviceId.isEmpty() ? TPairDeviceIds::DeviceId() : AConfig.DeviceId),
       FConfig(AConfig), FLogger(std::make_shared<TPairDeviceLogger>()), FEvents(std::make_shared<TEvents>())
 {
     FEvents->Sender = this;

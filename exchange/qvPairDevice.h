@@ -80,12 +80,14 @@ struct TCurrentDeviceInfo {
 };
 
 // What a pairing component gets besides its group and welcome message: the
-// port table, the time constants and the local addresses (empty: the real
-// list, TIdUtils::GetLocalAddressList).
+// port table, the time constants, the local addresses (empty: the real list,
+// TIdUtils::GetLocalAddressList) and the device id (empty: this run's id; two
+// components in one process that must see each other need two).
 struct TPairDeviceConfig {
     TPairPortTable Ports;
     TPairTimings Timings;
     TIdUtils::TAddressProvider AddressList;
+    QString DeviceId;
     TLocalAddressList Addresses() const;
 };
 

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 // Time-outs in milliseconds; this value waits without limit.
@@ -53,7 +54,9 @@ public:
         Pop(size, item);
         return item;
     }
+    // (Not for a queue of int, where it would read as the form below.)
     T PopItem(int& AQueueSize)
+        requires(!std::is_same_v<T, int>)
     {
         T item{};
         Pop(AQueueSize, item);
