@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 bool WaitUntil(const std::function<bool()>& APredicate, int ATimeout)
 {
     QElapsedTimer timer;
@@ -76,13 +78,25 @@ TPairDeviceConfig LoopbackPairConfig()
 
 TPairEventRecorder::TPairEventRecorder(TqvPairDeviceManager& AManager)
 {
-    AManager.SetOnPairDevicesChanged(
-        [this](TqvPairDeviceManager*, const TqvPairDeviceInfoArray& ADevices) { DeviceLists.append(ADevices); });
-    AManager.SetOnPairDeviceMessageReceived(
-        [this](TqvPairDeviceManager*, const QString& ADeviceId, const QString& ACommand, const QString& AMessage) {
-            Messages.append({ADeviceId, ACommand, AMessage});
-        });
-    AManager.SetOnFatalError([this](TqvPairDeviceManager*) { ++FatalErrors; });
+    // Every event comes on the main thread, from the component it belongs to.
+    TqvPairDeviceManager* manager = &AManager;
+    const auto check = [manager](TqvPairDeviceManager* ASender) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        EXPECT_EQ(ASender, manager);
+    };
+    AManager.SetOnPairDevicesChanged([this, check](TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices) {
+        check(ASender);
+        DeviceLists.append(ADevices);
+    });
+    AManager.SetOnPairDeviceMessageReceived([this, check](TqvPairDeviceManager* ASender, const QString& ADeviceId,
+                                                          const QString& ACommand, const QString& AMessage) {
+        check(ASender);
+        Messages.append({ADeviceId, ACommand, AMessage});
+    });
+    AManager.SetOnFatalError([this, check](TqvPairDeviceManager* ASender) {
+        check(ASender);
+        ++FatalErrors;
+    });
 }
 
 bool TPairEventRecorder::LastDevicesHave(const QString& ADeviceId) const

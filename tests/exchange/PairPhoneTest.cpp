@@ -2,6 +2,8 @@
 // 127.0.0.1 and ::1.
 
 #include "ExchangeTestSupport.h"
+#include "Exception.h"
+#include "qvErrorReport.h"
 #include "qvPairDevice.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,31 @@ TEST_F(PairPhoneTest, AMessageSentTwiceWithOneIdReachesTheApplicationOnce)
     EXPECT_EQ(FRecorder->Messages.at(0).Command, QStringLiteral("Events"));
     EXPECT_EQ(FRecorder->Messages.at(0).Message, QStringLiteral("payload 7"));
     EXPECT_EQ(FRecorder->Messages.at(1).Message, QStringLiteral("payload 8"));
+}
+
+TEST_F(PairPhoneTest, AnErrorOfTheApplicationsHandlerIsReportedAndEndsNothing)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    QStringList reported;
+    const THandledErrorShower old = SetHandledErrorShower(
+        [&](const QString& AWhere, const QString& AMessage) { reported.append(AWhere + QStringLiteral(": ") + AMessage); });
+    QStringList heard;
+    manager->SetOnPairDeviceMessageReceived(
+        [&](TqvPairDeviceManager*, const QString&, const QString&, const QString& AMessage) {
+            heard.append(AMessage);
+            if (heard.size() == 1)
+                throw Exception(QStringLiteral("handler failed"));
+        });
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "one"}});
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "two"}});
+    const bool both = WaitUntil([&] { return heard.size() == 2; });
+    SetHandledErrorShower(old);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(heard, QStringList({"one", "two"}));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().endsWith(QStringLiteral("handler failed")));
 }
 
 TEST_F(PairPhoneTest, AWelcomedPeerIsHeardBeforeTheConnectionBackIsUp)

@@ -198,8 +198,8 @@ TEST(PairProtocolTest, AnnounceScheduleRunsTwoToThreeHundredSixteenSecondsForHal
     }
     const QList<uint32_t> expected = {2, 3, 4, 6, 9, 13, 19, 28, 42, 63, 94, 141, 211, 316, 316, 316, 316};
     EXPECT_EQ(intervals, expected);
-    // The passes run at 0, 2, 5, ... 1584 s; the next would come at 1900 s.
-    EXPECT_EQ(now - 1000, 1900 * 1000);
+    // The passes run at 0, 2, 5, ... 1583 s; the next would come at 1899 s.
+    EXPECT_EQ(now - 1000, 1899 * 1000);
 
     now = 0;
     schedule.Start();
