@@ -188,7 +188,8 @@ void TTCPClientThread::HandleUnits(QTcpSocket& ASocket)
 
 void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage)
 {
-    FLogger->Log(QStringLiteral("TCPClient: ") + AMessage.Command());
+    if (FLogger->Active())
+        FLogger->Log(QStringLiteral("TCPClient: ") + AMessage.Command());
     if (!AMessage.MessageId().isEmpty()) {
         if (!EnsureConnected(ASocket)) {
             Terminate();
@@ -1275,7 +1276,8 @@ void TPairDeviceManagerThread::HandleServerUnit(QTcpSocket& ASocket, const QByte
         FLogger->Log(QStringLiteral("TCPServer 无效消息"));
         return;
     }
-    FLogger->Log(QStringLiteral("TCPServer: ") + message.Command());
+    if (FLogger->Active())
+        FLogger->Log(QStringLiteral("TCPServer: ") + message.Command());
     if (!message.MessageId().isEmpty() &&
         !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
         FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());

@@ -6,6 +6,7 @@
 
 #include "qvThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -21,7 +22,8 @@ public:
     // Items compare with T's operator==.
     explicit TqvThreadedQueue(int AQueueDepth = 10, uint32_t APushTimeout = INFINITE, uint32_t APopTimeout = INFINITE,
                               bool AAutoGrow = false)
-        : FQueue(static_cast<size_t>(AQueueDepth > 0 ? AQueueDepth : 1)), FPushTimeout(APushTimeout),
+        : FQueue(static_cast<size_t>(AQueueDepth > 0 ? AQueueDepth : 1)), FCapacity(AQueueDepth > 0 ? AQueueDepth : 1),
+          FPushTimeout(APushTimeout),
           FPopTimeout(APopTimeout), FAutoGrow(AAutoGrow)
     {
     }
@@ -143,11 +145,11 @@ public:
         std::lock_guard<std::mutex> guard(FQueueLock);
         return FQueueSize;
     }
-    // The number of slots.
+    // The number of items the queue holds before it is full.
     int Capacity() const
     {
         std::lock_guard<std::mutex> guard(FQueueLock);
-        return static_cast<int>(FQueue.size());
+        return FCapacity;
     }
     bool ShutDown() const
     {
@@ -168,9 +170,14 @@ public:
 private:
     using TClock = std::chrono::steady_clock;
 
+    // The ring runs over the slots of the storage, which may hold more slots
+    // than the capacity: growing the capacity only moves the items when the
+    // storage has to grow, and then to twice the size, so that a queue that
+    // grows by 10 again and again does not copy its items each time.
     T& Slot(int AIndex) { return FQueue[static_cast<size_t>((FQueueOffset + AIndex) % SlotCount())]; }
     const T& Slot(int AIndex) const { return FQueue[static_cast<size_t>((FQueueOffset + AIndex) % SlotCount())]; }
     int SlotCount() const { return static_cast<int>(FQueue.size()); }
+    bool Full() const { return FQueueSize >= FCapacity; }
 
     int IndexOf(const T& AItem) const
     {
@@ -180,12 +187,15 @@ private:
         return -1;
     }
 
-    // New slots after the last item; the head moves to slot 0.
+    // Raises the capacity; the items keep their order.
     void GrowLocked(int ADelta)
     {
         if (ADelta <= 0)
             return;
-        std::vector<T> grown(FQueue.size() + static_cast<size_t>(ADelta));
+        FCapacity += ADelta;
+        if (FCapacity <= SlotCount())
+            return;
+        std::vector<T> grown(static_cast<size_t>(std::max(FCapacity, 2 * SlotCount())));
         for (int i = 0; i < FQueueSize; ++i)
             grown[static_cast<size_t>(i)] = std::move(Slot(i));
         FQueue.swap(grown);
@@ -209,12 +219,12 @@ private:
         bool grew = false;
         {
             std::unique_lock<std::mutex> lock(FQueueLock);
-            if (FQueueSize == SlotCount() && FAutoGrow && !FShutDown) {
+            if (Full() && FAutoGrow && !FShutDown) {
                 GrowLocked(10);
                 grew = true;
             }
-            if (FQueueSize == SlotCount() && !FShutDown &&
-                !WaitFor(FQueueNotFull, lock, FPushTimeout, [this] { return FQueueSize < SlotCount() || FShutDown; })) {
+            if (Full() && !FShutDown &&
+                !WaitFor(FQueueNotFull, lock, FPushTimeout, [this] { return !Full() || FShutDown; })) {
                 AQueueSize = FQueueSize;
                 return TWaitResult::wrTimeout;
             }
@@ -265,6 +275,7 @@ private:
     }
 
     std::vector<T> FQueue;
+    int FCapacity;
     int FQueueSize = 0;
     int FQueueOffset = 0;
     mutable std::mutex FQueueLock;

@@ -34,6 +34,10 @@ TEST(PairProtocolTest, WritesTheExactBytesOfEachForm)
     EXPECT_EQ(TPairDeviceWelcomeMessageText(KGroup, QStringLiteral("Desk \"A\""), 2260).AsText(),
               QStringLiteral("{\"Version\":\"1\",\"GroupId\":\"EA821F53BA254D1AA8BDDD1F0FB5A9EA\","
                              "\"Text\":\"Desk \\\"A\\\"\",\"Port\":\"8D4\"}"));
+    EXPECT_EQ(TPairDeviceMessage(KId, QStringLiteral("Notes"), QString::fromUtf8("a\"b\\c\n\t\x01/\xc3\xa9"), QString())
+                  .AsBytes(),
+              QByteArray("{\"did\":\"0123456789ABCDEF0123456789ABCDEF\",\"c\":\"Notes\","
+                         "\"m\":\"a\\\"b\\\\c\\n\\t\\u0001/\xc3\xa9\",\"mid\":\"\"}"));
     EXPECT_EQ(TPairDeviceInfoMessage(KId, 2260).AsBytes(), QByteArray("0123456789ABCDEF0123456789ABCDEF|8D4"));
     EXPECT_EQ(TPairFrame::Encode(TPairDeviceResponseMessage(200).AsBytes()),
               QByteArray::fromHex("00000004000000C8"));
