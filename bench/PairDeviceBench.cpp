@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -179,6 +180,7 @@ BENCHMARK(BM_BareFramedEcho)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     // Pairing sees the loopback addresses only.
     TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
     benchmark::Initialize(&argc, argv);

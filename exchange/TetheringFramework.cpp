@@ -305,6 +305,7 @@ void TTetheringNetworkAdapter::SendDiscoveryQueries()
     const QByteArray query = Compact(QJsonObject{{QStringLiteral("TetheringQuery"), manager->Identifier()},
                                                  {QStringLiteral("ReplyPort"), TPairDeviceUtils::IntToHex(replyPort)}});
     QUdpSocket socket;
+    TIdUtils::NoProxy(socket);
     if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
         return;
     const TLocalAddressList addresses = FConfig.AddressList ? FConfig.AddressList() : TIdUtils::GetLocalAddressList();
@@ -340,6 +341,7 @@ void TTetheringNetworkAdapter::DiscoveryDatagram(const QByteArray& AData, const 
                                 {QStringLiteral("Port"), TPairDeviceUtils::IntToHex(StreamPort())},
                                 {QStringLiteral("Profiles"), profiles}});
         QUdpSocket socket;
+        TIdUtils::NoProxy(socket);
         TIdUtils::NoteTraffic(ASender, QHostAddress());
         socket.writeDatagram(reply, QHostAddress(host), replyPort);
         return;
@@ -463,6 +465,7 @@ bool TTetheringAppProfile::Connect(const TTetheringProfileInfo& AProfile)
     auto connection = std::make_shared<TConnection>();
     connection->Profile = AProfile;
     connection->Socket = std::make_unique<QTcpSocket>();
+    TIdUtils::NoProxy(*connection->Socket);
     connection->Reader = std::make_unique<TPairFrameReader>(config.MaxUnitSize);
     const QHostAddress address(host);
     TIdUtils::NoteTraffic(address, QHostAddress());

@@ -4,6 +4,8 @@
 #include "qvPairDeviceProtocol.h"
 
 #include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -153,6 +155,16 @@ bool TIdUtils::HasIPv4Address(const TLocalAddressList& AList)
 bool TIdUtils::HasIPv6Address(const TLocalAddressList& AList)
 {
     return !GetIPv6Addresses(AList).isEmpty();
+}
+
+void TIdUtils::NoProxy(QAbstractSocket& ASocket)
+{
+    ASocket.setProxy(QNetworkProxy::NoProxy);
+}
+
+void TIdUtils::NoProxy(QTcpServer& AServer)
+{
+    AServer.setProxy(QNetworkProxy::NoProxy);
 }
 
 bool TIdUtils::Write(QTcpSocket* ASocket, const QString& AText)

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QAbstractSocket;
+class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
 
@@ -61,6 +62,11 @@ public:
     static uint32_t GetIPv6ScopeId(const TLocalAddressList& AList, const QString& AIP);
     static bool HasIPv4Address(const TLocalAddressList& AList);
     static bool HasIPv6Address(const TLocalAddressList& AList);
+
+    // Peers on the local network are reached directly, never through a
+    // proxy the system may name for other traffic.
+    static void NoProxy(QAbstractSocket& ASocket);
+    static void NoProxy(QTcpServer& AServer);
 
     // One framed unit; false when there is no connection or writing fails.
     static bool Write(QTcpSocket* ASocket, const QString& AText);

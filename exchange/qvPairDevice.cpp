@@ -100,6 +100,7 @@ void TTCPClientThread::NoteDisconnected(QTcpSocket& ASocket)
 void TTCPClientThread::Execute()
 {
     QTcpSocket socket;
+    TIdUtils::NoProxy(socket);
     const QHostAddress host(FHost);
     TIdUtils::NoteTraffic(host, QHostAddress());
     socket.connectToHost(host, FPort);
@@ -601,6 +602,7 @@ protected:
     void Execute() override
     {
         QTcpSocket socket;
+        TIdUtils::NoProxy(socket);
         if (!socket.setSocketDescriptor(FDescriptor))
             return;
         FProc(*this, socket);
@@ -650,6 +652,7 @@ void TPairTCPServer::BeforeDestroy()
 void TPairTCPServer::Execute()
 {
     TDescriptorServer server;
+    TIdUtils::NoProxy(server);
     quint16 port = 0;
     int reached = FPorts.First;
     QString error;
@@ -735,6 +738,7 @@ void TPairUDPReceiver::FinishSetup(quint16 APort, quint16 APortReached, const QS
 void TPairUDPReceiver::Execute()
 {
     QUdpSocket socket;
+    TIdUtils::NoProxy(socket);
     const bool ipv6 = FKind == TKind::IPv6Multicast;
     const QHostAddress any(ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4);
     quint16 port = 0;
@@ -818,6 +822,7 @@ void TBroadcastDeviceInfoThread::Execute()
             if (nextPort > ports.AnnounceSource.Last || Terminated())
                 break;
             auto socket = std::make_unique<QUdpSocket>();
+            TIdUtils::NoProxy(*socket);
             const quint16 port = bindNext(*socket, QHostAddress(QHostAddress::AnyIPv4));
             QString error;
             if (port != 0 && TIdUtils::SetIPv4MulticastInterface(*socket, address.Address, error)) {
@@ -834,6 +839,7 @@ void TBroadcastDeviceInfoThread::Execute()
         }
         if (!broadcastTargets.empty() && nextPort <= ports.AnnounceSource.Last && !Terminated()) {
             auto socket = std::make_unique<QUdpSocket>();
+            TIdUtils::NoProxy(*socket);
             const quint16 port = bindNext(*socket, QHostAddress(QHostAddress::AnyIPv4));
             if (port != 0) {
                 socket->setSocketOption(QAbstractSocket::MulticastTtlOption, 32);
@@ -849,6 +855,7 @@ void TBroadcastDeviceInfoThread::Execute()
             if (nextPort > ports.AnnounceSource.Last || Terminated())
                 break;
             auto socket = std::make_unique<QUdpSocket>();
+            TIdUtils::NoProxy(*socket);
             const quint16 port = bindNext(*socket, QHostAddress(QHostAddress::AnyIPv6));
             QString error;
             if (port != 0 && TIdUtils::SetIPv6MulticastInterface(*socket, scope, error)) {

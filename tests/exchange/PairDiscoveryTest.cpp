@@ -49,6 +49,7 @@ TEST_F(PairDiscoveryTest, OwnAndMalformedAnnouncementsAreIgnored)
     const quint16 port = LogPort(*manager, QStringLiteral("IPv4BroadcastUDPServer"));
     const QString other = QStringLiteral("ABCDEFABCDEFABCDEFABCDEFABCDEF12");
     QUdpSocket sender;
+    TIdUtils::NoProxy(sender);
     for (const QString& text : {manager->DeviceId() + QStringLiteral("|8D4"), other + QStringLiteral("|8D4|1"),
                                 other + QStringLiteral("|8Z4"), QStringLiteral("nonsense|8D4"), QString()})
         sender.writeDatagram(text.toUtf8(), QHostAddress::LocalHost, port);
@@ -64,8 +65,10 @@ TEST_F(PairDiscoveryTest, OwnAndMalformedAnnouncementsAreIgnored)
 TEST_F(PairDiscoveryTest, APortInUseMovesOnToTheNext)
 {
     QTcpServer tcp;
+    TIdUtils::NoProxy(tcp);
     ASSERT_TRUE(tcp.listen(QHostAddress::AnyIPv4, 2260));
     QUdpSocket udp;
+    TIdUtils::NoProxy(udp);
     ASSERT_TRUE(udp.bind(QHostAddress::AnyIPv4, 2240, QAbstractSocket::DontShareAddress));
     auto manager = StartManager();
     EXPECT_EQ(LogPort(*manager, QStringLiteral("IPv4TCPServer")), 2261);
@@ -93,6 +96,8 @@ TEST_F(PairDiscoveryTest, TheAnnouncerReachesEveryPortOfTheBroadcastRange)
     // Receivers on the first and the last port, as another device would have them.
     QUdpSocket first;
     QUdpSocket last;
+    TIdUtils::NoProxy(first);
+    TIdUtils::NoProxy(last);
     ASSERT_TRUE(first.bind(QHostAddress::AnyIPv4, 2240, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
     ASSERT_TRUE(last.bind(QHostAddress::AnyIPv4, 2259, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
     TAnnouncerSetup setup;

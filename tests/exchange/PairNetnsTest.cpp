@@ -141,6 +141,7 @@ TEST(PairNetnsTest, AnnouncementsReachEveryPortOfTheirRangesOnTheLink)
         indexB = ::if_nametoindex(pair.LinkB().toLocal8Bit().constData());
         const auto bound = [](const QHostAddress& AAny, int APort) {
             auto socket = std::make_unique<QUdpSocket>();
+            TIdUtils::NoProxy(*socket);
             EXPECT_TRUE(socket->bind(AAny, static_cast<quint16>(APort), QAbstractSocket::ShareAddress))
                 << APort << qPrintable(socket->errorString());
             return socket;

@@ -183,6 +183,7 @@ TEST_F(PairPhoneTest, AWelcomedPeerIsHeardBeforeTheConnectionBackIsUp)
     auto manager = StartManager();
     // The phone's welcome names a port where nothing listens.
     QTcpServer closed;
+    TIdUtils::NoProxy(closed);
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 nothing = closed.serverPort();
     closed.close();
@@ -219,6 +220,7 @@ TEST_F(PairPhoneTest, GarbageAndStrangersAreDroppedWithoutHarm)
         return bytes + AUnit;
     };
     QTcpSocket stranger;
+    TIdUtils::NoProxy(stranger);
     stranger.connectToHost(QHostAddress::LocalHost, manager->TCPPort(0));
     ASSERT_TRUE(stranger.waitForConnected(3000));
     stranger.write(frame("\x01\x02garbage"));

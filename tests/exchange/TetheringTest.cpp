@@ -17,6 +17,7 @@ namespace {
 quint16 FreePort()
 {
     QTcpServer server;
+    TIdUtils::NoProxy(server);
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
 }

@@ -32,6 +32,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -352,6 +353,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QString group = KProductGroup;
     QString text = QStringLiteral("Phone");
     int first = 2260;
