@@ -10,10 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -24,16 +26,23 @@ namespace {
 constexpr int Count = 10000;
 const QString Payload(1024, QLatin1Char('x'));
 
+// Runs the main thread's event loop (sleeping while it has nothing to do)
+// until APredicate holds, looking every 2 ms, or ATimeout ms pass.
 bool ProcessUntil(const std::function<bool()>& APredicate, int ATimeout)
 {
+    if (APredicate())
+        return true;
+    QEventLoop loop;
+    QTimer check;
     QElapsedTimer timer;
     timer.start();
-    while (!APredicate()) {
-        if (timer.elapsed() > ATimeout)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (APredicate() || timer.elapsed() > ATimeout)
+            loop.quit();
+    });
+    check.start(2);
+    loop.exec();
+    return APredicate();
 }
 
 TPairDeviceConfig Config(const QString& ADeviceId)
@@ -54,16 +63,15 @@ void BM_PairedDeviceMessages(benchmark::State& AState)
     bool aSeesB = false;
     bool bSeesA = false;
     int received = 0;
-    a.SetOnPairDevicesChanged([&](TqvPairDeviceManager*, const TqvPairDeviceInfoArray& ADevices) {
-        aSeesB = !ADevices.isEmpty();
-    });
-    b.SetOnPairDevicesChanged([&](TqvPairDeviceManager*, const TqvPairDeviceInfoArray& ADevices) {
-        bSeesA = !ADevices.isEmpty();
-    });
-    b.SetOnPairDeviceMessageReceived([&](TqvPairDeviceManager*, const QString&, const QString&, const QString& AMessage) {
-        if (AMessage.size() == Payload.size())
-            ++received;
-    });
+    a.SetOnPairDevicesChanged(
+        [&](TqvPairDeviceManager*, const TqvPairDeviceInfoArray& ADevices) { aSeesB = !ADevices.isEmpty(); });
+    b.SetOnPairDevicesChanged(
+        [&](TqvPairDeviceManager*, const TqvPairDeviceInfoArray& ADevices) { bSeesA = !ADevices.isEmpty(); });
+    b.SetOnPairDeviceMessageReceived(
+        [&](TqvPairDeviceManager*, const QString&, const QString&, const QString& AMessage) {
+            if (AMessage.size() == Payload.size())
+                ++received;
+        });
     for (TqvPairDeviceManager* manager : {&a, &b}) {
         manager->SetActive(true);
         manager->StartDiscover();
@@ -113,7 +121,6 @@ bool ReadUnit(QTcpSocket& ASocket, QByteArray& ABuffer, QByteArray& AUnit)
         ABuffer += ASocket.readAll();
     }
 }
-
 
 // The echo side runs on its own thread with its own socket.
 class TEchoThread : public QThread {

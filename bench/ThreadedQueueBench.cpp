@@ -73,7 +73,8 @@ void BM_ThreadedQueue(benchmark::State& AState)
 {
     for (auto _ : AState) {
         TqvThreadedQueue<int> queue(Count);
-        PassAcross(AState, [&](int AItem) { queue.PushItem(AItem); }, [&] { return queue.PopItem(); });
+        PassAcross(
+            AState, [&](int AItem) { queue.PushItem(AItem); }, [&] { return queue.PopItem(); });
     }
     AState.SetItemsProcessed(AState.iterations() * Count);
 }
@@ -82,7 +83,8 @@ void BM_BareDeque(benchmark::State& AState)
 {
     for (auto _ : AState) {
         TBareQueue queue(0);
-        PassAcross(AState, [&](int AItem) { queue.Push(AItem); }, [&] { return queue.Pop(); });
+        PassAcross(
+            AState, [&](int AItem) { queue.Push(AItem); }, [&] { return queue.Pop(); });
     }
     AState.SetItemsProcessed(AState.iterations() * Count);
 }
@@ -91,7 +93,8 @@ void BM_ThreadedQueueOfTen(benchmark::State& AState)
 {
     for (auto _ : AState) {
         TqvThreadedQueue<int> queue(10);
-        PassAcross(AState, [&](int AItem) { queue.PushItem(AItem); }, [&] { return queue.PopItem(); });
+        PassAcross(
+            AState, [&](int AItem) { queue.PushItem(AItem); }, [&] { return queue.PopItem(); });
     }
     AState.SetItemsProcessed(AState.iterations() * Count);
 }
@@ -100,7 +103,8 @@ void BM_BareDequeOfTen(benchmark::State& AState)
 {
     for (auto _ : AState) {
         TBareQueue queue(10);
-        PassAcross(AState, [&](int AItem) { queue.Push(AItem); }, [&] { return queue.Pop(); });
+        PassAcross(
+            AState, [&](int AItem) { queue.Push(AItem); }, [&] { return queue.Pop(); });
     }
     AState.SetItemsProcessed(AState.iterations() * Count);
 }

@@ -34,12 +34,10 @@ QJsonObject ProfileToJson(const TTetheringProfileInfo& AInfo)
     QJsonArray connections;
     for (const TTetheringAllowedConnection& connection : AInfo.AllowedConnections)
         connections.append(connection.ProtocolType + QLatin1Char('/') + connection.AdapterType);
-    return QJsonObject{{QStringLiteral("Identifier"), AInfo.ProfileIdentifier},
-                       {QStringLiteral("Text"), AInfo.ProfileText},
-                       {QStringLiteral("Group"), AInfo.ProfileGroup},
-                       {QStringLiteral("Type"), AInfo.ProfileType},
-                       {QStringLiteral("Version"), AInfo.ProfileVersion},
-                       {QStringLiteral("Connections"), connections}};
+    return QJsonObject{
+        {QStringLiteral("Identifier"), AInfo.ProfileIdentifier}, {QStringLiteral("Text"), AInfo.ProfileText},
+        {QStringLiteral("Group"), AInfo.ProfileGroup},           {QStringLiteral("Type"), AInfo.ProfileType},
+        {QStringLiteral("Version"), AInfo.ProfileVersion},       {QStringLiteral("Connections"), connections}};
 }
 
 TTetheringProfileInfo ProfileFromJson(const QString& AManager, const QJsonObject& AObject)
@@ -117,20 +115,18 @@ bool TTetheringNetworkManagerCommunicationThread::StartListening()
 void TTetheringNetworkManagerCommunicationThread::Execute()
 {
     const TTetheringConfig config = FAdapter->Config();
-    TqvThreadPtr<TPairTCPServer> server(
-        new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv4), config.StreamPorts,
-                           [this](TqvThread& AThread, QTcpSocket& ASocket) { FAdapter->ServeStream(AThread, ASocket); }));
+    TqvThreadPtr<TPairTCPServer> server(new TPairTCPServer(
+        QHostAddress(QHostAddress::AnyIPv4), config.StreamPorts,
+        [this](TqvThread& AThread, QTcpSocket& ASocket) { FAdapter->ServeStream(AThread, ASocket); }));
     QString error;
     quint16 reached = 0;
     FStreamPort = server->Listen(error, reached);
     TqvThreadPtr<TPairUDPReceiver> receiver;
     if (FStreamPort != 0) {
-        receiver.reset(new TPairUDPReceiver(
-            TPairUDPReceiver::TKind::IPv4Broadcast, QHostAddress(), 0, QHostAddress(), config.DiscoveryPorts,
-            config.PollStep,
-            [this](const QByteArray& AData, const QHostAddress& ASender, int, uint32_t) {
-                FAdapter->DiscoveryDatagram(AData, ASender);
-            }));
+        receiver.reset(new TPairUDPReceiver(TPairUDPReceiver::TKind::IPv4Broadcast, QHostAddress(), 0, QHostAddress(),
+                                            config.DiscoveryPorts, config.PollStep,
+                                            [this](const QByteArray& AData, const QHostAddress& ASender, int,
+                                                   uint32_t) { FAdapter->DiscoveryDatagram(AData, ASender); }));
         FDiscoveryPort = receiver->Listen(error, reached);
     }
     {
@@ -335,11 +331,10 @@ void TTetheringNetworkAdapter::DiscoveryDatagram(const QByteArray& AData, const 
         QJsonArray profiles;
         for (TTetheringProfile* profile : manager->Profiles())
             profiles.append(ProfileToJson(profile->Info()));
-        const QByteArray reply =
-            Compact(QJsonObject{{QStringLiteral("TetheringManager"), manager->Identifier()},
-                                {QStringLiteral("Text"), manager->Text()},
-                                {QStringLiteral("Port"), TPairDeviceUtils::IntToHex(StreamPort())},
-                                {QStringLiteral("Profiles"), profiles}});
+        const QByteArray reply = Compact(QJsonObject{{QStringLiteral("TetheringManager"), manager->Identifier()},
+                                                     {QStringLiteral("Text"), manager->Text()},
+                                                     {QStringLiteral("Port"), TPairDeviceUtils::IntToHex(StreamPort())},
+                                                     {QStringLiteral("Profiles"), profiles}});
         QUdpSocket socket;
         TIdUtils::NoProxy(socket);
         TIdUtils::NoteTraffic(ASender, QHostAddress());
@@ -366,9 +361,10 @@ void TTetheringNetworkAdapter::ServeStream(TqvThread& AThread, QTcpSocket& ASock
         return;
     const QJsonObject opening = ParseObject(unit);
     TTetheringManager* manager = Manager();
-    auto* profile = manager ? dynamic_cast<TTetheringAppProfile*>(
-                                  manager->FindProfile(opening.value(QStringLiteral("To")).toString()))
-                            : nullptr;
+    auto* profile =
+        manager
+            ? dynamic_cast<TTetheringAppProfile*>(manager->FindProfile(opening.value(QStringLiteral("To")).toString()))
+            : nullptr;
     TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(profile ? TPairDeviceResponseMessage::OK : 404).AsBytes());
     if (!profile)
         return;
@@ -455,8 +451,8 @@ TTetheringAppProfile::TConnection* TTetheringAppProfile::FindConnection(const TT
 bool TTetheringAppProfile::Connect(const TTetheringProfileInfo& AProfile)
 {
     TTetheringManager* manager = Manager();
-    auto* adapter = manager ? dynamic_cast<TTetheringNetworkAdapter*>(manager->Adapter(QStringLiteral("Network")))
-                            : nullptr;
+    auto* adapter =
+        manager ? dynamic_cast<TTetheringNetworkAdapter*>(manager->Adapter(QStringLiteral("Network"))) : nullptr;
     QString host;
     quint16 port = 0;
     if (!adapter || !adapter->FindRemoteManager(AProfile.ManagerIdentifier, host, port))
@@ -535,8 +531,8 @@ bool TTetheringAppProfile::SendStream(const TTetheringProfileInfo& AProfile, con
     if (!connection)
         return false;
     TTetheringManager* manager = Manager();
-    auto* adapter = manager ? dynamic_cast<TTetheringNetworkAdapter*>(manager->Adapter(QStringLiteral("Network")))
-                            : nullptr;
+    auto* adapter =
+        manager ? dynamic_cast<TTetheringNetworkAdapter*>(manager->Adapter(QStringLiteral("Network"))) : nullptr;
     const uint32_t ackTimeout = adapter ? adapter->Config().AckTimeout : TTetheringConfig().AckTimeout;
     const QByteArray unit = Compact(QJsonObject{{QStringLiteral("Description"), ADescription},
                                                 {QStringLiteral("String"), QString::fromUtf8(AStream)}});

@@ -11,6 +11,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -113,6 +114,8 @@ void TTCPClientThread::Execute()
         return;
     }
     FWasConnected = true;
+    // Each message waits for its acknowledgement: nothing is held back.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FLogger->Log(QStringLiteral("TCPClient: ") + FHost + QLatin1Char(' ') + PortText(FPort));
 
     while (!Terminated() && !FTasks.ShutDown()) {
@@ -221,6 +224,7 @@ bool TTCPClientThread::EnsureConnected(QTcpSocket& ASocket)
         ASocket.connectToHost(host, FPort);
         if (ASocket.waitForConnected(static_cast<int>(FTimings.ReconnectAttemptTimeout))) {
             FWasConnected = true;
+            ASocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
             FLogger->Log(QStringLiteral("TCPClient 重新连接: ") + FHost + QLatin1Char(' ') + PortText(FPort));
             return true;
         }
@@ -236,7 +240,8 @@ bool TTCPClientThread::EnsureConnected(QTcpSocket& ASocket)
 
 bool TTCPClientThread::SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask)
 {
-    const QByteArray bytes = TPairDeviceMessage(ATask.DeviceId, ATask.Command, ATask.Message, ATask.MessageId).AsBytes();
+    const QByteArray bytes =
+        TPairDeviceMessage(ATask.DeviceId, ATask.Command, ATask.Message, ATask.MessageId).AsBytes();
     QElapsedTimer timer;
     timer.start();
     for (;;) {
@@ -605,6 +610,7 @@ protected:
         TIdUtils::NoProxy(socket);
         if (!socket.setSocketDescriptor(FDescriptor))
             return;
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FProc(*this, socket);
         socket.abort();
     }
@@ -777,8 +783,7 @@ void TPairUDPReceiver::Execute()
             const QNetworkDatagram datagram = socket.receiveDatagram();
             if (!datagram.isValid())
                 break;
-            const uint32_t scope =
-                ipv6 ? (datagram.interfaceIndex() != 0 ? datagram.interfaceIndex() : FScopeId) : 0;
+            const uint32_t scope = ipv6 ? (datagram.interfaceIndex() != 0 ? datagram.interfaceIndex() : FScopeId) : 0;
             FProc(datagram.data(), datagram.senderAddress(), ipv6 ? 1 : 0, scope);
         }
     }
@@ -940,8 +945,9 @@ void TBroadcastDeviceInfoThread::Execute()
 
 TPairDeviceManagerThread::TPairDeviceManagerThread(
     const QString& ADeviceGroupId, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
-    TMessageWithIdReceivedEvent AOnMessageReceived, std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged,
-    const QString& AWelcomeMessage, const QString& ADeviceId, const TPairDeviceConfig& AConfig)
+    TMessageWithIdReceivedEvent AOnMessageReceived,
+    std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged, const QString& AWelcomeMessage,
+    const QString& ADeviceId, const TPairDeviceConfig& AConfig)
     : TqvThread(false), FOnFatalError(std::move(AOnFatalError)), FOnMessageReceived(std::move(AOnMessageReceived)),
       FOnPairDevicesChanged(std::move(AOnPairDevicesChanged)),
       FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger))
@@ -1149,10 +1155,9 @@ void TPairDeviceManagerThread::DoStartDiscover()
                 break;
             if (address.Address.protocol() != QAbstractSocket::IPv4Protocol)
                 continue;
-            TqvThreadPtr<TPairUDPReceiver> receiver(new TPairUDPReceiver(TPairUDPReceiver::TKind::IPv4Multicast,
-                                                                         address.Address, 0,
-                                                                         TPairPortTable::IPv4MulticastGroup(),
-                                                                         ports.IPv4Multicast, poll, read));
+            TqvThreadPtr<TPairUDPReceiver> receiver(
+                new TPairUDPReceiver(TPairUDPReceiver::TKind::IPv4Multicast, address.Address, 0,
+                                     TPairPortTable::IPv4MulticastGroup(), ports.IPv4Multicast, poll, read));
             QString error;
             quint16 reached = 0;
             const quint16 port = receiver->Listen(error, reached);
@@ -1297,8 +1302,13 @@ void TPairDeviceManagerThread::HandleServerUnit(QTcpSocket& ASocket, const QByte
         const uint32_t scope =
             AIPVersion == 1 ? TIdUtils::GetIPv6ScopeId(FAddressList, TIdUtils::AddressText(ASocket.localAddress())) : 0;
         task.Kind = TPairTaskKind::AddOrUpdatePairDevice;
-        task.Params = {message.DeviceId(), TIdUtils::AddressText(ASocket.peerAddress()), welcome.Port(), AIPVersion,
-                       scope,  welcome.GroupId(), welcome.Text()};
+        task.Params = {message.DeviceId(),
+                       TIdUtils::AddressText(ASocket.peerAddress()),
+                       welcome.Port(),
+                       AIPVersion,
+                       scope,
+                       welcome.GroupId(),
+                       welcome.Text()};
     } else if (message.Command() == TPairDeviceIds::ShutdownCommand()) {
         task.Kind = TPairTaskKind::RemovePairDevice;
     } else {
@@ -1453,31 +1463,55 @@ struct TqvPairDeviceManager::TEvents {
     TMessageReceivedEvent OnMessageReceived;
     TPairDevicesChangedEvent OnPairDevicesChanged;
     TPairNotifyEvent OnFatalError;
+    // The calls waiting for the main thread, in order, and whether a run of
+    // them is already posted.
+    std::mutex PendingLock;
+    std::deque<std::function<void(TEvents&)>> Pending;
+    bool Posted = false;
 };
 
 namespace {
 
+// Runs the waiting calls on the main thread, in order, while the manager
+// exists; a handler's error is reported and the next call still runs.
+void RunPendingCalls(const std::shared_ptr<TqvPairDeviceManager::TEvents>& AEvents)
+{
+    std::deque<std::function<void(TqvPairDeviceManager::TEvents&)>> calls;
+    {
+        std::lock_guard<std::mutex> guard(AEvents->PendingLock);
+        calls.swap(AEvents->Pending);
+        AEvents->Posted = false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(AEvents->Lock);
+    for (auto& call : calls) {
+        if (!AEvents->Sender)
+            return;
+        try {
+            call(*AEvents);
+        } catch (...) {
+            ReportHandledError(QStringLiteral("handling a device pairing event"));
+        }
+    }
+}
+
 // Runs ACall on the main thread later, with the manager's events, unless the
-// manager is gone by then. Nothing waits for the main thread.
+// manager is gone by then. Nothing waits for the main thread; calls that come
+// while a run is posted join that run.
 void PostToMainThread(const std::shared_ptr<TqvPairDeviceManager::TEvents>& AEvents,
                       std::function<void(TqvPairDeviceManager::TEvents&)> ACall)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
+    {
+        std::lock_guard<std::mutex> guard(AEvents->PendingLock);
+        AEvents->Pending.push_back(std::move(ACall));
+        if (AEvents->Posted)
+            return;
+        AEvents->Posted = true;
+    }
     QMetaObject::invokeMethod(
-        application,
-        [AEvents, ACall = std::move(ACall)] {
-            std::lock_guard<std::recursive_mutex> guard(AEvents->Lock);
-            if (!AEvents->Sender)
-                return;
-            try {
-                ACall(*AEvents);
-            } catch (...) {
-                ReportHandledError(QStringLiteral("handling a device pairing event"));
-            }
-        },
-        Qt::QueuedConnection);
+        application, [AEvents] { RunPendingCalls(AEvents); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -1485,8 +1519,8 @@ void PostToMainThread(const std::shared_ptr<TqvPairDeviceManager::TEvents>& AEve
 TqvPairDeviceManager::TqvPairDeviceManager(const QString& ADeviceGroupId, const QString& AWelcomeMessage,
                                            const TPairDeviceConfig& AConfig)
     : FDeviceGroupId(ADeviceGroupId), FWelcomeMessage(AWelcomeMessage),
-      FDeviceId(AConfig.DeviceId.isEmpty() ? TPairDeviceIds::DeviceId() : AConfig.DeviceId),
-      FConfig(AConfig), FLogger(std::make_shared<TPairDeviceLogger>()), FEvents(std::make_shared<TEvents>())
+      FDeviceId(AConfig.DeviceId.isEmpty() ? TPairDeviceIds::DeviceId() : AConfig.DeviceId), FConfig(AConfig),
+      FLogger(std::make_shared<TPairDeviceLogger>()), FEvents(std::make_shared<TEvents>())
 {
     FEvents->Sender = this;
 }

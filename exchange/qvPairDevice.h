@@ -160,9 +160,9 @@ private:
 class TqvPairDevice {
 public:
     using TDeviceEvent = std::function<void(TqvPairDevice* ADevice)>;
-    using TDeviceMessageEvent = std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId,
-                                                   const QString& ACommand, const QString& AMessage,
-                                                   const QString& AMessageId)>;
+    using TDeviceMessageEvent =
+        std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand,
+                           const QString& AMessage, const QString& AMessageId)>;
 
     TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
                   TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
@@ -274,8 +274,8 @@ private:
 class TPairUDPReceiver : public TqvThread {
 public:
     enum class TKind { IPv4Multicast, IPv4Broadcast, IPv6Multicast };
-    using TReadProc = std::function<void(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion,
-                                         uint32_t AScopeId)>;
+    using TReadProc =
+        std::function<void(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId)>;
     TPairUDPReceiver(TKind AKind, const QHostAddress& AAddress, uint32_t AScopeId, const QHostAddress& AGroup,
                      const TPairPortRange& APorts, uint32_t APollStep, TReadProc AProc);
     // Starts the thread and waits until it receives or gave up: the port, or
@@ -342,7 +342,8 @@ public:
     TPairDeviceManagerThread(const QString& ADeviceGroupId, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
                              TMessageWithIdReceivedEvent AOnMessageReceived,
                              std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged,
-                             const QString& AWelcomeMessage, const QString& ADeviceId, const TPairDeviceConfig& AConfig);
+                             const QString& AWelcomeMessage, const QString& ADeviceId,
+                             const TPairDeviceConfig& AConfig);
 
     void StartDiscover();
     void StopDiscover();
@@ -377,8 +378,7 @@ private:
     // Server side of a connection and receiving an announcement (their threads).
     void ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion);
     void HandleServerUnit(QTcpSocket& ASocket, const QByteArray& AUnit, int AIPVersion);
-    void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion,
-                              uint32_t AScopeId);
+    void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId);
     void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
     void RaiseFatalError();
 

@@ -79,7 +79,7 @@ bool TPairDeviceUtils::TryHexToInt(const QString& AText, uint32_t& AValue)
         return false;
     uint32_t value = 0;
     for (const QChar c : AText) {
-        const int digit = c.isDigit() ? c.unicode() - '0'
+        const int digit = c.isDigit()                                        ? c.unicode() - '0'
                           : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
                           : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
                                                                              : -1;
@@ -123,8 +123,7 @@ namespace {
 
 // The members of a JSON object text; false when it is no object or a member
 // that is present is not a string.
-bool ReadStringMembers(const QString& AText, const QStringList& ANames, QStringList& AValues,
-                       QList<bool>& APresent)
+bool ReadStringMembers(const QString& AText, const QStringList& ANames, QStringList& AValues, QList<bool>& APresent)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(AText.toUtf8(), &error);
@@ -195,10 +194,10 @@ TPairDeviceWelcomeMessageText TPairDeviceWelcomeMessageText::FromText(const QStr
 {
     QStringList values;
     QList<bool> present;
-    if (!ReadStringMembers(AText,
-                           {QStringLiteral("Version"), QStringLiteral("GroupId"), QStringLiteral("Text"),
-                            QStringLiteral("Port")},
-                           values, present))
+    if (!ReadStringMembers(
+            AText,
+            {QStringLiteral("Version"), QStringLiteral("GroupId"), QStringLiteral("Text"), QStringLiteral("Port")},
+            values, present))
         return TPairDeviceWelcomeMessageText();
     uint32_t version;
     quint16 port;
@@ -293,8 +292,7 @@ TPairAnnounceSchedule::TPairAnnounceSchedule(uint64_t ADuration, TClock AClock)
 
 int64_t TPairAnnounceSchedule::SteadyMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -23,8 +23,7 @@ public:
     explicit TqvThreadedQueue(int AQueueDepth = 10, uint32_t APushTimeout = INFINITE, uint32_t APopTimeout = INFINITE,
                               bool AAutoGrow = false)
         : FQueue(static_cast<size_t>(AQueueDepth > 0 ? AQueueDepth : 1)), FCapacity(AQueueDepth > 0 ? AQueueDepth : 1),
-          FPushTimeout(APushTimeout),
-          FPopTimeout(APopTimeout), FAutoGrow(AAutoGrow)
+          FPushTimeout(APushTimeout), FPopTimeout(APopTimeout), FAutoGrow(AAutoGrow)
     {
     }
     TqvThreadedQueue(const TqvThreadedQueue&) = delete;
@@ -57,8 +56,7 @@ public:
         return item;
     }
     // (Not for a queue of int, where it would read as the form below.)
-    T PopItem(int& AQueueSize)
-        requires(!std::is_same_v<T, int>)
+    T PopItem(int& AQueueSize) requires(!std::is_same_v<T, int>)
     {
         T item{};
         Pop(AQueueSize, item);

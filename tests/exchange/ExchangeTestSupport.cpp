@@ -84,10 +84,11 @@ TPairEventRecorder::TPairEventRecorder(TqvPairDeviceManager& AManager)
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         EXPECT_EQ(ASender, manager);
     };
-    AManager.SetOnPairDevicesChanged([this, check](TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices) {
-        check(ASender);
-        DeviceLists.append(ADevices);
-    });
+    AManager.SetOnPairDevicesChanged(
+        [this, check](TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices) {
+            check(ASender);
+            DeviceLists.append(ADevices);
+        });
     AManager.SetOnPairDeviceMessageReceived([this, check](TqvPairDeviceManager* ASender, const QString& ADeviceId,
                                                           const QString& ACommand, const QString& AMessage) {
         check(ASender);
@@ -149,7 +150,8 @@ void TPhone::ReadEvents()
     }
 }
 
-QJsonObject TPhone::WaitFor(const QString& AEvent, int ATimeout, const std::function<bool(const QJsonObject&)>& APredicate)
+QJsonObject TPhone::WaitFor(const QString& AEvent, int ATimeout,
+                            const std::function<bool(const QJsonObject&)>& APredicate)
 {
     QJsonObject found;
     WaitUntil(

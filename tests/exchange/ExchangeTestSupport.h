@@ -59,7 +59,10 @@ public:
     QList<TMessage> Messages;
     int FatalErrors = 0;
     // The last device list (empty when none came).
-    TqvPairDeviceInfoArray LastDevices() const { return DeviceLists.isEmpty() ? TqvPairDeviceInfoArray() : DeviceLists.last(); }
+    TqvPairDeviceInfoArray LastDevices() const
+    {
+        return DeviceLists.isEmpty() ? TqvPairDeviceInfoArray() : DeviceLists.last();
+    }
     bool LastDevicesHave(const QString& ADeviceId) const;
 };
 

@@ -22,12 +22,13 @@ protected:
 
     static std::unique_ptr<TqvPairDeviceManager> StartManager(const TPairDeviceConfig& AConfig = LoopbackPairConfig())
     {
-        auto manager = std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(),
-                                                              QStringLiteral("Desk"), AConfig);
+        auto manager =
+            std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), QStringLiteral("Desk"), AConfig);
         manager->SetDebugLogOn();
         manager->SetActive(true);
         manager->StartDiscover();
-        EXPECT_TRUE(WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("IPv4BroadcastUDPServer")); }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("IPv4BroadcastUDPServer")); }));
         return manager;
     }
 
@@ -88,7 +89,8 @@ TEST_F(PairDiscoveryTest, StartingTwiceChangesNothing)
     EXPECT_EQ(manager->GetDebugLog().count(QStringLiteral("IPv4TCPServer:")), 1);
     manager->StopDiscover();
     EXPECT_TRUE(WaitUntil([&] { return !manager->Discovering(); }));
-    EXPECT_TRUE(WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("TBroadcastDeviceInfoThread 退出")); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("TBroadcastDeviceInfoThread 退出")); }));
 }
 
 TEST_F(PairDiscoveryTest, TheAnnouncerReachesEveryPortOfTheBroadcastRange)
@@ -98,8 +100,10 @@ TEST_F(PairDiscoveryTest, TheAnnouncerReachesEveryPortOfTheBroadcastRange)
     QUdpSocket last;
     TIdUtils::NoProxy(first);
     TIdUtils::NoProxy(last);
-    ASSERT_TRUE(first.bind(QHostAddress::AnyIPv4, 2240, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
-    ASSERT_TRUE(last.bind(QHostAddress::AnyIPv4, 2259, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+    ASSERT_TRUE(
+        first.bind(QHostAddress::AnyIPv4, 2240, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+    ASSERT_TRUE(
+        last.bind(QHostAddress::AnyIPv4, 2259, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
     TAnnouncerSetup setup;
     setup.DeviceId = QStringLiteral("ABCDEFABCDEFABCDEFABCDEFABCDEF12");
     setup.IPv4Port = 2260;

@@ -157,8 +157,8 @@ TEST(PairNetnsTest, AnnouncementsReachEveryPortOfTheirRangesOnTheLink)
             broadcast.push_back(bound(QHostAddress(QHostAddress::AnyIPv4), port));
         for (int port = ports.IPv6Multicast.First; port <= ports.IPv6Multicast.Last; ++port) {
             ipv6Multicast.push_back(bound(QHostAddress(QHostAddress::AnyIPv6), port));
-            EXPECT_TRUE(TIdUtils::JoinIPv6Group(*ipv6Multicast.back(), TPairPortTable::IPv6MulticastGroup(), indexB,
-                                                error))
+            EXPECT_TRUE(
+                TIdUtils::JoinIPv6Group(*ipv6Multicast.back(), TPairPortTable::IPv6MulticastGroup(), indexB, error))
                 << qPrintable(error);
         }
     }));
@@ -254,7 +254,8 @@ TEST(PairNetnsTest, TwoComponentsOnTheLinkFindEachOtherAndPair)
     TPairEventRecorder recordA(*a);
     TPairEventRecorder recordB(*b);
     ASSERT_TRUE(WaitUntil([&] { return recordA.LastDevicesHave(idB) && recordB.LastDevicesHave(idA); }, 15000))
-        << qPrintable(a->GetDebugLog()) << "\n----\n" << qPrintable(b->GetDebugLog());
+        << qPrintable(a->GetDebugLog()) << "\n----\n"
+        << qPrintable(b->GetDebugLog());
     EXPECT_EQ(recordA.LastDevices().first().FWelcomeMessage, pair.B());
     for (const QString& log : {a->GetDebugLog(), b->GetDebugLog()}) {
         EXPECT_TRUE(log.contains(QStringLiteral("IPV4UDPServer: 10.64.0."))) << qPrintable(log);

@@ -29,8 +29,8 @@ protected:
     // An active component that discovers, with its debug log on.
     std::unique_ptr<TqvPairDeviceManager> StartManager(const TPairDeviceConfig& AConfig = LoopbackPairConfig())
     {
-        auto manager = std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(),
-                                                              QStringLiteral("Desk"), AConfig);
+        auto manager =
+            std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), QStringLiteral("Desk"), AConfig);
         FRecorder = std::make_unique<TPairEventRecorder>(*manager);
         manager->SetDebugLogOn();
         manager->SetActive(true);
@@ -51,7 +51,8 @@ protected:
     // both pair.
     void PairThroughAnnouncement(TqvPairDeviceManager& AManager, TPhone& APhone)
     {
-        APhone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(AManager, "IPv4BroadcastUDPServer")}});
+        APhone.Command(
+            {{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(AManager, "IPv4BroadcastUDPServer")}});
         ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(APhone.Id()); }))
             << qPrintable(AManager.GetDebugLog());
         // The phone's own connection is up once it has read the welcome.
@@ -88,10 +89,12 @@ TEST_F(PairPhoneTest, PairsOverIPv6WhenThePhoneConnectsFirst)
     ASSERT_TRUE(WaitUntil([&] { return manager->TCPPort(1) != 0; }));
     TPhone phone;
     phone.Command({{"cmd", "connect"}, {"host", "::1"}, {"port", manager->TCPPort(1)}});
-    ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); })) << qPrintable(manager->GetDebugLog());
-    EXPECT_FALSE(phone.WaitFor(QStringLiteral("accepted"), 5000, [](const QJsonObject& AEvent) {
-                          return AEvent.value("version").toInt() == 1;
-                      }).isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_FALSE(phone
+                     .WaitFor(QStringLiteral("accepted"), 5000,
+                              [](const QJsonObject& AEvent) { return AEvent.value("version").toInt() == 1; })
+                     .isEmpty());
     RunEventsFor(300);
     EXPECT_EQ(FRecorder->DeviceLists.size(), 1);
 }
@@ -143,7 +146,8 @@ TEST_F(PairPhoneTest, AMessageSentTwiceWithOneIdReachesTheApplicationOnce)
     for (const char* id : {"7", "7", "8"})
         phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", QStringLiteral("payload %1").arg(id)}, {"mid", id}});
     for (int i = 0; i < 3; ++i)
-        ASSERT_FALSE(phone.WaitFor(QStringLiteral("acked")).isEmpty()) << i << qPrintable(manager->GetDebugLog()) << qPrintable(phone.Transcript());
+        ASSERT_FALSE(phone.WaitFor(QStringLiteral("acked")).isEmpty())
+            << i << qPrintable(manager->GetDebugLog()) << qPrintable(phone.Transcript());
     ASSERT_TRUE(WaitUntil([&] { return FRecorder->Messages.size() >= 2; }));
     RunEventsFor(300);
     ASSERT_EQ(FRecorder->Messages.size(), 2);
@@ -159,8 +163,9 @@ TEST_F(PairPhoneTest, AnErrorOfTheApplicationsHandlerIsReportedAndEndsNothing)
     TPhone phone;
     PairThroughAnnouncement(*manager, phone);
     QStringList reported;
-    const THandledErrorShower old = SetHandledErrorShower(
-        [&](const QString& AWhere, const QString& AMessage) { reported.append(AWhere + QStringLiteral(": ") + AMessage); });
+    const THandledErrorShower old = SetHandledErrorShower([&](const QString& AWhere, const QString& AMessage) {
+        reported.append(AWhere + QStringLiteral(": ") + AMessage);
+    });
     QStringList heard;
     manager->SetOnPairDeviceMessageReceived(
         [&](TqvPairDeviceManager*, const QString&, const QString&, const QString& AMessage) {
@@ -193,6 +198,9 @@ TEST_F(PairPhoneTest, AWelcomedPeerIsHeardBeforeTheConnectionBackIsUp)
     phone.Command({{"cmd", "send"}, {"c", "RequestSync"}, {"m", "now"}});
     ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
     EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("now"));
+    // The connection back never comes up, so the phone ends up unpaired.
+    EXPECT_TRUE(WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("TCPClient Connect 失败")); }));
+    RunEventsFor(200);
     EXPECT_FALSE(FRecorder->LastDevicesHave(phone.Id()));
 }
 
@@ -226,7 +234,8 @@ TEST_F(PairPhoneTest, GarbageAndStrangersAreDroppedWithoutHarm)
     stranger.write(frame("\x01\x02garbage"));
     stranger.write(frame("{not json"));
     stranger.write(frame("{\"did\":\"" + silent.toUtf8() + "\",\"c\":\"Events\",\"m\":\"silent\",\"mid\":\"1\"}"));
-    stranger.write(frame("{\"did\":\"99999999999999999999999999999999\",\"c\":\"Events\",\"m\":\"unknown\",\"mid\":\"1\"}"));
+    stranger.write(
+        frame("{\"did\":\"99999999999999999999999999999999\",\"c\":\"Events\",\"m\":\"unknown\",\"mid\":\"1\"}"));
     // A length beyond the cap closes the connection.
     stranger.write(QByteArray::fromHex("7FFFFFFF") + "xyz");
     stranger.flush();
@@ -269,9 +278,11 @@ TEST_F(PairPhoneTest, DeactivatingSendsShutdownAndReturnsInTime)
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_FALSE(manager->Active());
     // The message queued before still went out, then the shutdown command.
-    EXPECT_FALSE(phone.WaitFor(QStringLiteral("msg"), 5000, [](const QJsonObject& AEvent) {
-                          return AEvent.value("m").toString() == QStringLiteral("last");
-                      }).isEmpty());
+    EXPECT_FALSE(
+        phone
+            .WaitFor(QStringLiteral("msg"), 5000,
+                     [](const QJsonObject& AEvent) { return AEvent.value("m").toString() == QStringLiteral("last"); })
+            .isEmpty());
     const QJsonObject shutdown = phone.WaitFor(QStringLiteral("shutdown-in"));
     EXPECT_EQ(shutdown.value("did").toString(), manager->DeviceId());
     RunEventsFor(300);

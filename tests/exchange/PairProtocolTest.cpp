@@ -29,8 +29,9 @@ TEST(PairProtocolTest, IdentitiesHaveTheirFixedShapes)
 
 TEST(PairProtocolTest, WritesTheExactBytesOfEachForm)
 {
-    EXPECT_EQ(TPairDeviceMessage(KId, QStringLiteral("RequestSync"), QString(), QStringLiteral("1")).AsBytes(),
-              QByteArray("{\"did\":\"0123456789ABCDEF0123456789ABCDEF\",\"c\":\"RequestSync\",\"m\":\"\",\"mid\":\"1\"}"));
+    EXPECT_EQ(
+        TPairDeviceMessage(KId, QStringLiteral("RequestSync"), QString(), QStringLiteral("1")).AsBytes(),
+        QByteArray("{\"did\":\"0123456789ABCDEF0123456789ABCDEF\",\"c\":\"RequestSync\",\"m\":\"\",\"mid\":\"1\"}"));
     EXPECT_EQ(TPairDeviceWelcomeMessageText(KGroup, QStringLiteral("Desk \"A\""), 2260).AsText(),
               QStringLiteral("{\"Version\":\"1\",\"GroupId\":\"EA821F53BA254D1AA8BDDD1F0FB5A9EA\","
                              "\"Text\":\"Desk \\\"A\\\"\",\"Port\":\"8D4\"}"));
@@ -39,8 +40,7 @@ TEST(PairProtocolTest, WritesTheExactBytesOfEachForm)
               QByteArray("{\"did\":\"0123456789ABCDEF0123456789ABCDEF\",\"c\":\"Notes\","
                          "\"m\":\"a\\\"b\\\\c\\n\\t\\u0001/\xc3\xa9\",\"mid\":\"\"}"));
     EXPECT_EQ(TPairDeviceInfoMessage(KId, 2260).AsBytes(), QByteArray("0123456789ABCDEF0123456789ABCDEF|8D4"));
-    EXPECT_EQ(TPairFrame::Encode(TPairDeviceResponseMessage(200).AsBytes()),
-              QByteArray::fromHex("00000004000000C8"));
+    EXPECT_EQ(TPairFrame::Encode(TPairDeviceResponseMessage(200).AsBytes()), QByteArray::fromHex("00000004000000C8"));
     EXPECT_EQ(TPairFrame::Encode("ab"), QByteArray::fromHex("000000026162"));
 }
 

@@ -83,12 +83,12 @@ protected:
 
 TEST_F(TetheringTest, TheProgramsClassesAreRegisteredAndBluetoothIsNotAvailable)
 {
-    EXPECT_NE(dynamic_cast<TqvTetheringNetworkAdapter*>(
-                  TTetheringAdapters::CreateAdapter(QStringLiteral("Network")).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TqvTetheringAppProfile*>(
-                  TTetheringProfiles::CreateProfile(QStringLiteral("APPLICATION")).get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<TqvTetheringNetworkAdapter*>(TTetheringAdapters::CreateAdapter(QStringLiteral("Network")).get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<TqvTetheringAppProfile*>(TTetheringProfiles::CreateProfile(QStringLiteral("APPLICATION")).get()),
+        nullptr);
     EXPECT_EQ(TTetheringProfiles::AllowedConnections(QStringLiteral("APPLICATION")),
               (TTetheringAllowedConnections{{QStringLiteral("TCP"), QStringLiteral("Network")},
                                             {QStringLiteral("TCP"), QStringLiteral("Bluetooth")}}));

@@ -36,9 +36,7 @@ struct TGate {
 // Waits at the gate and notes its own destruction.
 class TGatedThread : public TqvThread {
 public:
-    TGatedThread(TGate& AGate, std::atomic<int>& ADestroyed) : TqvThread(true), FGate(AGate), FDestroyed(ADestroyed)
-    {
-    }
+    TGatedThread(TGate& AGate, std::atomic<int>& ADestroyed) : TqvThread(true), FGate(AGate), FDestroyed(ADestroyed) {}
     ~TGatedThread() override { ++FDestroyed; }
 
 protected:
@@ -82,8 +80,8 @@ TEST(TqvThreadTest, ThreadListWaitForSharesTheTimeAndStopsAtTheFirstLateThread)
     auto* late = new TGatedThread(first, destroyed);
     auto* second = new TGatedThread(others, destroyed);
     auto* third = new TGatedThread(others, destroyed);
-    for (TqvThread* thread : {static_cast<TqvThread*>(late), static_cast<TqvThread*>(second),
-                              static_cast<TqvThread*>(third)}) {
+    for (TqvThread* thread :
+         {static_cast<TqvThread*>(late), static_cast<TqvThread*>(second), static_cast<TqvThread*>(third)}) {
         list.Add(thread);
         thread->Start();
     }

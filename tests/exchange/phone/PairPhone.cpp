@@ -172,8 +172,7 @@ private:
         } else if (name == "connect") {
             ConnectTo(QHostAddress(ACommand.value("host").toString()), ACommand.value("port").toInt());
         } else if (name == "send") {
-            const QString mid =
-                ACommand.contains("mid") ? ACommand.value("mid").toString() : Hex(++FNextMessageId);
+            const QString mid = ACommand.contains("mid") ? ACommand.value("mid").toString() : Hex(++FNextMessageId);
             Write(FClient, MessageText(FId, ACommand.value("c").toString(), ACommand.value("m").toString(), mid));
         } else if (name == "raw") {
             if (FClient)
@@ -209,8 +208,9 @@ private:
         FClientWelcomed = false;
         auto* reader = new TUnitReader;
         QTcpSocket* client = FClient;
-        connect(client, &QTcpSocket::connected, this,
-                [AHost, APort] { Emit({{"ev", "connected"}, {"host", AHost.toString()}, {"port", APort}}); });
+        connect(client, &QTcpSocket::connected, this, [AHost, APort] {
+            Emit({{"ev", "connected"}, {"host", AHost.toString()}, {"port", APort}});
+        });
         connect(client, &QTcpSocket::errorOccurred, this, [client](QAbstractSocket::SocketError AError) {
             if (AError == QAbstractSocket::ConnectionRefusedError || AError == QAbstractSocket::HostNotFoundError)
                 Emit({{"ev", "connect-failed"}});
