@@ -169,8 +169,8 @@ bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket)
         return true;
     }
     if (!FReader.Append(ASocket.readAll())) {
+        // The units read whole before stay to be handled; the connection closes.
         FLogger->Log(QStringLiteral("TCPClient ReadStream 失败: 单元过长"));
-        FReader.Clear();
         ASocket.abort();
         NoteDisconnected(ASocket);
         return false;
@@ -1274,6 +1274,10 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             continue;
         }
         if (!reader.Append(ASocket.readAll())) {
+            // The units that came whole before the overlong one still count;
+            // then the connection closes.
+            while (reader.HasUnit())
+                HandleServerUnit(ASocket, reader.TakeUnit(), AIPVersion);
             FLogger->Log(QStringLiteral("TCPServer ReadStream 失败: 单元过长 ") +
                          TIdUtils::AddressText(ASocket.peerAddress()));
             break;

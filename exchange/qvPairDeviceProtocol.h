@@ -185,7 +185,8 @@ public:
 
 // Splits a byte stream into units as the bytes arrive. The body of a unit is
 // gathered as it comes, never allocated by the announced length; a unit
-// longer than the cap stops the reader for good (the connection must close).
+// longer than the cap stops the reader for good (the connection must close),
+// and the units that came whole before it can still be taken.
 class TPairFrameReader {
 public:
     explicit TPairFrameReader(qint64 AMaxUnitSize) : FMaxUnitSize(AMaxUnitSize) {}

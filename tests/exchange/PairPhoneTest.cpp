@@ -236,6 +236,15 @@ TEST_F(PairPhoneTest, GarbageAndStrangersAreDroppedWithoutHarm)
     stranger.write(frame("{\"did\":\"" + silent.toUtf8() + "\",\"c\":\"Events\",\"m\":\"silent\",\"mid\":\"1\"}"));
     stranger.write(
         frame("{\"did\":\"99999999999999999999999999999999\",\"c\":\"Events\",\"m\":\"unknown\",\"mid\":\"1\"}"));
+    stranger.flush();
+    // After the component's welcome, both valid messages are acknowledged (and dropped).
+    const QByteArray twoAcks = QByteArray::fromHex("00000004000000C800000004000000C8");
+    QByteArray received;
+    EXPECT_TRUE(WaitUntil([&] {
+        stranger.waitForReadyRead(10);
+        received += stranger.readAll();
+        return received.endsWith(twoAcks);
+    })) << received.toHex().constData();
     // A length beyond the cap closes the connection.
     stranger.write(QByteArray::fromHex("7FFFFFFF") + "xyz");
     stranger.flush();

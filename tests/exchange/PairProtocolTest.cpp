@@ -160,8 +160,12 @@ TEST(PairProtocolTest, AUnitLongerThanTheCapStopsTheReader)
     TPairFrameReader reader(16);
     EXPECT_TRUE(reader.Append(TPairFrame::Encode(QByteArray(16, 'x'))));
     EXPECT_TRUE(reader.HasUnit());
-    EXPECT_FALSE(reader.Append(TPairFrame::Encode(QByteArray(17, 'x'))));
+    EXPECT_FALSE(reader.Append(TPairFrame::Encode("whole") + TPairFrame::Encode(QByteArray(17, 'x'))));
     EXPECT_TRUE(reader.TooLong());
+    // What came whole before the overlong unit can still be taken.
+    EXPECT_EQ(reader.TakeUnit(), QByteArray(16, 'x'));
+    EXPECT_EQ(reader.TakeUnit(), QByteArray("whole"));
+    EXPECT_FALSE(reader.HasUnit());
     EXPECT_FALSE(reader.Append(TPairFrame::Encode("ok")));
     EXPECT_EQ(TPairTimings().MaxUnitSize, 64ll * 1024 * 1024);
 }
