@@ -332,3 +332,19 @@ TEST_F(PairPhoneTest, APeerThatCannotBeReachedAgainLeavesTheListOnce)
     RunEventsFor(500);
     EXPECT_EQ(FRecorder->DeviceLists.size(), 2);
 }
+
+TEST_F(PairPhoneTest, FreeingTheComponentInTheBackgroundReturnsAtOnce)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    const QString id = manager->DeviceId();
+    QElapsedTimer timer;
+    timer.start();
+    TqvPairDeviceManager::FreePairDeviceManager(manager);
+    EXPECT_FALSE(manager);
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The component still says goodbye while it winds down.
+    EXPECT_EQ(phone.WaitFor(QStringLiteral("shutdown-in")).value("did").toString(), id);
+    EXPECT_TRUE(TqvPairDeviceManager::BackgroundThreads().WaitFor(10000));
+}

@@ -61,9 +61,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // long for its column), one of the old Access files (they are only read)
     // and five more of the upgrade's report (a file left out, an old secret
     // left empty, secrets that cannot be read, a file not closed properly, a
-    // desktop note's look that could not be read).
-    EXPECT_EQ(TXoRSStore::Count(), 587);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 587);
+    // desktop note's look that could not be read) and three of app tethering
+    // (a connection kind not available here, an unknown profile kind, no
+    // free port).
+    EXPECT_EQ(TXoRSStore::Count(), 590);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 590);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
