@@ -1,7 +1,7 @@
 #pragma once
 
-// A small app-tethering framework on Qt Network, standing where the design
-// uses the platform's: a manager with adapters and profiles, managers found by
+// A small app-tethering framework on Qt Network, as this system has none of
+// its own: a manager with adapters and profiles, managers found by
 // UDP broadcast on the local network, and strings sent to a remote profile
 // over length-framed TCP streams (the framing of device pairing), each unit
 // acknowledged. Adapters and profiles are made through registries by name
