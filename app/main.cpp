@@ -10,6 +10,7 @@
 // options ask for the tray ("General"/"MinimizeToSystemTray").
 
 #include "EndToEndRun.h"
+#include "ExchangeRegistration.h"
 #include "ImagesFrm.h"
 #include "MainFrm.h"
 #include "Options.h"
@@ -44,6 +45,7 @@ void RegisterProgramUnits()
     RegisterRecordUnits();
     TOptions::RegisterOptions();
     TXoDBFileMgr::RegisterAutoBackup();
+    RegisterExchangeUnits();
 }
 
 // Every user-interface registration, lowest layer first: up to the shell's own
@@ -59,6 +61,7 @@ void RegisterProgramUIUnits()
 void EndProgram()
 {
     TUniqueAppInstance::FreeInstance();
+    UnregisterExchangeUnits();
     UnregisterRecordUnits();
     TXoDBFileMgrServices::Clear();
     TXoDBFileServices::Clear();

@@ -27,7 +27,7 @@ void TqvJsonObjectWriter::AddMember(const QString& AName, const QByteArray& AVal
 {
     if (!FMembers.isEmpty())
         FMembers += ',';
-    FMembers += QuoteString(AName) + ": " + AValueText;
+    FMembers += QuoteString(AName) + (FCompact ? ":" : ": ") + AValueText;
 }
 
 QByteArray TqvJsonObjectWriter::QuoteString(const QString& AValue)
@@ -36,40 +36,53 @@ QByteArray TqvJsonObjectWriter::QuoteString(const QString& AValue)
     QByteArray result;
     result.reserve(utf8.size() + 2);
     result += '"';
-    for (const char c : utf8) {
+    // Runs of characters that need no escape are copied whole.
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype AEnd) {
+        if (AEnd > runStart)
+            result.append(utf8.constData() + runStart, AEnd - runStart);
+    };
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        const char* escape = nullptr;
         switch (c) {
         case '"':
-            result += "\\\"";
+            escape = "\\\"";
             break;
         case '\\':
-            result += "\\\\";
+            escape = "\\\\";
             break;
         case '\b':
-            result += "\\b";
+            escape = "\\b";
             break;
         case '\f':
-            result += "\\f";
+            escape = "\\f";
             break;
         case '\n':
-            result += "\\n";
+            escape = "\\n";
             break;
         case '\r':
-            result += "\\r";
+            escape = "\\r";
             break;
         case '\t':
-            result += "\\t";
+            escape = "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                result += "\\u00";
-                result += hex[(c >> 4) & 0xF];
-                result += hex[c & 0xF];
-            } else {
-                result += c;
-            }
+            if (static_cast<unsigned char>(c) >= 0x20)
+                continue;
+        }
+        flush(i);
+        runStart = i + 1;
+        if (escape) {
+            result += escape;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            result += "\\u00";
+            result += hex[(c >> 4) & 0xF];
+            result += hex[c & 0xF];
         }
     }
+    flush(utf8.size());
     result += '"';
     return result;
 }

@@ -2,7 +2,8 @@
 
 // Writes one flat JSON object as UTF-8 text, members in the order they are
 // added: one space after each colon and none elsewhere, as in
-// {"name": "JANE","isSuper": false}. Strings are escaped as JSON requires
+// {"name": "JANE","isSuper": false}, or compact without any space, as in
+// {"name":"JANE","isSuper":false}. Strings are escaped as JSON requires
 // (quote, backslash and control characters); other characters are written as
 // they are.
 
@@ -11,6 +12,7 @@
 
 class TqvJsonObjectWriter {
 public:
+    explicit TqvJsonObjectWriter(bool ACompact = false) : FCompact(ACompact) {}
     TqvJsonObjectWriter& Add(const QString& AName, const QString& AValue);
     TqvJsonObjectWriter& Add(const QString& AName, const char* AValue) { return Add(AName, QString::fromUtf8(AValue)); }
     TqvJsonObjectWriter& Add(const QString& AName, bool AValue);
@@ -24,4 +26,5 @@ public:
 private:
     void AddMember(const QString& AName, const QByteArray& AValueText);
     QByteArray FMembers;
+    bool FCompact;
 };

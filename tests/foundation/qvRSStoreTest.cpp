@@ -61,10 +61,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // long for its column), one of the old Access files (they are only read)
     // and five more of the upgrade's report (a file left out, an old secret
     // left empty, secrets that cannot be read, a file not closed properly, a
-    // desktop note's look that could not be read), and one of the shell (the
-    // administrator's login to the server of this computer).
-    EXPECT_EQ(TXoRSStore::Count(), 588);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 588);
+    // desktop note's look that could not be read), three of app tethering
+    // (a connection kind not available here, an unknown profile kind, no
+    // free port) and one of the shell (the administrator's login to the
+    // server of this computer).
+    EXPECT_EQ(TXoRSStore::Count(), 591);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 591);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -1,0 +1,271 @@
+#include "qvIdUtils.h"
+
+#include "StateKeepers.h"
+#include "qvPairDeviceProtocol.h"
+
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+struct THooks {
+    std::mutex Lock;
+    TIdUtils::TAddressProvider Provider;
+    TIdUtils::TTrafficHook Traffic;
+};
+
+THooks& Hooks()
+{
+    static THooks hooks;
+    [[maybe_unused]] static const bool keptProvider = KeepState(hooks.Provider);
+    [[maybe_unused]] static const bool keptTraffic = KeepState(hooks.Traffic);
+    return hooks;
+}
+
+QString SystemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+TLocalAddressList TIdUtils::GetLocalAddressList()
+{
+    TAddressProvider provider;
+    {
+        std::lock_guard<std::mutex> guard(Hooks().Lock);
+        provider = Hooks().Provider;
+    }
+    if (provider)
+        return provider();
+    TLocalAddressList result;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& iface : interfaces) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || !(iface.flags() & QNetworkInterface::IsRunning))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            TLocalAddress address;
+            address.Address = QHostAddress(AddressText(entry.ip()));
+            address.InterfaceIndex = iface.index();
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                address.Broadcast = entry.broadcast();
+            else if (entry.ip().protocol() == QAbstractSocket::IPv6Protocol)
+                address.ScopeId = entry.ip().isLinkLocal() ? static_cast<uint32_t>(iface.index()) : 0;
+            else
+                continue;
+            result.append(address);
+        }
+    }
+    return result;
+}
+
+TIdUtils::TAddressProvider TIdUtils::SetLocalAddressProvider(TAddressProvider AProvider)
+{
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    TAddressProvider previous = std::move(Hooks().Provider);
+    Hooks().Provider = std::move(AProvider);
+    return previous;
+}
+
+TLocalAddressList TIdUtils::LoopbackAddressList()
+{
+    const int index = QNetworkInterface::interfaceIndexFromName(QStringLiteral("lo"));
+    TLocalAddress v4;
+    v4.Address = QHostAddress(QHostAddress::LocalHost);
+    v4.Broadcast = QHostAddress(QStringLiteral("127.255.255.255"));
+    v4.InterfaceIndex = index;
+    TLocalAddress v6;
+    v6.Address = QHostAddress(QHostAddress::LocalHostIPv6);
+    v6.InterfaceIndex = index;
+    return {v4, v6};
+}
+
+TIdUtils::TTrafficHook TIdUtils::SetTrafficHook(TTrafficHook AHook)
+{
+    std::lock_guard<std::mutex> guard(Hooks().Lock);
+    TTrafficHook previous = std::move(Hooks().Traffic);
+    Hooks().Traffic = std::move(AHook);
+    return previous;
+}
+
+void TIdUtils::NoteTraffic(const QHostAddress& ATarget, const QHostAddress& AVia)
+{
+    TTrafficHook hook;
+    {
+        std::lock_guard<std::mutex> guard(Hooks().Lock);
+        hook = Hooks().Traffic;
+    }
+    if (hook)
+        hook(ATarget, AVia);
+}
+
+QStringList TIdUtils::GetIPv4Addresses(const TLocalAddressList& AList)
+{
+    QStringList result;
+    for (const TLocalAddress& address : AList)
+        if (address.Address.protocol() == QAbstractSocket::IPv4Protocol)
+            result.append(address.Address.toString());
+    return result;
+}
+
+QStringList TIdUtils::GetIPv6Addresses(const TLocalAddressList& AList)
+{
+    QStringList result;
+    for (const TLocalAddress& address : AList)
+        if (address.Address.protocol() == QAbstractSocket::IPv6Protocol)
+            result.append(AddressText(address.Address));
+    return result;
+}
+
+QList<uint32_t> TIdUtils::GetIPv6ScopeIds(const TLocalAddressList& AList)
+{
+    QList<uint32_t> result;
+    for (const TLocalAddress& address : AList)
+        if (address.Address.protocol() == QAbstractSocket::IPv6Protocol && address.ScopeId != 0 &&
+            !result.contains(address.ScopeId))
+            result.append(address.ScopeId);
+    return result;
+}
+
+uint32_t TIdUtils::GetIPv6ScopeId(const TLocalAddressList& AList, const QString& AIP)
+{
+    const QString wanted = AIP.section(QLatin1Char('%'), 0, 0).toLower();
+    for (const TLocalAddress& address : AList)
+        if (address.Address.protocol() == QAbstractSocket::IPv6Protocol &&
+            AddressText(address.Address).toLower() == wanted)
+            return address.ScopeId;
+    return 0;
+}
+
+bool TIdUtils::HasIPv4Address(const TLocalAddressList& AList)
+{
+    return !GetIPv4Addresses(AList).isEmpty();
+}
+
+bool TIdUtils::HasIPv6Address(const TLocalAddressList& AList)
+{
+    return !GetIPv6Addresses(AList).isEmpty();
+}
+
+void TIdUtils::NoProxy(QAbstractSocket& ASocket)
+{
+    ASocket.setProxy(QNetworkProxy::NoProxy);
+}
+
+void TIdUtils::NoProxy(QTcpServer& AServer)
+{
+    AServer.setProxy(QNetworkProxy::NoProxy);
+}
+
+bool TIdUtils::Write(QTcpSocket* ASocket, const QString& AText)
+{
+    return Write(ASocket, AText.toUtf8());
+}
+
+bool TIdUtils::Write(QTcpSocket* ASocket, const QByteArray& ABytes)
+{
+    if (!ASocket || ASocket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    const QByteArray frame = TPairFrame::Encode(ABytes);
+    if (ASocket->write(frame) != frame.size())
+        return false;
+    while (ASocket->bytesToWrite() > 0)
+        if (!ASocket->waitForBytesWritten(30000))
+            return false;
+    return true;
+}
+
+QString TIdUtils::AddressText(const QHostAddress& AAddress)
+{
+    QHostAddress plain(AAddress);
+    plain.setScopeId(QString());
+    // An IPv4 peer seen through a dual-stack socket reads as ::ffff:a.b.c.d.
+    bool isV4 = false;
+    const quint32 v4 = plain.toIPv4Address(&isV4);
+    if (isV4 && plain.protocol() == QAbstractSocket::IPv6Protocol)
+        return QHostAddress(v4).toString();
+    return plain.toString();
+}
+
+QString TIdUtils::HostWithScope(const QString& AAddress, uint32_t AScopeId)
+{
+    return AScopeId == 0 ? AAddress : AAddress + QLatin1Char('%') + QString::number(AScopeId);
+}
+
+bool TIdUtils::SetIPv4MulticastInterface(QUdpSocket& ASocket, const QHostAddress& AAddress, QString& AError)
+{
+    in_addr address{};
+    address.s_addr = htonl(AAddress.toIPv4Address());
+    if (::setsockopt(static_cast<int>(ASocket.socketDescriptor()), IPPROTO_IP, IP_MULTICAST_IF, &address,
+                     sizeof(address)) != 0) {
+        AError = SystemError();
+        return false;
+    }
+    return true;
+}
+
+bool TIdUtils::SetIPv6MulticastInterface(QUdpSocket& ASocket, uint32_t AScopeId, QString& AError)
+{
+    const unsigned int index = AScopeId;
+    if (::setsockopt(static_cast<int>(ASocket.socketDescriptor()), IPPROTO_IPV6, IPV6_MULTICAST_IF, &index,
+                     sizeof(index)) != 0) {
+        AError = SystemError();
+        return false;
+    }
+    return true;
+}
+
+bool TIdUtils::JoinIPv4Group(QUdpSocket& ASocket, const QHostAddress& AGroup, const QHostAddress& AAddress,
+                             QString& AError)
+{
+    ip_mreq request{};
+    request.imr_multiaddr.s_addr = htonl(AGroup.toIPv4Address());
+    request.imr_interface.s_addr = htonl(AAddress.toIPv4Address());
+    if (::setsockopt(static_cast<int>(ASocket.socketDescriptor()), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request,
+                     sizeof(request)) != 0) {
+        AError = SystemError();
+        return false;
+    }
+    return true;
+}
+
+bool TIdUtils::JoinIPv6Group(QUdpSocket& ASocket, const QHostAddress& AGroup, uint32_t AScopeId, QString& AError)
+{
+    ipv6_mreq request{};
+    const Q_IPV6ADDR group = AGroup.toIPv6Address();
+    std::memcpy(&request.ipv6mr_multiaddr, &group, sizeof(request.ipv6mr_multiaddr));
+    request.ipv6mr_interface = AScopeId;
+    if (::setsockopt(static_cast<int>(ASocket.socketDescriptor()), IPPROTO_IPV6, IPV6_JOIN_GROUP, &request,
+                     sizeof(request)) != 0) {
+        AError = SystemError();
+        return false;
+    }
+    return true;
+}
+
+void TIdUtils::ReceiveOwnGroupsOnly(QUdpSocket& ASocket)
+{
+    const int off = 0;
+    const int fd = static_cast<int>(ASocket.socketDescriptor());
+    // Not every kernel knows the options; the sockets then hear more, which
+    // costs duplicates only.
+    if (ASocket.localAddress().protocol() == QAbstractSocket::IPv6Protocol) {
+#ifdef IPV6_MULTICAST_ALL
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_ALL, &off, sizeof(off));
+#endif
+    } else {
+#ifdef IP_MULTICAST_ALL
+        ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof(off));
+#endif
+    }
+}

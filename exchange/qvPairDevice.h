@@ -1,0 +1,478 @@
+#pragma once
+
+// Device pairing on the local network: the pairing component the application
+// uses (TqvPairDeviceManager), its worker thread with the task queue, the TCP
+// servers and UDP receivers, the announcer, and per peer a device object with
+// its outgoing connection and client thread. What goes over the wire is in
+// qvPairDeviceProtocol.h.
+//
+// Threads: the application calls the manager on its main thread and hears its
+// three events there, always through queued calls (nothing waits for the main
+// thread). The manager thread owns the device list and does all device work
+// from its task queue; server connections, receivers and client threads only
+// push tasks.
+
+#include "qvIdUtils.h"
+#include "qvPairDeviceLogger.h"
+#include "qvPairDeviceProtocol.h"
+#include "qvThread.h"
+#include "qvThreadedQueue.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QTcpSocket;
+class QUdpSocket;
+class TqvPairDeviceManager;
+
+enum class TPairTaskKind {
+    Invalid,
+    StartDiscover,
+    StopDiscover,
+    SendMessage,
+    MessageReceived,
+    PairDevicesChanged,
+    FatalError,
+    AddOrUpdatePairDevice,
+    RemovePairDevice,
+    Quit
+};
+
+// The item of every task queue. Params serve AddOrUpdatePairDevice only:
+// [0] device id, [1] peer address, [2] TCP port, [3] IP version (0 IPv4, 1
+// IPv6), [4] IPv6 scope id (0 for IPv4), and from a welcome [5] group id and
+// [6] welcome message.
+struct TPairTask {
+    TPairTaskKind Kind = TPairTaskKind::Invalid;
+    QString DeviceId;
+    QString Command;
+    QString Message;
+    QString MessageId;
+    QVariantList Params;
+    bool operator==(const TPairTask&) const = default;
+};
+
+// What the application sees of a paired device.
+struct TqvPairDeviceInfo {
+    QString FWelcomeMessage;
+    QString FDeviceId;
+    bool operator==(const TqvPairDeviceInfo&) const = default;
+};
+using TqvPairDeviceInfoArray = QList<TqvPairDeviceInfo>;
+
+// The own device as the threads see it.
+struct TCurrentDeviceInfo {
+    quint16 FIPv6Port = 0;
+    quint16 FIPv4Port = 0;
+    QString FGroupId;
+    QString FDeviceId;
+    QString FWelcomeMessage;
+    quint16 PortOf(int AIPVersion) const { return AIPVersion == 1 ? FIPv6Port : FIPv4Port; }
+};
+
+// What a pairing component gets besides its group and welcome message: the
+// port table, the time constants, the local addresses (empty: the real list,
+// TIdUtils::GetLocalAddressList) and the device id (empty: this run's id; two
+// components in one process that must see each other need two).
+struct TPairDeviceConfig {
+    TPairPortTable Ports;
+    TPairTimings Timings;
+    TIdUtils::TAddressProvider AddressList;
+    QString DeviceId;
+    TLocalAddressList Addresses() const;
+};
+
+using TPairLoggerPtr = std::shared_ptr<TPairDeviceLogger>;
+
+// The application's events (main thread).
+using TMessageReceivedEvent = std::function<void(TqvPairDeviceManager* ASender, const QString& ADeviceId,
+                                                 const QString& ACommand, const QString& AMessage)>;
+using TPairDevicesChangedEvent =
+    std::function<void(TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices)>;
+using TPairNotifyEvent = std::function<void(TqvPairDeviceManager* ASender)>;
+
+// The events between the workers (any thread).
+using TMessageWithIdReceivedEvent = std::function<void(const QString& ADeviceId, const QString& ACommand,
+                                                       const QString& AMessage, const QString& AMessageId)>;
+using TWorkerNotifyEvent = std::function<void()>;
+
+// ------------------------------------------------------------------------
+// The outgoing connection to one peer's server: writes the queued messages
+// with acknowledgement and retry, and reads what the peer sends back.
+class TTCPClientThread : public TqvThread {
+public:
+    // Starts at once (MakeThread).
+    TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
+                     TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
+                     const QString& ADeviceId, quint16 APort, const QString& AHost, const TPairTimings& ATimings);
+
+    void SendMessage(const QString& ACommand, const QString& AMessage, const QString& AMessageId);
+    // No event is raised any more; the messages already queued are still sent.
+    void Quit();
+    int IPVersion() const { return FIPVersion; }
+    bool ConnectError() const { return FConnectError; }
+
+protected:
+    void Execute() override;
+    void BeforeDestroy() override;
+
+private:
+    bool EnsureConnected(QTcpSocket& ASocket);
+    bool SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask);
+    bool WaitForAck(QTcpSocket& ASocket);
+    // Reads what arrived; false when the connection is gone.
+    bool ReadAvailable(QTcpSocket& ASocket);
+    void HandleUnits(QTcpSocket& ASocket);
+    void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage);
+    void NoteDisconnected(QTcpSocket& ASocket);
+    void RaiseFatalError();
+    void RaiseDisconnected();
+
+    std::mutex FLock;
+    TqvThreadedQueue<TPairTask> FTasks;
+    const int FIPVersion;
+    const QString FHost;
+    const quint16 FPort;
+    const QString FDeviceId;
+    const TPairTimings FTimings;
+    std::atomic<bool> FConnectError{false};
+    TPairLoggerPtr FLogger;
+    TWorkerNotifyEvent FOnFatalError;
+    TWorkerNotifyEvent FOnDisconnected;
+    TMessageWithIdReceivedEvent FOnMessageReceived;
+    TPairFrameReader FReader;
+    bool FWasConnected = false;
+};
+
+// ------------------------------------------------------------------------
+// One peer: its addresses, group and welcome message, whether it counts as
+// paired, and its outgoing connection. Operations run on the manager thread;
+// the welcome handling and the relays run on the client thread.
+class TqvPairDevice {
+public:
+    using TDeviceEvent = std::function<void(TqvPairDevice* ADevice)>;
+    using TDeviceMessageEvent =
+        std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand,
+                           const QString& AMessage, const QString& AMessageId)>;
+
+    TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
+                  TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
+                  const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings);
+    TqvPairDevice(const TqvPairDevice&) = delete;
+    TqvPairDevice& operator=(const TqvPairDevice&) = delete;
+    ~TqvPairDevice();
+
+    void SetIPv4(const QString& AIP, quint16 APort);
+    void SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId);
+    void SendMessage(const QString& ACommand, const QString& AMessage);
+    bool ContainsReceivedMessageId(const QString& AMessageId) const;
+    void AddReceivedMessageId(const QString& AMessageId);
+    // Sends the shutdown command while the connection is alive and stops the
+    // client thread.
+    void Disconnect();
+    // Nothing is reported any more.
+    void PrepareFree();
+
+    bool SuccessPaired() const;
+    QString DeviceId() const { return FDeviceId; }
+    QString GroupId() const;
+    // The group of a welcome that the server side checked.
+    void SetGroupId(const QString& AGroupId);
+    QString WelcomeMessage() const;
+    void SetWelcomeMessage(const QString& AValue);
+    bool NotCompatible() const;
+    QString IPv4() const;
+    quint16 IPv4Port() const;
+    QString IPv6() const;
+    quint16 IPv6Port() const;
+    uint32_t IPv6ScopeId() const;
+    // The IP version of the current client thread, -1 without one.
+    int ClientIPVersion() const;
+
+private:
+    using TClientPtr = TqvThreadPtr<TTCPClientThread>;
+    void ConnectOver(int AIPVersion);
+    void StopClientThread(TClientPtr AThread);
+    void CheckPairedState();
+    bool SuccessPairedLocked() const;
+    // Client thread events.
+    void ClientMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                       const QString& AMessageId);
+    void ClientWelcome(const QString& AMessage);
+    void ClientDisconnected();
+    void ClientFatalError();
+
+    mutable std::mutex FStateLock;
+    std::mutex FLock;
+    const QString FDeviceId;
+    const TCurrentDeviceInfo FCurrentDevice;
+    const TPairTimings FTimings;
+    TPairLoggerPtr FLogger;
+    TClientPtr FTCPClientThread;
+    bool FLastSuccessPaired = false;
+    QSet<QString> FReceivedMessageIds;
+    quint16 FIPv6Port = 0;
+    quint16 FIPv4Port = 0;
+    QString FIPv6;
+    QString FIPv4;
+    uint32_t FIPv6ScopeId = 0;
+    QString FWelcomeMessage;
+    QString FGroupId;
+    bool FNotCompatible = false;
+    TDeviceMessageEvent FOnMessageReceived;
+    TDeviceEvent FOnPairedStateChanged;
+    TDeviceEvent FOnFatalError;
+};
+
+// ------------------------------------------------------------------------
+// A TCP server of one IP family: binds the first free port of its range and
+// serves each accepted connection on a thread of its own.
+class TPairTCPServer : public TqvThread {
+public:
+    using TConnectionProc = std::function<void(TqvThread& AThread, QTcpSocket& ASocket)>;
+    // AProc runs on the connection's thread for as long as it likes; it
+    // checks AThread.Terminated().
+    TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts, TConnectionProc AProc);
+    // Starts the thread and waits until it listens or gave up: the port, or 0
+    // with the reason in AError and the port reached in APortReached.
+    quint16 Listen(QString& AError, quint16& APortReached);
+
+protected:
+    void Execute() override;
+    void BeforeDestroy() override;
+
+private:
+    class TConnectionThread;
+    void StopConnections();
+
+    const QHostAddress FListenAddress;
+    const TPairPortRange FPorts;
+    TConnectionProc FProc;
+    std::mutex FSetupLock;
+    std::condition_variable FSetupDone;
+    bool FSetupFinished = false;
+    quint16 FPort = 0;
+    quint16 FPortReached = 0;
+    QString FError;
+    std::mutex FConnectionsLock;
+    std::vector<TqvThreadPtr<TqvThread>> FConnections;
+};
+
+// ------------------------------------------------------------------------
+// A UDP receiver: binds the first free port of its range with address re-use,
+// joins its multicast group (through one IPv4 address or one IPv6 interface)
+// and hands each datagram to its procedure on its own thread.
+class TPairUDPReceiver : public TqvThread {
+public:
+    enum class TKind { IPv4Multicast, IPv4Broadcast, IPv6Multicast };
+    using TReadProc =
+        std::function<void(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId)>;
+    TPairUDPReceiver(TKind AKind, const QHostAddress& AAddress, uint32_t AScopeId, const QHostAddress& AGroup,
+                     const TPairPortRange& APorts, uint32_t APollStep, TReadProc AProc);
+    // Starts the thread and waits until it receives or gave up: the port, or
+    // 0 with the reason in AError and the port reached in APortReached.
+    quint16 Listen(QString& AError, quint16& APortReached);
+
+protected:
+    void Execute() override;
+
+private:
+    void FinishSetup(quint16 APort, quint16 APortReached, const QString& AError);
+
+    const TKind FKind;
+    const QHostAddress FAddress;
+    const uint32_t FScopeId;
+    const QHostAddress FGroup;
+    const TPairPortRange FPorts;
+    const uint32_t FPollStep;
+    TReadProc FProc;
+    std::mutex FSetupLock;
+    std::condition_variable FSetupDone;
+    bool FSetupFinished = false;
+    quint16 FPort = 0;
+    quint16 FPortReached = 0;
+    QString FError;
+};
+
+// ------------------------------------------------------------------------
+// What the announcer announces and through which addresses.
+struct TAnnouncerSetup {
+    QString DeviceId;
+    // The own TCP server ports; 0 announces nothing over that IP version.
+    quint16 IPv4Port = 0;
+    quint16 IPv6Port = 0;
+    TLocalAddressList Addresses;
+    TPairPortTable Ports;
+    TPairTimings Timings;
+};
+
+// Sends the announcements in passes on the announce schedule until no socket
+// is left or the announcing time has passed.
+class TBroadcastDeviceInfoThread : public TqvThread {
+public:
+    // Starts at once (MakeThread).
+    TBroadcastDeviceInfoThread(const TAnnouncerSetup& ASetup, TPairLoggerPtr ALogger);
+    // The number of passes sent so far.
+    int Passes() const { return FPasses; }
+
+protected:
+    void Execute() override;
+
+private:
+    const TAnnouncerSetup FSetup;
+    TPairLoggerPtr FLogger;
+    std::atomic<int> FPasses{0};
+};
+
+// ------------------------------------------------------------------------
+// The manager's worker: the task loop over the device list, the TCP servers,
+// and during discovery the receivers and the announcer.
+class TPairDeviceManagerThread : public TqvThread {
+public:
+    // Starts at once (MakeThread).
+    TPairDeviceManagerThread(const QString& ADeviceGroupId, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
+                             TMessageWithIdReceivedEvent AOnMessageReceived,
+                             std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged,
+                             const QString& AWelcomeMessage, const QString& ADeviceId,
+                             const TPairDeviceConfig& AConfig);
+
+    void StartDiscover();
+    void StopDiscover();
+    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
+    // Clears the three events (nothing is reported afterwards) and queues
+    // Quit as an urgent task.
+    void Quit();
+    bool Discovering() const { return FDiscovering; }
+    // The own TCP server port of an IP version (0 until bound or without a
+    // server).
+    quint16 TCPPort(int AIPVersion) const;
+    // True once the servers are set up and the task loop runs.
+    bool Ready() const { return FReady; }
+
+protected:
+    void Execute() override;
+
+private:
+    void PushTask(const TPairTask& ATask);
+    void StartServers();
+    void DoStartDiscover();
+    void DoStopDiscover();
+    void RunTask(const TPairTask& ATask);
+    void DoMessageReceived(const TPairTask& ATask);
+    void DoPairDevicesChanged();
+    void DoAddOrUpdatePairDevice(const TPairTask& ATask);
+    void DoRemovePairDevice(const TPairTask& ATask);
+    void TearDown();
+    TqvPairDevice* FindDevice(const QString& ADeviceId) const;
+    TCurrentDeviceInfo CurrentDevice() const;
+    bool Destroying() const;
+    // Server side of a connection and receiving an announcement (their threads).
+    void ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion);
+    void HandleServerUnit(QTcpSocket& ASocket, const QByteArray& AUnit, int AIPVersion);
+    void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId);
+    void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
+    void RaiseFatalError();
+
+    mutable std::mutex FLock;
+    bool FDestroying = false;
+    TWorkerNotifyEvent FOnFatalError;
+    TMessageWithIdReceivedEvent FOnMessageReceived;
+    std::function<void(const TqvPairDeviceInfoArray&)> FOnPairDevicesChanged;
+
+    TqvThreadedQueue<TPairTask> FTasks;
+    const TPairDeviceConfig FConfig;
+    TPairLoggerPtr FLogger;
+    mutable std::mutex FCurrentDeviceLock;
+    TCurrentDeviceInfo FCurrentDevice;
+    std::atomic<bool> FDiscovering{false};
+    std::atomic<bool> FReady{false};
+    TLocalAddressList FAddressList;
+    bool FSupportIPv4 = false;
+    bool FSupportIPv6 = false;
+    std::vector<std::unique_ptr<TqvPairDevice>> FPairDevices;
+    TqvPairDeviceInfoArray FLastPairedDevices;
+    std::vector<TqvThreadPtr<TPairUDPReceiver>> FUDPReceivers;
+    TqvThreadPtr<TPairTCPServer> FIPv4TCPServer;
+    TqvThreadPtr<TPairTCPServer> FIPv6TCPServer;
+    TqvThreadPtr<TBroadcastDeviceInfoThread> FBroadcastDeviceInfoThread;
+    std::mutex FUDPMessagesLock;
+    QSet<QString> FUDPMessages;
+};
+
+// ------------------------------------------------------------------------
+// The pairing component of the application (main thread).
+class TqvPairDeviceManager {
+public:
+    TqvPairDeviceManager(const QString& ADeviceGroupId, const QString& AWelcomeMessage,
+                         const TPairDeviceConfig& AConfig = TPairDeviceConfig());
+    TqvPairDeviceManager(const TqvPairDeviceManager&) = delete;
+    TqvPairDeviceManager& operator=(const TqvPairDeviceManager&) = delete;
+    ~TqvPairDeviceManager();
+
+    bool Active() const { return static_cast<bool>(FManagerThread); }
+    // True creates and starts the worker; false makes it send the shutdown
+    // command to every peer and end, waiting for it at most the configured
+    // stop time (a worker still busy after that ends on its own).
+    void SetActive(bool AValue);
+    bool Discovering() const;
+    void StartDiscover();
+    void StopDiscover();
+    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
+
+    QString GetDebugLog() const;
+    void SetDebugLogOn();
+    void SetDebugLogOff();
+
+    // This run's device id.
+    QString DeviceId() const { return FDeviceId; }
+    // The own TCP server port of an IP version while active (0 otherwise).
+    quint16 TCPPort(int AIPVersion) const;
+
+    TMessageReceivedEvent OnPairDeviceMessageReceived() const;
+    void SetOnPairDeviceMessageReceived(TMessageReceivedEvent AEvent);
+    TPairDevicesChangedEvent OnPairDevicesChanged() const;
+    void SetOnPairDevicesChanged(TPairDevicesChangedEvent AEvent);
+    TPairNotifyEvent OnFatalError() const;
+    void SetOnFatalError(TPairNotifyEvent AEvent);
+
+    // Takes the object out of the variable and frees it on a background
+    // thread of the program-wide thread list.
+    template <class T> static void FreeObjectInThread(std::unique_ptr<T>& AObject)
+    {
+        if (!AObject)
+            return;
+        std::shared_ptr<T> object(AObject.release());
+        RunInBackground([object]() mutable { object.reset(); });
+    }
+    // The same for a manager, so that closing a window does not wait for the
+    // connections to wind down.
+    static void FreePairDeviceManager(std::unique_ptr<TqvPairDeviceManager>& APairDeviceManager)
+    {
+        FreeObjectInThread(APairDeviceManager);
+    }
+    // The program-wide list of background freeing threads (a singleton).
+    static TqvThreadObjList& BackgroundThreads();
+
+    // The events as the queued hand-overs find them (internal).
+    struct TEvents;
+
+private:
+    static void RunInBackground(std::function<void()> AProc);
+
+    const QString FDeviceGroupId;
+    const QString FWelcomeMessage;
+    const QString FDeviceId;
+    const TPairDeviceConfig FConfig;
+    TPairLoggerPtr FLogger;
+    std::shared_ptr<TEvents> FEvents;
+    TqvThreadPtr<TPairDeviceManagerThread> FManagerThread;
+};

@@ -1,0 +1,339 @@
+#include "qvPairDeviceProtocol.h"
+
+#include "StateKeepers.h"
+#include "qvJsonWriter.h"
+#include "qvUtils.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+
+// ------------------------------------------------------------ TPairPortTable
+
+QHostAddress TPairPortTable::IPv4MulticastGroup()
+{
+    return QHostAddress(QStringLiteral("238.19.73.38"));
+}
+
+QHostAddress TPairPortTable::IPv6MulticastGroup()
+{
+    return QHostAddress(QStringLiteral("FF18::19:73"));
+}
+
+// ------------------------------------------------------------ TPairDeviceIds
+
+QString TPairDeviceIds::DeviceId()
+{
+    static const QString id = TqvUtils::GetNewGUIDAsStringExcludePunctuations();
+    return id;
+}
+
+QString TPairDeviceIds::ProductGroupId()
+{
+    return QStringLiteral("EA821F53BA254D1AA8BDDD1F0FB5A9EA");
+}
+
+QString TPairDeviceIds::WelcomeCommand()
+{
+    return QStringLiteral("Welcome_F476458D18854316BB51908A11FB3B14");
+}
+
+QString TPairDeviceIds::ShutdownCommand()
+{
+    return QStringLiteral("Shutdown_C6B4889E254845EAA18E21DE306761CF");
+}
+
+bool TPairDeviceIds::IsValidDeviceId(const QString& AId)
+{
+    return TqvUtils::IsValidGUIDString(AId, false);
+}
+
+// ---------------------------------------------------------- TPairDeviceUtils
+
+QString TPairDeviceUtils::BytesToUTF8String(const QByteArray& ABytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(ABytes);
+    if (decoder.hasError())
+        return QString();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QChar(0))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString TPairDeviceUtils::IntToHex(uint32_t AValue)
+{
+    return QString::number(AValue, 16).toUpper();
+}
+
+bool TPairDeviceUtils::TryHexToInt(const QString& AText, uint32_t& AValue)
+{
+    if (AText.isEmpty() || AText.size() > 8)
+        return false;
+    uint32_t value = 0;
+    for (const QChar c : AText) {
+        const int digit = c.isDigit()                                        ? c.unicode() - '0'
+                          : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
+                          : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
+                                                                             : -1;
+        if (digit < 0 || c.unicode() > 127)
+            return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    AValue = value;
+    return true;
+}
+
+bool TPairDeviceUtils::TryHexToPort(const QString& AText, quint16& APort)
+{
+    uint32_t value;
+    if (!TryHexToInt(AText, value) || value == 0 || value > 65535)
+        return false;
+    APort = static_cast<quint16>(value);
+    return true;
+}
+
+// ---------------------------------------------------- TPairDeviceInfoMessage
+
+QByteArray TPairDeviceInfoMessage::AsBytes() const
+{
+    return (FDeviceId + QLatin1Char('|') + TPairDeviceUtils::IntToHex(FPort)).toUtf8();
+}
+
+TPairDeviceInfoMessage TPairDeviceInfoMessage::FromBytes(const QByteArray& ABytes)
+{
+    const QStringList parts = TPairDeviceUtils::BytesToUTF8String(ABytes).split(QLatin1Char('|'));
+    quint16 port;
+    if (parts.size() != 2 || !TPairDeviceIds::IsValidDeviceId(parts.at(0)) ||
+        !TPairDeviceUtils::TryHexToPort(parts.at(1), port))
+        return TPairDeviceInfoMessage();
+    return TPairDeviceInfoMessage(parts.at(0), port);
+}
+
+// -------------------------------------------------------- TPairDeviceMessage
+
+namespace {
+
+// The members of a JSON object text; false when it is no object or a member
+// that is present is not a string.
+bool ReadStringMembers(const QString& AText, const QStringList& ANames, QStringList& AValues, QList<bool>& APresent)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(AText.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    AValues.clear();
+    APresent.clear();
+    for (const QString& name : ANames) {
+        const auto it = object.constFind(name);
+        if (it == object.constEnd()) {
+            AValues.append(QString());
+            APresent.append(false);
+        } else if (it->isString()) {
+            AValues.append(it->toString());
+            APresent.append(true);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray TPairDeviceMessage::AsBytes() const
+{
+    return TqvJsonObjectWriter(true)
+        .Add(QStringLiteral("did"), FDeviceId)
+        .Add(QStringLiteral("c"), FCommand)
+        .Add(QStringLiteral("m"), FMessage)
+        .Add(QStringLiteral("mid"), FMessageId)
+        .Text();
+}
+
+TPairDeviceMessage TPairDeviceMessage::FromBytes(const QByteArray& ABytes)
+{
+    QStringList values;
+    QList<bool> present;
+    if (!ReadStringMembers(TPairDeviceUtils::BytesToUTF8String(ABytes),
+                           {QStringLiteral("did"), QStringLiteral("c"), QStringLiteral("m"), QStringLiteral("mid")},
+                           values, present))
+        return TPairDeviceMessage();
+    if (!TPairDeviceIds::IsValidDeviceId(values.at(0)) || values.at(1).isEmpty())
+        return TPairDeviceMessage();
+    return TPairDeviceMessage(values.at(0), values.at(1), values.at(2), values.at(3));
+}
+
+// --------------------------------------------- TPairDeviceWelcomeMessageText
+
+TPairDeviceWelcomeMessageText::TPairDeviceWelcomeMessageText(const QString& AGroupId, const QString& AText,
+                                                             quint16 APort)
+    : FVersion(QStringLiteral("1")), FGroupId(AGroupId), FText(AText), FPort(APort)
+{
+}
+
+QString TPairDeviceWelcomeMessageText::AsText() const
+{
+    return QString::fromUtf8(TqvJsonObjectWriter(true)
+                                 .Add(QStringLiteral("Version"), FVersion)
+                                 .Add(QStringLiteral("GroupId"), FGroupId)
+                                 .Add(QStringLiteral("Text"), FText)
+                                 .Add(QStringLiteral("Port"), TPairDeviceUtils::IntToHex(FPort))
+                                 .Text());
+}
+
+TPairDeviceWelcomeMessageText TPairDeviceWelcomeMessageText::FromText(const QString& AText)
+{
+    QStringList values;
+    QList<bool> present;
+    if (!ReadStringMembers(
+            AText,
+            {QStringLiteral("Version"), QStringLiteral("GroupId"), QStringLiteral("Text"), QStringLiteral("Port")},
+            values, present))
+        return TPairDeviceWelcomeMessageText();
+    uint32_t version;
+    quint16 port;
+    if (!TPairDeviceUtils::TryHexToInt(values.at(0), version) || !TPairDeviceIds::IsValidDeviceId(values.at(1)) ||
+        !present.at(2) || !TPairDeviceUtils::TryHexToPort(values.at(3), port))
+        return TPairDeviceWelcomeMessageText();
+    TPairDeviceWelcomeMessageText result(values.at(1), values.at(2), port);
+    result.FVersion = values.at(0);
+    return result;
+}
+
+// ------------------------------------------------ TPairDeviceResponseMessage
+
+QByteArray TPairDeviceResponseMessage::AsBytes() const
+{
+    QByteArray bytes(4, '\0');
+    bytes[2] = static_cast<char>((FCode >> 8) & 0xFF);
+    bytes[3] = static_cast<char>(FCode & 0xFF);
+    return bytes;
+}
+
+TPairDeviceResponseMessage TPairDeviceResponseMessage::FromBytes(const QByteArray& ABytes)
+{
+    if (ABytes.size() < 4 || ABytes.at(0) != 0 || ABytes.at(1) != 0 || static_cast<unsigned char>(ABytes.at(2)) >= 128)
+        return TPairDeviceResponseMessage();
+    return TPairDeviceResponseMessage((static_cast<unsigned char>(ABytes.at(2)) << 8) |
+                                      static_cast<unsigned char>(ABytes.at(3)));
+}
+
+// ---------------------------------------------------------------- TPairFrame
+
+QByteArray TPairFrame::Encode(const QByteArray& AUnit)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian(static_cast<quint32>(AUnit.size()), frame.data());
+    frame += AUnit;
+    return frame;
+}
+
+// ---------------------------------------------------------- TPairFrameReader
+
+bool TPairFrameReader::Append(const QByteArray& ABytes)
+{
+    if (FTooLong)
+        return false;
+    FBuffer += ABytes;
+    Split();
+    return !FTooLong;
+}
+
+void TPairFrameReader::Split()
+{
+    qsizetype offset = 0;
+    while (FBuffer.size() - offset >= 4) {
+        const quint32 length = qFromBigEndian<quint32>(FBuffer.constData() + offset);
+        if (static_cast<qint64>(length) > FMaxUnitSize) {
+            FTooLong = true;
+            FBuffer.clear();
+            return;
+        }
+        if (FBuffer.size() - offset - 4 < static_cast<qsizetype>(length))
+            break;
+        FUnits.push_back(FBuffer.mid(offset + 4, length));
+        offset += 4 + length;
+    }
+    if (offset > 0)
+        FBuffer.remove(0, offset);
+}
+
+QByteArray TPairFrameReader::TakeUnit()
+{
+    if (FUnits.empty())
+        return QByteArray();
+    QByteArray unit = std::move(FUnits.front());
+    FUnits.pop_front();
+    return unit;
+}
+
+void TPairFrameReader::Clear()
+{
+    FBuffer.clear();
+    FUnits.clear();
+    FTooLong = false;
+}
+
+// ----------------------------------------------------- TPairAnnounceSchedule
+
+TPairAnnounceSchedule::TPairAnnounceSchedule(uint64_t ADuration, TClock AClock)
+    : FDuration(ADuration), FClock(AClock ? std::move(AClock) : TClock(&SteadyMilliseconds))
+{
+}
+
+int64_t TPairAnnounceSchedule::SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TPairAnnounceSchedule::Start()
+{
+    FStart = FClock();
+    FInterval = 2;
+}
+
+void TPairAnnounceSchedule::PassDone()
+{
+    if (FInterval <= 300)
+        FInterval += FInterval / 2;
+}
+
+bool TPairAnnounceSchedule::Expired() const
+{
+    return static_cast<uint64_t>(FClock() - FStart) >= FDuration;
+}
+
+// ----------------------------------------------------------- TPairMessageIds
+
+namespace {
+
+struct TMessageCounters {
+    std::mutex Lock;
+    std::map<QString, uint32_t> Counters;
+};
+
+TMessageCounters& MessageCounters()
+{
+    static TMessageCounters counters;
+    [[maybe_unused]] static const bool kept = KeepState(counters.Counters);
+    return counters;
+}
+
+} // namespace
+
+QString TPairMessageIds::Next(const QString& APeerDeviceId)
+{
+    TMessageCounters& counters = MessageCounters();
+    std::lock_guard<std::mutex> guard(counters.Lock);
+    return TPairDeviceUtils::IntToHex(++counters.Counters[APeerDeviceId]);
+}

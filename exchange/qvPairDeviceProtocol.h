@@ -1,0 +1,240 @@
+#pragma once
+
+// What devices that pair put on the network: the identities, the port table,
+// the UDP announcement, the TCP framing with its size cap, the message and
+// welcome JSON texts, the acknowledgement, the per-peer message ids, the
+// announce schedule and every time constant of the exchange (injectable, so
+// tests run the rules on short times).
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+// A range of ports, both ends included.
+struct TPairPortRange {
+    quint16 First = 0;
+    quint16 Last = 0;
+    int Count() const { return Last >= First ? Last - First + 1 : 0; }
+    bool operator==(const TPairPortRange&) const = default;
+};
+
+// Where announcements and servers live.
+struct TPairPortTable {
+    TPairPortRange IPv4Multicast{2200, 2219};
+    TPairPortRange IPv6Multicast{2220, 2239};
+    TPairPortRange IPv4Broadcast{2240, 2259};
+    // Local ports of the announcing sockets.
+    TPairPortRange AnnounceSource{2260, 2399};
+    TPairPortRange TCPServer{2260, 2399};
+
+    static QHostAddress IPv4MulticastGroup();
+    static QHostAddress IPv6MulticastGroup();
+};
+
+// The time constants, in milliseconds unless said otherwise.
+struct TPairTimings {
+    // The first connection to a peer's server.
+    uint32_t ConnectTimeout = 2000;
+    // Restoring a lost connection: one attempt, the pause between attempts,
+    // and how long it is tried.
+    uint32_t ReconnectAttemptTimeout = 100;
+    uint32_t ReconnectPause = 1000;
+    uint32_t ReconnectWindow = 60000;
+    // Sending a message: the pause between attempts and how long it is tried.
+    uint32_t SendRetryPause = 1000;
+    uint32_t SendRetryWindow = 120000;
+    // How long one attempt waits for the acknowledgement.
+    uint32_t AckTimeout = 5000;
+    // Waiting for incoming data: the step and the number of steps of the
+    // server side and of the outgoing connection.
+    uint32_t ReadStep = 10;
+    int ServerReadSteps = 200;
+    int ClientReadSteps = 100;
+    // The pause of an idle outgoing connection after a read.
+    uint32_t ClientIdlePause = 100;
+    // The task loops' pop time-out.
+    uint32_t TaskPopTimeout = 100;
+    // One second of the announce schedule, the whole announcing time, the gap
+    // between two datagrams and the pause after a failed send.
+    uint32_t AnnounceSecond = 1000;
+    uint64_t AnnounceDuration = 30ull * 60 * 1000;
+    uint32_t AnnounceSendGap = 1;
+    uint32_t AnnounceFailurePause = 100;
+    // How long stopping waits for a worker thread before it goes to the reaper.
+    uint32_t StopWait = 10000;
+    // The largest framed unit accepted; a longer one closes the connection.
+    qint64 MaxUnitSize = 64ll * 1024 * 1024;
+};
+
+// The identities.
+class TPairDeviceIds {
+public:
+    // This program run's device id: 32 upper-case hexadecimal digits, made at
+    // the first call and kept for the run.
+    static QString DeviceId();
+    // The product family's device group id.
+    static QString ProductGroupId();
+    // The two commands the pairing layer keeps for itself.
+    static QString WelcomeCommand();
+    static QString ShutdownCommand();
+    // A valid GUID text (braces not required).
+    static bool IsValidDeviceId(const QString& AId);
+};
+
+class TPairDeviceUtils {
+public:
+    // The bytes as UTF-8 without trailing NUL characters; empty when they are
+    // not valid UTF-8.
+    static QString BytesToUTF8String(const QByteArray& ABytes);
+    // Upper-case hexadecimal without leading zeros ("8D4" for 2260).
+    static QString IntToHex(uint32_t AValue);
+    // A hexadecimal number of one to eight digits.
+    static bool TryHexToInt(const QString& AText, uint32_t& AValue);
+    // A hexadecimal TCP or UDP port (1 to 65535).
+    static bool TryHexToPort(const QString& AText, quint16& APort);
+};
+
+// The UDP announcement "id|HEXPORT".
+class TPairDeviceInfoMessage {
+public:
+    TPairDeviceInfoMessage() = default;
+    TPairDeviceInfoMessage(const QString& ADeviceId, quint16 APort) : FDeviceId(ADeviceId), FPort(APort) {}
+    QString DeviceId() const { return FDeviceId; }
+    quint16 Port() const { return FPort; }
+    bool IsValid() const { return !FDeviceId.isEmpty(); }
+    QByteArray AsBytes() const;
+    // Two parts at "|": a valid device id and a hexadecimal port; anything
+    // else gives an invalid announcement.
+    static TPairDeviceInfoMessage FromBytes(const QByteArray& ABytes);
+
+private:
+    QString FDeviceId;
+    quint16 FPort = 0;
+};
+
+// A message: {"did","c","m","mid"} in this order, compact.
+class TPairDeviceMessage {
+public:
+    TPairDeviceMessage() = default;
+    TPairDeviceMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                       const QString& AMessageId)
+        : FDeviceId(ADeviceId), FCommand(ACommand), FMessage(AMessage), FMessageId(AMessageId)
+    {
+    }
+    QString DeviceId() const { return FDeviceId; }
+    QString Command() const { return FCommand; }
+    QString Message() const { return FMessage; }
+    QString MessageId() const { return FMessageId; }
+    bool IsValid() const { return !FDeviceId.isEmpty(); }
+    QByteArray AsBytes() const;
+    // Valid only with a valid "did" and a non-empty "c"; every member present
+    // must be a string. An invalid text leaves all four empty.
+    static TPairDeviceMessage FromBytes(const QByteArray& ABytes);
+
+private:
+    QString FDeviceId;
+    QString FCommand;
+    QString FMessage;
+    QString FMessageId;
+};
+
+// The welcome text: {"Version","GroupId","Text","Port"} in this order.
+class TPairDeviceWelcomeMessageText {
+public:
+    TPairDeviceWelcomeMessageText() = default;
+    TPairDeviceWelcomeMessageText(const QString& AGroupId, const QString& AText, quint16 APort);
+    QString Version() const { return FVersion; }
+    QString GroupId() const { return FGroupId; }
+    QString Text() const { return FText; }
+    quint16 Port() const { return FPort; }
+    bool IsValid() const { return !FGroupId.isEmpty(); }
+    QString AsText() const;
+    static TPairDeviceWelcomeMessageText FromText(const QString& AText);
+
+private:
+    QString FVersion;
+    QString FGroupId;
+    QString FText;
+    quint16 FPort = 0;
+};
+
+// The acknowledgement: 0, 0, high and low byte of the code.
+class TPairDeviceResponseMessage {
+public:
+    static constexpr int OK = 200;
+    explicit TPairDeviceResponseMessage(int ACode = -1) : FCode(ACode) {}
+    int Code() const { return FCode; }
+    bool IsValid() const { return FCode >= 0; }
+    QByteArray AsBytes() const;
+    static TPairDeviceResponseMessage FromBytes(const QByteArray& ABytes);
+
+private:
+    int FCode;
+};
+
+// TCP units: a 32-bit big-endian byte count and that many bytes.
+class TPairFrame {
+public:
+    static QByteArray Encode(const QByteArray& AUnit);
+};
+
+// Splits a byte stream into units as the bytes arrive. The body of a unit is
+// gathered as it comes, never allocated by the announced length; a unit
+// longer than the cap stops the reader for good (the connection must close),
+// and the units that came whole before it can still be taken.
+class TPairFrameReader {
+public:
+    explicit TPairFrameReader(qint64 AMaxUnitSize) : FMaxUnitSize(AMaxUnitSize) {}
+    // Adds received bytes; false once a unit was too long.
+    bool Append(const QByteArray& ABytes);
+    bool HasUnit() const { return !FUnits.empty(); }
+    QByteArray TakeUnit();
+    bool TooLong() const { return FTooLong; }
+    void Clear();
+
+private:
+    void Split();
+
+    qint64 FMaxUnitSize;
+    QByteArray FBuffer;
+    std::deque<QByteArray> FUnits;
+    bool FTooLong = false;
+};
+
+// The intervals between announcement passes: 2 seconds, growing by half
+// (integer division) after each pass while at most 300: 2, 3, 4, 6, ..., 211,
+// 316, then 316 for good. Announcing ends when the duration has passed since
+// the start.
+class TPairAnnounceSchedule {
+public:
+    // Milliseconds of a monotonic clock.
+    using TClock = std::function<int64_t()>;
+    explicit TPairAnnounceSchedule(uint64_t ADuration = 30ull * 60 * 1000, TClock AClock = TClock());
+    void Start();
+    // The pause after the current pass, in schedule seconds.
+    uint32_t Interval() const { return FInterval; }
+    void PassDone();
+    bool Expired() const;
+
+    static int64_t SteadyMilliseconds();
+
+private:
+    uint64_t FDuration;
+    TClock FClock;
+    int64_t FStart = 0;
+    uint32_t FInterval = 2;
+};
+
+// The ids of the messages sent to each peer: one counter per peer device id
+// for the whole run, so that an id never repeats within a run, also when the
+// pairing component is made again.
+class TPairMessageIds {
+public:
+    // The next id for the peer: "1", "2", ..., "9", "A", ...
+    static QString Next(const QString& APeerDeviceId);
+};

@@ -1,0 +1,190 @@
+#include "ExchangeTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+bool WaitUntil(const std::function<bool()>& APredicate, int ATimeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!APredicate()) {
+        if (timer.elapsed() > ATimeout)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void RunEventsFor(int AMilliseconds)
+{
+    WaitUntil([] { return false; }, AMilliseconds);
+}
+
+// ------------------------------------------------------------ TLoopbackGuard
+
+TLoopbackGuard::TLoopbackGuard()
+{
+    FOldProvider = TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
+    FOldHook = TIdUtils::SetTrafficHook([this](const QHostAddress& ATarget, const QHostAddress& AVia) {
+        const bool stays = ATarget.isLoopback() || ATarget == QHostAddress(QStringLiteral("127.255.255.255")) ||
+                           (ATarget.isMulticast() && AVia.isLoopback());
+        std::lock_guard<std::mutex> guard(FLock);
+        ++FTraffic;
+        if (!stays)
+            FViolations.append(ATarget.toString() + QStringLiteral(" via ") + AVia.toString());
+    });
+}
+
+TLoopbackGuard::~TLoopbackGuard()
+{
+    TIdUtils::SetTrafficHook(FOldHook);
+    TIdUtils::SetLocalAddressProvider(FOldProvider);
+}
+
+QStringList TLoopbackGuard::Violations() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FViolations;
+}
+
+int TLoopbackGuard::TrafficCount() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FTraffic;
+}
+
+TPairDeviceConfig LoopbackPairConfig()
+{
+    TPairDeviceConfig config;
+    config.AddressList = &TIdUtils::LoopbackAddressList;
+    TPairTimings& timings = config.Timings;
+    timings.ConnectTimeout = 1000;
+    timings.ReconnectPause = 100;
+    timings.ReconnectWindow = 1000;
+    timings.SendRetryPause = 100;
+    timings.SendRetryWindow = 3000;
+    timings.AckTimeout = 400;
+    timings.AnnounceSecond = 50;
+    timings.StopWait = 5000;
+    return config;
+}
+
+// -------------------------------------------------------- TPairEventRecorder
+
+TPairEventRecorder::TPairEventRecorder(TqvPairDeviceManager& AManager)
+{
+    // Every event comes on the main thread, from the component it belongs to.
+    TqvPairDeviceManager* manager = &AManager;
+    const auto check = [manager](TqvPairDeviceManager* ASender) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        EXPECT_EQ(ASender, manager);
+    };
+    AManager.SetOnPairDevicesChanged(
+        [this, check](TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices) {
+            check(ASender);
+            DeviceLists.append(ADevices);
+        });
+    AManager.SetOnPairDeviceMessageReceived([this, check](TqvPairDeviceManager* ASender, const QString& ADeviceId,
+                                                          const QString& ACommand, const QString& AMessage) {
+        check(ASender);
+        Messages.append({ADeviceId, ACommand, AMessage});
+    });
+    AManager.SetOnFatalError([this, check](TqvPairDeviceManager* ASender) {
+        check(ASender);
+        ++FatalErrors;
+    });
+}
+
+bool TPairEventRecorder::LastDevicesHave(const QString& ADeviceId) const
+{
+    for (const TqvPairDeviceInfo& device : LastDevices())
+        if (device.FDeviceId == ADeviceId)
+            return true;
+    return false;
+}
+
+// -------------------------------------------------------------------- TPhone
+
+TPhone::TPhone(const QStringList& AArguments)
+{
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(QStringLiteral(PIM_PAIR_PHONE), AArguments);
+    if (!FProcess.waitForStarted(5000))
+        return;
+    const QJsonObject ready = WaitFor(QStringLiteral("ready"));
+    FId = ready.value(QStringLiteral("id")).toString();
+    FPort4 = static_cast<quint16>(ready.value(QStringLiteral("port4")).toInt());
+    FPort6 = static_cast<quint16>(ready.value(QStringLiteral("port6")).toInt());
+}
+
+TPhone::~TPhone()
+{
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
+    Command({{"cmd", "quit"}});
+    if (!FProcess.waitForFinished(3000)) {
+        FProcess.kill();
+        FProcess.waitForFinished(3000);
+    }
+}
+
+void TPhone::Command(const QJsonObject& ACommand)
+{
+    FProcess.write(QJsonDocument(ACommand).toJson(QJsonDocument::Compact) + '\n');
+    FProcess.waitForBytesWritten(1000);
+}
+
+void TPhone::ReadEvents()
+{
+    FBuffer += FProcess.readAllStandardOutput();
+    qsizetype end;
+    while ((end = FBuffer.indexOf('\n')) >= 0) {
+        FEvents.append(QJsonDocument::fromJson(FBuffer.left(end)).object());
+        FTaken.append(false);
+        FBuffer.remove(0, end + 1);
+    }
+}
+
+QJsonObject TPhone::WaitFor(const QString& AEvent, int ATimeout,
+                            const std::function<bool(const QJsonObject&)>& APredicate)
+{
+    QJsonObject found;
+    WaitUntil(
+        [&] {
+            ReadEvents();
+            for (qsizetype i = 0; i < FEvents.size(); ++i)
+                if (!FTaken.at(i) && FEvents.at(i).value(QStringLiteral("ev")).toString() == AEvent &&
+                    (!APredicate || APredicate(FEvents.at(i)))) {
+                    FTaken[i] = true;
+                    found = FEvents.at(i);
+                    return true;
+                }
+            return false;
+        },
+        ATimeout);
+    return found;
+}
+
+QList<QJsonObject> TPhone::Events(const QString& AEvent)
+{
+    ReadEvents();
+    QList<QJsonObject> result;
+    for (const QJsonObject& event : FEvents)
+        if (event.value(QStringLiteral("ev")).toString() == AEvent)
+            result.append(event);
+    return result;
+}
+
+QString TPhone::Transcript()
+{
+    ReadEvents();
+    QStringList lines;
+    for (const QJsonObject& event : FEvents)
+        lines.append(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,99 @@
+// A paired device's choice of connection, against plain local servers on
+// ports the system hands out.
+
+#include "ExchangeTestSupport.h"
+#include "qvPairDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+namespace {
+
+// A port that nothing listens on for now.
+quint16 UnusedPort(const QHostAddress& AAddress)
+{
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    server.listen(AAddress, 0);
+    return server.serverPort();
+}
+
+class TqvPairDeviceTest : public ::testing::Test {
+protected:
+    TqvPairDeviceTest()
+    {
+        FLogger->SetActive(true);
+        TCurrentDeviceInfo own;
+        own.FDeviceId = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+        own.FGroupId = TPairDeviceIds::ProductGroupId();
+        TPairTimings timings = LoopbackPairConfig().Timings;
+        FDevice = std::make_unique<TqvPairDevice>(QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"), FLogger, nullptr,
+                                                  nullptr, nullptr, own, timings);
+    }
+    void TearDown() override
+    {
+        FDevice.reset();
+        EXPECT_TRUE(FGuard.Violations().isEmpty()) << qPrintable(FGuard.Violations().join(QLatin1Char('\n')));
+    }
+
+    int FailedConnects() const { return static_cast<int>(FLogger->AsString().count(QStringLiteral("Connect 失败"))); }
+    bool WaitForFailedConnects(int ACount)
+    {
+        return WaitUntil([&] { return FailedConnects() >= ACount; });
+    }
+    static bool Accepts(QTcpServer& AServer) { return AServer.waitForNewConnection(3000); }
+
+    TLoopbackGuard FGuard;
+    TPairLoggerPtr FLogger = std::make_shared<TPairDeviceLogger>();
+    std::unique_ptr<TqvPairDevice> FDevice;
+};
+
+} // namespace
+
+TEST_F(TqvPairDeviceTest, ALiveIPv4ConnectionStaysWhenAnotherIPv4AddressIsAnnounced)
+{
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), server.serverPort());
+    ASSERT_TRUE(Accepts(server));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.2"), 1);
+    EXPECT_EQ(FDevice->IPv4(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(FDevice->ClientIPVersion(), 0);
+    EXPECT_FALSE(server.waitForNewConnection(300)); // no second connection
+}
+
+TEST_F(TqvPairDeviceTest, TheSameAddressAgainAfterAFailureTriesTheOtherIPVersion)
+{
+    const quint16 port4 = UnusedPort(QHostAddress(QHostAddress::LocalHost));
+    const quint16 port6 = UnusedPort(QHostAddress(QHostAddress::LocalHostIPv6));
+    FDevice->SetIPv6(QStringLiteral("::1"), port6, 0);
+    ASSERT_TRUE(WaitForFailedConnects(1));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
+    ASSERT_TRUE(WaitForFailedConnects(2));
+    EXPECT_EQ(FDevice->ClientIPVersion(), 0);
+
+    // The IPv6 side can be reached now; the same IPv4 announcement moves over.
+    QTcpServer server6;
+    TIdUtils::NoProxy(server6);
+    ASSERT_TRUE(server6.listen(QHostAddress::LocalHostIPv6, port6));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
+    EXPECT_TRUE(Accepts(server6));
+    EXPECT_EQ(FDevice->ClientIPVersion(), 1);
+}
+
+TEST_F(TqvPairDeviceTest, WithoutAnotherAddressTheFailedThreadGoesAndTheNextAnnouncementReconnects)
+{
+    const quint16 port4 = UnusedPort(QHostAddress(QHostAddress::LocalHost));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
+    ASSERT_TRUE(WaitForFailedConnects(1));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4); // IPv6 is unknown: no thread is left
+    EXPECT_EQ(FDevice->ClientIPVersion(), -1);
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port4));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
+    EXPECT_TRUE(Accepts(server));
+    EXPECT_EQ(FDevice->ClientIPVersion(), 0);
+}

@@ -1,0 +1,386 @@
+// A stand-in for the paired mobile app, for the pairing tests. It speaks the
+// pairing protocol from its description alone (it links nothing of the
+// program): UDP announcements "ID|HEXPORT", TCP units framed by a 32-bit
+// big-endian length, the JSON messages {"did","c","m","mid"}, the welcome
+// text {"Version","GroupId","Text","Port"} and the four-byte acknowledgement.
+// It listens on 127.0.0.1 and ::1 only.
+//
+// The test drives it with one JSON object per line on standard input and
+// reads one JSON object per line of events on standard output:
+//   {"cmd":"announce","host":H,"port":P[,"text":T]}  UDP announcement (own
+//                                                    id and TCP port, or T)
+//   {"cmd":"connect","host":H,"port":P}             outgoing connection to
+//                                                    the program's server
+//   {"cmd":"send","c":C,"m":M[,"mid":ID]}           a message on it; "mid"
+//                                                    absent: the next own id
+//   {"cmd":"raw","hex":X}                           raw bytes on it
+//   {"cmd":"withhold","n":N}                        leave the next N
+//                                                    acknowledgements out
+//   {"cmd":"shutdown"}                              the shutdown command on
+//                                                    it, then close it
+//   {"cmd":"quit"}
+// Events: ready, connected, connect-failed, closed, welcome (a welcome read
+// on the outgoing connection), welcome-in (on the server side), msg, acked,
+// shutdown-in, accepted, invalid.
+//
+// Options: --group G (default: the product group), --text T (welcome text),
+// --ports FIRST-LAST (TCP server range, default 2260-2399), --no-connect-back
+// (do not open a connection back after a welcome on the server side),
+// --welcome-port P (the port named in the own welcome, default the real one).
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QUuid>
+#include <QtEndian>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString KProductGroup = QStringLiteral("EA821F53BA254D1AA8BDDD1F0FB5A9EA");
+const QString KWelcome = QStringLiteral("Welcome_F476458D18854316BB51908A11FB3B14");
+const QString KShutdown = QStringLiteral("Shutdown_C6B4889E254845EAA18E21DE306761CF");
+
+void Emit(const QJsonObject& AEvent)
+{
+    const QByteArray line = QJsonDocument(AEvent).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray Frame(const QByteArray& AUnit)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian(static_cast<quint32>(AUnit.size()), frame.data());
+    return frame + AUnit;
+}
+
+QString Escape(const QString& AText)
+{
+    QString result;
+    for (const QChar c : AText) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            result += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return QLatin1Char('"') + result + QLatin1Char('"');
+}
+
+// The message text with its members in the fixed order.
+QByteArray MessageText(const QString& ADid, const QString& ACommand, const QString& AMessage, const QString& AMid)
+{
+    return (QStringLiteral("{\"did\":") + Escape(ADid) + QStringLiteral(",\"c\":") + Escape(ACommand) +
+            QStringLiteral(",\"m\":") + Escape(AMessage) + QStringLiteral(",\"mid\":") + Escape(AMid) +
+            QLatin1Char('}'))
+        .toUtf8();
+}
+
+QString Hex(uint AValue)
+{
+    return QString::number(AValue, 16).toUpper();
+}
+
+// One connection's incoming units.
+struct TUnitReader {
+    QByteArray Buffer;
+    bool Next(QByteArray& AUnit)
+    {
+        if (Buffer.size() < 4)
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(Buffer.constData());
+        if (Buffer.size() - 4 < static_cast<qsizetype>(length))
+            return false;
+        AUnit = Buffer.mid(4, length);
+        Buffer.remove(0, 4 + length);
+        return true;
+    }
+};
+
+class TPhone : public QObject {
+public:
+    TPhone(const QString& AGroup, const QString& AText, int AFirstPort, int ALastPort, bool AConnectBack,
+           int AWelcomePort)
+        : FId(QUuid::createUuid().toString(QUuid::Id128).toUpper()), FGroup(AGroup), FText(AText),
+          FConnectBack(AConnectBack), FWelcomePort(AWelcomePort)
+    {
+        for (int port = AFirstPort; port <= ALastPort && FPort4 == 0; ++port)
+            if (FServer4.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+                FPort4 = static_cast<quint16>(port);
+        for (int port = AFirstPort; port <= ALastPort && FPort6 == 0; ++port)
+            if (FServer6.listen(QHostAddress::LocalHostIPv6, static_cast<quint16>(port)))
+                FPort6 = static_cast<quint16>(port);
+        connect(&FServer4, &QTcpServer::newConnection, this, [this] { Accept(FServer4, 0); });
+        connect(&FServer6, &QTcpServer::newConnection, this, [this] { Accept(FServer6, 1); });
+        FStdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(FStdin, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
+        Emit({{"ev", "ready"}, {"id", FId}, {"port4", FPort4}, {"port6", FPort6}});
+    }
+
+private:
+    quint16 OwnPort(int AIPVersion) const
+    {
+        if (FWelcomePort > 0)
+            return static_cast<quint16>(FWelcomePort);
+        return AIPVersion == 1 ? FPort6 : FPort4;
+    }
+
+    QString WelcomeText(int AIPVersion) const
+    {
+        return QStringLiteral("{\"Version\":\"1\",\"GroupId\":") + Escape(FGroup) + QStringLiteral(",\"Text\":") +
+               Escape(FText) + QStringLiteral(",\"Port\":\"") + Hex(OwnPort(AIPVersion)) + QStringLiteral("\"}");
+    }
+
+    void ReadCommands()
+    {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (count <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        FInput.append(buffer, count);
+        qsizetype end;
+        while ((end = FInput.indexOf('\n')) >= 0) {
+            const QByteArray line = FInput.left(end);
+            FInput.remove(0, end + 1);
+            Command(QJsonDocument::fromJson(line).object());
+        }
+    }
+
+    void Command(const QJsonObject& ACommand)
+    {
+        const QString name = ACommand.value("cmd").toString();
+        if (name == "announce") {
+            const QHostAddress host(ACommand.value("host").toString());
+            const int version = host.protocol() == QAbstractSocket::IPv6Protocol ? 1 : 0;
+            const QByteArray text = ACommand.contains("text") ? ACommand.value("text").toString().toUtf8()
+                                                              : (FId + "|" + Hex(OwnPort(version))).toUtf8();
+            QUdpSocket socket;
+            socket.writeDatagram(text, host, static_cast<quint16>(ACommand.value("port").toInt()));
+            socket.waitForBytesWritten(1000);
+        } else if (name == "connect") {
+            ConnectTo(QHostAddress(ACommand.value("host").toString()), ACommand.value("port").toInt());
+        } else if (name == "send") {
+            const QString mid = ACommand.contains("mid") ? ACommand.value("mid").toString() : Hex(++FNextMessageId);
+            Write(FClient, MessageText(FId, ACommand.value("c").toString(), ACommand.value("m").toString(), mid));
+        } else if (name == "raw") {
+            if (FClient)
+                FClient->write(QByteArray::fromHex(ACommand.value("hex").toString().toLatin1()));
+        } else if (name == "withhold") {
+            FWithhold = ACommand.value("n").toInt();
+        } else if (name == "shutdown") {
+            if (FClient) {
+                Write(FClient, MessageText(FId, KShutdown, QString(), QString()));
+                FClient->flush();
+                FClient->disconnectFromHost();
+            }
+        } else if (name == "quit") {
+            QCoreApplication::quit();
+        }
+    }
+
+    void Write(QTcpSocket* ASocket, const QByteArray& AUnit)
+    {
+        // A connection still being made sends once it is up.
+        if (ASocket && ASocket->state() != QAbstractSocket::UnconnectedState)
+            ASocket->write(Frame(AUnit));
+    }
+
+    void ConnectTo(const QHostAddress& AHost, int APort)
+    {
+        if (FClient) {
+            FClient->abort();
+            FClient->deleteLater();
+        }
+        FClient = new QTcpSocket(this);
+        FClientVersion = AHost.protocol() == QAbstractSocket::IPv6Protocol ? 1 : 0;
+        FClientWelcomed = false;
+        auto* reader = new TUnitReader;
+        QTcpSocket* client = FClient;
+        connect(client, &QTcpSocket::connected, this, [AHost, APort] {
+            Emit({{"ev", "connected"}, {"host", AHost.toString()}, {"port", APort}});
+        });
+        connect(client, &QTcpSocket::errorOccurred, this, [client](QAbstractSocket::SocketError AError) {
+            if (AError == QAbstractSocket::ConnectionRefusedError || AError == QAbstractSocket::HostNotFoundError)
+                Emit({{"ev", "connect-failed"}});
+            else if (AError == QAbstractSocket::RemoteHostClosedError)
+                Emit({{"ev", "closed"}, {"side", "client"}});
+            Q_UNUSED(client);
+        });
+        connect(client, &QTcpSocket::destroyed, this, [reader] { delete reader; });
+        connect(client, &QTcpSocket::readyRead, this, [this, client, reader] {
+            reader->Buffer += client->readAll();
+            QByteArray unit;
+            while (reader->Next(unit))
+                ClientUnit(client, unit);
+        });
+        client->connectToHost(AHost, static_cast<quint16>(APort));
+    }
+
+    void ClientUnit(QTcpSocket* AClient, const QByteArray& AUnit)
+    {
+        if (AUnit.size() == 4 && AUnit.at(0) == 0 && AUnit.at(1) == 0) {
+            Emit({{"ev", "acked"}, {"code", (static_cast<uchar>(AUnit.at(2)) << 8) | static_cast<uchar>(AUnit.at(3))}});
+            return;
+        }
+        const QJsonObject message = QJsonDocument::fromJson(AUnit).object();
+        if (message.isEmpty()) {
+            Emit({{"ev", "invalid"}, {"side", "client"}});
+            return;
+        }
+        Acknowledge(AClient, message);
+        if (message.value("c").toString() == KWelcome) {
+            const QJsonObject welcome = QJsonDocument::fromJson(message.value("m").toString().toUtf8()).object();
+            Emit({{"ev", "welcome"},
+                  {"did", message.value("did")},
+                  {"group", welcome.value("GroupId")},
+                  {"text", welcome.value("Text")},
+                  {"port", welcome.value("Port")}});
+            if (welcome.value("GroupId").toString() == FGroup && !FClientWelcomed) {
+                FClientWelcomed = true;
+                Write(AClient, MessageText(FId, KWelcome, WelcomeText(FClientVersion), QString()));
+            }
+            return;
+        }
+        EmitMessage(message, "client");
+    }
+
+    void Acknowledge(QTcpSocket* ASocket, const QJsonObject& AMessage)
+    {
+        if (AMessage.value("mid").toString().isEmpty())
+            return;
+        if (FWithhold > 0) {
+            --FWithhold;
+            return;
+        }
+        ASocket->write(Frame(QByteArray::fromHex("000000C8")));
+    }
+
+    void EmitMessage(const QJsonObject& AMessage, const QString& ASide)
+    {
+        Emit({{"ev", "msg"},
+              {"did", AMessage.value("did")},
+              {"c", AMessage.value("c")},
+              {"m", AMessage.value("m")},
+              {"mid", AMessage.value("mid")},
+              {"side", ASide}});
+    }
+
+    void Accept(QTcpServer& AServer, int AIPVersion)
+    {
+        while (QTcpSocket* socket = AServer.nextPendingConnection()) {
+            socket->setParent(this);
+            Emit({{"ev", "accepted"}, {"version", AIPVersion}});
+            auto* reader = new TUnitReader;
+            connect(socket, &QTcpSocket::destroyed, this, [reader] { delete reader; });
+            connect(socket, &QTcpSocket::disconnected, this, [socket] {
+                Emit({{"ev", "closed"}, {"side", "server"}});
+                socket->deleteLater();
+            });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader, AIPVersion] {
+                reader->Buffer += socket->readAll();
+                QByteArray unit;
+                while (reader->Next(unit))
+                    ServerUnit(socket, unit, AIPVersion);
+            });
+            Write(socket, MessageText(FId, KWelcome, WelcomeText(AIPVersion), QString()));
+        }
+    }
+
+    void ServerUnit(QTcpSocket* ASocket, const QByteArray& AUnit, int AIPVersion)
+    {
+        const QJsonObject message = QJsonDocument::fromJson(AUnit).object();
+        if (message.isEmpty()) {
+            Emit({{"ev", "invalid"}, {"side", "server"}});
+            return;
+        }
+        Acknowledge(ASocket, message);
+        const QString command = message.value("c").toString();
+        if (command == KWelcome) {
+            const QJsonObject welcome = QJsonDocument::fromJson(message.value("m").toString().toUtf8()).object();
+            Emit({{"ev", "welcome-in"},
+                  {"did", message.value("did")},
+                  {"group", welcome.value("GroupId")},
+                  {"text", welcome.value("Text")},
+                  {"port", welcome.value("Port")}});
+            if (FConnectBack && welcome.value("GroupId").toString() == FGroup &&
+                (!FClient || FClient->state() != QAbstractSocket::ConnectedState)) {
+                bool ok = false;
+                const int port = welcome.value("Port").toString().toInt(&ok, 16);
+                QHostAddress peer = ASocket->peerAddress();
+                peer.setScopeId(QString());
+                if (ok)
+                    ConnectTo(AIPVersion == 1 ? QHostAddress(QHostAddress::LocalHostIPv6) : peer, port);
+            }
+        } else if (command == KShutdown) {
+            Emit({{"ev", "shutdown-in"}, {"did", message.value("did")}});
+        } else {
+            EmitMessage(message, "server");
+        }
+    }
+
+    const QString FId;
+    const QString FGroup;
+    const QString FText;
+    const bool FConnectBack;
+    const int FWelcomePort;
+    QTcpServer FServer4;
+    QTcpServer FServer6;
+    quint16 FPort4 = 0;
+    quint16 FPort6 = 0;
+    QSocketNotifier* FStdin = nullptr;
+    QByteArray FInput;
+    QTcpSocket* FClient = nullptr;
+    int FClientVersion = 0;
+    bool FClientWelcomed = false;
+    uint FNextMessageId = 0;
+    int FWithhold = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QString group = KProductGroup;
+    QString text = QStringLiteral("Phone");
+    int first = 2260;
+    int last = 2399;
+    bool connectBack = true;
+    int welcomePort = 0;
+    const QStringList arguments = application.arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const QString value = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+        if (argument == "--group") {
+            group = value;
+            ++i;
+        } else if (argument == "--text") {
+            text = value;
+            ++i;
+        } else if (argument == "--ports") {
+            first = value.section('-', 0, 0).toInt();
+            last = value.section('-', 1, 1).toInt();
+            ++i;
+        } else if (argument == "--welcome-port") {
+            welcomePort = value.toInt();
+            ++i;
+        } else if (argument == "--no-connect-back") {
+            connectBack = false;
+        }
+    }
+    TPhone phone(group, text, first, last, connectBack, welcomePort);
+    return application.exec();
+}
