@@ -16,6 +16,7 @@
 #include "Options.h"
 #include "RecordsRegistration.h"
 #include "ShellUIRegistration.h"
+#include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileMgr.h"
@@ -45,6 +46,7 @@ void RegisterProgramUnits()
     RegisterRecordUnits();
     TOptions::RegisterOptions();
     TXoDBFileMgr::RegisterAutoBackup();
+    RegisterViewUnits();
     RegisterExchangeUnits();
 }
 
@@ -62,6 +64,7 @@ void EndProgram()
 {
     TUniqueAppInstance::FreeInstance();
     UnregisterExchangeUnits();
+    UnregisterViewUnits();
     UnregisterRecordUnits();
     TXoDBFileMgrServices::Clear();
     TXoDBFileServices::Clear();
