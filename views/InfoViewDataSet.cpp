@@ -44,8 +44,8 @@ QList<int32_t> FolderKeysOf(const TInfoObject* AInfoObject)
 
 bool IsDefaultFolder(int32_t AFolderID)
 {
-    const QVariant value = TXoDataGateway::GetFieldValue(TFolderGateway::TableName(), QStringLiteral("C_ID"),
-                                                         AFolderID, QStringLiteral("C_IsDefault"));
+    const QVariant value = TXoDataGateway::GetFieldValue(TFolderGateway::TableName(), QStringLiteral("C_ID"), AFolderID,
+                                                         QStringLiteral("C_IsDefault"));
     return !value.isNull() && value.toInt() != 0;
 }
 
@@ -64,6 +64,28 @@ private:
     TLiveDomainDataSet* FDataSet;
 };
 
+// Lets a read-only list (the recycle bin) take the rows it is told of: its
+// fields are writable for the guard's lifetime.
+class TRowsWritable {
+public:
+    explicit TRowsWritable(TLiveDomainDataSet* ADataSet) : FDataSet(ADataSet), FReadOnly(ADataSet->AlwaysReadOnly())
+    {
+        if (FReadOnly)
+            FDataSet->SetAlwaysReadOnly(false);
+    }
+    ~TRowsWritable()
+    {
+        if (FReadOnly)
+            FDataSet->SetAlwaysReadOnly(true);
+    }
+    TRowsWritable(const TRowsWritable&) = delete;
+    TRowsWritable& operator=(const TRowsWritable&) = delete;
+
+private:
+    TLiveDomainDataSet* FDataSet;
+    bool FReadOnly;
+};
+
 } // namespace
 
 // ---- Class and registry ----------------------------------------------------------------------------
@@ -74,8 +96,7 @@ TInfoViewDataSetClass TInfoViewDataSet::ClassType()
     return &info;
 }
 
-void TInfoViewDataSet::RegisterInfoViewDataSetClass(TInfoClass AInfoClass,
-                                                    TInfoViewDataSetClass AInfoViewDataSetClass)
+void TInfoViewDataSet::RegisterInfoViewDataSetClass(TInfoClass AInfoClass, TInfoViewDataSetClass AInfoViewDataSetClass)
 {
     if (!AInfoClass)
         throw EArgumentException(QStringLiteral("A data-set class needs a record class"));
@@ -100,8 +121,7 @@ TInfoViewDataSetPtr TInfoViewDataSet::Create(TDataMapperClass AInfoObjectMapperC
 }
 
 TInfoViewDataSetPtr TInfoViewDataSet::Create(const IDataSetSourcePtr& ADSSource, TInfoClass AInfoClass,
-                                             const QString& ASort, const TAcceptObj& ACustomAcceptObj,
-                                             bool AReadOnly)
+                                             const QString& ASort, const TAcceptObj& ACustomAcceptObj, bool AReadOnly)
 {
     return ClassType()->Create(ADSSource, AInfoClass, ASort, ACustomAcceptObj, AReadOnly);
 }
@@ -123,10 +143,9 @@ QString DefaultSortOf(TInfoClass AInfoClass)
 
 } // namespace
 
-IDataSetSourcePtr TInfoViewDataSet::OpenSource(TInfoViewDataSetClass AClass, TInfoClass AInfoClass,
-                                               int32_t AFolderID, bool AShowAllInfos, bool AShowDeletedInfos,
-                                               const QString& ASort, bool AShowRecordsOfSubFolders,
-                                               const TIntegerDynArray& ASubFolderIDs)
+IDataSetSourcePtr TInfoViewDataSet::OpenSource(TInfoViewDataSetClass AClass, TInfoClass AInfoClass, int32_t AFolderID,
+                                               bool AShowAllInfos, bool AShowDeletedInfos, const QString& ASort,
+                                               bool AShowRecordsOfSubFolders, const TIntegerDynArray& ASubFolderIDs)
 {
     if (!AInfoClass)
         throw EArgumentException(QStringLiteral("A record list needs a record class"));
@@ -190,16 +209,16 @@ TInfoViewDataSet::TInfoViewDataSet(TInfoViewDataSetClass AClass, const IDataSetS
                                    TInfoClass AInfoClass, const QString& ASort, const TAcceptObj& ACustomAcceptObj,
                                    bool AReadOnly)
     : TLiveDomainDataSet(ADSSource, AInfoClass->DomainClass(), nullptr, AReadOnly), FClass(AClass),
-      FInfoClass(AInfoClass), FSort(ASort), FDSSource(ADSSource),
-      FOnChangedListeners(std::make_unique<TMethodList>()), FCustomAcceptObj(ACustomAcceptObj)
+      FInfoClass(AInfoClass), FSort(ASort), FDSSource(ADSSource), FOnChangedListeners(std::make_unique<TMethodList>()),
+      FCustomAcceptObj(ACustomAcceptObj)
 {
     RegisterOwnNotifications(true);
 }
 
 TInfoViewDataSet::TInfoViewDataSet(TInfoViewDataSetClass AClass, const QString& ACondition, TInfoClass AInfoClass,
                                    const QString& ASort)
-    : TInfoViewDataSet(AClass, OpenCondition(AClass, AInfoClass, ACondition, ASort), AInfoClass, ASort,
-                       TAcceptObj(), false)
+    : TInfoViewDataSet(AClass, OpenCondition(AClass, AInfoClass, ACondition, ASort), AInfoClass, ASort, TAcceptObj(),
+                       false)
 {
 }
 
@@ -278,8 +297,8 @@ void TInfoViewDataSet::FolderChanged(TDomainObject* AFolder, bool AInserted)
         return;
     auto* folder = static_cast<TFolder*>(AFolder);
     const int32_t key = folder->Key();
-    const bool below = folder->InfoTypeID() == FInfoClass->InfoTypeID() &&
-                       TFolderGateway::IsAncestorFolder(FFolderID, key);
+    const bool below =
+        folder->InfoTypeID() == FInfoClass->InfoTypeID() && TFolderGateway::IsAncestorFolder(FFolderID, key);
     if (AInserted) {
         if (below)
             FSubFolderIDs->Add(key);
@@ -298,6 +317,7 @@ void TInfoViewDataSet::DomainObjectInserted(TDomainObject* AObject)
         FolderChanged(AObject, true);
         return;
     }
+    TRowsWritable writable(this);
     TLiveDomainDataSet::DomainObjectInserted(AObject);
 }
 
@@ -307,6 +327,7 @@ void TInfoViewDataSet::DomainObjectUpdated(TDomainObject* AObject)
         FolderChanged(AObject, false);
         return;
     }
+    TRowsWritable writable(this);
     TLiveDomainDataSet::DomainObjectUpdated(AObject);
 }
 
@@ -325,8 +346,12 @@ void TInfoViewDataSet::DomainObjectDeleted(TDomainObject* AObject)
     if (FShowDeletedInfos && AObject->DomainClassType() == DomainClass()) {
         auto* info = static_cast<TInfoObject*>(AObject);
         if (info->DeletedFlag() && TXoDataGateway::ContainsDomainObject(DomainClass(), info->Key())) {
-            if (!FindKey(info->Key()) && AcceptObject(info))
-                AppendObject(info);
+            if (!FindKey(info->Key()) && AcceptObject(info)) {
+                // the record as stored, not the deleting editor's view of it
+                TDomainObjectPtr<> stored = DomainClass()->Create(info->Key(), false);
+                TRowsWritable writable(this);
+                AppendObject(stored.get());
+            }
             return;
         }
     }
@@ -539,8 +564,8 @@ QString TInfoViewDataSet::GetLocateCondition(const QString& ALeftStrOfInfoName) 
                                         QStringLiteral("C_LastName")};
         for (const QString& field : nameFields)
             if (field.compare(contactName, Qt::CaseInsensitive) != 0)
-                condition = TFindUtils::CombineCondition(TConditionCombinationKind::cckOr, condition,
-                                                         like.arg(field, pattern));
+                condition =
+                    TFindUtils::CombineCondition(TConditionCombinationKind::cckOr, condition, like.arg(field, pattern));
     }
     return condition;
 }

@@ -32,7 +32,6 @@
 #include <functional>
 #include <memory>
 
-
 // Decides whether a record inserted or changed elsewhere belongs to a list
 // over rows the caller fetched.
 using TAcceptObj = std::function<bool(TDomainObject* AObject)>;
@@ -60,9 +59,8 @@ public:
                                        const QString& ASort, bool AShowRecordsOfSubFolders,
                                        const TIntegerDynArray& ASubFolderIDs) const = 0;
     // A list over rows the caller fetched.
-    virtual TInfoViewDataSetPtr Create(const IDataSetSourcePtr& ADSSource, TInfoClass AInfoClass,
-                                       const QString& ASort, const TAcceptObj& ACustomAcceptObj,
-                                       bool AReadOnly) const = 0;
+    virtual TInfoViewDataSetPtr Create(const IDataSetSourcePtr& ADSSource, TInfoClass AInfoClass, const QString& ASort,
+                                       const TAcceptObj& ACustomAcceptObj, bool AReadOnly) const = 0;
     // A list over the records of the kind's view that satisfy an SQL condition.
     virtual TInfoViewDataSetPtr Create(const QString& ACondition, TInfoClass AInfoClass,
                                        const QString& ASort) const = 0;
@@ -106,12 +104,11 @@ public:
     static bool ClassAppendParentIDIsNullCondition() { return false; }
 
     // The three constructors, through this class.
-    static TInfoViewDataSetPtr Create(TDataMapperClass AInfoObjectMapperClass, TInfoClass AInfoClass,
-                                      int32_t AFolderID, bool AShowAllInfos, bool AShowDeletedInfos,
-                                      const QString& ASort, bool AShowRecordsOfSubFolders,
-                                      const TIntegerDynArray& ASubFolderIDs);
-    static TInfoViewDataSetPtr Create(const IDataSetSourcePtr& ADSSource, TInfoClass AInfoClass,
-                                      const QString& ASort, const TAcceptObj& ACustomAcceptObj, bool AReadOnly);
+    static TInfoViewDataSetPtr Create(TDataMapperClass AInfoObjectMapperClass, TInfoClass AInfoClass, int32_t AFolderID,
+                                      bool AShowAllInfos, bool AShowDeletedInfos, const QString& ASort,
+                                      bool AShowRecordsOfSubFolders, const TIntegerDynArray& ASubFolderIDs);
+    static TInfoViewDataSetPtr Create(const IDataSetSourcePtr& ADSSource, TInfoClass AInfoClass, const QString& ASort,
+                                      const TAcceptObj& ACustomAcceptObj, bool AReadOnly);
     static TInfoViewDataSetPtr Create(const QString& ACondition, TInfoClass AInfoClass, const QString& ASort);
 
     ~TInfoViewDataSet() override;

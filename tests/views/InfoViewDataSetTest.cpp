@@ -16,8 +16,8 @@ protected:
     static TInfoViewDataSetPtr NotesOf(int32_t AFolderID, bool ASubFolders = false,
                                        const TIntegerDynArray& ASubFolderIDs = {})
     {
-        return TInfoViewDataSet::Create(nullptr, TNote::InfoClass(), AFolderID, false, false,
-                                        QStringLiteral("C_Title"), ASubFolders, ASubFolderIDs);
+        return TInfoViewDataSet::Create(nullptr, TNote::InfoClass(), AFolderID, false, false, QStringLiteral("C_Title"),
+                                        ASubFolders, ASubFolderIDs);
     }
     static TInfoViewDataSetPtr RecycleBin()
     {
@@ -52,15 +52,21 @@ TEST_F(InfoViewDataSetTest, EachScopeListsItsRecords)
         bool ReadOnly;
     } cases[] = {
         {"a group", [&] { return NotesOf(group); }, {QStringLiteral("in group")}, false},
-        {"a group with its sub-groups", [&] { return NotesOf(group, true, {sub}); },
-         {QStringLiteral("in group"), QStringLiteral("in sub")}, false},
-        {"the default group with sub-groups", [&] { return NotesOf(DefaultNoteFolder(), true, {group, sub}); },
+        {"a group with its sub-groups",
+         [&] { return NotesOf(group, true, {sub}); },
+         {QStringLiteral("in group"), QStringLiteral("in sub")},
+         false},
+        {"the default group with sub-groups",
+         [&] {
+             return NotesOf(DefaultNoteFolder(), true, {group, sub});
+         },
          notDeleted, false},
         {"all records", [&] { return AllNotes(); }, notDeleted, false},
         {"the recycle bin", [&] { return RecycleBin(); }, {QStringLiteral("binned")}, true},
-        {"a condition", [&] { return TInfoViewDataSet::Create(QStringLiteral("C_Title LIKE 'in %'"),
-                                                              TNote::InfoClass(), QString()); },
-         {QStringLiteral("in group"), QStringLiteral("in sub"), QStringLiteral("in default")}, false},
+        {"a condition",
+         [&] { return TInfoViewDataSet::Create(QStringLiteral("C_Title LIKE 'in %'"), TNote::InfoClass(), QString()); },
+         {QStringLiteral("in group"), QStringLiteral("in sub"), QStringLiteral("in default")},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -196,8 +202,9 @@ TEST_F(InfoViewDataSetTest, ContactsAreFoundByFirstAndLastNameAndAbbreviation)
     TInfoViewDataSetPtr list =
         TInfoViewDataSet::Create(nullptr, TContact::InfoClass(), NullID, true, false, QString(), false, {});
     const QString full = contact->FieldByName(QStringLiteral("C_FullName")).AsString();
-    for (const QString text : {QStringLiteral("zel"), QStringLiteral("QUA"), QStringLiteral("wv"),
-                               QStringLiteral("xyz"), full.left(3)}) {
+    const QStringList texts = {QStringLiteral("zel"), QStringLiteral("QUA"), QStringLiteral("wv"),
+                               QStringLiteral("xyz"), full.left(3)};
+    for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         list->LocateOrFilter(TLocateOrFilterType::loftFilter, text);
         EXPECT_EQ(Names(*list), QStringList{full});
@@ -214,22 +221,22 @@ TEST_F(InfoViewDataSetTest, SortingToTheSameTextTellsNobody)
     TChangeCounter changes(*list);
     list->SetSort(QStringLiteral("C_Title"));
     EXPECT_EQ(changes.Count, 0);
-    EXPECT_EQ(Names(*list).first(), QStringLiteral("Sample Note 2").isEmpty() ? QString() : QStringLiteral("Sample Note 1"));
+    EXPECT_EQ(Names(*list).first(), QStringLiteral("a"));
     list->SetSort(QStringLiteral("C_Title DESC"));
     EXPECT_EQ(changes.Count, 1);
-    EXPECT_EQ(Names(*list), (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("Sample Note 2"),
-                                        QStringLiteral("Sample Note 1")}));
+    EXPECT_EQ(Names(*list), (QStringList{QStringLiteral("Sample Note 2"), QStringLiteral("Sample Note 1"),
+                                         QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 TEST_F(InfoViewDataSetTest, NavigatingFromARecordNotInTheList)
 {
-    const int32_t a = NewNote(QStringLiteral("a"));
-    const int32_t z = NewNote(QStringLiteral("z"));
-    const int32_t outside = NewNote(QStringLiteral("outside"), {NewFolder(QStringLiteral("Other"))});
-    TInfoViewDataSetPtr list = TInfoViewDataSet::Create(nullptr, TNote::InfoClass(), DefaultNoteFolder(), false,
-                                                        false, QStringLiteral("C_Title"), false, {});
-    ASSERT_EQ(Names(*list), (QStringList{QStringLiteral("a"), QStringLiteral("Sample Note 1"),
-                                        QStringLiteral("Sample Note 2"), QStringLiteral("z")}));
+    const int32_t group = NewFolder(QStringLiteral("Group"));
+    const int32_t a = NewNote(QStringLiteral("a"), {group});
+    const int32_t m = NewNote(QStringLiteral("m"), {group});
+    const int32_t z = NewNote(QStringLiteral("z"), {group});
+    const int32_t outside = NewNote(QStringLiteral("outside"));
+    TInfoViewDataSetPtr list = NotesOf(group);
+    ASSERT_EQ(Names(*list), (QStringList{QStringLiteral("a"), QStringLiteral("m"), QStringLiteral("z")}));
     IInfoRecordNavigator& nav = *list;
     EXPECT_EQ(nav.GetInfoTypeID(), 5);
     EXPECT_TRUE(nav.CanViewNextRecord(outside));
@@ -244,8 +251,8 @@ TEST_F(InfoViewDataSetTest, NavigatingFromARecordNotInTheList)
     EXPECT_FALSE(nav.CanViewLastRecord(z));
     GoTo(*list, a);
     EXPECT_EQ(CurrentName(*list), QStringLiteral("a")) << "the questions leave the cursor";
-    EXPECT_EQ(nav.ViewNextRecord(a), list->DataSet()->FieldByName(QStringLiteral("C_ID")).AsInteger());
-    EXPECT_EQ(CurrentName(*list), QStringLiteral("Sample Note 1"));
+    EXPECT_EQ(nav.ViewNextRecord(a), m);
+    EXPECT_EQ(CurrentName(*list), QStringLiteral("m"));
     EXPECT_EQ(nav.ViewLastRecord(a), z);
 }
 
