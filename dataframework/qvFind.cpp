@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,18 @@ namespace {
 QString JoinByOr(const QStringList& AConditions)
 {
     return AConditions.join(QStringLiteral(" OR "));
+}
+
+// Upper case letter by letter (each code point's simple mapping), as the
+// database's UPPER does: "ß" stays "ß" where a full mapping writes "SS", and no
+// locale's rules apply, so the text compares with what UPPER makes of a column.
+QString SimpleUpper(const QString& AText)
+{
+    QString result;
+    result.reserve(AText.size());
+    for (const char32_t codePoint : AText.toUcs4())
+        result += QString::fromUcs4(std::array<char32_t, 1>{QChar::toUpper(codePoint)}.data(), 1);
+    return result;
 }
 
 template <class TKind> TKind KindOfObject(const TStringList& AStrings, int AItemIndex, int ACount)
@@ -40,7 +53,7 @@ QString TFindTextCondition::Build(TConditionPosition APosition) const
 {
     if (FConditionKind == TTextConditionKind::txtckAny)
         return QString();
-    const QString upper = QLocale().toUpper(FText);
+    const QString upper = APosition == TConditionPosition::cpSQLOfDB ? SimpleUpper(FText) : QLocale().toUpper(FText);
     QString value;
     bool like = true;
     switch (FConditionKind) {

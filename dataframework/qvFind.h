@@ -55,7 +55,8 @@ private:
 };
 
 // A text compared with one or more text columns, without regard to case (the
-// text is upper-cased by the user's locale). The columns' conditions are
+// text is upper-cased letter by letter for the database, as its UPPER does, and
+// by the user's locale for a data set's filter). The columns' conditions are
 // joined by " OR "; the kind "[Any]" gives the empty text.
 class TFindTextCondition : public TFindConditionBase {
 public:
