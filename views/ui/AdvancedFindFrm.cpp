@@ -23,9 +23,6 @@
 
 namespace {
 
-// The file of the recently used find texts.
-const QString FindTextsKind = QStringLiteral("FindTexts");
-
 // The busy cursor while it lives.
 class TBusyCursor {
 public:
@@ -77,7 +74,7 @@ TAdvancedFindForm::TAdvancedFindForm(QWidget* AOwner) : TqvBaseForm(AOwner)
 {
     BuildControls();
     QStringList texts;
-    TMRUItemsManager::Load(FindTextsKind, texts);
+    TMRUItemsManager::LoadMRUFindTexts(texts);
     FedtTextCondition->addItems(texts);
     FedtTextCondition->setEditText(QString());
     TqvMultiLang::Sole()->RegisterAppLanguageChangedListener(this);
@@ -92,7 +89,7 @@ TAdvancedFindForm::~TAdvancedFindForm()
         QStringList texts;
         for (int i = 0; i < FedtTextCondition->count(); ++i)
             texts << FedtTextCondition->itemText(i);
-        TMRUItemsManager::Save(FindTextsKind, texts, false);
+        TMRUItemsManager::SaveMRUFindTexts(texts, false);
     } catch (...) {
         ReportHandledError(QStringLiteral("TAdvancedFindForm: saving the recent find texts"));
     }
