@@ -211,8 +211,8 @@ struct TMdbAccessSource::TImpl {
             if (type == TFieldType::ftUnknown)
                 throw EqvAccessError(
                     QStringLiteral("The column '%1' of '%2' has a type the Access reader cannot read (%3)")
-                        .arg(QString::fromUtf8(col->name), QString::fromUtf8(ATable->name))
-                        .arg(col->col_type));
+                        .arg(QString::fromUtf8(col->name), QString::fromUtf8(ATable->name),
+                             QString::number(col->col_type)));
             int size = 0;
             if (col->col_type == MDB_TEXT)
                 size = Jet4 ? col->col_size / 2 : col->col_size;
