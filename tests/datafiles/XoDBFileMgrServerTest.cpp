@@ -1,19 +1,26 @@
 // The file manager with a data file on a real Firebird server that the test
 // starts: the connect loop (a wrong file password, a refused login), the
-// hand-over of the open local file to the local server, and the backup of a
-// file that stays open on the server.
+// hand-over of the open local file to the local server, the backup of a file
+// that stays open on the server, and backup, restore and compaction never
+// replacing the file under the server while it holds it.
 
 #include "FirebirdTestServer.h"
+#include "Format.h"
+#include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
 #include "XoDBFileTestSupport.h"
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
 #include "qvFIBConnection.h"
+#include "XoMultiLang.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +70,39 @@ protected:
         rows.reset();
         conn.Close();
         return count;
+    }
+
+    // The file's identity on the disk: a file renamed over it is another one.
+    static ino_t Inode(const QString& APath)
+    {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    // Connects the manager to the shared file on the server with a table of ARows rows.
+    void ConnectWithRows(int ARows)
+    {
+        FFilePasswords = {FilePassword};
+        ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+        Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER)")});
+        QStringList inserts;
+        for (int i = 0; i < ARows; ++i)
+            inserts << QStringLiteral("INSERT INTO T_Rows VALUES (%1)").arg(i);
+        if (!inserts.isEmpty())
+            Exec(inserts);
+        FClient.Log.clear();
+    }
+    int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
+    // Another user's connection to the shared file through the server.
+    std::unique_ptr<TqvFIBConnection> OtherUser()
+    {
+        auto conn = std::make_unique<TqvFIBConnection>();
+        conn->Open(TDBUtils::GenerateDataSource(FServer->Server(), FPath), QStringLiteral("SYSDBA"), AdminPassword,
+                   false);
+        return conn;
+    }
+    bool OnServer()
+    {
+        return DBFile().Active() && DBFile().ConnectedToLocalServer() && DBFile().FilePathName() == FPath;
     }
 
     TFakeDBFileMgrClient FClient;
@@ -139,6 +179,79 @@ TEST_F(XoDBFileMgrServerTest, AFileOpenOnTheLocalServerIsBackedUpWhileItStaysOpe
     EXPECT_FALSE(FMgr->Backup(FilePath(QStringLiteral("no/such/folder/third.cvqwbak"))));
     EXPECT_TRUE(DBFile().Active());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(), 0);
+}
+
+TEST_F(XoDBFileMgrServerTest, ABackupOntoTheFileTheServerHoldsDoesNothing)
+{
+    ConnectWithRows(3);
+    const ino_t inode = Inode(FPath);
+    ASSERT_NE(inode, 0u);
+    EXPECT_TRUE(FMgr->Backup(FPath)) << "nothing to do";
+    // The same file under another name is not replaced either.
+    const QString link = FilePath(QStringLiteral("link.cvqwbak"));
+    ASSERT_TRUE(QFile::link(FPath, link));
+    EXPECT_FALSE(FMgr->Backup(link));
+    EXPECT_EQ(Inode(FPath), inode);
+    EXPECT_TRUE(FClient.Log.isEmpty());
+    // Changes after the backup reach the file.
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (3)"), QStringLiteral("INSERT INTO T_Rows VALUES (4)")});
+    DBFile().TempClose();
+    EXPECT_EQ(RowsIn(FPath), 5);
+}
+
+// A restore or compaction of the file open on the local server: while another
+// user still holds the file through the server nothing is replaced and the
+// file opens again through the server; once nobody else holds it the restored
+// or compacted file opens through the server, plain and encrypted backups alike.
+TEST_F(XoDBFileMgrServerTest, RestoreAndCompactionReplaceTheFileOnlyWhenTheServerLetsItGo)
+{
+    ConnectWithRows(10);
+    const QString plain = FilePath(QStringLiteral("plain.cvqwbak"));
+    ASSERT_TRUE(FMgr->Backup(plain));
+    const QString encrypted = FilePath(QStringLiteral("encrypted.cvqwbak"));
+    ASSERT_TRUE(QFile::copy(plain, encrypted));
+    TXoDBFileEncryption3::Encrypt(encrypted, FilePassword, true);
+    ASSERT_EQ(StoredFileKind(encrypted), QStringLiteral("scrambled"));
+    Exec({QStringLiteral("DELETE FROM T_Rows")});
+    FClient.Log.clear();
+
+    {
+        const ino_t inode = Inode(FPath);
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        EXPECT_EQ(FMgr->Restore(plain), TRestoreResult::rrCopyFileFail);
+        EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FPath)}));
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(OnServer()) << "open again through the server";
+        EXPECT_EQ(Rows(), 0);
+
+        FFakes->Dialogs->Messages.clear();
+        FMgr->Compact();
+        ASSERT_EQ(FFakes->Dialogs->Messages.size(), 1);
+        EXPECT_TRUE(FFakes->Dialogs->Messages.at(0).startsWith(QStringLiteral("Cannot compact")))
+            << FFakes->Dialogs->Messages.at(0).toStdString();
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(OnServer());
+        other->Close();
+    }
+
+    for (const QString& backup : {plain, encrypted}) {
+        SCOPED_TRACE(backup.toStdString());
+        Exec({QStringLiteral("DELETE FROM T_Rows")});
+        FFakes->Dialogs->Messages.clear();
+        FFakes->Dialogs->Log.clear();
+        ASSERT_EQ(FMgr->Restore(backup), TRestoreResult::rrSuccess)
+            << FFakes->Dialogs->Messages.join('|').toStdString();
+        EXPECT_TRUE(FFakes->Dialogs->Log.filter(QStringLiteral("Login")).isEmpty()) << "the file's own password";
+        EXPECT_TRUE(OnServer());
+        EXPECT_EQ(Rows(), 10);
+        EXPECT_EQ(DBFile().Password(), FilePassword);
+    }
+
+    FFakes->Dialogs->Messages.clear();
+    FMgr->Compact();
+    EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), FPath)}));
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(Rows(), 10);
 }
 
 } // namespace
