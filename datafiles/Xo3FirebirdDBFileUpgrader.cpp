@@ -514,9 +514,12 @@ void TXo3FirebirdDBFileUpgrader::CopyTable(const QString& ATableName, const TRow
             .arg(FMaxRecordCountsInCache)
             .arg(ATableName, ALastKey.isNull() ? QString() : QStringLiteral(" WHERE C_ID > %1").arg(ALastKey));
     };
-    const QString targetSQL = QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(ATableName);
+    // The new rows go through a set of the table's columns that reads no row:
+    // a query "WHERE 1<>1" would read the whole table, which grows with every
+    // page copied.
+    auto openTarget = [&]() { return newConn->CreateDataHolder(ATableName, true); };
     IDataSetSourcePtr source = OpenSource(oldConn, sourceSQL(QString()));
-    IDataSetSourcePtr target = newConn->ExecuteOnline(targetSQL);
+    IDataSetSourcePtr target = openTarget();
     const TCopyPlan plan = MakeCopyPlan(ATableName, *source->DataSet(), *target->DataSet());
     if (paged && plan.SourceID < 0) {
         // Without a key to page by, the table is read in one go.
@@ -535,7 +538,7 @@ void TXo3FirebirdDBFileUpgrader::CopyTable(const QString& ATableName, const TRow
             if (!paged || rowsInPage < FMaxRecordCountsInCache)
                 break;
             source = OpenSource(oldConn, sourceSQL(lastKey));
-            target = newConn->ExecuteOnline(targetSQL);
+            target = openTarget();
             rowsInPage = 0;
             source->First();
             if (source->Eof())
