@@ -6,15 +6,18 @@
 
 #include "FirebirdTestServer.h"
 #include "Format.h"
+#include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
 #include "XoDBFileTestSupport.h"
+#include "XoFirebirdDBFile.h"
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
 #include "qvFIBConnection.h"
 #include "XoMultiLang.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -252,6 +255,61 @@ TEST_F(XoDBFileMgrServerTest, RestoreAndCompactionReplaceTheFileOnlyWhenTheServe
     EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), FPath)}));
     EXPECT_TRUE(OnServer());
     EXPECT_EQ(Rows(), 10);
+}
+
+// The copy of an older file into a file the server holds open (a file the
+// user agreed to replace) fails and leaves that file whole; once the server
+// lets it go the finished copy takes its place.
+TEST_F(XoDBFileMgrServerTest, AnUpgradeNeverRenamesOverAFileTheServerHolds)
+{
+    TXoDBFileServices::SetCustomFields(std::make_shared<TFakeCustomFields>());
+    const QString old = FilePath(QStringLiteral("old.cvqx"));
+    {
+        std::unique_ptr<TXoDBFileBase> file = TXoFirebirdDBFile::ClassType()->Create();
+        auto* format3 = static_cast<TXoFirebirdDBFile*>(file.get());
+        format3->NewForPrevVer(old, FilePassword, [format3](TqvConnectionBase* AConn, const QString& APassword) {
+            format3->InitFormat3Records(AConn, APassword);
+        });
+        TqvTransactionScope trans(*format3->Conn());
+        format3->Conn()->ExecuteNonQuery(QStringLiteral(
+            "INSERT INTO T_Contact (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_DeletedFlag, "
+            "C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, C_TitleOrder, C_Gender, "
+            "C_BirthdayCalendarID, C_RemindBirthday, C_AnniversaryCalendarID, C_RemindAnniversary, "
+            "C_MailingAddressType, C_FirstName) VALUES (7, 0, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 0, 0, 0, 1, 0, 0, "
+            "0, 1, 0, 1, 0, 0, 'Ann')"));
+        trans.Commit();
+        file->TempClose();
+    }
+    auto upgrade = [&]() {
+        TXo3FirebirdDBFileUpgrader upgrader(
+            [&]() -> std::unique_ptr<TXoDBFileBase> {
+                std::unique_ptr<TXoDBFileBase> file = TXoFirebirdDBFile::ClassType()->Create();
+                file->SetExclusive(false);
+                file->Open(old, FilePassword);
+                return file;
+            },
+            old, FPath, false);
+        upgrader.StartUpgrade();
+    };
+    auto leftovers = [this]() {
+        return QDir(FDir.Path()).entryList(QDir::Files, QDir::Name).filter(QStringLiteral("tmp"));
+    };
+
+    const ino_t inode = Inode(FPath);
+    {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        EXPECT_THROW(upgrade(), Exception);
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_EQ(leftovers(), QStringList());
+        other->Close();
+    }
+    ASSERT_NO_THROW(upgrade());
+    EXPECT_NE(Inode(FPath), inode);
+    EXPECT_EQ(leftovers(), QStringList());
+    FFilePasswords = {FilePassword};
+    ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_FirstName FROM T_Contact WHERE C_ID = 7")).toString(),
+              QStringLiteral("Ann"));
 }
 
 } // namespace
