@@ -46,9 +46,9 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // The product's texts, five of the data files (failed minor upgrade, a
-    // file in use, keys used up, an unreadable secret, settings that could not
-    // be saved), three of the encryption and the stored passwords (a file
+    // The product's texts, six of the data files (failed minor upgrade, a
+    // file in use, a file another program or a server holds, keys used up, an
+    // unreadable secret, settings that could not be saved), three of the encryption and the stored passwords (a file
     // that does not decrypt, unreadable module passwords, unreadable stored
     // passwords), two of the users and the hosted server (an address that is
     // not secure, users whose privileges could not be set), two of the
@@ -62,8 +62,8 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // and five more of the upgrade's report (a file left out, an old secret
     // left empty, secrets that cannot be read, a file not closed properly, a
     // desktop note's look that could not be read).
-    EXPECT_EQ(TXoRSStore::Count(), 587);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 587);
+    EXPECT_EQ(TXoRSStore::Count(), 588);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 588);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
