@@ -195,7 +195,7 @@ struct TMdbAccessSource::TImpl {
         MdbTableDef* table = mdb_read_table(Entry(ATableName));
         if (!table)
             RaiseInvalidFormat();
-        if (!mdb_read_columns(table)) {
+        if (!UsageMapReadable(table) || !mdb_read_columns(table)) {
             mdb_free_tabledef(table);
             RaiseInvalidFormat();
         }
@@ -221,6 +221,42 @@ struct TMdbAccessSource::TImpl {
             columns << TFieldDef(QString::fromUtf8(col->name), type, size, false);
         }
         return columns;
+    }
+
+    // Whether libmdb can follow the table's map of its data pages: one it
+    // reads without checking (a map of no bytes, or an inline map without its
+    // first page number, is read past its end).
+    static bool UsageMapReadable(const MdbTableDef* ATable)
+    {
+        if (!ATable->usage_map || ATable->map_sz < 1)
+            return false;
+        switch (ATable->usage_map[0]) {
+        case 0:
+            return ATable->map_sz >= 5;
+        case 1:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The catalogue table's definition (always on page 2), checked before
+    // libmdb reads the catalogue through it.
+    void CheckCatalogTable() const
+    {
+        MdbCatalogEntry catalog = {};
+        catalog.mdb = Mdb;
+        catalog.object_type = MDB_TABLE;
+        catalog.table_pg = 2;
+        std::strcpy(catalog.object_name, "MSysObjects");
+        if (PageCount <= 2)
+            RaiseInvalidFormat();
+        MdbTableDef* table = mdb_read_table(&catalog);
+        const bool readable = table && UsageMapReadable(table);
+        if (table)
+            mdb_free_tabledef(table);
+        if (!readable)
+            RaiseInvalidFormat();
     }
 
     // A page of the file read into APage (without disturbing the pages libmdb
@@ -449,6 +485,7 @@ TMdbAccessSource::TMdbAccessSource(const QString& AFileName, const QString& ADat
         RaiseInvalidFormat();
     FImpl->FileSize = info.size();
     FImpl->PageCount = FImpl->FileSize / FImpl->Mdb->fmt->pg_size;
+    FImpl->CheckCatalogTable();
     GPtrArray* catalog = mdb_read_catalog(FImpl->Mdb, MDB_TABLE);
     if (!catalog)
         RaiseInvalidFormat();

@@ -230,6 +230,17 @@ void Write16(QByteArray& AFile, qsizetype AOffset, uint16_t AValue)
     std::memcpy(AFile.data() + AOffset, &AValue, 2);
 }
 
+uint16_t Read16(const QByteArray& AFile, qsizetype AOffset)
+{
+    uint16_t value = 0;
+    std::memcpy(&value, AFile.constData() + AOffset, 2);
+    return value;
+}
+
+// Page 1 holds the tables' maps of their data pages, one row a table: the
+// catalogue's first, then T_Notes'.
+constexpr qsizetype KMapRowOffsets = KJetPage + 14;
+
 // Where the heads of the two long values of row 1 lie, and the long-value page.
 struct TDamagePlaces {
     qsizetype InlineHead = -1;
@@ -341,6 +352,15 @@ TEST_F(MdbAccessSourceTest, ADamagedFileIsRefusedAsSuch)
          [&](QByteArray& F) {
              Write32(F, p.PageHead, 0x3fffffffu);
              Write32(F, p.LongValueRow, 0);
+         }},
+        {"a table's page map of no bytes",
+         [](QByteArray& F) { Write16(F, KMapRowOffsets + 2, Read16(F, KMapRowOffsets)); }},
+        {"a table's page map of an unknown kind",
+         [](QByteArray& F) { F[KJetPage + (Read16(F, KMapRowOffsets + 2) & 0x1fff)] = 7; }},
+        {"the catalogue's page map cut inside its head",
+         [](QByteArray& F) {
+             Write16(F, KMapRowOffsets, KJetPage - 3);
+             F[2 * KJetPage - 3] = 0;
          }},
         {"creation date not a number",
          [](QByteArray& F) { F = WithCreationDate(F, std::numeric_limits<double>::quiet_NaN()); }},
