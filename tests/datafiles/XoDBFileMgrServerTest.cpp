@@ -1,8 +1,9 @@
 // The file manager with a data file on a real Firebird server that the test
 // starts: the connect loop (a wrong file password, a refused login), the
 // hand-over of the open local file to the local server, the backup of a file
-// that stays open on the server, and backup, restore and compaction never
-// replacing the file under the server while it holds it.
+// that stays open on the server, backup, restore and compaction never
+// replacing a file while the server holds it (the open one or another), and
+// an encrypted backup opened before the file on the server is replaced.
 
 #include "FirebirdTestServer.h"
 #include "Format.h"
@@ -102,6 +103,10 @@ protected:
         conn->Open(TDBUtils::GenerateDataSource(FServer->Server(), FPath), QStringLiteral("SYSDBA"), AdminPassword,
                    false);
         return conn;
+    }
+    bool IsOpen(const QString& APath)
+    {
+        return DBFile().Active() && !DBFile().NetworkMode() && DBFile().FilePathName() == APath;
     }
     bool OnServer()
     {
@@ -255,6 +260,98 @@ TEST_F(XoDBFileMgrServerTest, RestoreAndCompactionReplaceTheFileOnlyWhenTheServe
     EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), FPath)}));
     EXPECT_TRUE(OnServer());
     EXPECT_EQ(Rows(), 10);
+}
+
+// A file another user holds through the server is never the target of a copy
+// made while a local file is open here: the backup fails, the restore is
+// refused with the reason, the file stays as it is and the local file opens
+// again; once the server lets the file go the restore takes its place.
+TEST_F(XoDBFileMgrServerTest, AFileTheServerHoldsIsNeverReplacedByABackupOrARestore)
+{
+    ConnectWithRows(3);
+    const QString local = MakeFile(QStringLiteral("local.cvqw"));
+    ASSERT_TRUE(FMgr->Open(local));
+    Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER)")});
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (1)")});
+    const QString backup = FilePath(QStringLiteral("local.cvqwbak"));
+    ASSERT_TRUE(FMgr->Backup(backup));
+    const ino_t inode = Inode(FPath);
+    auto sharedRows = [](TqvFIBConnection& AConn) {
+        IDataSetSourcePtr rows =
+            AConn.ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM T_Rows"), TqvDataSetType::dstReader);
+        rows->First();
+        return rows->Fields()[0]->Value().toInt();
+    };
+
+    {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        FFakes->Dialogs->Messages.clear();
+        FClient.Log.clear();
+        EXPECT_FALSE(FMgr->Backup(FPath));
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(IsOpen(local));
+
+        EXPECT_EQ(FMgr->Restore(backup, FPath), TRestoreResult::rrCopyFileFail);
+        EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FPath)}));
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(IsOpen(local)) << "the local file opens again";
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(sharedRows(*other), 3) << "the other user's file is whole";
+        EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Files, QDir::Name).filter(QStringLiteral("tmp")), QStringList());
+        other->Close();
+    }
+
+    FFakes->Dialogs->Messages.clear();
+    ASSERT_EQ(FMgr->Restore(backup, FPath), TRestoreResult::rrSuccess)
+        << FFakes->Dialogs->Messages.join('|').toStdString();
+    EXPECT_TRUE(IsOpen(FPath));
+    EXPECT_EQ(Rows(), 1);
+}
+
+// The backup of another password-protected file restored over the file open
+// on the server: its password is asked for while the file is still open
+// there, and the restored file opens through the server with the password of
+// the file it replaced.
+TEST_F(XoDBFileMgrServerTest, AnEncryptedBackupOfAnotherFileIsOpenedBeforeTheServerFileIsReplaced)
+{
+    const QString otherFile = MakeFile(QStringLiteral("other.cvqw"), QStringLiteral("other"));
+    DBFile().Open(otherFile, QStringLiteral("other"));
+    Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER)")});
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (1)"), QStringLiteral("INSERT INTO T_Rows VALUES (2)")});
+    DBFile().TempClose();
+    const QString backup = FilePath(QStringLiteral("other.cvqwbak"));
+    ASSERT_TRUE(QFile::rename(otherFile, backup));
+    TXoDBFileEncryption3::Encrypt(backup, QStringLiteral("other"), true);
+    ASSERT_NE(StoredFileKind(backup), QStringLiteral("firebird"));
+
+    ConnectWithRows(5);
+    const ino_t inode = Inode(FPath);
+    QStringList answers = {QStringLiteral("wrong"), QStringLiteral("other")};
+    int askedWhileOnServer = 0;
+    FFakes->Dialogs->OnLogin = [&](const QString&, QString& APassword, const QString&, const TXoCheckPasswordFunc&,
+                                   bool) {
+        askedWhileOnServer += OnServer() && Inode(FPath) == inode ? 1 : 0;
+        if (answers.isEmpty())
+            return false;
+        APassword = answers.takeFirst();
+        return true;
+    };
+    ASSERT_EQ(FMgr->Restore(backup), TRestoreResult::rrSuccess) << FFakes->Dialogs->Messages.join('|').toStdString();
+    EXPECT_EQ(askedWhileOnServer, 2);
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(DBFile().Password(), FilePassword);
+
+    // A cancelled question leaves the file open on the server as it was.
+    answers = {QStringLiteral("wrong")};
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (3)")});
+    const ino_t restored = Inode(FPath);
+    FClient.Log.clear();
+    EXPECT_EQ(FMgr->Restore(backup), TRestoreResult::rrInvalidPassword);
+    EXPECT_TRUE(FClient.Log.isEmpty());
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(Inode(FPath), restored);
+    EXPECT_EQ(Rows(), 3);
 }
 
 // The copy of an older file into a file the server holds open (a file the

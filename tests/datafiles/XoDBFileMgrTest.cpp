@@ -858,10 +858,24 @@ TEST_F(XoDBFileMgrTest, AFailedCompactIsToldAndLeavesTheFile)
 {
     const QString path = FilePath(QStringLiteral("Plain.bin"));
     WriteBytes(path, QByteArray(8192, 'p'));
+    auto entries = [this]() {
+        return QDir(FDir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
     EXPECT_THROW(TXoDBFileCompactor::Compact(path), Exception);
     EXPECT_EQ(ReadBytes(path), QByteArray(8192, 'p'));
-    EXPECT_EQ(FolderFiles(), QStringList({"Plain.bin"}));
+    EXPECT_EQ(entries(), QStringList({"Plain.bin"})) << "the private work folder goes too";
     EXPECT_THROW(TXoDBFileCompactor::Compact(FilePath(QStringLiteral("missing"))), Exception);
+
+    // A data file that another program holds is left alone.
+    const QString held = MakeFile(QStringLiteral("Held.cvqw"));
+    const qint64 size = QFileInfo(held).size();
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    EXPECT_THROW(TXoDBFileCompactor::Compact(held), EInOutError);
+    ::close(fd);
+    EXPECT_EQ(QFileInfo(held).size(), size);
+    EXPECT_EQ(entries(), QStringList({"Held.cvqw", "Plain.bin"}));
 }
 
 // ---- Faults found with shared and protected files --------------------------------------------------
