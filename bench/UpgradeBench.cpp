@@ -18,6 +18,7 @@
 #include "XoDataFilesRegistration.h"
 #include "XoFirebirdDBFile.h"
 #include "qvConnection.h"
+#include "qvSole.h"
 
 #include <benchmark/benchmark.h>
 
@@ -278,6 +279,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TXoDBFileBase::RegisterSoleClass(nullptr);
+    // The singletons (the options save themselves) go while the application
+    // and the benchmark's folder still exist.
+    TSoleRegistry::FreeAll();
     TAppInfo::SetProgramFile(QString());
     return 0;
 }

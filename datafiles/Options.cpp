@@ -808,11 +808,17 @@ void TOptions::SaveRecentFiles(const QStringList& ARecentFiles)
     const int count = RecentFilesLimit();
     const QString program = TAppInfo::ExePath();
     QStringList written;
-    for (int n = 1; n <= count && n <= ARecentFiles.size(); ++n) {
-        QString name = ARecentFiles[n - 1];
+    int n = 0;
+    for (const QString& entry : ARecentFiles) {
+        if (n >= count)
+            break;
+        // An ini line cannot hold a line break: such a name is not remembered.
+        if (entry.isEmpty() || entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r')))
+            continue;
+        QString name = entry;
         if (name.startsWith(program) && name.size() > program.size() && IsRelativeFileName(name.mid(program.size())))
             name = name.mid(program.size());
-        const QString key = QStringLiteral("MRU%1").arg(n);
+        const QString key = QStringLiteral("MRU%1").arg(++n);
         FIniFile->WriteString(RecentFiles, key, name);
         written << key.toCaseFolded();
     }

@@ -312,8 +312,9 @@ public:
     // relative file name lies below the program folder.
     void LoadRecentFiles(QStringList& ARecentFiles) const;
     // Stores the list's first RecentFilesMaxCount entries as "MRU1"...; a file
-    // below the program folder is stored relative to it. Keys of entries the
-    // list no longer has go, the older "File" keys too.
+    // below the program folder is stored relative to it; an empty name or one
+    // that an ini line cannot hold (a line break) is left out. Keys of entries
+    // the list no longer has go, the older "File" keys too.
     void SaveRecentFiles(const QStringList& ARecentFiles);
     // The raw value of "MRU" + AIndex (empty when missing).
     QString GetRecentFile(int AIndex) const;

@@ -9,11 +9,14 @@
 #include "qvAESFacade.h"
 #include "qvErrorReport.h"
 #include "qvFIBConnection.h"
+#include "qvFileUtils.h"
 #include "qvUtils.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -210,14 +213,22 @@ void TXo3FirebirdDBFileUpgrader::DoStartUpgrade(bool ARetryWhenOutOfMemory)
     }
     FOriginalIsXo5Firebird = dynamic_cast<TXo5FirebirdDBFile*>(FXo3FirebirdDBFile.get()) != nullptr;
 
+    // The new file is built under a temporary name beside the target and
+    // takes the target's name only once it is complete: a copy cut short
+    // leaves no file under that name, and a file there stays until then.
+    TXoDBFileBase::SweepLeftovers(FTargetFile);
+    FWorkFile = TFileUtils::GetUniqueTempFileName(FTargetFile);
     bool made = false;
     try {
         FXo5FirebirdDBFile = TXo5FirebirdDBFile::ClassType()->Create();
         FXo5FirebirdDBFile->SetRepairMode(FRepairMode);
-        FXo5FirebirdDBFile->New(FTargetFile, FXo3FirebirdDBFile->Password());
+        FXo5FirebirdDBFile->New(FWorkFile, FXo3FirebirdDBFile->Password());
         made = true;
         NewConn()->SetAutoCommit();
         RunCopy();
+        CompleteNewFile();
+        if (FProgressReporter)
+            FProgressReporter->UpgradeFinished();
     } catch (const std::bad_alloc&) {
         CleanUpAfterFailure(made);
         if (!ARetryWhenOutOfMemory && FProgressReporter)
@@ -282,8 +293,23 @@ void TXo3FirebirdDBFileUpgrader::RunCopy()
     trans.Commit();
     while (conn->InTransaction())
         conn->CommitTrans();
-    if (FProgressReporter)
-        FProgressReporter->UpgradeFinished();
+}
+
+void TXo3FirebirdDBFileUpgrader::CompleteNewFile()
+{
+    // Written with synchronous writes and closed: its pages are on the disk.
+    FXo5FirebirdDBFile->TempClose();
+    {
+        QFile file(FWorkFile);
+        if (!file.open(QIODevice::ReadWrite))
+            throw EInOutError(QStringLiteral("%1: %2").arg(FWorkFile, file.errorString()));
+        TFileUtils::FlushFileBuffers(file);
+    }
+    if (TXoDBFileBase::IsHeldOpen(FTargetFile))
+        throw EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FTargetFile));
+    if (std::rename(QFile::encodeName(FWorkFile).constData(), QFile::encodeName(FTargetFile).constData()) != 0)
+        throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), FWorkFile, FTargetFile,
+                                 qt_error_string(errno)));
 }
 
 void TXo3FirebirdDBFileUpgrader::CleanUpAfterFailure(bool ANewFileMade)
@@ -303,10 +329,11 @@ void TXo3FirebirdDBFileUpgrader::CleanUpAfterFailure(bool ANewFileMade)
         ReportHandledError(QStringLiteral("closing the new file of an upgrade"));
     }
     FXo5FirebirdDBFile.reset();
-    // A file that the creation did not make is not ours to delete.
-    if (ANewFileMade && QFile::exists(FTargetFile) && !QFile::remove(FTargetFile))
+    // Only the unfinished file under its temporary name goes; the target was
+    // never touched.
+    if (ANewFileMade && QFile::exists(FWorkFile) && !QFile::remove(FWorkFile))
         ReportHandledError(QStringLiteral("deleting the new file of a failed upgrade"),
-                           std::make_exception_ptr(EInOutError(FTargetFile)));
+                           std::make_exception_ptr(EInOutError(FWorkFile)));
 }
 
 // ---- Preparing and finishing the new file --------------------------------------------------------------
@@ -487,9 +514,12 @@ void TXo3FirebirdDBFileUpgrader::CopyTable(const QString& ATableName, const TRow
             .arg(FMaxRecordCountsInCache)
             .arg(ATableName, ALastKey.isNull() ? QString() : QStringLiteral(" WHERE C_ID > %1").arg(ALastKey));
     };
-    const QString targetSQL = QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(ATableName);
+    // The new rows go through a set of the table's columns that reads no row:
+    // a query "WHERE 1<>1" would read the whole table, which grows with every
+    // page copied.
+    auto openTarget = [&]() { return newConn->CreateDataHolder(ATableName, true); };
     IDataSetSourcePtr source = OpenSource(oldConn, sourceSQL(QString()));
-    IDataSetSourcePtr target = newConn->ExecuteOnline(targetSQL);
+    IDataSetSourcePtr target = openTarget();
     const TCopyPlan plan = MakeCopyPlan(ATableName, *source->DataSet(), *target->DataSet());
     if (paged && plan.SourceID < 0) {
         // Without a key to page by, the table is read in one go.
@@ -508,7 +538,7 @@ void TXo3FirebirdDBFileUpgrader::CopyTable(const QString& ATableName, const TRow
             if (!paged || rowsInPage < FMaxRecordCountsInCache)
                 break;
             source = OpenSource(oldConn, sourceSQL(lastKey));
-            target = newConn->ExecuteOnline(targetSQL);
+            target = openTarget();
             rowsInPage = 0;
             source->First();
             if (source->Eof())

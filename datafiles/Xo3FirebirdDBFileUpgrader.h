@@ -5,8 +5,10 @@
 // connections. The old file is only read; the new file is made empty from the
 // current schema, gets the old rows with their keys (record-kind and calendar
 // numbers translated through their GUIDs, renamed columns carried over, the
-// secrets of the password kinds encoded again) and is deleted again when the
-// copy fails or is cancelled.
+// secrets of the password kinds encoded again). It is built under a temporary
+// name beside the target ("<name>[N].<ext>tmp") and renamed into place only
+// once it is complete and on the disk; when the copy fails or is cancelled the
+// temporary file is deleted and the target was never touched.
 //
 // Format-3 files are read without the UTF8 connection character set: their
 // text arrives as bytes of the legacy code page, which the connection decodes
@@ -106,6 +108,8 @@ private:
 
     void DoStartUpgrade(bool ARetryWhenOutOfMemory);
     void RunCopy();
+    // Closes the finished file, puts it on the disk and renames it over the target.
+    void CompleteNewFile();
     void CleanUpAfterFailure(bool ANewFileMade);
 
     // ---- Progress
@@ -154,6 +158,8 @@ private:
     TCreateXoDBFileProc FCreateXoDBFileProc;
     QString FOriginalFile;
     QString FTargetFile;
+    // The new file while it is built.
+    QString FWorkFile;
     bool FRepairMode;
     bool FOriginalIsXo5Firebird = false;
     bool FOpenerCalled = false;

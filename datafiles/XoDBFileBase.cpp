@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -481,6 +482,9 @@ void TXoDBFileBase::Open(const QString& AFilePathName, const QString& APassword,
     SetConn(std::move(conn), ACallProcBeforeClosePrevConn, AFilePathName);
     FFilePathName = AFilePathName;
     FPassword = APassword;
+    // What interrupted work on the file left beside it goes now, not only
+    // when a file of its name is created again.
+    SweepLeftovers(AFilePathName);
     NotifyOpened();
 }
 
@@ -599,7 +603,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoNew(const QString& AFilePath
 std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& AFilePathName, const QString& APassword,
                                                                 const TInitDBFileRecordsProc& AInitProc)
 {
-    SweepCreationLeftovers(AFilePathName);
+    SweepLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
     std::unique_ptr<TqvConnectionBase> conn;
     try {
@@ -638,7 +642,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
 bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
                                        const TXoProc& ACallProcBeforeClosePrevConn)
 {
-    SweepCreationLeftovers(AFilePathName);
+    SweepLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
     // The copy is made a file of its own where it lies. When no file has the
     // target's name, the copy takes the name at once and stays attached (until
@@ -709,27 +713,66 @@ void TXoDBFileBase::ResetFileIdentity(TqvConnectionBase* AConn, const QString&)
     WriteNewFileFingerprint(AConn, QString());
 }
 
-void TXoDBFileBase::SweepCreationLeftovers(const QString& AFilePathName)
+namespace {
+
+// The pattern of the names GetUniqueTempFileName gives ASample's file: they
+// differ only in their number ("x[3].cvqwtmp"); an invalid pattern for none.
+QRegularExpression TempNamePattern(const QString& AFileName)
 {
-    // The temporary names of a target differ only in their number: "x[3].cvqwtmp".
-    const QFileInfo sample(TFileUtils::GetUniqueTempFileName(AFilePathName));
-    const QString name = sample.fileName();
+    const QString name = QFileInfo(TFileUtils::GetUniqueTempFileName(AFileName)).fileName();
     const qsizetype close = name.lastIndexOf(QLatin1Char(']'));
     const qsizetype open = close < 0 ? -1 : name.lastIndexOf(QLatin1Char('['), close);
     if (open < 0)
-        return;
-    const QRegularExpression pattern(
+        return QRegularExpression();
+    return QRegularExpression(
         QStringLiteral("^%1\\[\\d+\\]%2$")
             .arg(QRegularExpression::escape(name.left(open)), QRegularExpression::escape(name.mid(close + 1))));
+}
+
+// Whether any file of a folder (and its sub-folders) is held open.
+bool FolderHeldOpen(const QString& AFolder)
+{
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (TXoDBFileBase::IsHeldOpen(it.next()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TXoDBFileBase::IsHeldOpen(const QString& AFilePathName)
+{
+    return QFileInfo::exists(AFilePathName) && !TFileUtils::CanReadFile(AFilePathName);
+}
+
+void TXoDBFileBase::SweepLeftovers(const QString& AFilePathName)
+{
+    if (AFilePathName.isEmpty())
+        return;
+    const QRegularExpression tempFiles = TempNamePattern(AFilePathName);
+    const QRegularExpression compactions = TempNamePattern(AFilePathName + QStringLiteral(".fbk"));
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-KCreationLeftoverAgeSecs);
-    const QFileInfoList entries =
-        sample.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QFileInfoList entries = QFileInfo(AFilePathName)
+                                      .dir()
+                                      .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                     QDir::System | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        // A creation at work writes its file (and the engine holds it open).
-        if (!pattern.match(entry.fileName()).hasMatch() || entry.lastModified().toUTC() >= oldest)
+        const QString name = entry.fileName();
+        const bool ours = (tempFiles.isValid() && tempFiles.match(name).hasMatch() && entry.isFile()) ||
+                          (compactions.isValid() && compactions.match(name).hasMatch());
+        // Work still going on writes its file (and an engine holds it open).
+        if (!ours || entry.lastModified().toUTC() >= oldest)
             continue;
-        if (TFileUtils::CanWriteFile(entry.filePath()))
-            QFile::remove(entry.filePath());
+        if (entry.isDir()) {
+            if (!FolderHeldOpen(entry.filePath()) && !QDir(entry.filePath()).removeRecursively())
+                ReportHandledError(QStringLiteral("removing the leftover ") + entry.filePath(),
+                                   std::make_exception_ptr(EInOutError(entry.filePath())));
+        } else if (!IsHeldOpen(entry.filePath()) && !QFile::remove(entry.filePath())) {
+            ReportHandledError(QStringLiteral("removing the leftover ") + entry.filePath(),
+                               std::make_exception_ptr(EInOutError(entry.filePath())));
+        }
     }
 }
 

@@ -14,8 +14,9 @@
 // target's name only when it is complete: a failed creation never costs an
 // existing file, and a creation cut short (a crash) leaves a temporary file
 // whose T_Common.C_CreateOK is false, which is refused when opened. Each
-// creation removes the temporary files that earlier ones left beside the same
-// target (old enough and held by nobody).
+// creation and each open removes the temporary files that interrupted work
+// (creations, copies, encryption, compaction) left beside the same file (old
+// enough, held by nobody and named as this program names them).
 //
 // New files are copied from the template file beside the program
 // (TAppInfo::TemplateFile, built with the program by the same creation
@@ -379,8 +380,17 @@ public:
     // file of its own. Uses neither the singleton nor the open file.
     void MakeTemplateFile(const QString& AFilePathName);
     // Temporary files older than this that a creation left beside its target
-    // are removed by the next creation of the same target.
+    // are removed by the next creation or open of the same target.
     static constexpr int64_t KCreationLeftoverAgeSecs = 60 * 60;
+    // Removes what interrupted work on AFilePathName left beside it: the
+    // temporary files of creations, copies and encryption
+    // ("<name>[N].<ext>tmp") and the compaction's private folders
+    // ("<name>.<ext>[N].fbktmp"), once they are KCreationLeftoverAgeSecs old
+    // and no process holds a file of them. Other names are never touched.
+    static void SweepLeftovers(const QString& AFilePathName);
+    // Whether a process (a database engine or server) holds the file open
+    // with a lock: such a file is never replaced or renamed.
+    static bool IsHeldOpen(const QString& AFilePathName);
 
     // ---- Test and format hooks
     // The keys of a table's rows for updates.
@@ -472,8 +482,6 @@ private:
     // False when the template cannot be used (nothing was changed then).
     bool CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
                             const TXoProc& ACallProcBeforeClosePrevConn);
-    // Removes the temporary files of earlier creations of AFilePathName.
-    static void SweepCreationLeftovers(const QString& AFilePathName);
     void DoConnectToServer(const QString& ACloudAccountID, const QString& AServer, const QString& AFilePathName,
                            const QString& AUsername, const QString& AUserPassword, const QString& AFilePassword,
                            const TXoProc& ACallProcBeforeClosePrevConn);

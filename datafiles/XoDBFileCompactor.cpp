@@ -3,12 +3,15 @@
 #include "Exception.h"
 #include "FbClient.h"
 #include "Format.h"
+#include "XoDBFileBase.h"
+#include "XoMultiLang.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,6 +61,13 @@ void RemoveQuietly(const QString& AFileName)
                            std::make_exception_ptr(EInOutError(QStringLiteral("Cannot remove ") + AFileName)));
 }
 
+void RemoveFolderQuietly(const QString& AFolder)
+{
+    if (QFileInfo::exists(AFolder) && !QDir(AFolder).removeRecursively())
+        ReportHandledError(QStringLiteral("TXoDBFileCompactor: removing ") + AFolder,
+                           std::make_exception_ptr(EInOutError(QStringLiteral("Cannot remove ") + AFolder)));
+}
+
 } // namespace
 
 void TXoDBFileCompactor::BackupDatabase(const QString& ADatabase, const QString& AFbkFile)
@@ -87,20 +97,36 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     if (!info.isFile())
         throw EInOutError(Format(QStringLiteral("The file \"%s\" does not exist."), AFilePathName));
     const QString path = info.absoluteFilePath();
-    const QString backupFile = TFileUtils::GetUniqueTempFileName(path + QStringLiteral(".fbk"));
-    const QString rebuiltFile = TFileUtils::GetUniqueTempFileName(path);
+    TXoDBFileBase::SweepLeftovers(path);
+    // A file a server or another program holds is never replaced under it.
+    auto checkNotHeld = [&path]() {
+        if (TXoDBFileBase::IsHeldOpen(path))
+            throw EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), path));
+    };
+    checkNotHeld();
+    // The backup holds the whole file in clear and the rebuilt file is the
+    // data file until it takes its place: both stay in a folder beside the
+    // file that only its owner may enter, removed on every way out (and, after
+    // a crash, by the next open's sweep).
+    const QString workFolder = TFileUtils::GetUniqueTempFileName(path + QStringLiteral(".fbk"));
+    if (!QDir().mkdir(workFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw EInOutError(Format(QStringLiteral("Cannot create the folder \"%s\"."), workFolder));
+    const QDir work(workFolder);
+    const QString backupFile = work.filePath(QStringLiteral("backup.fbk"));
+    const QString rebuiltFile = work.filePath(QStringLiteral("rebuilt") + QStringLiteral(".") + info.suffix());
     try {
         BackupDatabase(path, backupFile);
         RestoreDatabase(backupFile, rebuiltFile);
         RemoveQuietly(backupFile);
         QFile::setPermissions(rebuiltFile, QFile::permissions(path));
         SyncFile(rebuiltFile);
+        checkNotHeld();
         if (std::rename(QFile::encodeName(rebuiltFile).constData(), QFile::encodeName(path).constData()) != 0)
             throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path,
                                      qt_error_string(errno)));
     } catch (...) {
-        RemoveQuietly(backupFile);
-        RemoveQuietly(rebuiltFile);
+        RemoveFolderQuietly(workFolder);
         throw;
     }
+    RemoveFolderQuietly(workFolder);
 }

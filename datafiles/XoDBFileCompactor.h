@@ -1,9 +1,12 @@
 #pragma once
 
 // Compacts a closed local Firebird data file: the engine's services write a
-// backup of it and restore that into a new file beside it, which takes the
-// file's name only when it is whole (written to the disk, then renamed into
-// place). A failure anywhere leaves the file as it was and raises.
+// backup of it and restore that into a new file, both in a folder beside it
+// that only the owner may enter ("<name>.<ext>[N].fbktmp"); the new file takes
+// the file's name only when it is whole (written to the disk, then renamed
+// into place) and never while another process (a database server) holds the
+// file. A failure anywhere leaves the file as it was, removes the folder and
+// raises.
 
 #include <QString>
 

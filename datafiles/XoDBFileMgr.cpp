@@ -23,11 +23,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,39 @@ TXoDBFileMgr::TRemovableDriveFunc& RemovableDriveFunc()
 {
     static TXoDBFileMgr::TRemovableDriveFunc func;
     return func;
+}
+
+TXoDBFileMgr::TFreeSpaceFunc& FreeSpaceFunc()
+{
+    static TXoDBFileMgr::TFreeSpaceFunc func;
+    return func;
+}
+
+// The bytes free for this user on the file system of AFolder.
+qint64 FreeSpace(const QString& AFolder)
+{
+    if (const TXoDBFileMgr::TFreeSpaceFunc& func = FreeSpaceFunc())
+        return func(AFolder);
+    return QStorageInfo(AFolder).bytesAvailable();
+}
+
+// Whether two paths lie on one file system (a copy to one takes room from the other).
+bool SameFileSystem(const QString& AFolder1, const QString& AFolder2)
+{
+    const QStorageInfo first(AFolder1);
+    const QStorageInfo second(AFolder2);
+    return first.isValid() && second.isValid() && first.rootPath() == second.rootPath() &&
+           first.device() == second.device();
+}
+
+// The folder of private copies that Restore makes, inside the temporary folder.
+const QString KRestoreFolderPrefix = QStringLiteral("QVR-");
+
+// An ini line cannot hold a line break: such a name is opened but not remembered.
+bool CanBeRecentFile(const QString& ADataSource)
+{
+    return !ADataSource.isEmpty() && !ADataSource.contains(QLatin1Char('\n')) &&
+           !ADataSource.contains(QLatin1Char('\r'));
 }
 
 bool CopyFile(const QString& ASource, const QString& ADest, QString& AError)
@@ -130,12 +168,70 @@ void FixUpLockedCopy(const QString& AFileName)
     TFileUtils::FlushFileBuffers(file);
 }
 
+// How the open file was reached, to reach it again the same way after it was
+// closed for a backup, a restore or a compaction: a file on a server through
+// the server with the same login, a local file decrypted and opened.
+struct TOpenedFile {
+    QString FilePathName;
+    QString Password;
+    QString Server;
+    QString CloudAccountID;
+    QString UserName;
+    QString UserPassword;
+
+    static TOpenedFile Of(const TXoDBFileBase& ADBFile)
+    {
+        return TOpenedFile{ADBFile.FilePathName(),   ADBFile.Password(), ADBFile.Server(),
+                           ADBFile.CloudAccountID(), ADBFile.UserName(), ADBFile.UserPassword()};
+    }
+    bool OnServer() const { return !Server.isEmpty(); }
+    // Opens AFilePathName (the file that was open, or one put in its place)
+    // with APassword the way the file was open.
+    void Reopen(TXoDBFileBase& ADBFile, const QString& AFilePathName, const QString& APassword) const
+    {
+        if (!CloudAccountID.isEmpty())
+            ADBFile.ConnectToCloudServer(CloudAccountID, Server, AFilePathName, UserName, UserPassword, APassword);
+        else if (OnServer())
+            ADBFile.ConnectToServer(Server, AFilePathName, UserName, UserPassword, APassword);
+        else {
+            TXoDBFileEncryptionFacade::Decrypt(AFilePathName, APassword);
+            ADBFile.Open(AFilePathName, APassword);
+        }
+    }
+    void Reopen(TXoDBFileBase& ADBFile) const { Reopen(ADBFile, FilePathName, Password); }
+};
+
+// Removes the private folders of restores that ended without removing them
+// (a crash): old enough, named as Restore names them, no file of them held.
+void SweepRestoreLeftovers()
+{
+    const QDir temp(TFileUtils::GetTempPath());
+    static const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(KRestoreFolderPrefix) +
+                                         QStringLiteral("[A-Za-z0-9]{6}$"));
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-TXoDBFileBase::KCreationLeftoverAgeSecs);
+    for (const QFileInfo& entry : temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (!name.match(entry.fileName()).hasMatch() || !entry.isDir() || entry.lastModified().toUTC() >= oldest ||
+            entry.ownerId() != ::getuid())
+            continue;
+        bool held = false;
+        QDirIterator files(entry.filePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                           QDirIterator::Subdirectories);
+        while (!held && files.hasNext())
+            held = TXoDBFileBase::IsHeldOpen(files.next());
+        if (!held && !QDir(entry.filePath()).removeRecursively())
+            ReportHandledError(QStringLiteral("TXoDBFileMgr: removing the leftover ") + entry.filePath(),
+                               std::make_exception_ptr(EInOutError(entry.filePath())));
+    }
+}
+
 } // namespace
 
 // ---- Creation ---------------------------------------------------------------------------------
 
 TXoDBFileMgr::TXoDBFileMgr(IXoDBFileMgrClient* AClient) : FClient(AClient)
 {
+    // The program starts: what restores cut short left in the temporary folder goes.
+    SweepRestoreLeftovers();
     QStringList recent;
     TOptions::Sole()->LoadRecentFiles(recent);
     if (TXoRecentFiles* item = FClient->GetRecentFilesItem()) {
@@ -216,15 +312,20 @@ void TXoDBFileMgr::StoreRecentFiles()
     TXoRecentFiles* item = FClient->GetRecentFilesItem();
     if (!item)
         return;
-    TOptions* options = TOptions::Sole();
-    options->SaveRecentFiles(item->Items());
-    options->Save();
+    // The file is open whatever happens to the list.
+    try {
+        TOptions* options = TOptions::Sole();
+        options->SaveRecentFiles(item->Items());
+        options->Save();
+    } catch (const Exception&) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr: storing the recently used files"));
+    }
 }
 
 void TXoDBFileMgr::AddRecentFile(const QString& ADataSource, bool ASetMaxCount)
 {
     TXoRecentFiles* item = FClient->GetRecentFilesItem();
-    if (!item)
+    if (!item || !CanBeRecentFile(ADataSource))
         return;
     if (ASetMaxCount)
         item->SetMaxCount(TOptions::Sole()->RecentFilesMaxCount());
@@ -292,6 +393,12 @@ bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, 
         AError = qt_error_string(ENOENT);
         return false;
     }
+    // A file that a server or another program holds open is never renamed over.
+    if (TXoDBFileBase::IsHeldOpen(ADest)) {
+        AError = Format(TXoRSStore::Sole()->FileHeldOpenFmt(), ADest);
+        return false;
+    }
+    TXoDBFileBase::SweepLeftovers(ADest);
     // The copy is writable for its owner whatever the source was.
     return TFileUtils::CopyThroughTempFile(ASource, ADest, AError, true);
 }
@@ -307,6 +414,13 @@ TXoDBFileMgr::TRemovableDriveFunc TXoDBFileMgr::SetRemovableDriveFunc(TRemovable
 {
     TRemovableDriveFunc previous = std::move(RemovableDriveFunc());
     RemovableDriveFunc() = std::move(AFunc);
+    return previous;
+}
+
+TXoDBFileMgr::TFreeSpaceFunc TXoDBFileMgr::SetFreeSpaceFunc(TFreeSpaceFunc AFunc)
+{
+    TFreeSpaceFunc previous = std::move(FreeSpaceFunc());
+    FreeSpaceFunc() = std::move(AFunc);
     return previous;
 }
 
@@ -638,7 +752,8 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
         item->SetMaxCount(TOptions::Sole()->RecentFilesMaxCount());
         if (!AFileName.isEmpty() && !SamePath(AFileName, toOpen))
             item->Remove(AFileName);
-        item->Add(toOpen);
+        if (CanBeRecentFile(toOpen))
+            item->Add(toOpen);
     }
     StoreRecentFiles();
     return true;
@@ -1025,9 +1140,16 @@ bool TXoDBFileMgr::ConnectToCloudServer(const QString& ACloudAccountID, const QS
 
 // ---- Backup ----------------------------------------------------------------------------------------
 
-bool TXoDBFileMgr::BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles)
+bool TXoDBFileMgr::BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles, qint64 AReserve)
 {
+    const QString sourceFolder = QFileInfo(ASource).absolutePath();
+    const qint64 size = QFileInfo(ASource).size();
     for (const QString& target : ABackupToFiles) {
+        // A copy beside the data file leaves the room the file needs to be
+        // opened again (its decrypted copy).
+        const QString targetFolder = QFileInfo(target).absolutePath();
+        if (AReserve > 0 && SameFileSystem(sourceFolder, targetFolder) && FreeSpace(targetFolder) - size < AReserve)
+            return false;
         QString error;
         if (!CopyFile(ASource, target, error))
             return false;
@@ -1043,11 +1165,16 @@ bool TXoDBFileMgr::Backup(const QString& ABackupToFile)
 bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
 {
     TXoDBFileBase* dbFile = SoleDBFile();
+    const QString path = dbFile->FilePathName();
+    // A backup onto the data file itself has nothing to do, whether the file
+    // is open here or on a server: it never replaces the file under its engine.
+    for (const QString& target : ABackupToFiles)
+        if (SamePath(target, path))
+            return true;
     if (dbFile->ConnectedToLocalServer()) {
         // The database stays open on the server: its file is copied while
         // the engine writes changes aside (its backup lock), and each copy is
         // then marked as a database of its own.
-        const QString path = dbFile->FilePathName();
         if (!QFileInfo(path).isReadable())
             return false;
         TqvConnectionBase* conn = dbFile->Conn();
@@ -1059,7 +1186,7 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: locking ") + path);
             return false;
         }
-        bool copied = BackupToFiles(path, ABackupToFiles);
+        bool copied = BackupToFiles(path, ABackupToFiles, 0);
         try {
             TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
@@ -1079,16 +1206,24 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
         }
         return true;
     }
-    const QString path = dbFile->FilePathName();
-    const QString password = dbFile->Password();
-    for (const QString& target : ABackupToFiles)
-        if (SamePath(target, path))
-            return true;
+    const TOpenedFile opened = TOpenedFile::Of(*dbFile);
     FClient->BeforeCloseDBFile();
-    dbFile->Close({}, true, false);
-    const bool result = BackupToFiles(path, ABackupToFiles);
-    TXoDBFileEncryptionFacade::Decrypt(path, password);
-    dbFile->Open(path, password);
+    bool result = false;
+    try {
+        dbFile->Close({}, true, false);
+        // A password-protected file is decrypted again to be opened: that
+        // room stays free.
+        result = BackupToFiles(path, ABackupToFiles, opened.Password.isEmpty() ? 0 : QFileInfo(path).size());
+    } catch (const Exception&) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: ") + path);
+    }
+    // The file is opened again whatever happened to the copies.
+    try {
+        opened.Reopen(*dbFile);
+    } catch (const Exception& e) {
+        ShowCannotOpen(path, e.Message());
+        return false;
+    }
     FClient->AfterOpenDBFile();
     return result;
 }
@@ -1149,7 +1284,8 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
 
     // 1: the backup is decrypted and upgraded in a private folder of its own
     // (only this user may enter it), removed with everything in it at the end.
-    QTemporaryDir work(TFileUtils::GetTempPath() + QStringLiteral("QVR-XXXXXX"));
+    SweepRestoreLeftovers();
+    QTemporaryDir work(TFileUtils::GetTempPath() + KRestoreFolderPrefix + QStringLiteral("XXXXXX"));
     if (!work.isValid()) {
         ShowInfo(invalidFormat);
         return TRestoreResult::rrInvalidFileFormat;
@@ -1167,12 +1303,13 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
 
     TXoDBFileBase* dbFile = SoleDBFile();
     QString password;
-    bool wasEncrypted = false;
+    bool passwordGiven = false;
     try {
-        // 2: whole-file encryption.
+        // 2: whole-file encryption. Only the encryption of the old Access
+        // files checks a password; the current one hides the file's structure
+        // and the file's own password record protects it (step 4).
         FToBeOpenedXoDBFile = std::make_unique<TToBeOpenedXoDBFile>(tempFile);
-        wasEncrypted = FToBeOpenedXoDBFile->IsEncryptedFile();
-        if (wasEncrypted) {
+        if (FToBeOpenedXoDBFile->IsEncryptedFile()) {
             if (FToBeOpenedXoDBFile->RequirePassword()) {
                 const bool given =
                     dialogs &&
@@ -1183,6 +1320,7 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
                     FToBeOpenedXoDBFile.reset();
                     return TRestoreResult::rrInvalidPassword;
                 }
+                passwordGiven = true;
             }
             FToBeOpenedXoDBFile->Decrypt(password);
         }
@@ -1208,22 +1346,73 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
         return TRestoreResult::rrInvalidFileFormat;
     }
 
-    // 4-5: the file's own password, and its format.
-    if (!wasEncrypted && dbFile->RequirePassword(tempFile)) {
-        if (!dialogs || !dialogs->ExecuteLoginForm(tempFile, password, ABackupFile, {}, false, owner))
-            return TRestoreResult::rrInvalidPassword;
-    }
-    if (dbFile->InvalidFileFormat(tempFile)) {
+    // 4-5: the backup's own password and its format. The password given for
+    // its encryption, the open file's own and none are tried first; then the
+    // user is asked until the backup opens with the password or the question
+    // is cancelled. Nothing is closed before the backup is known to open.
+    const QString openPassword = dbFile->Password();
+    auto opensWith = [&](const QString& APassword) {
+        try {
+            dbFile->Check(tempFile, APassword);
+        } catch (const EqvDBInvalidPassword&) {
+            return false;
+        } catch (const EXoDBFileNotCloseOK&) {
+            // The copy of a file not closed cleanly is repaired here, as opening
+            // the file would.
+            dbFile->Repair(tempFile, APassword, APassword);
+            dbFile->Check(tempFile, APassword);
+        }
+        return true;
+    };
+    try {
+        QStringList candidates;
+        if (passwordGiven)
+            candidates << password;
+        candidates << openPassword << QString();
+        bool opens = false;
+        for (const QString& candidate : candidates) {
+            if (opensWith(candidate)) {
+                password = candidate;
+                opens = true;
+                break;
+            }
+        }
+        while (!opens) {
+            password.clear();
+            if (!dialogs || !dialogs->ExecuteLoginForm(tempFile, password, ABackupFile, {}, false, owner))
+                return TRestoreResult::rrInvalidPassword;
+            opens = opensWith(password);
+        }
+    } catch (const Exception&) {
         ShowInfo(invalidFormat);
         return TRestoreResult::rrInvalidFileFormat;
     }
 
-    // 6-7: the open file closes and the backup takes its place (or the named file's).
-    const QString openPath = dbFile->FilePathName();
-    const QString openPassword = dbFile->Password();
-    FClient->BeforeCloseDBFile();
-    dbFile->Close({}, true, false);
+    // 6-7: the open file closes and the backup takes its place (or the named
+    // file's). A file that another process (a database server) still holds is
+    // neither moved aside nor replaced: the file that was open opens again.
+    const TOpenedFile opened = TOpenedFile::Of(*dbFile);
+    const QString openPath = opened.FilePathName;
     const QString target = AFileName.isEmpty() ? openPath : QFileInfo(AFileName).absoluteFilePath();
+    const bool overOpenFile = SamePath(target, openPath);
+    FClient->BeforeCloseDBFile();
+    try {
+        dbFile->Close({}, true, false);
+    } catch (const Exception&) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: closing ") + openPath);
+    }
+    if (target.isEmpty())
+        return TRestoreResult::rrCopyFileFail;
+    if (TXoDBFileBase::IsHeldOpen(target)) {
+        ShowInfo(Format(texts->FileHeldOpenFmt(), target));
+        try {
+            opened.Reopen(*dbFile);
+            FClient->AfterOpenDBFile();
+        } catch (const Exception& e) {
+            ShowCannotOpen(openPath, e.Message());
+        }
+        return TRestoreResult::rrCopyFileFail;
+    }
     if (!AFileName.isEmpty()) {
         if (QFileInfo::exists(target)) {
             QString error;
@@ -1234,13 +1423,22 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
             return TRestoreResult::rrCopyFileFail;
     }
     QString error;
-    if (target.isEmpty() || !CopyFile(tempFile, target, error))
+    if (!CopyFile(tempFile, target, error))
         return TRestoreResult::rrCopyFileFail;
 
-    // 8-9: the restored file opens, keeping the password of the file it replaced.
-    dbFile->Open(target, password);
-    if (SamePath(target, openPath) && password != openPassword)
-        dbFile->ChangePassword(password, openPassword);
+    // 8-9: the restored file opens (through the server when it replaced a
+    // file open there), keeping the password of the file it replaced.
+    try {
+        if (overOpenFile && opened.OnServer())
+            opened.Reopen(*dbFile, target, password);
+        else
+            dbFile->Open(target, password);
+        if (overOpenFile && password != openPassword)
+            dbFile->ChangePassword(password, openPassword);
+    } catch (const Exception& e) {
+        ShowCannotOpen(target, e.Message());
+        return TRestoreResult::rrCopyFileFail;
+    }
     FClient->AfterOpenDBFile();
     return TRestoreResult::rrSuccess;
 }
@@ -1252,8 +1450,9 @@ void TXoDBFileMgr::Compact()
     if (!FClient->CanCloseDBFile())
         return;
     TXoDBFileBase* dbFile = SoleDBFile();
-    const QString path = dbFile->FilePathName();
-    const QString password = dbFile->Password();
+    const TOpenedFile opened = TOpenedFile::Of(*dbFile);
+    const QString path = opened.FilePathName;
+    const QString password = opened.Password;
     FClient->BeforeCloseDBFile();
     dbFile->TempClose();
     try {
@@ -1263,8 +1462,9 @@ void TXoDBFileMgr::Compact()
     } catch (const Exception& e) {
         ShowInfo(Format(TXoRSStore::Sole()->CannotCompactFileFmt(), path, e.Message()));
     }
+    // The file opens again the way it was open (a file on a server through the server).
     try {
-        dbFile->Open(path, password);
+        opened.Reopen(*dbFile);
     } catch (const Exception& e) {
         ShowCannotOpen(path, e.Message());
         return;

@@ -11,7 +11,9 @@
 //
 // Every copy it makes is written under a temporary name beside the target,
 // put on the disk and renamed into place, so a failed copy never costs the
-// file that was there.
+// file that was there; a file another process holds open is never replaced.
+// When it is made (at the program's start) it removes the private folders
+// that restores cut short left behind.
 
 #include "Object.h"
 #include "XoDBFileMgrIntf.h"
@@ -71,17 +73,26 @@ public:
     bool IsConnectingToCloudServer(const QString& ACloudAccountID, const QString& AUsername);
 
     // ---- Backup, restore, compact
+    // None of them renames or replaces a file that another process (a
+    // database server) holds open.
     // Copies the open file to every target; True when every copy succeeded.
-    // The file is reopened in any case.
+    // A target that is the data file itself has nothing to do (True). The
+    // file is reopened in any case (a failure to reopen is shown and answers
+    // False); a copy beside the data file leaves the room its reopening needs.
     bool Backup(const QStringList& ABackupToFiles);
     bool Backup(const QString& ABackupToFile);
     // The automatic backup of a closed data file: three generations in the
     // automatic-backup folder; on a removable drive at most one per day of change.
     static void AutoBackup(const QString& AFileName);
     // Replaces the open file (empty AFileName) or writes the named file from a
-    // backup and opens it.
+    // backup and opens it. The backup is decrypted and checked in a private
+    // copy first: its password (the open file's own is tried first, then the
+    // user is asked) must open it before anything is closed. A target that
+    // another process still holds after the close is left alone and the file
+    // that was open opens again (rrCopyFileFail). A restore over a file open
+    // on a server opens the restored file through the server.
     TRestoreResult Restore(const QString& ABackupFile, const QString& AFileName = QString());
-    // Compacts the open file and reopens it.
+    // Compacts the open file and reopens it the way it was open.
     void Compact();
 
     // ---- Names
@@ -106,6 +117,10 @@ public:
     // replace it); answers the previous test. Empty: the default.
     using TRemovableDriveFunc = std::function<bool(const QString& AFileName)>;
     static TRemovableDriveFunc SetRemovableDriveFunc(TRemovableDriveFunc AFunc);
+    // The bytes free for this user in a folder (tests replace it); answers the
+    // previous function. Empty: the file system's own answer.
+    using TFreeSpaceFunc = std::function<qint64(const QString& AFolder)>;
+    static TFreeSpaceFunc SetFreeSpaceFunc(TFreeSpaceFunc AFunc);
 
     // Installs AutoBackup as the data files' automatic backup.
     static void RegisterAutoBackup();
@@ -119,7 +134,9 @@ private:
     // Runs the start form until something is open or it is left without a choice.
     bool RunStartupForm(bool AConnectToServer, bool AConnectToCloud, bool ATerminateOnCancel);
     bool CarryOutStartupChoice(const TXoStartupChoice& AChoice);
-    bool BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles);
+    // Stops at the first copy that fails, or that would leave less than
+    // AReserve bytes free on the data file's file system.
+    bool BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles, qint64 AReserve);
     void StoreRecentFiles();
     void AddRecentFile(const QString& ADataSource, bool ASetMaxCount);
     void ShowInfo(const QString& AText);

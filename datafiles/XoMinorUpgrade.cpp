@@ -221,9 +221,10 @@ void TXo5MinorUpgrade::RenumberAnniversarySubjects(TqvConnectionBase* AConn)
             calendar, TDateUtils::DateOf(rows->FieldByName(QStringLiteral("C_ScheduledTime")).AsDateTime()),
             rows->FieldByName(QStringLiteral("C_RecurrenceStartDate")).AsDateTime());
         const QString subject = RenumberedSubject(rows->FieldByName(QStringLiteral("C_Subject")).AsString(), years);
-        AConn->ExecuteNonQuery(QStringLiteral("UPDATE T_Reminder SET C_Subject=%1 WHERE C_ID=%2")
-                                   .arg(AConn->StrToSQL(subject))
-                                   .arg(rows->FieldByName(QStringLiteral("C_ID")).AsInteger()));
+        // One substitution of both values: a "%1" in the subject stays text.
+        AConn->ExecuteNonQuery(
+            QStringLiteral("UPDATE T_Reminder SET C_Subject=%1 WHERE C_ID=%2")
+                .arg(AConn->StrToSQL(subject), AConn->IntToSQL(rows->FieldByName(QStringLiteral("C_ID")).AsInteger())));
     }
 }
 

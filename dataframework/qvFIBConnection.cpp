@@ -255,7 +255,7 @@ void TqvFIBDataSet::InternalOpen()
         // Two columns of one name (a join) get a number, as other data sets do.
         const QString base = name;
         for (int n = 1; FieldDefs().IndexOf(name) >= 0; ++n)
-            name = QStringLiteral("%1_%2").arg(base).arg(n);
+            name = QStringLiteral("%1_%2").arg(base, QString::number(n));
         FieldDefs().Add(name, FieldTypeOf(meta, i, utf8), FieldSizeOf(meta, i));
         FOrigins.push_back(TOrigin{meta.Relation(i), meta.Field(i)});
     }

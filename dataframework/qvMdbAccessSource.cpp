@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <mdbtools.h>
 
@@ -165,6 +169,9 @@ struct TTableDefGuard {
 struct TMdbAccessSource::TImpl {
     MdbHandle* Mdb = nullptr;
     bool Jet4 = true;
+    // The file's size and its whole pages, which bound every place and length read.
+    qint64 FileSize = 0;
+    qint64 PageCount = 0;
     QStringList Tables;
     QHash<QString, MdbCatalogEntry*> Entries; // by upper-cased name
 
@@ -184,13 +191,13 @@ struct TMdbAccessSource::TImpl {
 
     MdbTableDef* OpenTable(const QString& ATableName) const
     {
+        // A table the catalogue names but whose definition cannot be read is damage.
         MdbTableDef* table = mdb_read_table(Entry(ATableName));
         if (!table)
-            throw EqvAccessError(QStringLiteral("The table '%1' of the Access file cannot be read").arg(ATableName));
-        if (!mdb_read_columns(table)) {
+            RaiseInvalidFormat();
+        if (!UsageMapReadable(table) || !mdb_read_columns(table)) {
             mdb_free_tabledef(table);
-            throw EqvAccessError(
-                QStringLiteral("The columns of '%1' in the Access file cannot be read").arg(ATableName));
+            RaiseInvalidFormat();
         }
         return table;
     }
@@ -204,8 +211,8 @@ struct TMdbAccessSource::TImpl {
             if (type == TFieldType::ftUnknown)
                 throw EqvAccessError(
                     QStringLiteral("The column '%1' of '%2' has a type the Access reader cannot read (%3)")
-                        .arg(QString::fromUtf8(col->name), QString::fromUtf8(ATable->name))
-                        .arg(col->col_type));
+                        .arg(QString::fromUtf8(col->name), QString::fromUtf8(ATable->name),
+                             QString::number(col->col_type)));
             int size = 0;
             if (col->col_type == MDB_TEXT)
                 size = Jet4 ? col->col_size / 2 : col->col_size;
@@ -216,45 +223,153 @@ struct TMdbAccessSource::TImpl {
         return columns;
     }
 
-    // A long value (memo or OLE) whose 12-byte head lies at AHead.
-    QByteArray LongValue(MdbColumn* ACol, const uint8_t* AHead) const
+    // Whether libmdb can follow the table's map of its data pages: one it
+    // reads without checking (a map of no bytes, or an inline map without its
+    // first page number, is read past its end).
+    static bool UsageMapReadable(const MdbTableDef* ATable)
     {
-        const uint32_t word = Get32(AHead, 0);
-        const uint32_t length = word & 0x3fffffff;
-        if (word & 0x80000000u)
-            return QByteArray(reinterpret_cast<const char*>(AHead + MDB_MEMO_OVERHEAD), static_cast<qsizetype>(length));
-        if (length == 0)
-            return QByteArray();
-        // libmdb reads the value from the head kept in the column's bound
-        // buffer, into that buffer, a page at a time.
-        std::vector<char> buffer(std::max<size_t>(Mdb->bind_size, 65536));
-        std::memcpy(buffer.data(), AHead, MDB_MEMO_OVERHEAD);
-        void* saved = ACol->bind_ptr;
-        ACol->bind_ptr = buffer.data();
-        size_t size = 0;
-        void* data = mdb_ole_read_full(Mdb, ACol, &size);
-        ACol->bind_ptr = saved;
-        if (!data)
-            throw EqvAccessError(
-                QStringLiteral("A long value of '%1' cannot be read").arg(QString::fromUtf8(ACol->name)));
-        QByteArray result(static_cast<const char*>(data), static_cast<qsizetype>(size));
-        free(data);
-        if (result.size() != static_cast<qsizetype>(length))
-            throw EqvAccessError(QStringLiteral("A long value of '%1' is damaged").arg(QString::fromUtf8(ACol->name)));
-        return result;
+        if (!ATable->usage_map || ATable->map_sz < 1)
+            return false;
+        switch (ATable->usage_map[0]) {
+        case 0:
+            return ATable->map_sz >= 5;
+        case 1:
+            return true;
+        default:
+            return false;
+        }
     }
 
-    QVariant Value(MdbColumn* ACol, const MdbField& AField, const uint8_t* APage) const
+    // The catalogue table's definition (always on page 2), checked before
+    // libmdb reads the catalogue through it.
+    void CheckCatalogTable() const
+    {
+        MdbCatalogEntry catalog = {};
+        catalog.mdb = Mdb;
+        catalog.object_type = MDB_TABLE;
+        catalog.table_pg = 2;
+        std::strcpy(catalog.object_name, "MSysObjects");
+        if (PageCount <= 2)
+            RaiseInvalidFormat();
+        MdbTableDef* table = mdb_read_table(&catalog);
+        const bool readable = table && UsageMapReadable(table);
+        if (table)
+            mdb_free_tabledef(table);
+        if (!readable)
+            RaiseInvalidFormat();
+    }
+
+    // A page of the file read into APage (without disturbing the pages libmdb
+    // holds); a page the file does not have makes the file damaged.
+    void ReadPage(uint32_t APageNumber, std::vector<uint8_t>& APage) const
+    {
+        const auto pageSize = static_cast<size_t>(Mdb->fmt->pg_size);
+        if (APageNumber == 0 || APageNumber >= PageCount || pageSize > sizeof(Mdb->alt_pg_buf))
+            RaiseInvalidFormat();
+        std::vector<uint8_t> saved(Mdb->alt_pg_buf, Mdb->alt_pg_buf + pageSize);
+        const ssize_t read = mdb_read_alt_pg(Mdb, APageNumber);
+        APage.assign(Mdb->alt_pg_buf, Mdb->alt_pg_buf + pageSize);
+        std::memcpy(Mdb->alt_pg_buf, saved.data(), pageSize);
+        if (read != static_cast<ssize_t>(pageSize))
+            RaiseInvalidFormat();
+    }
+
+    // Where row ARow of a data page lies: [AStart, AEnd), inside the page
+    // after its row offsets; a row that is not there makes the file damaged.
+    void RowBounds(const std::vector<uint8_t>& APage, uint32_t ARow, int& AStart, int& AEnd) const
+    {
+        const int pageSize = static_cast<int>(APage.size());
+        const int rowCountOffset = Mdb->fmt->row_count_offset;
+        if (rowCountOffset + 2 > pageSize || APage[0] != MDB_PAGE_DATA)
+            RaiseInvalidFormat();
+        const uint32_t rowCount = Get16(APage.data(), rowCountOffset);
+        const int offsetsEnd = rowCountOffset + 2 + 2 * static_cast<int>(rowCount);
+        if (ARow >= rowCount || offsetsEnd > pageSize)
+            RaiseInvalidFormat();
+        const int row = static_cast<int>(ARow);
+        const uint16_t entry = Get16(APage.data(), rowCountOffset + 2 + 2 * row);
+        // A deleted row or a pointer to another row holds no long value.
+        if (entry & 0xc000)
+            RaiseInvalidFormat();
+        AStart = entry & KRowOffsetMask;
+        AEnd = row == 0 ? pageSize : (Get16(APage.data(), rowCountOffset + 2 * row) & KRowOffsetMask);
+        if (AStart < offsetsEnd || AEnd <= AStart || AEnd > pageSize)
+            RaiseInvalidFormat();
+    }
+
+    // A long value (memo or OLE) whose 12-byte head begins the field's
+    // AFieldSize bytes at AHead. Every length and place the head and the
+    // long-value pages give is checked against what was read: a damaged file
+    // raises EqvDBInvalidFileFormat and never makes the reader read past a
+    // page or take more memory than the file's size.
+    QByteArray LongValue(const uint8_t* AHead, int AFieldSize) const
+    {
+        if (AFieldSize < MDB_MEMO_OVERHEAD)
+            RaiseInvalidFormat();
+        const uint32_t word = Get32(AHead, 0);
+        const uint32_t length = word & 0x3fffffffu;
+        const uint32_t kind = word & 0xc0000000u;
+        if (kind == 0x80000000u) {
+            // Kept in the row, behind its head.
+            if (length > static_cast<uint32_t>(AFieldSize - MDB_MEMO_OVERHEAD))
+                RaiseInvalidFormat();
+            return QByteArray(reinterpret_cast<const char*>(AHead + MDB_MEMO_OVERHEAD), static_cast<qsizetype>(length));
+        }
+        if (length == 0)
+            return QByteArray();
+        // No value is larger than the file that holds it.
+        if (static_cast<qint64>(length) > FileSize)
+            RaiseInvalidFormat();
+        uint32_t pageRow = Get32(AHead, 4);
+        std::vector<uint8_t> page;
+        int start = 0;
+        int end = 0;
+        if (kind == 0x40000000u) {
+            // One row of a long-value page holds it whole.
+            ReadPage(pageRow >> 8, page);
+            RowBounds(page, pageRow & 0xff, start, end);
+            if (static_cast<uint32_t>(end - start) < length)
+                RaiseInvalidFormat();
+            return QByteArray(reinterpret_cast<const char*>(page.data() + start), static_cast<qsizetype>(length));
+        }
+        if (kind != 0)
+            RaiseInvalidFormat();
+        // A chain of rows, each beginning with the place of the next; every
+        // row is visited once and gives at least one byte.
+        QByteArray value;
+        std::unordered_map<uint32_t, std::vector<uint8_t>> pages;
+        std::unordered_set<uint32_t> visited;
+        while (static_cast<uint32_t>(value.size()) < length) {
+            if (pageRow == 0 || !visited.insert(pageRow).second)
+                RaiseInvalidFormat();
+            std::vector<uint8_t>& chainPage = pages[pageRow >> 8];
+            if (chainPage.empty())
+                ReadPage(pageRow >> 8, chainPage);
+            RowBounds(chainPage, pageRow & 0xff, start, end);
+            if (end - start <= 4)
+                RaiseInvalidFormat();
+            const uint32_t rest = length - static_cast<uint32_t>(value.size());
+            const auto chunk = std::min<uint32_t>(static_cast<uint32_t>(end - start - 4), rest);
+            value.append(reinterpret_cast<const char*>(chainPage.data() + start + 4), static_cast<qsizetype>(chunk));
+            pageRow = Get32(chainPage.data(), start);
+        }
+        return value;
+    }
+
+    // The value of a field of the row that lies at [ARowStart, ARowEnd) of APage.
+    QVariant Value(MdbColumn* ACol, const MdbField& AField, const uint8_t* APage, int ARowStart, int ARowEnd) const
     {
         if (ACol->col_type == MDB_BOOL)
             return QVariant(!AField.is_null);
         if (AField.is_null)
             return QVariant();
+        if (AField.siz < 0 || AField.start < ARowStart || AField.start > ARowEnd || AField.siz > ARowEnd - AField.start)
+            RaiseInvalidFormat();
         const uint8_t* data = APage + AField.start;
         const int size = AField.siz;
         auto need = [&](int ABytes) {
             if (size < ABytes)
-                throw EqvAccessError(QStringLiteral("A value of '%1' is damaged").arg(QString::fromUtf8(ACol->name)));
+                RaiseInvalidFormat();
         };
         switch (ACol->col_type) {
         case MDB_BYTE:
@@ -284,11 +399,9 @@ struct TMdbAccessSource::TImpl {
         case MDB_BINARY:
             return QVariant(QByteArray(reinterpret_cast<const char*>(data), size));
         case MDB_OLE:
-            need(MDB_MEMO_OVERHEAD);
-            return QVariant(LongValue(ACol, data));
+            return QVariant(LongValue(data, size));
         case MDB_MEMO: {
-            need(MDB_MEMO_OVERHEAD);
-            const QByteArray bytes = LongValue(ACol, data);
+            const QByteArray bytes = LongValue(data, size);
             return QVariant(
                 DecodeText(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()), Jet4));
         }
@@ -321,8 +434,12 @@ TJetHeaderInfo TMdbAccessSource::ReadHeader(const QByteArray& AFirstPage)
     const bool jet4 = info.JetVersion == 1;
     ToggleHeaderScrambling(page, info.JetVersion);
     if (jet4) {
-        // The password is further masked with the creation date's whole days.
-        const auto created = static_cast<int32_t>(GetRaw<double>(bytes, KCreationDateOffset));
+        // The password is further masked with the creation date's whole days,
+        // which a damaged header may not have.
+        const double createdDays = GetRaw<double>(bytes, KCreationDateOffset);
+        if (!std::isfinite(createdDays) || createdDays <= -2147483649.0 || createdDays >= 2147483648.0)
+            RaiseInvalidFormat();
+        const auto created = static_cast<int32_t>(createdDays);
         uint8_t mask[4];
         for (int i = 0; i < 4; ++i)
             mask[i] = static_cast<uint8_t>((static_cast<uint32_t>(created) >> (8 * i)) & 0xff);
@@ -364,8 +481,11 @@ TMdbAccessSource::TMdbAccessSource(const QString& AFileName, const QString& ADat
     FImpl->Jet4 = header.JetVersion == 1;
 
     FImpl->Mdb = mdb_open(QFile::encodeName(AFileName).constData(), MDB_NOFLAGS);
-    if (!FImpl->Mdb)
+    if (!FImpl->Mdb || FImpl->Mdb->fmt->pg_size <= 0 || FImpl->Mdb->fmt->pg_size > MDB_PGSIZE)
         RaiseInvalidFormat();
+    FImpl->FileSize = info.size();
+    FImpl->PageCount = FImpl->FileSize / FImpl->Mdb->fmt->pg_size;
+    FImpl->CheckCatalogTable();
     GPtrArray* catalog = mdb_read_catalog(FImpl->Mdb, MDB_TABLE);
     if (!catalog)
         RaiseInvalidFormat();
@@ -408,40 +528,45 @@ std::unique_ptr<TAccessRowSet> TMdbAccessSource::ReadTable(const QString& ATable
 
     mdb_rewind_table(table);
     while (mdb_fetch_row(table)) {
-        // The row just read: crack it again from its page to tell null from empty.
+        // The row just read: crack it again from its page to tell null from
+        // empty. Every place on the page is checked before it is read.
         const int row = static_cast<int>(table->cur_row) - 1;
         const uint8_t* page = mdb->pg_buf;
-        if (row < 0 || row >= Get16(page, rowCountOffset))
-            throw EqvAccessError(QStringLiteral("The rows of '%1' cannot be read").arg(ATableName));
+        const int rowCount = Get16(page, rowCountOffset);
+        if (row < 0 || row >= rowCount || rowCountOffset + 2 + 2 * (row + 1) > pageSize)
+            RaiseInvalidFormat();
         const uint16_t entry = Get16(page, rowCountOffset + 2 + 2 * row);
         int start = entry & KRowOffsetMask;
         int end = row == 0 ? pageSize : (Get16(page, rowCountOffset + 2 * row) & KRowOffsetMask);
         bool swapped = false;
         if (entry & 0x4000) {
             // The row moved to an overflow page: its place holds a pointer to it.
+            if (start + 4 > pageSize)
+                RaiseInvalidFormat();
             void* buffer = nullptr;
             int offset = 0;
             size_t length = 0;
-            if (mdb_find_pg_row(mdb, static_cast<int>(Get32(page, start)), &buffer, &offset, &length) != 0)
-                throw EqvAccessError(QStringLiteral("A moved row of '%1' cannot be read").arg(ATableName));
+            if (mdb_find_pg_row(mdb, static_cast<int>(Get32(page, start)), &buffer, &offset, &length) != 0 ||
+                length > static_cast<size_t>(pageSize))
+                RaiseInvalidFormat();
             mdb_swap_pgbuf(mdb);
             swapped = true;
             start = offset;
             end = offset + static_cast<int>(length);
         }
         try {
-            if (end <= start || end > pageSize)
-                throw EqvAccessError(QStringLiteral("A row of '%1' is damaged").arg(ATableName));
+            if (start < 0 || end <= start || end > pageSize)
+                RaiseInvalidFormat();
             const int cracked = mdb_crack_row(table, start, static_cast<size_t>(end - start), fields.data());
             if (cracked < 0 || cracked > static_cast<int>(fields.size()))
-                throw EqvAccessError(QStringLiteral("A row of '%1' is damaged").arg(ATableName));
+                RaiseInvalidFormat();
             QVariantList values(columnCount);
             for (int i = 0; i < cracked; ++i) {
                 const int index = fields[static_cast<size_t>(i)].colnum;
                 if (index < 0 || index >= columnCount)
                     continue;
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
-                values[index] = FImpl->Value(col, fields[static_cast<size_t>(i)], mdb->pg_buf);
+                values[index] = FImpl->Value(col, fields[static_cast<size_t>(i)], mdb->pg_buf, start, end);
             }
             rows.push_back(std::move(values));
         } catch (...) {

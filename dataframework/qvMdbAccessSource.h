@@ -3,10 +3,15 @@
 // The Access source over libmdb (mdbtools): reads Jet 3 and Jet 4 databases.
 // libmdb reads the catalogue, the table definitions and the rows; the values
 // are decoded here from the stored bytes (numbers, dates, texts in UCS-2 with
-// Jet's compression, long values through libmdb's long-value reader), so
+// Jet's compression, long values from their rows and long-value pages), so
 // nothing passes through text formatting. libmdb does not check the database
 // password: opening compares the password kept in the file's header with the
 // one given, and refuses the file before any table is read.
+//
+// The file is outside input: every place and length it gives (a row on its
+// page, a value in its row, a long value's length and pages, the header's
+// creation date) is checked against what was read before it is used, and a
+// damaged file raises EqvDBInvalidFileFormat.
 
 #include "qvAccessSource.h"
 

@@ -43,7 +43,7 @@ QString TqvFontText::Format(const TqvFontText& AFont, bool AIncludeColor)
         if (AFont.Style.Contains(style))
             styles << StyleName(style);
     QString text =
-        QStringLiteral("\"%1\", %2, [%3]").arg(AFont.Name).arg(AFont.Size).arg(styles.join(QLatin1Char('|')));
+        QStringLiteral("\"%1\", %2, [%3]").arg(AFont.Name, QString::number(AFont.Size), styles.join(QLatin1Char('|')));
     if (AIncludeColor)
         text += QStringLiteral(", [%1]").arg(ColorToString(AFont.Color));
     return text;

@@ -47,7 +47,7 @@ void TFontUtils::StringToFont(const QString& AText, TqvFont& AFont, bool AInclud
 QString TFontUtils::GetFontDescription(const QFont& AFont)
 {
     const int size = AFont.pointSize() > 0 ? AFont.pointSize() : QFontInfo(AFont).pointSize();
-    return QStringLiteral("%1, %2").arg(AFont.family()).arg(size);
+    return QStringLiteral("%1, %2").arg(AFont.family(), QString::number(size));
 }
 
 void TFontUtils::AssignDefaultEnglishFontTo(TqvFont& AFont)

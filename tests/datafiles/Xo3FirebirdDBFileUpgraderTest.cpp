@@ -11,6 +11,7 @@
 #include "qvAESFacade.h"
 #include "qvFIBConnection.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -279,7 +280,9 @@ TEST_F(Xo3FirebirdDBFileUpgraderTest, WhatCannotBeCopiedIsReportedByTableAndKey)
         // The new file refuses one folder name and one contact.
         upgrader.HookTable = QStringLiteral("T_User");
         upgrader.Hook = [this] {
-            std::unique_ptr<TFbTestDb> db = TFbTestDb::Attach(FNewPath, QStringLiteral("SYSDBA"));
+            // The new file while it is built, under its temporary name.
+            std::unique_ptr<TFbTestDb> db =
+                TFbTestDb::Attach(FilePath(QStringLiteral("Old[1].cvqwtmp")), QStringLiteral("SYSDBA"));
             db->Execute(QStringLiteral("ALTER TABLE T_Folder ADD CONSTRAINT CK_TestName CHECK (C_Name IS DISTINCT "
                                        "FROM 'Refused')"));
             db->Execute(QStringLiteral("ALTER TABLE T_Contact ADD CONSTRAINT CK_TestContact CHECK (C_FirstName IS "
@@ -327,4 +330,63 @@ TEST_F(Xo3FirebirdDBFileUpgraderTest, AnOldFileThatDoesNotOpenEndsWithoutANewFil
     EXPECT_EQ(Run(upgrader), nullptr);
     EXPECT_EQ(FReporter.Ends, QStringList{QStringLiteral("aborted")});
     EXPECT_FALSE(QFile::exists(FNewPath));
+}
+
+// The new file is built under a temporary name beside the target and takes
+// the target's name only once it is complete: a copy cut short (a crash, a
+// cancel, an error) never leaves a file under that name, and a file the user
+// agreed to replace stays whole until then.
+TEST_F(Xo3FirebirdDBFileUpgraderTest, TheNewFileTakesItsNameOnlyWhenComplete)
+{
+    MakeOldFile();
+    InsertContacts(3);
+    CloseOldFile();
+    auto entries = [this]() {
+        return QDir(FDir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new name");
+        if (replacing) {
+            QFile existing(FNewPath);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write("the file the user agreed to replace");
+        }
+        const QByteArray before = replacing ? QByteArray("the file the user agreed to replace") : QByteArray();
+        auto targetAsBefore = [&]() {
+            QFile target(FNewPath);
+            return replacing ? target.open(QIODevice::ReadOnly) && target.readAll() == before : !target.exists();
+        };
+
+        // Cut short during the events.
+        {
+            TRecordingUpgrader upgrader(Opener(), FOldPath, FNewPath, false);
+            FReporter = TRecordingReporter();
+            FReporter.CancelAtItem = TXo3FirebirdDBFileUpgrader::uiEvent;
+            EXPECT_NE(Run(upgrader), nullptr);
+        }
+        EXPECT_TRUE(targetAsBefore());
+        EXPECT_EQ(entries().filter(QStringLiteral("tmp")), QStringList()) << "the temporary file is gone";
+
+        // Complete.
+        TRecordingUpgrader upgrader(Opener(), FOldPath, FNewPath, false);
+        FReporter = TRecordingReporter();
+        bool sawWork = false;
+        bool targetUntouched = false;
+        upgrader.HookTable = QStringLiteral("T_Contact");
+        upgrader.Hook = [&]() {
+            sawWork = entries().contains(QStringLiteral("Old[1].cvqwtmp"));
+            targetUntouched = targetAsBefore();
+        };
+        ASSERT_EQ(Run(upgrader), nullptr) << FLastError.toStdString();
+        EXPECT_TRUE(sawWork) << entries().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(targetUntouched) << "the target is not written while the copy runs";
+        EXPECT_EQ(FReporter.Ends, QStringList{QStringLiteral("finished")});
+        EXPECT_EQ(entries().filter(QStringLiteral("tmp")), QStringList());
+        OpenNewFile();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 3);
+        DBFile().TempClose();
+        if (!replacing) {
+            ASSERT_TRUE(QFile::remove(FNewPath));
+        }
+    }
 }

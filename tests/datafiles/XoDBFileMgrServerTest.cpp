@@ -1,19 +1,30 @@
 // The file manager with a data file on a real Firebird server that the test
 // starts: the connect loop (a wrong file password, a refused login), the
-// hand-over of the open local file to the local server, and the backup of a
-// file that stays open on the server.
+// hand-over of the open local file to the local server, the backup of a file
+// that stays open on the server, backup, restore and compaction never
+// replacing a file while the server holds it (the open one or another), and
+// an encrypted backup opened before the file on the server is replaced.
 
 #include "FirebirdTestServer.h"
+#include "Format.h"
+#include "Xo3FirebirdDBFileUpgrader.h"
+#include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
 #include "XoDBFileTestSupport.h"
+#include "XoFirebirdDBFile.h"
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
 #include "qvFIBConnection.h"
+#include "XoMultiLang.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +74,43 @@ protected:
         rows.reset();
         conn.Close();
         return count;
+    }
+
+    // The file's identity on the disk: a file renamed over it is another one.
+    static ino_t Inode(const QString& APath)
+    {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    // Connects the manager to the shared file on the server with a table of ARows rows.
+    void ConnectWithRows(int ARows)
+    {
+        FFilePasswords = {FilePassword};
+        ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+        Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER)")});
+        QStringList inserts;
+        for (int i = 0; i < ARows; ++i)
+            inserts << QStringLiteral("INSERT INTO T_Rows VALUES (%1)").arg(i);
+        if (!inserts.isEmpty())
+            Exec(inserts);
+        FClient.Log.clear();
+    }
+    int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
+    // Another user's connection to the shared file through the server.
+    std::unique_ptr<TqvFIBConnection> OtherUser()
+    {
+        auto conn = std::make_unique<TqvFIBConnection>();
+        conn->Open(TDBUtils::GenerateDataSource(FServer->Server(), FPath), QStringLiteral("SYSDBA"), AdminPassword,
+                   false);
+        return conn;
+    }
+    bool IsOpen(const QString& APath)
+    {
+        return DBFile().Active() && !DBFile().NetworkMode() && DBFile().FilePathName() == APath;
+    }
+    bool OnServer()
+    {
+        return DBFile().Active() && DBFile().ConnectedToLocalServer() && DBFile().FilePathName() == FPath;
     }
 
     TFakeDBFileMgrClient FClient;
@@ -139,6 +187,226 @@ TEST_F(XoDBFileMgrServerTest, AFileOpenOnTheLocalServerIsBackedUpWhileItStaysOpe
     EXPECT_FALSE(FMgr->Backup(FilePath(QStringLiteral("no/such/folder/third.cvqwbak"))));
     EXPECT_TRUE(DBFile().Active());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(), 0);
+}
+
+TEST_F(XoDBFileMgrServerTest, ABackupOntoTheFileTheServerHoldsDoesNothing)
+{
+    ConnectWithRows(3);
+    const ino_t inode = Inode(FPath);
+    ASSERT_NE(inode, 0u);
+    EXPECT_TRUE(FMgr->Backup(FPath)) << "nothing to do";
+    // The same file under another name is not replaced either.
+    const QString link = FilePath(QStringLiteral("link.cvqwbak"));
+    ASSERT_TRUE(QFile::link(FPath, link));
+    EXPECT_FALSE(FMgr->Backup(link));
+    EXPECT_EQ(Inode(FPath), inode);
+    EXPECT_TRUE(FClient.Log.isEmpty());
+    // Changes after the backup reach the file.
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (3)"), QStringLiteral("INSERT INTO T_Rows VALUES (4)")});
+    DBFile().TempClose();
+    EXPECT_EQ(RowsIn(FPath), 5);
+}
+
+// A restore or compaction of the file open on the local server: while another
+// user still holds the file through the server nothing is replaced and the
+// file opens again through the server; once nobody else holds it the restored
+// or compacted file opens through the server, plain and encrypted backups alike.
+TEST_F(XoDBFileMgrServerTest, RestoreAndCompactionReplaceTheFileOnlyWhenTheServerLetsItGo)
+{
+    ConnectWithRows(10);
+    const QString plain = FilePath(QStringLiteral("plain.cvqwbak"));
+    ASSERT_TRUE(FMgr->Backup(plain));
+    const QString encrypted = FilePath(QStringLiteral("encrypted.cvqwbak"));
+    ASSERT_TRUE(QFile::copy(plain, encrypted));
+    TXoDBFileEncryption3::Encrypt(encrypted, FilePassword, true);
+    ASSERT_EQ(StoredFileKind(encrypted), QStringLiteral("scrambled"));
+    Exec({QStringLiteral("DELETE FROM T_Rows")});
+    FClient.Log.clear();
+
+    {
+        const ino_t inode = Inode(FPath);
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        EXPECT_EQ(FMgr->Restore(plain), TRestoreResult::rrCopyFileFail);
+        EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FPath)}));
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(OnServer()) << "open again through the server";
+        EXPECT_EQ(Rows(), 0);
+
+        FFakes->Dialogs->Messages.clear();
+        FMgr->Compact();
+        ASSERT_EQ(FFakes->Dialogs->Messages.size(), 1);
+        EXPECT_TRUE(FFakes->Dialogs->Messages.at(0).startsWith(QStringLiteral("Cannot compact")))
+            << FFakes->Dialogs->Messages.at(0).toStdString();
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(OnServer());
+        other->Close();
+    }
+
+    for (const QString& backup : {plain, encrypted}) {
+        SCOPED_TRACE(backup.toStdString());
+        Exec({QStringLiteral("DELETE FROM T_Rows")});
+        FFakes->Dialogs->Messages.clear();
+        FFakes->Dialogs->Log.clear();
+        ASSERT_EQ(FMgr->Restore(backup), TRestoreResult::rrSuccess)
+            << FFakes->Dialogs->Messages.join('|').toStdString();
+        EXPECT_TRUE(FFakes->Dialogs->Log.filter(QStringLiteral("Login")).isEmpty()) << "the file's own password";
+        EXPECT_TRUE(OnServer());
+        EXPECT_EQ(Rows(), 10);
+        EXPECT_EQ(DBFile().Password(), FilePassword);
+    }
+
+    FFakes->Dialogs->Messages.clear();
+    FMgr->Compact();
+    EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), FPath)}));
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(Rows(), 10);
+}
+
+// A file another user holds through the server is never the target of a copy
+// made while a local file is open here: the backup fails, the restore is
+// refused with the reason, the file stays as it is and the local file opens
+// again; once the server lets the file go the restore takes its place.
+TEST_F(XoDBFileMgrServerTest, AFileTheServerHoldsIsNeverReplacedByABackupOrARestore)
+{
+    ConnectWithRows(3);
+    const QString local = MakeFile(QStringLiteral("local.cvqw"));
+    ASSERT_TRUE(FMgr->Open(local));
+    Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER)")});
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (1)")});
+    const QString backup = FilePath(QStringLiteral("local.cvqwbak"));
+    ASSERT_TRUE(FMgr->Backup(backup));
+    const ino_t inode = Inode(FPath);
+    auto sharedRows = [](TqvFIBConnection& AConn) {
+        IDataSetSourcePtr rows =
+            AConn.ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM T_Rows"), TqvDataSetType::dstReader);
+        rows->First();
+        return rows->Fields()[0]->Value().toInt();
+    };
+
+    {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        FFakes->Dialogs->Messages.clear();
+        FClient.Log.clear();
+        EXPECT_FALSE(FMgr->Backup(FPath));
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(IsOpen(local));
+
+        EXPECT_EQ(FMgr->Restore(backup, FPath), TRestoreResult::rrCopyFileFail);
+        EXPECT_EQ(FFakes->Dialogs->Messages, QStringList({Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FPath)}));
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_TRUE(IsOpen(local)) << "the local file opens again";
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(sharedRows(*other), 3) << "the other user's file is whole";
+        EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Files, QDir::Name).filter(QStringLiteral("tmp")), QStringList());
+        other->Close();
+    }
+
+    FFakes->Dialogs->Messages.clear();
+    ASSERT_EQ(FMgr->Restore(backup, FPath), TRestoreResult::rrSuccess)
+        << FFakes->Dialogs->Messages.join('|').toStdString();
+    EXPECT_TRUE(IsOpen(FPath));
+    EXPECT_EQ(Rows(), 1);
+}
+
+// The backup of another password-protected file restored over the file open
+// on the server: its password is asked for while the file is still open
+// there, and the restored file opens through the server with the password of
+// the file it replaced.
+TEST_F(XoDBFileMgrServerTest, AnEncryptedBackupOfAnotherFileIsOpenedBeforeTheServerFileIsReplaced)
+{
+    const QString otherFile = MakeFile(QStringLiteral("other.cvqw"), QStringLiteral("other"));
+    DBFile().Open(otherFile, QStringLiteral("other"));
+    Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER)")});
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (1)"), QStringLiteral("INSERT INTO T_Rows VALUES (2)")});
+    DBFile().TempClose();
+    const QString backup = FilePath(QStringLiteral("other.cvqwbak"));
+    ASSERT_TRUE(QFile::rename(otherFile, backup));
+    TXoDBFileEncryption3::Encrypt(backup, QStringLiteral("other"), true);
+    ASSERT_NE(StoredFileKind(backup), QStringLiteral("firebird"));
+
+    ConnectWithRows(5);
+    const ino_t inode = Inode(FPath);
+    QStringList answers = {QStringLiteral("wrong"), QStringLiteral("other")};
+    int askedWhileOnServer = 0;
+    FFakes->Dialogs->OnLogin = [&](const QString&, QString& APassword, const QString&, const TXoCheckPasswordFunc&,
+                                   bool) {
+        askedWhileOnServer += OnServer() && Inode(FPath) == inode ? 1 : 0;
+        if (answers.isEmpty())
+            return false;
+        APassword = answers.takeFirst();
+        return true;
+    };
+    ASSERT_EQ(FMgr->Restore(backup), TRestoreResult::rrSuccess) << FFakes->Dialogs->Messages.join('|').toStdString();
+    EXPECT_EQ(askedWhileOnServer, 2);
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(DBFile().Password(), FilePassword);
+
+    // A cancelled question leaves the file open on the server as it was.
+    answers = {QStringLiteral("wrong")};
+    Exec({QStringLiteral("INSERT INTO T_Rows VALUES (3)")});
+    const ino_t restored = Inode(FPath);
+    FClient.Log.clear();
+    EXPECT_EQ(FMgr->Restore(backup), TRestoreResult::rrInvalidPassword);
+    EXPECT_TRUE(FClient.Log.isEmpty());
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(Inode(FPath), restored);
+    EXPECT_EQ(Rows(), 3);
+}
+
+// The copy of an older file into a file the server holds open (a file the
+// user agreed to replace) fails and leaves that file whole; once the server
+// lets it go the finished copy takes its place.
+TEST_F(XoDBFileMgrServerTest, AnUpgradeNeverRenamesOverAFileTheServerHolds)
+{
+    TXoDBFileServices::SetCustomFields(std::make_shared<TFakeCustomFields>());
+    const QString old = FilePath(QStringLiteral("old.cvqx"));
+    {
+        std::unique_ptr<TXoDBFileBase> file = TXoFirebirdDBFile::ClassType()->Create();
+        auto* format3 = static_cast<TXoFirebirdDBFile*>(file.get());
+        format3->NewForPrevVer(old, FilePassword, [format3](TqvConnectionBase* AConn, const QString& APassword) {
+            format3->InitFormat3Records(AConn, APassword);
+        });
+        TqvTransactionScope trans(*format3->Conn());
+        format3->Conn()->ExecuteNonQuery(QStringLiteral(
+            "INSERT INTO T_Contact (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_DeletedFlag, "
+            "C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, C_TitleOrder, C_Gender, "
+            "C_BirthdayCalendarID, C_RemindBirthday, C_AnniversaryCalendarID, C_RemindAnniversary, "
+            "C_MailingAddressType, C_FirstName) VALUES (7, 0, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 0, 0, 0, 1, 0, 0, "
+            "0, 1, 0, 1, 0, 0, 'Ann')"));
+        trans.Commit();
+        file->TempClose();
+    }
+    auto upgrade = [&]() {
+        TXo3FirebirdDBFileUpgrader upgrader(
+            [&]() -> std::unique_ptr<TXoDBFileBase> {
+                std::unique_ptr<TXoDBFileBase> file = TXoFirebirdDBFile::ClassType()->Create();
+                file->SetExclusive(false);
+                file->Open(old, FilePassword);
+                return file;
+            },
+            old, FPath, false);
+        upgrader.StartUpgrade();
+    };
+    auto leftovers = [this]() {
+        return QDir(FDir.Path()).entryList(QDir::Files, QDir::Name).filter(QStringLiteral("tmp"));
+    };
+
+    const ino_t inode = Inode(FPath);
+    {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        EXPECT_THROW(upgrade(), Exception);
+        EXPECT_EQ(Inode(FPath), inode);
+        EXPECT_EQ(leftovers(), QStringList());
+        other->Close();
+    }
+    ASSERT_NO_THROW(upgrade());
+    EXPECT_NE(Inode(FPath), inode);
+    EXPECT_EQ(leftovers(), QStringList());
+    FFilePasswords = {FilePassword};
+    ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_FirstName FROM T_Contact WHERE C_ID = 7")).toString(),
+              QStringLiteral("Ann"));
 }
 
 } // namespace

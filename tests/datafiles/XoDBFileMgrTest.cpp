@@ -1,7 +1,9 @@
 // The file manager on real data files, with a scripted client, dialogs and
 // repair: opening (the open file, a missing path, the automatic-backup folder,
-// passwords, damaged files), the start-up choice, save-as, backups, automatic
-// backups, restore and compaction.
+// passwords, damaged files, names an ini line cannot hold), the start-up
+// choice, save-as, backups (and their reopening), automatic backups, restore
+// (plain and encrypted backups), compaction, and the leftovers of work cut
+// short.
 
 #include "AppInfo.h"
 #include "Format.h"
@@ -21,8 +23,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +121,7 @@ protected:
         FMgr.reset();
         TXoDBFileMgr::SetCopyFileFunc({});
         TXoDBFileMgr::SetRemovableDriveFunc({});
+        TXoDBFileMgr::SetFreeSpaceFunc({});
         TXo5FirebirdDBFile::SetUpgraderFactory(nullptr);
         if (TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false); dbFile && dbFile->Active())
             dbFile->TempClose();
@@ -170,6 +184,23 @@ protected:
         return path;
     }
     int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
+    // A closed file with rows, encrypted as closing a password-protected file leaves it.
+    QString MakeEncryptedFileWithRows(const QString& AName, const QString& APassword, int ARows)
+    {
+        const QString path = MakeFileWithRows(AName, APassword, ARows);
+        DBFile().Open(path, APassword);
+        FPrompts->EncryptAnswer = false;
+        DBFile().Close({}, true, false);
+        FPrompts->EncryptAnswer = true;
+        return path;
+    }
+    // Sets a file's or folder's time of last change.
+    static void SetModified(const QString& APath, const QDateTime& ATime)
+    {
+        const timeval times[2] = {{static_cast<time_t>(ATime.toSecsSinceEpoch()), 0},
+                                  {static_cast<time_t>(ATime.toSecsSinceEpoch()), 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(APath).constData(), times), 0) << APath.toStdString();
+    }
     QString AutoBackupFolder() const { return TOptions::Sole()->AutoBackupPath(); }
 
     TFakeDBFileMgrClient FClient;
@@ -827,10 +858,238 @@ TEST_F(XoDBFileMgrTest, AFailedCompactIsToldAndLeavesTheFile)
 {
     const QString path = FilePath(QStringLiteral("Plain.bin"));
     WriteBytes(path, QByteArray(8192, 'p'));
+    auto entries = [this]() {
+        return QDir(FDir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
     EXPECT_THROW(TXoDBFileCompactor::Compact(path), Exception);
     EXPECT_EQ(ReadBytes(path), QByteArray(8192, 'p'));
-    EXPECT_EQ(FolderFiles(), QStringList({"Plain.bin"}));
+    EXPECT_EQ(entries(), QStringList({"Plain.bin"})) << "the private work folder goes too";
     EXPECT_THROW(TXoDBFileCompactor::Compact(FilePath(QStringLiteral("missing"))), Exception);
+
+    // A data file that another program holds is left alone.
+    const QString held = MakeFile(QStringLiteral("Held.cvqw"));
+    const qint64 size = QFileInfo(held).size();
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    EXPECT_THROW(TXoDBFileCompactor::Compact(held), EInOutError);
+    ::close(fd);
+    EXPECT_EQ(QFileInfo(held).size(), size);
+    EXPECT_EQ(entries(), QStringList({"Held.cvqw", "Plain.bin"}));
+}
+
+// ---- Faults found with shared and protected files --------------------------------------------------
+
+// Every backup of a password-protected file is encrypted: the restore finds
+// its password (the open file's own first, then the user's answers) on a
+// private copy before anything is closed or replaced.
+TEST_F(XoDBFileMgrTest, AnEncryptedBackupIsRestoredOnlyOnceItsPasswordOpensIt)
+{
+    const QString otherBackup = FilePath(QStringLiteral("Other.cvqwbak"));
+    ASSERT_TRUE(QFile::rename(MakeEncryptedFileWithRows(QStringLiteral("Other.cvqw"), QStringLiteral("other"), 5),
+                              otherBackup));
+    ASSERT_EQ(StoredFileKind(otherBackup), QStringLiteral("encrypted"));
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QStringLiteral("mine"), 3);
+    AnswerPasswords({QStringLiteral("mine")});
+    ASSERT_TRUE(Mgr().Open(path));
+
+    // A backup of the open file itself.
+    const QString backup = FilePath(QStringLiteral("Notes.cvqwbak"));
+    ASSERT_TRUE(Mgr().Backup(backup));
+    ASSERT_EQ(StoredFileKind(backup), QStringLiteral("encrypted"));
+    Exec({QStringLiteral("DELETE FROM T_Rows")});
+    FLogins.clear();
+    ASSERT_EQ(Mgr().Restore(backup), TRestoreResult::rrSuccess) << Dialogs().Messages.join('|').toStdString();
+    EXPECT_TRUE(FLogins.isEmpty()) << "the open file's own password opens its backup";
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 3);
+
+    // Another file's backup: its password is asked for while the open file
+    // is still open, again after a wrong one.
+    AnswerPasswords({QStringLiteral("wrong"), QStringLiteral("other")});
+    const auto login = Dialogs().OnLogin;
+    int askedWhileOpen = 0;
+    Dialogs().OnLogin = [&](const QString& AFile, QString& APassword, const QString& ADisplay,
+                            const TXoCheckPasswordFunc& ACheck, bool ARemember) {
+        askedWhileOpen += IsOpen(path) ? 1 : 0;
+        return login(AFile, APassword, ADisplay, ACheck, ARemember);
+    };
+    FClient.Log.clear();
+    ASSERT_EQ(Mgr().Restore(otherBackup), TRestoreResult::rrSuccess) << Dialogs().Messages.join('|').toStdString();
+    EXPECT_EQ(FLogins, QStringList({"Other.cvqwbak", "Other.cvqwbak"}));
+    EXPECT_EQ(askedWhileOpen, 2);
+    EXPECT_EQ(FClient.Log, QStringList({"BeforeClose", "AfterOpen"}));
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 5);
+    EXPECT_EQ(DBFile().Password(), QStringLiteral("mine")) << "the restored file keeps the replaced file's password";
+
+    // Cancelled: nothing was closed or replaced.
+    AnswerPasswords({QStringLiteral("wrong")});
+    FClient.Log.clear();
+    EXPECT_EQ(Mgr().Restore(otherBackup), TRestoreResult::rrInvalidPassword);
+    EXPECT_TRUE(FClient.Log.isEmpty());
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 5);
+    DBFile().TempClose();
+    EXPECT_NO_THROW(DBFile().Check(path, QStringLiteral("mine")));
+    EXPECT_EQ(StoredFileKind(otherBackup), QStringLiteral("encrypted")) << "the backup itself is never changed";
+}
+
+// Closing for a backup encrypts the file; reopening decrypts it. A copy
+// beside the file leaves the room for that, and a reopening that fails is
+// told instead of escaping.
+TEST_F(XoDBFileMgrTest, ABackupReopensTheFileOrTellsWhyItCannot)
+{
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QStringLiteral("pw"), 2);
+    AnswerPasswords({QStringLiteral("pw")});
+    ASSERT_TRUE(Mgr().Open(path));
+    const qint64 size = QFileInfo(path).size();
+
+    QStringList asked;
+    TXoDBFileMgr::SetFreeSpaceFunc([&](const QString& AFolder) {
+        asked << AFolder;
+        return size * 3 / 2;
+    });
+    const QString beside = FilePath(QStringLiteral("Notes.cvqwbak"));
+    EXPECT_FALSE(Mgr().Backup(beside)) << "the copy would leave no room to open the file again";
+    EXPECT_FALSE(QFileInfo::exists(beside));
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 2);
+    TXoDBFileMgr::SetFreeSpaceFunc({});
+
+    // An encryption whose file cannot be decrypted again (as when the disk
+    // is full by then).
+    class TBrokenEncryption : public IXoDBFileEncryption {
+    public:
+        void Encrypt(const QString& AFilePathName, const QString& APassword, bool) override
+        {
+            TXoDBFileEncryption3::Encrypt(AFilePathName, APassword, false);
+            QFile file(AFilePathName);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(40);
+            file.write(QByteArray(64, '\x5a'));
+        }
+    };
+    TXoDBFileServices::SetEncryption(std::make_shared<TBrokenEncryption>());
+    FClient.Log.clear();
+    bool result = true;
+    EXPECT_NO_THROW(result = Mgr().Backup(FilePath(QStringLiteral("second.cvqwbak"))));
+    EXPECT_FALSE(result);
+    ASSERT_EQ(Dialogs().Messages.size(), 1);
+    EXPECT_TRUE(Dialogs().Messages.at(0).contains(path)) << Dialogs().Messages.at(0).toStdString();
+    EXPECT_EQ(FClient.Log, QStringList({"BeforeClose"}));
+    EXPECT_FALSE(DBFile().Active());
+}
+
+// Compaction writes the whole file in clear twice (the engine's backup and the
+// rebuilt file): never where others may read it, never left behind.
+TEST_F(XoDBFileMgrTest, CompactionKeepsItsCopiesPrivateAndLeavesNothing)
+{
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QStringLiteral("pw"), 3000);
+    AnswerPasswords({QStringLiteral("pw")});
+    ASSERT_TRUE(Mgr().Open(path));
+    std::atomic<bool> done{false};
+    std::set<std::pair<std::string, unsigned>> seen;
+    std::thread watcher([&] {
+        while (!done) {
+            for (const QFileInfo& entry :
+                 QDir(FDir.Path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+                struct stat st = {};
+                if (entry.fileName() != QLatin1String("Notes.cvqw") &&
+                    ::lstat(QFile::encodeName(entry.filePath()).constData(), &st) == 0)
+                    seen.emplace(entry.fileName().toStdString(), static_cast<unsigned>(st.st_mode & 0777));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    Mgr().Compact();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(Dialogs().Messages, QStringList({Format(TXoRSStore::Sole()->CompactSuccessPromptFmt(), path)}));
+    EXPECT_FALSE(seen.empty()) << "the compaction's work was seen";
+    for (const auto& [name, mode] : seen)
+        EXPECT_EQ(mode & 077, 0u) << name << " was readable by others (mode " << std::oct << mode << ")";
+    EXPECT_TRUE(IsOpen(path));
+    DBFile().TempClose();
+    EXPECT_EQ(FolderFiles(), QStringList({"Notes.cvqw"}));
+    EXPECT_TRUE(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Work cut short (a crash) leaves temporary files beside a data file and
+// private folders of restores; they go when the file is opened and when the
+// program starts, once they are old and nobody holds them; nothing else does.
+TEST_F(XoDBFileMgrTest, LeftoversOfInterruptedWorkGoWhenTheFileOpensAndAtStart)
+{
+    const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-TXoDBFileBase::KCreationLeftoverAgeSecs - 60);
+    auto leftover = [&](const char* AName, const QDateTime& AModified) {
+        const QString file = FDir.WriteFile(QString::fromLatin1(AName), "cut short");
+        SetModified(file, AModified);
+        return file;
+    };
+    leftover("Notes[1].cvqwtmp", old); // a copy, creation or encryption
+    leftover("Notes[12].cvqwtmp", old);
+    leftover("Notes.cvqw[1].fbktmp", old); // a compaction's backup of earlier versions
+    const QString compaction = FilePath(QStringLiteral("Notes.cvqw[2].fbktmp"));
+    ASSERT_TRUE(QDir().mkpath(compaction)); // a compaction's private folder
+    leftover("Notes.cvqw[2].fbktmp/backup.fbk", old);
+    SetModified(compaction, old);
+    leftover("Notes[2].cvqwtmp", QDateTime::currentDateTime()); // work going on
+    const QString held = leftover("Notes[3].cvqwtmp", old);     // held by its engine
+    const int heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(::flock(heldFd, LOCK_SH), 0);
+    leftover("Other[1].cvqwtmp", old); // another file's
+    leftover("Notes[x].cvqwtmp", old); // not our names
+    leftover("Notes[1].cvqw", old);
+
+    ASSERT_TRUE(Mgr().Open(path));
+    ::close(heldFd);
+    EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Notes.cvqw", "Notes[1].cvqw", "Notes[2].cvqwtmp", "Notes[3].cvqwtmp", "Notes[x].cvqwtmp",
+                           "Other[1].cvqwtmp"}));
+
+    // The private folders of restores in the temporary folder.
+    auto restoreFolder = [&](const QDateTime& AModified) {
+        QString name = QStringLiteral("QVR-");
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
+        const QString folder = TFileUtils::GetTempPath() + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        WriteBytes(folder + QStringLiteral("/Notes.cvqwbak"), "decrypted");
+        SetModified(folder, AModified);
+        return folder;
+    };
+    const QString stale = restoreFolder(old);
+    const QString fresh = restoreFolder(QDateTime::currentDateTime());
+    FMgr.reset();
+    Mgr();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh)) << "a restore may be at work";
+    QDir(fresh).removeRecursively();
+}
+
+// A file whose name an ini line cannot hold opens; it is only not remembered.
+TEST_F(XoDBFileMgrTest, AFileWhoseNameHoldsALineBreakOpensAndIsNotRemembered)
+{
+    const QString odd = MakeFile(QStringLiteral("Line\nBreak.cvqw"));
+    const QString plain = MakeFile(QStringLiteral("Plain.cvqw"));
+    ASSERT_TRUE(Mgr().Open(plain));
+    bool opened = false;
+    EXPECT_NO_THROW(opened = Mgr().Open(odd));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(IsOpen(odd));
+    EXPECT_EQ(FClient.Recent.Items(), QStringList({plain}));
+    FMgr.reset();
+    QStringList stored;
+    TOptions::Sole()->LoadRecentFiles(stored);
+    EXPECT_EQ(stored, QStringList({plain}));
+
+    // A list that holds such a name anyway is stored without it.
+    TOptions::Sole()->SaveRecentFiles({odd, plain, QStringLiteral("/a\r.cvqw"), QStringLiteral("/b.cvqw")});
+    TOptions::Sole()->LoadRecentFiles(stored);
+    EXPECT_EQ(stored, QStringList({plain, QStringLiteral("/b.cvqw")}));
 }
 
 } // namespace

@@ -305,3 +305,42 @@ TEST_F(XoMinorUpgradeTest, RightsAndAnniversarySubjects)
     RunStep(TXo5MinorUpgrade::RenumberAnniversarySubjects);
     EXPECT_EQ(subject(1), QStringLiteral("Birthday of Ann (30)"));
 }
+
+TEST_F(XoMinorUpgradeTest, AnniversarySubjectsKeepTheirPercentSigns)
+{
+    const QString path = MakeFile(QStringLiteral("Percent.cvqw"));
+    const QStringList subjects = {QStringLiteral("100%2 off"), QStringLiteral("Sale %1 today"),
+                                  QStringLiteral("O'Brien %% %3%1 (2)")};
+    {
+        std::unique_ptr<TFbTestDb> db = Attach(path);
+        db->InsertRow(QStringLiteral("T_Event"),
+                      {{QStringLiteral("C_ID"), QStringLiteral("1")},
+                       {QStringLiteral("C_LabelID"), QStringLiteral("10")},
+                       {QStringLiteral("C_CalendarID"), QStringLiteral("1")},
+                       {QStringLiteral("C_AllDayFlag"), QStringLiteral("1")},
+                       {QStringLiteral("C_RecurrencePattern"), QStringLiteral("4")},
+                       {QStringLiteral("C_RecurrenceFrequency"), QStringLiteral("1")},
+                       {QStringLiteral("C_RecurrenceSubPattern"), QStringLiteral("0")},
+                       {QStringLiteral("C_RecurrenceStartDate"), QStringLiteral("'2000-01-01'")}});
+        int id = 0;
+        for (const QString& subject : subjects)
+            db->InsertRow(QStringLiteral("T_Reminder"),
+                          {{QStringLiteral("C_ID"), QString::number(++id)},
+                           {QStringLiteral("C_InfoTypeID"), QStringLiteral("2")},
+                           {QStringLiteral("C_InfoID"), QStringLiteral("1")},
+                           {QStringLiteral("C_AllDayFlag"), QStringLiteral("1")},
+                           {QStringLiteral("C_Subject"),
+                            QLatin1Char('\'') + QString(subject).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                QLatin1Char('\'')},
+                           {QStringLiteral("C_ScheduledTime"), QStringLiteral("'2021-01-01 09:00:00'")}});
+    }
+    DBFile().Open(path, QString());
+    ASSERT_NO_THROW(RunStep(TXo5MinorUpgrade::RenumberAnniversarySubjects));
+    QStringList renumbered;
+    IDataSetSourcePtr rows =
+        DBFile().Conn()->ExecuteReader(QStringLiteral("SELECT C_Subject FROM T_Reminder ORDER BY C_ID"));
+    for (rows->First(); !rows->Eof(); rows->Next())
+        renumbered << rows->Fields()[0]->AsString();
+    EXPECT_EQ(renumbered, QStringList({QStringLiteral("100%2 off (21)"), QStringLiteral("Sale %1 today (21)"),
+                                       QStringLiteral("O'Brien %% %3%1 (21)")}));
+}

@@ -611,6 +611,16 @@ TEST_F(FbConnectionTest, OnlyPlainNamesMakeTableRowSets)
         EXPECT_THROW(FConn->CreateDataHolder(name, true), EArgumentException) << name.toStdString();
 }
 
+TEST_F(FbConnectionTest, ColumnsOfOneNameAreNumberedWhateverTheName)
+{
+    IDataSetSourcePtr rows = FConn->ExecuteReader(
+        QStringLiteral("SELECT 1 AS \"A%1\", 2 AS \"A%1\", 3 AS \"A%1\", 4 AS \"A%1_1\" FROM RDB$DATABASE"));
+    QStringList names;
+    for (TField* field : rows->DataSet()->Fields())
+        names << field->FieldName();
+    EXPECT_EQ(names, QStringList({"A%1", "A%1_1", "A%1_2", "A%1_1_1"}));
+}
+
 TEST_F(FbConnectionTest, HoldersOfATableShareTheirWritesUntilTheSchemaChanges)
 {
     auto insert = [](const IDataSetSourcePtr& AHolder, int AId, const QString& AName) {

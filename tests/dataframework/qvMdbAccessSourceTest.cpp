@@ -1,6 +1,9 @@
 // The libmdb reader on small Jet 4 files the tests write themselves: tables,
 // column types and values as they come back, the database password checked
-// against the header, and files that are no Jet database.
+// against the header, files that are no Jet database, and damaged files
+// (cut short, lengths and places past what was read, huge values), which are
+// refused as such without reading past a page or taking the memory a length
+// asks for.
 
 #include "JetFileWriter.h"
 #include "TestSupport.h"
@@ -14,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -181,6 +189,198 @@ TEST_F(MdbAccessSourceTest, WhatIsNoJetDatabaseIsRefused)
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_THROW(TMdbAccessSource(fifo, QString()), EqvDBInvalidFileFormat);
     EXPECT_THROW(TMdbAccessSource(FDir.Path(), QString()), EqvDBInvalidFileFormat);
+}
+
+// ---- Damaged files --------------------------------------------------------------------------
+
+constexpr int KJetPage = 4096;
+const QByteArray KInlineMemo = QByteArrayLiteral("an inline memo");
+constexpr int KLongBlobSize = 3000;
+
+// One table whose row keeps a memo in the row and an OLE value on a
+// long-value page of its own (the file's last page).
+QByteArray DamageSample()
+{
+    TJetTestTable notes;
+    notes.Name = QStringLiteral("T_Notes");
+    notes.Columns = {{QStringLiteral("C_ID"), jtLong},
+                     {QStringLiteral("C_Memo"), jtMemo},
+                     {QStringLiteral("C_Blob"), jtOle},
+                     {QStringLiteral("C_Title"), jtText, 50}};
+    notes.Rows << QVariantList{1, QString::fromLatin1(KInlineMemo), QByteArray(KLongBlobSize, 'b'),
+                               QStringLiteral("first")};
+    notes.Rows << QVariantList{2, QStringLiteral("short"), QByteArray("tiny"), QStringLiteral("second")};
+    return MakeJet4File({notes}, QString());
+}
+
+uint32_t Read32(const QByteArray& AFile, qsizetype AOffset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, AFile.constData() + AOffset, 4);
+    return value;
+}
+
+void Write32(QByteArray& AFile, qsizetype AOffset, uint32_t AValue)
+{
+    std::memcpy(AFile.data() + AOffset, &AValue, 4);
+}
+
+void Write16(QByteArray& AFile, qsizetype AOffset, uint16_t AValue)
+{
+    std::memcpy(AFile.data() + AOffset, &AValue, 2);
+}
+
+uint16_t Read16(const QByteArray& AFile, qsizetype AOffset)
+{
+    uint16_t value = 0;
+    std::memcpy(&value, AFile.constData() + AOffset, 2);
+    return value;
+}
+
+// Page 1 holds the tables' maps of their data pages, one row a table: the
+// catalogue's first, then T_Notes'.
+constexpr qsizetype KMapRowOffsets = KJetPage + 14;
+
+// Where the heads of the two long values of row 1 lie, and the long-value page.
+struct TDamagePlaces {
+    qsizetype InlineHead = -1;
+    qsizetype PageHead = -1;
+    uint32_t LongValuePage = 0;
+    qsizetype LongValueRow = -1; // the row's first byte on its page
+};
+
+TDamagePlaces Places(const QByteArray& AFile)
+{
+    TDamagePlaces places;
+    places.InlineHead = AFile.indexOf(QByteArray("\xff\xfe", 2) + KInlineMemo) - 12;
+    QByteArray pageHead(4, '\0');
+    Write32(pageHead, 0, KLongBlobSize | 0x40000000u);
+    places.PageHead = AFile.indexOf(pageHead);
+    places.LongValuePage = static_cast<uint32_t>(AFile.size() / KJetPage - 1);
+    const qsizetype page = static_cast<qsizetype>(places.LongValuePage) * KJetPage;
+    places.LongValueRow = page + (Read32(AFile, page + 14) & 0x1fff); // its first row's offset
+    return places;
+}
+
+// Opens the file and reads every table, as an upgrade does.
+void ReadEverything(const QString& AFile)
+{
+    TMdbAccessSource source(AFile, QString());
+    for (const QString& table : source.TableNames())
+        source.ReadTable(table);
+    source.ReadTable(QStringLiteral("T_Notes"));
+}
+
+// The header with its creation date replaced (the date lies in the scrambled
+// area); a date of whole days that fit the mask keeps the empty password.
+QByteArray WithCreationDate(QByteArray AFile, double ADays)
+{
+    TMdbAccessSource::ToggleHeaderScrambling(AFile, 1);
+    std::memcpy(AFile.data() + 0x72, &ADays, 8);
+    if (std::isfinite(ADays) && ADays > -2147483649.0 && ADays < 2147483648.0) {
+        const auto mask = static_cast<uint32_t>(static_cast<int32_t>(ADays));
+        for (int i = 0; i < 40; ++i)
+            AFile[0x42 + i] = static_cast<char>((mask >> (8 * (i % 4))) & 0xff);
+    }
+    TMdbAccessSource::ToggleHeaderScrambling(AFile, 1);
+    return AFile;
+}
+
+TEST_F(MdbAccessSourceTest, TheUndamagedSampleReadsWhole)
+{
+    const QByteArray file = DamageSample();
+    const TDamagePlaces places = Places(file);
+    ASSERT_GT(places.InlineHead, 0);
+    ASSERT_GT(places.PageHead, 0);
+    ASSERT_EQ(Read32(file, places.InlineHead), static_cast<uint32_t>(KInlineMemo.size() + 2) | 0x80000000u);
+    ASSERT_EQ(Read32(file, places.PageHead + 4), places.LongValuePage << 8);
+    TMdbAccessSource source(FDir.WriteFile(QStringLiteral("whole.cvq"), file), QString());
+    std::unique_ptr<TAccessRowSet> rows = source.ReadTable(QStringLiteral("T_Notes"));
+    ASSERT_EQ(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->RecordValue(0, 1).toString(), QString::fromLatin1(KInlineMemo));
+    EXPECT_EQ(rows->RecordValue(0, 2).toByteArray(), QByteArray(KLongBlobSize, 'b'));
+    EXPECT_EQ(rows->RecordValue(1, 2).toByteArray(), QByteArray("tiny"));
+
+    // The same value as a chain of one row (the row's first four bytes name
+    // the next row: none) reads the same.
+    QByteArray chained = file;
+    Write32(chained, places.PageHead, KLongBlobSize - 4);
+    Write32(chained, places.LongValueRow, 0);
+    TMdbAccessSource chain(FDir.WriteFile(QStringLiteral("chain.cvq"), chained), QString());
+    EXPECT_EQ(chain.ReadTable(QStringLiteral("T_Notes"))->RecordValue(0, 2).toByteArray(),
+              QByteArray(KLongBlobSize - 4, 'b'));
+}
+
+TEST_F(MdbAccessSourceTest, ADamagedFileIsRefusedAsSuch)
+{
+    const QByteArray file = DamageSample();
+    const TDamagePlaces p = Places(file);
+    const uint32_t longPage = p.LongValuePage;
+    using TDamage = std::function<void(QByteArray&)>;
+    const struct {
+        const char* Name;
+        TDamage Damage;
+    } cases[] = {
+        {"cut after the header", [](QByteArray& F) { F.truncate(KJetPage); }},
+        {"cut before the long-value page", [](QByteArray& F) { F.truncate(F.size() - KJetPage); }},
+        {"cut inside the long-value page", [](QByteArray& F) { F.truncate(F.size() - 100); }},
+        {"in-row length one past its field",
+         [&](QByteArray& F) { Write32(F, p.InlineHead, (Read32(F, p.InlineHead) + 1) | 0x80000000u); }},
+        {"in-row length of 1 GiB", [&](QByteArray& F) { Write32(F, p.InlineHead, 0x3fffffffu | 0x80000000u); }},
+        {"long value longer than its row", [&](QByteArray& F) { Write32(F, p.PageHead, 3001u | 0x40000000u); }},
+        {"long value of 1 GiB", [&](QByteArray& F) { Write32(F, p.PageHead, 0x3fffffffu | 0x40000000u); }},
+        {"long value on a page past the end", [&](QByteArray& F) { Write32(F, p.PageHead + 4, (longPage + 5) << 8); }},
+        {"long value on the header page", [&](QByteArray& F) { Write32(F, p.PageHead + 4, 0); }},
+        {"long value on a table definition page", [&](QByteArray& F) { Write32(F, p.PageHead + 4, 2u << 8); }},
+        {"long value in a row its page lacks", [&](QByteArray& F) { Write32(F, p.PageHead + 4, (longPage << 8) | 7); }},
+        {"long value of unknown kind", [&](QByteArray& F) { Write32(F, p.PageHead, 3000u | 0xc0000000u); }},
+        {"long-value row before the row offsets",
+         [&](QByteArray& F) { Write16(F, qsizetype(longPage) * KJetPage + 14, 2); }},
+        {"long-value row past its page",
+         [&](QByteArray& F) { Write16(F, qsizetype(longPage) * KJetPage + 14, 0x1ff0); }},
+        {"long-value chain that loops",
+         [&](QByteArray& F) {
+             Write32(F, p.PageHead, KLongBlobSize);
+             Write32(F, p.LongValueRow, longPage << 8);
+         }},
+        {"long-value chain that ends early",
+         [&](QByteArray& F) {
+             Write32(F, p.PageHead, KLongBlobSize + 10);
+             Write32(F, p.LongValueRow, 0);
+         }},
+        {"long-value chain of 1 GiB",
+         [&](QByteArray& F) {
+             Write32(F, p.PageHead, 0x3fffffffu);
+             Write32(F, p.LongValueRow, 0);
+         }},
+        {"a table's page map of no bytes",
+         [](QByteArray& F) { Write16(F, KMapRowOffsets + 2, Read16(F, KMapRowOffsets)); }},
+        {"a table's page map of an unknown kind",
+         [](QByteArray& F) { F[KJetPage + (Read16(F, KMapRowOffsets + 2) & 0x1fff)] = 7; }},
+        {"the catalogue's page map cut inside its head",
+         [](QByteArray& F) {
+             Write16(F, KMapRowOffsets, KJetPage - 3);
+             F[2 * KJetPage - 3] = 0;
+         }},
+        {"creation date not a number",
+         [](QByteArray& F) { F = WithCreationDate(F, std::numeric_limits<double>::quiet_NaN()); }},
+        {"creation date past any whole day", [](QByteArray& F) { F = WithCreationDate(F, 1e300); }},
+        {"creation date before any whole day", [](QByteArray& F) { F = WithCreationDate(F, -2147483649.5); }},
+    };
+    int n = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        QByteArray damaged = file;
+        test.Damage(damaged);
+        ASSERT_NE(damaged, file);
+        const QString path = FDir.WriteFile(QStringLiteral("damaged%1.cvq").arg(n++), damaged);
+        EXPECT_THROW(ReadEverything(path), EqvDBInvalidFileFormat);
+    }
+    // The edges of the creation date still open.
+    for (double days : {-2147483648.5, 2147483647.5, 0.0}) {
+        SCOPED_TRACE(days);
+        EXPECT_NO_THROW(ReadEverything(FDir.WriteFile(QStringLiteral("date.cvq"), WithCreationDate(file, days))));
+    }
 }
 
 TEST_F(MdbAccessSourceTest, TheConnectionReadsAFileThroughLibMdb)

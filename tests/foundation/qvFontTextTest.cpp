@@ -27,6 +27,7 @@ TEST(qvFontText, RoundTripsIncludingSystemAndHexadecimalColours)
         {QStringLiteral("DejaVu Sans"), 11, {TFontStyle::fsUnderline}, clBtnFace},
         {QStringLiteral("Noto Serif"), 14, {TFontStyle::fsStrikeOut}, 0x00ABCDEF},
         {QStringLiteral("Mono"), 7, {}, static_cast<TColor>(0xFF000025u)},
+        {QStringLiteral("Odd %2 %1 Font"), 10, {TFontStyle::fsBold}, clRed},
     };
     for (const TqvFontText& font : fonts) {
         TqvFontText back;

@@ -46,9 +46,9 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // The product's texts, five of the data files (failed minor upgrade, a
-    // file in use, keys used up, an unreadable secret, settings that could not
-    // be saved), three of the encryption and the stored passwords (a file
+    // The product's texts, six of the data files (failed minor upgrade, a
+    // file in use, a file another program or a server holds, keys used up, an
+    // unreadable secret, settings that could not be saved), three of the encryption and the stored passwords (a file
     // that does not decrypt, unreadable module passwords, unreadable stored
     // passwords), two of the users and the hosted server (an address that is
     // not secure, users whose privileges could not be set), two of the
@@ -65,8 +65,8 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // (a connection kind not available here, an unknown profile kind, no
     // free port) and one of the shell (the administrator's login to the
     // server of this computer).
-    EXPECT_EQ(TXoRSStore::Count(), 591);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 591);
+    EXPECT_EQ(TXoRSStore::Count(), 592);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 592);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -294,6 +294,8 @@ TEST(FontUtils, WritesAndReadsQtFontsWithTheirColour)
     EXPECT_EQ(back.Font.pointSize(), 9);
     EXPECT_FALSE(back.Font.underline());
     EXPECT_EQ(TFontUtils::GetFontDescription(QFont(QStringLiteral("Tahoma"), 9)), QStringLiteral("Tahoma, 9"));
+    EXPECT_EQ(TFontUtils::GetFontDescription(QFont(QStringLiteral("Odd %1 Font"), 9)),
+              QStringLiteral("Odd %1 Font, 9"));
     TFontUtils::AssignDefaultEnglishFontTo(back);
     EXPECT_EQ(back.Font.family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(back.Font.pointSize(), 8);
