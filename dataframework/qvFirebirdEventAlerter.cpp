@@ -79,8 +79,8 @@ struct TFirebirdEventAlerter::TFirstAnswer {
     }
 };
 
-struct TFirebirdEventAlerter::TGroup {
-    int Index = 0;
+// The one registration with the engine: every name, with its last count.
+struct TFirebirdEventAlerter::TRegistration {
     QStringList Names;
     std::vector<uint32_t> Counts;
     // Per name: a count of the engine is known, so a different one is news.
@@ -92,8 +92,8 @@ struct TFirebirdEventAlerter::TGroup {
 // Runs on the engine's thread: copies the new counts and hands them to the main thread.
 class TFirebirdEventAlerter::TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
 public:
-    TCallback(std::weak_ptr<TState> AState, int AGroup, uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
-        : FState(std::move(AState)), FGroup(AGroup), FSerial(ASerial), FFirst(std::move(AFirst))
+    TCallback(std::weak_ptr<TState> AState, uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
+        : FState(std::move(AState)), FSerial(ASerial), FFirst(std::move(AFirst))
     {
     }
 
@@ -116,14 +116,13 @@ public:
             return;
         const QByteArray events(reinterpret_cast<const char*>(AEvents), static_cast<qsizetype>(ALength));
         std::weak_ptr<TState> state = FState;
-        const int group = FGroup;
         const uint64_t serial = FSerial;
         QMetaObject::invokeMethod(
             app,
-            [state, group, serial, events] {
+            [state, serial, events] {
                 if (std::shared_ptr<TState> alive = state.lock()) {
                     if (alive->Owner)
-                        alive->Owner->Delivered(group, serial, events);
+                        alive->Owner->Delivered(serial, events);
                 }
             },
             Qt::QueuedConnection);
@@ -133,7 +132,6 @@ public:
 
 private:
     std::weak_ptr<TState> FState;
-    int FGroup;
     uint64_t FSerial;
     std::shared_ptr<TFirstAnswer> FFirst;
     std::atomic<int> FRefCount{1};
@@ -237,98 +235,79 @@ void TFirebirdEventAlerter::DatabaseDestroying(TqvFIBDatabase* /*ADatabase*/)
 
 void TFirebirdEventAlerter::CancelAll() noexcept
 {
-    for (auto& group : FGroups) {
-        group->Events.CancelQuietly();
-        group->Callback = nullptr;
+    if (FRegistration) {
+        FRegistration->Events.CancelQuietly();
+        FRegistration.reset();
     }
-    FGroups.clear();
 }
 
-void TFirebirdEventAlerter::Queue(TGroup& AGroup, const QByteArray& ABlock)
+void TFirebirdEventAlerter::Queue(TRegistration& ARegistration, const QByteArray& ABlock)
 {
-    AGroup.Events.Forget();
-    AGroup.Events = FDatabase->Attachment().QueEvents(AGroup.Callback, ABlock);
+    // The answered registration's handle goes back before the next one is made.
+    ARegistration.Events.Forget();
+    ARegistration.Events = FDatabase->Attachment().QueEvents(ARegistration.Callback, ABlock);
 }
 
 void TFirebirdEventAlerter::Rebuild()
 {
-    // The new registrations are made before the old ones are cancelled, so the
-    // engine never loses interest in a name and its counts go on; names whose
-    // count is known are registered with it, so nothing posted in between is
-    // taken for the first answer.
+    // The registration in force is given back first: the attachment has one at
+    // a time. Names whose count is known are registered with it, so whatever
+    // was posted meanwhile makes the engine answer at once with the news; an
+    // answer of the old registration that is still on its way is dropped (its
+    // serial is an old one), which loses nothing for the same reason.
     //
     // For a name whose count is not known yet, the engine's first answer (which
     // comes at once) carries the counts it has when it answers, not when the
     // registration was made: a post committed in between would be taken for the
     // baseline and lost. So the answer is awaited here, and a name is in force
     // when the registration returns.
-    std::vector<std::unique_ptr<TGroup>> old = std::move(FGroups);
-    FGroups.clear();
+    CancelAll();
     ++FSerial;
-    std::vector<std::shared_ptr<TFirstAnswer>> awaited;
-    try {
-        if (FDatabase && FDatabase->Connected()) {
-            for (qsizetype start = 0; start < FOrder.size(); start += MaxNamesPerRegistration) {
-                auto group = std::make_unique<TGroup>();
-                group->Index = static_cast<int>(FGroups.size());
-                group->Names = FOrder.mid(start, MaxNamesPerRegistration);
-                for (const QString& name : group->Names) {
-                    auto known = FKnownCounts.constFind(name);
-                    group->Known.push_back(known != FKnownCounts.constEnd());
-                    group->Counts.push_back(known != FKnownCounts.constEnd() ? known.value() : 0);
-                }
-                std::shared_ptr<TFirstAnswer> first;
-                if (std::find(group->Known.begin(), group->Known.end(), false) != group->Known.end()) {
-                    first = std::make_shared<TFirstAnswer>();
-                    awaited.push_back(first);
-                }
-                // The engine may call back until the attachment is gone, so the
-                // database keeps the callback alive until then.
-                auto* callback = new TCallback(FState, group->Index, FSerial, first);
-                FDatabase->KeepUntilDetached(std::shared_ptr<void>(
-                    callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
-                group->Callback = callback;
-                Queue(*group, EventBlock(group->Names, group->Counts));
-                FGroups.push_back(std::move(group));
-            }
-        }
-    } catch (...) {
-        for (auto& group : old)
-            group->Events.CancelQuietly();
-        throw;
+    if (!FDatabase || !FDatabase->Connected() || FOrder.isEmpty())
+        return;
+    auto registration = std::make_unique<TRegistration>();
+    registration->Names = FOrder;
+    for (const QString& name : registration->Names) {
+        auto known = FKnownCounts.constFind(name);
+        registration->Known.push_back(known != FKnownCounts.constEnd());
+        registration->Counts.push_back(known != FKnownCounts.constEnd() ? known.value() : 0);
     }
-    for (auto& group : old)
-        group->Events.CancelQuietly();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs);
-    for (const std::shared_ptr<TFirstAnswer>& first : awaited) {
-        if (!first->WaitUntil(deadline)) {
-            qWarning("The database did not answer the registration of its events within %d ms", FirstAnswerTimeoutMs);
-            break;
-        }
-    }
+    std::shared_ptr<TFirstAnswer> first;
+    if (std::find(registration->Known.begin(), registration->Known.end(), false) != registration->Known.end())
+        first = std::make_shared<TFirstAnswer>();
+    // The engine may call back until the attachment is gone, so the database
+    // keeps the callback alive until then.
+    auto* callback = new TCallback(FState, FSerial, first);
+    FDatabase->KeepUntilDetached(
+        std::shared_ptr<void>(callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
+    registration->Callback = callback;
+    Queue(*registration, EventBlock(registration->Names, registration->Counts));
+    FRegistration = std::move(registration);
+    if (first && !first->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs)))
+        qWarning("The database did not answer the registration of its events within %d ms", FirstAnswerTimeoutMs);
 }
 
-void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents)
+void TFirebirdEventAlerter::Delivered(uint64_t ASerial, const QByteArray& AEvents)
 {
-    if (ASerial != FSerial || AGroup < 0 || AGroup >= static_cast<int>(FGroups.size()))
+    if (ASerial != FSerial || !FRegistration)
         return; // an answer to a registration that was replaced
-    TGroup& group = *FGroups[static_cast<size_t>(AGroup)];
-    const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(group.Names.size()));
+    TRegistration& registration = *FRegistration;
+    const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(registration.Names.size()));
     QStringList fired;
-    for (size_t i = 0; i < counts.size() && i < group.Counts.size(); ++i) {
-        const QString& name = group.Names[static_cast<qsizetype>(i)];
+    for (size_t i = 0; i < counts.size() && i < registration.Counts.size(); ++i) {
+        const QString& name = registration.Names[static_cast<qsizetype>(i)];
         // The first answer for a new name only tells the engine's count.
-        if (group.Known[i] && counts[i] != group.Counts[i])
+        if (registration.Known[i] && counts[i] != registration.Counts[i])
             fired << name;
-        group.Known[i] = true;
-        group.Counts[i] = counts[i];
+        registration.Known[i] = true;
+        registration.Counts[i] = counts[i];
         FKnownCounts.insert(name, counts[i]);
     }
     // Renew the registration with the counts just seen, so nothing posted
     // meanwhile is lost, before any handler runs.
     try {
         if (FDatabase && FDatabase->Connected())
-            Queue(group, AEvents);
+            Queue(registration, AEvents);
     } catch (...) {
         ReportHandledError(QStringLiteral("registering for database events again"));
     }

@@ -5,12 +5,16 @@
 // registered for it runs on the main thread (the thread of the application
 // object), in registration order.
 //
-// The engine answers a registration at once with the current counts; for a new
-// name that answer only sets the baseline, and registering waits for it, so a
-// name is in force when RegisterEvents returns. Each later answer carries the new
-// counts, is compared with the last ones, and the registration is renewed with
-// them. After a lost connection is re-established, the names are registered
-// again with the counts last seen.
+// All names share one registration with the engine (an attachment has at most
+// one, see TFbAttachment::QueEvents); a change of the names gives the old
+// registration back before the new one is made. The engine answers a
+// registration at once with the current counts; for a new name that answer
+// only sets the baseline, and registering waits for it, so a name is in force
+// when RegisterEvents returns. Each later answer carries the new counts, is
+// compared with the last ones, and the registration is renewed with them; a
+// registration made with known counts answers at once for anything posted in
+// between, so nothing is lost while the names change. After a lost connection
+// is re-established, the names are registered again with the counts last seen.
 
 #include "qvContnrs.h"
 #include "qvDBUserIntf.h"
@@ -21,7 +25,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 class TFirebirdEventAlerter : public IDBEventAlerter, public IqvFIBDatabaseListener {
 public:
@@ -42,13 +45,11 @@ public:
     void DatabaseDisconnecting(TqvFIBDatabase* ADatabase) override;
     void DatabaseDestroying(TqvFIBDatabase* ADatabase) override;
 
-    // At most this many names share one registration with the engine.
-    static constexpr int MaxNamesPerRegistration = 15;
     // How long a registration of new names waits for the engine's first answer.
     static constexpr int FirstAnswerTimeoutMs = 10000;
 
 private:
-    struct TGroup;
+    struct TRegistration;
     class TCallback;
     struct TState;
     struct TFirstAnswer;
@@ -56,14 +57,14 @@ private:
 
     void Rebuild();
     void CancelAll() noexcept;
-    void Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents);
-    void Queue(TGroup& AGroup, const QByteArray& ABlock);
+    void Delivered(uint64_t ASerial, const QByteArray& AEvents);
+    void Queue(TRegistration& ARegistration, const QByteArray& ABlock);
 
     TqvFIBDatabase* FDatabase;
     TqvHashStrObjMap FEventNames;          // name -> TMethodList
     QStringList FOrder;                    // names in registration order
     QHash<QString, uint32_t> FKnownCounts; // the engine's last count of each name
-    std::vector<std::unique_ptr<TGroup>> FGroups;
+    std::unique_ptr<TRegistration> FRegistration;
     std::shared_ptr<TState> FState;
     uint64_t FSerial = 0;
 };

@@ -71,8 +71,13 @@ public:
     void Check();
     // Reads the rows again and takes them as its own, telling the listeners
     // in one batch as Check does; rows that vanished are not mentioned, so the
-    // listeners drop them at the batch end.
+    // listeners drop them at the batch end. Asked for while a batch is being
+    // told (a listener that lets the database event in, say), it runs once
+    // that batch is over; one that fails then is tried again at the next
+    // check.
     void Refresh();
+    // A refresh waits for the batch being told.
+    bool RefreshPending() const { return FRefreshPending; }
 
     // Whether the listeners show the row of the key.
     bool IsReminding(int32_t AReminderID) const { return FRemindingIDs.contains(AReminderID); }
@@ -87,6 +92,9 @@ public:
 
 private:
     TReminder* CurrentReminder() const;
+    // The batches of Check (AReload false) and Refresh (true), and of every
+    // refresh asked for during one of them.
+    void RunBatches(bool AReload);
     // The batch of Check and Refresh over the rows as they are now.
     void ProcessReminding();
     // Appends a row with the object's values; the listeners get AddReminding
@@ -98,6 +106,7 @@ private:
 
     QSet<int32_t> FRemindingIDs;
     bool FProcessingNotify = false;
+    bool FRefreshPending = false;
     TReminderManager* FReminderManager;
 };
 
