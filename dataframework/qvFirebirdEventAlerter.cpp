@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -57,25 +58,30 @@ struct TFirebirdEventAlerter::TState {
     TFirebirdEventAlerter* Owner = nullptr;
 };
 
-// Whether the engine has given its first answer to a registration, for the
-// thread that registered and waits for it.
+// The engine's first answer to a registration, for the thread that registered
+// and waits for it.
 struct TFirebirdEventAlerter::TFirstAnswer {
     std::mutex Mutex;
     std::condition_variable Arrived;
     bool Done = false;
+    QByteArray Events;
 
-    void Tell()
+    void Tell(const QByteArray& AEvents)
     {
         {
             std::lock_guard<std::mutex> lock(Mutex);
             Done = true;
+            Events = AEvents;
         }
         Arrived.notify_all();
     }
-    bool WaitUntil(std::chrono::steady_clock::time_point ADeadline)
+    // The answer, or nothing when it did not come by the deadline.
+    std::optional<QByteArray> WaitUntil(std::chrono::steady_clock::time_point ADeadline)
     {
         std::unique_lock<std::mutex> lock(Mutex);
-        return Arrived.wait_until(lock, ADeadline, [this] { return Done; });
+        if (!Arrived.wait_until(lock, ADeadline, [this] { return Done; }))
+            return std::nullopt;
+        return Events;
     }
 };
 
@@ -89,13 +95,12 @@ struct TFirebirdEventAlerter::TRegistration {
     TFbEvents Events;
 };
 
-// Runs on the engine's thread: copies the new counts and hands them to the main thread.
+// Runs on the engine's thread: copies the new counts and hands them to the
+// main thread, marked with the serial of the registration they answer (the
+// callback serves one registration at a time).
 class TFirebirdEventAlerter::TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
 public:
-    TCallback(std::weak_ptr<TState> AState, uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
-        : FState(std::move(AState)), FSerial(ASerial), FFirst(std::move(AFirst))
-    {
-    }
+    explicit TCallback(std::weak_ptr<TState> AState) : FState(std::move(AState)) {}
 
     void addRef() override { ++FRefCount; }
     int release() override
@@ -104,6 +109,14 @@ public:
         if (count == 0)
             delete this;
         return count;
+    }
+
+    // Before each registration: its serial, and who waits for its answer.
+    void Prepare(uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FSerial = ASerial;
+        FFirst = std::move(AFirst);
     }
 
     void eventCallbackFunction(unsigned ALength, const ISC_UCHAR* AEvents) override
@@ -115,8 +128,16 @@ public:
         if (!app)
             return;
         const QByteArray events(reinterpret_cast<const char*>(AEvents), static_cast<qsizetype>(ALength));
+        uint64_t serial = 0;
+        std::shared_ptr<TFirstAnswer> first;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            serial = FSerial;
+            first = std::move(FFirst);
+        }
+        // The main thread takes it unless the registering thread has taken
+        // the answer already (the serial has moved on then).
         std::weak_ptr<TState> state = FState;
-        const uint64_t serial = FSerial;
         QMetaObject::invokeMethod(
             app,
             [state, serial, events] {
@@ -126,13 +147,14 @@ public:
                 }
             },
             Qt::QueuedConnection);
-        if (FFirst)
-            FFirst->Tell();
+        if (first)
+            first->Tell(events);
     }
 
 private:
     std::weak_ptr<TState> FState;
-    uint64_t FSerial;
+    std::mutex FMutex;
+    uint64_t FSerial = 0;
     std::shared_ptr<TFirstAnswer> FFirst;
     std::atomic<int> FRefCount{1};
 };
@@ -241,10 +263,12 @@ void TFirebirdEventAlerter::CancelAll() noexcept
     }
 }
 
-void TFirebirdEventAlerter::Queue(TRegistration& ARegistration, const QByteArray& ABlock)
+void TFirebirdEventAlerter::Queue(TRegistration& ARegistration, const QByteArray& ABlock,
+                                  std::shared_ptr<TFirstAnswer> AFirst)
 {
     // The answered registration's handle goes back before the next one is made.
     ARegistration.Events.Forget();
+    ARegistration.Callback->Prepare(++FSerial, std::move(AFirst));
     ARegistration.Events = FDatabase->Attachment().QueEvents(ARegistration.Callback, ABlock);
 }
 
@@ -259,8 +283,8 @@ void TFirebirdEventAlerter::Rebuild()
     // For a name whose count is not known yet, the engine's first answer (which
     // comes at once) carries the counts it has when it answers, not when the
     // registration was made: a post committed in between would be taken for the
-    // baseline and lost. So the answer is awaited here, and a name is in force
-    // when the registration returns.
+    // baseline and lost. So the answer is awaited and taken here, and a name is
+    // in force with its count when the registration returns.
     CancelAll();
     ++FSerial;
     if (!FDatabase || !FDatabase->Connected() || FOrder.isEmpty())
@@ -277,20 +301,50 @@ void TFirebirdEventAlerter::Rebuild()
         first = std::make_shared<TFirstAnswer>();
     // The engine may call back until the attachment is gone, so the database
     // keeps the callback alive until then.
-    auto* callback = new TCallback(FState, FSerial, first);
+    auto* callback = new TCallback(FState);
     FDatabase->KeepUntilDetached(
         std::shared_ptr<void>(callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
     registration->Callback = callback;
-    Queue(*registration, EventBlock(registration->Names, registration->Counts));
+    const QByteArray block = EventBlock(registration->Names, registration->Counts);
     FRegistration = std::move(registration);
-    if (first && !first->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs)))
+    Queue(*FRegistration, block, first);
+    if (!first)
+        return;
+    const std::optional<QByteArray> answer =
+        first->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs));
+    if (!answer) {
+        // Taken by the main thread whenever it comes.
         qWarning("The database did not answer the registration of its events within %d ms", FirstAnswerTimeoutMs);
+        return;
+    }
+    // News of names known before is told from the event loop, not from inside
+    // the registration.
+    const QStringList fired = Take(*answer);
+    if (!fired.isEmpty()) {
+        std::weak_ptr<TState> state = FState;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [state, fired] {
+                if (std::shared_ptr<TState> alive = state.lock()) {
+                    if (alive->Owner)
+                        for (const QString& name : fired)
+                            alive->Owner->EventAlert(name, 1);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TFirebirdEventAlerter::Delivered(uint64_t ASerial, const QByteArray& AEvents)
 {
     if (ASerial != FSerial || !FRegistration)
-        return; // an answer to a registration that was replaced
+        return; // an answer to a registration that was replaced or already taken
+    for (const QString& name : Take(AEvents))
+        EventAlert(name, 1);
+}
+
+QStringList TFirebirdEventAlerter::Take(const QByteArray& AEvents)
+{
     TRegistration& registration = *FRegistration;
     const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(registration.Names.size()));
     QStringList fired;
@@ -307,10 +361,9 @@ void TFirebirdEventAlerter::Delivered(uint64_t ASerial, const QByteArray& AEvent
     // meanwhile is lost, before any handler runs.
     try {
         if (FDatabase && FDatabase->Connected())
-            Queue(registration, AEvents);
+            Queue(registration, AEvents, nullptr);
     } catch (...) {
         ReportHandledError(QStringLiteral("registering for database events again"));
     }
-    for (const QString& name : fired)
-        EventAlert(name, 1);
+    return fired;
 }

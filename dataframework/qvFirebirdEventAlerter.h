@@ -57,8 +57,13 @@ private:
 
     void Rebuild();
     void CancelAll() noexcept;
+    // An answer of the engine, on the main thread: taken unless it answers a
+    // registration that was replaced, or whose answer Rebuild took.
     void Delivered(uint64_t ASerial, const QByteArray& AEvents);
-    void Queue(TRegistration& ARegistration, const QByteArray& ABlock);
+    // Takes the counts of an answer, renews the registration with them and
+    // answers the names whose count changed.
+    QStringList Take(const QByteArray& AEvents);
+    void Queue(TRegistration& ARegistration, const QByteArray& ABlock, std::shared_ptr<TFirstAnswer> AFirst);
 
     TqvFIBDatabase* FDatabase;
     TqvHashStrObjMap FEventNames;          // name -> TMethodList
@@ -66,5 +71,7 @@ private:
     QHash<QString, uint32_t> FKnownCounts; // the engine's last count of each name
     std::unique_ptr<TRegistration> FRegistration;
     std::shared_ptr<TState> FState;
+    // The serial of the latest registration made; answers carry the serial of
+    // the registration they answer.
     uint64_t FSerial = 0;
 };

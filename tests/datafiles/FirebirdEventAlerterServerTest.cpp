@@ -89,17 +89,31 @@ TEST_F(FirebirdEventAlerterServerTest, NamesRegisteredOneAfterAnotherAreEachInFo
     FListener = Open();
     FPoster = Open();
     std::shared_ptr<IDBEventAlerter> alerter = FListener->EventAlerter();
+    // Registered back to back, as a program that opens a file does, each name
+    // posted right after its registration returns: the engine's answer to a
+    // registration is still on its way when the next one is made, and each
+    // post arrives once.
     QStringList names;
     std::vector<TCounter> counters(6);
     for (size_t i = 0; i < counters.size(); ++i) {
-        SCOPED_TRACE(i);
-        const QString name = QStringLiteral("Reminder-USER%1").arg(i);
-        names << name;
-        alerter->RegisterEvents({name}, TMethod(&counters[i], &TCounter::Heard));
-        // Posted right after the registration returns: it is in force.
-        Post({name});
-        ASSERT_TRUE(ProcessEventsUntil([&] { return counters[i].Count == 1; }));
+        names << QStringLiteral("Reminder-USER%1").arg(i);
+        alerter->RegisterEvents({names.last()}, TMethod(&counters[i], &TCounter::Heard));
+        Post({names.last()});
     }
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        for (const TCounter& counter : counters)
+            if (counter.Count < 1)
+                return false;
+        return true;
+    }));
+    // Nothing more is on its way once a later post has arrived.
+    TCounter probe;
+    alerter->RegisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TCounter::Heard));
+    Post({QStringLiteral("Probe")});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return probe.Count == 1; }));
+    alerter->UnregisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TCounter::Heard));
+    for (size_t i = 0; i < counters.size(); ++i)
+        EXPECT_EQ(counters[i].Count, 1) << i;
 
     // Every name is still heard, each once per post.
     Post(names);
@@ -110,15 +124,19 @@ TEST_F(FirebirdEventAlerterServerTest, NamesRegisteredOneAfterAnotherAreEachInFo
         return true;
     }));
 
-    // A name given up is no longer heard; the others still are.
+    // A name given up is no longer heard; the others still are, also a name
+    // registered right after.
+    TCounter late;
     alerter->UnregisterEvents({names[2]}, TMethod(&counters[2], &TCounter::Heard));
+    alerter->RegisterEvents({QStringLiteral("Late")}, TMethod(&late, &TCounter::Heard));
     Post({names[2]});
-    Post({names[3]});
-    ASSERT_TRUE(ProcessEventsUntil([&] { return counters[3].Count == 3; }));
+    Post({names[3], QStringLiteral("Late")});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return counters[3].Count == 3 && late.Count == 1; }));
     EXPECT_EQ(counters[2].Count, 2);
     for (size_t i = 0; i < counters.size(); ++i)
         if (i != 2)
             alerter->UnregisterEvents({names[static_cast<qsizetype>(i)]}, TMethod(&counters[i], &TCounter::Heard));
+    alerter->UnregisterEvents({QStringLiteral("Late")}, TMethod(&late, &TCounter::Heard));
 }
 
 // Events keep arriving over many deliveries and changes of the names: each
