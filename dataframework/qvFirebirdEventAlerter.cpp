@@ -241,7 +241,33 @@ void TFirebirdEventAlerter::EventAlert(const QString& AEventName, int /*ACount*/
 
 void TFirebirdEventAlerter::DatabaseConnected(TqvFIBDatabase* /*ADatabase*/)
 {
+    // A new attachment is a new session of the engine: the counts of the old
+    // one mean nothing to it (an event's count starts again once no session is
+    // interested in it, as after a lost connection or a restart of the server),
+    // and what was posted while there was no attachment is unknown. So the
+    // names are registered as new, and every subscriber hears once that
+    // something may have changed meanwhile.
+    FKnownCounts.clear();
     Rebuild();
+    AlertLater(FOrder);
+}
+
+void TFirebirdEventAlerter::AlertLater(const QStringList& AEventNames)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (AEventNames.isEmpty() || !app)
+        return;
+    std::weak_ptr<TState> state = FState;
+    QMetaObject::invokeMethod(
+        app,
+        [state, AEventNames] {
+            if (std::shared_ptr<TState> alive = state.lock()) {
+                for (const QString& name : AEventNames)
+                    if (alive->Owner)
+                        alive->Owner->EventAlert(name, 1);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TFirebirdEventAlerter::DatabaseDisconnecting(TqvFIBDatabase* /*ADatabase*/)
@@ -319,20 +345,7 @@ void TFirebirdEventAlerter::Rebuild()
     }
     // News of names known before is told from the event loop, not from inside
     // the registration.
-    const QStringList fired = Take(*answer);
-    if (!fired.isEmpty()) {
-        std::weak_ptr<TState> state = FState;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [state, fired] {
-                if (std::shared_ptr<TState> alive = state.lock()) {
-                    if (alive->Owner)
-                        for (const QString& name : fired)
-                            alive->Owner->EventAlert(name, 1);
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    AlertLater(Take(*answer));
 }
 
 void TFirebirdEventAlerter::Delivered(uint64_t ASerial, const QByteArray& AEvents)

@@ -14,7 +14,8 @@
 // compared with the last ones, and the registration is renewed with them; a
 // registration made with known counts answers at once for anything posted in
 // between, so nothing is lost while the names change. After a lost connection
-// is re-established, the names are registered again with the counts last seen.
+// is re-established, the names are registered as new and every subscriber is
+// called once, since what was posted meanwhile is unknown.
 
 #include "qvContnrs.h"
 #include "qvDBUserIntf.h"
@@ -64,6 +65,8 @@ private:
     // answers the names whose count changed.
     QStringList Take(const QByteArray& AEvents);
     void Queue(TRegistration& ARegistration, const QByteArray& ABlock, std::shared_ptr<TFirstAnswer> AFirst);
+    // Calls the methods of the names from the event loop.
+    void AlertLater(const QStringList& AEventNames);
 
     TqvFIBDatabase* FDatabase;
     TqvHashStrObjMap FEventNames;          // name -> TMethodList
