@@ -335,6 +335,11 @@ void TReminderManager::Check()
 
 void TReminderManager::Reload()
 {
+    if (FReminderDataSet && FReminderDataSet->Processing()) {
+        // Marked run out, so that the next tick reloads.
+        FRemindMaxDateTime = FRemindMinDateTime - 1;
+        return;
+    }
     FRemindMinDateTime = Now();
     FRemindMaxDateTime = FRemindMinDateTime + RemindWindowDays;
     TDomainDataSetPtr<TReminderDataSet> fresh;

@@ -78,6 +78,8 @@ public:
     void Refresh();
     // A refresh waits for the batch being told.
     bool RefreshPending() const { return FRefreshPending; }
+    // A batch is being told.
+    bool Processing() const { return FProcessingNotify; }
 
     // Whether the listeners show the row of the key.
     bool IsReminding(int32_t AReminderID) const { return FRemindingIDs.contains(AReminderID); }
@@ -176,7 +178,9 @@ private:
 
     // A new window from now, a new cache; the listeners forget what they show
     // when a cache existed; then a check. When the rows cannot be read, the old
-    // cache stays and the window is marked run out.
+    // cache stays and the window is marked run out. Asked for while the cache
+    // tells a batch (by a listener), it is left to the next tick the same way:
+    // the cache cannot go while it walks its rows.
     void Reload();
     void Check();
     // The database event's handler.

@@ -412,6 +412,31 @@ TEST_F(ReminderManagerTest, ARefreshAskedForDuringABatchRunsWhenTheBatchIsOver)
     EXPECT_FALSE(Manager().ReminderDataSet()->RefreshPending());
 }
 
+// A tick that a listener causes during a batch after the window ran out would
+// replace the cache that is walking its rows: the reload is left to the next
+// tick.
+TEST_F(ReminderManagerTest, AReloadAskedForDuringABatchWaitsForTheNextTick)
+{
+    AddRow(QStringLiteral("one"), FNow - 60 * Second);
+    AddRow(QStringLiteral("two"), FNow - 50 * Second);
+    Reopen();
+    TReminderDataSet* cache = Manager().ReminderDataSet();
+    int ticks = 0;
+    FListener.OnAdd = [&] {
+        if (ticks++ > 0)
+            return;
+        FNow += 11; // days: the window has run out
+        Manager().TimerTimer();
+    };
+    Manager().SetActive(true);
+    EXPECT_EQ(Manager().ReminderDataSet(), cache) << "the walking cache stays";
+    EXPECT_EQ(FListener.ShownSubjects(), QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+    FListener.OnAdd = nullptr;
+    Manager().TimerTimer();
+    EXPECT_NE(Manager().ReminderDataSet(), cache) << "reloaded at the next tick";
+    EXPECT_GE(Manager().RemindMaxDateTime(), FNow);
+}
+
 TEST_F(ReminderManagerTest, AFailingTickIsReportedAndTriedAgainAtTheNextTick)
 {
     QStringList reported;
