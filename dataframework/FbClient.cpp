@@ -622,9 +622,18 @@ TFbEvents& TFbEvents::operator=(TFbEvents&& AOther) noexcept
     if (this != &AOther) {
         CancelQuietly();
         FEvents = AOther.FEvents;
+        FRegistrations = std::move(AOther.FRegistrations);
         AOther.FEvents = nullptr;
     }
     return *this;
+}
+
+void TFbEvents::Ended() noexcept
+{
+    FEvents = nullptr;
+    if (FRegistrations)
+        --*FRegistrations;
+    FRegistrations.reset();
 }
 
 void TFbEvents::CancelQuietly() noexcept
@@ -635,14 +644,15 @@ void TFbEvents::CancelQuietly() noexcept
     FEvents->cancel(&status);
     if (status.getState() & IStatus::STATE_ERRORS)
         FEvents->release();
-    FEvents = nullptr;
+    Ended();
 }
 
 void TFbEvents::Forget() noexcept
 {
-    if (FEvents)
-        FEvents->release();
-    FEvents = nullptr;
+    if (!FEvents)
+        return;
+    FEvents->release();
+    Ended();
 }
 
 // --- attachments and services ---------------------------------------------------
@@ -652,6 +662,7 @@ TFbAttachment& TFbAttachment::operator=(TFbAttachment&& AOther) noexcept
     if (this != &AOther) {
         DetachQuietly();
         FAttachment = AOther.FAttachment;
+        FEventRegistrations = std::move(AOther.FEventRegistrations);
         AOther.FAttachment = nullptr;
     }
     return *this;
@@ -677,6 +688,7 @@ void TFbAttachment::Detach()
         return;
     FAttachment->detach(&TFb::Status());
     FAttachment = nullptr;
+    FEventRegistrations.reset();
 }
 
 void TFbAttachment::DetachQuietly() noexcept
@@ -688,6 +700,7 @@ void TFbAttachment::DetachQuietly() noexcept
     if (status.getState() & IStatus::STATE_ERRORS)
         FAttachment->release();
     FAttachment = nullptr;
+    FEventRegistrations.reset();
 }
 
 void TFbAttachment::DropDatabase()
@@ -696,6 +709,7 @@ void TFbAttachment::DropDatabase()
         return;
     FAttachment->dropDatabase(&TFb::Status());
     FAttachment = nullptr;
+    FEventRegistrations.reset();
 }
 
 TFbTransaction TFbAttachment::StartTransaction(const TFbParamBlock* ATpb)
@@ -720,8 +734,16 @@ TFbStatement TFbAttachment::Prepare(ITransaction* ATransaction, const QString& A
 
 TFbEvents TFbAttachment::QueEvents(IEventCallback* ACallback, const QByteArray& AEventBlock)
 {
-    return TFbEvents(FAttachment->queEvents(&TFb::Status(), ACallback, static_cast<unsigned>(AEventBlock.size()),
-                                            reinterpret_cast<const unsigned char*>(AEventBlock.constData())));
+    if (!FEventRegistrations)
+        FEventRegistrations = std::make_shared<std::atomic<int>>(0);
+    if (*FEventRegistrations > 0)
+        throw EInvalidOperation(
+            QStringLiteral("An attachment registers for database events once at a time: the earlier registration "
+                           "must be given back first"));
+    IEvents* events = FAttachment->queEvents(&TFb::Status(), ACallback, static_cast<unsigned>(AEventBlock.size()),
+                                             reinterpret_cast<const unsigned char*>(AEventBlock.constData()));
+    ++*FEventRegistrations;
+    return TFbEvents(events, FEventRegistrations);
 }
 
 QByteArray TFbAttachment::GetInfo(const QByteArray& AItems, unsigned ABufferLength)

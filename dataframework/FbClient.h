@@ -15,7 +15,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // An error reported by the engine.
@@ -193,29 +195,45 @@ private:
     TFbMetadata FOutput;
 };
 
+// A registration for database events (TFbAttachment::QueEvents). Giving the
+// handle back (cancelling or forgetting it) ends the attachment's one
+// registration, so the next one may be made.
 class TFbEvents {
 public:
     TFbEvents() = default;
-    explicit TFbEvents(Firebird::IEvents* AEvents) : FEvents(AEvents) {}
-    TFbEvents(TFbEvents&& AOther) noexcept : FEvents(AOther.FEvents) { AOther.FEvents = nullptr; }
+    TFbEvents(Firebird::IEvents* AEvents, std::shared_ptr<std::atomic<int>> ARegistrations)
+        : FEvents(AEvents), FRegistrations(std::move(ARegistrations))
+    {
+    }
+    TFbEvents(TFbEvents&& AOther) noexcept : FEvents(AOther.FEvents), FRegistrations(std::move(AOther.FRegistrations))
+    {
+        AOther.FEvents = nullptr;
+    }
     TFbEvents& operator=(TFbEvents&& AOther) noexcept;
     ~TFbEvents() { CancelQuietly(); }
 
     bool Active() const { return FEvents != nullptr; }
     void CancelQuietly() noexcept;
-    // Forgets the handle without cancelling (after it fired, or after its
-    // attachment was lost).
+    // Gives the handle back without cancelling: after the registration
+    // answered (the answer ended it), or after its attachment was lost.
     void Forget() noexcept;
 
 private:
+    void Ended() noexcept;
+
     Firebird::IEvents* FEvents = nullptr;
+    std::shared_ptr<std::atomic<int>> FRegistrations;
 };
 
 class TFbAttachment {
 public:
     TFbAttachment() = default;
     explicit TFbAttachment(Firebird::IAttachment* AAttachment) : FAttachment(AAttachment) {}
-    TFbAttachment(TFbAttachment&& AOther) noexcept : FAttachment(AOther.FAttachment) { AOther.FAttachment = nullptr; }
+    TFbAttachment(TFbAttachment&& AOther) noexcept
+        : FAttachment(AOther.FAttachment), FEventRegistrations(std::move(AOther.FEventRegistrations))
+    {
+        AOther.FAttachment = nullptr;
+    }
     TFbAttachment& operator=(TFbAttachment&& AOther) noexcept;
     ~TFbAttachment() { DetachQuietly(); }
 
@@ -232,12 +250,20 @@ public:
     // Runs a statement without parameters or result.
     void ExecuteImmediate(Firebird::ITransaction* ATransaction, const QString& ASQL);
     TFbStatement Prepare(Firebird::ITransaction* ATransaction, const QString& ASQL);
+    // Registers for the events of the block. An attachment has at most one
+    // registration at a time: the previous one's handle must have been given
+    // back first, else EInvalidOperation. The reason is the remote client: a
+    // registration that has answered leaves its place to the next one made on
+    // the attachment, and cancelling or releasing the old handle after that
+    // cancels the new registration, whose answer then never comes.
     TFbEvents QueEvents(Firebird::IEventCallback* ACallback, const QByteArray& AEventBlock);
     QByteArray GetInfo(const QByteArray& AItems, unsigned ABufferLength = 1024);
     void Ping();
 
 private:
     Firebird::IAttachment* FAttachment = nullptr;
+    // Registrations for events whose handle is still held (0 or 1).
+    std::shared_ptr<std::atomic<int>> FEventRegistrations;
 };
 
 class TFbService {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -57,30 +58,35 @@ struct TFirebirdEventAlerter::TState {
     TFirebirdEventAlerter* Owner = nullptr;
 };
 
-// Whether the engine has given its first answer to a registration, for the
-// thread that registered and waits for it.
+// The engine's first answer to a registration, for the thread that registered
+// and waits for it.
 struct TFirebirdEventAlerter::TFirstAnswer {
     std::mutex Mutex;
     std::condition_variable Arrived;
     bool Done = false;
+    QByteArray Events;
 
-    void Tell()
+    void Tell(const QByteArray& AEvents)
     {
         {
             std::lock_guard<std::mutex> lock(Mutex);
             Done = true;
+            Events = AEvents;
         }
         Arrived.notify_all();
     }
-    bool WaitUntil(std::chrono::steady_clock::time_point ADeadline)
+    // The answer, or nothing when it did not come by the deadline.
+    std::optional<QByteArray> WaitUntil(std::chrono::steady_clock::time_point ADeadline)
     {
         std::unique_lock<std::mutex> lock(Mutex);
-        return Arrived.wait_until(lock, ADeadline, [this] { return Done; });
+        if (!Arrived.wait_until(lock, ADeadline, [this] { return Done; }))
+            return std::nullopt;
+        return Events;
     }
 };
 
-struct TFirebirdEventAlerter::TGroup {
-    int Index = 0;
+// The one registration with the engine: every name, with its last count.
+struct TFirebirdEventAlerter::TRegistration {
     QStringList Names;
     std::vector<uint32_t> Counts;
     // Per name: a count of the engine is known, so a different one is news.
@@ -89,13 +95,12 @@ struct TFirebirdEventAlerter::TGroup {
     TFbEvents Events;
 };
 
-// Runs on the engine's thread: copies the new counts and hands them to the main thread.
+// Runs on the engine's thread: copies the new counts and hands them to the
+// main thread, marked with the serial of the registration they answer (the
+// callback serves one registration at a time).
 class TFirebirdEventAlerter::TCallback : public Firebird::IEventCallbackImpl<TCallback, Firebird::CheckStatusWrapper> {
 public:
-    TCallback(std::weak_ptr<TState> AState, int AGroup, uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
-        : FState(std::move(AState)), FGroup(AGroup), FSerial(ASerial), FFirst(std::move(AFirst))
-    {
-    }
+    explicit TCallback(std::weak_ptr<TState> AState) : FState(std::move(AState)) {}
 
     void addRef() override { ++FRefCount; }
     int release() override
@@ -104,6 +109,14 @@ public:
         if (count == 0)
             delete this;
         return count;
+    }
+
+    // Before each registration: its serial, and who waits for its answer.
+    void Prepare(uint64_t ASerial, std::shared_ptr<TFirstAnswer> AFirst)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FSerial = ASerial;
+        FFirst = std::move(AFirst);
     }
 
     void eventCallbackFunction(unsigned ALength, const ISC_UCHAR* AEvents) override
@@ -115,26 +128,33 @@ public:
         if (!app)
             return;
         const QByteArray events(reinterpret_cast<const char*>(AEvents), static_cast<qsizetype>(ALength));
+        uint64_t serial = 0;
+        std::shared_ptr<TFirstAnswer> first;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            serial = FSerial;
+            first = std::move(FFirst);
+        }
+        // The main thread takes it unless the registering thread has taken
+        // the answer already (the serial has moved on then).
         std::weak_ptr<TState> state = FState;
-        const int group = FGroup;
-        const uint64_t serial = FSerial;
         QMetaObject::invokeMethod(
             app,
-            [state, group, serial, events] {
+            [state, serial, events] {
                 if (std::shared_ptr<TState> alive = state.lock()) {
                     if (alive->Owner)
-                        alive->Owner->Delivered(group, serial, events);
+                        alive->Owner->Delivered(serial, events);
                 }
             },
             Qt::QueuedConnection);
-        if (FFirst)
-            FFirst->Tell();
+        if (first)
+            first->Tell(events);
     }
 
 private:
     std::weak_ptr<TState> FState;
-    int FGroup;
-    uint64_t FSerial;
+    std::mutex FMutex;
+    uint64_t FSerial = 0;
     std::shared_ptr<TFirstAnswer> FFirst;
     std::atomic<int> FRefCount{1};
 };
@@ -221,7 +241,33 @@ void TFirebirdEventAlerter::EventAlert(const QString& AEventName, int /*ACount*/
 
 void TFirebirdEventAlerter::DatabaseConnected(TqvFIBDatabase* /*ADatabase*/)
 {
+    // A new attachment is a new session of the engine: the counts of the old
+    // one mean nothing to it (an event's count starts again once no session is
+    // interested in it, as after a lost connection or a restart of the server),
+    // and what was posted while there was no attachment is unknown. So the
+    // names are registered as new, and every subscriber hears once that
+    // something may have changed meanwhile.
+    FKnownCounts.clear();
     Rebuild();
+    AlertLater(FOrder);
+}
+
+void TFirebirdEventAlerter::AlertLater(const QStringList& AEventNames)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (AEventNames.isEmpty() || !app)
+        return;
+    std::weak_ptr<TState> state = FState;
+    QMetaObject::invokeMethod(
+        app,
+        [state, AEventNames] {
+            if (std::shared_ptr<TState> alive = state.lock()) {
+                for (const QString& name : AEventNames)
+                    if (alive->Owner)
+                        alive->Owner->EventAlert(name, 1);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TFirebirdEventAlerter::DatabaseDisconnecting(TqvFIBDatabase* /*ADatabase*/)
@@ -237,101 +283,100 @@ void TFirebirdEventAlerter::DatabaseDestroying(TqvFIBDatabase* /*ADatabase*/)
 
 void TFirebirdEventAlerter::CancelAll() noexcept
 {
-    for (auto& group : FGroups) {
-        group->Events.CancelQuietly();
-        group->Callback = nullptr;
+    if (FRegistration) {
+        FRegistration->Events.CancelQuietly();
+        FRegistration.reset();
     }
-    FGroups.clear();
 }
 
-void TFirebirdEventAlerter::Queue(TGroup& AGroup, const QByteArray& ABlock)
+void TFirebirdEventAlerter::Queue(TRegistration& ARegistration, const QByteArray& ABlock,
+                                  std::shared_ptr<TFirstAnswer> AFirst)
 {
-    AGroup.Events.Forget();
-    AGroup.Events = FDatabase->Attachment().QueEvents(AGroup.Callback, ABlock);
+    // The answered registration's handle goes back before the next one is made.
+    ARegistration.Events.Forget();
+    ARegistration.Callback->Prepare(++FSerial, std::move(AFirst));
+    ARegistration.Events = FDatabase->Attachment().QueEvents(ARegistration.Callback, ABlock);
 }
 
 void TFirebirdEventAlerter::Rebuild()
 {
-    // The new registrations are made before the old ones are cancelled, so the
-    // engine never loses interest in a name and its counts go on; names whose
-    // count is known are registered with it, so nothing posted in between is
-    // taken for the first answer.
+    // The registration in force is given back first: the attachment has one at
+    // a time. Names whose count is known are registered with it, so whatever
+    // was posted meanwhile makes the engine answer at once with the news; an
+    // answer of the old registration that is still on its way is dropped (its
+    // serial is an old one), which loses nothing for the same reason.
     //
     // For a name whose count is not known yet, the engine's first answer (which
     // comes at once) carries the counts it has when it answers, not when the
     // registration was made: a post committed in between would be taken for the
-    // baseline and lost. So the answer is awaited here, and a name is in force
-    // when the registration returns.
-    std::vector<std::unique_ptr<TGroup>> old = std::move(FGroups);
-    FGroups.clear();
+    // baseline and lost. So the answer is awaited and taken here, and a name is
+    // in force with its count when the registration returns.
+    CancelAll();
     ++FSerial;
-    std::vector<std::shared_ptr<TFirstAnswer>> awaited;
-    try {
-        if (FDatabase && FDatabase->Connected()) {
-            for (qsizetype start = 0; start < FOrder.size(); start += MaxNamesPerRegistration) {
-                auto group = std::make_unique<TGroup>();
-                group->Index = static_cast<int>(FGroups.size());
-                group->Names = FOrder.mid(start, MaxNamesPerRegistration);
-                for (const QString& name : group->Names) {
-                    auto known = FKnownCounts.constFind(name);
-                    group->Known.push_back(known != FKnownCounts.constEnd());
-                    group->Counts.push_back(known != FKnownCounts.constEnd() ? known.value() : 0);
-                }
-                std::shared_ptr<TFirstAnswer> first;
-                if (std::find(group->Known.begin(), group->Known.end(), false) != group->Known.end()) {
-                    first = std::make_shared<TFirstAnswer>();
-                    awaited.push_back(first);
-                }
-                // The engine may call back until the attachment is gone, so the
-                // database keeps the callback alive until then.
-                auto* callback = new TCallback(FState, group->Index, FSerial, first);
-                FDatabase->KeepUntilDetached(std::shared_ptr<void>(
-                    callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
-                group->Callback = callback;
-                Queue(*group, EventBlock(group->Names, group->Counts));
-                FGroups.push_back(std::move(group));
-            }
-        }
-    } catch (...) {
-        for (auto& group : old)
-            group->Events.CancelQuietly();
-        throw;
+    if (!FDatabase || !FDatabase->Connected() || FOrder.isEmpty())
+        return;
+    auto registration = std::make_unique<TRegistration>();
+    registration->Names = FOrder;
+    for (const QString& name : registration->Names) {
+        auto known = FKnownCounts.constFind(name);
+        registration->Known.push_back(known != FKnownCounts.constEnd());
+        registration->Counts.push_back(known != FKnownCounts.constEnd() ? known.value() : 0);
     }
-    for (auto& group : old)
-        group->Events.CancelQuietly();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs);
-    for (const std::shared_ptr<TFirstAnswer>& first : awaited) {
-        if (!first->WaitUntil(deadline)) {
-            qWarning("The database did not answer the registration of its events within %d ms", FirstAnswerTimeoutMs);
-            break;
-        }
+    std::shared_ptr<TFirstAnswer> first;
+    if (std::find(registration->Known.begin(), registration->Known.end(), false) != registration->Known.end())
+        first = std::make_shared<TFirstAnswer>();
+    // The engine may call back until the attachment is gone, so the database
+    // keeps the callback alive until then.
+    auto* callback = new TCallback(FState);
+    FDatabase->KeepUntilDetached(
+        std::shared_ptr<void>(callback, [](void* ACallback) { static_cast<TCallback*>(ACallback)->release(); }));
+    registration->Callback = callback;
+    const QByteArray block = EventBlock(registration->Names, registration->Counts);
+    FRegistration = std::move(registration);
+    Queue(*FRegistration, block, first);
+    if (!first)
+        return;
+    const std::optional<QByteArray> answer =
+        first->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstAnswerTimeoutMs));
+    if (!answer) {
+        // Taken by the main thread whenever it comes.
+        qWarning("The database did not answer the registration of its events within %d ms", FirstAnswerTimeoutMs);
+        return;
     }
+    // News of names known before is told from the event loop, not from inside
+    // the registration.
+    AlertLater(Take(*answer));
 }
 
-void TFirebirdEventAlerter::Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents)
+void TFirebirdEventAlerter::Delivered(uint64_t ASerial, const QByteArray& AEvents)
 {
-    if (ASerial != FSerial || AGroup < 0 || AGroup >= static_cast<int>(FGroups.size()))
-        return; // an answer to a registration that was replaced
-    TGroup& group = *FGroups[static_cast<size_t>(AGroup)];
-    const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(group.Names.size()));
+    if (ASerial != FSerial || !FRegistration)
+        return; // an answer to a registration that was replaced or already taken
+    for (const QString& name : Take(AEvents))
+        EventAlert(name, 1);
+}
+
+QStringList TFirebirdEventAlerter::Take(const QByteArray& AEvents)
+{
+    TRegistration& registration = *FRegistration;
+    const std::vector<uint32_t> counts = CountsOf(AEvents, static_cast<int>(registration.Names.size()));
     QStringList fired;
-    for (size_t i = 0; i < counts.size() && i < group.Counts.size(); ++i) {
-        const QString& name = group.Names[static_cast<qsizetype>(i)];
+    for (size_t i = 0; i < counts.size() && i < registration.Counts.size(); ++i) {
+        const QString& name = registration.Names[static_cast<qsizetype>(i)];
         // The first answer for a new name only tells the engine's count.
-        if (group.Known[i] && counts[i] != group.Counts[i])
+        if (registration.Known[i] && counts[i] != registration.Counts[i])
             fired << name;
-        group.Known[i] = true;
-        group.Counts[i] = counts[i];
+        registration.Known[i] = true;
+        registration.Counts[i] = counts[i];
         FKnownCounts.insert(name, counts[i]);
     }
     // Renew the registration with the counts just seen, so nothing posted
     // meanwhile is lost, before any handler runs.
     try {
         if (FDatabase && FDatabase->Connected())
-            Queue(group, AEvents);
+            Queue(registration, AEvents, nullptr);
     } catch (...) {
         ReportHandledError(QStringLiteral("registering for database events again"));
     }
-    for (const QString& name : fired)
-        EventAlert(name, 1);
+    return fired;
 }

@@ -5,12 +5,17 @@
 // registered for it runs on the main thread (the thread of the application
 // object), in registration order.
 //
-// The engine answers a registration at once with the current counts; for a new
-// name that answer only sets the baseline, and registering waits for it, so a
-// name is in force when RegisterEvents returns. Each later answer carries the new
-// counts, is compared with the last ones, and the registration is renewed with
-// them. After a lost connection is re-established, the names are registered
-// again with the counts last seen.
+// All names share one registration with the engine (an attachment has at most
+// one, see TFbAttachment::QueEvents); a change of the names gives the old
+// registration back before the new one is made. The engine answers a
+// registration at once with the current counts; for a new name that answer
+// only sets the baseline, and registering waits for it, so a name is in force
+// when RegisterEvents returns. Each later answer carries the new counts, is
+// compared with the last ones, and the registration is renewed with them; a
+// registration made with known counts answers at once for anything posted in
+// between, so nothing is lost while the names change. After a lost connection
+// is re-established, the names are registered as new and every subscriber is
+// called once, since what was posted meanwhile is unknown.
 
 #include "qvContnrs.h"
 #include "qvDBUserIntf.h"
@@ -21,7 +26,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 class TFirebirdEventAlerter : public IDBEventAlerter, public IqvFIBDatabaseListener {
 public:
@@ -42,13 +46,11 @@ public:
     void DatabaseDisconnecting(TqvFIBDatabase* ADatabase) override;
     void DatabaseDestroying(TqvFIBDatabase* ADatabase) override;
 
-    // At most this many names share one registration with the engine.
-    static constexpr int MaxNamesPerRegistration = 15;
     // How long a registration of new names waits for the engine's first answer.
     static constexpr int FirstAnswerTimeoutMs = 10000;
 
 private:
-    struct TGroup;
+    struct TRegistration;
     class TCallback;
     struct TState;
     struct TFirstAnswer;
@@ -56,14 +58,23 @@ private:
 
     void Rebuild();
     void CancelAll() noexcept;
-    void Delivered(int AGroup, uint64_t ASerial, const QByteArray& AEvents);
-    void Queue(TGroup& AGroup, const QByteArray& ABlock);
+    // An answer of the engine, on the main thread: taken unless it answers a
+    // registration that was replaced, or whose answer Rebuild took.
+    void Delivered(uint64_t ASerial, const QByteArray& AEvents);
+    // Takes the counts of an answer, renews the registration with them and
+    // answers the names whose count changed.
+    QStringList Take(const QByteArray& AEvents);
+    void Queue(TRegistration& ARegistration, const QByteArray& ABlock, std::shared_ptr<TFirstAnswer> AFirst);
+    // Calls the methods of the names from the event loop.
+    void AlertLater(const QStringList& AEventNames);
 
     TqvFIBDatabase* FDatabase;
     TqvHashStrObjMap FEventNames;          // name -> TMethodList
     QStringList FOrder;                    // names in registration order
     QHash<QString, uint32_t> FKnownCounts; // the engine's last count of each name
-    std::vector<std::unique_ptr<TGroup>> FGroups;
+    std::unique_ptr<TRegistration> FRegistration;
     std::shared_ptr<TState> FState;
+    // The serial of the latest registration made; answers carry the serial of
+    // the registration they answer.
     uint64_t FSerial = 0;
 };

@@ -186,6 +186,21 @@ void TSpecialEventItems::Save()
     FSpecialItems->Save();
 }
 
+TDateTime TSpecialEventItems::NextScheduledTime(TDateTime AAfter) const
+{
+    TDateTime result = NullDateTime;
+    for (int i = 0; i < FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        if (FSpecialItems->ObjectDeleted(item))
+            continue;
+        const TDateTime scheduled = item->ScheduledTime();
+        if (scheduled > AAfter && !TDateUtils::SameDateTime(scheduled, AAfter) &&
+            (IsNull(result) || scheduled < result))
+            result = scheduled;
+    }
+    return result;
+}
+
 int TSpecialEventItems::Count() const
 {
     return FSpecialItems->Count();
@@ -515,36 +530,27 @@ void TEvent::AutoSetWholeDayFlag()
     TInherited::AutoSetWholeDayFlag();
 }
 
-std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) const
+std::unique_ptr<TReminderInfo> TEvent::OccurrenceReminderInfo(const TReminderInfo& ABase,
+                                                              TDateTime AScheduledTime) const
 {
-    std::unique_ptr<TReminderInfo> result = TInherited::GetReminderInfo(AFromDateTime);
+    auto result = std::make_unique<TReminderInfo>(ABase);
     auto dueDayEarlier = [&result](TRemindType ARemindType) {
         if (ARemindType == TRemindType::rtBeforeEndTime && result->WholeDayFlag())
             result->SetDueTime(result->DueTime() - 1);
     };
-    if (RecurrencePattern() == TRecurrencePattern::rpOnce) {
-        dueDayEarlier(RemindType());
-        return result;
-    }
-    const TDateTime from = IsNull(AFromDateTime) ? Date() : AFromDateTime;
-    const TDateTime scheduled = GetThisOrNextDueDateTime(from);
-    if (IsNull(scheduled)) {
-        result->SetNextRemindTime(NullDateTime);
-        return result;
-    }
-    result->SetScheduledTime(scheduled);
-    TEventItem* special = HasSpecialItem() ? GetSpecialItem(scheduled) : nullptr;
+    result->SetScheduledTime(AScheduledTime);
+    TEventItem* special = HasSpecialItem() ? GetSpecialItem(AScheduledTime) : nullptr;
     if (special) {
         result->Update(static_cast<const IEventInfo&>(*special));
         dueDayEarlier(special->RemindType());
     } else {
         const int64_t length = GetDurationMinutes();
-        const TDateTime end = scheduled + static_cast<double>(length) / MinsPerDay;
+        const TDateTime end = AScheduledTime + static_cast<double>(length) / MinsPerDay;
         const double before = static_cast<double>(RemindBeforeMinutes()) / MinsPerDay;
         switch (RemindType()) {
         case TRemindType::rtBeforeStartTime:
-            result->SetDueTime(scheduled);
-            result->SetNextRemindTime(scheduled - before);
+            result->SetDueTime(AScheduledTime);
+            result->SetNextRemindTime(AScheduledTime - before);
             break;
         case TRemindType::rtBeforeEndTime:
             result->SetDueTime(end);
@@ -560,7 +566,7 @@ std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) 
     if (RecurrencePattern() == TRecurrencePattern::rpAnnually && RecurrenceFrequency() == 1 &&
         (label == BirthdayLabelID || label == AnniversaryLabelID) && !IsNull(RecurrenceStartDate())) {
         const TDateTime firstDate = RecurrenceStartDate();
-        const TDateTime thisDate = TDateUtils::DateOf(scheduled);
+        const TDateTime thisDate = TDateUtils::DateOf(AScheduledTime);
         int years = 0;
         if (TCalendarArithmetic* arithmetic = CalendarArithmetic())
             years = arithmetic->YearsBetween(firstDate, thisDate);
@@ -572,10 +578,61 @@ std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) 
         }
         result->SetContent(result->Content() + QStringLiteral(" (") + QString::number(years) + QLatin1Char(')'));
     }
-    // An event in the recycle bin reminds of nothing.
-    if (!CanRemind())
-        result->SetNextRemindTime(NullDateTime);
     return result;
+}
+
+std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) const
+{
+    std::unique_ptr<TReminderInfo> result = TInherited::GetReminderInfo(AFromDateTime);
+    if (RecurrencePattern() == TRecurrencePattern::rpOnce) {
+        if (RemindType() == TRemindType::rtBeforeEndTime && result->WholeDayFlag())
+            result->SetDueTime(result->DueTime() - 1);
+        return result;
+    }
+    const TDateTime from = IsNull(AFromDateTime) ? Date() : AFromDateTime;
+    TDateTime scheduled = GetThisOrNextDueDateTime(from);
+    if (IsNull(scheduled)) {
+        result->SetNextRemindTime(NullDateTime);
+        return result;
+    }
+    std::unique_ptr<TReminderInfo> candidate = OccurrenceReminderInfo(*result, scheduled);
+    // An event in the recycle bin reminds of nothing.
+    if (!CanRemind()) {
+        candidate->SetNextRemindTime(NullDateTime);
+        return candidate;
+    }
+    // An occurrence that does not remind is a changed one whose reminder is
+    // off, or the series itself does not remind. Only changed occurrences
+    // differ from the series, so the walk ends after at most as many steps as
+    // there are changed occurrences.
+    const bool seriesReminds =
+        RemindType() == TRemindType::rtBeforeStartTime || RemindType() == TRemindType::rtBeforeEndTime;
+    const int steps = HasSpecialItem() ? SpecialItems()->Count() : 0;
+    std::unique_ptr<TReminderInfo> first;
+    for (int step = 0; IsNull(candidate->NextRemindTime()); ++step) {
+        if (!first)
+            first = std::move(candidate);
+        TDateTime next = NullDateTime;
+        if (step < steps) {
+            if (seriesReminds) {
+                next = GetNextDueDateTime(scheduled);
+            } else {
+                // A series that does not remind reminds only of its changed
+                // occurrences; deleted occurrences are passed over.
+                next = SpecialItems()->NextScheduledTime(scheduled);
+                while (!IsNull(next) && ItemDeleted(next))
+                    next = SpecialItems()->NextScheduledTime(next);
+            }
+        }
+        // A pattern that does not move on ends the walk too.
+        if (IsNull(next) || next <= scheduled) {
+            first->SetNextRemindTime(NullDateTime);
+            return first;
+        }
+        scheduled = next;
+        candidate = OccurrenceReminderInfo(*result, scheduled);
+    }
+    return candidate;
 }
 
 // ---- The save check and the modified state -----------------------------------------------------
@@ -583,25 +640,34 @@ std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) 
 void TEvent::PrepareForSave()
 {
     TInherited::PrepareForSave();
-    if (!GetModified())
-        return;
-    const TReminderRecordsOperationKind renew =
-        IsNew() ? TReminderRecordsOperationKind::rrokInsert : TReminderRecordsOperationKind::rrokReInsert;
-    if (RecurrenceInfoModified()) {
-        DeletedItems()->Clear();
-        SpecialItems()->Clear();
-        SetReminderRecordsOperationKind(renew);
+    if (GetModified()) {
+        const TReminderRecordsOperationKind renew =
+            IsNew() ? TReminderRecordsOperationKind::rrokInsert : TReminderRecordsOperationKind::rrokReInsert;
+        if (RecurrenceInfoModified()) {
+            DeletedItems()->Clear();
+            SpecialItems()->Clear();
+            SetReminderRecordsOperationKind(renew);
+        }
+        if (DeletedItemsModified()) {
+            SetDeletedEventItems(DeletedItems()->AsString());
+            SetReminderRecordsOperationKind(renew);
+        }
+        if (SpecialItemsModified()) {
+            SetReminderRecordsOperationKind(renew);
+            // Counted as the save will leave them, so that the row and the
+            // object agree with the occurrence rows written after it.
+            SetHasSpecialItem(SpecialItems()->KeptCount() > 0);
+        }
     }
-    if (DeletedItemsModified()) {
-        SetDeletedEventItems(DeletedItems()->AsString());
-        SetReminderRecordsOperationKind(renew);
-    }
-    if (SpecialItemsModified()) {
-        SetReminderRecordsOperationKind(renew);
-        // Counted as the save will leave them, so that the row and the
-        // object agree with the occurrence rows written after it.
-        SetHasSpecialItem(SpecialItems()->KeptCount() > 0);
-    }
+    // Whether a stored series has rows is not told by its own reminder alone:
+    // a changed occurrence may remind while the series does not (rows to keep
+    // when the series' reminder is switched off, rows already there when it is
+    // switched on). Renewing brings the rows to the first reminding
+    // occurrence, or removes them when there is none.
+    const TReminderRecordsOperationKind kind = ReminderRecordsOperationKind();
+    if (!IsNew() && RecurrencePattern() != TRecurrencePattern::rpOnce &&
+        (kind == TReminderRecordsOperationKind::rrokInsert || kind == TReminderRecordsOperationKind::rrokDelete))
+        SetReminderRecordsOperationKind(TReminderRecordsOperationKind::rrokReInsert);
 }
 
 bool TEvent::GetModified() const

@@ -88,6 +88,10 @@ public:
     // event's list; else those not marked deleted that are unchanged or still
     // differ from the event.
     int KeptCount() const;
+    // The earliest scheduled time of an occurrence not marked deleted that
+    // lies after the moment (a later occurrence, not the same one); the null
+    // date-time when none.
+    TDateTime NextScheduledTime(TDateTime AAfter) const;
     TEventItem* GetItem(int AIndex) const;
     bool Modified() const;
 
@@ -184,13 +188,18 @@ public:
     // A start equal to the end at a time other than midnight is no whole-day
     // event; otherwise the shared rule.
     void AutoSetWholeDayFlag() override;
-    // For a repeating event: the next occurrence not deleted from the moment
-    // (today when null), with its changed values when it has them, and the
-    // age for a yearly birthday or anniversary.
+    // For a repeating event: the first occurrence not deleted, from the one
+    // running at the moment (today when null) on, that reminds, with its
+    // changed values when it has them, and the age for a yearly birthday or
+    // anniversary. An occurrence whose own reminder is off is passed over, and
+    // a series that does not remind itself reminds of its changed occurrences
+    // that do. No next remind time when no occurrence reminds.
     std::unique_ptr<TReminderInfo> GetReminderInfo(TDateTime AFromDateTime) const override;
     // The shared check; then a change of the recurrence discards both lists,
     // the deleted list goes into its column, and the reminder rows are
-    // renewed when either list changed.
+    // renewed when either list changed. The rows of a stored series are always
+    // renewed rather than only inserted or deleted: its changed occurrences
+    // may remind when the series does not, and the reverse.
     void PrepareForSave() override;
     // Also when either list changed.
     bool GetModified() const override;
@@ -208,6 +217,9 @@ private:
     void RecurrenceStartDateChanged();
     void FreeLists();
     TDateTime SkipDeleted(TDateTime ADueDateTime, bool AForward) const;
+    // What the occurrence at AScheduledTime reminds of, on top of the
+    // record's snapshot ABase.
+    std::unique_ptr<TReminderInfo> OccurrenceReminderInfo(const TReminderInfo& ABase, TDateTime AScheduledTime) const;
 
     mutable std::unique_ptr<TDeletedEventItems> FDeletedItems;
     mutable std::unique_ptr<TSpecialEventItems> FSpecialItems;

@@ -1,10 +1,23 @@
 #include "EventTaskMapperBase.h"
 
 #include "EventTaskBase.h"
+#include "Format.h"
+#include "InfoObjectGateway.h"
 #include "Reminder.h"
+#include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "qvDataSchema.h"
 #include "qvDomainNotificationMgr.h"
+
+namespace {
+
+// Every user's rows of a kind with a parent column are read through this view.
+QString AllRowsTable(const TEventTaskBase* ARecord)
+{
+    return ARecord->InfoClassType()->GetTableName() + QStringLiteral("_All");
+}
+
+} // namespace
 
 TEventTaskMapperBase::TEventTaskMapperBase() = default;
 
@@ -21,6 +34,9 @@ void TEventTaskMapperBase::ResetReminderIDs()
     FLastInsertedReminderID = NullID;
     FLastUpdatedReminderID = NullID;
     FLastDeletedReminderID = NullID;
+    FOtherInsertedReminderIDs.clear();
+    FOtherUpdatedReminderIDs.clear();
+    FOtherDeletedReminderIDs.clear();
 }
 
 void TEventTaskMapperBase::Save(TDomainObject* AObject)
@@ -65,18 +81,117 @@ void TEventTaskMapperBase::DoSave(TDomainObject* AObject, QString& ACommitMessag
 
 void TEventTaskMapperBase::DoDelete(TDomainObject* AObject)
 {
-    TInherited::DoDelete(AObject);
     TEventTaskBase* record = EventTaskOf(AObject);
-    if (record->RemindType() != TRemindType::rtNoRemind)
-        ChangeReminderRecords(record, TReminderRecordsOperationKind::rrokDelete, false);
+    const bool intoRecycleBin = !record->DeletedFlag();
+    TInherited::DoDelete(AObject);
+    ChangeReminderRecords(record, TReminderRecordsOperationKind::rrokDelete, false);
+    // Removed for good, the subtasks are gone with their rows (the table's
+    // delete trigger); moved into the recycle bin, those that went with it must
+    // not remind from there.
+    if (intoRecycleBin && record->CanShowAsTreeView()) {
+        const TIntegerDynArray descendants =
+            TInfoObjectGateway::GetChildRecordIDs(AllRowsTable(record), record->GetKeyFieldName(),
+                                                  record->InfoClassType()->GetParentIDFieldName(), record->Key(), true);
+        DeleteReminderRecordsOf(record, RecordsInRecycleBin(record, descendants));
+    }
 }
 
 void TEventTaskMapperBase::DoUnDelete(TDomainObject* AObject)
 {
-    TInherited::DoUnDelete(AObject);
     TEventTaskBase* record = EventTaskOf(AObject);
-    if (record->RemindType() != TRemindType::rtNoRemind)
-        ChangeReminderRecords(record, TReminderRecordsOperationKind::rrokInsert, false);
+    // The parents in the recycle bin now leave it with the record (the
+    // parents' walk reads every user's rows itself).
+    TIntegerDynArray parents;
+    if (record->CanShowAsTreeView())
+        parents =
+            RecordsInRecycleBin(record, TInfoObjectGateway::GetParentRecordIDs(
+                                            record->InfoClassType()->GetTableName(), record->GetKeyFieldName(),
+                                            record->InfoClassType()->GetParentIDFieldName(), record->Key(), true));
+    TInherited::DoUnDelete(AObject);
+    // Renewed rather than inserted: rows the record kept (from a file written
+    // before subtasks lost theirs with the parent) are not doubled.
+    ChangeReminderRecords(record, TReminderRecordsOperationKind::rrokReInsert, false);
+    if (!parents.isEmpty()) {
+        const TIntegerDynArray stillThere = RecordsInRecycleBin(record, parents);
+        TIntegerDynArray restored;
+        for (int32_t id : parents)
+            if (!stillThere.contains(id))
+                restored << id;
+        RenewReminderRecordsOf(record, restored);
+    }
+}
+
+TIntegerDynArray TEventTaskMapperBase::RecordsInRecycleBin(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs)
+{
+    TIntegerDynArray result;
+    if (AIDs.isEmpty())
+        return result;
+    TqvConnectionBase* conn = GetConn();
+    const QString keyField = ARecord->GetKeyFieldName();
+    IDataSetSourcePtr rows = conn->ExecuteQuery(
+        Format(QStringLiteral("SELECT %s FROM %s WHERE C_DeletedFlag = %s AND %s"), keyField, AllRowsTable(ARecord),
+               conn->BoolToSQL(true), conn->KeysToInCondition(keyField, AIDs)),
+        TqvDataSetType::dstReader);
+    for (rows->First(); !rows->Eof(); rows->Next())
+        result << rows->FieldByName(keyField).AsInteger();
+    return result;
+}
+
+void TEventTaskMapperBase::DeleteReminderRecordsOf(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs)
+{
+    if (AIDs.isEmpty())
+        return;
+    TqvConnectionBase* conn = GetConn();
+    const int32_t infoType = ARecord->InfoTypeID();
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    const int32_t user = dbFile ? dbFile->UserID() : NullID;
+    const QString condition = conn->KeysToInCondition(QStringLiteral("C_InfoID"), AIDs);
+    if (user != NullID) {
+        IDataSetSourcePtr own =
+            conn->ExecuteQuery(Format(QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %d AND "
+                                                     "C_UserID = %d AND %s"),
+                                      infoType, user, condition),
+                               TqvDataSetType::dstReader);
+        for (own->First(); !own->Eof(); own->Next())
+            FOtherDeletedReminderIDs << own->FieldByName(QStringLiteral("C_ID")).AsInteger();
+    }
+    ExecuteNonQuery(
+        Format(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND %s"), infoType, condition));
+}
+
+void TEventTaskMapperBase::RenewReminderRecordsOf(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs)
+{
+    if (AIDs.isEmpty())
+        return;
+    // Every user's rows: a parent may be another user's private task.
+    TqvConnectionBase* conn = GetConn();
+    const QString keyField = ARecord->GetKeyFieldName();
+    for (int32_t id : AIDs) {
+        IDataSetSourcePtr row = conn->ExecuteQuery(
+            Format(QStringLiteral("SELECT * FROM %s WHERE %s = %d"), AllRowsTable(ARecord), keyField, id),
+            TqvDataSetType::dstOffline);
+        row->First();
+        if (row->Eof())
+            continue;
+        TDomainObjectPtr<> loaded = ARecord->DomainClassType()->Create(row, true, false, true, true);
+        auto* other = dynamic_cast<TEventTaskBase*>(loaded.get());
+        if (!other)
+            continue;
+        // The record's own keys are kept; the parent's go to the other lists.
+        const int32_t inserted = FLastInsertedReminderID;
+        const int32_t updated = FLastUpdatedReminderID;
+        const int32_t deleted = FLastDeletedReminderID;
+        ChangeReminderRecords(other, TReminderRecordsOperationKind::rrokReInsert, false);
+        if (FLastInsertedReminderID != NullID)
+            FOtherInsertedReminderIDs << FLastInsertedReminderID;
+        if (FLastUpdatedReminderID != NullID)
+            FOtherUpdatedReminderIDs << FLastUpdatedReminderID;
+        if (FLastDeletedReminderID != NullID)
+            FOtherDeletedReminderIDs << FLastDeletedReminderID;
+        FLastInsertedReminderID = inserted;
+        FLastUpdatedReminderID = updated;
+        FLastDeletedReminderID = deleted;
+    }
 }
 
 void TEventTaskMapperBase::AddReminderRecords(TEventTaskBase* AEventTaskBase, bool AProcessDomainNotification)
@@ -169,26 +284,32 @@ void TEventTaskMapperBase::ChangeReminderRecords(TEventTaskBase* ARecord, TRemin
 
 void TEventTaskMapperBase::AnnounceReminderChanges()
 {
-    const int32_t inserted = FLastInsertedReminderID;
-    const int32_t updated = FLastUpdatedReminderID;
-    const int32_t deleted = FLastDeletedReminderID;
-    if (inserted == NullID && updated == NullID && deleted == NullID)
+    TIntegerDynArray inserted = FOtherInsertedReminderIDs;
+    TIntegerDynArray updated = FOtherUpdatedReminderIDs;
+    TIntegerDynArray deleted = FOtherDeletedReminderIDs;
+    if (FLastInsertedReminderID != NullID)
+        inserted.prepend(FLastInsertedReminderID);
+    if (FLastUpdatedReminderID != NullID)
+        updated.prepend(FLastUpdatedReminderID);
+    if (FLastDeletedReminderID != NullID)
+        deleted.prepend(FLastDeletedReminderID);
+    if (inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty())
         return;
     TqvConnectionBase* conn = GetConn();
     conn->RunAfterCommit([conn, inserted, updated, deleted] {
         TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);
         // The rows as committed; one that a later change removed again is not told.
-        if (inserted != NullID) {
-            TDomainObjectPtr<TReminder> reminder = TReminder::Create(inserted, false);
+        for (int32_t key : inserted) {
+            TDomainObjectPtr<TReminder> reminder = TReminder::Create(key, false);
             if (!reminder->IsNew())
                 mgr->DomainInserted(reminder.get(), conn);
         }
-        if (updated != NullID) {
-            TDomainObjectPtr<TReminder> reminder = TReminder::Create(updated, false);
+        for (int32_t key : updated) {
+            TDomainObjectPtr<TReminder> reminder = TReminder::Create(key, false);
             if (!reminder->IsNew())
                 mgr->DomainUpdated(reminder.get(), conn);
         }
-        if (deleted != NullID)
-            mgr->RecordDeleted(TReminder::ClassType(), {deleted});
+        if (!deleted.isEmpty())
+            mgr->RecordDeleted(TReminder::ClassType(), deleted);
     });
 }

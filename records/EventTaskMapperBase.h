@@ -44,7 +44,13 @@ public:
 
 protected:
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
+    // The record's reminder rows go with it, whatever its own reminder (a
+    // series that does not remind may have rows for a changed occurrence);
+    // moved into the recycle bin, its subtasks that went with it lose theirs.
     void DoDelete(TDomainObject* AObject) override;
+    // The record's rows are brought to what it reminds of (never doubled,
+    // whatever rows it kept), and so are those of the parents that left the
+    // recycle bin with it.
     void DoUnDelete(TDomainObject* AObject) override;
 
     // Brings the record's reminder rows in step by the kind of change; with
@@ -58,8 +64,21 @@ protected:
 private:
     static TEventTaskBase* EventTaskOf(TDomainObject* AObject);
     void ResetReminderIDs();
+    // The keys of the kind's records that are in the recycle bin among AIDs,
+    // read from every user's rows.
+    TIntegerDynArray RecordsInRecycleBin(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs);
+    // Removes the reminder rows of the records of ARecord's kind.
+    void DeleteReminderRecordsOf(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs);
+    // Brings the reminder rows of the records of ARecord's kind to what each
+    // reminds of now.
+    void RenewReminderRecordsOf(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs);
 
     int32_t FLastInsertedReminderID = NullID;
     int32_t FLastUpdatedReminderID = NullID;
     int32_t FLastDeletedReminderID = NullID;
+    // The logged-in user's rows of other records (subtasks, parents) that the
+    // last operation changed.
+    TIntegerDynArray FOtherInsertedReminderIDs;
+    TIntegerDynArray FOtherUpdatedReminderIDs;
+    TIntegerDynArray FOtherDeletedReminderIDs;
 };

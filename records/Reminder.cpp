@@ -71,6 +71,11 @@ void TReminder::SetText(const QString& AFieldName, const QString& AValue)
     FieldByName(AFieldName).SetAsString(AValue);
 }
 
+void TReminder::SetContent(const QString& AValue)
+{
+    SetText(QStringLiteral("C_Subject"), SubjectText(AValue));
+}
+
 bool TReminder::WholeDayFlag() const
 {
     return FieldByName(QStringLiteral("C_AllDayFlag")).AsInteger() != 0;
@@ -358,9 +363,9 @@ void TReminder::Dismiss(int32_t AReminderID)
             if (next != NullDateTime) {
                 const std::unique_ptr<TReminderInfo> info = event->GetReminderInfo(next);
                 if (info->NextRemindTime() != NullDateTime) {
-                    // The row moves on to the next occurrence that reminds.
+                    // The row moves on to the first occurrence from there on that reminds.
                     reminder->SetContent(info->Content());
-                    reminder->SetScheduledTime(next);
+                    reminder->SetScheduledTime(info->ScheduledTime());
                     reminder->SetDueTime(info->DueTime());
                     reminder->SetRemindTime(info->NextRemindTime());
                     reminder->Save();

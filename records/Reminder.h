@@ -28,7 +28,8 @@ public:
     int32_t InfoID() const { return GetIntegerFieldValue(QStringLiteral("C_InfoID")); }
     void SetInfoID(int32_t AValue) { SetIntegerFieldValue(QStringLiteral("C_InfoID"), AValue); }
     QString Content() const { return TextOf(QStringLiteral("C_Subject")); }
-    void SetContent(const QString& AValue) { SetText(QStringLiteral("C_Subject"), AValue); }
+    // Cut to what the column holds (a subject with an age added may be longer).
+    void SetContent(const QString& AValue);
     QString Place() const { return TextOf(QStringLiteral("C_Location")); }
     void SetPlace(const QString& AValue) { SetText(QStringLiteral("C_Location"), AValue); }
     bool WholeDayFlag() const;
@@ -54,9 +55,10 @@ public:
     QString RecordTypePluralName() const override;
 
     // The user is done with a reminder: the row of a repeating event moves on
-    // to the next occurrence that reminds; any other row is deleted. A row
-    // that is gone already is left alone. Errors of loading, saving or
-    // deleting pass on.
+    // to the first later occurrence that reminds (passing over occurrences
+    // whose own reminder is off); any other row, and that of a series with no
+    // such occurrence left, is deleted. A row that is gone already is left
+    // alone. Errors of loading, saving or deleting pass on.
     static void Dismiss(int32_t AReminderID);
 
 private:

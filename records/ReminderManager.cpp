@@ -81,26 +81,52 @@ TReminder* TReminderDataSet::CurrentReminder() const
 
 void TReminderDataSet::Check()
 {
+    RunBatches(false);
+}
+
+void TReminderDataSet::Refresh()
+{
+    if (FProcessingNotify) {
+        // The rows must not change under the batch being told: after it.
+        FRefreshPending = true;
+        return;
+    }
+    RunBatches(true);
+}
+
+void TReminderDataSet::RunBatches(bool AReload)
+{
     if (FProcessingNotify)
         return;
     FProcessingNotify = true;
     try {
-        ProcessReminding();
+        // A refresh that waits (asked for during a batch, or failed) comes
+        // first. One asked for during a batch runs after it, but a few rounds
+        // at most: then it waits for the next check, so that a listener that
+        // asks every time cannot keep the program here.
+        constexpr int MaxReloads = 3;
+        bool reload = AReload || FRefreshPending;
+        int reloads = 0;
+        for (;;) {
+            if (reload) {
+                // Still pending should the read fail: the next check tries again.
+                FRefreshPending = true;
+                IDataSetSourcePtr rows = TReminderGateway::FindRemindsInRange(FReminderManager->RemindMaxDateTime());
+                Conn()->ReSort(rows, RemindTimeSort, false);
+                SetDataSetSource(rows);
+                FRefreshPending = false;
+                ++reloads;
+            }
+            ProcessReminding();
+            if (!FRefreshPending || reloads >= MaxReloads)
+                break;
+            reload = true;
+        }
     } catch (...) {
         FProcessingNotify = false;
         throw;
     }
     FProcessingNotify = false;
-}
-
-void TReminderDataSet::Refresh()
-{
-    if (FProcessingNotify)
-        return;
-    IDataSetSourcePtr rows = TReminderGateway::FindRemindsInRange(FReminderManager->RemindMaxDateTime());
-    Conn()->ReSort(rows, RemindTimeSort, false);
-    SetDataSetSource(rows);
-    Check();
 }
 
 void TReminderDataSet::ProcessReminding()
@@ -309,6 +335,11 @@ void TReminderManager::Check()
 
 void TReminderManager::Reload()
 {
+    if (FReminderDataSet && FReminderDataSet->Processing()) {
+        // Marked run out, so that the next tick reloads.
+        FRemindMaxDateTime = FRemindMinDateTime - 1;
+        return;
+    }
     FRemindMinDateTime = Now();
     FRemindMaxDateTime = FRemindMinDateTime + RemindWindowDays;
     TDomainDataSetPtr<TReminderDataSet> fresh;

@@ -71,8 +71,15 @@ public:
     void Check();
     // Reads the rows again and takes them as its own, telling the listeners
     // in one batch as Check does; rows that vanished are not mentioned, so the
-    // listeners drop them at the batch end.
+    // listeners drop them at the batch end. Asked for while a batch is being
+    // told (a listener that lets the database event in, say), it runs once
+    // that batch is over; one that fails then is tried again at the next
+    // check.
     void Refresh();
+    // A refresh waits for the batch being told.
+    bool RefreshPending() const { return FRefreshPending; }
+    // A batch is being told.
+    bool Processing() const { return FProcessingNotify; }
 
     // Whether the listeners show the row of the key.
     bool IsReminding(int32_t AReminderID) const { return FRemindingIDs.contains(AReminderID); }
@@ -87,6 +94,9 @@ public:
 
 private:
     TReminder* CurrentReminder() const;
+    // The batches of Check (AReload false) and Refresh (true), and of every
+    // refresh asked for during one of them.
+    void RunBatches(bool AReload);
     // The batch of Check and Refresh over the rows as they are now.
     void ProcessReminding();
     // Appends a row with the object's values; the listeners get AddReminding
@@ -98,6 +108,7 @@ private:
 
     QSet<int32_t> FRemindingIDs;
     bool FProcessingNotify = false;
+    bool FRefreshPending = false;
     TReminderManager* FReminderManager;
 };
 
@@ -167,7 +178,9 @@ private:
 
     // A new window from now, a new cache; the listeners forget what they show
     // when a cache existed; then a check. When the rows cannot be read, the old
-    // cache stays and the window is marked run out.
+    // cache stays and the window is marked run out. Asked for while the cache
+    // tells a batch (by a listener), it is left to the next tick the same way:
+    // the cache cannot go while it walks its rows.
     void Reload();
     void Check();
     // The database event's handler.

@@ -1,11 +1,16 @@
 // A connection whose attachment is killed by another attachment, as when the
 // server goes away: the prompt reconnects, the interrupted write raises, reads
-// run again, and giving up ends the program through the terminator.
+// run again, database events arrive again, and giving up ends the program
+// through the terminator.
 
 #include "FbConnectionFixture.h"
 
 #include "qvErrorReport.h"
 #include "qvMultiLang.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 
 namespace {
 
@@ -120,6 +125,42 @@ TEST_F(FbLostConnectionTest, APostOutsideATransactionIsWrittenAfterTheReconnect)
     EXPECT_EQ(FPrompt->Prompts, 1);
     EXPECT_EQ(Rows(*OpenSecond(), QStringLiteral("SELECT C_Name, C_Qty FROM T_Item")),
               QList<QVariantList>({{QStringLiteral("edited"), 1}}));
+}
+
+// The new attachment is a new session of the engine, whose count of an event
+// started again when no session was interested in it any more: registered with
+// the old counts, the names would hear nothing until the new counts caught up.
+// They are registered as new, and each subscriber hears once that something
+// may have changed while the connection was lost.
+TEST_F(FbLostConnectionTest, EventsArriveAgainAfterTheReconnectAndSubscribersHearOfTheGap)
+{
+    struct TCounter {
+        void Heard() { ++Count; }
+        int Count = 0;
+    } counter;
+    auto processEventsUntil = [](const std::function<bool()>& ACondition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!ACondition() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return ACondition();
+    };
+    std::shared_ptr<IDBEventAlerter> alerter = FConn->EventAlerter();
+    alerter->RegisterEvents({QStringLiteral("Gap")}, TMethod(&counter, &TCounter::Heard));
+    auto other = OpenSecond();
+    const QString post = QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Gap'; END");
+    for (int i = 1; i <= 3; ++i) {
+        other->ExecuteNonQueryInTrans(post);
+        ASSERT_TRUE(processEventsUntil([&] { return counter.Count == i; }));
+    }
+
+    KillConnection();
+    EXPECT_EQ(Column(*FConn, QStringLiteral("SELECT C_Name FROM T_Item")), QStringList({"one"}));
+    ASSERT_EQ(FPrompt->Prompts, 1);
+    EXPECT_TRUE(processEventsUntil([&] { return counter.Count == 4; })) << "told once of the gap";
+    other->ExecuteNonQueryInTrans(post);
+    EXPECT_TRUE(processEventsUntil([&] { return counter.Count == 5; })) << "the next post arrives";
+    alerter->UnregisterEvents({QStringLiteral("Gap")}, TMethod(&counter, &TCounter::Heard));
 }
 
 TEST_F(FbLostConnectionTest, GivingUpShowsTheMessageAndEndsWithAnErrorCode)

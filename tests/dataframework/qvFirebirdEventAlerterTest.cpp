@@ -129,7 +129,7 @@ TEST_F(FbConnectionTest, ManyEventNamesAndAClosedConnection)
     auto other = OpenSecond();
     TSubscriber probe;
     ASSERT_TRUE(Drain(*other, probe, *alerter));
-    // The twentieth name lies in the second registration with the engine.
+    // Twenty names share the one registration with the engine.
     other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Event19'; END"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return last.Calls >= 1; }));
     EXPECT_EQ(subscriber.Calls, 0);
@@ -165,4 +165,47 @@ TEST_F(FbConnectionTest, APostRightAfterTheRegistrationIsDelivered)
         ASSERT_TRUE(ProcessEventsUntil([&] { return subscriber.Calls >= 1; }, 5000));
         alerter->UnregisterEvents({name}, changed);
     }
+}
+
+namespace {
+
+// A callback that forgets what it hears; it outlives every attachment of the
+// test program.
+class TQuietCallback : public Firebird::IEventCallbackImpl<TQuietCallback, Firebird::CheckStatusWrapper> {
+public:
+    void addRef() override {}
+    int release() override { return 1; }
+    void eventCallbackFunction(unsigned, const ISC_UCHAR*) override {}
+};
+
+TQuietCallback& QuietCallback()
+{
+    static TQuietCallback callback;
+    return callback;
+}
+
+} // namespace
+
+// Over the network a registration that has answered hands its place on to the
+// next one made on the attachment, and giving the old handle back later
+// cancels the new registration. So an attachment holds one registration at a
+// time, and a second one is refused until the first is given back.
+TEST_F(FbConnectionTest, AnAttachmentHoldsOneEventRegistrationAtATime)
+{
+    TFbAttachment& attachment = FConn->Database()->Attachment();
+    const QByteArray block("\x01\x04Once\x00\x00\x00\x00", 10);
+    TFbEvents first = attachment.QueEvents(&QuietCallback(), block);
+    EXPECT_TRUE(first.Active());
+    EXPECT_THROW(attachment.QueEvents(&QuietCallback(), block), EInvalidOperation);
+    first.CancelQuietly();
+    TFbEvents second = attachment.QueEvents(&QuietCallback(), block);
+    EXPECT_TRUE(second.Active());
+    second.Forget();
+    TFbEvents third = attachment.QueEvents(&QuietCallback(), block);
+    EXPECT_TRUE(third.Active());
+    // Moving the handle moves the registration with it.
+    TFbEvents moved = std::move(third);
+    EXPECT_THROW(attachment.QueEvents(&QuietCallback(), block), EInvalidOperation);
+    moved.CancelQuietly();
+    TFbEvents(attachment.QueEvents(&QuietCallback(), block)).CancelQuietly();
 }

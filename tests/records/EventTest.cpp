@@ -1,7 +1,8 @@
 // Events on an embedded data file: the deleted occurrences (in memory and as
 // the stored text), the changed occurrences written after the event row,
 // what a change of the series discards, the reminder snapshot of each kind of
-// event, and dismissing the reminder of a repeating event.
+// event, dismissing the reminder of a repeating event, and the reminder rows of
+// a series whose occurrences remind differently from it.
 
 #include "DataSetField.h"
 #include "DateTimeCore.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -545,6 +547,201 @@ TEST_F(EventTest, DismissMovesARepeatingEventsRowToItsNextOccurrenceOrDeletesIt)
         TReminder::Dismiss(ReminderID((*event)->Key()));
         EXPECT_EQ(ReminderRows((*event)->Key()), QStringList());
     }
+}
+
+// The reminder rows of a daily series (1 May 2030 on, 09:00 to 10:00) follow
+// its first occurrence, from the current one on, that reminds: occurrences
+// whose own reminder is off are passed over, and a series that does not remind
+// itself reminds of its changed occurrences that do. The clock stands at 30
+// April 12:00 unless the action sets it.
+TEST_F(EventTest, TheRowsOfASeriesFollowItsFirstRemindingOccurrence)
+{
+    enum class TChange { ReminderOff, ReminderOn, Subject, Deleted };
+    enum class TAction { Save, Dismiss, SeriesReminderOff, SeriesReminderOn, IntoRecycleBin, BackFromRecycleBin };
+    struct TOccurrenceChange {
+        int Day; // of May 2030
+        TChange Change;
+    };
+    const struct {
+        const char* Name;
+        bool SeriesReminds; // 15 minutes before the start
+        std::vector<TOccurrenceChange> Changes;
+        TAction Action;
+        TDateTime Clock; // for a dismissal
+        QStringList Rows;
+    } cases[] = {
+        {"the first occurrence silenced",
+         true,
+         {{1, TChange::ReminderOff}},
+         TAction::Save,
+         0,
+         {"2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Stand-up"}},
+        {"two occurrences silenced",
+         true,
+         {{1, TChange::ReminderOff}, {2, TChange::ReminderOff}},
+         TAction::Save,
+         0,
+         {"2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:45: Stand-up"}},
+        {"a silenced one after a deleted one",
+         true,
+         {{1, TChange::Deleted}, {2, TChange::ReminderOff}},
+         TAction::Save,
+         0,
+         {"2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:45: Stand-up"}},
+        {"a changed subject still reminds",
+         true,
+         {{1, TChange::Subject}},
+         TAction::Save,
+         0,
+         {"2030-05-01 09:00 / 2030-05-01 09:00 / 2030-05-01 08:45: Retro"}},
+        {"a silent series with one reminding occurrence",
+         false,
+         {{3, TChange::ReminderOn}},
+         TAction::Save,
+         0,
+         {"2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:55: Stand-up"}},
+        {"a silent series with a reminding occurrence deleted",
+         false,
+         {{3, TChange::ReminderOn}, {5, TChange::ReminderOn}, {3, TChange::Deleted}},
+         TAction::Save,
+         0,
+         {"2030-05-05 09:00 / 2030-05-05 09:00 / 2030-05-05 08:55: Stand-up"}},
+        {"a silent series", false, {}, TAction::Save, 0, {}},
+        {"dismissed before a silenced occurrence",
+         true,
+         {{2, TChange::ReminderOff}},
+         TAction::Dismiss,
+         At(2030, 5, 1, 8, 50),
+         {"2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:45: Stand-up"}},
+        {"a silent series dismissed on to its next reminding occurrence",
+         false,
+         {{2, TChange::ReminderOn}, {4, TChange::ReminderOn}},
+         TAction::Dismiss,
+         At(2030, 5, 2, 8, 58),
+         {"2030-05-04 09:00 / 2030-05-04 09:00 / 2030-05-04 08:55: Stand-up"}},
+        {"a silent series dismissed at its last reminding occurrence",
+         false,
+         {{2, TChange::ReminderOn}},
+         TAction::Dismiss,
+         At(2030, 5, 2, 8, 58),
+         {}},
+        {"the series silenced, one occurrence reminding of its own",
+         true,
+         {{3, TChange::ReminderOn}},
+         TAction::SeriesReminderOff,
+         0,
+         {"2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:55: Stand-up"}},
+        {"the series made to remind while an occurrence does",
+         false,
+         {{3, TChange::ReminderOn}},
+         TAction::SeriesReminderOn,
+         0,
+         {"2030-05-01 09:00 / 2030-05-01 09:00 / 2030-05-01 08:45: Stand-up"}},
+        {"a silent series in the recycle bin", false, {{3, TChange::ReminderOn}}, TAction::IntoRecycleBin, 0, {}},
+        {"a silent series back from the recycle bin",
+         false,
+         {{3, TChange::ReminderOn}},
+         TAction::BackFromRecycleBin,
+         0,
+         {"2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:55: Stand-up"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetClock([] { return At(2030, 4, 30, 12); });
+        TEventPtr saved = SavedDaily([&c](TEvent& E) {
+            if (!c.SeriesReminds)
+                E.SetRemindType(TRemindType::rtNoRemind);
+        });
+        TEventPtr event = Load(saved->Key());
+        for (const TOccurrenceChange& change : c.Changes) {
+            const TDateTime scheduled = At(2030, 5, change.Day, 9);
+            if (change.Change == TChange::Deleted) {
+                event->DeleteItem(scheduled);
+                continue;
+            }
+            TEventItem* item = event->EditSpecialItem(scheduled);
+            switch (change.Change) {
+            case TChange::ReminderOff:
+                item->SetRemindType(TRemindType::rtNoRemind);
+                break;
+            case TChange::ReminderOn:
+                item->SetRemindType(TRemindType::rtBeforeStartTime);
+                item->SetRemindBeforeMinutes(5);
+                break;
+            case TChange::Subject:
+                item->SetContent(QStringLiteral("Retro"));
+                break;
+            case TChange::Deleted:
+                break;
+            }
+        }
+        event->Save();
+        event = Load(event->Key());
+        switch (c.Action) {
+        case TAction::Save:
+            break;
+        case TAction::Dismiss:
+            ASSERT_EQ(ReminderRows(event->Key()).size(), 1);
+            SetClock([&c] { return c.Clock; });
+            TReminder::Dismiss(ReminderID(event->Key()));
+            break;
+        case TAction::SeriesReminderOff:
+            event->SetRemindType(TRemindType::rtNoRemind);
+            event->Save();
+            break;
+        case TAction::SeriesReminderOn:
+            ASSERT_EQ(ReminderRows(event->Key()).size(), 1);
+            event->SetRemindType(TRemindType::rtBeforeStartTime);
+            event->Save();
+            break;
+        case TAction::IntoRecycleBin:
+            ASSERT_EQ(ReminderRows(event->Key()).size(), 1);
+            event->Delete();
+            break;
+        case TAction::BackFromRecycleBin:
+            event->Delete();
+            TInfoObjectMapper::ExecuteUnDelete(event.get());
+            break;
+        }
+        EXPECT_EQ(ReminderRows(event->Key()), c.Rows);
+    }
+}
+
+// A yearly birthday whose subject fills its column: the reminder row's subject
+// with the age added is cut where it is written, also when a dismissal moves
+// the row on to the next year.
+TEST_F(EventTest, AFullLengthYearlySubjectIsCutWhereverTheRowIsWritten)
+{
+    const QString subject = QString(251, QLatin1Char('x')) + QStringLiteral("'s Bd");
+    ASSERT_EQ(subject.size(), 256);
+    TEventPtr event = TEvent::Create(NullID, false);
+    event->SetContent(subject);
+    event->SetLabelID(9);
+    event->SetRecurrencePattern(TRecurrencePattern::rpAnnually);
+    event->SetAnnuallyPattern(TRecurrenceAnnuallyPattern::rapOneDayOfMonth);
+    event->SetRecurrenceFrequency(1);
+    event->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    event->SetStartTime(At(1980, 5, 3));
+    event->SetEndTime(At(1980, 5, 4));
+    event->SetRecurrenceStartDate(D(1980, 5, 3));
+    event->SetRemindType(TRemindType::rtBeforeStartTime);
+    event->SetRemindBeforeMinutes(1440);
+    event->Save();
+    const QStringList rows = ReminderRows(event->Key());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first(), QStringLiteral("2030-05-03 00:00 / 2030-05-03 00:00 / 2030-05-02 00:00: ") + subject)
+        << "the age does not fit";
+
+    SetClock([] { return At(2030, 5, 2, 8); });
+    TReminder::Dismiss(ReminderID(event->Key()));
+    EXPECT_EQ(ReminderRows(event->Key()),
+              QStringList({QStringLiteral("2031-05-03 00:00 / 2031-05-03 00:00 / 2031-05-02 00:00: ") + subject}));
+
+    // Whatever is set is cut to the column.
+    TDomainObjectPtr<TReminder> reminder = TReminder::Create(ReminderID(event->Key()), true);
+    reminder->SetContent(QString(253, QLatin1Char('y')) + QStringLiteral(" (51)"));
+    EXPECT_EQ(reminder->Content().size(), 256);
+    EXPECT_TRUE(reminder->Content().endsWith(QStringLiteral(" (5")));
 }
 
 } // namespace

@@ -92,48 +92,22 @@ TEST_F(ReminderManagerServerTest, RowsAnotherUserWritesOrDeletesForMeReachMyMana
 {
     FBob = Attach(QStringLiteral("BOB"));
 
-    // Alice's program opens the file. The event channel of an attachment to
-    // the test server does not always come up: once a probe Bob posts has
-    // arrived it is up; Alice opens the file again when it is not, and when it
-    // never is, the rows are read by explicit refreshes and the events are not
-    // checked.
-    TEventCounter probe;
-    std::shared_ptr<IDBEventAlerter> alerter;
-    bool channel = false;
-    for (int attempt = 0; attempt < 3 && !channel; ++attempt) {
-        if (alerter) {
-            alerter->UnregisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
-            alerter.reset();
-            DBFile().Close({}, false, false);
-        }
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"),
-                                 QString());
-        ASSERT_TRUE(DBFile().Active());
-        alerter = DBFile().Conn()->EventAlerter();
-        alerter->RegisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
-        FBob->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
-        channel = ProcessEventsUntil([&] { return probe.Count >= 1; }, 5000);
-    }
+    // Alice's program opens the file; her manager registers for her event
+    // while the file opens.
+    DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"), QString());
+    ASSERT_TRUE(DBFile().Active());
     TReminderManager* manager = TReminderManager::Sole(false);
     EXPECT_EQ(manager->EventName(), QStringLiteral("Reminder-ALICE"));
     manager->SetActive(true);
     EXPECT_TRUE(FListener.Shown.empty());
 
     const int32_t key = BobWritesAlicesRow(QStringLiteral("Team lunch"), FNow - 60 * Second);
-    if (!channel)
-        manager->Refresh();
     EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.count(QStringLiteral("Team lunch")) > 0; }))
         << "the event made the manager read Alice's rows again";
 
     FBob->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID = %1").arg(key));
-    if (!channel)
-        manager->Refresh();
     EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.empty(); })) << "gone at the refresh's batch end";
     EXPECT_FALSE(manager->ReminderDataSet()->FindKey(key));
-
-    alerter->UnregisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
-    if (!channel)
-        GTEST_SKIP() << "the test server's event channel did not answer: the events were not checked";
 }
 
 } // namespace

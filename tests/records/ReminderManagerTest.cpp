@@ -368,6 +368,75 @@ TEST_F(ReminderManagerTest, ACheckStartedByAListenerDuringABatchDoesNothing)
                                           QStringLiteral("End")}));
 }
 
+// The database event (another program wrote a row) can arrive while a batch
+// is told, when a listener lets the event loop run: the refresh it asks for
+// waits for the batch's end and then runs, instead of being dropped.
+TEST_F(ReminderManagerTest, ARefreshAskedForDuringABatchRunsWhenTheBatchIsOver)
+{
+    AddRow(QStringLiteral("one"), FNow - 60 * Second);
+    Reopen();
+    Manager().SetActive(true);
+    ASSERT_EQ(FListener.ShownSubjects(), QStringList({QStringLiteral("one")}));
+
+    // Another program writes two rows; the event arrives during the next batch.
+    const int32_t second = AddRow(QStringLiteral("two"), FNow - 50 * Second);
+    AddRow(QStringLiteral("three"), FNow - 40 * Second);
+    int asked = 0;
+    FListener.OnBegin = [&] {
+        if (asked++ == 0)
+            Manager().Refresh();
+    };
+    FListener.Log.clear();
+    FNow += 10 * Second;
+    Manager().TimerTimer();
+    EXPECT_EQ(FListener.ShownSubjects(),
+              QStringList({QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+    EXPECT_EQ(FListener.Log,
+              QStringList({QStringLiteral("Begin"), QStringLiteral("Update one"), QStringLiteral("End"),
+                           QStringLiteral("Begin"), QStringLiteral("Update one"), QStringLiteral("Add two"),
+                           QStringLiteral("Add three"), QStringLiteral("End")}))
+        << "the refresh's own batch follows the one it waited for";
+    EXPECT_FALSE(Manager().ReminderDataSet()->RefreshPending());
+
+    // A listener that asks in every batch cannot hold the program: the
+    // refresh left waits for the next check.
+    DeleteRowElsewhere(second);
+    FListener.OnBegin = [] { Manager().Refresh(); };
+    FNow += 10 * Second;
+    Manager().TimerTimer();
+    EXPECT_TRUE(Manager().ReminderDataSet()->RefreshPending());
+    EXPECT_EQ(FListener.ShownSubjects(), QStringList({QStringLiteral("one"), QStringLiteral("three")}));
+    FListener.OnBegin = nullptr;
+    FNow += 10 * Second;
+    Manager().TimerTimer();
+    EXPECT_FALSE(Manager().ReminderDataSet()->RefreshPending());
+}
+
+// A tick that a listener causes during a batch after the window ran out would
+// replace the cache that is walking its rows: the reload is left to the next
+// tick.
+TEST_F(ReminderManagerTest, AReloadAskedForDuringABatchWaitsForTheNextTick)
+{
+    AddRow(QStringLiteral("one"), FNow - 60 * Second);
+    AddRow(QStringLiteral("two"), FNow - 50 * Second);
+    Reopen();
+    TReminderDataSet* cache = Manager().ReminderDataSet();
+    int ticks = 0;
+    FListener.OnAdd = [&] {
+        if (ticks++ > 0)
+            return;
+        FNow += 11; // days: the window has run out
+        Manager().TimerTimer();
+    };
+    Manager().SetActive(true);
+    EXPECT_EQ(Manager().ReminderDataSet(), cache) << "the walking cache stays";
+    EXPECT_EQ(FListener.ShownSubjects(), QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+    FListener.OnAdd = nullptr;
+    Manager().TimerTimer();
+    EXPECT_NE(Manager().ReminderDataSet(), cache) << "reloaded at the next tick";
+    EXPECT_GE(Manager().RemindMaxDateTime(), FNow);
+}
+
 TEST_F(ReminderManagerTest, AFailingTickIsReportedAndTriedAgainAtTheNextTick)
 {
     QStringList reported;

@@ -22,33 +22,18 @@ protected:
 TEST_F(ReminderServerTest, SavingASharedReminderTellsTheOtherUsersButNotTheSaver)
 {
     // Bob's program listens for his rows and, to see nothing is missed, for
-    // Alice's. Once a probe posted after the registrations has arrived, the
-    // engine has answered them all. The event channel of an attachment to the
-    // test server does not always come up: Bob attaches again then, and when
-    // it never does, the rows are still checked but the events are not.
+    // Alice's. Each name is in force once its registration returns; a probe
+    // posted after the registrations shows the channel answers.
     TEventCounter bob;
     TEventCounter alice;
     TEventCounter probe;
-    std::shared_ptr<IDBEventAlerter> alerter;
-    auto unregister = [&] {
-        alerter->UnregisterEvents({QStringLiteral("Reminder-BOB")}, TMethod(&bob, &TEventCounter::Heard));
-        alerter->UnregisterEvents({QStringLiteral("Reminder-ALICE")}, TMethod(&alice, &TEventCounter::Heard));
-        alerter->UnregisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
-    };
-    bool channel = false;
-    for (int attempt = 0; attempt < 3 && !channel; ++attempt) {
-        if (alerter) {
-            unregister();
-            alerter.reset();
-        }
-        FBob = Attach(QStringLiteral("BOB"));
-        alerter = FBob->EventAlerter();
-        alerter->RegisterEvents({QStringLiteral("Reminder-BOB")}, TMethod(&bob, &TEventCounter::Heard));
-        alerter->RegisterEvents({QStringLiteral("Reminder-ALICE")}, TMethod(&alice, &TEventCounter::Heard));
-        alerter->RegisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
-        FBob->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
-        channel = ProcessEventsUntil([&] { return probe.Count >= 1; }, 5000);
-    }
+    FBob = Attach(QStringLiteral("BOB"));
+    std::shared_ptr<IDBEventAlerter> alerter = FBob->EventAlerter();
+    alerter->RegisterEvents({QStringLiteral("Reminder-BOB")}, TMethod(&bob, &TEventCounter::Heard));
+    alerter->RegisterEvents({QStringLiteral("Reminder-ALICE")}, TMethod(&alice, &TEventCounter::Heard));
+    alerter->RegisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
+    FBob->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return probe.Count >= 1; })) << "the registrations answer";
 
     DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"), QString());
     ASSERT_TRUE(DBFile().Active());
@@ -70,16 +55,16 @@ TEST_F(ReminderServerTest, SavingASharedReminderTellsTheOtherUsersButNotTheSaver
               3)
         << "SYSDBA, Alice and Bob";
 
-    if (channel) {
-        EXPECT_TRUE(ProcessEventsUntil([&] { return bob.Count >= 1; })) << "Bob's program hears of his row";
-        // Everything posted before the probe has arrived once the probe has.
-        FBob->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return probe.Count >= 2; }));
-        EXPECT_EQ(alice.Count, 0) << "Alice wrote her own row: nobody is told";
-    }
-    unregister();
-    if (!channel)
-        GTEST_SKIP() << "the test server's event channel did not answer: the events were not checked";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bob.Count >= 1; })) << "Bob's program hears of his row";
+    // Everything posted before the probe has arrived once the probe has.
+    FBob->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'Probe'; END"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return probe.Count >= 2; }));
+    EXPECT_EQ(alice.Count, 0) << "Alice wrote her own row: nobody is told";
+    EXPECT_EQ(bob.Count, 1);
+
+    alerter->UnregisterEvents({QStringLiteral("Reminder-BOB")}, TMethod(&bob, &TEventCounter::Heard));
+    alerter->UnregisterEvents({QStringLiteral("Reminder-ALICE")}, TMethod(&alice, &TEventCounter::Heard));
+    alerter->UnregisterEvents({QStringLiteral("Probe")}, TMethod(&probe, &TEventCounter::Heard));
 }
 
 } // namespace

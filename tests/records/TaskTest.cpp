@@ -1,10 +1,12 @@
 // Tasks: state, percentage, completion time and completed flag kept in step;
 // a repeating task stored as one series row that leaves a completed copy of
-// each completed occurrence behind and moves on; and the task queries.
+// each completed occurrence behind and moves on; the reminders of subtasks in
+// the recycle bin; and the task queries.
 
 #include "DataSetField.h"
 #include "DateTimeCore.h"
 #include "EventTaskTestSupport.h"
+#include "InfoObjectMapper.h"
 #include "Reminder.h"
 #include "InfoTypes.h"
 #include "Task.h"
@@ -17,6 +19,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -644,6 +647,91 @@ TEST_F(TaskTest, ACompletedCopyWhoseRecurrenceIsEditedBecomesASeriesOfItsOwn)
     EXPECT_EQ(own->RecurrenceLeftTimes(), 4);
     EXPECT_EQ(own->ScheduledTime(), At(2021, 5, 10, 10));
     EXPECT_FALSE(own->IsNewRegularTask());
+}
+
+// The keys of the reminder rows that this program's window is told are gone.
+class TDeletedRemindersListener : public IDomainObserver, public IDomainObserverEx {
+public:
+    TDeletedRemindersListener()
+    {
+        TDomainNotificationMgr::Sole()->RecordDeletedNotification(this, TReminder::ClassType());
+    }
+    ~TDeletedRemindersListener() override
+    {
+        TDomainNotificationMgr::Sole()->RemoveRecordDeletedNotification(this, TReminder::ClassType());
+    }
+    void DomainInserted(TDomainObject*) override {}
+    void DomainUpdated(TDomainObject*) override {}
+    void DomainDeleted(TDomainObject*) override {}
+    void DeletedFlagChanged(TDomainClass, const TIntegerDynArray&, bool) override {}
+    void RecordDeleted(TDomainClass, const TIntegerDynArray& AKeys) override { Keys << AKeys; }
+    TIntegerDynArray Keys;
+};
+
+// A task put into the recycle bin takes its subtasks with it, and none of
+// them reminds from there; a subtask restored brings back its parents, each
+// with its one reminder row, also when it kept its row from an older program.
+TEST_F(TaskTest, SubtasksInTheRecycleBinDoNotRemindAndComeBackWithOneRowEach)
+{
+    auto reminding = [](const QString& ASubject, int32_t AParentID) {
+        TTaskPtr task = NewTask(ASubject);
+        task->SetWholeDayFlag(false);
+        task->SetStartTime(At(2021, 5, 20, 9));
+        task->SetEndTime(At(2021, 5, 20, 10));
+        task->SetRemindType(TRemindType::rtBeforeStartTime);
+        task->SetRemindBeforeMinutes(30);
+        task->SetParentID(AParentID);
+        task->Save();
+        return task;
+    };
+    TTaskPtr parent = reminding(QStringLiteral("Move house"), NullID);
+    TTaskPtr child = reminding(QStringLiteral("Pack"), parent->Key());
+    TTaskPtr grandchild = reminding(QStringLiteral("Buy boxes"), child->Key());
+    TTaskPtr other = reminding(QStringLiteral("Water the plants"), NullID);
+    const QList<int32_t> keys{parent->Key(), child->Key(), grandchild->Key(), other->Key()};
+    auto rows = [&] {
+        QList<int> counts;
+        for (int32_t key : keys)
+            counts << static_cast<int>(RemindTimes(key).size());
+        return counts;
+    };
+    auto rowKeys = [&](const QList<int32_t>& ATasks) {
+        TIntegerDynArray result;
+        for (int32_t key : ATasks)
+            result << Scalar(QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = 3 AND C_InfoID = %1")
+                                 .arg(key))
+                          .toInt();
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    ASSERT_EQ(rows(), QList<int>({1, 1, 1, 1}));
+
+    const TIntegerDynArray told = rowKeys({parent->Key(), child->Key(), grandchild->Key()});
+    TDeletedRemindersListener window;
+    parent->Delete();
+    EXPECT_EQ(rows(), QList<int>({0, 0, 0, 1})) << "the subtasks went into the recycle bin with their parent";
+    std::sort(window.Keys.begin(), window.Keys.end());
+    EXPECT_EQ(window.Keys, told) << "the window is told of every row that went";
+
+    grandchild = Load(grandchild->Key());
+    ASSERT_TRUE(grandchild->DeletedFlag());
+    TInfoObjectMapper::ExecuteUnDelete(grandchild.get());
+    EXPECT_FALSE(Load(parent->Key())->DeletedFlag());
+    EXPECT_EQ(rows(), QList<int>({1, 1, 1, 1})) << "the parents came back with it, each with its row";
+
+    // An older program left the row of a subtask it put into the recycle bin.
+    Exec({QStringLiteral("UPDATE T_Task SET C_DeletedFlag = 1 WHERE C_ID = %1").arg(grandchild->Key())});
+    grandchild = Load(grandchild->Key());
+    TInfoObjectMapper::ExecuteUnDelete(grandchild.get());
+    EXPECT_EQ(rows(), QList<int>({1, 1, 1, 1})) << "restored, not doubled";
+
+    // Removed for good from the recycle bin, the subtasks' rows go with them.
+    parent = Load(parent->Key());
+    parent->Delete();
+    parent = Load(parent->Key());
+    parent->Delete();
+    EXPECT_EQ(rows(), QList<int>({0, 0, 0, 1}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Task WHERE C_ID = %1").arg(child->Key())).toInt(), 0);
 }
 
 TEST_F(TaskTest, WorkMinutesReadMinusOneWhenEmptyAndANegativeValueEmptiesThem)
