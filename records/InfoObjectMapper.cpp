@@ -248,16 +248,17 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
         if (!link.Modified)
             continue;
         QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
-        // Contacts in the recycle bin are not in the list when it was read
-        // from the file: their links stay for a restore.
+        // The list was read from the contacts the user may see outside the
+        // recycle bin: links to the others (another user's private contacts,
+        // contacts in the bin, kept for a restore) stay unless the list names
+        // them.
         if (link.Kind == TAssociatedInfoType::iaitContact) {
             TqvConnectionBase* conn = GetConn();
             const TIntegerDynArray ids = link.List->IDs();
-            deleteSQL += QStringLiteral(" AND C_ContactID NOT IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
-                         conn->BoolToSQL(true);
+            deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
+                         conn->BoolToSQL(false) + QLatin1Char(')');
             if (!ids.isEmpty())
-                deleteSQL += QStringLiteral(" AND NOT (") + conn->KeysToInCondition(QStringLiteral("C_ID"), ids) +
-                             QLatin1Char(')');
+                deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
             deleteSQL += QLatin1Char(')');
         }
         ExecuteNonQuery(deleteSQL);
@@ -363,6 +364,14 @@ void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDelete
     ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s"),
                            AInfoObject->GetActualTableName(), conn->BoolToSQL(ANewDeletedFlag),
                            conn->DateTimeToSQL(Now()), conn->KeysToInCondition(cls->GetKeyFieldName(), ids)));
+    // The walk read every row of the tree, other users' private records too:
+    // they follow their parent (or child) into the bin and out of it, so that
+    // a removal for good, which also covers every row, removes only what was
+    // in the bin.
+    if (cls->CanShowAsTreeView() && ids.size() > 1)
+        ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE %s AND C_DeletedFlag <> %s"),
+                               AllRowsTable(cls), conn->BoolToSQL(ANewDeletedFlag),
+                               conn->KeysToInCondition(cls->GetKeyFieldName(), ids), conn->BoolToSQL(ANewDeletedFlag)));
 
     if (AInfoObject->DeletedFlag() != ANewDeletedFlag) {
         // The object shows the new flag without becoming modified.
@@ -464,8 +473,11 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
     const QString table = AInfoClass->GetActualTableName();
     const QString orderField = AInfoClass->GetOrderFieldName();
     const QString parentField = AInfoClass->GetParentIDFieldName();
+    // The order is read over every row of the kind, so it is written there
+    // too: the partner of an exchange may be another user's private record.
+    const QString orderTable = AllRowsTable(AInfoClass);
     auto setOrder = [&](int32_t AID, double AOrder) {
-        conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, orderField,
+        conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), orderTable, orderField,
                                      conn->FloatToSQL(AOrder), AID));
     };
 
