@@ -816,11 +816,23 @@ void TInfoObject::InitNewObject()
     SetIsPrivate(isPrivate);
     SetCreator(dbFile ? dbFile->UserID() : 1);
     SetModifier(Creator());
-    // Yes/no fields of the user's own are NOT NULL columns.
-    for (TCustomFieldInfo* info : TCustomFieldManager::Sole()->GetFields(InfoTypeID()))
-        if (info->FieldType() == TCustomFieldType::ctfBoolean)
-            if (DataHolder() && DataHolder()->DataSet()->FindField(info->DBFieldName()))
-                FieldByName(info->DBFieldName()).SetAsBoolean(false);
+    // Yes/no fields of the user's own are NOT NULL columns. A custom column
+    // the list does not know was added by another program since the list
+    // was read: the list is read again, so that no null goes into it.
+    if (!DataHolder())
+        return;
+    TCustomFieldManager* customFields = TCustomFieldManager::Sole();
+    const TDataSet* row = DataHolder()->DataSet();
+    for (int i = 0; i < row->FieldCount(); ++i) {
+        const QString& name = row->Fields()[i]->FieldName();
+        if (TCustomFieldInfos::IsCustomDBFieldName(name) && !customFields->FieldInfos()->GetCustomFieldInfo(name)) {
+            customFields->Reload();
+            break;
+        }
+    }
+    for (TCustomFieldInfo* info : customFields->GetFields(InfoTypeID()))
+        if (info->FieldType() == TCustomFieldType::ctfBoolean && row->FindField(info->DBFieldName()))
+            FieldByName(info->DBFieldName()).SetAsBoolean(false);
 }
 
 void TInfoObject::CopyOtherInfo(TDomainObject* ASource)

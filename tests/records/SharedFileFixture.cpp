@@ -41,8 +41,9 @@ TDateTime At(int AYear, int AMonth, int ADay, int AHour)
     return EncodeDate(AYear, AMonth, ADay) + AHour / 24.0;
 }
 
-// A record of the kind made and stored by the logged-in user.
-int32_t SaveRecord(int32_t AInfoTypeID, const QString& AName, bool APrivate, int32_t AParentID = NullID)
+} // namespace
+
+int32_t TSharedFileFixture::SaveNewRecord(int32_t AInfoTypeID, const QString& AName, bool APrivate, int32_t AParentID)
 {
     TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
     TDomainObjectPtr<> object = infoClass->DomainClass()->Create(NullID, false);
@@ -58,8 +59,6 @@ int32_t SaveRecord(int32_t AInfoTypeID, const QString& AName, bool APrivate, int
     record->Save();
     return record->Key();
 }
-
-} // namespace
 
 QString TSharedFileFixture::UserName(int32_t AUserID)
 {
@@ -131,19 +130,19 @@ void TSharedFileFixture::Build(TSharedFileFixture& AFixture, TContent& AContent)
         AFixture.LoginAs(owner);
         for (int32_t kind = 1; kind <= 11; ++kind)
             for (bool priv : {false, true})
-                AContent.Records[{kind, owner, priv}] = SaveRecord(kind, RecordName(kind, owner, priv), priv);
+                AContent.Records[{kind, owner, priv}] = SaveNewRecord(kind, RecordName(kind, owner, priv), priv);
         if (owner == AliceID) {
-            tasks.AliceParent = SaveRecord(3, QStringLiteral("Alice's project"), false);
-            tasks.AliceChild = SaveRecord(3, QStringLiteral("Alice's step"), false, tasks.AliceParent);
+            tasks.AliceParent = SaveNewRecord(3, QStringLiteral("Alice's project"), false);
+            tasks.AliceChild = SaveNewRecord(3, QStringLiteral("Alice's step"), false, tasks.AliceParent);
         } else {
-            tasks.BobPrivateChild = SaveRecord(3, QStringLiteral("Bob's own step"), true, tasks.AliceParent);
-            tasks.BobGrandchild = SaveRecord(3, QStringLiteral("Bob's detail"), false, tasks.BobPrivateChild);
-            tasks.BobPrivateParent = SaveRecord(3, QStringLiteral("Bob's project"), false);
+            tasks.BobPrivateChild = SaveNewRecord(3, QStringLiteral("Bob's own step"), true, tasks.AliceParent);
+            tasks.BobGrandchild = SaveNewRecord(3, QStringLiteral("Bob's detail"), false, tasks.BobPrivateChild);
+            tasks.BobPrivateParent = SaveNewRecord(3, QStringLiteral("Bob's project"), false);
         }
     }
 
     AFixture.LoginAs(AliceID);
-    tasks.AliceChildOfBob = SaveRecord(3, QStringLiteral("Alice's help"), false, tasks.BobPrivateParent);
+    tasks.AliceChildOfBob = SaveNewRecord(3, QStringLiteral("Alice's help"), false, tasks.BobPrivateParent);
 
     TSeries& series = AContent.Series;
     for (int week = 0; week < 10; ++week)
@@ -245,6 +244,11 @@ TqvFIBConnection& TSharedFileFixture::OtherClient(int32_t AUserID)
     if (!client)
         client = Attach(UserName(AUserID));
     return *client;
+}
+
+void TSharedFileFixture::CloseOtherClients()
+{
+    FClients.clear();
 }
 
 void TSharedFileFixture::OtherClientExec(const QStringList& AStatements, int32_t AUserID)

@@ -75,6 +75,11 @@ protected:
     const TTaskTree& Tasks() const;
     const TSeries& Series() const;
 
+    // A new record of the kind (1 to 11) with the name, stored by the
+    // program's logged-in user; answers its key.
+    static int32_t SaveNewRecord(int32_t AInfoTypeID, const QString& AName, bool APrivate = false,
+                                 int32_t AParentID = NullID);
+
     // The program logged in as the user (as to a server).
     void LoginAs(int32_t AUserID);
     using TMultiUserFileTest::LoginAs;
@@ -88,6 +93,7 @@ protected:
     // The second client: a connection of its own to the file under the user's
     // name, opened on first use and closed when the test ends.
     TqvFIBConnection& OtherClient(int32_t AUserID = BobID);
+    void CloseOtherClients();
     // Statements of the second client in one transaction.
     void OtherClientExec(const QStringList& AStatements, int32_t AUserID = BobID);
 
