@@ -730,13 +730,16 @@ void TInfoObject::SetModified(bool AValue)
     if (FFolders)
         FFolders->SetModified(AValue);
     if (!AValue)
-        StoreOldPrivate();
+        StoreOldValues();
 }
 
-void TInfoObject::StoreOldPrivate()
+void TInfoObject::StoreOldValues()
 {
-    if (!ReadOnly() && DataHolder() && IsEffective())
-        FOldPrivate = IsPrivate();
+    if (ReadOnly() || !DataHolder() || !IsEffective())
+        return;
+    FOldPrivate = IsPrivate();
+    const TField* attachments = DataHolder()->DataSet()->FindField(InfoClassType()->GetAttachmentsFieldName());
+    FOldAttachments = attachments ? attachments->AsString() : QString();
 }
 
 void TInfoObject::PrepareForSave()
@@ -866,7 +869,7 @@ void TInfoObject::ResetOtherInfo()
     TInherited::ResetOtherInfo();
     FContacts.reset();
     FFolders.reset();
-    StoreOldPrivate();
+    StoreOldValues();
     CallListeners(FContactsModifiedListeners.get(), this);
     CallListeners(FFoldersModifiedListeners.get(), this);
 }
@@ -950,5 +953,5 @@ void TInfoObject::CommentChanged()
 void TInfoObject::AfterConstruction()
 {
     TInherited::AfterConstruction();
-    StoreOldPrivate();
+    StoreOldValues();
 }

@@ -169,17 +169,26 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
     if (!FToBeInsertedAttachments)
         FToBeInsertedAttachments = std::make_unique<TToBeInsertedAttachments>();
 
-    TqvAttachmentListEx list;
-    list.SetAsString(field->AsString());
+    TqvAttachmentListEx edited;
+    edited.SetAsString(field->AsString());
     const int32_t infoTypeID = AInfoObject->InfoTypeID();
 
     // Removed stored files go, but only rows of this very record: the text
     // may be damaged or come from elsewhere.
-    const TIntegerDynArray removed = StoredKeys(list.DeletedAttachmentKeys());
+    const TIntegerDynArray removed = StoredKeys(edited.DeletedAttachmentKeys());
     if (!removed.isEmpty() && !AInfoObject->IsNew())
         ExecuteNonQuery(
             Format(QStringLiteral("DELETE FROM T_Attachment WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
                    GetConn()->KeysToInCondition(QStringLiteral("C_ID"), removed), infoTypeID, AInfoObject->Key()));
+
+    // A stored record's list is written as the change the user made to it
+    // since it was loaded, made to the list as it is stored now: another
+    // program may have added or removed files meanwhile.
+    TqvAttachmentListEx merged;
+    const bool change = !AInfoObject->IsNew() && !edited.IsClone();
+    if (change)
+        MergeAttachmentChange(AInfoObject, edited, merged);
+    TqvAttachmentListEx& list = change ? merged : edited;
 
     // New rows belong to the record's key, which a new record draws now and
     // keeps for its insert.
@@ -218,6 +227,61 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
     }
     AInfoObject->SetAttachments(list.AsDBString());
     return queued;
+}
+
+namespace {
+
+// The entry of a list that stands for the same file as an entry of another:
+// a stored file by its row key, a link or a new file by its line.
+int IndexOfEntry(const TqvAttachmentListEx& AList, const QString& ALine, int32_t AKey)
+{
+    if (!TqvAttachmentListEx::IsExistsAttachmentKey(AKey))
+        return AList.IndexOf(ALine, AKey);
+    for (int i = 0; i < AList.Count(); ++i)
+        if (AList.GetKey(i) == AKey)
+            return i;
+    return -1;
+}
+
+void AppendEntry(TqvAttachmentListEx& AList, const QString& ALine, int32_t AKey)
+{
+    if (IndexOfEntry(AList, ALine, AKey) >= 0)
+        return;
+    const int index = AKey == TqvAttachmentListEx::LinkKey ? AList.AddLink(ALine) : AList.Add(ALine);
+    if (TqvAttachmentListEx::IsExistsAttachmentKey(AKey))
+        AList.SetKey(index, AKey);
+}
+
+} // namespace
+
+void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const TqvAttachmentListEx& AEdited,
+                                              TqvAttachmentListEx& AResult)
+{
+    TqvAttachmentListEx loaded;
+    loaded.SetAsString(AInfoObject->OldAttachments());
+    // Read with the row locked (by writing the column as it is): a program
+    // saving the record at the same moment fails instead of being overwritten.
+    const QString column = AInfoObject->InfoClassType()->GetAttachmentsFieldName();
+    const QString table = AInfoObject->GetActualTableName();
+    ExecuteNonQuery(
+        Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, column, column, AInfoObject->Key()));
+    IDataSetSourcePtr row =
+        ExecuteQuery(Format(QStringLiteral("SELECT %s FROM %s WHERE C_ID = %d"), column, table, AInfoObject->Key()),
+                     TqvDataSetType::dstReader);
+    row->First();
+    AResult.SetAsString(row->Eof() ? QString() : row->Fields()[0]->AsString());
+
+    // Entries the user removed leave the stored list...
+    for (int i = 0; i < loaded.Count(); ++i)
+        if (IndexOfEntry(AEdited, loaded.GetAttachments(i), loaded.GetKey(i)) < 0) {
+            const int index = IndexOfEntry(AResult, loaded.GetAttachments(i), loaded.GetKey(i));
+            if (index >= 0)
+                AResult.Delete(index);
+        }
+    // ...and those the user added join it, in the user's order.
+    for (int i = 0; i < AEdited.Count(); ++i)
+        if (IndexOfEntry(loaded, AEdited.GetAttachments(i), AEdited.GetKey(i)) < 0)
+            AppendEntry(AResult, AEdited.GetAttachments(i), AEdited.GetKey(i));
 }
 
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
