@@ -269,8 +269,9 @@ void TDumper::ReadColumns()
                                   "FROM RDB$RELATIONS r WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))) {
         (row[1].toBool() ? FViews : FTables) << Text(row[0]);
         if (Int(row[2]) == 4 || Int(row[2]) == 5)
-            FTemporaryTables[Text(row[0])] = Int(row[2]) == 4 ? QStringLiteral(" GLOBAL TEMPORARY ON COMMIT PRESERVE ROWS")
-                                                              : QStringLiteral(" GLOBAL TEMPORARY ON COMMIT DELETE ROWS");
+            FTemporaryTables[Text(row[0])] = Int(row[2]) == 4
+                                                 ? QStringLiteral(" GLOBAL TEMPORARY ON COMMIT PRESERVE ROWS")
+                                                 : QStringLiteral(" GLOBAL TEMPORARY ON COMMIT DELETE ROWS");
     }
     const QString sql =
         QStringLiteral("SELECT rf.RDB$RELATION_NAME, rf.RDB$FIELD_NAME, rf.RDB$FIELD_SOURCE, rf.RDB$NULL_FLAG, "
