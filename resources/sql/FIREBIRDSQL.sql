@@ -731,6 +731,11 @@ CREATE TABLE T_FavoriteURL (
   CONSTRAINT FK_FavoriteURL_Modifier FOREIGN KEY (C_Modifier) REFERENCES T_User ON DELETE SET DEFAULT
 );
 
+CREATE GLOBAL TEMPORARY TABLE T_TriggerWrite (
+  C_TableName VARCHAR(31) CHARACTER SET UTF8 NOT NULL,
+  C_ID INTEGER NOT NULL
+) ON COMMIT DELETE ROWS;
+
 CREATE ASC INDEX I_DeleteLog_ITID_DT ON T_DeleteLog (C_InfoTypeID, C_DeletedTime);
 
 CREATE ASC INDEX I_Task_Order ON T_Task (C_Order);
@@ -813,6 +818,8 @@ CREATE VIEW V_FavoriteURL AS SELECT * FROM T_FavoriteURL WHERE (C_Private = 0) o
 
 CREATE VIEW V_Task_All AS SELECT C_ID,C_Order,C_DeletedFlag,C_ParentID FROM T_Task;
 
+CREATE EXCEPTION E_RecordRights 'You don''t have rights to change this record.';
+
 SET TERM ^ ;
 
 CREATE TRIGGER ADO_Folder FOR T_Folder ACTIVE AFTER DELETE POSITION 0
@@ -831,7 +838,7 @@ BEGIN
   DELETE FROM T_ContactPhoto WHERE C_ContactID = OLD.C_ID;
 END^
 
-CREATE TRIGGER BUO_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 0
+CREATE TRIGGER BUO_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 1
 AS
 BEGIN
   IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
@@ -851,7 +858,7 @@ BEGIN
   DELETE FROM T_Reminder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
 END^
 
-CREATE TRIGGER BUO_Event FOR T_Event ACTIVE BEFORE UPDATE POSITION 0
+CREATE TRIGGER BUO_Event FOR T_Event ACTIVE BEFORE UPDATE POSITION 1
 AS
   DECLARE VARIABLE ContactID INTEGER;
   DECLARE VARIABLE AnniversaryType SMALLINT;
@@ -876,7 +883,7 @@ BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (-2, OLD.C_GUID, CURRENT_TIMESTAMP);
 END^
 
-CREATE TRIGGER BUO_TaskLabel FOR T_TaskLabel ACTIVE BEFORE UPDATE POSITION 0
+CREATE TRIGGER BUO_TaskLabel FOR T_TaskLabel ACTIVE BEFORE UPDATE POSITION 1
 AS
 BEGIN
   IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
@@ -1118,6 +1125,418 @@ BEGIN
     POST_EVENT EventName;
 END^
 
+CREATE PROCEDURE P_CheckRecordWrite (
+  AWrite CHAR(1),
+  AIsTask D_BOOLEAN,
+  AOldPrivate D_BOOLEAN,
+  AOldModifier INTEGER,
+  AOldDeletedFlag D_BOOLEAN,
+  ANewDeletedFlag D_BOOLEAN)
+RETURNS (
+  UserID INTEGER,
+  CanAssignTasks D_BOOLEAN)
+AS
+  DECLARE VARIABLE IsSuper SMALLINT;
+  DECLARE VARIABLE Rights INTEGER;
+BEGIN
+  UserID = NULL;
+  CanAssignTasks = 0;
+  IF (CURRENT_USER = 'SYSDBA' OR (CURRENT_USER LIKE 'U%\_SYSDBA' ESCAPE '\'
+      AND POSITION('_' IN CURRENT_USER) = CHAR_LENGTH(CURRENT_USER) - 6)) THEN
+    EXIT;
+  IF (EXISTS (SELECT 1 FROM T_TriggerWrite)) THEN
+    EXIT;
+  SELECT C_ID, C_Super, C_Rights FROM T_User WHERE C_Name = CURRENT_USER AND C_Active = 1
+    INTO :UserID, :IsSuper, :Rights;
+  IF (UserID IS NULL) THEN
+    EXCEPTION E_RecordRights 'User ' || CURRENT_USER || ' is no active user of this data file.';
+  IF (BIN_AND(Rights, 1) = 0) THEN
+    Rights = IIF(IsSuper = 1, 14335, 12583);
+  IF (BIN_AND(Rights, 2) = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to change data.';
+  IF (AIsTask = 1 AND BIN_AND(Rights, 16) <> 0) THEN
+    CanAssignTasks = 1;
+  IF (AWrite = 'I') THEN
+    EXIT;
+  IF ((AOldPrivate = 0 AND BIN_AND(Rights, 4) = 0)
+      OR (AOldPrivate = 1 AND AOldModifier IS DISTINCT FROM UserID AND BIN_AND(Rights, 8) = 0)) THEN
+    EXCEPTION E_RecordRights IIF(AWrite = 'D', 'You don''t have rights to delete this record.',
+      'You don''t have rights to edit this record.');
+  IF (AWrite = 'D' AND AOldDeletedFlag = 1 AND BIN_AND(Rights, 2048) = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to delete records from the recycle bin.';
+  IF (AWrite = 'U' AND AIsTask = 1 AND AOldDeletedFlag = 1 AND ANewDeletedFlag = 0
+      AND AOldModifier IS DISTINCT FROM UserID AND CanAssignTasks = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to undelete this record.';
+END^
+
+CREATE TRIGGER BIUDO_Contact FOR T_Contact ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Event FOR T_Event ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+    IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+      INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Event', OLD.C_ID);
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Task FOR T_Task ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 1, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      IF (CanAssignTasks = 0) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier AND CanAssignTasks = 0) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Diary FOR T_Diary ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_StickyNote FOR T_StickyNote ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Note FOR T_Note ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Password FOR T_Password ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_SoftRegCode FOR T_SoftRegCode ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_EmailAccount FOR T_EmailAccount ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_FTPAccount FOR T_FTPAccount ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_FavoriteURL FOR T_FavoriteURL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER AUC_Event FOR T_Event ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Event' AND C_ID = OLD.C_ID;
+END^
+
+CREATE TRIGGER BUC_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_EventLabel', OLD.C_ID);
+END^
+
+CREATE TRIGGER AUC_EventLabel FOR T_EventLabel ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_EventLabel' AND C_ID = OLD.C_ID;
+END^
+
+CREATE TRIGGER BUC_TaskLabel FOR T_TaskLabel ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_TaskLabel', OLD.C_ID);
+END^
+
+CREATE TRIGGER AUC_TaskLabel FOR T_TaskLabel ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_TaskLabel' AND C_ID = OLD.C_ID;
+END^
+
 SET TERM ; ^
 
 GRANT INSERT ON T_DeleteLog TO TRIGGER ADO_Folder;
@@ -1186,6 +1605,26 @@ GRANT SELECT, INSERT, UPDATE ON T_UserStickyNote TO TRIGGER BUO_StickyNote;
 GRANT SELECT ON V_StickyNote TO PROCEDURE P_StickyNote;
 GRANT SELECT ON V_UserStickyNote TO PROCEDURE P_StickyNote;
 GRANT SELECT ON T_User TO PROCEDURE P_PostEvent;
+GRANT USAGE ON EXCEPTION E_RecordRights TO PROCEDURE P_CheckRecordWrite;
+GRANT SELECT ON T_User TO PROCEDURE P_CheckRecordWrite;
+GRANT SELECT ON T_TriggerWrite TO PROCEDURE P_CheckRecordWrite;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Contact;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Event;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Task;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Diary;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_StickyNote;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Note;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Password;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_SoftRegCode;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_EmailAccount;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FTPAccount;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FavoriteURL;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BIUDO_Event;
+GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_Event;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_EventLabel;
+GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_EventLabel;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_TaskLabel;
+GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_TaskLabel;
 
 ;;;;
 
