@@ -1156,13 +1156,15 @@ BEGIN
     EXCEPTION E_RecordRights 'You don''t have rights to change data.';
   IF (AIsTask = 1 AND BIN_AND(Rights, 16) <> 0) THEN
     CanAssignTasks = 1;
-  IF (AWrite = 'I') THEN
+  /* 'T': a write that keeps the task tree in step, checked by the trigger. */
+  IF (AWrite = 'I' OR AWrite = 'T') THEN
     EXIT;
-  IF ((AOldPrivate = 0 AND BIN_AND(Rights, 4) = 0)
-      OR (AOldPrivate = 1 AND AOldModifier IS DISTINCT FROM UserID AND BIN_AND(Rights, 8) = 0)) THEN
+  /* 'R': the removal of a task in the recycle bin that follows its parent. */
+  IF (AWrite <> 'R' AND ((AOldPrivate = 0 AND BIN_AND(Rights, 4) = 0)
+      OR (AOldPrivate = 1 AND AOldModifier IS DISTINCT FROM UserID AND BIN_AND(Rights, 8) = 0))) THEN
     EXCEPTION E_RecordRights IIF(AWrite = 'D', 'You don''t have rights to delete this record.',
       'You don''t have rights to edit this record.');
-  IF (AWrite = 'D' AND AOldDeletedFlag = 1 AND BIN_AND(Rights, 2048) = 0) THEN
+  IF ((AWrite = 'D' OR AWrite = 'R') AND AOldDeletedFlag = 1 AND BIN_AND(Rights, 2048) = 0) THEN
     EXCEPTION E_RecordRights 'You don''t have rights to delete records from the recycle bin.';
   IF (AWrite = 'U' AND AIsTask = 1 AND AOldDeletedFlag = 1 AND ANewDeletedFlag = 0
       AND AOldModifier IS DISTINCT FROM UserID AND CanAssignTasks = 0) THEN
@@ -1235,6 +1237,9 @@ CREATE TRIGGER BIUDO_Task FOR T_Task ACTIVE BEFORE INSERT OR UPDATE OR DELETE PO
 AS
   DECLARE VARIABLE UserID INTEGER;
   DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+  DECLARE VARIABLE Write CHAR(1);
+  DECLARE VARIABLE Kept D_BOOLEAN;
+  DECLARE VARIABLE Orphaned D_BOOLEAN;
 BEGIN
   IF (INSERTING) THEN
   BEGIN
@@ -1248,18 +1253,112 @@ BEGIN
   END
   ELSE IF (UPDATING) THEN
   BEGIN
-    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
-      RETURNING_VALUES :UserID, :CanAssignTasks;
+    /* Writes that keep the task tree in step pass ('T') on any task the writer
+       may not edit otherwise, when nothing else of the row changes: the
+       deleted flag following the tree (set after the parent's, cleared after
+       a subtask's), the order alone, and the parent cleared by the removal of
+       a parent in the recycle bin. */
+    Write = 'U';
+    Orphaned = 0;
+    Kept = IIF(NEW.C_ID IS NOT DISTINCT FROM OLD.C_ID AND NEW.C_Creator IS NOT DISTINCT FROM OLD.C_Creator AND
+      NEW.C_Modifier IS NOT DISTINCT FROM OLD.C_Modifier AND
+      NEW.C_AssignedTo IS NOT DISTINCT FROM OLD.C_AssignedTo AND
+      NEW.C_Private IS NOT DISTINCT FROM OLD.C_Private AND
+      NEW.C_CreationTime IS NOT DISTINCT FROM OLD.C_CreationTime AND NEW.C_GUID IS NOT DISTINCT FROM OLD.C_GUID AND
+      NEW.C_SyncFlag IS NOT DISTINCT FROM OLD.C_SyncFlag AND
+      NEW.C_AttachmentFlag IS NOT DISTINCT FROM OLD.C_AttachmentFlag AND
+      NEW.C_ShowOnCalendar IS NOT DISTINCT FROM OLD.C_ShowOnCalendar AND
+      NEW.C_ScheduledTime IS NOT DISTINCT FROM OLD.C_ScheduledTime AND
+      NEW.C_RegularTaskID IS NOT DISTINCT FROM OLD.C_RegularTaskID AND
+      NEW.C_LabelID IS NOT DISTINCT FROM OLD.C_LabelID AND NEW.C_Subject IS NOT DISTINCT FROM OLD.C_Subject AND
+      NEW.C_Location IS NOT DISTINCT FROM OLD.C_Location AND
+      NEW.C_StartTime IS NOT DISTINCT FROM OLD.C_StartTime AND NEW.C_EndTime IS NOT DISTINCT FROM OLD.C_EndTime AND
+      NEW.C_EndTimeIsNull IS NOT DISTINCT FROM OLD.C_EndTimeIsNull AND
+      NEW.C_CompletionTime IS NOT DISTINCT FROM OLD.C_CompletionTime AND
+      NEW.C_AllDayFlag IS NOT DISTINCT FROM OLD.C_AllDayFlag AND
+      NEW.C_Priority IS NOT DISTINCT FROM OLD.C_Priority AND NEW.C_State IS NOT DISTINCT FROM OLD.C_State AND
+      NEW.C_CompletedFlag IS NOT DISTINCT FROM OLD.C_CompletedFlag AND
+      NEW.C_CompletionPercent IS NOT DISTINCT FROM OLD.C_CompletionPercent AND
+      NEW.C_RemindType IS NOT DISTINCT FROM OLD.C_RemindType AND
+      NEW.C_RemindBeforeMinutes IS NOT DISTINCT FROM OLD.C_RemindBeforeMinutes AND
+      NEW.C_RemindSpecialTime IS NOT DISTINCT FROM OLD.C_RemindSpecialTime AND
+      NEW.C_RemindSound IS NOT DISTINCT FROM OLD.C_RemindSound AND
+      NEW.C_RemindActions IS NOT DISTINCT FROM OLD.C_RemindActions AND
+      NEW.C_Attendees IS NOT DISTINCT FROM OLD.C_Attendees AND
+      NEW.C_TotalWorkMinutes IS NOT DISTINCT FROM OLD.C_TotalWorkMinutes AND
+      NEW.C_ActualWorkMinutes IS NOT DISTINCT FROM OLD.C_ActualWorkMinutes AND
+      NEW.C_Mileage IS NOT DISTINCT FROM OLD.C_Mileage AND
+      NEW.C_BillingInformation IS NOT DISTINCT FROM OLD.C_BillingInformation AND
+      NEW.C_Company IS NOT DISTINCT FROM OLD.C_Company AND
+      NEW.C_FirstDueStartTime IS NOT DISTINCT FROM OLD.C_FirstDueStartTime AND
+      NEW.C_FirstDueEndTime IS NOT DISTINCT FROM OLD.C_FirstDueEndTime AND
+      NEW.C_RecurrencePattern IS NOT DISTINCT FROM OLD.C_RecurrencePattern AND
+      NEW.C_RecurrenceFrequency IS NOT DISTINCT FROM OLD.C_RecurrenceFrequency AND
+      NEW.C_RecurrenceSubPattern IS NOT DISTINCT FROM OLD.C_RecurrenceSubPattern AND
+      NEW.C_RecurrenceOnCompletionTime IS NOT DISTINCT FROM OLD.C_RecurrenceOnCompletionTime AND
+      NEW.C_RecurrenceFestivalIdentifier IS NOT DISTINCT FROM OLD.C_RecurrenceFestivalIdentifier AND
+      NEW.C_RecurrenceRemindType IS NOT DISTINCT FROM OLD.C_RecurrenceRemindType AND
+      NEW.C_CalendarID IS NOT DISTINCT FROM OLD.C_CalendarID AND
+      NEW.C_Workdays IS NOT DISTINCT FROM OLD.C_Workdays AND
+      NEW.C_FirstDayOfWeek IS NOT DISTINCT FROM OLD.C_FirstDayOfWeek AND
+      NEW.C_RecurrenceRangeType IS NOT DISTINCT FROM OLD.C_RecurrenceRangeType AND
+      NEW.C_RecurrenceStartDate IS NOT DISTINCT FROM OLD.C_RecurrenceStartDate AND
+      NEW.C_RecurrenceEndDate IS NOT DISTINCT FROM OLD.C_RecurrenceEndDate AND
+      NEW.C_RecurrenceTimes IS NOT DISTINCT FROM OLD.C_RecurrenceTimes AND
+      NEW.C_RecurrenceLeftTimes IS NOT DISTINCT FROM OLD.C_RecurrenceLeftTimes AND
+      NEW.C_Folders IS NOT DISTINCT FROM OLD.C_Folders AND
+      NEW.C_Categories IS NOT DISTINCT FROM OLD.C_Categories AND
+      NEW.C_Contacts IS NOT DISTINCT FROM OLD.C_Contacts AND
+      NEW.C_Attachments IS NOT DISTINCT FROM OLD.C_Attachments AND
+      NEW.C_CommentPlainText IS NOT DISTINCT FROM OLD.C_CommentPlainText AND
+      NEW.C_Comment IS NOT DISTINCT FROM OLD.C_Comment AND
+      NEW.C_CommentIsCompressed IS NOT DISTINCT FROM OLD.C_CommentIsCompressed AND
+      NEW.C_MobileComment IS NOT DISTINCT FROM OLD.C_MobileComment, 1, 0);
+    IF (Kept = 1 AND NEW.C_ParentID IS NOT DISTINCT FROM OLD.C_ParentID
+        AND NEW.C_Order IS NOT DISTINCT FROM OLD.C_Order
+        AND ((OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1
+              AND EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID AND C_DeletedFlag = 1))
+          OR (OLD.C_DeletedFlag = 1 AND NEW.C_DeletedFlag = 0
+              AND EXISTS (SELECT 1 FROM T_Task WHERE C_ParentID = OLD.C_ID AND C_DeletedFlag = 0)))) THEN
+      Write = 'T';
+    ELSE IF (Kept = 1 AND NEW.C_DeletedFlag IS NOT DISTINCT FROM OLD.C_DeletedFlag
+        AND NEW.C_LastModificationTime IS NOT DISTINCT FROM OLD.C_LastModificationTime) THEN
+    BEGIN
+      IF (NEW.C_ParentID IS NOT DISTINCT FROM OLD.C_ParentID) THEN
+        Write = 'T';
+      ELSE IF (NEW.C_ParentID IS NULL AND NEW.C_Order IS NOT DISTINCT FROM OLD.C_Order AND OLD.C_DeletedFlag = 1
+          AND RDB$GET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_' || OLD.C_ParentID) = '1') THEN
+      BEGIN
+        Write = 'T';
+        Orphaned = 1;
+      END
+    END
+    EXECUTE PROCEDURE P_CheckRecordWrite :Write, 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag,
+      NEW.C_DeletedFlag RETURNING_VALUES :UserID, :CanAssignTasks;
     IF (UserID IS NOT NULL) THEN
     BEGIN
       NEW.C_Creator = OLD.C_Creator;
       IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier AND CanAssignTasks = 0) THEN
         NEW.C_Modifier = UserID;
     END
+    IF (Orphaned = 1) THEN
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_' || OLD.C_ID, '1');
   END
   ELSE
-    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+  BEGIN
+    /* A task in the recycle bin under a parent in it, or whose parent was
+       removed from the bin before it, is removed ('R') by a writer who may
+       empty the bin, whoever may edit it. */
+    Write = 'D';
+    IF (OLD.C_DeletedFlag = 1
+        AND (EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID AND C_DeletedFlag = 1)
+          OR RDB$GET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_' || OLD.C_ID) = '1')) THEN
+      Write = 'R';
+    EXECUTE PROCEDURE P_CheckRecordWrite :Write, 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
       RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (OLD.C_DeletedFlag = 1 AND EXISTS (SELECT 1 FROM T_Task WHERE C_ParentID = OLD.C_ID)) THEN
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_' || OLD.C_ID, '1');
+  END
 END^
 
 CREATE TRIGGER BIUDO_Diary FOR T_Diary ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
@@ -1619,6 +1718,7 @@ GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_SoftRegCode;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_EmailAccount;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FTPAccount;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FavoriteURL;
+GRANT SELECT ON T_Task TO TRIGGER BIUDO_Task;
 GRANT INSERT ON T_TriggerWrite TO TRIGGER BIUDO_Event;
 GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_Event;
 GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_EventLabel;

@@ -27,7 +27,9 @@ const QString UserPassword = QStringLiteral("user pw");
 
 // The rights numbers (0: the default of the user's kind).
 constexpr int32_t DefaultRights = 0x3127;
+constexpr int32_t DefaultSuperRights = 0x37FF;
 constexpr int32_t CanEditData = 2;
+constexpr int32_t CanEditOtherUsersData = 8;
 constexpr int32_t CanAssignTasks = 16;
 constexpr int32_t CanEditLabels = 64 | 128;
 constexpr int32_t CanEmptyRecycleBin = 2048;
@@ -45,6 +47,7 @@ const TUserKind KUsers[] = {
     {"TOM", false, true, DefaultRights | CanAssignTasks | CanEmptyRecycleBin}, // may assign tasks, empty the bin
     {"LINA", false, true, 1 | CanEditLabels},                                  // read-only, may edit labels
     {"CAROL", true, true, 0},                                                  // super user
+    {"SAM", true, true, DefaultSuperRights & ~CanEditOtherUsersData},          // super user, not of private rows
     {"DAVE", false, false, 0},                                                 // inactive
 };
 
@@ -96,10 +99,12 @@ protected:
     }
 
     QString KeyText(const char* AUser) const { return QString::number(FKeys.value(QLatin1String(AUser))); }
-    // "{NAME}" becomes the user's key, "{KEY}" the given number.
+    // "{NAME}" becomes the user's key, "{KEY}" the given number, "{BESIDE}"
+    // the key of the task beside it (1000 higher).
     QString Expand(QString AText, int32_t AKey) const
     {
         AText.replace(QStringLiteral("{KEY}"), QString::number(AKey));
+        AText.replace(QStringLiteral("{BESIDE}"), QString::number(AKey + 1000));
         for (auto it = FKeys.begin(); it != FKeys.end(); ++it)
             AText.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), QString::number(it.value()));
         return AText;
@@ -140,6 +145,7 @@ protected:
     }
 
     // A row of a record table owned by a user (its creator and modifier).
+    // AValues: columns by their stored (upper-case) names.
     void AddRecord(const QString& AKind, int32_t AKey, bool APrivate, const QString& AOwner, bool AInBin,
                    QMap<QString, QString> AValues = {})
     {
@@ -195,7 +201,9 @@ protected:
 TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
 {
     // The row a case works on: none (the case inserts it), or a row of the
-    // kind with its privacy, owner and place in the recycle bin.
+    // kind with its privacy, owner and place in the recycle bin; a task may
+    // have a parent or a subtask (ALICE's public task), in the bin or not.
+    enum class TTree { None, ParentInBin, ParentOutOfBin, SubtaskInBin, SubtaskOutOfBin };
     struct TCase {
         const char* User;
         const char* What;
@@ -207,6 +215,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         bool Allowed;
         const char* Check;
         const char* Expected;
+        TTree Tree = TTree::None;
     };
     const char* const priority =
         "SELECT C_Priority || ',' || C_Creator || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}";
@@ -214,6 +223,9 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
     const char* const rows = "SELECT COUNT(*) FROM T_%1 WHERE C_ID = {KEY}";
     const char* const inBin = "SELECT C_DeletedFlag || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}";
     const char* const edit = "UPDATE V_%1 SET C_Priority = 4 WHERE C_ID = {KEY}";
+    const char* const order = "SELECT CAST(C_Order AS INTEGER) || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}";
+    const char* const putInBin = "UPDATE V_Task_All SET C_DeletedFlag = 1 WHERE C_ID = {KEY}";
+    const char* const restore = "UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = {KEY}";
     std::vector<TCase> cases = {
         // The writes that were let through.
         {"RITA", "a read-only user edits another user's public contact", "Contact", false, "ALICE", false, edit, false,
@@ -267,6 +279,75 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          false, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1"},
         {"BOB", "a standard user moves it in the task tree", "Task", true, "ALICE", false,
          "UPDATE V_Task_All SET C_ParentID = NULL, C_DeletedFlag = 1 WHERE C_ID = {KEY}", false, inBin, "0,{ALICE}"},
+        // What keeps the task tree in step passes on another user's private
+        // task (or one assigned to her): the deleted flag following the tree,
+        // the manual order alone, the removal for good of a subtask in the bin
+        // under a parent in the bin by a user who may empty the bin. The same
+        // column changes made directly, or with anything else, are refused.
+        {"BOB", "a standard user puts another user's private subtask in the bin after its parent", "Task", true,
+         "ALICE", false, putInBin, true, inBin, "1,{ALICE}", TTree::ParentInBin},
+        {"BOB", "a standard user puts another user's private top-level task in the bin", "Task", true, "ALICE", false,
+         putInBin, false, inBin, "0,{ALICE}"},
+        {"BOB", "a standard user puts it in the bin while its parent is not", "Task", true, "ALICE", false, putInBin,
+         false, inBin, "0,{ALICE}", TTree::ParentOutOfBin},
+        {"BOB", "a standard user puts it in the bin after its parent and moves it", "Task", true, "ALICE", false,
+         "UPDATE V_Task_All SET C_DeletedFlag = 1, C_Order = 7 WHERE C_ID = {KEY}", false, inBin, "0,{ALICE}",
+         TTree::ParentInBin},
+        {"RITA", "a read-only user puts it in the bin after its parent", "Task", true, "ALICE", false, putInBin, false,
+         inBin, "0,{ALICE}", TTree::ParentInBin},
+        {"SAM", "a super user who may not edit private rows puts one in the bin after its parent, with the time",
+         "Task", true, "ALICE", false,
+         "UPDATE V_Task SET C_DeletedFlag = 1, C_LastModificationTime = CURRENT_TIMESTAMP WHERE C_ID = {KEY}", true,
+         inBin, "1,{ALICE}", TTree::ParentInBin},
+        {"SAM", "he puts it in the bin after its parent and changes its subject", "Task", true, "ALICE", false,
+         "UPDATE V_Task SET C_DeletedFlag = 1, C_Subject = 'Mine' WHERE C_ID = {KEY}", false, inBin, "0,{ALICE}",
+         TTree::ParentInBin},
+        {"SAM", "he changes its subject", "Task", true, "ALICE", false,
+         "UPDATE V_Task SET C_Subject = 'Mine' WHERE C_ID = {KEY}", false,
+         "SELECT COALESCE(C_Subject, '-') || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}", "-,{ALICE}",
+         TTree::ParentInBin},
+        {"BOB", "a standard user restores another user's private parent after its subtask", "Task", true, "ALICE", true,
+         restore, true, inBin, "0,{ALICE}", TTree::SubtaskOutOfBin},
+        {"BOB", "a standard user restores it while its subtasks are in the bin", "Task", true, "ALICE", true, restore,
+         false, inBin, "1,{ALICE}", TTree::SubtaskInBin},
+        {"BOB", "a standard user restores another user's task after its subtask, with the time", "Task", false, "ALICE",
+         true, "UPDATE V_Task SET C_DeletedFlag = 0, C_LastModificationTime = CURRENT_TIMESTAMP WHERE C_ID = {KEY}",
+         true, inBin, "0,{ALICE}", TTree::SubtaskOutOfBin},
+        {"BOB", "a standard user restores it after its subtask and raises its priority", "Task", false, "ALICE", true,
+         "UPDATE V_Task SET C_DeletedFlag = 0, C_Priority = 4 WHERE C_ID = {KEY}", false, inBin, "1,{ALICE}",
+         TTree::SubtaskOutOfBin},
+        {"BOB", "a standard user gives another user's private task a new place in the order", "Task", true, "ALICE",
+         false, "UPDATE V_Task_All SET C_Order = 7 WHERE C_ID = {KEY}", true, order, "7,{ALICE}"},
+        {"BOB", "a standard user gives it a new place and a new parent", "Task", true, "ALICE", false,
+         "UPDATE V_Task_All SET C_Order = 7, C_ParentID = NULL WHERE C_ID = {KEY}", false, order, "0,{ALICE}",
+         TTree::ParentOutOfBin},
+        {"RITA", "a read-only user gives it a new place in the order", "Task", true, "ALICE", false,
+         "UPDATE V_Task_All SET C_Order = 7 WHERE C_ID = {KEY}", false, order, "0,{ALICE}"},
+        {"TOM", "a user who may empty the bin removes another user's private subtask in it under a parent in it",
+         "Task", true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", true, rows, "0", TTree::ParentInBin},
+        {"TOM", "he removes one whose parent is not in the bin", "Task", true, "ALICE", true,
+         "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1", TTree::ParentOutOfBin},
+        {"TOM", "he removes one that is not in the bin under a parent in it", "Task", true, "ALICE", false,
+         "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1", TTree::ParentInBin},
+        {"BOB", "a user who may not empty the bin removes a private subtask in it under a parent in it", "Task", true,
+         "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1", TTree::ParentInBin},
+        {"TOM", "he removes a parent in the bin before its private subtask in it, in one statement", "Task", true,
+         "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID IN ({KEY}, {BESIDE}) ORDER BY C_ID DESC", true,
+         "SELECT COUNT(*) FROM T_%1 WHERE C_ID IN ({KEY}, {BESIDE})", "0", TTree::ParentInBin},
+        {"TOM", "he removes the parent alone: the subtask stays in the bin without it", "Task", true, "ALICE", true,
+         "DELETE FROM V_Task_All WHERE C_ID = {BESIDE}", true,
+         "SELECT C_DeletedFlag || ',' || COALESCE(C_ParentID, 0) || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}",
+         "1,0,{ALICE}", TTree::ParentInBin},
+        {"TOM", "he takes the parent of a private subtask in the bin under a parent in it", "Task", true, "ALICE", true,
+         "UPDATE V_Task_All SET C_ParentID = NULL WHERE C_ID = {KEY}", false,
+         "SELECT C_DeletedFlag || ',' || COALESCE(C_ParentID, 0) FROM T_%1 WHERE C_ID = {KEY}", "1,{BESIDE}",
+         TTree::ParentInBin},
+        {"TOM", "he removes another user's private top-level task in the bin", "Task", true, "ALICE", true,
+         "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1"},
+        {"BOB", "a user who may not empty the bin removes the parent of a private subtask in it", "Task", true, "ALICE",
+         true, "DELETE FROM V_Task_All WHERE C_ID = {BESIDE}", false,
+         "SELECT C_DeletedFlag || ',' || COALESCE(C_ParentID, 0) FROM T_%1 WHERE C_ID = {KEY}", "1,{BESIDE}",
+         TTree::ParentInBin},
     };
     // Every other kind: a read-only user is refused, a standard user not.
     for (const char* kind : {"Event", "Diary", "StickyNote", "Note", "Password", "SoftRegCode", "EmailAccount",
@@ -277,13 +358,25 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
                          "4,{ALICE},{ALICE}"});
     }
 
-    // Run per user, in the order of the table.
+    // Run per user, in the order of the table. The task beside a case's row
+    // has the key 2000 + the case's number.
     QMap<QString, QList<int>> byUser;
     for (int i = 0; i < int(cases.size()); ++i) {
         const TCase& c = cases[i];
         const int32_t key = 1000 + i;
+        const int32_t relative = 2000 + i;
+        const QString kind = QLatin1String(c.Kind);
+        const bool relativeInBin = c.Tree == TTree::ParentInBin || c.Tree == TTree::SubtaskInBin;
+        QMap<QString, QString> values;
+        if (c.Tree == TTree::ParentInBin || c.Tree == TTree::ParentOutOfBin) {
+            AddRecord(kind, relative, false, QStringLiteral("ALICE"), relativeInBin);
+            values.insert(QStringLiteral("C_PARENTID"), QString::number(relative));
+        }
         if (qstrcmp(c.Statement, "INSERT") != 0)
-            AddRecord(QLatin1String(c.Kind), key, c.Private, QLatin1String(c.Owner), c.InBin);
+            AddRecord(kind, key, c.Private, QLatin1String(c.Owner), c.InBin, values);
+        if (c.Tree == TTree::SubtaskInBin || c.Tree == TTree::SubtaskOutOfBin)
+            AddRecord(kind, relative, false, QStringLiteral("ALICE"), relativeInBin,
+                      {{QStringLiteral("C_PARENTID"), QString::number(key)}});
         byUser[QLatin1String(c.User)] << i;
     }
     for (auto it = byUser.begin(); it != byUser.end(); ++it) {

@@ -92,9 +92,10 @@ TEST_F(RecordRightsTest, TheStepTakesEveryObjectFromTheSchemaScript)
         EXPECT_TRUE(TXo5MinorUpgrade::CreateStatementOf(statements, object)
                         .startsWith(QStringLiteral("CREATE "), Qt::CaseInsensitive))
             << object.Name.toStdString();
-    // Every trigger and the procedure get their grants; nothing else is granted.
+    // Every trigger and the procedure get their grants (the task trigger also
+    // reads the task tree); nothing else is granted.
     const QStringList grants = TXo5MinorUpgrade::RecordRightsGrants(statements);
-    EXPECT_EQ(grants.size(), 3 + 11 + 6);
+    EXPECT_EQ(grants.size(), 3 + 11 + 1 + 6);
     EXPECT_FALSE(grants.join(QLatin1Char('\n')).contains(QLatin1String("P_PostEvent")));
     EXPECT_THROW(
         TXo5MinorUpgrade::CreateStatementOf(statements, {QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_Missing")}),
