@@ -416,26 +416,58 @@ void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDelete
     TInfoClass cls = AInfoObject->InfoClassType();
     TqvConnectionBase* conn = GetConn();
     const int32_t key = AInfoObject->Key();
-    TIntegerDynArray ids;
+    const QString keyField = cls->GetKeyFieldName();
+    // The rows in the order they are written: the record first, then into the
+    // bin the tree below it level by level, out of it its parents one by one
+    // upwards. Each row follows a parent (or a subtask) that is already
+    // written, which is what the database lets through on another user's
+    // private record.
+    QList<TIntegerDynArray> steps{{key}};
     if (cls->CanShowAsTreeView()) {
-        // The parent walk reads the "_All" view of the table it is given.
-        ids = ANewDeletedFlag ? TInfoObjectGateway::GetChildRecordIDs(AllRowsTable(cls), cls->GetKeyFieldName(),
-                                                                      cls->GetParentIDFieldName(), key, true)
-                              : TInfoObjectGateway::GetParentRecordIDs(cls->GetTableName(), cls->GetKeyFieldName(),
-                                                                       cls->GetParentIDFieldName(), key, true);
+        const QString parentField = cls->GetParentIDFieldName();
+        if (ANewDeletedFlag) {
+            // The walk reads every row of the tree, whoever may see it; a key
+            // met twice (a damaged file) is not followed again.
+            QSet<int32_t> passed{key};
+            TIntegerDynArray level{key};
+            while (!level.isEmpty()) {
+                TIntegerDynArray below;
+                for (int32_t id : level)
+                    for (int32_t child :
+                         TInfoObjectGateway::GetChildRecordIDs(AllRowsTable(cls), keyField, parentField, id, false))
+                        if (!passed.contains(child)) {
+                            passed.insert(child);
+                            below << child;
+                        }
+                if (!below.isEmpty())
+                    steps << below;
+                level = below;
+            }
+        } else {
+            // The parent walk reads the "_All" view of the table it is given.
+            for (int32_t parent :
+                 TInfoObjectGateway::GetParentRecordIDs(cls->GetTableName(), keyField, parentField, key, true))
+                steps << TIntegerDynArray{parent};
+        }
     }
-    ids << key;
-    ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s"),
-                           AInfoObject->GetActualTableName(), conn->BoolToSQL(ANewDeletedFlag),
-                           conn->DateTimeToSQL(Now()), conn->KeysToInCondition(cls->GetKeyFieldName(), ids)));
-    // The walk read every row of the tree, other users' private records too:
-    // they follow their parent (or child) into the bin and out of it, so that
-    // a removal for good, which also covers every row, removes only what was
-    // in the bin.
-    if (cls->CanShowAsTreeView() && ids.size() > 1)
-        ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE %s AND C_DeletedFlag <> %s"),
-                               AllRowsTable(cls), conn->BoolToSQL(ANewDeletedFlag),
-                               conn->KeysToInCondition(cls->GetKeyFieldName(), ids), conn->BoolToSQL(ANewDeletedFlag)));
+    TIntegerDynArray ids;
+    const QString flag = conn->BoolToSQL(ANewDeletedFlag);
+    for (const TIntegerDynArray& step : steps) {
+        // Of the tree around the record, only rows whose flag changes are
+        // written: one that is already in (or out of) the bin stays as it is.
+        const QString changing = ids.isEmpty() ? QString() : QStringLiteral(" AND C_DeletedFlag <> ") + flag;
+        ExecuteNonQuery(
+            Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s%s"),
+                   AInfoObject->GetActualTableName(), flag, conn->DateTimeToSQL(Now()),
+                   conn->KeysToInCondition(keyField, step), changing));
+        // Other users' private records of the tree follow too, so that a
+        // removal for good, which covers every row, removes only what was in
+        // the bin.
+        if (!ids.isEmpty())
+            ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE %s%s"), AllRowsTable(cls),
+                                   flag, conn->KeysToInCondition(keyField, step), changing));
+        ids << step;
+    }
 
     if (AInfoObject->DeletedFlag() != ANewDeletedFlag) {
         // The object shows the new flag without becoming modified.

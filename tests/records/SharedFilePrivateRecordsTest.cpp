@@ -8,6 +8,7 @@
 #include "Note.h"
 #include "SharedFileFixture.h"
 #include "Task.h"
+#include "UserRightsRecord.h"
 #include "qvFIBConnection.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,12 @@ TEST_F(SharedFilePrivateRecordsTest, TheRecycleBinTakesAndGivesBackTheWholeTreeW
         ASSERT_FALSE(task->IsNew());
         TInfoObjectMapper::ExecuteUnDelete(task.get());
     };
+    constexpr int32_t CarolID = 4;
+    auto withoutOtherUsersRight = [&](int32_t AUserID) {
+        TUserRightsRecord rights(TUserRightsRecord::DefaultSuperUserRights());
+        rights.SetCanEditOtherUsersData(false);
+        AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = %2").arg(rights.Value()).arg(AUserID)});
+    };
     const struct {
         const char* Name;
         QList<std::pair<int32_t, TStep>> Steps; // user, step
@@ -72,14 +79,31 @@ TEST_F(SharedFilePrivateRecordsTest, TheRecycleBinTakesAndGivesBackTheWholeTreeW
         {"restoring a subtask brings back another user's private parent",
          {{BobID, [&](const TTaskTree& T) { remove(T.BobPrivateParent); }},
           {AliceID, [&](const TTaskTree& T) { restore(T.AliceChildOfBob); }}},
+         "000000"}, // CAROL, a super user, sees the private tasks but may not edit them:
+        // what already holds the flag is not written again.
+        {"a super user puts a parent in the bin over a private subtask already there",
+         {{BobID, [&](const TTaskTree& T) { remove(T.BobPrivateChild); }},
+          {AdminID, [&](const TTaskTree&) { withoutOtherUsersRight(CarolID); }},
+          {CarolID, [&](const TTaskTree& T) { remove(T.AliceParent); }}},
+         "111100"},
+        {"a super user restores a subtask whose private parent is out of the bin",
+         {{BobID, [&](const TTaskTree& T) { remove(T.BobGrandchild); }},
+          {AdminID, [&](const TTaskTree&) { withoutOtherUsersRight(CarolID); }},
+          {CarolID, [&](const TTaskTree& T) { restore(T.BobGrandchild); }}},
          "000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Each step a minute after the one before, so that a row written
+        // again would show it.
+        int minute = 0;
         for (const auto& [user, step] : c.Steps) {
+            SetClock([minute] { return Clock() + minute / (24.0 * 60); });
+            ++minute;
             LoginAs(user);
             step(Tasks());
         }
+        SetClock(&TSharedFileFixture::Clock);
         EXPECT_EQ(TreeFlags(), c.Flags);
         // Every case starts from the file as built.
         RestoreFile();
