@@ -446,21 +446,44 @@ void TXoDBFileBase::CheckCanUpgradeOlderFile(TqvConnectionBase* AConn, const QSt
 
 void TXoDBFileBase::RunMinorUpgrade(TqvConnectionBase* AConn, const TCommon& ACommon, const QString& APassword)
 {
-    try {
-        // Steps may commit their work and begin another transaction; what the
-        // failing step began is rolled back.
-        TqvTransactionScope trans(*AConn);
+    RunInPlaceUpgrade(AConn, [&] {
         MinorUpgrade(AConn, ACommon.MajorVer(), ACommon.MinorVer(), ACommon.RevisionVer(), APassword);
         AConn->ExecuteNonQuery(
             QStringLiteral("UPDATE T_Common SET C_MajorVer = %1, C_MinorVer = %2, C_RevisionVer = %3")
                 .arg(GetMajorVer())
                 .arg(GetMinorVer())
                 .arg(GetRevisionVer()));
+    });
+}
+
+void TXoDBFileBase::RunInPlaceUpgrade(TqvConnectionBase* AConn, const std::function<void()>& AWork)
+{
+    try {
+        // Steps may commit their work and begin another transaction; what the
+        // failing step began is rolled back.
+        TqvTransactionScope trans(*AConn);
+        AWork();
         trans.Commit();
     } catch (const std::exception& e) {
         // The scope has rolled the failing step back.
         throw EXoDBFileUpgradeFailed(Format(TXoRSStore::Sole()->MinorUpgradeFailedFmt(),
                                             QFileInfo(FCheckedFilePathName).fileName(), ErrorText(e)));
+    }
+}
+
+bool TXoDBFileBase::MayUpgradeInPlace(TqvConnectionBase* AConn, const QString& AUsername,
+                                      const QString& ACloudAccountID)
+{
+    if (AUsername.isEmpty())
+        return true;
+    if (!IsSYSDBA(AUsername, ACloudAccountID))
+        return false;
+    try {
+        std::shared_ptr<IDBUserManager> users = AConn->UserManager();
+        return !users || users->GetConnectedUserNames().size() < 2;
+    } catch (const std::exception&) {
+        ReportHandledError(QStringLiteral("asking the server which users are connected"));
+        return false;
     }
 }
 

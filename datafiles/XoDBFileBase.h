@@ -477,6 +477,14 @@ protected:
                  const QString& ANewLocalFile = QString());
     // The default event and task labels of a new file.
     static void InsertDefaultLabels(TqvConnectionBase* AConn);
+    // Whether the file being checked may have its schema changed in place now:
+    // a local file always; a server file only when the administrator opens it
+    // and no other user is connected.
+    bool MayUpgradeInPlace(TqvConnectionBase* AConn, const QString& AUsername, const QString& ACloudAccountID);
+    // Runs in-place upgrade work in a transaction of its own (the work may
+    // commit and begin another); a failure rolls back what its transaction
+    // holds and raises EXoDBFileUpgradeFailed naming the file being checked.
+    void RunInPlaceUpgrade(TqvConnectionBase* AConn, const std::function<void()>& AWork);
 
 private:
     // False when the template cannot be used (nothing was changed then).

@@ -578,4 +578,8 @@ void TXo5FirebirdDBFile::CheckDBFile(TqvConnectionBase* AConn, const QString& AP
     }
     if (!hasConstraint)
         throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
+    // A file of this revision written before the database kept the record
+    // rights itself gets that guard now, when its schema may be changed.
+    if (TXo5MinorUpgrade::RecordRightsMissing(AConn) && MayUpgradeInPlace(AConn, AUsername, ACloudAccountID))
+        RunInPlaceUpgrade(AConn, [AConn] { TXo5MinorUpgrade::AddRecordRights(AConn); });
 }

@@ -2,13 +2,17 @@
 
 #include "FileOptions.h"
 #include "Format.h"
+#include "XoDBFileSQLProvider.h"
 #include "XoDBFileServices.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"
 #include "qvDateUtils.h"
+#include "qvSQLScript.h"
 #include "qvUtils.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -46,6 +50,14 @@ void GiveNewGUID(TqvConnectionBase* AConn, const QString& ATableName, int32_t AK
                                .arg(AKey));
 }
 
+// Whether a trigger fires at position 0 (first among the triggers of its table).
+bool FiresAtFirstPosition(TqvConnectionBase* AConn, const QString& ATriggerName)
+{
+    return HasRow(AConn, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = %1 AND "
+                                        "RDB$TRIGGER_SEQUENCE = 0")
+                             .arg(AConn->StrToSQL(ATriggerName.toUpper())));
+}
+
 // The per-user view of a table: "T_Task" has "V_Task".
 QString ViewOf(const QString& ATableName)
 {
@@ -74,6 +86,7 @@ void TXo5MinorUpgrade::Run(TqvConnectionBase* AConn, int32_t ARevision)
         AddEventAttendees(AConn);
     if (ARevision < 10)
         AddTaskAttendees(AConn);
+    AddRecordRights(AConn);
 }
 
 // ---- Step 1 ---------------------------------------------------------------------------------------
@@ -278,6 +291,105 @@ void TXo5MinorUpgrade::AddTaskAttendees(TqvConnectionBase* AConn)
               QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET UTF8"));
     CommitWork(AConn);
     RefreshView(AConn, QStringLiteral("T_Task"));
+}
+
+// ---- Step 10 --------------------------------------------------------------------------------------
+
+QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
+{
+    QList<TSchemaObject> objects = {{QStringLiteral("EXCEPTION"), QStringLiteral("E_RecordRights")},
+                                    {QStringLiteral("TABLE"), QStringLiteral("T_TriggerWrite")},
+                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckRecordWrite")}};
+    static const char* const kinds[] = {"Contact",  "Event",       "Task",         "Diary",      "StickyNote", "Note",
+                                        "Password", "SoftRegCode", "EmailAccount", "FTPAccount", "FavoriteURL"};
+    for (const char* kind : kinds)
+        objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_") + QLatin1String(kind)});
+    // The marks of the writes that the triggers of deleted labels and of
+    // events put in the recycle bin make on other records.
+    static const char* const marks[] = {"AUC_Event", "BUC_EventLabel", "AUC_EventLabel", "BUC_TaskLabel",
+                                        "AUC_TaskLabel"};
+    for (const char* trigger : marks)
+        objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
+    return objects;
+}
+
+QStringList TXo5MinorUpgrade::RecordRightsLaterTriggers()
+{
+    return {QStringLiteral("BUO_EventLabel"), QStringLiteral("BUO_TaskLabel"), QStringLiteral("BUO_Event")};
+}
+
+bool TXo5MinorUpgrade::SchemaObjectExists(TqvConnectionBase* AConn, const TSchemaObject& AObject)
+{
+    static const QMap<QString, QPair<QString, QString>> catalogue = {
+        {QStringLiteral("EXCEPTION"), {QStringLiteral("RDB$EXCEPTIONS"), QStringLiteral("RDB$EXCEPTION_NAME")}},
+        {QStringLiteral("TABLE"), {QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME")}},
+        {QStringLiteral("PROCEDURE"), {QStringLiteral("RDB$PROCEDURES"), QStringLiteral("RDB$PROCEDURE_NAME")}},
+        {QStringLiteral("TRIGGER"), {QStringLiteral("RDB$TRIGGERS"), QStringLiteral("RDB$TRIGGER_NAME")}},
+    };
+    const auto place = catalogue.find(AObject.Kind);
+    if (place == catalogue.end())
+        throw EInvalidOperation(QStringLiteral("No catalogue lists objects of the kind %1").arg(AObject.Kind));
+    return HasRow(AConn, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = %3")
+                             .arg(place->first, place->second, AConn->StrToSQL(AObject.Name.toUpper())));
+}
+
+bool TXo5MinorUpgrade::RecordRightsMissing(TqvConnectionBase* AConn)
+{
+    for (const TSchemaObject& object : RecordRightsObjects())
+        if (!SchemaObjectExists(AConn, object))
+            return true;
+    for (const QString& trigger : RecordRightsLaterTriggers())
+        if (FiresAtFirstPosition(AConn, trigger))
+            return true;
+    return false;
+}
+
+QString TXo5MinorUpgrade::CreateStatementOf(const QStringList& AStatements, const TSchemaObject& AObject)
+{
+    const QRegularExpression create(
+        QStringLiteral("^CREATE\\s+(GLOBAL\\s+TEMPORARY\\s+)?%1\\s+%2\\b")
+            .arg(QRegularExpression::escape(AObject.Kind), QRegularExpression::escape(AObject.Name)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : AStatements)
+        if (create.match(statement).hasMatch())
+            return statement;
+    throw EInvalidOperation(
+        QStringLiteral("The schema script makes no %1 %2").arg(AObject.Kind.toLower(), AObject.Name));
+}
+
+QStringList TXo5MinorUpgrade::RecordRightsGrants(const QStringList& AStatements)
+{
+    QSet<QString> grantees;
+    for (const TSchemaObject& object : RecordRightsObjects())
+        if (object.Kind == QLatin1String("PROCEDURE") || object.Kind == QLatin1String("TRIGGER"))
+            grantees.insert(object.Name.toUpper());
+    static const QRegularExpression grant(QStringLiteral("^GRANT\\s.+\\sTO\\s+(PROCEDURE|TRIGGER)\\s+(\\w+)$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QStringList grants;
+    for (const QString& statement : AStatements) {
+        const QRegularExpressionMatch match = grant.match(statement);
+        if (match.hasMatch() && grantees.contains(match.captured(2).toUpper()))
+            grants << statement;
+    }
+    return grants;
+}
+
+void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
+{
+    if (!RecordRightsMissing(AConn))
+        return;
+    const QStringList statements =
+        TqvSQLScript::SplitStatements(TXoDBFileSQLProvider::GetCreateTablesSQL(TXoDBFileSQLVer::current));
+    for (const TSchemaObject& object : RecordRightsObjects())
+        if (!SchemaObjectExists(AConn, object))
+            AConn->ExecuteNonQuery(CreateStatementOf(statements, object));
+    for (const QString& trigger : RecordRightsLaterTriggers())
+        if (FiresAtFirstPosition(AConn, trigger))
+            AConn->ExecuteNonQuery(QStringLiteral("ALTER TRIGGER %1 POSITION 1").arg(trigger));
+    for (const QString& grant : RecordRightsGrants(statements))
+        AConn->ExecuteNonQuery(grant);
+    AConn->SchemaChanged();
 }
 
 // ---- Parts ----------------------------------------------------------------------------------------

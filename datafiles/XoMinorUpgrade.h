@@ -12,6 +12,7 @@
 
 #include "DateTimeCore.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,14 @@ public:
     // 8 (9) and 9 (10): the attendees of events and of tasks.
     static void AddEventAttendees(TqvConnectionBase* AConn);
     static void AddTaskAttendees(TqvConnectionBase* AConn);
+    // 10 (at every revision, and when a file of the current revision that
+    // lacks it is opened): the record rights kept by the database itself. The
+    // objects and their grants are taken from the current schema script, each
+    // object only when the catalogue lacks it, and the triggers that must fire
+    // after the guard's are moved to their place.
+    static void AddRecordRights(TqvConnectionBase* AConn);
+    // Whether any object or trigger place of step 10 is missing.
+    static bool RecordRightsMissing(TqvConnectionBase* AConn);
 
     // ---- Parts of the steps
     // The fourteen tables whose rows carry a GUID, in the order step 2 works.
@@ -70,6 +79,26 @@ public:
     // Commits the work so far and begins a new transaction (nothing outside a
     // transaction).
     static void CommitWork(TqvConnectionBase* AConn);
+
+    // An object of the schema: its kind as CREATE names it ("EXCEPTION",
+    // "TABLE", "PROCEDURE", "TRIGGER") and its name.
+    struct TSchemaObject {
+        QString Kind;
+        QString Name;
+    };
+    // The objects of step 10 in the order they are made: the exception of a
+    // refused write, the table that marks the writes of the schema's own
+    // triggers, the checking procedure and the triggers.
+    static QList<TSchemaObject> RecordRightsObjects();
+    // The existing triggers that step 10 moves to position 1, so that the
+    // guard's triggers at position 0 fire first.
+    static QStringList RecordRightsLaterTriggers();
+    static bool SchemaObjectExists(TqvConnectionBase* AConn, const TSchemaObject& AObject);
+    // The statements of step 10 in a schema script's statements: the CREATE
+    // statement of each object (a missing one raises) and the GRANT statements
+    // to the procedure and triggers among them.
+    static QString CreateStatementOf(const QStringList& AStatements, const TSchemaObject& AObject);
+    static QStringList RecordRightsGrants(const QStringList& AStatements);
 
     // The right to edit tasks assigned by other users in C_Rights.
     static constexpr int32_t CanEditTaskAssignedByOtherUserBit = 0x2000;

@@ -294,6 +294,18 @@ void TContact::SetModified(bool AValue)
         RememberOriginalValues();
 }
 
+void TContact::SetAsNew()
+{
+    TInherited::SetAsNew();
+    FOldName.clear();
+    FOldBirthday = NullDateTime;
+    FOldBirthdayCalendarID = NullID;
+    FOldAnniversary = NullDateTime;
+    FOldAnniversaryCalendarID = NullID;
+    FOldRemindBirthday = false;
+    FOldRemindAnniversary = false;
+}
+
 void TContact::EnsureLoadOtherInfo()
 {
     TInherited::EnsureLoadOtherInfo();

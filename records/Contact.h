@@ -258,6 +258,9 @@ public:
     bool GetModified() const override;
     void SetModified(bool AValue) override;
     void EnsureLoadOtherInfo() override;
+    // A contact made new remembers nothing stored: a reminder switched on is
+    // a change, so its save makes the contact's own reminding events.
+    void SetAsNew() override;
 
 protected:
     void InitNewObject() override;

@@ -76,6 +76,8 @@ void TContactMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TPr
     const bool anniversaryModified = contact->AnniversaryModified();
     const bool remindBirthdayModified = contact->RemindBirthdayModified();
     const bool remindAnniversaryModified = contact->RemindAnniversaryModified();
+    // The events are as private as their contact.
+    const bool privateModified = !contact->IsNew() && contact->IsPrivate() != contact->OldPrivate();
 
     if (contact->PhotosModified())
         SavePhotos(contact);
@@ -83,9 +85,9 @@ void TContactMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TPr
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
 
     KeepAnniversaryEventInStep(contact, TAnniversaryType::atBirthday, remindBirthdayModified, contact->RemindBirthday(),
-                               nameModified || birthdayModified);
+                               nameModified || birthdayModified || privateModified);
     KeepAnniversaryEventInStep(contact, TAnniversaryType::atAnniversary, remindAnniversaryModified,
-                               contact->RemindAnniversary(), nameModified || anniversaryModified);
+                               contact->RemindAnniversary(), nameModified || anniversaryModified || privateModified);
 }
 
 int32_t TContactMapper::OwnerKey(TContact* AContact)
@@ -225,14 +227,14 @@ void TContactMapper::DeleteAnniversaryEvent(TContact* AContact, TAnniversaryType
 }
 
 void TContactMapper::KeepAnniversaryEventInStep(TContact* AContact, TAnniversaryType AType, bool ARemindModified,
-                                                bool ARemind, bool ADateOrNameModified)
+                                                bool ARemind, bool AEventValuesModified)
 {
     if (ARemindModified) {
         if (ARemind)
             InsertAnniversaryEvent(AContact, AType);
         else
             DeleteAnniversaryEvent(AContact, AType);
-    } else if (ARemind && ADateOrNameModified) {
+    } else if (ARemind && AEventValuesModified) {
         GetEventMapper().Mapper->UpdateAnniversaryEvent(AContact, AType, RemindBeforeMinutes(AType));
     }
 }

@@ -41,9 +41,10 @@ private:
     int32_t InsertPhoto(TContact* AContact, const QString& AFile);
     int32_t ReplacePhoto(TContact* AContact, int32_t AKey, const QString& AFile);
 
-    // Inserts, updates or deletes one reminding event.
+    // Inserts, updates or deletes one reminding event; AEventValuesModified:
+    // what the event takes from the contact (name, date, privacy) changed.
     static void KeepAnniversaryEventInStep(TContact* AContact, TAnniversaryType AType, bool ARemindModified,
-                                           bool ARemind, bool ADateOrNameModified);
+                                           bool ARemind, bool AEventValuesModified);
     static void InsertAnniversaryEvent(TContact* AContact, TAnniversaryType AType);
     static void DeleteAnniversaryEvent(TContact* AContact, TAnniversaryType AType);
     // The option's days before as minutes.

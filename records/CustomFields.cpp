@@ -9,6 +9,7 @@
 #include "XoMultiLang.h"
 #include "qvConnection.h"
 #include "qvDataGatewayBase.h"
+#include "qvDBUserIntf.h"
 #include "qvErrorReport.h"
 #include "qvFIBConnection.h"
 
@@ -116,7 +117,7 @@ TCustomFieldManager::TCustomFieldManager(TqvConnectionBase* AConn)
     if (conn && conn->Active())
         text =
             TDataGateway::GetFieldValue(conn, OptionsTable, QStringLiteral("C_ID"), 1, CustomFieldsColumn).toString();
-    Load(conn, text);
+    FFieldInfos = LoadList(conn, text);
 }
 
 TCustomFieldManager::~TCustomFieldManager()
@@ -134,7 +135,7 @@ void TCustomFieldManager::FreeSole()
     Holder().Free();
 }
 
-void TCustomFieldManager::Load(TqvConnectionBase* AConn, const QString& AText)
+std::unique_ptr<TCustomFieldInfos> TCustomFieldManager::LoadList(TqvConnectionBase* AConn, const QString& AText)
 {
     auto infos = std::make_unique<TCustomFieldInfos>();
     infos->LoadFromXml(AText);
@@ -146,7 +147,17 @@ void TCustomFieldManager::Load(TqvConnectionBase* AConn, const QString& AText)
     }
     infos->SetStickyNoteFieldsAreValid(true);
     infos->SetInvalidFieldsAreDeleted(true);
-    FFieldInfos = std::move(infos);
+    return infos;
+}
+
+void TCustomFieldManager::Reload()
+{
+    TqvConnectionBase* conn = Conn();
+    if (!conn || !conn->Active())
+        return;
+    FFieldInfos = LoadList(
+        conn,
+        TDataGateway::GetFieldValue(conn, OptionsTable, QStringLiteral("C_ID"), 1, CustomFieldsColumn).toString());
 }
 
 TqvConnectionBase* TCustomFieldManager::Conn() const
@@ -169,13 +180,13 @@ void TCustomFieldManager::DBFileOpened(TXoDBFileBase* ADBFile)
                 text = rows->FieldByName(CustomFieldsColumn).AsString();
                 break;
             }
-        Load(nullptr, text);
+        FFieldInfos = LoadList(nullptr, text);
         return;
     }
     TqvConnectionBase* conn = ADBFile->Conn();
     text = TDataGateway::GetFieldValue(conn, OptionsTable, QStringLiteral("C_ID"), 1, CustomFieldsColumn).toString();
     // A file opened later gets the same one-time repairs as one open at creation.
-    Load(conn, text);
+    FFieldInfos = LoadList(conn, text);
 }
 
 void TCustomFieldManager::DBFileClosing(TXoDBFileBase* ADBFile)
@@ -227,11 +238,11 @@ bool TCustomFieldManager::CanAdd(int32_t)
     return true;
 }
 
-int TCustomFieldManager::IndexOf(const TCustomFieldInfo* AInfo) const
+int TCustomFieldManager::IndexOf(const TCustomFieldInfos& AList, int32_t AInfoTypeID, const QString& ADBFieldName)
 {
-    const TCustomFieldInfoList& fields = FFieldInfos->Fields();
+    const TCustomFieldInfoList& fields = AList.Fields();
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].get() == AInfo)
+        if (fields[i]->InfoTypeID() == AInfoTypeID && fields[i]->DBFieldName() == ADBFieldName)
             return static_cast<int>(i);
     return -1;
 }
@@ -416,17 +427,72 @@ void TCustomFieldManager::ExecuteSchemaSQL(TqvFIBConnection* AConn, const QStrin
         AConn->ExecuteNonQuery(ASQL);
 }
 
-void TCustomFieldManager::RunSchemaStep(const std::function<void(TqvFIBConnection*)>& AStep)
+void TCustomFieldManager::ChangeList(const TListChange& AChange, const TSchemaStep& AStep)
 {
-    TqvFIBConnection* conn = SchemaConn();
+    TqvConnectionBase* conn = Conn();
+    if (!conn)
+        throw EqvDBException(TXoRSStore::Sole()->CannotSaveCustomFields());
+    TqvFIBConnection* schemaConn = AStep ? SchemaConn() : nullptr;
+    std::unique_ptr<TCustomFieldInfos> list;
     try {
-        SaveToDB([&] { AStep(conn); });
+        TqvTransactionScope trans(*conn);
+        // The row is locked before it is read: another program's change of
+        // the list waits for this one's commit (or fails), and this one
+        // starts from what that one stored.
+        conn->ExecuteNonQuery(
+            QStringLiteral("UPDATE T_GlobalFileOptions SET C_CustomFields = C_CustomFields WHERE C_ID = 1"));
+        IDataSetSourcePtr row =
+            conn->ExecuteOnline(QStringLiteral("SELECT C_ID, C_CustomFields FROM T_GlobalFileOptions WHERE C_ID = 1"));
+        row->First();
+        if (row->Eof())
+            throw EqvDBException(TXoRSStore::Sole()->CannotSaveCustomFields());
+        list = LoadList(conn, row->FieldByName(CustomFieldsColumn).AsString());
+        if (!AChange || AChange(*list)) {
+            if (AStep)
+                AStep(schemaConn, *list);
+            row->Edit();
+            row->FieldByName(CustomFieldsColumn).SetAsString(list->AsXml());
+            row->Post();
+            trans.Commit();
+        }
     } catch (...) {
         // Cached structures and prepared statements follow the columns.
-        conn->SchemaChanged();
+        if (schemaConn)
+            schemaConn->SchemaChanged();
         throw;
     }
-    conn->SchemaChanged();
+    if (schemaConn)
+        schemaConn->SchemaChanged();
+    FFieldInfos = std::move(list);
+}
+
+void TCustomFieldManager::CheckNoOtherUserConnected() const
+{
+    if (FConn)
+        return;
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    if (!dbFile || !dbFile->Active() || !dbFile->NetworkMode())
+        return;
+    std::shared_ptr<IDBUserManager> users = dbFile->Conn()->UserManager();
+    if (users && users->GetConnectedUserNames().size() > 1)
+        throw ECustomFieldsInUse(TXoRSStore::Sole()->CannotSetCustomFieldsBecauseAnotherUserConnected());
+}
+
+int32_t TCustomFieldManager::NextColumnNumber(TqvFIBConnection* AConn, const TCustomFieldInfos& AList,
+                                              const QString& ATable)
+{
+    int32_t highest = AList.MaxID();
+    TStringList names;
+    AConn->GetFieldNames(ATable.toUpper(), names);
+    for (int i = 0; i < names.Count(); ++i) {
+        if (!TCustomFieldInfos::IsCustomDBFieldName(names[i]))
+            continue;
+        bool ok = false;
+        const int32_t number = names[i].mid(CustomFieldPrefix.size()).toInt(&ok);
+        if (ok)
+            highest = std::max(highest, number);
+    }
+    return highest + 1;
 }
 
 QString TCustomFieldManager::ViewSQL(const QString& AView, const QString& AColumns, const QString& ATable) const
@@ -436,8 +502,8 @@ QString TCustomFieldManager::ViewSQL(const QString& AView, const QString& AColum
         .arg(AView, AColumns, ATable);
 }
 
-void TCustomFieldManager::RebuildStickyNoteProc(TqvFIBConnection* AConn, const QString& AExclude,
-                                                const TCustomFieldInfo* AExtra)
+void TCustomFieldManager::RebuildStickyNoteProc(TqvFIBConnection* AConn, const TCustomFieldInfos& AList,
+                                                const QString& AExclude)
 {
     TStringList names;
     AConn->GetFieldNames(StickyNoteTable, names);
@@ -446,9 +512,7 @@ void TCustomFieldManager::RebuildStickyNoteProc(TqvFIBConnection* AConn, const Q
         const QString name = names[i];
         if (!AExclude.isEmpty() && name.compare(AExclude, Qt::CaseInsensitive) == 0)
             continue;
-        const TCustomFieldInfo* info = FFieldInfos->GetCustomFieldInfo(name);
-        if (!info && AExtra && name.compare(AExtra->DBFieldName(), Qt::CaseInsensitive) == 0)
-            info = AExtra;
+        const TCustomFieldInfo* info = AList.GetCustomFieldInfo(name);
         if (info && info->InfoTypeID() == StickyNoteInfoTypeID)
             columns.append({name, GetProcColumnType(info->FieldType())});
     }
@@ -459,8 +523,11 @@ void TCustomFieldManager::RemoveColumnFromView(int32_t AInfoTypeID, const QStrin
 {
     // The procedure reads the view's columns, so it lets go of the column first.
     if (AInfoTypeID == StickyNoteInfoTypeID)
-        RunSchemaStep([&](TqvFIBConnection* AConn) { RebuildStickyNoteProc(AConn, AColumn, nullptr); });
-    RunSchemaStep([&](TqvFIBConnection* AConn) { ViewWithoutColumn(AConn, AInfoTypeID, AColumn); });
+        ChangeList({}, [&](TqvFIBConnection* AConn, TCustomFieldInfos& AList) {
+            RebuildStickyNoteProc(AConn, AList, AColumn);
+        });
+    ChangeList({},
+               [&](TqvFIBConnection* AConn, TCustomFieldInfos&) { ViewWithoutColumn(AConn, AInfoTypeID, AColumn); });
 }
 
 void TCustomFieldManager::ViewWithoutColumn(TqvFIBConnection* AConn, int32_t AInfoTypeID, const QString& AColumn)
@@ -478,11 +545,13 @@ void TCustomFieldManager::ViewWithoutColumn(TqvFIBConnection* AConn, int32_t AIn
 void TCustomFieldManager::RestoreView(int32_t AInfoTypeID)
 {
     const QString table = GetPhysicalTableName(AInfoTypeID);
-    RunSchemaStep([&](TqvFIBConnection* AConn) {
+    ChangeList({}, [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
         ExecuteSchemaSQL(AConn, ViewSQL(GetViewName(AInfoTypeID), QStringLiteral("*"), table));
     });
     if (AInfoTypeID == StickyNoteInfoTypeID)
-        RunSchemaStep([&](TqvFIBConnection* AConn) { RebuildStickyNoteProc(AConn, QString(), nullptr); });
+        ChangeList({}, [&](TqvFIBConnection* AConn, TCustomFieldInfos& AList) {
+            RebuildStickyNoteProc(AConn, AList, QString());
+        });
 }
 
 bool TCustomFieldManager::ColumnIsExposed(int32_t AInfoTypeID, const QString& AColumn)
@@ -511,25 +580,42 @@ bool TCustomFieldManager::Add(int32_t AInfoTypeID, const QString& AFieldTitle, T
     const QString view = GetViewName(AInfoTypeID);
     if (table.isEmpty())
         return false;
-    auto info = std::make_unique<TCustomFieldInfo>(AInfoTypeID, AFieldTitle, AFieldType);
-    info->SetDBFieldName(FFieldInfos->GetCustomDBFieldName(info.get()));
-    const QString column = info->DBFieldName();
+    CheckNoOtherUserConnected();
 
+    // The number is raised in the list that is stored with the column.
+    QString column;
+    int32_t number = 0;
     bool columnAdded = false;
     try {
-        RunSchemaStep([&](TqvFIBConnection* AConn) {
-            ExecuteSchemaSQL(AConn,
-                             QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, GetColumnType(AFieldType)));
-        });
+        ChangeList(
+            [&](TCustomFieldInfos& AList) {
+                number = NextColumnNumber(SchemaConn(), AList, table);
+                column = CustomFieldPrefix + QString::number(number);
+                AList.SetMaxID(number);
+                return true;
+            },
+            [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
+                ExecuteSchemaSQL(
+                    AConn, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, GetColumnType(AFieldType)));
+            });
         columnAdded = true;
         // The view (and procedure) steps store the list with the new field.
-        FFieldInfos->Fields().push_back(std::move(info));
-        RunSchemaStep([&](TqvFIBConnection* AConn) {
-            AConn->ExecuteReader(QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(table));
-            ExecuteSchemaSQL(AConn, ViewSQL(view, QStringLiteral("*"), table));
-        });
+        ChangeList(
+            [&](TCustomFieldInfos& AList) {
+                auto info = std::make_unique<TCustomFieldInfo>(AInfoTypeID, AFieldTitle, AFieldType);
+                info->SetDBFieldName(column);
+                AList.Fields().push_back(std::move(info));
+                AList.SetMaxID(std::max(AList.MaxID(), number));
+                return true;
+            },
+            [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
+                AConn->ExecuteReader(QStringLiteral("SELECT * FROM %1 WHERE 1<>1").arg(table));
+                ExecuteSchemaSQL(AConn, ViewSQL(view, QStringLiteral("*"), table));
+            });
         if (AInfoTypeID == StickyNoteInfoTypeID)
-            RunSchemaStep([&](TqvFIBConnection* AConn) { RebuildStickyNoteProc(AConn, QString(), nullptr); });
+            ChangeList({}, [&](TqvFIBConnection* AConn, TCustomFieldInfos& AList) {
+                RebuildStickyNoteProc(AConn, AList, QString());
+            });
     } catch (...) {
         ReportHandledError(QStringLiteral("adding a custom field"));
     }
@@ -539,51 +625,59 @@ bool TCustomFieldManager::Add(int32_t AInfoTypeID, const QString& AFieldTitle, T
 
     // The field did not make it: the list loses it and the table its column
     // (only a column this call added).
-    const int index = IndexOf(GetField(AInfoTypeID, column));
-    if (index >= 0)
-        FFieldInfos->Fields().erase(FFieldInfos->Fields().begin() + index);
+    auto dropEntry = [&](TCustomFieldInfos& AList) {
+        const int index = IndexOf(AList, AInfoTypeID, column);
+        if (index >= 0)
+            AList.Fields().erase(AList.Fields().begin() + index);
+        return true;
+    };
     if (columnAdded) {
         // Each undo step is tried whatever the one before did: the step that
         // failed may have left the procedure or the view as they were.
         if (AInfoTypeID == StickyNoteInfoTypeID)
             TryCleanUp(QStringLiteral("taking a custom field out of the desktop notes' procedure"), [&] {
-                RunSchemaStep([&](TqvFIBConnection* AConn) { RebuildStickyNoteProc(AConn, column, nullptr); });
+                ChangeList(dropEntry, [&](TqvFIBConnection* AConn, TCustomFieldInfos& AList) {
+                    RebuildStickyNoteProc(AConn, AList, column);
+                });
             });
         TryCleanUp(QStringLiteral("taking a custom field out of its view"), [&] {
-            RunSchemaStep([&](TqvFIBConnection* AConn) { ViewWithoutColumn(AConn, AInfoTypeID, column); });
+            ChangeList(dropEntry, [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
+                ViewWithoutColumn(AConn, AInfoTypeID, column);
+            });
         });
         TryCleanUp(QStringLiteral("dropping a custom field column"), [&] {
-            RunSchemaStep([&](TqvFIBConnection* AConn) {
+            ChangeList(dropEntry, [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
                 ExecuteSchemaSQL(AConn, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column));
             });
         });
-    } else
+    } else if (number > 0) {
         // The raised number is stored so that it is never handed out again.
-        TryCleanUp(QStringLiteral("saving the custom fields"), [&] { SaveToDB(); });
+        TryCleanUp(QStringLiteral("saving the custom fields"), [&] {
+            ChangeList([&](TCustomFieldInfos& AList) {
+                AList.SetMaxID(std::max(AList.MaxID(), number));
+                return true;
+            });
+        });
+    }
     return false;
 }
 
 void TCustomFieldManager::Delete(int32_t AInfoTypeID, const QString& ADBFieldName)
 {
-    TCustomFieldInfo* field = GetField(AInfoTypeID, ADBFieldName);
-    if (!field)
+    if (!GetField(AInfoTypeID, ADBFieldName))
         return;
+    CheckNoOtherUserConnected();
     const QString table = GetPhysicalTableName(AInfoTypeID);
-    const int index = IndexOf(field);
-    TCustomFieldInfoList& fields = FFieldInfos->Fields();
-    auto putBack = [&](std::unique_ptr<TCustomFieldInfo> AField) {
-        fields.insert(fields.begin() + std::min<size_t>(static_cast<size_t>(index), fields.size()), std::move(AField));
+    auto dropEntry = [&](TCustomFieldInfos& AList) {
+        const int index = IndexOf(AList, AInfoTypeID, ADBFieldName);
+        if (index < 0)
+            return false;
+        AList.Fields().erase(AList.Fields().begin() + index);
+        return true;
     };
 
     if (!SchemaConn()->TableFieldExists(table, ADBFieldName)) {
-        std::unique_ptr<TCustomFieldInfo> removed = std::move(fields[static_cast<size_t>(index)]);
-        fields.erase(fields.begin() + index);
-        try {
-            SaveToDB();
-        } catch (...) {
-            putBack(std::move(removed));
-            throw;
-        }
+        ChangeList(dropEntry);
         return;
     }
 
@@ -594,14 +688,16 @@ void TCustomFieldManager::Delete(int32_t AInfoTypeID, const QString& ADBFieldNam
         throw;
     }
     // The definition leaves the stored list in the commit that drops the column.
-    std::unique_ptr<TCustomFieldInfo> removed = std::move(fields[static_cast<size_t>(index)]);
-    fields.erase(fields.begin() + index);
     try {
-        RunSchemaStep([&](TqvFIBConnection* AConn) {
-            ExecuteSchemaSQL(AConn, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, ADBFieldName));
-        });
+        ChangeList(
+            [&](TCustomFieldInfos& AList) {
+                dropEntry(AList);
+                return true;
+            },
+            [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
+                ExecuteSchemaSQL(AConn, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, ADBFieldName));
+            });
     } catch (...) {
-        putBack(std::move(removed));
         TryCleanUp(QStringLiteral("restoring the view of a custom field"), [&] { RestoreView(AInfoTypeID); });
         throw;
     }
@@ -609,48 +705,42 @@ void TCustomFieldManager::Delete(int32_t AInfoTypeID, const QString& ADBFieldNam
 
 void TCustomFieldManager::ChangeTitle(int32_t AInfoTypeID, const QString& ADBFieldName, const QString& ANewTitle)
 {
-    TCustomFieldInfo* field = GetField(AInfoTypeID, ADBFieldName);
-    if (!field)
+    if (!GetField(AInfoTypeID, ADBFieldName))
         return;
-    const QString oldTitle = field->FieldTitle();
-    field->SetFieldTitle(ANewTitle);
-    try {
-        SaveToDB();
-    } catch (...) {
-        field->SetFieldTitle(oldTitle);
-        throw;
-    }
+    ChangeList([&](TCustomFieldInfos& AList) {
+        const int index = IndexOf(AList, AInfoTypeID, ADBFieldName);
+        if (index < 0)
+            return false;
+        AList.Fields()[static_cast<size_t>(index)]->SetFieldTitle(ANewTitle);
+        return true;
+    });
 }
 
 void TCustomFieldManager::Move(int32_t AInfoTypeID, const QString& ADBFieldName, bool AUp)
 {
-    TCustomFieldInfoList& fields = FFieldInfos->Fields();
-    const int count = static_cast<int>(fields.size());
-    int found = -1;
-    for (int i = count - 1; i >= 0; --i) {
-        const TCustomFieldInfo* info = fields[static_cast<size_t>(i)].get();
-        if (info->InfoTypeID() == AInfoTypeID && info->DBFieldName() == ADBFieldName) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0)
+    if (!GetField(AInfoTypeID, ADBFieldName))
         return;
-    int other = -1;
-    for (int i = AUp ? found - 1 : found + 1; i >= 0 && i < count; i += AUp ? -1 : 1)
-        if (fields[static_cast<size_t>(i)]->InfoTypeID() == AInfoTypeID) {
-            other = i;
-            break;
-        }
-    if (other < 0)
-        return;
-    std::swap(fields[static_cast<size_t>(found)], fields[static_cast<size_t>(other)]);
-    try {
-        SaveToDB();
-    } catch (...) {
+    ChangeList([&](TCustomFieldInfos& AList) {
+        TCustomFieldInfoList& fields = AList.Fields();
+        const int count = static_cast<int>(fields.size());
+        int found = -1;
+        for (int i = count - 1; i >= 0 && found < 0; --i)
+            if (fields[static_cast<size_t>(i)]->InfoTypeID() == AInfoTypeID &&
+                fields[static_cast<size_t>(i)]->DBFieldName() == ADBFieldName)
+                found = i;
+        if (found < 0)
+            return false;
+        int other = -1;
+        for (int i = AUp ? found - 1 : found + 1; i >= 0 && i < count; i += AUp ? -1 : 1)
+            if (fields[static_cast<size_t>(i)]->InfoTypeID() == AInfoTypeID) {
+                other = i;
+                break;
+            }
+        if (other < 0)
+            return false;
         std::swap(fields[static_cast<size_t>(found)], fields[static_cast<size_t>(other)]);
-        throw;
-    }
+        return true;
+    });
 }
 
 void TCustomFieldManager::MoveUp(int32_t AInfoTypeID, const QString& ADBFieldName)

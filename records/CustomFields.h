@@ -121,8 +121,24 @@ private:
     TCustomFieldInfoList FFields;
 };
 
+// Fields cannot be added or deleted now: another user is connected to the
+// shared file.
+class ECustomFieldsInUse : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The list of the open data file (the shared instance) or of a file open on a
 // given connection (the upgrader's), and the schema changes of its fields.
+//
+// Several programs may share the file: every change reads the stored list
+// again with its row locked, makes the change on what it read, takes a new
+// column's number above the list's and the table's, and stores the list in
+// the same commit; the manager then holds the list as stored (pointers to
+// entries from before a change are not valid after it). Adding and deleting
+// fields changes the schema, which the other programs' cached structures do
+// not follow: in a shared file they are refused while another user is
+// connected (ECustomFieldsInUse).
 class TCustomFieldManager : public TObject, public TNoRefInterfacedObject, public IXoDBFileObserver {
 public:
     // Registers as data-file observer and loads the list when the connection
@@ -147,12 +163,13 @@ public:
 
     // Adds a column to the kind's table, view (and reading procedure) and the
     // field to the list. False when the database did not take the column; the
-    // column's number is used up either way.
+    // column's number is used up either way. ECustomFieldsInUse, before
+    // anything changes, while another user is connected.
     bool Add(int32_t AInfoTypeID, const QString& AFieldTitle, TCustomFieldType AFieldType);
     static bool CanAdd(int32_t AInfoTypeID);
     // Removes the column from the view (and procedure) and the table, and the
     // field from the list with the same commit. Raises when a step fails; the
-    // field is then still listed.
+    // field is then still listed. ECustomFieldsInUse as for Add.
     void Delete(int32_t AInfoTypeID, const QString& ADBFieldName);
     // Nothing happens for a field the kind does not have.
     void ChangeTitle(int32_t AInfoTypeID, const QString& ADBFieldName, const QString& ANewTitle);
@@ -163,9 +180,12 @@ public:
     // The last entry of the list, whatever its kind; nullptr when empty.
     TCustomFieldInfo* GetLastAddedField() const;
 
-    // In one transaction: AProc (when given), then the list into the row
+    // In one transaction: AProc (when given), then the list held into the row
     // C_ID = 1 of T_GlobalFileOptions. Rolls back and raises on an error.
     void SaveToDB(const std::function<void()>& AProc = {});
+    // Reads the stored list again (as a file open does, repairs included);
+    // nothing without an open connection.
+    void Reload();
 
     // The five type names in type order.
     static void FillFieldTypeList(TStringList& AStrings);
@@ -197,13 +217,27 @@ protected:
     virtual void ExecuteSchemaSQL(TqvFIBConnection* AConn, const QString& ASQL);
 
 private:
+    using TListChange = std::function<bool(TCustomFieldInfos&)>;
+    using TSchemaStep = std::function<void(TqvFIBConnection*, TCustomFieldInfos&)>;
+
     TqvFIBConnection* SchemaConn() const;
-    void Load(TqvConnectionBase* AConn, const QString& AText);
-    void RunSchemaStep(const std::function<void(TqvFIBConnection*)>& AStep);
+    static std::unique_ptr<TCustomFieldInfos> LoadList(TqvConnectionBase* AConn, const QString& AText);
+    // One change in one transaction: the stored list's row locked and the
+    // list read again; AChange on the list read (false: nothing to change,
+    // nothing is written); AStep (when given) changes the schema; the list is
+    // stored and becomes the manager's. On an error everything is rolled
+    // back, the manager's list stays as it was and the error is raised.
+    void ChangeList(const TListChange& AChange, const TSchemaStep& AStep = {});
+    // ECustomFieldsInUse when the open file is shared and another user is
+    // connected to it (a manager of its own connection works alone).
+    void CheckNoOtherUserConnected() const;
+    // The number of a new column: above the list's highest and above every
+    // custom column the kind's table has (one another program left there).
+    static int32_t NextColumnNumber(TqvFIBConnection* AConn, const TCustomFieldInfos& AList, const QString& ATable);
     QString ViewSQL(const QString& AView, const QString& AColumns, const QString& ATable) const;
-    // P_StickyNote over the listed custom columns of T_StickyNote, without
-    // AExclude and with AExtra's column when given.
-    void RebuildStickyNoteProc(TqvFIBConnection* AConn, const QString& AExclude, const TCustomFieldInfo* AExtra);
+    // P_StickyNote over the custom columns of T_StickyNote that the list
+    // names for desktop notes, without AExclude.
+    void RebuildStickyNoteProc(TqvFIBConnection* AConn, const TCustomFieldInfos& AList, const QString& AExclude);
     // The view without the column (and the procedure first for desktop notes).
     void RemoveColumnFromView(int32_t AInfoTypeID, const QString& AColumn);
     // The ALTER VIEW of the kind's view over the table's columns but one.
@@ -211,7 +245,8 @@ private:
     // The view (and procedure) over every column of the table again.
     void RestoreView(int32_t AInfoTypeID);
     bool ColumnIsExposed(int32_t AInfoTypeID, const QString& AColumn);
-    int IndexOf(const TCustomFieldInfo* AInfo) const;
+    // The entry of the kind with exactly that column in a list; -1 when none.
+    static int IndexOf(const TCustomFieldInfos& AList, int32_t AInfoTypeID, const QString& ADBFieldName);
     void Move(int32_t AInfoTypeID, const QString& ADBFieldName, bool AUp);
 
     TqvConnectionBase* FConn;

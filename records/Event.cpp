@@ -201,6 +201,32 @@ TDateTime TSpecialEventItems::NextScheduledTime(TDateTime AAfter) const
     return result;
 }
 
+void TSpecialEventItems::AssignCopies(const TSpecialEventItems& ASource, IWritableEventInfo* AEventInfo)
+{
+    FEventInfo = AEventInfo;
+    FSpecialItems->Clear();
+    for (int i = 0; i < ASource.FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(ASource.FSpecialItems->GetObject(i));
+        if (!ASource.FSpecialItems->ObjectDeleted(item))
+            FSpecialItems->AddDomainObject(TEventItem::CreateCopy(item, FEventInfo).release());
+    }
+}
+
+void TSpecialEventItems::MakeNew()
+{
+    for (int i = FSpecialItems->Count() - 1; i >= 0; --i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        if (FSpecialItems->ObjectDeleted(item)) {
+            FSpecialItems->Delete(i);
+            continue;
+        }
+        item->SetAsNew();
+        item->SetEventID(NullID);
+        item->SetModified(true);
+    }
+    FEventID = NullID;
+}
+
 int TSpecialEventItems::Count() const
 {
     return FSpecialItems->Count();
@@ -320,6 +346,41 @@ void TEvent::RegisterFieldOnChanges()
 {
     TInherited::RegisterFieldOnChanges();
     RegisterFieldOnChange(RecurrenceStartDateField, TMethod(this, &TEvent::RecurrenceStartDateChanged));
+}
+
+void TEvent::CopyOtherInfo(TDomainObject* ASource)
+{
+    TInherited::CopyOtherInfo(ASource);
+    auto* source = dynamic_cast<TEvent*>(ASource);
+    if (!source)
+        return;
+    FreeLists();
+    if (source->FDeletedItems)
+        FDeletedItems = std::make_unique<TDeletedEventItems>(source->FDeletedItems->AsString());
+    if (source->FSpecialItems && !source->IsNew()) {
+        FSpecialItems = std::make_unique<TSpecialEventItems>(Key(), nullptr);
+        FSpecialItems->AssignCopies(*source->FSpecialItems, static_cast<IWritableEventInfo*>(this));
+    }
+}
+
+void TEvent::EnsureLoadOtherInfo()
+{
+    TInherited::EnsureLoadOtherInfo();
+    DeletedItems();
+    SpecialItems();
+}
+
+void TEvent::SetAsNew()
+{
+    // Read now, while the lists still belong to the stored series.
+    const bool stored = !IsNew();
+    if (stored) {
+        DeletedItems();
+        SpecialItems();
+    }
+    TInherited::SetAsNew();
+    if (stored)
+        FSpecialItems->MakeNew();
 }
 
 void TEvent::FreeLists()

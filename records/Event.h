@@ -82,6 +82,17 @@ public:
     // transaction).
     void Save();
 
+    // The event's key: a new event has one once it is inserted, and its
+    // occurrences are written with it.
+    void SetEventID(int32_t AEventID) { FEventID = AEventID; }
+    // This list (of a copy of an event) takes copies of the other list's
+    // occurrences not marked deleted, as they are in memory, seen through
+    // the copy.
+    void AssignCopies(const TSpecialEventItems& ASource, IWritableEventInfo* AEventInfo);
+    // The occurrences become new rows (written with the event's key at the
+    // next save); those marked deleted leave the list.
+    void MakeNew();
+
     // Objects in the list, those marked deleted included.
     int Count() const;
     // The occurrences that will have a row after Save: none for a new
@@ -205,6 +216,11 @@ public:
     bool GetModified() const override;
     // Clearing it frees both lists, so that they are read again.
     void SetModified(bool AValue) override;
+    // A stored series made new keeps its deleted occurrences and takes its
+    // changed occurrences along as new rows (a pasted copy writes them).
+    void SetAsNew() override;
+    // Both occurrence lists are read too.
+    void EnsureLoadOtherInfo() override;
 
 protected:
     // No changed occurrences, the plain label, the next half or full hour for
@@ -212,6 +228,8 @@ protected:
     void InitNewObject() override;
     void ResetOtherInfo() override;
     void RegisterFieldOnChanges() override;
+    // A copy takes the source's occurrence lists as they are in memory.
+    void CopyOtherInfo(TDomainObject* ASource) override;
 
 private:
     void RecurrenceStartDateChanged();

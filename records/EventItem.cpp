@@ -4,6 +4,7 @@
 #include "EventItemGateway.h"
 #include "EventTaskUtils.h"
 #include "qvCompressedField.h"
+#include "qvDataMapperBase.h"
 #include "qvDateUtils.h"
 
 namespace {
@@ -54,6 +55,15 @@ TDomainObjectPtr<TEventItem> TEventItem::Create(int32_t AEventID, IWritableEvent
 TDomainObjectPtr<TEventItem> TEventItem::Create(int32_t AEventItemID, IWritableEventInfo* AEventInfo)
 {
     TDomainObjectPtr<TEventItem> item = Create(AEventItemID, false);
+    item->AttachEvent(AEventInfo);
+    return item;
+}
+
+TDomainObjectPtr<TEventItem> TEventItem::CreateCopy(TEventItem* ASource, IWritableEventInfo* AEventInfo)
+{
+    TDomainObjectPtr<TEventItem> item = Create(NullID, false);
+    item->EnsureEditMode();
+    TDataMapper::CopyDataHolder(ASource->DataHolder(), item->DataHolder(), false);
     item->AttachEvent(AEventInfo);
     return item;
 }

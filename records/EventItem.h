@@ -24,6 +24,9 @@ public:
                                                TDateTime AScheduledTime);
     // The stored row of that key.
     static TDomainObjectPtr<TEventItem> Create(int32_t AEventItemID, IWritableEventInfo* AEventInfo);
+    // A copy of the occurrence's row as it is in memory (its key included),
+    // seen through another event (a copy of its event); not modified.
+    static TDomainObjectPtr<TEventItem> CreateCopy(TEventItem* ASource, IWritableEventInfo* AEventInfo);
 
     // The C_Comment blob field of the row.
     TField* CommentField() const;

@@ -21,6 +21,8 @@ void TEventMapper::SaveSpecialItems(TDomainObject* AObject)
     TEvent* event = EventOf(AObject);
     if (!event->SpecialItemsModified())
         return;
+    // A new event's occurrences (a pasted copy's) take the key it was given.
+    event->SpecialItems()->SetEventID(event->Key());
     event->SpecialItems()->Save();
     // Changed occurrences that were never stored (those of a new event, or
     // dropped before their first save) write no row: the flag is taken from

@@ -730,13 +730,16 @@ void TInfoObject::SetModified(bool AValue)
     if (FFolders)
         FFolders->SetModified(AValue);
     if (!AValue)
-        StoreOldPrivate();
+        StoreOldValues();
 }
 
-void TInfoObject::StoreOldPrivate()
+void TInfoObject::StoreOldValues()
 {
-    if (!ReadOnly() && DataHolder() && IsEffective())
-        FOldPrivate = IsPrivate();
+    if (ReadOnly() || !DataHolder() || !IsEffective())
+        return;
+    FOldPrivate = IsPrivate();
+    const TField* attachments = DataHolder()->DataSet()->FindField(InfoClassType()->GetAttachmentsFieldName());
+    FOldAttachments = attachments ? attachments->AsString() : QString();
 }
 
 void TInfoObject::PrepareForSave()
@@ -816,11 +819,23 @@ void TInfoObject::InitNewObject()
     SetIsPrivate(isPrivate);
     SetCreator(dbFile ? dbFile->UserID() : 1);
     SetModifier(Creator());
-    // Yes/no fields of the user's own are NOT NULL columns.
-    for (TCustomFieldInfo* info : TCustomFieldManager::Sole()->GetFields(InfoTypeID()))
-        if (info->FieldType() == TCustomFieldType::ctfBoolean)
-            if (DataHolder() && DataHolder()->DataSet()->FindField(info->DBFieldName()))
-                FieldByName(info->DBFieldName()).SetAsBoolean(false);
+    // Yes/no fields of the user's own are NOT NULL columns. A custom column
+    // the list does not know was added by another program since the list
+    // was read: the list is read again, so that no null goes into it.
+    if (!DataHolder())
+        return;
+    TCustomFieldManager* customFields = TCustomFieldManager::Sole();
+    const TDataSet* row = DataHolder()->DataSet();
+    for (int i = 0; i < row->FieldCount(); ++i) {
+        const QString& name = row->Fields()[i]->FieldName();
+        if (TCustomFieldInfos::IsCustomDBFieldName(name) && !customFields->FieldInfos()->GetCustomFieldInfo(name)) {
+            customFields->Reload();
+            break;
+        }
+    }
+    for (TCustomFieldInfo* info : customFields->GetFields(InfoTypeID()))
+        if (info->FieldType() == TCustomFieldType::ctfBoolean && row->FindField(info->DBFieldName()))
+            FieldByName(info->DBFieldName()).SetAsBoolean(false);
 }
 
 void TInfoObject::CopyOtherInfo(TDomainObject* ASource)
@@ -854,7 +869,7 @@ void TInfoObject::ResetOtherInfo()
     TInherited::ResetOtherInfo();
     FContacts.reset();
     FFolders.reset();
-    StoreOldPrivate();
+    StoreOldValues();
     CallListeners(FContactsModifiedListeners.get(), this);
     CallListeners(FFoldersModifiedListeners.get(), this);
 }
@@ -938,5 +953,5 @@ void TInfoObject::CommentChanged()
 void TInfoObject::AfterConstruction()
 {
     TInherited::AfterConstruction();
-    StoreOldPrivate();
+    StoreOldValues();
 }

@@ -259,6 +259,9 @@ public:
     void SetIsPrivate(bool AValue);
     // The private flag as loaded or last saved.
     bool OldPrivate() const { return FOldPrivate; }
+    // The attachment text as loaded or last saved (empty for a kind without
+    // the column).
+    const QString& OldAttachments() const { return FOldAttachments; }
     bool DeletedFlag() const;
     void SetDeletedFlag(bool AValue);
     bool AttachmentFlag() const;
@@ -353,11 +356,12 @@ private:
     void AttachmentsChanged();
     void CommentChanged();
     static void CallListeners(TMethodList* AListeners, TInfoObject* ASender);
-    void StoreOldPrivate();
+    void StoreOldValues();
 
     std::unique_ptr<TInfoContacts> FContacts;
     std::unique_ptr<TInfoFolders> FFolders;
     bool FOldPrivate = false;
+    QString FOldAttachments;
     std::unique_ptr<TMethodList> FContactsModifiedListeners;
     std::unique_ptr<TMethodList> FFoldersModifiedListeners;
 

@@ -169,17 +169,26 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
     if (!FToBeInsertedAttachments)
         FToBeInsertedAttachments = std::make_unique<TToBeInsertedAttachments>();
 
-    TqvAttachmentListEx list;
-    list.SetAsString(field->AsString());
+    TqvAttachmentListEx edited;
+    edited.SetAsString(field->AsString());
     const int32_t infoTypeID = AInfoObject->InfoTypeID();
 
     // Removed stored files go, but only rows of this very record: the text
     // may be damaged or come from elsewhere.
-    const TIntegerDynArray removed = StoredKeys(list.DeletedAttachmentKeys());
+    const TIntegerDynArray removed = StoredKeys(edited.DeletedAttachmentKeys());
     if (!removed.isEmpty() && !AInfoObject->IsNew())
         ExecuteNonQuery(
             Format(QStringLiteral("DELETE FROM T_Attachment WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
                    GetConn()->KeysToInCondition(QStringLiteral("C_ID"), removed), infoTypeID, AInfoObject->Key()));
+
+    // A stored record's list is written as the change the user made to it
+    // since it was loaded, made to the list as it is stored now: another
+    // program may have added or removed files meanwhile.
+    TqvAttachmentListEx merged;
+    const bool change = !AInfoObject->IsNew() && !edited.IsClone();
+    if (change)
+        MergeAttachmentChange(AInfoObject, edited, merged);
+    TqvAttachmentListEx& list = change ? merged : edited;
 
     // New rows belong to the record's key, which a new record draws now and
     // keeps for its insert.
@@ -220,6 +229,61 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
     return queued;
 }
 
+namespace {
+
+// The entry of a list that stands for the same file as an entry of another:
+// a stored file by its row key, a link or a new file by its line.
+int IndexOfEntry(const TqvAttachmentListEx& AList, const QString& ALine, int32_t AKey)
+{
+    if (!TqvAttachmentListEx::IsExistsAttachmentKey(AKey))
+        return AList.IndexOf(ALine, AKey);
+    for (int i = 0; i < AList.Count(); ++i)
+        if (AList.GetKey(i) == AKey)
+            return i;
+    return -1;
+}
+
+void AppendEntry(TqvAttachmentListEx& AList, const QString& ALine, int32_t AKey)
+{
+    if (IndexOfEntry(AList, ALine, AKey) >= 0)
+        return;
+    const int index = AKey == TqvAttachmentListEx::LinkKey ? AList.AddLink(ALine) : AList.Add(ALine);
+    if (TqvAttachmentListEx::IsExistsAttachmentKey(AKey))
+        AList.SetKey(index, AKey);
+}
+
+} // namespace
+
+void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const TqvAttachmentListEx& AEdited,
+                                              TqvAttachmentListEx& AResult)
+{
+    TqvAttachmentListEx loaded;
+    loaded.SetAsString(AInfoObject->OldAttachments());
+    // Read with the row locked (by writing the column as it is): a program
+    // saving the record at the same moment fails instead of being overwritten.
+    const QString column = AInfoObject->InfoClassType()->GetAttachmentsFieldName();
+    const QString table = AInfoObject->GetActualTableName();
+    ExecuteNonQuery(
+        Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, column, column, AInfoObject->Key()));
+    IDataSetSourcePtr row =
+        ExecuteQuery(Format(QStringLiteral("SELECT %s FROM %s WHERE C_ID = %d"), column, table, AInfoObject->Key()),
+                     TqvDataSetType::dstReader);
+    row->First();
+    AResult.SetAsString(row->Eof() ? QString() : row->Fields()[0]->AsString());
+
+    // Entries the user removed leave the stored list...
+    for (int i = 0; i < loaded.Count(); ++i)
+        if (IndexOfEntry(AEdited, loaded.GetAttachments(i), loaded.GetKey(i)) < 0) {
+            const int index = IndexOfEntry(AResult, loaded.GetAttachments(i), loaded.GetKey(i));
+            if (index >= 0)
+                AResult.Delete(index);
+        }
+    // ...and those the user added join it, in the user's order.
+    for (int i = 0; i < AEdited.Count(); ++i)
+        if (IndexOfEntry(loaded, AEdited.GetAttachments(i), AEdited.GetKey(i)) < 0)
+            AppendEntry(AResult, AEdited.GetAttachments(i), AEdited.GetKey(i));
+}
+
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
 {
     TInherited::DoUpdate(AObject);
@@ -248,16 +312,17 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
         if (!link.Modified)
             continue;
         QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
-        // Contacts in the recycle bin are not in the list when it was read
-        // from the file: their links stay for a restore.
+        // The list was read from the contacts the user may see outside the
+        // recycle bin: links to the others (another user's private contacts,
+        // contacts in the bin, kept for a restore) stay unless the list names
+        // them.
         if (link.Kind == TAssociatedInfoType::iaitContact) {
             TqvConnectionBase* conn = GetConn();
             const TIntegerDynArray ids = link.List->IDs();
-            deleteSQL += QStringLiteral(" AND C_ContactID NOT IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
-                         conn->BoolToSQL(true);
+            deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
+                         conn->BoolToSQL(false) + QLatin1Char(')');
             if (!ids.isEmpty())
-                deleteSQL += QStringLiteral(" AND NOT (") + conn->KeysToInCondition(QStringLiteral("C_ID"), ids) +
-                             QLatin1Char(')');
+                deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
             deleteSQL += QLatin1Char(')');
         }
         ExecuteNonQuery(deleteSQL);
@@ -351,18 +416,58 @@ void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDelete
     TInfoClass cls = AInfoObject->InfoClassType();
     TqvConnectionBase* conn = GetConn();
     const int32_t key = AInfoObject->Key();
-    TIntegerDynArray ids;
+    const QString keyField = cls->GetKeyFieldName();
+    // The rows in the order they are written: the record first, then into the
+    // bin the tree below it level by level, out of it its parents one by one
+    // upwards. Each row follows a parent (or a subtask) that is already
+    // written, which is what the database lets through on another user's
+    // private record.
+    QList<TIntegerDynArray> steps{{key}};
     if (cls->CanShowAsTreeView()) {
-        // The parent walk reads the "_All" view of the table it is given.
-        ids = ANewDeletedFlag ? TInfoObjectGateway::GetChildRecordIDs(AllRowsTable(cls), cls->GetKeyFieldName(),
-                                                                      cls->GetParentIDFieldName(), key, true)
-                              : TInfoObjectGateway::GetParentRecordIDs(cls->GetTableName(), cls->GetKeyFieldName(),
-                                                                       cls->GetParentIDFieldName(), key, true);
+        const QString parentField = cls->GetParentIDFieldName();
+        if (ANewDeletedFlag) {
+            // The walk reads every row of the tree, whoever may see it; a key
+            // met twice (a damaged file) is not followed again.
+            QSet<int32_t> passed{key};
+            TIntegerDynArray level{key};
+            while (!level.isEmpty()) {
+                TIntegerDynArray below;
+                for (int32_t id : level)
+                    for (int32_t child :
+                         TInfoObjectGateway::GetChildRecordIDs(AllRowsTable(cls), keyField, parentField, id, false))
+                        if (!passed.contains(child)) {
+                            passed.insert(child);
+                            below << child;
+                        }
+                if (!below.isEmpty())
+                    steps << below;
+                level = below;
+            }
+        } else {
+            // The parent walk reads the "_All" view of the table it is given.
+            for (int32_t parent :
+                 TInfoObjectGateway::GetParentRecordIDs(cls->GetTableName(), keyField, parentField, key, true))
+                steps << TIntegerDynArray{parent};
+        }
     }
-    ids << key;
-    ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s"),
-                           AInfoObject->GetActualTableName(), conn->BoolToSQL(ANewDeletedFlag),
-                           conn->DateTimeToSQL(Now()), conn->KeysToInCondition(cls->GetKeyFieldName(), ids)));
+    TIntegerDynArray ids;
+    const QString flag = conn->BoolToSQL(ANewDeletedFlag);
+    for (const TIntegerDynArray& step : steps) {
+        // Of the tree around the record, only rows whose flag changes are
+        // written: one that is already in (or out of) the bin stays as it is.
+        const QString changing = ids.isEmpty() ? QString() : QStringLiteral(" AND C_DeletedFlag <> ") + flag;
+        ExecuteNonQuery(
+            Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s%s"),
+                   AInfoObject->GetActualTableName(), flag, conn->DateTimeToSQL(Now()),
+                   conn->KeysToInCondition(keyField, step), changing));
+        // Other users' private records of the tree follow too, so that a
+        // removal for good, which covers every row, removes only what was in
+        // the bin.
+        if (!ids.isEmpty())
+            ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE %s%s"), AllRowsTable(cls),
+                                   flag, conn->KeysToInCondition(keyField, step), changing));
+        ids << step;
+    }
 
     if (AInfoObject->DeletedFlag() != ANewDeletedFlag) {
         // The object shows the new flag without becoming modified.
@@ -464,8 +569,11 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
     const QString table = AInfoClass->GetActualTableName();
     const QString orderField = AInfoClass->GetOrderFieldName();
     const QString parentField = AInfoClass->GetParentIDFieldName();
+    // The order is read over every row of the kind, so it is written there
+    // too: the partner of an exchange may be another user's private record.
+    const QString orderTable = AllRowsTable(AInfoClass);
     auto setOrder = [&](int32_t AID, double AOrder) {
-        conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, orderField,
+        conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), orderTable, orderField,
                                      conn->FloatToSQL(AOrder), AID));
     };
 

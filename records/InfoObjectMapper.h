@@ -14,6 +14,7 @@
 #include <memory>
 
 class TToBeInsertedAttachments;
+class TqvAttachmentListEx;
 
 enum class TMoveRecordPosition { mrpBefore, mrpAfter };
 
@@ -87,6 +88,10 @@ private:
     // The attachment text into rows: removed stored files go, new files and
     // a clone's files get rows; true when rows wait for their data.
     bool SaveAttachments(TInfoObject* AInfoObject);
+    // AResult := the list stored now with the change the user made since
+    // the record was loaded (AEdited against the loaded text).
+    void MergeAttachmentChange(TInfoObject* AInfoObject, const TqvAttachmentListEx& AEdited,
+                               TqvAttachmentListEx& AResult);
     static void AddRecentlyVisited(TInfoObject* AInfoObject);
     static void RemoveRecentlyVisited(TInfoObject* AInfoObject);
 

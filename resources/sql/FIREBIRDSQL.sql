@@ -731,6 +731,11 @@ CREATE TABLE T_FavoriteURL (
   CONSTRAINT FK_FavoriteURL_Modifier FOREIGN KEY (C_Modifier) REFERENCES T_User ON DELETE SET DEFAULT
 );
 
+CREATE GLOBAL TEMPORARY TABLE T_TriggerWrite (
+  C_TableName VARCHAR(31) CHARACTER SET UTF8 NOT NULL,
+  C_ID INTEGER NOT NULL
+) ON COMMIT DELETE ROWS;
+
 CREATE ASC INDEX I_DeleteLog_ITID_DT ON T_DeleteLog (C_InfoTypeID, C_DeletedTime);
 
 CREATE ASC INDEX I_Task_Order ON T_Task (C_Order);
@@ -813,6 +818,8 @@ CREATE VIEW V_FavoriteURL AS SELECT * FROM T_FavoriteURL WHERE (C_Private = 0) o
 
 CREATE VIEW V_Task_All AS SELECT C_ID,C_Order,C_DeletedFlag,C_ParentID FROM T_Task;
 
+CREATE EXCEPTION E_RecordRights 'You don''t have rights to change this record.';
+
 SET TERM ^ ;
 
 CREATE TRIGGER ADO_Folder FOR T_Folder ACTIVE AFTER DELETE POSITION 0
@@ -831,7 +838,7 @@ BEGIN
   DELETE FROM T_ContactPhoto WHERE C_ContactID = OLD.C_ID;
 END^
 
-CREATE TRIGGER BUO_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 0
+CREATE TRIGGER BUO_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 1
 AS
 BEGIN
   IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
@@ -851,7 +858,7 @@ BEGIN
   DELETE FROM T_Reminder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
 END^
 
-CREATE TRIGGER BUO_Event FOR T_Event ACTIVE BEFORE UPDATE POSITION 0
+CREATE TRIGGER BUO_Event FOR T_Event ACTIVE BEFORE UPDATE POSITION 1
 AS
   DECLARE VARIABLE ContactID INTEGER;
   DECLARE VARIABLE AnniversaryType SMALLINT;
@@ -876,7 +883,7 @@ BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (-2, OLD.C_GUID, CURRENT_TIMESTAMP);
 END^
 
-CREATE TRIGGER BUO_TaskLabel FOR T_TaskLabel ACTIVE BEFORE UPDATE POSITION 0
+CREATE TRIGGER BUO_TaskLabel FOR T_TaskLabel ACTIVE BEFORE UPDATE POSITION 1
 AS
 BEGIN
   IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
@@ -1118,6 +1125,517 @@ BEGIN
     POST_EVENT EventName;
 END^
 
+CREATE PROCEDURE P_CheckRecordWrite (
+  AWrite CHAR(1),
+  AIsTask D_BOOLEAN,
+  AOldPrivate D_BOOLEAN,
+  AOldModifier INTEGER,
+  AOldDeletedFlag D_BOOLEAN,
+  ANewDeletedFlag D_BOOLEAN)
+RETURNS (
+  UserID INTEGER,
+  CanAssignTasks D_BOOLEAN)
+AS
+  DECLARE VARIABLE IsSuper SMALLINT;
+  DECLARE VARIABLE Rights INTEGER;
+BEGIN
+  UserID = NULL;
+  CanAssignTasks = 0;
+  IF (CURRENT_USER = 'SYSDBA' OR (CURRENT_USER LIKE 'U%\_SYSDBA' ESCAPE '\'
+      AND POSITION('_' IN CURRENT_USER) = CHAR_LENGTH(CURRENT_USER) - 6)) THEN
+    EXIT;
+  IF (EXISTS (SELECT 1 FROM T_TriggerWrite)) THEN
+    EXIT;
+  SELECT C_ID, C_Super, C_Rights FROM T_User WHERE C_Name = CURRENT_USER AND C_Active = 1
+    INTO :UserID, :IsSuper, :Rights;
+  IF (UserID IS NULL) THEN
+    EXCEPTION E_RecordRights 'User ' || CURRENT_USER || ' is no active user of this data file.';
+  IF (BIN_AND(Rights, 1) = 0) THEN
+    Rights = IIF(IsSuper = 1, 14335, 12583);
+  IF (BIN_AND(Rights, 2) = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to change data.';
+  IF (AIsTask = 1 AND BIN_AND(Rights, 16) <> 0) THEN
+    CanAssignTasks = 1;
+  /* 'T': a write that keeps the task tree in step, checked by the trigger. */
+  IF (AWrite = 'I' OR AWrite = 'T') THEN
+    EXIT;
+  /* 'R': the removal of a task in the recycle bin that follows its parent. */
+  IF (AWrite <> 'R' AND ((AOldPrivate = 0 AND BIN_AND(Rights, 4) = 0)
+      OR (AOldPrivate = 1 AND AOldModifier IS DISTINCT FROM UserID AND BIN_AND(Rights, 8) = 0))) THEN
+    EXCEPTION E_RecordRights IIF(AWrite = 'D', 'You don''t have rights to delete this record.',
+      'You don''t have rights to edit this record.');
+  IF ((AWrite = 'D' OR AWrite = 'R') AND AOldDeletedFlag = 1 AND BIN_AND(Rights, 2048) = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to delete records from the recycle bin.';
+  IF (AWrite = 'U' AND AIsTask = 1 AND AOldDeletedFlag = 1 AND ANewDeletedFlag = 0
+      AND AOldModifier IS DISTINCT FROM UserID AND CanAssignTasks = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to undelete this record.';
+END^
+
+CREATE TRIGGER BIUDO_Contact FOR T_Contact ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Event FOR T_Event ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+    IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+      INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Event', OLD.C_ID);
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Task FOR T_Task ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+  DECLARE VARIABLE Write CHAR(1);
+  DECLARE VARIABLE Kept D_BOOLEAN;
+  DECLARE VARIABLE Orphaned D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 1, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      IF (CanAssignTasks = 0) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    /* Writes that keep the task tree in step pass ('T') on any task the writer
+       may not edit otherwise, when nothing else of the row changes: the
+       deleted flag following the tree (set after the parent's, cleared after
+       a subtask's), the order alone, and the parent cleared by the removal of
+       a parent in the recycle bin. */
+    Write = 'U';
+    Orphaned = 0;
+    Kept = IIF(NEW.C_ID IS NOT DISTINCT FROM OLD.C_ID AND NEW.C_Creator IS NOT DISTINCT FROM OLD.C_Creator AND
+      NEW.C_Modifier IS NOT DISTINCT FROM OLD.C_Modifier AND
+      NEW.C_AssignedTo IS NOT DISTINCT FROM OLD.C_AssignedTo AND
+      NEW.C_Private IS NOT DISTINCT FROM OLD.C_Private AND
+      NEW.C_CreationTime IS NOT DISTINCT FROM OLD.C_CreationTime AND NEW.C_GUID IS NOT DISTINCT FROM OLD.C_GUID AND
+      NEW.C_SyncFlag IS NOT DISTINCT FROM OLD.C_SyncFlag AND
+      NEW.C_AttachmentFlag IS NOT DISTINCT FROM OLD.C_AttachmentFlag AND
+      NEW.C_ShowOnCalendar IS NOT DISTINCT FROM OLD.C_ShowOnCalendar AND
+      NEW.C_ScheduledTime IS NOT DISTINCT FROM OLD.C_ScheduledTime AND
+      NEW.C_RegularTaskID IS NOT DISTINCT FROM OLD.C_RegularTaskID AND
+      NEW.C_LabelID IS NOT DISTINCT FROM OLD.C_LabelID AND NEW.C_Subject IS NOT DISTINCT FROM OLD.C_Subject AND
+      NEW.C_Location IS NOT DISTINCT FROM OLD.C_Location AND
+      NEW.C_StartTime IS NOT DISTINCT FROM OLD.C_StartTime AND NEW.C_EndTime IS NOT DISTINCT FROM OLD.C_EndTime AND
+      NEW.C_EndTimeIsNull IS NOT DISTINCT FROM OLD.C_EndTimeIsNull AND
+      NEW.C_CompletionTime IS NOT DISTINCT FROM OLD.C_CompletionTime AND
+      NEW.C_AllDayFlag IS NOT DISTINCT FROM OLD.C_AllDayFlag AND
+      NEW.C_Priority IS NOT DISTINCT FROM OLD.C_Priority AND NEW.C_State IS NOT DISTINCT FROM OLD.C_State AND
+      NEW.C_CompletedFlag IS NOT DISTINCT FROM OLD.C_CompletedFlag AND
+      NEW.C_CompletionPercent IS NOT DISTINCT FROM OLD.C_CompletionPercent AND
+      NEW.C_RemindType IS NOT DISTINCT FROM OLD.C_RemindType AND
+      NEW.C_RemindBeforeMinutes IS NOT DISTINCT FROM OLD.C_RemindBeforeMinutes AND
+      NEW.C_RemindSpecialTime IS NOT DISTINCT FROM OLD.C_RemindSpecialTime AND
+      NEW.C_RemindSound IS NOT DISTINCT FROM OLD.C_RemindSound AND
+      NEW.C_RemindActions IS NOT DISTINCT FROM OLD.C_RemindActions AND
+      NEW.C_Attendees IS NOT DISTINCT FROM OLD.C_Attendees AND
+      NEW.C_TotalWorkMinutes IS NOT DISTINCT FROM OLD.C_TotalWorkMinutes AND
+      NEW.C_ActualWorkMinutes IS NOT DISTINCT FROM OLD.C_ActualWorkMinutes AND
+      NEW.C_Mileage IS NOT DISTINCT FROM OLD.C_Mileage AND
+      NEW.C_BillingInformation IS NOT DISTINCT FROM OLD.C_BillingInformation AND
+      NEW.C_Company IS NOT DISTINCT FROM OLD.C_Company AND
+      NEW.C_FirstDueStartTime IS NOT DISTINCT FROM OLD.C_FirstDueStartTime AND
+      NEW.C_FirstDueEndTime IS NOT DISTINCT FROM OLD.C_FirstDueEndTime AND
+      NEW.C_RecurrencePattern IS NOT DISTINCT FROM OLD.C_RecurrencePattern AND
+      NEW.C_RecurrenceFrequency IS NOT DISTINCT FROM OLD.C_RecurrenceFrequency AND
+      NEW.C_RecurrenceSubPattern IS NOT DISTINCT FROM OLD.C_RecurrenceSubPattern AND
+      NEW.C_RecurrenceOnCompletionTime IS NOT DISTINCT FROM OLD.C_RecurrenceOnCompletionTime AND
+      NEW.C_RecurrenceFestivalIdentifier IS NOT DISTINCT FROM OLD.C_RecurrenceFestivalIdentifier AND
+      NEW.C_RecurrenceRemindType IS NOT DISTINCT FROM OLD.C_RecurrenceRemindType AND
+      NEW.C_CalendarID IS NOT DISTINCT FROM OLD.C_CalendarID AND
+      NEW.C_Workdays IS NOT DISTINCT FROM OLD.C_Workdays AND
+      NEW.C_FirstDayOfWeek IS NOT DISTINCT FROM OLD.C_FirstDayOfWeek AND
+      NEW.C_RecurrenceRangeType IS NOT DISTINCT FROM OLD.C_RecurrenceRangeType AND
+      NEW.C_RecurrenceStartDate IS NOT DISTINCT FROM OLD.C_RecurrenceStartDate AND
+      NEW.C_RecurrenceEndDate IS NOT DISTINCT FROM OLD.C_RecurrenceEndDate AND
+      NEW.C_RecurrenceTimes IS NOT DISTINCT FROM OLD.C_RecurrenceTimes AND
+      NEW.C_RecurrenceLeftTimes IS NOT DISTINCT FROM OLD.C_RecurrenceLeftTimes AND
+      NEW.C_Folders IS NOT DISTINCT FROM OLD.C_Folders AND
+      NEW.C_Categories IS NOT DISTINCT FROM OLD.C_Categories AND
+      NEW.C_Contacts IS NOT DISTINCT FROM OLD.C_Contacts AND
+      NEW.C_Attachments IS NOT DISTINCT FROM OLD.C_Attachments AND
+      NEW.C_CommentPlainText IS NOT DISTINCT FROM OLD.C_CommentPlainText AND
+      NEW.C_Comment IS NOT DISTINCT FROM OLD.C_Comment AND
+      NEW.C_CommentIsCompressed IS NOT DISTINCT FROM OLD.C_CommentIsCompressed AND
+      NEW.C_MobileComment IS NOT DISTINCT FROM OLD.C_MobileComment, 1, 0);
+    IF (Kept = 1 AND NEW.C_ParentID IS NOT DISTINCT FROM OLD.C_ParentID
+        AND NEW.C_Order IS NOT DISTINCT FROM OLD.C_Order
+        AND ((OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1
+              AND EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID AND C_DeletedFlag = 1))
+          OR (OLD.C_DeletedFlag = 1 AND NEW.C_DeletedFlag = 0
+              AND EXISTS (SELECT 1 FROM T_Task WHERE C_ParentID = OLD.C_ID AND C_DeletedFlag = 0)))) THEN
+      Write = 'T';
+    ELSE IF (Kept = 1 AND NEW.C_DeletedFlag IS NOT DISTINCT FROM OLD.C_DeletedFlag
+        AND NEW.C_LastModificationTime IS NOT DISTINCT FROM OLD.C_LastModificationTime) THEN
+    BEGIN
+      IF (NEW.C_ParentID IS NOT DISTINCT FROM OLD.C_ParentID) THEN
+        Write = 'T';
+      ELSE IF (NEW.C_ParentID IS NULL AND NEW.C_Order IS NOT DISTINCT FROM OLD.C_Order AND OLD.C_DeletedFlag = 1
+          AND RDB$GET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_' || OLD.C_ParentID) = '1') THEN
+      BEGIN
+        Write = 'T';
+        Orphaned = 1;
+      END
+    END
+    EXECUTE PROCEDURE P_CheckRecordWrite :Write, 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag,
+      NEW.C_DeletedFlag RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier AND CanAssignTasks = 0) THEN
+        NEW.C_Modifier = UserID;
+    END
+    IF (Orphaned = 1) THEN
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_' || OLD.C_ID, '1');
+  END
+  ELSE
+  BEGIN
+    /* A task in the recycle bin under a parent in it, or whose parent was
+       removed from the bin before it, is removed ('R') by a writer who may
+       empty the bin, whoever may edit it. */
+    Write = 'D';
+    IF (OLD.C_DeletedFlag = 1
+        AND (EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID AND C_DeletedFlag = 1)
+          OR RDB$GET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_' || OLD.C_ID) = '1')) THEN
+      Write = 'R';
+    EXECUTE PROCEDURE P_CheckRecordWrite :Write, 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (OLD.C_DeletedFlag = 1 AND EXISTS (SELECT 1 FROM T_Task WHERE C_ParentID = OLD.C_ID)) THEN
+      RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_' || OLD.C_ID, '1');
+  END
+END^
+
+CREATE TRIGGER BIUDO_Diary FOR T_Diary ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_StickyNote FOR T_StickyNote ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Note FOR T_Note ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_Password FOR T_Password ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_SoftRegCode FOR T_SoftRegCode ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_EmailAccount FOR T_EmailAccount ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_FTPAccount FOR T_FTPAccount ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER BIUDO_FavoriteURL FOR T_FavoriteURL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = UserID;
+      NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE IF (UPDATING) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NEW.C_DeletedFlag
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+    IF (UserID IS NOT NULL) THEN
+    BEGIN
+      NEW.C_Creator = OLD.C_Creator;
+      IF (NEW.C_Modifier IS DISTINCT FROM OLD.C_Modifier) THEN
+        NEW.C_Modifier = UserID;
+    END
+  END
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
+      RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE TRIGGER AUC_Event FOR T_Event ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Event' AND C_ID = OLD.C_ID;
+END^
+
+CREATE TRIGGER BUC_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_EventLabel', OLD.C_ID);
+END^
+
+CREATE TRIGGER AUC_EventLabel FOR T_EventLabel ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_EventLabel' AND C_ID = OLD.C_ID;
+END^
+
+CREATE TRIGGER BUC_TaskLabel FOR T_TaskLabel ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_TaskLabel', OLD.C_ID);
+END^
+
+CREATE TRIGGER AUC_TaskLabel FOR T_TaskLabel ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_TaskLabel' AND C_ID = OLD.C_ID;
+END^
+
 SET TERM ; ^
 
 GRANT INSERT ON T_DeleteLog TO TRIGGER ADO_Folder;
@@ -1186,6 +1704,27 @@ GRANT SELECT, INSERT, UPDATE ON T_UserStickyNote TO TRIGGER BUO_StickyNote;
 GRANT SELECT ON V_StickyNote TO PROCEDURE P_StickyNote;
 GRANT SELECT ON V_UserStickyNote TO PROCEDURE P_StickyNote;
 GRANT SELECT ON T_User TO PROCEDURE P_PostEvent;
+GRANT USAGE ON EXCEPTION E_RecordRights TO PROCEDURE P_CheckRecordWrite;
+GRANT SELECT ON T_User TO PROCEDURE P_CheckRecordWrite;
+GRANT SELECT ON T_TriggerWrite TO PROCEDURE P_CheckRecordWrite;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Contact;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Event;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Task;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Diary;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_StickyNote;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Note;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_Password;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_SoftRegCode;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_EmailAccount;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FTPAccount;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FavoriteURL;
+GRANT SELECT ON T_Task TO TRIGGER BIUDO_Task;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BIUDO_Event;
+GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_Event;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_EventLabel;
+GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_EventLabel;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_TaskLabel;
+GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_TaskLabel;
 
 ;;;;
 

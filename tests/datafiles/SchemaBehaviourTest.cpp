@@ -560,9 +560,10 @@ TEST(SchemaEvents, StickyNoteChangesPostToEveryOtherActiveUserWhoSeesTheNote)
                         Values({{"C_ID", "2"}, {"C_Private", "1"}, {"C_Modifier", "2"}}),
                         QStringLiteral("T_StickyNote"));
         EXPECT_EQ(watcher.Collect(), TCounts{}) << "nobody else sees a private note of ALICE";
-        alice.InsertRow(QStringLiteral("V_StickyNote"),
-                        Values({{"C_ID", "3"}, {"C_Private", "1"}, {"C_Modifier", "3"}}),
-                        QStringLiteral("T_StickyNote"));
+        // A private note of BOB's (users write only notes of their own, so the
+        // administrator makes it) tells BOB alone.
+        file.Admin().InsertRow(QStringLiteral("T_StickyNote"),
+                               Values({{"C_ID", "3"}, {"C_Private", "1"}, {"C_Modifier", "3"}}));
         EXPECT_EQ(watcher.Collect(), (TCounts{{"StickyNote-BOB", 1}}));
 
         // A note turned private still tells those who saw it before.

@@ -190,6 +190,8 @@ private:
     TFbTestDb& FDb;
     QStringList FTables;
     QStringList FViews;
+    // The tables whose rows last a transaction or a connection (RDB$RELATION_TYPE 4 or 5).
+    QMap<QString, QString> FTemporaryTables;
     QMap<QString, QList<TColumn>> FColumns;
     QMap<QString, QStringList> FIndexSegments;
     QMap<QString, QStringList> FPrimaryKeys;
@@ -263,9 +265,14 @@ void TDumper::Domains()
 void TDumper::ReadColumns()
 {
     for (const TFbRow& row :
-         FDb.Query(QStringLiteral("SELECT r.RDB$RELATION_NAME, r.RDB$VIEW_BLR IS NOT NULL FROM RDB$RELATIONS r "
-                                  "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")))
+         FDb.Query(QStringLiteral("SELECT r.RDB$RELATION_NAME, r.RDB$VIEW_BLR IS NOT NULL, r.RDB$RELATION_TYPE "
+                                  "FROM RDB$RELATIONS r WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))) {
         (row[1].toBool() ? FViews : FTables) << Text(row[0]);
+        if (Int(row[2]) == 4 || Int(row[2]) == 5)
+            FTemporaryTables[Text(row[0])] = Int(row[2]) == 4
+                                                 ? QStringLiteral(" GLOBAL TEMPORARY ON COMMIT PRESERVE ROWS")
+                                                 : QStringLiteral(" GLOBAL TEMPORARY ON COMMIT DELETE ROWS");
+    }
     const QString sql =
         QStringLiteral("SELECT rf.RDB$RELATION_NAME, rf.RDB$FIELD_NAME, rf.RDB$FIELD_SOURCE, rf.RDB$NULL_FLAG, "
                        "f.RDB$NULL_FLAG, rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE, f.RDB$COMPUTED_SOURCE, "
@@ -340,7 +347,7 @@ void TDumper::Tables()
         }
     }
     for (const QString& table : FTables) {
-        QStringList lines{QStringLiteral("TABLE ") + table};
+        QStringList lines{QStringLiteral("TABLE ") + table + FTemporaryTables.value(table)};
         for (const TColumn& column : FColumns.value(table))
             lines << column.Line;
         QStringList tableConstraints = constraints.value(table);

@@ -5,10 +5,12 @@
 #include "XoDBFileEncryption.h"
 #include "XoDataFilesRegistration.h"
 #include "XoFirebirdDBFile.h"
+#include "XoMinorUpgrade.h"
 #include "qvFIBConnection.h"
 #include "qvSole.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstdlib>
 #include <QFile>
 
@@ -25,6 +27,19 @@ QStringList TFakeRecordModel::DefaultGUIDs()
             QStringLiteral("{522D427E-5C2E-4062-9801-F8527A965D6D}"),
             QStringLiteral("{51D66487-9855-47B3-9A37-F50D1C048641}"),
             QStringLiteral("{B3DF3288-F6F2-40F3-A0A9-6A03386083AB}")};
+}
+
+void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly)
+{
+    QList<TXo5MinorUpgrade::TSchemaObject> objects = TXo5MinorUpgrade::RecordRightsObjects();
+    // What uses an object goes before it.
+    std::reverse(objects.begin(), objects.end());
+    for (const TXo5MinorUpgrade::TSchemaObject& object : objects)
+        if (AOnly.isEmpty() || AOnly.contains(object.Name))
+            AConn.ExecuteNonQueryInTrans(QStringLiteral("DROP %1 %2").arg(object.Kind, object.Name));
+    if (AOnly.isEmpty())
+        for (const QString& trigger : TXo5MinorUpgrade::RecordRightsLaterTriggers())
+            AConn.ExecuteNonQueryInTrans(QStringLiteral("ALTER TRIGGER %1 POSITION 0").arg(trigger));
 }
 
 QString StoredFileKind(const QString& APath)

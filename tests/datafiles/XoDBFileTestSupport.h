@@ -151,6 +151,12 @@ public:
 // (with it), else "other".
 QString StoredFileKind(const QString& APath);
 
+// Takes the database's own guard of the record rights out of a current file,
+// as files of this revision were written before it (AOnly: only these of its
+// objects, and the triggers it moves stay where they are): through a
+// connection as the administrator, each change committed.
+void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly = QStringList());
+
 // The current format as the singleton's class, every fake installed, a private
 // installation (home, data folder, program folder) and a folder for the data
 // files.

@@ -46,10 +46,13 @@ protected:
         return ADb.Count(QStringLiteral("RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' AND RDB$FIELD_NAME = '%2'")
                              .arg(ATable.toUpper(), AColumn.toUpper())) == 1;
     }
-    // Takes the attendee columns away (the views first, which list them).
+    // Takes the attendee columns away (the views first, which list them, and
+    // the task guard, which compares them: a file that old has neither).
     static void DropAttendees(TFbTestDb& ADb, const QStringList& ATables)
     {
         for (const QString& table : ATables) {
+            if (table == QLatin1String("T_Task"))
+                ADb.Execute(QStringLiteral("DROP TRIGGER BIUDO_Task"));
             const QString view = QStringLiteral("V_") + table.mid(2);
             ADb.Execute(QStringLiteral("ALTER VIEW %1 AS SELECT C_ID, C_Private, C_Modifier FROM %2").arg(view, table));
             ADb.Execute(QStringLiteral("ALTER TABLE %1 DROP C_Attendees").arg(table));

@@ -407,16 +407,17 @@ TEST_F(CustomFieldsTest, MovingAFieldPassesOnlyFieldsOfItsKind)
     for (const auto& [kind, title] : {std::pair{1, "A"}, {5, "N"}, {1, "B"}, {1, "C"}})
         ASSERT_TRUE(Manager().Add(kind, QLatin1String(title), TCustomFieldType::cftText));
     // C_Custom1 A (contact), C_Custom2 N (note), C_Custom3 B, C_Custom4 C.
-    const QString marker = QStringLiteral("<untouched/>");
-    Exec({QStringLiteral("UPDATE T_GlobalFileOptions SET C_CustomFields = '%1'").arg(marker)});
+    // The row's version tells whether anything was written to it.
+    const QString version = QStringLiteral("SELECT RDB$RECORD_VERSION FROM T_GlobalFileOptions WHERE C_ID = 1");
+    const QVariant untouched = Scalar(version);
     Manager().MoveUp(1, QStringLiteral("C_Custom1"));
     Manager().MoveDown(1, QStringLiteral("C_Custom4"));
     Manager().MoveUp(1, QStringLiteral("C_Custom9"));
     Manager().MoveUp(5, QStringLiteral("C_Custom1"));
-    EXPECT_EQ(StoredList(), marker);
+    EXPECT_EQ(Scalar(version), untouched);
 
     Manager().MoveUp(1, QStringLiteral("C_Custom3"));
-    EXPECT_NE(StoredList(), marker);
+    EXPECT_NE(Scalar(version), untouched);
     TCustomFieldInfos stored;
     stored.LoadFromXml(StoredList());
     QStringList order;
