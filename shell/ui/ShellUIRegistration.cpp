@@ -3,6 +3,7 @@
 #include "HookEditDxMenu.h"
 #include "RecordsUIRegistration.h"
 #include "XoDataFilesUIRegistration.h"
+#include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
 #include "qvAttachmentListUI.h"
 #include "qvBaseFrm.h"
@@ -27,6 +28,7 @@ void RegisterShellUIUnits()
     TDomainNotificationMgr::SetObserverErrorHandler(&TXoShellServicesUI::ShowObserverErrors);
     SetHandledErrorShower(&TXoShellServicesUI::ShowHandledError);
     TXoDBFileMgrServices::SetApplication(std::make_shared<TXoDBFileMgrApplicationUI>());
+    TXoOpPrompts::SetMsgBox(std::make_shared<TMsgBoxWithDontShowAgainOptionUI>());
     // The application's hints are Qt's tooltips, shown without animation.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);

@@ -7,7 +7,8 @@
 // that cannot be read yet, the data files' questions (encryption on close,
 // the administrator's server login), the messages of failed change observers
 // and of errors deliberately not raised, the file manager's application
-// services, and tooltips without animation.
+// services, the box of the confirmation prompts, and tooltips without
+// animation.
 void RegisterShellUIUnits();
 
 // Every user-interface registration up to the shell's, lowest layer first:

@@ -2,9 +2,9 @@
 
 #include "AppInfo.h"
 #include "AppParamInfo.h"
+#include "Exception.h"
 #include "Format.h"
-#include "IniFiles.h"
-#include "Local.h"
+#include "HelpManager.h"
 #include "MainFrm.h"
 #include "Options.h"
 #include "ServerAdminLoginFrm.h"
@@ -12,12 +12,12 @@
 #include "XoMultiLang.h"
 #include "XoStartupUtils.h"
 #include "qvDialogs.h"
+#include "qvErrorReport.h"
 #include "qvHelpUtils.h"
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 
@@ -101,11 +101,13 @@ void TXoDBFileMgrApplicationUI::UpdateAppTitle()
 
 void TXoDBFileMgrApplicationUI::ShowConnectToServerHelp()
 {
-    const QString infoFile = TLocal::GetHelpInfoFile();
+    // The help opens at its first page when the topics cannot be read.
     QString topic;
-    if (QFileInfo(infoFile).isFile())
-        topic =
-            TMemIniFile(infoFile).ReadString(QStringLiteral("General"), QStringLiteral("ConnectToServer"), QString());
+    try {
+        topic = THelpManager::GetConnectToServerHelpTopic();
+    } catch (const EFOpenError&) {
+        ReportHandledError(QStringLiteral("reading the help topic of the connect-to-server dialog"));
+    }
     THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), topic);
 }
 

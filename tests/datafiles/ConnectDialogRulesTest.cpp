@@ -239,7 +239,7 @@ TEST_F(ConnectDialogRulesTest, RecentlyUsedEntriesAreMergedOrReplaced)
     TMRUItemsManager::SaveMRUServers({QStringLiteral("b"), QStringLiteral("a")}, false);
     TMRUItemsManager::SaveMRUServers({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("A")}, false);
     TMRUItemsManager::LoadMRUServers(items);
-    EXPECT_EQ(items, (QStringList{"b", "a", "c", "A"}));
+    EXPECT_EQ(items, (QStringList{"b", "a", "c"})) << "a stored entry in other letter case is not added again";
     TMRUItemsManager::SaveMRUServers({QStringLiteral("z")}, true);
     TMRUItemsManager::LoadMRUServers(items);
     EXPECT_EQ(items, QStringList{"z"});

@@ -12,6 +12,7 @@
 #include "XoDBFileMgrServices.h"
 #include "XoDBFileServices.h"
 #include "XoDBFileUpgradeUI.h"
+#include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
 #include "XoTimer.h"
 #include "qvAttachmentUtils.h"
@@ -95,6 +96,14 @@ TEST(ShellServicesUITest, EveryUserInterfaceServiceOfTheLowerLayersIsInstalled)
          [] { return static_cast<bool>(TDomainNotificationMgr::GetObserverErrorHandler()); }},
         {"the shower of handled errors", [] { return static_cast<bool>(GetHandledErrorShower()); }},
         {"the file manager's application", [] { return TXoDBFileMgrServices::Application() != nullptr; }},
+        {"the box of the confirmation prompts",
+         [] {
+             try {
+                 return dynamic_cast<TMsgBoxWithDontShowAgainOptionUI*>(TXoOpPrompts::MsgBox()) != nullptr;
+             } catch (const EInvalidOperation&) {
+                 return false;
+             }
+         }},
     };
     for (const TService& service : services)
         EXPECT_TRUE(service.Installed()) << service.Name << " is not installed";
