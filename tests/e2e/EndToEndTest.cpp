@@ -209,7 +209,7 @@ TEST_F(EndToEndTest, TheMainWindowShowsTheFileTheFrameAndTheHelpText)
     EXPECT_TRUE(dump.contains(QStringLiteral("action mruliRecentFiles1 text=\"&1 ") + DataFile));
 }
 
-TEST_F(EndToEndTest, TheContactGroupTreeIsRepairedSortedAndLeavesTheHiddenGroupOut)
+TEST_F(EndToEndTest, TheContactGroupTreeIsRepairedSortedAndCarriesTheDeleteQuestion)
 {
     const QString dump = Dump(QStringLiteral("ContactGroupTree"));
     ASSERT_FALSE(dump.isEmpty());
@@ -220,4 +220,18 @@ TEST_F(EndToEndTest, TheContactGroupTreeIsRepairedSortedAndLeavesTheHiddenGroupO
               (QStringList{"node text=\"All Contacts\"", "node text=\"Groups\"", "  node text=\"family\"",
                            "  node text=\"Lost\"", "  node text=\"Work\"", "    node text=\"colleagues\"",
                            "  node text=\"Default Group\""}));
+    // the delete question over the tree, its check box not ticked
+    const auto box = FindWidget(dump, QStringLiteral("ConfirmDeleteRecord"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->Visible);
+    const auto message = FindWidget(dump, QStringLiteral("Message"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Text, QStringLiteral("Are you sure you want to delete 'family'?"));
+    const auto check = FindWidget(dump, QStringLiteral("DontShowAgain"));
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->Text, QStringLiteral("&Don't show this dialog again"));
+    EXPECT_TRUE(check->Visible);
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("DontShowAgain \\[QCheckBox\\] .* checked=0\n"))));
+    for (const char* button : {"Yes", "No"})
+        EXPECT_TRUE(FindWidget(dump, QLatin1String(button))) << button;
 }

@@ -6,8 +6,8 @@
 //
 //   "ContactGroupTree": a host window with the contacts' group tree (the
 //   "all contacts" and "groups" nodes, hidden groups left out, damaged links
-//   repaired) and, presented over it, the question before a contact is
-//   deleted with its check box.
+//   repaired) and, presented inside the window over the tree, the delete
+//   question about the first group (selected) with its check box.
 
 class QWidget;
 
