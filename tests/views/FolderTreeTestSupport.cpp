@@ -36,6 +36,11 @@ void TFolderTreeFileTest::InsertFolder(int32_t AID, const QString& AName, int32_
               .arg(AVisible ? 1 : 0)});
 }
 
+void TFolderTreeFileTest::DropFixtureGroups()
+{
+    Exec({QStringLiteral("DELETE FROM T_Folder WHERE C_IsDefault = 0")});
+}
+
 int32_t TFolderTreeFileTest::StoredParent(int32_t AID)
 {
     const QVariant parent = Scalar(QStringLiteral("SELECT C_ParentID FROM T_Folder WHERE C_ID = %1").arg(AID));

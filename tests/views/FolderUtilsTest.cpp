@@ -141,7 +141,14 @@ TEST(FolderUtilsRowsTest, TheDefaultFolderGoesLastAndNamesIgnoreLetterCase)
     }
 }
 
-class FolderUtilsFileTest : public TFolderTreeFileTest {};
+class FolderUtilsFileTest : public TFolderTreeFileTest {
+protected:
+    void SetUp() override
+    {
+        TFolderTreeFileTest::SetUp();
+        DropFixtureGroups();
+    }
+};
 
 TEST_F(FolderUtilsFileTest, AnOrphanChainTakesTwoPassesEachSaved)
 {

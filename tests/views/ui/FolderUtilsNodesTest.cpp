@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         TFolderTreeFileTest::SetUp();
+        DropFixtureGroups();
         // the contacts' groups: mixed letter case, one hidden with a child,
         // one below a missing parent
         InsertFolder(201, QStringLiteral("friends"));
@@ -133,7 +134,7 @@ TEST_F(FolderUtilsNodesTest, AFolderIsAddedUnderItsParentsNodeOrAtTheTop)
     EXPECT_EQ(tree.indexOfTopLevelItem(added), tree.topLevelItemCount() - 1);
 }
 
-TEST_F(FolderUtilsNodesTest, SortingPutsTheDefaultGroupLastAtEveryLevel)
+TEST(FolderUtilsSortTest, SortingPutsTheDefaultGroupLastAtEveryLevel)
 {
     QTreeWidget tree;
     auto node = [&](QTreeWidgetItem* AParent, const char* AText, int32_t AID) {
