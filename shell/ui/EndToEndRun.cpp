@@ -30,6 +30,7 @@
 #include <QTextStream>
 #include <QToolBar>
 #include <QToolBox>
+#include <QTreeWidget>
 
 namespace {
 
@@ -117,6 +118,14 @@ void DumpActions(const QList<QAction*>& AActions, int ADepth, QStringList& ALine
     }
 }
 
+// The nodes of a tree widget in order, indented by their level.
+void DumpNodes(QTreeWidgetItem* ANode, int ADepth, QStringList& ALines)
+{
+    ALines << QString(ADepth * 2, QLatin1Char(' ')) + QStringLiteral("node text=\"%1\"").arg(OneLine(ANode->text(0)));
+    for (int i = 0; i < ANode->childCount(); ++i)
+        DumpNodes(ANode->child(i), ADepth + 1, ALines);
+}
+
 void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
 {
     const QString indent(ADepth * 2, QLatin1Char(' '));
@@ -134,10 +143,15 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
     QString text;
     if (TextOf(AWidget, text))
         line += QStringLiteral(" text=\"%1\"").arg(OneLine(text));
+    if (auto* button = qobject_cast<QAbstractButton*>(AWidget); button && button->isCheckable())
+        line += QStringLiteral(" checked=%1").arg(Flag(button->isChecked()));
     int rows = 0;
     if (RowsOf(AWidget, rows))
         line += QStringLiteral(" rows=%1").arg(rows);
     ALines << line;
+    if (auto* tree = qobject_cast<QTreeWidget*>(AWidget))
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            DumpNodes(tree->topLevelItem(i), ADepth + 1, ALines);
     if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget))
         DumpActions(AWidget->actions(), ADepth + 1, ALines);
     for (QObject* child : AWidget->children()) {

@@ -71,6 +71,8 @@ private:
 //   <objectName or -> [<class>] visible=<0|1> enabled=<0|1> geometry=<x>,<y>,<w>,<h>
 // followed, where the widget has them, by title="..." (windows), text="..."
 // (labels, buttons, edits, caption panels), rows=<n> (lists, tables, trees,
-// combo boxes, tool boxes); actions of menu bars, menus and toolbars follow
-// their widget as "action <objectName> text=... visible=... enabled=..." lines.
+// combo boxes, tool boxes) and checked=<0|1> (check boxes and other checkable
+// buttons); actions of menu bars, menus and toolbars follow their widget as
+// "action <objectName> text=... visible=... enabled=..." lines, the nodes of
+// tree widgets as "node text=..." lines indented by their level.
 QString DumpWidgetTree(QWidget* AWindow);

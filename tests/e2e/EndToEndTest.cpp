@@ -22,7 +22,25 @@
 namespace {
 
 // The steps the run takes, in order.
-const QStringList Steps = {QStringLiteral("MainWindow")};
+const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree")};
+
+// The "node" lines that follow a tree widget's line, without the widget's
+// own indentation.
+QStringList TreeNodes(const QString& ADump, const QString& ATreeName)
+{
+    const QStringList lines = ADump.split(QLatin1Char('\n'));
+    QStringList nodes;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const qsizetype indent = line.size() - line.trimmed().size();
+        if (!line.trimmed().startsWith(ATreeName + QStringLiteral(" [")))
+            continue;
+        for (int j = i + 1; j < lines.size() && lines[j].trimmed().startsWith(QStringLiteral("node ")); ++j)
+            nodes << lines[j].mid(indent + 2);
+        break;
+    }
+    return nodes;
+}
 
 // One widget's line of a dump.
 struct TDumpLine {
@@ -189,4 +207,31 @@ TEST_F(EndToEndTest, TheMainWindowShowsTheFileTheFrameAndTheHelpText)
     EXPECT_TRUE(dump.contains(QStringLiteral("action actFileExit text=\"E&xit\" visible=1 enabled=1")));
     // the data file is the most recent one now
     EXPECT_TRUE(dump.contains(QStringLiteral("action mruliRecentFiles1 text=\"&1 ") + DataFile));
+}
+
+TEST_F(EndToEndTest, TheContactGroupTreeIsRepairedSortedAndCarriesTheDeleteQuestion)
+{
+    const QString dump = Dump(QStringLiteral("ContactGroupTree"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto host = FindWidget(dump, QStringLiteral("ContactGroupTreeHost"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Visible);
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("tvFolders")),
+              (QStringList{"node text=\"All Contacts\"", "node text=\"Groups\"", "  node text=\"family\"",
+                           "  node text=\"Lost\"", "  node text=\"Work\"", "    node text=\"colleagues\"",
+                           "  node text=\"Default Group\""}));
+    // the delete question over the tree, its check box not ticked
+    const auto box = FindWidget(dump, QStringLiteral("ConfirmDeleteRecord"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->Visible);
+    const auto message = FindWidget(dump, QStringLiteral("Message"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Text, QStringLiteral("Are you sure you want to delete 'family'?"));
+    const auto check = FindWidget(dump, QStringLiteral("DontShowAgain"));
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->Text, QStringLiteral("&Don't show this dialog again"));
+    EXPECT_TRUE(check->Visible);
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("DontShowAgain \\[QCheckBox\\] .* checked=0\n"))));
+    for (const char* button : {"Yes", "No"})
+        EXPECT_TRUE(FindWidget(dump, QLatin1String(button))) << button;
 }

@@ -1,9 +1,11 @@
 #include "ViewsUIRegistration.h"
 
+#include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
 
 void RegisterViewUIUnits()
 {
     TWorkPageFormRegistry::SetNullWorkPageProvider([] { return TNullWorkPageForm::Sole(); });
+    RegisterViewEndToEndSteps();
 }

@@ -32,7 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -239,7 +241,16 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     auto* password = new QLineEdit(QStringLiteral("secret"), &window);
     password->setEchoMode(QLineEdit::Password);
     layout->addWidget(password);
-    window.resize(200, 120);
+    auto* check = new QCheckBox(QStringLiteral("Do not ask again"), &window);
+    check->setObjectName(QStringLiteral("cbCheck"));
+    layout->addWidget(check);
+    auto* tree = new QTreeWidget(&window);
+    tree->setObjectName(QStringLiteral("tvTree"));
+    auto* top = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Top")});
+    new QTreeWidgetItem(top, QStringList{QStringLiteral("Child \"1\"")});
+    new QTreeWidgetItem(tree, QStringList{QStringLiteral("Second")});
+    layout->addWidget(tree);
+    window.resize(200, 220);
     window.show();
     ProcessEvents();
     const QStringList lines = DumpWidgetTree(&window).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -261,5 +272,14 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     }
     EXPECT_TRUE(buttonSeen);
     EXPECT_TRUE(passwordHidden);
+    // a check box's state; a tree's nodes below it, indented by level
+    const int checkLine = lines.indexOf(QRegularExpression(QStringLiteral("^  cbCheck \\[QCheckBox\\] .*")));
+    ASSERT_GE(checkLine, 0);
+    EXPECT_TRUE(lines[checkLine].endsWith(QStringLiteral("text=\"Do not ask again\" checked=0")));
+    const int treeLine = lines.indexOf(QRegularExpression(QStringLiteral("^  tvTree \\[QTreeWidget\\] .*")));
+    ASSERT_GE(treeLine, 0);
+    ASSERT_GE(lines.size(), treeLine + 4);
+    EXPECT_EQ(lines.mid(treeLine + 1, 3), (QStringList{"    node text=\"Top\"", "      node text=\"Child \\\"1\\\"\"",
+                                                       "    node text=\"Second\""}));
     EXPECT_FALSE(DumpWidgetTree(&window).contains(QStringLiteral("secret")));
 }
