@@ -65,8 +65,8 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // (a connection kind not available here, an unknown profile kind, no
     // free port) and one of the shell (the administrator's login to the
     // server of this computer).
-    EXPECT_EQ(TXoRSStore::Count(), 591);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 591);
+    EXPECT_EQ(TXoRSStore::Count(), 592);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 592);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -6,6 +6,7 @@
 #include "DateTimeCore.h"
 #include "Exception.h"
 #include "FileOptions.h"
+#include "Format.h"
 #include "FormatDateTime.h"
 #include "GeneralFileOptions.h"
 #include "InfoObject.h"
@@ -49,6 +50,12 @@ bool ReadNumber(const QString& AText, double& AValue)
     if (!ok)
         AValue = QLocale::c().toDouble(AText, &ok);
     return ok;
+}
+
+// A value the row cannot take, named with the row's caption.
+[[noreturn]] void RaiseInvalidValue(const TInfoFieldRow& ARow, const QVariant& AValue)
+{
+    throw EConvertError(Format(TXoRSStore::Sole()->InvalidFieldValueFmt(), AValue.toString(), ARow.Caption));
 }
 
 } // namespace
@@ -270,14 +277,14 @@ void TInfoFieldRowModel::WriteValue(const TInfoFieldRow& ARow, TField& AField, c
         case TInfoFieldEditorKind::fekDate: {
             const QDate date = AValue.typeId() == QMetaType::QDateTime ? AValue.toDateTime().date() : AValue.toDate();
             if (!date.isValid())
-                throw EConvertError(QStringLiteral("\"%1\" is not a valid date").arg(AValue.toString()));
+                RaiseInvalidValue(ARow, AValue);
             write = [&AField, date] { AField.SetAsDateTime(QDateToDateTime(date)); };
             break;
         }
         case TInfoFieldEditorKind::fekDateTime: {
             const QDateTime dateTime = AValue.toDateTime();
             if (!dateTime.isValid())
-                throw EConvertError(QStringLiteral("\"%1\" is not a valid date and time").arg(AValue.toString()));
+                RaiseInvalidValue(ARow, AValue);
             write = [&AField, dateTime] { AField.SetAsDateTime(QDateTimeToDateTime(dateTime)); };
             break;
         }
@@ -285,14 +292,14 @@ void TInfoFieldRowModel::WriteValue(const TInfoFieldRow& ARow, TField& AField, c
             bool ok = false;
             const qlonglong value = AValue.toLongLong(&ok);
             if (!ok)
-                throw EConvertError(QStringLiteral("\"%1\" is not one of the values").arg(AValue.toString()));
+                RaiseInvalidValue(ARow, AValue);
             write = [&AField, value] { AField.SetAsLargeInt(value); };
             break;
         }
         case TInfoFieldEditorKind::fekNumber: {
             double number = 0;
             if (!ReadNumber(AValue.toString().trimmed(), number))
-                throw EConvertError(QStringLiteral("\"%1\" is not a valid number").arg(AValue.toString()));
+                RaiseInvalidValue(ARow, AValue);
             write = [&AField, number] { AField.SetAsFloat(number); };
             break;
         }
@@ -436,6 +443,7 @@ TInfoAllFieldsFrame::TInfoAllFieldsFrame(QWidget* AOwner)
     FgrdAllFields->setItemDelegate(new TInfoFieldRowDelegate(FgrdAllFields));
     FgrdAllFields->setHeaderHidden(true);
     FgrdAllFields->header()->setStretchLastSection(true);
+    FgrdAllFields->header()->setMinimumSectionSize(MinRowHeaderWidth);
     FgrdAllFields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FgrdAllFields->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FgrdAllFields->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |

@@ -68,7 +68,8 @@ void TqvDBRichViewEdit::UserChanged()
         return;
     if (FModified)
         return;
-    if (FLink.Field() && FLink.Edit()) {
+    // a change made while read-only (by code) is not the user's: it is undone
+    if (!isReadOnly() && FLink.Field() && FLink.Edit()) {
         FModified = true;
         return;
     }
