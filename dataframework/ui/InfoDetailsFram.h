@@ -22,6 +22,8 @@ public:
     virtual QString ClassName() const = 0;
     virtual TDomainClass GetInfoClass() const = 0;
     virtual TInfoDetailsFrame* Create(QWidget* AOwner) const = 0;
+    // The frame class's meta-object: which frame classes it descends from.
+    virtual const QMetaObject* FrameMetaObject() const = 0;
 };
 using TInfoDetailsFrameClass = const TInfoDetailsFrameClassInfo*;
 
@@ -32,6 +34,7 @@ public:
     QString ClassName() const override { return QString::fromLatin1(T::staticMetaObject.className()); }
     TDomainClass GetInfoClass() const override { return T::ClassGetInfoClass(); }
     TInfoDetailsFrame* Create(QWidget* AOwner) const override { return TqvBaseFrame::Create<T>(AOwner); }
+    const QMetaObject* FrameMetaObject() const override { return &T::staticMetaObject; }
     static TInfoDetailsFrameClass Class()
     {
         static const TInfoDetailsFrameClassOf<T> info;

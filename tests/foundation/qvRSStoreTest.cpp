@@ -63,10 +63,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // left empty, secrets that cannot be read, a file not closed properly, a
     // desktop note's look that could not be read), three of app tethering
     // (a connection kind not available here, an unknown profile kind, no
-    // free port) and one of the shell (the administrator's login to the
-    // server of this computer).
-    EXPECT_EQ(TXoRSStore::Count(), 592);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 592);
+    // free port), one of the shell (the administrator's login to the
+    // server of this computer) and one of the details pane (a value its
+    // field cannot take).
+    EXPECT_EQ(TXoRSStore::Count(), 593);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 593);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
