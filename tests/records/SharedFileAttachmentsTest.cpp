@@ -35,13 +35,14 @@ protected:
             QString name = list.GetAttachments(i);
             name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
             entries << name + (key == TqvAttachmentListEx::LinkKey ? QStringLiteral(":link") : QStringLiteral(":row"));
-            if (TqvAttachmentListEx::IsExistsAttachmentKey(key))
+            if (TqvAttachmentListEx::IsExistsAttachmentKey(key)) {
                 EXPECT_EQ(AdminCount(QStringLiteral("T_Attachment WHERE C_ID = %1 AND C_InfoTypeID = 5 AND C_InfoID "
                                                     "= %2")
                                          .arg(key)
                                          .arg(ANote)),
                           1)
                     << name.toStdString() << " has its row";
+            }
         }
         // No row of the note is left out of its list.
         EXPECT_EQ(AdminCount(QStringLiteral("T_Attachment WHERE C_InfoTypeID = 5 AND C_InfoID = %1").arg(ANote)),
