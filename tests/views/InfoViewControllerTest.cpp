@@ -482,3 +482,25 @@ TEST_F(InfoViewControllerNetworkTest, ARecordAnotherUserDeletedAbortsTheCommandA
     EXPECT_THROW(controller.DeleteInfo(), EAbort);
     EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Note WHERE C_ID = %1").arg(kept)).toInt(), 0);
 }
+
+TEST_F(InfoViewControllerNetworkTest, WithoutTheRightToEditDataNothingThatChangesRecordsApplies)
+{
+    const int32_t id = NewNoteOf(QStringLiteral("read only"));
+    TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+    rights.SetCanEditData(false);
+    DBFile().Close({}, false, false);
+    AdminExec(
+        {QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(static_cast<int32_t>(rights.Value()))});
+    LoginAs(QStringLiteral("ALICE"));
+    ASSERT_FALSE(TUserRights::CanEditData());
+    auto list = TInfoViewDataSet::Create(nullptr, TNote::InfoClass(), NullID, true, false, QString(), false, {});
+    TInfoViewController controller(list.get());
+    auto helper = std::make_unique<TFakeControlHelper>();
+    helper->Selected = {id};
+    controller.SetHelper(std::move(helper));
+    EXPECT_TRUE(controller.CanEditInfo());
+    EXPECT_TRUE(controller.CanOpenEditForms());
+    EXPECT_FALSE(controller.CanDeleteInfo());
+    EXPECT_FALSE(controller.CanInsertInfo());
+    EXPECT_FALSE(controller.CanIndent());
+}
