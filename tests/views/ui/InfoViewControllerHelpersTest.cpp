@@ -5,6 +5,7 @@
 #include "InfoViewControllerHelpers.h"
 #include "Task.h"
 #include "ViewsTestSupport.h"
+#include "XoOpPrompts.h"
 #include "qvCxGrid.h"
 #include "qvDBTreeList.h"
 
@@ -131,4 +132,19 @@ TEST_F(InfoViewControllerHelpersTest, AGridNeverOffersMoves)
     EXPECT_FALSE(controller.CanMoveUp());
     EXPECT_FALSE(controller.CanMoveDown());
     EXPECT_FALSE(controller.CanInsertChildInfo());
+}
+
+TEST_F(InfoViewControllerHelpersTest, DeletingAParentAndItsChildInTheTreeTakesTheChildAlong)
+{
+    TXoOpPrompts::SetPromptEnabled(TXoOpPrompt::opDeleteRecords, false);
+    TInfoViewController controller(FList.get());
+    controller.SetTreeList(&FTree);
+    Select({C1, P});
+    auto deletedFlag = [&](int32_t AID) {
+        return Scalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Task WHERE C_ID = %1").arg(AID)).toInt();
+    };
+    controller.DeleteInfo();
+    EXPECT_EQ(deletedFlag(P), 1);
+    EXPECT_EQ(deletedFlag(C1), 1) << "the child goes with its parent";
+    EXPECT_EQ(deletedFlag(T), 0);
 }
