@@ -4,6 +4,7 @@
 #include "ViewsRegistration.h"
 #include "InfoViewController.h"
 #include "Note.h"
+#include "PasswordKinds.h"
 #include "Task.h"
 #include "UserRights.h"
 #include "ViewsTestSupport.h"
@@ -200,6 +201,22 @@ TEST_F(InfoViewControllerTest, EditingOpensOneEditorPerSelectedRecordUpToTwenty)
     FOpener->Calls.clear();
     controller.InsertInfo();
     EXPECT_EQ(FOpener->Calls, QStringList({QStringLiteral("new TNote %1").arg(NullID)}));
+}
+
+TEST_F(InfoViewControllerTest, APendingRowThatCannotBeSavedOpensNoEditor)
+{
+    const int32_t id = NewRecord(TPassword::InfoClass(), QStringLiteral("pending"));
+    auto list = TInfoViewDataSet::Create(nullptr, TPassword::InfoClass(), NullID, true, false, QString(), false, {});
+    GoTo(*list, id);
+    auto* record = static_cast<TPasswordObject*>(list->InfoObject());
+    const QStringList secrets = record->GetPasswordFieldNames();
+    ASSERT_FALSE(secrets.isEmpty());
+    record->EnsureEditMode();
+    record->FieldByName(secrets.first()).SetAsString(QString(20000, QLatin1Char('x')));
+    TInfoViewController controller(list.get());
+    Attach(controller, {id});
+    EXPECT_ANY_THROW(controller.EditInfo(NullID));
+    EXPECT_TRUE(FOpener->Calls.isEmpty());
 }
 
 TEST_F(InfoViewControllerTest, WithoutAnInstalledEditorOpeningRaisesAndTheRegistryIsEmpty)
