@@ -55,10 +55,13 @@ public:
     void RunBusy(bool AShow, const std::function<void(const TProgressProc&)>& AWork) override
     {
         BusyShown << AShow;
+        if (FailWork)
+            throw EInvalidOperation(QStringLiteral("the work failed"));
         AWork([this](int APosition, int AMax) { LastProgress = {APosition, AMax}; });
     }
     void SetBusyCursor(bool ABusy) override { Cursor << ABusy; }
     bool Answer = true;
+    bool FailWork = false;
     QStringList Questions;
     QList<bool> BusyShown;
     QList<bool> Cursor;
@@ -272,6 +275,20 @@ TEST_F(InfoViewControllerTest, DeletingSeveralShowsTheBusyWindowAboveTwentyIDs)
         EXPECT_EQ(FUI->LastProgress, std::make_pair(count, count));
         EXPECT_EQ(NotesInBin(ids), count);
     }
+}
+
+TEST_F(InfoViewControllerTest, AFailedDeleteLeavesTheControlsEnabledAndTheCursorNormal)
+{
+    TXoOpPrompts::SetPromptEnabled(TXoOpPrompt::opDeleteRecords, false);
+    const TIntegerDynArray ids = NewNotes(2, QStringLiteral("failing "));
+    auto list = Notes();
+    TInfoViewController controller(list.get());
+    Attach(controller, ids);
+    FUI->FailWork = true;
+    EXPECT_THROW(controller.DeleteInfo(), EInvalidOperation);
+    EXPECT_EQ(FUI->Cursor, QList<bool>({true, false}));
+    EXPECT_FALSE(list->DataSet()->ControlsDisabled());
+    EXPECT_EQ(NotesInBin(ids), 0);
 }
 
 TEST_F(InfoViewControllerTest, ThePendingEditIsSavedQuietlyAndTheDeleteGoesOn)
