@@ -2,6 +2,7 @@
 
 #include "Contact.h"
 #include "Folder.h"
+#include "FolderUtils.h"
 #include "InfoObjectGateway.h"
 #include "StateKeepers.h"
 #include "XoOtherUserDeletedRecordMgr.h"
@@ -40,13 +41,6 @@ QList<int32_t> FolderKeysOf(const TInfoObject* AInfoObject)
             keys << key;
     }
     return keys;
-}
-
-bool IsDefaultFolder(int32_t AFolderID)
-{
-    const QVariant value = TXoDataGateway::GetFieldValue(TFolderGateway::TableName(), QStringLiteral("C_ID"), AFolderID,
-                                                         QStringLiteral("C_IsDefault"));
-    return !value.isNull() && value.toInt() != 0;
 }
 
 // Events of the live data set's hooks off for the guard's lifetime.
@@ -164,7 +158,7 @@ IDataSetSourcePtr TInfoViewDataSet::OpenSource(TInfoViewDataSetClass AClass, TIn
     }
     if (AShowRecordsOfSubFolders && !ASubFolderIDs.isEmpty()) {
         // every group lies below the default group
-        if (IsDefaultFolder(AFolderID))
+        if (TFolderUtils::IsDefaultFolder(AInfoClass->InfoTypeID(), AFolderID))
             return TInfoObjectGateway::FindAllExcludeDeleted(table, offline, order, topLevel);
         TIntegerDynArray folderIDs = ASubFolderIDs;
         folderIDs << AFolderID;
@@ -297,8 +291,8 @@ void TInfoViewDataSet::FolderChanged(TDomainObject* AFolder, bool AInserted)
         return;
     auto* folder = static_cast<TFolder*>(AFolder);
     const int32_t key = folder->Key();
-    const bool below =
-        folder->InfoTypeID() == FInfoClass->InfoTypeID() && TFolderGateway::IsAncestorFolder(FFolderID, key);
+    const bool below = folder->InfoTypeID() == FInfoClass->InfoTypeID() &&
+                       TFolderUtils::IsOneOfChildFolders(FInfoClass->InfoTypeID(), key, FFolderID);
     if (AInserted) {
         if (below)
             FSubFolderIDs->Add(key);

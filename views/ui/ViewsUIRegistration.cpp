@@ -1,5 +1,6 @@
 #include "ViewsUIRegistration.h"
 
+#include "InfoViewControllerHelpers.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -7,5 +8,6 @@
 void RegisterViewUIUnits()
 {
     TWorkPageFormRegistry::SetNullWorkPageProvider([] { return TNullWorkPageForm::Sole(); });
+    TInfoViewControllerUI::Register();
     RegisterViewEndToEndSteps();
 }
