@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QTableView>
+#include <QTreeView>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -126,6 +128,26 @@ void DumpNodes(QTreeWidgetItem* ANode, int ADepth, QStringList& ALines)
         DumpNodes(ANode->child(i), ADepth + 1, ALines);
 }
 
+// The rows of an item view's model in order (children of a tree view's
+// expanded rows below them), each its cells' texts joined by " | ".
+void DumpModelRows(const QAbstractItemView& AView, const QModelIndex& AParent, int ADepth, QStringList& ALines)
+{
+    const QAbstractItemModel* model = AView.model();
+    const auto* tree = qobject_cast<const QTreeView*>(&AView);
+    for (int row = 0; row < model->rowCount(AParent); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(AParent); ++column)
+            cells << OneLine(model->index(row, column, AParent).data().toString());
+        const QModelIndex index = model->index(row, 0, AParent);
+        const bool hidden = tree && tree->isRowHidden(row, AParent);
+        ALines << QString(ADepth * 2, QLatin1Char(' ')) +
+                      QStringLiteral("row%1 text=\"%2\"")
+                          .arg(hidden ? QStringLiteral(" hidden") : QString(), cells.join(QStringLiteral(" | ")));
+        if (tree && tree->isExpanded(index))
+            DumpModelRows(AView, index, ADepth + 1, ALines);
+    }
+}
+
 void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
 {
     const QString indent(ADepth * 2, QLatin1Char(' '));
@@ -152,6 +174,9 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
     if (auto* tree = qobject_cast<QTreeWidget*>(AWidget))
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             DumpNodes(tree->topLevelItem(i), ADepth + 1, ALines);
+    else if (auto* view = qobject_cast<QAbstractItemView*>(AWidget);
+             view && view->model() && (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget)))
+        DumpModelRows(*view, view->rootIndex(), ADepth + 1, ALines);
     if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget))
         DumpActions(AWidget->actions(), ADepth + 1, ALines);
     for (QObject* child : AWidget->children()) {

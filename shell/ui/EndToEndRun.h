@@ -74,5 +74,8 @@ private:
 // combo boxes, tool boxes) and checked=<0|1> (check boxes and other checkable
 // buttons); actions of menu bars, menus and toolbars follow their widget as
 // "action <objectName> text=... visible=... enabled=..." lines, the nodes of
-// tree widgets as "node text=..." lines indented by their level.
+// tree widgets as "node text=..." lines indented by their level, the rows of
+// other table and tree views as "row text=\"<cell> | <cell>\"" lines ("row
+// hidden" for a tree's hidden row; a tree's expanded rows followed by their
+// children, one level deeper).
 QString DumpWidgetTree(QWidget* AWindow);

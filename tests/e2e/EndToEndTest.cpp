@@ -22,7 +22,8 @@
 namespace {
 
 // The steps the run takes, in order.
-const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree")};
+const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree"),
+                           QStringLiteral("ContactFind")};
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -40,6 +41,24 @@ QStringList TreeNodes(const QString& ADump, const QString& ATreeName)
         break;
     }
     return nodes;
+}
+
+// The "row" lines that follow an item view's line (its model's rows), without
+// the widget's own indentation.
+QStringList ModelRows(const QString& ADump, const QString& AViewName)
+{
+    const QStringList lines = ADump.split(QLatin1Char('\n'));
+    QStringList rows;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const qsizetype indent = line.size() - line.trimmed().size();
+        if (!line.trimmed().startsWith(AViewName + QStringLiteral(" [")))
+            continue;
+        for (int j = i + 1; j < lines.size() && lines[j].trimmed().startsWith(QStringLiteral("row ")); ++j)
+            rows << lines[j].mid(indent + 2);
+        break;
+    }
+    return rows;
 }
 
 // One widget's line of a dump.
@@ -234,4 +253,34 @@ TEST_F(EndToEndTest, TheContactGroupTreeIsRepairedSortedAndCarriesTheDeleteQuest
     EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("DontShowAgain \\[QCheckBox\\] .* checked=0\n"))));
     for (const char* button : {"Yes", "No"})
         EXPECT_TRUE(FindWidget(dump, QLatin1String(button))) << button;
+}
+
+TEST_F(EndToEndTest, TheFindPanelFindsAContactByNameAndShowsItsDetailsAndComment)
+{
+    const QString dump = Dump(QStringLiteral("ContactFind"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto host = FindWidget(dump, QStringLiteral("ContactFindHost"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Visible);
+    // what was asked and what the panel says about it
+    const auto text = FindWidget(dump, QStringLiteral("edtTextCondition"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text, QStringLiteral("Sample Contact 2"));
+    const auto field = FindWidget(dump, QStringLiteral("cbTextField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->Text, QStringLiteral("Name Fields"));
+    const auto prompt = FindWidget(dump, QStringLiteral("pnlPrompt"));
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->Visible);
+    EXPECT_EQ(prompt->Text, QStringLiteral(" Search is complete. 1 records were found."));
+    // one row in the results, the other sample contact left out
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("tvListWidget")), QStringList{"row text=\"Sample Contact 2 | \""});
+    // the found contact's details and its comment
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("grdAllFields")),
+              (QStringList{"row text=\"Name Fields | \"", "  row text=\"Full Name | Sample Contact 2\"",
+                           "  row text=\"Company Name | \""}));
+    const auto comment = FindWidget(dump, QStringLiteral("edtComment"));
+    ASSERT_TRUE(comment);
+    EXPECT_TRUE(comment->Visible);
+    EXPECT_EQ(comment->Text, QStringLiteral("Prefers calls after six; ask about the harbour project."));
 }

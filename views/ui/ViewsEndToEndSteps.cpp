@@ -1,12 +1,26 @@
 #include "ViewsEndToEndSteps.h"
 
+#include "AdvancedFindFrm.h"
+#include "Contact.h"
+#include "DataSet.h"
+#include "DataSource.h"
 #include "EndToEndRun.h"
 #include "FolderUtils.h"
+#include "InfoAllFieldsFram.h"
+#include "InfoCommentFram.h"
+#include "InfoViewDataSet.h"
+#include "XoFindUtils.h"
 #include "XoMultiLang.h"
 #include "XoOpPromptsUI.h"
+#include "qvCxGrid.h"
 #include "qvDialogs.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,6 +30,103 @@
 namespace {
 
 constexpr int32_t ContactKind = 1;
+
+// A contact's details: its names and company.
+class TContactDetailsPane : public TInfoAllFieldsFrame {
+public:
+    explicit TContactDetailsPane(QWidget* AOwner = nullptr) : TInfoAllFieldsFrame(AOwner)
+    {
+        const TXoRSStore* texts = TXoRSStore::Sole();
+        AddCategoryRow(QStringLiteral("grdAllFieldsGeneralCategory"), texts->ContactFieldGroupKind_Name());
+        AddEditorRow(QStringLiteral("C_FullName"), texts->GetContactTitleOrderName_FullName());
+        AddEditorRow(QStringLiteral("C_Company"), texts->GetContactTitleOrderName_Company());
+    }
+    TDomainClass GetInfoClass() const override { return TContact::ClassType(); }
+};
+
+// The host of the find panel: offers the contacts' field groups, runs the
+// searches into its results table and shows the first contact found.
+class TContactFindHost : public QWidget, public IFindFieldInfoProvider, public IFindExecutor {
+public:
+    TContactFindHost() : QWidget(nullptr, Qt::Window)
+    {
+        setObjectName(QStringLiteral("ContactFindHost"));
+        setWindowTitle(TXoRSStore::Sole()->AdvancedFind());
+        auto* layout = new QVBoxLayout(this);
+        FFindForm = TqvBaseForm::Create<TAdvancedFindForm>(this);
+        FFindForm->setWindowFlags(Qt::Widget);
+        layout->addWidget(FFindForm);
+        auto* splitter = new QSplitter(Qt::Vertical, this);
+        layout->addWidget(splitter, 1);
+        FGrid = new TqvGrid(splitter);
+        FGrid->setObjectName(QStringLiteral("grdList"));
+        FView = FGrid->CreateView(TqvGridViewKind::gvkTable, QStringLiteral("tvList"));
+        FView->CreateItem(QStringLiteral("tvListC_FullName"), QStringLiteral("C_FullName"))
+            ->SetCaption(TXoRSStore::Sole()->GetContactTitleOrderName_FullName());
+        FView->CreateItem(QStringLiteral("tvListC_Company"), QStringLiteral("C_Company"))
+            ->SetCaption(TXoRSStore::Sole()->GetContactTitleOrderName_Company());
+        FGrid->SetActiveView(FView);
+        FGrid->ViewWidget(FView)->setObjectName(QStringLiteral("tvListWidget"));
+        auto* panes = new QSplitter(Qt::Horizontal, splitter);
+        FDetails = TqvBaseFrame::Create<TContactDetailsPane>(panes);
+        FDetails->setObjectName(QStringLiteral("InfoAllFieldsFrame"));
+        FDetails->SetInfoObject(nullptr); // completes the pane
+        FComment = TqvBaseFrame::Create<TInfoRichViewEditCommentFrame>(panes);
+        FComment->setObjectName(QStringLiteral("InfoCommentFrame"));
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 2);
+        FFindForm->Initialize(TContact::InfoClass(), this, this, QString());
+        resize(900, 640);
+    }
+    ~TContactFindHost() override { ClearFindResult(); }
+
+    TAdvancedFindForm* FindForm() const { return FFindForm; }
+
+    void GetFindFieldInfos(TFieldDataKind AFieldDataKind, TFindFieldInfoDynArray& AFindFieldInfos) override
+    {
+        AFindFieldInfos = TFindFieldGroupInfo::GetFindFieldGroups(TContact::InfoClass(), AFieldDataKind);
+    }
+    int ExecuteFind(const QString& ACondition, const TFindCondition&, const TFindConditionToSQLFunc&) override
+    {
+        ClearFindResult();
+        FList = TInfoViewDataSet::Create(ACondition, TContact::InfoClass(), QString());
+        FGrid->SetDomainDataSet(FList.get());
+        const int count = FList->DataSet()->RecordCount();
+        if (count > 0) {
+            FView->SetFocusedRecordIndex(0);
+            // the whole record of the first row in the panes
+            FRecord.reset(static_cast<TInfoObject*>(
+                TContact::ClassType()
+                    ->Create(FList->DataSet()->FieldByName(QStringLiteral("C_ID")).AsInteger(), false)
+                    .release()));
+            FDetails->SetInfoObject(FRecord.get());
+            FCommentSource = std::make_unique<TDataSource>(FRecord->DataHolder()->DataSet());
+            FComment->SetDataSource(FCommentSource.get());
+            FComment->SetDataField(QStringLiteral("C_Comment"));
+            FComment->SetReadOnly(true);
+        }
+        return count;
+    }
+    void ClearFindResult() override
+    {
+        FComment->SetDataSource(nullptr);
+        FCommentSource.reset();
+        FDetails->SetInfoObject(nullptr);
+        FRecord.reset();
+        FGrid->SetDomainDataSet(nullptr);
+        FList.reset();
+    }
+
+private:
+    TAdvancedFindForm* FFindForm;
+    TqvGrid* FGrid;
+    TqvGridView* FView;
+    TContactDetailsPane* FDetails;
+    TInfoRichViewEditCommentFrame* FComment;
+    TInfoViewDataSetPtr FList;
+    TDomainObjectPtr<TInfoObject> FRecord;
+    std::unique_ptr<TDataSource> FCommentSource;
+};
 
 } // namespace
 
@@ -51,6 +162,26 @@ QWidget* CreateContactGroupTreeHost()
     return host.release();
 }
 
+QWidget* CreateContactFindHost()
+{
+    return new TContactFindHost();
+}
+
+void RunContactFind(QWidget* AHost, const QString& AText)
+{
+    auto* host = dynamic_cast<TContactFindHost*>(AHost);
+    if (!host)
+        return;
+    TAdvancedFindForm* form = host->FindForm();
+    const int names = form->cbTextField()->findText(TXoRSStore::Sole()->ContactFieldGroupKind_Name());
+    if (names >= 0)
+        form->cbTextField()->setCurrentIndex(names);
+    form->edtTextCondition()->setFocus();
+    form->edtTextCondition()->lineEdit()->clear();
+    form->edtTextCondition()->lineEdit()->insert(AText);
+    form->actFind()->trigger();
+}
+
 void RegisterViewEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("ContactGroupTree"), [](TEndToEndRun& ARun) {
@@ -58,5 +189,13 @@ void RegisterViewEndToEndSteps()
         host->show();
         QCoreApplication::processEvents();
         ARun.Capture(host.get(), QStringLiteral("ContactGroupTree"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactFind"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<QWidget> host(CreateContactFindHost());
+        host->show();
+        QCoreApplication::processEvents();
+        RunContactFind(host.get(), QStringLiteral("Sample Contact 2"));
+        QCoreApplication::processEvents();
+        ARun.Capture(host.get(), QStringLiteral("ContactFind"));
     });
 }

@@ -8,7 +8,12 @@
 //   "all contacts" and "groups" nodes, hidden groups left out, damaged links
 //   repaired) and, presented inside the window over the tree, the delete
 //   question about the first group (selected) with its check box.
+//
+//   "ContactFind": a host window with the advanced find panel over the
+//   contacts, the results in a table and the found contact's details and
+//   comment panes; the step types a contact's name and runs the search.
 
+class QString;
 class QWidget;
 
 // Registers the steps; called by RegisterViewUIUnits.
@@ -17,3 +22,10 @@ void RegisterViewEndToEndSteps();
 // The host window of "ContactGroupTree" (a window of its own; the caller owns
 // it), filled from the open data file.
 QWidget* CreateContactGroupTreeHost();
+
+// The host window of "ContactFind" (a window of its own; the caller owns it),
+// searching the open data file's contacts; nothing searched yet.
+QWidget* CreateContactFindHost();
+// Types the text into the host's find panel (the name fields, "contains") and
+// runs the search.
+void RunContactFind(QWidget* AHost, const QString& AText);

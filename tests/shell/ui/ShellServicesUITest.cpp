@@ -33,7 +33,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QTableView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -250,7 +253,26 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     new QTreeWidgetItem(top, QStringList{QStringLiteral("Child \"1\"")});
     new QTreeWidgetItem(tree, QStringList{QStringLiteral("Second")});
     layout->addWidget(tree);
-    window.resize(200, 220);
+    // a table's rows, and a tree view's rows: a hidden one, an expanded one's children
+    QStandardItemModel tableModel;
+    tableModel.appendRow({new QStandardItem(QStringLiteral("Ann")), new QStandardItem(QStringLiteral("Acme"))});
+    tableModel.appendRow({new QStandardItem(QStringLiteral("Bo")), new QStandardItem()});
+    auto* table = new QTableView(&window);
+    table->setObjectName(QStringLiteral("tvTable"));
+    table->setModel(&tableModel);
+    layout->addWidget(table);
+    QStandardItemModel treeModel;
+    auto* group = new QStandardItem(QStringLiteral("Group"));
+    group->appendRow(new QStandardItem(QStringLiteral("Member")));
+    treeModel.appendRow(group);
+    treeModel.appendRow(new QStandardItem(QStringLiteral("Hidden")));
+    auto* treeView = new QTreeView(&window);
+    treeView->setObjectName(QStringLiteral("tvView"));
+    treeView->setModel(&treeModel);
+    treeView->expandAll();
+    treeView->setRowHidden(1, QModelIndex(), true);
+    layout->addWidget(treeView);
+    window.resize(200, 420);
     window.show();
     ProcessEvents();
     const QStringList lines = DumpWidgetTree(&window).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -281,5 +303,12 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     ASSERT_GE(lines.size(), treeLine + 4);
     EXPECT_EQ(lines.mid(treeLine + 1, 3), (QStringList{"    node text=\"Top\"", "      node text=\"Child \\\"1\\\"\"",
                                                        "    node text=\"Second\""}));
+    const int tableLine = lines.indexOf(QRegularExpression(QStringLiteral("^  tvTable \\[QTableView\\] .* rows=2$")));
+    ASSERT_GE(tableLine, 0);
+    EXPECT_EQ(lines.mid(tableLine + 1, 2), (QStringList{"    row text=\"Ann | Acme\"", "    row text=\"Bo | \""}));
+    const int viewLine = lines.indexOf(QRegularExpression(QStringLiteral("^  tvView \\[QTreeView\\] .* rows=2$")));
+    ASSERT_GE(viewLine, 0);
+    EXPECT_EQ(lines.mid(viewLine + 1, 3),
+              (QStringList{"    row text=\"Group\"", "      row text=\"Member\"", "    row hidden text=\"Hidden\""}));
     EXPECT_FALSE(DumpWidgetTree(&window).contains(QStringLiteral("secret")));
 }
