@@ -132,10 +132,15 @@ TEST_F(PairDiscoveryTest, AnnouncingEndsAfterItsTime)
     setup.Timings.AnnounceDuration = 300;
     auto logger = std::make_shared<TPairDeviceLogger>();
     logger->SetActive(true);
+    const int64_t started = TPairAnnounceSchedule::SteadyMilliseconds();
     auto announcer = MakeThread<TBroadcastDeviceInfoThread>(setup, logger);
     ASSERT_TRUE(announcer->WaitFor(10000));
+    // The pauses between passes come from the schedule (tested on its own
+    // clock); here only that the thread announces until its time is up and
+    // then ends, whatever the machine's load does to the number of passes.
+    EXPECT_GE(TPairAnnounceSchedule::SteadyMilliseconds() - started, 300);
     const int passes = announcer->Passes();
-    EXPECT_GE(passes, 3);
+    EXPECT_GE(passes, 1);
     EXPECT_LE(passes, 12);
     EXPECT_TRUE(logger->AsString().contains(QStringLiteral("TBroadcastDeviceInfoThread 退出")));
 }
