@@ -49,11 +49,11 @@ TOptionsPageRules::TQuestionsState TOptionsPageRules::QuestionsState(const QList
 
 const std::array<QString, 10>& TOptionsPageRules::MRUItemTypes()
 {
-    static const std::array<QString, 10> types = {
-        QStringLiteral("Salutations"), QStringLiteral("Companies"), QStringLiteral("WorkPositions"),
-        QStringLiteral("Departments"), QStringLiteral("Locations"), QStringLiteral("SoundFiles"),
-        QStringLiteral("FindTexts"),   QStringLiteral("Servers"),   QStringLiteral("DatabaseFiles"),
-        QStringLiteral("Usernames")};
+    static const std::array<QString, 10> types = {QStringLiteral("Salutations"),   QStringLiteral("Companies"),
+                                                  QStringLiteral("WorkPositions"), QStringLiteral("Departments"),
+                                                  QStringLiteral("Locations"),     QStringLiteral("SoundFiles"),
+                                                  QStringLiteral("FindTexts"),     QStringLiteral("Servers"),
+                                                  QStringLiteral("DatabaseFiles"), QStringLiteral("Usernames")};
     return types;
 }
 

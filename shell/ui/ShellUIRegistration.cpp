@@ -1,5 +1,8 @@
 #include "ShellUIRegistration.h"
 
+#include "ContactOptionsFram.h"
+#include "DialogsOptionsFram.h"
+#include "FontOptionsFram.h"
 #include "HookEditDxMenu.h"
 #include "RecordsUIRegistration.h"
 #include "XoDataFilesUIRegistration.h"
@@ -32,6 +35,15 @@ void RegisterShellUIUnits()
     // The application's hints are Qt's tooltips, shown without animation.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    // The option pages of contacts, looks, confirmations, privacy and the network.
+    TOptionsFrameRegistry::RegisterOptionsFrame<TContactOptionsFrame>(TOptionsSubType::ostContact);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TContactAddressOrderOptionsFrame>(
+        TOptionsSubType::ostContactAddressOrder);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TStickyNoteOptionsFrame>(TOptionsSubType::ostStickyNote);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TFontOptionsFrame>(TOptionsSubType::ostFont);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TDialogsOptionsFrame>(TOptionsSubType::ostDialogs);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TPrivacyOptionsFrame>(TOptionsSubType::ostPrivacy);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TNetworkEditionOptionsFrame>(TOptionsSubType::ostNetworkEdition);
 }
 
 void RegisterUIUnitsThroughShell()
