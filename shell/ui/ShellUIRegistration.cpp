@@ -1,6 +1,11 @@
 #include "ShellUIRegistration.h"
 
+#include "CalendarOptionsFram.h"
+#include "GeneralOptionsFram.h"
 #include "HookEditDxMenu.h"
+#include "OptionsBaseFram.h"
+#include "TaskOptionsFram.h"
+#include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
@@ -32,6 +37,12 @@ void RegisterShellUIUnits()
     // The application's hints are Qt's tooltips, shown without animation.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    // The pages of the options dialog.
+    TOptionsFrameRegistry::RegisterOptionsFrame<TGeneralOptionsFrame>(TOptionsSubType::ostGeneral);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TPortableOptionsFrame>(TOptionsSubType::ostPortable);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TTodayOptionsFrame>(TOptionsSubType::ostToday);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TCalendarOptionsFrame>(TOptionsSubType::ostCalendar);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TTaskOptionsFrame>(TOptionsSubType::ostTask);
 }
 
 void RegisterUIUnitsThroughShell()
