@@ -3,7 +3,10 @@
 #include "CalendarOptionsFram.h"
 #include "GeneralOptionsFram.h"
 #include "HookEditDxMenu.h"
+#include "EndToEndRun.h"
+#include "MainFrm.h"
 #include "OptionsBaseFram.h"
+#include "OptionsFrm.h"
 #include "TaskOptionsFram.h"
 #include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
@@ -43,6 +46,14 @@ void RegisterShellUIUnits()
     TOptionsFrameRegistry::RegisterOptionsFrame<TTodayOptionsFrame>(TOptionsSubType::ostToday);
     TOptionsFrameRegistry::RegisterOptionsFrame<TCalendarOptionsFrame>(TOptionsSubType::ostCalendar);
     TOptionsFrameRegistry::RegisterOptionsFrame<TTaskOptionsFrame>(TOptionsSubType::ostTask);
+    // The end-to-end run's look at the options dialog, on its Calendar page.
+    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialog"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TOptionsForm> form(
+            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostCalendar));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("OptionsDialog"));
+    });
 }
 
 void RegisterUIUnitsThroughShell()
