@@ -307,6 +307,25 @@ TEST_F(OptionsFormTest, TheTitlePanelTakesTheSkinColoursAgainOnTheSkinEvent)
         EXPECT_NE(form.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
 }
 
+TEST_F(OptionsFormTest, AChangedDefaultReminderAloneStaysInTheOptionsUnnotifiedUntilTheNextSave)
+{
+    TOptionsFrameRegistry::RegisterOptionsFrame<TCalendarOptionsFrame>(TOptionsSubType::ostCalendar);
+    TOptions::Sole()->SetDefaultRemindEventBeforeMinutes(30);
+    TOptionsForm& form = Open(TOptionsSubType::ostCalendar);
+    auto* page = static_cast<TCalendarOptionsFrame*>(form.Frame(TOptionsSubType::ostCalendar));
+    page->cbDefaultRemindBeforeTimeAmount()->setEditText(QStringLiteral("45"));
+    TOptionsCounter counter;
+    ASSERT_TRUE(form.ApplyOptions());
+    EXPECT_TRUE(counter.Calls.isEmpty());
+    EXPECT_EQ(TOptions::Sole()->DefaultRemindEventBeforeMinutes(), 45);
+    // the next save that reports a change saves it with the rest
+    FLog.Kinds[I(TOptionsSubType::ostGeneral)] = {TOptionsKind::okGeneral};
+    ASSERT_TRUE(form.ApplyOptions());
+    EXPECT_EQ(counter.Calls.size(), 1);
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(TAppInfo::OptionsFile()))
+                    .contains(QStringLiteral("DefaultRemindEventBeforeMinutes=45")));
+}
+
 // ----- The pages without an open data file
 
 class OptionsPagesTest : public OptionsTestBase {
