@@ -7,6 +7,7 @@
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvErrorReport.h"
+#include "qvGroupLine.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -68,6 +69,8 @@ bool TextOf(QWidget* AWidget, QString& AText)
 {
     if (auto* panel = qobject_cast<TQvPanel*>(AWidget))
         AText = panel->Caption();
+    else if (auto* groupLine = qobject_cast<TqvGroupLine*>(AWidget))
+        AText = groupLine->Caption();
     else if (auto* label = qobject_cast<QLabel*>(AWidget))
         AText = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(AWidget))

@@ -2,6 +2,7 @@
 
 #include "HookEditDxMenu.h"
 #include "Options.h"
+#include "OptionsFrm.h"
 #include "OptionsForms.h"
 #include "ReminderManager.h"
 #include "WorkPageFormIntf.h"
@@ -121,6 +122,14 @@ void TMainForm::BuildParts()
     // the recently used files stand above this separator
     FRecentFilesEnd = FsiFile->addSeparator();
     FsiFile->addAction(FactFileExit);
+
+    FactToolsOptions = new QAction(QStringLiteral("&Options..."), FalMain);
+    FactToolsOptions->setObjectName(QStringLiteral("actToolsOptions"));
+    connect(FactToolsOptions, &QAction::triggered, this, &TMainForm::actToolsOptionsExecute);
+    FsiTools = FtbMainMenu->addMenu(QStringLiteral("&Tools"));
+    FsiTools->setObjectName(QStringLiteral("siTools"));
+    FsiTools->menuAction()->setObjectName(QStringLiteral("siTools"));
+    FsiTools->addAction(FactToolsOptions);
 
     FtbToolbar = new QToolBar(FParts);
     FtbToolbar->setObjectName(QStringLiteral("tbToolbar"));
@@ -429,6 +438,14 @@ void TMainForm::SetCurrWorkPage(IWorkPageForm* APage)
     }
     UpdateActionsForWorkPage();
     NotifyInfoRecordListeners();
+}
+
+void TMainForm::actToolsOptionsExecute()
+{
+    TWorkPageKind kind = TWorkPageKind::wpkInfo;
+    int32_t infoTypeID = NullID;
+    GetCurrWorkPage(kind, infoTypeID);
+    TOptionsForm::Execute(kind, infoTypeID, this);
 }
 
 void TMainForm::UpdateActionsForWorkPage()

@@ -92,6 +92,9 @@ public:
     QObject* alMain() const { return FalMain; }
     QMenu* siFile() const { return FsiFile; }
     QAction* actFileExit() const { return FactFileExit; }
+    QMenu* siTools() const { return FsiTools; }
+    // Opens the options dialog on the page of the current work page.
+    QAction* actToolsOptions() const { return FactToolsOptions; }
     // The recently used data files as they stand in the File menu.
     QList<QAction*> RecentFileActions() const { return FRecentFileActions; }
     // The navigation pane's width.
@@ -166,6 +169,7 @@ private:
     void NotifyInfoRecordListeners();
     IInfoRecordNavigator* CurrInfoRecordNavigator() const;
     void FitPagesToClient();
+    void actToolsOptionsExecute();
 
     QMainWindow* FParts = nullptr;
     QFrame* FpnlBackground = nullptr;
@@ -179,6 +183,8 @@ private:
     QObject* FalMain = nullptr;
     QMenu* FsiFile = nullptr;
     QAction* FactFileExit = nullptr;
+    QMenu* FsiTools = nullptr;
+    QAction* FactToolsOptions = nullptr;
     QAction* FRecentFilesEnd = nullptr;
     QList<QAction*> FRecentFileActions;
     TXoRecentFiles* FRecentFiles = nullptr;

@@ -1,9 +1,17 @@
 #include "ShellUIRegistration.h"
 
+#include "CalendarOptionsFram.h"
 #include "ContactOptionsFram.h"
 #include "DialogsOptionsFram.h"
 #include "FontOptionsFram.h"
+#include "GeneralOptionsFram.h"
 #include "HookEditDxMenu.h"
+#include "EndToEndRun.h"
+#include "MainFrm.h"
+#include "OptionsBaseFram.h"
+#include "OptionsFrm.h"
+#include "TaskOptionsFram.h"
+#include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
@@ -35,6 +43,12 @@ void RegisterShellUIUnits()
     // The application's hints are Qt's tooltips, shown without animation.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    // The pages of the options dialog.
+    TOptionsFrameRegistry::RegisterOptionsFrame<TGeneralOptionsFrame>(TOptionsSubType::ostGeneral);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TPortableOptionsFrame>(TOptionsSubType::ostPortable);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TTodayOptionsFrame>(TOptionsSubType::ostToday);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TCalendarOptionsFrame>(TOptionsSubType::ostCalendar);
+    TOptionsFrameRegistry::RegisterOptionsFrame<TTaskOptionsFrame>(TOptionsSubType::ostTask);
     // The option pages of contacts, looks, confirmations, privacy and the network.
     TOptionsFrameRegistry::RegisterOptionsFrame<TContactOptionsFrame>(TOptionsSubType::ostContact);
     TOptionsFrameRegistry::RegisterOptionsFrame<TContactAddressOrderOptionsFrame>(
@@ -44,6 +58,14 @@ void RegisterShellUIUnits()
     TOptionsFrameRegistry::RegisterOptionsFrame<TDialogsOptionsFrame>(TOptionsSubType::ostDialogs);
     TOptionsFrameRegistry::RegisterOptionsFrame<TPrivacyOptionsFrame>(TOptionsSubType::ostPrivacy);
     TOptionsFrameRegistry::RegisterOptionsFrame<TNetworkEditionOptionsFrame>(TOptionsSubType::ostNetworkEdition);
+    // The end-to-end run's look at the options dialog, on its Calendar page.
+    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialog"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TOptionsForm> form(
+            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostCalendar));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("OptionsDialog"));
+    });
 }
 
 void RegisterUIUnitsThroughShell()

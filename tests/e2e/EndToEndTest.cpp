@@ -23,7 +23,7 @@ namespace {
 
 // The steps the run takes, in order.
 const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree"),
-                           QStringLiteral("ContactFind")};
+                           QStringLiteral("ContactFind"), QStringLiteral("OptionsDialog")};
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -283,4 +283,37 @@ TEST_F(EndToEndTest, TheFindPanelFindsAContactByNameAndShowsItsDetailsAndComment
     ASSERT_TRUE(comment);
     EXPECT_TRUE(comment->Visible);
     EXPECT_EQ(comment->Text, QStringLiteral("Prefers calls after six; ask about the harbour project."));
+}
+
+TEST_F(EndToEndTest, TheOptionsDialogOpensOnItsCalendarPageWithItsTreeAndButtons)
+{
+    const QString dump = Dump(QStringLiteral("OptionsDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("OptionsForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(form->Title, QStringLiteral("Options"));
+    // the pages of an ordinary installation: no portable or network page
+    const QStringList nodes = TreeNodes(dump, QStringLiteral("tvOptionsSubType"));
+    for (const char* title : {"node text=\"General\"", "node text=\"Today\"", "node text=\"Calendar\"",
+                              "node text=\"Tasks\""})
+        EXPECT_TRUE(nodes.contains(QLatin1String(title))) << title;
+    EXPECT_FALSE(nodes.join(QLatin1Char('|')).contains(QStringLiteral("Portable Edition")));
+    EXPECT_FALSE(nodes.join(QLatin1Char('|')).contains(QStringLiteral("Network Edition")));
+    const auto title = FindWidget(dump, QStringLiteral("pnlOptionsSubTypeTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral(" Calendar"));
+    const auto page = FindWidget(dump, QStringLiteral("CalendarOptionsFrame"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    // the fixture file is open: the day calendar's time scale can be changed
+    const auto scale = FindWidget(dump, QStringLiteral("cbTimeScale"));
+    ASSERT_TRUE(scale);
+    EXPECT_TRUE(scale->Enabled);
+    for (const char* name : {"btnOK", "btnCancel", "btnApply"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible) << name;
+        EXPECT_TRUE(button->Enabled) << name;
+    }
 }

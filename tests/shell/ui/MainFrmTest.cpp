@@ -354,3 +354,13 @@ TEST_F(MainFormTest, WithoutTheNullPageOfTheRecordViewsTheMainWindowSaysWhatIsMi
     main->SetCurrWorkPage(page);
     EXPECT_EQ(main->CurrWorkPage(), static_cast<IWorkPageForm*>(page));
 }
+
+TEST_F(MainFormTest, ToolsOptionsOpensTheOptionsDialog)
+{
+    TMainForm* main = MakeMain();
+    ASSERT_NE(main->siTools(), nullptr);
+    EXPECT_TRUE(main->siTools()->actions().contains(main->actToolsOptions()));
+    EXPECT_EQ(main->actToolsOptions()->objectName(), QStringLiteral("actToolsOptions"));
+    main->actToolsOptions()->trigger();
+    EXPECT_EQ(FDialogs, QStringList{"OptionsForm"});
+}
