@@ -66,6 +66,14 @@ void RegisterShellUIUnits()
         QCoreApplication::processEvents();
         ARun.Capture(form.get(), QStringLiteral("OptionsDialog"));
     });
+    // And on its contacts page, with the file's messenger titles.
+    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialogContacts"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TOptionsForm> form(
+            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostContact));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("OptionsDialogContacts"));
+    });
 }
 
 void RegisterUIUnitsThroughShell()

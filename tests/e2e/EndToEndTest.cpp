@@ -23,7 +23,8 @@ namespace {
 
 // The steps the run takes, in order.
 const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree"),
-                           QStringLiteral("ContactFind"), QStringLiteral("OptionsDialog")};
+                           QStringLiteral("ContactFind"), QStringLiteral("OptionsDialog"),
+                           QStringLiteral("OptionsDialogContacts")};
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -315,5 +316,29 @@ TEST_F(EndToEndTest, TheOptionsDialogOpensOnItsCalendarPageWithItsTreeAndButtons
         ASSERT_TRUE(button) << name;
         EXPECT_TRUE(button->Visible) << name;
         EXPECT_TRUE(button->Enabled) << name;
+    }
+}
+
+TEST_F(EndToEndTest, TheOptionsDialogOpensOnItsContactsPageWithTheFilesMessengerTitles)
+{
+    const QString dump = Dump(QStringLiteral("OptionsDialogContacts"));
+    ASSERT_FALSE(dump.isEmpty());
+    const QString nodes = TreeNodes(dump, QStringLiteral("tvOptionsSubType")).join(QLatin1Char('|'));
+    for (const char* title : {"Contacts", "Address Layout", "Desktop Notes", "Fonts", "Action Confirmation", "Privacy"})
+        EXPECT_TRUE(nodes.contains(QLatin1String(title))) << title;
+    const auto title = FindWidget(dump, QStringLiteral("pnlOptionsSubTypeTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral(" Contacts"));
+    const auto page = FindWidget(dump, QStringLiteral("ContactOptionsFrame"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    // the fixture file is open and its user is the administrator: the titles can be changed
+    for (const char* name : {"edtIM1Title", "edtIM2Title", "edtIM3Title", "edtIM4Title"}) {
+        const auto edit = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(edit) << name;
+        EXPECT_TRUE(edit->Visible) << name;
+        EXPECT_TRUE(edit->Enabled) << name;
+        ASSERT_TRUE(edit->Text) << name;
+        EXPECT_FALSE(edit->Text->isEmpty()) << name;
     }
 }

@@ -76,7 +76,7 @@ public:
     bool FindTextsWhenReleased = false;
 };
 
-class OptionsPagesTest : public TXoDBFileTest {
+class ContactFontPrivacyPagesTest : public TXoDBFileTest {
 protected:
     void SetUp() override
     {
@@ -145,7 +145,7 @@ QLineEdit* TitleEdit(QWidget* APage, int AIndex)
 
 // ---- Contacts -----------------------------------------------------------------------------------
 
-TEST_F(OptionsPagesTest, TheContactsPageWritesWhatChangedAndReportsItOnce)
+TEST_F(ContactFontPrivacyPagesTest, TheContactsPageWritesWhatChangedAndReportsItOnce)
 {
     Options().SetDefaultRemindBirthdayBeforeDays(7);
     Options().SetDefaultMailingAddressType(TMailingAddressType::matHome);
@@ -166,7 +166,7 @@ TEST_F(OptionsPagesTest, TheContactsPageWritesWhatChangedAndReportsItOnce)
     EXPECT_EQ(page->SaveData(), TKinds{});
 }
 
-TEST_F(OptionsPagesTest, AReminderSpinEditKeepsItsTypedTextWithin0And100)
+TEST_F(ContactFontPrivacyPagesTest, AReminderSpinEditKeepsItsTypedTextWithin0And100)
 {
     struct TCase {
         const char* Typed;
@@ -188,7 +188,7 @@ TEST_F(OptionsPagesTest, AReminderSpinEditKeepsItsTypedTextWithin0And100)
     EXPECT_EQ(Options().DefaultRemindAnniversaryBeforeDays(), 12);
 }
 
-TEST_F(OptionsPagesTest, WithoutADataFileTheMessengerTitlesAreDisabledUncheckedAndNotWritten)
+TEST_F(ContactFontPrivacyPagesTest, WithoutADataFileTheMessengerTitlesAreDisabledUncheckedAndNotWritten)
 {
     ASSERT_FALSE(TFileOptions::Sole()->Loaded());
     auto page = MakePage<TContactOptionsFrame>();
@@ -202,7 +202,7 @@ TEST_F(OptionsPagesTest, WithoutADataFileTheMessengerTitlesAreDisabledUncheckedA
     EXPECT_FALSE(TGlobalFileOptions::Sole()->Loaded());
 }
 
-TEST_F(OptionsPagesTest, TheAdministratorsMessengerTitlesAreCheckedAndStoredInTheFile)
+TEST_F(ContactFontPrivacyPagesTest, TheAdministratorsMessengerTitlesAreCheckedAndStoredInTheFile)
 {
     OpenDataFile();
     auto page = MakePage<TContactOptionsFrame>();
@@ -244,7 +244,7 @@ TEST_F(OptionsPagesTest, TheAdministratorsMessengerTitlesAreCheckedAndStoredInTh
     EXPECT_EQ(TGlobalFileOptions::Sole()->GeneralFileOptionsObj()->IM1Title(), QStringLiteral("ICQ"));
 }
 
-TEST_F(OptionsPagesTest, AnOrdinaryUserSeesTheTitlesDisabledStillCheckedAndWritesNone)
+TEST_F(ContactFontPrivacyPagesTest, AnOrdinaryUserSeesTheTitlesDisabledStillCheckedAndWritesNone)
 {
     OpenDataFile();
     TGlobalFileOptions* global = TGlobalFileOptions::Sole();
@@ -263,7 +263,7 @@ TEST_F(OptionsPagesTest, AnOrdinaryUserSeesTheTitlesDisabledStillCheckedAndWrite
 
 // ---- Address layout -----------------------------------------------------------------------------
 
-TEST_F(OptionsPagesTest, MovingAnAddressPartDownAndUpAgainWritesNothing)
+TEST_F(ContactFontPrivacyPagesTest, MovingAnAddressPartDownAndUpAgainWritesNothing)
 {
     auto page = MakePage<TContactAddressOrderOptionsFrame>();
     auto* list = Child<QListWidget>(page.get(), "lbAddressParts");
@@ -296,7 +296,7 @@ TEST_F(OptionsPagesTest, MovingAnAddressPartDownAndUpAgainWritesNothing)
 
 // ---- Sticky notes and fonts ---------------------------------------------------------------------
 
-TEST_F(OptionsPagesTest, AStickyNoteColourTextThatIsNoColourShowsPaleYellow)
+TEST_F(ContactFontPrivacyPagesTest, AStickyNoteColourTextThatIsNoColourShowsPaleYellow)
 {
     for (const char* stored : {"no colour", "", "$00FF00"}) {
         Options().IniFile().WriteString(QStringLiteral("StickyNote"), QStringLiteral("DefaultStickyNoteBackColor"),
@@ -310,7 +310,7 @@ TEST_F(OptionsPagesTest, AStickyNoteColourTextThatIsNoColourShowsPaleYellow)
     }
 }
 
-TEST_F(OptionsPagesTest, TheStickyNotePageReportsAChangedColourOrFont)
+TEST_F(ContactFontPrivacyPagesTest, TheStickyNotePageReportsAChangedColourOrFont)
 {
     auto page = MakePage<TStickyNoteOptionsFrame>();
     EXPECT_EQ(Child<QLabel>(page.get(), "lblPreview")->text(), QStringLiteral("Desktop Note\nDesktop Note"));
@@ -340,7 +340,7 @@ TEST_F(OptionsPagesTest, TheStickyNotePageReportsAChangedColourOrFont)
     EXPECT_EQ(stored.Font.pointSize(), chosen.pointSize());
 }
 
-TEST_F(OptionsPagesTest, TheScalingButtonsStopAt80And200)
+TEST_F(ContactFontPrivacyPagesTest, TheScalingButtonsStopAt80And200)
 {
     auto page = MakePage<TFontOptionsFrame>();
     auto* inc = Child<QPushButton>(page.get(), "btnIncSize");
@@ -362,7 +362,7 @@ TEST_F(OptionsPagesTest, TheScalingButtonsStopAt80And200)
     EXPECT_TRUE(inc->isEnabled());
 }
 
-TEST_F(OptionsPagesTest, APreviewRescalesOnlyTheDialogUntilItIsSaved)
+TEST_F(ContactFontPrivacyPagesTest, APreviewRescalesOnlyTheDialogUntilItIsSaved)
 {
     const int appPercent = TqvBaseForm::AppDpiPercent();
     std::unique_ptr<TqvBaseForm> other(TqvBaseForm::Create<TqvBaseForm>());
@@ -386,7 +386,7 @@ TEST_F(OptionsPagesTest, APreviewRescalesOnlyTheDialogUntilItIsSaved)
     TqvBaseForm::ChangeAppDpiPercent(appPercent);
 }
 
-TEST_F(OptionsPagesTest, TheFontsPageWritesAChosenFontAndIgnoresLetterCase)
+TEST_F(ContactFontPrivacyPagesTest, TheFontsPageWritesAChosenFontAndIgnoresLetterCase)
 {
     auto page = MakePage<TFontOptionsFrame>();
     EXPECT_EQ(page->SaveData(), TKinds{});
@@ -421,7 +421,7 @@ TEST_F(OptionsPagesTest, TheFontsPageWritesAChosenFontAndIgnoresLetterCase)
 
 // ---- Confirmations ------------------------------------------------------------------------------
 
-TEST_F(OptionsPagesTest, AnUntouchedGreyDeleteBoxKeepsTheSuppressedQuestion)
+TEST_F(ContactFontPrivacyPagesTest, AnUntouchedGreyDeleteBoxKeepsTheSuppressedQuestion)
 {
     Options().SetDeleteEventInReminderConfirmation(false);
     Options().SetCutRecordConfirmation(false);
@@ -450,7 +450,7 @@ TEST_F(OptionsPagesTest, AnUntouchedGreyDeleteBoxKeepsTheSuppressedQuestion)
     EXPECT_FALSE(Options().DeleteInStickyNoteFormConfirmation());
 }
 
-TEST_F(OptionsPagesTest, RecoveringAllConfirmationsBringsBackQuestionsThePageDoesNotShow)
+TEST_F(ContactFontPrivacyPagesTest, RecoveringAllConfirmationsBringsBackQuestionsThePageDoesNotShow)
 {
     Options().SetDismissAllRemindersConfirmation(false);
     Options().SetCutRecordConfirmation(false);
@@ -469,7 +469,7 @@ TEST_F(OptionsPagesTest, RecoveringAllConfirmationsBringsBackQuestionsThePageDoe
 
 // ---- Privacy ------------------------------------------------------------------------------------
 
-TEST_F(OptionsPagesTest, WithEveryRecentlyUsedListEmptyThePrivacyPageHidesItsLowerPart)
+TEST_F(ContactFontPrivacyPagesTest, WithEveryRecentlyUsedListEmptyThePrivacyPageHidesItsLowerPart)
 {
     auto page = MakePage<TPrivacyOptionsFrame>();
     EXPECT_EQ(Child<QListWidget>(page.get(), "clbRecentTypedTexts")->count(), 0);
@@ -484,7 +484,7 @@ TEST_F(OptionsPagesTest, WithEveryRecentlyUsedListEmptyThePrivacyPageHidesItsLow
     EXPECT_EQ(Options().RecentFilesMaxCount(), 9);
 }
 
-TEST_F(OptionsPagesTest, ClearingFindTextsFreesThePooledEditorsFirst)
+TEST_F(ContactFontPrivacyPagesTest, ClearingFindTextsFreesThePooledEditorsFirst)
 {
     TMRUItemsManager::SaveMRUFindTexts({QStringLiteral("harbour")}, true);
     TMRUItemsManager::SaveMRUCompanies({QStringLiteral("Acme")}, true);
@@ -513,7 +513,7 @@ TEST_F(OptionsPagesTest, ClearingFindTextsFreesThePooledEditorsFirst)
 
 // ---- Network edition ----------------------------------------------------------------------------
 
-TEST_F(OptionsPagesTest, WithoutADataFileTheNetworkRowsAreDisabledAndNothingIsWritten)
+TEST_F(ContactFontPrivacyPagesTest, WithoutADataFileTheNetworkRowsAreDisabledAndNothingIsWritten)
 {
     auto page = MakePage<TNetworkEditionOptionsFrame>();
     ASSERT_EQ(page->AccessLists().size(), 11);
@@ -523,7 +523,7 @@ TEST_F(OptionsPagesTest, WithoutADataFileTheNetworkRowsAreDisabledAndNothingIsWr
     EXPECT_FALSE(TFileOptions::Sole()->Loaded());
 }
 
-TEST_F(OptionsPagesTest, TheNetworkRowsShowAndStoreEachKindsDefaultPrivacy)
+TEST_F(ContactFontPrivacyPagesTest, TheNetworkRowsShowAndStoreEachKindsDefaultPrivacy)
 {
     OpenDataFile();
     auto page = MakePage<TNetworkEditionOptionsFrame>();
