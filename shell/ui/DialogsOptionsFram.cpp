@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -302,6 +303,17 @@ void TNetworkEditionOptionsFrame::Initialize()
         settings = defaults.get();
     }
     const QList<TInfoClass> classes = RowInfoClasses();
+    // The lists start at 145, or further right when a kind's name needs it.
+    QList<QLabel*> labels;
+    int listLeft = 145;
+    for (int i = 0; i < classes.size(); ++i) {
+        auto* label = new QLabel(classes[i]->InfoTypeName() + QLatin1Char(':'), FRows);
+        label->setObjectName(QStringLiteral("lblAccess%1").arg(i));
+        label->adjustSize();
+        label->setEnabled(available);
+        listLeft = std::max(listLeft, 12 + label->width() + 8);
+        labels << label;
+    }
     int top = 0;
     for (int i = 0; i < classes.size(); ++i) {
         auto* list = TOptionsPageWidgets::DropDownList(FRows, "cbAccess");
@@ -311,12 +323,8 @@ void TNetworkEditionOptionsFrame::Initialize()
         list->setCurrentIndex(settings->GetInfoDefaultPrivate(classes[i]->DomainClass()) ? 0 : 1);
         list->setEnabled(available);
         list->adjustSize();
-        list->move(145, top);
-        auto* label = new QLabel(classes[i]->InfoTypeName() + QLatin1Char(':'), FRows);
-        label->setObjectName(QStringLiteral("lblAccess%1").arg(i));
-        label->adjustSize();
-        label->move(12, top + (list->height() - label->height()) / 2);
-        label->setEnabled(available);
+        list->move(listLeft, top);
+        labels[i]->move(12, top + (list->height() - labels[i]->height()) / 2);
         FAccessLists << list;
         top += list->height() + 4;
     }

@@ -541,7 +541,13 @@ TEST_F(ContactFontPrivacyPagesTest, TheNetworkRowsShowAndStoreEachKindsDefaultPr
     auto* firstLabel = Child<QLabel>(page.get(), "lblAccess0");
     EXPECT_EQ(firstLabel->text(), QStringLiteral("Contact:"));
     EXPECT_EQ(firstLabel->x(), 12);
-    EXPECT_EQ(lists[0]->x(), 145);
+    // the lists in one column from 145 on, right of every name
+    EXPECT_GE(lists[0]->x(), 145);
+    for (int i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(lists[i]->x(), lists[0]->x()) << i;
+        const auto* label = Child<QLabel>(page.get(), QStringLiteral("lblAccess%1").arg(i).toLatin1().constData());
+        EXPECT_LT(label->geometry().right(), lists[i]->x()) << i;
+    }
     EXPECT_EQ(lists[1]->y(), lists[0]->height() + 4);
 
     lists[0]->setCurrentIndex(0);
