@@ -179,6 +179,18 @@ TEST_F(OptionsFormTest, TheTreeListsThePagesInOrderWithoutPortableAndNetworkAndN
     EXPECT_TRUE(contacts->isExpanded());
 }
 
+TEST_F(OptionsFormTest, ThePortableEditionListsItsPageUnderGeneral)
+{
+    MakePortable();
+    ASSERT_TRUE(TOptions::Sole()->PortableVersion());
+    TOptionsForm& form = Open(TOptionsSubType::ostPortable);
+    EXPECT_EQ(form.SelectedSubType(), TOptionsSubType::ostPortable);
+    QTreeWidgetItem* general = form.tvOptionsSubType()->topLevelItem(0);
+    ASSERT_EQ(general->childCount(), 1);
+    EXPECT_EQ(general->child(0)->text(0), QStringLiteral("Page 1"));
+    EXPECT_EQ(form.pnlOptionsSubTypeTitle()->text(), QStringLiteral(" Page 1"));
+}
+
 TEST_F(OptionsFormTest, PagesOutsideTheTreeAreStillCheckedAndSaved)
 {
     TOptionsForm& form = Open(TOptionsSubType::ostGeneral);
