@@ -85,8 +85,7 @@ void TXoCalendarUtils::FillFirstWeekOfYearList(TStringList& AStrings)
 QString TXoCalendarUtils::GetWeekNumDayNumInfo(TDateTime ADate)
 {
     ICalendarOptions* options = TCalendarOptionsFactory::GetCalendarOptions();
-    const int week =
-        TCalendarUtils::GetWeekNumber(ADate, options->GetFirstDayOfWeek(), options->GetFirstWeekOfYear());
+    const int week = TCalendarUtils::GetWeekNumber(ADate, options->GetFirstDayOfWeek(), options->GetFirstWeekOfYear());
     return Format(TXoRSStore::Sole()->WeekNumberDayNumberInfoFmt(), week, TCalendarUtils::GetDayNumber(ADate));
 }
 

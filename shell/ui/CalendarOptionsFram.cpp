@@ -262,12 +262,12 @@ void TCalendarOptionsFrame::Initialize()
     FcbUseSpareCalendar->setEnabled(FcbCalendarList->count() > 0);
     const int showOption = static_cast<int>(options->ShowLunarOption());
     FcbCalendarShowOption->setCurrentIndex(showOption >= 0 && showOption < FcbCalendarShowOption->count() ? showOption
-                                                                                                         : 0);
+                                                                                                          : 0);
     // 7.
     const bool allCalendars = options->AllowUseAllCalendars();
-    for (QWidget* control : {static_cast<QWidget*>(FcbUseSpareCalendar), static_cast<QWidget*>(FcbCalendarList),
-                             static_cast<QWidget*>(FlblCalendarShowOption),
-                             static_cast<QWidget*>(FcbCalendarShowOption)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(FcbUseSpareCalendar), static_cast<QWidget*>(FcbCalendarList),
+          static_cast<QWidget*>(FlblCalendarShowOption), static_cast<QWidget*>(FcbCalendarShowOption)})
         control->setVisible(allCalendars);
     // 8.
     cbUseSpareCalendarClick();
@@ -343,9 +343,8 @@ TOptionsKinds TCalendarOptionsFrame::SaveData()
         workdays != options->Workdays() || firstDay != options->GetFirstDayOfWeek() ||
         firstWeek != options->FirstWeekOfYear() || !SameTime(start, options->WorkStart()) ||
         !SameTime(finish, options->WorkFinish()) ||
-        (fileOptions &&
-         FcbTimeScale->currentText().compare(QString::number(fileOptions->DayViewTimeScale()), Qt::CaseInsensitive) !=
-             0) ||
+        (fileOptions && FcbTimeScale->currentText().compare(QString::number(fileOptions->DayViewTimeScale()),
+                                                            Qt::CaseInsensitive) != 0) ||
         (calendarsOffered && spare != options->SpareCalendar()) ||
         FcbCalendarShowOption->currentIndex() != static_cast<int>(options->ShowLunarOption());
     // 2.

@@ -138,8 +138,8 @@ void TGeneralOptionsFrame::Initialize()
         for (int i = 0; i < FWorkPageKindInfos.size(); ++i) {
             const TWorkPageKindInfo& info = FWorkPageKindInfos[i];
             if (info.WorkPageKind == fileOptions->StartupShowWorkPageKind() &&
-                InfoTypeGUIDText(info.InfoClass).compare(fileOptions->StartupShowInfoTypeGUIDString(),
-                                                         Qt::CaseInsensitive) == 0) {
+                InfoTypeGUIDText(info.InfoClass)
+                        .compare(fileOptions->StartupShowInfoTypeGUIDString(), Qt::CaseInsensitive) == 0) {
                 index = i;
                 break;
             }

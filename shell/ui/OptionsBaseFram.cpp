@@ -37,9 +37,7 @@ const std::array<TOptionsSubType, OptionsSubTypeCount>& AllOptionsSubTypes()
 
 // ----- TOptionsBaseFrame
 
-TOptionsBaseFrame::TOptionsBaseFrame(QWidget* AOwner) : TqvBaseFrame(AOwner)
-{
-}
+TOptionsBaseFrame::TOptionsBaseFrame(QWidget* AOwner) : TqvBaseFrame(AOwner) {}
 
 TOptionsBaseFrame::~TOptionsBaseFrame() = default;
 

@@ -98,9 +98,8 @@ public:
     static void RegisterOptionsFrame(TOptionsSubType ASubType, TOptionsFrameFactory AFactory);
     template <class T> static void RegisterOptionsFrame(TOptionsSubType ASubType)
     {
-        RegisterOptionsFrame(ASubType, [](QWidget* AOwner) -> TOptionsBaseFrame* {
-            return TqvBaseFrame::Create<T>(AOwner);
-        });
+        RegisterOptionsFrame(ASubType,
+                             [](QWidget* AOwner) -> TOptionsBaseFrame* { return TqvBaseFrame::Create<T>(AOwner); });
     }
     static bool IsRegistered(TOptionsSubType ASubType);
     // Makes the page of the sub type; nullptr when none is registered.

@@ -177,8 +177,8 @@ void TOptionsForm::FillTree(TOptionsSubType ADefaultSubType)
                 continue;
             const bool child =
                 subType == TOptionsSubType::ostPortable || subType == TOptionsSubType::ostContactAddressOrder;
-            QTreeWidgetItem* item = child && lastAdded ? new QTreeWidgetItem(lastAdded)
-                                                       : new QTreeWidgetItem(FtvOptionsSubType);
+            QTreeWidgetItem* item =
+                child && lastAdded ? new QTreeWidgetItem(lastAdded) : new QTreeWidgetItem(FtvOptionsSubType);
             item->setText(0, frame->GetTitle());
             item->setData(0, SubTypeRole, static_cast<int>(subType));
             if (images)

@@ -59,10 +59,9 @@ QString TTodayOptionsFrame::GetTitle()
 void TTodayOptionsFrame::Initialize()
 {
     TGeneralFileOptions* fileOptions = GeneralFileOptions();
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{FlblShowDaysInToday1, FedtShowDaysInToday, FlblShowDaysInToday2,
-                                         FcbShowNoEndTimeTaskInTodayTaskView, FcbHideCompletedTask,
-                                         FrbShowStartTimeInTaskList, FrbShowDueTimeInTaskList})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             FlblShowDaysInToday1, FedtShowDaysInToday, FlblShowDaysInToday2, FcbShowNoEndTimeTaskInTodayTaskView,
+             FcbHideCompletedTask, FrbShowStartTimeInTaskList, FrbShowDueTimeInTaskList})
         control->setEnabled(fileOptions != nullptr);
     if (!fileOptions) {
         FrbShowDueTimeInTaskList->setChecked(true);
@@ -81,11 +80,11 @@ TOptionsKinds TTodayOptionsFrame::SaveData()
     if (!fileOptions)
         return {};
     const bool showStart = FrbShowStartTimeInTaskList->isChecked();
-    const bool changed = FedtShowDaysInToday->value() != fileOptions->ShowDaysInToday() ||
-                         FcbShowNoEndTimeTaskInTodayTaskView->isChecked() !=
-                             fileOptions->ShowNoEndTimeTaskInTodayTaskView() ||
-                         FcbHideCompletedTask->isChecked() != fileOptions->HideCompletedTaskInTodayTaskView() ||
-                         showStart != fileOptions->ShowStartTimeInTodayTaskList();
+    const bool changed =
+        FedtShowDaysInToday->value() != fileOptions->ShowDaysInToday() ||
+        FcbShowNoEndTimeTaskInTodayTaskView->isChecked() != fileOptions->ShowNoEndTimeTaskInTodayTaskView() ||
+        FcbHideCompletedTask->isChecked() != fileOptions->HideCompletedTaskInTodayTaskView() ||
+        showStart != fileOptions->ShowStartTimeInTodayTaskList();
     fileOptions->SetShowDaysInToday(FedtShowDaysInToday->value());
     fileOptions->SetShowNoEndTimeTaskInTodayTaskView(FcbShowNoEndTimeTaskInTodayTaskView->isChecked());
     fileOptions->SetHideCompletedTaskInTodayTaskView(FcbHideCompletedTask->isChecked());

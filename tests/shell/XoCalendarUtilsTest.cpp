@@ -31,8 +31,7 @@ TEST(XoCalendarUtilsTest, ViewKindNames)
 {
     EXPECT_EQ(TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind::cvkDay), QStringLiteral("Day Calendar"));
     EXPECT_EQ(TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind::cvkWeek), QStringLiteral("Week Calendar"));
-    EXPECT_EQ(TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind::cvkMonth),
-              QStringLiteral("Month Calendar"));
+    EXPECT_EQ(TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind::cvkMonth), QStringLiteral("Month Calendar"));
     EXPECT_EQ(TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind::cvkWorkWeek),
               QStringLiteral("Work Week Calendar"));
     EXPECT_EQ(TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind::cvkYear), QStringLiteral("Year Calendar"));

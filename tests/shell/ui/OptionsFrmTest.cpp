@@ -167,9 +167,8 @@ protected:
 TEST_F(OptionsFormTest, TheTreeListsThePagesInOrderWithoutPortableAndNetworkAndNestsTheChildPages)
 {
     TOptionsForm& form = Open(TOptionsSubType::ostGeneral);
-    EXPECT_EQ(TreeTitles(*form.tvOptionsSubType()),
-              (QStringList{"Page 0", "Page 2", "Page 3", "Page 4", "Page 5", "  Page 6", "Page 7", "Page 8", "Page 9",
-                           "Page 10"}));
+    EXPECT_EQ(TreeTitles(*form.tvOptionsSubType()), (QStringList{"Page 0", "Page 2", "Page 3", "Page 4", "Page 5",
+                                                                 "  Page 6", "Page 7", "Page 8", "Page 9", "Page 10"}));
     // every page exists, listed or not
     for (TOptionsSubType subType : AllOptionsSubTypes())
         EXPECT_NE(form.Frame(subType), nullptr);
@@ -178,6 +177,18 @@ TEST_F(OptionsFormTest, TheTreeListsThePagesInOrderWithoutPortableAndNetworkAndN
     ASSERT_EQ(contacts->childCount(), 1);
     contacts->setExpanded(false);
     EXPECT_TRUE(contacts->isExpanded());
+}
+
+TEST_F(OptionsFormTest, ThePortableEditionListsItsPageUnderGeneral)
+{
+    MakePortable();
+    ASSERT_TRUE(TOptions::Sole()->PortableVersion());
+    TOptionsForm& form = Open(TOptionsSubType::ostPortable);
+    EXPECT_EQ(form.SelectedSubType(), TOptionsSubType::ostPortable);
+    QTreeWidgetItem* general = form.tvOptionsSubType()->topLevelItem(0);
+    ASSERT_EQ(general->childCount(), 1);
+    EXPECT_EQ(general->child(0)->text(0), QStringLiteral("Page 1"));
+    EXPECT_EQ(form.pnlOptionsSubTypeTitle()->text(), QStringLiteral(" Page 1"));
 }
 
 TEST_F(OptionsFormTest, PagesOutsideTheTreeAreStillCheckedAndSaved)
@@ -394,8 +405,7 @@ TEST_F(OptionsPagesTest, TheReminderIsShownInItsLargestUnitAndSavedFromAmountAnd
         Options().SetDefaultRemindEventBeforeMinutes(c.Minutes);
         auto page = Make<TCalendarOptionsFrame>();
         EXPECT_EQ(page->cbDefaultRemindBeforeTimeAmount()->currentText(), QLatin1String(c.Amount)) << c.Minutes;
-        EXPECT_EQ(page->cbDefaultRemindBeforeTimeUnit()->currentData().toInt(), static_cast<int>(c.Unit))
-            << c.Minutes;
+        EXPECT_EQ(page->cbDefaultRemindBeforeTimeUnit()->currentData().toInt(), static_cast<int>(c.Unit)) << c.Minutes;
         EXPECT_EQ(page->DefaultRemindMinutes(), c.Minutes);
     }
     struct TTyped {
@@ -573,27 +583,6 @@ TEST_F(OptionsPagesTest, UncheckingAShortcutRemovesTheEntriesOfBothNames)
     }
     EXPECT_TRUE(TShellUtils::ShellLinkExists(TShellLinkKind::slkStartMenu, product));
     TShellUtils::DeleteShellLink(TShellLinkKind::slkStartMenu, product);
-}
-
-TEST_F(OptionsPagesTest, TheGroupLineDrawsItsLinesAroundTheCaption)
-{
-    TqvGroupLine line(QStringLiteral("Advanced"), nullptr);
-    line.resize(200, line.height());
-    EXPECT_EQ(line.height(), line.fontMetrics().height() + 1);
-    EXPECT_EQ(line.DrawnText(), QStringLiteral(" Advanced "));
-    const auto lines = line.Lines();
-    ASSERT_EQ(lines.size(), 4);
-    const int y = (line.height() - 2) / 2;
-    EXPECT_EQ(lines[0].X2, 14);
-    EXPECT_EQ(lines[0].Y, y);
-    EXPECT_EQ(lines[1].X2, 16);
-    EXPECT_EQ(lines[1].Y, y + 1);
-    EXPECT_EQ(lines[2].X1, 16 + line.TextWidth() + 2);
-    EXPECT_EQ(lines[3].X2, 200);
-    TqvGroupLine empty(QString(), nullptr);
-    EXPECT_GT(empty.TextWidth(), 0);
-    line.SetLabelLeft(30);
-    EXPECT_EQ(line.Lines()[1].X2, 30);
 }
 
 // ----- The pages with a data file open

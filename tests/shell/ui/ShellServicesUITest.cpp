@@ -1,6 +1,7 @@
 // The user-interface services the program installs at start-up: every one of
 // them is installed, and the shell's own ones answer as the user would be asked.
 
+#include "OptionsBaseFram.h"
 #include "DomainClipboard.h"
 #include "EndToEndRun.h"
 #include "Exception.h"
@@ -106,6 +107,15 @@ TEST(ShellServicesUITest, EveryUserInterfaceServiceOfTheLowerLayersIsInstalled)
              } catch (const EInvalidOperation&) {
                  return false;
              }
+         }},
+        {"the shell's pages of the options dialog",
+         [] {
+             for (TOptionsSubType subType :
+                  {TOptionsSubType::ostGeneral, TOptionsSubType::ostPortable, TOptionsSubType::ostToday,
+                   TOptionsSubType::ostCalendar, TOptionsSubType::ostTask})
+                 if (!TOptionsFrameRegistry::IsRegistered(subType))
+                     return false;
+             return true;
          }},
     };
     for (const TService& service : services)
