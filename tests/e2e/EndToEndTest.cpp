@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -23,7 +24,13 @@ namespace {
 
 // The steps the run takes, in order.
 const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree"),
-                           QStringLiteral("ContactFind")};
+                           QStringLiteral("ContactFind"), QStringLiteral("SynchronizeDialog")};
+
+// The test-double phone's own device identifier: its welcome message.
+const QString PhoneIdentifier = QStringLiteral(
+    R"({"Name":"Test Phone","GUID":"{5D1B1E8A-7C1F-4F0E-9D43-2B6C1A9E7F11}","InstanceGUID":"{0F3C2A71-)"
+    R"(8B7E-4D55-A1C2-6E9F4B3D2C10}","Timezone":0,"OS":"Android","Platform":"3","Version":4,"ProgType":1,)"
+    R"("FileName":"Phone.cvqw"})");
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -151,7 +158,25 @@ protected:
                                                    QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
                                                    QStringLiteral(PIM_PROGRAM_FILE), DataFile});
         Started = program.waitForStarted(10000);
-        Finished = program.waitForFinished(180000);
+        // the test-double phone announces itself on this computer while the
+        // synchronise dialog waits for a device
+        QProcess phone;
+        phone.start(QStringLiteral(PIM_PAIR_PHONE), {QStringLiteral("--text"), PhoneIdentifier});
+        phone.waitForStarted(10000);
+        QElapsedTimer clock;
+        clock.start();
+        while (!(Finished = program.waitForFinished(250)) && clock.elapsed() < 180000) {
+            const QStringList events = Events();
+            if (phone.state() == QProcess::Running && events.contains(QStringLiteral("Step SynchronizeDialog")) &&
+                !events.contains(QStringLiteral("Capture SynchronizeDialog")))
+                for (int port = 2240; port <= 2259; ++port)
+                    phone.write(QStringLiteral("{\"cmd\":\"announce\",\"host\":\"127.0.0.1\",\"port\":%1}\n")
+                                    .arg(port)
+                                    .toUtf8());
+        }
+        phone.write("{\"cmd\":\"quit\"}\n");
+        if (!phone.waitForFinished(5000))
+            phone.kill();
         ExitCode = program.exitCode();
         ProgramOutput = QString::fromUtf8(program.readAll());
     }
@@ -283,4 +308,38 @@ TEST_F(EndToEndTest, TheFindPanelFindsAContactByNameAndShowsItsDetailsAndComment
     ASSERT_TRUE(comment);
     EXPECT_TRUE(comment->Visible);
     EXPECT_EQ(comment->Text, QStringLiteral("Prefers calls after six; ask about the harbour project."));
+}
+
+TEST_F(EndToEndTest, TheSynchronizeDialogListsThePairedPhone)
+{
+    const QString dump = Dump(QStringLiteral("SynchronizeDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("SynchronizeForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Synchronize"));
+    EXPECT_TRUE(form->Visible);
+    const auto list = FindWidget(dump, QStringLiteral("lvManagers"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->Visible);
+    EXPECT_TRUE(list->Enabled);
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("lvManagers")), QStringList{QStringLiteral("row text=\"Test Phone\"")});
+    // the help gives way to the list; the phone is selected, so Sync Now is offered
+    const auto help = FindWidget(dump, QStringLiteral("lblHelp"));
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->Visible);
+    const auto start = FindWidget(dump, QStringLiteral("btn1"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->Text, QStringLiteral("Sync Now"));
+    EXPECT_TRUE(start->Visible);
+    EXPECT_TRUE(start->Enabled);
+    const auto cancel = FindWidget(dump, QStringLiteral("btn2"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->Text, QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancel->Visible);
+    const auto progress = FindWidget(dump, QStringLiteral("pb"));
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->Visible);
+    // the main window offers the dialog in its File menu
+    EXPECT_TRUE(Dump(QStringLiteral("MainWindow"))
+                    .contains(QStringLiteral("action actFileSynchronize text=\"Sync&hronize...\" visible=1 enabled=1")));
 }
