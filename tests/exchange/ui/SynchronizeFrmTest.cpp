@@ -138,15 +138,6 @@ QString RequestFrom(const QString& AName, int AVersion)
         .arg(AVersion);
 }
 
-void ProcessEventsFor(int AMilliseconds)
-{
-    QDeadlineTimer deadline(AMilliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
-
 bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 5000)
 {
     QDeadlineTimer deadline(ATimeout);
