@@ -254,6 +254,9 @@ TEST_F(XoDBSynchronizerTest, TheNewerRowWinsAndEqualOrOlderPeerRowsLeaveTheLocal
     const double base = Now() - 1;
     const QList<TCase> cases{{+0.01, "peer"}, {0, "local"}, {-0.01, "local"}};
     for (const TCase& c : cases) {
+        // No agreed moment: the peer sends every record.
+        Exec(A, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        Exec(B, QStringLiteral("DELETE FROM T_SyncInfo"), {});
         const QString guid = AddContact(A, QStringLiteral("local"), base);
         AddContact(B, QStringLiteral("peer"), base + c.PeerOffsetDays, guid);
         Run(TSynchronizeDirection::RemoteToLocal);
@@ -267,6 +270,8 @@ TEST_F(XoDBSynchronizerTest, DeletionsFollowAnAgreementButNeverAFullResendAndThe
     Run(TSynchronizeDirection::Bidirectional);
     ASSERT_EQ(ContactName(B, guid), QStringLiteral("Gone"));
     Exec(A, QStringLiteral("DELETE FROM T_Contact WHERE C_GUID=?"), {guid});
+    // Deleted after the run's recorded moment (which lies a second ahead).
+    Exec(A, QStringLiteral("UPDATE T_DeleteLog SET C_DeletedTime = ? WHERE C_InfoGUID = ?"), {Now() + 0.001, guid});
     // The default contact folder's deletion is in A's log as a peer could send it.
     const QString defaultGUID =
         Scalar(B, QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_ID=?"), {DefaultFolder(B, ContactType())})
