@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Format.h"
 #include "StateKeepers.h"
+#include "XoDBSynchronizer.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
 #include "qvMsgBoxUtils.h"
@@ -92,6 +93,46 @@ int VersionOf(const QString& ADeviceInfo)
     return -1;
 }
 
+// The program's synchroniser as one run of the dialog.
+class TXoDBSynchronizerRun : public ISynchronizeRun {
+public:
+    explicit TXoDBSynchronizerRun(const TSynchronizeRunSetup& ASetup)
+    {
+        const auto status = ASetup.UpdateSyncStatus;
+        const auto failed = ASetup.SyncFailed;
+        FRun = std::make_unique<TXoDBSynchronizer>(
+            ASetup.PairDeviceManager, ASetup.UpdateSyncProgress,
+            [this, status, failed](const QString& AStatus, bool ASyncDone) {
+                // a failed run's status takes the place of the progress
+                if (!ASyncDone && FRun && FRun->Failed() && failed)
+                    failed(AStatus);
+                else if (status)
+                    status(AStatus, ASyncDone);
+            },
+            ASetup.Participant, ASetup.RemoteDeviceInfoJSON, static_cast<TSynchronizeDirection>(ASetup.Direction),
+            ASetup.PairedDeviceId);
+    }
+    void Synchronize() override { FRun->Synchronize(); }
+    void SetTerminated(bool AValue) override { FRun->SetTerminated(AValue); }
+    void DetachPairDeviceManager() override { FRun->SetPairDeviceManager(nullptr); }
+
+private:
+    std::unique_ptr<TXoDBSynchronizer> FRun;
+};
+
+class TXoDBSynchronizerServices : public ISynchronizeServices {
+public:
+    QString GetDeviceIdentifierJSON() override { return TXoDBSynchronizer::GetDeviceIdentifierJSON(); }
+    QString GetLocalDeviceInfoJSON(const QString& ARemoteGUID, const QString& ARemoteInstanceGUID) override
+    {
+        return TXoDBSynchronizer::GetLocalDeviceInfoJSON(ARemoteGUID, ARemoteInstanceGUID);
+    }
+    std::unique_ptr<ISynchronizeRun> CreateRun(const TSynchronizeRunSetup& ASetup) override
+    {
+        return std::make_unique<TXoDBSynchronizerRun>(ASetup);
+    }
+};
+
 } // namespace
 
 // Counts the calls during which the run may be on the stack: the pairing
@@ -171,7 +212,10 @@ void TSynchronizeForm::SetServices(std::shared_ptr<ISynchronizeServices> AServic
 
 std::shared_ptr<ISynchronizeServices> TSynchronizeForm::Services()
 {
-    return InstalledServices();
+    if (const std::shared_ptr<ISynchronizeServices>& installed = InstalledServices())
+        return installed;
+    static const std::shared_ptr<ISynchronizeServices> program = std::make_shared<TXoDBSynchronizerServices>();
+    return program;
 }
 
 QString TSynchronizeForm::PlatformName(const QString& APlatform)

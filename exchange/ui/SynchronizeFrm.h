@@ -114,8 +114,7 @@ public:
     static void SetPairDeviceManagerFactory(TPairDeviceManagerFactory AFactory);
     // nullptr puts the program's synchroniser back.
     static void SetServices(std::shared_ptr<ISynchronizeServices> AServices);
-    // The installed services, else the program's synchroniser (nullptr when
-    // the program has none).
+    // The installed services, else the program's synchroniser.
     static std::shared_ptr<ISynchronizeServices> Services();
     // The platform name of a device identifier's "Platform" number ("0"
     // Windows, "1" Mac, "2" iOS, "3" Android, "4" Linux; otherwise empty).
