@@ -625,6 +625,7 @@ void TMainForm::AfterOpenDBFile()
     if (TXoDBFileBase* file = TXoDBFileBase::Sole(false))
         file->FreeCloudServerCache();
     UpdateStatusText();
+    UpdateSynchronizeAction();
 }
 
 // ----- Language, fonts
