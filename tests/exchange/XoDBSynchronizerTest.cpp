@@ -336,11 +336,15 @@ TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
         bool Taken;
         bool Sent;
     };
-    const QList<TCase> cases{{"same", "same", true, true}, {"one", "other", false, true}, {"", "", false, false}};
+    const QList<TCase> cases{{"same-secret-1", "same-secret-1", true, true},
+                             {"first-secret-2", "other-secret-3", false, true},
+                             {"", "", false, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.PasswordA.toStdString());
         A.File.Password = c.PasswordA;
         B.File.Password = c.PasswordB;
+        Exec(A, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        Exec(B, QStringLiteral("DELETE FROM T_SyncInfo"), {});
         const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Password_ID")));
         const int passwordType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Password);
