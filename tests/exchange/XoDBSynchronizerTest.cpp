@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -447,6 +450,45 @@ TEST_F(XoDBSynchronizerTest, AFolderThatArrivesBeforeItsParentGetsItAfterwards)
                                        "c.C_ParentID = p.C_ID"))
                   .toString(),
               QStringLiteral("Parent"));
+}
+
+TEST_F(XoDBSynchronizerTest, APeerBringsNoSecondDefaultFolderAndNoUserKeys)
+{
+    const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID")));
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    Exec(A,
+         QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                        "C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, 0, 'Shared', 0)"),
+         {id, Now(), Now(), guid, ContactType()});
+    // On the way the row claims to be a default folder of user 99.
+    Run(TSynchronizeDirection::LocalToRemote, [](TLink&, TLink& lb) {
+        auto inner = std::make_shared<TSyncMessageHandler>(lb.Handler);
+        lb.Handler = [inner](const QString& AId, const QString& ACommand, const QString& AMessage) {
+            QString message = AMessage;
+            if (ACommand == QLatin1String("T_Folder")) {
+                QJsonObject root = QJsonDocument::fromJson(AMessage.toUtf8()).object();
+                QJsonObject updated = root.value("Updated").toObject();
+                const TJSONDataSetFields fields(updated.value("Fields").toArray());
+                QJsonArray data = updated.value("Data").toArray();
+                QJsonArray row = data.at(0).toArray();
+                row[fields.GetFieldIndex(QStringLiteral("C_IsDefault"))] = true;
+                row[fields.GetFieldIndex(QStringLiteral("C_Creator"))] = 99;
+                data[0] = row;
+                updated["Data"] = data;
+                root["Updated"] = updated;
+                message = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+            }
+            (*inner)(AId, ACommand, message);
+        };
+    });
+    const QList<QVariantList> rows =
+        Rows(B, QStringLiteral("SELECT C_IsDefault, C_Creator, C_Modifier FROM T_Folder WHERE C_GUID = ?"), {guid});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QVariantList{0, B.File.UserID, B.File.UserID}));
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_InfoTypeID = ? AND C_IsDefault = 1"),
+                     {ContactType()})
+                  .toInt(),
+              1);
 }
 
 } // namespace
