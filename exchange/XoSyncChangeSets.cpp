@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "InfoObject.h"
 #include "InfoTypes.h"
+#include "StickyNote.h"
 #include "XoMultiLang.h"
 #include "qvDBUtils.h"
 #include "qvFIBConnection.h"
@@ -819,6 +820,12 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
             if (plan.HasIsDefault) {
                 columns << QStringLiteral("C_ISDEFAULT");
                 values << 0;
+            }
+            if (AStep == TSyncStep::StickyNote) {
+                // A received desktop note gets the default look and window.
+                columns << QStringLiteral("C_SETTINGS") << QStringLiteral("C_FORMBOUNDS");
+                values << TStickyNoteSettings::GetDefaultStickyNoteSettings()
+                       << TStickyNoteFormBounds::GetDefaultStickyNoteFormBounds();
             }
             if (!eventID.isNull()) {
                 columns << QStringLiteral("C_EVENTID");

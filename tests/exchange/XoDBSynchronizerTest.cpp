@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -287,7 +290,7 @@ TEST_F(XoDBSynchronizerTest, DeletionsFollowAnAgreementButNeverAFullResendAndThe
     EXPECT_TRUE(ContactName(B, guid).isEmpty());
 }
 
-TEST_F(XoDBSynchronizerTest, MalformedChangeSetCancelAndDatabaseErrorLeaveTheFileAsItWas)
+TEST_F(XoDBSynchronizerTest, AGarbledChangeSetRollsBackAndTellsThePeer)
 {
     AddContact(A, QStringLiteral("Ada"), Now());
     const auto snapshot = [&](TSide& S) {
@@ -336,11 +339,15 @@ TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
         bool Taken;
         bool Sent;
     };
-    const QList<TCase> cases{{"same", "same", true, true}, {"one", "other", false, true}, {"", "", false, false}};
+    const QList<TCase> cases{{"same-secret-1", "same-secret-1", true, true},
+                             {"first-secret-2", "other-secret-3", false, true},
+                             {"", "", false, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.PasswordA.toStdString());
         A.File.Password = c.PasswordA;
         B.File.Password = c.PasswordB;
+        Exec(A, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        Exec(B, QStringLiteral("DELETE FROM T_SyncInfo"), {});
         const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Password_ID")));
         const int passwordType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Password);
@@ -363,6 +370,125 @@ TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
         for (const QString& payload : SentA + SentB)
             EXPECT_FALSE(!c.PasswordA.isEmpty() && payload.contains(c.PasswordA));
     }
+}
+
+TEST_F(XoDBSynchronizerTest, ADatabaseErrorWhileApplyingRollsBackAndTellsThePeer)
+{
+    AddContact(A, QStringLiteral("Ada"), Now());
+    B.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
+                                         "SET TERM ^ ;"
+                                         "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
+                                         "EXCEPTION E_SyncRefused; END^"
+                                         "SET TERM ; ^"));
+    const QList<QVariantList> before = Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID"));
+    const QStringList log = Run(TSynchronizeDirection::Bidirectional, {}, false);
+    EXPECT_TRUE(log.contains(QStringLiteral("B:CancelSync"))) << log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("B:NextStep")));
+    EXPECT_EQ(StatusB, TXoDBSynchronizer::SyncFailedStatus());
+    EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_Contact")).isEmpty());
+    EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+    EXPECT_TRUE(Rows(A, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+    EXPECT_EQ(Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID")), before);
+}
+
+TEST_F(XoDBSynchronizerTest, CancelAfterAChangeSetAndCommandsOfOtherDevicesLeaveTheFileUnchanged)
+{
+    AddContact(A, QStringLiteral("Ada"), Now());
+    QStringList log;
+    TLink la(QStringLiteral("A"), log);
+    TLink lb(QStringLiteral("B"), log);
+    la.Peer = &lb;
+    lb.Peer = &la;
+    const QString infoA = TXoDBSynchronizer::GetLocalDeviceInfoJSON(A.File, B.File.GUID, B.File.InstanceGUID);
+    const QString infoB = TXoDBSynchronizer::GetLocalDeviceInfoJSON(B.File, A.File.GUID, A.File.InstanceGUID);
+    {
+        TXoDBSynchronizer initiator(&la, A.File, {}, {}, false, infoB, TSynchronizeDirection::Bidirectional,
+                                    QStringLiteral("B"));
+        TXoDBSynchronizer participant(&lb, B.File, {}, {}, true, infoA, TSynchronizeDirection::Bidirectional,
+                                      QStringLiteral("A"));
+        participant.Synchronize();
+        // A stranger's change set and "Done" are ignored.
+        lb.Handler(QStringLiteral("X"), QStringLiteral("Done"), QStringLiteral("Done"));
+        EXPECT_TRUE(participant.Synchronizing());
+        initiator.Synchronize();
+        const QDeadlineTimer deadline(30000);
+        while (!log.contains(QStringLiteral("B:NextStep")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(log.contains(QStringLiteral("B:NextStep")));
+        EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 1);
+        // The user cancels on B: the dialog terminates the run, which rolls back.
+        participant.SetTerminated(true);
+        participant.Cancel();
+        lb.Handler(QStringLiteral("A"), QStringLiteral("Done"), QStringLiteral("Done"));
+        EXPECT_FALSE(participant.Completed());
+        Drain();
+    }
+    *la.FPeerAlive = false;
+    *lb.FPeerAlive = false;
+    Drain();
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 0);
+    EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+}
+
+TEST_F(XoDBSynchronizerTest, AFolderThatArrivesBeforeItsParentGetsItAfterwards)
+{
+    const int contactType = ContactType();
+    auto addFolder = [&](const QString& AName, const QVariant& AParent) {
+        const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID")));
+        Exec(A,
+             QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_ParentID, "
+                            "C_InfoTypeID, C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"),
+             {id, Now(), Now(), QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), AParent, contactType, AName});
+        return id;
+    };
+    const int first = addFolder(QStringLiteral("First parent"), QVariant());
+    const int child = addFolder(QStringLiteral("Child"), first);
+    const int parent = addFolder(QStringLiteral("Parent"), QVariant());
+    Exec(A, QStringLiteral("UPDATE T_Folder SET C_ParentID = ? WHERE C_ID = ?"), {parent, child});
+    Run(TSynchronizeDirection::LocalToRemote);
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT p.C_Name FROM T_Folder c, T_Folder p WHERE c.C_Name = 'Child' AND "
+                                       "c.C_ParentID = p.C_ID"))
+                  .toString(),
+              QStringLiteral("Parent"));
+}
+
+TEST_F(XoDBSynchronizerTest, APeerBringsNoSecondDefaultFolderAndNoUserKeys)
+{
+    const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID")));
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    Exec(A,
+         QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                        "C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, 0, 'Shared', 0)"),
+         {id, Now(), Now(), guid, ContactType()});
+    // On the way the row claims to be a default folder of user 99.
+    Run(TSynchronizeDirection::LocalToRemote, [](TLink&, TLink& lb) {
+        auto inner = std::make_shared<TSyncMessageHandler>(lb.Handler);
+        lb.Handler = [inner](const QString& AId, const QString& ACommand, const QString& AMessage) {
+            QString message = AMessage;
+            if (ACommand == QLatin1String("T_Folder")) {
+                QJsonObject root = QJsonDocument::fromJson(AMessage.toUtf8()).object();
+                QJsonObject updated = root.value("Updated").toObject();
+                const TJSONDataSetFields fields(updated.value("Fields").toArray());
+                QJsonArray data = updated.value("Data").toArray();
+                QJsonArray row = data.at(0).toArray();
+                row[fields.GetFieldIndex(QStringLiteral("C_IsDefault"))] = true;
+                row[fields.GetFieldIndex(QStringLiteral("C_Creator"))] = 99;
+                data[0] = row;
+                updated["Data"] = data;
+                root["Updated"] = updated;
+                message = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+            }
+            (*inner)(AId, ACommand, message);
+        };
+    });
+    const QList<QVariantList> rows =
+        Rows(B, QStringLiteral("SELECT C_IsDefault, C_Creator, C_Modifier FROM T_Folder WHERE C_GUID = ?"), {guid});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QVariantList{0, B.File.UserID, B.File.UserID}));
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_InfoTypeID = ? AND C_IsDefault = 1"),
+                     {ContactType()})
+                  .toInt(),
+              1);
 }
 
 } // namespace
