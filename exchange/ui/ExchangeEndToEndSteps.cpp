@@ -33,8 +33,7 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
 {
     TMainForm* mainForm = ARun.MainForm();
     // pairing stays on this computer during the run
-    const TIdUtils::TAddressProvider oldProvider =
-        TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
+    const TIdUtils::TAddressProvider oldProvider = TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
     struct TRestore {
         TIdUtils::TAddressProvider Provider;
         ~TRestore() { TIdUtils::SetLocalAddressProvider(Provider); }
@@ -46,8 +45,7 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
     // the run's test reads the own server port and has its phone connect
     // there (another program's pairing on this computer may share the
     // announcement ports)
-    ProcessEventsUntil(
-        [&] { return form->PairDeviceManager() && form->PairDeviceManager()->TCPPort(0) != 0; }, 10000);
+    ProcessEventsUntil([&] { return form->PairDeviceManager() && form->PairDeviceManager()->TCPPort(0) != 0; }, 10000);
     if (TqvPairDeviceManager* manager = form->PairDeviceManager()) {
         QSaveFile portFile(QDir(ARun.OutputFolder()).filePath(QStringLiteral("SynchronizeDialog.port")));
         if (portFile.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -685,9 +685,8 @@ void TSynchronizeForm::RefuseOtherVersion(const QString& ADeviceId, const QStrin
     if (AVersion <= 0)
         return;
     // a newer peer: this program needs the update; an older one: the peer
-    const QString device = AVersion > SyncProtocolVersion
-                               ? TqvUtils::GetHostName()
-                               : GetJSONValue(AMessage, QStringLiteral("Identifier.Name"));
+    const QString device = AVersion > SyncProtocolVersion ? TqvUtils::GetHostName()
+                                                          : GetJSONValue(AMessage, QStringLiteral("Identifier.Name"));
     TMsgBoxUtils::ShowInfo(Format(TXoRSStore::Sole()->NeedUpdateSoftwareBeforeSyncFmt(), device), this);
 }
 
@@ -700,9 +699,10 @@ void TSynchronizeForm::actStartExecute()
         return;
     FPairedDeviceID = item->data(Qt::UserRole).toString();
     const QString welcome = WelcomeMessageOf(FPairedDeviceID);
-    FPairDeviceManager->SendMessage(FPairedDeviceID, KRequestSync,
-                                    FServices->GetLocalDeviceInfoJSON(GetJSONValue(welcome, QStringLiteral("GUID")),
-                                                                      GetJSONValue(welcome, QStringLiteral("InstanceGUID"))));
+    FPairDeviceManager->SendMessage(
+        FPairedDeviceID, KRequestSync,
+        FServices->GetLocalDeviceInfoJSON(GetJSONValue(welcome, QStringLiteral("GUID")),
+                                          GetJSONValue(welcome, QStringLiteral("InstanceGUID"))));
     FSyncStatus = ssRequestSent;
     RefreshForm();
 }
@@ -741,7 +741,8 @@ void TSynchronizeForm::actAgreeExecute()
     }
     const QString remoteGUID = GetJSONValue(FRemoteDeviceInfoJSON, QStringLiteral("Identifier.GUID"));
     const QString remoteInstance = GetJSONValue(FRemoteDeviceInfoJSON, QStringLiteral("Identifier.InstanceGUID"));
-    FPairDeviceManager->SendMessage(requester, KAgreeSync, FServices->GetLocalDeviceInfoJSON(remoteGUID, remoteInstance));
+    FPairDeviceManager->SendMessage(requester, KAgreeSync,
+                                    FServices->GetLocalDeviceInfoJSON(remoteGUID, remoteInstance));
     RefreshForm();
 }
 

@@ -255,8 +255,8 @@ TEST_F(SynchronizeFormTest, WithNoDeviceTheHelpAndTheSearchShowAndSyncNowIsDisab
 
 TEST_F(SynchronizeFormTest, PlatformNamesAndJSONPaths)
 {
-    const QList<QPair<QString, QString>> platforms = {{"0", "Windows"}, {"1", "Mac"},  {"2", "iOS"}, {"3", "Android"},
-                                                      {"4", "Linux"},   {"5", ""},     {"", ""},     {"x", ""}};
+    const QList<QPair<QString, QString>> platforms = {{"0", "Windows"}, {"1", "Mac"}, {"2", "iOS"}, {"3", "Android"},
+                                                      {"4", "Linux"},   {"5", ""},    {"", ""},     {"x", ""}};
     for (const auto& [number, name] : platforms)
         EXPECT_EQ(TSynchronizeForm::PlatformName(number), name) << number.toStdString();
     EXPECT_EQ(TSynchronizeForm::GetJSONValue(RequestFrom(QStringLiteral("Pixel"), 4), "Identifier.Name"), "Pixel");
@@ -275,7 +275,8 @@ TEST_F(SynchronizeFormTest, SyncNowAsksTheSelectedDeviceAndItsAgreementStartsThe
     const TSent request = SentCommands("RequestSync").first();
     EXPECT_EQ(request.DeviceId, KPhoneId);
     // the own information for the phone's data file
-    EXPECT_EQ(request.Message, FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"), QStringLiteral("{PHONE-RUN}")));
+    EXPECT_EQ(request.Message,
+              FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"), QStringLiteral("{PHONE-RUN}")));
     EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRequestSent);
     EXPECT_TRUE(form.lvManagers()->isVisible());
     EXPECT_FALSE(form.lvManagers()->isEnabled());
@@ -324,7 +325,8 @@ TEST_F(SynchronizeFormTest, ARequestIsAskedAndYesAgreesAsTheParticipant)
     EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
     ASSERT_EQ(SentCommands("AgreeSync").size(), 1);
     EXPECT_EQ(SentCommands("AgreeSync").first(),
-              (TSent{KPhoneId, "AgreeSync", FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"), QStringLiteral("{PHONE-RUN}"))}));
+              (TSent{KPhoneId, "AgreeSync",
+                     FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"), QStringLiteral("{PHONE-RUN}"))}));
     ASSERT_EQ(FServices->Runs.size(), 1);
     EXPECT_TRUE(FServices->Runs.first()->Setup.Participant);
     EXPECT_EQ(FServices->Runs.first()->SynchronizeCalls, 1);
@@ -380,8 +382,8 @@ TEST_F(SynchronizeFormTest, AnotherProtocolVersionIsRefusedAndTheSideThatNeedsTh
     };
     const QString host = TqvUtils::GetHostName();
     const QList<TCase> cases = {
-        {3, "RequestSync", "RejectSync", "Old Phone"},  {5, "RequestSync", "RejectSync", host},
-        {3, "AgreeSync", "CancelSync", "Old Phone"},    {5, "AgreeSync", "CancelSync", host},
+        {3, "RequestSync", "RejectSync", "Old Phone"}, {5, "RequestSync", "RejectSync", host},
+        {3, "AgreeSync", "CancelSync", "Old Phone"},   {5, "AgreeSync", "CancelSync", host},
         {-1, "RequestSync", "RejectSync", QString()},
     };
     for (const TCase& c : cases) {
@@ -393,8 +395,7 @@ TEST_F(SynchronizeFormTest, AnotherProtocolVersionIsRefusedAndTheSideThatNeedsTh
         if (c.Command == QLatin1String("AgreeSync"))
             form.btn1()->click(); // Sync Now
         FManagerLog->Sent.clear();
-        const QString message =
-            c.Version < 0 ? c.Command : RequestFrom(QStringLiteral("Old Phone"), c.Version);
+        const QString message = c.Version < 0 ? c.Command : RequestFrom(QStringLiteral("Old Phone"), c.Version);
         FManager->RaiseMessage(KPhoneId, c.Command, message);
         EXPECT_EQ(FManagerLog->Sent, (QList<TSent>{{KPhoneId, c.Answer, c.Answer}}));
         EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
