@@ -172,9 +172,8 @@ protected:
         while (!(Finished = program.waitForFinished(250)) && clock.elapsed() < 180000) {
             const int port = QString::fromUtf8(ReadWholeFile(portFile)).trimmed().toInt();
             if (!connected && port > 0 && phone.state() == QProcess::Running) {
-                phone.write(QStringLiteral("{\"cmd\":\"connect\",\"host\":\"127.0.0.1\",\"port\":%1}\n")
-                                .arg(port)
-                                .toUtf8());
+                phone.write(
+                    QStringLiteral("{\"cmd\":\"connect\",\"host\":\"127.0.0.1\",\"port\":%1}\n").arg(port).toUtf8());
                 phone.waitForBytesWritten(5000);
                 connected = true;
             }
@@ -350,6 +349,7 @@ TEST_F(EndToEndTest, TheSynchronizeDialogListsThePairedPhone)
     ASSERT_TRUE(progress);
     EXPECT_FALSE(progress->Visible);
     // the main window offers the dialog in its File menu
-    EXPECT_TRUE(Dump(QStringLiteral("MainWindow"))
-                    .contains(QStringLiteral("action actFileSynchronize text=\"Sync&hronize...\" visible=1 enabled=1")));
+    EXPECT_TRUE(
+        Dump(QStringLiteral("MainWindow"))
+            .contains(QStringLiteral("action actFileSynchronize text=\"Sync&hronize...\" visible=1 enabled=1")));
 }
