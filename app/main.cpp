@@ -11,6 +11,7 @@
 
 #include "EndToEndRun.h"
 #include "ExchangeRegistration.h"
+#include "ExchangeUIRegistration.h"
 #include "ImagesFrm.h"
 #include "MainFrm.h"
 #include "Options.h"
@@ -52,17 +53,20 @@ void RegisterProgramUnits()
 
 // Every user-interface registration, lowest layer first: up to the shell's own
 // services, then the layers above the shell, which fill the shell's
-// registries (the record views: the null page).
+// registries (the record views: the null page; the exchange: the synchronise
+// dialog).
 void RegisterProgramUIUnits()
 {
     RegisterUIUnitsThroughShell();
     RegisterViewUIUnits();
+    RegisterExchangeUIUnits();
 }
 
 // Undoes the registrations and frees the singletons, last made first.
 void EndProgram()
 {
     TUniqueAppInstance::FreeInstance();
+    UnregisterExchangeUIUnits();
     UnregisterExchangeUnits();
     UnregisterViewUnits();
     UnregisterRecordUnits();

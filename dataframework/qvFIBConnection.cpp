@@ -169,6 +169,8 @@ struct TqvFIBDataSet::TPending {
 struct TqvFIBConnection::TWriteStatement {
     TFbStatement Statement;
     TFbMessage Input;
+    // The result row of a query run by ExecuteBound (made on first use).
+    std::unique_ptr<TFbMessage> Output;
 };
 
 struct TqvFIBConnection::TGeneratorStatement {
@@ -1064,6 +1066,66 @@ int64_t TqvFIBConnection::ExecuteNonQuery(const QString& ASQL)
     if (!FAutoCommit)
         throw EInvalidOperation(QStringLiteral("A statement that changes data needs a transaction"));
     return ExecuteNonQueryInTrans(sql);
+}
+
+int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& AParams, const TBoundRowProc& AOnRow,
+                                       std::vector<TBoundColumn>* AColumns)
+{
+    if (!GetActive())
+        throw EInvalidOperation(QStringLiteral("The database is not open"));
+    const bool inUpdate = FUpdateTransaction.Active();
+    auto run = [&]() -> int64_t {
+        TFbAttachment& attachment = FDatabase->Attachment();
+        const TFbTextEncoding encoding = FDatabase->TextEncoding();
+        Firebird::ITransaction* transaction = inUpdate ? FUpdateTransaction.Get() : ReadingTransaction();
+        // Outside the update transaction a statement of its own, prepared for
+        // the reading transaction; inside, the kept one.
+        TWriteStatement local;
+        TWriteStatement* statement = &local;
+        if (inUpdate) {
+            statement = &WriteStatement(ASQL);
+        } else {
+            local.Statement = attachment.Prepare(transaction, ASQL);
+            local.Input = TFbMessage(local.Statement.InputMetadata());
+            if (!local.Statement.IsSelect())
+                throw EInvalidOperation(QStringLiteral("A statement that changes data needs a transaction"));
+        }
+        TFbMessage& input = statement->Input;
+        for (unsigned i = 0; i < input.Count(); ++i)
+            input.SetValue(i, AParams.value(static_cast<qsizetype>(i)), encoding, attachment.Get(), transaction);
+        if (!statement->Statement.IsSelect()) {
+            statement->Statement.Execute(transaction, input.Data());
+            return static_cast<int64_t>(statement->Statement.AffectedRecords());
+        }
+        if (!statement->Output)
+            statement->Output = std::make_unique<TFbMessage>(statement->Statement.OutputMetadata());
+        TFbMessage& output = *statement->Output;
+        const TFbMetadata& meta = statement->Statement.OutputMetadata();
+        const unsigned count = output.Count();
+        std::vector<bool> binaryBlob(count);
+        for (unsigned i = 0; i < count; ++i)
+            binaryBlob[i] = meta.Type(i) == SQL_BLOB && meta.SubType(i) != 1;
+        if (AColumns) {
+            AColumns->clear();
+            for (unsigned i = 0; i < count; ++i)
+                AColumns->push_back({meta.Alias(i), meta.Relation(i), meta.Field(i), meta.Type(i), meta.SubType(i)});
+        }
+        TFbResultSet cursor = statement->Statement.OpenCursor(transaction, input.Data());
+        QVariantList row;
+        while (cursor.FetchNext(output.Data())) {
+            row.clear();
+            row.reserve(count);
+            for (unsigned i = 0; i < count; ++i)
+                row.append(binaryBlob[i] || output.IsNull(i)
+                               ? QVariant()
+                               : output.Value(i, encoding, attachment.Get(), transaction));
+            if (AOnRow)
+                AOnRow(row);
+        }
+        cursor.Close();
+        return 0;
+    };
+    return Guarded(run, !inUpdate);
 }
 
 void TqvFIBConnection::ExecuteScript(const QString& ASQL)

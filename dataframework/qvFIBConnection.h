@@ -220,6 +220,29 @@ public:
     IDataSetSourcePtr ExecuteDataSet(const QString& ASQL, bool AOnline, bool AReader,
                                      const QString& AUpdateTableName = QString());
 
+    // ---- Statements with bound values -------------------------------------------------------
+    // A column of a result read by ExecuteBound: its name (the alias), its
+    // table and column, the engine's type (SQL_..., without the null bit) and
+    // sub-type.
+    struct TBoundColumn {
+        QString Name;
+        QString Relation;
+        QString Field;
+        unsigned SQLType = 0;
+        int SubType = 0;
+    };
+    using TBoundRowProc = std::function<void(const QVariantList& ARow)>;
+    // Runs a statement whose values are bound to its "?" parameters in order
+    // (a null QVariant binds NULL). The statement is prepared once and kept,
+    // like the generated writes. Inside BeginTrans it runs in the update
+    // transaction; outside, a query reads in the reading transaction and any
+    // other statement is refused. For a query AOnRow gets each row (values as
+    // TFbMessage gives them; binary blobs are not read and come as null) and
+    // AColumns, when given, the columns. Answers the rows a write changed (0
+    // for a query).
+    int64_t ExecuteBound(const QString& ASQL, const QVariantList& AParams, const TBoundRowProc& AOnRow = {},
+                         std::vector<TBoundColumn>* AColumns = nullptr);
+
     // The names of the open save points, innermost last.
     const QStringList& SavePoints() const { return FSavePoints; }
 

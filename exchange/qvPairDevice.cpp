@@ -1531,7 +1531,7 @@ TqvPairDeviceManager::TqvPairDeviceManager(const QString& ADeviceGroupId, const 
 
 TqvPairDeviceManager::~TqvPairDeviceManager()
 {
-    SetActive(false);
+    TqvPairDeviceManager::SetActive(false);
     std::lock_guard<std::recursive_mutex> guard(FEvents->Lock);
     FEvents->Sender = nullptr;
     FEvents->OnMessageReceived = nullptr;

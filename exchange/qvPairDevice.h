@@ -409,24 +409,26 @@ private:
 };
 
 // ------------------------------------------------------------------------
-// The pairing component of the application (main thread).
+// The pairing component of the application (main thread). The operations
+// that reach the network are virtual, so that the windows built on pairing
+// can be tested against a component that records them instead.
 class TqvPairDeviceManager {
 public:
     TqvPairDeviceManager(const QString& ADeviceGroupId, const QString& AWelcomeMessage,
                          const TPairDeviceConfig& AConfig = TPairDeviceConfig());
     TqvPairDeviceManager(const TqvPairDeviceManager&) = delete;
     TqvPairDeviceManager& operator=(const TqvPairDeviceManager&) = delete;
-    ~TqvPairDeviceManager();
+    virtual ~TqvPairDeviceManager();
 
-    bool Active() const { return static_cast<bool>(FManagerThread); }
+    virtual bool Active() const { return static_cast<bool>(FManagerThread); }
     // True creates and starts the worker; false makes it send the shutdown
     // command to every peer and end, waiting for it at most the configured
     // stop time (a worker still busy after that ends on its own).
-    void SetActive(bool AValue);
-    bool Discovering() const;
-    void StartDiscover();
-    void StopDiscover();
-    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
+    virtual void SetActive(bool AValue);
+    virtual bool Discovering() const;
+    virtual void StartDiscover();
+    virtual void StopDiscover();
+    virtual void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
 
     QString GetDebugLog() const;
     void SetDebugLogOn();

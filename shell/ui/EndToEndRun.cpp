@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QListView>
 #include <QTableView>
 #include <QTreeView>
 #include <QAction>
@@ -178,7 +179,9 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             DumpNodes(tree->topLevelItem(i), ADepth + 1, ALines);
     else if (auto* view = qobject_cast<QAbstractItemView*>(AWidget);
-             view && view->model() && (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget)))
+             view && view->model() &&
+             (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget) ||
+              qobject_cast<QListView*>(AWidget)))
         DumpModelRows(*view, view->rootIndex(), ADepth + 1, ALines);
     if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget))
         DumpActions(AWidget->actions(), ADepth + 1, ALines);

@@ -1,5 +1,7 @@
 #include "MainFrm.h"
 
+#include "EditInfoForm.h"
+#include "ExchangeFormRegistry.h"
 #include "HookEditDxMenu.h"
 #include "Options.h"
 #include "OptionsFrm.h"
@@ -9,6 +11,7 @@
 #include "WorkPageFormRegistry.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileMgr.h"
+#include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "XoStartupUtils.h"
 #include "qvDBUtils.h"
@@ -113,12 +116,19 @@ void TMainForm::BuildParts()
     FactFileExit->setObjectName(QStringLiteral("actFileExit"));
     connect(FactFileExit, &QAction::triggered, this, [this] { close(); });
 
+    FactFileSynchronize = new QAction(QStringLiteral("Sync&hronize..."), FalMain);
+    FactFileSynchronize->setObjectName(QStringLiteral("actFileSynchronize"));
+    connect(FactFileSynchronize, &QAction::triggered, this, &TMainForm::actFileSynchronizeExecute);
+
     FtbMainMenu = new QMenuBar(FParts);
     FtbMainMenu->setObjectName(QStringLiteral("tbMainMenu"));
     FParts->setMenuBar(FtbMainMenu);
     FsiFile = FtbMainMenu->addMenu(QStringLiteral("&File"));
     FsiFile->setObjectName(QStringLiteral("siFile"));
     FsiFile->menuAction()->setObjectName(QStringLiteral("siFile"));
+    connect(FsiFile, &QMenu::aboutToShow, this, &TMainForm::UpdateSynchronizeAction);
+    FsiFile->addAction(FactFileSynchronize);
+    FsiFile->addSeparator();
     // the recently used files stand above this separator
     FRecentFilesEnd = FsiFile->addSeparator();
     FsiFile->addAction(FactFileExit);
@@ -451,6 +461,44 @@ void TMainForm::actToolsOptionsExecute()
 void TMainForm::UpdateActionsForWorkPage()
 {
     UpdateStatusText();
+    UpdateSynchronizeAction();
+}
+
+void TMainForm::UpdateSynchronizeAction()
+{
+    // a file of one user, not on the hosted server, and a dialog to show
+    bool enabled = false;
+    try {
+        const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+        enabled = TExchangeFormRegistry::HasSynchronizeExecutor() && FXoDBFileMgr && file && file->Active() &&
+                  !file->CloudMode() && TUserGateway::UserCount() == 1;
+    } catch (...) {
+        ReportHandledError(QStringLiteral("checking whether the data file can be synchronised"));
+    }
+    FactFileSynchronize->setEnabled(enabled);
+}
+
+void TMainForm::actFileSynchronizeExecute()
+{
+    try {
+        UpdateSynchronizeAction();
+        if (!FactFileSynchronize->isEnabled())
+            return;
+        IWorkPageForm* page = CurrWorkPage();
+        if (!page->SafeSaveData() || !CanCloseDBFile() || !TEditInfoFormRegistry::Sole()->CloseAllQuery())
+            return;
+        if (!TExchangeFormRegistry::ExecuteSynchronize(FXoDBFileMgr.get(), this))
+            return;
+        // the records changed behind the pages and the reminders
+        if (FCurrWorkPageWidget) {
+            page->DoBeforeRefreshView();
+            page->RefreshView();
+        }
+        if (TReminderManager* reminders = TReminderManager::Sole(false))
+            reminders->Refresh();
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
 }
 
 void TMainForm::UpdateStatusText()
@@ -594,6 +642,7 @@ void TMainForm::AfterOpenDBFile()
     if (TXoDBFileBase* file = TXoDBFileBase::Sole(false))
         file->FreeCloudServerCache();
     UpdateStatusText();
+    UpdateSynchronizeAction();
 }
 
 // ----- Language, fonts

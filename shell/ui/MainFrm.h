@@ -79,6 +79,11 @@ public:
     // Panel 0 of the status bar: "For help, press F1" while no record list is shown.
     void UpdateStatusText();
     void UpdateActionsForWorkPage();
+    void UpdateSynchronizeAction();
+    // Saves the current page, runs the synchronise dialog when the page agrees
+    // to close, and after a completed synchronisation refreshes the page and
+    // the reminders.
+    void actFileSynchronizeExecute();
 
     // ----- Parts
     QFrame* pnlBackground() const { return FpnlBackground; }
@@ -95,6 +100,9 @@ public:
     QMenu* siTools() const { return FsiTools; }
     // Opens the options dialog on the page of the current work page.
     QAction* actToolsOptions() const { return FactToolsOptions; }
+    // "Sync&hronize...": the synchronise dialog (from TExchangeFormRegistry),
+    // enabled for an open file of one user that is not on the hosted server.
+    QAction* actFileSynchronize() const { return FactFileSynchronize; }
     // The recently used data files as they stand in the File menu.
     QList<QAction*> RecentFileActions() const { return FRecentFileActions; }
     // The navigation pane's width.
@@ -185,6 +193,7 @@ private:
     QAction* FactFileExit = nullptr;
     QMenu* FsiTools = nullptr;
     QAction* FactToolsOptions = nullptr;
+    QAction* FactFileSynchronize = nullptr;
     QAction* FRecentFilesEnd = nullptr;
     QList<QAction*> FRecentFileActions;
     TXoRecentFiles* FRecentFiles = nullptr;

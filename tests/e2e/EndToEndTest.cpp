@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -22,9 +23,18 @@
 namespace {
 
 // The steps the run takes, in order.
-const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree"),
-                           QStringLiteral("ContactFind"), QStringLiteral("OptionsDialog"),
-                           QStringLiteral("OptionsDialogContacts")};
+const QStringList Steps = {QStringLiteral("MainWindow"),
+                           QStringLiteral("ContactGroupTree"),
+                           QStringLiteral("ContactFind"),
+                           QStringLiteral("OptionsDialog"),
+                           QStringLiteral("OptionsDialogContacts"),
+                           QStringLiteral("SynchronizeDialog")};
+
+// The test-double phone's own device identifier: its welcome message.
+const QString PhoneIdentifier = QStringLiteral(
+    R"({"Name":"Test Phone","GUID":"{5D1B1E8A-7C1F-4F0E-9D43-2B6C1A9E7F11}","InstanceGUID":"{0F3C2A71-)"
+    R"(8B7E-4D55-A1C2-6E9F4B3D2C10}","Timezone":0,"OS":"Android","Platform":"3","Version":4,"ProgType":1,)"
+    R"("FileName":"Phone.cvqw"})");
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -145,6 +155,7 @@ protected:
         // the program on it, on a virtual screen
         environment.insert(QStringLiteral("PIM_E2E_OUTPUT"), Output);
         environment.insert(QStringLiteral("PIM_E2E_STEPS"), Steps.join(QLatin1Char(',')));
+        environment.insert(QStringLiteral("PIM_E2E_SYNC_DEVICE"), QStringLiteral("Test Phone"));
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
@@ -152,7 +163,30 @@ protected:
                                                    QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
                                                    QStringLiteral(PIM_PROGRAM_FILE), DataFile});
         Started = program.waitForStarted(10000);
-        Finished = program.waitForFinished(180000);
+        // the test-double phone connects to the synchronise dialog's pairing
+        // once the step has told its port
+        QProcess phone;
+        phone.start(QStringLiteral(PIM_PAIR_PHONE), {QStringLiteral("--text"), PhoneIdentifier});
+        phone.waitForStarted(10000);
+        const QString portFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.port"));
+        QFile::remove(portFile);
+        bool connected = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!(Finished = program.waitForFinished(250)) && clock.elapsed() < 180000) {
+            const int port = QString::fromUtf8(ReadWholeFile(portFile)).trimmed().toInt();
+            if (!connected && port > 0 && phone.state() == QProcess::Running) {
+                phone.write(
+                    QStringLiteral("{\"cmd\":\"connect\",\"host\":\"127.0.0.1\",\"port\":%1}\n").arg(port).toUtf8());
+                phone.waitForBytesWritten(5000);
+                connected = true;
+            }
+        }
+        phone.write("{\"cmd\":\"quit\"}\n");
+        phone.waitForBytesWritten(5000);
+        if (!phone.waitForFinished(5000))
+            phone.kill();
+        PhoneOutput = QString::fromUtf8(phone.readAllStandardOutput() + phone.readAllStandardError());
         ExitCode = program.exitCode();
         ProgramOutput = QString::fromUtf8(program.readAll());
     }
@@ -177,6 +211,7 @@ protected:
     static inline QString DataFile;
     static inline QString BuilderOutput;
     static inline QString ProgramOutput;
+    static inline QString PhoneOutput;
     static inline bool Started = false;
     static inline bool Finished = false;
     static inline int ExitCode = -1;
@@ -341,4 +376,41 @@ TEST_F(EndToEndTest, TheOptionsDialogOpensOnItsContactsPageWithTheFilesMessenger
         ASSERT_TRUE(edit->Text) << name;
         EXPECT_FALSE(edit->Text->isEmpty()) << name;
     }
+}
+
+TEST_F(EndToEndTest, TheSynchronizeDialogListsThePairedPhone)
+{
+    const QString dump = Dump(QStringLiteral("SynchronizeDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("SynchronizeForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Synchronize"));
+    EXPECT_TRUE(form->Visible);
+    const auto list = FindWidget(dump, QStringLiteral("lvManagers"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->Visible);
+    EXPECT_TRUE(list->Enabled);
+    // (other programs on this computer may be listed too)
+    EXPECT_TRUE(ModelRows(dump, QStringLiteral("lvManagers")).contains(QStringLiteral("row text=\"Test Phone\"")))
+        << dump.toStdString() << PhoneOutput.toStdString();
+    // the help gives way to the list; the phone is selected, so Sync Now is offered
+    const auto help = FindWidget(dump, QStringLiteral("lblHelp"));
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->Visible);
+    const auto start = FindWidget(dump, QStringLiteral("btn1"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->Text, QStringLiteral("Sync Now"));
+    EXPECT_TRUE(start->Visible);
+    EXPECT_TRUE(start->Enabled);
+    const auto cancel = FindWidget(dump, QStringLiteral("btn2"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->Text, QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancel->Visible);
+    const auto progress = FindWidget(dump, QStringLiteral("pb"));
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->Visible);
+    // the main window offers the dialog in its File menu
+    EXPECT_TRUE(
+        Dump(QStringLiteral("MainWindow"))
+            .contains(QStringLiteral("action actFileSynchronize text=\"Sync&hronize...\" visible=1 enabled=1")));
 }

@@ -64,10 +64,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // desktop note's look that could not be read), three of app tethering
     // (a connection kind not available here, an unknown profile kind, no
     // free port), one of the shell (the administrator's login to the
-    // server of this computer) and one of the details pane (a value its
-    // field cannot take).
-    EXPECT_EQ(TXoRSStore::Count(), 593);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 593);
+    // server of this computer), one of the details pane (a value its
+    // field cannot take) and two of synchronisation (a failed run, secrets
+    // kept local).
+    EXPECT_EQ(TXoRSStore::Count(), 595);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 595);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

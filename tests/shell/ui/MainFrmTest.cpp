@@ -5,6 +5,7 @@
 
 #include "AppInfo.h"
 #include "Exception.h"
+#include "ExchangeFormRegistry.h"
 #include "MainFrm.h"
 #include "Options.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include "qvDialogAnswers.h"
 #include "qvTypes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -363,4 +365,32 @@ TEST_F(MainFormTest, ToolsOptionsOpensTheOptionsDialog)
     EXPECT_EQ(main->actToolsOptions()->objectName(), QStringLiteral("actToolsOptions"));
     main->actToolsOptions()->trigger();
     EXPECT_EQ(FDialogs, QStringList{"OptionsForm"});
+}
+
+TEST_F(MainFormTest, SynchronizeNeedsAnOpenFileAndTheDialogOfTheExchangeLayer)
+{
+    int runs = 0;
+    TExchangeFormRegistry::SetSynchronizeExecutor([&](TXoDBFileMgr*, QWidget*) {
+        ++runs;
+        return true;
+    });
+    TMainForm* main = MakeMain();
+    ASSERT_TRUE(main->actFileSynchronize());
+    EXPECT_EQ(main->actFileSynchronize()->text(), QStringLiteral("Sync&hronize..."));
+    EXPECT_TRUE(main->siFile()->actions().contains(main->actFileSynchronize()));
+    // no data file is open
+    main->UpdateSynchronizeAction();
+    EXPECT_FALSE(main->actFileSynchronize()->isEnabled());
+    main->actFileSynchronizeExecute();
+    EXPECT_EQ(runs, 0);
+
+    // without the exchange layer's dialog the registry says what is missing
+    TExchangeFormRegistry::SetSynchronizeExecutor({});
+    EXPECT_FALSE(TExchangeFormRegistry::HasSynchronizeExecutor());
+    try {
+        TExchangeFormRegistry::ExecuteSynchronize(nullptr, main);
+        FAIL() << "no error";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No synchronise dialog is registered"));
+    }
 }

@@ -1,0 +1,77 @@
+#include "ExchangeEndToEndSteps.h"
+
+#include "EndToEndRun.h"
+#include "MainFrm.h"
+#include "SynchronizeFrm.h"
+#include "qvIdUtils.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// Runs the events until APredicate holds or the deadline passes.
+template <class F> bool ProcessEventsUntil(F APredicate, int AMilliseconds)
+{
+    QDeadlineTimer deadline(AMilliseconds);
+    while (!APredicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void SynchronizeDialogStep(TEndToEndRun& ARun)
+{
+    TMainForm* mainForm = ARun.MainForm();
+    // pairing stays on this computer during the run
+    const TIdUtils::TAddressProvider oldProvider = TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
+    struct TRestore {
+        TIdUtils::TAddressProvider Provider;
+        ~TRestore() { TIdUtils::SetLocalAddressProvider(Provider); }
+    } restore{oldProvider};
+
+    std::unique_ptr<TSynchronizeForm> form(
+        TqvBaseForm::Create<TSynchronizeForm>(mainForm, mainForm ? mainForm->XoDBFileMgr() : nullptr));
+    form->show();
+    // the run's test reads the own server port and has its phone connect
+    // there (another program's pairing on this computer may share the
+    // announcement ports)
+    ProcessEventsUntil([&] { return form->PairDeviceManager() && form->PairDeviceManager()->TCPPort(0) != 0; }, 10000);
+    if (TqvPairDeviceManager* manager = form->PairDeviceManager()) {
+        QSaveFile portFile(QDir(ARun.OutputFolder()).filePath(QStringLiteral("SynchronizeDialog.port")));
+        if (portFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            portFile.write(QByteArray::number(manager->TCPPort(0)));
+            portFile.commit();
+        }
+    }
+    // the device the run's test brings (PIM_E2E_SYNC_DEVICE), else any; other
+    // programs on this computer may pair as well
+    const QString expected = qEnvironmentVariable("PIM_E2E_SYNC_DEVICE");
+    ProcessEventsUntil(
+        [&] {
+            QListWidget* list = form->lvManagers();
+            return expected.isEmpty() ? list->count() > 0 : !list->findItems(expected, Qt::MatchExactly).isEmpty();
+        },
+        30000);
+    // the list and the buttons settle
+    ProcessEventsUntil([] { return false; }, 300);
+    ARun.Capture(form.get(), QStringLiteral("SynchronizeDialog"));
+    form->reject();
+    form.reset();
+}
+
+} // namespace
+
+void RegisterExchangeEndToEndSteps()
+{
+    TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The exchange windows in the end-to-end run of the program (see
+// TEndToEndRun):
+//
+//   "SynchronizeDialog": the synchronise dialog on the open data file, its
+//   pairing on the loopback addresses only, captured once the device named
+//   by PIM_E2E_SYNC_DEVICE (else any device) has paired, at most 30 seconds
+//   later, then closed with Cancel. Once pairing listens, the step writes
+//   its IPv4 server port to "SynchronizeDialog.port" in the output folder;
+//   the run's test has the test-double phone connect there.
+
+// Registers the steps; called by RegisterExchangeUIUnits.
+void RegisterExchangeEndToEndSteps();

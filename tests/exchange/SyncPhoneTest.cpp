@@ -1,0 +1,184 @@
+// The synchroniser on a real data file against the test-double phone process
+// over real sockets on 127.0.0.1: the phone pairs, agrees to the run, answers
+// the program's change sets and sends one of its own. Every message both
+// ways is kept: none holds the file's password or a secret in clear.
+
+#include "ExchangeTestSupport.h"
+#include "PasswordObject.h"
+#include "TestSupport.h"
+#include "XoDBSynchronizer.h"
+#include "XoSyncChangeSets.h"
+#include "DateTimeCore.h"
+#include "qvFIBConnection.h"
+#include "qvPairDevice.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString KPassword = QStringLiteral("Phone-Pass-42!");
+const QString KClearSecret = QStringLiteral("hunter2-clear-text");
+
+quint16 LogPort(const TqvPairDeviceManager& AManager, const char* AName)
+{
+    const QRegularExpression pattern(QStringLiteral("%1: (\\d+)").arg(QLatin1String(AName)));
+    const QRegularExpressionMatch match = pattern.match(AManager.GetDebugLog());
+    return match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
+}
+
+QString Compact(const QJsonObject& AObject)
+{
+    return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST(PairPhoneSyncTest, PairsAndSynchronisesARealFileWithoutPasswordOrClearSecretOnTheWire)
+{
+    TLoopbackGuard guard;
+    TTestDir dir;
+    // The data file: a password record whose secret is stored encrypted.
+    const QString path = dir.FilePath(QStringLiteral("desk.cvqw"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIM_TEMPLATE_FILE), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TqvFIBConnection conn;
+    conn.Open(path, QStringLiteral("SYSDBA"), QString(), false);
+    TSyncDataFile file;
+    file.Conn = &conn;
+    file.GUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    file.Password = KPassword;
+    file.FileName = QStringLiteral("desk.cvqw");
+    file.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const int passwordType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Password);
+    const int contactType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact);
+    conn.BeginTrans();
+    conn.ExecuteBound(QStringLiteral("UPDATE T_Common SET C_GUID = ?"), {file.GUID});
+    const int id = static_cast<int>(conn.Gen_ID(QStringLiteral("G_Password_ID")));
+    conn.ExecuteBound(QStringLiteral("INSERT INTO T_Password (C_ID, C_Private, C_CreationTime, C_LastModificationTime, "
+                                     "C_GUID, C_DeletedFlag, C_AttachmentFlag, C_Priority, C_Title, C_Password) VALUES "
+                                     "(?, 0, ?, ?, ?, 0, 0, 2, 'bank', ?)"),
+                      {id, Now(), Now(), QUuid::createUuid().toString(QUuid::WithBraces).toUpper(),
+                       TPasswordDataSetConverter::EncodeText(KClearSecret, KPassword, true)});
+    conn.ExecuteBound(QStringLiteral("INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT ?, ?, C_ID "
+                                     "FROM T_Folder WHERE C_InfoTypeID = ? AND C_IsDefault = 1"),
+                      {passwordType, id, passwordType});
+    conn.CommitTrans();
+
+    // Pairing: the program's welcome is its device identifier.
+    auto manager = std::make_unique<TqvPairDeviceManager>(
+        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
+    TPairEventRecorder recorder(*manager);
+    manager->SetDebugLogOn();
+    manager->SetActive(true);
+    manager->StartDiscover();
+    ASSERT_TRUE(WaitUntil([&] { return LogPort(*manager, "IPv4BroadcastUDPServer") != 0; }));
+    TPhone phone;
+    ASSERT_TRUE(phone.Started());
+    phone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(*manager, "IPv4BroadcastUDPServer")}});
+    ASSERT_TRUE(WaitUntil([&] { return recorder.LastDevicesHave(phone.Id()); })) << qPrintable(manager->GetDebugLog());
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(phone.Transcript());
+
+    // The phone's side of the run, written from the protocol.
+    const QString phoneGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const QJsonObject phoneInfo{
+        {"Identifier",
+         QJsonObject{{"Name", "Phone"}, {"GUID", phoneGUID}, {"InstanceGUID", "{00000000-0000-0000-0000-00000000PH0N}"},
+                     {"Timezone", 0}, {"OS", "Android"}, {"Platform", "3"}, {"Version", 4}, {"ProgType", 1},
+                     {"FileName", "phone.db"}}},
+        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
+    QStringList sentByPhone;
+    auto phoneSend = [&](const QString& ACommand, const QString& AMessage) {
+        sentByPhone << ACommand << AMessage;
+        phone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
+    };
+    const QString contactGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const QJsonObject phoneContacts{
+        {"Updated",
+         QJsonObject{{"HasData", true},
+                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
+                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
+                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
+                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
+                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
+                     {"Data", QJsonArray{QJsonArray{7, contactGUID, Now(), Now(), false, false, false, false, 2, 0, 0,
+                                                    0, 1, false, 1, false, 0, "From the phone", ""}}}}},
+        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+
+    // The program asks; the phone agrees.
+    manager->SendMessage(phone.Id(), QStringLiteral("RequestSync"),
+                         TXoDBSynchronizer::GetLocalDeviceInfoJSON(file, phoneGUID, QString()));
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("msg"), 10000, [](const QJsonObject& AEvent) {
+                          return AEvent.value("c").toString() == QLatin1String("RequestSync");
+                      }).isEmpty());
+    phoneSend(QStringLiteral("AgreeSync"), Compact(phoneInfo));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& message : recorder.Messages)
+            if (message.Command == QLatin1String("AgreeSync"))
+                return true;
+        return false;
+    }));
+    QString status;
+    TPairDeviceSyncChannel channel(manager.get());
+    auto synchronizer = std::make_unique<TXoDBSynchronizer>(
+        &channel, file, TUpdateSyncProgressProc(), [&](const QString& AStatus, bool) { status = AStatus; }, false,
+        Compact(phoneInfo), TSynchronizeDirection::Bidirectional, phone.Id());
+    synchronizer->Synchronize();
+
+    // The phone answers each change set, then sends its contacts and ends.
+    QStringList receivedByPhone;
+    int nextSteps = 0;
+    const bool finished = WaitUntil(
+        [&] {
+            const QJsonObject event = phone.WaitFor(QStringLiteral("msg"), 50);
+            if (!event.isEmpty()) {
+                const QString command = event.value("c").toString();
+                receivedByPhone << command << event.value("m").toString();
+                if (command.startsWith(QLatin1String("T_")))
+                    phoneSend(QStringLiteral("NextStep"), QStringLiteral("NextStep"));
+                else if (command == QLatin1String("NextStep") && ++nextSteps == 1)
+                    phoneSend(QStringLiteral("T_Contact"), Compact(phoneContacts));
+                else if (command == QLatin1String("NextStep"))
+                    phoneSend(QStringLiteral("Done"), QStringLiteral("Done"));
+            }
+            return synchronizer->Completed() || synchronizer->Failed();
+        },
+        30000);
+    ASSERT_TRUE(finished) << qPrintable(receivedByPhone.join(QLatin1Char('\n')));
+    EXPECT_TRUE(synchronizer->Completed()) << qPrintable(status);
+    EXPECT_EQ(status, QStringLiteral("Synchronization is completed."));
+
+    // What crossed: the program's password record (its secret as stored) went
+    // out; the phone's contact came in with its GUID, in the default folder.
+    EXPECT_TRUE(receivedByPhone.contains(QStringLiteral("T_Password")));
+    QString name;
+    conn.ExecuteBound(QStringLiteral("SELECT c.C_FullName FROM T_Contact c, T_InfoFolder i, T_Folder f WHERE "
+                                     "c.C_GUID = ? AND i.C_InfoTypeID = ? AND i.C_InfoID = c.C_ID AND "
+                                     "i.C_FolderID = f.C_ID AND f.C_IsDefault = 1"),
+                      {contactGUID, contactType}, [&](const QVariantList& ARow) { name = ARow[0].toString(); });
+    EXPECT_EQ(name, QStringLiteral("From the phone"));
+    // Every message both ways, and the welcomes.
+    QStringList wire = receivedByPhone + sentByPhone;
+    for (const QJsonObject& event : phone.Events(QStringLiteral("welcome-in")))
+        wire << event.value("text").toString();
+    for (const QJsonObject& event : phone.Events(QStringLiteral("welcome")))
+        wire << Compact(event);
+    const QString all = wire.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(KPassword));
+    EXPECT_FALSE(all.contains(KClearSecret));
+    EXPECT_FALSE(all.contains(QStringLiteral("\"Id\"")));
+    EXPECT_TRUE(all.contains(TPasswordDataSetConverter::EncodeText(KClearSecret, KPassword, true)));
+
+    synchronizer.reset();
+    manager->SetActive(false);
+    manager.reset();
+    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    conn.Close();
+    EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
+}

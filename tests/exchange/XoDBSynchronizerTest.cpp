@@ -1,0 +1,494 @@
+// Synchronisation between two real embedded data files in one process,
+// linked by an in-process channel that records every command.
+
+#include "XoDBSynchronizer.h"
+#include "XoSyncChangeSets.h"
+
+#include "DateTimeCore.h"
+#include "TestSupport.h"
+#include "qvFIBConnection.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// One end of the in-process link: what it sends reaches the other end's
+// handler as a queued call, as the pairing manager's events do.
+class TLink : public ISyncChannel {
+public:
+    TLink(const QString& AOwnId, QStringList& ALog) : FOwnId(AOwnId), FLog(ALog) {}
+    void SendMessage(const QString&, const QString& ACommand, const QString& AMessage) override
+    {
+        FLog << FOwnId + QLatin1Char(':') + ACommand;
+        Payloads << AMessage;
+        auto alive = FPeerAlive;
+        TLink* peer = Peer;
+        const QString own = FOwnId;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, peer, own, ACommand, AMessage] {
+                if (*alive && peer->Handler)
+                    peer->Handler(own, ACommand, AMessage);
+            },
+            Qt::QueuedConnection);
+    }
+    void Hook(TSyncMessageHandler AHandler) override { Handler = std::move(AHandler); }
+    void CallPrevious(const QString&, const QString& ACommand, const QString&) override { Previous << ACommand; }
+    void Unhook() override { Handler = nullptr; }
+
+    TLink* Peer = nullptr;
+    std::shared_ptr<bool> FPeerAlive = std::make_shared<bool>(true);
+    TSyncMessageHandler Handler;
+    QStringList Payloads;
+    QStringList Previous;
+
+private:
+    QString FOwnId;
+    QStringList& FLog;
+};
+
+struct TSide {
+    QString Path;
+    std::unique_ptr<TqvFIBConnection> Conn;
+    TSyncDataFile File;
+};
+
+void Drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class XoDBSynchronizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        A = MakeSide(QStringLiteral("a.cvqw"), QString());
+        B = MakeSide(QStringLiteral("b.cvqw"), QString());
+    }
+    void TearDown() override
+    {
+        Drain();
+        A.Conn->Close();
+        B.Conn->Close();
+    }
+
+    TSide MakeSide(const QString& AName, const QString& APassword)
+    {
+        TSide side;
+        side.Path = FDir.FilePath(AName);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(PIM_TEMPLATE_FILE), side.Path));
+        QFile::setPermissions(side.Path, QFile::ReadOwner | QFile::WriteOwner);
+        side.Conn = std::make_unique<TqvFIBConnection>();
+        side.Conn->Open(side.Path, QStringLiteral("SYSDBA"), QString(), false);
+        side.File.Conn = side.Conn.get();
+        side.File.GUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        side.File.Password = APassword;
+        side.File.FileName = AName;
+        side.File.UserID = 1;
+        side.File.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        Exec(side, QStringLiteral("UPDATE T_Common SET C_GUID = ?"), {side.File.GUID});
+        return side;
+    }
+
+    static void Exec(TSide& ASide, const QString& ASQL, const QVariantList& AParams)
+    {
+        ASide.Conn->BeginTrans();
+        ASide.Conn->ExecuteBound(ASQL, AParams);
+        ASide.Conn->CommitTrans();
+    }
+    static QList<QVariantList> Rows(TSide& ASide, const QString& ASQL, const QVariantList& AParams = {})
+    {
+        QList<QVariantList> rows;
+        ASide.Conn->ExecuteBound(ASQL, AParams, [&](const QVariantList& ARow) { rows.append(ARow); });
+        return rows;
+    }
+    static QVariant Scalar(TSide& ASide, const QString& ASQL, const QVariantList& AParams = {})
+    {
+        const QList<QVariantList> rows = Rows(ASide, ASQL, AParams);
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+    }
+    static int DefaultFolder(TSide& ASide, int AInfoTypeID)
+    {
+        return Scalar(ASide, QStringLiteral("SELECT C_ID FROM T_Folder WHERE C_InfoTypeID=? AND C_IsDefault=1"),
+                      {AInfoTypeID})
+            .toInt();
+    }
+
+    // A contact in the side's default contact folder, modified at AModified.
+    QString AddContact(TSide& ASide, const QString& AName, double AModified, QString AGUID = QString())
+    {
+        if (AGUID.isEmpty())
+            AGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        const int id = static_cast<int>(ASide.Conn->Gen_ID(QStringLiteral("G_Contact_ID")));
+        ASide.Conn->BeginTrans();
+        ASide.Conn->ExecuteBound(
+            QStringLiteral("INSERT INTO T_Contact (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_GUID, "
+                           "C_DeletedFlag, C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, C_TitleOrder, "
+                           "C_Gender, C_BirthdayCalendarID, C_RemindBirthday, C_AnniversaryCalendarID, "
+                           "C_RemindAnniversary, C_MailingAddressType, C_FullName) VALUES (?, 0, ?, ?, ?, 0, 0, 0, 2, "
+                           "0, 0, 0, (SELECT MIN(C_ID) FROM T_Calendar), 0, (SELECT MIN(C_ID) FROM T_Calendar), 0, 0, ?)"),
+            {id, AModified, AModified, AGUID, AName});
+        ASide.Conn->ExecuteBound(
+            QStringLiteral("INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) VALUES (?, ?, ?)"),
+            {ContactType(), id, DefaultFolder(ASide, ContactType())});
+        ASide.Conn->CommitTrans();
+        return AGUID;
+    }
+    static int ContactType() { return TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact); }
+
+    QString ContactName(TSide& ASide, const QString& AGUID)
+    {
+        return Scalar(ASide, QStringLiteral("SELECT C_FullName FROM T_Contact WHERE C_GUID=?"), {AGUID}).toString();
+    }
+
+    // Runs one synchronisation: A initiates, B agreed. Answers the command log.
+    QStringList Run(TSynchronizeDirection ADirection, const std::function<void(TLink&, TLink&)>& ABeforeStart = {},
+                    bool AExpectComplete = true)
+    {
+        QStringList log;
+        TLink la(QStringLiteral("A"), log);
+        TLink lb(QStringLiteral("B"), log);
+        la.Peer = &lb;
+        lb.Peer = &la;
+        const QString infoA = TXoDBSynchronizer::GetLocalDeviceInfoJSON(A.File, B.File.GUID, B.File.InstanceGUID);
+        const QString infoB = TXoDBSynchronizer::GetLocalDeviceInfoJSON(B.File, A.File.GUID, A.File.InstanceGUID);
+        {
+            TXoDBSynchronizer initiator(&la, A.File, {}, [&](const QString& AStatus, bool) { StatusA = AStatus; }, false,
+                                        infoB, ADirection, QStringLiteral("B"));
+            TXoDBSynchronizer participant(&lb, B.File, {}, [&](const QString& AStatus, bool) { StatusB = AStatus; },
+                                          true, infoA, ADirection, QStringLiteral("A"));
+            if (ABeforeStart)
+                ABeforeStart(la, lb);
+            participant.Synchronize();
+            initiator.Synchronize();
+            const QDeadlineTimer deadline(60000);
+            auto ended = [](const TXoDBSynchronizer& AS) { return AS.Completed() || AS.Failed() || AS.Terminated(); };
+            while (!(ended(initiator) && ended(participant)) && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (AExpectComplete) {
+                EXPECT_TRUE(initiator.Completed()) << log.join(QLatin1Char(' ')).toStdString();
+                EXPECT_TRUE(participant.Completed()) << log.join(QLatin1Char(' ')).toStdString();
+            }
+            KeptLocalA = initiator.SecretsKeptLocalCount();
+            KeptLocalB = participant.SecretsKeptLocalCount();
+            Drain();
+            SentA = la.Payloads;
+            SentB = lb.Payloads;
+        }
+        *la.FPeerAlive = false;
+        *lb.FPeerAlive = false;
+        Drain();
+        return log;
+    }
+
+    QList<QVariantList> SyncInfo(TSide& ASide)
+    {
+        return Rows(ASide, QStringLiteral("SELECT C_From, C_To, C_SyncVersion FROM T_SyncInfo ORDER BY C_From, C_To"));
+    }
+
+    TTestDir FDir;
+    TSide A;
+    TSide B;
+    QString StatusA, StatusB;
+    QStringList SentA, SentB;
+    int KeptLocalA = 0, KeptLocalB = 0;
+};
+
+TEST_F(XoDBSynchronizerTest, EmptyRunsExchangeTheExactCommandsAndRecordBothDirections)
+{
+    struct TCase {
+        TSynchronizeDirection Direction;
+        QStringList Commands;
+        int RowsPerFile;
+    };
+    const QList<TCase> cases{
+        {TSynchronizeDirection::Bidirectional, {"A:SyncTime", "A:NextStep", "B:Done"}, 2},
+        {TSynchronizeDirection::LocalToRemote, {"A:SyncTime", "A:Done"}, 1},
+        {TSynchronizeDirection::RemoteToLocal, {"A:SyncTime", "A:NextStep", "B:Done"}, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Direction));
+        Exec(A, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        Exec(B, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        EXPECT_EQ(Run(c.Direction), c.Commands);
+        EXPECT_EQ(SyncInfo(A).size(), c.RowsPerFile);
+        EXPECT_EQ(SyncInfo(A), SyncInfo(B));
+        EXPECT_EQ(StatusA, QStringLiteral("Synchronization is completed."));
+    }
+}
+
+TEST_F(XoDBSynchronizerTest, ChangedRecordsCrossBothWaysWithGUIDValuesAndFolderLinks)
+{
+    const QString fromA = AddContact(A, QStringLiteral("Ada"), Now());
+    const QString fromB = AddContact(B, QStringLiteral("Bob"), Now());
+    EXPECT_EQ(Run(TSynchronizeDirection::Bidirectional),
+              (QStringList{"A:SyncTime", "A:T_Contact", "B:NextStep", "A:NextStep", "B:T_Contact", "A:NextStep",
+                           "B:Done"}));
+    EXPECT_EQ(ContactName(B, fromA), QStringLiteral("Ada"));
+    EXPECT_EQ(ContactName(A, fromB), QStringLiteral("Bob"));
+    // The received record sits in the receiver's default folder, flag reset.
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT f.C_FolderID FROM T_InfoFolder f, T_Contact c WHERE c.C_GUID=? AND "
+                                       "f.C_InfoID=c.C_ID AND f.C_InfoTypeID=?"),
+                     {fromA, ContactType()})
+                  .toInt(),
+              DefaultFolder(B, ContactType()));
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT MAX(C_SyncFlag) FROM T_Contact")).toInt(), 0);
+    // The next run agrees on the moments and sends nothing.
+    EXPECT_EQ(Run(TSynchronizeDirection::Bidirectional), (QStringList{"A:SyncTime", "A:NextStep", "B:Done"}));
+}
+
+TEST_F(XoDBSynchronizerTest, TheNewerRowWinsAndEqualOrOlderPeerRowsLeaveTheLocalOne)
+{
+    struct TCase {
+        double PeerOffsetDays;
+        QString Expected;
+    };
+    const double base = Now() - 1;
+    const QList<TCase> cases{{+0.01, "peer"}, {0, "local"}, {-0.01, "local"}};
+    for (const TCase& c : cases) {
+        // No agreed moment: the peer sends every record.
+        Exec(A, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        Exec(B, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        const QString guid = AddContact(A, QStringLiteral("local"), base);
+        AddContact(B, QStringLiteral("peer"), base + c.PeerOffsetDays, guid);
+        Run(TSynchronizeDirection::RemoteToLocal);
+        EXPECT_EQ(ContactName(A, guid), c.Expected) << c.PeerOffsetDays;
+    }
+}
+
+TEST_F(XoDBSynchronizerTest, DeletionsFollowAnAgreementButNeverAFullResendAndTheDefaultFolderStays)
+{
+    const QString guid = AddContact(A, QStringLiteral("Gone"), Now());
+    Run(TSynchronizeDirection::Bidirectional);
+    ASSERT_EQ(ContactName(B, guid), QStringLiteral("Gone"));
+    Exec(A, QStringLiteral("DELETE FROM T_Contact WHERE C_GUID=?"), {guid});
+    // Deleted after the run's recorded moment (which lies a second ahead).
+    Exec(A, QStringLiteral("UPDATE T_DeleteLog SET C_DeletedTime = ? WHERE C_InfoGUID = ?"), {Now() + 0.001, guid});
+    // The default contact folder's deletion is in A's log as a peer could send it.
+    const QString defaultGUID =
+        Scalar(B, QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_ID=?"), {DefaultFolder(B, ContactType())})
+            .toString();
+    Exec(A, QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (-1, ?, ?)"),
+         {defaultGUID, Now() + 0.001});
+    Run(TSynchronizeDirection::LocalToRemote);
+    EXPECT_TRUE(ContactName(B, guid).isEmpty());
+    EXPECT_EQ(DefaultFolder(B, ContactType()) != 0, true);
+    // A bidirectional run after the one-way run brings nothing back.
+    Run(TSynchronizeDirection::Bidirectional);
+    EXPECT_TRUE(ContactName(A, guid).isEmpty());
+    EXPECT_TRUE(ContactName(B, guid).isEmpty());
+}
+
+TEST_F(XoDBSynchronizerTest, AGarbledChangeSetRollsBackAndTellsThePeer)
+{
+    AddContact(A, QStringLiteral("Ada"), Now());
+    const auto snapshot = [&](TSide& S) {
+        return QVariantList{Rows(S, QStringLiteral("SELECT C_GUID, C_FullName, C_SyncFlag FROM T_Contact ORDER BY C_GUID"))
+                                .size(),
+                            Rows(S, QStringLiteral("SELECT * FROM T_SyncInfo")).size(),
+                            Rows(S, QStringLiteral("SELECT * FROM T_InfoFolder")).size()};
+    };
+    const QVariantList before = snapshot(B);
+    // The change set is garbled on the way.
+    QStringList log = Run(
+        TSynchronizeDirection::Bidirectional,
+        [](TLink& la, TLink& lb) {
+            TLink* receiver = &lb;
+            auto inner = std::make_shared<TSyncMessageHandler>(receiver->Handler);
+            receiver->Handler = [inner](const QString& AId, const QString& ACommand, const QString& AMessage) {
+                (*inner)(AId, ACommand, ACommand == QLatin1String("T_Contact") ? AMessage.left(20) : AMessage);
+            };
+            Q_UNUSED(la);
+        },
+        false);
+    EXPECT_TRUE(log.contains(QStringLiteral("B:CancelSync"))) << log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(StatusB, TXoDBSynchronizer::SyncFailedStatus());
+    EXPECT_EQ(snapshot(B), before);
+    EXPECT_TRUE(Rows(A, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+}
+
+TEST_F(XoDBSynchronizerTest, TheIdentifierCarriesNoPasswordAndTheKeyCheckNeedsTheSameKey)
+{
+    A.File.Password = QStringLiteral("s3cret-pass");
+    const QString identifier = TXoDBSynchronizer::GetDeviceIdentifierJSON(A.File);
+    EXPECT_FALSE(identifier.contains(QStringLiteral("\"Id\"")));
+    EXPECT_FALSE(identifier.contains(A.File.Password));
+    EXPECT_TRUE(identifier.startsWith(QStringLiteral("{\"Name\":")));
+    EXPECT_TRUE(identifier.contains(QStringLiteral("\"OS\":\"Linux\",\"Platform\":\"4\",\"Version\":4,\"ProgType\":0")));
+    const QString k1 = TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("pw"), QStringLiteral("{A}"), QStringLiteral("{B}"));
+    EXPECT_EQ(k1, TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("pw"), QStringLiteral("{B}"), QStringLiteral("{A}")));
+    EXPECT_NE(k1, TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("pw2"), QStringLiteral("{A}"), QStringLiteral("{B}")));
+    EXPECT_TRUE(TXoDBSynchronizer::MakeKeyCheck(QString(), QStringLiteral("{A}"), QStringLiteral("{B}")).isEmpty());
+}
+
+TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
+{
+    struct TCase {
+        QString PasswordA, PasswordB;
+        bool Taken;
+        bool Sent;
+    };
+    const QList<TCase> cases{{"same-secret-1", "same-secret-1", true, true},
+                             {"first-secret-2", "other-secret-3", false, true},
+                             {"", "", false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.PasswordA.toStdString());
+        A.File.Password = c.PasswordA;
+        B.File.Password = c.PasswordB;
+        Exec(A, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        Exec(B, QStringLiteral("DELETE FROM T_SyncInfo"), {});
+        const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Password_ID")));
+        const int passwordType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Password);
+        A.Conn->BeginTrans();
+        A.Conn->ExecuteBound(QStringLiteral("INSERT INTO T_Password (C_ID, C_Private, C_CreationTime, "
+                                            "C_LastModificationTime, C_GUID, C_DeletedFlag, C_AttachmentFlag, "
+                                            "C_Priority, C_Title, C_Password) VALUES (?, 0, ?, ?, ?, 0, 0, 2, 'mail', "
+                                            "'ENCRYPTEDFORM')"),
+                             {id, Now(), Now(), guid});
+        A.Conn->ExecuteBound(QStringLiteral("INSERT INTO T_InfoFolder VALUES (?, ?, ?)"),
+                             {passwordType, id, DefaultFolder(A, passwordType)});
+        A.Conn->CommitTrans();
+        Run(TSynchronizeDirection::LocalToRemote);
+        EXPECT_EQ(Scalar(B, QStringLiteral("SELECT C_Title FROM T_Password WHERE C_GUID=?"), {guid}).toString(),
+                  QStringLiteral("mail"));
+        EXPECT_EQ(Scalar(B, QStringLiteral("SELECT C_Password FROM T_Password WHERE C_GUID=?"), {guid}).toString(),
+                  c.Taken ? QStringLiteral("ENCRYPTEDFORM") : QString());
+        EXPECT_EQ(SentA.join(QString()).contains(QStringLiteral("ENCRYPTEDFORM")), c.Sent);
+        EXPECT_EQ(KeptLocalB, c.Sent && !c.Taken ? 1 : 0);
+        for (const QString& payload : SentA + SentB)
+            EXPECT_FALSE(!c.PasswordA.isEmpty() && payload.contains(c.PasswordA));
+    }
+}
+
+TEST_F(XoDBSynchronizerTest, ADatabaseErrorWhileApplyingRollsBackAndTellsThePeer)
+{
+    AddContact(A, QStringLiteral("Ada"), Now());
+    B.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
+                                         "SET TERM ^ ;"
+                                         "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
+                                         "EXCEPTION E_SyncRefused; END^"
+                                         "SET TERM ; ^"));
+    const QList<QVariantList> before = Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID"));
+    const QStringList log = Run(TSynchronizeDirection::Bidirectional, {}, false);
+    EXPECT_TRUE(log.contains(QStringLiteral("B:CancelSync"))) << log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("B:NextStep")));
+    EXPECT_EQ(StatusB, TXoDBSynchronizer::SyncFailedStatus());
+    EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_Contact")).isEmpty());
+    EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+    EXPECT_TRUE(Rows(A, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+    EXPECT_EQ(Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID")), before);
+}
+
+TEST_F(XoDBSynchronizerTest, CancelAfterAChangeSetAndCommandsOfOtherDevicesLeaveTheFileUnchanged)
+{
+    AddContact(A, QStringLiteral("Ada"), Now());
+    QStringList log;
+    TLink la(QStringLiteral("A"), log);
+    TLink lb(QStringLiteral("B"), log);
+    la.Peer = &lb;
+    lb.Peer = &la;
+    const QString infoA = TXoDBSynchronizer::GetLocalDeviceInfoJSON(A.File, B.File.GUID, B.File.InstanceGUID);
+    const QString infoB = TXoDBSynchronizer::GetLocalDeviceInfoJSON(B.File, A.File.GUID, A.File.InstanceGUID);
+    {
+        TXoDBSynchronizer initiator(&la, A.File, {}, {}, false, infoB, TSynchronizeDirection::Bidirectional,
+                                    QStringLiteral("B"));
+        TXoDBSynchronizer participant(&lb, B.File, {}, {}, true, infoA, TSynchronizeDirection::Bidirectional,
+                                      QStringLiteral("A"));
+        participant.Synchronize();
+        // A stranger's change set and "Done" are ignored.
+        lb.Handler(QStringLiteral("X"), QStringLiteral("Done"), QStringLiteral("Done"));
+        EXPECT_TRUE(participant.Synchronizing());
+        initiator.Synchronize();
+        const QDeadlineTimer deadline(30000);
+        while (!log.contains(QStringLiteral("B:NextStep")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(log.contains(QStringLiteral("B:NextStep")));
+        EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 1);
+        // The user cancels on B: the dialog terminates the run, which rolls back.
+        participant.SetTerminated(true);
+        participant.Cancel();
+        lb.Handler(QStringLiteral("A"), QStringLiteral("Done"), QStringLiteral("Done"));
+        EXPECT_FALSE(participant.Completed());
+        Drain();
+    }
+    *la.FPeerAlive = false;
+    *lb.FPeerAlive = false;
+    Drain();
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 0);
+    EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
+}
+
+TEST_F(XoDBSynchronizerTest, AFolderThatArrivesBeforeItsParentGetsItAfterwards)
+{
+    const int contactType = ContactType();
+    auto addFolder = [&](const QString& AName, const QVariant& AParent) {
+        const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID")));
+        Exec(A,
+             QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_ParentID, "
+                            "C_InfoTypeID, C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0)"),
+             {id, Now(), Now(), QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), AParent, contactType, AName});
+        return id;
+    };
+    const int first = addFolder(QStringLiteral("First parent"), QVariant());
+    const int child = addFolder(QStringLiteral("Child"), first);
+    const int parent = addFolder(QStringLiteral("Parent"), QVariant());
+    Exec(A, QStringLiteral("UPDATE T_Folder SET C_ParentID = ? WHERE C_ID = ?"), {parent, child});
+    Run(TSynchronizeDirection::LocalToRemote);
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT p.C_Name FROM T_Folder c, T_Folder p WHERE c.C_Name = 'Child' AND "
+                                       "c.C_ParentID = p.C_ID"))
+                  .toString(),
+              QStringLiteral("Parent"));
+}
+
+TEST_F(XoDBSynchronizerTest, APeerBringsNoSecondDefaultFolderAndNoUserKeys)
+{
+    const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID")));
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    Exec(A,
+         QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                        "C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, 0, 'Shared', 0)"),
+         {id, Now(), Now(), guid, ContactType()});
+    // On the way the row claims to be a default folder of user 99.
+    Run(TSynchronizeDirection::LocalToRemote, [](TLink&, TLink& lb) {
+        auto inner = std::make_shared<TSyncMessageHandler>(lb.Handler);
+        lb.Handler = [inner](const QString& AId, const QString& ACommand, const QString& AMessage) {
+            QString message = AMessage;
+            if (ACommand == QLatin1String("T_Folder")) {
+                QJsonObject root = QJsonDocument::fromJson(AMessage.toUtf8()).object();
+                QJsonObject updated = root.value("Updated").toObject();
+                const TJSONDataSetFields fields(updated.value("Fields").toArray());
+                QJsonArray data = updated.value("Data").toArray();
+                QJsonArray row = data.at(0).toArray();
+                row[fields.GetFieldIndex(QStringLiteral("C_IsDefault"))] = true;
+                row[fields.GetFieldIndex(QStringLiteral("C_Creator"))] = 99;
+                data[0] = row;
+                updated["Data"] = data;
+                root["Updated"] = updated;
+                message = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+            }
+            (*inner)(AId, ACommand, message);
+        };
+    });
+    const QList<QVariantList> rows =
+        Rows(B, QStringLiteral("SELECT C_IsDefault, C_Creator, C_Modifier FROM T_Folder WHERE C_GUID = ?"), {guid});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QVariantList{0, B.File.UserID, B.File.UserID}));
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_InfoTypeID = ? AND C_IsDefault = 1"),
+                     {ContactType()})
+                  .toInt(),
+              1);
+}
+
+} // namespace

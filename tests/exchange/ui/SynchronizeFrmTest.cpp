@@ -1,0 +1,568 @@
+// The synchronise dialog on the offscreen platform, against a pairing
+// component that records what the dialog sends (no network) and a
+// synchroniser whose runs record what the dialog does with them.
+
+#include "ExchangeFormRegistry.h"
+#include "ExchangeUIRegistration.h"
+#include "SynchronizeFrm.h"
+#include "XoMultiLang.h"
+#include "qvDialogAnswers.h"
+#include "qvUtils.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TSent {
+    QString DeviceId;
+    QString Command;
+    QString Message;
+    bool operator==(const TSent&) const = default;
+};
+
+// What happened to the pairing component, kept beyond its life (the dialog
+// frees it in the background).
+struct TManagerLog {
+    QList<TSent> Sent;
+    bool Active = false;
+    bool Discovering = false;
+    bool Freed = false;
+};
+
+// A pairing component without a network: it records the dialog's calls and
+// raises the events the test asks for.
+class TFakePairDeviceManager : public TqvPairDeviceManager {
+public:
+    TFakePairDeviceManager(const QString& AGroup, const QString& AWelcome, std::shared_ptr<TManagerLog> ALog)
+        : TqvPairDeviceManager(AGroup, AWelcome), FLog(std::move(ALog))
+    {
+    }
+    ~TFakePairDeviceManager() override { FLog->Freed = true; }
+
+    bool Active() const override { return FLog->Active; }
+    void SetActive(bool AValue) override { FLog->Active = AValue; }
+    bool Discovering() const override { return FLog->Discovering; }
+    void StartDiscover() override { FLog->Discovering = FLog->Active; }
+    void StopDiscover() override { FLog->Discovering = false; }
+    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage) override
+    {
+        FLog->Sent << TSent{ADeviceId, ACommand, AMessage};
+    }
+
+    void RaiseDevices(const TqvPairDeviceInfoArray& ADevices)
+    {
+        if (const TPairDevicesChangedEvent event = OnPairDevicesChanged())
+            event(this, ADevices);
+    }
+    void RaiseMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)
+    {
+        if (const TMessageReceivedEvent event = OnPairDeviceMessageReceived())
+            event(this, ADeviceId, ACommand, AMessage);
+    }
+    void RaiseFatalError()
+    {
+        if (const TPairNotifyEvent event = OnFatalError())
+            event(this);
+    }
+
+private:
+    std::shared_ptr<TManagerLog> FLog;
+};
+
+// What happened to one run.
+struct TRunLog {
+    TSynchronizeRunSetup Setup;
+    int SynchronizeCalls = 0;
+    bool Terminated = false;
+    bool Detached = false;
+    bool Freed = false;
+};
+
+class TFakeRun : public ISynchronizeRun {
+public:
+    explicit TFakeRun(std::shared_ptr<TRunLog> ALog) : FLog(std::move(ALog)) {}
+    ~TFakeRun() override { FLog->Freed = true; }
+    void Synchronize() override { ++FLog->SynchronizeCalls; }
+    void SetTerminated(bool AValue) override { FLog->Terminated = AValue; }
+    void DetachPairDeviceManager() override { FLog->Detached = true; }
+
+private:
+    std::shared_ptr<TRunLog> FLog;
+};
+
+const QString KOwnIdentifier = QStringLiteral(R"({"Name":"desk","GUID":"{OWN}","Version":4})");
+
+class TFakeServices : public ISynchronizeServices {
+public:
+    QList<std::shared_ptr<TRunLog>> Runs;
+    bool FailToStart = false;
+
+    QString GetDeviceIdentifierJSON() override { return KOwnIdentifier; }
+    QString GetLocalDeviceInfoJSON(const QString& ARemoteGUID, const QString& ARemoteInstanceGUID) override
+    {
+        return QStringLiteral(R"({"Identifier":%1,"SyncInfo":"%2","KeyCheck":"%3"})")
+            .arg(KOwnIdentifier, ARemoteGUID, ARemoteInstanceGUID);
+    }
+    std::unique_ptr<ISynchronizeRun> CreateRun(const TSynchronizeRunSetup& ASetup) override
+    {
+        auto log = std::make_shared<TRunLog>();
+        log->Setup = ASetup;
+        Runs << log;
+        if (FailToStart)
+            throw Exception(QStringLiteral("The data file is busy"));
+        return std::make_unique<TFakeRun>(log);
+    }
+};
+
+const QString KPhoneId = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
+const QString KPhoneWelcome = QStringLiteral(
+    R"({"Name":"Pixel","GUID":"{PHONE}","InstanceGUID":"{PHONE-RUN}","Platform":"3","Version":4,"ProgType":1})");
+
+QString RequestFrom(const QString& AName, int AVersion)
+{
+    return QStringLiteral(
+               R"({"Identifier":{"Name":"%1","GUID":"{PHONE}","InstanceGUID":"{PHONE-RUN}","Version":%2},"SyncInfo":{}})")
+        .arg(AName)
+        .arg(AVersion);
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 5000)
+{
+    QDeadlineTimer deadline(ATimeout);
+    while (!APredicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class SynchronizeFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FManagerLog = std::make_shared<TManagerLog>();
+        FServices = std::make_shared<TFakeServices>();
+        TSynchronizeForm::SetServices(FServices);
+        TSynchronizeForm::SetPairDeviceManagerFactory(
+            [this](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
+                FManagerLog = std::make_shared<TManagerLog>();
+                auto manager = std::make_unique<TFakePairDeviceManager>(AGroup, AWelcome, FManagerLog);
+                FManager = manager.get();
+                FWelcome = AWelcome;
+                return manager;
+            });
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            FMessageBoxes << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+
+    // The dialog shown, pairing started.
+    TSynchronizeForm& Open()
+    {
+        FForm.reset(TqvBaseForm::Create<TSynchronizeForm>(nullptr, nullptr));
+        FForm->show();
+        EXPECT_TRUE(ProcessEventsUntil([this] { return FManagerLog->Discovering; }));
+        return *FForm;
+    }
+    void PhonePaired() { FManager->RaiseDevices({{KPhoneWelcome, KPhoneId}}); }
+    // The phone asked and this side agreed: a run as the participant.
+    void RunAsParticipant()
+    {
+        PhonePaired();
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+        FForm->btn1()->click();
+        ASSERT_EQ(FForm->SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
+    }
+    QList<TSent> SentCommands(const QString& ACommand) const
+    {
+        QList<TSent> result;
+        for (const TSent& sent : FManagerLog->Sent)
+            if (sent.Command == ACommand)
+                result << sent;
+        return result;
+    }
+
+    std::shared_ptr<TManagerLog> FManagerLog;
+    std::shared_ptr<TFakeServices> FServices;
+    TFakePairDeviceManager* FManager = nullptr;
+    QString FWelcome;
+    TqvFunctionDialogAnswerer FAnswerer;
+    TqvScopedDialogAnswerer FAnswererScope{&FAnswerer};
+    QStringList FMessageBoxes;
+    std::unique_ptr<TSynchronizeForm> FForm;
+};
+
+} // namespace
+
+TEST_F(SynchronizeFormTest, WithNoDeviceTheHelpAndTheSearchShowAndSyncNowIsDisabled)
+{
+    TSynchronizeForm& form = Open();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Synchronize"));
+    EXPECT_EQ(FWelcome, KOwnIdentifier);
+    EXPECT_TRUE(FManagerLog->Active);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_FALSE(form.lvManagers()->isVisible());
+    EXPECT_TRUE(form.lblHelp()->isVisible());
+    EXPECT_TRUE(form.lblHelp()->text().contains(QStringLiteral(" is able to sync data with other Corvellan Software")));
+    EXPECT_TRUE(form.lblHelp()->text().endsWith(TXoRSStore::Sole()->UpgradeSoftwareBeforeSync()));
+    EXPECT_FALSE(form.lblHelp()->text().contains(QStringLiteral("%s")));
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Searching Device..."));
+    EXPECT_EQ(form.btn1()->text(), QStringLiteral("Sync Now"));
+    EXPECT_TRUE(form.btn1()->isVisible());
+    EXPECT_FALSE(form.btn1()->isEnabled());
+    EXPECT_EQ(form.btn2()->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(form.btn2()->isEnabled());
+    EXPECT_FALSE(form.pb()->isVisible());
+
+    // a device pairs: the list replaces the help, its first device selected
+    PhonePaired();
+    EXPECT_TRUE(form.lvManagers()->isVisible());
+    ASSERT_EQ(form.lvManagers()->count(), 1);
+    EXPECT_EQ(form.lvManagers()->item(0)->text(), QStringLiteral("Pixel"));
+    EXPECT_EQ(form.lvManagers()->item(0)->data(Qt::UserRole + 1).toString(), QStringLiteral("Android"));
+    EXPECT_TRUE(form.lvManagers()->item(0)->isSelected());
+    EXPECT_FALSE(form.lblHelp()->isVisible());
+    EXPECT_TRUE(form.lblStatus()->text().isEmpty());
+    EXPECT_TRUE(form.btn1()->isEnabled());
+
+    // and goes again
+    FManager->RaiseDevices({});
+    EXPECT_FALSE(form.lvManagers()->isVisible());
+    EXPECT_TRUE(form.lblHelp()->isVisible());
+    EXPECT_FALSE(form.btn1()->isEnabled());
+}
+
+TEST_F(SynchronizeFormTest, PlatformNamesAndJSONPaths)
+{
+    const QList<QPair<QString, QString>> platforms = {{"0", "Windows"}, {"1", "Mac"}, {"2", "iOS"}, {"3", "Android"},
+                                                      {"4", "Linux"},   {"5", ""},    {"", ""},     {"x", ""}};
+    for (const auto& [number, name] : platforms)
+        EXPECT_EQ(TSynchronizeForm::PlatformName(number), name) << number.toStdString();
+    EXPECT_EQ(TSynchronizeForm::GetJSONValue(RequestFrom(QStringLiteral("Pixel"), 4), "Identifier.Name"), "Pixel");
+    EXPECT_EQ(TSynchronizeForm::GetJSONValue(RequestFrom(QStringLiteral("Pixel"), 4), "Identifier.Version"), "4");
+    EXPECT_EQ(TSynchronizeForm::GetJSONValue(RequestFrom(QStringLiteral("Pixel"), 4), "Identifier.Missing"), "");
+    EXPECT_EQ(TSynchronizeForm::GetJSONValue(QStringLiteral("not json"), "Name"), "");
+    EXPECT_EQ(TSynchronizeForm::GetJSONValue(QStringLiteral("RequestSync"), "Identifier.Version"), "");
+}
+
+TEST_F(SynchronizeFormTest, SyncNowAsksTheSelectedDeviceAndItsAgreementStartsTheRun)
+{
+    TSynchronizeForm& form = Open();
+    PhonePaired();
+    form.btn1()->click();
+    ASSERT_EQ(SentCommands("RequestSync").size(), 1);
+    const TSent request = SentCommands("RequestSync").first();
+    EXPECT_EQ(request.DeviceId, KPhoneId);
+    // the own information for the phone's data file
+    EXPECT_EQ(request.Message,
+              FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"), QStringLiteral("{PHONE-RUN}")));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRequestSent);
+    EXPECT_TRUE(form.lvManagers()->isVisible());
+    EXPECT_FALSE(form.lvManagers()->isEnabled());
+    EXPECT_FALSE(form.btn1()->isEnabled());
+    EXPECT_TRUE(FManagerLog->Discovering);
+
+    const QString agreement = RequestFrom(QStringLiteral("Pixel"), 4);
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("AgreeSync"), agreement);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsInitiator);
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    const TRunLog& run = *FServices->Runs.first();
+    EXPECT_EQ(run.SynchronizeCalls, 1);
+    EXPECT_FALSE(run.Setup.Participant);
+    EXPECT_EQ(run.Setup.Direction, 0);
+    EXPECT_EQ(run.Setup.PairedDeviceId, KPhoneId);
+    EXPECT_EQ(run.Setup.RemoteDeviceInfoJSON, agreement);
+    EXPECT_EQ(run.Setup.PairDeviceManager, FManager);
+    EXPECT_FALSE(form.btn1()->isVisible());
+    EXPECT_TRUE(form.btn2()->isVisible());
+    EXPECT_EQ(form.btn2()->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(form.lvManagers()->isVisible());
+    EXPECT_FALSE(FManagerLog->Discovering);
+
+    // the progress shows while it runs
+    run.Setup.UpdateSyncProgress(10, 3);
+    EXPECT_TRUE(form.pb()->isVisible());
+    EXPECT_EQ(form.pb()->maximum(), 10);
+    EXPECT_EQ(form.pb()->value(), 3);
+    run.Setup.UpdateSyncProgress(10, 10);
+    EXPECT_FALSE(form.pb()->isVisible());
+}
+
+TEST_F(SynchronizeFormTest, ARequestIsAskedAndYesAgreesAsTheParticipant)
+{
+    TSynchronizeForm& form = Open();
+    PhonePaired();
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssAskedToSync);
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?"));
+    EXPECT_EQ(form.btn1()->text(), QStringLiteral("Yes"));
+    EXPECT_TRUE(form.btn1()->isEnabled());
+    EXPECT_EQ(form.btn2()->text(), QStringLiteral("No"));
+    EXPECT_FALSE(form.lvManagers()->isVisible());
+
+    form.btn1()->click();
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
+    ASSERT_EQ(SentCommands("AgreeSync").size(), 1);
+    EXPECT_EQ(SentCommands("AgreeSync").first(),
+              (TSent{KPhoneId, "AgreeSync",
+                     FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"), QStringLiteral("{PHONE-RUN}"))}));
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    EXPECT_TRUE(FServices->Runs.first()->Setup.Participant);
+    EXPECT_EQ(FServices->Runs.first()->SynchronizeCalls, 1);
+}
+
+TEST_F(SynchronizeFormTest, NoRejectsTheRequest)
+{
+    TSynchronizeForm& form = Open();
+    PhonePaired();
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+    form.btn2()->click();
+    EXPECT_EQ(SentCommands("RejectSync"), (QList<TSent>{{KPhoneId, "RejectSync", "RejectSync"}}));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(FServices->Runs.isEmpty());
+}
+
+TEST_F(SynchronizeFormTest, ARunThatCannotStartIsRefusedAndShown)
+{
+    TSynchronizeForm& form = Open();
+    FServices->FailToStart = true;
+    PhonePaired();
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+    form.btn1()->click();
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_TRUE(SentCommands("AgreeSync").isEmpty());
+    EXPECT_EQ(SentCommands("RejectSync").size(), 1);
+    EXPECT_EQ(FMessageBoxes, QStringList{QStringLiteral("The data file is busy")});
+}
+
+TEST_F(SynchronizeFormTest, ARequestDuringARunIsRejectedAndLeavesTheRunAlone)
+{
+    TSynchronizeForm& form = Open();
+    RunAsParticipant();
+    FManagerLog->Sent.clear();
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+    EXPECT_EQ(FManagerLog->Sent, (QList<TSent>{{KPhoneId, "RejectSync", "RejectSync"}}));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    EXPECT_FALSE(FServices->Runs.first()->Terminated);
+    EXPECT_FALSE(FServices->Runs.first()->Freed);
+    EXPECT_EQ(form.XoDBSynchronizer() != nullptr, true);
+    EXPECT_TRUE(FMessageBoxes.isEmpty());
+}
+
+TEST_F(SynchronizeFormTest, AnotherProtocolVersionIsRefusedAndTheSideThatNeedsTheUpdateIsNamed)
+{
+    struct TCase {
+        int Version;
+        QString Command;
+        QString Answer;
+        QString Named; // empty: no message
+    };
+    const QString host = TqvUtils::GetHostName();
+    const QList<TCase> cases = {
+        {3, "RequestSync", "RejectSync", "Old Phone"}, {5, "RequestSync", "RejectSync", host},
+        {3, "AgreeSync", "CancelSync", "Old Phone"},   {5, "AgreeSync", "CancelSync", host},
+        {-1, "RequestSync", "RejectSync", QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.Command).arg(c.Version).toStdString());
+        FMessageBoxes.clear();
+        FManagerLog->Sent.clear();
+        TSynchronizeForm& form = Open();
+        PhonePaired();
+        if (c.Command == QLatin1String("AgreeSync"))
+            form.btn1()->click(); // Sync Now
+        FManagerLog->Sent.clear();
+        const QString message = c.Version < 0 ? c.Command : RequestFrom(QStringLiteral("Old Phone"), c.Version);
+        FManager->RaiseMessage(KPhoneId, c.Command, message);
+        EXPECT_EQ(FManagerLog->Sent, (QList<TSent>{{KPhoneId, c.Answer, c.Answer}}));
+        EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+        EXPECT_TRUE(FServices->Runs.isEmpty());
+        if (c.Named.isEmpty())
+            EXPECT_TRUE(FMessageBoxes.isEmpty());
+        else
+            EXPECT_EQ(FMessageBoxes,
+                      QStringList{QStringLiteral("Please update the software on your '%1' and then try to sync again.")
+                                      .arg(c.Named)});
+    }
+}
+
+TEST_F(SynchronizeFormTest, ACompletedRunLeavesOnlyCloseAndEndsPairing)
+{
+    TSynchronizeForm& form = Open();
+    RunAsParticipant();
+    const std::shared_ptr<TRunLog> run = FServices->Runs.first();
+    run->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssCompleted);
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Synchronization is completed."));
+    EXPECT_FALSE(form.btn1()->isVisible());
+    EXPECT_TRUE(form.btn2()->isVisible());
+    EXPECT_EQ(form.btn2()->text(), QStringLiteral("Close"));
+    EXPECT_FALSE(form.pb()->isVisible());
+    EXPECT_FALSE(form.lvManagers()->isVisible());
+    EXPECT_FALSE(form.lblHelp()->isVisible());
+    // once the run has returned: the run freed, pairing freed in the background
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.Finalized(); }));
+    EXPECT_TRUE(run->Freed);
+    EXPECT_TRUE(run->Detached);
+    EXPECT_EQ(form.PairDeviceManager(), nullptr);
+    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    EXPECT_TRUE(FManagerLog->Freed);
+    // later device lists or commands find nothing to change
+    EXPECT_TRUE(form.isVisible());
+    form.btn2()->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), static_cast<int>(mrOk));
+}
+
+TEST_F(SynchronizeFormTest, ExecuteAnswersTrueOnlyAfterACompletedRun)
+{
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete);
+        FServices->Runs.clear();
+        TqvFunctionDialogAnswerer answerer;
+        answerer.OnModalForm = [&](QDialog& ADialog, TModalResult& AResult) {
+            auto& form = dynamic_cast<TSynchronizeForm&>(ADialog);
+            form.show();
+            EXPECT_TRUE(ProcessEventsUntil([&] { return FManagerLog->Discovering; }));
+            PhonePaired();
+            FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+            form.btn1()->click();
+            if (complete)
+                FServices->Runs.first()->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
+            form.btn2()->click(); // Close, or Cancel and then Cancel again
+            if (form.isVisible())
+                form.btn2()->click();
+            EXPECT_FALSE(form.isVisible());
+            AResult = static_cast<TModalResult>(form.result());
+            return true;
+        };
+        TqvScopedDialogAnswerer scope(&answerer);
+        EXPECT_EQ(TSynchronizeForm::Execute(nullptr, nullptr), complete);
+        ASSERT_EQ(FServices->Runs.size(), 1);
+        EXPECT_TRUE(FServices->Runs.first()->Freed);
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+        EXPECT_TRUE(FManagerLog->Freed);
+        FManagerLog->Freed = false;
+    }
+}
+
+TEST_F(SynchronizeFormTest, CancelDuringARunTellsThePeerAndEndsTheRun)
+{
+    TSynchronizeForm& form = Open();
+    RunAsParticipant();
+    const std::shared_ptr<TRunLog> run = FServices->Runs.first();
+    FManagerLog->Sent.clear();
+    // the title bar's close cancels the run first
+    form.reject();
+    EXPECT_EQ(FManagerLog->Sent, (QList<TSent>{{KPhoneId, "CancelSync", "CancelSync"}}));
+    EXPECT_TRUE(run->Terminated);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_TRUE(form.isVisible());
+    // rolled back once nothing of it is on the stack
+    ASSERT_TRUE(ProcessEventsUntil([&] { return run->Freed; }));
+    EXPECT_TRUE(FManagerLog->Discovering);
+    EXPECT_TRUE(form.lvManagers()->isVisible());
+    // the dialog hears the peer directly again
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssAskedToSync);
+    // and closes with the second close, in state 0
+    form.btn2()->click(); // No
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Finalized());
+}
+
+TEST_F(SynchronizeFormTest, AFailedRunShowsItsStatusInPlaceOfTheProgressAndCancelStillWorks)
+{
+    TSynchronizeForm& form = Open();
+    RunAsParticipant();
+    const std::shared_ptr<TRunLog> run = FServices->Runs.first();
+    run->Setup.UpdateSyncProgress(100, 40);
+    EXPECT_TRUE(form.pb()->isVisible());
+    run->Setup.SyncFailed(QStringLiteral("Synchronization failed"));
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Synchronization failed"));
+    EXPECT_FALSE(form.pb()->isVisible());
+    run->Setup.UpdateSyncProgress(100, 50);
+    EXPECT_FALSE(form.pb()->isVisible());
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
+    EXPECT_TRUE(form.btn2()->isVisible());
+    EXPECT_EQ(form.btn2()->text(), QStringLiteral("Cancel"));
+    FManagerLog->Sent.clear();
+    form.btn2()->click();
+    EXPECT_EQ(FManagerLog->Sent, (QList<TSent>{{KPhoneId, "CancelSync", "CancelSync"}}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return run->Freed; }));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+}
+
+TEST_F(SynchronizeFormTest, ThePeersCancelReturnsToTheListAndFatalErrorsAreNotShown)
+{
+    TSynchronizeForm& form = Open();
+    RunAsParticipant();
+    FManager->RaiseFatalError();
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("CancelSync"), QStringLiteral("CancelSync"));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_TRUE(FServices->Runs.first()->Terminated);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return FServices->Runs.first()->Freed; }));
+    EXPECT_TRUE(FMessageBoxes.isEmpty());
+    EXPECT_TRUE(form.lvManagers()->isVisible());
+}
+
+TEST_F(SynchronizeFormTest, ClosingWhileTheRunIsOnTheStackFreesItOnlyAfterItReturned)
+{
+    TSynchronizeForm& form = Open();
+    RunAsParticipant();
+    const std::shared_ptr<TRunLog> run = FServices->Runs.first();
+    bool freedInside = true;
+    // the run reports its status; meanwhile the user closes the dialog twice
+    QTimer::singleShot(0, &form, [&] {
+        form.reject();
+        form.reject();
+    });
+    run->Setup.UpdateSyncStatus(QStringLiteral("Synchronization in Progress: Contacts"), false);
+    freedInside = run->Freed;
+    EXPECT_FALSE(freedInside);
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return run->Freed && form.Finalized(); }));
+    EXPECT_EQ(SentCommands("CancelSync").size(), 1);
+}
+
+TEST_F(SynchronizeFormTest, TheRegistrationOffersTheDialogToTheMainWindow)
+{
+    UnregisterExchangeUIUnits();
+    EXPECT_FALSE(TExchangeFormRegistry::HasSynchronizeExecutor());
+    RegisterExchangeUIUnits();
+    EXPECT_TRUE(TExchangeFormRegistry::HasSynchronizeExecutor());
+    TqvFunctionDialogAnswerer answerer;
+    bool shown = false;
+    answerer.OnModalForm = [&](QDialog& ADialog, TModalResult& AResult) {
+        shown = dynamic_cast<TSynchronizeForm*>(&ADialog) != nullptr;
+        AResult = mrCancel;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    EXPECT_FALSE(TExchangeFormRegistry::ExecuteSynchronize(nullptr, nullptr));
+    EXPECT_TRUE(shown);
+}
