@@ -1,0 +1,147 @@
+#include "StandInInfoViewFrm.h"
+
+#include "InfoTypes.h"
+#include "XoDBFileBase.h"
+#include "qvConnection.h"
+#include "qvCxGridExtender.h"
+
+#include <map>
+
+namespace {
+
+// The column's caption: its name without the "C_" prefix.
+QString CaptionOf(const QString& AColumnName)
+{
+    return AColumnName.startsWith(QLatin1String("C_"), Qt::CaseInsensitive) ? AColumnName.mid(2) : AColumnName;
+}
+
+QStringList ViewColumns(TInfoClass AInfoClass, TGetTableColumnsKind AKind)
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (!file || !file->Active() || !file->Conn())
+        return {};
+    return file->Conn()->GetTableColumns(AInfoClass->GetTableName(), AKind).split(QLatin1Char(','),
+                                                                                        Qt::SkipEmptyParts);
+}
+
+class TStandInPageClass : public TInfoViewFormClassInfo {
+public:
+    explicit TStandInPageClass(TInfoClass AInfoClass) : FInfoClass(AInfoClass) {}
+    QString ClassName() const override { return QStringLiteral("TStandInInfoViewForm"); }
+    TInfoClass GetInfoClass() const override { return FInfoClass; }
+    TInfoViewBaseForm* Create(QWidget* AOwner) const override
+    {
+        TStandInInfoViewForm* page = TqvBaseForm::Create<TStandInInfoViewForm>(FInfoClass, AOwner);
+        page->EnsureCreated();
+        return page;
+    }
+
+private:
+    TInfoClass FInfoClass;
+};
+
+class TStandInPaneClass : public TInfoDetailsFrameClassInfo {
+public:
+    explicit TStandInPaneClass(TInfoClass AInfoClass) : FInfoClass(AInfoClass) {}
+    QString ClassName() const override { return QStringLiteral("TStandInInfoDetailsFrame"); }
+    TDomainClass GetInfoClass() const override { return FInfoClass->DomainClass(); }
+    TInfoDetailsFrame* Create(QWidget* AOwner) const override
+    {
+        return TqvBaseFrame::Create<TStandInInfoDetailsFrame>(FInfoClass, AOwner);
+    }
+    const QMetaObject* FrameMetaObject() const override { return &TStandInInfoDetailsFrame::staticMetaObject; }
+
+private:
+    TInfoClass FInfoClass;
+};
+
+std::map<TInfoClass, std::unique_ptr<TStandInPageClass>>& PageClasses()
+{
+    static std::map<TInfoClass, std::unique_ptr<TStandInPageClass>> classes;
+    return classes;
+}
+
+std::map<TInfoClass, std::unique_ptr<TStandInPaneClass>>& PaneClasses()
+{
+    static std::map<TInfoClass, std::unique_ptr<TStandInPaneClass>> classes;
+    return classes;
+}
+
+} // namespace
+
+TStandInInfoViewForm::TStandInInfoViewForm(TInfoClass AInfoClass, QWidget* AOwner)
+    : TInfoViewBaseForm(AOwner), FInfoClassOfPage(AInfoClass)
+{
+    setObjectName(QStringLiteral("StandInInfoViewForm"));
+    TqvGridView* view = grdListMainView();
+    const QString nameField = AInfoClass->GetNameFieldName();
+    TqvGridViewUpdate update(view);
+    for (const QString& field : ViewColumns(AInfoClass, TGetTableColumnsKind::gtckAllExcludeBlob)) {
+        TqvGridItem* column = view->CreateItem(TqvCxGridUtils::MakeColumnNameOfField(view, field), field);
+        column->SetCaption(CaptionOf(field));
+        const bool isName = field.compare(nameField, Qt::CaseInsensitive) == 0;
+        column->SetVisible(isName);
+        column->SetWidth(isName ? 240 : 100);
+        if (isName)
+            column->SetIndex(0);
+    }
+    if (AInfoClass->CanShowAsTreeView())
+        CreateTreeList();
+}
+
+TInfoViewFormClass TStandInInfoViewForm::ClassOf(TInfoClass AInfoClass)
+{
+    std::unique_ptr<TStandInPageClass>& pageClass = PageClasses()[AInfoClass];
+    if (!pageClass)
+        pageClass = std::make_unique<TStandInPageClass>(AInfoClass);
+    return pageClass.get();
+}
+
+TStandInInfoDetailsFrame::TStandInInfoDetailsFrame(TInfoClass AInfoClass, QWidget* AOwner)
+    : TInfoAllFieldsFrame(AOwner), FInfoClassOfPane(AInfoClass)
+{
+    AddCategoryRow(QStringLiteral("grdAllFieldsGeneralCategory"), AInfoClass->InfoTypeName());
+    const QString nameField = AInfoClass->GetNameFieldName();
+    AddEditorRow(nameField, CaptionOf(nameField));
+    for (const QString& field : ViewColumns(AInfoClass, TGetTableColumnsKind::gtckAllTextColumnsExcludeMemo))
+        if (field.compare(nameField, Qt::CaseInsensitive) != 0 && !field.endsWith(QLatin1String("Abbr")) &&
+            !field.endsWith(QLatin1String("GUID"), Qt::CaseInsensitive))
+            AddEditorRow(field, CaptionOf(field));
+}
+
+TDomainClass TStandInInfoDetailsFrame::GetInfoClass() const
+{
+    return FInfoClassOfPane->DomainClass();
+}
+
+TInfoDetailsFrameClass TStandInInfoDetailsFrame::ClassOf(TInfoClass AInfoClass)
+{
+    std::unique_ptr<TStandInPaneClass>& paneClass = PaneClasses()[AInfoClass];
+    if (!paneClass)
+        paneClass = std::make_unique<TStandInPaneClass>(AInfoClass);
+    return paneClass.get();
+}
+
+void RegisterStandInInfoViewForms()
+{
+    for (int32_t id = 1; id <= 11; ++id) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id);
+        if (!infoClass)
+            continue;
+        if (!TInfoViewBaseForm::GetInfoViewForm(infoClass))
+            TInfoViewBaseForm::RegisterInfoViewForm(TStandInInfoViewForm::ClassOf(infoClass));
+        if (!TInfoDetailsFrame::GetInfoDetailsFrameClass(infoClass->DomainClass()))
+            TInfoDetailsFrame::RegisterInfoDetailsFrame(infoClass->DomainClass(),
+                                                        TStandInInfoDetailsFrame::ClassOf(infoClass));
+    }
+}
+
+void UnregisterStandInInfoViewForms()
+{
+    for (auto& [infoClass, pageClass] : PageClasses())
+        if (TInfoViewBaseForm::GetInfoViewForm(infoClass) == pageClass.get())
+            TInfoViewBaseForm::UnRegisterInfoViewForm(infoClass);
+    for (auto& [infoClass, paneClass] : PaneClasses())
+        if (TInfoDetailsFrame::GetInfoDetailsFrameClass(infoClass->DomainClass()) == paneClass.get())
+            TInfoDetailsFrame::UnRegisterInfoDetailsFrame(infoClass->DomainClass());
+}
