@@ -422,6 +422,20 @@ void TInfoViewBaseForm::AddCustomFieldColumns()
         case TCustomFieldType::ctfBoolean:
             column->SetWidth(64);
             column->SetEditPropertiesClass(QStringLiteral("CheckBox"));
+            // a ticked or cleared box is saved at once when the row passes its checks
+            column->OnEditValueChanged = [this](TqvGridItem*) {
+                if (!FInfoViewDataSet)
+                    return;
+                try {
+                    QString message;
+                    if (FInfoViewDataSet->Check(message))
+                        FInfoViewDataSet->Save();
+                    else if (!message.isEmpty())
+                        TMsgBoxUtils::ShowWarning(message);
+                } catch (...) {
+                    TUIUtils::HandleException(std::current_exception());
+                }
+            };
             break;
         }
     }

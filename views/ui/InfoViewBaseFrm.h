@@ -221,6 +221,8 @@ public:
     // The tree list's model rows are built from the data set: the rows of the
     // tree list in absolute, fully expanded order.
     QList<QModelIndex> TreeNodes() const;
+    // The tree list's columns (their layout); nullptr without a tree list.
+    TqvGridView* TreeColumns() const { return FTreeColumns; }
 
     // ---- Virtual operations in slot order
 protected:

@@ -1,5 +1,6 @@
 #include "StandInInfoViewFrm.h"
 
+#include "CustomFields.h"
 #include "InfoTypes.h"
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
@@ -76,7 +77,11 @@ TStandInInfoViewForm::TStandInInfoViewForm(TInfoClass AInfoClass, QWidget* AOwne
     TqvGridView* view = grdListMainView();
     const QString nameField = AInfoClass->GetNameFieldName();
     TqvGridViewUpdate update(view);
+    TCustomFieldManager* customFields = TCustomFieldManager::Sole(false);
     for (const QString& field : ViewColumns(AInfoClass, TGetTableColumnsKind::gtckAllExcludeBlob)) {
+        // the page adds the user's own fields itself
+        if (customFields && customFields->GetField(AInfoClass->InfoTypeID(), field))
+            continue;
         TqvGridItem* column = view->CreateItem(TqvCxGridUtils::MakeColumnNameOfField(view, field), field);
         column->SetCaption(CaptionOf(field));
         const bool isName = field.compare(nameField, Qt::CaseInsensitive) == 0;
@@ -103,9 +108,12 @@ TStandInInfoDetailsFrame::TStandInInfoDetailsFrame(TInfoClass AInfoClass, QWidge
     AddCategoryRow(QStringLiteral("grdAllFieldsGeneralCategory"), AInfoClass->InfoTypeName());
     const QString nameField = AInfoClass->GetNameFieldName();
     AddEditorRow(nameField, CaptionOf(nameField));
+    // the pane adds the user's own fields itself
+    TCustomFieldManager* customFields = TCustomFieldManager::Sole(false);
     for (const QString& field : ViewColumns(AInfoClass, TGetTableColumnsKind::gtckAllTextColumnsExcludeMemo))
         if (field.compare(nameField, Qt::CaseInsensitive) != 0 && !field.endsWith(QLatin1String("Abbr")) &&
-            !field.endsWith(QLatin1String("GUID"), Qt::CaseInsensitive))
+            !field.endsWith(QLatin1String("GUID"), Qt::CaseInsensitive) &&
+            !(customFields && customFields->GetField(AInfoClass->InfoTypeID(), field)))
             AddEditorRow(field, CaptionOf(field));
 }
 
