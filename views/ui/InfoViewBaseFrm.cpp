@@ -655,7 +655,8 @@ void TInfoViewBaseForm::UpdateGridViewSetting()
 
 void TInfoViewBaseForm::UpdateGeneralViewSetting()
 {
-    if (!FViewSetting)
+    // without rows there is no layout to keep (a new scope's view is being applied)
+    if (!FViewSetting || !FInfoViewDataSet)
         return;
     TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
     if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
@@ -725,19 +726,17 @@ void TInfoViewBaseForm::ReloadView()
         if (FInfoViewController)
             FInfoViewController->SetInfoViewDataSet(nullptr);
         FInfoViewDataSet.reset();
-        // 3.
+        // 3. (the card view applies the scope's view once it is made again;
+        // the data set takes the scope's sort and sub-group choice either way)
         const bool card = GetViewType() == TGridViewType::gvtCard;
-        if (!card) {
-            LoadViewSetting();
+        LoadViewSetting();
+        if (!card)
             ApplyViewSetting();
-        }
         // 4.
         CreateInfoViewDataSet();
         // 5.
         if (card) {
             RecreateCardView();
-            if (!FViewSetting)
-                LoadViewSetting();
             ApplyViewSetting();
         }
         BindViews();
@@ -853,7 +852,7 @@ void TInfoViewBaseForm::CreateInfoViewDataSet()
     if (FInfoViewFilterInfo)
         SetInfoViewBaseFilter(FInfoViewFilterInfo->GetFilterAsSQL());
     FInfoViewDataSet->AddAfterScroll(TMethod(this, &TInfoViewBaseForm::AfterScroll));
-    FInfoViewDataSet->AddOnChangedListener(TMethod(this, &TInfoViewBaseForm::DoInfoRecordChanged));
+    FInfoViewDataSet->AddOnChangedListener(TMethod(this, &TInfoViewBaseForm::DataSetChanged));
     DoInfoRecordChanged(nullptr);
     FdsInfo->SetDataSet(FInfoViewDataSet->DataSet());
 }
@@ -863,6 +862,17 @@ void TInfoViewBaseForm::AfterScroll(TDataSet*)
     if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
         pane->RefreshFieldsVisibleProp();
     CloseRichViewDialogs();
+}
+
+void TInfoViewBaseForm::DataSetChanged(TObject*)
+{
+    // the tree list's rows follow the data set's
+    if (GetViewType() == TGridViewType::gvtTree && !FBuildingTree) {
+        const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
+        BuildTreeModel();
+        SelectTreeNode(focused);
+    }
+    DoInfoRecordChanged(nullptr);
 }
 
 void TInfoViewBaseForm::DoInfoRecordChanged(TObject*)
@@ -1116,7 +1126,7 @@ void TInfoViewBaseForm::FocusedRecordChanged(int ARow, bool AOnlySelectIt)
     }
     bool reduced = false;
     if (AOnlySelectIt) {
-        const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+        const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers() | FInputModifiers;
         const QList<int> selected = view->SelectedRecordIndexes();
         if (!selected.contains(ARow) && !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) &&
             selected.size() <= 1) {
@@ -1344,6 +1354,7 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
                     return true;
                 }
             } else if (AEvent->type() == QEvent::MouseButtonPress) {
+                FInputModifiers = static_cast<QMouseEvent*>(AEvent)->modifiers();
                 QPointer<QAbstractItemView> target(widget);
                 QMetaObject::invokeMethod(
                     this,
@@ -1355,6 +1366,7 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
             }
         } else if (AWatched == widget && AEvent->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(AEvent);
+            FInputModifiers = key->modifiers();
             const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
             if (key->key() == Qt::Key_Delete && plain && CanDeleteInfo()) {
                 try {
@@ -1673,6 +1685,7 @@ void TInfoViewBaseForm::BuildTreeModel()
     if (!FTreeList)
         return;
     FReducingSelection = true;
+    FBuildingTree = true;
     FTreeModel->clear();
     const std::vector<TqvGridItem*>& columns = FTreeColumns->ModelItems();
     const int keyColumn = static_cast<int>(columns.size());
@@ -1740,6 +1753,7 @@ void TInfoViewBaseForm::BuildTreeModel()
             FTreeModel->appendRow(makeRow(root, 0));
     }
     ApplyTreeLayout();
+    FBuildingTree = false;
     FReducingSelection = false;
 }
 

@@ -356,6 +356,8 @@ protected:
     virtual int SearchPaneHeight() const { return 0; }
     // Tells the record-changed listeners.
     void DoInfoRecordChanged(TObject* ASender = nullptr);
+    // The data set's rows, order or filter changed.
+    void DataSetChanged(TObject* ASender);
 
 private:
     void FormCreate();
@@ -441,4 +443,7 @@ private:
     bool FRefreshRefused = false;
     bool FReadOnly = false;
     bool FApplyingTreeLayout = false;
+    bool FBuildingTree = false;
+    // The modifiers of the last mouse press or key press in a view.
+    Qt::KeyboardModifiers FInputModifiers;
 };

@@ -84,13 +84,12 @@ protected:
     std::unique_ptr<TInfoViewBaseForm> FPage;
 };
 
-TEST_F(InfoViewPageHostedTest, ATaskPageStoredAsATreeOpensAsATableOfTopLevelTasks)
+TEST_F(InfoViewPageHostedTest, AllTasksStoredAsATreeOpenAsATableOfTopLevelTasks)
 {
     const int32_t kind = TTask::InfoClass()->InfoTypeID();
-    const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(kind);
     {
         TDomainObjectPtr<TViewSetting> view =
-            TViewSetting::Create(kind, TViewSettingType::vstInfoFolder, folder, false);
+            TViewSetting::Create(kind, TViewSettingType::vstAllInfos, NullID, false);
         view->EnsureEditMode();
         view->GridViewSettingObj()->SetGridViewType(TGridViewType::gvtTree);
         view->PrepareForSave();
@@ -101,6 +100,7 @@ TEST_F(InfoViewPageHostedTest, ATaskPageStoredAsATreeOpensAsATableOfTopLevelTask
     page.resize(800, 600);
     page.show();
     QApplication::processEvents();
+    page.ShowAllInfos();
     ASSERT_TRUE(page.GetTreeList());
     EXPECT_EQ(page.GetViewType(), TGridViewType::gvtTable);
     EXPECT_EQ(page.grdListMainView()->DataController()->rowCount(), 2) << "top-level tasks only";

@@ -162,8 +162,13 @@ TEST_F(InfoViewPageTest, TheContactsGroupShowsItsContactsWithTheFocusedOnesDetai
     TInfoViewBaseForm& page = Page();
     EXPECT_EQ(page.WorkPageCaption(), TInfoTypeMgr::GetDefaultFolderName(ContactKind));
     EXPECT_EQ(page.FolderID(), DefaultFolder());
+    ASSERT_TRUE(page.InfoViewDataSet());
+    EXPECT_EQ(page.InfoViewDataSet()->DataSet()->RecordCount(), 3);
+    EXPECT_EQ(View()->DataController()->DomainDataSet(), page.InfoViewDataSet());
+    EXPECT_EQ(page.GetViewType(), TGridViewType::gvtTable);
     ASSERT_EQ(Rows(), 3);
-    EXPECT_EQ(QSet<QString>(Names().begin(), Names().end()),
+    const QStringList names = Names();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
               (QSet<QString>{"Sample Contact 1", "Sample Contact 2", QString::fromUtf8(FixtureThirdContactName)}));
     EXPECT_TRUE(NameColumn()->Visible());
 
