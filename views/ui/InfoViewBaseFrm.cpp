@@ -830,7 +830,18 @@ void TInfoViewBaseForm::CreateInfoViewDataSet()
     }
     // 3.
     TDataSetSortInfo* sortInfo = FViewSetting ? FViewSetting->GridViewSettingObj()->SortInfo() : nullptr;
-    const QString sort = sortInfo ? sortInfo->AsSQL() : QString();
+    QString sort = sortInfo ? sortInfo->AsSQL() : QString();
+    // a stored sort on a column the list no longer has is dropped like one that fails
+    bool sortKnown = true;
+    for (int i = 0; sortInfo && i < sortInfo->FieldCount(); ++i)
+        if (!TqvCxGridUtils::GetColumnByFieldName(FgrdListMainView, sortInfo->GetFieldName(i)))
+            sortKnown = false;
+    if (!sortKnown) {
+        sortInfo->Clear();
+        TqvGridViewUpdate update(FgrdListMainView);
+        FgrdListMainView->ClearSorting();
+        sort.clear();
+    }
     // 4. and 5.: a sort that fails is dropped
     try {
         CreateDataSetOnce(sort);
@@ -1669,6 +1680,7 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
     });
     QHeaderView* header = FTreeList->header();
     header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionResized, this, [this] {
         if (!FApplyingTreeLayout)
             ReadTreeLayout();

@@ -6,9 +6,21 @@
 #include "qvConnection.h"
 #include "qvCxGridExtender.h"
 
+#include <QSet>
+
 #include <map>
 
 namespace {
+
+// The columns of the user's own fields of the kind, upper-cased.
+QSet<QString> CustomFieldColumns(TInfoClass AInfoClass)
+{
+    QSet<QString> columns;
+    if (TCustomFieldManager* manager = TCustomFieldManager::Sole(false))
+        for (TCustomFieldInfo* field : manager->GetFields(AInfoClass->InfoTypeID()))
+            columns.insert(field->DBFieldName().toUpper());
+    return columns;
+}
 
 // The column's caption: its name without the "C_" prefix.
 QString CaptionOf(const QString& AColumnName)
@@ -77,10 +89,10 @@ TStandInInfoViewForm::TStandInInfoViewForm(TInfoClass AInfoClass, QWidget* AOwne
     TqvGridView* view = grdListMainView();
     const QString nameField = AInfoClass->GetNameFieldName();
     TqvGridViewUpdate update(view);
-    TCustomFieldManager* customFields = TCustomFieldManager::Sole(false);
+    const QSet<QString> customFields = CustomFieldColumns(AInfoClass);
     for (const QString& field : ViewColumns(AInfoClass, TGetTableColumnsKind::gtckAllExcludeBlob)) {
         // the page adds the user's own fields itself
-        if (customFields && customFields->GetField(AInfoClass->InfoTypeID(), field))
+        if (customFields.contains(field.toUpper()))
             continue;
         TqvGridItem* column = view->CreateItem(TqvCxGridUtils::MakeColumnNameOfField(view, field), field);
         column->SetCaption(CaptionOf(field));
@@ -109,11 +121,10 @@ TStandInInfoDetailsFrame::TStandInInfoDetailsFrame(TInfoClass AInfoClass, QWidge
     const QString nameField = AInfoClass->GetNameFieldName();
     AddEditorRow(nameField, CaptionOf(nameField));
     // the pane adds the user's own fields itself
-    TCustomFieldManager* customFields = TCustomFieldManager::Sole(false);
+    const QSet<QString> customFields = CustomFieldColumns(AInfoClass);
     for (const QString& field : ViewColumns(AInfoClass, TGetTableColumnsKind::gtckAllTextColumnsExcludeMemo))
         if (field.compare(nameField, Qt::CaseInsensitive) != 0 && !field.endsWith(QLatin1String("Abbr")) &&
-            !field.endsWith(QLatin1String("GUID"), Qt::CaseInsensitive) &&
-            !(customFields && customFields->GetField(AInfoClass->InfoTypeID(), field)))
+            !field.endsWith(QLatin1String("GUID"), Qt::CaseInsensitive) && !customFields.contains(field.toUpper()))
             AddEditorRow(field, CaptionOf(field));
 }
 

@@ -114,7 +114,8 @@ protected:
     void Click(int ARow, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
         QAbstractItemView* widget = Widget();
-        const QPoint point = widget->visualRect(View()->DataController()->index(ARow, 0)).center();
+        TqvGridDataModel* model = View()->DataController();
+        const QPoint point = widget->visualRect(model->index(ARow, model->ColumnOfItem(NameColumn()))).center();
         QMouseEvent press(QEvent::MouseButtonPress, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
                           Qt::LeftButton, AModifiers);
         QApplication::sendEvent(widget->viewport(), &press);
@@ -292,6 +293,8 @@ TEST(InfoViewPaneLayoutTest, PercentagesAreClampedAndHalfPixelsRoundToEven)
 TEST_F(InfoViewPageTest, ThePanesTakeTheirClampedShareAndAMovedSplitterStoresIt)
 {
     TInfoViewBaseForm& page = Page();
+    page.resize(800, 1000); // room for 90 % and the list's smallest height
+    QApplication::processEvents();
     General()->SetShowDetails(true);
     General()->SetShowComment(true);
     const struct {
@@ -391,7 +394,8 @@ TEST_F(InfoViewPageTest, SortByTakesDescendingOnlyWhenEverySortedColumnIsDescend
         EXPECT_FALSE(page.SortByDirection(TSortDirection::sdNone));
     }
     // the data set sorts as the view does
-    EXPECT_TRUE(page.InfoViewDataSet()->Sort().contains(QStringLiteral("C_FullName"))) << page.InfoViewDataSet()->Sort().toStdString();
+    EXPECT_TRUE(page.InfoViewDataSet()->Sort().contains(QStringLiteral("C_FullName"), Qt::CaseInsensitive))
+        << page.InfoViewDataSet()->Sort().toStdString();
     QStringList sorted = Names();
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(Names(), sorted);
@@ -402,7 +406,7 @@ TEST_F(InfoViewPageTest, SortByTakesDescendingOnlyWhenEverySortedColumnIsDescend
     const int section = View()->DataController()->ColumnOfItem(company);
     emit table->horizontalHeader()->sectionClicked(section);
     EXPECT_EQ(page.GetSortedItems(0), company);
-    EXPECT_TRUE(page.InfoViewDataSet()->Sort().contains(QStringLiteral("C_Company")));
+    EXPECT_TRUE(page.InfoViewDataSet()->Sort().contains(QStringLiteral("C_Company"), Qt::CaseInsensitive));
 }
 
 TEST_F(InfoViewPageTest, CreatorAndModifierShowOnlyInNetworkModeAndACustomDateColumnShowsNoTime)
@@ -507,6 +511,7 @@ TEST_F(InfoViewPageTest, ATreePageWithTheLastNodeSelectedHasNoNextNorLast)
         task->Save();
     }
     TInfoViewBaseForm& page = Page(taskKind);
+    page.ShowAllInfos();
     ASSERT_TRUE(page.GetTreeList());
     page.SetViewType(TGridViewType::gvtTree);
     ASSERT_EQ(page.GetViewType(), TGridViewType::gvtTree);
@@ -535,13 +540,15 @@ TEST_F(InfoViewPageTest, TableCardTreeAndBackKeepColumnOrderAndWidthAndTheIconSt
     page.SetInfoTypeID(taskKind);
     page.resize(800, 600);
     page.show();
-    page.ShowInfos(DefaultFolder(taskKind));
+    page.ShowAllInfos();
+    page.SetViewType(TGridViewType::gvtTable); // new task views open as trees
     TqvGridView* table = View();
     TqvGridItem* subject = table->GetItemByFieldName(QStringLiteral("C_Subject"));
     TqvGridItem* location = table->GetItemByFieldName(QStringLiteral("C_Location"));
     ASSERT_TRUE(subject && location);
     {
         TqvGridViewUpdate update(table);
+        table->FindItemByName(QStringLiteral("grdListMainViewIcon"))->SetIndex(0);
         location->SetVisible(true);
         location->SetIndex(1);
         location->SetWidth(133);
@@ -574,32 +581,59 @@ TEST_F(InfoViewPageTest, TableCardTreeAndBackKeepColumnOrderAndWidthAndTheIconSt
     EXPECT_TRUE(location->Visible());
 }
 
-TEST_F(InfoViewPageTest, APendingRowThatFailsItsCheckStopsTheRefreshAndStaysInEdit)
+TEST_F(InfoViewPageTest, APendingRowThatFailsItsSaveStopsTheRefreshAndStaysInEdit)
 {
     TInfoViewBaseForm& page = Page();
     Focus(0);
     TInfoViewDataSet* dataSet = page.InfoViewDataSet();
-    dataSet->Edit();
-    dataSet->DataSet()->FieldByName(QStringLiteral("C_FullName")).SetAsString(QString(2000, QLatin1Char('x')));
+    TInfoObject* contact = page.FocusedInfoObject();
+    contact->EnsureEditMode();
+    contact->FieldByName(QStringLiteral("C_Company")).SetAsString(QString(2000, QLatin1Char('x')));
+    ASSERT_EQ(dataSet->DataSet()->State(), TDataSetState::dsEdit);
 
-    EXPECT_FALSE(page.CanProcessDateChangedEventNow());
     page.DoBeforeRefreshView();
     page.RefreshView();
     EXPECT_EQ(page.InfoViewDataSet(), dataSet) << "the list was not reloaded";
     EXPECT_EQ(dataSet->DataSet()->State(), TDataSetState::dsEdit);
-    EXPECT_FALSE(Messages.isEmpty());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("longer than the column allows"))) << Messages.first().toStdString();
 
     // the browse-mode switch stops too
     page.OptionsModified(TOptionsKinds{TOptionsKind::okInfoViewMode});
     EXPECT_EQ(dataSet->DataSet()->State(), TDataSetState::dsEdit);
 
-    // a value that passes lets the refresh go on
-    dataSet->DataSet()->FieldByName(QStringLiteral("C_FullName")).SetAsString(QStringLiteral("Fixed Name"));
-    EXPECT_TRUE(page.CanProcessDateChangedEventNow());
+    // a value that fits lets the refresh go on
+    contact->FieldByName(QStringLiteral("C_Company")).SetAsString(QStringLiteral("Harbour Works"));
     page.DoBeforeRefreshView();
     page.RefreshView();
-    EXPECT_NE(page.InfoViewDataSet(), nullptr);
-    EXPECT_TRUE(Names().contains(QStringLiteral("Fixed Name")));
+    ASSERT_NE(page.InfoViewDataSet(), nullptr);
+    EXPECT_EQ(page.InfoViewDataSet()->DataSet()->State(), TDataSetState::dsBrowse);
+    const int32_t key = page.FocusedInfoObject()->Key();
+    TDomainObjectPtr<> stored = TContact::ClassType()->Create(key, false);
+    EXPECT_EQ(stored->FieldByName(QStringLiteral("C_Company")).AsString(), QStringLiteral("Harbour Works"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InfoViewPageTest, WhileThePendingRowFailsItsCheckTheDateChangeWaits)
+{
+    const int32_t eventKind = TInfoClassInfo::InfoTypeIDOfClassName(QStringLiteral("TEvent"));
+    TInfoViewBaseForm& page = Page(eventKind);
+    page.ShowAllInfos();
+    ASSERT_GT(Rows(), 0);
+    Focus(0);
+    EXPECT_TRUE(page.CanProcessDateChangedEventNow());
+    TInfoObject* event = page.FocusedInfoObject();
+    event->EnsureEditMode();
+    event->FieldByName(QStringLiteral("C_StartTime")).Clear(); // a start is required
+    EXPECT_FALSE(page.CanProcessDateChangedEventNow());
+    EXPECT_EQ(page.InfoViewDataSet()->DataSet()->State(), TDataSetState::dsEdit);
+    page.DoBeforeRefreshView();
+    page.RefreshView();
+    EXPECT_EQ(page.InfoViewDataSet()->DataSet()->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(Messages.size(), 1);
 }
 
 } // namespace
