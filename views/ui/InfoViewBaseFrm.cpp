@@ -284,6 +284,10 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
         if (FgrdList->ActiveView() == AView)
             SelectionChanged();
     });
+    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& APos) {
+        if (FListPopupMenu)
+            FListPopupMenu->popup(widget->viewport()->mapToGlobal(APos));
+    });
     if (auto* table = qobject_cast<QTableView*>(widget)) {
         QHeaderView* header = table->horizontalHeader();
         header->setSectionsClickable(true);
@@ -1505,6 +1509,16 @@ void TInfoViewBaseForm::SetListPopupMenu(QMenu* Value)
     for (TqvGridView* view : {FgrdListMainView, FgrdListCardView}) {
         QAbstractItemView* widget = FgrdList->ViewWidget(view);
         widget->setContextMenuPolicy(Value ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    }
+    if (FTreeList) {
+        FTreeList->setContextMenuPolicy(Value ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+        if (Value && !FTreeMenuConnected) {
+            FTreeMenuConnected = true;
+            connect(FTreeList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+                if (FListPopupMenu)
+                    FListPopupMenu->popup(FTreeList->viewport()->mapToGlobal(APos));
+            });
+        }
     }
 }
 

@@ -444,6 +444,7 @@ private:
     bool FReadOnly = false;
     bool FApplyingTreeLayout = false;
     bool FBuildingTree = false;
+    bool FTreeMenuConnected = false;
     // The modifiers of the last mouse press or key press in a view.
     Qt::KeyboardModifiers FInputModifiers;
 };

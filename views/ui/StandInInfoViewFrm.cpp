@@ -22,10 +22,15 @@ QSet<QString> CustomFieldColumns(TInfoClass AInfoClass)
     return columns;
 }
 
-// The column's caption: its name without the "C_" prefix.
+// The column's caption: its name without the "C_" prefix; a name the
+// database gave in capitals reads with a capital first letter only.
 QString CaptionOf(const QString& AColumnName)
 {
-    return AColumnName.startsWith(QLatin1String("C_"), Qt::CaseInsensitive) ? AColumnName.mid(2) : AColumnName;
+    QString caption =
+        AColumnName.startsWith(QLatin1String("C_"), Qt::CaseInsensitive) ? AColumnName.mid(2) : AColumnName;
+    if (caption == caption.toUpper() && !caption.isEmpty())
+        caption = caption.left(1) + caption.mid(1).toLower();
+    return caption;
 }
 
 QStringList ViewColumns(TInfoClass AInfoClass, TGetTableColumnsKind AKind)
@@ -95,8 +100,8 @@ TStandInInfoViewForm::TStandInInfoViewForm(TInfoClass AInfoClass, QWidget* AOwne
         if (customFields.contains(field.toUpper()))
             continue;
         TqvGridItem* column = view->CreateItem(TqvCxGridUtils::MakeColumnNameOfField(view, field), field);
-        column->SetCaption(CaptionOf(field));
         const bool isName = field.compare(nameField, Qt::CaseInsensitive) == 0;
+        column->SetCaption(CaptionOf(isName ? nameField : field));
         column->SetVisible(isName);
         column->SetWidth(isName ? 240 : 100);
         if (isName)

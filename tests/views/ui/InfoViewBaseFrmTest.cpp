@@ -637,3 +637,38 @@ TEST_F(InfoViewPageTest, WhileThePendingRowFailsItsCheckTheDateChangeWaits)
 }
 
 } // namespace
+
+namespace {
+
+// The navigation pane's filter as the page holds it.
+class TFakeFilterInfo : public IInfoViewFilterInfo {
+public:
+    QString GetFilterInfo() override { return Text; }
+    void SetFilterInfo(const QString& AText) override { Restored << AText; }
+    QString GetFilterAsSQL() override { return Condition; }
+    QString Text;
+    QString Condition;
+    QStringList Restored;
+};
+
+TEST_F(InfoViewPageTest, TheNavigationPanesFilterNarrowsTheRowsAndTravelsWithTheSavedView)
+{
+    TInfoViewBaseForm& page = Page();
+    TFakeFilterInfo filter;
+    filter.Text = QStringLiteral("<Filter Name=\"Robin\"/>");
+    filter.Condition = QStringLiteral("C_FullName = 'Robin Quay'");
+    page.SetInfoViewFilterInfo(&filter);
+    page.ShowInfos(DefaultFolder());
+    EXPECT_EQ(page.InfoViewDataSet()->BaseFilter(), filter.Condition);
+    EXPECT_EQ(Names(), QStringList{QString::fromUtf8(FixtureThirdContactName)});
+    page.ShowAllInfos(); // stores the group's view with the filter
+    filter.Text = QStringLiteral("<Filter Name=\"Other\"/>");
+    page.ShowInfos(DefaultFolder());
+    ASSERT_FALSE(filter.Restored.isEmpty());
+    EXPECT_EQ(filter.Restored.last(), QStringLiteral("<Filter Name=\"Robin\"/>"));
+    EXPECT_TRUE(page.NeedRefreshViewWhenDateChanges());
+    page.SetInfoViewFilterInfo(nullptr);
+    EXPECT_FALSE(page.NeedRefreshViewWhenDateChanges());
+}
+
+} // namespace
