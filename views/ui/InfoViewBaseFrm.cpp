@@ -12,6 +12,7 @@
 #include "InfoCommentFram.h"
 #include "InfoTypes.h"
 #include "Options.h"
+#include "PriorityUtils.h"
 #include "OptionsForms.h"
 #include "StateKeepers.h"
 #include "StringList.h"
@@ -1485,6 +1486,15 @@ void TInfoViewBaseForm::InitGridColumns()
         QString caption = texts->Importance();
         GetPriorityColumnCaption(caption);
         wrapper->SetQvAlternateCaption(priority, caption);
+        // the priorities' names in the current language
+        TXoImageComboItems items;
+        TPriorityUtils::FillPriorityList(items);
+        QHash<int64_t, QString> names;
+        for (const TXoImageComboItem& item : items.Items)
+            names.insert(item.Value, item.Description);
+        priority->OnGetDisplayText = [names](const QVariant& AValue) -> QString {
+            return AValue.isNull() ? QString() : names.value(AValue.toLongLong(), AValue.toString());
+        };
     }
 }
 

@@ -12,6 +12,7 @@
 #include "InfoCommentFram.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
+#include "PriorityUtils.h"
 #include "RecordsRegistration.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
@@ -579,6 +580,10 @@ TEST_F(InfoViewPageTest, TableCardTreeAndBackKeepColumnOrderAndWidthAndTheIconSt
     EXPECT_EQ(location->Width(), 133);
     EXPECT_EQ(subject->Width(), 155);
     EXPECT_TRUE(location->Visible());
+    // the priority column names the priorities
+    TqvGridItem* priority = table->GetItemByFieldName(QStringLiteral("C_Priority"));
+    ASSERT_TRUE(priority && priority->OnGetDisplayText);
+    EXPECT_EQ(priority->OnGetDisplayText(2), TPriorityUtils::GetPriorityName(2));
 }
 
 TEST_F(InfoViewPageTest, APendingRowThatFailsItsSaveStopsTheRefreshAndStaysInEdit)
