@@ -388,9 +388,55 @@ int TqvGridDataModel::columnCount(const QModelIndex& AParent) const
     return AParent.isValid() ? 0 : static_cast<int>(FView->FModelItems.size());
 }
 
+namespace {
+
+bool IsCheckBoxItem(const TqvGridItem* AItem)
+{
+    return AItem && AItem->EditPropertiesClass() == QLatin1String("CheckBox");
+}
+
+} // namespace
+
+Qt::ItemFlags TqvGridDataModel::flags(const QModelIndex& AIndex) const
+{
+    Qt::ItemFlags result = QAbstractTableModel::flags(AIndex);
+    const TqvGridItem* item = ItemOfColumn(AIndex.column());
+    if (AIndex.isValid() && IsCheckBoxItem(item) && item->Editing() && FFieldIndexes[AIndex.column()] >= 0 &&
+        FDomainDataSet && !FDomainDataSet->ReadOnly())
+        result |= Qt::ItemIsUserCheckable;
+    return result;
+}
+
+bool TqvGridDataModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole)
+{
+    if (ARole != Qt::CheckStateRole || !(flags(AIndex) & Qt::ItemIsUserCheckable))
+        return false;
+    TqvGridItem* item = ItemOfColumn(AIndex.column());
+    TDataSet* dataSet = DataSet();
+    GotoRecord(AIndex.row());
+    if (dataSet->RecNo() - 1 != AIndex.row())
+        return false;
+    dataSet->Edit();
+    dataSet->Fields()[FFieldIndexes[AIndex.column()]]->SetAsInteger(
+        AValue.toInt() == static_cast<int>(Qt::Checked) ? 1 : 0);
+    emit dataChanged(index(AIndex.row(), 0), index(AIndex.row(), columnCount() - 1));
+    if (item->OnEditValueChanged)
+        item->OnEditValueChanged(item);
+    return true;
+}
+
 QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
 {
+    if (ARole == Qt::CheckStateRole) {
+        const TqvGridItem* item = AIndex.isValid() ? ItemOfColumn(AIndex.column()) : nullptr;
+        if (!IsCheckBoxItem(item) || FFieldIndexes[AIndex.column()] < 0)
+            return QVariant();
+        const QVariant value = DataSet()->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
+        return (!value.isNull() && value.toInt() != 0) ? Qt::Checked : Qt::Unchecked;
+    }
     if (ARole != Qt::DisplayRole && ARole != ValueRole && ARole != Qt::EditRole)
+        return QVariant();
+    if (ARole == Qt::DisplayRole && IsCheckBoxItem(ItemOfColumn(AIndex.column())))
         return QVariant();
     const int column = AIndex.column();
     if (!AIndex.isValid() || column >= static_cast<int>(FFieldIndexes.size()) || FFieldIndexes[column] < 0)

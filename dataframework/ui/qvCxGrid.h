@@ -124,6 +124,9 @@ public:
 
     TqvGetDisplayTextEvent OnGetDataText;
     TqvGetDisplayTextEvent OnGetDisplayText;
+    // A check-box item ("CheckBox" editor) whose box the user ticked or
+    // cleared: the value is in the current row, which is in edit.
+    std::function<void(TqvGridItem* AItem)> OnEditValueChanged;
 
     // Copies the settings of another item (not its name, view, band or sorting).
     void Assign(const TqvGridItem& ASource);
@@ -268,6 +271,9 @@ public:
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
+    // A check-box item that allows editing shows and takes a check state.
+    Qt::ItemFlags flags(const QModelIndex& AIndex) const override;
+    bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& AParent) const override;
     void fetchMore(const QModelIndex& AParent) override;
 

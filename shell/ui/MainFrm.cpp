@@ -522,12 +522,31 @@ bool TMainForm::CanProcessDateChangedEventNow()
 
 // ----- IWorkPageShower
 
-void TMainForm::ShowWorkPage(TWorkPageKind /*AWorkPageKind*/, int32_t /*AInfoTypeID*/) {}
+void TMainForm::ShowWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
+{
+    // the record lists of a kind's default group; the other pages come with
+    // the navigation pane
+    if (AWorkPageKind != TWorkPageKind::wpkInfo)
+        return;
+    TWorkPageKind kind;
+    int32_t infoTypeID;
+    GetCurrWorkPage(kind, infoTypeID);
+    if (FCurrWorkPageWidget && kind == AWorkPageKind && infoTypeID == AInfoTypeID)
+        return;
+    if (!CurrWorkPage()->SafeSaveData())
+        return;
+    IWorkPageForm* page = TWorkPageFormRegistry::CreateInfoWorkPage(AInfoTypeID, NullID);
+    if (!page)
+        return;
+    SetCurrWorkPage(page);
+    FCurrWorkPageKind = AWorkPageKind;
+    FCurrWorkPageInfoTypeID = AInfoTypeID;
+}
 
 void TMainForm::GetCurrWorkPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID)
 {
-    AWorkPageKind = TWorkPageKind::wpkInfo;
-    AInfoTypeID = NullID;
+    AWorkPageKind = FCurrWorkPageWidget ? FCurrWorkPageKind : TWorkPageKind::wpkInfo;
+    AInfoTypeID = FCurrWorkPageWidget ? FCurrWorkPageInfoTypeID : NullID;
 }
 
 // ----- IInfoRecordNavigator

@@ -112,8 +112,9 @@ public:
     void DateChanged() override;
     bool CanProcessDateChangedEventNow() override;
 
-    // ----- IWorkPageShower (the pages come with the navigation pane; until a
-    // group serves a kind, showing does nothing)
+    // ----- IWorkPageShower (the pages come with the navigation pane; until
+    // then a record list shows its kind's default group, made through
+    // TWorkPageFormRegistry, and other pages show nothing)
     void ShowWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID) override;
     void GetCurrWorkPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID) override;
 
@@ -205,6 +206,8 @@ private:
     // The current page and its widget, which tells whether the page still exists.
     IWorkPageForm* FCurrWorkPage = nullptr;
     QPointer<QWidget> FCurrWorkPageWidget;
+    TWorkPageKind FCurrWorkPageKind = TWorkPageKind::wpkInfo;
+    int32_t FCurrWorkPageInfoTypeID = NullID;
     std::unique_ptr<TXoDBFileMgr> FXoDBFileMgr;
     TMethodList FInfoRecordOnChangedListeners;
 };

@@ -12,6 +12,13 @@ TWorkPageFormRegistry::TNullWorkPageProvider& NullWorkPageProvider()
     return provider;
 }
 
+TWorkPageFormRegistry::TInfoWorkPageFactory& InfoWorkPageFactory()
+{
+    static TWorkPageFormRegistry::TInfoWorkPageFactory factory;
+    [[maybe_unused]] static const bool kept = KeepState(factory);
+    return factory;
+}
+
 } // namespace
 
 void TWorkPageFormRegistry::SetNullWorkPageProvider(TNullWorkPageProvider AProvider)
@@ -26,4 +33,15 @@ IWorkPageForm* TWorkPageFormRegistry::NullWorkPage()
     if (!page)
         throw EInvalidOperation(QStringLiteral("No null work page is registered"));
     return page;
+}
+
+void TWorkPageFormRegistry::SetInfoWorkPageFactory(TInfoWorkPageFactory AFactory)
+{
+    InfoWorkPageFactory() = std::move(AFactory);
+}
+
+IWorkPageForm* TWorkPageFormRegistry::CreateInfoWorkPage(int32_t AInfoTypeID, int32_t AFolderID)
+{
+    const TInfoWorkPageFactory& factory = InfoWorkPageFactory();
+    return factory ? factory(AInfoTypeID, AFolderID) : nullptr;
 }

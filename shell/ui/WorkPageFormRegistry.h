@@ -5,6 +5,7 @@
 // registration function (RegisterViewUIUnits), which the program calls after
 // the shell's. Holds only what the main window needs today.
 
+#include <cstdint>
 #include <functional>
 
 class IWorkPageForm;
@@ -21,4 +22,13 @@ public:
     // The page the main window forwards to while it shows none. Raises
     // EInvalidOperation when no provider is registered.
     static IWorkPageForm* NullWorkPage();
+
+    // Makes the record-list page of a record kind showing a group (NullID:
+    // the kind's default group); the caller owns the page's widget. Answers
+    // nullptr for a kind without a page.
+    using TInfoWorkPageFactory = std::function<IWorkPageForm*(int32_t AInfoTypeID, int32_t AFolderID)>;
+    // An empty factory removes the one registered.
+    static void SetInfoWorkPageFactory(TInfoWorkPageFactory AFactory);
+    // nullptr when no factory is registered or the kind has no page.
+    static IWorkPageForm* CreateInfoWorkPage(int32_t AInfoTypeID, int32_t AFolderID);
 };

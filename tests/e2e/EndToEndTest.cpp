@@ -28,7 +28,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactFind"),
                            QStringLiteral("OptionsDialog"),
                            QStringLiteral("OptionsDialogContacts"),
-                           QStringLiteral("SynchronizeDialog")};
+                           QStringLiteral("SynchronizeDialog"),
+                           QStringLiteral("ContactsPage"),
+                           QStringLiteral("ContactsPageTwoSelected")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -413,4 +415,69 @@ TEST_F(EndToEndTest, TheSynchronizeDialogListsThePairedPhone)
     EXPECT_TRUE(
         Dump(QStringLiteral("MainWindow"))
             .contains(QStringLiteral("action actFileSynchronize text=\"Sync&hronize...\" visible=1 enabled=1")));
+}
+
+namespace {
+
+// The pixels of the picture in the grey of the panes' area while several
+// records are selected.
+int GreyPixels(const QImage& APicture)
+{
+    int count = 0;
+    const QRgb grey = qRgb(0xA0, 0xA0, 0xA4);
+    for (int y = 0; y < APicture.height(); ++y)
+        for (int x = 0; x < APicture.width(); ++x)
+            if ((APicture.pixel(x, y) & 0xFFFFFF) == (grey & 0xFFFFFF))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAndComment)
+{
+    const QString dump = Dump(QStringLiteral("ContactsPage"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("caption=\"Default Group\"")) ||
+                dump.contains(QStringLiteral("text=\" Default Group\"")))
+        << dump.left(3000).toStdString();
+    const QStringList rows = ModelRows(dump, QStringLiteral("grdListMainView"));
+    ASSERT_EQ(rows.size(), 3) << dump.toStdString();
+    for (const char* name : {"Sample Contact 1", "Sample Contact 2", "Robin Quay"})
+        EXPECT_EQ(rows.filter(QLatin1String(name)).size(), 1) << name;
+    // the focused contact's details and comment
+    const QStringList details = ModelRows(dump, QStringLiteral("grdAllFields"));
+    EXPECT_TRUE(details.contains(QStringLiteral("  row text=\"FullName | Sample Contact 2\""))) << details.join('\n').toStdString();
+    const auto comment = FindWidget(dump, QStringLiteral("edtComment"));
+    ASSERT_TRUE(comment);
+    EXPECT_TRUE(comment->Visible);
+    EXPECT_EQ(comment->Text, QStringLiteral("Prefers calls after six; ask about the harbour project."));
+    for (const char* pane : {"pnlDetailsComment", "pnlDetails", "pnlComment"}) {
+        const auto widget = FindWidget(dump, QLatin1String(pane));
+        ASSERT_TRUE(widget) << pane;
+        EXPECT_TRUE(widget->Visible) << pane;
+    }
+    EXPECT_EQ(GreyPixels(QImage(QDir(Output).filePath(QStringLiteral("ContactsPage.png")))), 0);
+}
+
+TEST_F(EndToEndTest, TwoSelectedContactsHideThePanesAndGreyTheirArea)
+{
+    const QString dump = Dump(QStringLiteral("ContactsPageTwoSelected"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("grdListMainView")).size(), 3);
+    const auto area = FindWidget(dump, QStringLiteral("pnlDetailsComment"));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(area->Visible);
+    for (const char* pane : {"pnlDetails", "pnlComment"}) {
+        const auto widget = FindWidget(dump, QLatin1String(pane));
+        ASSERT_TRUE(widget) << pane;
+        EXPECT_FALSE(widget->Visible) << pane;
+    }
+    // most of the panes' area is grey
+    const QImage picture(QDir(Output).filePath(QStringLiteral("ContactsPageTwoSelected.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(GreyPixels(picture), area->Geometry.width() * area->Geometry.height() / 2);
 }

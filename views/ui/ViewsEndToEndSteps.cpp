@@ -8,6 +8,9 @@
 #include "FolderUtils.h"
 #include "InfoAllFieldsFram.h"
 #include "InfoCommentFram.h"
+#include "InfoViewBaseFrm.h"
+#include "MainFrm.h"
+#include "WorkPageIntf.h"
 #include "InfoViewDataSet.h"
 #include "XoFindUtils.h"
 #include "XoMultiLang.h"
@@ -182,6 +185,38 @@ void RunContactFind(QWidget* AHost, const QString& AText)
     form->actFind()->trigger();
 }
 
+TInfoViewBaseForm* ShowContactsPage(TMainForm* AMainForm)
+{
+    AMainForm->ShowWorkPage(TWorkPageKind::wpkInfo, ContactKind);
+    auto* page = dynamic_cast<TInfoViewBaseForm*>(AMainForm->CurrWorkPage());
+    if (!page || !page->InfoViewDataSet())
+        return page;
+    TDataSet* dataSet = page->InfoViewDataSet()->DataSet();
+    TField* comment = dataSet->FindField(QStringLiteral("C_CommentPlainText"));
+    TqvGridView* view = page->grdListMainView();
+    for (int row = 0; comment && row < view->DataController()->rowCount(); ++row) {
+        if (dataSet->RecordValue(row, comment->Index()).toString().trimmed().isEmpty())
+            continue;
+        view->SelectionModel()->setCurrentIndex(view->DataController()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        break;
+    }
+    QCoreApplication::processEvents();
+    return page;
+}
+
+void SelectTwoRecords(TInfoViewBaseForm* APage)
+{
+    TqvGridView* view = APage->grdListMainView();
+    TqvGridDataModel* model = view->DataController();
+    if (model->rowCount() < 2)
+        return;
+    view->SelectionModel()->setCurrentIndex(model->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->SelectionModel()->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+}
+
 void RegisterViewEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("ContactGroupTree"), [](TEndToEndRun& ARun) {
@@ -197,5 +232,27 @@ void RegisterViewEndToEndSteps()
         RunContactFind(host.get(), QStringLiteral("Sample Contact 2"));
         QCoreApplication::processEvents();
         ARun.Capture(host.get(), QStringLiteral("ContactFind"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactsPage"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        ShowContactsPage(window);
+        QCoreApplication::processEvents();
+        ARun.Capture(window, QStringLiteral("ContactsPage"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactsPageTwoSelected"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        auto* page = dynamic_cast<TInfoViewBaseForm*>(window->CurrWorkPage());
+        if (!page)
+            page = ShowContactsPage(window);
+        if (page)
+            SelectTwoRecords(page);
+        QCoreApplication::processEvents();
+        ARun.Capture(window, QStringLiteral("ContactsPageTwoSelected"));
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
     });
 }

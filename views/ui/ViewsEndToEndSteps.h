@@ -12,9 +12,19 @@
 //   "ContactFind": a host window with the advanced find panel over the
 //   contacts, the results in a table and the found contact's details and
 //   comment panes; the step types a contact's name and runs the search.
+//
+//   "ContactsPage": the main window with the record list of the contacts'
+//   default group, the contact with a comment focused, its details and
+//   comment under the list; the page stays.
+//
+//   "ContactsPageTwoSelected": the same page (shown when it is not) with two
+//   contacts selected, the panes hidden and their area grey; afterwards the
+//   main window shows no page again.
 
 class QString;
 class QWidget;
+class TInfoViewBaseForm;
+class TMainForm;
 
 // Registers the steps; called by RegisterViewUIUnits.
 void RegisterViewEndToEndSteps();
@@ -29,3 +39,10 @@ QWidget* CreateContactFindHost();
 // Types the text into the host's find panel (the name fields, "contains") and
 // runs the search.
 void RunContactFind(QWidget* AHost, const QString& AText);
+
+// Shows the contacts' page of the default group in the main window and
+// focuses the first contact that has a comment; answers the page (nullptr
+// when the window shows none).
+TInfoViewBaseForm* ShowContactsPage(TMainForm* AMainForm);
+// Selects the page's first two rows, the first focused.
+void SelectTwoRecords(TInfoViewBaseForm* APage);

@@ -1,13 +1,50 @@
 #include "ViewsUIRegistration.h"
 
+#include "Folder.h"
+#include "InfoTypes.h"
+#include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
+#include "StandInInfoViewFrm.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
+
+namespace {
+
+// The saved views' lookup of the registered record-list pages.
+class TInfoViewForms : public IInfoViewForms {
+public:
+    const IInfoViewFormClass* GetInfoViewForm(TInfoClass AInfoClass) override
+    {
+        return TInfoViewBaseForm::GetInfoViewForm(AInfoClass);
+    }
+};
+
+} // namespace
+
+IWorkPageForm* CreateInfoWorkPage(int32_t AInfoTypeID, int32_t AFolderID)
+{
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
+    TInfoViewFormClass pageClass = infoClass ? TInfoViewBaseForm::GetInfoViewForm(infoClass) : nullptr;
+    if (!pageClass)
+        return nullptr;
+    std::unique_ptr<TInfoViewBaseForm> page(pageClass->Create(nullptr));
+    page->SetInfoTypeID(AInfoTypeID);
+    int32_t folder = AFolderID;
+    if (folder == NullID)
+        folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoTypeID);
+    page->SetWorkPageCaption(AFolderID == NullID ? TInfoTypeMgr::GetDefaultFolderName(AInfoTypeID)
+                                                 : TFolder::Create(folder, false)->Name());
+    page->ShowInfos(folder);
+    return page.release();
+}
 
 void RegisterViewUIUnits()
 {
     TWorkPageFormRegistry::SetNullWorkPageProvider([] { return TNullWorkPageForm::Sole(); });
     TInfoViewControllerUI::Register();
+    RegisterStandInInfoViewForms();
+    TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
+    TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
     RegisterViewEndToEndSteps();
 }

@@ -1,0 +1,450 @@
+#pragma once
+
+// The record-list page: the work page that lists the records of one record
+// kind (a group, all records, the recycle bin or a search) in a grid (table or
+// card view) or a tree list, with a details pane and a comment pane under the
+// list. One item model over the page's data set serves the views; the page
+// saves and restores the user's layout of each scope (TViewSetting).
+//
+// Each kind's page class descends from TInfoViewBaseForm and is registered per
+// record class (RegisterInfoViewForm); until a kind brings its own page, a
+// stand-in page with a column per column of the kind's view serves it
+// (StandInInfoViewFrm).
+
+#include "InfoViewController.h"
+#include "InfoViewDataSet.h"
+#include "OptionsNotificationMgr.h"
+#include "ViewSetting.h"
+#include "WorkPageBaseFrm.h"
+#include "WorkPageIntf.h"
+#include "qvCxGrid.h"
+#include "qvGridViewSetting.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QSplitter;
+class QStandardItemModel;
+class TDataSource;
+class TInfoCommentFrame;
+class TInfoDetailsFrame;
+class TInfoViewBaseForm;
+class TStringList;
+class TcxGridViewCustomizer;
+class TqvDBTreeList;
+
+// The navigation pane's filter of the records (its navigators implement it).
+class IInfoViewFilterInfo {
+public:
+    virtual ~IInfoViewFilterInfo() = default;
+    // The filter as XML text.
+    virtual QString GetFilterInfo() = 0;
+    // Restores the filter from such a text.
+    virtual void SetFilterInfo(const QString& AText) = 0;
+    // The filter as an SQL condition for the list's base filter.
+    virtual QString GetFilterAsSQL() = 0;
+};
+
+// The group choice of the search navigator.
+class IFindInfoFoldersConditionInfo {
+public:
+    virtual ~IFindInfoFoldersConditionInfo() = default;
+    virtual QString GetFoldersCondition() = 0;
+    virtual TIntegerDynArray GetInfoTypeIDs() = 0;
+};
+
+// The class of a record-list page (a class reference): its name, the record
+// class it lists and how one is made.
+class TInfoViewFormClassInfo : public IInfoViewFormClass {
+public:
+    virtual QString ClassName() const = 0;
+    TInfoClass GetInfoClass() const override = 0;
+    // A new page (owned by AOwner when given).
+    virtual TInfoViewBaseForm* Create(QWidget* AOwner) const = 0;
+    // The layout of a page made as designed: a page without owner answers its
+    // GetGridViewSetting and goes.
+    QString GetDefaultGridViewSetting() const override;
+    // Copies the table view's columns of a page of this class into ATo.
+    void CopyTableViewFieldsTo(TqvGridView* ATo) const;
+};
+using TInfoViewFormClass = const TInfoViewFormClassInfo*;
+
+// Handlers of a grid view's drawing and editing events per record class.
+class TInfoViewEventHandler {
+public:
+    explicit TInfoViewEventHandler(TqvGridView* AGridView) : FGridView(AGridView) {}
+    virtual ~TInfoViewEventHandler() = default;
+    using TCreator = std::function<std::unique_ptr<TInfoViewEventHandler>(TqvGridView*)>;
+    // A later registration for the same record class replaces the earlier one.
+    static void RegisterInfoViewEventHandler(const TCreator& AInfoViewEventHandler, TInfoClass AInfoClass);
+    // The registered creator; empty when none.
+    static TCreator GetInfoViewEventHandler(TInfoClass AInfoClass);
+
+protected:
+    TqvGridView* FGridView;
+};
+
+// The percentages of the panes: clamped to 10..90, and the pixel sizes they
+// give, rounded to the nearest integer with ties to even.
+class TInfoViewPaneLayout {
+public:
+    static double ClampPercent(double APercent);
+    static int PanesHeight(int APageHeight, int ASearchPaneHeight, double APercent);
+    static int CommentWidth(int APageWidth, int ASplitterWidth, double APercent);
+};
+
+class TInfoViewBaseForm : public TWorkPageBaseForm,
+                          public IInfoRecordNavigator,
+                          public IDomainObserver,
+                          public IOptionsObserver {
+    Q_OBJECT
+public:
+    explicit TInfoViewBaseForm(QWidget* AOwner = nullptr);
+    ~TInfoViewBaseForm() override;
+    // Completes the page once the kind's columns exist (the page class's
+    // Create calls it; every scope call makes sure of it): creator and
+    // modifier columns, custom fields, the panes, listeners and the column
+    // settings.
+    void EnsureCreated();
+
+    // ---- The registry of page classes by record class
+    static void RegisterInfoViewForm(TInfoViewFormClass AInfoViewForm);
+    // Takes a registration back (a test).
+    static void UnRegisterInfoViewForm(TInfoClass AInfoClass);
+    static TInfoViewFormClass GetInfoViewForm(TInfoClass AInfoClass);
+    // The registered (class name, page class) pairs.
+    static QList<QPair<QString, TInfoViewFormClass>> GetInfoViewForms();
+
+    // ---- Components
+    QWidget* pnlBorder() const { return FpnlBorder; }
+    QWidget* pnlList() const { return FpnlList; }
+    TqvGrid* grdList() const { return FgrdList; }
+    TqvGridView* grdListMainView() const { return FgrdListMainView; }
+    TqvGridView* grdListCardView() const { return FgrdListCardView; }
+    QSplitter* spltrList() const { return FspltrList; }
+    QWidget* pnlDetailsComment() const { return FpnlDetailsComment; }
+    QWidget* pnlDetails() const { return FpnlDetails; }
+    QSplitter* spltrDetails() const { return FspltrDetails; }
+    QWidget* pnlComment() const { return FpnlComment; }
+    TDataSource* dsInfo() const { return FdsInfo.get(); }
+    TInfoDetailsFrame* InfoDetailsFrame() const { return FInfoDetailsFrame; }
+    TInfoCommentFrame* InfoCommentFrame() const { return FInfoCommentFrame; }
+    TInfoViewController* InfoViewController() const { return FInfoViewController.get(); }
+
+    // ---- Properties
+    TInfoViewDataSet* InfoViewDataSet() const { return FInfoViewDataSet.get(); }
+    int32_t InfoTypeID() const { return FInfoTypeID; }
+    void SetInfoTypeID(int32_t Value);
+    int32_t FolderID() const { return FFolderID; }
+    bool IsShowDeletedInfos() const { return FShowDeletedInfos; }
+    bool IsShowAllInfos() const { return FShowAllInfos; }
+    bool IsShowInfosByCondition() const { return FShowInfosByCondition; }
+    const QString& Condition() const { return FCondition; }
+    TViewSetting* ViewSetting() const { return FViewSetting.get(); }
+    bool ShowingAdvancedFind() const { return false; }
+    QMenu* ListPopupMenu() const { return FListPopupMenu; }
+    QMenu* DetailsPopupMenu() const;
+    void SetDetailsPopupMenu(QMenu* AValue);
+    IInfoViewFilterInfo* InfoViewFilterInfo() const { return FInfoViewFilterInfo; }
+    void SetInfoViewFilterInfo(IInfoViewFilterInfo* AValue) { FInfoViewFilterInfo = AValue; }
+    IFindInfoFoldersConditionInfo* FindInfoFoldersConditionInfo() const { return FFindInfoFoldersConditionInfo; }
+    void SetFindInfoFoldersConditionInfo(IFindInfoFoldersConditionInfo* AValue)
+    {
+        FFindInfoFoldersConditionInfo = AValue;
+    }
+
+    // ---- Scopes: each stores the current view, sets the scope and reloads.
+    void ShowInfos(int32_t AFolderID);
+    void ShowAllInfos();
+    void ShowDeletedInfos();
+    void ShowInfos(const QString& ACondition);
+    // The view setting's type of the current scope.
+    TViewSettingType CurrViewSettingType() const;
+
+    TInfoObject* FocusedInfoObject() const;
+    void SetInfoViewBaseFilter(const QString& ABaseFilter);
+    void UpdateGeneralViewSetting();
+    void UpdateGridViewSetting();
+    // Stores the view (only with a data set): the layout, the panes and the
+    // focused record; saves the view when it changed (errors swallowed).
+    void StoreViewSetting();
+    void ReloadView();
+
+    void AddOnSelectionChangedListener(const TMethod& AListener);
+    void RemoveOnSelectionChangedListener(const TMethod& AListener);
+    void CheckIfSelectedRecordsDeletedByOtherUser();
+    bool HasSelectedRecord();
+    int GetSelectedRecordCount();
+    TIntegerDynArray GetSelectedRecordIDs();
+    bool SelectedFocusedRecordOnly();
+    // A new record object loaded from the first selected record's key; the
+    // caller owns it (nullptr without a selection).
+    TDomainObjectPtr<TInfoObject> CreateSelectedInfoObject();
+    void CloseRichViewDialogs();
+
+    // ---- View modes, layout and sorting
+    virtual TGridViewType GetViewType() const;
+    TqvGridView* GetCurrGridView() const;
+    TCardLayoutDirection GetCardLayoutDirection() const;
+    void SetCardLayoutDirection(TCardLayoutDirection AValue);
+    // The current grid layout as grid-view-setting text.
+    QString GetGridViewSetting();
+    void ExpandAll();
+    void CollapseAll();
+    void ApplyPaneLayout(bool ALockWindow);
+    int SortedItemCount() const;
+    TqvGridItem* GetSortedItems(int AIndex) const;
+    void SortBy(TqvGridItem* AColumn);
+    void SortDirection(TSortDirection ADirection);
+    void RemoveSorting();
+    bool SortByDirection(TSortDirection ADirection) const;
+    bool SortByInfoListColumn(TqvGridItem* AColumn) const;
+    // One line per table-view column (its actual caption, the column attached).
+    void GetInfoListColumns(QStringList& ACaptions, std::vector<TqvGridItem*>& AColumns) const;
+    bool InfoListColumnIsVisible(TqvGridItem* AColumn) const { return AColumn->Visible(); }
+    bool InfoListColumnIsSortable(TqvGridItem* AColumn) const { return AColumn->AllowSorting(); }
+    // The browse mode: read-only in the recycle bin or when the file's
+    // options say so.
+    bool IsBrowseMode() const;
+    void ApplyBrowseMode();
+    // The dialogs of these come later; here they store the view and answer false.
+    bool CustomizeCurrView();
+    bool SetShowFields();
+    void GetShowInfoFieldRangeTypes(TStringList& ARangeTypes);
+    bool CurrShowInfoFieldRangeIs(int AShowFieldRange);
+    // The creator and modifier columns; nullptr when the page has none.
+    TqvGridItem* CreatorColumn() const { return FCreatorColumn; }
+    TqvGridItem* ModifierColumn() const { return FModifierColumn; }
+    // The tree list's model rows are built from the data set: the rows of the
+    // tree list in absolute, fully expanded order.
+    QList<QModelIndex> TreeNodes() const;
+    // The tree list's columns (their layout); nullptr without a tree list.
+    TqvGridView* TreeColumns() const { return FTreeColumns; }
+
+    // ---- Virtual operations in slot order
+protected:
+    virtual void GetFindFieldInfos(int AFieldDataKind, void* AFindFieldInfos);
+    virtual void GetImportableFields(TStringList& AFields);
+    virtual void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, void* AInfos);
+    virtual void CreateInfoViewDataSet();
+    virtual void RecreateCardView();
+    virtual void ApplyRecordListFont();
+    virtual void InitGridColumns();
+    virtual void GetPriorityColumnCaption(QString& AText);
+    virtual bool IsFindableColumn(TqvGridItem* AColumn);
+    virtual bool IsImportableColumn(TqvGridItem* AColumn);
+    virtual bool IsExportableColumn(TqvGridItem* AColumn);
+    virtual int GetExportableColumnWidth(TqvGridItem* AColumn);
+    virtual void GetDefaultImportFont(QFont& AFont);
+
+public:
+    virtual TqvGridView* GetTableView() const;
+    virtual TqvDBTreeList* GetTreeList() const;
+    virtual void SetListPopupMenu(QMenu* Value);
+
+protected:
+    using TInfoCommentFrameClass = std::function<TInfoCommentFrame*(QWidget* AOwner)>;
+    virtual TInfoCommentFrameClass GetInfoCommentFrameClass();
+    virtual void InitInfoDetailsFrame();
+    virtual void DoInsertInfo() {}
+    virtual void DoEditInfo() {}
+    virtual void DoDeleteInfo() {}
+    virtual void DoUndeleteInfo() {}
+    virtual void DoInsertChildInfo() {}
+    virtual void DoInsertSameLevelInfo() {}
+    virtual void DoIndent() {}
+    virtual void DoOutdent() {}
+    virtual void DoMoveUp() {}
+    virtual void DoMoveDown() {}
+    virtual void DoCopyInfoTo() {}
+    virtual void DoSetInfoFolders() {}
+    virtual void DoSetInfoCategories() {}
+    virtual void DoSetInfoContacts() {}
+    virtual void DoImportFromFile() {}
+    virtual void DoExportToFile() {}
+    virtual void GetExportFileName(TDomainObject* ARecord, QString& AFileName);
+
+public:
+    virtual TInfoObject* GetActualFocusedInfoObject();
+    virtual bool CanInsertInfo() { return false; }
+    virtual bool CanOpenEditForms() { return false; }
+    virtual bool CanEditInfo() { return false; }
+    virtual bool CanDeleteInfo() { return false; }
+    virtual bool CanUndeleteInfo() { return false; }
+    virtual bool CanInsertChildInfo() { return false; }
+    virtual bool CanInsertSameLevelInfo() { return false; }
+    virtual bool CanIndent() { return false; }
+    virtual bool CanOutdent() { return false; }
+    virtual bool CanMoveUp() { return false; }
+    virtual bool CanMoveDown() { return false; }
+    virtual bool CanCopyInfoTo() { return false; }
+    virtual bool CanSetInfoFolders() { return false; }
+    virtual bool CanSetInfoCategories() { return false; }
+    virtual bool CanSetInfoContacts() { return false; }
+    virtual bool CanInsertAttachFile() { return false; }
+    virtual bool ShowUndeleteInfoAction() { return false; }
+    virtual bool ShowImportExportFileAction() { return false; }
+    virtual QString GetInsertInfoCaption() { return QString(); }
+    virtual QString GetImportFromFileCaption() { return QString(); }
+    virtual QString GetExportToFileCaption() { return QString(); }
+    virtual void DoBatchModifyRecords(const std::function<void(TInfoObject*)>&) {}
+    virtual void LocateOrFilter(TLocateOrFilterType ALocateOrFilterType, const QString& ALeftStrOfInfoName);
+    virtual void CancelLocateOrFilter();
+    virtual void ToggleShowRecordsOfSubFolders();
+    virtual void SetViewType(TGridViewType AGridViewType);
+    virtual void ToggleShowDetails();
+    virtual void ShowDetailsAtLeft(bool AShowAtLeft);
+    virtual void SetShowDetailsFieldRange(int AShowFieldRange);
+    virtual void ToggleShowComment();
+    // 67. The record class the page lists.
+    virtual TInfoClass GetInfoClass() const = 0;
+
+    // ---- Overrides of the work page
+    void AppLanguageChanged() override;
+    bool CheckData(QString& AErrMsg) override;
+    void SaveData() override;
+    bool IsInfoWorkPage() override { return true; }
+    bool IsInfoWorkPage(TInfoClass AInfoClass) override { return AInfoClass == GetInfoClass(); }
+    QObject* GetComponentToPrint(bool APreview) override;
+    void DoBeforeRefreshView() override;
+    void RefreshView() override;
+    void RefreshViewWhenDateChanges() override;
+    bool NeedRefreshViewWhenDateChanges() override;
+    // False while the pending input fails its check, so the date change is
+    // offered again later.
+    bool CanProcessDateChangedEventNow() override;
+    void SetActiveControl() override;
+    bool CloseQuery() override;
+    void EndLocalize() override;
+
+    // ---- IInfoRecordNavigator (follows the visible control; ARecordID is ignored)
+    int32_t GetInfoTypeID() override { return FInfoTypeID; }
+    bool CanViewFirstRecord(int32_t ARecordID) override;
+    bool CanViewPriorRecord(int32_t ARecordID) override;
+    bool CanViewNextRecord(int32_t ARecordID) override;
+    bool CanViewLastRecord(int32_t ARecordID) override;
+    int32_t ViewFirstRecord(int32_t ARecordID) override;
+    int32_t ViewPriorRecord(int32_t ARecordID) override;
+    int32_t ViewNextRecord(int32_t ARecordID) override;
+    int32_t ViewLastRecord(int32_t ARecordID) override;
+    void AddOnChangedListener(const TMethod& AListener) override;
+    void RemoveOnChangedListener(const TMethod& AListener) override;
+
+    // ---- IDomainObserver: the deletion of the group shown
+    void DomainInserted(TDomainObject*) override {}
+    void DomainUpdated(TDomainObject*) override {}
+    void DomainDeleted(TDomainObject* AObject) override;
+    // ---- IOptionsObserver
+    void OptionsModified(TOptionsKinds AModifiedOptionsKinds) override;
+
+    // Whether the panes were last shown (the selection is the focused record alone).
+    bool LastCanShowDetailsCommentCtrls() const { return FLastCanShowDetailsCommentCtrls; }
+    // The user moved a splitter: stores the percentage.
+    void ListSplitterMoved();
+    void DetailsSplitterMoved();
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // Puts a tree list on the page (pages of kinds shown as trees call it in
+    // their constructor); GetTreeList answers it.
+    TqvDBTreeList* CreateTreeList();
+    // The search pane's height; 0 without one.
+    virtual int SearchPaneHeight() const { return 0; }
+    // Tells the record-changed listeners.
+    void DoInfoRecordChanged(TObject* ASender = nullptr);
+    // The data set's rows, order or filter changed.
+    void DataSetChanged(TObject* ASender);
+
+private:
+    void FormCreate();
+    void AddCustomFieldColumns();
+    void LoadViewSetting();
+    void ApplyViewSetting();
+    void CreateDataSetOnce(const QString& ASort);
+    void BindViews();
+    void UnbindViews();
+    void AfterScroll(TDataSet* ADataSet);
+    void FocusedRecordChanged(int ARow, bool AOnlySelectIt);
+    void SelectOnlyRecord(int ARow);
+    void SelectionChanged();
+    void ReevaluatePanesVisibility();
+    bool CanShowPanes();
+    void SortingChanged();
+    void ConnectViewWidget(TqvGridView* AView);
+    void FillCreatorModifierColumns();
+    void BuildTreeModel();
+    int32_t KeyOfRow(int ARow) const;
+    int32_t KeyOfNode(const QModelIndex& ANode) const;
+    int32_t GridMove(int ATargetRow);
+    int32_t TreeMove(const QModelIndex& ATarget);
+    void PostPendingEditor();
+    void FinishReload();
+    // Focuses and selects the view's row of the data set's current record.
+    void SyncViewToDataSet();
+    int PanesAreaHeight() const;
+    // The tree list's header layout into its columns, then into the table view.
+    void SyncTreeLayoutToTableView();
+    void SyncTreeCaptions();
+    void ApplyTreeLayout();
+    void ReadTreeLayout();
+    bool SelectTreeNode(int32_t AKey);
+    void TreeCurrentChanged(const QModelIndex& ACurrent);
+    void ShowGrid(bool AShow);
+
+    QWidget* FpnlBorder = nullptr;
+    QWidget* FpnlList = nullptr;
+    TqvGrid* FgrdList = nullptr;
+    TqvGridView* FgrdListMainView = nullptr;
+    TqvGridView* FgrdListCardView = nullptr;
+    QSplitter* FspltrList = nullptr;
+    QWidget* FpnlDetailsComment = nullptr;
+    QWidget* FpnlDetails = nullptr;
+    QSplitter* FspltrDetails = nullptr;
+    QWidget* FpnlComment = nullptr;
+    std::unique_ptr<TDataSource> FdsInfo;
+
+    int32_t FInfoTypeID = NullID;
+    TInfoClass FInfoClass = nullptr;
+    TDataMapperClass FInfoObjectMapperClass = nullptr;
+    int32_t FFolderID = NullID;
+    QString FCondition;
+    bool FShowAllInfos = false;
+    bool FShowDeletedInfos = false;
+    bool FShowInfosByCondition = false;
+    TInfoViewDataSetPtr FInfoViewDataSet;
+    TInfoDetailsFrame* FInfoDetailsFrame = nullptr;
+    TInfoCommentFrame* FInfoCommentFrame = nullptr;
+    TDomainObjectPtr<TViewSetting> FViewSetting;
+    std::unique_ptr<TcxGridViewCustomizer> FGridViewCustomizer;
+    std::unique_ptr<TInfoViewController> FInfoViewController;
+    IInfoViewFilterInfo* FInfoViewFilterInfo = nullptr;
+    IFindInfoFoldersConditionInfo* FFindInfoFoldersConditionInfo = nullptr;
+    std::unique_ptr<TMethodList> FInfoRecordOnChangedListeners;
+    std::unique_ptr<TMethodList> FSelectionChangedListeners;
+    bool FLastCanShowDetailsCommentCtrls = true;
+    QString FToBeImportedFile;
+    TqvGridItem* FCreatorColumn = nullptr;
+    TqvGridItem* FModifierColumn = nullptr;
+    QPointer<QMenu> FListPopupMenu;
+    std::unique_ptr<TInfoViewEventHandler> FEventHandler;
+    bool FCreated = false;
+    bool FApplyingLayout = false;
+    bool FReducingSelection = false;
+    // The tree list: its model and the table view's columns it shows.
+    TqvDBTreeList* FTreeList = nullptr;
+    QStandardItemModel* FTreeModel = nullptr;
+    bool FTreeHasColumns = false;
+    // The tree list's columns (their layout; the model is built from them).
+    TqvGridView* FTreeColumns = nullptr;
+    bool FRefreshRefused = false;
+    bool FReadOnly = false;
+    bool FApplyingTreeLayout = false;
+    bool FBuildingTree = false;
+    bool FTreeMenuConnected = false;
+    // The modifiers of the last mouse press or key press in a view.
+    Qt::KeyboardModifiers FInputModifiers;
+};
