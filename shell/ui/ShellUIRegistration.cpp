@@ -2,6 +2,7 @@
 
 #include "HookEditDxMenu.h"
 #include "RecordsUIRegistration.h"
+#include "ShellEndToEndSteps.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
@@ -32,6 +33,7 @@ void RegisterShellUIUnits()
     // The application's hints are Qt's tooltips, shown without animation.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    RegisterShellEndToEndSteps();
 }
 
 void RegisterUIUnitsThroughShell()
