@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,6 +126,9 @@ void TTipOfTheDayForm::Execute(ITipsOptions* ATipsOptions, QWidget* AOwner, TGet
     }
     TTipOfTheDayForm* form = TqvBaseForm::Create<TTipOfTheDayForm>(
         TUIUtils::GetOwner(AOwner, TAlternateOwner::aoMainForm), ATipsOptions, std::move(AGetTipsFunc));
+    // centred on the screen
+    if (QScreen* screen = form->screen())
+        form->move(screen->availableGeometry().center() - form->rect().center());
     form->show();
     form->raise();
     form->activateWindow();
