@@ -362,7 +362,7 @@ TEST_F(EndToEndTest, TheAddCustomFieldDialogAddsAContactFieldThatTheManagerLists
     ASSERT_TRUE(window);
     EXPECT_EQ(window->Title, QStringLiteral("Custom Field Management"));
     EXPECT_EQ(FindWidget(manager, QStringLiteral("cbInfoType"))->Text, QStringLiteral("Contacts"));
-    EXPECT_EQ(ModelRows(manager, QStringLiteral("lvCustomFields")), QStringList{"row text=\"Gift Ideas | Text\""});
+    EXPECT_EQ(TreeNodes(manager, QStringLiteral("lvCustomFields")), QStringList{"node text=\"Gift Ideas\""});
     // the only row is selected: it can be edited and deleted, not moved
     const struct {
         const char* Name;
