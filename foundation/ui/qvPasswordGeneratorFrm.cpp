@@ -67,9 +67,9 @@ TqvPasswordGeneratorForm::TqvPasswordGeneratorForm(QWidget* AOwner, bool AReturn
     FedtPassword->setObjectName(QStringLiteral("edtPassword"));
     FedtPassword->setReadOnly(true);
     FedtPassword->setMinimumWidth(260);
-    FactCopyPassword = new QAction(QIcon::fromTheme(QStringLiteral("edit-copy"),
-                                                    style()->standardIcon(QStyle::SP_FileDialogContentsView)),
-                                   QStringLiteral("Copy"), FedtPassword);
+    FactCopyPassword = new QAction(
+        QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+        QStringLiteral("Copy"), FedtPassword);
     FactCopyPassword->setObjectName(QStringLiteral("actCopyPassword"));
     FedtPassword->addAction(FactCopyPassword, QLineEdit::TrailingPosition);
     FbtnGenerate = new QPushButton(QStringLiteral("&Re-generate"), FgbPassword);

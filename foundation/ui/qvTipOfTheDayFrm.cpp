@@ -37,7 +37,8 @@ TTipOfTheDayForm::TTipOfTheDayForm(QWidget* AOwner, ITipsOptions* ATipsOptions, 
 
     FpnlTip = new QFrame(this);
     FpnlTip->setObjectName(QStringLiteral("pnlTip"));
-    FpnlTip->setStyleSheet(QStringLiteral("#pnlTip { background: white; border: 1px solid #a0a0a0; border-radius: 6px; }"));
+    FpnlTip->setStyleSheet(
+        QStringLiteral("#pnlTip { background: white; border: 1px solid #a0a0a0; border-radius: 6px; }"));
     FlblTitle = new QLabel(QStringLiteral("Did you know?"), FpnlTip);
     FlblTitle->setObjectName(QStringLiteral("lblTitle"));
     auto* separator = new QFrame(FpnlTip);

@@ -25,8 +25,8 @@ constexpr int32_t ContactKind = 1;
 void RegisterShellEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("PasswordGenerator"), [](TEndToEndRun& ARun) {
-        std::unique_ptr<TqvPasswordGeneratorForm> form(TqvBaseForm::Create<TqvPasswordGeneratorForm>(
-            ARun.MainForm(), false, LoadPasswordGeneratorOptions()));
+        std::unique_ptr<TqvPasswordGeneratorForm> form(
+            TqvBaseForm::Create<TqvPasswordGeneratorForm>(ARun.MainForm(), false, LoadPasswordGeneratorOptions()));
         form->show();
         QCoreApplication::processEvents();
         ARun.Capture(form.get(), QStringLiteral("PasswordGenerator"));

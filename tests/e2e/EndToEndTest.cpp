@@ -23,9 +23,10 @@ namespace {
 
 // The steps the run takes, in order.
 const QStringList Steps = {QStringLiteral("MainWindow"), QStringLiteral("ContactGroupTree"),
-                           QStringLiteral("ContactFind"), QStringLiteral("PasswordGenerator"),
-                           QStringLiteral("TipOfTheDay"), QStringLiteral("EditCustomField"),
-                           QStringLiteral("CustomFieldManager")};
+                           QStringLiteral("ContactFind"),
+                           // the shell's small windows
+                           QStringLiteral("PasswordGenerator"), QStringLiteral("TipOfTheDay"),
+                           QStringLiteral("EditCustomField"), QStringLiteral("CustomFieldManager")};
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -334,7 +335,8 @@ TEST_F(EndToEndTest, TheTipOfTheDayShowsTheFirstShippedTip)
         ASSERT_TRUE(button) << name;
         EXPECT_TRUE(button->Visible && button->Enabled) << name;
     }
-    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbShowTipsAtStartup \\[QCheckBox\\] .* checked=1\n"))));
+    EXPECT_TRUE(
+        dump.contains(QRegularExpression(QStringLiteral("cbShowTipsAtStartup \\[QCheckBox\\] .* checked=1\n"))));
 }
 
 TEST_F(EndToEndTest, TheAddCustomFieldDialogAddsAContactFieldThatTheManagerLists)

@@ -13,8 +13,8 @@ TEST(qvTipOfTheDayIntfTest, IndexRules)
         int32_t Next;
         int32_t Previous;
     } rows[] = {
-        {0, 5, 0, 1, 4},   {2, 5, 2, 3, 1},   {4, 5, 4, 0, 3}, {7, 3, 2, 0, 6},
-        {-3, 3, 0, -2, 2},  {0, 1, 0, 0, 0},   {0, 0, 0, 0, -1},
+        {0, 5, 0, 1, 4},   {2, 5, 2, 3, 1}, {4, 5, 4, 0, 3},  {7, 3, 2, 0, 6},
+        {-3, 3, 0, -2, 2}, {0, 1, 0, 0, 0}, {0, 0, 0, 0, -1},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ClampTipIndex(row.Index, row.Count), row.Clamped) << row.Index << " of " << row.Count;

@@ -23,7 +23,8 @@ TEST_F(XoTipsTest, TheValuesOfTheTipsSectionInFileOrder)
     } rows[] = {
         {"with a mark",
          "\xEF\xBB\xBF[Other]\r\n1=not a tip\r\n[Tips]\r\n2=Press F1 for help.\r\n1=Tips may hold = signs: a=b.\r\n"
-         "3=Gr\xC3\xBC\xC3\x9F" "e\r\n",
+         "3=Gr\xC3\xBC\xC3\x9F"
+         "e\r\n",
          {"Press F1 for help.", "Tips may hold = signs: a=b.", "Grüße"}},
         {"plain UTF-8", "[Tips]\nTip1=\xE6\x97\xA5\xE6\x9C\xAC\nTip2=Second\n", {"日本", "Second"}},
         {"no tips section", "[General]\r\nName=English\r\n", {}},

@@ -19,7 +19,8 @@
 
 namespace {
 
-std::unique_ptr<TqvPasswordGeneratorForm> MakeForm(bool AReturnPassword, const TqvPasswordGeneratorOptions& AOptions = {})
+std::unique_ptr<TqvPasswordGeneratorForm> MakeForm(bool AReturnPassword,
+                                                   const TqvPasswordGeneratorOptions& AOptions = {})
 {
     return std::unique_ptr<TqvPasswordGeneratorForm>(
         TqvBaseForm::Create<TqvPasswordGeneratorForm>(nullptr, AReturnPassword, AOptions));

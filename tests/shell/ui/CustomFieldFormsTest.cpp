@@ -63,8 +63,7 @@ protected:
     // it closed with OK.
     bool EditDialog(int32_t AKind, const QString& AColumn, const QString& ATitle, int AType = 0)
     {
-        std::unique_ptr<TEditCustomFieldForm> form(
-            TqvBaseForm::Create<TEditCustomFieldForm>(nullptr, AKind, AColumn));
+        std::unique_ptr<TEditCustomFieldForm> form(TqvBaseForm::Create<TEditCustomFieldForm>(nullptr, AKind, AColumn));
         form->edtFieldTitle()->setText(ATitle);
         if (form->cbFieldType()->isEnabled())
             form->cbFieldType()->setCurrentIndex(AType);
@@ -89,8 +88,7 @@ protected:
     }
     std::unique_ptr<TCustomFieldManagerForm> ManagerForm(int32_t AKind)
     {
-        return std::unique_ptr<TCustomFieldManagerForm>(
-            TqvBaseForm::Create<TCustomFieldManagerForm>(nullptr, AKind));
+        return std::unique_ptr<TCustomFieldManagerForm>(TqvBaseForm::Create<TCustomFieldManagerForm>(nullptr, AKind));
     }
 
     TqvFunctionDialogAnswerer FAnswerer;
@@ -189,7 +187,9 @@ TEST_F(CustomFieldFormsTest, TheActionsFollowTheSelection)
     const struct {
         int Row;
         bool Edit, Delete, Up, Down;
-    } rows[] = {{-1, false, false, false, false}, {0, true, true, false, true}, {1, true, true, true, true},
+    } rows[] = {{-1, false, false, false, false},
+                {0, true, true, false, true},
+                {1, true, true, true, true},
                 {2, true, true, true, false}};
     for (const auto& row : rows) {
         form->lvCustomFields()->clearSelection();
@@ -282,8 +282,8 @@ TEST(CustomFieldTitleTest, BlanksAndControlCharactersAtTheEndsAreRemoved)
     const struct {
         const char* Text;
         const char* Title;
-    } rows[] = {{"Phone", "Phone"}, {"  Phone \t", "Phone"}, {"\x01\x1F Home phone\r\n", "Home phone"},
-                {" \t\x02", ""},    {"", ""},                {"a\tb", "a\tb"}};
+    } rows[] = {{"Phone", "Phone"}, {"  Phone \t", "Phone"}, {"\x01\x1F Home phone\r\n", "Home phone"}, {" \t\x02", ""},
+                {"", ""},           {"a\tb", "a\tb"}};
     for (const auto& row : rows)
         EXPECT_EQ(TEditCustomFieldForm::CleanTitle(QString::fromLatin1(row.Text)), QString::fromLatin1(row.Title))
             << row.Text;
