@@ -1,23 +1,16 @@
 #pragma once
 
-// What other units read of the user options through interfaces: the tip of the
-// day and the calendar code. (The update check's and the font-size level's
-// interfaces are the library's: qvCheckForSoftUpdates.h, qvFontOptions.h.)
+// What other units read of the user options through interfaces: the calendar
+// code. (The tip of the day's, the update check's and the font-size level's
+// interfaces are the library's: qvTipOfTheDayIntf.h, qvCheckForSoftUpdates.h,
+// qvFontOptions.h.)
 
 #include "qvDateUtils.h"
+#include "qvTipOfTheDayIntf.h"
 #include "qvTypes.h"
 
 // A calendar row of the open data file (the record model's class).
 class TCalendar;
-
-class ITipsOptions {
-public:
-    virtual ~ITipsOptions() = default;
-    virtual int32_t GetCurrTipIndex() = 0;
-    virtual void SetCurrTipIndex(int32_t AValue) = 0;
-    virtual bool GetShowTipsAtStartup() = 0;
-    virtual void SetShowTipsAtStartup(bool AValue) = 0;
-};
 
 class ICalendarOptions {
 public:

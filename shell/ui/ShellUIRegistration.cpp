@@ -13,6 +13,7 @@
 #include "TaskOptionsFram.h"
 #include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
+#include "ShellEndToEndSteps.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
@@ -74,6 +75,7 @@ void RegisterShellUIUnits()
         QCoreApplication::processEvents();
         ARun.Capture(form.get(), QStringLiteral("OptionsDialogContacts"));
     });
+    RegisterShellEndToEndSteps();
 }
 
 void RegisterUIUnitsThroughShell()

@@ -30,7 +30,11 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("OptionsDialogContacts"),
                            QStringLiteral("SynchronizeDialog"),
                            QStringLiteral("ContactsPage"),
-                           QStringLiteral("ContactsPageTwoSelected")};
+                           QStringLiteral("ContactsPageTwoSelected"),
+                           QStringLiteral("PasswordGenerator"),
+                           QStringLiteral("TipOfTheDay"),
+                           QStringLiteral("EditCustomField"),
+                           QStringLiteral("CustomFieldManager")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -480,4 +484,94 @@ TEST_F(EndToEndTest, TwoSelectedContactsHideThePanesAndGreyTheirArea)
     const QImage picture(QDir(Output).filePath(QStringLiteral("ContactsPageTwoSelected.png")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(GreyPixels(picture), area->Geometry.width() * area->Geometry.height() / 2);
+}
+
+TEST_F(EndToEndTest, ThePasswordGeneratorShowsAPasswordOfTheSetLength)
+{
+    const QString dump = Dump(QStringLiteral("PasswordGenerator"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("PasswordGeneratorForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Password Generator"));
+    // the length box (the first spin box) holds the user's setting, 8 by default
+    const auto length = FindWidget(dump, QStringLiteral("qt_spinbox_lineedit"));
+    ASSERT_TRUE(length);
+    EXPECT_EQ(length->Text, QStringLiteral("8"));
+    const auto password = FindWidget(dump, QStringLiteral("edtPassword"));
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(password->Text);
+    EXPECT_EQ(password->Text->size(), 8);
+    EXPECT_TRUE(password->Text->contains(QRegularExpression(QStringLiteral("^[A-Za-z2-9]{8}$"))));
+    for (const char* visible : {"btnGenerate", "btnCopy", "btnClose"}) {
+        const auto button = FindWidget(dump, QLatin1String(visible));
+        ASSERT_TRUE(button) << visible;
+        EXPECT_TRUE(button->Visible) << visible;
+    }
+    for (const char* hidden : {"btnOK", "btnCancel"}) {
+        const auto button = FindWidget(dump, QLatin1String(hidden));
+        ASSERT_TRUE(button) << hidden;
+        EXPECT_FALSE(button->Visible) << hidden;
+    }
+}
+
+TEST_F(EndToEndTest, TheTipOfTheDayShowsTheFirstShippedTip)
+{
+    const QString dump = Dump(QStringLiteral("TipOfTheDay"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("TipOfTheDayForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Tip of the Day"));
+    const auto title = FindWidget(dump, QStringLiteral("lblTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral("Did you know?"));
+    const auto tip = FindWidget(dump, QStringLiteral("mmTip"));
+    ASSERT_TRUE(tip);
+    ASSERT_TRUE(tip->Text);
+    EXPECT_TRUE(tip->Text->startsWith(QStringLiteral("Put a record into several groups"))) << tip->Text->toStdString();
+    for (const char* name : {"btnNextTip", "btnPreviousTip", "btnClose"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible && button->Enabled) << name;
+    }
+    EXPECT_TRUE(
+        dump.contains(QRegularExpression(QStringLiteral("cbShowTipsAtStartup \\[QCheckBox\\] .* checked=1\n"))));
+}
+
+TEST_F(EndToEndTest, TheAddCustomFieldDialogAddsAContactFieldThatTheManagerLists)
+{
+    const QString edit = Dump(QStringLiteral("EditCustomField"));
+    ASSERT_FALSE(edit.isEmpty());
+    const auto form = FindWidget(edit, QStringLiteral("EditCustomFieldForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Add Custom Field"));
+    const auto kind = FindWidget(edit, QStringLiteral("cbInfoType"));
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->Text, QStringLiteral("Contacts"));
+    EXPECT_TRUE(kind->Enabled);
+    EXPECT_TRUE(edit.contains(QRegularExpression(QStringLiteral("cbInfoType \\[QComboBox\\] [^\n]* rows=11\n"))));
+    const auto title = FindWidget(edit, QStringLiteral("edtFieldTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral("Gift Ideas"));
+    const auto type = FindWidget(edit, QStringLiteral("cbFieldType"));
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->Text, QStringLiteral("Text"));
+
+    const QString manager = Dump(QStringLiteral("CustomFieldManager"));
+    ASSERT_FALSE(manager.isEmpty());
+    const auto window = FindWidget(manager, QStringLiteral("CustomFieldManagerForm"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Title, QStringLiteral("Custom Field Management"));
+    EXPECT_EQ(FindWidget(manager, QStringLiteral("cbInfoType"))->Text, QStringLiteral("Contacts"));
+    EXPECT_EQ(TreeNodes(manager, QStringLiteral("lvCustomFields")), QStringList{"node text=\"Gift Ideas\""});
+    // the only row is selected: it can be edited and deleted, not moved
+    const struct {
+        const char* Name;
+        bool Enabled;
+    } buttons[] = {{"btnAdd", true},     {"btnEdit", true},      {"btnDelete", true},
+                   {"btnMoveUp", false}, {"btnMoveDown", false}, {"btnClose", true}};
+    for (const auto& button : buttons) {
+        const auto line = FindWidget(manager, QLatin1String(button.Name));
+        ASSERT_TRUE(line) << button.Name;
+        EXPECT_EQ(line->Enabled, button.Enabled) << button.Name;
+    }
 }

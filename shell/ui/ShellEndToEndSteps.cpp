@@ -1,0 +1,59 @@
+#include "ShellEndToEndSteps.h"
+
+#include "CustomFieldManagerFrm.h"
+#include "CustomFields.h"
+#include "EditCustomFieldFrm.h"
+#include "EndToEndRun.h"
+#include "MainFrm.h"
+#include "Options.h"
+#include "XoTips.h"
+#include "qvPasswordGeneratorFrm.h"
+#include "qvTipOfTheDayFrm.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t ContactKind = 1;
+
+} // namespace
+
+void RegisterShellEndToEndSteps()
+{
+    TEndToEndRun::RegisterStep(QStringLiteral("PasswordGenerator"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TqvPasswordGeneratorForm> form(
+            TqvBaseForm::Create<TqvPasswordGeneratorForm>(ARun.MainForm(), false, LoadPasswordGeneratorOptions()));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("PasswordGenerator"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("TipOfTheDay"), [](TEndToEndRun& ARun) {
+        TTipOfTheDayForm::Execute(TOptions::Sole(), nullptr, &TXoTips::GetTips);
+        QCoreApplication::processEvents();
+        ARun.Capture(TTipOfTheDayForm::GetForm(), QStringLiteral("TipOfTheDay"));
+        TTipOfTheDayForm::FreeForm();
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EditCustomField"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TEditCustomFieldForm> form(
+            TqvBaseForm::Create<TEditCustomFieldForm>(ARun.MainForm(), ContactKind, QString()));
+        form->edtFieldTitle()->setText(QString::fromUtf8(EndToEndCustomFieldTitle));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("EditCustomField"));
+        form->btnOK()->click();
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("CustomFieldManager"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TCustomFieldManagerForm> form(
+            TqvBaseForm::Create<TCustomFieldManagerForm>(ARun.MainForm(), ContactKind));
+        if (TCustomFieldInfo* last = TCustomFieldManager::Sole()->GetLastAddedField())
+            form->SelectField(last->DBFieldName());
+        form->UpdateActions();
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("CustomFieldManager"));
+    });
+}
