@@ -1,5 +1,6 @@
 #include "ShellUIRegistration.h"
 
+#include "HolidayEndToEndStep.h"
 #include "HookEditDxMenu.h"
 #include "RecordsUIRegistration.h"
 #include "XoDataFilesUIRegistration.h"
@@ -32,6 +33,7 @@ void RegisterShellUIUnits()
     // The application's hints are Qt's tooltips, shown without animation.
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    RegisterHolidayEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

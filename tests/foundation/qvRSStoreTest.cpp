@@ -66,8 +66,8 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // free port), one of the shell (the administrator's login to the
     // server of this computer) and one of the details pane (a value its
     // field cannot take).
-    EXPECT_EQ(TXoRSStore::Count(), 593);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 593);
+    EXPECT_EQ(TXoRSStore::Count(), 594);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 594);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
