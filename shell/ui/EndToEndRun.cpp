@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QListView>
 #include <QTableView>
 #include <QTreeView>
 #include <QAction>
@@ -140,9 +141,14 @@ void DumpModelRows(const QAbstractItemView& AView, const QModelIndex& AParent, i
             cells << OneLine(model->index(row, column, AParent).data().toString());
         const QModelIndex index = model->index(row, 0, AParent);
         const bool hidden = tree && tree->isRowHidden(row, AParent);
-        ALines << QString(ADepth * 2, QLatin1Char(' ')) +
-                      QStringLiteral("row%1 text=\"%2\"")
-                          .arg(hidden ? QStringLiteral(" hidden") : QString(), cells.join(QStringLiteral(" | ")));
+        QString line = QString(ADepth * 2, QLatin1Char(' ')) +
+                       QStringLiteral("row%1 text=\"%2\"")
+                           .arg(hidden ? QStringLiteral(" hidden") : QString(), cells.join(QStringLiteral(" | ")));
+        // a row with a check box (a checkable list) tells its state
+        const QVariant check = index.data(Qt::CheckStateRole);
+        if (check.isValid())
+            line += QStringLiteral(" checked=%1").arg(Flag(check.toInt() == Qt::Checked));
+        ALines << line;
         if (tree && tree->isExpanded(index))
             DumpModelRows(AView, index, ADepth + 1, ALines);
     }
@@ -175,7 +181,9 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             DumpNodes(tree->topLevelItem(i), ADepth + 1, ALines);
     else if (auto* view = qobject_cast<QAbstractItemView*>(AWidget);
-             view && view->model() && (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget)))
+             view && view->model() &&
+             (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget) ||
+              qobject_cast<QListView*>(AWidget)))
         DumpModelRows(*view, view->rootIndex(), ADepth + 1, ALines);
     if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget))
         DumpActions(AWidget->actions(), ADepth + 1, ALines);

@@ -75,7 +75,7 @@ private:
 // buttons); actions of menu bars, menus and toolbars follow their widget as
 // "action <objectName> text=... visible=... enabled=..." lines, the nodes of
 // tree widgets as "node text=..." lines indented by their level, the rows of
-// other table and tree views as "row text=\"<cell> | <cell>\"" lines ("row
+// other table, tree and list views as "row text=\"<cell> | <cell>\"" lines ("row
 // hidden" for a tree's hidden row; a tree's expanded rows followed by their
-// children, one level deeper).
+// children, one level deeper; " checked=<0|1>" after a row with a check box).
 QString DumpWidgetTree(QWidget* AWindow);
