@@ -43,8 +43,7 @@ int32_t THolidayFileImporter::Execute(const THolidayFileInfoDynArray& AHolidayFi
                                       int32_t ARemindBeforeDays, bool ARemindFlag,
                                       QList<THolidayImportFailure>* AFailures)
 {
-    THolidayFileImporter importer(AHolidayFileInfos, std::move(AOnProgress), ACheckDup, ARemindBeforeDays,
-                                  ARemindFlag);
+    THolidayFileImporter importer(AHolidayFileInfos, std::move(AOnProgress), ACheckDup, ARemindBeforeDays, ARemindFlag);
     const int32_t result = importer.Execute();
     if (AFailures)
         *AFailures = importer.Failures();
@@ -125,7 +124,8 @@ void THolidayFileImporter::WriteEvent(const IHolidayFileInfo& AFileInfo, const T
     settings.SetFestivalIdentifier(AHolidayInfo.FestivalIdentifier);
     settings.SetRecurrenceFrequency(1);
     settings.SetRecurrenceTimes(DefaultRecurrenceTimes);
-    const std::unique_ptr<TRecurrencePatternBase> pattern = TRecurrencePatternFactory::CreateRecurrencePattern(settings);
+    const std::unique_ptr<TRecurrencePatternBase> pattern =
+        TRecurrencePatternFactory::CreateRecurrencePattern(settings);
     settings.SetRecurrenceEndDate(
         pattern ? pattern->GetRecurrenceEndDateAfterTimes(DefaultRecurrenceTimes, AHolidayInfo.RecurrenceStartDate)
                 : NullDateTime);

@@ -97,8 +97,7 @@ std::optional<THolidayInfo> MonthDayHoliday(const QString& ARule, const QString&
     if (lastDigit < 0)
         return std::nullopt;
     int number = 0;
-    if (!ToWholeNumber(dayText.left(lastDigit + 1), number) || number == 0 ||
-        number == std::numeric_limits<int>::min())
+    if (!ToWholeNumber(dayText.left(lastDigit + 1), number) || number == 0 || number == std::numeric_limits<int>::min())
         return std::nullopt;
     const QString weekdayText = dayText.mid(lastDigit + 1).trimmed();
 
@@ -213,8 +212,8 @@ void THolidayFileInfo::ReadInfo()
     FFolderPath = FIniFile->ReadString(InfoSection, QStringLiteral("Folder"), QString())
                       .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     int langID = 0;
-    FLangID = ToWholeNumber(FIniFile->ReadString(InfoSection, QStringLiteral("LangID"), QString()), langID) ? langID
-                                                                                                          : 0;
+    FLangID =
+        ToWholeNumber(FIniFile->ReadString(InfoSection, QStringLiteral("LangID"), QString()), langID) ? langID : 0;
 }
 
 void THolidayFileInfo::ReadHolidays()

@@ -63,7 +63,8 @@ TEST_F(HolidayFileImporterTest, ImportedEventsAreYearlyWholeDayHolidaysInTheDefa
 {
     QList<int32_t> reports;
     const int32_t count = THolidayFileImporter::Execute(
-        {Sample()}, [&](THolidayFileImporter*, int32_t AProcessed, bool&, int32_t ATotal) {
+        {Sample()},
+        [&](THolidayFileImporter*, int32_t AProcessed, bool&, int32_t ATotal) {
             reports << AProcessed;
             EXPECT_EQ(ATotal, 3);
         },
@@ -123,9 +124,9 @@ TEST_F(HolidayFileImporterTest, ASecondImportWithDuplicateCheckingAddsNothing)
     EXPECT_EQ(THolidayFileImporter::Execute({Sample()}, nullptr, true, 0, false), 0);
     EXPECT_EQ(Events(), 3);
     // A holiday the file gained since is still added.
-    EXPECT_EQ(THolidayFileImporter::Execute({Sample(QStringLiteral("1.1,New Year,5.1,Labour Day"))}, nullptr, true, 0,
-                                            false),
-              1);
+    EXPECT_EQ(
+        THolidayFileImporter::Execute({Sample(QStringLiteral("1.1,New Year,5.1,Labour Day"))}, nullptr, true, 0, false),
+        1);
     EXPECT_EQ(Events(), 4);
     // Without the check the same holidays come again.
     EXPECT_EQ(THolidayFileImporter::Execute({Sample()}, nullptr, false, 0, false), 3);
@@ -138,15 +139,13 @@ TEST_F(HolidayFileImporterTest, AnAbortAtAnyReportLeavesNoEventAndAnswersZero)
     for (int abortAt = 1; abortAt <= 5; ++abortAt) {
         int reports = 0;
         THolidayFileImporter importer(
-            {Sample()},
-            [&](THolidayFileImporter*, int32_t, bool& AAbort, int32_t) { AAbort = ++reports == abortAt; }, false, 1,
-            true);
+            {Sample()}, [&](THolidayFileImporter*, int32_t, bool& AAbort, int32_t) { AAbort = ++reports == abortAt; },
+            false, 1, true);
         EXPECT_EQ(importer.Execute(), 0) << abortAt;
         EXPECT_TRUE(importer.Aborted());
         EXPECT_EQ(reports, abortAt);
         EXPECT_EQ(Events(), 0) << abortAt;
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder WHERE C_InfoTypeID = %1").arg(EventType)),
-                  0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder WHERE C_InfoTypeID = %1").arg(EventType)), 0);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder")), 0);
     }
     // The connection is usable afterwards: no transaction was left open.
@@ -169,7 +168,8 @@ TEST_F(HolidayFileImporterTest, AFailureAfterTheEventRowLeavesNeitherEventNorLin
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'Summer Day'")), 0);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0].HolidayName, QStringLiteral("Summer Day"));
-    EXPECT_TRUE(failures[0].Message.contains(QStringLiteral("The link was refused"))) << failures[0].Message;
+    EXPECT_TRUE(failures[0].Message.contains(QStringLiteral("The link was refused")))
+        << failures[0].Message.toStdString();
 }
 
 TEST_F(HolidayFileImporterTest, RemindDaysOutsideZeroTo9999AreRefusedBeforeAnythingIsWritten)

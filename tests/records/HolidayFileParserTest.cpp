@@ -71,8 +71,7 @@ TEST_F(HolidayFileParserTest, RulesOfTheGregorianSection)
         const char* Value;
         QStringList Expected;
     } cases[] = {
-        {"1.1,New Year,12.25,Christmas",
-         {Yearly("New Year", "2029-01-01", 0), Yearly("Christmas", "2029-12-25", 0)}},
+        {"1.1,New Year,12.25,Christmas", {Yearly("New Year", "2029-01-01", 0), Yearly("Christmas", "2029-12-25", 0)}},
         {"1.1,New Year,12.25", {}},
         {"5.-1Mon,Memorial Day", {Yearly("Memorial Day", "2029-05-28", 7)}},
         {"11.4Thu,Thanksgiving", {Yearly("Thanksgiving", "2029-11-22", 6)}},
@@ -175,17 +174,16 @@ TEST_F(HolidayFileParserTest, TheSampleFilesInEachEncoding)
     const IHolidayFileInfoPtr us = THolidayFileParser::Parse(TestDataPath(QStringLiteral("holidays/UnitedStates.zqk")));
     EXPECT_EQ(us->GetTitle(), QStringLiteral("United States"));
     EXPECT_EQ(us->GetLangID(), 1033);
-    EXPECT_EQ(EntryTexts(us), (QStringList{Yearly("New Year's Day", "2029-01-01", 0),
-                                           Yearly("Independence Day", "2029-07-04", 0),
-                                           Yearly("Memorial Day", "2029-05-28", 7),
-                                           Yearly("Thanksgiving Day", "2029-11-22", 6),
-                                           QStringLiteral("Good Friday|5|2029-03-30|G|0|1")}));
+    EXPECT_EQ(EntryTexts(us),
+              (QStringList{Yearly("New Year's Day", "2029-01-01", 0), Yearly("Independence Day", "2029-07-04", 0),
+                           Yearly("Memorial Day", "2029-05-28", 7), Yearly("Thanksgiving Day", "2029-11-22", 6),
+                           QStringLiteral("Good Friday|5|2029-03-30|G|0|1")}));
     // Plain UTF-8.
     const IHolidayFileInfoPtr austria = THolidayFileParser::Parse(TestDataPath(QStringLiteral("holidays/Austria.zqk")));
     EXPECT_EQ(austria->GetTitle(), QStringLiteral("Österreich"));
-    EXPECT_EQ(EntryTexts(austria), (QStringList{Yearly("Nationalfeiertag", "2029-10-26", 0),
-                                                Yearly("Christtag", "2029-12-25", 0),
-                                                QStringLiteral("Ostermontag|5|2029-04-02|G|0|1")}));
+    EXPECT_EQ(EntryTexts(austria),
+              (QStringList{Yearly("Nationalfeiertag", "2029-10-26", 0), Yearly("Christtag", "2029-12-25", 0),
+                           QStringLiteral("Ostermontag|5|2029-04-02|G|0|1")}));
     // GBK, named by LangID 2052.
     const IHolidayFileInfoPtr china = THolidayFileParser::Parse(TestDataPath(QStringLiteral("holidays/China.zqk")));
     EXPECT_EQ(china->GetTitle(), QStringLiteral("中国"));

@@ -127,14 +127,14 @@ TEST_F(ImportHolidaysFormTest, TheDefaultGroupIsTheFileOfTheUsersLanguage)
 TEST_F(ImportHolidaysFormTest, AllPredefinedHolidaysListsEveryFileInFileOrder)
 {
     AllowImportAll();
-    EXPECT_EQ(Groups(),
-              (QStringList{TXoRSStore::Sole()->AllPredefinedHolidays(), "Anywhere", "Österreich", "中国", "United States"}));
+    EXPECT_EQ(Groups(), (QStringList{TXoRSStore::Sole()->AllPredefinedHolidays(), "Anywhere", "Österreich", "中国",
+                                     "United States"}));
     EXPECT_EQ(Form().cbPredefinedHolidayGroups()->currentIndex(), 0);
     EXPECT_EQ(Form().lblHolidayGroupTitle()->text(), QStringLiteral("[All Predefined Holidays]:"));
-    EXPECT_EQ(Lines(), (QStringList{"[x] World Day", "[x] Nationalfeiertag", "[x] Christtag", "[x] Ostermontag",
-                                    "[x] 元旦", "[x] 国庆节", "[x] 春节", "[x] 中秋节", "[x] New Year's Day",
-                                    "[x] Independence Day", "[x] Memorial Day", "[x] Thanksgiving Day",
-                                    "[x] Good Friday"}));
+    EXPECT_EQ(Lines(),
+              (QStringList{"[x] World Day", "[x] Nationalfeiertag", "[x] Christtag", "[x] Ostermontag", "[x] 元旦",
+                           "[x] 国庆节", "[x] 春节", "[x] 中秋节", "[x] New Year's Day", "[x] Independence Day",
+                           "[x] Memorial Day", "[x] Thanksgiving Day", "[x] Good Friday"}));
     EXPECT_EQ(Form().HolidayFileInfos().size(), 4);
 }
 
@@ -163,9 +163,8 @@ TEST_F(ImportHolidaysFormTest, TheDaysBoxAcceptsWholeDaysUpTo9999OnlyWhenRemindI
     const struct {
         const char* Text;
         bool Accepted;
-    } cases[] = {{"5", true},      {"0", true},    {"9999", true},     {" 12 ", true}, {"10000", false},
-                 {"-1", false},    {"abc", false}, {"", false},        {"1.5", false}, {"4294967297", false},
-                 {"1e3", false},   {"+3", false}};
+    } cases[] = {{"5", true},    {"0", true}, {"9999", true}, {" 12 ", true},        {"10000", false}, {"-1", false},
+                 {"abc", false}, {"", false}, {"1.5", false}, {"4294967297", false}, {"1e3", false},   {"+3", false}};
     for (const auto& c : cases) {
         Form().cbRemindBeforeDays()->setEditText(QString::fromUtf8(c.Text));
         EXPECT_EQ(Form().actImport()->isEnabled(), c.Accepted) << c.Text;
