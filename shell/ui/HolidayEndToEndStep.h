@@ -1,5 +1,5 @@
 #pragma once
 
 // The end-to-end step of the Import Holidays dialog: "ImportHolidaysForm"
-// opens it over the main window, where the run captures and cancels it.
+// shows it over the main window, captures it and closes it unused.
 void RegisterHolidayEndToEndStep();
