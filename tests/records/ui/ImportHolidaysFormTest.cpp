@@ -196,6 +196,31 @@ TEST_F(ImportHolidaysFormTest, AnImportReportsTheCountAndClosesWithOK)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_RemindBeforeMinutes = 4320")).toInt(), 4);
 }
 
+TEST_F(ImportHolidaysFormTest, AHolidayThatCouldNotBeWrittenIsNamedInAWarningAndNotCounted)
+{
+    Exec({QStringLiteral("CREATE EXCEPTION E_TestLinkRefused 'The link was refused'"),
+          QStringLiteral("CREATE TRIGGER TR_TestRefuseLink FOR T_InfoFolder BEFORE INSERT AS BEGIN "
+                         "IF (EXISTS (SELECT 1 FROM T_Event WHERE C_ID = NEW.C_InfoID AND "
+                         "C_Subject = 'Memorial Day')) THEN EXCEPTION E_TestLinkRefused; END")});
+    QList<TqvMessageBoxRequest> boxes;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnMessageBox = [&](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        boxes << ARequest;
+        AResult = mrOk;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    Form().actImport()->trigger();
+    EXPECT_EQ(Form().result(), mrOk);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Icon, TqvMessageBoxRequest::TIcon::Warning);
+    EXPECT_TRUE(boxes[0].Text.startsWith(QStringLiteral("4 records have been imported. These holidays could not be "
+                                                        "imported:\r\nMemorial Day: ")))
+        << boxes[0].Text.toStdString();
+    EXPECT_TRUE(boxes[0].Text.contains(QStringLiteral("The link was refused"))) << boxes[0].Text.toStdString();
+    EXPECT_EQ(Events(), 4);
+}
+
 TEST_F(ImportHolidaysFormTest, CancelOrClosingDuringAnImportAsksAndYesImportsNothing)
 {
     const struct {
