@@ -186,3 +186,42 @@ TEST_F(HolidayFileImporterTest, RemindDaysOutsideZeroTo9999AreRefusedBeforeAnyth
 }
 
 } // namespace
+
+namespace {
+
+// On a file shared by several users (SYSDBA, ALICE, BOB, CAROL active; DAVE not).
+class HolidayFileImporterSharedTest : public TEventTaskSharedFileTest {
+protected:
+    void SetUp() override
+    {
+        TEventTaskSharedFileTest::SetUp();
+        SetClock([] { return EncodeDateTime(2030, 6, 30, 12, 0, 0, 0); });
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        TEventTaskSharedFileTest::TearDown();
+    }
+    TTestDir FFiles;
+};
+
+TEST_F(HolidayFileImporterSharedTest, EveryActiveUserGetsAReminderRowOfEachHoliday)
+{
+    IHolidayFileInfoPtr file = THolidayFileParser::Parse(
+        FFiles.WriteFile(QStringLiteral("Shared.zqk"), "[Gregorian]\nA=1.1,New Year,12.25,Christmas\n"));
+    for (THolidayInfo& entry : file->GetHolidayInfos())
+        entry.Checked = true;
+    EXPECT_EQ(THolidayFileImporter::Execute({file}, nullptr, false, 3, true), 2);
+    IDataSetSourcePtr rows = DBFile().Conn()->ExecuteQuery(
+        QStringLiteral("SELECT E.C_Subject, R.C_UserID FROM T_Reminder R JOIN T_Event E ON E.C_ID = R.C_InfoID "
+                       "WHERE R.C_InfoTypeID = %1 ORDER BY E.C_ID, R.C_UserID")
+            .arg(EventType),
+        TqvDataSetType::dstReader);
+    QStringList reminders;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        reminders << rows->Fields()[0]->AsString() + QLatin1Char('/') + rows->Fields()[1]->AsString();
+    EXPECT_EQ(reminders, (QStringList{"New Year/1", "New Year/2", "New Year/3", "New Year/4", "Christmas/1",
+                                      "Christmas/2", "Christmas/3", "Christmas/4"}));
+}
+
+} // namespace
