@@ -121,6 +121,9 @@ bool IsMultiByteName(const QByteArray& AName)
     return false;
 }
 
+// Bytes of the named code page to text (see TAnsiCodePage::Decode).
+QString DecodeWith(const QByteArray& ABytes, const QByteArray& AName, TIconv& AConv);
+
 } // namespace
 
 QByteArray TAnsiCodePage::Name()
@@ -217,10 +220,25 @@ QByteArray TAnsiCodePage::EncodeAs(const QString& AText, const QByteArray& ACode
 
 QString TAnsiCodePage::Decode(const QByteArray& ABytes)
 {
+    return DecodeWith(ABytes, Name(), Decoder());
+}
+
+QString TAnsiCodePage::DecodeAs(const QByteArray& ABytes, const QByteArray& ACodePage)
+{
+    thread_local TIconv conv(false);
+    if (!ABytes.isEmpty() && conv.Get(ACodePage) == reinterpret_cast<iconv_t>(-1))
+        throw EArgumentException(QStringLiteral("Unknown code page: %1").arg(QString::fromLatin1(ACodePage)));
+    return DecodeWith(ABytes, ACodePage, conv);
+}
+
+namespace {
+
+QString DecodeWith(const QByteArray& ABytes, const QByteArray& AName, TIconv& AConv)
+{
     if (ABytes.isEmpty())
         return QString();
-    QByteArray name = Name();
-    iconv_t cd = Decoder().Get(name);
+    const QByteArray& name = AName;
+    iconv_t cd = AConv.Get(name);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return QString::fromLatin1(ABytes);
     const bool dbcs = IsMultiByteName(name);
@@ -259,6 +277,8 @@ QString TAnsiCodePage::Decode(const QByteArray& ABytes)
     result.resize((out - outStart) / 2);
     return result;
 }
+
+} // namespace
 
 bool TAnsiCodePage::IsMultiByte()
 {

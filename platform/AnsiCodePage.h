@@ -28,6 +28,10 @@ public:
     // the character of the same number, as Windows does; a broken double-byte
     // sequence gives "?".
     static QString Decode(const QByteArray& ABytes);
+    // Bytes of a named code page (an iconv name such as "GBK") to text, the
+    // same way, whatever the program's code page is. Raises EArgumentException
+    // for a name iconv does not know.
+    static QString DecodeAs(const QByteArray& ABytes, const QByteArray& ACodePage);
     // True for the double-byte code pages (Chinese, Japanese, Korean).
     static bool IsMultiByte();
     // True when the byte starts a two-byte character in the code page in use.

@@ -144,9 +144,14 @@ void DumpModelRows(const QAbstractItemView& AView, const QModelIndex& AParent, i
             cells << OneLine(model->index(row, column, AParent).data().toString());
         const QModelIndex index = model->index(row, 0, AParent);
         const bool hidden = tree && tree->isRowHidden(row, AParent);
-        ALines << QString(ADepth * 2, QLatin1Char(' ')) +
-                      QStringLiteral("row%1 text=\"%2\"")
-                          .arg(hidden ? QStringLiteral(" hidden") : QString(), cells.join(QStringLiteral(" | ")));
+        QString line = QString(ADepth * 2, QLatin1Char(' ')) +
+                       QStringLiteral("row%1 text=\"%2\"")
+                           .arg(hidden ? QStringLiteral(" hidden") : QString(), cells.join(QStringLiteral(" | ")));
+        // a row with a check box (a checkable list) tells its state
+        const QVariant check = index.data(Qt::CheckStateRole);
+        if (check.isValid())
+            line += QStringLiteral(" checked=%1").arg(Flag(check.toInt() == Qt::Checked));
+        ALines << line;
         if (tree && tree->isExpanded(index))
             DumpModelRows(AView, index, ADepth + 1, ALines);
     }

@@ -77,5 +77,5 @@ private:
 // tree widgets as "node text=..." lines indented by their level, the rows of
 // other table, tree and list views as "row text=\"<cell> | <cell>\"" lines ("row
 // hidden" for a tree's hidden row; a tree's expanded rows followed by their
-// children, one level deeper).
+// children, one level deeper; " checked=<0|1>" after a row with a check box).
 QString DumpWidgetTree(QWidget* AWindow);

@@ -5,6 +5,7 @@
 #include "DialogsOptionsFram.h"
 #include "FontOptionsFram.h"
 #include "GeneralOptionsFram.h"
+#include "HolidayEndToEndStep.h"
 #include "HookEditDxMenu.h"
 #include "EndToEndRun.h"
 #include "MainFrm.h"
@@ -76,6 +77,7 @@ void RegisterShellUIUnits()
         ARun.Capture(form.get(), QStringLiteral("OptionsDialogContacts"));
     });
     RegisterShellEndToEndSteps();
+    RegisterHolidayEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

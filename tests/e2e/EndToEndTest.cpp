@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,13 +35,25 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordGenerator"),
                            QStringLiteral("TipOfTheDay"),
                            QStringLiteral("EditCustomField"),
-                           QStringLiteral("CustomFieldManager")};
+                           QStringLiteral("CustomFieldManager"),
+                           QStringLiteral("ImportHolidaysForm")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
     R"({"Name":"Test Phone","GUID":"{5D1B1E8A-7C1F-4F0E-9D43-2B6C1A9E7F11}","InstanceGUID":"{0F3C2A71-)"
     R"(8B7E-4D55-A1C2-6E9F4B3D2C10}","Timezone":0,"OS":"Android","Platform":"3","Version":4,"ProgType":1,)"
     R"("FileName":"Phone.cvqw"})");
+
+
+// The sample holiday files the run puts into the program's English holiday
+// folder (and takes away afterwards).
+const QStringList HolidayFiles = {QStringLiteral("Austria.zqk"), QStringLiteral("China.zqk"),
+                                  QStringLiteral("UnitedStates.zqk")};
+
+QString HolidayFolder()
+{
+    return QFileInfo(QStringLiteral(PIM_PROGRAM_FILE)).absolutePath() + QStringLiteral("/Language/English/Holiday/");
+}
 
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
@@ -158,6 +171,13 @@ protected:
         if (builder.exitCode() != 0)
             return;
 
+        // the holiday files of the test locale's language
+        QDir().mkpath(HolidayFolder());
+        for (const QString& name : HolidayFiles) {
+            QFile::remove(HolidayFolder() + name);
+            QFile::copy(TestDataPath(QStringLiteral("holidays/") + name), HolidayFolder() + name);
+        }
+
         // the program on it, on a virtual screen
         environment.insert(QStringLiteral("PIM_E2E_OUTPUT"), Output);
         environment.insert(QStringLiteral("PIM_E2E_STEPS"), Steps.join(QLatin1Char(',')));
@@ -198,6 +218,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        for (const QString& name : HolidayFiles)
+            QFile::remove(HolidayFolder() + name);
         delete Root;
         Root = nullptr;
     }
@@ -574,4 +596,41 @@ TEST_F(EndToEndTest, TheAddCustomFieldDialogAddsAContactFieldThatTheManagerLists
         ASSERT_TRUE(line) << button.Name;
         EXPECT_EQ(line->Enabled, button.Enabled) << button.Name;
     }
+}
+
+TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
+{
+    const QString dump = Dump(QStringLiteral("ImportHolidaysForm"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ImportHolidaysForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Import Holidays"));
+    // one group per file, the one of the user's language (English, United
+    // States: the C locale) chosen
+    const auto groups = FindWidget(dump, QStringLiteral("cbPredefinedHolidayGroups"));
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(groups->Enabled);
+    EXPECT_EQ(groups->Text, QStringLiteral("United States"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("cbPredefinedHolidayGroups \\[QComboBox\\][^\\n]* rows=3"))
+                    .match(dump)
+                    .hasMatch());
+    const auto title = FindWidget(dump, QStringLiteral("lblHolidayGroupTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral("United States:"));
+    // the file's holidays, every line checked
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("clbHolidays")),
+              (QStringList{"row text=\"New Year's Day\" checked=1", "row text=\"Independence Day\" checked=1",
+                           "row text=\"Memorial Day\" checked=1", "row text=\"Thanksgiving Day\" checked=1",
+                           "row text=\"Good Friday\" checked=1"}));
+    const auto import = FindWidget(dump, QStringLiteral("btnImport"));
+    ASSERT_TRUE(import);
+    EXPECT_TRUE(import->Enabled);
+    // the days box waits for Remind; no progress before an import
+    const auto days = FindWidget(dump, QStringLiteral("cbRemindBeforeDays"));
+    ASSERT_TRUE(days);
+    EXPECT_FALSE(days->Enabled);
+    EXPECT_EQ(days->Text, QStringLiteral("5"));
+    const auto progress = FindWidget(dump, QStringLiteral("pbProgress"));
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->Visible);
 }

@@ -65,10 +65,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // (a connection kind not available here, an unknown profile kind, no
     // free port), one of the shell (the administrator's login to the
     // server of this computer), one of the details pane (a value its
-    // field cannot take) and two of synchronisation (a failed run, secrets
-    // kept local).
-    EXPECT_EQ(TXoRSStore::Count(), 595);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 595);
+    // field cannot take), two of synchronisation (a failed run, secrets
+    // kept local) and one of the holiday import (holidays it could not write).
+    EXPECT_EQ(TXoRSStore::Count(), 596);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 596);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

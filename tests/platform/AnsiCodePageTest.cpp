@@ -74,6 +74,22 @@ TEST(AnsiCodePage, EncodingIntoANamedCodePageLeavesTheProgramsOwnAlone)
     EXPECT_EQ(TAnsiCodePage::Name(), QByteArray("WINDOWS-1252"));
 }
 
+TEST(AnsiCodePage, DecodingANamedCodePageLeavesTheProgramsOwnAlone)
+{
+    TCodePageGuard guard;
+    TAnsiCodePage::SetName("WINDOWS-1252");
+    EXPECT_EQ(TAnsiCodePage::DecodeAs(QByteArray("\xD5\xC5\xC8\xFD a"), "GBK"), QStringLiteral("张三 a"));
+    // a broken double-byte sequence gives "?"
+    EXPECT_EQ(TAnsiCodePage::DecodeAs(QByteArray("x\xD5"), "GBK"), QStringLiteral("x?"));
+    EXPECT_EQ(TAnsiCodePage::DecodeAs(QByteArray("Caf\xE9"), "WINDOWS-1252"), QStringLiteral("Café"));
+    EXPECT_EQ(TAnsiCodePage::DecodeAs(QByteArray(), "GBK"), QString());
+    // The program's code page and its converter are untouched in between.
+    EXPECT_EQ(TAnsiCodePage::Decode(QByteArray("\xFC")), QStringLiteral("ü"));
+    EXPECT_EQ(TAnsiCodePage::DecodeAs(QByteArray("\xA8\xB9"), "GBK"), QStringLiteral("ü"));
+    EXPECT_THROW(TAnsiCodePage::DecodeAs(QByteArray("a"), "NO-SUCH-CODEPAGE"), EArgumentException);
+    EXPECT_EQ(TAnsiCodePage::Name(), QByteArray("WINDOWS-1252"));
+}
+
 TEST(AnsiCodePage, LanguagesChooseTheirCodePage)
 {
     EXPECT_EQ(TAnsiCodePage::CodePageForLanguage(QLocale::German), QByteArray("WINDOWS-1252"));

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -282,6 +283,15 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     treeView->expandAll();
     treeView->setRowHidden(1, QModelIndex(), true);
     layout->addWidget(treeView);
+    // a checkable list's rows with their check boxes
+    auto* list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("clbList"));
+    for (const auto& [text, state] : {std::pair{"On", Qt::Checked}, std::pair{"Off", Qt::Unchecked}}) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(text), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(state);
+    }
+    layout->addWidget(list);
     window.resize(200, 420);
     window.show();
     ProcessEvents();
@@ -320,5 +330,9 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     ASSERT_GE(viewLine, 0);
     EXPECT_EQ(lines.mid(viewLine + 1, 3),
               (QStringList{"    row text=\"Group\"", "      row text=\"Member\"", "    row hidden text=\"Hidden\""}));
+    const int listLine = lines.indexOf(QRegularExpression(QStringLiteral("^  clbList \\[QListWidget\\] .* rows=2$")));
+    ASSERT_GE(listLine, 0);
+    EXPECT_EQ(lines.mid(listLine + 1, 2),
+              (QStringList{"    row text=\"On\" checked=1", "    row text=\"Off\" checked=0"}));
     EXPECT_FALSE(DumpWidgetTree(&window).contains(QStringLiteral("secret")));
 }
