@@ -50,7 +50,8 @@ struct TBenchFiles {
                                "C_DeletedFlag, C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, "
                                "C_TitleOrder, C_Gender, C_BirthdayCalendarID, C_RemindBirthday, "
                                "C_AnniversaryCalendarID, C_RemindAnniversary, C_MailingAddressType, C_FullName, "
-                               "C_FirstName, C_Company) VALUES (?, 0, ?, ?, ?, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, ?, ?, ?)"),
+                               "C_FirstName, C_Company) VALUES (?, 0, ?, ?, ?, 0, 0, 0, 2, 0, 0, 0, (SELECT MIN(C_ID) FROM T_Calendar), 0, "
+                               "(SELECT MIN(C_ID) FROM T_Calendar), 0, 0, ?, ?, ?)"),
                 {id, 46000.5, 46000.5, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(),
                  QStringLiteral("Contact %1").arg(i), QStringLiteral("First %1").arg(i), QStringLiteral("Company")});
             A.Conn->ExecuteBound(QStringLiteral("INSERT INTO T_InfoFolder VALUES (?, ?, ?)"), {contactType, id, folder});
@@ -139,7 +140,8 @@ void BM_SyncContacts10000_Synchronizer(benchmark::State& AState)
                                       QStringLiteral("peer"));
         participant.Synchronize();
         initiator.Synchronize();
-        while (!(initiator.Completed() || initiator.Failed()) || !(participant.Completed() || participant.Failed()))
+        auto ended = [](const TXoDBSynchronizer& AS) { return AS.Completed() || AS.Failed() || AS.Terminated(); };
+        while (!ended(initiator) || !ended(participant))
             QCoreApplication::processEvents();
         if (!participant.Completed())
             AState.SkipWithError("the run failed");
