@@ -188,15 +188,15 @@ void BM_SyncContacts10000_Bare(benchmark::State& AState)
         }
         json += ']';
         cursor.Close();
+        QStringList columns;
+        for (unsigned i = 0; i + 1 < count; ++i)
+            columns << select.OutputMetadata().Field(i);
         select.Free();
         ra.Commit();
         benchmark::DoNotOptimize(json.size());
         // Prepared inserts into the second file.
         TFbAttachment& b = files.B.Conn->Database()->Attachment();
         TFbTransaction tb = b.StartTransaction();
-        QStringList columns;
-        for (unsigned i = 0; i + 1 < count; ++i)
-            columns << select.OutputMetadata().Field(i);
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
