@@ -50,7 +50,8 @@ struct TBenchFiles {
                                "C_DeletedFlag, C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, "
                                "C_TitleOrder, C_Gender, C_BirthdayCalendarID, C_RemindBirthday, "
                                "C_AnniversaryCalendarID, C_RemindAnniversary, C_MailingAddressType, C_FullName, "
-                               "C_FirstName, C_Company) VALUES (?, 0, ?, ?, ?, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, ?, ?, ?)"),
+                               "C_FirstName, C_Company) VALUES (?, 0, ?, ?, ?, 0, 0, 0, 2, 0, 0, 0, (SELECT MIN(C_ID) FROM T_Calendar), 0, "
+                               "(SELECT MIN(C_ID) FROM T_Calendar), 0, 0, ?, ?, ?)"),
                 {id, 46000.5, 46000.5, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(),
                  QStringLiteral("Contact %1").arg(i), QStringLiteral("First %1").arg(i), QStringLiteral("Company")});
             A.Conn->ExecuteBound(QStringLiteral("INSERT INTO T_InfoFolder VALUES (?, ?, ?)"), {contactType, id, folder});
@@ -139,7 +140,8 @@ void BM_SyncContacts10000_Synchronizer(benchmark::State& AState)
                                       QStringLiteral("peer"));
         participant.Synchronize();
         initiator.Synchronize();
-        while (!(initiator.Completed() || initiator.Failed()) || !(participant.Completed() || participant.Failed()))
+        auto ended = [](const TXoDBSynchronizer& AS) { return AS.Completed() || AS.Failed() || AS.Terminated(); };
+        while (!ended(initiator) || !ended(participant))
             QCoreApplication::processEvents();
         if (!participant.Completed())
             AState.SkipWithError("the run failed");
@@ -186,15 +188,15 @@ void BM_SyncContacts10000_Bare(benchmark::State& AState)
         }
         json += ']';
         cursor.Close();
+        QStringList columns;
+        for (unsigned i = 0; i + 1 < count; ++i)
+            columns << select.OutputMetadata().Field(i);
         select.Free();
         ra.Commit();
         benchmark::DoNotOptimize(json.size());
         // Prepared inserts into the second file.
         TFbAttachment& b = files.B.Conn->Database()->Attachment();
         TFbTransaction tb = b.StartTransaction();
-        QStringList columns;
-        for (unsigned i = 0; i + 1 < count; ++i)
-            columns << select.OutputMetadata().Field(i);
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");

@@ -638,6 +638,27 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
     }
     position = static_cast<int>(deletedRows.size());
 
+    // The local rows by GUID, read once (C_GUID has no index: a lookup per
+    // received row would read the whole table each time).
+    struct TLocalRow {
+        int32_t ID;
+        int Flag;
+        double LastMod;
+        QStringList Plain;
+        QList<bool> RichNull;
+    };
+    QHash<QString, TLocalRow> localRows;
+    if (!rows.isEmpty())
+        conn.ExecuteBound(QStringLiteral("SELECT C_GUID, %1 FROM %2").arg(lookupColumns.join(QStringLiteral(", ")), table),
+                          {}, [&](const QVariantList& ARow) {
+                              TLocalRow local{ARow[1].toInt(), ARow[2].toInt(),
+                                              ARow[3].isNull() ? KSyncNullDateTime : ARow[3].toDouble(), {}, {}};
+                              for (qsizetype p = 0; p < plan.PlainColumns.size(); ++p) {
+                                  local.Plain << ARow[4 + 2 * p].toString();
+                                  local.RichNull << (ARow[5 + 2 * p].toInt() != 0);
+                              }
+                              localRows.insert(ARow[0].toString(), local);
+                          });
     QList<QPair<int32_t, QString>> orphans; // new row, parent GUID
     const int parentGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_ParentGUID"));
     const int folderGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_FolderGUID"));
@@ -678,22 +699,13 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
         if (guid.isEmpty())
             continue;
         // The local row.
-        bool found = false;
-        int32_t id = KSyncNullID;
-        int syncFlag = 0;
-        double localLastMod = KSyncNullDateTime;
-        QStringList oldPlain;
-        QList<bool> richNull;
-        conn.ExecuteBound(plan.LookupSQL, {guid}, [&](const QVariantList& ARow) {
-            found = true;
-            id = ARow[0].toInt();
-            syncFlag = ARow[1].toInt();
-            localLastMod = ARow[2].isNull() ? KSyncNullDateTime : ARow[2].toDouble();
-            for (qsizetype p = 0; p < plan.PlainColumns.size(); ++p) {
-                oldPlain << ARow[3 + 2 * p].toString();
-                richNull << (ARow[4 + 2 * p].toInt() != 0);
-            }
-        });
+        const auto localRow = localRows.constFind(guid);
+        const bool found = localRow != localRows.constEnd();
+        int32_t id = found ? localRow->ID : KSyncNullID;
+        const int syncFlag = found ? localRow->Flag : 0;
+        const double localLastMod = found ? localRow->LastMod : KSyncNullDateTime;
+        QStringList oldPlain = found ? localRow->Plain : QStringList();
+        QList<bool> richNull = found ? localRow->RichNull : QList<bool>();
         if (!found) {
             for (qsizetype p = 0; p < plan.PlainColumns.size(); ++p) {
                 oldPlain << QString();
@@ -853,6 +865,7 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
             conn.ExecuteBound(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                               values);
+            localRows.insert(guid, {id, 2, peerLastMod, {}, {}});
         } else {
             columns << QStringLiteral("C_SYNCFLAG") << QStringLiteral("C_LASTMODIFICATIONTIME");
             values << 1 << peerLastMod;
@@ -878,6 +891,7 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
             values << id;
             conn.ExecuteBound(
                 QStringLiteral("UPDATE %1 SET %2 WHERE C_ID=?").arg(table, sets.join(QLatin1Char(','))), values);
+            localRows[guid].Flag = 1;
         }
         if (folderID != KSyncNullID) {
             if (found && syncFlag == 0)

@@ -410,15 +410,25 @@ TEST_F(XoDBSynchronizerTest, CancelAfterAChangeSetAndCommandsOfOtherDevicesLeave
         // A stranger's change set and "Done" are ignored.
         lb.Handler(QStringLiteral("X"), QStringLiteral("Done"), QStringLiteral("Done"));
         EXPECT_TRUE(participant.Synchronizing());
+        // Once B has applied A's change set, its user cancels: the dialog
+        // terminates the run, which rolls back; what comes later is ignored.
+        int applied = -1;
+        auto inner = std::make_shared<TSyncMessageHandler>(lb.Handler);
+        lb.Handler = [&, inner](const QString& AId, const QString& ACommand, const QString& AMessage) {
+            if (ACommand == QLatin1String("NextStep") || ACommand == QLatin1String("Done")) {
+                if (applied < 0) {
+                    applied = Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt();
+                    participant.SetTerminated(true);
+                    participant.Cancel();
+                }
+            }
+            (*inner)(AId, ACommand, AMessage);
+        };
         initiator.Synchronize();
         const QDeadlineTimer deadline(30000);
-        while (!log.contains(QStringLiteral("B:NextStep")) && !deadline.hasExpired())
+        while (applied < 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(log.contains(QStringLiteral("B:NextStep")));
-        EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 1);
-        // The user cancels on B: the dialog terminates the run, which rolls back.
-        participant.SetTerminated(true);
-        participant.Cancel();
+        EXPECT_EQ(applied, 1);
         lb.Handler(QStringLiteral("A"), QStringLiteral("Done"), QStringLiteral("Done"));
         EXPECT_FALSE(participant.Completed());
         Drain();
