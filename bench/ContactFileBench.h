@@ -215,7 +215,7 @@ private:
         return QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; DECLARE id INTEGER; "
                               "DECLARE f VARCHAR(40); DECLARE l VARCHAR(40); DECLARE n VARCHAR(12); "
                               "BEGIN WHILE (i < %1) DO BEGIN "
-                              "id = GEN_ID(GContact_ID, 1); n = CAST(i AS VARCHAR(12)); "
+                              "id = GEN_ID(G_Contact_ID, 1); n = CAST(i AS VARCHAR(12)); "
                               "f = DECODE(MOD(i, 16), %2); l = DECODE(MOD(i / 16, 16), %3) || ' ' || n; "
                               "INSERT INTO T_Contact (%4) SELECT %5 FROM T_Contact WHERE C_ID = %6; "
                               "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) VALUES (%7, :id, %8); "

@@ -383,6 +383,14 @@ QString PageStatement()
     return rows ? rows->SelectSQL() : QString();
 }
 
+// Where a column lies in a fetched row.
+struct TColumnSlot {
+    unsigned At;
+    unsigned NullAt;
+    unsigned Size;
+    bool Varying;
+};
+
 void BM_FirstPaint_Bare(benchmark::State& AState)
 {
     const QString sql = PageStatement();
@@ -397,14 +405,27 @@ void BM_FirstPaint_Bare(benchmark::State& AState)
         TFbTransaction transaction = attachment.StartTransaction();
         TFbStatement statement = attachment.Prepare(transaction.Get(), sql);
         columns = statement.OutputMetadata().Count();
-        const unsigned length = statement.OutputMetadata().MessageLength();
-        // every row kept as it came
+        const TFbMetadata& meta = statement.OutputMetadata();
+        std::vector<TColumnSlot> places;
+        for (unsigned i = 0; i < columns; ++i)
+            places.push_back(
+                TColumnSlot{meta.Offset(i), meta.NullOffset(i), meta.Length(i), meta.Type(i) == SQL_VARYING});
+        // every row kept as it came, without the unused room of its texts
         std::vector<unsigned char> kept;
-        std::vector<unsigned char> buffer(length);
+        std::vector<unsigned char> buffer(meta.MessageLength());
         TFbResultSet cursor = statement.OpenCursor(transaction.Get(), nullptr);
         rows = 0;
         while (cursor.FetchNext(buffer.data())) {
-            kept.insert(kept.end(), buffer.begin(), buffer.end());
+            for (const TColumnSlot& slot : places) {
+                const unsigned char* data = buffer.data() + slot.At;
+                if (*reinterpret_cast<const short*>(buffer.data() + slot.NullAt) != 0) {
+                    kept.push_back(0);
+                    continue;
+                }
+                const unsigned length =
+                    slot.Varying ? 2u + *reinterpret_cast<const unsigned short*>(data) : slot.Size;
+                kept.insert(kept.end(), data, data + length);
+            }
             ++rows;
         }
         cursor.Close();
