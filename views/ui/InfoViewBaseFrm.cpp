@@ -518,52 +518,36 @@ void TInfoViewBaseForm::SetDetailsPopupMenu(QMenu* AValue)
         pane->SetAllFieldsPopupMenu(AValue);
 }
 
-void TInfoViewBaseForm::ShowInfos(int32_t AFolderID)
+void TInfoViewBaseForm::ShowScope(int32_t AFolderID, bool AAllInfos, bool ADeletedInfos, const QString* ACondition)
 {
     EnsureCreated();
     StoreViewSetting();
     FFolderID = AFolderID;
-    FCondition.clear();
-    FShowAllInfos = false;
-    FShowDeletedInfos = false;
-    FShowInfosByCondition = false;
+    FShowAllInfos = AAllInfos;
+    FShowDeletedInfos = ADeletedInfos;
+    FShowInfosByCondition = ACondition != nullptr;
+    FCondition = ACondition ? *ACondition : QString();
     ReloadView();
+}
+
+void TInfoViewBaseForm::ShowInfos(int32_t AFolderID)
+{
+    ShowScope(AFolderID, false, false, nullptr);
 }
 
 void TInfoViewBaseForm::ShowAllInfos()
 {
-    EnsureCreated();
-    StoreViewSetting();
-    FShowAllInfos = true;
-    FFolderID = NullID;
-    FCondition.clear();
-    FShowDeletedInfos = false;
-    FShowInfosByCondition = false;
-    ReloadView();
+    ShowScope(NullID, true, false, nullptr);
 }
 
 void TInfoViewBaseForm::ShowDeletedInfos()
 {
-    EnsureCreated();
-    StoreViewSetting();
-    FShowDeletedInfos = true;
-    FFolderID = NullID;
-    FCondition.clear();
-    FShowAllInfos = false;
-    FShowInfosByCondition = false;
-    ReloadView();
+    ShowScope(NullID, false, true, nullptr);
 }
 
 void TInfoViewBaseForm::ShowInfos(const QString& ACondition)
 {
-    EnsureCreated();
-    StoreViewSetting();
-    FShowInfosByCondition = true;
-    FCondition = ACondition;
-    FFolderID = NullID;
-    FShowAllInfos = false;
-    FShowDeletedInfos = false;
-    ReloadView();
+    ShowScope(NullID, false, false, &ACondition);
 }
 
 void TInfoViewBaseForm::ToggleShowRecordsOfSubFolders()
@@ -1007,19 +991,7 @@ void TInfoViewBaseForm::PostPendingEditor()
 
 bool TInfoViewBaseForm::CloseQuery()
 {
-    try {
-        QString message;
-        if (!CheckData(message)) {
-            if (!message.isEmpty())
-                TMsgBoxUtils::ShowWarning(message);
-            return false;
-        }
-        SaveData();
-        return true;
-    } catch (...) {
-        TUIUtils::HandleException(std::current_exception());
-        return false;
-    }
+    return SafeSaveData();
 }
 
 void TInfoViewBaseForm::AppLanguageChanged()

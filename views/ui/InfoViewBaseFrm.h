@@ -360,6 +360,9 @@ protected:
     void DataSetChanged(TObject* ASender);
 
 private:
+    // Shows the records of one scope: a group, all records, the recycle bin
+    // or those meeting a condition (ACondition given).
+    void ShowScope(int32_t AFolderID, bool AAllInfos, bool ADeletedInfos, const QString* ACondition);
     void FormCreate();
     void AddCustomFieldColumns();
     void LoadViewSetting();
