@@ -32,16 +32,28 @@ echo "Each test program whole, shuffled with seed $seed:"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 mapfile -t programs < <(find tests -type f -name '*_tests' -perm -u+x | sort)
-pids=()
+# Programs that bind the fixed pairing ports (CTest's "pairing-ports" lock)
+# run one after the other in one job; the others each in a job of their own.
+ports_programs=" exchange_tests e2e_tests "
+run_whole() {
+  local rc=0
+  "$1" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$logs/$(basename "$1").log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$(basename "$1").rc"
+}
+ports=()
 for program in "${programs[@]}"; do
-  "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
-    >"$logs/$(basename "$program").log" 2>&1 &
-  pids+=("$!")
+  if [[ "$ports_programs" == *" $(basename "$program") "* ]]; then
+    ports+=("$program")
+  else
+    run_whole "$program" &
+  fi
 done
+(for program in "${ports[@]}"; do run_whole "$program"; done) &
+wait
 failed=0
 for i in "${!programs[@]}"; do
   name=$(basename "${programs[$i]}")
-  if wait "${pids[$i]}"; then
+  if [[ "$(cat "$logs/$name.rc")" == 0 ]]; then
     echo "  $name: passed"
   else
     echo "  $name: FAILED (repeat with: ${programs[$i]} --gtest_shuffle --gtest_random_seed=$seed)"
