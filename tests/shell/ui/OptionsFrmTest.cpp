@@ -4,6 +4,8 @@
 // tree, and each page's loading and saving of its settings, with and without
 // an open data file.
 
+#include "InfoTypes.h"
+#include "RecordsRegistration.h"
 #include "AppInfo.h"
 #include "CalendarOptionsFram.h"
 #include "EventTaskTypes.h"
@@ -592,12 +594,18 @@ protected:
     void SetUp() override
     {
         TXoDBFileTest::SetUp();
+        // the start-up list offers the record kinds registered
+        FRegisteredKinds = !TInfoTypeMgr::GetInfoClass(ContactTypeID);
+        if (FRegisteredKinds)
+            RegisterRecordUnits();
         const QString path = MakeFile(QStringLiteral("Options.cvqw"));
         DBFile().Open(path, QString());
     }
     void TearDown() override
     {
         DBFile().Close({}, false, false);
+        if (FRegisteredKinds)
+            UnregisterRecordUnits();
         TXoDBFileTest::TearDown();
     }
     template <class T> std::unique_ptr<T> Make()
@@ -606,6 +614,10 @@ protected:
         frame->Initialize();
         return frame;
     }
+
+private:
+    static constexpr int32_t ContactTypeID = 1;
+    bool FRegisteredKinds = false;
 };
 
 TEST_F(OptionsFilePagesTest, AStoredStartupPageNotInTheListSelectsToday)
