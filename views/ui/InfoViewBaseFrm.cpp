@@ -1,6 +1,8 @@
 #include "InfoViewBaseFrm.h"
 
 #include "CustomFields.h"
+#include "CustomizeGridColumnsFrm.h"
+#include "CustomizeInfoViewFrm.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Exception.h"
@@ -1640,14 +1642,40 @@ void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
 
 bool TInfoViewBaseForm::CustomizeCurrView()
 {
+    EnsureCreated();
+    const bool hadFocus = TUIUtils::WinControlIsActive(FpnlList);
     StoreViewSetting();
-    return false;
+    if (!FViewSetting)
+        return false;
+    const bool result = TCustomizeInfoViewForm::Execute(FViewSetting.get(), FGridViewCustomizer.get(),
+                                                        [this] { ApplyViewSetting(); }, nullptr);
+    if (result) {
+        if (FTreeList && FTreeHasColumns)
+            TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
+        if (GetViewType() == TGridViewType::gvtCard) {
+            StoreViewSetting();
+            RecreateCardView();
+            FgrdListCardView->DataController()->SetDomainDataSet(FInfoViewDataSet.get());
+            LoadViewSetting();
+            ApplyViewSetting();
+        }
+    }
+    if (hadFocus)
+        SetActiveControl();
+    return result;
 }
 
 bool TInfoViewBaseForm::SetShowFields()
 {
+    EnsureCreated();
     StoreViewSetting();
-    return false;
+    if (!FViewSetting)
+        return false;
+    const bool result = TCustomizeGridColumnsForm::Execute(FViewSetting->GridViewSettingObj(),
+                                                           FGridViewCustomizer.get(), nullptr);
+    if (result && FTreeList && FTreeHasColumns)
+        TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -210,9 +210,13 @@ public:
     // options say so.
     bool IsBrowseMode() const;
     void ApplyBrowseMode();
-    // The dialogs of these come later; here they store the view and answer false.
+    // The Customize View dialog over the page's view, and the Show Fields
+    // dialog over its grid layout; each stores the view first and answers
+    // whether the dialog closed with OK.
     bool CustomizeCurrView();
     bool SetShowFields();
+    // The customizer of the page's grid (what the dialogs work on).
+    TcxGridViewCustomizer* GridViewCustomizer() const { return FGridViewCustomizer.get(); }
     void GetShowInfoFieldRangeTypes(TStringList& ARangeTypes);
     bool CurrShowInfoFieldRangeIs(int AShowFieldRange);
     // The creator and modifier columns; nullptr when the page has none.
