@@ -36,7 +36,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TipOfTheDay"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
-                           QStringLiteral("ImportHolidaysForm")};
+                           QStringLiteral("ImportHolidaysForm"),
+                           QStringLiteral("CustomizeViewTasks")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -633,4 +634,47 @@ TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
     const auto progress = FindWidget(dump, QStringLiteral("pbProgress"));
     ASSERT_TRUE(progress);
     EXPECT_FALSE(progress->Visible);
+}
+
+TEST_F(EndToEndTest, TheTaskListsCustomizeViewDialogShowsItsSortPage)
+{
+    const QString dump = Dump(QStringLiteral("CustomizeViewTasks"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("CustomizeInfoViewForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Customize View"));
+    const auto sort = FindWidget(dump, QStringLiteral("tsSort"));
+    ASSERT_TRUE(sort);
+    EXPECT_TRUE(sort->Visible);
+    for (const char* page : {"tsColumns", "tsGeneral"}) {
+        const auto widget = FindWidget(dump, QLatin1String(page));
+        ASSERT_TRUE(widget) << page;
+        EXPECT_FALSE(widget->Visible) << page;
+    }
+    const auto first = FindWidget(dump, QStringLiteral("lblSortBy1"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->Visible);
+    EXPECT_EQ(first->Text, QStringLiteral("&Sort by:"));
+    const auto second = FindWidget(dump, QStringLiteral("lblSortBy2"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Text, QStringLiteral("&Then by:"));
+    for (const char* combo : {"cbSortByField1", "cbSortDirection1"}) {
+        const auto widget = FindWidget(dump, QLatin1String(combo));
+        ASSERT_TRUE(widget) << combo;
+        EXPECT_TRUE(widget->Visible) << combo;
+        EXPECT_TRUE(widget->Enabled) << combo;
+    }
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbSortDirection1 \\[.*rows=3"))));
+    for (const auto& [button, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"btnResetToDefault", "&Reset to Default"},
+             {"btnApplyTo", "Appl&y to"},
+             {"btnOK", "OK"},
+             {"btnCancel", "Cancel"},
+             {"btnApply", "&Apply"}}) {
+        const auto widget = FindWidget(dump, QLatin1String(button));
+        ASSERT_TRUE(widget) << button;
+        EXPECT_TRUE(widget->Visible) << button;
+        EXPECT_EQ(widget->Text, QLatin1String(caption)) << button;
+    }
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("CustomizeViewTasks.png"))).isNull());
 }

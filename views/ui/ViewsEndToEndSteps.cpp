@@ -1,6 +1,7 @@
 #include "ViewsEndToEndSteps.h"
 
 #include "AdvancedFindFrm.h"
+#include "CustomizeInfoViewFrm.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -16,6 +17,7 @@
 #include "XoMultiLang.h"
 #include "XoOpPromptsUI.h"
 #include "qvCxGrid.h"
+#include "qvCxGridViewCustomizer.h"
 #include "qvDialogs.h"
 
 #include <QAbstractItemView>
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -240,6 +243,28 @@ void RegisterViewEndToEndSteps()
         ShowContactsPage(window);
         QCoreApplication::processEvents();
         ARun.Capture(window, QStringLiteral("ContactsPage"));
+    });
+    // The Customize View dialog of the task list, on its Sort page.
+    TEndToEndRun::RegisterStep(QStringLiteral("CustomizeViewTasks"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        constexpr int32_t TaskKind = 3;
+        window->ShowWorkPage(TWorkPageKind::wpkInfo, TaskKind);
+        auto* page = dynamic_cast<TInfoViewBaseForm*>(window->CurrWorkPage());
+        if (!page || !page->ViewSetting())
+            return;
+        page->StoreViewSetting();
+        std::unique_ptr<TCustomizeInfoViewForm> form(TqvBaseForm::Create<TCustomizeInfoViewForm>(
+            window, page->ViewSetting(), page->GridViewCustomizer(), TCustomizeInfoViewForm::TApplyProc()));
+        form->LoadData();
+        form->pcMain()->setCurrentWidget(form->tsSort());
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("CustomizeViewTasks"));
+        form->close();
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
     });
     TEndToEndRun::RegisterStep(QStringLiteral("ContactsPageTwoSelected"), [](TEndToEndRun& ARun) {
         TMainForm* window = ARun.MainForm();
