@@ -665,12 +665,12 @@ TEST_F(EndToEndTest, TheTaskListsCustomizeViewDialogShowsItsSortPage)
         EXPECT_TRUE(widget->Enabled) << combo;
     }
     EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbSortDirection1 \\[.*rows=3"))));
-    for (const auto& [button, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"btnResetToDefault", "&Reset to Default"},
-             {"btnApplyTo", "Appl&y to"},
-             {"btnOK", "OK"},
-             {"btnCancel", "Cancel"},
-             {"btnApply", "&Apply"}}) {
+    for (const auto& [button, caption] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"btnResetToDefault", "&Reset to Default"},
+                                                                    {"btnApplyTo", "Appl&y to"},
+                                                                    {"btnOK", "OK"},
+                                                                    {"btnCancel", "Cancel"},
+                                                                    {"btnApply", "&Apply"}}) {
         const auto widget = FindWidget(dump, QLatin1String(button));
         ASSERT_TRUE(widget) << button;
         EXPECT_TRUE(widget->Visible) << button;

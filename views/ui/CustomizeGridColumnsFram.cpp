@@ -203,15 +203,26 @@ void TCustomizeGridColumnsFrame::SaveData(TGridViewSetting* AGridViewSetting)
 {
     if (!AGridViewSetting)
         return;
+    // The chosen order fills the places of the chosen columns; fixed columns
+    // (and any the chooser does not know) keep their places.
+    QStringList chosen;
     for (int i = 0; i < FAllColumns->count(); ++i) {
         QListWidgetItem* item = FAllColumns->item(i);
-        TGridColumnInfo* source = ColumnOf(item);
-        TGridColumnInfo* column = AGridViewSetting == FGridViewSetting
-                                      ? source
-                                      : AGridViewSetting->FindColumn(source->ColumnName());
+        TGridColumnInfo* column = AGridViewSetting->FindColumn(ColumnOf(item)->ColumnName());
         if (!column || column->Fixed())
             continue;
-        AGridViewSetting->SetColumnIndex(column, i);
         column->SetVisible(item->checkState() == Qt::Checked);
+        chosen << column->ColumnName();
     }
+    QStringList order;
+    int next = 0;
+    for (int i = 0; i < AGridViewSetting->ColumnCount(); ++i) {
+        const QString name = AGridViewSetting->Columns(i)->ColumnName();
+        if (chosen.contains(name, Qt::CaseInsensitive))
+            order << chosen.at(next++);
+        else
+            order << name;
+    }
+    for (int i = 0; i < order.size(); ++i)
+        AGridViewSetting->SetColumnIndex(order.at(i), i);
 }

@@ -36,7 +36,8 @@ public:
     // Without a ticked column: says so and aborts (EAbort).
     void CheckData();
     // The order and the checks into the frame's own setting, or into another
-    // setting (its columns found by name). Fixed columns are not touched.
+    // setting (its columns found by name). Fixed columns are not touched:
+    // they keep their places, and the chosen order fills the others.
     void SaveData();
     void SaveData(TGridViewSetting* AGridViewSetting);
 

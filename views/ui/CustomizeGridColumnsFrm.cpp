@@ -19,9 +19,9 @@ TCustomizeGridColumnsForm::TCustomizeGridColumnsForm(QWidget* AOwner, TGridViewS
     setWindowTitle(QStringLiteral("Show Fields"));
     if (FGridViewCustomizer && FGridViewSetting)
         FGridViewCustomizer->LoadFromGrid(FGridViewSetting);
-    FFrame = TqvBaseFrame::Create<TCustomizeGridColumnsFrame>(
-        this, FGridViewSetting, FGridViewCustomizer,
-        FGridViewSetting ? FGridViewSetting->GridViewType() : TGridViewType::gvtTable);
+    FFrame = TqvBaseFrame::Create<TCustomizeGridColumnsFrame>(this, FGridViewSetting, FGridViewCustomizer,
+                                                              FGridViewSetting ? FGridViewSetting->GridViewType()
+                                                                               : TGridViewType::gvtTable);
     FbtnOK = new QPushButton(QStringLiteral("OK"), this);
     FbtnOK->setObjectName(QStringLiteral("btnOK"));
     FbtnOK->setDefault(true);

@@ -22,8 +22,7 @@ public:
 
     // True when closed with OK (the setting then holds the choice and the
     // grid shows it).
-    static bool Execute(TGridViewSetting* AGridViewSetting, TGridViewCustomizer* AGridViewCustomizer,
-                        QWidget* AOwner);
+    static bool Execute(TGridViewSetting* AGridViewSetting, TGridViewCustomizer* AGridViewCustomizer, QWidget* AOwner);
 
     TCustomizeGridColumnsFrame* Frame() const { return FFrame; }
     QPushButton* btnOK() const { return FbtnOK; }

@@ -34,8 +34,8 @@
 
 namespace {
 
-const char* const SortLevelCaptions[TCustomizeInfoViewForm::SortLevelCount] = {"&Sort by:", "&Then by:", "T&hen by:",
-                                                                              "Th&en by:"};
+const char* const SortLevelCaptions[TCustomizeInfoViewForm::SortLevelCount] = {
+    "&Sort by:", "&Then by:", "T&hen by:", "Th&en by:"};
 
 // The busy cursor while it lives.
 class TWaitCursor {
@@ -280,8 +280,8 @@ void TCustomizeInfoViewForm::RebuildColumnsFrame()
 {
     TGridViewSetting* grid = FViewSetting->GridViewSettingObj();
     delete FCustomizeGridColumnsFrame;
-    FCustomizeGridColumnsFrame = TqvBaseFrame::Create<TCustomizeGridColumnsFrame>(
-        FtsColumns, grid, FGridViewCustomizer, grid->GridViewType());
+    FCustomizeGridColumnsFrame =
+        TqvBaseFrame::Create<TCustomizeGridColumnsFrame>(FtsColumns, grid, FGridViewCustomizer, grid->GridViewType());
     FColumnsLayout->addWidget(FCustomizeGridColumnsFrame);
 }
 
@@ -495,9 +495,9 @@ void TCustomizeInfoViewForm::WriteTo(TGridViewSetting* AGridViewSetting, TGenera
         const int direction = FcbSortDirection[level]->currentIndex();
         if (column.isEmpty() || direction <= TSortLevelRules::NoDirection)
             continue;
-        sort->AddField(FGridViewCustomizer->GetFieldNameByColumnName(column),
-                       direction == TSortLevelRules::Descending ? TSortDirection::sdDescending
-                                                                : TSortDirection::sdAscending);
+        sort->AddField(FGridViewCustomizer->GetFieldNameByColumnName(column), direction == TSortLevelRules::Descending
+                                                                                  ? TSortDirection::sdDescending
+                                                                                  : TSortDirection::sdAscending);
     }
     if (FrbTableView->isChecked())
         AGridViewSetting->SetGridViewType(TGridViewType::gvtTable);

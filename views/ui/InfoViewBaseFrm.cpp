@@ -1647,8 +1647,8 @@ bool TInfoViewBaseForm::CustomizeCurrView()
     StoreViewSetting();
     if (!FViewSetting)
         return false;
-    const bool result = TCustomizeInfoViewForm::Execute(FViewSetting.get(), FGridViewCustomizer.get(),
-                                                        [this] { ApplyViewSetting(); }, nullptr);
+    const bool result = TCustomizeInfoViewForm::Execute(
+        FViewSetting.get(), FGridViewCustomizer.get(), [this] { ApplyViewSetting(); }, nullptr);
     if (result) {
         if (FTreeList && FTreeHasColumns)
             TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
@@ -1671,8 +1671,8 @@ bool TInfoViewBaseForm::SetShowFields()
     StoreViewSetting();
     if (!FViewSetting)
         return false;
-    const bool result = TCustomizeGridColumnsForm::Execute(FViewSetting->GridViewSettingObj(),
-                                                           FGridViewCustomizer.get(), nullptr);
+    const bool result =
+        TCustomizeGridColumnsForm::Execute(FViewSetting->GridViewSettingObj(), FGridViewCustomizer.get(), nullptr);
     if (result && FTreeList && FTreeHasColumns)
         TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
     return result;

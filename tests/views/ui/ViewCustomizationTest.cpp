@@ -196,14 +196,13 @@ protected:
     void DropParentLink() { Exec({QStringLiteral("ALTER TABLE T_Folder DROP CONSTRAINT FK_Folder_ParentID")}); }
 
     // The view of the scope over the test grid's layout, and the dialog on it.
-    TCustomizeInfoViewForm& Dialog(TViewSettingType AType = TViewSettingType::vstAllInfos,
-                                   int32_t AFolderID = NullID)
+    TCustomizeInfoViewForm& Dialog(TViewSettingType AType = TViewSettingType::vstAllInfos, int32_t AFolderID = NullID)
     {
         FView = Stored(AType, AFolderID);
         Grid().Customizer->LoadFromGrid(FView->GridViewSettingObj());
         FView->GridViewSettingObj()->SetGridViewType(TGridViewType::gvtTable);
         FForm.reset(TqvBaseForm::Create<TCustomizeInfoViewForm>(nullptr, FView.get(), Grid().Customizer.get(),
-                                                                 [this] { ++Applied; }));
+                                                                [this] { ++Applied; }));
         FForm->LoadData();
         return *FForm;
     }
@@ -238,13 +237,11 @@ TEST(SortLevelRules, ChoosingAFieldOrADirectionKeepsTheLevelWhole)
         TSortLevel Before;
         TSortLevel After;
     } cases[] = {
-        {true, {2, 0}, {2, 1}},  // a field under "[None]" sorts ascending
-        {true, {2, 2}, {2, 2}},  // a chosen direction stays
-        {true, {0, 2}, {0, 0}},  // "[None]" as field clears the direction
-        {true, {0, 0}, {0, 0}},
-        {false, {2, 0}, {0, 0}}, // "[None]" as direction clears the field
-        {false, {2, 1}, {2, 1}},
-        {false, {0, 1}, {0, 1}},
+        {true, {2, 0}, {2, 1}},                           // a field under "[None]" sorts ascending
+        {true, {2, 2}, {2, 2}},                           // a chosen direction stays
+        {true, {0, 2}, {0, 0}},                           // "[None]" as field clears the direction
+        {true, {0, 0}, {0, 0}},  {false, {2, 0}, {0, 0}}, // "[None]" as direction clears the field
+        {false, {2, 1}, {2, 1}}, {false, {0, 1}, {0, 1}},
     };
     for (const auto& c : cases) {
         const TSortLevel after =
@@ -260,11 +257,8 @@ TEST(SortLevelRules, TheFirstOfTwoLevelsOnOneColumnIsNamedAndNoneNeverCollides)
         QStringList Columns;
         int Duplicate;
     } cases[] = {
-        {{"A", "B", "A", ""}, 0},
-        {{"", "", "", ""}, -1},
-        {{"A", "b", "B", ""}, 1},
-        {{"", "A", "", "a"}, 1},
-        {{"A", "B", "C", "D"}, -1},
+        {{"A", "B", "A", ""}, 0}, {{"", "", "", ""}, -1},     {{"A", "b", "B", ""}, 1},
+        {{"", "A", "", "a"}, 1},  {{"A", "B", "C", "D"}, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TSortLevelRules::FirstDuplicateLevel(c.Columns), c.Duplicate) << c.Columns.join(',').toStdString();
@@ -277,8 +271,8 @@ TEST(CustomizeGridColumnsFrame, AColumnMovesOnlyWithinItsBand)
         int Index;
         int Delta;
         bool May;
-    } cases[] = {{0, 1, true},   {1, -1, true}, {1, 1, false}, {2, -1, false}, {0, -1, false},
-                 {3, 1, true},   {4, 1, false}, {2, 1, false}, {-1, 1, false}};
+    } cases[] = {{0, 1, true}, {1, -1, true}, {1, 1, false}, {2, -1, false}, {0, -1, false},
+                 {3, 1, true}, {4, 1, false}, {2, 1, false}, {-1, 1, false}};
     for (const auto& c : cases)
         EXPECT_EQ(TCustomizeGridColumnsFrame::CanMoveColumn(captions, c.Index, c.Delta), c.May)
             << c.Index << " by " << c.Delta;
@@ -344,9 +338,27 @@ TEST_F(ViewCustomizationTest, MoveUpAcrossABandIsDisabledAndWithinItMovesInBothL
     // into another setting of the same columns, by name
     TGridViewSetting other(QString(), setting.AsString());
     frame->SaveData(&other);
-    EXPECT_EQ(FreeColumns(&other), QStringList({Grid().Y->Name(), Grid().X->Name(), Grid().W->Name(), Grid().Z->Name()}));
+    EXPECT_EQ(FreeColumns(&other),
+              QStringList({Grid().Y->Name(), Grid().X->Name(), Grid().W->Name(), Grid().Z->Name()}));
     frame->SaveData();
     EXPECT_EQ(FreeColumns(&setting), FreeColumns(&other));
+    // the fixed icon column keeps its place in front
+    EXPECT_EQ(setting.Columns(0)->ColumnName(), Grid().Icon->Name());
+    EXPECT_EQ(other.Columns(0)->ColumnName(), Grid().Icon->Name());
+}
+
+TEST_F(ViewCustomizationTest, AnUntouchedDialogDiffersNotFromItsViewAndCopiesWithoutTheSaveQuestion)
+{
+    TCustomizeInfoViewForm& form = Dialog();
+    EXPECT_FALSE(form.DiffersFromView());
+    Answers = {mrYes, mrOk};
+    form.actApplyToDeletedInfosView()->trigger();
+    const QString target = form.actApplyToDeletedInfosView()->text();
+    EXPECT_EQ(Messages, QStringList({Format(TXoRSStore::Sole()->ApplyToViewsPromptFmt(), target),
+                                     Format(TXoRSStore::Sole()->ApplyToOtherViewsSuccessFmt(), target)}));
+    EXPECT_EQ(Applied, 0);
+    ASSERT_TRUE(IsStored(TViewSettingType::vstDeletedInfos));
+    EXPECT_EQ(Stored(TViewSettingType::vstDeletedInfos)->GridViewSetting(), FView->GridViewSetting());
 }
 
 TEST_F(ViewCustomizationTest, NoTickedColumnRefusesWithItsMessage)
@@ -519,16 +531,15 @@ TEST_F(ViewCustomizationTest, AllViewsOfSubgroupsIsOfferedOnlyForAGroupWithSubgr
                  {TViewSettingType::vstInfoFolder, parent, true}};
     for (const auto& c : cases) {
         TCustomizeInfoViewForm& form = Dialog(c.Type, c.Folder);
-        EXPECT_EQ(form.actApplyToAllSubFoldersViews()->isVisible(),
-                  c.Offered)
-            << c.Folder;
+        EXPECT_EQ(form.actApplyToAllSubFoldersViews()->isVisible(), c.Offered) << c.Folder;
         EXPECT_EQ(form.actApplyToAllSubFoldersViews()->text(), TXoRSStore::Sole()->ApplyToAllSubFoldersViewsCaption());
         EXPECT_TRUE(form.actApplyToAllCongenerViews()->isVisible());
         EXPECT_FALSE(form.actApplyToAllInfosView()->isVisible());
         EXPECT_FALSE(form.actApplyToDeletedInfosView()->isVisible());
         EXPECT_FALSE(form.actApplyToFindResultsView()->isVisible());
-        EXPECT_EQ(form.actApplyToFindResultsView()->text(),
-                  Format(TXoRSStore::Sole()->ApplyToFindResultsViewCaptionFmt(), TContact::InfoClass()->InfoTypeName()));
+        EXPECT_EQ(
+            form.actApplyToFindResultsView()->text(),
+            Format(TXoRSStore::Sole()->ApplyToFindResultsViewCaptionFmt(), TContact::InfoClass()->InfoTypeName()));
     }
 }
 
@@ -698,5 +709,6 @@ TEST_F(ViewCustomizationTest, ThePageOpensTheDialogsOnItsViewAndAppliesWhatTheyA
         if (view->Items(i)->Visible() && view->Items(i)->VisibleForCustomization())
             ++shown;
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(opened, QStringList({QStringLiteral("CustomizeInfoViewForm"), QStringLiteral("CustomizeGridColumnsForm")}));
+    EXPECT_EQ(opened,
+              QStringList({QStringLiteral("CustomizeInfoViewForm"), QStringLiteral("CustomizeGridColumnsForm")}));
 }
