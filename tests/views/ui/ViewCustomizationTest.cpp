@@ -712,3 +712,25 @@ TEST_F(ViewCustomizationTest, ThePageOpensTheDialogsOnItsViewAndAppliesWhatTheyA
     EXPECT_EQ(opened,
               QStringList({QStringLiteral("CustomizeInfoViewForm"), QStringLiteral("CustomizeGridColumnsForm")}));
 }
+
+TEST_F(ViewCustomizationTest, CancelClosesTheDialogWithoutWritingOrApplying)
+{
+    FView = Stored(TViewSettingType::vstAllInfos);
+    Grid().Customizer->LoadFromGrid(FView->GridViewSettingObj());
+    const QString grid = FView->GridViewSetting();
+    const QString general = FView->GeneralViewSetting();
+    FAnswerer.OnModalForm = [&](QDialog& AForm, TModalResult& AResult) {
+        auto& form = dynamic_cast<TCustomizeInfoViewForm&>(AForm);
+        form.rbCardView()->click();
+        form.cbShowComment()->click();
+        Choose(form.cbSortByField(0), 1);
+        form.btnCancel()->click();
+        AResult = form.result();
+        return true;
+    };
+    EXPECT_FALSE(TCustomizeInfoViewForm::Execute(
+        FView.get(), Grid().Customizer.get(), [this] { ++Applied; }, nullptr));
+    EXPECT_EQ(FView->GridViewSetting(), grid);
+    EXPECT_EQ(FView->GeneralViewSetting(), general);
+    EXPECT_EQ(Applied, 0);
+}
