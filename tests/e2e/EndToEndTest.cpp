@@ -37,12 +37,11 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
                            QStringLiteral("ImportHolidaysForm"),
-QStringLiteral("CustomizeViewTasks"),
+                           QStringLiteral("CustomizeViewTasks"),
                            QStringLiteral("NavigationPaneOptions"),
                            QStringLiteral("AboutDialog"),
                            QStringLiteral("MobileVersion"),
                            QStringLiteral("RecentlyVisitedRecords")};
-
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
