@@ -10,6 +10,7 @@
 #include "EventTaskTypes.h"
 #include "OptionsNotificationMgr.h"
 #include "ReminderManager.h"
+#include "ReminderSoundPlayer.h"
 #include "qvBaseFrm.h"
 #include "qvTypes.h"
 
@@ -19,7 +20,6 @@
 
 #include <memory>
 
-class IReminderSoundPlayer;
 class QAction;
 class QCheckBox;
 class QComboBox;

@@ -14,6 +14,7 @@
 #include "TaskOptionsFram.h"
 #include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
+#include "ReminderEndToEndStep.h"
 #include "ShellEndToEndSteps.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
@@ -78,6 +79,7 @@ void RegisterShellUIUnits()
     });
     RegisterShellEndToEndSteps();
     RegisterHolidayEndToEndStep();
+    RegisterReminderEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

@@ -36,7 +36,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TipOfTheDay"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
-                           QStringLiteral("ImportHolidaysForm")};
+                           QStringLiteral("ImportHolidaysForm"),
+                           QStringLiteral("ReminderWindow")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -633,4 +634,38 @@ TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
     const auto progress = FindWidget(dump, QStringLiteral("pbProgress"));
     ASSERT_TRUE(progress);
     EXPECT_FALSE(progress->Visible);
+}
+
+TEST_F(EndToEndTest, TheReminderWindowListsTheDueRemindersAfterTheFirstCheckAtAFixedClock)
+{
+    const QString dump = Dump(QStringLiteral("ReminderWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ReminderForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(form->Title, QStringLiteral("Reminders"));
+    // by due time: the overdue task, the event later today, the whole-day task of tomorrow
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("lvDueList")),
+              (QStringList{"node text=\"Sample Task 1\"", "node text=\"Sample Event 1\"",
+                           "node text=\"Sample Task 2\""}));
+    // the earliest is selected and shown in detail
+    const auto content = FindWidget(dump, QStringLiteral("lblContent"));
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->Visible);
+    EXPECT_EQ(content->Text, QStringLiteral("Sample Task 1"));
+    const auto selection = FindWidget(dump, QStringLiteral("lblSelectionInfo"));
+    ASSERT_TRUE(selection);
+    EXPECT_FALSE(selection->Visible);
+    for (const char* name : {"btnOpen", "btnClear", "btnClearAll", "btnPause", "btnStopSound"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible) << name;
+        EXPECT_TRUE(button->Enabled) << name;
+    }
+    const auto close = FindWidget(dump, QStringLiteral("btnClose"));
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->Visible);
+    const auto amount = FindWidget(dump, QStringLiteral("cbPauseTimeAmount"));
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->Text, QStringLiteral("5"));
 }
