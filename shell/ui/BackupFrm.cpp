@@ -165,7 +165,9 @@ TBackupForm::TBackupForm(QWidget* AOwner, TXoDBFileMgr* AXoDBFileMgr)
     FedtBackupToFile = new QLineEdit(this);
     FedtBackupToFile->setObjectName(QStringLiteral("edtBackupToFile"));
     FedtBackupToFile->setReadOnly(true);
-    FedtBackupToFile->setBackgroundRole(QPalette::Button);
+    QPalette palette = FedtBackupToFile->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    FedtBackupToFile->setPalette(palette);
     FlblBackupToFile->setBuddy(FedtBackupToFile);
     FbtnBrowse = MakeButton(this, "btnBrowse", QStringLiteral("&..."));
     FbtnBrowse->setAutoDefault(false);

@@ -1,5 +1,6 @@
 #include "ShellUIRegistration.h"
 
+#include "BackupEndToEndStep.h"
 #include "CalendarOptionsFram.h"
 #include "ContactOptionsFram.h"
 #include "DialogsOptionsFram.h"
@@ -80,6 +81,7 @@ void RegisterShellUIUnits()
     RegisterShellEndToEndSteps();
     RegisterHolidayEndToEndStep();
     RegisterReminderEndToEndStep();
+    RegisterBackupEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

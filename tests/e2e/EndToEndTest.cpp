@@ -37,7 +37,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
                            QStringLiteral("ImportHolidaysForm"),
-                           QStringLiteral("ReminderWindow")};
+                           QStringLiteral("ReminderWindow"),
+                           QStringLiteral("RestoreDialog"),
+                           QStringLiteral("BackupDialog")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -668,4 +670,54 @@ TEST_F(EndToEndTest, TheReminderWindowListsTheDueRemindersAfterTheFirstCheckAtAF
     const auto amount = FindWidget(dump, QStringLiteral("cbPauseTimeAmount"));
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->Text, QStringLiteral("5"));
+}
+
+TEST_F(EndToEndTest, TheRestoreDialogListsTheTwoBackupsNewestFirstWithOKEnabled)
+{
+    const QString dump = Dump(QStringLiteral("RestoreDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("RestoreForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(form->Title, QStringLiteral("Restore"));
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("lvDefaultBackupFiles")),
+              (QStringList{"node text=\"Fixture.cvqwbak\"", "node text=\"Fixture-240301.cvqwbak\""}));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("rbFromDefaultFolder \\[QRadioButton\\] visible=1 enabled=1 .* checked=1\n"))));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("rbFromOtherFile \\[QRadioButton\\] .* checked=0\n"))));
+    const auto ok = FindWidget(dump, QStringLiteral("btnOK"));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->Visible);
+    EXPECT_TRUE(ok->Enabled);
+    const auto browse = FindWidget(dump, QStringLiteral("btnBrowse"));
+    ASSERT_TRUE(browse);
+    EXPECT_FALSE(browse->Enabled);
+    const auto tip = FindWidget(dump, QStringLiteral("lblTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->Text->startsWith(QStringLiteral("Tip: The default backup folder is '")));
+    for (const char* hidden : {"lblPleaseWait", "lblBackupTimeTitle", "lblBackupTime"}) {
+        const auto label = FindWidget(dump, QLatin1String(hidden));
+        ASSERT_TRUE(label) << hidden;
+        EXPECT_FALSE(label->Visible) << hidden;
+    }
+}
+
+TEST_F(EndToEndTest, TheBackupDialogProposesADatedNameBesideAnExistingBackup)
+{
+    const QString dump = Dump(QStringLiteral("BackupDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("BackupForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Backup"));
+    const auto edit = FindWidget(dump, QStringLiteral("edtBackupToFile"));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->Text->contains(QRegularExpression(QStringLiteral("/Fixture-\\d{6}\\.cvqwbak$"))))
+        << edit->Text->toStdString();
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbAppendDate \\[QCheckBox\\] .* checked=1\n"))));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbAppendDateTime \\[QCheckBox\\] .* checked=0\n"))));
+    for (const char* name : {"btnOK", "btnCancel", "btnBrowse", "btnBackupToUSB"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible) << name;
+        EXPECT_TRUE(button->Enabled) << name;
+    }
 }
