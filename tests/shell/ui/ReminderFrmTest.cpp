@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -622,4 +623,42 @@ TEST_F(ReminderFrmSharedTest, MarkCompleteLeavesATaskTheUserMayNotEditAndSaysSo)
     EXPECT_EQ(TTask::Create(own, false)->State(), TTaskState::tsCompleted);
     EXPECT_NE(TTask::Create(shared, false)->State(), TTaskState::tsCompleted);
     EXPECT_EQ(Denied, QStringList{"You don't have rights to edit 'Everyone's'."});
+}
+
+// ---- The Qt Multimedia player
+
+TEST(ReminderSoundPlayerTest, ASoundThatCannotPlayEndsOnALaterTurnOfTheEventLoopAndAStoppedOneNever)
+{
+    TTestDir dir;
+    for (const bool stop : {false, true}) {
+        TReminderSoundPlayer player;
+        int ended = 0;
+        player.OnFinished = [&] { ++ended; };
+        player.Play(dir.FilePath(QStringLiteral("missing.wav")));
+        EXPECT_EQ(ended, 0) << "Play never waits for the end";
+        if (stop)
+            player.Stop();
+        // the end is posted at once: a few turns of the loop deliver it
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(ended, stop ? 0 : 1) << stop;
+    }
+}
+
+TEST_F(ReminderFrmTest, DeletingATaskFromTheWindowAsksFirst)
+{
+    const int32_t row = AddRow(TaskKind, Task(0), QStringLiteral("Old chore"), TheNow, TheNow - Minute);
+    Check();
+    const QString live =
+        QStringLiteral("SELECT COUNT(*) FROM T_Task WHERE C_ID = %1 AND C_DeletedFlag = 0").arg(Task(0));
+    FMsgBox->Yes = false;
+    Select({row});
+    FForm->actDelete()->trigger();
+    EXPECT_EQ(FMsgBox->Asked.size(), 1);
+    EXPECT_EQ(Scalar(live).toInt(), 1);
+    FMsgBox->Yes = true;
+    Select({row});
+    FForm->actDelete()->trigger();
+    EXPECT_EQ(FMsgBox->Asked.size(), 2);
+    EXPECT_EQ(Scalar(live).toInt(), 0);
 }
