@@ -109,9 +109,9 @@ QString TBackupFiles::GetDefaultBackupFileName(const QString& ABackupPath, const
 
 QString TBackupFiles::GetRemovableBackupFileName(const QString& ADrive, const QString& ADataFile, TDateTime ANow)
 {
-    return RemovableBackupFolder(ADrive) +
-           Format(QStringLiteral("%s-%s") + RemovableBackupFileExt(), QFileInfo(ADataFile).fileName(),
-                  FormatDateTime(QStringLiteral("yyyymmddhhnnsszzz"), ANow));
+    return RemovableBackupFolder(ADrive) + Format(QStringLiteral("%s-%s") + RemovableBackupFileExt(),
+                                                  QFileInfo(ADataFile).fileName(),
+                                                  FormatDateTime(QStringLiteral("yyyymmddhhnnsszzz"), ANow));
 }
 
 QString TBackupFiles::GetRestoreTargetFileName(const QString& ABackupFile, const QString& ADataFolder)
@@ -156,8 +156,7 @@ QStringList TBackupFiles::FindRemovableBackups()
 
 // ---- TBackupForm ----------------------------------------------------------------------------------
 
-TBackupForm::TBackupForm(QWidget* AOwner, TXoDBFileMgr* AXoDBFileMgr)
-    : TqvBaseForm(AOwner), FXoDBFileMgr(AXoDBFileMgr)
+TBackupForm::TBackupForm(QWidget* AOwner, TXoDBFileMgr* AXoDBFileMgr) : TqvBaseForm(AOwner), FXoDBFileMgr(AXoDBFileMgr)
 {
     setObjectName(QStringLiteral("BackupForm"));
     setWindowTitle(QStringLiteral("Backup"));
@@ -223,8 +222,7 @@ TBackupForm::~TBackupForm() = default;
 
 bool TBackupForm::Execute(TXoDBFileMgr* AXoDBFileMgr, QWidget* AOwner)
 {
-    std::unique_ptr<TBackupForm> form(
-        TqvBaseForm::Create<TBackupForm>(TUIUtils::GetOwner(AOwner), AXoDBFileMgr));
+    std::unique_ptr<TBackupForm> form(TqvBaseForm::Create<TBackupForm>(TUIUtils::GetOwner(AOwner), AXoDBFileMgr));
     return form->ShowModal() == mrOk;
 }
 
@@ -402,20 +400,18 @@ TRestoreForm::~TRestoreForm() = default;
 
 bool TRestoreForm::Execute(TXoDBFileMgr* AXoDBFileMgr, QWidget* AOwner)
 {
-    std::unique_ptr<TRestoreForm> form(
-        TqvBaseForm::Create<TRestoreForm>(TUIUtils::GetOwner(AOwner), AXoDBFileMgr));
+    std::unique_ptr<TRestoreForm> form(TqvBaseForm::Create<TRestoreForm>(TUIUtils::GetOwner(AOwner), AXoDBFileMgr));
     return form->ShowModal() == mrOk;
 }
 
 QList<QPair<QString, TDateTime>> TRestoreForm::ListBackupFiles(const QString& AFolder)
 {
     QList<QPair<QString, TDateTime>> files;
-    const QFileInfoList found = QDir(AFolder).entryInfoList(
-        {QStringLiteral("*") + TXoUtils::GetDefaultBackupFileExt()}, QDir::Files, QDir::Name);
+    const QFileInfoList found = QDir(AFolder).entryInfoList({QStringLiteral("*") + TXoUtils::GetDefaultBackupFileExt()},
+                                                            QDir::Files, QDir::Name);
     for (const QFileInfo& file : found)
         files.append({file.fileName(), QDateTimeToDateTime(file.lastModified())});
-    std::stable_sort(files.begin(), files.end(),
-                     [](const auto& A, const auto& B) { return A.second > B.second; });
+    std::stable_sort(files.begin(), files.end(), [](const auto& A, const auto& B) { return A.second > B.second; });
     return files;
 }
 

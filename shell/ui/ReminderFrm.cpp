@@ -48,8 +48,8 @@ namespace {
 
 constexpr int DueInColumnWidth = 130;
 constexpr qint64 MsPerDay = 86400000;
-constexpr qint64 MsPerYear = 31557600000;  // 365.25 days
-constexpr qint64 MsPerMonth = 2629800000;  // 30.4375 days
+constexpr qint64 MsPerYear = 31557600000; // 365.25 days
+constexpr qint64 MsPerMonth = 2629800000; // 30.4375 days
 
 QString ActualFileIfExists(const QString& AName)
 {
@@ -69,8 +69,8 @@ QIcon KindIcon(TEventOrTaskType AType)
     TImagesForm* images = TImagesForm::Instance();
     if (!images)
         return QIcon();
-    const int index = AType == TEventOrTaskType::eottEvent ? TEvent::InfoClass()->ImageIndex()
-                                                           : TTask::InfoClass()->ImageIndex();
+    const int index =
+        AType == TEventOrTaskType::eottEvent ? TEvent::InfoClass()->ImageIndex() : TTask::InfoClass()->ImageIndex();
     return images->ilSmallMain()->Icon(index);
 }
 
@@ -116,13 +116,13 @@ TReminderForm::TReminderForm(QWidget* AOwner, std::unique_ptr<IReminderSoundPlay
     FPlayer->OnFinished = [this] { PlayNextSound(); };
 
     FactOpen = MakeAction("actOpen", QStringLiteral("&Open Item"), &TReminderForm::actOpenExecute);
-    FactClearReminding = MakeAction("actClearReminding", QStringLiteral("&Dismiss"),
-                                    &TReminderForm::actClearRemindingExecute);
-    FactClearAllReminding = MakeAction("actClearAllReminding", QStringLiteral("Dismiss &All"),
-                                       &TReminderForm::actClearAllRemindingExecute);
+    FactClearReminding =
+        MakeAction("actClearReminding", QStringLiteral("&Dismiss"), &TReminderForm::actClearRemindingExecute);
+    FactClearAllReminding =
+        MakeAction("actClearAllReminding", QStringLiteral("Dismiss &All"), &TReminderForm::actClearAllRemindingExecute);
     FactPause = MakeAction("actPause", QStringLiteral("&Snooze"), &TReminderForm::actPauseExecute);
-    FactMarkAsCompleted = MakeAction("actMarkAsCompleted", QStringLiteral("&Mark Complete"),
-                                     &TReminderForm::actMarkAsCompletedExecute);
+    FactMarkAsCompleted =
+        MakeAction("actMarkAsCompleted", QStringLiteral("&Mark Complete"), &TReminderForm::actMarkAsCompletedExecute);
     FactClose = MakeAction("actClose", QStringLiteral("&Close"), &TReminderForm::actCloseExecute);
     FactDelete = MakeAction("actDelete", QStringLiteral("D&elete"), &TReminderForm::actDeleteExecute);
     FactStopSound = MakeAction("actStopSound", QStringLiteral("Sto&p Sound"), &TReminderForm::actStopSoundExecute);
@@ -190,8 +190,8 @@ TReminderForm::TReminderForm(QWidget* AOwner, std::unique_ptr<IReminderSoundPlay
     FcbPauseTimeAmount->setEditable(true);
     FcbPauseTimeAmount->setInsertPolicy(QComboBox::NoInsert);
     // one to five digits without a leading zero
-    FcbPauseTimeAmount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[1-9][0-9]{0,4}")), FcbPauseTimeAmount));
+    FcbPauseTimeAmount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]{0,4}")), FcbPauseTimeAmount));
     FlblPausePrompt->setBuddy(FcbPauseTimeAmount);
     FcbPauseTimeUnit = new QComboBox(this);
     FcbPauseTimeUnit->setObjectName(QStringLiteral("cbPauseTimeUnit"));
@@ -658,10 +658,9 @@ void TReminderForm::UpdateDetailLabels()
         const TRemindingItemInfo& info = *selected.first();
         FimgEventTaskType->setPixmap(KindIcon(info.EventTaskType).pixmap(16, 16));
         FlblContent->setText(info.Subject);
-        const QString due = info.WholeDayFlag
-                                ? TDateUtils::FormatLongDateIncludeDayName(info.DueTime)
-                                : TDateUtils::FormatLongDateIncludeDayName(std::floor(info.DueTime)) +
-                                      QLatin1Char(' ') + TDateUtils::FormatShortTime(info.DueTime);
+        const QString due = info.WholeDayFlag ? TDateUtils::FormatLongDateIncludeDayName(info.DueTime)
+                                              : TDateUtils::FormatLongDateIncludeDayName(std::floor(info.DueTime)) +
+                                                    QLatin1Char(' ') + TDateUtils::FormatShortTime(info.DueTime);
         FlblEndTime->setText(Format(t->Reminder_EndTimeFmt(), due));
         FlblPlace->setText(Format(t->Reminder_PlaceFmt(), info.Place));
         FimgEventTaskType->setVisible(true);

@@ -94,10 +94,7 @@ protected:
                           .arg(ContactID()))
             .toString();
     }
-    int32_t ContactID()
-    {
-        return Scalar(QStringLiteral("SELECT MAX(C_ID) FROM T_Contact")).toInt();
-    }
+    int32_t ContactID() { return Scalar(QStringLiteral("SELECT MAX(C_ID) FROM T_Contact")).toInt(); }
     void RenameContact(const QString& AName)
     {
         Exec({QStringLiteral("UPDATE T_Contact SET %1 = '%2' WHERE C_ID = %3")
@@ -149,9 +146,9 @@ TEST_F(BackupFrmTest, BackupNamesAndTheDataFilesTheyRestoreInto)
     EXPECT_EQ(TBackupFiles::GetDefaultBackupFileName(QStringLiteral("/b"), QStringLiteral("/d/MyData.cvqw")),
               QStringLiteral("/b/MyData.cvqwbak"));
     const TDateTime stamp = EncodeDate(2020, 12, 31) + (23 * 3600 + 59 * 60 + 59 + 0.123) / 86400;
-    EXPECT_EQ(TBackupFiles::GetRemovableBackupFileName(QStringLiteral("/media/usb"), QStringLiteral("/d/MyData.cvqw"),
-                                                       stamp),
-              QStringLiteral("/media/usb/Corvellan Software/Backup/MyData.cvqw-20201231235959123.jxwbackup"));
+    EXPECT_EQ(
+        TBackupFiles::GetRemovableBackupFileName(QStringLiteral("/media/usb"), QStringLiteral("/d/MyData.cvqw"), stamp),
+        QStringLiteral("/media/usb/Corvellan Software/Backup/MyData.cvqw-20201231235959123.jxwbackup"));
     const struct {
         const char* Backup;
         const char* Target;
@@ -262,8 +259,9 @@ TEST_F(BackupFrmTest, ABackupAndItsRestoreBringBackTheDataAsItWas)
     std::unique_ptr<TBackupForm> again = BackupForm();
     again->cbAppendDate()->click();
     again->btnOK()->click();
-    EXPECT_EQ(Messages,
-              QStringList{QStringLiteral("The file '%1' already exists. Are you sure you want to overwrite it?").arg(file)});
+    EXPECT_EQ(
+        Messages,
+        QStringList{QStringLiteral("The file '%1' already exists. Are you sure you want to overwrite it?").arg(file)});
     EXPECT_NE(again->result(), mrOk);
 }
 
@@ -356,8 +354,9 @@ TEST_F(BackupFrmTest, RestoringOverAnotherExistingDataFileAsksFirst)
     Yes = false;
     std::unique_ptr<TRestoreForm> form = RestoreForm();
     form->btnRestoreFromUSB()->click();
-    EXPECT_EQ(Messages,
-              QStringList{QStringLiteral("The file '%1' already exists. Are you sure you want to overwrite it?").arg(other)});
+    EXPECT_EQ(
+        Messages,
+        QStringList{QStringLiteral("The file '%1' already exists. Are you sure you want to overwrite it?").arg(other)});
     EXPECT_NE(form->result(), mrOk) << "No stops silently and keeps the dialog";
     QFile kept(other);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

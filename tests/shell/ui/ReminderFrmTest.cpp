@@ -389,8 +389,8 @@ TEST_F(ReminderFrmTest, NestedBatchesAndExternalUpdatesActAtTheOutermostEnd)
 
 TEST_F(ReminderFrmTest, TheDetailLabelsAndActionsFollowTheSelection)
 {
-    const int32_t task = AddRow(TaskKind, Task(0), QStringLiteral("Pay rent"), At(2030, 5, 1, 14, 30),
-                                TheNow - Minute, QString(), false, QStringLiteral("Bank"));
+    const int32_t task = AddRow(TaskKind, Task(0), QStringLiteral("Pay rent"), At(2030, 5, 1, 14, 30), TheNow - Minute,
+                                QString(), false, QStringLiteral("Bank"));
     const int32_t event = AddRow(EventKind, Event(0), QStringLiteral("Dentist"), EncodeDate(2030, 5, 2),
                                  TheNow - Minute, QString(), true);
     Check();
@@ -542,11 +542,10 @@ TEST_F(ReminderFrmTest, DeletingOneOccurrenceOfASeriesKeepsTheSeries)
 
     QStringList asked;
     TDeleteEventKind answer = TDeleteEventKind::dekCancel;
-    const TQueryDeleteEventKindForm::TAsker before =
-        TQueryDeleteEventKindForm::SetAsker([&](const QString& AName) {
-            asked << AName;
-            return answer;
-        });
+    const TQueryDeleteEventKindForm::TAsker before = TQueryDeleteEventKindForm::SetAsker([&](const QString& AName) {
+        asked << AName;
+        return answer;
+    });
     Select({row});
     FForm->actDelete()->trigger();
     EXPECT_FALSE(TEvent::Create(key, false)->ItemDeleted(At(2030, 5, 1, 9))) << "cancelled";
