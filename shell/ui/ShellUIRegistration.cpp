@@ -1,5 +1,6 @@
 #include "ShellUIRegistration.h"
 
+#include "BackupEndToEndStep.h"
 #include "CalendarOptionsFram.h"
 #include "ContactOptionsFram.h"
 #include "DialogsOptionsFram.h"
@@ -14,6 +15,7 @@
 #include "TaskOptionsFram.h"
 #include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
+#include "ReminderEndToEndStep.h"
 #include "ShellEndToEndSteps.h"
 #include "ShellDialogsEndToEndSteps.h"
 #include "XoDataFilesUIRegistration.h"
@@ -80,6 +82,8 @@ void RegisterShellUIUnits()
     RegisterShellEndToEndSteps();
     RegisterHolidayEndToEndStep();
     RegisterShellDialogsEndToEndSteps();
+    RegisterReminderEndToEndStep();
+    RegisterBackupEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

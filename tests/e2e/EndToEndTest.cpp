@@ -41,7 +41,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("NavigationPaneOptions"),
                            QStringLiteral("AboutDialog"),
                            QStringLiteral("MobileVersion"),
-                           QStringLiteral("RecentlyVisitedRecords")};
+                           QStringLiteral("RecentlyVisitedRecords"),
+                           QStringLiteral("ReminderWindow"),
+                           QStringLiteral("RestoreDialog"),
+                           QStringLiteral("BackupDialog")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -804,4 +807,88 @@ TEST_F(EndToEndTest, TheRecentlyVisitedRecordsListTheVisitedContactsNewestFirst)
     EXPECT_GT(keys[0].toInt(), keys[1].toInt());
     EXPECT_GT(keys[1].toInt(), keys[2].toInt());
     EXPECT_TRUE(rows[2].contains(QStringLiteral("Sample Contact 1"))) << rows[2].toStdString();
+}
+
+TEST_F(EndToEndTest, TheReminderWindowListsTheDueRemindersAfterTheFirstCheckAtAFixedClock)
+{
+    const QString dump = Dump(QStringLiteral("ReminderWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ReminderForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(form->Title, QStringLiteral("Reminders"));
+    // by due time: the overdue task, the event later today, the whole-day task of tomorrow
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("lvDueList")),
+              (QStringList{"node text=\"Sample Task 1\"", "node text=\"Sample Event 1\"",
+                           "node text=\"Sample Task 2\""}));
+    // the earliest is selected and shown in detail
+    const auto content = FindWidget(dump, QStringLiteral("lblContent"));
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->Visible);
+    EXPECT_EQ(content->Text, QStringLiteral("Sample Task 1"));
+    const auto selection = FindWidget(dump, QStringLiteral("lblSelectionInfo"));
+    ASSERT_TRUE(selection);
+    EXPECT_FALSE(selection->Visible);
+    for (const char* name : {"btnOpen", "btnClear", "btnClearAll", "btnPause", "btnStopSound"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible) << name;
+        EXPECT_TRUE(button->Enabled) << name;
+    }
+    const auto close = FindWidget(dump, QStringLiteral("btnClose"));
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->Visible);
+    const auto amount = FindWidget(dump, QStringLiteral("cbPauseTimeAmount"));
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->Text, QStringLiteral("5"));
+}
+
+TEST_F(EndToEndTest, TheRestoreDialogListsTheTwoBackupsNewestFirstWithOKEnabled)
+{
+    const QString dump = Dump(QStringLiteral("RestoreDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("RestoreForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(form->Title, QStringLiteral("Restore"));
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("lvDefaultBackupFiles")),
+              (QStringList{"node text=\"Fixture.cvqwbak\"", "node text=\"Fixture-240301.cvqwbak\""}));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("rbFromDefaultFolder \\[QRadioButton\\] visible=1 enabled=1 .* checked=1\n"))));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("rbFromOtherFile \\[QRadioButton\\] .* checked=0\n"))));
+    const auto ok = FindWidget(dump, QStringLiteral("btnOK"));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->Visible);
+    EXPECT_TRUE(ok->Enabled);
+    const auto browse = FindWidget(dump, QStringLiteral("btnBrowse"));
+    ASSERT_TRUE(browse);
+    EXPECT_FALSE(browse->Enabled);
+    const auto tip = FindWidget(dump, QStringLiteral("lblTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->Text->startsWith(QStringLiteral("Tip: The default backup folder is '")));
+    for (const char* hidden : {"lblPleaseWait", "lblBackupTimeTitle", "lblBackupTime"}) {
+        const auto label = FindWidget(dump, QLatin1String(hidden));
+        ASSERT_TRUE(label) << hidden;
+        EXPECT_FALSE(label->Visible) << hidden;
+    }
+}
+
+TEST_F(EndToEndTest, TheBackupDialogProposesADatedNameBesideAnExistingBackup)
+{
+    const QString dump = Dump(QStringLiteral("BackupDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("BackupForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Backup"));
+    const auto edit = FindWidget(dump, QStringLiteral("edtBackupToFile"));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->Text->contains(QRegularExpression(QStringLiteral("/Fixture-\\d{6}\\.cvqwbak$"))))
+        << edit->Text->toStdString();
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbAppendDate \\[QCheckBox\\] .* checked=1\n"))));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("cbAppendDateTime \\[QCheckBox\\] .* checked=0\n"))));
+    for (const char* name : {"btnOK", "btnCancel", "btnBrowse", "btnBackupToUSB"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible) << name;
+        EXPECT_TRUE(button->Enabled) << name;
+    }
 }
