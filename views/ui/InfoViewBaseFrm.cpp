@@ -1674,6 +1674,16 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
         if (!FReducingSelection && CanShowPanes() != FLastCanShowDetailsCommentCtrls)
             ApplyPaneLayout(true);
     });
+    // a row posted (a check image clicked, a pane's edit saved) shows its new values in the tree
+    FdsInfo->SetOnStateChange([this](TDataSource* ASource) {
+        TDataSet* dataSet = ASource->DataSet();
+        if (!dataSet || dataSet->State() != TDataSetState::dsBrowse || FBuildingTree ||
+            GetViewType() != TGridViewType::gvtTree)
+            return;
+        const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
+        BuildTreeModel();
+        SelectTreeNode(focused);
+    });
     QHeaderView* header = FTreeList->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);

@@ -476,4 +476,5 @@ void TTaskTreeListEventHandler::StateClick(int32_t ARecordID)
     task->EnsureEditMode();
     task->SetCompletedFlag(!task->CompletedFlag());
     KeepTopNode([&] { task->Save(); });
+    ShowCompletedFlag(ARecordID, task->CompletedFlag());
 }

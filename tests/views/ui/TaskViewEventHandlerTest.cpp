@@ -614,34 +614,39 @@ TEST_F(TaskDrawingTest, TheCheckImageCompletesAndReopensTheClickedTask)
 TEST_F(TaskDrawingTest, ACheckThatFailsPutsTheFlagBackAndKeepsTheOtherInputInEdit)
 {
     const int32_t folder = NewFolder(QStringLiteral("Failing"), NullID, TaskKind());
-    const int32_t task = NewTask(QStringLiteral("task"), folder);
+    const int32_t task = NewTask(QStringLiteral("task"), folder, NullID, [](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(At(0, 9));
+    });
     TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
     TTaskTreeListEventHandler* handler = page.TaskTreeListEventHandler();
     TInfoViewDataSet* dataSet = page.InfoViewDataSet();
     ASSERT_TRUE(dataSet->LocateKey(task));
     auto* current = dynamic_cast<TTask*>(dataSet->InfoObject());
     ASSERT_NE(current, nullptr);
-    // pending input that cannot be saved
-    const QString tooLong(2000, QLatin1Char('x'));
+    // pending input that fails the check: a start after the end, and a new name
     current->EnsureEditMode();
-    current->SetName(tooLong);
+    current->SetName(QStringLiteral("renamed"));
+    current->SetStartTime(At(0, 10));
 
     handler->StateClick(task);
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().contains(QStringLiteral("longer than the column allows")))
-        << Messages.first().toStdString();
+    EXPECT_EQ(Messages.first(), QStringLiteral("The start time cannot be later than the end time."));
     EXPECT_FALSE(current->CompletedFlag()) << "the flag is put back";
     EXPECT_NE(current->State(), TTaskState::tsCompleted);
     EXPECT_EQ(dataSet->DataSet()->State(), TDataSetState::dsEdit) << "the other input stays in edit";
-    EXPECT_EQ(current->Name(), tooLong);
+    EXPECT_EQ(current->Name(), QStringLiteral("renamed"));
+    EXPECT_EQ(current->StartTime(), At(0, 10));
     EXPECT_EQ(Stored(task, QStringLiteral("C_CompletedFlag")).toInt(), 0);
+    EXPECT_EQ(Stored(task, QStringLiteral("C_Subject")).toString(), QStringLiteral("task"));
     EXPECT_EQ(Tree()->StateIndex(Node(task)), 0);
 
-    // once the input fits, the click completes it
-    current->SetName(QStringLiteral("fits"));
+    // once the input passes, the click completes the task with it
+    current->SetStartTime(At(0, 8));
     handler->StateClick(task);
     EXPECT_EQ(Stored(task, QStringLiteral("C_CompletedFlag")).toInt(), 1);
-    EXPECT_EQ(Stored(task, QStringLiteral("C_Subject")).toString(), QStringLiteral("fits"));
+    EXPECT_EQ(Stored(task, QStringLiteral("C_Subject")).toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(Messages.size(), 1);
 }
 
 TEST_F(TaskDrawingTest, InTheRecycleBinTheTreeNeitherMovesNorCompletesTasks)
@@ -681,12 +686,14 @@ TEST_F(TaskDrawingTest, ADoubleClickOpensTheTaskOrStartsANewOneAndAPressFocusesT
                                            QStringLiteral("new %1").arg(folder)}));
 
     // any other press asks the page, by a queued call, to focus its list
+    QApplication::processEvents();
     page.activateWindow();
     QApplication::setActiveWindow(&page);
     QWidget* other = page.InfoCommentFrame();
     other->setFocusPolicy(Qt::StrongFocus);
     other->setFocus();
     QApplication::processEvents();
+    ASSERT_TRUE(other->hasFocus());
     ASSERT_FALSE(tree->hasFocus());
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
