@@ -16,6 +16,7 @@
 #include "TaskViewEventHandler.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
+#include "UserRights.h"
 #include "XoOpPrompts.h"
 #include "qvCxGrid.h"
 #include "qvDBTreeList.h"
@@ -701,6 +702,111 @@ TEST_F(TaskDrawingTest, ADoubleClickOpensTheTaskOrStartsANewOneAndAPressFocusesT
     EXPECT_FALSE(tree->hasFocus()) << "queued";
     QApplication::processEvents();
     EXPECT_TRUE(tree->hasFocus());
+}
+
+} // namespace
+
+#include "InfoViewController.h"
+#include "MultiUserTestSupport.h"
+#include "RecordsRegistration.h"
+#include "ViewsRegistration.h"
+
+namespace {
+
+// A shared file: ALICE's public tasks, which she may no longer edit.
+class TaskTreeRightsTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FPreviousShower = TUserRights::SetInfoShower([this](const QString& AMessage) { Denied << AMessage; });
+    }
+    void TearDown() override
+    {
+        TUserRights::SetInfoShower(FPreviousShower);
+        FHandler.reset();
+        FController.reset();
+        FList.reset();
+        FTree.reset();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        FScope.reset();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    static int32_t PublicTask(const QString& AName)
+    {
+        TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+        auto* task = static_cast<TTask*>(object.get());
+        task->EnsureEditMode();
+        task->SetName(AName);
+        task->Save();
+        return task->Key();
+    }
+    // ALICE's list of every task in a tree with the handler.
+    void OpenAsAlice()
+    {
+        LoginAs(QStringLiteral("ALICE"));
+        FList = TInfoViewDataSet::Create(nullptr, TTask::InfoClass(), NullID, true, false, QString(), false, {});
+        FController = std::make_unique<TInfoViewController>(FList.get());
+        FTree = std::make_unique<TqvDBTreeList>();
+        FModel = std::make_unique<QStandardItemModel>(0, 1);
+        FModel->setHeaderData(0, Qt::Horizontal, QStringLiteral("C_ID"), TqvDBTreeList::FieldNameRole);
+        FTree->setModel(FModel.get());
+        FTree->SetKeyFieldName(QStringLiteral("C_ID"));
+        FHandler = std::make_unique<TTaskTreeListEventHandler>(FTree.get(), FController.get());
+    }
+    int Flag(int32_t AKey)
+    {
+        return AdminScalar(QStringLiteral("SELECT C_CompletedFlag FROM T_Task WHERE C_ID = %1").arg(AKey)).toInt();
+    }
+
+    QStringList Messages;
+    QStringList Denied;
+    TUserRightsInfoShower FPreviousShower;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    TInfoViewDataSetPtr FList;
+    std::unique_ptr<TInfoViewController> FController;
+    std::unique_ptr<QStandardItemModel> FModel;
+    std::unique_ptr<TqvDBTreeList> FTree;
+    std::unique_ptr<TTaskTreeListEventHandler> FHandler;
+};
+
+TEST_F(TaskTreeRightsTest, WithoutTheRightToEditTheCheckImageTellsAndChangesNothing)
+{
+    // ALICE's own public tasks; then she loses the right to edit data
+    LoginAs(QStringLiteral("ALICE"));
+    const int32_t current = PublicTask(QStringLiteral("current"));
+    const int32_t other = PublicTask(QStringLiteral("other"));
+    DBFile().Close({}, false, false);
+    AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(0x3127 & ~0x2)});
+    OpenAsAlice();
+    ASSERT_TRUE(FList->LocateKey(current));
+    ASSERT_FALSE(TUserRights::CanEditInfoObject(TTask::ClassType(), current, false));
+
+    FHandler->StateClick(current);
+    ASSERT_EQ(Denied.size(), 1);
+    EXPECT_TRUE(Denied.first().contains(QStringLiteral("current"))) << Denied.first().toStdString();
+    EXPECT_EQ(Flag(current), 0);
+    EXPECT_EQ(FList->DataSet()->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(static_cast<TTask*>(FList->InfoObject())->CompletedFlag());
+
+    FHandler->StateClick(other);
+    EXPECT_EQ(Denied.size(), 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Flag(other), 0);
+    // nor may ALICE drag it
+    EXPECT_FALSE(FHandler->DropTest(QModelIndex(), current, false, false));
 }
 
 } // namespace
