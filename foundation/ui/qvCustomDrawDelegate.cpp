@@ -200,15 +200,15 @@ void TqvCustomDrawDelegate::updateEditorGeometry(QWidget* AEditor, const QStyleO
         QStyledItemDelegate::updateEditorGeometry(AEditor, AOption, AIndex);
 }
 
-bool TqvCustomDrawDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel,
-                                        const QStyleOptionViewItem& AOption, const QModelIndex& AIndex)
+bool TqvCustomDrawDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel, const QStyleOptionViewItem& AOption,
+                                        const QModelIndex& AIndex)
 {
     return FPrevious ? FPrevious->editorEvent(AEvent, AModel, AOption, AIndex)
                      : QStyledItemDelegate::editorEvent(AEvent, AModel, AOption, AIndex);
 }
 
-bool TqvCustomDrawDelegate::helpEvent(QHelpEvent* AEvent, QAbstractItemView* AView,
-                                      const QStyleOptionViewItem& AOption, const QModelIndex& AIndex)
+bool TqvCustomDrawDelegate::helpEvent(QHelpEvent* AEvent, QAbstractItemView* AView, const QStyleOptionViewItem& AOption,
+                                      const QModelIndex& AIndex)
 {
     return FPrevious ? FPrevious->helpEvent(AEvent, AView, AOption, AIndex)
                      : QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);

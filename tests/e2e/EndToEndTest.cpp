@@ -640,9 +640,9 @@ TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
 namespace {
 
 // The lines of "<step>.cells.txt": what the task drawing gave each row's name cell.
-QStringList TaskCells(const QString& AStep)
+QStringList TaskCells(const QString& AFolder, const QString& AStep)
 {
-    return QString::fromUtf8(ReadWholeFile(QDir(TestOutputPath(QStringLiteral("e2e"))).filePath(AStep + QStringLiteral(".cells.txt"))))
+    return QString::fromUtf8(ReadWholeFile(QDir(AFolder).filePath(AStep + QStringLiteral(".cells.txt"))))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -668,7 +668,7 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
         const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
         ASSERT_TRUE(page);
         EXPECT_TRUE(page->Visible);
-        const QStringList cells = TaskCells(QLatin1String(step));
+        const QStringList cells = TaskCells(Output, QLatin1String(step));
         // the completed task struck out and grey, the overdue one red, the
         // label's colour behind the labelled one
         EXPECT_TRUE(cells.contains(QStringLiteral("Completed task | strike=1 font=#808080 brush=default")))

@@ -2161,9 +2161,8 @@ int32_t TInfoViewBaseForm::ViewPriorRecord(int32_t)
 
 void TInfoViewBaseForm::FocusRecordList()
 {
-    QWidget* list = GetViewType() == TGridViewType::gvtTree && FTreeList
-                        ? static_cast<QWidget*>(FTreeList)
-                        : FgrdList->ViewWidget(GetCurrGridView());
+    QWidget* list = GetViewType() == TGridViewType::gvtTree && FTreeList ? static_cast<QWidget*>(FTreeList)
+                                                                         : FgrdList->ViewWidget(GetCurrGridView());
     if (list && list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus && !list->hasFocus())
         list->setFocus();
 }

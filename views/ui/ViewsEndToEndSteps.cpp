@@ -268,9 +268,8 @@ void AddSampleTasks()
 {
     const int32_t kind = TTask::InfoClass()->InfoTypeID();
     const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(kind);
-    TInfoViewDataSetPtr list =
-        TInfoViewDataSet::Create(QStringLiteral("C_Subject = '%1'").arg(QLatin1String(ParentTaskName)),
-                                 TTask::InfoClass(), QString());
+    TInfoViewDataSetPtr list = TInfoViewDataSet::Create(
+        QStringLiteral("C_Subject = '%1'").arg(QLatin1String(ParentTaskName)), TTask::InfoClass(), QString());
     if (list->DataSet()->RecordCount() > 0)
         return;
     const TDateTime now = Now();
@@ -317,10 +316,11 @@ TInfoViewBaseForm* ShowTasksPage(TMainForm* AMainForm, bool ATree)
     if (ATree) {
         page->ExpandAll();
         for (const QModelIndex& node : page->TreeNodes()) {
-            const QModelIndex keyCell = node.siblingAtColumn(page->GetTreeList()->model()->columnCount(node.parent()) - 1);
+            const QModelIndex keyCell =
+                node.siblingAtColumn(page->GetTreeList()->model()->columnCount(node.parent()) - 1);
             if (keyCell.data(Qt::UserRole).toInt() == parent)
-                page->GetTreeList()->selectionModel()->setCurrentIndex(
-                    node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                page->GetTreeList()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect |
+                                                                                 QItemSelectionModel::Rows);
         }
     } else {
         TqvGridView* view = page->grdListMainView();

@@ -223,7 +223,7 @@ protected:
     void MakeTree()
     {
         FModel = std::make_unique<QStandardItemModel>();
-        const QStringList fields = {"C_Subject", "C_State", "C_EndTime", "C_LabelID", "C_AllDayFlag",
+        const QStringList fields = {"C_Subject",           "C_State", "C_EndTime", "C_LabelID", "C_AllDayFlag",
                                     "C_CompletionPercent", "C_ID"};
         FModel->setColumnCount(static_cast<int>(fields.size()));
         for (int c = 0; c < fields.size(); ++c) {
@@ -308,8 +308,8 @@ TEST_F(TaskTreeDrawingTest, TheDelegatesOutputFollowsStateDueTimeLabelAndSelecti
          At(0, 12), true, false, clDefault, clDefault},
         {"a \"none\" label keeps the background", TTaskState::tsNotStarted, NullDateTime, false, 3, At(0, 12), false,
          false, clDefault, clDefault},
-        {"a \"default\" label keeps the background", TTaskState::tsNotStarted, NullDateTime, false, 4, At(0, 12),
-         false, false, clDefault, clDefault},
+        {"a \"default\" label keeps the background", TTaskState::tsNotStarted, NullDateTime, false, 4, At(0, 12), false,
+         false, clDefault, clDefault},
         {"not due", TTaskState::tsAwaiting, At(5, 9), false, 2, At(0, 12), false, false, clDefault, 0x00C0FF},
     };
     for (const auto& row : cases) {
@@ -560,8 +560,7 @@ TEST_F(TaskDrawingTest, TheDropTestMovesTopLevelTasksAndReadsBackTheOrder)
         const QModelIndex target = row.Target < 0 ? QModelIndex() : Node(keys[row.Target]);
         ASSERT_TRUE(row.Target < 0 || target.isValid());
         // the test while dragging over, then the drop
-        EXPECT_EQ(handler->DropTest(target, keys[row.Source], row.Alt, false),
-                  row.Moved || row.Questions > 0);
+        EXPECT_EQ(handler->DropTest(target, keys[row.Source], row.Alt, false), row.Moved || row.Questions > 0);
         EXPECT_EQ(handler->DropTest(target, keys[row.Source], row.Alt, true), row.Moved);
         EXPECT_EQ(Order(keys, names), QLatin1String(row.Order));
         EXPECT_EQ(FPrompts->Asked.size(), row.Questions);
@@ -683,8 +682,8 @@ TEST_F(TaskDrawingTest, ADoubleClickOpensTheTaskOrStartsANewOneAndAPressFocusesT
     doubleClick(tree->visualRect(node).center(), Qt::NoModifier);
     doubleClick(QPoint(5, tree->viewport()->height() - 5), Qt::NoModifier);
     doubleClick(tree->visualRect(node).center(), Qt::ShiftModifier);
-    EXPECT_EQ(FOpener->Calls, QStringList({QStringLiteral("edit %1 %2").arg(task).arg(NullID),
-                                           QStringLiteral("new %1").arg(folder)}));
+    EXPECT_EQ(FOpener->Calls,
+              QStringList({QStringLiteral("edit %1 %2").arg(task).arg(NullID), QStringLiteral("new %1").arg(folder)}));
 
     // any other press asks the page, by a queued call, to focus its list
     QApplication::processEvents();
