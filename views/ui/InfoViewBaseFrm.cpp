@@ -1702,6 +1702,16 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
         if (!FReducingSelection && CanShowPanes() != FLastCanShowDetailsCommentCtrls)
             ApplyPaneLayout(true);
     });
+    // a row posted (a check image clicked, a pane's edit saved) shows its new values in the tree
+    FdsInfo->SetOnStateChange([this](TDataSource* ASource) {
+        TDataSet* dataSet = ASource->DataSet();
+        if (!dataSet || dataSet->State() != TDataSetState::dsBrowse || FBuildingTree ||
+            GetViewType() != TGridViewType::gvtTree)
+            return;
+        const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
+        BuildTreeModel();
+        SelectTreeNode(focused);
+    });
     QHeaderView* header = FTreeList->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
@@ -1773,6 +1783,7 @@ void TInfoViewBaseForm::BuildTreeModel()
                 const TqvGridItem* column = columns[c];
                 QString text = column->OnGetDisplayText ? column->OnGetDisplayText(value) : value.toString();
                 auto* item = new QStandardItem(text);
+                item->setData(value, TqvDBTreeList::ValueRole);
                 item->setEditable(false);
                 items.append(item);
             }
@@ -2174,4 +2185,12 @@ int32_t TInfoViewBaseForm::ViewPriorRecord(int32_t)
     }
     const int row = FirstSelectedRow(GetCurrGridView());
     return row <= 0 ? NullID : GridMove(row - 1);
+}
+
+void TInfoViewBaseForm::FocusRecordList()
+{
+    QWidget* list = GetViewType() == TGridViewType::gvtTree && FTreeList ? static_cast<QWidget*>(FTreeList)
+                                                                         : FgrdList->ViewWidget(GetCurrGridView());
+    if (list && list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus && !list->hasFocus())
+        list->setFocus();
 }
