@@ -67,7 +67,7 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // server of this computer), one of the details pane (a value its
     // field cannot take), two of synchronisation (a failed run, secrets
     // kept local) and one of the holiday import (holidays it could not write).
-    EXPECT_EQ(TXoRSStore::Count(), 596);
+    EXPECT_EQ(TXoRSStore::Count(), 597);
     EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 596);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
