@@ -778,7 +778,7 @@ void TInfoViewBaseForm::InsertFiles(bool AAttach)
 
 void TInfoViewBaseForm::GetExportFileName(TDomainObject* ARecord, QString& AFileName)
 {
-    AFileName = ARecord->ClassType()->ClassName().mid(1);
+    AFileName = ARecord->DomainClassType()->ClassName().mid(1);
     if (auto* tracked = dynamic_cast<TXoModificationTrackObjectBase*>(ARecord))
         AFileName += FormatDateTime(QStringLiteral("yymmdd"), tracked->CreationTime());
 }
