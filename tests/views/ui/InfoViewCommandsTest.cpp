@@ -11,7 +11,11 @@
 #include "EditInfoForm.h"
 #include "InfoPickerForms.h"
 #include "InfoViewBaseFrm.h"
+#include "InfoTypes.h"
 #include "Note.h"
+#include "PasteInfoObjectMgr.h"
+#include "Task.h"
+#include "XoOpPrompts.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
@@ -38,8 +42,13 @@ namespace {
 // that can be made too long for the file system.
 class TCommandsTestPage : public TStandInInfoViewForm {
 public:
-    TCommandsTestPage() : TStandInInfoViewForm(TNote::InfoClass()) {}
+    explicit TCommandsTestPage(TInfoClass AInfoClass = TNote::InfoClass()) : TStandInInfoViewForm(AInfoClass) {}
     using TInfoViewBaseForm::DoCanEdit;
+    using TInfoViewBaseForm::DoCopy;
+    using TInfoViewBaseForm::DoCut;
+    using TInfoViewBaseForm::DoInsertChildInfo;
+    using TInfoViewBaseForm::DoInsertSameLevelInfo;
+    using TInfoViewBaseForm::DoPaste;
     using TInfoViewBaseForm::DoSelectAll;
     QSet<int32_t> LongNameKeys;
 
@@ -166,12 +175,12 @@ protected:
         SetClock({});
     }
 
-    // The note page on a group (NullID: the recycle bin), shown.
-    TCommandsTestPage& Page(int32_t AFolderID)
+    // The kind's page (notes unless given) on a group (NullID: the recycle bin), shown.
+    TCommandsTestPage& Page(int32_t AFolderID, TInfoClass AInfoClass = TNote::InfoClass())
     {
-        FPage = std::make_unique<TCommandsTestPage>();
+        FPage = std::make_unique<TCommandsTestPage>(AInfoClass);
         FPage->EnsureCreated();
-        FPage->SetInfoTypeID(5);
+        FPage->SetInfoTypeID(AInfoClass->InfoTypeID());
         FPage->resize(800, 600);
         FPage->show();
         if (AFolderID == NullID)
@@ -185,7 +194,7 @@ protected:
     int RowOfKey(int32_t AKey)
     {
         TDataSet* dataSet = FPage->InfoViewDataSet()->DataSet();
-        const int field = dataSet->FindField(TNote::InfoClass()->GetKeyFieldName())->Index();
+        const int field = dataSet->FindField(FPage->GetInfoClass()->GetKeyFieldName())->Index();
         for (int row = 0; row < dataSet->RecordCount(); ++row)
             if (dataSet->RecordValue(row, field).toInt() == AKey)
                 return row;
@@ -549,6 +558,88 @@ TEST_F(InfoViewCommandsTest, ImportingAFileOpensANewRecordWhoseCommentHoldsTheFi
     page.ImportFromFile();
     TEditInfoBaseForm::SetOpener(previous);
     EXPECT_FALSE(opener->NewRecord);
+}
+
+// Answers the confirmation prompts with Yes and records them.
+class TYesPrompts : public IMsgBoxWithDontShowAgainOption {
+public:
+    bool ShowYesNo(const QString& AName, const QString&, bool&) override
+    {
+        Asked << AName;
+        return true;
+    }
+    void ShowInfo(const QString&, const QString&, bool&) override {}
+    QStringList Asked;
+};
+
+TEST_F(InfoViewCommandsTest, CopyCutAndPasteCarryRecordsBetweenGroups)
+{
+    auto prompts = std::make_shared<TYesPrompts>();
+    TXoOpPrompts::SetMsgBox(prompts);
+    const int32_t from = NewFolder(QStringLiteral("From"));
+    const int32_t to = NewFolder(QStringLiteral("To"));
+    const int32_t copied = NewNote(QStringLiteral("Copied"), {from});
+    const int32_t cut = NewNote(QStringLiteral("Cut"), {from});
+
+    TCommandsTestPage* page = &Page(from);
+    Select({copied});
+    page->DoCopy();
+    page = &Page(to);
+    page->DoPaste();
+    EXPECT_EQ(Names(*page->InfoViewDataSet()), QStringList{QStringLiteral("Copied")});
+    EXPECT_EQ(TPasteInfoObjectMgr::Sole()->DefaultFolderID(), NullID);
+    EXPECT_EQ(FoldersOf(copied), QList<int32_t>{from});
+
+    page = &Page(from);
+    Select({cut});
+    page->DoCut();
+    EXPECT_EQ(prompts->Asked.size(), 1);
+    EXPECT_EQ(StoredValue(cut, QStringLiteral("C_DeletedFlag")).toInt(), 1);
+    page = &Page(to);
+    page->DoPaste();
+    QStringList names = Names(*page->InfoViewDataSet());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Copied"), QStringLiteral("Cut")}));
+
+    // select all takes every row; a copy of both pastes both
+    page->DoSelectAll();
+    EXPECT_EQ(page->GetSelectedRecordCount(), 2);
+    page->DoCopy();
+    page = &Page(from);
+    page->DoPaste();
+    names = Names(*page->InfoViewDataSet());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Copied"), QStringLiteral("Copied"), QStringLiteral("Cut")}));
+}
+
+TEST_F(InfoViewCommandsTest, NewChildAndSiblingRecordsTakeTheirParentAndTheGroups)
+{
+    const int32_t tasks = TInfoTypeMgr::Sole()->GetDefaultFolderID(3);
+    const int32_t other = NewFolder(QStringLiteral("Other tasks"), NullID, 3);
+    const int32_t parent = NewRecord(TTask::InfoClass(), QStringLiteral("Parent"), {tasks, other});
+    const int32_t child = NewRecord(TTask::InfoClass(), QStringLiteral("Child"), {tasks}, parent);
+    TCommandsTestPage& page = Page(tasks, TTask::InfoClass());
+    page.SetViewType(TGridViewType::gvtTable);
+    ASSERT_EQ(page.GetViewType(), TGridViewType::gvtTable);
+    auto opener = std::make_shared<TRecordingOpener>(&page);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+
+    Select({parent});
+    page.DoInsertChildInfo();
+    ASSERT_TRUE(opener->NewRecord);
+    EXPECT_EQ(opener->FolderID, tasks);
+    EXPECT_EQ(opener->NewRecord->ParentID(), parent);
+    QList<int32_t> groups = opener->NewRecord->Folders()->IDs();
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (QList<int32_t>{std::min(tasks, other), std::max(tasks, other)}));
+
+    Select({child});
+    page.DoInsertSameLevelInfo();
+    EXPECT_EQ(opener->NewRecord->ParentID(), parent);
+    Select({parent});
+    page.DoInsertSameLevelInfo();
+    EXPECT_EQ(opener->NewRecord->ParentID(), NullID);
+    TEditInfoBaseForm::SetOpener(previous);
 }
 
 } // namespace
