@@ -481,6 +481,41 @@ TEST_F(InfoViewCommandsTest, ExportingTwoNotesOfOneDayGivesTwoFilesAndLeavesExis
         << ReadAll(day + QStringLiteral("[2].rtf")).toStdString();
 }
 
+TEST_F(InfoViewCommandsTest, OneSelectedNoteIsExportedToTheChosenFileOrTheFailureIsWarned)
+{
+    const int32_t folder = NewFolder(QStringLiteral("Single"));
+    const int32_t note = NoteWithComment(QStringLiteral("Single"), folder, QStringLiteral("Single comment"));
+    TCommandsTestPage& page = Page(folder);
+    Select({note});
+    struct TCase {
+        const char* Name;
+        QString File;
+        bool Written;
+    };
+    const TCase cases[] = {
+        {"a writable file", FilePath(QStringLiteral("single.rtf")), true},
+        {"a folder that does not exist", FilePath(QStringLiteral("missing/single.rtf")), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.clear();
+        const QString file = c.File;
+        FAnswerer.OnCommonDialog = [file](TqvCommonDialog& ADialog, bool& AAccepted) {
+            static_cast<TqvFileDialog&>(ADialog).SetFileName(file);
+            AAccepted = true;
+            return true;
+        };
+        page.ExportToFile();
+        if (c.Written) {
+            EXPECT_EQ(Messages, QStringList{Format(TXoRSStore::Sole()->ExportToFileSuccessPromptFmt(), file)});
+            EXPECT_TRUE(ReadAll(file).contains("Single comment"));
+        } else {
+            EXPECT_EQ(Messages, QStringList{Format(TXoRSStore::Sole()->ExportToFileFailPrompt(), file)});
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
+    }
+}
+
 TEST_F(InfoViewCommandsTest, FilesThatCannotBeWrittenAreNamedInAWarningAndNotCounted)
 {
     const int32_t folder = NewFolder(QStringLiteral("Export"));
