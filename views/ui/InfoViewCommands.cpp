@@ -796,9 +796,10 @@ bool TInfoViewBaseForm::ExportCommentToNewFile(const QString& AFileName)
     if (!TRichViewUtils::ExportToFile(*FInfoViewDataSet->DataSet(), GetInfoClass()->GetCommentFieldName(),
                                       temporaryName))
         return false;
-    if (!QFile::rename(temporaryName, AFileName))
-        return false;
-    return true;
+    // the temporary file was made for the owner alone; the export is an ordinary file
+    QFile::setPermissions(temporaryName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ReadOther);
+    return QFile::rename(temporaryName, AFileName);
 }
 
 void TInfoViewBaseForm::DoExportToFile()

@@ -460,6 +460,7 @@ TEST_F(InfoViewCommandsTest, ExportingTwoNotesOfOneDayGivesTwoFilesAndLeavesExis
     EXPECT_EQ(Messages, QStringList{Format(TXoRSStore::Sole()->ExportSuccessPromptFmt(), 2)});
     EXPECT_TRUE(ReadAll(day + QStringLiteral(".rtf")).contains("First comment"));
     EXPECT_TRUE(ReadAll(day + QStringLiteral("[1].rtf")).contains("Second comment"));
+    EXPECT_TRUE(QFileInfo(day + QStringLiteral(".rtf")).permissions().testFlag(QFileDevice::ReadOther));
 
     // again: the files there stay as they are, two more are written
     QFile::remove(day + QStringLiteral("[1].rtf"));
