@@ -64,8 +64,7 @@ TInfoPickerForms::SetSelectCategoriesForm(std::shared_ptr<ISelectCategoriesForm>
     return Replace(std::move(AForm));
 }
 
-std::shared_ptr<ISelectContactsForm>
-TInfoPickerForms::SetSelectContactsForm(std::shared_ptr<ISelectContactsForm> AForm)
+std::shared_ptr<ISelectContactsForm> TInfoPickerForms::SetSelectContactsForm(std::shared_ptr<ISelectContactsForm> AForm)
 {
     return Replace(std::move(AForm));
 }

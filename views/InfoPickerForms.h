@@ -63,7 +63,6 @@ public:
     // Install a picker (nullptr: none) and answer the one installed before.
     static std::shared_ptr<ISelectFolderForm> SetSelectFolderForm(std::shared_ptr<ISelectFolderForm> AForm);
     static std::shared_ptr<ISelectFoldersForm> SetSelectFoldersForm(std::shared_ptr<ISelectFoldersForm> AForm);
-    static std::shared_ptr<ISelectCategoriesForm>
-    SetSelectCategoriesForm(std::shared_ptr<ISelectCategoriesForm> AForm);
+    static std::shared_ptr<ISelectCategoriesForm> SetSelectCategoriesForm(std::shared_ptr<ISelectCategoriesForm> AForm);
     static std::shared_ptr<ISelectContactsForm> SetSelectContactsForm(std::shared_ptr<ISelectContactsForm> AForm);
 };

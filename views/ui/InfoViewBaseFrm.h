@@ -353,8 +353,7 @@ protected:
     // Sets a column of the selected records (SetInfoAccess, SetInfoModifier).
     void SetSelectedInfosFieldValue(const QString& AFieldName, const QVariant& AValue);
     // Moves or links one record (MoveSelectedInfoObjectToFolder).
-    void MoveInfoObjectToFolder(TInfoObject* AInfoObject, int32_t ACurrFolderID, int32_t AMoveToFolderID,
-                                bool AMapTo);
+    void MoveInfoObjectToFolder(TInfoObject* AInfoObject, int32_t ACurrFolderID, int32_t AMoveToFolderID, bool AMapTo);
     // Saves a record: the list's own row through the list, another object itself.
     void SaveInfoObject(TInfoObject* AInfoObject);
     // Selects the tree list's nodes of the keys.
@@ -364,7 +363,6 @@ protected:
     virtual bool ExportCommentToNewFile(const QString& AFileName);
 
 public:
-
     // ---- Overrides of the work page
     void AppLanguageChanged() override;
     bool CheckData(QString& AErrMsg) override;

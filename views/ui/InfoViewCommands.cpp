@@ -401,7 +401,6 @@ void TInfoViewBaseForm::RestoreTreeSelection(const TIntegerDynArray& AIDs)
     }
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // New, edit, delete and restore
 
@@ -446,15 +445,15 @@ void TInfoViewBaseForm::DoUndeleteInfo()
             dataSet->BackupState();
             TOnScopeExit restore([dataSet] { dataSet->RestoreState(); });
             const int count = static_cast<int>(ids.size());
-            TInfoViewController::ControllerUI()->RunBusy(
-                count > TInfoViewController::BusyFormMinIDsForDelete,
-                [&](const IInfoViewControllerUI::TProgressProc& AProgress) {
-                    for (int i = 0; i < count; ++i) {
-                        if (dataSet->LocateKey(ids[i]))
-                            TInfoObjectMapper::ExecuteUnDelete(dataSet->InfoObject());
-                        AProgress(i + 1, count);
-                    }
-                });
+            TInfoViewController::ControllerUI()->RunBusy(count > TInfoViewController::BusyFormMinIDsForDelete,
+                                                         [&](const IInfoViewControllerUI::TProgressProc& AProgress) {
+                                                             for (int i = 0; i < count; ++i) {
+                                                                 if (dataSet->LocateKey(ids[i]))
+                                                                     TInfoObjectMapper::ExecuteUnDelete(
+                                                                         dataSet->InfoObject());
+                                                                 AProgress(i + 1, count);
+                                                             }
+                                                         });
         }
     }
     if (FInfoViewController)
@@ -484,8 +483,8 @@ void TInfoViewBaseForm::DoInsertChildInfo()
     QList<TFolderEntry> folders;
     TInfoFolders* baseFolders = base->Folders();
     for (int i = 0; i < baseFolders->Count(); ++i)
-        folders.append({baseFolders->Folders(i)->ID(), baseFolders->Folders(i)->Name(),
-                        baseFolders->Folders(i)->IsDefault()});
+        folders.append(
+            {baseFolders->Folders(i)->ID(), baseFolders->Folders(i)->Name(), baseFolders->Folders(i)->IsDefault()});
     loaded.reset();
     TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FFolderID,
                                      [parentID, folders](TInfoObject* ANew) {
@@ -542,6 +541,7 @@ void TInfoViewBaseForm::DoCopyInfoTo()
     BeginRecordCommand();
     const bool tree = FTreeList && GetViewType() == TGridViewType::gvtTree;
     const TIntegerDynArray selected = GetSelectedRecordIDs();
+    const int32_t topVisible = tree ? KeyOfNode(FTreeList->indexAt(QPoint(0, 0))) : NullID;
     bool copied = false;
     {
         TViewUpdatesLocked locked(tree ? FTreeList : nullptr);
@@ -552,17 +552,23 @@ void TInfoViewBaseForm::DoCopyInfoTo()
             int32_t defaultFolderID = FFolderID;
             if (defaultFolderID == NullID && object.Get()->Folders()->Count() > 0)
                 defaultFolderID = object.Get()->Folders()->Folders(0)->ID();
-            copied = TInfoPickerForms::SelectFolderForm().ExecuteForCopyInfoTo(object.Get(), defaultFolderID,
-                                                                               MainWindow());
+            copied =
+                TInfoPickerForms::SelectFolderForm().ExecuteForCopyInfoTo(object.Get(), defaultFolderID, MainWindow());
         } else {
             if (selected.isEmpty())
                 return;
-            copied = TInfoPickerForms::SelectFolderForm().ExecuteForCopyInfoTo(GetInfoClass(), selected,
-                                                                               MainWindow(), FFolderID);
+            copied = TInfoPickerForms::SelectFolderForm().ExecuteForCopyInfoTo(GetInfoClass(), selected, MainWindow(),
+                                                                               FFolderID);
         }
     }
-    if (tree && copied)
-        RestoreTreeSelection(selected);
+    if (!tree || !copied)
+        return;
+    for (const QModelIndex& node : TreeNodes())
+        if (topVisible != NullID && KeyOfNode(node) == topVisible) {
+            FTreeList->scrollTo(node, QAbstractItemView::PositionAtTop);
+            break;
+        }
+    RestoreTreeSelection(selected);
 }
 
 void TInfoViewBaseForm::DoSetInfoFolders()
@@ -615,7 +621,7 @@ void TInfoViewBaseForm::DoSetInfoCategories()
 void TInfoViewBaseForm::MoveSelectedInfoObjectToFolder(int32_t ACurrFolderID, int32_t AMoveToFolderID, bool AMapTo)
 {
     TXoOtherUserDeletedRecordMgr::CheckIfRecordsDeletedByOtherUser(TFolder::ClassType(),
-                                                                  {ACurrFolderID, AMoveToFolderID}, false, true);
+                                                                   {ACurrFolderID, AMoveToFolderID}, false, true);
     BeginRecordCommand();
     if (SelectedFocusedRecordOnly()) {
         TActualFocusedInfoObject object(GetActualFocusedInfoObject(), FocusedInfoObject());
@@ -641,12 +647,11 @@ void TInfoViewBaseForm::MoveSelectedInfoObjectToFolder(int32_t ACurrFolderID, in
         RestoreTreeSelection(selected);
 }
 
-void TInfoViewBaseForm::MoveInfoObjectToFolder(TInfoObject* AInfoObject, int32_t ACurrFolderID,
-                                               int32_t AMoveToFolderID, bool AMapTo)
+void TInfoViewBaseForm::MoveInfoObjectToFolder(TInfoObject* AInfoObject, int32_t ACurrFolderID, int32_t AMoveToFolderID,
+                                               bool AMapTo)
 {
     TInfoFolders* folders = AInfoObject->Folders();
-    if (folders->ContainsID(AMoveToFolderID) &&
-        (AMapTo || ACurrFolderID == AMoveToFolderID || folders->Count() == 1))
+    if (folders->ContainsID(AMoveToFolderID) && (AMapTo || ACurrFolderID == AMoveToFolderID || folders->Count() == 1))
         return;
     if (!TUserRights::CanEditInfoObject(AInfoObject, true))
         return;
@@ -669,9 +674,8 @@ bool TInfoViewBaseForm::CurrInfoIsPrivate()
     const TIntegerDynArray ids = GetSelectedRecordIDs();
     if (ids.isEmpty())
         return false;
-    const QVariant value = TXoDataGateway::GetFieldValue(GetInfoClass()->GetTableName(),
-                                                         GetInfoClass()->GetKeyFieldName(), ids.first(),
-                                                         QStringLiteral("C_Private"));
+    const QVariant value = TXoDataGateway::GetFieldValue(
+        GetInfoClass()->GetTableName(), GetInfoClass()->GetKeyFieldName(), ids.first(), QStringLiteral("C_Private"));
     return !value.isNull() && (value.typeId() == QMetaType::Bool ? value.toBool() : value.toInt() == 1);
 }
 
@@ -685,9 +689,8 @@ bool TInfoViewBaseForm::ModifierOfCurrInfoIs(int32_t AUserID)
     const TIntegerDynArray ids = GetSelectedRecordIDs();
     if (ids.isEmpty())
         return false;
-    const QVariant value = TXoDataGateway::GetFieldValue(GetInfoClass()->GetTableName(),
-                                                         GetInfoClass()->GetKeyFieldName(), ids.first(),
-                                                         QStringLiteral("C_Modifier"));
+    const QVariant value = TXoDataGateway::GetFieldValue(
+        GetInfoClass()->GetTableName(), GetInfoClass()->GetKeyFieldName(), ids.first(), QStringLiteral("C_Modifier"));
     bool number = false;
     const int modifier = value.toInt(&number);
     return !value.isNull() && number && modifier == AUserID;
@@ -881,15 +884,15 @@ void TInfoViewBaseForm::DoImportFromFile()
     TOnScopeExit finally([this] { FToBeImportedFile.clear(); });
     QFont font;
     GetDefaultImportFont(font);
-    TEditInfoBaseForm::ExecuteForNew(
-        QCoreApplication::instance(), GetInfoClass(), FFolderID, [fileName, font](TInfoObject* ANew) {
-            const QString comment = ANew->InfoClassType()->GetCommentFieldName();
-            ANew->EnsureEditMode();
-            TRichViewUtils::ImportFromFile(fileName, *ANew->DataHolder()->DataSet(), &font,
-                                           comment + QStringLiteral("PlainText"), comment + QStringLiteral("Brief"),
-                                           comment);
-            ANew->SetModified(true);
-        });
+    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FFolderID,
+                                     [fileName, font](TInfoObject* ANew) {
+                                         const QString comment = ANew->InfoClassType()->GetCommentFieldName();
+                                         ANew->EnsureEditMode();
+                                         TRichViewUtils::ImportFromFile(fileName, *ANew->DataHolder()->DataSet(), &font,
+                                                                        comment + QStringLiteral("PlainText"),
+                                                                        comment + QStringLiteral("Brief"), comment);
+                                         ANew->SetModified(true);
+                                     });
 }
 
 // ---------------------------------------------------------------------------------------------

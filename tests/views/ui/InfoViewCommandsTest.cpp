@@ -343,8 +343,9 @@ TEST_F(InfoViewCommandsTest, CategoriesWithTwoSelectedDoNothingRelatedContactsWo
     EXPECT_TRUE(FPickers->Calls.isEmpty());
     page.SetInfoContacts();
     page.CopyInfoTo();
-    EXPECT_EQ(FPickers->Calls, (QStringList{QStringLiteral("List %1,%2").arg(first).arg(second),
-                                            QStringLiteral("CopyTo %1,%2 default %3").arg(first).arg(second).arg(folder)}));
+    EXPECT_EQ(FPickers->Calls,
+              (QStringList{QStringLiteral("List %1,%2").arg(first).arg(second),
+                           QStringLiteral("CopyTo %1,%2 default %3").arg(first).arg(second).arg(folder)}));
 
     // one record: the picker changes it and the list saves it
     FPickers->Calls.clear();
