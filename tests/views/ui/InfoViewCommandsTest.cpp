@@ -331,6 +331,35 @@ TEST_F(InfoViewCommandsTest, TheEditCommandsFollowTheScopeTheSelectionAndTheClip
     }
 }
 
+TEST_F(InfoViewCommandsTest, TheCommandsTestsFollowTheScopeAndTheCaptionsNameTheKind)
+{
+    const int32_t folder = NewFolder(QStringLiteral("Tests"));
+    const int32_t note = NewNote(QStringLiteral("Listed"), {folder});
+    const int32_t deleted = NewNote(QStringLiteral("Binned"), {folder});
+    DeleteRecord(TNote::InfoClass(), deleted);
+
+    TCommandsTestPage* page = &Page(folder);
+    Select({note});
+    EXPECT_TRUE(page->CanEditInfo());
+    EXPECT_TRUE(page->CanCopyInfoTo());
+    EXPECT_TRUE(page->CanInsertAttachFile());
+    EXPECT_FALSE(page->CanUndeleteInfo());
+    EXPECT_FALSE(page->ShowUndeleteInfoAction());
+    EXPECT_FALSE(page->ShowImportExportFileAction());
+    const QString name = TNote::InfoClass()->InfoTypeName();
+    EXPECT_EQ(page->GetInsertInfoCaption(), QStringLiteral("&New ") + name);
+    EXPECT_EQ(page->GetImportFromFileCaption(), QStringLiteral("Import Ne&w %1 from File...").arg(name));
+    EXPECT_EQ(page->GetExportToFileCaption(), QStringLiteral("E&xport %1 to File...").arg(name));
+
+    page = &Page(NullID);
+    Select({deleted});
+    EXPECT_TRUE(page->CanUndeleteInfo());
+    EXPECT_TRUE(page->ShowUndeleteInfoAction());
+    EXPECT_FALSE(page->CanEditInfo());
+    EXPECT_FALSE(page->CanSetInfoCategories());
+    EXPECT_FALSE(page->CanInsertAttachFile());
+}
+
 TEST_F(InfoViewCommandsTest, CategoriesWithTwoSelectedDoNothingRelatedContactsWorkOnBoth)
 {
     const int32_t folder = NewFolder(QStringLiteral("Pick"));
