@@ -66,9 +66,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // free port), one of the shell (the administrator's login to the
     // server of this computer), one of the details pane (a value its
     // field cannot take), two of synchronisation (a failed run, secrets
-    // kept local) and one of the holiday import (holidays it could not write).
-    EXPECT_EQ(TXoRSStore::Count(), 596);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 596);
+    // kept local), one of the holiday import (holidays it could not write)
+    // and one of the record list's export (files it could not write).
+    EXPECT_EQ(TXoRSStore::Count(), 597);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 597);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -1415,7 +1415,6 @@ bool TInfoViewBaseForm::IsImportableColumn(TqvGridItem*) { return false; }
 bool TInfoViewBaseForm::IsExportableColumn(TqvGridItem*) { return false; }
 int TInfoViewBaseForm::GetExportableColumnWidth(TqvGridItem* AColumn) { return AColumn ? AColumn->Width() : 0; }
 void TInfoViewBaseForm::GetDefaultImportFont(QFont& AFont) { AFont = QApplication::font("QMenu"); }
-void TInfoViewBaseForm::GetExportFileName(TDomainObject*, QString&) {}
 
 void TInfoViewBaseForm::RecreateCardView()
 {

@@ -253,48 +253,49 @@ protected:
     using TInfoCommentFrameClass = std::function<TInfoCommentFrame*(QWidget* AOwner)>;
     virtual TInfoCommentFrameClass GetInfoCommentFrameClass();
     virtual void InitInfoDetailsFrame();
-    virtual void DoInsertInfo() {}
-    virtual void DoEditInfo() {}
-    virtual void DoDeleteInfo() {}
-    virtual void DoUndeleteInfo() {}
-    virtual void DoInsertChildInfo() {}
-    virtual void DoInsertSameLevelInfo() {}
-    virtual void DoIndent() {}
-    virtual void DoOutdent() {}
-    virtual void DoMoveUp() {}
-    virtual void DoMoveDown() {}
-    virtual void DoCopyInfoTo() {}
-    virtual void DoSetInfoFolders() {}
-    virtual void DoSetInfoCategories() {}
-    virtual void DoSetInfoContacts() {}
-    virtual void DoImportFromFile() {}
-    virtual void DoExportToFile() {}
+    virtual void DoInsertInfo();
+    virtual void DoEditInfo();
+    virtual void DoDeleteInfo();
+    virtual void DoUndeleteInfo();
+    virtual void DoInsertChildInfo();
+    virtual void DoInsertSameLevelInfo();
+    virtual void DoIndent();
+    virtual void DoOutdent();
+    virtual void DoMoveUp();
+    virtual void DoMoveDown();
+    virtual void DoCopyInfoTo();
+    virtual void DoSetInfoFolders();
+    virtual void DoSetInfoCategories();
+    virtual void DoSetInfoContacts();
+    virtual void DoImportFromFile();
+    virtual void DoExportToFile();
     virtual void GetExportFileName(TDomainObject* ARecord, QString& AFileName);
 
 public:
     virtual TInfoObject* GetActualFocusedInfoObject();
-    virtual bool CanInsertInfo() { return false; }
-    virtual bool CanOpenEditForms() { return false; }
-    virtual bool CanEditInfo() { return false; }
-    virtual bool CanDeleteInfo() { return false; }
-    virtual bool CanUndeleteInfo() { return false; }
-    virtual bool CanInsertChildInfo() { return false; }
-    virtual bool CanInsertSameLevelInfo() { return false; }
-    virtual bool CanIndent() { return false; }
-    virtual bool CanOutdent() { return false; }
-    virtual bool CanMoveUp() { return false; }
-    virtual bool CanMoveDown() { return false; }
-    virtual bool CanCopyInfoTo() { return false; }
-    virtual bool CanSetInfoFolders() { return false; }
-    virtual bool CanSetInfoCategories() { return false; }
-    virtual bool CanSetInfoContacts() { return false; }
-    virtual bool CanInsertAttachFile() { return false; }
-    virtual bool ShowUndeleteInfoAction() { return false; }
-    virtual bool ShowImportExportFileAction() { return false; }
-    virtual QString GetInsertInfoCaption() { return QString(); }
-    virtual QString GetImportFromFileCaption() { return QString(); }
-    virtual QString GetExportToFileCaption() { return QString(); }
-    virtual void DoBatchModifyRecords(const std::function<void(TInfoObject*)>&) {}
+    virtual bool CanInsertInfo();
+    virtual bool CanOpenEditForms();
+    virtual bool CanEditInfo();
+    virtual bool CanDeleteInfo();
+    virtual bool CanUndeleteInfo();
+    virtual bool CanInsertChildInfo();
+    virtual bool CanInsertSameLevelInfo();
+    virtual bool CanIndent();
+    virtual bool CanOutdent();
+    virtual bool CanMoveUp();
+    virtual bool CanMoveDown();
+    virtual bool CanCopyInfoTo();
+    virtual bool CanSetInfoFolders();
+    virtual bool CanSetInfoCategories();
+    virtual bool CanSetInfoContacts();
+    virtual bool CanInsertAttachFile();
+    virtual bool ShowUndeleteInfoAction();
+    virtual bool ShowImportExportFileAction();
+    virtual QString GetInsertInfoCaption();
+    virtual QString GetImportFromFileCaption();
+    virtual QString GetExportToFileCaption();
+    // Runs AProc; kinds wrap it to batch their changes.
+    virtual void DoBatchModifyRecords(const std::function<void()>& AProc);
     virtual void LocateOrFilter(TLocateOrFilterType ALocateOrFilterType, const QString& ALeftStrOfInfoName);
     virtual void CancelLocateOrFilter();
     virtual void ToggleShowRecordsOfSubFolders();
@@ -306,6 +307,66 @@ public:
     // 67. The record class the page lists.
     virtual TInfoClass GetInfoClass() const = 0;
 
+    // ---- Record commands (InfoViewCommands.cpp). Each runs its protected
+    // Do... when its Can... answers true; a record another user deleted or
+    // pending input that fails its check stops a command before it changes
+    // anything.
+    void InsertInfo();
+    void EditInfo();
+    void DeleteInfo();
+    void UndeleteInfo();
+    void InsertChildInfo();
+    void InsertSameLevelInfo();
+    void Indent();
+    void Outdent();
+    void MoveUp();
+    void MoveDown();
+    void CopyInfoTo();
+    void SetInfoFolders();
+    void SetInfoCategories();
+    void SetInfoContacts();
+    void InsertAttachFile();
+    void InsertLinkToFile();
+    void ImportFromFile();
+    void ExportToFile();
+    // Attaches files (AAttach) or adds file links to the selected record.
+    void InsertFiles(bool AAttach);
+    // Whether the first selected record is private (read from the file).
+    bool CurrInfoIsPrivate();
+    // Sets the private flag of the selected records that differ and the user may edit.
+    void SetInfoAccess(bool APrivate);
+    bool ModifierOfCurrInfoIs(int32_t AUserID);
+    void SetInfoModifier(int32_t AUserID);
+    bool CanMoveSelectedInfoObjectToFolder(int32_t ACurrFolderID, int32_t AMoveToFolderID);
+    // The selected records dropped on a group: moved from ACurrFolderID (or
+    // from their only group) to AMoveToFolderID, or linked to it (AMapTo).
+    void MoveSelectedInfoObjectToFolder(int32_t ACurrFolderID, int32_t AMoveToFolderID, bool AMapTo);
+    // The file chosen for an import while the new record's editor initialises it.
+    const QString& ToBeImportedFile() const { return FToBeImportedFile; }
+
+protected:
+    // ---- The edit commands of the work page on the records
+    void DoCanEdit(bool& ACut, bool& ACopy, bool& APaste, bool& ADelete, bool& ASelectAll) override;
+    void DoCut() override;
+    void DoCopy() override;
+    void DoPaste() override;
+    void DoDelete() override;
+    void DoSelectAll() override;
+    // The other-user test of the selected records, then the pending input saved.
+    void BeginRecordCommand();
+    // Sets a column of the selected records (SetInfoAccess, SetInfoModifier).
+    void SetSelectedInfosFieldValue(const QString& AFieldName, const QVariant& AValue);
+    // Moves or links one record (MoveSelectedInfoObjectToFolder).
+    void MoveInfoObjectToFolder(TInfoObject* AInfoObject, int32_t ACurrFolderID, int32_t AMoveToFolderID, bool AMapTo);
+    // Saves a record: the list's own row through the list, another object itself.
+    void SaveInfoObject(TInfoObject* AInfoObject);
+    // Selects the tree list's nodes of the keys.
+    void RestoreTreeSelection(const TIntegerDynArray& AIDs);
+    // Writes the comment of the list's current row to a file of that name that
+    // did not exist before (never over an existing file); false when it could not.
+    virtual bool ExportCommentToNewFile(const QString& AFileName);
+
+public:
     // ---- Overrides of the work page
     void AppLanguageChanged() override;
     bool CheckData(QString& AErrMsg) override;
