@@ -128,7 +128,6 @@ private:
     TInfoTreeModel* FModel;
 };
 
-
 // ---------------------------------------------------------------------------------------------
 // Creation
 
@@ -187,8 +186,7 @@ void TCalendarTaskPaneFrame::BuildControls()
         column(QStringLiteral("C_EndTime"), QStringLiteral("C_EndTime"), QStringLiteral("Due Date"), false, 90);
         column(StateField, StateField, QStringLiteral("Status"), false, 80);
         column(QStringLiteral("C_LabelID"), QStringLiteral("C_LabelID"), QStringLiteral("Label"), false, 80);
-        column(QStringLiteral("C_WholeDayFlag"), QStringLiteral("C_AllDayFlag"), QStringLiteral("All Day"), false,
-               50);
+        column(QStringLiteral("C_WholeDayFlag"), QStringLiteral("C_AllDayFlag"), QStringLiteral("All Day"), false, 50);
         column(QStringLiteral("C_Order"), QStringLiteral("C_Order"), QStringLiteral("Order"), false, 50);
         TqvCxGridManager::GetTableViewWrapper(FgrdListMainView)
             ->SetQvAlternateCaption(completed, QStringLiteral("Completed"));
@@ -208,10 +206,10 @@ void TCalendarTaskPaneFrame::BuildControls()
         if (!item || !item->AllowSorting())
             return;
         RunCommand([&] {
-            const TqvGridSortOrder order = item->SortOrder() == TqvGridSortOrder::soAscending &&
-                                                   FgrdListMainView->SortedItems().size() == 1
-                                               ? TqvGridSortOrder::soDescending
-                                               : TqvGridSortOrder::soAscending;
+            const TqvGridSortOrder order =
+                item->SortOrder() == TqvGridSortOrder::soAscending && FgrdListMainView->SortedItems().size() == 1
+                    ? TqvGridSortOrder::soDescending
+                    : TqvGridSortOrder::soAscending;
             {
                 TqvGridViewUpdate update(FgrdListMainView);
                 FgrdListMainView->ClearSorting();
@@ -363,6 +361,13 @@ void TCalendarTaskPaneFrame::FormCreate()
     TqvGridItem* completed = FgrdListMainView->GetItemByFieldName(CompletedFlagField);
     TqvCxGridManager::GetTableViewWrapper(FgrdListMainView)->SetAvailableInTreeList(completed, false);
     TqvCxGridUtils::CopyFieldsFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
+    // tree columns are named after the grid columns they come from
+    for (int i = 0; i < FgrdListMainView->ItemCount(); ++i) {
+        TqvGridItem* item = FgrdListMainView->Items(i);
+        TqvGridItem* column = FTreeColumns->GetItemByFieldName(item->FieldName());
+        if (column && item->HasDataBinding())
+            column->setObjectName(FTreeColumns->Name() + item->Name().mid(FgrdListMainView->Name().size()));
+    }
     // 3.
     FInfoViewController = TInfoViewController::CreateInfoViewController(TTask::InfoClass(), nullptr);
     if (const TInfoViewEventHandler::TCreator creator =
@@ -370,9 +375,7 @@ void TCalendarTaskPaneFrame::FormCreate()
         FTaskViewEventHandler = creator(FgrdListMainView);
     // The tree list's drawing and mouse handler of task lists comes with the
     // task drawing; until then the pane answers the check image itself.
-    FtlList->OnStateClick = [this](TqvDBTreeList*, int32_t AKey) {
-        RunCommand([&] { SwitchTaskCompleted(AKey); });
-    };
+    FtlList->OnStateClick = [this](TqvDBTreeList*, int32_t AKey) { RunCommand([&] { SwitchTaskCompleted(AKey); }); };
     // 4.
     if (TFileOptions* options = FileOptions()) {
         TGridViewSetting* setting = options->CalendarTaskPaneGridViewSettingObj();
@@ -510,10 +513,10 @@ QString TCalendarTaskPaneFrame::ViewKindFilter() const
     TDateTime first = today, last = today;
     if (FOnGetCalendarViewDateRange)
         FOnGetCalendarViewDateRange(first, last);
-    return TCalendarTaskPaneViewKindUtils::GetFilter(
-        general->CalendarTaskPaneViewKind(), general->HideCompletedTaskInCalendarTaskPane(),
-        general->ShowNoEndTimeTaskInCalendarTaskPane(), today, first, last,
-        [](TDateTime AValue) { return GetConn()->DateTimeToSQL(AValue); });
+    return TCalendarTaskPaneViewKindUtils::GetFilter(general->CalendarTaskPaneViewKind(),
+                                                     general->HideCompletedTaskInCalendarTaskPane(),
+                                                     general->ShowNoEndTimeTaskInCalendarTaskPane(), today, first, last,
+                                                     [](TDateTime AValue) { return GetConn()->DateTimeToSQL(AValue); });
 }
 
 void TCalendarTaskPaneFrame::Refresh()
@@ -730,7 +733,8 @@ bool TCalendarTaskPaneFrame::SelectRecord(int32_t AKey)
     if (!index.isValid())
         return false;
     const bool tree = GetGridViewType() == TGridViewType::gvtTree;
-    QAbstractItemView* widget = tree ? static_cast<QAbstractItemView*>(FtlList) : FgrdList->ViewWidget(FgrdListMainView);
+    QAbstractItemView* widget =
+        tree ? static_cast<QAbstractItemView*>(FtlList) : FgrdList->ViewWidget(FgrdListMainView);
     QItemSelectionModel* selection = tree ? FtlList->selectionModel() : FgrdListMainView->SelectionModel();
     widget->scrollTo(index);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -900,8 +904,8 @@ void TCalendarTaskPaneFrame::MarkComplete()
     // the position and the selection come back
     if (focused != NullID)
         SelectRecord(focused);
-    QItemSelectionModel* selection = GetGridViewType() == TGridViewType::gvtTree ? FtlList->selectionModel()
-                                                                                  : FgrdListMainView->SelectionModel();
+    QItemSelectionModel* selection =
+        GetGridViewType() == TGridViewType::gvtTree ? FtlList->selectionModel() : FgrdListMainView->SelectionModel();
     for (int32_t id : ids) {
         const QModelIndex index = IndexOfKey(id);
         if (index.isValid())
@@ -985,8 +989,8 @@ void TCalendarTaskPaneFrame::CanEdit(bool& ACut, bool& ACopy, bool& APaste, bool
     ACopy = selected;
     ADelete = selected;
     APaste = FTaskViewDataSet && TDomainClipboard::Sole()->CanPaste(TTask::ClassType());
-    ASelectAll = FInfoViewController && FInfoViewController->SupportsMultiSelect() &&
-                 FInfoViewController->GetRowCount() > 0;
+    ASelectAll =
+        FInfoViewController && FInfoViewController->SupportsMultiSelect() && FInfoViewController->GetRowCount() > 0;
 }
 
 void TCalendarTaskPaneFrame::Copy()
@@ -1031,8 +1035,7 @@ void TCalendarTaskPaneFrame::Paste()
     TBusyCursor busy;
     TPasteInfoObjectMgr::Sole()->SetDefaultFolderID(NullID);
     TDomainClipboard::Sole()->Paste(
-        TTask::ClassType(), [](TDomainObject* AObject) { TPasteInfoObjectMgr::Sole()->BeforePaste(AObject); },
-        nullptr);
+        TTask::ClassType(), [](TDomainObject* AObject) { TPasteInfoObjectMgr::Sole()->BeforePaste(AObject); }, nullptr);
 }
 
 void TCalendarTaskPaneFrame::Delete()

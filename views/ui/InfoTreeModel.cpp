@@ -228,8 +228,7 @@ QVariant TInfoTreeModel::headerData(int ASection, Qt::Orientation AOrientation, 
     if (AOrientation != Qt::Horizontal || !FSource || ASection < 0 || ASection >= columnCount())
         return QAbstractItemModel::headerData(ASection, AOrientation, ARole);
     if (ASection == KeyColumn())
-        return ARole == Qt::DisplayRole || ARole == TqvDBTreeList::FieldNameRole ? QVariant(FKeyFieldName)
-                                                                                  : QVariant();
+        return ARole == Qt::DisplayRole || ARole == TqvDBTreeList::FieldNameRole ? QVariant(FKeyFieldName) : QVariant();
     if (ARole == TqvDBTreeList::FieldNameRole) {
         const TqvGridItem* item = FSource->ItemOfColumn(ASection);
         return item ? QVariant(item->FieldName()) : QVariant();
