@@ -11,6 +11,7 @@
 #include "DateTimeCore.h"
 #include "DomainClipboard.h"
 #include "FileOptions.h"
+#include "FirebirdTestServer.h"
 #include "FixtureDataFile.h"
 #include "GeneralFileOptions.h"
 #include "InfoTreeModel.h"
@@ -26,6 +27,7 @@
 #include "XoDBFileTestSupport.h"
 #include "XoUtils.h"
 #include "qvConnection.h"
+#include "qvCorvellanSoftwareOptions.h"
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
 #include "qvDBTreeList.h"
@@ -628,4 +630,80 @@ TEST_F(CalendarTaskPaneRightsTest, ARefusedCheckBoxClickLeavesTheTaskAsItWasAndT
         EXPECT_FALSE(Action(name)->isVisible()) << name;
     EXPECT_TRUE(Action("actEdit")->isVisible());
     EXPECT_NE(pane.TaskViewDataSet(), nullptr);
+}
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("admin'pw");
+
+// The fixture data file on a real Firebird server that the test starts,
+// reached as a hosted file (over the internet).
+class CalendarTaskPaneHostedTest : public TXoDBFileTest, public TPaneHost {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FPath = FilePath(QStringLiteral("Hosted.cvqw"));
+        MakeFixtureDataFile(FPath);
+        DBFile().Open(FPath, QString());
+        FParentID = Task(QStringLiteral("parent"));
+        FChildID = Task(QStringLiteral("child"), false, NullDateTime, NullDateTime, FParentID);
+        SetPaneOptions(TCalendarTaskPaneViewKind::ctpvkAllTasks, false, true, TGridViewType::gvtTree);
+        DBFile().Close({}, false, false);
+
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
+        FOldPort = TCSOptions::Sole()->DBPort();
+        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
+        DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
+        ASSERT_TRUE(DBFile().InternetMode());
+        RegisterViewUIUnits();
+        SetClock([] { return At(Today, 12); });
+    }
+    void TearDown() override
+    {
+        FreePane();
+        Window.reset();
+        if (TXoDBFileBase::Sole(false)) {
+            DBFile().SetCloudAccountID(QString());
+            if (DBFile().Active())
+                DBFile().Close({}, false, false);
+        }
+        if (FServer && FServer->Started()) {
+            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
+            TCSOptions::Sole()->SetDBPort(FOldPort);
+        }
+        FServer.reset();
+        SetClock({});
+        UnregisterStandInInfoViewForms();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+
+    QString FPath;
+    int32_t FParentID = NullID;
+    int32_t FChildID = NullID;
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    QString FOldAdminPassword;
+    int32_t FOldPort = 0;
+};
+
+} // namespace
+
+TEST_F(CalendarTaskPaneHostedTest, OverTheInternetThePaneIsAFlatGridOfTopLevelTasks)
+{
+    ASSERT_EQ(General()->CalendarTaskGridViewType(), TGridViewType::gvtTree);
+    TCalendarTaskPaneFrame& pane = MakePane();
+    EXPECT_EQ(pane.GetGridViewType(), TGridViewType::gvtTable);
+    ASSERT_NE(pane.TaskViewDataSet(), nullptr);
+    EXPECT_NE(dynamic_cast<TNotSubtaskViewDataSet*>(pane.TaskViewDataSet()), nullptr);
+    EXPECT_EQ(Listed(), QStringLiteral("parent"));
+    EXPECT_EQ(
+        pane.grdListMainView()->DataController()->rowCount(),
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Task WHERE C_ParentID IS NULL AND C_DeletedFlag = 0")).toInt());
 }
