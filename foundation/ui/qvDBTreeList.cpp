@@ -1,6 +1,8 @@
 #include "qvDBTreeList.h"
 
+#include "Exception.h"
 #include "qvGraphicsUtils.h"
+#include "qvUIUtils.h"
 #include "qvOfficeTheme.h"
 #include "qvWindowMessages.h"
 
@@ -108,7 +110,16 @@ QRect TqvDBTreeList::CheckBoxRect(const QModelIndex& AIndex) const
 {
     if (StateIndex(AIndex) < 0)
         return QRect();
-    const QRect cell = visualRect(AIndex.siblingAtColumn(0));
+    // the first column shown holds the check box
+    int column = 0;
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (!header()->isSectionHidden(logical)) {
+            column = logical;
+            break;
+        }
+    }
+    const QRect cell = visualRect(AIndex.siblingAtColumn(column));
     const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
     return QRect(cell.left() + 2, cell.top() + (cell.height() - size) / 2, size, size);
 }
@@ -143,13 +154,99 @@ void TqvDBTreeList::mousePressEvent(QMouseEvent* AEvent)
     QTreeView::mousePressEvent(AEvent);
     if (onCheckBox)
         QCoreApplication::postEvent(this, new TStateClickEvent(pressedKey));
+    if (OnMouseDown) {
+        try {
+            OnMouseDown(this, AEvent);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    }
+}
+
+void TqvDBTreeList::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    QTreeView::mouseDoubleClickEvent(AEvent);
+    if (OnMouseDown) {
+        try {
+            OnMouseDown(this, AEvent);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    }
+}
+
+bool TqvDBTreeList::DragOverAccepted(QDropEvent* AEvent, bool AEnter)
+{
+    bool accept = false;
+    if (OnDragOver) {
+        try {
+            OnDragOver(this, AEvent, AEnter, accept);
+        } catch (...) {
+            accept = false;
+            TUIUtils::HandleException(std::current_exception());
+        }
+    }
+    return accept;
+}
+
+void TqvDBTreeList::dragEnterEvent(QDragEnterEvent* AEvent)
+{
+    if (!OnDragOver) {
+        QTreeView::dragEnterEvent(AEvent);
+        return;
+    }
+    if (DragOverAccepted(AEvent, true))
+        AEvent->acceptProposedAction();
+    else
+        AEvent->ignore();
+}
+
+void TqvDBTreeList::dragMoveEvent(QDragMoveEvent* AEvent)
+{
+    // the view scrolls near its edges and shows where the drop would go
+    QTreeView::dragMoveEvent(AEvent);
+    if (!OnDragOver)
+        return;
+    if (DragOverAccepted(AEvent, false))
+        AEvent->acceptProposedAction();
+    else
+        AEvent->ignore();
+}
+
+void TqvDBTreeList::dropEvent(QDropEvent* AEvent)
+{
+    try {
+        if (OnDragDrop)
+            OnDragDrop(this, AEvent);
+        bool done = false;
+        if (OnMoveTo)
+            OnMoveTo(this, AEvent, done);
+        if (!done) {
+            QTreeView::dropEvent(AEvent);
+            return;
+        }
+    } catch (const EAbort&) {
+        // the drop was handled: the tree list's own move is cancelled
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+    AEvent->setDropAction(Qt::IgnoreAction);
+    AEvent->accept();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
 }
 
 bool TqvDBTreeList::event(QEvent* AEvent)
 {
     if (AEvent->type() == qvWindowMessages::TreeListStateClick) {
-        if (OnStateClick)
-            OnStateClick(this, static_cast<TStateClickEvent*>(AEvent)->Key);
+        if (OnStateClick) {
+            try {
+                OnStateClick(this, static_cast<TStateClickEvent*>(AEvent)->Key);
+            } catch (...) {
+                TUIUtils::HandleException(std::current_exception());
+            }
+        }
         return true;
     }
     if (AEvent->type() == qvWindowMessages::SkinChanged) {

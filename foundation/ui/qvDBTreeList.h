@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QSortFilterProxyModel>
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <QTreeView>
 
 #include <cstdint>
@@ -33,7 +35,20 @@ class TqvDBTreeList : public QTreeView {
 public:
     // The header role that names a column's field.
     static constexpr int FieldNameRole = Qt::UserRole + 100;
+    // The cell role of a cell's stored value (the text shows under the display role).
+    static constexpr int ValueRole = Qt::UserRole + 1;
     using TOnTreeListStateClickEvent = std::function<void(TqvDBTreeList* ASender, int32_t ARecordID)>;
+    // A mouse press or double-click, after the tree list handled it.
+    using TOnTreeListMouseEvent = std::function<void(TqvDBTreeList* ASender, QMouseEvent* AEvent)>;
+    // A drag entering (AEnter) or moving over the tree list: AAccept says
+    // whether a drop is taken there (false at first).
+    using TOnTreeListDragOverEvent =
+        std::function<void(TqvDBTreeList* ASender, QDropEvent* AEvent, bool AEnter, bool& AAccept)>;
+    // A drop on the tree list; raising EAbort cancels the tree list's own move.
+    using TOnTreeListDragDropEvent = std::function<void(TqvDBTreeList* ASender, QDropEvent* AEvent)>;
+    // The tree list's own move of the dragged nodes; ADone (false at first)
+    // says the move needs nothing more: the model is left as it is.
+    using TOnTreeListMoveToEvent = std::function<void(TqvDBTreeList* ASender, QDropEvent* AEvent, bool& ADone)>;
 
     explicit TqvDBTreeList(QWidget* AParent = nullptr);
 
@@ -54,6 +69,17 @@ public:
     void SetKeyFieldName(const QString& AName) { FKeyFieldName = AName; }
     // Fired after a press on a node's check box was handled, with its key.
     TOnTreeListStateClickEvent OnStateClick;
+    // The tree list's events: each handler is kept here, so that another can
+    // take its place, call it and put it back.
+    TOnTreeListMouseEvent OnMouseDown;
+    TOnTreeListDragOverEvent OnDragOver;
+    TOnTreeListDragDropEvent OnDragDrop;
+    TOnTreeListMoveToEvent OnMoveTo;
+    // The column of the field (letter case ignored): the field name in the
+    // header's FieldNameRole, else the header text; -1 when none.
+    int ColumnOfField(const QString& AName) const;
+    // Sorted by a column the user chose (not the manual order).
+    bool UserSorted() const { return FUserSorted; }
 
     // The manual-order column: the default sort while no column is sorted.
     int OrderColumnIndex() const { return FSortModel->OrderColumnIndex(); }
@@ -71,11 +97,16 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dragMoveEvent(QDragMoveEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
     bool event(QEvent* AEvent) override;
     void drawRow(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
 
 private:
-    int ColumnOfField(const QString& AName) const;
+    // The drag over handler's answer for the event (false without one).
+    bool DragOverAccepted(QDropEvent* AEvent, bool AEnter);
     int32_t KeyOf(const QModelIndex& AIndex) const;
     void ApplyOrder();
 

@@ -1745,6 +1745,7 @@ void TInfoViewBaseForm::BuildTreeModel()
                 const TqvGridItem* column = columns[c];
                 QString text = column->OnGetDisplayText ? column->OnGetDisplayText(value) : value.toString();
                 auto* item = new QStandardItem(text);
+                item->setData(value, TqvDBTreeList::ValueRole);
                 item->setEditable(false);
                 items.append(item);
             }
@@ -2146,4 +2147,13 @@ int32_t TInfoViewBaseForm::ViewPriorRecord(int32_t)
     }
     const int row = FirstSelectedRow(GetCurrGridView());
     return row <= 0 ? NullID : GridMove(row - 1);
+}
+
+void TInfoViewBaseForm::FocusRecordList()
+{
+    QWidget* list = GetViewType() == TGridViewType::gvtTree && FTreeList
+                        ? static_cast<QWidget*>(FTreeList)
+                        : FgrdList->ViewWidget(GetCurrGridView());
+    if (list && list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus && !list->hasFocus())
+        list->setFocus();
 }

@@ -340,6 +340,10 @@ public:
     // ---- IOptionsObserver
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds) override;
 
+    // The list takes the keyboard focus when it can and has not got it (a
+    // tree list's handler asks for it by a queued call).
+    Q_INVOKABLE void FocusRecordList();
+
     // Whether the panes were last shown (the selection is the focused record alone).
     bool LastCanShowDetailsCommentCtrls() const { return FLastCanShowDetailsCommentCtrls; }
     // The user moved a splitter: stores the percentage.

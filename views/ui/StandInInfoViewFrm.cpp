@@ -2,6 +2,8 @@
 
 #include "CustomFields.h"
 #include "InfoTypes.h"
+#include "Task.h"
+#include "TaskViewEventHandler.h"
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 #include "qvCxGridExtender.h"
@@ -50,7 +52,7 @@ public:
     TInfoViewBaseForm* Create(QWidget* AOwner) const override
     {
         TStandInInfoViewForm* page = TqvBaseForm::Create<TStandInInfoViewForm>(FInfoClass, AOwner);
-        page->EnsureCreated();
+        page->EnsureTaskTreeListEventHandler();
         return page;
     }
 
@@ -109,6 +111,23 @@ TStandInInfoViewForm::TStandInInfoViewForm(TInfoClass AInfoClass, QWidget* AOwne
     }
     if (AInfoClass->CanShowAsTreeView())
         CreateTreeList();
+}
+
+TStandInInfoViewForm::~TStandInInfoViewForm()
+{
+    FTaskTreeListEventHandler.reset();
+}
+
+void TStandInInfoViewForm::EnsureTaskTreeListEventHandler()
+{
+    EnsureCreated();
+    if (FTaskTreeListEventHandler || !GetTreeList() ||
+        !FInfoClassOfPage->DomainClass()->InheritsFrom(TTask::ClassType()))
+        return;
+    TqvDBTreeList* tree = GetTreeList();
+    tree->SetCheckBoxFieldName(QStringLiteral("C_CompletedFlag"));
+    tree->SetShowCheckBox(true);
+    FTaskTreeListEventHandler = std::make_unique<TTaskTreeListEventHandler>(tree, InfoViewController());
 }
 
 TInfoViewFormClass TStandInInfoViewForm::ClassOf(TInfoClass AInfoClass)

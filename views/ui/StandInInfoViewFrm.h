@@ -11,18 +11,30 @@
 #include "InfoAllFieldsFram.h"
 #include "InfoViewBaseFrm.h"
 
+#include <memory>
+
+class TTaskTreeListEventHandler;
+
 class TStandInInfoViewForm : public TInfoViewBaseForm {
     Q_OBJECT
 public:
     // The columns come from the open data file's view of the kind (none
     // without an open file).
     explicit TStandInInfoViewForm(TInfoClass AInfoClass, QWidget* AOwner = nullptr);
+    ~TStandInInfoViewForm() override;
     TInfoClass GetInfoClass() const override { return FInfoClassOfPage; }
     // The page class of the kind.
     static TInfoViewFormClass ClassOf(TInfoClass AInfoClass);
+    // Tasks: the tree list's drawing and mouse (made once the page is
+    // complete); nullptr for other kinds.
+    TTaskTreeListEventHandler* TaskTreeListEventHandler() const { return FTaskTreeListEventHandler.get(); }
+    // Completes the page and, for tasks, gives the tree list its handler and
+    // its check images of the completed flag.
+    void EnsureTaskTreeListEventHandler();
 
 private:
     TInfoClass FInfoClassOfPage;
+    std::unique_ptr<TTaskTreeListEventHandler> FTaskTreeListEventHandler;
 };
 
 class TStandInInfoDetailsFrame : public TInfoAllFieldsFrame {

@@ -5,6 +5,7 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
 #include "StandInInfoViewFrm.h"
+#include "TaskViewEventHandler.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -44,6 +45,7 @@ void RegisterViewUIUnits()
     TWorkPageFormRegistry::SetNullWorkPageProvider([] { return TNullWorkPageForm::Sole(); });
     TInfoViewControllerUI::Register();
     RegisterStandInInfoViewForms();
+    TTaskViewEventHandler::Register();
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
     RegisterViewEndToEndSteps();
