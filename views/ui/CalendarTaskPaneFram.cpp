@@ -15,6 +15,7 @@
 #include "OptionsForms.h"
 #include "PasteInfoObjectMgr.h"
 #include "Task.h"
+#include "TaskViewEventHandler.h"
 #include "UserRights.h"
 #include "UserRightsUI.h"
 #include "XoDBFileBase.h"
@@ -373,9 +374,7 @@ void TCalendarTaskPaneFrame::FormCreate()
     if (const TInfoViewEventHandler::TCreator creator =
             TInfoViewEventHandler::GetInfoViewEventHandler(TTask::InfoClass()))
         FTaskViewEventHandler = creator(FgrdListMainView);
-    // The tree list's drawing and mouse handler of task lists comes with the
-    // task drawing; until then the pane answers the check image itself.
-    FtlList->OnStateClick = [this](TqvDBTreeList*, int32_t AKey) { RunCommand([&] { SwitchTaskCompleted(AKey); }); };
+    FTaskTreeListEventHandler = std::make_unique<TTaskTreeListEventHandler>(FtlList, FInfoViewController.get());
     // 4.
     if (TFileOptions* options = FileOptions()) {
         TGridViewSetting* setting = options->CalendarTaskPaneGridViewSettingObj();
@@ -419,7 +418,7 @@ TCalendarTaskPaneFrame::~TCalendarTaskPaneFrame()
             ReportHandledError(QStringLiteral("TCalendarTaskPaneFrame::~TCalendarTaskPaneFrame"));
         }
     }
-    FtlList->OnStateClick = nullptr;
+    FTaskTreeListEventHandler.reset();
     FTaskViewEventHandler.reset();
     FTreeModel->SetSourceModel(nullptr);
     FgrdListMainView->DataController()->SetDomainDataSet(nullptr);
@@ -1136,18 +1135,6 @@ bool TCalendarTaskPaneFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
         const bool isDouble = AEvent->type() == QEvent::MouseButtonDblClick;
         if (onTable && AWatched == table->viewport()) {
             RunCommand([&] { GridClicked(mouse, isDouble); });
-        } else if (onTree && AWatched == FtlList->viewport() && isDouble) {
-            // double-click: open the task, or start one on empty space
-            const QModelIndex index = FtlList->indexAt(mouse->position().toPoint());
-            RunCommand([&] {
-                if (index.isValid()) {
-                    if (FInfoViewController->CanEditInfo())
-                        FInfoViewController->EditInfo(NullID);
-                } else if (FInfoViewController->CanInsertInfo() && FCalendarViewAction) {
-                    FCalendarViewAction->NewTask();
-                }
-            });
-            return true;
         }
         break;
     }

@@ -34,6 +34,7 @@ class TDataSource;
 class TInfoTreeModel;
 class TInfoViewController;
 class TInfoViewEventHandler;
+class TTaskTreeListEventHandler;
 class TqvDBTreeList;
 class TqvGrid;
 class TqvGridItem;
@@ -168,8 +169,10 @@ private:
 
     TInfoViewDataSetPtr FTaskViewDataSet;
     std::unique_ptr<TInfoViewController> FInfoViewController;
-    // The grid view's drawing handler: the one registered for tasks.
+    // The grid view's drawing handler (the one registered for tasks) and the
+    // tree list's drawing and mouse handler.
     std::unique_ptr<TInfoViewEventHandler> FTaskViewEventHandler;
+    std::unique_ptr<TTaskTreeListEventHandler> FTaskTreeListEventHandler;
     // The tree list as the task data set sees it.
     std::unique_ptr<ITaskViewTreeList> FTreeListAdapter;
 };

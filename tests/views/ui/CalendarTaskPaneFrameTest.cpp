@@ -30,6 +30,7 @@
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
+#include "qvCustomDrawDelegate.h"
 #include "qvDBTreeList.h"
 #include "qvDialogAnswers.h"
 
@@ -452,10 +453,16 @@ TEST_F(CalendarTaskPaneTest, TheTreeShowsSubtasksUnderTheirParentsOverTheGridsMo
     EXPECT_EQ(tree->rowCount(parentNode), 1);
     EXPECT_FALSE(tree->parent(tree->NodeOfKey(other)).isValid());
 
-    // the tree's check image switches the task too
-    ClickCheckBox(other); // ignored: the grid is hidden, its model still answers rows
-    pane.SwitchTaskCompleted(child);
+    // task lists draw alike: the grid and the tree have the task drawing
+    EXPECT_NE(dynamic_cast<TqvCustomDrawDelegate*>(pane.tlList()->itemDelegate()), nullptr);
+    EXPECT_NE(dynamic_cast<TqvCustomDrawDelegate*>(Table()->itemDelegate()), nullptr);
+    // the tree's check image switches the clicked task
+    ASSERT_TRUE(pane.SelectRecord(other));
+    ASSERT_TRUE(pane.tlList()->OnStateClick);
+    pane.tlList()->OnStateClick(pane.tlList(), child);
+    QApplication::processEvents();
     EXPECT_EQ(StoredState(child), TTaskState::tsCompleted);
+    EXPECT_EQ(StoredState(other), TTaskState::tsNotStarted);
 
     pane.UpdateListMenu();
     EXPECT_TRUE(Action("actExpandAll")->isVisible());
