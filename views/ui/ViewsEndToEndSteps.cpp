@@ -1,6 +1,7 @@
 #include "ViewsEndToEndSteps.h"
 
 #include "AdvancedFindFrm.h"
+#include "CalendarTaskPaneEndToEndStep.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -255,4 +256,5 @@ void RegisterViewEndToEndSteps()
         window->SetCurrWorkPage(nullptr);
         QCoreApplication::processEvents();
     });
+    RegisterCalendarTaskPaneEndToEndStep();
 }

@@ -10,6 +10,7 @@
 #include "DataSet.h"
 #include "DateTimeCore.h"
 #include "DomainClipboard.h"
+#include "EditInfoForm.h"
 #include "FileOptions.h"
 #include "FirebirdTestServer.h"
 #include "FixtureDataFile.h"
@@ -66,6 +67,20 @@ public:
     void NewTask() override { ++NewTasks; }
     void NewDiary() override {}
     int NewTasks = 0;
+};
+
+// Records the editors opened and keeps the last new record's preparation.
+class TRecordingOpener : public IEditInfoFormOpener {
+public:
+    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override { Edited << AInfoID; }
+    void ExecuteForNew(QObject*, TInfoClass, int32_t AFolderID, const TInitNewInfoObjectProc& AInit) override
+    {
+        NewFolderIDs << AFolderID;
+        Init = AInit;
+    }
+    QList<int32_t> Edited;
+    QList<int32_t> NewFolderIDs;
+    TInitNewInfoObjectProc Init;
 };
 
 // What the pane needs of a test: the window that stands in for the calendar
@@ -713,4 +728,37 @@ TEST_F(CalendarTaskPaneHostedTest, OverTheInternetThePaneIsAFlatGridOfTopLevelTa
     EXPECT_EQ(
         pane.grdListMainView()->DataController()->rowCount(),
         Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Task WHERE C_ParentID IS NULL AND C_DeletedFlag = 0")).toInt());
+}
+
+TEST_F(CalendarTaskPaneTest, NewSubtaskAndSiblingOpenTheEditorUnderOrBesideTheSelectedTaskWithItsGroups)
+{
+    const int32_t parent = Task("parent");
+    const int32_t child = Task("child", false, NullDateTime, NullDateTime, parent);
+    SetPaneOptions(TCalendarTaskPaneViewKind::ctpvkAllTasks, false, true, TGridViewType::gvtTree);
+    auto opener = std::make_shared<TRecordingOpener>();
+    std::shared_ptr<IEditInfoFormOpener> old = TEditInfoBaseForm::SetOpener(opener);
+    TCalendarTaskPaneFrame& pane = MakePane();
+    pane.tlList()->expandAll();
+    ASSERT_TRUE(pane.SelectRecord(child));
+    const TIntegerDynArray groups = TTask::Create(child, false)->Folders()->IDs();
+    const struct {
+        const char* Action;
+        int32_t Parent;
+    } cases[] = {{"actNewSubtask", child}, {"actNewSiblingTask", parent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        opener->Init = nullptr;
+        pane.UpdateListMenu();
+        ASSERT_TRUE(Action(c.Action)->isEnabled());
+        Action(c.Action)->trigger();
+        ASSERT_TRUE(opener->Init);
+        EXPECT_EQ(opener->NewFolderIDs.last(), NullID);
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->EnsureEditMode();
+        opener->Init(task.get());
+        EXPECT_EQ(task->ParentID(), c.Parent);
+        EXPECT_EQ(task->Folders()->IDs(), groups);
+    }
+    FreePane();
+    TEditInfoBaseForm::SetOpener(old);
 }
