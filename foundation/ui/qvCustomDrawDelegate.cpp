@@ -1,5 +1,6 @@
 #include "qvCustomDrawDelegate.h"
 
+#include "qvDBTreeList.h"
 #include "qvGraphicsUtils.h"
 
 #include <QAbstractItemView>
@@ -85,6 +86,9 @@ QStyleOptionViewItem TqvCustomDrawDelegate::PreparedOption(const QStyleOptionVie
         option.backgroundBrush = TGraphicsUtils::ColorToQColor(cell.BrushColor, option.palette);
     if (!FFocusRect)
         option.state &= ~QStyle::State_HasFocus;
+    // a tree list's check box keeps its place before the content
+    if (auto* tree = qobject_cast<TqvDBTreeList*>(FView.data()))
+        option.rect = tree->CellContentRect(option.rect, AIndex);
     if (ACell)
         *ACell = cell;
     return option;
@@ -139,7 +143,16 @@ void TqvCustomDrawDelegate::PaintCell(QPainter* APainter, const QStyleOptionView
 void TqvCustomDrawDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
                                   const QModelIndex& AIndex) const
 {
-    PaintCell(APainter, PreparedOption(AOption, AIndex, nullptr), AIndex);
+    const QStyleOptionViewItem option = PreparedOption(AOption, AIndex, nullptr);
+    if (option.rect != AOption.rect) {
+        // the place of a tree list's check box takes the cell's background
+        QStyleOptionViewItem panel = option;
+        panel.rect = AOption.rect;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, APainter, widget);
+    }
+    PaintCell(APainter, option, AIndex);
 }
 
 QSize TqvCustomDrawDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
@@ -187,15 +200,15 @@ void TqvCustomDrawDelegate::updateEditorGeometry(QWidget* AEditor, const QStyleO
         QStyledItemDelegate::updateEditorGeometry(AEditor, AOption, AIndex);
 }
 
-bool TqvCustomDrawDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel,
-                                        const QStyleOptionViewItem& AOption, const QModelIndex& AIndex)
+bool TqvCustomDrawDelegate::editorEvent(QEvent* AEvent, QAbstractItemModel* AModel, const QStyleOptionViewItem& AOption,
+                                        const QModelIndex& AIndex)
 {
     return FPrevious ? FPrevious->editorEvent(AEvent, AModel, AOption, AIndex)
                      : QStyledItemDelegate::editorEvent(AEvent, AModel, AOption, AIndex);
 }
 
-bool TqvCustomDrawDelegate::helpEvent(QHelpEvent* AEvent, QAbstractItemView* AView,
-                                      const QStyleOptionViewItem& AOption, const QModelIndex& AIndex)
+bool TqvCustomDrawDelegate::helpEvent(QHelpEvent* AEvent, QAbstractItemView* AView, const QStyleOptionViewItem& AOption,
+                                      const QModelIndex& AIndex)
 {
     return FPrevious ? FPrevious->helpEvent(AEvent, AView, AOption, AIndex)
                      : QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);

@@ -110,18 +110,27 @@ QRect TqvDBTreeList::CheckBoxRect(const QModelIndex& AIndex) const
 {
     if (StateIndex(AIndex) < 0)
         return QRect();
-    // the first column shown holds the check box
-    int column = 0;
-    for (int visual = 0; visual < header()->count(); ++visual) {
-        const int logical = header()->logicalIndex(visual);
-        if (!header()->isSectionHidden(logical)) {
-            column = logical;
-            break;
-        }
-    }
-    const QRect cell = visualRect(AIndex.siblingAtColumn(column));
+    const QRect cell = visualRect(AIndex.siblingAtColumn(FirstShownColumn()));
     const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
     return QRect(cell.left() + 2, cell.top() + (cell.height() - size) / 2, size, size);
+}
+
+int TqvDBTreeList::FirstShownColumn() const
+{
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (!header()->isSectionHidden(logical))
+            return logical;
+    }
+    return 0;
+}
+
+QRect TqvDBTreeList::CellContentRect(const QRect& ACellRect, const QModelIndex& AIndex) const
+{
+    if (StateIndex(AIndex) < 0 || AIndex.column() != FirstShownColumn())
+        return ACellRect;
+    const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    return ACellRect.adjusted(size + 4, 0, 0, 0);
 }
 
 void TqvDBTreeList::drawRow(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const

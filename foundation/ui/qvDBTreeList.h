@@ -92,6 +92,9 @@ public:
     int StateIndex(const QModelIndex& AIndex) const;
     // The rectangle of a row's check box in viewport coordinates.
     QRect CheckBoxRect(const QModelIndex& AIndex) const;
+    // Where a cell's content goes: the cell's rectangle, after the check box
+    // in the column that holds it.
+    QRect CellContentRect(const QRect& ACellRect, const QModelIndex& AIndex) const;
     // The even and odd row colours follow the skin.
     void ApplySkinColors();
 
@@ -108,6 +111,8 @@ private:
     // The drag over handler's answer for the event (false without one).
     bool DragOverAccepted(QDropEvent* AEvent, bool AEnter);
     int32_t KeyOf(const QModelIndex& AIndex) const;
+    // The first column shown (the one that holds the check box).
+    int FirstShownColumn() const;
     void ApplyOrder();
 
     TqvTreeListSortModel* FSortModel;

@@ -37,6 +37,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
                            QStringLiteral("ImportHolidaysForm"),
+                           QStringLiteral("TasksPageTable"),
+                           QStringLiteral("TasksPageTree"),
                            QStringLiteral("CalendarTaskPane")};
 
 // The test-double phone's own device identifier: its welcome message.
@@ -650,11 +652,13 @@ TEST_F(EndToEndTest, TheCalendarTaskPaneListsTheFilesTasksWithItsCommands)
     const auto tree = FindWidget(dump, QStringLiteral("tlList"));
     ASSERT_TRUE(tree);
     EXPECT_FALSE(tree->Visible) << "a grid, as stored";
-    // every task of the file (none has a due date), each with its completed box
+    // every task of the file, with and without due date, each with its completed box
     const QStringList rows = ModelRows(dump, QStringLiteral("grdListMainViewSite"));
     ASSERT_FALSE(rows.isEmpty()) << dump.toStdString();
-    EXPECT_EQ(rows.filter(QStringLiteral("Sample Task")).size(), rows.size()) << rows.join('\n').toStdString();
+    EXPECT_GE(rows.filter(QStringLiteral("Sample Task")).size(), 1) << rows.join('\n').toStdString();
     EXPECT_EQ(rows.filter(QStringLiteral(" checked=")).size(), rows.size());
+    for (const QString& row : rows.filter(QStringLiteral("Completed task")))
+        EXPECT_TRUE(row.endsWith(QStringLiteral(" checked=1"))) << row.toStdString();
     // the pane's commands with a task focused
     for (const char* action : {"action actEdit text=\"&Edit\" visible=1 enabled=1",
                                "action actNewTask text=\"&New Task\" visible=1 enabled=1",
@@ -664,4 +668,69 @@ TEST_F(EndToEndTest, TheCalendarTaskPaneListsTheFilesTasksWithItsCommands)
                                "action actViewAll text=\"&All Tasks\" visible=1 enabled=1",
                                "action actShowNoEndTimeTask text=\"&Include Tasks With No Due Date\" visible=1"})
         EXPECT_TRUE(dump.contains(QLatin1String(action))) << action;
+}
+
+namespace {
+
+// The lines of "<step>.cells.txt": what the task drawing gave each row's name cell.
+QStringList TaskCells(const QString& AFolder, const QString& AStep)
+{
+    return QString::fromUtf8(ReadWholeFile(QDir(AFolder).filePath(AStep + QStringLiteral(".cells.txt"))))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The pixels of the picture in the colour.
+int PixelsOf(const QImage& APicture, QRgb AColor)
+{
+    int count = 0;
+    for (int y = 0; y < APicture.height(); ++y)
+        for (int x = 0; x < APicture.width(); ++x)
+            if ((APicture.pixel(x, y) & 0xFFFFFF) == (AColor & 0xFFFFFF))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAndTree)
+{
+    for (const char* step : {"TasksPageTable", "TasksPageTree"}) {
+        SCOPED_TRACE(step);
+        const QString dump = Dump(QLatin1String(step));
+        ASSERT_FALSE(dump.isEmpty());
+        const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->Visible);
+        const QStringList cells = TaskCells(Output, QLatin1String(step));
+        // the completed task struck out and grey, the overdue one red, the
+        // label's colour behind the labelled one
+        EXPECT_TRUE(cells.contains(QStringLiteral("Completed task | strike=1 font=#808080 brush=default")))
+            << cells.join('\n').toStdString();
+        EXPECT_TRUE(cells.contains(QStringLiteral("Overdue task | strike=0 font=#ff0000 brush=default")))
+            << cells.join('\n').toStdString();
+        EXPECT_TRUE(cells.contains(QStringLiteral("Labelled task | strike=0 font=default brush=#849ee4")))
+            << cells.join('\n').toStdString();
+        EXPECT_TRUE(cells.contains(QStringLiteral("Subtask | strike=0 font=default brush=default")))
+            << cells.join('\n').toStdString();
+        // and so in the picture
+        const QImage picture(QDir(Output).filePath(QLatin1String(step) + QStringLiteral(".png")));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(PixelsOf(picture, qRgb(0x84, 0x9E, 0xE4)), 1000);
+        EXPECT_GT(PixelsOf(picture, qRgb(0xFF, 0x00, 0x00)), 0);
+        EXPECT_GT(PixelsOf(picture, qRgb(0x80, 0x80, 0x80)), 0);
+    }
+    // the tree shows the subtask below its parent
+    const QString tree = Dump(QStringLiteral("TasksPageTree"));
+    const auto list = FindWidget(tree, QStringLiteral("tlList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->Visible);
+    const QStringList rows = ModelRows(tree, QStringLiteral("tlList"));
+    const qsizetype parent = rows.indexOf(QRegularExpression(QStringLiteral("^row text=\"[^|]*Parent task.*")));
+    ASSERT_GE(parent, 0) << rows.join('\n').toStdString();
+    ASSERT_LT(parent + 1, rows.size());
+    EXPECT_TRUE(rows[parent + 1].startsWith(QStringLiteral("  row text="))) << rows[parent + 1].toStdString();
+    EXPECT_TRUE(rows[parent + 1].contains(QStringLiteral("Subtask")));
+    const auto table = FindWidget(Dump(QStringLiteral("TasksPageTable")), QStringLiteral("grdListMainView"));
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->Visible);
 }

@@ -1674,6 +1674,16 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
         if (!FReducingSelection && CanShowPanes() != FLastCanShowDetailsCommentCtrls)
             ApplyPaneLayout(true);
     });
+    // a row posted (a check image clicked, a pane's edit saved) shows its new values in the tree
+    FdsInfo->SetOnStateChange([this](TDataSource* ASource) {
+        TDataSet* dataSet = ASource->DataSet();
+        if (!dataSet || dataSet->State() != TDataSetState::dsBrowse || FBuildingTree ||
+            GetViewType() != TGridViewType::gvtTree)
+            return;
+        const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
+        BuildTreeModel();
+        SelectTreeNode(focused);
+    });
     QHeaderView* header = FTreeList->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
@@ -2151,9 +2161,8 @@ int32_t TInfoViewBaseForm::ViewPriorRecord(int32_t)
 
 void TInfoViewBaseForm::FocusRecordList()
 {
-    QWidget* list = GetViewType() == TGridViewType::gvtTree && FTreeList
-                        ? static_cast<QWidget*>(FTreeList)
-                        : FgrdList->ViewWidget(GetCurrGridView());
+    QWidget* list = GetViewType() == TGridViewType::gvtTree && FTreeList ? static_cast<QWidget*>(FTreeList)
+                                                                         : FgrdList->ViewWidget(GetCurrGridView());
     if (list && list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus && !list->hasFocus())
         list->setFocus();
 }

@@ -157,10 +157,8 @@ void TTaskViewEventHandler::CustomDrawCell(QAbstractItemView*, TqvCustomDrawCell
 // ---------------------------------------------------------------------------------------------
 // TTaskTreeListEventHandler
 
-TTaskTreeListEventHandler::TTaskTreeListEventHandler(TqvDBTreeList* ATreeList,
-                                                     TInfoViewController* AInfoViewController)
-    : FLabelColorProvider(TEventTaskLabelColorProvider::CreateTaskLabelColorProvider()),
-      FTreeList(ATreeList),
+TTaskTreeListEventHandler::TTaskTreeListEventHandler(TqvDBTreeList* ATreeList, TInfoViewController* AInfoViewController)
+    : FLabelColorProvider(TEventTaskLabelColorProvider::CreateTaskLabelColorProvider()), FTreeList(ATreeList),
       FInfoViewController(AInfoViewController)
 {
     FOldOnMouseDown = FTreeList->OnMouseDown;
@@ -288,8 +286,8 @@ QModelIndex TTaskTreeListEventHandler::NodeOf(int32_t AKey) const
     return find(QModelIndex());
 }
 
-void TTaskTreeListEventHandler::CustomDrawCell(QAbstractItemView*, TqvCustomDrawCell& ACell,
-                                               const QModelIndex& AIndex, bool&)
+void TTaskTreeListEventHandler::CustomDrawCell(QAbstractItemView*, TqvCustomDrawCell& ACell, const QModelIndex& AIndex,
+                                               bool&)
 {
     FindColumns();
     const TTaskRowLook row{ValueOf(AIndex, FStateColumn), ValueOf(AIndex, FEndTimeColumn),
@@ -312,9 +310,8 @@ void TTaskTreeListEventHandler::MouseDown(TqvDBTreeList* ASender, QMouseEvent* A
 {
     if (FOldOnMouseDown)
         FOldOnMouseDown(ASender, AEvent);
-    const bool plainDoubleClick = AEvent->type() == QEvent::MouseButtonDblClick &&
-                                  AEvent->button() == Qt::LeftButton && AEvent->buttons() == Qt::LeftButton &&
-                                  AEvent->modifiers() == Qt::NoModifier;
+    const bool plainDoubleClick = AEvent->type() == QEvent::MouseButtonDblClick && AEvent->button() == Qt::LeftButton &&
+                                  AEvent->buttons() == Qt::LeftButton && AEvent->modifiers() == Qt::NoModifier;
     if (!plainDoubleClick) {
         PostFocusRecordList();
         return;
@@ -476,4 +473,5 @@ void TTaskTreeListEventHandler::StateClick(int32_t ARecordID)
     task->EnsureEditMode();
     task->SetCompletedFlag(!task->CompletedFlag());
     KeepTopNode([&] { task->Save(); });
+    ShowCompletedFlag(ARecordID, task->CompletedFlag());
 }

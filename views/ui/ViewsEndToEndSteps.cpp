@@ -16,12 +16,20 @@
 #include "XoFindUtils.h"
 #include "XoMultiLang.h"
 #include "XoOpPromptsUI.h"
+#include "DateTimeCore.h"
+#include "InfoTypes.h"
+#include "StandInInfoViewFrm.h"
+#include "Task.h"
+#include "TaskViewEventHandler.h"
+#include "qvDBTreeList.h"
 #include "qvCxGrid.h"
 #include "qvDialogs.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSplitter>
@@ -218,6 +226,142 @@ void SelectTwoRecords(TInfoViewBaseForm* APage)
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+const char* const ParentTaskName = "Parent task";
+
+int32_t AddTask(const QString& AName, int32_t AFolderID, int32_t AParentID, const std::function<void(TTask&)>& ASet)
+{
+    TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+    auto* task = static_cast<TTask*>(object.get());
+    task->EnsureEditMode();
+    task->SetName(AName);
+    task->Folders()->Clear();
+    task->Folders()->Add(TIntegerDynArray{AFolderID});
+    if (AParentID != NullID)
+        task->SetParentID(AParentID);
+    ASet(*task);
+    task->Save();
+    return task->Key();
+}
+
+QString ColorText(TColor AColor)
+{
+    if (AColor == clDefault)
+        return QStringLiteral("default");
+    return QStringLiteral("#%1%2%3")
+        .arg(AColor & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((AColor >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((AColor >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+QString LookLine(const QString& AName, const TqvCustomDrawCell& ACell)
+{
+    return QStringLiteral("%1 | strike=%2 font=%3 brush=%4")
+        .arg(AName)
+        .arg(ACell.Font.strikeOut() ? 1 : 0)
+        .arg(ColorText(ACell.FontColor), ColorText(ACell.BrushColor));
+}
+
+} // namespace
+
+void AddSampleTasks()
+{
+    const int32_t kind = TTask::InfoClass()->InfoTypeID();
+    const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(kind);
+    TInfoViewDataSetPtr list = TInfoViewDataSet::Create(
+        QStringLiteral("C_Subject = '%1'").arg(QLatin1String(ParentTaskName)), TTask::InfoClass(), QString());
+    if (list->DataSet()->RecordCount() > 0)
+        return;
+    const TDateTime now = Now();
+    AddTask(QStringLiteral("Completed task"), folder, NullID, [now](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(now - 2);
+        ATask.SetCompletedFlag(true);
+    });
+    AddTask(QStringLiteral("Overdue task"), folder, NullID, [now](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(now - 1);
+        ATask.SetCompletionPercent(50);
+    });
+    AddTask(QStringLiteral("Labelled task"), folder, NullID, [now](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(now + 7);
+        ATask.SetLabelID(3);
+    });
+    const int32_t parent = AddTask(QLatin1String(ParentTaskName), folder, NullID, [now](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(now + 3);
+    });
+    AddTask(QStringLiteral("Subtask"), folder, parent, [now](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(now + 2);
+    });
+}
+
+TInfoViewBaseForm* ShowTasksPage(TMainForm* AMainForm, bool ATree)
+{
+    AMainForm->ShowWorkPage(TWorkPageKind::wpkInfo, TTask::InfoClass()->InfoTypeID());
+    auto* page = dynamic_cast<TInfoViewBaseForm*>(AMainForm->CurrWorkPage());
+    if (!page || !page->InfoViewDataSet())
+        return page;
+    page->SetViewType(ATree ? TGridViewType::gvtTree : TGridViewType::gvtTable);
+    // the parent task focused, so that the rows the run looks at are not selected
+    TDataSet* dataSet = page->InfoViewDataSet()->DataSet();
+    const int subject = dataSet->FieldByName(QStringLiteral("C_Subject")).Index();
+    const int key = dataSet->FieldByName(QStringLiteral("C_ID")).Index();
+    int32_t parent = NullID;
+    for (int row = 0; row < dataSet->RecordCount(); ++row)
+        if (dataSet->RecordValue(row, subject).toString() == QLatin1String(ParentTaskName))
+            parent = dataSet->RecordValue(row, key).toInt();
+    if (ATree) {
+        page->ExpandAll();
+        for (const QModelIndex& node : page->TreeNodes()) {
+            const QModelIndex keyCell =
+                node.siblingAtColumn(page->GetTreeList()->model()->columnCount(node.parent()) - 1);
+            if (keyCell.data(Qt::UserRole).toInt() == parent)
+                page->GetTreeList()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect |
+                                                                                 QItemSelectionModel::Rows);
+        }
+    } else {
+        TqvGridView* view = page->grdListMainView();
+        TqvGridDataModel* model = view->DataController();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (dataSet->RecordValue(row, key).toInt() == parent)
+                view->SelectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows);
+    }
+    QCoreApplication::processEvents();
+    return page;
+}
+
+QStringList TaskCellLooks(TInfoViewBaseForm* APage)
+{
+    QStringList lines;
+    if (!APage)
+        return lines;
+    if (APage->GetViewType() == TGridViewType::gvtTree) {
+        TqvDBTreeList* tree = APage->GetTreeList();
+        auto* delegate = qobject_cast<TqvCustomDrawDelegate*>(tree->itemDelegate());
+        const int subject = tree->ColumnOfField(QStringLiteral("C_Subject"));
+        for (const QModelIndex& node : APage->TreeNodes()) {
+            const QModelIndex cell = node.siblingAtColumn(subject);
+            lines << LookLine(cell.data().toString(), delegate ? delegate->CellLook(cell) : TqvCustomDrawCell());
+        }
+        return lines;
+    }
+    TqvGridView* view = APage->grdListMainView();
+    QAbstractItemView* widget = APage->grdList()->ViewWidget(view);
+    auto* delegate = qobject_cast<TqvCustomDrawDelegate*>(widget->itemDelegate());
+    TqvGridDataModel* model = view->DataController();
+    const int subject = model->ColumnOfItem(view->GetItemByFieldName(QStringLiteral("C_Subject")));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex cell = model->index(row, subject);
+        lines << LookLine(cell.data().toString(), delegate ? delegate->CellLook(cell) : TqvCustomDrawCell());
+    }
+    return lines;
+}
+
 void RegisterViewEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("ContactGroupTree"), [](TEndToEndRun& ARun) {
@@ -257,4 +401,22 @@ void RegisterViewEndToEndSteps()
         QCoreApplication::processEvents();
     });
     RegisterCalendarTaskPaneEndToEndStep();
+    for (const bool tree : {false, true}) {
+        const QString name = tree ? QStringLiteral("TasksPageTree") : QStringLiteral("TasksPageTable");
+        TEndToEndRun::RegisterStep(name, [tree, name](TEndToEndRun& ARun) {
+            TMainForm* window = ARun.MainForm();
+            if (!window)
+                return;
+            AddSampleTasks();
+            TInfoViewBaseForm* page = ShowTasksPage(window, tree);
+            QFile cells(QDir(ARun.OutputFolder()).filePath(name + QStringLiteral(".cells.txt")));
+            if (cells.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                cells.write(TaskCellLooks(page).join(QLatin1Char('\n')).toUtf8() + '\n');
+            ARun.Capture(window, name);
+            if (tree) {
+                window->SetCurrWorkPage(nullptr);
+                QCoreApplication::processEvents();
+            }
+        });
+    }
 }

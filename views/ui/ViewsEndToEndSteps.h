@@ -20,6 +20,15 @@
 //   "ContactsPageTwoSelected": the same page (shown when it is not) with two
 //   contacts selected, the panes hidden and their area grey; afterwards the
 //   main window shows no page again.
+//
+//   "TasksPageTable" and "TasksPageTree": the main window with the record list
+//   of the tasks' default group as a table and as a tree, after the step has
+//   added a completed task, an overdue one, one with a coloured label and a
+//   task with a subtask; "<name>.cells.txt" beside the picture tells per row
+//   what the task drawing gave its name cell ("<name> | strike=<0|1>
+//   font=<#rrggbb|default> brush=<#rrggbb|default>").
+
+#include <QStringList>
 
 class QString;
 class QWidget;
@@ -46,3 +55,13 @@ void RunContactFind(QWidget* AHost, const QString& AText);
 TInfoViewBaseForm* ShowContactsPage(TMainForm* AMainForm);
 // Selects the page's first two rows, the first focused.
 void SelectTwoRecords(TInfoViewBaseForm* APage);
+
+// Adds the sample tasks of the tasks steps to the tasks' default group (once
+// per data file: nothing when they are there).
+void AddSampleTasks();
+// Shows the tasks' page of the default group in the main window in the view
+// type, expanded, with the parent task focused; answers the page.
+TInfoViewBaseForm* ShowTasksPage(TMainForm* AMainForm, bool ATree);
+// One line per row of the page's current view: what the drawing gives the
+// row's name cell (see "TasksPageTable").
+QStringList TaskCellLooks(TInfoViewBaseForm* APage);

@@ -16,6 +16,7 @@
 #include "TaskViewEventHandler.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
+#include "UserRights.h"
 #include "XoOpPrompts.h"
 #include "qvCxGrid.h"
 #include "qvDBTreeList.h"
@@ -222,7 +223,7 @@ protected:
     void MakeTree()
     {
         FModel = std::make_unique<QStandardItemModel>();
-        const QStringList fields = {"C_Subject", "C_State", "C_EndTime", "C_LabelID", "C_AllDayFlag",
+        const QStringList fields = {"C_Subject",           "C_State", "C_EndTime", "C_LabelID", "C_AllDayFlag",
                                     "C_CompletionPercent", "C_ID"};
         FModel->setColumnCount(static_cast<int>(fields.size()));
         for (int c = 0; c < fields.size(); ++c) {
@@ -307,8 +308,8 @@ TEST_F(TaskTreeDrawingTest, TheDelegatesOutputFollowsStateDueTimeLabelAndSelecti
          At(0, 12), true, false, clDefault, clDefault},
         {"a \"none\" label keeps the background", TTaskState::tsNotStarted, NullDateTime, false, 3, At(0, 12), false,
          false, clDefault, clDefault},
-        {"a \"default\" label keeps the background", TTaskState::tsNotStarted, NullDateTime, false, 4, At(0, 12),
-         false, false, clDefault, clDefault},
+        {"a \"default\" label keeps the background", TTaskState::tsNotStarted, NullDateTime, false, 4, At(0, 12), false,
+         false, clDefault, clDefault},
         {"not due", TTaskState::tsAwaiting, At(5, 9), false, 2, At(0, 12), false, false, clDefault, 0x00C0FF},
     };
     for (const auto& row : cases) {
@@ -559,8 +560,7 @@ TEST_F(TaskDrawingTest, TheDropTestMovesTopLevelTasksAndReadsBackTheOrder)
         const QModelIndex target = row.Target < 0 ? QModelIndex() : Node(keys[row.Target]);
         ASSERT_TRUE(row.Target < 0 || target.isValid());
         // the test while dragging over, then the drop
-        EXPECT_EQ(handler->DropTest(target, keys[row.Source], row.Alt, false),
-                  row.Moved || row.Questions > 0);
+        EXPECT_EQ(handler->DropTest(target, keys[row.Source], row.Alt, false), row.Moved || row.Questions > 0);
         EXPECT_EQ(handler->DropTest(target, keys[row.Source], row.Alt, true), row.Moved);
         EXPECT_EQ(Order(keys, names), QLatin1String(row.Order));
         EXPECT_EQ(FPrompts->Asked.size(), row.Questions);
@@ -614,34 +614,39 @@ TEST_F(TaskDrawingTest, TheCheckImageCompletesAndReopensTheClickedTask)
 TEST_F(TaskDrawingTest, ACheckThatFailsPutsTheFlagBackAndKeepsTheOtherInputInEdit)
 {
     const int32_t folder = NewFolder(QStringLiteral("Failing"), NullID, TaskKind());
-    const int32_t task = NewTask(QStringLiteral("task"), folder);
+    const int32_t task = NewTask(QStringLiteral("task"), folder, NullID, [](TTask& ATask) {
+        ATask.SetWholeDayFlag(false);
+        ATask.SetEndTime(At(0, 9));
+    });
     TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
     TTaskTreeListEventHandler* handler = page.TaskTreeListEventHandler();
     TInfoViewDataSet* dataSet = page.InfoViewDataSet();
     ASSERT_TRUE(dataSet->LocateKey(task));
     auto* current = dynamic_cast<TTask*>(dataSet->InfoObject());
     ASSERT_NE(current, nullptr);
-    // pending input that cannot be saved
-    const QString tooLong(2000, QLatin1Char('x'));
+    // pending input that fails the check: a start after the end, and a new name
     current->EnsureEditMode();
-    current->SetName(tooLong);
+    current->SetName(QStringLiteral("renamed"));
+    current->SetStartTime(At(0, 10));
 
     handler->StateClick(task);
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().contains(QStringLiteral("longer than the column allows")))
-        << Messages.first().toStdString();
+    EXPECT_EQ(Messages.first(), QStringLiteral("The start time cannot be later than the end time."));
     EXPECT_FALSE(current->CompletedFlag()) << "the flag is put back";
     EXPECT_NE(current->State(), TTaskState::tsCompleted);
     EXPECT_EQ(dataSet->DataSet()->State(), TDataSetState::dsEdit) << "the other input stays in edit";
-    EXPECT_EQ(current->Name(), tooLong);
+    EXPECT_EQ(current->Name(), QStringLiteral("renamed"));
+    EXPECT_EQ(current->StartTime(), At(0, 10));
     EXPECT_EQ(Stored(task, QStringLiteral("C_CompletedFlag")).toInt(), 0);
+    EXPECT_EQ(Stored(task, QStringLiteral("C_Subject")).toString(), QStringLiteral("task"));
     EXPECT_EQ(Tree()->StateIndex(Node(task)), 0);
 
-    // once the input fits, the click completes it
-    current->SetName(QStringLiteral("fits"));
+    // once the input passes, the click completes the task with it
+    current->SetStartTime(At(0, 8));
     handler->StateClick(task);
     EXPECT_EQ(Stored(task, QStringLiteral("C_CompletedFlag")).toInt(), 1);
-    EXPECT_EQ(Stored(task, QStringLiteral("C_Subject")).toString(), QStringLiteral("fits"));
+    EXPECT_EQ(Stored(task, QStringLiteral("C_Subject")).toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(Messages.size(), 1);
 }
 
 TEST_F(TaskDrawingTest, InTheRecycleBinTheTreeNeitherMovesNorCompletesTasks)
@@ -677,16 +682,18 @@ TEST_F(TaskDrawingTest, ADoubleClickOpensTheTaskOrStartsANewOneAndAPressFocusesT
     doubleClick(tree->visualRect(node).center(), Qt::NoModifier);
     doubleClick(QPoint(5, tree->viewport()->height() - 5), Qt::NoModifier);
     doubleClick(tree->visualRect(node).center(), Qt::ShiftModifier);
-    EXPECT_EQ(FOpener->Calls, QStringList({QStringLiteral("edit %1 %2").arg(task).arg(NullID),
-                                           QStringLiteral("new %1").arg(folder)}));
+    EXPECT_EQ(FOpener->Calls,
+              QStringList({QStringLiteral("edit %1 %2").arg(task).arg(NullID), QStringLiteral("new %1").arg(folder)}));
 
     // any other press asks the page, by a queued call, to focus its list
+    QApplication::processEvents();
     page.activateWindow();
     QApplication::setActiveWindow(&page);
     QWidget* other = page.InfoCommentFrame();
     other->setFocusPolicy(Qt::StrongFocus);
     other->setFocus();
     QApplication::processEvents();
+    ASSERT_TRUE(other->hasFocus());
     ASSERT_FALSE(tree->hasFocus());
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
@@ -694,6 +701,111 @@ TEST_F(TaskDrawingTest, ADoubleClickOpensTheTaskOrStartsANewOneAndAPressFocusesT
     EXPECT_FALSE(tree->hasFocus()) << "queued";
     QApplication::processEvents();
     EXPECT_TRUE(tree->hasFocus());
+}
+
+} // namespace
+
+#include "InfoViewController.h"
+#include "MultiUserTestSupport.h"
+#include "RecordsRegistration.h"
+#include "ViewsRegistration.h"
+
+namespace {
+
+// A shared file: ALICE's public tasks, which she may no longer edit.
+class TaskTreeRightsTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FPreviousShower = TUserRights::SetInfoShower([this](const QString& AMessage) { Denied << AMessage; });
+    }
+    void TearDown() override
+    {
+        TUserRights::SetInfoShower(FPreviousShower);
+        FHandler.reset();
+        FController.reset();
+        FList.reset();
+        FTree.reset();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        FScope.reset();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    static int32_t PublicTask(const QString& AName)
+    {
+        TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+        auto* task = static_cast<TTask*>(object.get());
+        task->EnsureEditMode();
+        task->SetName(AName);
+        task->Save();
+        return task->Key();
+    }
+    // ALICE's list of every task in a tree with the handler.
+    void OpenAsAlice()
+    {
+        LoginAs(QStringLiteral("ALICE"));
+        FList = TInfoViewDataSet::Create(nullptr, TTask::InfoClass(), NullID, true, false, QString(), false, {});
+        FController = std::make_unique<TInfoViewController>(FList.get());
+        FTree = std::make_unique<TqvDBTreeList>();
+        FModel = std::make_unique<QStandardItemModel>(0, 1);
+        FModel->setHeaderData(0, Qt::Horizontal, QStringLiteral("C_ID"), TqvDBTreeList::FieldNameRole);
+        FTree->setModel(FModel.get());
+        FTree->SetKeyFieldName(QStringLiteral("C_ID"));
+        FHandler = std::make_unique<TTaskTreeListEventHandler>(FTree.get(), FController.get());
+    }
+    int Flag(int32_t AKey)
+    {
+        return AdminScalar(QStringLiteral("SELECT C_CompletedFlag FROM T_Task WHERE C_ID = %1").arg(AKey)).toInt();
+    }
+
+    QStringList Messages;
+    QStringList Denied;
+    TUserRightsInfoShower FPreviousShower;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    TInfoViewDataSetPtr FList;
+    std::unique_ptr<TInfoViewController> FController;
+    std::unique_ptr<QStandardItemModel> FModel;
+    std::unique_ptr<TqvDBTreeList> FTree;
+    std::unique_ptr<TTaskTreeListEventHandler> FHandler;
+};
+
+TEST_F(TaskTreeRightsTest, WithoutTheRightToEditTheCheckImageTellsAndChangesNothing)
+{
+    // ALICE's own public tasks; then she loses the right to edit data
+    LoginAs(QStringLiteral("ALICE"));
+    const int32_t current = PublicTask(QStringLiteral("current"));
+    const int32_t other = PublicTask(QStringLiteral("other"));
+    DBFile().Close({}, false, false);
+    AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(0x3127 & ~0x2)});
+    OpenAsAlice();
+    ASSERT_TRUE(FList->LocateKey(current));
+    ASSERT_FALSE(TUserRights::CanEditInfoObject(TTask::ClassType(), current, false));
+
+    FHandler->StateClick(current);
+    ASSERT_EQ(Denied.size(), 1);
+    EXPECT_TRUE(Denied.first().contains(QStringLiteral("current"))) << Denied.first().toStdString();
+    EXPECT_EQ(Flag(current), 0);
+    EXPECT_EQ(FList->DataSet()->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(static_cast<TTask*>(FList->InfoObject())->CompletedFlag());
+
+    FHandler->StateClick(other);
+    EXPECT_EQ(Denied.size(), 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Flag(other), 0);
+    // nor may ALICE drag it
+    EXPECT_FALSE(FHandler->DropTest(QModelIndex(), current, false, false));
 }
 
 } // namespace
