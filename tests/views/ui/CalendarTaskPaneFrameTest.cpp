@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -761,4 +762,31 @@ TEST_F(CalendarTaskPaneTest, NewSubtaskAndSiblingOpenTheEditorUnderOrBesideTheSe
     }
     FreePane();
     TEditInfoBaseForm::SetOpener(old);
+}
+
+TEST_F(CalendarTaskPaneTest, AHeaderClickSortsTheListAndTheSortIsKeptInTheLayout)
+{
+    Task("b");
+    Task("a");
+    Task("c");
+    SetPaneOptions(TCalendarTaskPaneViewKind::ctpvkAllTasks, false, true, TGridViewType::gvtTable);
+    TCalendarTaskPaneFrame& pane = MakePane();
+    TqvGridDataModel* model = pane.grdListMainView()->DataController();
+    const int subject = model->ColumnOfItem(pane.grdListMainView()->GetItemByFieldName(QStringLiteral("C_Subject")));
+    emit Table()->horizontalHeader()->sectionClicked(subject);
+    EXPECT_TRUE(pane.TaskViewDataSet()->Sort().contains(QStringLiteral("C_Subject")))
+        << pane.TaskViewDataSet()->Sort().toStdString();
+    EXPECT_EQ(TFileOptions::Sole()->CalendarTaskPaneGridViewSettingObj()->SortInfo()->FieldCount(), 1);
+    QStringList order;
+    TDataSet* rows = pane.TaskViewDataSet()->DataSet();
+    const int name = rows->FindField(QStringLiteral("C_Subject"))->Index();
+    for (int r = 0; r < rows->RecordCount(); ++r)
+        if (Names.values().contains(rows->RecordValue(r, name).toString()))
+            order << rows->RecordValue(r, name).toString();
+    EXPECT_EQ(order, QStringList({"a", "b", "c"}));
+
+    FreePane();
+    Reopen();
+    TCalendarTaskPaneFrame& again = MakePane();
+    EXPECT_TRUE(again.TaskViewDataSet()->Sort().contains(QStringLiteral("C_Subject")));
 }
