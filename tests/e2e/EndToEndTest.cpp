@@ -46,7 +46,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RestoreDialog"),
                            QStringLiteral("BackupDialog"),
                            QStringLiteral("TasksPageTable"),
-                           QStringLiteral("TasksPageTree")};
+                           QStringLiteral("TasksPageTree"),
+                           QStringLiteral("CalendarTaskPane")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -893,6 +894,38 @@ TEST_F(EndToEndTest, TheBackupDialogProposesADatedNameBesideAnExistingBackup)
         EXPECT_TRUE(button->Visible) << name;
         EXPECT_TRUE(button->Enabled) << name;
     }
+}
+
+TEST_F(EndToEndTest, TheCalendarTaskPaneListsTheFilesTasksWithItsCommands)
+{
+    const QString dump = Dump(QStringLiteral("CalendarTaskPane"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto host = FindWidget(dump, QStringLiteral("CalendarTaskPaneHost"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Visible);
+    EXPECT_EQ(host->Title, QStringLiteral("Tasks"));
+    const auto grid = FindWidget(dump, QStringLiteral("grdListMainViewSite"));
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->Visible);
+    const auto tree = FindWidget(dump, QStringLiteral("tlList"));
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->Visible) << "a grid, as stored";
+    // every task of the file, with and without due date, each with its completed box
+    const QStringList rows = ModelRows(dump, QStringLiteral("grdListMainViewSite"));
+    ASSERT_FALSE(rows.isEmpty()) << dump.toStdString();
+    EXPECT_GE(rows.filter(QStringLiteral("Sample Task")).size(), 1) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.filter(QStringLiteral(" checked=")).size(), rows.size());
+    for (const QString& row : rows.filter(QStringLiteral("Completed task")))
+        EXPECT_TRUE(row.endsWith(QStringLiteral(" checked=1"))) << row.toStdString();
+    // the pane's commands with a task focused
+    for (const char* action : {"action actEdit text=\"&Edit\" visible=1 enabled=1",
+                               "action actNewTask text=\"&New Task\" visible=1 enabled=1",
+                               "action actDelete text=\"&Delete\" visible=1 enabled=1",
+                               "action actMarkComplete text=\"&Mark Complete\" visible=1 enabled=1",
+                               "action actExpandAll text=\"Expand &All\" visible=0",
+                               "action actViewAll text=\"&All Tasks\" visible=1 enabled=1",
+                               "action actShowNoEndTimeTask text=\"&Include Tasks With No Due Date\" visible=1"})
+        EXPECT_TRUE(dump.contains(QLatin1String(action))) << action;
 }
 
 namespace {

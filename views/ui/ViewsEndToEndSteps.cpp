@@ -2,6 +2,7 @@
 
 #include "AdvancedFindFrm.h"
 #include "CustomizeInfoViewFrm.h"
+#include "CalendarTaskPaneEndToEndStep.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -424,6 +425,7 @@ void RegisterViewEndToEndSteps()
         window->SetCurrWorkPage(nullptr);
         QCoreApplication::processEvents();
     });
+    RegisterCalendarTaskPaneEndToEndStep();
     for (const bool tree : {false, true}) {
         const QString name = tree ? QStringLiteral("TasksPageTree") : QStringLiteral("TasksPageTable");
         TEndToEndRun::RegisterStep(name, [tree, name](TEndToEndRun& ARun) {
