@@ -165,7 +165,8 @@ protected:
         QProcessEnvironment builderEnvironment = environment;
         builderEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         builder.setProcessEnvironment(builderEnvironment);
-        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {DataFile});
+        // the file opens on the task list
+        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {DataFile, QStringLiteral("--start-page-tasks")});
         builder.waitForFinished(120000);
         BuilderOutput = QString::fromUtf8(builder.readAllStandardOutput() + builder.readAllStandardError());
         if (builder.exitCode() != 0)
@@ -178,6 +179,13 @@ protected:
             QFile::copy(TestDataPath(QStringLiteral("holidays/") + name), HolidayFolder() + name);
         }
 
+        // not the first use (which opens on Today), and no tip at start-up
+        const QString optionsFolder = Root->FilePath(QStringLiteral("data/Corvellan Organizer"));
+        QDir().mkpath(optionsFolder);
+        QFile options(optionsFolder + QStringLiteral("/CorvellanOrganizer.ini"));
+        if (options.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            options.write("[General]\nFirstTimeToUse=0\n[TipOfTheDay]\nShowTipsAtStartup=0\n");
+        options.close();
         // the program on it, on a virtual screen
         environment.insert(QStringLiteral("PIM_E2E_OUTPUT"), Output);
         environment.insert(QStringLiteral("PIM_E2E_STEPS"), Steps.join(QLatin1Char(',')));
@@ -271,11 +279,13 @@ TEST_F(EndToEndTest, TheMainWindowShowsTheFileTheFrameAndTheHelpText)
     ASSERT_FALSE(dump.isEmpty());
     const auto main = FindWidget(dump, QStringLiteral("MainForm"));
     ASSERT_TRUE(main);
-    EXPECT_EQ(main->Title, QStringLiteral("Fixture.cvqw - Corvellan Organizer"));
+    // the window's caption ends with the page's
+    EXPECT_EQ(main->Title, QStringLiteral("Fixture.cvqw - Corvellan Organizer - All Tasks"));
     EXPECT_TRUE(main->Visible);
     const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->Text, QStringLiteral("For help, press F1"));
+    // the file's start page is a record list: the status bar counts its records
+    EXPECT_TRUE(status->Text && status->Text->endsWith(QStringLiteral(" Item(s)")));
     EXPECT_TRUE(status->Visible);
     for (const char* name : {"tbMainMenu", "tbToolbar", "sbMain", "pnlClient", "nbMain"}) {
         const auto part = FindWidget(dump, QLatin1String(name));
@@ -633,4 +643,51 @@ TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
     const auto progress = FindWidget(dump, QStringLiteral("pbProgress"));
     ASSERT_TRUE(progress);
     EXPECT_FALSE(progress->Visible);
+}
+
+TEST_F(EndToEndTest, TheMainWindowOpensOnTheFilesStartPageInTheNavigationPane)
+{
+    const QString dump = Dump(QStringLiteral("MainWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto main = FindWidget(dump, QStringLiteral("MainForm"));
+    ASSERT_TRUE(main && main->Title);
+    EXPECT_TRUE(main->Title->endsWith(QStringLiteral(" - All Tasks"))) << main->Title->toStdString();
+    // the groups' buttons: seven large ones, the rest in the strip below
+    const QStringList large = {"pnlToday", "pnlCalendars", "pnlContact", "pnlEvent", "pnlTask", "pnlDiary", "pnlNote"};
+    const QStringList small = {"pnlStickyNote", "pnlPassword", "pnlFavorite", "pnlAdvancedFind", "pnlRecycleBin"};
+    for (const QString& group : large) {
+        const auto button = FindWidget(dump, group + QStringLiteral("Button"));
+        ASSERT_TRUE(button) << group.toStdString();
+        EXPECT_TRUE(button->Visible) << group.toStdString();
+    }
+    for (const QString& group : small) {
+        const auto button = FindWidget(dump, group + QStringLiteral("SmallButton"));
+        ASSERT_TRUE(button) << group.toStdString();
+        EXPECT_TRUE(button->Visible) << group.toStdString();
+        const auto largeButton = FindWidget(dump, group + QStringLiteral("Button"));
+        ASSERT_TRUE(largeButton);
+        EXPECT_FALSE(largeButton->Visible) << group.toStdString();
+    }
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("pnlTaskButton"))->Text, QStringLiteral("Tasks"));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("pnlTaskButton \\[QToolButton\\] .* checked=1"))))
+        << dump.left(4000).toStdString();
+    // the task group's navigator and the task list as the current page
+    const auto header = FindWidget(dump, QStringLiteral("NavBarHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Text, QStringLiteral("Tasks"));
+    const auto navigator = FindWidget(dump, QStringLiteral("StandInNavigatorFramepnlTask"));
+    ASSERT_TRUE(navigator);
+    EXPECT_TRUE(navigator->Visible);
+    const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\" All Tasks\"")) ||
+                dump.contains(QStringLiteral("caption=\"All Tasks\"")))
+        << dump.left(4000).toStdString();
+    EXPECT_FALSE(ModelRows(dump, QStringLiteral("grdListMainView")).isEmpty());
+    // the status text counts the tasks
+    const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
+    ASSERT_TRUE(status && status->Text);
+    EXPECT_TRUE(status->Text->contains(QRegularExpression(QStringLiteral("^\\d+ Item\\(s\\)$"))))
+        << status->Text->toStdString();
 }

@@ -5,6 +5,7 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
 #include "StandInInfoViewFrm.h"
+#include "StandInNavigatorFram.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -47,4 +48,5 @@ void RegisterViewUIUnits()
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
     RegisterViewEndToEndSteps();
+    RegisterStandInNavigators();
 }
