@@ -418,6 +418,8 @@ void TMainForm::BuildNavBar()
 {
     for (const TNavBarPanelInfo& info : NavBarPanelInfos())
         FnbMain->AddGroup(info.PanelName, info.Caption, info.Tag);
+    // as designed: seven large buttons
+    FnbMain->SetLargeButtonCount(7);
     // 2. The pane's context menu is the window's.
     FnbMain->OnContextMenu = [this](const QPoint& APos) { FpmNavBar->popup(APos); };
     FnbMain->OnActiveGroupChanging = [this](TqvNavBarGroup* AGroup) { return NavBarChanging(AGroup); };
@@ -563,8 +565,7 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
     if (!endSession && AEvent->spontaneous() && TOptions::Sole()->MinimizeOnClose()) {
         // the window's close box minimises instead; Exit still closes
         AEvent->ignore();
-        if (!isMinimized())
-            showMinimized();
+        SystemCommandClose();
         return;
     }
     bool canClose = false;
@@ -1242,6 +1243,17 @@ void TMainForm::StopEditInfoFormsCreator()
 bool TMainForm::EditInfoFormsCreatorRunning() const
 {
     return FEditInfoFormsCreatorThread && FEditInfoFormsCreatorThread->Running();
+}
+
+void TMainForm::SystemCommandClose()
+{
+    if (!TOptions::Sole()->MinimizeOnClose()) {
+        close();
+        return;
+    }
+    FactFileMinimize->setEnabled(!isMinimized());
+    if (FactFileMinimize->isEnabled())
+        FactFileMinimize->trigger();
 }
 
 void TMainForm::OptionsModified(TOptionsKinds)

@@ -20,6 +20,7 @@
 #include "qvBaseFrm.h"
 #include "qvContnrs.h"
 #include "qvMultiLang.h"
+#include "qvNavBar.h"
 
 #include <QPointer>
 
@@ -42,8 +43,6 @@ class TEditInfoFormsCreator;
 class TNavigatorFactory;
 class TWorkPageFactory;
 class TXoDBFileMgr;
-class TqvNavBar;
-class TqvNavBarGroup;
 
 // What the main window asks of the program around it, so that tests can
 // answer in its place: the open file's kind and users, its start-up page, the
@@ -278,6 +277,11 @@ public:
     QAction* actFileMinimize() const { return FactFileMinimize; }
     // The default text of the find page's box.
     const QString& DefaultSearchText() const { return FDefaultSearchText; }
+
+    // The system's close command (the window's close box): with
+    // "General"/"MinimizeOnClose" the window is minimised instead; Exit closes
+    // without it.
+    void SystemCommandClose();
 
     // ----- Options
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds);

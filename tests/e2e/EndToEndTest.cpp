@@ -477,8 +477,9 @@ TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAn
     const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->Visible);
-    EXPECT_TRUE(dump.contains(QStringLiteral("caption=\"Default Group\"")) ||
-                dump.contains(QStringLiteral("text=\" Default Group\"")))
+    // the Contacts group of the navigation pane shows all contacts
+    EXPECT_TRUE(dump.contains(QStringLiteral("caption=\"All Contacts\"")) ||
+                dump.contains(QStringLiteral("text=\" All Contacts\"")))
         << dump.left(3000).toStdString();
     const QStringList rows = ModelRows(dump, QStringLiteral("grdListMainView"));
     ASSERT_EQ(rows.size(), 3) << dump.toStdString();

@@ -1,10 +1,12 @@
+#include <QMenu>
+
 #include "StandInNavigatorFram.h"
 
 #include "Format.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "WorkPageFormRegistry.h"
-#include "XoRSStore.h"
+#include "XoMultiLang.h"
 #include "qvErrorReport.h"
 
 #include <QLabel>

@@ -15,11 +15,16 @@
 #include "WorkPageIntf.h"
 #include "XoTimer.h"
 #include "qvDialogAnswers.h"
+#include "qvMultiLang.h"
+#include "qvSole.h"
 #include "qvNavBar.h"
 #include "qvTypes.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWindow>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,11 +95,11 @@ public:
     void RunUsers(QWidget*) override {}
 };
 
-// A page that tells whether it may close and, as a record list, its count.
-class TFakePage : public TWorkPageBaseForm, public IInfoWorkPageForm, public IInfoRecordNavigator {
+// A page that tells whether it may close.
+class TFakePage : public TWorkPageBaseForm {
 public:
     TFakePage(const QString& AClassName, int32_t AInfoTypeID, QWidget* AOwner)
-        : TWorkPageBaseForm(AOwner), FClassName(AClassName), FInfoTypeID(AInfoTypeID)
+        : TWorkPageBaseForm(AOwner), FInfoTypeID(AInfoTypeID)
     {
         setObjectName(AClassName.mid(1));
         FEdit = new QLineEdit(this);
@@ -104,8 +109,16 @@ public:
     bool MayClose = true;
     int Count = -1;
     QLineEdit* FEdit;
-    bool IsList() const { return FInfoTypeID != NullID; }
     bool CloseQuery() override { return MayClose; }
+
+protected:
+    int32_t FInfoTypeID;
+};
+
+// A record list: its count and its records 1 to 9.
+class TFakeListPage : public TFakePage, public IInfoWorkPageForm, public IInfoRecordNavigator {
+public:
+    using TFakePage::TFakePage;
     // IInfoWorkPageForm
     int32_t InfoTypeID() const override { return FInfoTypeID; }
     void SetInfoTypeID(int32_t AID) override { FInfoTypeID = AID; }
@@ -131,10 +144,6 @@ public:
     int32_t ViewLastRecord(int32_t) override { return 9; }
     void AddOnChangedListener(const TMethod&) override {}
     void RemoveOnChangedListener(const TMethod&) override {}
-
-private:
-    QString FClassName;
-    int32_t FInfoTypeID;
 };
 
 class TFakePageClass : public IWorkPageFormClass {
@@ -145,7 +154,9 @@ public:
     IWorkPageForm* CreateWorkPage(QWidget* AOwner) const override
     {
         ++Made;
-        return TqvBaseForm::Create<TFakePage>(FName, FInfoTypeID, AOwner);
+        if (FInfoTypeID == NullID)
+            return TqvBaseForm::Create<TFakePage>(FName, FInfoTypeID, AOwner);
+        return TqvBaseForm::Create<TFakeListPage>(FName, FInfoTypeID, AOwner);
     }
     mutable int Made = 0;
 
@@ -242,8 +253,7 @@ protected:
         TWorkPageFormRegistry::SetNavigatorCreator(
             [](const TNavBarPanelInfo& AInfo, QWidget* AOwner) -> QWidget* { return new TFakeNavigator(AInfo, AOwner); });
         TWorkPageFormRegistry::SetInfoWorkPageAccess([](IWorkPageForm* APage) -> IInfoWorkPageForm* {
-            auto* page = dynamic_cast<TFakePage*>(APage);
-            return page && page->IsList() ? page : nullptr;
+            return dynamic_cast<TFakeListPage*>(APage);
         });
         FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
             AResult = mrCancel;
@@ -678,5 +688,57 @@ TEST_F(MainFormPaneTest, TheStoredNumberOfLargeButtonsIsTakenWhenItFits)
         EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), shown) << stored;
         delete main;
         ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, TheCloseBoxMinimisesWithMinimizeOnCloseAndExitStillCloses)
+{
+    WriteOptions("[General]\nMinimizeOnClose=1\n");
+    TMainForm* main = MakeMain();
+    main->show();
+    ProcessEvents();
+    main->SystemCommandClose(); // the window's close box
+    ProcessEvents();
+    ASSERT_FALSE(FMain.isNull());
+    EXPECT_FALSE(main->Finalized());
+    EXPECT_TRUE(main->isMinimized());
+    main->actFileExit()->trigger();
+    EXPECT_TRUE(main->Finalized());
+}
+
+TEST_F(MainFormPaneTest, TheRecentlyVisitedRecordsCaptionFollowsTheChineseLanguages)
+{
+    TTestDir dir;
+    const QString folder = dir.FilePath(QStringLiteral("Language"));
+    QDir().mkpath(folder);
+    auto write = [&folder](const char* AName, const QString& ALanguage, const char* ASubLangIDs) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(AName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\xEF\xBB\xBF" + QStringLiteral("[General]\r\nLanguageName=%1\r\nLangID=%2\r\nSubLangIDs=%3\r\n")
+                                        .arg(ALanguage, QStringLiteral("04"), QLatin1String(ASubLangIDs))
+                                        .toUtf8());
+    };
+    write("Chinese_Simpl.lng", QString::fromUtf8("简体中文"), "02,04");
+    write("Chinese_Trad.lng", QString::fromUtf8("繁體中文"), "01,03,05");
+    const QString languageIni = TqvMultiLang::LanguageIniFileName();
+    const QByteArray savedChoice = ReadWholeFile(languageIni);
+    TMainForm* main = MakeMain();
+    EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QStringLiteral("Recently &Visited Records"));
+    TqvMultiLang::SetLanguagePath(folder);
+    TqvMultiLang* engine = TqvMultiLang::Sole();
+    engine->Localize(QStringLiteral("Chinese_Simpl.lng"), false);
+    EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QString::fromUtf8("最近访问记录(&V)"));
+    engine->Localize(QStringLiteral("Chinese_Trad.lng"), false);
+    EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QString::fromUtf8("最近訪問記錄(&V)"));
+    TqvMultiLang::SetLanguagePath(QString());
+    delete main;
+    ProcessEvents();
+    TSoleRegistry::FreeAll();
+    if (savedChoice.isEmpty())
+        QFile::remove(languageIni);
+    else {
+        QFile file(languageIni);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(savedChoice);
     }
 }
