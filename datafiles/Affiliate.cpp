@@ -52,3 +52,45 @@ QString TAffiliate::OnlineHelpURL()
 {
     return Value(QStringLiteral("OnlineHelpURL"));
 }
+
+bool TAffiliate::IsReseller()
+{
+    return !ResellerName().isEmpty();
+}
+
+// ---- TAgentInfo
+
+QString TAgentInfo::AgentFile()
+{
+    return TAppInfo::ExePath() + QStringLiteral("Agent.ini");
+}
+
+QString TAgentInfo::Value(const QString& AKey)
+{
+    return TIniFile(AgentFile()).ReadString(QStringLiteral("General"), AKey, QString());
+}
+
+QString TAgentInfo::CompanyName()
+{
+    return Value(QStringLiteral("CompanyName"));
+}
+
+QString TAgentInfo::Website()
+{
+    return Value(QStringLiteral("Website"));
+}
+
+QString TAgentInfo::Email()
+{
+    return Value(QStringLiteral("Email"));
+}
+
+QString TAgentInfo::PhoneTitle()
+{
+    return Value(QStringLiteral("PhoneTitle"));
+}
+
+QString TAgentInfo::Phone()
+{
+    return Value(QStringLiteral("Phone"));
+}

@@ -4,6 +4,8 @@
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
 #include "LoginFrm.h"
+#include "NavigationPaneOptions.h"
+#include "NavigationPaneOptionsFrm.h"
 #include "NavigatorFactory.h"
 #include "OptionsBaseFram.h"
 #include "XoTips.h"
@@ -1595,15 +1597,78 @@ bool TMainForm::RouteWheel(QWidget* AReceiver, QWheelEvent* AEvent)
 
 // ----- The navigation-pane layout
 
-void TMainForm::LoadNavBarLayout(bool /*ASwitchEventsOff*/)
+void TMainForm::ApplyNavBarLayout()
 {
+    const TNavigationPaneOptions& options = *FNavigationPaneOptions;
+    for (int panelIndex = 0; panelIndex < NavBarPanelKindCount; ++panelIndex) {
+        TNavBarPanelKind kind;
+        if (!options.GetNavBarPanelKindByPanelIndex(panelIndex, kind))
+            continue;
+        if (TqvNavBarGroup* group = FnbMain->GroupByTag(static_cast<int>(kind)))
+            group->SetIndex(NavBarPanelKindCount - 1 - panelIndex);
+    }
+    for (TNavBarPanelKind kind : AllNavBarPanelKinds())
+        if (TqvNavBarGroup* group = FnbMain->GroupByTag(static_cast<int>(kind)))
+            group->SetVisible(options.GetNavBarPanelVisible(kind));
+}
+
+void TMainForm::LoadNavBarLayout(bool ASwitchEventsOff)
+{
+    FNavigationPaneOptions = std::make_unique<TNavigationPaneOptions>();
+    if (TOptions::Sole()->NavBarPanelIndexInfo().isEmpty())
+        return;
+    auto changing = FnbMain->OnActiveGroupChanging;
+    auto changed = FnbMain->OnActiveGroupChanged;
+    if (ASwitchEventsOff) {
+        FnbMain->OnActiveGroupChanging = nullptr;
+        FnbMain->OnActiveGroupChanged = nullptr;
+    }
+    {
+        TqvUpdatesLock lock(FnbMain);
+        ApplyNavBarLayout();
+    }
+    FnbMain->OnActiveGroupChanging = changing;
+    FnbMain->OnActiveGroupChanged = changed;
 }
 
 void TMainForm::SaveNavBarLayout()
 {
+    if (!FNavigationPaneOptions)
+        FNavigationPaneOptions = std::make_unique<TNavigationPaneOptions>();
+    // The order is the pane's; the visibility is the options' own, which a
+    // visit to a hidden group leaves alone (the group shown for it stays
+    // hidden after a restart).
+    for (int i = 0; i < FnbMain->GroupCount(); ++i) {
+        TqvNavBarGroup* group = FnbMain->Group(i);
+        const auto kind = static_cast<TNavBarPanelKind>(group->Tag());
+        FNavigationPaneOptions->SetNavBarPanelIndex(kind, NavBarPanelKindCount - 1 - i);
+    }
+    FNavigationPaneOptions->Save();
+}
+
+QString TMainForm::NavBarPanelCaption(TNavBarPanelKind APanel) const
+{
+    TqvNavBarGroup* group = FnbMain->GroupByTag(static_cast<int>(APanel));
+    return group ? group->Caption() : QString();
 }
 
 void TMainForm::actNavBarOptionsExecute()
 {
-    SaveNavBarLayout();
+    try {
+        SaveNavBarLayout();
+        if (!TNavigationPaneOptionsForm::Execute(
+                this, [this](TNavBarPanelKind APanel) { return NavBarPanelCaption(APanel); }))
+            return;
+        FNavigationPaneOptions = std::make_unique<TNavigationPaneOptions>();
+        {
+            TqvUpdatesLock lock(FnbMain);
+            ApplyNavBarLayout();
+        }
+        if (FnbMain->ShownLargeButtonCount() > FnbMain->VisibleGroupCount() || FnbMain->LargeButtonCount() < 0)
+            FnbMain->SetLargeButtonCount(FnbMain->VisibleGroupCount());
+        else
+            FnbMain->SetLargeButtonCount(std::min(FnbMain->LargeButtonCount(), FnbMain->VisibleGroupCount()));
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
 }

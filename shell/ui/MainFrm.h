@@ -362,7 +362,10 @@ private:
     void StopEditInfoFormsCreator();
     bool RouteWheel(QWidget* AReceiver, QWheelEvent* AEvent);
     void UpdateVisitSoftwareWebsiteCaption();
+    void ApplyNavBarLayout();
+    QString NavBarPanelCaption(TNavBarPanelKind APanel) const;
 
+    std::unique_ptr<class TNavigationPaneOptions> FNavigationPaneOptions;
     std::unique_ptr<TNavigatorFactory> FNavigatorFactory;
     std::unique_ptr<TWorkPageFactory> FWorkPageFactory;
     IWorkPageForm* FLastWorkPage = nullptr;

@@ -15,6 +15,7 @@
 #include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
 #include "ShellEndToEndSteps.h"
+#include "ShellDialogsEndToEndSteps.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
@@ -78,6 +79,7 @@ void RegisterShellUIUnits()
     });
     RegisterShellEndToEndSteps();
     RegisterHolidayEndToEndStep();
+    RegisterShellDialogsEndToEndSteps();
 }
 
 void RegisterUIUnitsThroughShell()

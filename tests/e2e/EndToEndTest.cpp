@@ -36,7 +36,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TipOfTheDay"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
-                           QStringLiteral("ImportHolidaysForm")};
+                           QStringLiteral("ImportHolidaysForm"),
+                           QStringLiteral("NavigationPaneOptions"),
+                           QStringLiteral("AboutDialog"),
+                           QStringLiteral("MobileVersion")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -49,6 +52,16 @@ const QString PhoneIdentifier = QStringLiteral(
 // folder (and takes away afterwards).
 const QStringList HolidayFiles = {QStringLiteral("Austria.zqk"), QStringLiteral("China.zqk"),
                                   QStringLiteral("UnitedStates.zqk")};
+
+// The branding files the run puts beside the program (and takes away
+// afterwards), from tests/data/branding.
+const QStringList BrandingFiles = {QStringLiteral("Links.ini"), QStringLiteral("Agent.ini"),
+                                   QStringLiteral("Image/Logo.png"), QStringLiteral("Image/install-palvorin.png")};
+
+QString ProgramFolder()
+{
+    return QFileInfo(QStringLiteral(PIM_PROGRAM_FILE)).absolutePath() + QLatin1Char('/');
+}
 
 QString HolidayFolder()
 {
@@ -186,6 +199,13 @@ protected:
         if (options.open(QIODevice::WriteOnly | QIODevice::Truncate))
             options.write("[General]\nFirstTimeToUse=0\n[TipOfTheDay]\nShowTipsAtStartup=0\n");
         options.close();
+        // the branding files beside the program
+        QDir().mkpath(ProgramFolder() + QStringLiteral("Image"));
+        for (const QString& name : BrandingFiles) {
+            QFile::remove(ProgramFolder() + name);
+            QFile::copy(TestDataPath(QStringLiteral("branding/") + name), ProgramFolder() + name);
+        }
+
         // the program on it, on a virtual screen
         environment.insert(QStringLiteral("PIM_E2E_OUTPUT"), Output);
         environment.insert(QStringLiteral("PIM_E2E_STEPS"), Steps.join(QLatin1Char(',')));
@@ -228,6 +248,8 @@ protected:
     {
         for (const QString& name : HolidayFiles)
             QFile::remove(HolidayFolder() + name);
+        for (const QString& name : BrandingFiles)
+            QFile::remove(ProgramFolder() + name);
         delete Root;
         Root = nullptr;
     }
@@ -691,4 +713,83 @@ TEST_F(EndToEndTest, TheMainWindowOpensOnTheFilesStartPageInTheNavigationPane)
     ASSERT_TRUE(status && status->Text);
     EXPECT_TRUE(status->Text->contains(QRegularExpression(QStringLiteral("^\\d+ Item\\(s\\)$"))))
         << status->Text->toStdString();
+}
+
+TEST_F(EndToEndTest, TheNavigationPaneOptionsListEveryButtonInTheDefaultOrder)
+{
+    const QString dump = Dump(QStringLiteral("NavigationPaneOptions"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("NavigationPaneOptionsForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Navigation Pane Options"));
+    QStringList expected;
+    for (const char* caption : {"Today", "Calendar", "Contacts", "Events", "Tasks", "Diary", "Notes", "Desktop Notes",
+                                "Password Manager", "Favorite URLs", "Search", "Recycle Bin"})
+        expected << QStringLiteral("row text=\"%1\" checked=1").arg(QLatin1String(caption));
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("lvButtons")), expected);
+    // the first row is selected: it cannot move up
+    const struct {
+        const char* Name;
+        bool Enabled;
+    } buttons[] = {{"btnMoveUp", false}, {"btnMoveDown", true}, {"btnOK", true}, {"btnCancel", true}};
+    for (const auto& button : buttons) {
+        const auto line = FindWidget(dump, QLatin1String(button.Name));
+        ASSERT_TRUE(line) << button.Name;
+        EXPECT_EQ(line->Enabled, button.Enabled) << button.Name;
+    }
+}
+
+TEST_F(EndToEndTest, TheAboutDialogShowsTheBrandingFilesAddressesAndTheAgentBlock)
+{
+    const QString dump = Dump(QStringLiteral("AboutDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("AboutForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("About"));
+    const struct {
+        const char* Name;
+        const char* Text;
+    } labels[] = {
+        {"lblWebsite", "https://www.corvellan.example/organizer/"},
+        {"lblEmail", "support@corvellan.example"},
+        {"lblTranslatorTitle", "English localization:"},
+        {"lblAgentCompanyName", "Northwind Software Agency"},
+        {"lblAgentWebsite", "https://northwind-agency.example/"},
+        {"lblAgentEmail", "sales@northwind-agency.example"},
+        {"lblAgentPhoneTitle", "Phone:"},
+        {"lblAgentPhone", "+44 20 7946 0958"},
+    };
+    for (const auto& label : labels) {
+        const auto line = FindWidget(dump, QLatin1String(label.Name));
+        ASSERT_TRUE(line) << label.Name;
+        EXPECT_TRUE(line->Visible) << label.Name;
+        EXPECT_EQ(line->Text, QString::fromUtf8(label.Text)) << label.Name;
+    }
+    const auto version = FindWidget(dump, QStringLiteral("lblProductVersion"));
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->Text->startsWith(QStringLiteral("Version "))) << version->Text->toStdString();
+    // no reseller: the copyright and the mobile edition show
+    for (const char* name : {"lblCopyright", "btnMobileVersion", "imgLogo"}) {
+        const auto line = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(line) << name;
+        EXPECT_TRUE(line->Visible) << name;
+    }
+    // the logo is the PNG beside the program's logo file
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("imgLogo"))->Geometry.size(), QSize(96, 96));
+}
+
+TEST_F(EndToEndTest, TheMobileVersionDialogShowsTheInstallPictureAndTheProductAddress)
+{
+    const QString dump = Dump(QStringLiteral("MobileVersion"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("MobileVersionForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Mobile Version"));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("lblQRCode"))->Text,
+              QStringLiteral("Scan the QR code to install Palvorin APP"));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("lblWebsite"))->Text,
+              QStringLiteral("https://www.corvellan.example/organizer/"));
+    const auto description = FindWidget(dump, QStringLiteral("lblDesc"));
+    ASSERT_TRUE(description);
+    EXPECT_FALSE(description->Text->contains(QStringLiteral("{CrLf}")));
 }

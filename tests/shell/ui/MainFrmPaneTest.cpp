@@ -6,6 +6,7 @@
 #include "AppInfo.h"
 #include "ExchangeFormRegistry.h"
 #include "MainFrm.h"
+#include "NavigationPaneOptions.h"
 #include "NavigatorFactory.h"
 #include "Options.h"
 #include "TestSupport.h"
@@ -741,4 +742,62 @@ TEST_F(MainFormPaneTest, TheRecentlyVisitedRecordsCaptionFollowsTheChineseLangua
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(savedChoice);
     }
+}
+
+TEST_F(MainFormPaneTest, TheStoredLayoutOrdersAndHidesTheGroups)
+{
+    // Calendar before Today, Diary hidden
+    WriteOptions("[View]\nNavBarPanelIndexInfo=10,11,9,8,7,6,5,4,3,2,1,0\n"
+                 "NavBarPanelVisibleInfo=1,1,1,1,1,0,1,1,1,1,1,1\n");
+    TMainForm* main = MakeMain();
+    EXPECT_EQ(main->nbMain()->Group(0)->objectName(), QStringLiteral("pnlCalendars"));
+    EXPECT_EQ(main->nbMain()->Group(1)->objectName(), QStringLiteral("pnlToday"));
+    EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlDiary"))->Visible());
+    EXPECT_EQ(main->nbMain()->VisibleGroupCount(), 11);
+    // the order the user gives the pane is stored
+    main->NavBarGroup(QStringLiteral("pnlRecycleBin"))->SetIndex(0);
+    main->SaveNavBarLayout();
+    EXPECT_EQ(TOptions::Sole()->NavBarPanelIndexInfo(), QStringLiteral("9,10,8,7,6,5,4,3,2,1,0,11"));
+}
+
+TEST_F(MainFormPaneTest, AHiddenGroupShownForAVisitIsStillHiddenAfterARestart)
+{
+    WriteOptions("[View]\nNavBarPanelIndexInfo=11,10,9,8,7,6,5,4,3,2,1,0\n"
+                 "NavBarPanelVisibleInfo=1,0,1,1,1,1,1,1,1,1,1,1\n");
+    TMainForm* main = Opened();
+    TqvNavBarGroup* calendar = main->NavBarGroup(QStringLiteral("pnlCalendars"));
+    EXPECT_FALSE(calendar->Visible());
+    const int largeButtons = main->nbMain()->ShownLargeButtonCount();
+    main->ShowWorkPage(TWorkPageKind::wpkCalendar, NullID);
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlCalendars"));
+    EXPECT_EQ(PageName(), QStringLiteral("PageCalendars"));
+    EXPECT_TRUE(calendar->Visible()); // for the visit
+    EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), largeButtons);
+    delete main; // shuts down and saves the layout
+    ProcessEvents();
+    EXPECT_EQ(TOptions::Sole()->NavBarPanelVisibleInfo(), QStringLiteral("1,0,1,1,1,1,1,1,1,1,1,1"));
+    main = MakeMain();
+    EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlCalendars"))->Visible());
+}
+
+TEST_F(MainFormPaneTest, TheOptionsDialogsAnswerIsAppliedToThePane)
+{
+    TMainForm* main = MakeMain();
+    // the dialog hides Notes and exchanges the Recycle Bin and Today
+    FAnswerer.OnModalForm = [](QDialog& AForm, TModalResult& AResult) {
+        if (AForm.objectName() == QLatin1String("NavigationPaneOptionsForm")) {
+            TNavigationPaneOptions options;
+            options.SetNavBarPanelVisible(TNavBarPanelKind::nbpkNotes, false);
+            options.SetNavBarPanelIndex(TNavBarPanelKind::nbpkRecycleBin, 11);
+            options.SetNavBarPanelIndex(TNavBarPanelKind::nbpkToday, 0);
+            options.Save();
+        }
+        AResult = mrOk;
+        return true;
+    };
+    main->actNavBarOptions()->trigger();
+    EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlNote"))->Visible());
+    EXPECT_EQ(main->nbMain()->Group(0)->objectName(), QStringLiteral("pnlRecycleBin"));
+    EXPECT_EQ(main->nbMain()->Group(11)->objectName(), QStringLiteral("pnlToday"));
+    EXPECT_LE(main->nbMain()->ShownLargeButtonCount(), main->nbMain()->VisibleGroupCount());
 }

@@ -1,0 +1,48 @@
+#include "ShellDialogsEndToEndSteps.h"
+
+#include "AboutFrm.h"
+#include "EndToEndRun.h"
+#include "MainFrm.h"
+#include "MobileVersionFrm.h"
+#include "NavigationPaneOptionsFrm.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+// The buttons' English captions; the main window gives its own to the dialog.
+QString NavBarPanelCaption(TNavBarPanelKind APanel)
+{
+    static const char* const captions[] = {"Today",         "Calendar",         "Contacts",      "Events",
+                                           "Tasks",         "Diary",            "Notes",         "Desktop Notes",
+                                           "Password Manager", "Favorite URLs", "Search",        "Recycle Bin"};
+    return QString::fromLatin1(captions[static_cast<int>(APanel)]);
+}
+
+template <class T> void ShowAndCapture(TEndToEndRun& ARun, T* AForm, const QString& AName)
+{
+    AForm->show();
+    QCoreApplication::processEvents();
+    ARun.Capture(AForm, AName);
+}
+
+} // namespace
+
+void RegisterShellDialogsEndToEndSteps()
+{
+    TEndToEndRun::RegisterStep(QStringLiteral("NavigationPaneOptions"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TNavigationPaneOptionsForm> form(
+            TqvBaseForm::Create<TNavigationPaneOptionsForm>(ARun.MainForm(), &NavBarPanelCaption));
+        ShowAndCapture(ARun, form.get(), QStringLiteral("NavigationPaneOptions"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("AboutDialog"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TAboutForm> form(TqvBaseForm::Create<TAboutForm>(ARun.MainForm()));
+        ShowAndCapture(ARun, form.get(), QStringLiteral("AboutDialog"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("MobileVersion"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TMobileVersionForm> form(TqvBaseForm::Create<TMobileVersionForm>(ARun.MainForm()));
+        ShowAndCapture(ARun, form.get(), QStringLiteral("MobileVersion"));
+    });
+}
