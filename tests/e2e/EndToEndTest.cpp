@@ -104,6 +104,30 @@ QStringList ModelRows(const QString& ADump, const QString& AViewName)
     return rows;
 }
 
+// The lines of the first visible widget of that name and of the widgets
+// inside it (the main window keeps the pages it made, hidden); the whole dump
+// when there is none.
+QString VisibleSubtree(const QString& ADump, const QString& AName)
+{
+    const QStringList lines = ADump.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(AName + QStringLiteral(" [")) || !trimmed.contains(QStringLiteral(" visible=1 ")))
+            continue;
+        const qsizetype indent = line.size() - line.trimmed().size();
+        QStringList subtree = {line};
+        for (int j = i + 1; j < lines.size(); ++j) {
+            const qsizetype inner = lines[j].size() - lines[j].trimmed().size();
+            if (lines[j].trimmed().isEmpty() || inner <= indent)
+                break;
+            subtree << lines[j];
+        }
+        return subtree.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return ADump;
+}
+
 // One widget's line of a dump.
 struct TDumpLine {
     QString Name;
@@ -192,12 +216,12 @@ protected:
             QFile::copy(TestDataPath(QStringLiteral("holidays/") + name), HolidayFolder() + name);
         }
 
-        // not the first use (which opens on Today), and no tip at start-up
+        // not the first use (which opens on Today)
         const QString optionsFolder = Root->FilePath(QStringLiteral("data/Corvellan Organizer"));
         QDir().mkpath(optionsFolder);
         QFile options(optionsFolder + QStringLiteral("/CorvellanOrganizer.ini"));
         if (options.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            options.write("[General]\nFirstTimeToUse=0\n[TipOfTheDay]\nShowTipsAtStartup=0\n");
+            options.write("[General]\nFirstTimeToUse=0\n");
         options.close();
         // the branding files beside the program
         QDir().mkpath(ProgramFolder() + QStringLiteral("Image"));
@@ -494,7 +518,8 @@ int GreyPixels(const QImage& APicture)
 
 TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAndComment)
 {
-    const QString dump = Dump(QStringLiteral("ContactsPage"));
+    // the page shown (the main window keeps the task list it opened with)
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("ContactsPage")), QStringLiteral("StandInInfoViewForm"));
     ASSERT_FALSE(dump.isEmpty());
     const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
     ASSERT_TRUE(page);
@@ -524,7 +549,8 @@ TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAn
 
 TEST_F(EndToEndTest, TwoSelectedContactsHideThePanesAndGreyTheirArea)
 {
-    const QString dump = Dump(QStringLiteral("ContactsPageTwoSelected"));
+    const QString dump =
+        VisibleSubtree(Dump(QStringLiteral("ContactsPageTwoSelected")), QStringLiteral("StandInInfoViewForm"));
     ASSERT_FALSE(dump.isEmpty());
     EXPECT_EQ(ModelRows(dump, QStringLiteral("grdListMainView")).size(), 3);
     const auto area = FindWidget(dump, QStringLiteral("pnlDetailsComment"));
@@ -707,12 +733,14 @@ TEST_F(EndToEndTest, TheMainWindowOpensOnTheFilesStartPageInTheNavigationPane)
     EXPECT_TRUE(dump.contains(QStringLiteral("text=\" All Tasks\"")) ||
                 dump.contains(QStringLiteral("caption=\"All Tasks\"")))
         << dump.left(4000).toStdString();
-    EXPECT_FALSE(ModelRows(dump, QStringLiteral("grdListMainView")).isEmpty());
-    // the status text counts the tasks
+    // the fixture's two tasks, in the task tree
+    const QString shown = VisibleSubtree(dump, QStringLiteral("StandInInfoViewForm"));
+    EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("tlList \\[TqvDBTreeList\\] visible=1 .* rows=2\n"))))
+        << shown.toStdString();
+    // the status text counts them
     const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
     ASSERT_TRUE(status && status->Text);
-    EXPECT_TRUE(status->Text->contains(QRegularExpression(QStringLiteral("^\\d+ Item\\(s\\)$"))))
-        << status->Text->toStdString();
+    EXPECT_EQ(status->Text, QStringLiteral("2 Item(s)"));
 }
 
 TEST_F(EndToEndTest, TheNavigationPaneOptionsListEveryButtonInTheDefaultOrder)
