@@ -5,10 +5,12 @@
 
 #include "AppInfo.h"
 #include "ExchangeFormRegistry.h"
+#include "InfoTypes.h"
 #include "MainFrm.h"
 #include "NavigationPaneOptions.h"
 #include "NavigatorFactory.h"
 #include "Options.h"
+#include "RecordsRegistration.h"
 #include "TestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageBaseFrm.h"
@@ -247,6 +249,10 @@ class MainFormPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // the Go menu lists the record kinds registered
+        FRegisteredKinds = !TInfoTypeMgr::GetInfoClass(1);
+        if (FRegisteredKinds)
+            RegisterRecordUnits();
         RegisterViewUIUnits();
         QFile::remove(TAppInfo::OptionsFile());
         FEnvironment = std::make_shared<TFakeEnvironment>();
@@ -273,6 +279,8 @@ protected:
         PageClasses().clear();
         TqvDialogAnswers::SetAnswerer(nullptr);
         QFile::remove(TAppInfo::OptionsFile());
+        if (FRegisteredKinds)
+            UnregisterRecordUnits();
     }
     TMainForm* MakeMain(bool AShowMainForm = false)
     {
@@ -304,6 +312,7 @@ protected:
         return main;
     }
 
+    bool FRegisteredKinds = false;
     std::shared_ptr<TFakeEnvironment> FEnvironment;
     QPointer<TMainForm> FMain;
     TqvFunctionDialogAnswerer FAnswerer;
