@@ -2,6 +2,7 @@
 
 #include "EditInfoForm.h"
 #include "GeneralFileOptions.h"
+#include "ImagesFrm.h"
 #include "InfoTypes.h"
 #include "LoginFrm.h"
 #include "NavigationPaneOptions.h"
@@ -11,6 +12,7 @@
 #include "XoTips.h"
 #include "XoUtils.h"
 #include "qvNavBar.h"
+#include "qvImageList.h"
 #include "qvTipOfTheDayFrm.h"
 #include "ExchangeFormRegistry.h"
 #include "HookEditDxMenu.h"
@@ -426,6 +428,13 @@ void TMainForm::BuildNavBar()
     FnbMain->OnContextMenu = [this](const QPoint& APos) { FpmNavBar->popup(APos); };
     FnbMain->OnActiveGroupChanging = [this](TqvNavBarGroup* AGroup) { return NavBarChanging(AGroup); };
     FnbMain->OnActiveGroupChanged = [this] { NavBarChanged(); };
+    // the pictures of the groups, in the pane's order, from the shared picture form
+    FnbMain->OnGetImage = [](int ATag, bool ALarge) {
+        TImagesForm* images = TImagesForm::Instance();
+        if (!images)
+            return QIcon();
+        return (ALarge ? images->ilNavBarImages() : images->ilNavBarSmallImages())->Icon(ATag);
+    };
 }
 
 void TMainForm::Loaded()
@@ -519,6 +528,8 @@ void TMainForm::RebuildRecentFiles()
 void TMainForm::showEvent(QShowEvent* AEvent)
 {
     TqvBaseForm::showEvent(AEvent);
+    // the shared pictures exist once the program made its picture form
+    FnbMain->Relayout();
     if (FFirstShow && !property("firstShowPosted").toBool()) {
         setProperty("firstShowPosted", true);
         // the window paints first, then opens the file

@@ -223,6 +223,17 @@ void TqvNavBar::Relayout()
         group->FSmallButton->setToolTip(QString(group->Caption()).remove(QLatin1Char('&')));
         group->FSmallButton->setText(group->Caption().isEmpty() ? QString() : QString(group->Caption().at(0)));
         group->FSmallButton->setIconSize(QSize(imageSize, imageSize));
+        if (OnGetImage) {
+            // a picture that draws nothing (no icon theme) is no picture
+            auto picture = [](const QIcon& AIcon, int ASize) {
+                return AIcon.isNull() || AIcon.pixmap(ASize, ASize).isNull() ? QIcon() : AIcon;
+            };
+            group->FLargeButton->setIcon(picture(OnGetImage(group->Tag(), true), LargeImageSize));
+            group->FLargeButton->setIconSize(QSize(LargeImageSize, LargeImageSize));
+            const QIcon small = picture(OnGetImage(group->Tag(), !FOverflowSmallImages), imageSize);
+            group->FSmallButton->setIcon(small);
+            group->FSmallButton->setToolButtonStyle(small.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        }
         if (i < large) {
             FLargeLayout->addWidget(group->FLargeButton);
             group->FLargeButton->show();

@@ -11,6 +11,7 @@
 // refuse) and tells OnActiveGroupChanged after; both are plain function
 // members, so a caller switches them off by swapping them out.
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -97,6 +98,8 @@ public:
     // The events of an active-group change.
     std::function<bool(TqvNavBarGroup* ANewGroup)> OnActiveGroupChanging;
     std::function<void()> OnActiveGroupChanged;
+    // The picture of a group (by Tag), large or small; none without it.
+    std::function<QIcon(int ATag, bool ALarge)> OnGetImage;
     // The pane's context menu was asked for at a global position.
     std::function<void(const QPoint& AGlobalPos)> OnContextMenu;
 

@@ -2,7 +2,9 @@
 // as the main window's registry hands them out, with a listener that records
 // what it is asked.
 
+#include "InfoTypes.h"
 #include "NavigatorFactory.h"
+#include "RecordsRegistration.h"
 #include "StandInNavigatorFram.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
@@ -42,7 +44,20 @@ public:
 
 class StandInNavigatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterViewUIUnits(); }
+    void SetUp() override
+    {
+        // the navigators list the record kinds registered
+        FRegisteredKinds = !TInfoTypeMgr::GetInfoClass(1);
+        if (FRegisteredKinds)
+            RegisterRecordUnits();
+        RegisterViewUIUnits();
+    }
+    void TearDown() override
+    {
+        if (FRegisteredKinds)
+            UnregisterRecordUnits();
+    }
+    bool FRegisteredKinds = false;
     std::unique_ptr<QWidget> Make(const QString& AGroup)
     {
         const TNavBarPanelInfo* info = FindNavBarPanelInfo(AGroup);
