@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -226,7 +227,12 @@ void TqvNavBar::Relayout()
         if (OnGetImage) {
             // a picture that draws nothing (no icon theme) is no picture
             auto picture = [](const QIcon& AIcon, int ASize) {
-                return AIcon.isNull() || AIcon.pixmap(ASize, ASize).isNull() ? QIcon() : AIcon;
+                const QImage image = AIcon.isNull() ? QImage() : AIcon.pixmap(ASize, ASize).toImage();
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (qAlpha(image.pixel(x, y)) != 0)
+                            return AIcon;
+                return QIcon();
             };
             group->FLargeButton->setIcon(picture(OnGetImage(group->Tag(), true), LargeImageSize));
             group->FLargeButton->setIconSize(QSize(LargeImageSize, LargeImageSize));
