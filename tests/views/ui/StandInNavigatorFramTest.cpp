@@ -5,6 +5,7 @@
 #include "InfoTypes.h"
 #include "NavigatorFactory.h"
 #include "RecordsRegistration.h"
+#include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
@@ -54,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        UnregisterStandInInfoViewForms();
         if (FRegisteredKinds)
             UnregisterRecordUnits();
     }
