@@ -4,7 +4,12 @@
 #include "EndToEndRun.h"
 #include "MainFrm.h"
 #include "MobileVersionFrm.h"
+#include "InfoTypes.h"
 #include "NavigationPaneOptionsFrm.h"
+#include "RecentlyVisitedRecordsFrm.h"
+#include "ViewSetting.h"
+#include "XoDBFileBase.h"
+#include "qvConnection.h"
 
 #include <QCoreApplication>
 
@@ -44,5 +49,26 @@ void RegisterShellDialogsEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("MobileVersion"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TMobileVersionForm> form(TqvBaseForm::Create<TMobileVersionForm>(ARun.MainForm()));
         ShowAndCapture(ARun, form.get(), QStringLiteral("MobileVersion"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("RecentlyVisitedRecords"), [](TEndToEndRun& ARun) {
+        // the file's first three contacts by key, visited last to first
+        constexpr int32_t ContactKind = 1;
+        const TInfoClass contact = TInfoTypeMgr::GetInfoClass(ContactKind);
+        TGeneralViewSetting* visited = TRecentlyVisitedRecordIDs::GeneralViewSettingOf(ContactKind);
+        if (!contact || !visited)
+            return;
+        TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+        IDataSetSourcePtr rows = conn->ExecuteReader(
+            QStringLiteral("SELECT C_ID FROM %1 WHERE C_DeletedFlag = %2 ORDER BY C_ID")
+                .arg(contact->GetTableName(), conn->BoolToSQL(false)));
+        TIntegerDynArray ids;
+        for (rows->First(); !rows->Eof() && ids.size() < 3; rows->Next())
+            ids.prepend(rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
+        visited->SetRecentlyVisitedRecordIDArray(ids);
+        TRecentlyVisitedRecordsForm* form = TRecentlyVisitedRecordsForm::GetForm(ContactKind);
+        if (!form)
+            return;
+        ShowAndCapture(ARun, form, QStringLiteral("RecentlyVisitedRecords"));
+        TRecentlyVisitedRecordsForm::FreeForm();
     });
 }

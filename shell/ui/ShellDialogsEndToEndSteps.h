@@ -7,5 +7,7 @@
 //   "AboutDialog"            the About dialog with the branding files beside
 //                            the program
 //   "MobileVersion"          the Mobile Version dialog
+//   "RecentlyVisitedRecords" the Recently Visited Records window on the
+//                            contacts, the file's first three contacts visited
 
 void RegisterShellDialogsEndToEndSteps();

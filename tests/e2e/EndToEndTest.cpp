@@ -39,7 +39,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ImportHolidaysForm"),
                            QStringLiteral("NavigationPaneOptions"),
                            QStringLiteral("AboutDialog"),
-                           QStringLiteral("MobileVersion")};
+                           QStringLiteral("MobileVersion"),
+                           QStringLiteral("RecentlyVisitedRecords")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -820,4 +821,29 @@ TEST_F(EndToEndTest, TheMobileVersionDialogShowsTheInstallPictureAndTheProductAd
     const auto description = FindWidget(dump, QStringLiteral("lblDesc"));
     ASSERT_TRUE(description);
     EXPECT_FALSE(description->Text->contains(QStringLiteral("{CrLf}")));
+}
+
+TEST_F(EndToEndTest, TheRecentlyVisitedRecordsListTheVisitedContactsNewestFirst)
+{
+    const QString dump = Dump(QStringLiteral("RecentlyVisitedRecords"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("RecentlyVisitedRecordsForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Recently Visited Records"));
+    EXPECT_TRUE(dump.contains(QStringLiteral("action actEdit text=\"Edit\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("action actRefresh text=\"Refresh\"")));
+    // the three contacts visited, newest (the highest key) first: icon, title,
+    // the two times and the hidden key
+    const QStringList rows = ModelRows(dump, QStringLiteral("grdListMainView"));
+    ASSERT_EQ(rows.size(), 3) << dump.toStdString();
+    const QRegularExpression pattern(QStringLiteral("^row text=\" \\| ([^|]+) \\| [^|]+ \\| [^|]+ \\| (\\d+)\"$"));
+    QStringList keys;
+    for (const QString& row : rows) {
+        const QRegularExpressionMatch match = pattern.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        keys << match.captured(2);
+    }
+    EXPECT_GT(keys[0].toInt(), keys[1].toInt());
+    EXPECT_GT(keys[1].toInt(), keys[2].toInt());
+    EXPECT_TRUE(rows[2].contains(QStringLiteral("Sample Contact 1"))) << rows[2].toStdString();
 }

@@ -113,7 +113,10 @@ TEST_F(AboutFormTest, TheTranslatorLineFollowsTheLanguage)
                   row.Translator ? QString::fromUtf8(row.Translator) : TAppInfo::CompanyName())
             << row.Name;
     }
-    // a title the language file translated stays as it is
+    // a title the language file translated stays as it is (set here: whether
+    // labels are translated from the file depends on the widget rules the
+    // program registers)
+    UseGerman(QByteArray());
     const auto form = About();
     form->lblTranslatorTitle()->setText(QStringLiteral("Deutsche Lokalisierung:"));
     form->Localize();

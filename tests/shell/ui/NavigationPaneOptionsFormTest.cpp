@@ -137,3 +137,18 @@ TEST_F(NavigationPaneOptionsFormTest, ExecuteAnswersWhetherTheDialogClosedWithOK
     EXPECT_TRUE(TNavigationPaneOptionsForm::Execute(nullptr, &Caption));
     EXPECT_FALSE(TNavigationPaneOptions().GetNavBarPanelVisible(TNavBarPanelKind::nbpkSearch));
 }
+
+TEST_F(NavigationPaneOptionsFormTest, TheLastButtonMovedUpToTheTopShiftsEveryOtherDown)
+{
+    const auto form = Form();
+    form->lvButtons()->setCurrentItem(form->RowOf(TNavBarPanelKind::nbpkRecycleBin));
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_TRUE(form->btnMoveUp()->isEnabled()) << i;
+        form->btnMoveUp()->click();
+        EXPECT_EQ(form->lvButtons()->currentItem()->text(), QStringLiteral("Recycle Bin")) << i;
+    }
+    EXPECT_EQ(form->lvButtons()->currentRow(), 0);
+    EXPECT_FALSE(form->btnMoveUp()->isEnabled());
+    form->btnOK()->click();
+    EXPECT_EQ(TOptions::Sole()->NavBarPanelIndexInfo(), QStringLiteral("10,9,8,7,6,5,4,3,2,1,0,11"));
+}
