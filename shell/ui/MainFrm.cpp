@@ -19,6 +19,7 @@
 #include "Options.h"
 #include "OptionsFrm.h"
 #include "OptionsForms.h"
+#include "RecentlyVisitedRecordsFrm.h"
 #include "ReminderManager.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
@@ -376,6 +377,17 @@ void TMainForm::BuildParts()
     FactViewRecentlyVisitedRecords = new QAction(QStringLiteral("Recently &Visited Records"), FalMain);
     FactViewRecentlyVisitedRecords->setObjectName(QStringLiteral("actViewRecentlyVisitedRecords"));
     FsiView->addAction(FactViewRecentlyVisitedRecords);
+    connect(FactViewRecentlyVisitedRecords, &QAction::triggered, this, [this] {
+        try {
+            if (TRecentlyVisitedRecordsForm* form = TRecentlyVisitedRecordsForm::GetForm(CurrInfoTypeID())) {
+                form->show();
+                form->raise();
+                form->activateWindow();
+            }
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
     FsiGoto = new QMenu(QStringLiteral("&Go"), FtbMainMenu);
     FsiGoto->setObjectName(QStringLiteral("siGoto"));
     FsiGoto->menuAction()->setObjectName(QStringLiteral("siGoto"));
@@ -665,8 +677,7 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     }
     // 4.
     try {
-        if (TMainForm::RecentlyVisitedRecordsFreer())
-            TMainForm::RecentlyVisitedRecordsFreer()();
+        TRecentlyVisitedRecordsForm::FreeForm();
         TEditInfoFormRegistry::Sole()->CloseAll();
         if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
             list->CloseRichViewDialogs();
@@ -988,8 +999,7 @@ bool TMainForm::CanCloseDBFile()
 void TMainForm::BeforeCloseDBFile()
 {
     // 1.
-    if (TMainForm::RecentlyVisitedRecordsFreer())
-        TMainForm::RecentlyVisitedRecordsFreer()();
+    TRecentlyVisitedRecordsForm::FreeForm();
     TEditInfoFormRegistry::Sole()->CloseAll();
     // 2.
     ReleaseCurrWorkPage();
@@ -1168,27 +1178,6 @@ void TMainForm::SetReminderWindowGetter(std::function<QWidget*()> AGetter)
 const std::function<QWidget*()>& TMainForm::ReminderWindowGetter()
 {
     return ReminderWindowGetterHolder();
-}
-
-namespace {
-
-std::function<void()>& RecentlyVisitedRecordsFreerHolder()
-{
-    static std::function<void()> freer;
-    [[maybe_unused]] static const bool kept = KeepState(freer);
-    return freer;
-}
-
-} // namespace
-
-void TMainForm::SetRecentlyVisitedRecordsFreer(std::function<void()> AFreer)
-{
-    RecentlyVisitedRecordsFreerHolder() = std::move(AFreer);
-}
-
-const std::function<void()>& TMainForm::RecentlyVisitedRecordsFreer()
-{
-    return RecentlyVisitedRecordsFreerHolder();
 }
 
 // ----- Window messages

@@ -243,9 +243,6 @@ public:
     // The reminder window, from the layer that makes it (nullptr while none).
     static void SetReminderWindowGetter(std::function<QWidget*()> AGetter);
     static const std::function<QWidget*()>& ReminderWindowGetter();
-    // Frees the recently visited records window, from the layer that makes it.
-    static void SetRecentlyVisitedRecordsFreer(std::function<void()> AFreer);
-    static const std::function<void()>& RecentlyVisitedRecordsFreer();
 
     // ----- IWorkPageNavigatorListener
     IWorkPageForm* ShowWorkPageOfClass(TWorkPageFormClass APageClass) override;
