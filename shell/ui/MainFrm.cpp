@@ -362,7 +362,8 @@ void TMainForm::BuildParts()
     background->addWidget(FspltrNavbar);
     FParts->setCentralWidget(FpnlBackground);
     connect(FspltrNavbar, &QSplitter::splitterMoved, this, [this] {
-        if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
+        if (IInfoWorkPageForm* list =
+                TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
             list->UpdateGeneralViewSetting();
     });
 
@@ -487,8 +488,7 @@ void TMainForm::InitUserInterface()
 
 void TMainForm::UpdateVisitSoftwareWebsiteCaption()
 {
-    FactVisitSoftwareWebsite->setText(
-        Format(TXoRSStore::Sole()->VisitSoftwareWebsiteFmt(), TAppInfo::ProductName()));
+    FactVisitSoftwareWebsite->setText(Format(TXoRSStore::Sole()->VisitSoftwareWebsiteFmt(), TAppInfo::ProductName()));
 }
 
 int TMainForm::NavBarWidth() const
@@ -679,7 +679,8 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     try {
         TRecentlyVisitedRecordsForm::FreeForm();
         TEditInfoFormRegistry::Sole()->CloseAll();
-        if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
+        if (IInfoWorkPageForm* list =
+                TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
             list->CloseRichViewDialogs();
     } catch (...) {
         ReportHandledError(QStringLiteral("closing the editors"));
@@ -1233,7 +1234,8 @@ void TMainForm::StartEditInfoFormsCreator()
     if (FEditInfoFormsCreatorThread || FFinalized)
         return;
     const TEditInfoFormsCreationSteps& steps = EditInfoFormsCreationSteps();
-    FEditInfoFormsCreatorThread = std::make_unique<TEditInfoFormsCreator>(steps ? steps() : QList<std::function<void()>>{});
+    FEditInfoFormsCreatorThread =
+        std::make_unique<TEditInfoFormsCreator>(steps ? steps() : QList<std::function<void()>>{});
 }
 
 void TMainForm::StopEditInfoFormsCreator()

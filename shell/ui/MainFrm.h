@@ -194,7 +194,6 @@ public:
     void BeginLocalize() override;
     void EndLocalize() override;
 
-
     // ----- The navigation pane and the work pages
 
     // The program's environment; nullptr puts the real one back.

@@ -101,8 +101,8 @@ IInfoWorkPageForm* AccessInfoWorkPage(IWorkPageForm* APage)
     auto* page = dynamic_cast<TInfoViewBaseForm*>(APage);
     if (!page)
         return nullptr;
-    if (auto* access = page->findChild<TInfoWorkPageAccess*>(QStringLiteral("InfoWorkPageAccess"),
-                                                             Qt::FindDirectChildrenOnly))
+    if (auto* access =
+            page->findChild<TInfoWorkPageAccess*>(QStringLiteral("InfoWorkPageAccess"), Qt::FindDirectChildrenOnly))
         return access;
     return new TInfoWorkPageAccess(page);
 }
@@ -240,9 +240,9 @@ void TStandInNavigatorFrame::FillKinds()
         if (!infoClass)
             continue;
         shown << id;
-        auto* item = new QListWidgetItem(
-            PageKind() == TWorkPageKind::wpkInfo ? TitleOfAll(infoClass) : infoClass->InfoTypePluralName(),
-            FlvInfoTypes);
+        auto* item = new QListWidgetItem(PageKind() == TWorkPageKind::wpkInfo ? TitleOfAll(infoClass)
+                                                                              : infoClass->InfoTypePluralName(),
+                                         FlvInfoTypes);
         item->setData(Qt::UserRole, id);
     }
     if (PageKind() != TWorkPageKind::wpkToday && PageKind() != TWorkPageKind::wpkCalendar)
@@ -287,11 +287,11 @@ void TStandInNavigatorFrame::ActivateWorkPage()
         return;
     const TWorkPageKind kind = PageKind();
     if (kind == TWorkPageKind::wpkToday || kind == TWorkPageKind::wpkCalendar) {
-        const QString className = kind == TWorkPageKind::wpkToday ? QStringLiteral("TTodayForm")
-                                                                  : QStringLiteral("TCalendarForm");
+        const QString className =
+            kind == TWorkPageKind::wpkToday ? QStringLiteral("TTodayForm") : QStringLiteral("TCalendarForm");
         FListener->ShowWorkPageOfClass(TWorkPageFormRegistry::GetWorkPageFormClass(className));
         FListener->SetCurrWorkPageCaption(kind == TWorkPageKind::wpkToday ? TXoRSStore::Sole()->XoToday()
-                                                                         : TXoRSStore::Sole()->Calendar());
+                                                                          : TXoRSStore::Sole()->Calendar());
         FListener->WorkPageShown();
         return;
     }
@@ -300,7 +300,8 @@ void TStandInNavigatorFrame::ActivateWorkPage()
     TWorkPageFormClass pageClass = InfoWorkPageFormClassOf(infoClass);
     if (!pageClass) {
         FListener->SetCurrWorkPageCaption(QString());
-        FListener->ShowWorkPageOfClass(TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TWorkPageBaseForm")));
+        FListener->ShowWorkPageOfClass(
+            TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TWorkPageBaseForm")));
         FListener->WorkPageShown();
         return;
     }

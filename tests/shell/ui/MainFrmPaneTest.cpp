@@ -197,7 +197,7 @@ public:
         FLabel->setMinimumHeight(2000);
         layout->addWidget(FLabel);
         FCurrent = AInfo.InfoTypeID != NullID ? AInfo.InfoTypeID
-                                               : (AInfo.InfoTypeIDs().isEmpty() ? NullID : AInfo.InfoTypeIDs().first());
+                                              : (AInfo.InfoTypeIDs().isEmpty() ? NullID : AInfo.InfoTypeIDs().first());
     }
     QLabel* FLabel;
     IWorkPageNavigatorListener* GetListener() override { return FListener; }
@@ -257,11 +257,11 @@ protected:
         QFile::remove(TAppInfo::OptionsFile());
         FEnvironment = std::make_shared<TFakeEnvironment>();
         TMainForm::SetEnvironment(FEnvironment);
-        TWorkPageFormRegistry::SetNavigatorCreator(
-            [](const TNavBarPanelInfo& AInfo, QWidget* AOwner) -> QWidget* { return new TFakeNavigator(AInfo, AOwner); });
-        TWorkPageFormRegistry::SetInfoWorkPageAccess([](IWorkPageForm* APage) -> IInfoWorkPageForm* {
-            return dynamic_cast<TFakeListPage*>(APage);
+        TWorkPageFormRegistry::SetNavigatorCreator([](const TNavBarPanelInfo& AInfo, QWidget* AOwner) -> QWidget* {
+            return new TFakeNavigator(AInfo, AOwner);
         });
+        TWorkPageFormRegistry::SetInfoWorkPageAccess(
+            [](IWorkPageForm* APage) -> IInfoWorkPageForm* { return dynamic_cast<TFakeListPage*>(APage); });
         FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
             AResult = mrCancel;
             return true;
@@ -324,9 +324,9 @@ TEST_F(MainFormPaneTest, ThePaneHasTheTwelveGroupsInTheirOrderWithTheirKinds)
 {
     TMainForm* main = MakeMain();
     ASSERT_EQ(main->nbMain()->GroupCount(), 12);
-    const QStringList names = {"pnlToday", "pnlCalendars", "pnlContact",  "pnlEvent",        "pnlTask",
-                               "pnlDiary", "pnlNote",      "pnlStickyNote", "pnlPassword", "pnlFavorite",
-                               "pnlAdvancedFind", "pnlRecycleBin"};
+    const QStringList names = {"pnlToday",    "pnlCalendars", "pnlContact",      "pnlEvent",
+                               "pnlTask",     "pnlDiary",     "pnlNote",         "pnlStickyNote",
+                               "pnlPassword", "pnlFavorite",  "pnlAdvancedFind", "pnlRecycleBin"};
     for (int i = 0; i < names.size(); ++i) {
         TqvNavBarGroup* group = main->nbMain()->Group(i);
         EXPECT_EQ(group->objectName(), names[i]);
