@@ -227,11 +227,11 @@ TWorkPageFactory::TWorkPageFactory(TMainForm* AMainForm) : FMainForm(AMainForm) 
 
 TWorkPageFactory::~TWorkPageFactory()
 {
+    // the pages go now: the file they show is closing, or the window
     const QMap<QString, TEntry> entries = FMap;
     FMap.clear();
     for (const TEntry& entry : entries)
-        if (entry.Widget)
-            FreePage(entry.Page);
+        delete entry.Widget.data();
 }
 
 QString TWorkPageFactory::PageKey(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
