@@ -210,8 +210,12 @@ void TqvBaseForm::ApplyChangedFont()
         return;
     if (QWidget* bar = GetBarManager())
         TqvDxBarUtils::UpdateFont(bar, font());
-    if (QToolBox* navBar = GetNavBar())
-        TqvDxNavBarUtils::UpdateFont(navBar, font());
+    if (QWidget* navBar = GetNavBar()) {
+        if (auto* toolBox = qobject_cast<QToolBox*>(navBar))
+            TqvDxNavBarUtils::UpdateFont(toolBox, font());
+        else
+            TqvDxBarUtils::UpdateFont(navBar, font());
+    }
     FontChanged();
     RememberFont();
 }

@@ -112,7 +112,7 @@ public:
     virtual bool AllowHookEdits() { return true; }
     // The toolbar or menu bar and the navigation bar whose font follows the form's.
     virtual QWidget* GetBarManager() { return nullptr; }
-    virtual class QToolBox* GetNavBar() { return nullptr; }
+    virtual QWidget* GetNavBar() { return nullptr; }
     // A further instance of the class: its name is the class name without
     // "T" followed by "_" and a number.
     virtual bool IsExtraInstance();

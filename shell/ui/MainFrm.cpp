@@ -1,11 +1,25 @@
 #include "MainFrm.h"
 
 #include "EditInfoForm.h"
+#include "GeneralFileOptions.h"
+#include "ImagesFrm.h"
+#include "InfoTypes.h"
+#include "LoginFrm.h"
+#include "NavigationPaneOptions.h"
+#include "NavigationPaneOptionsFrm.h"
+#include "NavigatorFactory.h"
+#include "OptionsBaseFram.h"
+#include "XoTips.h"
+#include "XoUtils.h"
+#include "qvNavBar.h"
+#include "qvImageList.h"
+#include "qvTipOfTheDayFrm.h"
 #include "ExchangeFormRegistry.h"
 #include "HookEditDxMenu.h"
 #include "Options.h"
 #include "OptionsFrm.h"
 #include "OptionsForms.h"
+#include "RecentlyVisitedRecordsFrm.h"
 #include "ReminderManager.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
@@ -14,6 +28,9 @@
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "XoStartupUtils.h"
+#include "AppInfo.h"
+#include "Format.h"
+#include "StateKeepers.h"
 #include "qvDBUtils.h"
 #include "qvDxBarUtils.h"
 #include "qvErrorReport.h"
@@ -22,7 +39,15 @@
 #include "qvUIUtils.h"
 #include "qvWindowMessages.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +59,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QToolBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,8 +73,150 @@ constexpr int DesignedHeight = 562;
 constexpr int BackgroundBorder = 3;
 constexpr int SplitterWidth = 4;
 constexpr int ClientMinWidth = 50;
+constexpr int ContactKindID = 1;
+constexpr int EventKindID = 2;
+constexpr int DiaryKindID = 4;
+constexpr int NoteKindID = 5;
+constexpr int FirstPasswordKindID = 7;
+constexpr int LastPasswordKindID = 11;
+// The single-instance key, also the tray icon's identity.
+const char* const SingleInstanceKey = "{C2571557-236D-4250-BD4F-5E44A7326A25}";
+
+// The program itself.
+class TProgramEnvironment : public IMainFormEnvironment {
+public:
+    bool FileOpen() override
+    {
+        const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+        return file && file->Active();
+    }
+    bool CloudFile() override
+    {
+        const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+        return file && file->CloudMode();
+    }
+    int32_t UserCount() override { return TUserGateway::UserCount(); }
+    bool NetworkFile() override
+    {
+        const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+        return file && file->Active() && file->NetworkMode();
+    }
+    void GetStartupPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID) override
+    {
+        AWorkPageKind = TWorkPageKind::wpkToday;
+        AInfoTypeID = NullID;
+        TGeneralFileOptions* fileOptions = TOptionsBaseFrame::GeneralFileOptions();
+        if (!fileOptions)
+            return;
+        AWorkPageKind = fileOptions->StartupShowWorkPageKind();
+        if (TInfoTypeMgr* types = TInfoTypeMgr::Sole(false))
+            if (TInfoType* type = types->ItemByInfoTypeGUIDString(fileOptions->StartupShowInfoTypeGUIDString()))
+                if (type->InfoClass())
+                    AInfoTypeID = type->InfoClass()->InfoTypeID();
+    }
+    bool LoginModule(TXoModuleKind AModule, QWidget* AOwner) override
+    {
+        return TLoginModuleForm::Execute(AModule, AOwner);
+    }
+    void SetRemindersActive(bool AActive) override
+    {
+        if (TReminderManager* reminders = TReminderManager::Sole(AActive))
+            reminders->SetActive(AActive);
+    }
+    QWidget* VisibleReminderWindow() override
+    {
+        QWidget* window = TMainForm::ReminderWindowGetter() ? TMainForm::ReminderWindowGetter()() : nullptr;
+        return window && window->isVisible() ? window : nullptr;
+    }
+    QWidget* ShowTipOfTheDay(QWidget* AOwner) override
+    {
+        TTipOfTheDayForm::Execute(TOptions::Sole(), AOwner, &TXoTips::GetTips);
+        return TTipOfTheDayForm::GetForm();
+    }
+    bool NewsCenterStarted() override { return FNewsStarted; }
+    void StartNewsCenter() override { FNewsStarted = true; }
+    bool AdCenterStarted() override { return FAdsStarted; }
+    void StartAdCenter() override { FAdsStarted = true; }
+    void RunUsers(QWidget*) override {}
+
+private:
+    // the news and ad centres join with the online services; until then
+    // starting them only notes it
+    bool FNewsStarted = false;
+    bool FAdsStarted = false;
+};
+
+std::shared_ptr<IMainFormEnvironment>& EnvironmentHolder()
+{
+    static std::shared_ptr<IMainFormEnvironment> environment;
+    [[maybe_unused]] static const bool kept = KeepState(environment);
+    return environment;
+}
+
+TMainForm::TEditInfoFormsCreationSteps& EditInfoFormsCreationSteps()
+{
+    static TMainForm::TEditInfoFormsCreationSteps steps;
+    [[maybe_unused]] static const bool kept = KeepState(steps);
+    return steps;
+}
+
+std::function<QWidget*()>& ReminderWindowGetterHolder()
+{
+    static std::function<QWidget*()> getter;
+    [[maybe_unused]] static const bool kept = KeepState(getter);
+    return getter;
+}
+
+// The busy cursor for a scope.
+class TBusyCursorGuard {
+public:
+    TBusyCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursorGuard() { QApplication::restoreOverrideCursor(); }
+    TBusyCursorGuard(const TBusyCursorGuard&) = delete;
+    TBusyCursorGuard& operator=(const TBusyCursorGuard&) = delete;
+};
+
+bool IsPasswordKind(int32_t AInfoTypeID)
+{
+    return AInfoTypeID >= FirstPasswordKindID && AInfoTypeID <= LastPasswordKindID;
+}
 
 } // namespace
+
+// Makes the record editors ahead, one step per idle slice of the main thread,
+// so the first editor opens at once; stopped before the window goes.
+class TEditInfoFormsCreator : public QObject {
+public:
+    explicit TEditInfoFormsCreator(QList<std::function<void()>> ASteps) : FSteps(std::move(ASteps))
+    {
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { RunStep(); });
+        if (!FSteps.isEmpty())
+            FTimer.start();
+    }
+    bool Running() const { return FTimer.isActive(); }
+    void Stop() { FTimer.stop(); }
+
+private:
+    void RunStep()
+    {
+        if (FSteps.isEmpty()) {
+            FTimer.stop();
+            return;
+        }
+        const std::function<void()> step = FSteps.takeFirst();
+        try {
+            if (step)
+                step();
+        } catch (...) {
+            ReportHandledError(QStringLiteral("making a record editor ahead"));
+        }
+        if (FSteps.isEmpty())
+            FTimer.stop();
+    }
+    QList<std::function<void()>> FSteps;
+    QTimer FTimer;
+};
 
 TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
 {
@@ -61,13 +227,23 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
     if (!TUIUtils::MainForm())
         TUIUtils::SetMainForm(this);
     BuildParts();
+    BuildNavBar();
     Loaded();
 
+    // 3.
     FFirstShow = AShowMainForm;
+    // 4.
+    FNavigatorFactory = std::make_unique<TNavigatorFactory>(FnbMain, this, this, FpmFolder2);
+    FWorkPageFactory = std::make_unique<TWorkPageFactory>(this);
     FRecentFiles = new TXoRecentFiles(this);
     connect(FRecentFiles, &TXoRecentFiles::Changed, this, &TMainForm::RebuildRecentFiles);
     FXoDBFileMgr = std::make_unique<TXoDBFileMgr>(this);
+    // 5.
+    TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod::Make<void(TOptionsKinds)>(
+        this, &FPostedMessages, [this](TOptionsKinds AKinds) { OptionsModified(AKinds); }));
     TXoTimer::RegisterListener(this);
+    // the wheel over the navigator goes to the navigator
+    qApp->installEventFilter(this);
     SetWorkPageShower(this);
     SetInfoRecordNavigator(this);
     SetAppTitleListener([this](const QString& ATitle) { setWindowTitle(ATitle); });
@@ -78,8 +254,12 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
 
 TMainForm::~TMainForm()
 {
+    qApp->removeEventFilter(this);
     if (TqvMultiLang* engine = TqvMultiLang::Sole(false))
         engine->UnRegisterAppLanguageChangedListener(this);
+    if (TOptionsNotificationMgr* notifications = TOptionsNotificationMgr::Sole(false))
+        notifications->RemoveOnOptionsModifiedEvent(
+            TMethod::Make<void(TOptionsKinds)>(this, &FPostedMessages, [](TOptionsKinds) {}));
     TXoTimer::UnregisterListener(this);
     ShutDown(false, true);
     if (GetWorkPageShower() == this)
@@ -166,10 +346,9 @@ void TMainForm::BuildParts()
     FspltrNavbar->setObjectName(QStringLiteral("spltrNavbar"));
     FspltrNavbar->setHandleWidth(SplitterWidth);
     FspltrNavbar->setChildrenCollapsible(true);
-    FnbMain = new QToolBox(FspltrNavbar);
+    FnbMain = new TqvNavBar(FspltrNavbar);
     FnbMain->setObjectName(QStringLiteral("nbMain"));
     FnbMain->setMinimumWidth(0);
-    FnbMain->setFrameShape(QFrame::StyledPanel);
     FpnlClient = new QWidget(FspltrNavbar);
     FpnlClient->setObjectName(QStringLiteral("pnlClient"));
     FpnlClient->setMinimumWidth(ClientMinWidth);
@@ -182,6 +361,93 @@ void TMainForm::BuildParts()
     FspltrNavbar->setCollapsible(1, false);
     background->addWidget(FspltrNavbar);
     FParts->setCentralWidget(FpnlBackground);
+    connect(FspltrNavbar, &QSplitter::splitterMoved, this, [this] {
+        if (IInfoWorkPageForm* list =
+                TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
+            list->UpdateGeneralViewSetting();
+    });
+
+    // The Minimize command, the View, Go and Help menus as far as they are built.
+    FactFileMinimize = new QAction(QStringLiteral("Mi&nimize"), FalMain);
+    FactFileMinimize->setObjectName(QStringLiteral("actFileMinimize"));
+    connect(FactFileMinimize, &QAction::triggered, this, [this] { showMinimized(); });
+    FsiView = new QMenu(QStringLiteral("&View"), FtbMainMenu);
+    FsiView->setObjectName(QStringLiteral("siView"));
+    FsiView->menuAction()->setObjectName(QStringLiteral("siView"));
+    FtbMainMenu->insertMenu(FsiTools->menuAction(), FsiView);
+    FactViewRecentlyVisitedRecords = new QAction(QStringLiteral("Recently &Visited Records"), FalMain);
+    FactViewRecentlyVisitedRecords->setObjectName(QStringLiteral("actViewRecentlyVisitedRecords"));
+    FsiView->addAction(FactViewRecentlyVisitedRecords);
+    connect(FactViewRecentlyVisitedRecords, &QAction::triggered, this, [this] {
+        try {
+            if (TRecentlyVisitedRecordsForm* form = TRecentlyVisitedRecordsForm::GetForm(CurrInfoTypeID())) {
+                form->show();
+                form->raise();
+                form->activateWindow();
+            }
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
+    FsiGoto = new QMenu(QStringLiteral("&Go"), FtbMainMenu);
+    FsiGoto->setObjectName(QStringLiteral("siGoto"));
+    FsiGoto->menuAction()->setObjectName(QStringLiteral("siGoto"));
+    FtbMainMenu->insertMenu(FsiTools->menuAction(), FsiGoto);
+    connect(FsiGoto, &QMenu::aboutToShow, this, &TMainForm::UpdateGotoMenuChecks);
+    FsiHelp = FtbMainMenu->addMenu(QStringLiteral("&Help"));
+    FsiHelp->setObjectName(QStringLiteral("siHelp"));
+    FsiHelp->menuAction()->setObjectName(QStringLiteral("siHelp"));
+    FactVisitSoftwareWebsite = new QAction(FalMain);
+    FactVisitSoftwareWebsite->setObjectName(QStringLiteral("actHelpVisitSoftwareWebsite"));
+    FsiHelp->addAction(FactVisitSoftwareWebsite);
+
+    // The pop-up menus the pages and navigators are given.
+    FpmFolder2 = new QMenu(this);
+    FpmFolder2->setObjectName(QStringLiteral("pmFolder2"));
+    FpmInfoViewList2 = new QMenu(this);
+    FpmInfoViewList2->setObjectName(QStringLiteral("pmInfoViewList2"));
+    FpmInfoViewDetails2 = new QMenu(this);
+    FpmInfoViewDetails2->setObjectName(QStringLiteral("pmInfoViewDetails2"));
+
+    // The navigation pane's menu.
+    FpmNavBar = new QMenu(this);
+    FpmNavBar->setObjectName(QStringLiteral("pmNavBar"));
+    FactNavBarShowMoreButtons = new QAction(QStringLiteral("Show &More Buttons"), FalMain);
+    FactNavBarShowMoreButtons->setObjectName(QStringLiteral("actNavBarShowMoreButtons"));
+    connect(FactNavBarShowMoreButtons, &QAction::triggered, this, [this] { FnbMain->ShowMoreButtons(); });
+    FactNavBarShowFewerButtons = new QAction(QStringLiteral("Show &Fewer Buttons"), FalMain);
+    FactNavBarShowFewerButtons->setObjectName(QStringLiteral("actNavBarShowFewerButtons"));
+    connect(FactNavBarShowFewerButtons, &QAction::triggered, this, [this] { FnbMain->ShowFewerButtons(); });
+    FactNavBarOptions = new QAction(QStringLiteral("Navigation Pane &Options..."), FalMain);
+    FactNavBarOptions->setObjectName(QStringLiteral("actNavBarOptions"));
+    connect(FactNavBarOptions, &QAction::triggered, this, &TMainForm::actNavBarOptionsExecute);
+    FpmNavBar->addAction(FactNavBarShowMoreButtons);
+    FpmNavBar->addAction(FactNavBarShowFewerButtons);
+    FpmNavBar->addSeparator();
+    FpmNavBar->addAction(FactNavBarOptions);
+    connect(FpmNavBar, &QMenu::aboutToShow, this, [this] {
+        FactNavBarShowMoreButtons->setEnabled(FnbMain->CanShowMoreButtons());
+        FactNavBarShowFewerButtons->setEnabled(FnbMain->CanShowFewerButtons());
+    });
+}
+
+void TMainForm::BuildNavBar()
+{
+    for (const TNavBarPanelInfo& info : NavBarPanelInfos())
+        FnbMain->AddGroup(info.PanelName, info.Caption, info.Tag);
+    // as designed: seven large buttons
+    FnbMain->SetLargeButtonCount(7);
+    // 2. The pane's context menu is the window's.
+    FnbMain->OnContextMenu = [this](const QPoint& APos) { FpmNavBar->popup(APos); };
+    FnbMain->OnActiveGroupChanging = [this](TqvNavBarGroup* AGroup) { return NavBarChanging(AGroup); };
+    FnbMain->OnActiveGroupChanged = [this] { NavBarChanged(); };
+    // the pictures of the groups, in the pane's order, from the shared picture form
+    FnbMain->OnGetImage = [](int ATag, bool ALarge) {
+        TImagesForm* images = TImagesForm::Instance();
+        if (!images)
+            return QIcon();
+        return (ALarge ? images->ilNavBarImages() : images->ilNavBarSmallImages())->Icon(ATag);
+    };
 }
 
 void TMainForm::Loaded()
@@ -207,8 +473,22 @@ void TMainForm::InitUserInterface()
     FspltrNavbar->setSizes({width, std::max(ClientMinWidth, FspltrNavbar->width() - width - SplitterWidth)});
     FspltrNavbar->setProperty("pendingNavBarWidth", width);
     FspltrNavbar->installEventFilter(this);
+    // 4.
+    LoadNavBarLayout();
+    const int largeButtons = options->NavBarSplitterPosition();
+    if (largeButtons >= -1 && largeButtons <= FnbMain->VisibleGroupCount())
+        FnbMain->SetLargeButtonCount(largeButtons);
+    // 6.
+    BuildGotoMenu();
+    // 8.
+    UpdateVisitSoftwareWebsiteCaption();
     // 9.
     UpdateActionsForWorkPage();
+}
+
+void TMainForm::UpdateVisitSoftwareWebsiteCaption()
+{
+    FactVisitSoftwareWebsite->setText(Format(TXoRSStore::Sole()->VisitSoftwareWebsiteFmt(), TAppInfo::ProductName()));
 }
 
 int TMainForm::NavBarWidth() const
@@ -260,6 +540,8 @@ void TMainForm::RebuildRecentFiles()
 void TMainForm::showEvent(QShowEvent* AEvent)
 {
     TqvBaseForm::showEvent(AEvent);
+    // the shared pictures exist once the program made its picture form
+    FnbMain->Relayout();
     if (FFirstShow && !property("firstShowPosted").toBool()) {
         setProperty("firstShowPosted", true);
         // the window paints first, then opens the file
@@ -308,8 +590,7 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
     if (!endSession && AEvent->spontaneous() && TOptions::Sole()->MinimizeOnClose()) {
         // the window's close box minimises instead; Exit still closes
         AEvent->ignore();
-        if (!isMinimized())
-            showMinimized();
+        SystemCommandClose();
         return;
     }
     bool canClose = false;
@@ -346,6 +627,9 @@ bool TMainForm::event(QEvent* AEvent)
 
 bool TMainForm::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::Wheel && AWatched->isWidgetType() &&
+        RouteWheel(static_cast<QWidget*>(AWatched), static_cast<QWheelEvent*>(AEvent)))
+        return true;
     if (AEvent->type() == QEvent::Resize) {
         if (AWatched == FpnlClient)
             FitPagesToClient();
@@ -374,27 +658,44 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     if (FFinalized)
         return;
     FFinalized = true;
+    // 1. The editors made ahead stop before any form they work on goes.
+    StopEditInfoFormsCreator();
+    FEditInfoFormsCreatorThread.reset();
     try {
         TOptions* options = TOptions::Sole();
+        // 2.
         if (options->FirstTimeToUse())
             options->SetFirstTimeToUse(false);
+        // 3.
         TOptionsForms::SaveFormBoundsToOptions(*options, this);
         options->SetNavBarWidth(NavBarWidth());
+        options->SetNavBarSplitterPosition(FnbMain->ShownLargeButtonCount());
+        SaveNavBarLayout();
         options->Save();
     } catch (...) {
         ReportHandledError(QStringLiteral("saving the main window's settings"));
     }
-    if (FCurrWorkPageWidget) {
-        QWidget* page = FCurrWorkPageWidget;
-        FCurrWorkPage = nullptr;
-        FCurrWorkPageWidget = nullptr;
-        delete page;
+    // 4.
+    try {
+        TRecentlyVisitedRecordsForm::FreeForm();
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        if (IInfoWorkPageForm* list =
+                TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
+            list->CloseRichViewDialogs();
+    } catch (...) {
+        ReportHandledError(QStringLiteral("closing the editors"));
     }
+    // 5. The desktop sticky notes come with the editors.
+    // 6.
+    ReleaseCurrWorkPage();
+    FWorkPageFactory.reset();
+    FNavigatorFactory.reset();
     try {
         FXoDBFileMgr.reset();
     } catch (...) {
         ReportHandledError(QStringLiteral("storing the recently used files"));
     }
+    // 7.
     if (ACloseFile) {
         TXoDBFileBase* file = TXoDBFileBase::Sole(false);
         if (file && file->Active()) {
@@ -431,23 +732,44 @@ IWorkPageForm* TMainForm::CurrWorkPage() const
 void TMainForm::SetCurrWorkPage(IWorkPageForm* APage)
 {
     QWidget* previous = FCurrWorkPageWidget;
+    IWorkPageForm* previousPage = previous ? FCurrWorkPage : nullptr;
     QWidget* widget = APage ? APage->WorkPageWidget() : nullptr;
     if (widget == previous)
         return;
     if (widget) {
         widget->setParent(FpnlClient, Qt::Widget);
         widget->setGeometry(0, 0, FpnlClient->width(), FpnlClient->height());
-        widget->lower();
+        widget->raise();
         widget->show();
     }
     FCurrWorkPage = widget ? APage : nullptr;
     FCurrWorkPageWidget = widget;
-    if (previous) {
+    if (previousPage) {
         previous->hide();
-        previous->deleteLater();
+        if (FWorkPageFactory)
+            FWorkPageFactory->ReleaseWorkPage(previousPage);
+        else
+            previous->deleteLater();
     }
     UpdateActionsForWorkPage();
     NotifyInfoRecordListeners();
+}
+
+void TMainForm::ReleaseCurrWorkPage()
+{
+    if (!FCurrWorkPageWidget) {
+        FCurrWorkPage = nullptr;
+        return;
+    }
+    IWorkPageForm* page = FCurrWorkPage;
+    FCurrWorkPageWidget->hide();
+    FCurrWorkPage = nullptr;
+    QWidget* widget = FCurrWorkPageWidget;
+    FCurrWorkPageWidget = nullptr;
+    if (FWorkPageFactory && FWorkPageFactory->IsCached(page))
+        return; // goes with the factory
+    delete widget;
+    FLastWorkPage = nullptr;
 }
 
 void TMainForm::actToolsOptionsExecute()
@@ -469,9 +791,9 @@ void TMainForm::UpdateSynchronizeAction()
     // a file of one user, not on the hosted server, and a dialog to show
     bool enabled = false;
     try {
-        const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-        enabled = TExchangeFormRegistry::HasSynchronizeExecutor() && FXoDBFileMgr && file && file->Active() &&
-                  !file->CloudMode() && TUserGateway::UserCount() == 1;
+        IMainFormEnvironment* environment = Environment();
+        enabled = TExchangeFormRegistry::HasSynchronizeExecutor() && FXoDBFileMgr && environment->FileOpen() &&
+                  !environment->CloudFile() && environment->UserCount() == 1;
     } catch (...) {
         ReportHandledError(QStringLiteral("checking whether the data file can be synchronised"));
     }
@@ -503,13 +825,20 @@ void TMainForm::actFileSynchronizeExecute()
 
 void TMainForm::UpdateStatusText()
 {
-    FStatusText->setText(TXoRSStore::Sole()->NeedHelpPressF1());
+    IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr);
+    if (!list) {
+        FStatusText->setText(TXoRSStore::Sole()->NeedHelpPressF1());
+        return;
+    }
+    FStatusText->setText(Format(TXoRSStore::Sole()->RecordCountInfoFmt(), std::max(0, list->RecordCount())));
 }
 
 // ----- IXoTimerListener
 
 void TMainForm::DateChanged()
 {
+    if (FWorkPageFactory)
+        FWorkPageFactory->ReleaseCacheWorkPages();
     IWorkPageForm* page = CurrWorkPage();
     if (page->NeedRefreshViewWhenDateChanges())
         page->RefreshViewWhenDateChanges();
@@ -524,36 +853,61 @@ bool TMainForm::CanProcessDateChangedEventNow()
 
 void TMainForm::ShowWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
 {
-    // the record lists of a kind's default group; the other pages come with
-    // the navigation pane
-    if (AWorkPageKind != TWorkPageKind::wpkInfo)
+    QString groupName;
+    switch (AWorkPageKind) {
+    case TWorkPageKind::wpkInfo:
+        // 1.
+        if (AInfoTypeID == DiaryKindID)
+            groupName = QStringLiteral("pnlDiary");
+        else
+            for (const TNavBarPanelInfo& info : NavBarPanelInfos()) {
+                if ((info.CreateNavigatorKind != TCreateNavigatorKind::cnkMultiInfoTypes &&
+                     info.InfoTypeID == AInfoTypeID && AInfoTypeID != NullID) ||
+                    (info.CreateNavigatorKind == TCreateNavigatorKind::cnkMultiInfoTypes &&
+                     info.InfoTypeIDs().contains(AInfoTypeID))) {
+                    groupName = info.PanelName;
+                    break;
+                }
+            }
+        break;
+    // 2.
+    case TWorkPageKind::wpkToday:
+        groupName = QStringLiteral("pnlToday");
+        break;
+    case TWorkPageKind::wpkCalendar:
+        groupName = QStringLiteral("pnlCalendars");
+        break;
+    case TWorkPageKind::wpkAdvancedFind:
+        groupName = QStringLiteral("pnlAdvancedFind");
+        break;
+    case TWorkPageKind::wpkRecycleBin:
+        groupName = QStringLiteral("pnlRecycleBin");
+        break;
+    }
+    TqvNavBarGroup* group = NavBarGroup(groupName);
+    if (!group)
         return;
-    TWorkPageKind kind;
-    int32_t infoTypeID;
-    GetCurrWorkPage(kind, infoTypeID);
-    if (FCurrWorkPageWidget && kind == AWorkPageKind && infoTypeID == AInfoTypeID)
-        return;
-    if (!CurrWorkPage()->SafeSaveData())
-        return;
-    IWorkPageForm* page = TWorkPageFormRegistry::CreateInfoWorkPage(AInfoTypeID, NullID);
-    if (!page)
-        return;
-    SetCurrWorkPage(page);
-    FCurrWorkPageKind = AWorkPageKind;
-    FCurrWorkPageInfoTypeID = AInfoTypeID;
+    // 3.
+    ActivateNavBarGroup(group, AWorkPageKind, AInfoTypeID);
 }
 
 void TMainForm::GetCurrWorkPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID)
 {
-    AWorkPageKind = FCurrWorkPageWidget ? FCurrWorkPageKind : TWorkPageKind::wpkInfo;
-    AInfoTypeID = FCurrWorkPageWidget ? FCurrWorkPageInfoTypeID : NullID;
+    AWorkPageKind = TWorkPageKind::wpkInfo;
+    AInfoTypeID = NullID;
+    if (auto* shower = dynamic_cast<IWorkPageShower*>(GetActiveWorkPageNavigator()))
+        shower->GetCurrWorkPage(AWorkPageKind, AInfoTypeID);
 }
 
 // ----- IInfoRecordNavigator
 
 IInfoRecordNavigator* TMainForm::CurrInfoRecordNavigator() const
 {
-    return FCurrWorkPageWidget ? dynamic_cast<IInfoRecordNavigator*>(FCurrWorkPage) : nullptr;
+    if (!FCurrWorkPageWidget)
+        return nullptr;
+    if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPage))
+        return list->InfoRecordNavigator();
+    return dynamic_cast<IInfoRecordNavigator*>(FCurrWorkPage);
 }
 
 int32_t TMainForm::GetInfoTypeID()
@@ -564,49 +918,49 @@ int32_t TMainForm::GetInfoTypeID()
 
 bool TMainForm::CanViewFirstRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list && list->CanViewFirstRecord(ARecordID);
 }
 
 bool TMainForm::CanViewPriorRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list && list->CanViewPriorRecord(ARecordID);
 }
 
 bool TMainForm::CanViewNextRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list && list->CanViewNextRecord(ARecordID);
 }
 
 bool TMainForm::CanViewLastRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list && list->CanViewLastRecord(ARecordID);
 }
 
 int32_t TMainForm::ViewFirstRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list ? list->ViewFirstRecord(ARecordID) : ARecordID;
 }
 
 int32_t TMainForm::ViewPriorRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list ? list->ViewPriorRecord(ARecordID) : ARecordID;
 }
 
 int32_t TMainForm::ViewNextRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list ? list->ViewNextRecord(ARecordID) : ARecordID;
 }
 
 int32_t TMainForm::ViewLastRecord(int32_t ARecordID)
 {
-    IInfoRecordNavigator* list = CurrInfoRecordNavigator();
+    IInfoRecordNavigator* list = TXoUtils::AppLocked() ? nullptr : CurrInfoRecordNavigator();
     return list ? list->ViewLastRecord(ARecordID) : ARecordID;
 }
 
@@ -640,36 +994,120 @@ void TMainForm::NotifyInfoRecordListeners()
 
 bool TMainForm::CanCloseDBFile()
 {
-    return CurrWorkPage()->CloseQuery();
+    return CurrWorkPage()->CloseQuery() && TEditInfoFormRegistry::Sole()->CloseAllQuery();
 }
 
 void TMainForm::BeforeCloseDBFile()
 {
-    SetCurrWorkPage(nullptr);
-    if (TReminderManager* reminders = TReminderManager::Sole(false))
-        reminders->SetActive(false);
+    // 1.
+    TRecentlyVisitedRecordsForm::FreeForm();
+    TEditInfoFormRegistry::Sole()->CloseAll();
+    // 2.
+    ReleaseCurrWorkPage();
+    FLastWorkPage = nullptr;
+    RecreateFactories();
+    // 3.
+    Environment()->SetRemindersActive(false);
+    // 4.
     UpdateActionsForWorkPage();
     update();
 }
 
+void TMainForm::RecreateFactories()
+{
+    // the pane shows no group while no navigator exists
+    FWorkPageFactory.reset();
+    FNavigatorFactory.reset();
+    FNavigatorFactory = std::make_unique<TNavigatorFactory>(FnbMain, this, this, FpmFolder2);
+    FWorkPageFactory = std::make_unique<TWorkPageFactory>(this);
+}
+
 void TMainForm::AfterOpenDBFile()
 {
+    IMainFormEnvironment* environment = Environment();
+    TOptions* options = TOptions::Sole();
+    // 2.
+    {
+        TqvUpdatesLock lock(this);
+        if (options->FirstTimeToUse())
+            ShowWorkPage(TWorkPageKind::wpkToday, NullID);
+        else {
+            TWorkPageKind kind = TWorkPageKind::wpkToday;
+            int32_t infoTypeID = NullID;
+            environment->GetStartupPage(kind, infoTypeID);
+            if (kind == TWorkPageKind::wpkInfo && !LoginModuleOfInfoType(infoTypeID))
+                infoTypeID = ContactKindID;
+            ShowWorkPage(kind, infoTypeID);
+        }
+    }
+    // 3.
+    QWidget* tipWindow = nullptr;
+    if (FFirstShow && options->ShowTipsAtStartup()) {
+        try {
+            tipWindow = environment->ShowTipOfTheDay(this);
+        } catch (...) {
+            ReportHandledError(QStringLiteral("showing the tip of the day"));
+        }
+    }
+    // 4.
+    if (QWidget* reminders = environment->VisibleReminderWindow())
+        reminders->activateWindow();
+    else if (tipWindow)
+        tipWindow->activateWindow();
+    else if (isVisible()) {
+        activateWindow();
+        CurrWorkPage()->SetActiveControl();
+    }
+    // 5.
+    environment->SetRemindersActive(true);
+    // 7.
+    UpdateSynchronizeAction();
     // 9. Only the first time.
-    FStartupFinished = true;
+    if (!FStartupFinished) {
+        FStartupFinished = true;
+        if (FFirstShow && !environment->CloudFile())
+            PostMessage(4010);
+    }
+    // 10.
+    if (!FNewsCenterPosted && !environment->NewsCenterStarted()) {
+        FNewsCenterPosted = true;
+        PostMessage(4011);
+    }
+    if (!FAdCenterPosted && !environment->AdCenterStarted()) {
+        FAdCenterPosted = true;
+        PostMessage(4012);
+    }
     // 11.
     UpdateAppTitle();
+    SetCurrWorkPageCaption(CurrWorkPage()->WorkPageCaption());
     if (TXoDBFileBase* file = TXoDBFileBase::Sole(false))
         file->FreeCloudServerCache();
     UpdateStatusText();
-    UpdateSynchronizeAction();
+}
+
+bool TMainForm::LoginModuleOfInfoType(int32_t AInfoTypeID)
+{
+    if (AInfoTypeID == DiaryKindID)
+        return Environment()->LoginModule(TXoModuleKind::mkDiary, this);
+    if (AInfoTypeID == NoteKindID)
+        return Environment()->LoginModule(TXoModuleKind::mkNotes, this);
+    if (IsPasswordKind(AInfoTypeID))
+        return Environment()->LoginModule(TXoModuleKind::mkPasswordManager, this);
+    return true;
 }
 
 // ----- Language, fonts
 
 void TMainForm::AppLanguageChanged()
 {
+    // 1. The current page is localised with the rest (it is a child of the window).
+    // 2.
     UpdateAppTitle();
+    UpdateVisitSoftwareWebsiteCaption();
+    SetCurrWorkPageCaption(CurrWorkPage()->WorkPageCaption());
     UpdateStatusText();
+    // 4.
+    BuildGotoMenu();
 }
 
 QWidget* TMainForm::GetBarManager()
@@ -682,4 +1120,557 @@ void TMainForm::FontChanged()
     TqvBaseForm::FontChanged();
     TqvDxBarUtils::UpdateFont(FtbToolbar, font());
     UpdateEditMenuFont(font());
+}
+
+void TMainForm::DpiChanged(int AOldPPI, int ANewPPI)
+{
+    TqvBaseForm::DpiChanged(AOldPPI, ANewPPI);
+    FnbMain->SetOverflowSmallImages(ANewPPI <= 96);
+}
+
+void TMainForm::BeginLocalize()
+{
+    TqvBaseForm::BeginLocalize();
+}
+
+void TMainForm::EndLocalize()
+{
+    TqvBaseForm::EndLocalize();
+    // the language files lack this caption
+    const TqvMultiLang* engine = TqvMultiLang::Sole(false);
+    QString caption = QStringLiteral("Recently &Visited Records");
+    if (engine && engine->CurrIsSimplChineseLanguage())
+        caption = QString::fromUtf8("最近访问记录(&V)");
+    else if (engine && engine->CurrIsTradChineseLanguage())
+        caption = QString::fromUtf8("最近訪問記錄(&V)");
+    FactViewRecentlyVisitedRecords->setText(caption);
+}
+
+QWidget* TMainForm::GetNavBar()
+{
+    return FnbMain;
+}
+
+// ----- The environment and the seams to higher layers
+
+void TMainForm::SetEnvironment(std::shared_ptr<IMainFormEnvironment> AEnvironment)
+{
+    EnvironmentHolder() = std::move(AEnvironment);
+}
+
+IMainFormEnvironment* TMainForm::Environment()
+{
+    std::shared_ptr<IMainFormEnvironment>& environment = EnvironmentHolder();
+    if (!environment)
+        environment = std::make_shared<TProgramEnvironment>();
+    return environment.get();
+}
+
+void TMainForm::SetEditInfoFormsCreationSteps(TEditInfoFormsCreationSteps ASteps)
+{
+    EditInfoFormsCreationSteps() = std::move(ASteps);
+}
+
+void TMainForm::SetReminderWindowGetter(std::function<QWidget*()> AGetter)
+{
+    ReminderWindowGetterHolder() = std::move(AGetter);
+}
+
+const std::function<QWidget*()>& TMainForm::ReminderWindowGetter()
+{
+    return ReminderWindowGetterHolder();
+}
+
+// ----- Window messages
+
+void TMainForm::PostMessage(int AMessage, int AWParam, int ALParam)
+{
+    FPostedMessages << AMessage;
+    QPointer<TMainForm> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, AMessage, AWParam, ALParam] {
+            if (self && !self->FFinalized)
+                self->HandleMessage(AMessage, AWParam, ALParam);
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::HandleMessage(int AMessage, int AWParam, int ALParam)
+{
+    try {
+        switch (AMessage) {
+        case 4000:
+            FactFileMinimize->trigger();
+            break;
+        case 4001:
+            ShowWorkPage(static_cast<TWorkPageKind>(AWParam & 0xFF), ALParam);
+            break;
+        case 4002:
+            BringToFront();
+            break;
+        case 4007:
+            Environment()->RunUsers(this);
+            break;
+        case 4010:
+            StartEditInfoFormsCreator();
+            break;
+        case 4011:
+            Environment()->StartNewsCenter();
+            break;
+        case 4012:
+            Environment()->StartAdCenter();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+}
+
+void TMainForm::StartEditInfoFormsCreator()
+{
+    if (FEditInfoFormsCreatorThread || FFinalized)
+        return;
+    const TEditInfoFormsCreationSteps& steps = EditInfoFormsCreationSteps();
+    FEditInfoFormsCreatorThread =
+        std::make_unique<TEditInfoFormsCreator>(steps ? steps() : QList<std::function<void()>>{});
+}
+
+void TMainForm::StopEditInfoFormsCreator()
+{
+    if (FEditInfoFormsCreatorThread)
+        FEditInfoFormsCreatorThread->Stop();
+}
+
+bool TMainForm::EditInfoFormsCreatorRunning() const
+{
+    return FEditInfoFormsCreatorThread && FEditInfoFormsCreatorThread->Running();
+}
+
+void TMainForm::SystemCommandClose()
+{
+    if (!TOptions::Sole()->MinimizeOnClose()) {
+        close();
+        return;
+    }
+    FactFileMinimize->setEnabled(!isMinimized());
+    if (FactFileMinimize->isEnabled())
+        FactFileMinimize->trigger();
+}
+
+void TMainForm::OptionsModified(TOptionsKinds)
+{
+    // the tray options (general options) join with the tray icon
+}
+
+// ----- The navigation pane
+
+TqvNavBarGroup* TMainForm::NavBarGroup(const QString& AName) const
+{
+    return AName.isEmpty() ? nullptr : FnbMain->GroupByName(AName);
+}
+
+IWorkPageNavigator* TMainForm::GetActiveWorkPageNavigator()
+{
+    TqvNavBarGroup* group = FnbMain->ActiveGroup();
+    if (!group || !FNavigatorFactory)
+        return nullptr;
+    return FNavigatorFactory->GetWorkPageNavigator(group);
+}
+
+IInfoViewFilterInfo* TMainForm::ActiveInfoViewFilterInfo()
+{
+    return dynamic_cast<IInfoViewFilterInfo*>(GetActiveWorkPageNavigator());
+}
+
+IFindInfoFoldersConditionInfo* TMainForm::ActiveFindInfoFoldersConditionInfo()
+{
+    return dynamic_cast<IFindInfoFoldersConditionInfo*>(GetActiveWorkPageNavigator());
+}
+
+QString TMainForm::GetFilterInfo()
+{
+    IInfoViewFilterInfo* info = ActiveInfoViewFilterInfo();
+    return info ? info->GetFilterInfo() : QString();
+}
+
+void TMainForm::SetFilterInfo(const QString& AText)
+{
+    if (IInfoViewFilterInfo* info = ActiveInfoViewFilterInfo())
+        info->SetFilterInfo(AText);
+}
+
+QString TMainForm::GetFilterAsSQL()
+{
+    IInfoViewFilterInfo* info = ActiveInfoViewFilterInfo();
+    return info ? info->GetFilterAsSQL() : QString();
+}
+
+QString TMainForm::GetFoldersCondition()
+{
+    IFindInfoFoldersConditionInfo* info = ActiveFindInfoFoldersConditionInfo();
+    return info ? info->GetFoldersCondition() : QString();
+}
+
+TIntegerDynArray TMainForm::GetInfoTypeIDs()
+{
+    IFindInfoFoldersConditionInfo* info = ActiveFindInfoFoldersConditionInfo();
+    return info ? info->GetInfoTypeIDs() : TIntegerDynArray{};
+}
+
+int32_t TMainForm::CurrInfoTypeID()
+{
+    if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
+        return list->InfoTypeID();
+    TWorkPageKind kind = TWorkPageKind::wpkInfo;
+    int32_t infoTypeID = NullID;
+    GetCurrWorkPage(kind, infoTypeID);
+    if (FCurrWorkPageWidget && (kind == TWorkPageKind::wpkCalendar || kind == TWorkPageKind::wpkToday))
+        return EventKindID;
+    return ContactKindID;
+}
+
+void TMainForm::ShowWorkPageByKindInfo(const TWorkPageKindInfo& AInfo)
+{
+    const int32_t infoTypeID = AInfo.InfoClass ? AInfo.InfoClass->InfoTypeID() : CurrInfoTypeID();
+    if (IWorkPageShower* shower = GetWorkPageShower())
+        shower->ShowWorkPage(AInfo.WorkPageKind, infoTypeID);
+}
+
+void TMainForm::ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
+{
+    if (!AGroup)
+        return;
+    auto changing = std::move(FnbMain->OnActiveGroupChanging);
+    auto changed = std::move(FnbMain->OnActiveGroupChanged);
+    // 1. A hidden group is shown for this visit only: the layout the options
+    // keep does not change.
+    if (!AGroup->Visible()) {
+        TqvUpdatesLock lock(FnbMain);
+        FnbMain->OnActiveGroupChanging = nullptr;
+        FnbMain->OnActiveGroupChanged = nullptr;
+        const int largeButtons = FnbMain->LargeButtonCount();
+        AGroup->SetVisible(true);
+        FnbMain->SetLargeButtonCount(largeButtons);
+    }
+    // 2.
+    FnbMain->OnActiveGroupChanging = changing;
+    FnbMain->OnActiveGroupChanged = nullptr;
+    if (FnbMain->ActiveGroup() != AGroup) {
+        const bool startupFinished = FStartupFinished;
+        FStartupFinished = true;
+        FnbMain->SetActiveGroup(AGroup);
+        FStartupFinished = startupFinished;
+    }
+    // 3.
+    if (FnbMain->ActiveGroup() == AGroup) {
+        try {
+            if (auto* shower = dynamic_cast<IWorkPageShower*>(GetActiveWorkPageNavigator()))
+                shower->ShowWorkPage(AWorkPageKind, AInfoTypeID);
+        } catch (...) {
+            FnbMain->OnActiveGroupChanged = changed;
+            FNavBarChangeLock.reset();
+            throw;
+        }
+    }
+    FnbMain->OnActiveGroupChanged = changed;
+    FNavBarChangeLock.reset();
+    FLockWindowSuccess = false;
+}
+
+bool TMainForm::NavBarChanging(TqvNavBarGroup* ANewGroup)
+{
+    // 1.
+    if (!FStartupFinished || FInProcessingNavBarChangeEvent || !CurrWorkPage()->CloseQuery())
+        return false;
+    const QString name = ANewGroup->objectName();
+    if (name == QLatin1String("pnlDiary") && !Environment()->LoginModule(TXoModuleKind::mkDiary, this))
+        return false;
+    if (name == QLatin1String("pnlNote") && !Environment()->LoginModule(TXoModuleKind::mkNotes, this))
+        return false;
+    if ((name == QLatin1String("pnlPassword") || name == QLatin1String("pnlFavorite")) &&
+        !Environment()->LoginModule(TXoModuleKind::mkPasswordManager, this))
+        return false;
+    if (FnbMain->OnActiveGroupChanged) {
+        FNavBarChangeLock = std::make_unique<TqvUpdatesLock>(this);
+        FLockWindowSuccess = FNavBarChangeLock->Locked();
+    }
+    if (FNavigatorFactory)
+        FNavigatorFactory->GetNavigator(ANewGroup);
+    return true;
+}
+
+void TMainForm::NavBarChanged()
+{
+    if (FInProcessingNavBarChangeEvent)
+        return;
+    FInProcessingNavBarChangeEvent = true;
+    try {
+        TqvNavBarGroup* group = FnbMain->ActiveGroup();
+        const QString name = group ? group->objectName() : QString();
+        if (name == QLatin1String("pnlAdvancedFind")) {
+            FLocateOrFilterText = FDefaultSearchText;
+            TWorkPageKindInfo info;
+            GetAdvancedFindWorkPageKindInfo(info);
+            ShowWorkPageByKindInfo(info);
+        } else if (name == QLatin1String("pnlRecycleBin")) {
+            TWorkPageKindInfo info;
+            GetRecycleBinWorkPageKindInfo(info);
+            ShowWorkPageByKindInfo(info);
+        } else if (IWorkPageNavigator* navigator = GetActiveWorkPageNavigator())
+            navigator->ActivateWorkPage();
+    } catch (...) {
+        FInProcessingNavBarChangeEvent = false;
+        FNavBarChangeLock.reset();
+        FLockWindowSuccess = false;
+        TUIUtils::HandleException(std::current_exception());
+        return;
+    }
+    FInProcessingNavBarChangeEvent = false;
+    FNavBarChangeLock.reset();
+    FLockWindowSuccess = false;
+}
+
+// ----- IWorkPageNavigatorListener
+
+IWorkPageForm* TMainForm::ShowWorkPageOfClass(TWorkPageFormClass APageClass)
+{
+    TBusyCursorGuard busy;
+    // 1. The empty page stands in the work area until the first page is there.
+    // 2.
+    FLastWorkPage = FCurrWorkPageWidget ? FCurrWorkPage : nullptr;
+    IWorkPageForm* page = FWorkPageFactory ? FWorkPageFactory->GetWorkPage(APageClass) : nullptr;
+    if (!page)
+        return CurrWorkPage();
+    FCurrWorkPage = page;
+    FCurrWorkPageWidget = page->WorkPageWidget();
+    // 3.
+    UpdateActionsForWorkPage();
+    NotifyInfoRecordListeners();
+    return page;
+}
+
+void TMainForm::WorkPageShown()
+{
+    if (!FCurrWorkPageWidget)
+        return;
+    QWidget* widget = FCurrWorkPageWidget;
+    // 2.
+    widget->setParent(FpnlClient, Qt::Widget);
+    widget->setGeometry(0, 0, FpnlClient->width(), FpnlClient->height());
+    widget->show();
+    widget->raise();
+    // 3.
+    if (FLastWorkPage && FLastWorkPage != FCurrWorkPage) {
+        FLastWorkPage->WorkPageWidget()->hide();
+        if (FWorkPageFactory)
+            FWorkPageFactory->ReleaseWorkPage(FLastWorkPage);
+    }
+    FLastWorkPage = nullptr;
+    // 4.
+    if (isVisible())
+        FCurrWorkPage->SetActiveControl();
+    UpdateStatusText();
+}
+
+bool TMainForm::CheckCurrWorkPageData(QString& AErrMsg)
+{
+    return CurrWorkPage()->CheckData(AErrMsg);
+}
+
+void TMainForm::SaveCurrWorkPageData()
+{
+    CurrWorkPage()->SaveData();
+}
+
+void TMainForm::SetCurrWorkPageCaption(const QString& ACaption)
+{
+    // 1.
+    if (FCurrWorkPageWidget)
+        FCurrWorkPage->SetWorkPageCaption(ACaption);
+    // 2.
+    const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    const bool hasFile = file && !file->FilePathName().isEmpty();
+    if (hasFile && !ACaption.isEmpty())
+        setWindowTitle(AppTitle() + QStringLiteral(" - ") + QString(ACaption).remove(QLatin1Char('&')));
+    else
+        setWindowTitle(AppTitle());
+}
+
+TMethod TMainForm::InfoRecordChangedMethod()
+{
+    return TMethod::Make<void(TObject*)>(this, &FInfoRecordOnChangedListeners, [this](TObject*) {
+        UpdateStatusText();
+        NotifyInfoRecordListeners();
+    });
+}
+
+TMethod TMainForm::SelectionChangedMethod()
+{
+    return TMethod::Make<void(TObject*)>(this, &FPostedMessages, [this](TObject*) { UpdateStatusText(); });
+}
+
+// ----- The Go menu
+
+void TMainForm::BuildGotoMenu()
+{
+    FsiGoto->clear();
+    FillWorkPageKindInfos(FGotoInfos);
+    for (int i = 0; i < FGotoInfos.size(); ++i) {
+        const TWorkPageKindInfo& info = FGotoInfos[i];
+        auto* action = new QAction(info.WorkPageCaption, FsiGoto);
+        action->setObjectName(QStringLiteral("GotoItem%1").arg(i));
+        action->setCheckable(true);
+        action->setData(i);
+        if (!info.GotoShortCut.isEmpty())
+            action->setShortcut(QKeySequence(info.GotoShortCut));
+        connect(action, &QAction::triggered, this, [this, i] { GotoActionTriggered(i); });
+        FsiGoto->addAction(action);
+    }
+}
+
+void TMainForm::UpdateGotoMenuChecks()
+{
+    TWorkPageKind kind = TWorkPageKind::wpkInfo;
+    int32_t infoTypeID = NullID;
+    GetCurrWorkPage(kind, infoTypeID);
+    const QList<QAction*> actions = FsiGoto->actions();
+    for (QAction* action : actions) {
+        const int index = action->data().toInt();
+        if (index < 0 || index >= FGotoInfos.size())
+            continue;
+        const TWorkPageKindInfo& info = FGotoInfos[index];
+        const bool down =
+            FCurrWorkPageWidget && info.WorkPageKind == kind &&
+            (kind != TWorkPageKind::wpkInfo || (info.InfoClass && info.InfoClass->InfoTypeID() == infoTypeID));
+        action->setChecked(down);
+    }
+}
+
+void TMainForm::GotoActionTriggered(int AIndex)
+{
+    UpdateGotoMenuChecks();
+    if (AIndex < 0 || AIndex >= FGotoInfos.size())
+        return;
+    const TWorkPageKindInfo info = FGotoInfos[AIndex];
+    try {
+        if (info.InfoClass && !LoginModuleOfInfoType(info.InfoClass->InfoTypeID()))
+            return;
+        TqvUpdatesLock lock(this);
+        // the Search command comes with the Tools menu; until then the find page
+        ShowWorkPageByKindInfo(info);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+    UpdateGotoMenuChecks();
+}
+
+// ----- The mouse wheel over the navigator
+
+bool TMainForm::RouteWheel(QWidget* AReceiver, QWheelEvent* AEvent)
+{
+    TqvNavBarGroup* group = FnbMain->ActiveGroup();
+    if (!group || !AReceiver || !group->Control()->isAncestorOf(AReceiver))
+        return false;
+    // a combo box under the mouse takes the wheel
+    for (QWidget* widget = AReceiver; widget && widget != group->Control(); widget = widget->parentWidget())
+        if (QString::fromLatin1(widget->metaObject()->className()).contains(QLatin1String("Combo")))
+            return false;
+    // a focused control with a vertical scroll bar handles it itself
+    for (QWidget* widget = AReceiver; widget && widget != group->Control(); widget = widget->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        if (area && !qobject_cast<QScrollArea*>(widget) && area->hasFocus() && area->verticalScrollBar()->isVisible() &&
+            area->verticalScrollBar()->maximum() > 0)
+            return false;
+    }
+    // otherwise the navigator's container scrolls a line
+    QScrollArea* container = group->Control()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!container)
+        return false;
+    QScrollBar* bar = container->verticalScrollBar();
+    const int delta = AEvent->angleDelta().y();
+    if (delta == 0)
+        return false;
+    bar->setValue(bar->value() + (delta < 0 ? bar->singleStep() : -bar->singleStep()));
+    return true;
+}
+
+// ----- The navigation-pane layout
+
+void TMainForm::ApplyNavBarLayout()
+{
+    const TNavigationPaneOptions& options = *FNavigationPaneOptions;
+    for (int panelIndex = 0; panelIndex < NavBarPanelKindCount; ++panelIndex) {
+        TNavBarPanelKind kind;
+        if (!options.GetNavBarPanelKindByPanelIndex(panelIndex, kind))
+            continue;
+        if (TqvNavBarGroup* group = FnbMain->GroupByTag(static_cast<int>(kind)))
+            group->SetIndex(NavBarPanelKindCount - 1 - panelIndex);
+    }
+    for (TNavBarPanelKind kind : AllNavBarPanelKinds())
+        if (TqvNavBarGroup* group = FnbMain->GroupByTag(static_cast<int>(kind)))
+            group->SetVisible(options.GetNavBarPanelVisible(kind));
+}
+
+void TMainForm::LoadNavBarLayout(bool ASwitchEventsOff)
+{
+    FNavigationPaneOptions = std::make_unique<TNavigationPaneOptions>();
+    if (TOptions::Sole()->NavBarPanelIndexInfo().isEmpty())
+        return;
+    auto changing = FnbMain->OnActiveGroupChanging;
+    auto changed = FnbMain->OnActiveGroupChanged;
+    if (ASwitchEventsOff) {
+        FnbMain->OnActiveGroupChanging = nullptr;
+        FnbMain->OnActiveGroupChanged = nullptr;
+    }
+    {
+        TqvUpdatesLock lock(FnbMain);
+        ApplyNavBarLayout();
+    }
+    FnbMain->OnActiveGroupChanging = changing;
+    FnbMain->OnActiveGroupChanged = changed;
+}
+
+void TMainForm::SaveNavBarLayout()
+{
+    if (!FNavigationPaneOptions)
+        FNavigationPaneOptions = std::make_unique<TNavigationPaneOptions>();
+    // The order is the pane's; the visibility is the options' own, which a
+    // visit to a hidden group leaves alone (the group shown for it stays
+    // hidden after a restart).
+    for (int i = 0; i < FnbMain->GroupCount(); ++i) {
+        TqvNavBarGroup* group = FnbMain->Group(i);
+        const auto kind = static_cast<TNavBarPanelKind>(group->Tag());
+        FNavigationPaneOptions->SetNavBarPanelIndex(kind, NavBarPanelKindCount - 1 - i);
+    }
+    FNavigationPaneOptions->Save();
+}
+
+QString TMainForm::NavBarPanelCaption(TNavBarPanelKind APanel) const
+{
+    TqvNavBarGroup* group = FnbMain->GroupByTag(static_cast<int>(APanel));
+    return group ? group->Caption() : QString();
+}
+
+void TMainForm::actNavBarOptionsExecute()
+{
+    try {
+        SaveNavBarLayout();
+        if (!TNavigationPaneOptionsForm::Execute(
+                this, [this](TNavBarPanelKind APanel) { return NavBarPanelCaption(APanel); }))
+            return;
+        FNavigationPaneOptions = std::make_unique<TNavigationPaneOptions>();
+        {
+            TqvUpdatesLock lock(FnbMain);
+            ApplyNavBarLayout();
+        }
+        if (FnbMain->ShownLargeButtonCount() > FnbMain->VisibleGroupCount() || FnbMain->LargeButtonCount() < 0)
+            FnbMain->SetLargeButtonCount(FnbMain->VisibleGroupCount());
+        else
+            FnbMain->SetLargeButtonCount(std::min(FnbMain->LargeButtonCount(), FnbMain->VisibleGroupCount()));
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
 }

@@ -11,15 +11,20 @@
 // The window is a base form holding the parts of a QMainWindow; the commands,
 // menus and the pages of the navigation pane join it through later units.
 
+#include "NavigatorIntf.h"
+#include "OptionsNotificationMgr.h"
 #include "WorkPageIntf.h"
 #include "XoDBFileMgrIntf.h"
+#include "XoTypes.h"
 #include "XoTimer.h"
 #include "qvBaseFrm.h"
 #include "qvContnrs.h"
 #include "qvMultiLang.h"
+#include "qvNavBar.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -31,16 +36,54 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
-class QToolBox;
+class QWheelEvent;
 class IWorkPageForm;
+class QTimer;
+class TEditInfoFormsCreator;
+class TNavigatorFactory;
+class TWorkPageFactory;
 class TXoDBFileMgr;
+
+// What the main window asks of the program around it, so that tests can
+// answer in its place: the open file's kind and users, its start-up page, the
+// module logins, the reminders and the background services.
+class IMainFormEnvironment {
+public:
+    virtual ~IMainFormEnvironment() = default;
+    // A data file is open.
+    virtual bool FileOpen() = 0;
+    // The open file is on the hosted server.
+    virtual bool CloudFile() = 0;
+    virtual int32_t UserCount() = 0;
+    // The open file is shared over the network (pages are not kept).
+    virtual bool NetworkFile() = 0;
+    // The page the open file starts with: its kind and record kind id.
+    virtual void GetStartupPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID) = 0;
+    // True when the module is unlocked (asking for its password if needed).
+    virtual bool LoginModule(TXoModuleKind AModule, QWidget* AOwner) = 0;
+    virtual void SetRemindersActive(bool AActive) = 0;
+    // The reminder window when it is on screen, else nullptr.
+    virtual QWidget* VisibleReminderWindow() = 0;
+    // The tip of the day at start-up; the tip window, or nullptr.
+    virtual QWidget* ShowTipOfTheDay(QWidget* AOwner) = 0;
+    // The background services.
+    virtual bool NewsCenterStarted() = 0;
+    virtual void StartNewsCenter() = 0;
+    virtual bool AdCenterStarted() = 0;
+    virtual void StartAdCenter() = 0;
+    // The Users command (posted after a server administrator's login).
+    virtual void RunUsers(QWidget* AOwner) = 0;
+};
 
 class TMainForm : public TqvBaseForm,
                   public IXoTimerListener,
                   public IWorkPageShower,
                   public IInfoRecordNavigator,
                   public IXoDBFileMgrClient,
-                  public IAppLanguageChangedListener {
+                  public IAppLanguageChangedListener,
+                  public IWorkPageNavigatorListener,
+                  public IInfoViewFilterInfo,
+                  public IFindInfoFoldersConditionInfo {
     Q_OBJECT
 public:
     // AShowMainForm: the window is to be shown and opens the last data file
@@ -59,7 +102,7 @@ public:
     bool OpenLastFile();
     // The current page, or the null page when none is shown (never nullptr;
     // the null page comes from TWorkPageFormRegistry).
-    IWorkPageForm* CurrWorkPage() const;
+    IWorkPageForm* CurrWorkPage() const override;
     // True only while the window answers the end of the session.
     bool EndSession() const { return FEndSession; }
     TXoDBFileMgr* XoDBFileMgr() const { return FXoDBFileMgr.get(); }
@@ -87,7 +130,7 @@ public:
 
     // ----- Parts
     QFrame* pnlBackground() const { return FpnlBackground; }
-    QToolBox* nbMain() const { return FnbMain; }
+    TqvNavBar* nbMain() const { return FnbMain; }
     QSplitter* spltrNavbar() const { return FspltrNavbar; }
     QWidget* pnlClient() const { return FpnlClient; }
     QMenuBar* tbMainMenu() const { return FtbMainMenu; }
@@ -145,8 +188,99 @@ public:
     // ----- Base-form overrides
     bool AllowHookEdits() override { return false; }
     QWidget* GetBarManager() override;
-    QToolBox* GetNavBar() override { return FnbMain; }
+    QWidget* GetNavBar() override;
     void FontChanged() override;
+    void DpiChanged(int AOldPPI, int ANewPPI) override;
+    void BeginLocalize() override;
+    void EndLocalize() override;
+
+    // ----- The navigation pane and the work pages
+
+    // The program's environment; nullptr puts the real one back.
+    static void SetEnvironment(std::shared_ptr<IMainFormEnvironment> AEnvironment);
+    static IMainFormEnvironment* Environment();
+
+    TqvNavBarGroup* NavBarGroup(const QString& AName) const;
+    TNavigatorFactory* NavigatorFactory() const { return FNavigatorFactory.get(); }
+    TWorkPageFactory* WorkPageFactory() const { return FWorkPageFactory.get(); }
+    // The record kind of the page shown: a record list's kind, TEvent's id on
+    // the calendar and Today pages, TContact's otherwise.
+    int32_t CurrInfoTypeID();
+    // Shows the page of a work-page table entry.
+    void ShowWorkPageByKindInfo(const TWorkPageKindInfo& AInfo);
+    // Makes the group active (visible for the visit when hidden, without
+    // changing the layout) and shows the page of that kind and id in it.
+    void ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkPageKind, int32_t AInfoTypeID);
+    // The active group's navigator's filter and search-group answers, or nullptr.
+    IInfoViewFilterInfo* ActiveInfoViewFilterInfo();
+    IFindInfoFoldersConditionInfo* ActiveFindInfoFoldersConditionInfo();
+    // The navigation-pane layout: from and to the navigation-pane options.
+    void LoadNavBarLayout(bool ASwitchEventsOff = true);
+    void SaveNavBarLayout();
+    // "Navigation Pane &Options...": the layout is saved, the dialog opens and
+    // its answer is applied.
+    void actNavBarOptionsExecute();
+    // The Go menu, rebuilt at start and after a language switch.
+    void BuildGotoMenu();
+    void UpdateGotoMenuChecks();
+    // The methods the work-page factory hands to record-list pages.
+    TMethod InfoRecordChangedMethod();
+    TMethod SelectionChangedMethod();
+
+    // The window messages, as queued calls: 4000 minimise, 4001 show a page,
+    // 4002 restore, 4007 Users, 4010 pre-create the editors, 4011 the news
+    // centre, 4012 the ad centre.
+    void PostMessage(int AMessage, int AWParam = 0, int ALParam = 0);
+    // The messages posted so far (diagnostics and tests).
+    const QList<int>& PostedMessages() const { return FPostedMessages; }
+    // Whether the editors are being made ahead in idle time.
+    bool EditInfoFormsCreatorRunning() const;
+    // The program's editors made ahead: a step per call, from the editors'
+    // layer; an empty provider removes it.
+    using TEditInfoFormsCreationSteps = std::function<QList<std::function<void()>>()>;
+    static void SetEditInfoFormsCreationSteps(TEditInfoFormsCreationSteps ASteps);
+    // The reminder window, from the layer that makes it (nullptr while none).
+    static void SetReminderWindowGetter(std::function<QWidget*()> AGetter);
+    static const std::function<QWidget*()>& ReminderWindowGetter();
+
+    // ----- IWorkPageNavigatorListener
+    IWorkPageForm* ShowWorkPageOfClass(TWorkPageFormClass APageClass) override;
+    void WorkPageShown() override;
+    IWorkPageNavigator* GetActiveWorkPageNavigator() override;
+    bool CheckCurrWorkPageData(QString& AErrMsg) override;
+    void SaveCurrWorkPageData() override;
+    void SetCurrWorkPageCaption(const QString& ACaption) override;
+
+    // ----- IInfoViewFilterInfo and IFindInfoFoldersConditionInfo: the
+    // active navigator's, empty without them
+    QString GetFilterInfo() override;
+    void SetFilterInfo(const QString& AText) override;
+    QString GetFilterAsSQL() override;
+    QString GetFoldersCondition() override;
+    TIntegerDynArray GetInfoTypeIDs() override;
+
+    // ----- Parts of the navigation pane and the menus
+    QMenu* pmNavBar() const { return FpmNavBar; }
+    QAction* actNavBarOptions() const { return FactNavBarOptions; }
+    QAction* actNavBarShowMoreButtons() const { return FactNavBarShowMoreButtons; }
+    QAction* actNavBarShowFewerButtons() const { return FactNavBarShowFewerButtons; }
+    QMenu* siGoto() const { return FsiGoto; }
+    QMenu* pmFolder2() const { return FpmFolder2; }
+    QMenu* pmInfoViewList2() const { return FpmInfoViewList2; }
+    QMenu* pmInfoViewDetails2() const { return FpmInfoViewDetails2; }
+    QAction* actViewRecentlyVisitedRecords() const { return FactViewRecentlyVisitedRecords; }
+    QAction* actVisitSoftwareWebsite() const { return FactVisitSoftwareWebsite; }
+    QAction* actFileMinimize() const { return FactFileMinimize; }
+    // The default text of the find page's box.
+    const QString& DefaultSearchText() const { return FDefaultSearchText; }
+
+    // The system's close command (the window's close box): with
+    // "General"/"MinimizeOnClose" the window is minimised instead; Exit closes
+    // without it.
+    void SystemCommandClose();
+
+    // ----- Options
+    void OptionsModified(TOptionsKinds AModifiedOptionsKinds);
 
 signals:
     // The first showing is over: the last data file is open and the window
@@ -182,7 +316,7 @@ private:
 
     QMainWindow* FParts = nullptr;
     QFrame* FpnlBackground = nullptr;
-    QToolBox* FnbMain = nullptr;
+    TqvNavBar* FnbMain = nullptr;
     QSplitter* FspltrNavbar = nullptr;
     QWidget* FpnlClient = nullptr;
     QMenuBar* FtbMainMenu = nullptr;
@@ -210,4 +344,48 @@ private:
     int32_t FCurrWorkPageInfoTypeID = NullID;
     std::unique_ptr<TXoDBFileMgr> FXoDBFileMgr;
     TMethodList FInfoRecordOnChangedListeners;
+
+    // ----- The navigation pane and the work pages
+    void BuildNavBar();
+    bool NavBarChanging(TqvNavBarGroup* ANewGroup);
+    void NavBarChanged();
+    bool LoginModuleOfInfoType(int32_t AInfoTypeID);
+    void ReleaseCurrWorkPage();
+    void RecreateFactories();
+    void GotoActionTriggered(int AIndex);
+    void HandleMessage(int AMessage, int AWParam, int ALParam);
+    void StartEditInfoFormsCreator();
+    void StopEditInfoFormsCreator();
+    bool RouteWheel(QWidget* AReceiver, QWheelEvent* AEvent);
+    void UpdateVisitSoftwareWebsiteCaption();
+    void ApplyNavBarLayout();
+    QString NavBarPanelCaption(TNavBarPanelKind APanel) const;
+
+    std::unique_ptr<class TNavigationPaneOptions> FNavigationPaneOptions;
+    std::unique_ptr<TNavigatorFactory> FNavigatorFactory;
+    std::unique_ptr<TWorkPageFactory> FWorkPageFactory;
+    IWorkPageForm* FLastWorkPage = nullptr;
+    bool FLockWindowSuccess = false;
+    bool FInProcessingNavBarChangeEvent = false;
+    std::unique_ptr<class TqvUpdatesLock> FNavBarChangeLock;
+    QString FLocateOrFilterText;
+    QString FDefaultSearchText;
+    QList<int> FPostedMessages;
+    bool FNewsCenterPosted = false;
+    bool FAdCenterPosted = false;
+    std::unique_ptr<TEditInfoFormsCreator> FEditInfoFormsCreatorThread;
+    TWorkPageKindInfoDynArray FGotoInfos;
+    QMenu* FpmNavBar = nullptr;
+    QAction* FactNavBarOptions = nullptr;
+    QAction* FactNavBarShowMoreButtons = nullptr;
+    QAction* FactNavBarShowFewerButtons = nullptr;
+    QMenu* FsiGoto = nullptr;
+    QMenu* FpmFolder2 = nullptr;
+    QMenu* FpmInfoViewList2 = nullptr;
+    QMenu* FpmInfoViewDetails2 = nullptr;
+    QAction* FactViewRecentlyVisitedRecords = nullptr;
+    QAction* FactVisitSoftwareWebsite = nullptr;
+    QAction* FactFileMinimize = nullptr;
+    QMenu* FsiView = nullptr;
+    QMenu* FsiHelp = nullptr;
 };

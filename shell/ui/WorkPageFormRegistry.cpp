@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "StateKeepers.h"
 
+#include <QMap>
+
 namespace {
 
 TWorkPageFormRegistry::TNullWorkPageProvider& NullWorkPageProvider()
@@ -17,6 +19,27 @@ TWorkPageFormRegistry::TInfoWorkPageFactory& InfoWorkPageFactory()
     static TWorkPageFormRegistry::TInfoWorkPageFactory factory;
     [[maybe_unused]] static const bool kept = KeepState(factory);
     return factory;
+}
+
+QMap<QString, TWorkPageFormClass>& WorkPageFormClasses()
+{
+    static QMap<QString, TWorkPageFormClass> classes;
+    [[maybe_unused]] static const bool kept = KeepState(classes);
+    return classes;
+}
+
+TWorkPageFormRegistry::TNavigatorCreator& NavigatorCreator()
+{
+    static TWorkPageFormRegistry::TNavigatorCreator creator;
+    [[maybe_unused]] static const bool kept = KeepState(creator);
+    return creator;
+}
+
+TWorkPageFormRegistry::TInfoWorkPageAccess& InfoWorkPageAccess()
+{
+    static TWorkPageFormRegistry::TInfoWorkPageAccess access;
+    [[maybe_unused]] static const bool kept = KeepState(access);
+    return access;
 }
 
 } // namespace
@@ -44,4 +67,39 @@ IWorkPageForm* TWorkPageFormRegistry::CreateInfoWorkPage(int32_t AInfoTypeID, in
 {
     const TInfoWorkPageFactory& factory = InfoWorkPageFactory();
     return factory ? factory(AInfoTypeID, AFolderID) : nullptr;
+}
+
+void TWorkPageFormRegistry::RegisterWorkPageFormClass(const QString& AClassName, TWorkPageFormClass APageClass)
+{
+    if (APageClass)
+        WorkPageFormClasses().insert(AClassName, APageClass);
+    else
+        WorkPageFormClasses().remove(AClassName);
+}
+
+TWorkPageFormClass TWorkPageFormRegistry::GetWorkPageFormClass(const QString& AClassName)
+{
+    return WorkPageFormClasses().value(AClassName, nullptr);
+}
+
+void TWorkPageFormRegistry::SetNavigatorCreator(TNavigatorCreator ACreator)
+{
+    NavigatorCreator() = std::move(ACreator);
+}
+
+QWidget* TWorkPageFormRegistry::CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner)
+{
+    const TNavigatorCreator& creator = NavigatorCreator();
+    return creator ? creator(AInfo, AOwner) : nullptr;
+}
+
+void TWorkPageFormRegistry::SetInfoWorkPageAccess(TInfoWorkPageAccess AAccess)
+{
+    InfoWorkPageAccess() = std::move(AAccess);
+}
+
+IInfoWorkPageForm* TWorkPageFormRegistry::AsInfoWorkPage(IWorkPageForm* APage)
+{
+    const TInfoWorkPageAccess& access = InfoWorkPageAccess();
+    return APage && access ? access(APage) : nullptr;
 }

@@ -5,10 +5,14 @@
 // registration function (RegisterViewUIUnits), which the program calls after
 // the shell's. Holds only what the main window needs today.
 
+#include "NavigatorIntf.h"
+
 #include <cstdint>
 #include <functional>
 
 class IWorkPageForm;
+class QWidget;
+struct TNavBarPanelInfo;
 
 class TWorkPageFormRegistry {
 public:
@@ -31,4 +35,24 @@ public:
     static void SetInfoWorkPageFactory(TInfoWorkPageFactory AFactory);
     // nullptr when no factory is registered or the kind has no page.
     static IWorkPageForm* CreateInfoWorkPage(int32_t AInfoTypeID, int32_t AFolderID);
+
+    // ----- The navigation pane's pages and navigators
+
+    // Registers the class of a page the main window asks for by name
+    // ("TWorkPageBaseForm", "TTodayForm", "TCalendarForm"); nullptr removes it.
+    static void RegisterWorkPageFormClass(const QString& AClassName, TWorkPageFormClass APageClass);
+    // nullptr when none is registered.
+    static TWorkPageFormClass GetWorkPageFormClass(const QString& AClassName);
+
+    // Makes the navigator of a group: a widget (owned by AOwner) that
+    // implements IWorkPageNavigator and IWorkPageShower, and IInfoNavigator for
+    // a record kind's group. Answers nullptr for a group it does not serve.
+    using TNavigatorCreator = std::function<QWidget*(const TNavBarPanelInfo& AInfo, QWidget* AOwner)>;
+    static void SetNavigatorCreator(TNavigatorCreator ACreator);
+    static QWidget* CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner);
+
+    // The record-list operations of a page; nullptr for another page.
+    using TInfoWorkPageAccess = std::function<IInfoWorkPageForm*(IWorkPageForm* APage)>;
+    static void SetInfoWorkPageAccess(TInfoWorkPageAccess AAccess);
+    static IInfoWorkPageForm* AsInfoWorkPage(IWorkPageForm* APage);
 };

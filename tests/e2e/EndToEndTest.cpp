@@ -112,6 +112,30 @@ QStringList ModelRows(const QString& ADump, const QString& AViewName)
     return rows;
 }
 
+// The lines of the first visible widget of that name and of the widgets
+// inside it (the main window keeps the pages it made, hidden); the whole dump
+// when there is none.
+QString VisibleSubtree(const QString& ADump, const QString& AName)
+{
+    const QStringList lines = ADump.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(AName + QStringLiteral(" [")) || !trimmed.contains(QStringLiteral(" visible=1 ")))
+            continue;
+        const qsizetype indent = line.size() - line.trimmed().size();
+        QStringList subtree = {line};
+        for (int j = i + 1; j < lines.size(); ++j) {
+            const qsizetype inner = lines[j].size() - lines[j].trimmed().size();
+            if (lines[j].trimmed().isEmpty() || inner <= indent)
+                break;
+            subtree << lines[j];
+        }
+        return subtree.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return ADump;
+}
+
 // One widget's line of a dump.
 struct TDumpLine {
     QString Name;
@@ -186,7 +210,8 @@ protected:
         QProcessEnvironment builderEnvironment = environment;
         builderEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         builder.setProcessEnvironment(builderEnvironment);
-        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {DataFile});
+        // the file opens on the task list
+        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {DataFile, QStringLiteral("--start-page-tasks")});
         builder.waitForFinished(120000);
         BuilderOutput = QString::fromUtf8(builder.readAllStandardOutput() + builder.readAllStandardError());
         if (builder.exitCode() != 0)
@@ -199,6 +224,13 @@ protected:
             QFile::copy(TestDataPath(QStringLiteral("holidays/") + name), HolidayFolder() + name);
         }
 
+        // not the first use (which opens on Today)
+        const QString optionsFolder = Root->FilePath(QStringLiteral("data/Corvellan Organizer"));
+        QDir().mkpath(optionsFolder);
+        QFile options(optionsFolder + QStringLiteral("/CorvellanOrganizer.ini"));
+        if (options.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            options.write("[General]\nFirstTimeToUse=0\n");
+        options.close();
         // the branding files beside the program
         QDir().mkpath(ProgramFolder() + QStringLiteral("Image"));
         for (const QString& name : BrandingFiles) {
@@ -301,11 +333,13 @@ TEST_F(EndToEndTest, TheMainWindowShowsTheFileTheFrameAndTheHelpText)
     ASSERT_FALSE(dump.isEmpty());
     const auto main = FindWidget(dump, QStringLiteral("MainForm"));
     ASSERT_TRUE(main);
-    EXPECT_EQ(main->Title, QStringLiteral("Fixture.cvqw - Corvellan Organizer"));
+    // the window's caption ends with the page's
+    EXPECT_EQ(main->Title, QStringLiteral("Fixture.cvqw - Corvellan Organizer - All Tasks"));
     EXPECT_TRUE(main->Visible);
     const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->Text, QStringLiteral("For help, press F1"));
+    // the file's start page is a record list: the status bar counts its records
+    EXPECT_TRUE(status->Text && status->Text->endsWith(QStringLiteral(" Item(s)")));
     EXPECT_TRUE(status->Visible);
     for (const char* name : {"tbMainMenu", "tbToolbar", "sbMain", "pnlClient", "nbMain"}) {
         const auto part = FindWidget(dump, QLatin1String(name));
@@ -492,13 +526,15 @@ int GreyPixels(const QImage& APicture)
 
 TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAndComment)
 {
-    const QString dump = Dump(QStringLiteral("ContactsPage"));
+    // the page shown (the main window keeps the task list it opened with)
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("ContactsPage")), QStringLiteral("StandInInfoViewForm"));
     ASSERT_FALSE(dump.isEmpty());
     const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->Visible);
-    EXPECT_TRUE(dump.contains(QStringLiteral("caption=\"Default Group\"")) ||
-                dump.contains(QStringLiteral("text=\" Default Group\"")))
+    // the Contacts group of the navigation pane shows all contacts
+    EXPECT_TRUE(dump.contains(QStringLiteral("caption=\"All Contacts\"")) ||
+                dump.contains(QStringLiteral("text=\" All Contacts\"")))
         << dump.left(3000).toStdString();
     const QStringList rows = ModelRows(dump, QStringLiteral("grdListMainView"));
     ASSERT_EQ(rows.size(), 3) << dump.toStdString();
@@ -521,7 +557,8 @@ TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAn
 
 TEST_F(EndToEndTest, TwoSelectedContactsHideThePanesAndGreyTheirArea)
 {
-    const QString dump = Dump(QStringLiteral("ContactsPageTwoSelected"));
+    const QString dump =
+        VisibleSubtree(Dump(QStringLiteral("ContactsPageTwoSelected")), QStringLiteral("StandInInfoViewForm"));
     ASSERT_FALSE(dump.isEmpty());
     EXPECT_EQ(ModelRows(dump, QStringLiteral("grdListMainView")).size(), 3);
     const auto area = FindWidget(dump, QStringLiteral("pnlDetailsComment"));
@@ -706,6 +743,55 @@ TEST_F(EndToEndTest, TheTaskListsCustomizeViewDialogShowsItsSortPage)
         EXPECT_EQ(widget->Text, QLatin1String(caption)) << button;
     }
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("CustomizeViewTasks.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheMainWindowOpensOnTheFilesStartPageInTheNavigationPane)
+{
+    const QString dump = Dump(QStringLiteral("MainWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto main = FindWidget(dump, QStringLiteral("MainForm"));
+    ASSERT_TRUE(main && main->Title);
+    EXPECT_TRUE(main->Title->endsWith(QStringLiteral(" - All Tasks"))) << main->Title->toStdString();
+    // the groups' buttons: seven large ones, the rest in the strip below
+    const QStringList large = {"pnlToday", "pnlCalendars", "pnlContact", "pnlEvent", "pnlTask", "pnlDiary", "pnlNote"};
+    const QStringList small = {"pnlStickyNote", "pnlPassword", "pnlFavorite", "pnlAdvancedFind", "pnlRecycleBin"};
+    for (const QString& group : large) {
+        const auto button = FindWidget(dump, group + QStringLiteral("Button"));
+        ASSERT_TRUE(button) << group.toStdString();
+        EXPECT_TRUE(button->Visible) << group.toStdString();
+    }
+    for (const QString& group : small) {
+        const auto button = FindWidget(dump, group + QStringLiteral("SmallButton"));
+        ASSERT_TRUE(button) << group.toStdString();
+        EXPECT_TRUE(button->Visible) << group.toStdString();
+        const auto largeButton = FindWidget(dump, group + QStringLiteral("Button"));
+        ASSERT_TRUE(largeButton);
+        EXPECT_FALSE(largeButton->Visible) << group.toStdString();
+    }
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("pnlTaskButton"))->Text, QStringLiteral("Tasks"));
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("pnlTaskButton \\[QToolButton\\] .* checked=1"))))
+        << dump.left(4000).toStdString();
+    // the task group's navigator and the task list as the current page
+    const auto header = FindWidget(dump, QStringLiteral("NavBarHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Text, QStringLiteral("Tasks"));
+    const auto navigator = FindWidget(dump, QStringLiteral("StandInNavigatorFramepnlTask"));
+    ASSERT_TRUE(navigator);
+    EXPECT_TRUE(navigator->Visible);
+    const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\" All Tasks\"")) ||
+                dump.contains(QStringLiteral("caption=\"All Tasks\"")))
+        << dump.left(4000).toStdString();
+    // the fixture's two tasks, in the task tree
+    const QString shown = VisibleSubtree(dump, QStringLiteral("StandInInfoViewForm"));
+    EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("tlList \\[TqvDBTreeList\\] visible=1 .* rows=2\n"))))
+        << shown.toStdString();
+    // the status text counts them
+    const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
+    ASSERT_TRUE(status && status->Text);
+    EXPECT_EQ(status->Text, QStringLiteral("2 Item(s)"));
 }
 
 TEST_F(EndToEndTest, TheNavigationPaneOptionsListEveryButtonInTheDefaultOrder)

@@ -13,6 +13,7 @@
 
 #include "InfoViewController.h"
 #include "InfoViewDataSet.h"
+#include "NavigatorIntf.h"
 #include "OptionsNotificationMgr.h"
 #include "ViewSetting.h"
 #include "WorkPageBaseFrm.h"
@@ -35,26 +36,6 @@ class TInfoViewBaseForm;
 class TStringList;
 class TcxGridViewCustomizer;
 class TqvDBTreeList;
-
-// The navigation pane's filter of the records (its navigators implement it).
-class IInfoViewFilterInfo {
-public:
-    virtual ~IInfoViewFilterInfo() = default;
-    // The filter as XML text.
-    virtual QString GetFilterInfo() = 0;
-    // Restores the filter from such a text.
-    virtual void SetFilterInfo(const QString& AText) = 0;
-    // The filter as an SQL condition for the list's base filter.
-    virtual QString GetFilterAsSQL() = 0;
-};
-
-// The group choice of the search navigator.
-class IFindInfoFoldersConditionInfo {
-public:
-    virtual ~IFindInfoFoldersConditionInfo() = default;
-    virtual QString GetFoldersCondition() = 0;
-    virtual TIntegerDynArray GetInfoTypeIDs() = 0;
-};
 
 // The class of a record-list page (a class reference): its name, the record
 // class it lists and how one is made.

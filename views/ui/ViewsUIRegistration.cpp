@@ -6,6 +6,7 @@
 #include "InfoViewControllerHelpers.h"
 #include "StandInInfoViewFrm.h"
 #include "TaskViewEventHandler.h"
+#include "StandInNavigatorFram.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -49,4 +50,5 @@ void RegisterViewUIUnits()
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
     RegisterViewEndToEndSteps();
+    RegisterStandInNavigators();
 }

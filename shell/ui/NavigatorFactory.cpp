@@ -1,0 +1,366 @@
+#include "NavigatorFactory.h"
+
+#include "InfoTypes.h"
+#include "MainFrm.h"
+#include "WorkPageFormIntf.h"
+#include "WorkPageFormRegistry.h"
+#include "XoTypes.h"
+#include "qvErrorReport.h"
+#include "qvNavBar.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// ----- The groups
+
+TInfoClass TNavBarPanelInfo::InfoClass() const
+{
+    return InfoTypeID == NullID ? nullptr : TInfoTypeMgr::GetInfoClass(InfoTypeID);
+}
+
+QList<int32_t> TNavBarPanelInfo::InfoTypeIDs() const
+{
+    QList<int32_t> ids;
+    for (const QString& name : InfoClassNames.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int32_t id = TInfoClassInfo::InfoTypeIDOfClassName(name.trimmed());
+        if (id > 0)
+            ids << id;
+    }
+    return ids;
+}
+
+const QList<TNavBarPanelInfo>& NavBarPanelInfos()
+{
+    using K = TCreateNavigatorKind;
+    auto tag = [](TNavBarPanelKind AKind) { return static_cast<int>(AKind); };
+    static const QList<TNavBarPanelInfo> infos = {
+        {QStringLiteral("pnlToday"),
+         K::cnkToday,
+         NullID,
+         {},
+         QStringLiteral("Today"),
+         tag(TNavBarPanelKind::nbpkToday)},
+        {QStringLiteral("pnlCalendars"),
+         K::cnkCalendars,
+         NullID,
+         {},
+         QStringLiteral("Calendar"),
+         tag(TNavBarPanelKind::nbpkCalendar)},
+        {QStringLiteral("pnlContact"),
+         K::cnkSingleInfoType,
+         1,
+         {},
+         QStringLiteral("Contacts"),
+         tag(TNavBarPanelKind::nbpkContacts)},
+        {QStringLiteral("pnlEvent"),
+         K::cnkSingleInfoType,
+         2,
+         {},
+         QStringLiteral("Events"),
+         tag(TNavBarPanelKind::nbpkEvents)},
+        {QStringLiteral("pnlTask"),
+         K::cnkSingleInfoType,
+         3,
+         {},
+         QStringLiteral("Tasks"),
+         tag(TNavBarPanelKind::nbpkTasks)},
+        {QStringLiteral("pnlDiary"), K::cnkDiary, 4, {}, QStringLiteral("Diary"), tag(TNavBarPanelKind::nbpkDiary)},
+        {QStringLiteral("pnlNote"),
+         K::cnkSingleInfoType,
+         5,
+         {},
+         QStringLiteral("Notes"),
+         tag(TNavBarPanelKind::nbpkNotes)},
+        {QStringLiteral("pnlStickyNote"),
+         K::cnkSingleInfoType,
+         6,
+         {},
+         QStringLiteral("Desktop Notes"),
+         tag(TNavBarPanelKind::nbpkStickyNotes)},
+        {QStringLiteral("pnlPassword"), K::cnkMultiInfoTypes, NullID,
+         QStringLiteral("TPassword,TSoftRegCode,TEmailAccount,TFTPAccount"), QStringLiteral("Password Manager"),
+         tag(TNavBarPanelKind::nbpkPasswordManager)},
+        {QStringLiteral("pnlFavorite"),
+         K::cnkSingleInfoType,
+         11,
+         {},
+         QStringLiteral("Favorite URLs"),
+         tag(TNavBarPanelKind::nbpkFavoriteURLs)},
+        {QStringLiteral("pnlAdvancedFind"),
+         K::cnkAdvancedFind,
+         NullID,
+         {},
+         QStringLiteral("Search"),
+         tag(TNavBarPanelKind::nbpkSearch)},
+        {QStringLiteral("pnlRecycleBin"),
+         K::cnkRecycleBin,
+         NullID,
+         {},
+         QStringLiteral("Recycle Bin"),
+         tag(TNavBarPanelKind::nbpkRecycleBin)},
+    };
+    return infos;
+}
+
+const TNavBarPanelInfo* FindNavBarPanelInfo(const QString& APanelName)
+{
+    for (const TNavBarPanelInfo& info : NavBarPanelInfos())
+        if (info.PanelName.compare(APanelName, Qt::CaseInsensitive) == 0)
+            return &info;
+    return nullptr;
+}
+
+// ----- TNullWorkPageNavigator
+
+void TNullWorkPageNavigator::ActivateWorkPage()
+{
+    if (!FListener)
+        return;
+    FListener->SetCurrWorkPageCaption(QString());
+    FListener->ShowWorkPageOfClass(TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TWorkPageBaseForm")));
+    FListener->WorkPageShown();
+}
+
+void TNullWorkPageNavigator::GetCurrWorkPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID)
+{
+    AWorkPageKind = TWorkPageKind::wpkInfo;
+    AInfoTypeID = NullID;
+}
+
+// ----- TNavigatorFactory
+
+TNavigatorFactory::TNavigatorFactory(TqvNavBar* ANavBar, QWidget* AOwner, IWorkPageNavigatorListener* AListener,
+                                     QMenu* AFolderPopupMenu)
+    : FNavBar(ANavBar), FOwner(AOwner), FListener(AListener), FFolderPopupMenu(AFolderPopupMenu),
+      FNullNavigator(std::make_unique<TNullWorkPageNavigator>())
+{
+    FNullNavigator->SetListener(AListener);
+}
+
+TNavigatorFactory::~TNavigatorFactory()
+{
+    for (const QPointer<QWidget>& navigator : std::as_const(FMap)) {
+        if (!navigator)
+            continue;
+        // the scrolling container goes with the navigator it holds
+        QWidget* placed = navigator->property("qvNavigatorContainer").value<QWidget*>();
+        delete navigator.data();
+        delete placed;
+    }
+}
+
+QWidget* TNavigatorFactory::GetNavigator(TqvNavBarGroup* AGroup)
+{
+    if (!AGroup)
+        return nullptr;
+    // 1.
+    const QString name = AGroup->objectName();
+    if (QWidget* cached = FMap.value(name))
+        return cached;
+    // 2.
+    const TNavBarPanelInfo* info = FindNavBarPanelInfo(name);
+    if (!info || info->CreateNavigatorKind == TCreateNavigatorKind::cnkNone)
+        return nullptr;
+    // 3.
+    QWidget* navigator = TWorkPageFormRegistry::CreateNavigator(*info, FOwner);
+    if (!navigator)
+        return nullptr;
+    // 4.
+    navigator->setObjectName(navigator->objectName() + name);
+    // 5.
+    QWidget* host = AGroup->Control();
+    QWidget* placed = navigator;
+    if (info->CreateNavigatorKind != TCreateNavigatorKind::cnkMultiInfoTypes &&
+        info->CreateNavigatorKind != TCreateNavigatorKind::cnkDiary) {
+        auto* scroller = new QScrollArea(host);
+        scroller->setObjectName(QStringLiteral("ScrollingContainer") + name);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(navigator);
+        navigator->setProperty("qvNavigatorContainer", QVariant::fromValue<QWidget*>(scroller));
+        placed = scroller;
+    } else
+        navigator->setParent(host);
+    if (host->layout())
+        host->layout()->addWidget(placed);
+    // 6.
+    FMap.insert(name, navigator);
+    if (auto* workPageNavigator = dynamic_cast<IWorkPageNavigator*>(navigator))
+        workPageNavigator->SetListener(FListener);
+    // 7.
+    if (auto* infoNavigator = dynamic_cast<IInfoNavigator*>(navigator)) {
+        infoNavigator->SetFolderPopupMenu(FFolderPopupMenu);
+        if ((info->CreateNavigatorKind == TCreateNavigatorKind::cnkSingleInfoType ||
+             info->CreateNavigatorKind == TCreateNavigatorKind::cnkDiary) &&
+            info->InfoTypeID != NullID)
+            infoNavigator->SetInfoTypeID(info->InfoTypeID);
+    }
+    // 8.
+    placed->show();
+    navigator->show();
+    return navigator;
+}
+
+IWorkPageNavigator* TNavigatorFactory::GetWorkPageNavigator(TqvNavBarGroup* AGroup)
+{
+    if (auto* navigator = dynamic_cast<IWorkPageNavigator*>(GetNavigator(AGroup)))
+        return navigator;
+    return FNullNavigator.get();
+}
+
+IInfoNavigator* TNavigatorFactory::GetInfoNavigator(TqvNavBarGroup* AGroup)
+{
+    return dynamic_cast<IInfoNavigator*>(GetNavigator(AGroup));
+}
+
+void TNavigatorFactory::RefreshAllNavigators()
+{
+    for (const QPointer<QWidget>& navigator : std::as_const(FMap))
+        if (auto* refreshable = dynamic_cast<IWorkPageNavigatorRefreshable*>(navigator.data()))
+            refreshable->Refresh();
+}
+
+// ----- TWorkPageFactory
+
+TWorkPageFactory::TWorkPageFactory(TMainForm* AMainForm) : FMainForm(AMainForm) {}
+
+TWorkPageFactory::~TWorkPageFactory()
+{
+    // the pages go now: the file they show is closing, or the window
+    const QMap<QString, TEntry> entries = FMap;
+    FMap.clear();
+    for (const TEntry& entry : entries)
+        delete entry.Widget.data();
+}
+
+QString TWorkPageFactory::PageKey(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
+{
+    switch (AWorkPageKind) {
+    case TWorkPageKind::wpkInfo:
+        return AInfoTypeID == NullID ? QString() : QString::number(AInfoTypeID);
+    case TWorkPageKind::wpkToday:
+        return QStringLiteral("Today");
+    case TWorkPageKind::wpkCalendar:
+        return QStringLiteral("Calendar");
+    default:
+        return QString();
+    }
+}
+
+QString TWorkPageFactory::CurrentKey() const
+{
+    TWorkPageKind kind = TWorkPageKind::wpkInfo;
+    int32_t infoTypeID = NullID;
+    if (auto* shower = dynamic_cast<IWorkPageShower*>(FMainForm->GetActiveWorkPageNavigator()))
+        shower->GetCurrWorkPage(kind, infoTypeID);
+    else
+        return QString();
+    return PageKey(kind, infoTypeID);
+}
+
+IWorkPageForm* TWorkPageFactory::Cached(const QString& AKey) const
+{
+    if (AKey.isEmpty())
+        return nullptr;
+    const auto it = FMap.constFind(AKey);
+    return it != FMap.constEnd() && it->Widget ? it->Page : nullptr;
+}
+
+IWorkPageForm* TWorkPageFactory::GetWorkPage(TWorkPageFormClass APageClass)
+{
+    // 1.
+    const QString key = CurrentKey();
+    if (IWorkPageForm* cached = Cached(key))
+        return cached;
+    FMap.remove(key);
+    if (!APageClass)
+        return nullptr;
+    // 2.
+    QWidget* client = FMainForm->pnlClient();
+    IWorkPageForm* page = APageClass->CreateWorkPage(client);
+    if (!page)
+        return nullptr;
+    QWidget* widget = page->WorkPageWidget();
+    widget->setParent(client, Qt::Widget);
+    widget->setGeometry(0, 0, client->width(), client->height());
+    widget->lower();
+    // 3.
+    if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(page)) {
+        if (TInfoClass infoClass = APageClass->GetInfoClass())
+            list->SetInfoTypeID(infoClass->InfoTypeID());
+        list->SetListPopupMenu(FMainForm->pmInfoViewList2());
+        list->SetDetailsPopupMenu(FMainForm->pmInfoViewDetails2());
+        list->SetInfoViewFilterInfo(FMainForm->ActiveInfoViewFilterInfo());
+        list->SetFindInfoFoldersConditionInfo(FMainForm->ActiveFindInfoFoldersConditionInfo());
+        if (IInfoRecordNavigator* navigator = list->InfoRecordNavigator())
+            navigator->AddOnChangedListener(FMainForm->InfoRecordChangedMethod());
+        list->AddOnSelectionChangedListener(FMainForm->SelectionChangedMethod());
+    }
+    // 4-5. The calendar page and the search results come with their own units.
+    // 6.
+    if (!key.isEmpty())
+        FMap.insert(key, TEntry{page, widget});
+    return page;
+}
+
+bool TWorkPageFactory::IsCached(IWorkPageForm* APage) const
+{
+    for (const TEntry& entry : FMap)
+        if (entry.Widget && entry.Page == APage)
+            return true;
+    return false;
+}
+
+QStringList TWorkPageFactory::CachedKeys() const
+{
+    QStringList keys;
+    for (auto it = FMap.constBegin(); it != FMap.constEnd(); ++it)
+        if (it->Widget)
+            keys << it.key();
+    return keys;
+}
+
+void TWorkPageFactory::FreePage(IWorkPageForm* APage)
+{
+    if (!APage)
+        return;
+    QWidget* widget = APage->WorkPageWidget();
+    widget->hide();
+    widget->deleteLater();
+    // the page is gone for the window at once
+    widget->setParent(nullptr);
+}
+
+void TWorkPageFactory::ReleaseWorkPage(IWorkPageForm*& APage)
+{
+    if (!APage)
+        return;
+    QString cachedKey;
+    for (auto it = FMap.constBegin(); it != FMap.constEnd(); ++it)
+        if (it->Widget && it->Page == APage)
+            cachedKey = it.key();
+    if (cachedKey.isEmpty())
+        FreePage(APage);
+    else {
+        if (TMainForm::Environment()->NetworkFile()) {
+            FMap.remove(cachedKey);
+            FreePage(APage);
+        }
+    }
+    APage = nullptr;
+}
+
+void TWorkPageFactory::ReleaseCacheWorkPages()
+{
+    const QString current = CurrentKey();
+    for (auto it = FMap.begin(); it != FMap.end();) {
+        if (it.key() == current && it->Widget) {
+            ++it;
+            continue;
+        }
+        if (it->Widget)
+            FreePage(it->Page);
+        it = FMap.erase(it);
+    }
+}

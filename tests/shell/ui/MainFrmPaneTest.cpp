@@ -1,0 +1,812 @@
+// The main window's navigation pane, its work pages and what happens when a
+// data file opens, with fakes for the program around it (the environment:
+// file kind and users, start-up page, module logins, reminders) and for the
+// navigators and pages of the record views.
+
+#include "AppInfo.h"
+#include "ExchangeFormRegistry.h"
+#include "InfoTypes.h"
+#include "MainFrm.h"
+#include "NavigationPaneOptions.h"
+#include "NavigatorFactory.h"
+#include "Options.h"
+#include "RecordsRegistration.h"
+#include "TestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "WorkPageBaseFrm.h"
+#include "WorkPageFormRegistry.h"
+#include "WorkPageIntf.h"
+#include "XoTimer.h"
+#include "qvDialogAnswers.h"
+#include "qvMultiLang.h"
+#include "qvSole.h"
+#include "qvNavBar.h"
+#include "qvTypes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWindow>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The program around the window.
+class TFakeEnvironment : public IMainFormEnvironment {
+public:
+    bool Open = true;
+    bool Cloud = false;
+    int32_t Users = 1;
+    bool Network = false;
+    TWorkPageKind StartKind = TWorkPageKind::wpkToday;
+    int32_t StartID = NullID;
+    QSet<int> RefusedModules;
+    QList<int> AskedModules;
+    QList<bool> Reminders;
+    int Tips = 0;
+    int News = 0;
+    int Ads = 0;
+
+    bool FileOpen() override { return Open; }
+    bool CloudFile() override { return Cloud; }
+    int32_t UserCount() override { return Users; }
+    bool NetworkFile() override { return Network; }
+    void GetStartupPage(TWorkPageKind& AKind, int32_t& AID) override
+    {
+        AKind = StartKind;
+        AID = StartID;
+    }
+    bool LoginModule(TXoModuleKind AModule, QWidget*) override
+    {
+        AskedModules << static_cast<int>(AModule);
+        return !RefusedModules.contains(static_cast<int>(AModule));
+    }
+    void SetRemindersActive(bool AActive) override { Reminders << AActive; }
+    QWidget* VisibleReminderWindow() override { return nullptr; }
+    QWidget* ShowTipOfTheDay(QWidget*) override
+    {
+        ++Tips;
+        return nullptr;
+    }
+    bool NewsCenterStarted() override { return News > 0; }
+    void StartNewsCenter() override { ++News; }
+    bool AdCenterStarted() override { return Ads > 0; }
+    void StartAdCenter() override { ++Ads; }
+    void RunUsers(QWidget*) override {}
+};
+
+// A page that tells whether it may close.
+class TFakePage : public TWorkPageBaseForm {
+public:
+    TFakePage(const QString& AClassName, int32_t AInfoTypeID, QWidget* AOwner)
+        : TWorkPageBaseForm(AOwner), FInfoTypeID(AInfoTypeID)
+    {
+        setObjectName(AClassName.mid(1));
+        FEdit = new QLineEdit(this);
+        FEdit->setObjectName(QStringLiteral("edtPage"));
+        PageLayout()->addWidget(FEdit);
+    }
+    bool MayClose = true;
+    int Count = -1;
+    QLineEdit* FEdit;
+    bool CloseQuery() override { return MayClose; }
+
+protected:
+    int32_t FInfoTypeID;
+};
+
+// A record list: its count and its records 1 to 9.
+class TFakeListPage : public TFakePage, public IInfoWorkPageForm, public IInfoRecordNavigator {
+public:
+    using TFakePage::TFakePage;
+    // IInfoWorkPageForm
+    int32_t InfoTypeID() const override { return FInfoTypeID; }
+    void SetInfoTypeID(int32_t AID) override { FInfoTypeID = AID; }
+    void SetListPopupMenu(QMenu*) override {}
+    void SetDetailsPopupMenu(QMenu*) override {}
+    void SetInfoViewFilterInfo(IInfoViewFilterInfo*) override {}
+    void SetFindInfoFoldersConditionInfo(IFindInfoFoldersConditionInfo*) override {}
+    IInfoRecordNavigator* InfoRecordNavigator() override { return this; }
+    void AddOnSelectionChangedListener(const TMethod&) override {}
+    void RemoveOnSelectionChangedListener(const TMethod&) override {}
+    int RecordCount() override { return Count; }
+    void UpdateGeneralViewSetting() override {}
+    void CloseRichViewDialogs() override {}
+    // IInfoRecordNavigator
+    int32_t GetInfoTypeID() override { return FInfoTypeID; }
+    bool CanViewFirstRecord(int32_t) override { return true; }
+    bool CanViewPriorRecord(int32_t) override { return true; }
+    bool CanViewNextRecord(int32_t) override { return true; }
+    bool CanViewLastRecord(int32_t) override { return true; }
+    int32_t ViewFirstRecord(int32_t) override { return 1; }
+    int32_t ViewPriorRecord(int32_t A) override { return A - 1; }
+    int32_t ViewNextRecord(int32_t A) override { return A + 1; }
+    int32_t ViewLastRecord(int32_t) override { return 9; }
+    void AddOnChangedListener(const TMethod&) override {}
+    void RemoveOnChangedListener(const TMethod&) override {}
+};
+
+class TFakePageClass : public IWorkPageFormClass {
+public:
+    TFakePageClass(QString AName, int32_t AInfoTypeID) : FName(std::move(AName)), FInfoTypeID(AInfoTypeID) {}
+    QString ClassName() const override { return FName; }
+    TInfoClass GetInfoClass() const override { return nullptr; }
+    IWorkPageForm* CreateWorkPage(QWidget* AOwner) const override
+    {
+        ++Made;
+        if (FInfoTypeID == NullID)
+            return TqvBaseForm::Create<TFakePage>(FName, FInfoTypeID, AOwner);
+        return TqvBaseForm::Create<TFakeListPage>(FName, FInfoTypeID, AOwner);
+    }
+    mutable int Made = 0;
+
+private:
+    QString FName;
+    int32_t FInfoTypeID;
+};
+
+// The page classes the fake navigators ask for, by name.
+std::map<QString, std::unique_ptr<TFakePageClass>>& PageClasses()
+{
+    static std::map<QString, std::unique_ptr<TFakePageClass>> classes;
+    return classes;
+}
+
+TFakePageClass* PageClass(const QString& AName, int32_t AInfoTypeID)
+{
+    auto& classes = PageClasses();
+    const QString key = AName + QString::number(AInfoTypeID);
+    auto it = classes.find(key);
+    if (it == classes.end())
+        it = classes.emplace(key, std::make_unique<TFakePageClass>(AName, AInfoTypeID)).first;
+    return it->second.get();
+}
+
+// A navigator that shows a page per kind of its group; tall, so it scrolls.
+class TFakeNavigator : public QWidget, public IWorkPageNavigator, public IWorkPageShower {
+public:
+    TFakeNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner) : QWidget(AOwner), FInfo(AInfo)
+    {
+        setObjectName(QStringLiteral("FakeNavigator"));
+        auto* layout = new QVBoxLayout(this);
+        FLabel = new QLabel(AInfo.Caption, this);
+        FLabel->setObjectName(QStringLiteral("lblNavigator"));
+        FLabel->setMinimumHeight(2000);
+        layout->addWidget(FLabel);
+        FCurrent = AInfo.InfoTypeID != NullID ? AInfo.InfoTypeID
+                                              : (AInfo.InfoTypeIDs().isEmpty() ? NullID : AInfo.InfoTypeIDs().first());
+    }
+    QLabel* FLabel;
+    IWorkPageNavigatorListener* GetListener() override { return FListener; }
+    void SetListener(IWorkPageNavigatorListener* A) override { FListener = A; }
+    void ActivateWorkPage() override
+    {
+        TWorkPageKind kind;
+        int32_t id;
+        GetCurrWorkPage(kind, id);
+        FListener->ShowWorkPageOfClass(PageClass(QStringLiteral("TPage") + FInfo.PanelName.mid(3), id));
+        FListener->SetCurrWorkPageCaption(FInfo.Caption);
+        FListener->WorkPageShown();
+    }
+    void ShowWorkPage(TWorkPageKind, int32_t AID) override
+    {
+        if (AID != NullID && (AID == FInfo.InfoTypeID || FInfo.InfoTypeIDs().contains(AID)))
+            FCurrent = AID;
+        ActivateWorkPage();
+    }
+    void GetCurrWorkPage(TWorkPageKind& AKind, int32_t& AID) override
+    {
+        switch (FInfo.CreateNavigatorKind) {
+        case TCreateNavigatorKind::cnkToday:
+            AKind = TWorkPageKind::wpkToday;
+            break;
+        case TCreateNavigatorKind::cnkCalendars:
+            AKind = TWorkPageKind::wpkCalendar;
+            break;
+        case TCreateNavigatorKind::cnkAdvancedFind:
+            AKind = TWorkPageKind::wpkAdvancedFind;
+            break;
+        case TCreateNavigatorKind::cnkRecycleBin:
+            AKind = TWorkPageKind::wpkRecycleBin;
+            break;
+        default:
+            AKind = TWorkPageKind::wpkInfo;
+            break;
+        }
+        AID = FCurrent;
+    }
+
+private:
+    TNavBarPanelInfo FInfo;
+    IWorkPageNavigatorListener* FListener = nullptr;
+    int32_t FCurrent = NullID;
+};
+
+class MainFormPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // the Go menu lists the record kinds registered
+        FRegisteredKinds = !TInfoTypeMgr::GetInfoClass(1);
+        if (FRegisteredKinds)
+            RegisterRecordUnits();
+        RegisterViewUIUnits();
+        QFile::remove(TAppInfo::OptionsFile());
+        FEnvironment = std::make_shared<TFakeEnvironment>();
+        TMainForm::SetEnvironment(FEnvironment);
+        TWorkPageFormRegistry::SetNavigatorCreator([](const TNavBarPanelInfo& AInfo, QWidget* AOwner) -> QWidget* {
+            return new TFakeNavigator(AInfo, AOwner);
+        });
+        TWorkPageFormRegistry::SetInfoWorkPageAccess(
+            [](IWorkPageForm* APage) -> IInfoWorkPageForm* { return dynamic_cast<TFakeListPage*>(APage); });
+        FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+            AResult = mrCancel;
+            return true;
+        };
+        FAnswerer.OnModalForm = [](QDialog&, TModalResult& AResult) {
+            AResult = mrCancel;
+            return true;
+        };
+        TqvDialogAnswers::SetAnswerer(&FAnswerer);
+    }
+    void TearDown() override
+    {
+        delete FMain.data();
+        ProcessEvents();
+        PageClasses().clear();
+        TqvDialogAnswers::SetAnswerer(nullptr);
+        QFile::remove(TAppInfo::OptionsFile());
+        if (FRegisteredKinds)
+            UnregisterRecordUnits();
+    }
+    TMainForm* MakeMain(bool AShowMainForm = false)
+    {
+        FMain = TqvBaseForm::Create<TMainForm>(AShowMainForm);
+        FMain->resize(900, 600);
+        return FMain;
+    }
+    static void WriteOptions(const QByteArray& AText)
+    {
+        QDir().mkpath(QFileInfo(TAppInfo::OptionsFile()).path());
+        QFile file(TAppInfo::OptionsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(AText);
+    }
+    QString ActiveGroup() const
+    {
+        return FMain->nbMain()->ActiveGroup() ? FMain->nbMain()->ActiveGroup()->objectName() : QString();
+    }
+    QString PageName() const { return FMain->CurrWorkPage()->WorkPageWidget()->objectName(); }
+    TFakePage* Page() const { return dynamic_cast<TFakePage*>(FMain->CurrWorkPage()); }
+    // The window after the data file opened (not the first use).
+    TMainForm* Opened(bool AShowMainForm = false)
+    {
+        TOptions::Sole()->SetFirstTimeToUse(false);
+        FEnvironment->StartKind = TWorkPageKind::wpkInfo;
+        FEnvironment->StartID = 1;
+        TMainForm* main = MakeMain(AShowMainForm);
+        main->AfterOpenDBFile();
+        return main;
+    }
+
+    bool FRegisteredKinds = false;
+    std::shared_ptr<TFakeEnvironment> FEnvironment;
+    QPointer<TMainForm> FMain;
+    TqvFunctionDialogAnswerer FAnswerer;
+};
+
+} // namespace
+
+TEST_F(MainFormPaneTest, ThePaneHasTheTwelveGroupsInTheirOrderWithTheirKinds)
+{
+    TMainForm* main = MakeMain();
+    ASSERT_EQ(main->nbMain()->GroupCount(), 12);
+    const QStringList names = {"pnlToday",    "pnlCalendars", "pnlContact",      "pnlEvent",
+                               "pnlTask",     "pnlDiary",     "pnlNote",         "pnlStickyNote",
+                               "pnlPassword", "pnlFavorite",  "pnlAdvancedFind", "pnlRecycleBin"};
+    for (int i = 0; i < names.size(); ++i) {
+        TqvNavBarGroup* group = main->nbMain()->Group(i);
+        EXPECT_EQ(group->objectName(), names[i]);
+        EXPECT_EQ(group->Tag(), i);
+        EXPECT_EQ(group->Control()->objectName(), names[i] + QStringLiteral("Control"));
+        ASSERT_NE(FindNavBarPanelInfo(names[i].toUpper()), nullptr);
+    }
+    EXPECT_EQ(FindNavBarPanelInfo(QStringLiteral("pnlNone")), nullptr);
+    EXPECT_EQ(FindNavBarPanelInfo(QStringLiteral("pnlPassword"))->InfoTypeIDs(), (QList<int32_t>{7, 8, 9, 10}));
+    EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), 7); // "NavBarSplitterPosition" by default
+    EXPECT_TRUE(main->nbMain()->OverflowPanel()->isVisibleTo(main));
+}
+
+TEST_F(MainFormPaneTest, TheFirstUseShowsTodayAndTheOptionIsFalseAfterwards)
+{
+    FEnvironment->StartKind = TWorkPageKind::wpkInfo;
+    FEnvironment->StartID = 3;
+    TMainForm* main = MakeMain();
+    ASSERT_TRUE(TOptions::Sole()->FirstTimeToUse());
+    main->AfterOpenDBFile();
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlToday"));
+    EXPECT_EQ(PageName(), QStringLiteral("PageToday"));
+    EXPECT_TRUE(main->StartupFinished());
+    EXPECT_EQ(FEnvironment->Reminders, QList<bool>{true});
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(TOptions::Sole()->FirstTimeToUse());
+}
+
+TEST_F(MainFormPaneTest, TheFilesStartPageAsksTheModulesLoginAndFallsBackToContacts)
+{
+    struct Case {
+        int32_t Kind;
+        int RefusedModule; // -1 none
+        const char* Group;
+        QList<int> Asked;
+    };
+    const int notes = static_cast<int>(TXoModuleKind::mkNotes);
+    const int passwords = static_cast<int>(TXoModuleKind::mkPasswordManager);
+    const QList<Case> cases = {
+        {3, -1, "pnlTask", {}},
+        {5, notes, "pnlContact", {notes}},
+        {5, -1, "pnlNote", {notes, notes}}, // once for the start page, once for the group
+        {9, -1, "pnlPassword", {passwords, passwords}},
+        {9, passwords, "pnlContact", {passwords}},
+    };
+    for (const Case& c : cases) {
+        FEnvironment->RefusedModules.clear();
+        if (c.RefusedModule >= 0)
+            FEnvironment->RefusedModules << c.RefusedModule;
+        FEnvironment->AskedModules.clear();
+        TOptions::Sole()->SetFirstTimeToUse(false);
+        FEnvironment->StartKind = TWorkPageKind::wpkInfo;
+        FEnvironment->StartID = c.Kind;
+        TMainForm* main = MakeMain();
+        main->AfterOpenDBFile();
+        EXPECT_EQ(ActiveGroup(), QLatin1String(c.Group)) << c.Kind;
+        EXPECT_EQ(FEnvironment->AskedModules, c.Asked) << c.Kind;
+        delete main;
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, TheBackgroundWorkIsPostedOnceAndNotForACloudFile)
+{
+    TMainForm* main = Opened(true);
+    EXPECT_EQ(main->PostedMessages(), (QList<int>{4010, 4011, 4012}));
+    int steps = 0;
+    TMainForm::SetEditInfoFormsCreationSteps([&steps] {
+        return QList<std::function<void()>>{[&steps] { ++steps; }, [&steps] { ++steps; }, [&steps] { ++steps; }};
+    });
+    ProcessEvents();
+    EXPECT_EQ(steps, 3); // in idle slices, after the page is on screen
+    EXPECT_EQ(FEnvironment->News, 1);
+    EXPECT_EQ(FEnvironment->Ads, 1);
+    main->BeforeCloseDBFile();
+    main->AfterOpenDBFile();
+    EXPECT_EQ(main->PostedMessages().size(), 3);
+    delete main;
+    ProcessEvents();
+
+    FEnvironment->Cloud = true;
+    FEnvironment->News = FEnvironment->Ads = 0;
+    main = Opened(true);
+    EXPECT_FALSE(main->PostedMessages().contains(4010));
+}
+
+TEST_F(MainFormPaneTest, ShutDownStopsTheEditorsMadeAhead)
+{
+    int steps = 0;
+    TMainForm::SetEditInfoFormsCreationSteps([&steps] {
+        QList<std::function<void()>> list;
+        for (int i = 0; i < 1000; ++i)
+            list << [&steps] { ++steps; };
+        return list;
+    });
+    TMainForm* main = Opened(true);
+    QCoreApplication::processEvents(); // the message
+    ASSERT_TRUE(main->EditInfoFormsCreatorRunning());
+    main->ShutDown(false, false);
+    const int made = steps;
+    EXPECT_LT(made, 1000);
+    ProcessEvents();
+    EXPECT_EQ(steps, made);
+    EXPECT_FALSE(main->EditInfoFormsCreatorRunning());
+}
+
+TEST_F(MainFormPaneTest, SynchronizeNeedsOneUserAndAFileThatIsNotOnTheHostedServer)
+{
+    TExchangeFormRegistry::SetSynchronizeExecutor([](TXoDBFileMgr*, QWidget*) { return true; });
+    struct Case {
+        bool Cloud;
+        int32_t Users;
+        bool Enabled;
+    };
+    for (const Case c : {Case{false, 1, true}, Case{true, 1, false}, Case{false, 2, false}}) {
+        FEnvironment->Cloud = c.Cloud;
+        FEnvironment->Users = c.Users;
+        TMainForm* main = Opened();
+        EXPECT_EQ(main->actFileSynchronize()->isEnabled(), c.Enabled) << c.Cloud << c.Users;
+        delete main;
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, TheStatusTextTellsTheRecordCountOfARecordList)
+{
+    TMainForm* main = Opened();
+    struct Case {
+        TWorkPageKind Kind;
+        int32_t ID;
+        int Count;
+        const char* Text;
+    };
+    const QList<Case> cases = {
+        {TWorkPageKind::wpkInfo, 1, 3, "3 Item(s)"},
+        {TWorkPageKind::wpkInfo, 3, -1, "0 Item(s)"}, // no data set yet
+        {TWorkPageKind::wpkToday, NullID, 0, "For help, press F1"},
+        {TWorkPageKind::wpkCalendar, NullID, 0, "For help, press F1"},
+    };
+    for (const Case& c : cases) {
+        main->ShowWorkPage(c.Kind, c.ID);
+        if (TFakePage* page = Page())
+            page->Count = c.Count;
+        main->UpdateStatusText();
+        EXPECT_EQ(main->sbMainPanel0()->text(), QLatin1String(c.Text)) << c.Text;
+    }
+}
+
+TEST_F(MainFormPaneTest, ShowWorkPageSelectsTheGroupThatServesTheKind)
+{
+    TMainForm* main = Opened();
+    struct Case {
+        TWorkPageKind Kind;
+        int32_t ID;
+        const char* Group;
+        const char* Page;
+    };
+    const QList<Case> cases = {
+        {TWorkPageKind::wpkInfo, 9, "pnlPassword", "PagePassword"}, // an e-mail account
+        {TWorkPageKind::wpkInfo, 4, "pnlDiary", "PageDiary"},
+        {TWorkPageKind::wpkInfo, 11, "pnlFavorite", "PageFavorite"},
+        {TWorkPageKind::wpkInfo, 42, "pnlFavorite", "PageFavorite"}, // no group: nothing happens
+        {TWorkPageKind::wpkToday, NullID, "pnlToday", "PageToday"},
+        {TWorkPageKind::wpkCalendar, NullID, "pnlCalendars", "PageCalendars"},
+        {TWorkPageKind::wpkRecycleBin, 1, "pnlRecycleBin", "PageRecycleBin"},
+        {TWorkPageKind::wpkAdvancedFind, 1, "pnlAdvancedFind", "PageAdvancedFind"},
+        {TWorkPageKind::wpkInfo, 2, "pnlEvent", "PageEvent"},
+    };
+    for (const Case& c : cases) {
+        main->ShowWorkPage(c.Kind, c.ID);
+        EXPECT_EQ(ActiveGroup(), QLatin1String(c.Group)) << c.ID;
+        EXPECT_EQ(PageName(), QLatin1String(c.Page)) << c.ID;
+    }
+    TWorkPageKind kind;
+    int32_t id;
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 9);
+    main->GetCurrWorkPage(kind, id);
+    EXPECT_EQ(kind, TWorkPageKind::wpkInfo);
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(main->CurrInfoTypeID(), 9);
+    main->ShowWorkPage(TWorkPageKind::wpkCalendar, NullID);
+    EXPECT_EQ(main->CurrInfoTypeID(), 2); // events on the calendar
+}
+
+TEST_F(MainFormPaneTest, ADateChangeKeepsOnlyTheCurrentPage)
+{
+    TMainForm* main = Opened();
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 3);
+    main->ShowWorkPage(TWorkPageKind::wpkCalendar, NullID);
+    EXPECT_EQ(main->WorkPageFactory()->CachedKeys(), (QStringList{"1", "3", "Calendar"}));
+    IWorkPageForm* calendar = main->CurrWorkPage();
+    main->DateChanged();
+    ProcessEvents();
+    EXPECT_EQ(main->WorkPageFactory()->CachedKeys(), QStringList{"Calendar"});
+    EXPECT_EQ(main->CurrWorkPage(), calendar);
+    EXPECT_EQ(main->WorkPageFactory()->GetCalendarPage(), calendar);
+    EXPECT_EQ(main->WorkPageFactory()->GetTodayPage(), nullptr);
+    // returning makes the tasks page again
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 3);
+    EXPECT_EQ(PageClass(QStringLiteral("TPageTask"), 3)->Made, 2);
+}
+
+TEST_F(MainFormPaneTest, PagesAreKeptButNotInNetworkMode)
+{
+    TMainForm* main = Opened();
+    QPointer<QWidget> contacts = main->CurrWorkPage()->WorkPageWidget();
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 3);
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 1);
+    ProcessEvents();
+    EXPECT_EQ(main->CurrWorkPage()->WorkPageWidget(), contacts.data());
+    EXPECT_EQ(PageClass(QStringLiteral("TPageContact"), 1)->Made, 1);
+    delete main;
+    ProcessEvents();
+
+    FEnvironment->Network = true;
+    main = Opened();
+    contacts = main->CurrWorkPage()->WorkPageWidget();
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 3);
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 1);
+    ProcessEvents();
+    EXPECT_TRUE(contacts.isNull());
+    EXPECT_EQ(PageClass(QStringLiteral("TPageContact"), 1)->Made, 3);
+    EXPECT_EQ(PageName(), QStringLiteral("PageContact"));
+}
+
+TEST_F(MainFormPaneTest, ARefusedChangeKeepsTheGroupAndThePage)
+{
+    TMainForm* main = Opened();
+    main->show();
+    IWorkPageForm* contacts = main->CurrWorkPage();
+    // the page refuses to close
+    Page()->MayClose = false;
+    main->nbMain()->LargeButton(main->NavBarGroup(QStringLiteral("pnlTask")))->click();
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlContact"));
+    EXPECT_EQ(main->CurrWorkPage(), contacts);
+    EXPECT_TRUE(main->nbMain()->LargeButton(main->NavBarGroup(QStringLiteral("pnlContact")))->isChecked());
+    // the notes' password is not given
+    Page()->MayClose = true;
+    FEnvironment->RefusedModules << static_cast<int>(TXoModuleKind::mkNotes);
+    main->nbMain()->LargeButton(main->NavBarGroup(QStringLiteral("pnlNote")))->click();
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlContact"));
+    EXPECT_EQ(main->CurrWorkPage(), contacts);
+    // a group that may change
+    main->nbMain()->LargeButton(main->NavBarGroup(QStringLiteral("pnlTask")))->click();
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlTask"));
+    EXPECT_EQ(PageName(), QStringLiteral("PageTask"));
+    EXPECT_TRUE(main->windowTitle().startsWith(TAppInfo::ProductName()) || !main->windowTitle().isEmpty());
+}
+
+TEST_F(MainFormPaneTest, BeforeAFileHasOpenedNoGroupChanges)
+{
+    TMainForm* main = MakeMain();
+    EXPECT_FALSE(main->nbMain()->SetActiveGroup(main->NavBarGroup(QStringLiteral("pnlTask"))));
+    EXPECT_EQ(main->nbMain()->ActiveGroup(), nullptr);
+}
+
+TEST_F(MainFormPaneTest, AGroupWithoutANavigatorShowsAnEmptyPageWithoutCaption)
+{
+    TWorkPageFormRegistry::SetNavigatorCreator([](const TNavBarPanelInfo& AInfo, QWidget* AOwner) -> QWidget* {
+        if (AInfo.PanelName == QLatin1String("pnlStickyNote"))
+            return nullptr;
+        return new TFakeNavigator(AInfo, AOwner);
+    });
+    TMainForm* main = Opened();
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 6);
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlStickyNote"));
+    EXPECT_EQ(PageName(), QStringLiteral("WorkPageBaseForm"));
+    EXPECT_TRUE(main->CurrWorkPage()->WorkPageCaption().isEmpty());
+    EXPECT_FALSE(main->NavigatorFactory()->NavigatorNames().contains(QStringLiteral("pnlStickyNote")));
+    TWorkPageKind kind;
+    int32_t id;
+    main->GetCurrWorkPage(kind, id);
+    EXPECT_EQ(id, NullID);
+}
+
+TEST_F(MainFormPaneTest, RecordNavigationGoesToTheRecordListOfThePane)
+{
+    TMainForm* main = Opened();
+    IInfoRecordNavigator* navigator = GetInfoRecordNavigator();
+    EXPECT_EQ(navigator->GetInfoTypeID(), 1);
+    EXPECT_EQ(navigator->ViewNextRecord(4), 5);
+    main->ShowWorkPage(TWorkPageKind::wpkToday, NullID);
+    EXPECT_EQ(navigator->GetInfoTypeID(), NullID);
+    EXPECT_FALSE(navigator->CanViewNextRecord(4));
+}
+
+TEST_F(MainFormPaneTest, TheGoMenuListsThePagesAndAsksForTheModulesLogin)
+{
+    TMainForm* main = Opened();
+    TWorkPageKindInfoDynArray infos;
+    FillWorkPageKindInfos(infos);
+    const QList<QAction*> actions = main->siGoto()->actions();
+    ASSERT_EQ(actions.size(), infos.size());
+    int notesIndex = -1;
+    int tasksIndex = -1;
+    for (int i = 0; i < infos.size(); ++i) {
+        EXPECT_EQ(actions[i]->text(), infos[i].WorkPageCaption);
+        EXPECT_TRUE(actions[i]->isCheckable());
+        if (infos[i].InfoClass && infos[i].InfoClass->InfoTypeID() == 5)
+            notesIndex = i;
+        if (infos[i].InfoClass && infos[i].InfoClass->InfoTypeID() == 3)
+            tasksIndex = i;
+    }
+    ASSERT_GE(notesIndex, 0);
+    ASSERT_GE(tasksIndex, 0);
+    FEnvironment->RefusedModules << static_cast<int>(TXoModuleKind::mkNotes);
+    actions[notesIndex]->trigger();
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlContact"));
+    actions[tasksIndex]->trigger();
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlTask"));
+    main->UpdateGotoMenuChecks();
+    for (int i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i]->isChecked(), i == tasksIndex) << i;
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+}
+
+TEST_F(MainFormPaneTest, TheWheelOverTheNavigatorScrollsItWhileThePageHasTheFocus)
+{
+    TMainForm* main = Opened();
+    main->show();
+    ProcessEvents();
+    Page()->FEdit->setFocus();
+    auto* navigator = main->NavigatorFactory()->GetNavigator(main->NavBarGroup(QStringLiteral("pnlContact")));
+    ASSERT_NE(navigator, nullptr);
+    auto* container = main->NavBarGroup(QStringLiteral("pnlContact"))->Control()->findChild<QScrollArea*>();
+    ASSERT_NE(container, nullptr);
+    QScrollBar* bar = container->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    auto* label = static_cast<TFakeNavigator*>(navigator)->FLabel;
+    auto wheel = [&](int ADelta) {
+        const QPointF pos(5, 5);
+        QWheelEvent event(pos, label->mapToGlobal(pos), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(label, &event);
+    };
+    wheel(-120); // towards the user: down
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    wheel(120);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(Page()->FEdit->hasFocus() || QApplication::focusWidget() == nullptr);
+}
+
+TEST_F(MainFormPaneTest, MoreAndFewerButtonsMoveGroupsBetweenTheButtonsAndTheStrip)
+{
+    TMainForm* main = MakeMain();
+    TqvNavBar* pane = main->nbMain();
+    EXPECT_EQ(pane->ShownLargeButtonCount(), 7);
+    main->actNavBarShowMoreButtons()->trigger();
+    EXPECT_EQ(pane->ShownLargeButtonCount(), 8);
+    for (int i = 0; i < 10; ++i)
+        main->actNavBarShowMoreButtons()->trigger();
+    EXPECT_EQ(pane->ShownLargeButtonCount(), 12);
+    EXPECT_FALSE(pane->CanShowMoreButtons());
+    EXPECT_FALSE(pane->OverflowPanel()->isVisibleTo(main));
+    main->actNavBarShowFewerButtons()->trigger();
+    EXPECT_EQ(pane->ShownLargeButtonCount(), 11);
+    EXPECT_TRUE(pane->SmallButton(pane->Group(11))->isVisibleTo(main));
+    EXPECT_FALSE(pane->LargeButton(pane->Group(11))->isVisibleTo(main));
+    main->close();
+    EXPECT_EQ(TOptions::Sole()->NavBarSplitterPosition(), 11);
+}
+
+TEST_F(MainFormPaneTest, TheStoredNumberOfLargeButtonsIsTakenWhenItFits)
+{
+    for (const auto& [stored, shown] : {std::pair{3, 3}, std::pair{-1, 12}, std::pair{13, 7}, std::pair{-2, 7}}) {
+        WriteOptions(QStringLiteral("[View]\nNavBarSplitterPosition=%1\n").arg(stored).toUtf8());
+        TMainForm* main = MakeMain();
+        EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), shown) << stored;
+        delete main;
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, TheCloseBoxMinimisesWithMinimizeOnCloseAndExitStillCloses)
+{
+    WriteOptions("[General]\nMinimizeOnClose=1\n");
+    TMainForm* main = MakeMain();
+    main->show();
+    ProcessEvents();
+    main->SystemCommandClose(); // the window's close box
+    ProcessEvents();
+    ASSERT_FALSE(FMain.isNull());
+    EXPECT_FALSE(main->Finalized());
+    EXPECT_TRUE(main->isMinimized());
+    main->actFileExit()->trigger();
+    EXPECT_TRUE(main->Finalized());
+}
+
+TEST_F(MainFormPaneTest, TheRecentlyVisitedRecordsCaptionFollowsTheChineseLanguages)
+{
+    TTestDir dir;
+    const QString folder = dir.FilePath(QStringLiteral("Language"));
+    QDir().mkpath(folder);
+    auto write = [&folder](const char* AName, const QString& ALanguage, const char* ASubLangIDs) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(AName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\xEF\xBB\xBF" + QStringLiteral("[General]\r\nLanguageName=%1\r\nLangID=%2\r\nSubLangIDs=%3\r\n")
+                                        .arg(ALanguage, QStringLiteral("04"), QLatin1String(ASubLangIDs))
+                                        .toUtf8());
+    };
+    write("Chinese_Simpl.lng", QString::fromUtf8("简体中文"), "02,04");
+    write("Chinese_Trad.lng", QString::fromUtf8("繁體中文"), "01,03,05");
+    const QString languageIni = TqvMultiLang::LanguageIniFileName();
+    const QByteArray savedChoice = ReadWholeFile(languageIni);
+    TMainForm* main = MakeMain();
+    EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QStringLiteral("Recently &Visited Records"));
+    TqvMultiLang::SetLanguagePath(folder);
+    TqvMultiLang* engine = TqvMultiLang::Sole();
+    engine->Localize(QStringLiteral("Chinese_Simpl.lng"), false);
+    EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QString::fromUtf8("最近访问记录(&V)"));
+    engine->Localize(QStringLiteral("Chinese_Trad.lng"), false);
+    EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QString::fromUtf8("最近訪問記錄(&V)"));
+    TqvMultiLang::SetLanguagePath(QString());
+    delete main;
+    ProcessEvents();
+    TSoleRegistry::FreeAll();
+    if (savedChoice.isEmpty())
+        QFile::remove(languageIni);
+    else {
+        QFile file(languageIni);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(savedChoice);
+    }
+}
+
+TEST_F(MainFormPaneTest, TheStoredLayoutOrdersAndHidesTheGroups)
+{
+    // Calendar before Today, Diary hidden
+    WriteOptions("[View]\nNavBarPanelIndexInfo=10,11,9,8,7,6,5,4,3,2,1,0\n"
+                 "NavBarPanelVisibleInfo=1,1,1,1,1,0,1,1,1,1,1,1\n");
+    TMainForm* main = MakeMain();
+    EXPECT_EQ(main->nbMain()->Group(0)->objectName(), QStringLiteral("pnlCalendars"));
+    EXPECT_EQ(main->nbMain()->Group(1)->objectName(), QStringLiteral("pnlToday"));
+    EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlDiary"))->Visible());
+    EXPECT_EQ(main->nbMain()->VisibleGroupCount(), 11);
+    // the order the user gives the pane is stored
+    main->NavBarGroup(QStringLiteral("pnlRecycleBin"))->SetIndex(0);
+    main->SaveNavBarLayout();
+    EXPECT_EQ(TOptions::Sole()->NavBarPanelIndexInfo(), QStringLiteral("9,10,8,7,6,5,4,3,2,1,0,11"));
+}
+
+TEST_F(MainFormPaneTest, AHiddenGroupShownForAVisitIsStillHiddenAfterARestart)
+{
+    WriteOptions("[View]\nNavBarPanelIndexInfo=11,10,9,8,7,6,5,4,3,2,1,0\n"
+                 "NavBarPanelVisibleInfo=1,0,1,1,1,1,1,1,1,1,1,1\n");
+    TMainForm* main = Opened();
+    TqvNavBarGroup* calendar = main->NavBarGroup(QStringLiteral("pnlCalendars"));
+    EXPECT_FALSE(calendar->Visible());
+    const int largeButtons = main->nbMain()->ShownLargeButtonCount();
+    main->ShowWorkPage(TWorkPageKind::wpkCalendar, NullID);
+    EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlCalendars"));
+    EXPECT_EQ(PageName(), QStringLiteral("PageCalendars"));
+    EXPECT_TRUE(calendar->Visible()); // for the visit
+    EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), largeButtons);
+    delete main; // shuts down and saves the layout
+    ProcessEvents();
+    EXPECT_EQ(TOptions::Sole()->NavBarPanelVisibleInfo(), QStringLiteral("1,0,1,1,1,1,1,1,1,1,1,1"));
+    main = MakeMain();
+    EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlCalendars"))->Visible());
+}
+
+TEST_F(MainFormPaneTest, TheOptionsDialogsAnswerIsAppliedToThePane)
+{
+    TMainForm* main = MakeMain();
+    // the dialog hides Notes and exchanges the Recycle Bin and Today
+    FAnswerer.OnModalForm = [](QDialog& AForm, TModalResult& AResult) {
+        if (AForm.objectName() == QLatin1String("NavigationPaneOptionsForm")) {
+            TNavigationPaneOptions options;
+            options.SetNavBarPanelVisible(TNavBarPanelKind::nbpkNotes, false);
+            options.SetNavBarPanelIndex(TNavBarPanelKind::nbpkRecycleBin, 11);
+            options.SetNavBarPanelIndex(TNavBarPanelKind::nbpkToday, 0);
+            options.Save();
+        }
+        AResult = mrOk;
+        return true;
+    };
+    main->actNavBarOptions()->trigger();
+    EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlNote"))->Visible());
+    EXPECT_EQ(main->nbMain()->Group(0)->objectName(), QStringLiteral("pnlRecycleBin"));
+    EXPECT_EQ(main->nbMain()->Group(11)->objectName(), QStringLiteral("pnlToday"));
+    EXPECT_LE(main->nbMain()->ShownLargeButtonCount(), main->nbMain()->VisibleGroupCount());
+}
