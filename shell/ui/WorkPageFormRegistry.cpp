@@ -19,6 +19,13 @@ TWorkPageFormRegistry::TInfoWorkPageFactory& InfoWorkPageFactory()
     return factory;
 }
 
+TWorkPageFormRegistry::TGlobalSearchPageFactory& GlobalSearchPageFactory()
+{
+    static TWorkPageFormRegistry::TGlobalSearchPageFactory factory;
+    [[maybe_unused]] static const bool kept = KeepState(factory);
+    return factory;
+}
+
 } // namespace
 
 void TWorkPageFormRegistry::SetNullWorkPageProvider(TNullWorkPageProvider AProvider)
@@ -44,4 +51,15 @@ IWorkPageForm* TWorkPageFormRegistry::CreateInfoWorkPage(int32_t AInfoTypeID, in
 {
     const TInfoWorkPageFactory& factory = InfoWorkPageFactory();
     return factory ? factory(AInfoTypeID, AFolderID) : nullptr;
+}
+
+void TWorkPageFormRegistry::SetGlobalSearchPageFactory(TGlobalSearchPageFactory AFactory)
+{
+    GlobalSearchPageFactory() = std::move(AFactory);
+}
+
+IWorkPageForm* TWorkPageFormRegistry::CreateGlobalSearchPage()
+{
+    const TGlobalSearchPageFactory& factory = GlobalSearchPageFactory();
+    return factory ? factory() : nullptr;
 }

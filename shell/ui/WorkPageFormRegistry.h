@@ -31,4 +31,12 @@ public:
     static void SetInfoWorkPageFactory(TInfoWorkPageFactory AFactory);
     // nullptr when no factory is registered or the kind has no page.
     static IWorkPageForm* CreateInfoWorkPage(int32_t AInfoTypeID, int32_t AFolderID);
+
+    // Makes the global search page (the search over several record kinds);
+    // the caller owns the page's widget.
+    using TGlobalSearchPageFactory = std::function<IWorkPageForm*()>;
+    // An empty factory removes the one registered.
+    static void SetGlobalSearchPageFactory(TGlobalSearchPageFactory AFactory);
+    // nullptr when no factory is registered.
+    static IWorkPageForm* CreateGlobalSearchPage();
 };

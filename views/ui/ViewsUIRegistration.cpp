@@ -1,6 +1,7 @@
 #include "ViewsUIRegistration.h"
 
 #include "Folder.h"
+#include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
@@ -46,5 +47,7 @@ void RegisterViewUIUnits()
     RegisterStandInInfoViewForms();
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
+    TWorkPageFormRegistry::SetGlobalSearchPageFactory(
+        []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
     RegisterViewEndToEndSteps();
 }
