@@ -48,7 +48,7 @@ const char* const ColumnNames[TGlobalSearchResultModel::ColumnCount] = {
 };
 
 // The designed widths of the columns.
-constexpr int ColumnWidths[TGlobalSearchResultModel::ColumnCount] = {24, 110, 300, 140, 160, 60};
+constexpr int ColumnWidths[TGlobalSearchResultModel::ColumnCount] = {24, 110, 300, 160, 160, 60};
 
 QString ShownDateTime(TDateTime AValue)
 {
@@ -65,7 +65,8 @@ QString TypeNameOf(int32_t AInfoTypeID)
 // and visibility, and the sort column.
 class TResultTableCustomizer : public TGridViewCustomizer {
 public:
-    explicit TResultTableCustomizer(QObject* AGrid) : TGridViewCustomizer(AGrid), FTable(qobject_cast<QTableView*>(AGrid))
+    explicit TResultTableCustomizer(QObject* AGrid)
+        : TGridViewCustomizer(AGrid), FTable(qobject_cast<QTableView*>(AGrid))
     {
     }
     QString GetColumnCaptionByColumnName(const QString& AColumnName) override
@@ -370,6 +371,7 @@ TGlobalSearchResultForm* TGlobalSearchResultForm::CreateForGetDefaultGridViewSet
 
 void TGlobalSearchResultForm::BuildControls()
 {
+    setObjectName(QStringLiteral("GlobalSearchResultForm"));
     SetWorkPageCaption(TXoRSStore::Sole()->GlobalSearchCaption());
     pnlCaption()->SetShowBottomBorder(true);
     FAdvancedFindForm = TqvBaseForm::Create<TAdvancedFindForm>(this);
@@ -509,7 +511,8 @@ void TGlobalSearchResultForm::StoreGridViewSetting()
     TFileOptions* options = TFileOptions::Sole(false);
     if (!file || !file->Active() || !options || !options->Loaded())
         return;
-    TGridViewCustomizer::LoadFromGrid<TResultTableCustomizer>(FgrdList, options->GlobalSearchResultGridViewSettingObj());
+    TGridViewCustomizer::LoadFromGrid<TResultTableCustomizer>(FgrdList,
+                                                              options->GlobalSearchResultGridViewSettingObj());
     options->Save();
 }
 
@@ -605,7 +608,8 @@ void TGlobalSearchResultForm::SearchInfoType(TqvConnectionBase* AConn, TInfoClas
         return;
     const QString nameField = AInfoClass->GetNameFieldName();
     const QString sql =
-        QStringLiteral("SELECT C_ID, %1, C_CreationTime, C_LastModificationTime FROM %2 WHERE (%3) AND (C_DeletedFlag = %4)")
+        QStringLiteral(
+            "SELECT C_ID, %1, C_CreationTime, C_LastModificationTime FROM %2 WHERE (%3) AND (C_DeletedFlag = %4)")
             .arg(nameField, AInfoClass->GetTableName(), where, AConn->BoolToSQL(false));
     IDataSetSourcePtr source = AConn->ExecuteReader(sql);
     TDataSet* dataSet = source->DataSet();

@@ -161,7 +161,8 @@ private:
     void ApplyGridViewSetting();
     void StoreGridViewSetting();
     void SearchInfoType(TqvConnectionBase* AConn, TInfoClass AInfoClass, const TFindCondition& AFindCondition,
-                        const TFindConditionToSQLFunc& AConditionBuilder, std::vector<TGlobalSearchResultModel::TRow>& ARows);
+                        const TFindConditionToSQLFunc& AConditionBuilder,
+                        std::vector<TGlobalSearchResultModel::TRow>& ARows);
     int FocusedRow() const;
     void RegisterObservers(bool ARegister);
 

@@ -191,7 +191,8 @@ bool TInfoViewBaseForm::IsImportableColumn(TqvGridItem* AColumn)
     return AColumn && AColumn->Editing();
 }
 
-void TInfoViewBaseForm::GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos)
+void TInfoViewBaseForm::GetExportableFieldInfos(TGridViewSetting* AGridViewSetting,
+                                                TExportableFieldInfoDynArray& AInfos)
 {
     AInfos.clear();
     TqvGridView* view = GetTableView();
@@ -223,8 +224,7 @@ void TInfoViewBaseForm::AddFieldNameDisplayNamePair(TFieldNameDisplayNamePairDyn
 }
 
 void TInfoViewBaseForm::AddExportableFieldInfo(TExportableFieldInfoDynArray& AInfos, const QString& AFieldName,
-                                               const QString& ADisplayName, const QString& AColumnName,
-                                               int32_t AWidth)
+                                               const QString& ADisplayName, const QString& AColumnName, int32_t AWidth)
 {
     AInfos.append(TExportableFieldInfo{AFieldName, ADisplayName, AColumnName, AWidth});
 }

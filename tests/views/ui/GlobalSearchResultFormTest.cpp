@@ -102,8 +102,7 @@ protected:
         TXoDBFileTest::TearDown();
     }
 
-    int32_t NewRecord(int32_t AKind, const QString& AName,
-                      const std::function<void(TDomainObject&)>& AFill = {})
+    int32_t NewRecord(int32_t AKind, const QString& AName, const std::function<void(TDomainObject&)>& AFill = {})
     {
         TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AKind);
         TDomainObjectPtr<> record = infoClass->DomainClass()->Create(NullID, false);
@@ -226,8 +225,7 @@ TEST_F(GlobalSearchResultFormTest, AnyFindsTheWordInAContactAndANoteTitleOnlyInN
     EXPECT_EQ(Rows(), QStringList{TypeName(NoteKind) + QStringLiteral(": Trip to Zanzibar")});
     // the dates are shown as short date and time
     const QModelIndex created = FPage->ResultModel()->index(0, TGlobalSearchResultModel::colCreationTime);
-    EXPECT_EQ(created.data().toString(),
-              TDateUtils::FormatShortDateTime(FPage->ResultModel()->Row(0).CreationTime));
+    EXPECT_EQ(created.data().toString(), TDateUtils::FormatShortDateTime(FPage->ResultModel()->Row(0).CreationTime));
     EXPECT_FALSE(created.data().toString().isEmpty());
 }
 

@@ -320,8 +320,7 @@ TEST_F(InfoViewFieldListsTest, TheSearchPageShowsNothingUntilTheFirstSearchThenT
         {"the default group, no text", InGroup(ContactKind, group), QString(), 3},
         {"the default group, a text", InGroup(ContactKind, group), QStringLiteral("C_FullName LIKE 'Sample%'"), 2},
         {"groups limited, none chosen", QStringLiteral("1<>1"), QString(), 0},
-        {"groups limited, none chosen, a text", QStringLiteral("1<>1"), QStringLiteral("C_FullName LIKE 'Sample%'"),
-         0},
+        {"groups limited, none chosen, a text", QStringLiteral("1<>1"), QStringLiteral("C_FullName LIKE 'Sample%'"), 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
