@@ -55,3 +55,12 @@ public:
     // the record under test, whose own row does not count.
     virtual bool Exists(const QString& AFieldNames, const QVariant& AValues, TObject* AObject, int32_t AKey) = 0;
 };
+
+// A column's field name and the name shown for it (the lists of fields an
+// import may map a file's columns to).
+struct TFieldNameDisplayNamePair {
+    QString FieldName;
+    QString DisplayName;
+    friend bool operator==(const TFieldNameDisplayNamePair&, const TFieldNameDisplayNamePair&) = default;
+};
+using TFieldNameDisplayNamePairDynArray = QList<TFieldNameDisplayNamePair>;

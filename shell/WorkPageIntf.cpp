@@ -94,3 +94,24 @@ void GetRecycleBinWorkPageKindInfo(TWorkPageKindInfo& AInfo)
     AInfo.WorkPageCaption = TXoRSStore::Sole()->RecycleBin();
     AInfo.ImageIndex = TImagesStore::ImageIndexOfRecycleBin();
 }
+
+namespace {
+
+TMainSearchTextGetter& MainSearchTextGetter()
+{
+    static TMainSearchTextGetter getter;
+    [[maybe_unused]] static const bool kept = KeepState(getter);
+    return getter;
+}
+
+} // namespace
+
+QString GetMainSearchText()
+{
+    return MainSearchTextGetter() ? MainSearchTextGetter()() : QString();
+}
+
+void SetMainSearchTextGetter(TMainSearchTextGetter AGetter)
+{
+    MainSearchTextGetter() = std::move(AGetter);
+}

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // ----- The table of work pages
 
@@ -91,3 +92,12 @@ IInfoRecordNavigator* GetInfoRecordNavigator();
 // The main window installs itself when it is made and removes itself (nullptr)
 // when it goes.
 void SetInfoRecordNavigator(IInfoRecordNavigator* ANavigator);
+
+// ----- The main window's search text
+
+// The text of the main window's quick search box, which the find panels take
+// as their first text condition. The main window installs the getter while it
+// exists (an empty getter: none); without one the text is empty.
+using TMainSearchTextGetter = std::function<QString()>;
+QString GetMainSearchText();
+void SetMainSearchTextGetter(TMainSearchTextGetter AGetter);

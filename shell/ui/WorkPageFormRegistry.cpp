@@ -42,6 +42,13 @@ TWorkPageFormRegistry::TInfoWorkPageAccess& InfoWorkPageAccess()
     return access;
 }
 
+TWorkPageFormRegistry::TGlobalSearchPageFactory& GlobalSearchPageFactory()
+{
+    static TWorkPageFormRegistry::TGlobalSearchPageFactory factory;
+    [[maybe_unused]] static const bool kept = KeepState(factory);
+    return factory;
+}
+
 } // namespace
 
 void TWorkPageFormRegistry::SetNullWorkPageProvider(TNullWorkPageProvider AProvider)
@@ -102,4 +109,15 @@ IInfoWorkPageForm* TWorkPageFormRegistry::AsInfoWorkPage(IWorkPageForm* APage)
 {
     const TInfoWorkPageAccess& access = InfoWorkPageAccess();
     return APage && access ? access(APage) : nullptr;
+}
+
+void TWorkPageFormRegistry::SetGlobalSearchPageFactory(TGlobalSearchPageFactory AFactory)
+{
+    GlobalSearchPageFactory() = std::move(AFactory);
+}
+
+IWorkPageForm* TWorkPageFormRegistry::CreateGlobalSearchPage()
+{
+    const TGlobalSearchPageFactory& factory = GlobalSearchPageFactory();
+    return factory ? factory() : nullptr;
 }

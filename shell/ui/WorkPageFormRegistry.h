@@ -55,4 +55,11 @@ public:
     using TInfoWorkPageAccess = std::function<IInfoWorkPageForm*(IWorkPageForm* APage)>;
     static void SetInfoWorkPageAccess(TInfoWorkPageAccess AAccess);
     static IInfoWorkPageForm* AsInfoWorkPage(IWorkPageForm* APage);
+    // Makes the global search page (the search over several record kinds);
+    // the caller owns the page's widget.
+    using TGlobalSearchPageFactory = std::function<IWorkPageForm*()>;
+    // An empty factory removes the one registered.
+    static void SetGlobalSearchPageFactory(TGlobalSearchPageFactory AFactory);
+    // nullptr when no factory is registered.
+    static IWorkPageForm* CreateGlobalSearchPage();
 };

@@ -47,7 +47,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("BackupDialog"),
                            QStringLiteral("TasksPageTable"),
                            QStringLiteral("TasksPageTree"),
-                           QStringLiteral("CalendarTaskPane")};
+                           QStringLiteral("CalendarTaskPane"),
+                           QStringLiteral("GlobalSearchPage")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1077,4 +1078,29 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
     const auto table = FindWidget(Dump(QStringLiteral("TasksPageTable")), QStringLiteral("grdListMainView"));
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->Visible);
+}
+
+TEST_F(EndToEndTest, TheGlobalSearchPageListsTheContactAndTheNoteThatMentionTheWord)
+{
+    const QString dump = Dump(QStringLiteral("GlobalSearchPage"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto page = FindWidget(dump, QStringLiteral("GlobalSearchResultForm"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\" Global Search\""))) << dump.left(3000).toStdString();
+    const auto text = FindWidget(dump, QStringLiteral("edtTextCondition"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text, QStringLiteral("harbour"));
+    const auto prompt = FindWidget(dump, QStringLiteral("pnlPrompt"));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->Text, QStringLiteral(" Search is complete. 2 records were found."));
+    // the rows by title: picture, type, title, creation and modification time, id
+    const QStringList rows = ModelRows(dump, QStringLiteral("grdList"));
+    ASSERT_EQ(rows.size(), 2) << dump.toStdString();
+    EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("row text=\" | Note | Harbour walk | "))) << rows.at(0).toStdString();
+    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("row text=\" | Contact | Sample Contact 2 | ")))
+        << rows.at(1).toStdString();
+    const auto grid = FindWidget(dump, QStringLiteral("grdList"));
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->Visible);
 }

@@ -1407,13 +1407,6 @@ void TInfoViewBaseForm::ApplyBrowseMode()
 // ---------------------------------------------------------------------------------------------
 // Virtual operations with base behaviour
 
-void TInfoViewBaseForm::GetFindFieldInfos(int, void*) {}
-void TInfoViewBaseForm::GetImportableFields(TStringList&) {}
-void TInfoViewBaseForm::GetExportableFieldInfos(TGridViewSetting*, void*) {}
-bool TInfoViewBaseForm::IsFindableColumn(TqvGridItem*) { return false; }
-bool TInfoViewBaseForm::IsImportableColumn(TqvGridItem*) { return false; }
-bool TInfoViewBaseForm::IsExportableColumn(TqvGridItem*) { return false; }
-int TInfoViewBaseForm::GetExportableColumnWidth(TqvGridItem* AColumn) { return AColumn ? AColumn->Width() : 0; }
 void TInfoViewBaseForm::GetDefaultImportFont(QFont& AFont) { AFont = QApplication::font("QMenu"); }
 
 void TInfoViewBaseForm::RecreateCardView()

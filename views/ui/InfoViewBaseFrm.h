@@ -11,6 +11,7 @@
 // stand-in page with a column per column of the kind's view serves it
 // (StandInInfoViewFrm).
 
+#include "ImportExportFieldInfo.h"
 #include "InfoViewController.h"
 #include "InfoViewDataSet.h"
 #include "NavigatorIntf.h"
@@ -18,6 +19,7 @@
 #include "ViewSetting.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageIntf.h"
+#include "XoFindUtils.h"
 #include "qvCxGrid.h"
 #include "qvGridViewSetting.h"
 
@@ -29,6 +31,7 @@
 class QMenu;
 class QSplitter;
 class QStandardItemModel;
+class TAdvancedFindForm;
 class TDataSource;
 class TInfoCommentFrame;
 class TInfoDetailsFrame;
@@ -80,7 +83,10 @@ public:
 class TInfoViewBaseForm : public TWorkPageBaseForm,
                           public IInfoRecordNavigator,
                           public IDomainObserver,
-                          public IOptionsObserver {
+                          public IOptionsObserver,
+                          public IFindExecutor,
+                          public IImportableFieldInfoProvider,
+                          public IExportableFieldInfoProvider {
     Q_OBJECT
 public:
     explicit TInfoViewBaseForm(QWidget* AOwner = nullptr);
@@ -125,7 +131,6 @@ public:
     bool IsShowInfosByCondition() const { return FShowInfosByCondition; }
     const QString& Condition() const { return FCondition; }
     TViewSetting* ViewSetting() const { return FViewSetting.get(); }
-    bool ShowingAdvancedFind() const { return false; }
     QMenu* ListPopupMenu() const { return FListPopupMenu; }
     QMenu* DetailsPopupMenu() const;
     void SetDetailsPopupMenu(QMenu* AValue);
@@ -211,18 +216,11 @@ public:
 
     // ---- Virtual operations in slot order
 protected:
-    virtual void GetFindFieldInfos(int AFieldDataKind, void* AFindFieldInfos);
-    virtual void GetImportableFields(TStringList& AFields);
-    virtual void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, void* AInfos);
     virtual void CreateInfoViewDataSet();
     virtual void RecreateCardView();
     virtual void ApplyRecordListFont();
     virtual void InitGridColumns();
     virtual void GetPriorityColumnCaption(QString& AText);
-    virtual bool IsFindableColumn(TqvGridItem* AColumn);
-    virtual bool IsImportableColumn(TqvGridItem* AColumn);
-    virtual bool IsExportableColumn(TqvGridItem* AColumn);
-    virtual int GetExportableColumnWidth(TqvGridItem* AColumn);
     virtual void GetDefaultImportFont(QFont& AFont);
 
 public:
@@ -403,7 +401,7 @@ protected:
     // their constructor); GetTreeList answers it.
     TqvDBTreeList* CreateTreeList();
     // The search pane's height; 0 without one.
-    virtual int SearchPaneHeight() const { return 0; }
+    virtual int SearchPaneHeight() const;
     // Tells the record-changed listeners.
     void DoInfoRecordChanged(TObject* ASender = nullptr);
     // The data set's rows, order or filter changed.
@@ -500,4 +498,50 @@ private:
     bool FTreeMenuConnected = false;
     // The modifiers of the last mouse press or key press in a view.
     Qt::KeyboardModifiers FInputModifiers;
+
+    // ---- Find and field lists (InfoViewFieldLists.cpp)
+public:
+    // Turns the page into the search page of its kind: no rows until the
+    // first search, and the advanced find panel docked under the caption bar
+    // (made once; it stays until the page goes).
+    void ShowAdvancedFind();
+    // The search panel exists.
+    bool ShowingAdvancedFind() const { return FAdvancedFindForm != nullptr; }
+    TAdvancedFindForm* AdvancedFindForm() const { return FAdvancedFindForm; }
+    // What the search panel asks for its field lists: GetFindFieldInfos, and
+    // for dates then the creation and last modification times.
+    IFindFieldInfoProvider* FindFieldInfoProvider() const { return FFindFieldInfoProvider.get(); }
+    // ---- IFindExecutor: shows the records of the chosen groups that meet
+    // the condition (all of them for an empty one); answers their number.
+    int ExecuteFind(const QString& ACondition, const TFindCondition& AFindCondition,
+                    const TFindConditionToSQLFunc& AConditionBuilder) override;
+    void ClearFindResult() override;
+    // ---- IImportableFieldInfoProvider: the importable columns in the table
+    // view's order, the comment, and the group.
+    void GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields) override;
+    // ---- IExportableFieldInfoProvider: the exportable columns in the
+    // setting's order, the comment, and the group.
+    void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
+    static void AddFieldNameDisplayNamePair(TFieldNameDisplayNamePairDynArray& AFields, const QString& AFieldName,
+                                            const QString& ADisplayName);
+    static void AddExportableFieldInfo(TExportableFieldInfoDynArray& AInfos, const QString& AFieldName,
+                                       const QString& ADisplayName, const QString& AColumnName, int32_t AWidth);
+
+protected:
+    // The fields offered for searching: the kind's field groups, then the
+    // findable columns of the table view whose data-set field suits the data
+    // kind, then (text) the comment's plain text and "Contacts".
+    virtual void GetFindFieldInfos(TFieldDataKind AFieldDataKind, TFindFieldInfoDynArray& AFindFieldInfos);
+    // The contacts and categories columns; else an editable column that is no
+    // secret column of a password-type kind.
+    virtual bool IsFindableColumn(TqvGridItem* AColumn);
+    // The column's editing option.
+    virtual bool IsImportableColumn(TqvGridItem* AColumn);
+    // The column exists and is editable.
+    virtual bool IsExportableColumn(TqvGridItem* AColumn);
+    virtual int GetExportableColumnWidth(TqvGridItem* AColumn);
+
+private:
+    TAdvancedFindForm* FAdvancedFindForm = nullptr;
+    std::unique_ptr<IFindFieldInfoProvider> FFindFieldInfoProvider;
 };

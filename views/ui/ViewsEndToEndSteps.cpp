@@ -8,6 +8,9 @@
 #include "DataSource.h"
 #include "EndToEndRun.h"
 #include "FolderUtils.h"
+#include "GlobalSearchResultFrm.h"
+#include "InfoTypes.h"
+#include "WorkPageFormRegistry.h"
 #include "InfoAllFieldsFram.h"
 #include "InfoCommentFram.h"
 #include "InfoViewBaseFrm.h"
@@ -365,6 +368,31 @@ QStringList TaskCellLooks(TInfoViewBaseForm* APage)
     return lines;
 }
 
+// Every record kind ticked in the search navigator.
+class TAllKindsChosen : public IFindInfoFoldersConditionInfo {
+public:
+    QString GetFoldersCondition() override { return QString(); }
+    TIntegerDynArray GetInfoTypeIDs() override { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}; }
+};
+
+void ShowGlobalSearch(TMainForm* AMainForm, const QString& AText)
+{
+    static TAllKindsChosen kinds;
+    IWorkPageForm* made = TWorkPageFormRegistry::CreateGlobalSearchPage();
+    auto* page = made ? qobject_cast<TGlobalSearchResultForm*>(made->WorkPageWidget()) : nullptr;
+    if (!page)
+        return;
+    page->SetFindInfoFoldersConditionInfo(&kinds);
+    AMainForm->SetCurrWorkPage(page);
+    QCoreApplication::processEvents();
+    TAdvancedFindForm* form = page->AdvancedFindForm();
+    form->edtTextCondition()->setFocus();
+    form->edtTextCondition()->lineEdit()->clear();
+    form->edtTextCondition()->lineEdit()->insert(AText);
+    form->actFind()->trigger();
+    QCoreApplication::processEvents();
+}
+
 void RegisterViewEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("ContactGroupTree"), [](TEndToEndRun& ARun) {
@@ -444,4 +472,19 @@ void RegisterViewEndToEndSteps()
             }
         });
     }
+    TEndToEndRun::RegisterStep(QStringLiteral("GlobalSearchPage"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        // a note that mentions the harbour, as the second sample contact's comment does
+        TInfoClass noteClass = TInfoTypeMgr::GetInfoClass(5);
+        TDomainObjectPtr<> note = noteClass->DomainClass()->Create(NullID, false);
+        note->EnsureEditMode();
+        note->FieldByName(noteClass->GetNameFieldName()).SetAsString(QStringLiteral("Harbour walk"));
+        note->Save();
+        ShowGlobalSearch(window, QStringLiteral("harbour"));
+        ARun.Capture(window, QStringLiteral("GlobalSearchPage"));
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
+    });
 }

@@ -1,6 +1,7 @@
 #include "ViewsUIRegistration.h"
 
 #include "Folder.h"
+#include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
@@ -49,6 +50,8 @@ void RegisterViewUIUnits()
     TTaskViewEventHandler::Register();
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
+    TWorkPageFormRegistry::SetGlobalSearchPageFactory(
+        []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
     RegisterViewEndToEndSteps();
     RegisterStandInNavigators();
 }
