@@ -1041,7 +1041,7 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
 {
     for (const char* step : {"TasksPageTable", "TasksPageTree"}) {
         SCOPED_TRACE(step);
-        const QString dump = Dump(QLatin1String(step));
+        const QString dump = VisibleSubtree(Dump(QLatin1String(step)), QStringLiteral("StandInInfoViewForm"));
         ASSERT_FALSE(dump.isEmpty());
         const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
         ASSERT_TRUE(page);
@@ -1065,7 +1065,7 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
         EXPECT_GT(PixelsOf(picture, qRgb(0x80, 0x80, 0x80)), 0);
     }
     // the tree shows the subtask below its parent
-    const QString tree = Dump(QStringLiteral("TasksPageTree"));
+    const QString tree = VisibleSubtree(Dump(QStringLiteral("TasksPageTree")), QStringLiteral("StandInInfoViewForm"));
     const auto list = FindWidget(tree, QStringLiteral("tlList"));
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->Visible);
@@ -1075,14 +1075,16 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
     ASSERT_LT(parent + 1, rows.size());
     EXPECT_TRUE(rows[parent + 1].startsWith(QStringLiteral("  row text="))) << rows[parent + 1].toStdString();
     EXPECT_TRUE(rows[parent + 1].contains(QStringLiteral("Subtask")));
-    const auto table = FindWidget(Dump(QStringLiteral("TasksPageTable")), QStringLiteral("grdListMainView"));
+    const auto table = FindWidget(VisibleSubtree(Dump(QStringLiteral("TasksPageTable")), QStringLiteral("StandInInfoViewForm")),
+                                  QStringLiteral("grdListMainView"));
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->Visible);
 }
 
 TEST_F(EndToEndTest, TheGlobalSearchPageListsTheContactAndTheNoteThatMentionTheWord)
 {
-    const QString dump = Dump(QStringLiteral("GlobalSearchPage"));
+    // the window keeps the pages it made before, hidden: look inside the search page
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("GlobalSearchPage")), QStringLiteral("GlobalSearchResultForm"));
     ASSERT_FALSE(dump.isEmpty());
     const auto page = FindWidget(dump, QStringLiteral("GlobalSearchResultForm"));
     ASSERT_TRUE(page);
