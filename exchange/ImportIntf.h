@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
 
 // The records of an import file: field names from its header and, per record,
@@ -55,3 +56,29 @@ public:
     virtual void SaveToFile(const QString& AFileName) = 0;
 };
 using IImportFieldMatchRuleStoragePtr = std::shared_ptr<IImportFieldMatchRuleStorage>;
+
+// Which target field each file column is mapped to.
+class IImportFieldMapping {
+public:
+    virtual ~IImportFieldMapping() = default;
+    // The target field of a column; empty for none or for a name that is no column.
+    virtual QString GetTargetFieldName(const QString& ASourceFieldName) const = 0;
+    // Sets the target of a column; a name that is no column is ignored.
+    virtual void SetTargetFieldName(const QString& ASourceFieldName, const QString& ATargetFieldName) = 0;
+};
+using IImportFieldMappingPtr = std::shared_ptr<IImportFieldMapping>;
+
+// Turns a value read from a file into what a database column needs. Every
+// operation takes the column's name and the value, and answers false (leaving
+// the output alone) when the value cannot be turned into the output.
+class IImportOriginalDataParser {
+public:
+    virtual ~IImportOriginalDataParser() = default;
+    virtual bool AsString(const QString& AFieldName, const QVariant& AValue, QString& AResult) = 0;
+    virtual bool AsDateTime(const QString& AFieldName, const QVariant& AValue, double& AResult) = 0;
+    virtual bool AsBoolean(const QString& AFieldName, const QVariant& AValue, bool& AResult) = 0;
+    virtual bool AsInteger(const QString& AFieldName, const QVariant& AValue, int32_t& AResult) = 0;
+    virtual bool AsInt64(const QString& AFieldName, const QVariant& AValue, int64_t& AResult) = 0;
+    virtual bool AsFloat(const QString& AFieldName, const QVariant& AValue, double& AResult) = 0;
+};
+using IImportOriginalDataParserPtr = std::shared_ptr<IImportOriginalDataParser>;
