@@ -1,0 +1,67 @@
+#pragma once
+
+// Reading comma-separated text files for import.
+//
+// The dialect: RFC 4180 with a lenient reading of quotes. The separator is
+// always the comma and the quote always the double quote; nothing is trimmed.
+// - A value that starts with a quote runs to the next quote followed by a
+//   comma, a line break or the end of the text; it may hold commas and line
+//   breaks, and two quotes in it stand for one. A quote followed by any other
+//   character does not close it: the quote and the character are kept.
+// - A quote inside a value that did not start with one is an ordinary character.
+// - A record with fewer values than the header has fields is padded with empty
+//   values; values beyond the header's width are dropped and the record counts
+//   as malformed (one record per line of the file, never a spurious one).
+// - A line that is empty outside quotes is no record.
+// - A line break inside a quoted value reads as CR LF, whatever the file used.
+// - A quoted value still open at the end of the file takes the rest of the
+//   file, and its record counts as malformed.
+//
+// The text of a file is read by its byte-order mark (UTF-8, UTF-16 LE or BE),
+// else as UTF-8 when the bytes are valid UTF-8, else in the legacy code page.
+
+#include "ImportIntf.h"
+
+#include <QStringList>
+
+class TCommaTextParser {
+public:
+    // Splits comma text into a flat list of values, record after record (AValues
+    // is emptied first). AColumnCount is the width every record is padded or cut
+    // to; 0 or less keeps every record as it is. AMalformedCount, when given,
+    // receives the number of malformed records.
+    static void Parse(const QString& AText, int AColumnCount, QStringList& AValues, int* AMalformedCount = nullptr);
+};
+
+// The records of a CSV file: its first line gives the field names, the other
+// lines the records.
+class TCSVFileReader : public IImportDataProvider {
+public:
+    // Loads the file and stands on the first record. Raises EFOpenError when the
+    // file cannot be read.
+    explicit TCSVFileReader(const QString& AFileName);
+    // Loads text already read (the same rules as a file's text).
+    static std::shared_ptr<TCSVFileReader> FromText(const QString& AText);
+
+    int GetFieldCount() const override;
+    QString GetFieldName(int AIndex) const override;
+    int GetRecordCount() const override;
+    void First() override;
+    bool Eof() const override;
+    void Next() override;
+    QVariant GetFieldValue(int AFieldIndex) const override;
+    int GetMalformedRecordCount() const override { return FMalformedCount; }
+
+    // The whole text of a file (mark, UTF-8 or legacy code page); EFOpenError
+    // when it cannot be read.
+    static QString ReadText(const QString& AFileName);
+
+private:
+    TCSVFileReader() = default;
+    void Load(const QString& AText);
+
+    QStringList FFields;
+    QStringList FValues;
+    qsizetype FCurrValueIndex = 0;
+    int FMalformedCount = 0;
+};
