@@ -16,7 +16,11 @@ class IExportFieldFormatter {
 public:
     virtual ~IExportFieldFormatter() = default;
     // The text written for a value of the field.
+    // Dates are QDateTime, QDate or QTime values.
     virtual QString FormatValue(const QString& AFieldName, const QVariant& AValue) = 0;
+    // Months are written as numbers in dates of the short date format (for
+    // files read back by programs); the program's own formats stay as they are.
+    virtual void SetMonthsAsNumbers(bool AValue) = 0;
 };
 
 class IExportFileWriter {
