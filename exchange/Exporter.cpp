@@ -316,6 +316,12 @@ void RegisterExportInfoHelpers()
     });
 }
 
+void UnregisterExportInfoHelpers()
+{
+    for (const char* name : {"TContact", "TEvent", "TTask"})
+        TExportInfoHelper::UnregisterExportInfoHelper(QLatin1String(name));
+}
+
 // ---- TExporter
 
 namespace {

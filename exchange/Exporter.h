@@ -109,8 +109,9 @@ public:
     QVariant GetFieldValue(TDataSet& ADataSet, const QString& AColumnName, const QString& AFieldName) override;
 };
 
-// Registers the contact, event and task helpers.
+// Registers the contact, event and task helpers, and takes them out again.
 void RegisterExportInfoHelpers();
+void UnregisterExportInfoHelpers();
 
 class TExporter {
 public:

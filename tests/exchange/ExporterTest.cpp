@@ -101,7 +101,7 @@ protected:
     }
     std::unique_ptr<TExportInfoHelper> Helper(bool AForReport = false)
     {
-        auto helper = std::make_unique<TExportInfoHelper>(3, AForReport);
+        auto helper = std::make_unique<TExportInfoHelper>(1, AForReport);
         helper->SetGroups(TDataSetSource::Create(Groups()));
         helper->SetFolderOfRecord([](int32_t, int32_t AID) { return AID == 10 ? 4 : AID == 11 ? 1 : NullID; });
         return helper;
@@ -123,7 +123,7 @@ TEST_F(ExporterTest, WritesEveryRowAndLeavesTheCursorAndHandlersAsTheyWere)
     QList<QPair<int, int>> progress;
     TExportFieldFormatter formatter(QStringLiteral("T_Contact"));
     TCSVFileWriter writer(FFile);
-    EXPECT_TRUE(TExporter::Execute(3, QStringLiteral("TContact"), FData,
+    EXPECT_TRUE(TExporter::Execute(1, QStringLiteral("TContact"), FData,
                                    [&](int APosition, int AMax, bool&) { progress.append({APosition, AMax}); },
                                    formatter, writer, FFields, nullptr, Helper()));
     EXPECT_EQ(ReadBytes(FFile), QByteArray("\xEF\xBB\xBF"
@@ -148,7 +148,7 @@ TEST_F(ExporterTest, CancelWritesNoFile)
         TCSVFileWriter writer(FFile);
         FData.First();
         EXPECT_FALSE(TExporter::Execute(
-            3, QStringLiteral("TContact"), FData, [&](int APosition, int, bool& AAbort) { AAbort = APosition == cancelAt; },
+            1, QStringLiteral("TContact"), FData, [&](int APosition, int, bool& AAbort) { AAbort = APosition == cancelAt; },
             formatter, writer, FFields, nullptr, Helper()));
         EXPECT_FALSE(QFile::exists(FFile)) << cancelAt;
         EXPECT_EQ(FData.FieldByName(QStringLiteral("C_ID")).AsInteger(), 10);
@@ -173,7 +173,7 @@ TEST_F(ExporterTest, AnErrorReachesTheCallerAfterTheRowsSoFarAreSaved)
     FData.Last();
     TFailingFormatter formatter;
     TCSVFileWriter writer(FFile);
-    EXPECT_THROW(TExporter::Execute(3, QStringLiteral("TContact"), FData, nullptr, formatter, writer, FFields, nullptr,
+    EXPECT_THROW(TExporter::Execute(1, QStringLiteral("TContact"), FData, nullptr, formatter, writer, FFields, nullptr,
                                     Helper()),
                  EConvertError);
     EXPECT_EQ(ReadBytes(FFile), QByteArray("\xEF\xBB\xBF"
@@ -308,7 +308,7 @@ TEST(ExportInfoHelper, ReportCaptionsAndTheHelperRegistry)
     EXPECT_EQ(eventFile.GetActualFieldName(QStringLiteral("ReminderTime")), QStringLiteral("C_RemindBeforeMinutes"));
     EXPECT_EQ(eventFile.GetActualFieldName(QStringLiteral("EndTime_Date")), QStringLiteral("C_EndTime"));
     EXPECT_EQ(eventFile.GetActualFieldName(QStringLiteral("C_FolderID")), QStringLiteral("C_ID"));
-    TExportContactHelper contact(3, false);
+    TExportContactHelper contact(1, false);
     EXPECT_EQ(contact.GetActualFieldName(QStringLiteral("BirthdayLunarFlag")), QStringLiteral("C_BirthdayCalendarID"));
 
     RegisterExportInfoHelpers();
@@ -335,7 +335,7 @@ TEST_F(ExporterTest, ReportWriterGetsReportCaptionsAndWordMonths)
     }
     TExportFieldFormatter formatter(QStringLiteral("T_Contact"));
     THtmlFileWriter writer(file, false, QStringLiteral("Contacts"), htmlTemplate);
-    EXPECT_TRUE(TExporter::Execute(3, QStringLiteral("TContact"), FData, nullptr, formatter, writer, FFields, nullptr,
+    EXPECT_TRUE(TExporter::Execute(1, QStringLiteral("TContact"), FData, nullptr, formatter, writer, FFields, nullptr,
                                    Helper(true)));
     EXPECT_EQ(writer.GridContent().first(), QStringLiteral("<tr><td>Ann, \"A\"</td><td>5 Mar 1990</td></tr>"));
 }
