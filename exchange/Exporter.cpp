@@ -3,7 +3,10 @@
 #include "Calendar.h"
 #include "CalendarMgr.h"
 #include "DateTimeCore.h"
+#include "EventTaskBase.h"
 #include "Folder.h"
+#include "InfoTypes.h"
+#include "MemDataSet.h"
 #include "Format.h"
 #include "FormatDateTime.h"
 #include "LunarCalendar.h"
@@ -14,6 +17,7 @@
 #include "qvDateUtils.h"
 #include "qvRichViewUtils.h"
 #include "qvTypes.h"
+#include "RecurrenceInfo.h"
 
 #include <QHash>
 #include <QSet>
@@ -189,6 +193,35 @@ QString TExportEventTaskHelper::GetActualFieldName(const QString& AFieldName) co
     if (Is(AFieldName, "ReminderDate") || Is(AFieldName, "ReminderTime"))
         return QStringLiteral("C_RemindBeforeMinutes");
     return TExportInfoHelper::GetActualFieldName(AFieldName);
+}
+
+QVariant TExportEventTaskHelper::GetFieldValue(TDataSet& ADataSet, const QString& AColumnName,
+                                              const QString& AFieldName)
+{
+    if (Is(AFieldName, "C_RecurrencePattern"))
+        return RecurrenceText(ADataSet);
+    return TExportInfoHelper::GetFieldValue(ADataSet, AColumnName, AFieldName);
+}
+
+QVariant TExportEventTaskHelper::RecurrenceText(TDataSet& ADataSet) const
+{
+    const TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(InfoTypeID());
+    if (infoClass == nullptr)
+        return QVariant();
+    auto row = std::make_unique<TMemDataSet>();
+    row->CopyStructure(ADataSet);
+    row->CreateDataSet();
+    QVariantList values;
+    values.reserve(ADataSet.FieldCount());
+    for (int i = 0; i < ADataSet.FieldCount(); ++i)
+        values.append(ADataSet.Fields()[i]->Value());
+    row->AppendRecord(values);
+    const IDataSetSourcePtr holder = TDataSetSource::Create(std::move(row));
+    const TDomainObjectPtr<> object = infoClass->DomainClass()->Create(holder, false, false, false, true);
+    const auto* record = dynamic_cast<const TEventTaskBase*>(object.get());
+    if (record == nullptr)
+        return QVariant();
+    return record->CreateRecurrenceInfo()->GetDescriptionOfRecurrenceInfo();
 }
 
 QString TExportEventHelper::GetActualFieldName(const QString& AFieldName) const

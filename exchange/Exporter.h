@@ -69,15 +69,19 @@ private:
     TFolderOfRecord FFolderOfRecord;
 };
 
-// Events and tasks: the reminder pseudo-fields. (The recurrence text is the
-// data set's value.)
+// Events and tasks: the reminder pseudo-fields and the recurrence text.
 class TExportEventTaskHelper : public TExportInfoHelper {
 public:
     using TExportInfoHelper::TExportInfoHelper;
     QString GetActualFieldName(const QString& AFieldName) const override;
+    // "C_RecurrencePattern": the description of the row's recurrence (empty
+    // for a single occurrence), read by a record of the kind over a copy of
+    // the current row, so the exported data set keeps its handlers.
+    QVariant GetFieldValue(TDataSet& ADataSet, const QString& AColumnName, const QString& AFieldName) override;
 
 protected:
     static bool IsReminderField(const QString& AFieldName);
+    QVariant RecurrenceText(TDataSet& ADataSet) const;
 };
 
 class TExportEventHelper : public TExportEventTaskHelper {

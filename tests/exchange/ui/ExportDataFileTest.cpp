@@ -3,6 +3,8 @@
 #include "Exporter.h"
 
 #include "Contact.h"
+#include "Event.h"
+#include "RecurrenceInfo.h"
 #include "FixtureDataFile.h"
 #include "Folder.h"
 #include "RecordsRegistration.h"
@@ -72,6 +74,40 @@ TEST_F(ExportDataFileTest, GroupColumnHoldsTheFolderPathsOfTheFile)
     ASSERT_GT(expected.size(), 2);
     EXPECT_EQ(writer.Lines(), expected);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(ExportDataFileTest, RecurrenceColumnDescribesEachEventsRecurrence)
+{
+    // One event repeats daily from its start.
+    const int32_t daily = Scalar(QStringLiteral("SELECT MIN(C_ID) FROM T_Event")).toInt();
+    Exec({QStringLiteral("UPDATE T_Event SET C_RecurrencePattern = 1, C_RecurrenceFrequency = 1, "
+                         "C_RecurrenceStartDate = CAST(C_StartTime AS DATE) WHERE C_ID = %1")
+              .arg(daily)});
+
+    IDataSetSourcePtr events = TXoDataGateway::FindAll(TEvent::ClassType()->GetActualTableName(),
+                                                       TqvDataSetType::dstOffline, QStringLiteral("*"),
+                                                       QStringLiteral("C_ID"));
+    const TExportableFieldInfoDynArray fields{
+        {QStringLiteral("C_ID"), QStringLiteral("Key"), QString(), 10},
+        {QStringLiteral("C_RecurrencePattern"), QStringLiteral("Recurrence"), QString(), 0}};
+    TExportFieldFormatter formatter(TEvent::ClassType()->GetTableName());
+    TCSVFileWriter writer(FilePath(QStringLiteral("Events.csv")));
+    ASSERT_TRUE(TExporter::Execute(2, QStringLiteral("TEvent"), *events->DataSet(), nullptr, formatter, writer,
+                                   fields, nullptr));
+
+    QStringList expected{QStringLiteral("Key,Recurrence")};
+    QString dailyText;
+    for (events->First(); !events->Eof(); events->Next()) {
+        const int32_t id = events->FieldByName(QStringLiteral("C_ID")).AsInteger();
+        const auto event = TEvent::Create(id, false);
+        const QString text =
+            dynamic_cast<TEvent&>(*event).CreateRecurrenceInfo()->GetDescriptionOfRecurrenceInfo();
+        if (id == daily)
+            dailyText = text;
+        expected.append(TCSVFileWriter::CSVLine({QString::number(id), text}));
+    }
+    EXPECT_FALSE(dailyText.isEmpty());
+    EXPECT_EQ(writer.Lines(), expected);
 }
 
 } // namespace
