@@ -1,5 +1,6 @@
 #include "ExchangeRegistration.h"
 
+#include "Exporter.h"
 #include "qvPairDeviceProtocol.h"
 #include "qvTethering.h"
 
@@ -8,9 +9,11 @@ void RegisterExchangeUnits()
     // The device id of this run is made at start-up.
     TPairDeviceIds::DeviceId();
     RegisterTetheringClasses();
+    RegisterExportInfoHelpers();
 }
 
 void UnregisterExchangeUnits()
 {
     UnregisterTetheringClasses();
+    UnregisterExportInfoHelpers();
 }

@@ -5,7 +5,7 @@
 // Objects behind these interfaces are shared (std::shared_ptr) and live as
 // long as somebody holds them.
 
-#include "ExchangeFieldInfoIntf.h"
+#include "ImportExportFieldInfo.h"
 
 #include <QString>
 #include <QVariant>
