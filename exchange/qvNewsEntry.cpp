@@ -2,8 +2,8 @@
 
 #include "AppInfo.h"
 #include "IniFiles.h"
-#include "qvInternetUtils.h"
-#include "qvOnlineAddress.h"
+#include "AnsiCodePage.h"
+#include "qvOnlineFetch.h"
 #include "qvTypes.h"
 #include "qvUtils.h"
 #include "qvVersionInfo.h"
@@ -164,14 +164,15 @@ void TqvInlineNewsManager::MarkNewsAsReaded(int AID) const
     QFile::remove(EntryFile(AID));
 }
 
-bool TqvInlineNewsManager::FetchRemoteNews(const QString& ANewsInfoURL) const
+bool TqvInlineNewsManager::FetchRemoteNews(const QString& ANewsInfoURL, const std::function<bool()>& ACancelled) const
 {
     try {
-        if (!TOnlineAddress::IsFetchAllowed(ANewsInfoURL))
+        QByteArray info;
+        if (!TOnlineFetch::Get(ANewsInfoURL, info, ACancelled))
             return false;
         TMemIniFile remote;
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-        remote.SetStrings(TInternetUtils::GetHttpURL(ANewsInfoURL).split(lineBreak));
+        remote.SetStrings(TAnsiCodePage::DecodeText(info).split(lineBreak));
         const int latestID = remote.ReadInteger(General, QStringLiteral("LatestNewsID"), -1);
         TIniFile local(NewsIniFile());
         if (latestID <= 0 || latestID <= local.ReadInteger(General, LatestRemoteNewsIDKey, -1))
@@ -179,9 +180,13 @@ bool TqvInlineNewsManager::FetchRemoteNews(const QString& ANewsInfoURL) const
         const QString file = EntryFile(latestID);
         if (!QFileInfo::exists(file)) {
             const QString url = remote.ReadString(General, QStringLiteral("LatestNewsURL"), QString()).trimmed();
-            if (!TOnlineAddress::IsFetchAllowed(url))
+            QByteArray body;
+            if (!TOnlineFetch::Get(url, body, ACancelled))
                 return false;
-            TInternetUtils::DownloadFile(url, file);
+            // the entry file appears only whole
+            QSaveFile saved(file);
+            if (!saved.open(QIODevice::WriteOnly) || saved.write(body) != body.size() || !saved.commit())
+                return false;
             TqvNewsEntry entry;
             entry.SetID(latestID);
             TqvNewsEntryMapper::Load(entry, file);

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TqvNewsEntry : public QObject {
@@ -135,9 +136,10 @@ public:
     // "LatestNewsURL") from the address and fetches the newest entry when its id
     // is above 0 and above the local "LatestRemoteNewsID": an entry file that
     // already exists only moves the local id; otherwise the file is downloaded,
-    // read, recorded with its dates and the local id moved. Addresses TOnlineAddress
-    // refuses are not asked. Errors are swallowed; true when the local id moved.
-    bool FetchRemoteNews(const QString& ANewsInfoURL) const;
+    // read, recorded with its dates and the local id moved. Fetches go through
+    // TOnlineFetch (allowed addresses only, size cap, time-out, ACancelled).
+    // Errors are swallowed; true when the local id moved.
+    bool FetchRemoteNews(const QString& ANewsInfoURL, const std::function<bool()>& ACancelled = {}) const;
 
 private:
     QString FNewsPath;

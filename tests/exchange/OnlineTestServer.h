@@ -39,6 +39,8 @@ public:
     {
         FAnswers[APath] = {AStatus, ABody};
     }
+    // The path is read but never answered (a stalled server).
+    void SetStalled(const QByteArray& APath) { FStalled << APath; }
     int RequestCount() const { return FPaths.size(); }
     const QStringList& Paths() const { return FPaths; }
 
@@ -62,6 +64,8 @@ private:
         const QByteArray path = request.split(' ').value(1);
         FPending.remove(ASocket);
         FPaths << QString::fromLatin1(path);
+        if (FStalled.contains(path))
+            return;
         TAnswer answer{404, "<html><body>Not found: " + path + "</body></html>"};
         if (FAnswers.contains(path))
             answer = FAnswers.value(path);
@@ -75,5 +79,6 @@ private:
     QTcpServer FServer;
     QMap<QByteArray, TAnswer> FAnswers;
     QStringList FPaths;
+    QList<QByteArray> FStalled;
     QMap<QTcpSocket*, QByteArray> FPending;
 };
