@@ -158,9 +158,10 @@ void TqvCheckNewsThread::Execute()
                 return;
             if (canShow) {
                 const TqvNewsShower shower = FShower;
-                RunInMainThread([shower, info, news] {
+                const TqvInlineNewsManager store = FNews;
+                RunInMainThread([shower, info, news, store] {
                     if (shower)
-                        shower(info, news);
+                        shower(info, news, store);
                 });
                 return;
             }

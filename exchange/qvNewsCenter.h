@@ -40,8 +40,10 @@ public:
 };
 
 // Shows, on the main thread, the version record (when set) and then the entry
-// (when set). The user interface installs it.
-using TqvNewsShower = std::function<void(const TLatestSoftVerInfoPtr& AInfo, const TqvNewsEntryPtr& ANews)>;
+// (when set), which it forgets in AStore once shown. The user interface
+// installs it.
+using TqvNewsShower = std::function<void(const TLatestSoftVerInfoPtr& AInfo, const TqvNewsEntryPtr& ANews,
+                                         const TqvInlineNewsManager& AStore)>;
 
 class TqvCheckNewsThread : public TqvThread {
 public:

@@ -83,7 +83,9 @@ protected:
     {
         const TDateTime now = Day(2026, 3, 10) + 0.5;
         SetClock([now] { return now; });
-        TqvNewsCenter::SetShower([this](const TLatestSoftVerInfoPtr& AInfo, const TqvNewsEntryPtr& ANews) {
+        TqvNewsCenter::SetShower([this](const TLatestSoftVerInfoPtr& AInfo, const TqvNewsEntryPtr& ANews,
+                                        const TqvInlineNewsManager& AStore) {
+            ShownFolderIni = AStore.NewsIniFile();
             ++Shown;
             ShownInfo = AInfo;
             ShownNews = ANews;
@@ -117,6 +119,7 @@ protected:
     int Shown = 0;
     TLatestSoftVerInfoPtr ShownInfo;
     TqvNewsEntryPtr ShownNews;
+    QString ShownFolderIni;
 };
 
 } // namespace
@@ -150,6 +153,7 @@ TEST_F(NewsCenterTest, FirstStartFetchesAndShowsNewsAndANewerVersion)
     ASSERT_TRUE(ShownInfo);
     ASSERT_TRUE(ShownNews);
     EXPECT_EQ(ShownNews->Title(), QStringLiteral("Spring"));
+    EXPECT_EQ(ShownFolderIni, FCenter->News().NewsIniFile());
     EXPECT_EQ(FListener->OffMainThread, 0);
     EXPECT_EQ(server.RequestCount(), 4);
 
