@@ -4,6 +4,7 @@
 #include "MainFrm.h"
 #include "SynchronizeFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
+#include "NewsFrm.h"
 #include "qvVersionInfo.h"
 #include "qvIdUtils.h"
 
@@ -91,10 +92,28 @@ void NewSoftVersionPromptStep(TEndToEndRun& ARun)
     delete form;
 }
 
+// The news window over a sample entry whose texts carry markup (shown as typed).
+void NewsWindowStep(TEndToEndRun& ARun)
+{
+    auto news = std::make_shared<TqvNewsEntry>();
+    news->SetID(2026050101);
+    news->SetTitle(QStringLiteral("Corvellan Organizer news"));
+    news->SetContent(QStringLiteral("The mobile version now synchronises desktop notes.\r\n\r\n"
+                                    "Pair your phone in File > Synchronize. <b>Markup</b> stays as typed."));
+    news->SetURLTitle(QStringLiteral("Read more about the mobile version..."));
+    news->SetURL(QStringLiteral("https://www.example.com/organizer/mobile.htm"));
+    TNewsForm* form = TNewsForm::Execute(news, ARun.MainForm());
+    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ProcessEventsUntil([] { return false; }, 200);
+    ARun.Capture(form, QStringLiteral("NewsWindow"));
+    delete form;
+}
+
 } // namespace
 
 void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewSoftVersionPrompt"), &NewSoftVersionPromptStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("NewsWindow"), &NewsWindowStep);
 }

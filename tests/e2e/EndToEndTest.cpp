@@ -47,7 +47,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("BackupDialog"),
                            QStringLiteral("TasksPageTable"),
                            QStringLiteral("TasksPageTree"),
-                           QStringLiteral("NewSoftVersionPrompt")};
+                           QStringLiteral("NewSoftVersionPrompt"),
+                           QStringLiteral("NewsWindow")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -984,4 +985,18 @@ TEST_F(EndToEndTest, TheNewVersionPromptShowsTheRecord)
     const auto close = FindWidget(dump, QStringLiteral("btnClose"));
     ASSERT_TRUE(close);
     EXPECT_EQ(close->Text, QStringLiteral("&Close"));
+}
+
+TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)
+{
+    const QString dump = Dump(QStringLiteral("NewsWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("NewsForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Corvellan Organizer news"));
+    EXPECT_TRUE(form->Visible);
+    const auto link = FindWidget(dump, QStringLiteral("lblLink"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Text, QStringLiteral("Read more about the mobile version..."));
+    EXPECT_TRUE(link->Visible);
 }
