@@ -29,8 +29,8 @@ bool TOnlineFetch::Get(const QString& AURL, QByteArray& ABody, const std::functi
     if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
         (!host.isNull() && host.isLoopback()))
         manager.setProxy(QNetworkProxy::NoProxy);
-    // only to addresses that are as safe: https, or loopback http
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // a redirection is followed only to an address the services may fetch from
+    manager.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Application"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -46,6 +46,12 @@ bool TOnlineFetch::Get(const QString& AURL, QByteArray& ABody, const std::functi
             overCap = true;
             reply->abort();
         }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& ATarget) {
+        if (TOnlineAddress::IsFetchAllowed(ATarget.toString()))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
     });
     QTimer cancelTimer;
     QObject::connect(&cancelTimer, &QTimer::timeout, &loop, [&] {

@@ -1,9 +1,9 @@
 #include "qvSoftUpdates.h"
 
 #include "qvCheckForSoftUpdates.h"
-#include "qvInternetUtils.h"
+#include "AnsiCodePage.h"
 #include "qvMultiLang.h"
-#include "qvOnlineAddress.h"
+#include "qvOnlineFetch.h"
 #include "qvTypes.h"
 #include "qvUtils.h"
 #include "qvVersionInfo.h"
@@ -101,13 +101,8 @@ int TLatestSoftVerInfo::CurrentBuildVer()
 
 TLatestSoftVerInfoPtr TCheckForSoftUpdates::GetLatestSoftVerInfo(const QString& AURL)
 {
-    if (!TOnlineAddress::IsFetchAllowed(AURL))
+    QByteArray body;
+    if (!TOnlineFetch::Get(AURL, body))
         throw ECannotGetLatestSoftVerInfoException();
-    QString text;
-    try {
-        text = TInternetUtils::GetHttpURL(AURL);
-    } catch (const EGetURLException&) {
-        throw ECannotGetLatestSoftVerInfoException();
-    }
-    return std::make_shared<const TLatestSoftVerInfo>(text);
+    return std::make_shared<const TLatestSoftVerInfo>(TAnsiCodePage::DecodeText(body));
 }

@@ -91,10 +91,10 @@ private:
 
 class TCheckForSoftUpdates {
 public:
-    // Reads the record at the address and parses it. An address the online
-    // services may not fetch from (see TOnlineAddress; an empty one included)
-    // is not asked and, like a failed download, raises
-    // ECannotGetLatestSoftVerInfoException; other exceptions pass through.
+    // Reads the record at the address (TOnlineFetch: allowed addresses only,
+    // the size cap and the time-out) and parses it. An address the online
+    // services may not fetch from (an empty one included) is not asked and,
+    // like a failed download, raises ECannotGetLatestSoftVerInfoException.
     static TLatestSoftVerInfoPtr GetLatestSoftVerInfo(const QString& AURL);
 
     // The user's "Check for Updates" (defined with the user interface, in

@@ -39,6 +39,8 @@ public:
     {
         FAnswers[APath] = {AStatus, ABody};
     }
+    // The path answers 302 to ALocation.
+    void SetRedirect(const QByteArray& APath, const QByteArray& ALocation) { FRedirects[APath] = ALocation; }
     // The path is read but never answered (a stalled server).
     void SetStalled(const QByteArray& APath) { FStalled << APath; }
     int RequestCount() const { return FPaths.size(); }
@@ -66,6 +68,12 @@ private:
         FPaths << QString::fromLatin1(path);
         if (FStalled.contains(path))
             return;
+        if (FRedirects.contains(path)) {
+            ASocket->write("HTTP/1.1 302 Found\r\nLocation: " + FRedirects.value(path) +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            ASocket->disconnectFromHost();
+            return;
+        }
         TAnswer answer{404, "<html><body>Not found: " + path + "</body></html>"};
         if (FAnswers.contains(path))
             answer = FAnswers.value(path);
@@ -80,5 +88,6 @@ private:
     QMap<QByteArray, TAnswer> FAnswers;
     QStringList FPaths;
     QList<QByteArray> FStalled;
+    QMap<QByteArray, QByteArray> FRedirects;
     QMap<QTcpSocket*, QByteArray> FPending;
 };

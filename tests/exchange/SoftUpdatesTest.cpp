@@ -4,6 +4,7 @@
 #include "qvCheckForSoftUpdates.h"
 #include "qvMultiLang.h"
 #include "qvOnlineAddress.h"
+#include "qvOnlineFetch.h"
 #include "qvShellUtils.h"
 #include "qvTypes.h"
 
@@ -251,4 +252,36 @@ TEST(TOnlineAddress, OpenLinkStartsTheDesktopOnlyForWebAddresses)
     EXPECT_FALSE(TOnlineAddress::OpenLink(QStringLiteral("/usr/bin/xterm")));
     TShellUtils::SetLauncher(nullptr);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.com/a%20b")});
+}
+
+TEST(TOnlineFetch, RefusesWhatTheServicesMustNotTake)
+{
+    TOnlineTestServer server;
+    server.SetAnswer("/ok.txt", 200, "fine");
+    server.SetAnswer("/big.txt", 200, QByteArray(TOnlineFetch::MaxBodySize + 1, 'x'));
+    server.SetAnswer("/exact.txt", 200, QByteArray(TOnlineFetch::MaxBodySize, 'x'));
+    server.SetRedirect("/to-ok", "/ok.txt");
+    server.SetRedirect("/to-elsewhere", "http://192.0.2.1/ok.txt");
+    server.SetRedirect("/to-file", "file:///etc/passwd");
+    const struct {
+        const char* Path;
+        bool Ok;
+        qsizetype Size;
+    } cases[] = {
+        {"/ok.txt", true, 4},   {"/exact.txt", true, TOnlineFetch::MaxBodySize},
+        {"/big.txt", false, 0}, {"/missing.txt", false, 0},
+        {"/to-ok", true, 4},    {"/to-elsewhere", false, 0},
+        {"/to-file", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        QByteArray body("old");
+        EXPECT_EQ(TOnlineFetch::Get(server.Url(QString::fromLatin1(c.Path)), body), c.Ok);
+        EXPECT_EQ(body.size(), c.Size);
+    }
+    // a cancelled fetch sends nothing
+    const int before = server.RequestCount();
+    QByteArray body;
+    EXPECT_FALSE(TOnlineFetch::Get(server.Url(QStringLiteral("/ok.txt")), body, [] { return true; }));
+    EXPECT_EQ(server.RequestCount(), before);
 }
