@@ -137,13 +137,15 @@ void TqvCheckNewsThread::Execute()
         if (updateDue) {
             QByteArray body;
             if (!versionURL.trimmed().isEmpty() && TOnlineFetch::Get(versionURL, body, cancelled)) {
-                try {
-                    auto record = std::make_shared<const TLatestSoftVerInfo>(TAnsiCodePage::DecodeText(body));
-                    if (record->HasNewVersion())
-                        info = record;
-                } catch (const Exception&) {
-                    // an invalid record keeps nothing
-                }
+                // parsed on the main thread: the record asks the options for
+                // extra notes; an invalid record keeps nothing
+                const QString text = TAnsiCodePage::DecodeText(body);
+                if (!RunInMainThread([&] {
+                        auto record = std::make_shared<const TLatestSoftVerInfo>(text);
+                        if (record->HasNewVersion())
+                            info = record;
+                    }))
+                    return;
             }
             if (!RunInMainThread([listener] { listener->SetCheckForUpdatesNextDate(std::floor(Date()) + 14); }))
                 return;
