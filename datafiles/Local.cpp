@@ -252,7 +252,7 @@ QString TLocal::CorvellanPIMProductName() const
 
 QString TLocal::LatestVerInfoFileURL() const
 {
-    return URL(QStringLiteral("LatestVerInfoFileURL"), QStringLiteral("https://www.corvellan.com/update/latest.txt"));
+    return URL(QStringLiteral("LatestVerInfoFileURL"), QString());
 }
 
 QString TLocal::CompanyWebsiteURL() const
@@ -280,14 +280,12 @@ QString TLocal::SupportEmail() const
 
 QString TLocal::NewsInfoURL() const
 {
-    return Overridden(TAffiliate::NewsInfoURL(),
-                      URL(QStringLiteral("NewsInfoURL"), QStringLiteral("https://www.corvellan.com/news/news.txt")));
+    return Overridden(TAffiliate::NewsInfoURL(), URL(QStringLiteral("NewsInfoURL"), QString()));
 }
 
 QString TLocal::AdInfoURL() const
 {
-    return Overridden(TAffiliate::AdInfoURL(),
-                      URL(QStringLiteral("AdInfoURL"), QStringLiteral("https://www.corvellan.com/news/ads.txt")));
+    return Overridden(TAffiliate::AdInfoURL(), URL(QStringLiteral("AdInfoURL"), QString()));
 }
 
 QString TLocal::OnlineHelpURL() const

@@ -82,6 +82,8 @@ public:
     QString CorvellanPIMProductName() const;
 
     // ---- Section "URL" (a non-empty "Links.ini" value wins where it has a key)
+    // The addresses of the online services (version record, news, ads) are
+    // empty unless configured: without one the service sends nothing.
     QString LatestVerInfoFileURL() const;
     QString CompanyWebsiteURL() const;
     QString ProductWebsiteURL() const;

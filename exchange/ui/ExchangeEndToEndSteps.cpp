@@ -3,6 +3,9 @@
 #include "EndToEndRun.h"
 #include "MainFrm.h"
 #include "SynchronizeFrm.h"
+#include "HasNewSoftVersionPromptFrm.h"
+#include "NewsFrm.h"
+#include "qvVersionInfo.h"
 #include "qvIdUtils.h"
 
 #include <QCoreApplication>
@@ -69,9 +72,48 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
     form.reset();
 }
 
+// The new-version prompt over a version record one build newer than the
+// program, with notes that carry markup (shown as typed).
+void NewSoftVersionPromptStep(TEndToEndRun& ARun)
+{
+    const int build = TqvVersionInfo().FileBuildVer() + 1;
+    const QString record =
+        QStringLiteral("MajorVer=4\r\nMinorVer=21\r\nReleaseVer=0\r\nBuildVer=%1\r\nReleaseDate=20260501\r\n"
+                       "FileURL=https://downloads.example.com/organizer/setup-4.21.exe\r\n"
+                       "NewsURL=https://www.example.com/organizer/whatsnew.htm\r\n\r\n"
+                       "- Faster start-up with large data files.\r\n- Reminders keep their sound.\r\n"
+                       "- <b>Markup</b> in notes is shown as typed.")
+            .arg(build);
+    THasNewSoftVersionPromptForm* form =
+        THasNewSoftVersionPromptForm::Execute(std::make_shared<const TLatestSoftVerInfo>(record), ARun.MainForm());
+    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ProcessEventsUntil([] { return false; }, 200);
+    ARun.Capture(form, QStringLiteral("NewSoftVersionPrompt"));
+    delete form;
+}
+
+// The news window over a sample entry whose texts carry markup (shown as typed).
+void NewsWindowStep(TEndToEndRun& ARun)
+{
+    auto news = std::make_shared<TqvNewsEntry>();
+    news->SetID(2026050101);
+    news->SetTitle(QStringLiteral("Corvellan Organizer news"));
+    news->SetContent(QStringLiteral("The mobile version now synchronises desktop notes.\r\n\r\n"
+                                    "Pair your phone in File > Synchronize. <b>Markup</b> stays as typed."));
+    news->SetURLTitle(QStringLiteral("Read more about the mobile version..."));
+    news->SetURL(QStringLiteral("https://www.example.com/organizer/mobile.htm"));
+    TNewsForm* form = TNewsForm::Execute(news, ARun.MainForm());
+    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ProcessEventsUntil([] { return false; }, 200);
+    ARun.Capture(form, QStringLiteral("NewsWindow"));
+    delete form;
+}
+
 } // namespace
 
 void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("NewSoftVersionPrompt"), &NewSoftVersionPromptStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("NewsWindow"), &NewsWindowStep);
 }

@@ -20,7 +20,10 @@ TEST_F(TLocalTest, AMissingFileGivesTheBuiltInDefaults)
     EXPECT_FALSE(local->AllowUseAllCalendars());
     EXPECT_TRUE(local->ProductName().isEmpty());
     EXPECT_FALSE(local->CorvellanPIMProductName().isEmpty());
-    EXPECT_TRUE(local->LatestVerInfoFileURL().startsWith(QStringLiteral("https://")));
+    // the online services have no address until one is configured
+    EXPECT_TRUE(local->LatestVerInfoFileURL().isEmpty());
+    EXPECT_TRUE(local->NewsInfoURL().isEmpty());
+    EXPECT_TRUE(local->AdInfoURL().isEmpty());
     // The English folder is made when missing.
     EXPECT_EQ(TLocal::GetLocalPath(), ProgramPath() + QStringLiteral("Language/English/"));
     EXPECT_TRUE(QFileInfo(TLocal::GetLocalPath()).isDir());

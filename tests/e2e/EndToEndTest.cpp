@@ -48,7 +48,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TasksPageTable"),
                            QStringLiteral("TasksPageTree"),
                            QStringLiteral("CalendarTaskPane"),
-                           QStringLiteral("GlobalSearchPage")};
+                           QStringLiteral("GlobalSearchPage"),
+                           QStringLiteral("NewSoftVersionPrompt"),
+                           QStringLiteral("NewsWindow")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1105,4 +1107,43 @@ TEST_F(EndToEndTest, TheGlobalSearchPageListsTheContactAndTheNoteThatMentionTheW
     const auto grid = FindWidget(dump, QStringLiteral("grdList"));
     ASSERT_TRUE(grid);
     EXPECT_TRUE(grid->Visible);
+}
+
+TEST_F(EndToEndTest, TheNewVersionPromptShowsTheRecord)
+{
+    const QString dump = Dump(QStringLiteral("NewSoftVersionPrompt"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("HasNewSoftVersionPromptForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("New Version Available"));
+    EXPECT_TRUE(form->Visible);
+    const auto title = FindWidget(dump, QStringLiteral("lblTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral("New version available!"));
+    const auto version = FindWidget(dump, QStringLiteral("lblLatestVer"));
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->Text.value_or(QString()).startsWith(QStringLiteral("4.21 (Build ")));
+    const auto date = FindWidget(dump, QStringLiteral("lblReleaseDate"));
+    ASSERT_TRUE(date);
+    EXPECT_TRUE(date->Visible);
+    const auto file = FindWidget(dump, QStringLiteral("edtFileURL"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Text, QStringLiteral("https://downloads.example.com/organizer/setup-4.21.exe"));
+    const auto close = FindWidget(dump, QStringLiteral("btnClose"));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->Text, QStringLiteral("&Close"));
+}
+
+TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)
+{
+    const QString dump = Dump(QStringLiteral("NewsWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("NewsForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Corvellan Organizer news"));
+    EXPECT_TRUE(form->Visible);
+    const auto link = FindWidget(dump, QStringLiteral("lblLink"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Text, QStringLiteral("Read more about the mobile version..."));
+    EXPECT_TRUE(link->Visible);
 }

@@ -1,0 +1,220 @@
+#include "qvNewsCenter.h"
+
+#include "AnsiCodePage.h"
+#include "DateTimeCore.h"
+#include "qvOnlineFetch.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+TqvNewsShower& Shower()
+{
+    static TqvNewsShower shower;
+    return shower;
+}
+
+std::unique_ptr<TqvNewsCenter>& SoleCenter()
+{
+    static std::unique_ptr<TqvNewsCenter> center;
+    return center;
+}
+
+constexpr uint32_t JoinTimeoutMs = 1000;
+
+} // namespace
+
+// ---- TqvCheckNewsThread
+
+TqvCheckNewsThread::TqvCheckNewsThread(std::shared_ptr<TqvNewsListener> AListener, const QString& ANewsPath,
+                                       TqvNewsShower AShower, int ARecheckMs)
+    : TqvThread(false), FNewsListener(std::move(AListener)), FNews(ANewsPath), FShower(std::move(AShower)),
+      FRecheckMs(ARecheckMs)
+{
+}
+
+bool TqvCheckNewsThread::RunInMainThread(const std::function<void()>& AProc)
+{
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Finished = false;
+        bool Abandoned = false;
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || Terminated())
+        return false;
+    auto state = std::make_shared<TState>();
+    QMetaObject::invokeMethod(
+        app,
+        [state, AProc] {
+            // under the lock: the thread either still waits for this call or
+            // has given it up, and then nothing of its frame is touched
+            std::lock_guard<std::mutex> guard(state->Lock);
+            if (state->Abandoned)
+                return;
+            try {
+                AProc();
+            } catch (...) {
+                // the online chores stay silent
+            }
+            state->Finished = true;
+            state->Done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(state->Lock);
+    while (!state->Finished) {
+        if (Terminated()) {
+            // the main thread may be waiting for this thread
+            state->Abandoned = true;
+            return false;
+        }
+        state->Done.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void TqvCheckNewsThread::Execute()
+{
+    try {
+        const auto cancelled = [this] { return Terminated(); };
+        TqvNewsListener* listener = FNewsListener.get();
+        // 1. the main loop has caught up with the start
+        if (!RunInMainThread([] {}))
+            return;
+
+        // 2. the installation report
+        QString reportURL;
+        QString reportName;
+        if (!RunInMainThread([&] {
+                reportURL = listener->GetInstStatURL();
+                reportName = listener->GetInstStatURLFileName();
+            }))
+            return;
+        if (!reportURL.isEmpty()) {
+            QByteArray body;
+            if (TOnlineFetch::Get(reportURL, body, cancelled) && !reportName.isEmpty() &&
+                TAnsiCodePage::DecodeText(body).contains(reportName, Qt::CaseInsensitive))
+                RunInMainThread([listener] { listener->MarkInstStatSuccess(); });
+        }
+        if (Terminated())
+            return;
+
+        // 3. news, when due
+        bool newsDue = false;
+        QString newsURL;
+        if (!RunInMainThread([&] {
+                newsDue = listener->CheckForNewsAtStartup();
+                newsURL = listener->GetNewsInfoURL();
+            }))
+            return;
+        if (newsDue) {
+            if (!newsURL.trimmed().isEmpty())
+                FNews.FetchRemoteNews(newsURL, cancelled);
+            if (!RunInMainThread([listener] { listener->SetCheckForNewsNextDate(std::floor(Date()) + 7); }))
+                return;
+        }
+
+        // 4. the entry to show
+        const TqvNewsEntryPtr news = FNews.CheckNews();
+        if (Terminated())
+            return;
+
+        // 5. the version record, when due
+        bool updateDue = false;
+        QString versionURL;
+        if (!RunInMainThread([&] {
+                updateDue = listener->CheckForUpdatesAtStartup();
+                versionURL = listener->GetLatestVerInfoFileURL();
+            }))
+            return;
+        TLatestSoftVerInfoPtr info;
+        if (updateDue) {
+            QByteArray body;
+            if (!versionURL.trimmed().isEmpty() && TOnlineFetch::Get(versionURL, body, cancelled)) {
+                // parsed on the main thread: the record asks the options for
+                // extra notes; an invalid record keeps nothing
+                const QString text = TAnsiCodePage::DecodeText(body);
+                if (!RunInMainThread([&] {
+                        auto record = std::make_shared<const TLatestSoftVerInfo>(text);
+                        if (record->HasNewVersion())
+                            info = record;
+                    }))
+                    return;
+            }
+            if (!RunInMainThread([listener] { listener->SetCheckForUpdatesNextDate(std::floor(Date()) + 14); }))
+                return;
+        }
+
+        // 6. show once no modal window is open
+        if (!news && !info)
+            return;
+        while (!Terminated()) {
+            bool canShow = false;
+            if (!RunInMainThread([&] { canShow = listener->CanShowNewsNow(); }))
+                return;
+            if (canShow) {
+                const TqvNewsShower shower = FShower;
+                const TqvInlineNewsManager store = FNews;
+                RunInMainThread([shower, info, news, store] {
+                    if (shower)
+                        shower(info, news, store);
+                });
+                return;
+            }
+            if (!SleepUnlessTerminated(static_cast<uint32_t>(FRecheckMs)))
+                return;
+        }
+    } catch (...) {
+        // any failure ends the chores quietly
+    }
+}
+
+// ---- TqvNewsCenter
+
+TqvNewsCenter::TqvNewsCenter(const QString& ANewsPath)
+    : FNews(ANewsPath.isEmpty() ? TqvInlineNewsManager::DefaultNewsPath() : ANewsPath)
+{
+}
+
+TqvNewsCenter::~TqvNewsCenter()
+{
+    TqvThread::WaitAndFree(FThread, JoinTimeoutMs);
+}
+
+TqvNewsCenter* TqvNewsCenter::Sole()
+{
+    if (!SoleCenter())
+        SoleCenter() = std::make_unique<TqvNewsCenter>();
+    return SoleCenter().get();
+}
+
+void TqvNewsCenter::FreeSole()
+{
+    SoleCenter().reset();
+}
+
+void TqvNewsCenter::Start()
+{
+    if (FStarted || !FListener)
+        return;
+    FStarted = true;
+    FThread = MakeThread<TqvCheckNewsThread>(FListener, FNews.NewsIniFile().section(QLatin1Char('/'), 0, -2), Shower(),
+                                             FRecheckMs);
+}
+
+void TqvNewsCenter::MarkNewsAsReaded(const TqvNewsEntryPtr& ANews) const
+{
+    if (ANews)
+        FNews.MarkNewsAsReaded(ANews->ID());
+}
+
+void TqvNewsCenter::SetShower(TqvNewsShower AShower)
+{
+    Shower() = std::move(AShower);
+}
