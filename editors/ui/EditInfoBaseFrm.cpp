@@ -816,6 +816,7 @@ void TEditInfoBaseFrm::DomainUpdated(TDomainObject* AObject)
         return;
     const bool wasModified = FInfoObject->Modified();
     TDataSetUtils::SyncUnChangedFieldValues(*from, *to);
+    RefreshCaption();
     InfoObjectSynchronized();
     if (!wasModified)
         FInfoObject->SetModified(false);
