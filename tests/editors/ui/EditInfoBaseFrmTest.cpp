@@ -497,3 +497,131 @@ TEST_F(EditInfoBaseFrmTest, StoppingTheCreatorFirstMakesNothingMore)
 }
 
 } // namespace
+
+// ----- A file shared by several users
+
+#include "MultiUserTestSupport.h"
+#include "RecordsRegistration.h"
+#include "UserRightsRecord.h"
+#include "UserRights.h"
+#include "qvDataCheckerUI.h"
+
+namespace {
+
+// The checker's widget side that records its information boxes.
+class TRecordingCheckerUI : public TqvDataCheckerUI {
+public:
+    void ShowInfo(const QString& AMessage) override { Infos.append(AMessage); }
+    QStringList Infos;
+};
+
+class EditInfoBaseFrmSharedFileTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterEditorsUIUnits();
+        TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Questions.append(ARequest);
+            AResult = Answers.isEmpty() ? mrCancel : Answers.takeFirst();
+            return true;
+        };
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FUI = std::make_shared<TRecordingCheckerUI>();
+        FPreviousUI = TqvDataFrameworkUI::Set(FUI);
+        SetRights(TUserRightsRecord::DefaultCommonUserRights());
+        LoginAs(QStringLiteral("ALICE"));
+    }
+    void TearDown() override
+    {
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        FlushDeletes();
+        TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
+        UnregisterEditorsUIUnits();
+        TqvDataFrameworkUI::Set(FPreviousUI);
+        FScoped.reset();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    void SetRights(uint32_t ARights)
+    {
+        AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID IN (2, 3)").arg(ARights)});
+    }
+    static int32_t SaveNote(const QString& AName)
+    {
+        TDomainObjectPtr<> note = TNote::ClassType()->Create(NullID, false);
+        note->EnsureEditMode();
+        note->SetName(AName);
+        note->Save();
+        return note->Key();
+    }
+    static TNoteEditor* Open(int32_t AID)
+    {
+        return AsNoteEditor(TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), AID, NullID));
+    }
+
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+    std::shared_ptr<TRecordingCheckerUI> FUI;
+    std::shared_ptr<IqvDataFrameworkUI> FPreviousUI;
+    QList<TModalResult> Answers;
+    QList<TqvMessageBoxRequest> Questions;
+};
+
+TEST_F(EditInfoBaseFrmSharedFileTest, ARecordTheOtherUserDeletedIsNotSavedAndTheWindowKeepsTheEdits)
+{
+    ASSERT_TRUE(DBFile().NetworkMode());
+    const int32_t id = SaveNote(QStringLiteral("Alice's note"));
+    TNoteEditor* form = Open(id);
+    ASSERT_NE(form, nullptr);
+    form->Edit->Type(QStringLiteral("Edited"));
+    AdminExec({QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
+                   .arg(TNote::ClassType()->GetPhysicalTableName(), TNote::ClassType()->GetKeyFieldName())
+                   .arg(id)});
+
+    form->actFileSaveAndClose->trigger();
+    EXPECT_EQ(FUI->Infos, QStringList{QStringLiteral("This item has been deleted by other user.")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Edit->text(), QStringLiteral("Edited"));
+
+    // Save and New does not drop the edits for a new record either.
+    form->actFileSaveAndNew->trigger();
+    EXPECT_EQ(form->InfoID(), id);
+    EXPECT_EQ(form->Edit->text(), QStringLiteral("Edited"));
+
+    // Yes in the close question keeps the window; No drops the edits.
+    Answers = {mrYes};
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    Answers = {mrNo};
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(EditInfoBaseFrmSharedFileTest, AReadOnlyUserGetsNoNewEditorAndReadOnlyRecords)
+{
+    const int32_t id = SaveNote(QStringLiteral("Kept"));
+    DBFile().Close({}, false, false);
+    SetRights(TUserRightsRecord::BasicRightsValue());
+    LoginAs(QStringLiteral("ALICE"));
+    ASSERT_FALSE(TUserRights::CanEditData());
+
+    EXPECT_EQ(TEditInfoBaseFrm::ExecuteForNew(nullptr, TNote::InfoClass(), NullID), nullptr);
+    EXPECT_TRUE(TEditInfoFormPool::Forms().isEmpty());
+
+    TNoteEditor* form = Open(id);
+    ASSERT_NE(form, nullptr);
+    for (QAction* action : {form->actFileSaveAndClose, form->actFileSaveAndNew, form->actFileSave,
+                            form->actEditFolder, form->actEditCategory, form->actEditContact, form->actEditCopyTo,
+                            form->actFileDelete})
+        EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+    EXPECT_TRUE(form->InfoObject()->DataHolder()->DataSet()->FieldByName(TNote::ClassType()->GetNameFieldName()).ReadOnly());
+    // Closing never asks.
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(Questions.isEmpty());
+}
+
+} // namespace
