@@ -20,6 +20,9 @@
 #include "qvDomainNotificationMgr.h"
 #include "qvMsgBoxUtils.h"
 #include "qvOtherUserDeletedRecordMgr.h"
+#include "qvDBRichViewEdit.h"
+#include "qvEventManager.h"
+#include "qvFont.h"
 #include "qvUIUtils.h"
 
 #include <QAction>
@@ -167,6 +170,8 @@ void TEditInfoBaseFrm::Init(int32_t AFolderID, int32_t AInfoID, const QVariant& 
 {
     if (TOptions* options = TOptions::Sole(false))
         TOptionsForms::LoadFormBoundsByOptions(*options, this);
+    FOnChangedEventManager = std::make_unique<TOnChangedEventManager>();
+    InitOnChangedEvents(*FOnChangedEventManager);
     FObservedClass = GetInfoClass()->DomainClass();
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
     mgr->InsertNotification(this, FObservedClass);
@@ -441,7 +446,19 @@ void TEditInfoBaseFrm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectP
 
 void TEditInfoBaseFrm::BindInfoObject()
 {
-    FInfoObject->BindToDataSource(&FDataSource);
+    DisableOnChangedEvents();
+    try {
+        FInfoObject->BindToDataSource(&FDataSource);
+    } catch (...) {
+        EnableOnChangedEvents();
+        throw;
+    }
+    EnableOnChangedEvents();
+    if (FInfoObject->IsNew()) {
+        ApplyDefaultFont();
+        ApplyDefaultParaAttributes();
+    }
+    ShowAllFieldsFrame();
     RefreshCaption();
     UpdateRecordNavigationActions();
     UpdateCopyToAction();
@@ -476,7 +493,57 @@ void TEditInfoBaseFrm::UpdateCopyToAction()
 
 // ----- Slots
 
-void TEditInfoBaseFrm::CloseDialogs() {}
+void TEditInfoBaseFrm::CloseDialogs()
+{
+    for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
+        edit->CloseDialogs();
+}
+
+QList<TqvDBRichViewEdit*> TEditInfoBaseFrm::GetDBRichViewEdits()
+{
+    return {};
+}
+
+void TEditInfoBaseFrm::InitOnChangedEvents(TOnChangedEventManager& AManager)
+{
+    (void)AManager;
+}
+
+QWidget* TEditInfoBaseFrm::GetAllFieldsFrameParent()
+{
+    return nullptr;
+}
+
+void TEditInfoBaseFrm::ShowAllFieldsFrame()
+{
+    // No editor of this build places an all-fields pane yet.
+}
+
+void TEditInfoBaseFrm::ApplyDefaultFont()
+{
+    const QList<TqvDBRichViewEdit*> edits = GetDBRichViewEdits();
+    TOptions* options = TOptions::Sole(false);
+    if (edits.isEmpty() || !options)
+        return;
+    TqvFont font;
+    TOptionsForms::GetDefaultCommentFont(*options, font);
+    for (TqvDBRichViewEdit* edit : edits)
+        edit->SetDefaultFont(font);
+}
+
+void TEditInfoBaseFrm::ApplyDefaultParaAttributes() {}
+
+void TEditInfoBaseFrm::DisableOnChangedEvents()
+{
+    if (FOnChangedEventManager)
+        FOnChangedEventManager->DisableEvents();
+}
+
+void TEditInfoBaseFrm::EnableOnChangedEvents()
+{
+    if (FOnChangedEventManager)
+        FOnChangedEventManager->EnableEvents();
+}
 
 int TEditInfoBaseFrm::GetMaxFormCountInPool()
 {
@@ -487,6 +554,7 @@ void TEditInfoBaseFrm::ConfigByInfoClass()
 {
     actEditContact->setVisible(GetInfoClass()->AllowSetContacts());
     siEditPriority->menuAction()->setVisible(GetInfoClass()->AllowSetPriority());
+    ApplyDefaultFont();
 }
 
 void TEditInfoBaseFrm::FreeInfoObject()
@@ -554,6 +622,8 @@ void TEditInfoBaseFrm::ApplyUserRights()
     if (!GetInfoClass()->AllowSetContacts())
         actEditContact->setVisible(false);
     actFileDelete->setVisible(FInfoObject && TUserRights::CanDeleteInfoObject(FInfoObject.get(), false));
+    for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
+        edit->SetReadOnly(!canEdit);
     if (!canEdit)
         if (TDataSet* dataSet = DataSetOf(FInfoObject.get()))
             for (TField* field : dataSet->Fields())

@@ -21,8 +21,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class TOnChangedEventManager;
+class TqvDBRichViewEdit;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -79,11 +82,20 @@ public:
     // ----- Slots (per-kind editors override them)
     virtual void UpdateCaption();
     virtual void CloseDialogs();
+    // The form's rich-text editors; base none.
+    virtual QList<TqvDBRichViewEdit*> GetDBRichViewEdits();
     virtual int GetMaxFormCountInPool();
     virtual void ConfigByInfoClass();
+    // The editor enters its controls whose change handlers go off while code
+    // fills them; base none.
+    virtual void InitOnChangedEvents(TOnChangedEventManager& AManager);
+    // The parent of the all-fields pane; base none (no pane).
+    virtual QWidget* GetAllFieldsFrameParent();
     virtual void FreeInfoObject();
     // CheckData, then the save step; false when either stopped.
     virtual bool SaveInfo();
+    // Shows the all-fields pane where the editor has a place for one.
+    virtual void ShowAllFieldsFrame();
     virtual void DoCheckData();
     virtual void DoAfterSave();
     virtual void AfterSave();
@@ -95,6 +107,9 @@ public:
     virtual bool IsNewInfo();
     virtual bool IsModified();
     virtual bool IsOtherDataModified();
+    // The default comment font of the options for every rich-text editor.
+    virtual void ApplyDefaultFont();
+    virtual void ApplyDefaultParaAttributes();
     virtual void ApplyUserRights();
     // The record class this editor edits.
     virtual TInfoClass GetInfoClass() const = 0;
@@ -167,6 +182,9 @@ protected:
     // Where per-kind editors put their controls.
     QWidget* ClientArea() const { return FClientArea; }
 
+    void DisableOnChangedEvents();
+    void EnableOnChangedEvents();
+
     void closeEvent(QCloseEvent* AEvent) override;
 
 private:
@@ -186,6 +204,7 @@ private:
     bool FToBeClosed = false;
     bool FRegistered = false;
     TDomainClass FObservedClass = nullptr;
+    std::unique_ptr<TOnChangedEventManager> FOnChangedEventManager;
     class IInfoRecordNavigator* FNavigator = nullptr;
     QMenuBar* FMenuBar = nullptr;
     QWidget* FClientArea = nullptr;
