@@ -9,6 +9,7 @@
 // "/startup" as the last parameter starts the program hidden when the user
 // options ask for the tray ("General"/"MinimizeToSystemTray").
 
+#include "EditorsUIRegistration.h"
 #include "EndToEndRun.h"
 #include "ExchangeRegistration.h"
 #include "ExchangeUIRegistration.h"
@@ -59,6 +60,7 @@ void RegisterProgramUIUnits()
 {
     RegisterUIUnitsThroughShell();
     RegisterViewUIUnits();
+    RegisterEditorsUIUnits();
     RegisterExchangeUIUnits();
 }
 
@@ -67,6 +69,7 @@ void EndProgram()
 {
     TUniqueAppInstance::FreeInstance();
     UnregisterExchangeUIUnits();
+    UnregisterEditorsUIUnits();
     UnregisterExchangeUnits();
     UnregisterViewUnits();
     UnregisterRecordUnits();

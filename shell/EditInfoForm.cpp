@@ -22,11 +22,48 @@ IEditInfoFormOpener& CheckedOpener(TInfoClass AInfoClass)
     return *opener;
 }
 
+struct TFormsCreatorHooks {
+    std::function<void()> Start;
+    std::function<void()> Stop;
+};
+
+TFormsCreatorHooks& FormsCreatorHooks()
+{
+    static TFormsCreatorHooks hooks;
+    [[maybe_unused]] static const bool keptStart = KeepState(hooks.Start);
+    [[maybe_unused]] static const bool keptStop = KeepState(hooks.Stop);
+    return hooks;
+}
+
 } // namespace
 
 void TEditInfoBaseForm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID)
 {
     CheckedOpener(AInfoClass).ExecuteForEdit(AOwner, AInfoClass, AInfoID, AFolderID);
+}
+
+void TEditInfoBaseForm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
+                                       const QVariant& AExtData, int32_t AFolderID)
+{
+    CheckedOpener(AInfoClass).ExecuteForEdit(AOwner, AInfoClass, AInfoID, AExtData, AFolderID);
+}
+
+void TEditInfoBaseForm::SetFormsCreator(std::function<void()> AStart, std::function<void()> AStop)
+{
+    FormsCreatorHooks().Start = std::move(AStart);
+    FormsCreatorHooks().Stop = std::move(AStop);
+}
+
+void TEditInfoBaseForm::StartFormsCreator()
+{
+    if (FormsCreatorHooks().Start)
+        FormsCreatorHooks().Start();
+}
+
+void TEditInfoBaseForm::StopFormsCreator()
+{
+    if (FormsCreatorHooks().Stop)
+        FormsCreatorHooks().Stop();
 }
 
 void TEditInfoBaseForm::ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
@@ -68,16 +105,25 @@ bool TEditInfoFormRegistry::CloseAllQuery()
 {
     const QList<IEditInfoForm*> forms = FForms;
     for (IEditInfoForm* form : forms)
-        if (!form->CloseQuery())
+        if (!form->CloseQuery()) {
+            // Those that agreed have saved or dropped their changes: they go.
+            const QList<IEditInfoForm*> left = FForms;
+            for (IEditInfoForm* agreed : left)
+                if (agreed->ToBeClosed()) {
+                    Remove(agreed);
+                    agreed->Release();
+                }
             return false;
+        }
     return true;
 }
 
 void TEditInfoFormRegistry::CloseAll()
 {
     const QList<IEditInfoForm*> forms = FForms;
-    for (IEditInfoForm* form : forms)
-        form->Close();
+    for (qsizetype i = forms.size() - 1; i >= 0; --i)
+        if (FForms.contains(forms.at(i)))
+            forms.at(i)->Close();
 }
 
 void TEditInfoFormRegistry::Refresh()
@@ -91,9 +137,11 @@ void TEditInfoFormRegistry::FreeAllFormsInPool()
 {
     TEditInfoFormRegistry* registry = Sole();
     const QList<IEditInfoForm*> forms = registry->FForms;
-    for (IEditInfoForm* form : forms)
-        if (!form->Showing()) {
+    for (qsizetype i = forms.size() - 1; i >= 0; --i) {
+        IEditInfoForm* form = forms.at(i);
+        if (registry->FForms.contains(form) && !form->Showing()) {
             registry->Remove(form);
             form->Release();
         }
+    }
 }

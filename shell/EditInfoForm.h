@@ -11,6 +11,7 @@
 #include "InfoObject.h"
 
 #include <QList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,14 @@ public:
     // record was opened from; for an event opened from a reminder, the key of
     // the changed occurrence (NullID when there is none).
     virtual void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) = 0;
+    // The same with the caller's extra data, which with the key names the
+    // window (an event's occurrence date); the base ignores it.
+    virtual void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
+                                int32_t AFolderID)
+    {
+        (void)AExtData;
+        ExecuteForEdit(AOwner, AInfoClass, AInfoID, AFolderID);
+    }
     // Opens the editor of the class on a new record in the group.
     virtual void ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
                                const TInitNewInfoObjectProc& AInitNewInfoObjectProc) = 0;
@@ -41,8 +50,17 @@ public:
     // Forward to the installed opener; EInvalidOperation when none is
     // installed, EArgumentException without a record class.
     static void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID);
+    static void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
+                               int32_t AFolderID);
     static void ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
                               const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+
+    // The creation of the heaviest editors ahead of use, which the editors
+    // install: the main window starts it once the first data file is open and
+    // stops it first when it shuts down. Without one installed both do nothing.
+    static void SetFormsCreator(std::function<void()> AStart, std::function<void()> AStop);
+    static void StartFormsCreator();
+    static void StopFormsCreator();
 
     // Installs the opener (nullptr: none) and answers the one installed before.
     static std::shared_ptr<IEditInfoFormOpener> SetOpener(std::shared_ptr<IEditInfoFormOpener> AOpener);
@@ -63,6 +81,9 @@ public:
     virtual bool Showing() const = 0;
     // Frees the window; the registry forgets it first.
     virtual void Release() = 0;
+    // The last close question was answered so that the window may close (its
+    // changes were saved or dropped).
+    virtual bool ToBeClosed() const { return false; }
 };
 
 // The editor windows that exist, in the order they were made.
@@ -75,13 +96,15 @@ public:
     const QList<IEditInfoForm*>& Forms() const { return FForms; }
 
     // Asks each editor in turn; false at the first that refuses to close
-    // (those after it are not asked).
+    // (those after it are not asked). After a refusal every editor that
+    // already agreed (ToBeClosed) is freed.
     bool CloseAllQuery();
-    // Closes every editor without asking.
+    // Closes every editor without asking, the last made first.
     void CloseAll();
     // Every editor reloads its record.
     void Refresh();
-    // Frees every editor that is hidden; editors on screen stay.
+    // Frees every editor that is hidden, the last made first; editors on
+    // screen stay.
     static void FreeAllFormsInPool();
 
 private:

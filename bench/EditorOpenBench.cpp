@@ -1,0 +1,109 @@
+// bench-libs: editors_ui views_ui views shell_ui shell records_ui records datafiles_ui datafiles dataframework_ui dataframework resources foundation_ui foundation platform Firebird::fbclient Qt6::Widgets
+//
+// Opening a stored note in a record editor beside loading the same record
+// bare, in the same program, on a small data file (made once, see
+// ContactFileBench.h):
+// - BM_OpenNote_PooledEditor opens the note through the editors' entry point
+//   in a pooled editor (the record loaded, bound to the editor's name box,
+//   the window shown offscreen) and closes it again, which pools the window.
+// - BM_OpenNote_Bare loads the same note as a domain object and frees it.
+// Run a Release build with repetitions and compare the medians of the pair.
+
+#include "ContactFileBench.h"
+#include "EditInfoBaseFrm.h"
+#include "EditorsUIRegistration.h"
+#include "Note.h"
+#include "qvDateEdit.h"
+#include "qvDialogAnswers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+using namespace contactbench;
+
+// A line edit that shows a field of the editor's record.
+class TNameBox : public QLineEdit {
+public:
+    TNameBox(QWidget* AParent, TDataSource* ASource, const QString& AFieldName) : QLineEdit(AParent)
+    {
+        FLink.SetFieldName(AFieldName);
+        FLink.OnDataChange = [this] {
+            TField* field = FLink.Field();
+            setText(field ? field->AsString() : QString());
+        };
+        FLink.SetDataSource(ASource);
+    }
+    ~TNameBox() override { FLink.OnDataChange = nullptr; }
+
+private:
+    TqvFieldDataLink FLink;
+};
+
+class TNoteEditor : public TEditInfoBaseFrm {
+public:
+    TNoteEditor() { new TNameBox(ClientArea(), &DataSource(), TNote::ClassType()->GetNameFieldName()); }
+    TInfoClass GetInfoClass() const override { return TNote::InfoClass(); }
+};
+
+int32_t GNoteID = NullID;
+
+void BM_OpenNote_PooledEditor(benchmark::State& AState)
+{
+    // The first open makes the window; the runs reuse it from the pool.
+    TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), GNoteID, NullID)->close();
+    for (auto _ : AState) {
+        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), GNoteID, NullID);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(form);
+        form->close();
+    }
+}
+
+void BM_OpenNote_Bare(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        TDomainObjectPtr<> note = TNote::ClassType()->Create(GNoteID, true);
+        benchmark::DoNotOptimize(note->Name());
+    }
+}
+
+BENCHMARK(BM_OpenNote_PooledEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenNote_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        TqvFunctionDialogAnswerer answerer;
+        answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
+            AResult = mrNo;
+            return true;
+        };
+        TqvScopedDialogAnswerer answers(&answerer);
+        TContactFile file(10);
+        TDomainObjectPtr<> note = TNote::ClassType()->Create(NullID, false);
+        note->EnsureEditMode();
+        note->SetName(QStringLiteral("A stored note"));
+        note->Save();
+        GNoteID = note->Key();
+        note.reset();
+        RegisterEditorsUIUnits();
+        TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
+        benchmark::RunSpecifiedBenchmarks();
+        TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
+        UnregisterEditorsUIUnits();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1028 @@
+#include "EditInfoBaseFrm.h"
+
+#include "Contact.h"
+#include "Event.h"
+#include "Exception.h"
+#include "Task.h"
+#include "Folder.h"
+#include "InfoTypes.h"
+#include "Options.h"
+#include "OptionsForms.h"
+#include "StateKeepers.h"
+#include "UserRights.h"
+#include "ViewSetting.h"
+#include "WorkPageIntf.h"
+#include "XoDBFileBase.h"
+#include "XoMultiLang.h"
+#include "XoOpPrompts.h"
+#include "XoOtherUserDeletedRecordMgr.h"
+#include "qvConnection.h"
+#include "qvDomainNotificationMgr.h"
+#include "qvMsgBoxUtils.h"
+#include "qvOtherUserDeletedRecordMgr.h"
+#include "qvDBRichViewEdit.h"
+#include "qvEventManager.h"
+#include "qvFont.h"
+#include "qvUIUtils.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <typeinfo>
+
+namespace {
+
+QHash<QString, TEditInfoBaseFrm::TFactory>& FormClasses()
+{
+    static QHash<QString, TEditInfoBaseFrm::TFactory> map;
+    [[maybe_unused]] static const bool kept = KeepState(map);
+    return map;
+}
+
+bool& SessionEndingFlag()
+{
+    static bool ending = false;
+    [[maybe_unused]] static const bool kept = KeepState(ending);
+    return ending;
+}
+
+bool NetworkMode()
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    return file && file->NetworkMode();
+}
+
+int32_t DefaultFolderID(TInfoClass AInfoClass)
+{
+    TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
+    return mgr ? mgr->GetDefaultFolderID(AInfoClass->InfoTypeID()) : NullID;
+}
+
+TDataSet* DataSetOf(TDomainObject* AObject)
+{
+    return AObject && AObject->DataHolder() ? AObject->DataHolder()->DataSet() : nullptr;
+}
+
+// Runs the procedure with the record's data-set controls off, on again also
+// when it raises.
+template <class F> void WithControlsDisabled(TDomainObject* AObject, F&& AProc)
+{
+    TDataSet* dataSet = DataSetOf(AObject);
+    if (dataSet)
+        dataSet->DisableControls();
+    try {
+        AProc();
+    } catch (...) {
+        if (dataSet)
+            dataSet->EnableControls();
+        throw;
+    }
+    if (dataSet)
+        dataSet->EnableControls();
+}
+
+} // namespace
+
+// ----- Construction
+
+TEditInfoBaseFrm::TEditInfoBaseFrm() : TDataEditorBaseForm(nullptr)
+{
+    // A window of its own: its own taskbar entry, owned by no other window.
+    setWindowFlags(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FMenuBar = new QMenuBar(this);
+    FMenuBar->setNativeMenuBar(false);
+    layout->addWidget(FMenuBar);
+    FClientArea = new QWidget(this);
+    FClientArea->setObjectName(QStringLiteral("ClientArea"));
+    layout->addWidget(FClientArea, 1);
+    CreateActions();
+}
+
+void TEditInfoBaseFrm::CreateActions()
+{
+    auto make = [this](QAction*& AAction, const char* AName, const QString& ACaption, void (TEditInfoBaseFrm::*ASlot)()) {
+        AAction = new QAction(ACaption, this);
+        AAction->setObjectName(QString::fromLatin1(AName));
+        if (ASlot)
+            connect(AAction, &QAction::triggered, this, ASlot);
+    };
+    make(actFileSaveAndClose, "actFileSaveAndClose", QStringLiteral("&Save and Close"), &TEditInfoBaseFrm::SaveAndClose);
+    make(actFileSaveAndNew, "actFileSaveAndNew", QStringLiteral("Save and &New"), &TEditInfoBaseFrm::SaveAndNew);
+    make(actFileSave, "actFileSave", QStringLiteral("S&ave"), nullptr);
+    connect(actFileSave, &QAction::triggered, this, [this] { SaveInfo(); });
+    make(actFileDelete, "actFileDelete", QStringLiteral("&Delete"), &TEditInfoBaseFrm::DeleteAndClose);
+    make(actEditCopyTo, "actEditCopyTo", QStringLiteral("&Copy to Group..."), nullptr);
+    make(actFileClose, "actFileClose", QStringLiteral("&Close"), nullptr);
+    connect(actFileClose, &QAction::triggered, this, [this] { QWidget::close(); });
+    make(actEditFolder, "actEditFolder", QStringLiteral("&Owning Groups..."), nullptr);
+    make(actEditCategory, "actEditCategory", QStringLiteral("&Belong to Categories..."), nullptr);
+    make(actEditContact, "actEditContact", QStringLiteral("&Related Contacts..."), nullptr);
+    make(actViewFirstRecord, "actViewFirstRecord", QStringLiteral("&First"), &TEditInfoBaseFrm::ViewFirstRecord);
+    make(actViewPriorRecord, "actViewPriorRecord", QStringLiteral("&Previous"), &TEditInfoBaseFrm::ViewPriorRecord);
+    make(actViewNextRecord, "actViewNextRecord", QStringLiteral("&Next"), &TEditInfoBaseFrm::ViewNextRecord);
+    make(actViewLastRecord, "actViewLastRecord", QStringLiteral("&Last"), &TEditInfoBaseFrm::ViewLastRecord);
+    make(actEditAttachFile, "actEditAttachFile", QStringLiteral("Add &Attachment..."), nullptr);
+    connect(actEditAttachFile, &QAction::triggered, this, [this] {
+        if (InfoObject())
+            InfoObject()->InsertAttachFile();
+    });
+    make(actEditAddLinkToFile, "actEditAddLinkToFile", QStringLiteral("Add File &Link..."), nullptr);
+    connect(actEditAddLinkToFile, &QAction::triggered, this, [this] {
+        if (InfoObject())
+            InfoObject()->InsertLinkToFile();
+    });
+    make(actToolsOptions, "actToolsOptions", QStringLiteral("&Options..."), nullptr);
+    make(actHelpContents, "actHelpContents", QStringLiteral("Help"), nullptr);
+
+    QMenu* file = FMenuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("siFile"));
+    file->addActions({actFileSaveAndClose, actFileSaveAndNew, actFileSave, actFileDelete});
+    file->addSeparator();
+    file->addAction(actFileClose);
+    QMenu* edit = FMenuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("siEdit"));
+    edit->addActions({actEditCopyTo, actEditFolder, actEditCategory, actEditContact, actEditAttachFile,
+                      actEditAddLinkToFile});
+    siEditPriority = edit->addMenu(QStringLiteral("&Importance"));
+    siEditPriority->setObjectName(QStringLiteral("siEditPriority"));
+    QMenu* view = FMenuBar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("siView"));
+    view->addActions({actViewFirstRecord, actViewPriorRecord, actViewNextRecord, actViewLastRecord});
+    QMenu* tools = FMenuBar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("siTools"));
+    tools->addAction(actToolsOptions);
+    FMenuBar->addAction(actHelpContents);
+}
+
+void TEditInfoBaseFrm::Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,
+                            const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+{
+    if (TOptions* options = TOptions::Sole(false))
+        TOptionsForms::LoadFormBoundsByOptions(*options, this);
+    FOnChangedEventManager = std::make_unique<TOnChangedEventManager>();
+    InitOnChangedEvents(*FOnChangedEventManager);
+    FObservedClass = GetInfoClass()->DomainClass();
+    TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
+    mgr->InsertNotification(this, FObservedClass);
+    mgr->UpdateNotification(this, FObservedClass);
+    mgr->DeleteNotification(this, FObservedClass);
+    ConfigByInfoClass();
+    LoadInfo(AFolderID, AInfoID, AInitNewInfoObjectProc, AExtData);
+    TEditInfoFormRegistry::Sole()->Add(this);
+    FRegistered = true;
+    FNavigator = GetInfoRecordNavigator();
+    if (FNavigator)
+        FNavigator->AddOnChangedListener(TMethod(this, &TEditInfoBaseFrm::InfoRecordNavigatorChanged));
+}
+
+TEditInfoBaseFrm::~TEditInfoBaseFrm()
+{
+    if (isVisible() || FInfoObject)
+        if (TOptions* options = TOptions::Sole(false))
+            TOptionsForms::SaveFormBoundsToOptions(*options, this);
+    TEditInfoFormRegistry::Sole()->Remove(this);
+    if (FNavigator && GetInfoRecordNavigator() == FNavigator)
+        FNavigator->RemoveOnChangedListener(TMethod(this, &TEditInfoBaseFrm::InfoRecordNavigatorChanged));
+    if (TDomainNotificationMgr* mgr = FObservedClass ? TDomainNotificationMgr::Sole(false) : nullptr) {
+        mgr->InsertNotification(this, FObservedClass, false);
+        mgr->UpdateNotification(this, FObservedClass, false);
+        mgr->DeleteNotification(this, FObservedClass, false);
+    }
+    FDataSource.SetDataSet(nullptr);
+    FInfoObject.reset();
+}
+
+// ----- The map of editor classes and the creation of editors
+
+void TEditInfoBaseFrm::RegisterEditInfoForm(TInfoClass AInfoClass, TFactory AFactory)
+{
+    if (!AInfoClass || !AFactory)
+        throw EArgumentException(QStringLiteral("An editor registration needs a record class and a factory"));
+    FormClasses().insert(AInfoClass->ClassName(), std::move(AFactory));
+}
+
+void TEditInfoBaseFrm::UnRegisterEditInfoForm(TInfoClass AInfoClass)
+{
+    if (AInfoClass)
+        FormClasses().remove(AInfoClass->ClassName());
+}
+
+bool TEditInfoBaseFrm::IsEditInfoFormRegistered(TInfoClass AInfoClass)
+{
+    return AInfoClass && FormClasses().contains(AInfoClass->ClassName());
+}
+
+TEditInfoBaseFrm* TEditInfoBaseFrm::CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData)
+{
+    const auto it = FormClasses().constFind(AInfoClass ? AInfoClass->ClassName() : QString());
+    if (it == FormClasses().constEnd())
+        return nullptr;
+    TEditInfoBaseFrm* form = (*it)();
+    try {
+        form->Init(NullID, AInfoID, AExtData, {});
+    } catch (...) {
+        delete form;
+        throw;
+    }
+    return form;
+}
+
+TEditInfoBaseFrm* TEditInfoBaseFrm::CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData,
+                                                 const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+{
+    const auto it = FormClasses().constFind(AInfoClass ? AInfoClass->ClassName() : QString());
+    if (it == FormClasses().constEnd())
+        return nullptr;
+    TEditInfoBaseFrm* form = (*it)();
+    try {
+        form->Init(AFolderID, NullID, AExtData, AInitNewInfoObjectProc);
+    } catch (...) {
+        delete form;
+        throw;
+    }
+    return form;
+}
+
+bool TEditInfoBaseFrm::SessionEnding()
+{
+    return SessionEndingFlag();
+}
+
+void TEditInfoBaseFrm::SetSessionEnding(bool AValue)
+{
+    SessionEndingFlag() = AValue;
+}
+
+// ----- Opening
+
+TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
+                                                   int32_t AFolderID)
+{
+    return ExecuteForEdit(AOwner, AInfoClass, AInfoID, QVariant(), AFolderID);
+}
+
+TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
+                                                   const QVariant& AExtData, int32_t AFolderID)
+{
+    (void)AOwner;
+    if (!AInfoClass)
+        throw EArgumentException(QStringLiteral("A record editor needs a record class"));
+    if (AInfoID == NullID && !TUserRights::CanEditData())
+        return nullptr;
+    TEditInfoBaseFrm* form = TEditInfoFormPool::EditInfo(AInfoClass->InfoTypeID(), AFolderID, {}, AExtData, AInfoID);
+    if (form) {
+        form->SetFolderID(AFolderID);
+        form->ShowForm();
+        return form;
+    }
+    form = AInfoID == NullID ? CreateForNew(AInfoClass, AFolderID, AExtData) : CreateForEdit(AInfoClass, AInfoID, AExtData);
+    if (!form)
+        throw EInvalidOperation(QStringLiteral("No record editor is registered for %1").arg(AInfoClass->ClassName()));
+    if (AInfoID != NullID)
+        form->SetFolderID(AFolderID);
+    form->show();
+    return form;
+}
+
+TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
+                                                  const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+{
+    return ExecuteForNew(AOwner, AInfoClass, AFolderID, QVariant(), AInitNewInfoObjectProc);
+}
+
+TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
+                                                  const QVariant& AExtData,
+                                                  const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+{
+    (void)AOwner;
+    if (!AInfoClass)
+        throw EArgumentException(QStringLiteral("A record editor needs a record class"));
+    if (!TUserRights::CanEditData())
+        return nullptr;
+    TEditInfoBaseFrm* form =
+        TEditInfoFormPool::EditInfo(AInfoClass->InfoTypeID(), AFolderID, AInitNewInfoObjectProc, AExtData, NullID);
+    if (form) {
+        form->SetFolderID(AFolderID);
+        form->ShowForm();
+        return form;
+    }
+    form = CreateForNew(AInfoClass, AFolderID, AExtData, AInitNewInfoObjectProc);
+    if (!form)
+        throw EInvalidOperation(QStringLiteral("No record editor is registered for %1").arg(AInfoClass->ClassName()));
+    form->show();
+    return form;
+}
+
+void TEditInfoBaseFrm::ShowForm()
+{
+    if (TOptions* options = TOptions::Sole(false))
+        TOptionsForms::LoadFormBoundsByOptions(*options, this);
+    TUIUtils::ShowForm(this);
+}
+
+// ----- Loading
+
+void TEditInfoBaseFrm::EditInfo(int32_t AInfoID, const QVariant& AExtData)
+{
+    LoadInfo(NullID, AInfoID, {}, AExtData);
+}
+
+void TEditInfoBaseFrm::NewInfo(int32_t AFolderID, const QVariant& AExtData,
+                               const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+{
+    LoadInfo(AFolderID, NullID, AInitNewInfoObjectProc, AExtData);
+}
+
+int32_t TEditInfoBaseFrm::InfoID() const
+{
+    return FInfoObject ? FInfoObject->Key() : NullID;
+}
+
+TInfoObject* TEditInfoBaseFrm::InfoObject() const
+{
+    return static_cast<TInfoObject*>(FInfoObject.get());
+}
+
+void TEditInfoBaseFrm::LoadInfo(int32_t AFolderID, int32_t AInfoID,
+                                const TInitNewInfoObjectProc& AInitNewInfoObjectProc, const QVariant& AExtData)
+{
+    SetFolderID(AFolderID);
+    FExtData = AExtData;
+    LoadInfoObject(AInfoID, AInitNewInfoObjectProc);
+    if (AInfoID != NullID)
+        TRecentlyVisitedRecordIDs().AddRecentlyVisitedRecordID(GetInfoClass()->InfoTypeID(), AInfoID);
+}
+
+void TEditInfoBaseFrm::SetFolderID(int32_t AFolderID)
+{
+    if (AFolderID == NullID ||
+        (NetworkMode() && TXoOtherUserDeletedRecordMgr::RecordHasDeletedByOtherUser(TFolder::ClassType(), AFolderID, false)))
+        FFolderID = DefaultFolderID(GetInfoClass());
+    else
+        FFolderID = AFolderID;
+}
+
+void TEditInfoBaseFrm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+{
+    TDomainObjectPtr<> previous = std::move(FInfoObject);
+    TDomainObjectPtr<> created = GetInfoClass()->DomainClass()->Create(AInfoID, !NetworkMode());
+    auto* record = static_cast<TInfoObject*>(created.get());
+    TDataSet* newSet = DataSetOf(record);
+    TDataSet* oldSet = DataSetOf(previous.get());
+    if (oldSet)
+        oldSet->DisableControls();
+    if (previous)
+        previous->DisableFieldOnChange();
+    if (newSet)
+        newSet->DisableControls();
+    record->DisableFieldOnChange();
+    auto thaw = [&] {
+        if (newSet)
+            newSet->EnableControls();
+        record->EnableFieldOnChange();
+    };
+    try {
+        if (AInfoID == NullID) {
+            const int32_t defaultID = DefaultFolderID(GetInfoClass());
+            if (FFolderID != NullID) {
+                if (FFolderID == defaultID) {
+                    TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
+                    record->Folders()->Add(FFolderID, mgr->GetDefaultFolder(GetInfoClass()->InfoTypeID()).Name, true);
+                } else {
+                    record->Folders()->Add(FFolderID);
+                }
+            }
+            if (previous) {
+                auto* old = static_cast<TInfoObject*>(previous.get());
+                if (NetworkMode()) {
+                    record->SetIsPrivate(old->IsPrivate());
+                    record->FieldByName(QStringLiteral("Modifier")).SetValue(old->FieldByName(QStringLiteral("Modifier")).Value());
+                }
+                if (record->CanShowAsTreeView()) {
+                    record->SetParentID(old->ParentID());
+                    record->Folders()->Clear();
+                    const TInfoFolders* folders = old->Folders();
+                    for (int i = 0; i < folders->Count(); ++i)
+                        record->Folders()->Add(folders->Folders(i)->ID(), folders->Folders(i)->Name(),
+                                               folders->Folders(i)->IsDefault());
+                }
+            }
+            if (AInitNewInfoObjectProc)
+                AInitNewInfoObjectProc(record);
+        }
+        FInfoObject = std::move(created);
+        record->AddFieldValueChangedListener(record->GetNameFieldName(), [this] { RefreshCaption(); });
+        BindInfoObject();
+        record->SetModified(false);
+        WithControlsDisabled(record, [this] { ApplyUserRights(); });
+    } catch (...) {
+        thaw();
+        if (!FInfoObject) {
+            // The old record stays when the new one could not be made ready.
+            FInfoObject = std::move(previous);
+            if (oldSet)
+                oldSet->EnableControls();
+            if (FInfoObject)
+                FInfoObject->EnableFieldOnChange();
+            throw;
+        }
+        previous.reset();
+        throw;
+    }
+    previous.reset();
+    thaw();
+}
+
+void TEditInfoBaseFrm::BindInfoObject()
+{
+    DisableOnChangedEvents();
+    try {
+        FInfoObject->BindToDataSource(&FDataSource);
+    } catch (...) {
+        EnableOnChangedEvents();
+        throw;
+    }
+    EnableOnChangedEvents();
+    if (FInfoObject->IsNew()) {
+        ApplyDefaultFont();
+        ApplyDefaultParaAttributes();
+    }
+    ShowAllFieldsFrame();
+    RefreshCaption();
+    UpdateRecordNavigationActions();
+    UpdateCopyToAction();
+    QPointer<TEditInfoBaseFrm> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->FInfoObject && self->isVisible())
+                if (QWidget* control = self->GetFirstFocusControl())
+                    TUIUtils::Focus(control);
+        },
+        Qt::QueuedConnection);
+}
+
+void TEditInfoBaseFrm::RefreshCaption()
+{
+    if (!FInfoObject)
+        return;
+    setWindowTitle(TXoRSStore::Sole()->FormatText(QStringLiteral("EditInfoCaptionFmt"),
+                                                  {GetInfoDisplayName(), GetInfoClass()->InfoTypeName()}));
+}
+
+void TEditInfoBaseFrm::UpdateCaption()
+{
+    RefreshCaption();
+}
+
+void TEditInfoBaseFrm::UpdateCopyToAction()
+{
+    actEditCopyTo->setEnabled(FInfoObject && !FInfoObject->IsNew());
+}
+
+// ----- Slots
+
+void TEditInfoBaseFrm::CloseDialogs()
+{
+    for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
+        edit->CloseDialogs();
+}
+
+QList<TqvDBRichViewEdit*> TEditInfoBaseFrm::GetDBRichViewEdits()
+{
+    return {};
+}
+
+void TEditInfoBaseFrm::InitOnChangedEvents(TOnChangedEventManager& AManager)
+{
+    (void)AManager;
+}
+
+QWidget* TEditInfoBaseFrm::GetAllFieldsFrameParent()
+{
+    return nullptr;
+}
+
+void TEditInfoBaseFrm::ShowAllFieldsFrame()
+{
+    // No editor of this build places an all-fields pane yet.
+}
+
+void TEditInfoBaseFrm::ApplyDefaultFont()
+{
+    const QList<TqvDBRichViewEdit*> edits = GetDBRichViewEdits();
+    TOptions* options = TOptions::Sole(false);
+    if (edits.isEmpty() || !options)
+        return;
+    TqvFont font;
+    TOptionsForms::GetDefaultCommentFont(*options, font);
+    for (TqvDBRichViewEdit* edit : edits)
+        edit->SetDefaultFont(font);
+}
+
+void TEditInfoBaseFrm::ApplyDefaultParaAttributes() {}
+
+void TEditInfoBaseFrm::DisableOnChangedEvents()
+{
+    if (FOnChangedEventManager)
+        FOnChangedEventManager->DisableEvents();
+}
+
+void TEditInfoBaseFrm::EnableOnChangedEvents()
+{
+    if (FOnChangedEventManager)
+        FOnChangedEventManager->EnableEvents();
+}
+
+int TEditInfoBaseFrm::GetMaxFormCountInPool()
+{
+    return 1;
+}
+
+void TEditInfoBaseFrm::ConfigByInfoClass()
+{
+    actEditContact->setVisible(GetInfoClass()->AllowSetContacts());
+    siEditPriority->menuAction()->setVisible(GetInfoClass()->AllowSetPriority());
+    ApplyDefaultFont();
+}
+
+void TEditInfoBaseFrm::FreeInfoObject()
+{
+    TDomainObjectPtr<> old = std::move(FInfoObject);
+    FDataSource.SetDataSet(nullptr);
+    old.reset();
+}
+
+bool TEditInfoBaseFrm::SaveInfo()
+{
+    return CheckData() && SaveStep();
+}
+
+void TEditInfoBaseFrm::DoCheckData() {}
+void TEditInfoBaseFrm::DoAfterSave() {}
+void TEditInfoBaseFrm::AfterSave() {}
+
+void TEditInfoBaseFrm::DeleteInfo()
+{
+    FInfoObject->Delete();
+}
+
+void TEditInfoBaseFrm::PostEditValues()
+{
+    TUIUtils::PostEditValueOfActiveControl();
+}
+
+void TEditInfoBaseFrm::InfoObjectSynchronized() {}
+
+QWidget* TEditInfoBaseFrm::GetFirstFocusControl()
+{
+    return focusWidget();
+}
+
+QString TEditInfoBaseFrm::GetInfoDisplayName()
+{
+    return FInfoObject ? FInfoObject->DisplayName() : QString();
+}
+
+bool TEditInfoBaseFrm::IsNewInfo()
+{
+    return FInfoObject && FInfoObject->IsNew();
+}
+
+bool TEditInfoBaseFrm::IsModified()
+{
+    PostEditValues();
+    return FInfoObject && (FInfoObject->Modified() || IsOtherDataModified());
+}
+
+bool TEditInfoBaseFrm::IsOtherDataModified()
+{
+    return false;
+}
+
+void TEditInfoBaseFrm::ApplyUserRights()
+{
+    actEditCopyTo->setVisible(TUserRights::CanEditData());
+    const bool canEdit = FInfoObject && TUserRights::CanEditInfoObject(FInfoObject.get(), false);
+    for (QAction* action : {actFileSaveAndClose, actFileSaveAndNew, actFileSave, actEditFolder, actEditCategory,
+                            actEditContact, actEditAttachFile, actEditAddLinkToFile})
+        action->setVisible(canEdit);
+    siEditPriority->menuAction()->setVisible(canEdit && GetInfoClass()->AllowSetPriority());
+    if (!GetInfoClass()->AllowSetContacts())
+        actEditContact->setVisible(false);
+    actFileDelete->setVisible(FInfoObject && TUserRights::CanDeleteInfoObject(FInfoObject.get(), false));
+    for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
+        edit->SetReadOnly(!canEdit);
+    if (!canEdit)
+        if (TDataSet* dataSet = DataSetOf(FInfoObject.get()))
+            for (TField* field : dataSet->Fields())
+                field->SetReadOnly(true);
+}
+
+TDataCheckOptions TEditInfoBaseFrm::GetCheckOptions()
+{
+    return {TDataCheckOption::dcoDataField};
+}
+
+// ----- Checking and saving
+
+bool TEditInfoBaseFrm::CheckData()
+{
+    if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
+        return true;
+    PostEditValues();
+    const bool modified = IsModified();
+    if (IsNewInfo() && modified) {
+        TInfoObject* record = InfoObject();
+        if (record->Folders()->Count() > 0)
+            record->Folders()->SetModified(true);
+        if (record->Contacts()->Count() > 0)
+            record->Contacts()->SetModified(true);
+    }
+    if (modified) {
+        TDomainObject* record = FInfoObject.get();
+        if (!TqvDataChecker::Check([record] { record->CheckForSave(); }, this))
+            return false;
+    }
+    DoCheckData();
+    return true;
+}
+
+bool TEditInfoBaseFrm::SaveStep()
+{
+    if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
+        return true;
+    if (IsModified()) {
+        if (!FInfoObject->IsNew() && NetworkMode() &&
+            TXoOtherUserDeletedRecordMgr::RecordHasDeletedByOtherUser(FInfoObject.get(), true)) {
+            // Not saved: the window keeps the edits, and what follows the
+            // save (closing, a new record) does not happen.
+            TOtherUserDeletedRecordMgr::ShowInfoOfRecordHasDeletedByOtherUser();
+            return false;
+        }
+        TDomainObject* record = FInfoObject.get();
+        WithControlsDisabled(record, [record] { record->Save(); });
+        UpdateCopyToAction();
+    }
+    DoAfterSave();
+    AfterSave();
+    return true;
+}
+
+void TEditInfoBaseFrm::SaveAndClose()
+{
+    if (SaveInfo()) {
+        FToBeClosed = true;
+        QWidget::close();
+    }
+}
+
+void TEditInfoBaseFrm::SaveAndNew()
+{
+    if (SaveInfo())
+        LoadInfoObject(NullID, {});
+}
+
+void TEditInfoBaseFrm::DeleteAndClose()
+{
+    if (!FInfoObject)
+        return;
+    if (!IsNewInfo() || IsModified()) {
+        if (!TXoOpPrompts::ConfirmDeleteRecordInEditForm(GetInfoDisplayName()))
+            return;
+        if (!IsNewInfo())
+            DeleteInfo();
+    }
+    FreeInfoObject();
+    FToBeClosed = true;
+    QWidget::close();
+}
+
+// ----- Closing
+
+bool TEditInfoBaseFrm::QuerySaveChanges()
+{
+    if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
+        return true;
+    PostEditValues();
+    if (!IsModified())
+        return true;
+    TUIUtils::BringToFront(this);
+    const QString question =
+        TXoRSStore::Sole()->FormatText(QStringLiteral("QuerySaveDataChangesFmt"), {GetInfoDisplayName()});
+    TMsgBoxResult answer;
+    if (SessionEnding())
+        answer = TMsgBoxUtils::ShowYesNo(question, TMsgBoxResult::mbrYes, this) ? TMsgBoxResult::mbrYes
+                                                                                : TMsgBoxResult::mbrNo;
+    else
+        answer = TMsgBoxUtils::ShowYesNoCancel(question, TMsgBoxResult::mbrYes, this);
+    switch (answer) {
+    case TMsgBoxResult::mbrYes:
+        try {
+            return SaveInfo();
+        } catch (const EAbort&) {
+            return false;
+        } catch (const std::exception& e) {
+            // The window stays open; the user learns why.
+            TMsgBoxUtils::ShowError(QString::fromUtf8(e.what()), this);
+            return false;
+        }
+    case TMsgBoxResult::mbrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TEditInfoBaseFrm::CloseQuery()
+{
+    if (FToBeClosed)
+        return true;
+    FToBeClosed = QuerySaveChanges();
+    return FToBeClosed;
+}
+
+void TEditInfoBaseFrm::closeEvent(QCloseEvent* AEvent)
+{
+    if (!CloseQuery()) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->accept();
+    FormClose();
+}
+
+void TEditInfoBaseFrm::FormClose()
+{
+    if (FRegistered && TEditInfoFormPool::GetFormCountInPool(*this) < GetMaxFormCountInPool()) {
+        if (TOptions* options = TOptions::Sole(false))
+            TOptionsForms::SaveFormBoundsToOptions(*options, this);
+        CloseDialogs();
+        FToBeClosed = false;
+        FreeInfoObject();
+        hide();
+    } else {
+        FreeInfoObject();
+        TEditInfoFormRegistry::Sole()->Remove(this);
+        FRegistered = false;
+        hide();
+        deleteLater();
+    }
+}
+
+void TEditInfoBaseFrm::Close()
+{
+    TEditInfoFormRegistry::Sole()->Remove(this);
+    FRegistered = false;
+    FreeInfoObject();
+    hide();
+    deleteLater();
+}
+
+void TEditInfoBaseFrm::Release()
+{
+    Close();
+}
+
+void TEditInfoBaseFrm::Refresh()
+{
+    if (QObject* frame = findChild<QObject*>(QStringLiteral("fraContactsCategories")))
+        QMetaObject::invokeMethod(frame, "Refresh");
+}
+
+bool TEditInfoBaseFrm::Showing() const
+{
+    return FInfoObject != nullptr;
+}
+
+// ----- Record navigation
+
+void TEditInfoBaseFrm::UpdateRecordNavigationActions()
+{
+    IInfoRecordNavigator* navigator = GetInfoRecordNavigator();
+    const bool on = FInfoObject && navigator && navigator->GetInfoTypeID() == GetInfoClass()->InfoTypeID();
+    const int32_t key = InfoID();
+    actViewFirstRecord->setEnabled(on && navigator->CanViewFirstRecord(key));
+    actViewPriorRecord->setEnabled(on && navigator->CanViewPriorRecord(key));
+    actViewNextRecord->setEnabled(on && navigator->CanViewNextRecord(key));
+    actViewLastRecord->setEnabled(on && navigator->CanViewLastRecord(key));
+}
+
+void TEditInfoBaseFrm::InfoRecordNavigatorChanged(TObject* ASender)
+{
+    (void)ASender;
+    UpdateRecordNavigationActions();
+}
+
+void TEditInfoBaseFrm::GotoRecord(int AWhich)
+{
+    IInfoRecordNavigator* navigator = GetInfoRecordNavigator();
+    if (!FInfoObject || !navigator || navigator->GetInfoTypeID() != GetInfoClass()->InfoTypeID())
+        return;
+    if (!QuerySaveChanges())
+        return;
+    const int32_t key = InfoID();
+    int32_t target = NullID;
+    switch (AWhich) {
+    case 0:
+        target = navigator->ViewFirstRecord(key);
+        break;
+    case 1:
+        target = navigator->ViewPriorRecord(key);
+        break;
+    case 2:
+        target = navigator->ViewNextRecord(key);
+        break;
+    default:
+        target = navigator->ViewLastRecord(key);
+        break;
+    }
+    GotoInfo(target);
+}
+
+void TEditInfoBaseFrm::GotoInfo(int32_t AInfoID)
+{
+    if (AInfoID == NullID) {
+        FToBeClosed = true;
+        QWidget::close();
+        return;
+    }
+    if (AInfoID == InfoID())
+        return;
+    if (TEditInfoBaseFrm* other = TEditInfoFormPool::FindEditingForm(GetInfoClass()->InfoTypeID(), AInfoID, QVariant())) {
+        FToBeClosed = true;
+        QWidget::close();
+        other->ShowForm();
+        return;
+    }
+    EditInfo(AInfoID);
+}
+
+// ----- The same record saved or deleted elsewhere
+
+void TEditInfoBaseFrm::DomainInserted(TDomainObject* AObject)
+{
+    (void)AObject;
+}
+
+void TEditInfoBaseFrm::DomainUpdated(TDomainObject* AObject)
+{
+    if (!FInfoObject || AObject == FInfoObject.get() || AObject->Key() != FInfoObject->Key())
+        return;
+    TDataSet* from = DataSetOf(AObject);
+    TDataSet* to = DataSetOf(FInfoObject.get());
+    if (!from || !to)
+        return;
+    const bool wasModified = FInfoObject->Modified();
+    TDataSetUtils::SyncUnChangedFieldValues(*from, *to);
+    RefreshCaption();
+    InfoObjectSynchronized();
+    if (!wasModified)
+        FInfoObject->SetModified(false);
+}
+
+void TEditInfoBaseFrm::DomainDeleted(TDomainObject* AObject)
+{
+    if (!FInfoObject || AObject == FInfoObject.get() || AObject->Key() != FInfoObject->Key())
+        return;
+    FreeInfoObject();
+    FToBeClosed = true;
+    QWidget::close();
+}
+
+// ----- The pool
+
+QList<TEditInfoBaseFrm*> TEditInfoFormPool::Forms()
+{
+    QList<TEditInfoBaseFrm*> result;
+    for (IEditInfoForm* form : TEditInfoFormRegistry::Sole()->Forms())
+        if (auto* editor = dynamic_cast<TEditInfoBaseFrm*>(form))
+            result.append(editor);
+    return result;
+}
+
+TEditInfoBaseFrm* TEditInfoFormPool::EditInfo(int32_t AInfoTypeID, int32_t AFolderID,
+                                              const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
+                                              const QVariant& AExtData, int32_t AInfoID)
+{
+    TEditInfoBaseFrm* pooled = nullptr;
+    for (TEditInfoBaseFrm* form : Forms()) {
+        if (form->GetInfoClass()->InfoTypeID() != AInfoTypeID)
+            continue;
+        if (AInfoID != NullID && form->InfoID() == AInfoID && form->ExtData() == AExtData)
+            return form;
+        if (form->Hided())
+            pooled = form;
+    }
+    if (!pooled)
+        return nullptr;
+    if (AInfoID == NullID)
+        pooled->NewInfo(AFolderID, AExtData, AInitNewInfoObjectProc);
+    else
+        pooled->EditInfo(AInfoID, AExtData);
+    return pooled;
+}
+
+TEditInfoBaseFrm* TEditInfoFormPool::FindEditingForm(int32_t AInfoTypeID, int32_t AInfoID, const QVariant& AExtData)
+{
+    for (TEditInfoBaseFrm* form : Forms())
+        if (form->GetInfoClass()->InfoTypeID() == AInfoTypeID && form->InfoID() == AInfoID &&
+            form->ExtData() == AExtData)
+            return form;
+    return nullptr;
+}
+
+int TEditInfoFormPool::GetFormCountInPool(const TEditInfoBaseFrm& AForm)
+{
+    int count = 0;
+    for (TEditInfoBaseFrm* form : Forms())
+        if (form->Hided() && typeid(*form) == typeid(AForm))
+            ++count;
+    return count;
+}
+
+// ----- Creation ahead of use
+
+TEditInfoFormsCreator* TEditInfoFormsCreator::Sole()
+{
+    static TEditInfoFormsCreator* creator = new TEditInfoFormsCreator();
+    return creator;
+}
+
+void TEditInfoFormsCreator::Start()
+{
+    if (FStarted)
+        return;
+    FStarted = true;
+    FRunning = true;
+    FNext = 0;
+    if (!FTimer) {
+        FTimer = new QTimer(this);
+        FTimer->setSingleShot(true);
+    }
+    // The start arrives as a queued call, after what the main window is doing.
+    QMetaObject::invokeMethod(this, [this] { WaitForIdle(); }, Qt::QueuedConnection);
+}
+
+void TEditInfoFormsCreator::WaitForIdle()
+{
+    if (!FRunning)
+        return;
+    // A zero timer fires once the event queue has nothing else to do; the
+    // deadline bounds the wait.
+    FTimer->disconnect();
+    connect(FTimer, &QTimer::timeout, this, [this] { CreateNext(); });
+    FTimer->start(0);
+    QTimer::singleShot(IdleWaitMs, this, [this] {
+        if (FRunning && FNext == 0 && FTimer->isActive()) {
+            FTimer->stop();
+            CreateNext();
+        }
+    });
+}
+
+void TEditInfoFormsCreator::CreateNext()
+{
+    const TInfoClass classes[] = {TEvent::InfoClass(), TTask::InfoClass(), TContact::InfoClass()};
+    while (FRunning && FNext < 3) {
+        const TInfoClass infoClass = classes[FNext++];
+        if (!TEditInfoBaseFrm::IsEditInfoFormRegistered(infoClass) || !QCoreApplication::instance() ||
+            QCoreApplication::closingDown())
+            continue;
+        TEditInfoBaseFrm* form = TEditInfoBaseFrm::CreateForNew(infoClass, NullID);
+        if (form)
+            form->FreeInfoObject();
+        if (FNext < 3) {
+            FTimer->start(StepMs);
+            return;
+        }
+    }
+    FRunning = false;
+    FFinished = true;
+}
+
+void TEditInfoFormsCreator::Stop()
+{
+    FRunning = false;
+    if (FTimer)
+        FTimer->stop();
+}
+
+void TEditInfoFormsCreator::Reset()
+{
+    Stop();
+    FStarted = false;
+    FFinished = false;
+    FNext = 0;
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+// The base of every record editor window, the map from record classes to
+// editor classes, the pool of editor windows and the creation of the heaviest
+// editors ahead of use.
+//
+// An editor is a parentless top-level window (its own taskbar entry, not owned
+// by the main window). It edits one record (InfoObject) bound to its data
+// source; a closed editor waits hidden without a record in the pool (at most
+// GetMaxFormCountInPool of a class) and is reused for the next record of its
+// kind. Pages and the main window open editors through the shell's
+// TEditInfoBaseForm::ExecuteForEdit/ExecuteForNew, which reach
+// TEditInfoBaseFrm::ExecuteForEdit/ExecuteForNew once RegisterEditorsUIUnits ran.
+
+#include "DataEditorBaseFrm.h"
+#include "DataSource.h"
+#include "EditInfoForm.h"
+#include "InfoObject.h"
+
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class TOnChangedEventManager;
+class TqvDBRichViewEdit;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QVBoxLayout;
+
+class TEditInfoBaseFrm : public TDataEditorBaseForm, public IDomainObserver, public IEditInfoForm {
+    Q_OBJECT
+public:
+    // Makes an editor of a class: construct, then Init.
+    using TFactory = std::function<TEditInfoBaseFrm*()>;
+
+    ~TEditInfoBaseFrm() override;
+
+    // ----- Opening (the result is the window, nullptr when nothing opened)
+    static TEditInfoBaseFrm* ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
+                                            int32_t AFolderID);
+    static TEditInfoBaseFrm* ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
+                                            const QVariant& AExtData, int32_t AFolderID);
+    static TEditInfoBaseFrm* ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
+                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+    static TEditInfoBaseFrm* ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
+                                           const QVariant& AExtData,
+                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc);
+
+    // The editor class of a record class (by the record class's name; a
+    // second registration replaces the first). ARemove forgets it.
+    static void RegisterEditInfoForm(TInfoClass AInfoClass, TFactory AFactory);
+    static void UnRegisterEditInfoForm(TInfoClass AInfoClass);
+    static bool IsEditInfoFormRegistered(TInfoClass AInfoClass);
+    // Constructs the registered editor on a stored record or a new one
+    // (hidden); nullptr when none is registered.
+    static TEditInfoBaseFrm* CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData = {});
+    static TEditInfoBaseFrm* CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData = {},
+                                          const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+
+    // While the desktop session ends the close question offers Yes and No only.
+    static bool SessionEnding();
+    static void SetSessionEnding(bool AValue);
+
+    // ----- Reloading this window
+    void EditInfo(int32_t AInfoID, const QVariant& AExtData = {});
+    void NewInfo(int32_t AFolderID, const QVariant& AExtData = {},
+                 const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+
+    int32_t InfoID() const;
+    const QVariant& ExtData() const { return FExtData; }
+    TInfoObject* InfoObject() const;
+    int32_t FolderID() const { return FFolderID; }
+    // Pooled: no record.
+    bool Hided() const { return !FInfoObject; }
+    bool ToBeClosed() const override { return FToBeClosed; }
+    TDataSource& DataSource() { return FDataSource; }
+
+    // ----- Slots (per-kind editors override them)
+    virtual void UpdateCaption();
+    virtual void CloseDialogs();
+    // The form's rich-text editors; base none.
+    virtual QList<TqvDBRichViewEdit*> GetDBRichViewEdits();
+    virtual int GetMaxFormCountInPool();
+    virtual void ConfigByInfoClass();
+    // The editor enters its controls whose change handlers go off while code
+    // fills them; base none.
+    virtual void InitOnChangedEvents(TOnChangedEventManager& AManager);
+    // The parent of the all-fields pane; base none (no pane).
+    virtual QWidget* GetAllFieldsFrameParent();
+    virtual void FreeInfoObject();
+    // CheckData, then the save step; false when either stopped.
+    virtual bool SaveInfo();
+    // Shows the all-fields pane where the editor has a place for one.
+    virtual void ShowAllFieldsFrame();
+    virtual void DoCheckData();
+    virtual void DoAfterSave();
+    virtual void AfterSave();
+    virtual void DeleteInfo();
+    virtual void PostEditValues();
+    virtual void InfoObjectSynchronized();
+    virtual QWidget* GetFirstFocusControl();
+    virtual QString GetInfoDisplayName();
+    virtual bool IsNewInfo();
+    virtual bool IsModified();
+    virtual bool IsOtherDataModified();
+    // The default comment font of the options for every rich-text editor.
+    virtual void ApplyDefaultFont();
+    virtual void ApplyDefaultParaAttributes();
+    virtual void ApplyUserRights();
+    // The record class this editor edits.
+    virtual TInfoClass GetInfoClass() const = 0;
+
+    // Binding only.
+    TDataCheckOptions GetCheckOptions() override;
+
+    // Checks the record; false when the check refused (the checker showed why).
+    bool CheckData();
+    // The save step; false when nothing could be saved that had to be.
+    bool SaveStep();
+    // The question about unsaved changes; true when the window may close.
+    bool QuerySaveChanges();
+
+    // ----- Actions
+    QAction* actFileSaveAndClose = nullptr;
+    QAction* actFileSaveAndNew = nullptr;
+    QAction* actFileSave = nullptr;
+    QAction* actFileDelete = nullptr;
+    QAction* actEditCopyTo = nullptr;
+    QAction* actFileClose = nullptr;
+    QAction* actEditFolder = nullptr;
+    QAction* actEditCategory = nullptr;
+    QAction* actEditContact = nullptr;
+    QAction* actViewFirstRecord = nullptr;
+    QAction* actViewPriorRecord = nullptr;
+    QAction* actViewNextRecord = nullptr;
+    QAction* actViewLastRecord = nullptr;
+    QAction* actEditAttachFile = nullptr;
+    QAction* actEditAddLinkToFile = nullptr;
+    QAction* actToolsOptions = nullptr;
+    QAction* actHelpContents = nullptr;
+    QMenu* siEditPriority = nullptr;
+
+    void SaveAndClose();
+    void SaveAndNew();
+    void DeleteAndClose();
+    void ViewFirstRecord() { GotoRecord(0); }
+    void ViewPriorRecord() { GotoRecord(1); }
+    void ViewNextRecord() { GotoRecord(2); }
+    void ViewLastRecord() { GotoRecord(3); }
+    void UpdateRecordNavigationActions();
+
+    // IDomainObserver
+    void DomainInserted(TDomainObject* AObject) override;
+    void DomainUpdated(TDomainObject* AObject) override;
+    void DomainDeleted(TDomainObject* AObject) override;
+
+    // IEditInfoForm
+    bool CloseQuery() override;
+    // Frees the window without asking.
+    void Close() override;
+    void Refresh() override;
+    bool Showing() const override;
+    void Release() override;
+
+protected:
+    TEditInfoBaseFrm();
+    // The construction that needs the editor's own slots: the record is
+    // loaded and the form registered.
+    void Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,
+              const TInitNewInfoObjectProc& AInitNewInfoObjectProc);
+    template <class T> friend T* MakeEditInfoForm();
+
+    virtual void LoadInfo(int32_t AFolderID, int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
+                          const QVariant& AExtData);
+    void LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc);
+    void SetFolderID(int32_t AFolderID);
+    void RefreshCaption();
+    // Where per-kind editors put their controls.
+    QWidget* ClientArea() const { return FClientArea; }
+
+    void DisableOnChangedEvents();
+    void EnableOnChangedEvents();
+
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void CreateActions();
+    void BindInfoObject();
+    void UpdateCopyToAction();
+    void GotoRecord(int AWhich);
+    void GotoInfo(int32_t AInfoID);
+    void InfoRecordNavigatorChanged(TObject* ASender);
+    void FormClose();
+    void ShowForm();
+
+    TDomainObjectPtr<> FInfoObject;
+    TDataSource FDataSource;
+    int32_t FFolderID = NullID;
+    QVariant FExtData;
+    bool FToBeClosed = false;
+    bool FRegistered = false;
+    TDomainClass FObservedClass = nullptr;
+    std::unique_ptr<TOnChangedEventManager> FOnChangedEventManager;
+    class IInfoRecordNavigator* FNavigator = nullptr;
+    QMenuBar* FMenuBar = nullptr;
+    QWidget* FClientArea = nullptr;
+};
+
+template <class T> T* MakeEditInfoForm()
+{
+    T* form = new T();
+    form->AfterConstruction();
+    return form;
+}
+
+// The editor windows that exist, as editors: reuse by kind, key and extra data.
+class TEditInfoFormPool {
+public:
+    // Every editor window that exists, in the order they were made.
+    static QList<TEditInfoBaseFrm*> Forms();
+    // The window already holding the record (same kind, key and extra data,
+    // compared exactly); else a pooled window of the kind reloaded; nullptr
+    // when neither exists.
+    static TEditInfoBaseFrm* EditInfo(int32_t AInfoTypeID, int32_t AFolderID,
+                                      const TInitNewInfoObjectProc& AInitNewInfoObjectProc, const QVariant& AExtData,
+                                      int32_t AInfoID);
+    static TEditInfoBaseFrm* FindEditingForm(int32_t AInfoTypeID, int32_t AInfoID, const QVariant& AExtData);
+    // Pooled windows of exactly the class of AForm.
+    static int GetFormCountInPool(const TEditInfoBaseFrm& AForm);
+};
+
+// The event, task and contact editors are made ahead of use on the main
+// thread once the program is idle: a queued start, then the first idle moment
+// (at most 5000 ms later), then one editor every 100 ms in that order, each
+// left pooled; a class without a registered editor is skipped.
+class TEditInfoFormsCreator : public QObject {
+    Q_OBJECT
+public:
+    static TEditInfoFormsCreator* Sole();
+    // Starts once per run (later calls do nothing).
+    void Start();
+    // Stops what is left; nothing more is made.
+    void Stop();
+    bool Running() const { return FRunning; }
+    bool Finished() const { return FFinished; }
+    // Back to the state before the first start (for tests).
+    void Reset();
+    static constexpr int IdleWaitMs = 5000;
+    static constexpr int StepMs = 100;
+
+private:
+    void WaitForIdle();
+    void CreateNext();
+
+    QTimer* FTimer = nullptr;
+    int FNext = 0;
+    bool FStarted = false;
+    bool FRunning = false;
+    bool FFinished = false;
+};

@@ -1,0 +1,48 @@
+#include "EditorsUIRegistration.h"
+
+#include "EditInfoBaseFrm.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace {
+
+// Reaches the editor windows from the shell's entry points.
+class TEditInfoFormOpener : public IEditInfoFormOpener {
+public:
+    void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
+    {
+        TEditInfoBaseFrm::ExecuteForEdit(AOwner, AInfoClass, AInfoID, AFolderID);
+    }
+    void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
+                        int32_t AFolderID) override
+    {
+        TEditInfoBaseFrm::ExecuteForEdit(AOwner, AInfoClass, AInfoID, AExtData, AFolderID);
+    }
+    void ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
+                       const TInitNewInfoObjectProc& AInitNewInfoObjectProc) override
+    {
+        TEditInfoBaseFrm::ExecuteForNew(AOwner, AInfoClass, AFolderID, AInitNewInfoObjectProc);
+    }
+};
+
+} // namespace
+
+void RegisterEditorsUIUnits()
+{
+    TEditInfoBaseForm::SetOpener(std::make_shared<TEditInfoFormOpener>());
+    TEditInfoBaseForm::SetFormsCreator([] { TEditInfoFormsCreator::Sole()->Start(); },
+                                       [] { TEditInfoFormsCreator::Sole()->Stop(); });
+    // The close question offers Yes and No only once the desktop session ends.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app,
+                         [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
+}
+
+void UnregisterEditorsUIUnits()
+{
+    TEditInfoFormsCreator::Sole()->Stop();
+    TEditInfoFormRegistry::Sole()->CloseAll();
+    TEditInfoBaseForm::SetFormsCreator({}, {});
+    TEditInfoBaseForm::SetOpener(nullptr);
+}
