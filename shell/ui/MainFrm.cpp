@@ -185,9 +185,9 @@ bool IsPasswordKind(int32_t AInfoTypeID)
 
 // Makes the record editors ahead, one step per idle slice of the main thread,
 // so the first editor opens at once; stopped before the window goes.
-class TEditInfoFormsCreator : public QObject {
+class TIdleStepRunner : public QObject {
 public:
-    explicit TEditInfoFormsCreator(QList<std::function<void()>> ASteps) : FSteps(std::move(ASteps))
+    explicit TIdleStepRunner(QList<std::function<void()>> ASteps) : FSteps(std::move(ASteps))
     {
         FTimer.setInterval(0);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] { RunStep(); });
@@ -1235,11 +1235,14 @@ void TMainForm::StartEditInfoFormsCreator()
         return;
     const TEditInfoFormsCreationSteps& steps = EditInfoFormsCreationSteps();
     FEditInfoFormsCreatorThread =
-        std::make_unique<TEditInfoFormsCreator>(steps ? steps() : QList<std::function<void()>>{});
+        std::make_unique<TIdleStepRunner>(steps ? steps() : QList<std::function<void()>>{});
+    // and the editors' own creation of the heaviest editors, when installed
+    TEditInfoBaseForm::StartFormsCreator();
 }
 
 void TMainForm::StopEditInfoFormsCreator()
 {
+    TEditInfoBaseForm::StopFormsCreator();
     if (FEditInfoFormsCreatorThread)
         FEditInfoFormsCreatorThread->Stop();
 }

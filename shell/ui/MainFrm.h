@@ -39,7 +39,7 @@ class QToolBar;
 class QWheelEvent;
 class IWorkPageForm;
 class QTimer;
-class TEditInfoFormsCreator;
+class TIdleStepRunner;
 class TNavigatorFactory;
 class TWorkPageFactory;
 class TXoDBFileMgr;
@@ -373,7 +373,7 @@ private:
     QList<int> FPostedMessages;
     bool FNewsCenterPosted = false;
     bool FAdCenterPosted = false;
-    std::unique_ptr<TEditInfoFormsCreator> FEditInfoFormsCreatorThread;
+    std::unique_ptr<TIdleStepRunner> FEditInfoFormsCreatorThread;
     TWorkPageKindInfoDynArray FGotoInfos;
     QMenu* FpmNavBar = nullptr;
     QAction* FactNavBarOptions = nullptr;

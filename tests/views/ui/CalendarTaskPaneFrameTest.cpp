@@ -415,6 +415,11 @@ TEST_F(CalendarTaskPaneTest, TheCommandKeysActOnlyWithTheFocusInThePaneAndNothin
     EXPECT_EQ(CalendarAction.NewTasks, 1);
     for (const char* name : {"actNewTask", "actEdit", "actDelete"})
         EXPECT_EQ(Action(name)->shortcutContext(), Qt::WidgetShortcut) << name;
+    // A key press sent from here passes Qt's shortcut map, which keeps its
+    // modifiers as the application's: a press without any gives them back.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier);
+    QApplication::sendEvent(Scheduler, &plain);
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
 }
 
 TEST_F(CalendarTaskPaneTest, TheCheckBoxSwitchesTheClickedTaskNotTheSelectedOne)
