@@ -135,6 +135,17 @@ void TOptionsForms::SetFolderFont(TOptions& AOptions, const TqvFont& AFont)
 
 void TOptionsForms::GetRecordListFont(const TOptions&, TqvFont&) {}
 
+QFont TOptionsForms::RecordListFont(const QFont& ACurrent)
+{
+    TOptions* options = TOptions::Sole(false);
+    if (!options)
+        return ACurrent;
+    TqvFont font;
+    font.Font = ACurrent;
+    GetRecordListFont(*options, font);
+    return font.Font;
+}
+
 void TOptionsForms::SetRecordListFont(TOptions& AOptions, const TqvFont& AFont)
 {
     AOptions.SetRecordListFontString(TFontUtils::FontToString(AFont, true));

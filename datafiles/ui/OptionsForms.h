@@ -7,6 +7,8 @@
 
 #include "qvFontUtils.h"
 
+#include <QFont>
+
 class QWidget;
 class TOptions;
 
@@ -40,6 +42,9 @@ public:
     static void GetFolderFont(const TOptions& AOptions, TqvFont& AFont);
     static void SetFolderFont(TOptions& AOptions, const TqvFont& AFont);
     static void GetRecordListFont(const TOptions& AOptions, TqvFont& AFont);
+    // The font a record list shows, from ACurrent and the options (ACurrent
+    // when there are no options yet).
+    static QFont RecordListFont(const QFont& ACurrent);
     static void SetRecordListFont(TOptions& AOptions, const TqvFont& AFont);
     static void GetRecordDetailsFont(const TOptions& AOptions, TqvFont& AFont);
     static void SetRecordDetailsFont(TOptions& AOptions, const TqvFont& AFont);

@@ -467,14 +467,9 @@ QAction* TCalendarTaskPaneFrame::Action(const QString& AName) const
 
 void TCalendarTaskPaneFrame::ApplyRecordListFont()
 {
-    TOptions* options = TOptions::Sole(false);
-    if (!options)
-        return;
-    TqvFont font;
-    font.Font = FgrdList->font();
-    TOptionsForms::GetRecordListFont(*options, font);
-    FgrdList->setFont(font.Font);
-    FtlList->setFont(font.Font);
+    const QFont font = TOptionsForms::RecordListFont(FgrdList->font());
+    FgrdList->setFont(font);
+    FtlList->setFont(font);
 }
 
 void TCalendarTaskPaneFrame::OptionsModified(TOptionsKinds AModifiedOptionsKinds)

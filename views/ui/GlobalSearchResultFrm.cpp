@@ -472,13 +472,8 @@ void TGlobalSearchResultForm::FillInfoTypeIcons()
 
 void TGlobalSearchResultForm::ApplyRecordListFont()
 {
-    TOptions* options = TOptions::Sole(false);
-    if (!options)
-        return;
-    TqvFont font;
-    font.Font = FgrdList->font();
-    TOptionsForms::GetRecordListFont(*options, font);
-    FgrdList->setFont(font.Font);
+    const QFont font = TOptionsForms::RecordListFont(FgrdList->font());
+    FgrdList->setFont(font);
 }
 
 // ---------------------------------------------------------------------------------------------

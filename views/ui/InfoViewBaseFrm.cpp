@@ -1421,15 +1421,10 @@ void TInfoViewBaseForm::RecreateCardView()
 
 void TInfoViewBaseForm::ApplyRecordListFont()
 {
-    TOptions* options = TOptions::Sole(false);
-    if (!options)
-        return;
-    TqvFont font;
-    font.Font = FgrdList->font();
-    TOptionsForms::GetRecordListFont(*options, font);
-    FgrdList->setFont(font.Font);
+    const QFont font = TOptionsForms::RecordListFont(FgrdList->font());
+    FgrdList->setFont(font);
     if (FTreeList)
-        FTreeList->setFont(font.Font);
+        FTreeList->setFont(font);
 }
 
 void TInfoViewBaseForm::InitGridColumns()
