@@ -17,6 +17,7 @@
 #include "MainFrm.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
+#include "ReminderFrm.h"
 #include "ShellUIRegistration.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
@@ -111,12 +112,14 @@ int main(int argc, char** argv)
     const bool showMainForm = !RequireHiddenStart(QApplication::arguments().mid(1), *TOptions::Sole());
 
     {
-        // The long-lived forms, in their order: the main window, then the two
-        // picture forms. (The rich-text style is the documents' own, and the
-        // reminder window joins with the reminders' user interface.)
+        // The long-lived forms, in their order: the main window, the two
+        // picture forms and the reminder window. (The rich-text style is the
+        // documents' own.)
         QPointer<TMainForm> mainForm = TqvBaseForm::Create<TMainForm>(showMainForm);
         std::unique_ptr<TqvImagesForm> qvImagesForm(TqvBaseForm::Create<TqvImagesForm>());
         std::unique_ptr<TImagesForm> imagesForm(TqvBaseForm::Create<TImagesForm>());
+        std::unique_ptr<TReminderForm> reminderForm(TqvBaseForm::Create<TReminderForm>());
+        TMainForm::SetReminderWindowGetter([form = reminderForm.get()]() -> QWidget* { return form; });
         QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         TUniqueAppInstance::SetMessageHandler([mainForm](bool AQuitApp) {
             if (!mainForm)
@@ -136,6 +139,7 @@ int main(int argc, char** argv)
 
         TUniqueAppInstance::SetMessageHandler({});
         delete mainForm.data(); // a window that did not close goes now (ShutDown runs once)
+        TMainForm::SetReminderWindowGetter({});
     }
     EndProgram();
     return 0;
