@@ -9,6 +9,7 @@
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <memory>
@@ -60,15 +61,26 @@ void RegisterReminderEndToEndStep()
                 now - 2.0 / 1440);
             trans.Commit();
         }
-        std::unique_ptr<TReminderForm> form(TqvBaseForm::Create<TReminderForm>(nullptr));
+        // the program's own window when it has one, else one for the step
+        std::unique_ptr<TReminderForm> own;
+        TReminderForm* form = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* reminder = qobject_cast<TReminderForm*>(window))
+                form = reminder;
+        if (!form) {
+            own.reset(TqvBaseForm::Create<TReminderForm>(nullptr));
+            form = own.get();
+        }
         // the first check at the fixed clock: its window starts there
         TReminderManager* manager = TReminderManager::Sole(false);
         manager->TimerTimer();
         if (!manager->Active())
             manager->SetActive(true);
         QCoreApplication::processEvents();
-        ARun.Capture(form.get(), QStringLiteral("ReminderWindow"));
-        form.reset();
+        ARun.Capture(form, QStringLiteral("ReminderWindow"));
+        form->ClearReminding();
+        form->hide();
+        own.reset();
         conn.ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID IN (%1, %2, %3)")
                                         .arg(rows.value(0))
                                         .arg(rows.value(1))

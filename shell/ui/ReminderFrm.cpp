@@ -922,9 +922,11 @@ void TReminderForm::EndLocalize()
 
 void TReminderForm::closeEvent(QCloseEvent* AEvent)
 {
+    // Closing only hides the window (it lives as long as the program); the
+    // event is accepted, so an end of session sees it closed.
     actStopSoundExecute();
     hide();
-    AEvent->ignore();
+    AEvent->accept();
 }
 
 void TReminderForm::resizeEvent(QResizeEvent* AEvent)

@@ -330,6 +330,17 @@ TEST_F(ReminderFrmTest, StopSoundAndClosingDropTheSoundsStillQueued)
     }
 }
 
+// The window lives as long as the program: closing hides it, and the close is
+// accepted, so the end of a session (which closes every window) goes on.
+TEST_F(ReminderFrmTest, ClosingHidesTheWindowAndCountsAsClosed)
+{
+    FForm->show();
+    ASSERT_TRUE(FForm->isVisible());
+    EXPECT_TRUE(FForm->close());
+    EXPECT_FALSE(FForm->isVisible());
+    EXPECT_TRUE(TqvBaseForm::QueryEndSession());
+}
+
 TEST_F(ReminderFrmTest, ARefreshBatchDropsTheRowsItDoesNotMentionAndHidesWhenNoneIsLeft)
 {
     const int32_t kept = AddRow(TaskKind, Task(0), QStringLiteral("Kept"), TheNow, TheNow);
