@@ -4,7 +4,7 @@
 #include "AppInfo.h"
 #include "DateTimeCore.h"
 #include "IniFiles.h"
-#include "OnlineTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "Options.h"
 #include "TestSupport.h"
 #include "qvCorvellanSoftwareOptions.h"
@@ -220,7 +220,8 @@ TEST_F(InstStatTest, UpdateMarkFromFileTimes)
 
 TEST_F(InstStatTest, DeliveredOnlyOnSuccessWithTheNameInTheBody)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     const QString folder = server.Url(QStringLiteral("/news/"));
     const QString url = TInstStatManager::GetInstStatURL(folder);
     ASSERT_FALSE(url.isEmpty());
@@ -254,7 +255,8 @@ TEST_F(InstStatTest, DeliveredOnlyOnSuccessWithTheNameInTheBody)
 
 TEST_F(InstStatTest, NothingIsSentWithoutAConfiguredSecureFolder)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     EXPECT_TRUE(TInstStatManager::ReportFolderURL().isEmpty()); // the default
     EXPECT_TRUE(TInstStatManager::GetInstStatURL().isEmpty());
     EXPECT_FALSE(TInstStatManager::SendInstStat(QString()));

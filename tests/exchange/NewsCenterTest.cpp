@@ -1,7 +1,7 @@
 #include "qvNewsCenter.h"
 
 #include "IniFiles.h"
-#include "OnlineTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "qvOnlineFetch.h"
 #include "qvTypes.h"
@@ -126,7 +126,8 @@ protected:
 
 TEST_F(NewsCenterTest, FirstStartFetchesAndShowsNewsAndANewerVersion)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     TqvNewsEntry entry;
     entry.SetID(30);
     entry.SetTitle(QStringLiteral("Spring"));
@@ -170,7 +171,8 @@ TEST_F(NewsCenterTest, FirstStartFetchesAndShowsNewsAndANewerVersion)
 
 TEST_F(NewsCenterTest, SchedulesAndOptionsDecideWhatIsSent)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetAnswer("/latest.txt", 200, Record(TqvVersionInfo().FileBuildVer()).toUtf8());
     const struct {
         const char* Name;
@@ -207,7 +209,8 @@ TEST_F(NewsCenterTest, SchedulesAndOptionsDecideWhatIsSent)
 
 TEST_F(NewsCenterTest, NothingShowsWhileAModalWindowIsOpen)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetAnswer("/latest.txt", 200, Record(TqvVersionInfo().FileBuildVer() + 5).toUtf8());
     FListener->VersionURL = server.Url(QStringLiteral("/latest.txt"));
     FListener->NewsNext = Day(2026, 4, 1);
@@ -228,7 +231,8 @@ TEST_F(NewsCenterTest, NothingShowsWhileAModalWindowIsOpen)
 
 TEST_F(NewsCenterTest, HostileServersEndQuietly)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetAnswer("/big.txt", 200,
                      Record(TqvVersionInfo().FileBuildVer() + 1).toUtf8() +
                          QByteArray(TOnlineFetch::MaxBodySize + 10, 'x'));
@@ -241,7 +245,8 @@ TEST_F(NewsCenterTest, HostileServersEndQuietly)
 
 TEST_F(NewsCenterTest, ShutDownDuringAStalledRequestEndsWithinItsBound)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetStalled("/stalled.txt");
     FListener->VersionURL = server.Url(QStringLiteral("/stalled.txt"));
     FListener->NewsNext = Day(2026, 4, 1);

@@ -1,7 +1,7 @@
 #include "qvNewsEntry.h"
 
 #include "IniFiles.h"
-#include "OnlineTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "qvTypes.h"
 
@@ -166,7 +166,8 @@ TEST_F(NewsStoreTest, LocalCheckShowsTheFirstMatchAndDropsTheRest)
 
 TEST_F(NewsStoreTest, RemoteFetchTakesOnlyANewerEntry)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     TqvNewsEntry remoteEntry;
     remoteEntry.SetID(12);
     remoteEntry.SetStartDate(Day(2026, 3, 1));
@@ -203,7 +204,8 @@ TEST_F(NewsStoreTest, RemoteFetchTakesOnlyANewerEntry)
 
 TEST_F(NewsStoreTest, RemoteFetchRefusesUnsafeAddressesAndStaysQuiet)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetAnswer("/news/news.txt", 200,
                      "[General]\r\nLatestNewsID=20\r\nLatestNewsURL=http://192.0.2.1/news/20.xml\r\n");
     const struct {

@@ -1,6 +1,6 @@
 #include "qvSoftUpdates.h"
 
-#include "OnlineTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "qvCheckForSoftUpdates.h"
 #include "qvMultiLang.h"
 #include "qvOnlineAddress.h"
@@ -175,7 +175,8 @@ TEST(TLatestSoftVerInfo, FormattedVersionLeavesOutReleaseZero)
 TEST(TCheckForSoftUpdates, GetLatestSoftVerInfoOverTheLoopbackServer)
 {
     TNoUpdateOptions noOptions;
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetAnswer("/latest.txt", 200, Record(1234).toUtf8());
     server.SetAnswer("/invalid.txt", 200, "MajorVer=0\r\nReleaseDate=20260101\r\n");
     server.SetAnswer("/error.txt", 500, Record(1234).toUtf8());
@@ -193,7 +194,7 @@ TEST(TCheckForSoftUpdates, GetLatestSoftVerInfoOverTheLoopbackServer)
         {"404", server.Url("/missing.txt"), true},
         {"a server error with a valid body", server.Url("/error.txt"), true},
         {"an invalid record", server.Url("/invalid.txt"), true},
-        {"a refused connection", TOnlineTestServer::RefusedUrl(), false},
+        {"a refused connection", TLoopbackHttpServer::RefusedUrl(), false},
         {"no address configured", QString(), false},
         {"plain http to another computer", QStringLiteral("http://192.0.2.1/latest.txt"), false},
         {"a file address", QStringLiteral("file:///etc/passwd"), false},
@@ -256,7 +257,8 @@ TEST(TOnlineAddress, OpenLinkStartsTheDesktopOnlyForWebAddresses)
 
 TEST(TOnlineFetch, RefusesWhatTheServicesMustNotTake)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     server.SetAnswer("/ok.txt", 200, "fine");
     server.SetAnswer("/big.txt", 200, QByteArray(TOnlineFetch::MaxBodySize + 1, 'x'));
     server.SetAnswer("/exact.txt", 200, QByteArray(TOnlineFetch::MaxBodySize, 'x'));

@@ -1,6 +1,7 @@
 #include "qvInternetUtils.h"
 
 #include "AnsiCodePage.h"
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,69 +14,25 @@
 
 namespace {
 
-// A small HTTP server on the loopback address with canned answers per path:
+// The loopback server with the answers these tests use:
 //   /text      200 with the body set by SetBody
 //   /missing   404 with an error page
 //   /broken    200 announcing 1000 bytes, sending 10 and closing
 //   /moved     302 to /text
-class TLoopbackHttpServer {
+class TInternetTestServer : public TLoopbackHttpServer {
 public:
-    TLoopbackHttpServer()
+    TInternetTestServer()
     {
-        FServer.listen(QHostAddress::LocalHost);
-        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { Serve(socket); });
-            }
-        });
+        SetRawAnswer("/broken", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n0123456789");
+        SetRedirect("/moved", "/text");
+        SetUnknownPathsNotFound();
     }
-    QString Url(const QString& APath) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(APath);
-    }
-    void SetBody(const QByteArray& ABody) { FBody = ABody; }
-    QByteArray LastRequest() const { return FLastRequest; }
-
-private:
-    void Serve(QTcpSocket* ASocket)
-    {
-        QByteArray& request = FPending[ASocket];
-        request += ASocket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        FLastRequest = request;
-        const QByteArray path = request.split(' ').value(1);
-        QByteArray answer;
-        if (path == "/text") {
-            answer =
-                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(FBody.size()) +
-                "\r\nConnection: close\r\n\r\n" + FBody;
-        } else if (path == "/broken") {
-            answer = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n0123456789";
-        } else if (path == "/moved") {
-            answer = "HTTP/1.1 302 Found\r\nLocation: /text\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        } else {
-            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
-        }
-        FPending.remove(ASocket);
-        ASocket->write(answer);
-        ASocket->disconnectFromHost();
-    }
-
-    QTcpServer FServer;
-    QByteArray FBody;
-    QByteArray FLastRequest;
-    QMap<QTcpSocket*, QByteArray> FPending;
+    void SetBody(const QByteArray& ABody) { SetAnswer("/text", 200, ABody); }
 };
 
 QString UnusedLoopbackUrl()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1/text").arg(port);
+    return TLoopbackHttpServer::RefusedUrl(QStringLiteral("/text"));
 }
 
 QString MessageOf(const std::function<void()>& ACall)
@@ -90,7 +47,7 @@ QString MessageOf(const std::function<void()>& ACall)
 
 TEST(TInternetUtils, GetHttpURLReadsTheWholeBodyFreshWithTheAgentName)
 {
-    TLoopbackHttpServer server;
+    TInternetTestServer server;
     server.SetBody("hello\r\nworld");
     EXPECT_EQ(TInternetUtils::GetHttpURL(server.Url("/text")), QStringLiteral("hello\r\nworld"));
     const QByteArray request = server.LastRequest().toLower();
@@ -101,7 +58,7 @@ TEST(TInternetUtils, GetHttpURLReadsTheWholeBodyFreshWithTheAgentName)
 
 TEST(TInternetUtils, CharactersAcrossTheFirstPieceDecodeWhole)
 {
-    TLoopbackHttpServer server;
+    TInternetTestServer server;
     const QByteArray head(2047, 'a');
     // UTF-8: "é" takes bytes 2047 and 2048.
     server.SetBody(head + QStringLiteral("éü€").toUtf8());
@@ -118,7 +75,7 @@ TEST(TInternetUtils, CharactersAcrossTheFirstPieceDecodeWhole)
 
 TEST(TInternetUtils, ErrorsNameWhatFailed)
 {
-    TLoopbackHttpServer server;
+    TInternetTestServer server;
     const QString refused = UnusedLoopbackUrl();
     const struct {
         QString Url;
@@ -140,7 +97,7 @@ TEST(TInternetUtils, ErrorsNameWhatFailed)
 
 TEST(TInternetUtils, DownloadFileKeepsTheOldFileWhenTheDownloadFails)
 {
-    TLoopbackHttpServer server;
+    TInternetTestServer server;
     TTestDir dir;
     const QString file = dir.WriteFile("update.bin", "old content");
     for (const QString& url : {server.Url("/missing"), server.Url("/broken"), UnusedLoopbackUrl()}) {

@@ -1,6 +1,6 @@
 #include "HasNewSoftVersionPromptFrm.h"
 
-#include "../OnlineTestServer.h"
+#include "LoopbackHttpServer.h"
 #include "FormatDateTime.h"
 #include "qvCheckForSoftUpdates.h"
 #include "qvDialogAnswers.h"
@@ -134,7 +134,8 @@ protected:
 
 TEST_F(HasNewSoftVersionPromptTest, ManualCheckShowsEveryOutcome)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     const int current = TqvVersionInfo().FileBuildVer();
     server.SetAnswer("/same.txt", 200, Record(current).toUtf8());
     server.SetAnswer("/invalid.txt", 200, "MajorVer=4\r\nReleaseDate=2026-05-01\r\n");
@@ -145,7 +146,7 @@ TEST_F(HasNewSoftVersionPromptTest, ManualCheckShowsEveryOutcome)
         QString Message;
     } cases[] = {
         {"404", server.Url(QStringLiteral("/missing.txt")), failure},
-        {"refused", TOnlineTestServer::RefusedUrl(), failure},
+        {"refused", TLoopbackHttpServer::RefusedUrl(), failure},
         {"invalid record", server.Url(QStringLiteral("/invalid.txt")), failure},
         {"no address configured", QString(), failure},
         {"the same build", server.Url(QStringLiteral("/same.txt")), TqvRSStore::Sole()->NoNewSoftVersion()},
@@ -162,7 +163,8 @@ TEST_F(HasNewSoftVersionPromptTest, ManualCheckShowsEveryOutcome)
 
 TEST_F(HasNewSoftVersionPromptTest, NewerBuildOpensOnePromptThatASecondCheckRaises)
 {
-    TOnlineTestServer server;
+    TLoopbackHttpServer server;
+    server.SetUnknownPathsNotFound();
     const int current = TqvVersionInfo().FileBuildVer();
     server.SetAnswer("/latest.txt", 200, Record(current + 1).toUtf8());
     TCheckForSoftUpdates::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));

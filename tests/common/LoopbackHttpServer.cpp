@@ -23,9 +23,46 @@ QString TLoopbackHttpServer::BaseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(Port());
 }
 
+QString TLoopbackHttpServer::RefusedUrl(const QString& APath)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(APath);
+}
+
 void TLoopbackHttpServer::QueueAnswer(int AStatus, const QByteArray& ABody)
 {
-    FAnswers.append({AStatus, ABody});
+    FQueued.append({AStatus, ABody});
+}
+
+void TLoopbackHttpServer::SetAnswer(const QByteArray& APath, int AStatus, const QByteArray& ABody)
+{
+    FAnswers[APath] = {AStatus, ABody};
+}
+
+void TLoopbackHttpServer::SetRedirect(const QByteArray& APath, const QByteArray& ALocation)
+{
+    FRedirects[APath] = ALocation;
+}
+
+void TLoopbackHttpServer::SetRawAnswer(const QByteArray& APath, const QByteArray& ABytes)
+{
+    FRaw[APath] = ABytes;
+}
+
+void TLoopbackHttpServer::SetStalled(const QByteArray& APath)
+{
+    FStalled << APath;
+}
+
+QStringList TLoopbackHttpServer::Paths() const
+{
+    QStringList paths;
+    for (const TRecordedRequest& request : FRequests)
+        paths << QString::fromLatin1(request.Target);
+    return paths;
 }
 
 void TLoopbackHttpServer::OnNewConnection()
@@ -49,6 +86,7 @@ void TLoopbackHttpServer::OnReadyRead(QTcpSocket* ASocket)
         if (headerEnd < 0)
             return;
         TRecordedRequest request;
+        request.Head = buffer.left(headerEnd + 4);
         const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.Method = first.value(0);
@@ -66,11 +104,35 @@ void TLoopbackHttpServer::OnReadyRead(QTcpSocket* ASocket)
         request.Body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
         FRequests << request;
-
-        const QPair<int, QByteArray> answer = FAnswers.isEmpty() ? qMakePair(200, QByteArray()) : FAnswers.takeFirst();
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.first) + " Answer\r\n";
-        response += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(answer.second.size()) +
-                    "\r\n\r\n" + answer.second;
-        ASocket->write(response);
+        Answer(ASocket, request.Target);
+        if (ASocket->state() != QAbstractSocket::ConnectedState)
+            return; // the answer closed the connection
     }
+}
+
+void TLoopbackHttpServer::Answer(QTcpSocket* ASocket, const QByteArray& APath)
+{
+    if (FStalled.contains(APath))
+        return;
+    if (FRaw.contains(APath)) {
+        ASocket->write(FRaw.value(APath));
+        ASocket->disconnectFromHost();
+        return;
+    }
+    if (FRedirects.contains(APath)) {
+        ASocket->write("HTTP/1.1 302 Found\r\nLocation: " + FRedirects.value(APath) +
+                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        ASocket->disconnectFromHost();
+        return;
+    }
+    QPair<int, QByteArray> answer{200, QByteArray()};
+    if (FAnswers.contains(APath))
+        answer = FAnswers.value(APath);
+    else if (!FQueued.isEmpty())
+        answer = FQueued.takeFirst();
+    else if (FUnknownNotFound)
+        answer = {404, "<html><body>Not found: " + APath + "</body></html>"};
+    const QByteArray reason = answer.first / 100 == 2 ? "OK" : "Answer";
+    ASocket->write("HTTP/1.1 " + QByteArray::number(answer.first) + " " + reason +
+                   "\r\nContent-Length: " + QByteArray::number(answer.second.size()) + "\r\n\r\n" + answer.second);
 }
