@@ -20,6 +20,7 @@
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
+#include "ViewsPageFileTest.h"
 #include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"
@@ -62,23 +63,11 @@ public:
     void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
 };
 
-class GlobalSearchResultFormTest : public TXoDBFileTest {
+class GlobalSearchResultFormTest : public TViewsPageFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
-        MakeFixtureDataFile(path);
-        DBFile().Open(path, QString());
-        RegisterViewUIUnits();
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = mrOk;
-            return true;
-        };
-        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        TViewsPageFileTest::SetUp();
         // the word in a contact's company (not its name) and in a note's title
         FContact = NewRecord(ContactKind, QStringLiteral("Harbour Person"), [](TDomainObject& ARecord) {
             ARecord.FieldByName(QStringLiteral("C_Company")).SetAsString(QStringLiteral("Zanzibar Shipping"));
@@ -93,13 +82,7 @@ protected:
     void TearDown() override
     {
         FPage.reset();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        FScope.reset();
-        UnregisterStandInInfoViewForms();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TViewsPageFileTest::TearDown();
     }
 
     int32_t NewRecord(int32_t AKind, const QString& AName, const std::function<void(TDomainObject&)>& AFill = {})
@@ -165,9 +148,6 @@ protected:
 
     std::unique_ptr<TGlobalSearchResultForm> FPage;
     TFakeKinds FKinds;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
-    QStringList Messages;
     int32_t FContact = NullID;
     int32_t FNote = NullID;
     int32_t FPassword = NullID;

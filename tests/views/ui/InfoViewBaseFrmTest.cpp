@@ -19,6 +19,7 @@
 #include "ViewSetting.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
+#include "ViewsPageFileTest.h"
 #include "XoDBFileTestSupport.h"
 #include "qvCxGridExtender.h"
 #include "qvDBRichViewEdit.h"
@@ -43,41 +44,20 @@ public:
     explicit TIconTaskPage(QWidget* AOwner = nullptr) : TStandInInfoViewForm(TTask::InfoClass(), AOwner)
     {
         TqvGridViewUpdate update(grdListMainView());
-        TqvGridItem* icon = grdListMainView()->CreateItem(QStringLiteral("grdListMainViewIcon"),
-                                                          QStringLiteral("Icon"));
+        TqvGridItem* icon =
+            grdListMainView()->CreateItem(QStringLiteral("grdListMainViewIcon"), QStringLiteral("Icon"));
         icon->SetIndex(0);
         icon->SetWidth(20);
     }
 };
 
-class InfoViewPageTest : public TXoDBFileTest {
+class InfoViewPageTest : public TViewsPageFileTest {
 protected:
-    void SetUp() override
-    {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
-        MakeFixtureDataFile(path);
-        DBFile().Open(path, QString());
-        RegisterViewUIUnits();
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = mrOk;
-            return true;
-        };
-        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
-    }
+    void SetUp() override { TViewsPageFileTest::SetUp(); }
     void TearDown() override
     {
         FPage.reset();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        FScope.reset();
-        UnregisterStandInInfoViewForms();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TViewsPageFileTest::TearDown();
     }
 
     // The kind's page, shown at a fixed size, on its default group.
@@ -120,8 +100,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
                           Qt::LeftButton, AModifiers);
         QApplication::sendEvent(widget->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, point, widget->viewport()->mapToGlobal(point),
-                            Qt::LeftButton, Qt::NoButton, AModifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
+                            Qt::NoButton, AModifiers);
         QApplication::sendEvent(widget->viewport(), &release);
         QApplication::processEvents();
     }
@@ -154,9 +134,6 @@ protected:
     }
 
     std::unique_ptr<TInfoViewBaseForm> FPage;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
-    QStringList Messages;
 };
 
 TEST_F(InfoViewPageTest, TheContactsGroupShowsItsContactsWithTheFocusedOnesDetailsAndComment)
@@ -222,8 +199,8 @@ TEST_F(InfoViewPageTest, AStoredSortOnADroppedColumnOpensUnsortedAndIsNotStoredA
 {
     const int32_t group = DefaultFolder();
     {
-        TDomainObjectPtr<TViewSetting> view = TViewSetting::Create(ContactKind, TViewSettingType::vstInfoFolder,
-                                                                   group, false);
+        TDomainObjectPtr<TViewSetting> view =
+            TViewSetting::Create(ContactKind, TViewSettingType::vstInfoFolder, group, false);
         view->EnsureEditMode();
         view->GridViewSettingObj()->SortInfo()->AddField(QStringLiteral("C_Dropped"), TSortDirection::sdAscending);
         view->PrepareForSave();
@@ -276,12 +253,12 @@ TEST(InfoViewPaneLayoutTest, PercentagesAreClampedAndHalfPixelsRoundToEven)
         double Percent;
         int Expected;
     } cases[] = {
-        {600, 5, 60},      // below 10 %: 10 %
-        {600, 95, 540},    // above 90 %: 90 %
-        {600, 25, 150},    //
-        {100, 12.5, 12},   // 12.5: the even neighbour
-        {100, 13.5, 14},   // 13.5: the even neighbour
-        {101, 50, 50},     // 50.5 rounds to 50
+        {600, 5, 60},    // below 10 %: 10 %
+        {600, 95, 540},  // above 90 %: 90 %
+        {600, 25, 150},  //
+        {100, 12.5, 12}, // 12.5: the even neighbour
+        {100, 13.5, 14}, // 13.5: the even neighbour
+        {101, 50, 50},   // 50.5 rounds to 50
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Percent);
@@ -312,8 +289,8 @@ TEST_F(InfoViewPageTest, ThePanesTakeTheirClampedShareAndAMovedSplitterStoresIt)
         QApplication::processEvents();
         EXPECT_EQ(page.pnlDetailsComment()->height(),
                   TInfoViewPaneLayout::PanesHeight(page.height(), 0, c.ExpectedHeightPercent));
-        EXPECT_EQ(page.pnlComment()->width(), TInfoViewPaneLayout::CommentWidth(page.pnlDetailsComment()->width(), 4,
-                                                                                c.ExpectedWidthPercent));
+        EXPECT_EQ(page.pnlComment()->width(),
+                  TInfoViewPaneLayout::CommentWidth(page.pnlDetailsComment()->width(), 4, c.ExpectedWidthPercent));
     }
     // details at the left put the comment at the right, and the other way round
     page.ShowDetailsAtLeft(true);
@@ -523,8 +500,8 @@ TEST_F(InfoViewPageTest, ATreePageWithTheLastNodeSelectedHasNoNextNorLast)
                   nodes[2].model()->rowCount(nodes[2]),
               1)
         << "the subtask is below its parent";
-    page.GetTreeList()->selectionModel()->setCurrentIndex(
-        nodes.last(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    page.GetTreeList()->selectionModel()->setCurrentIndex(nodes.last(), QItemSelectionModel::ClearAndSelect |
+                                                                            QItemSelectionModel::Rows);
     IInfoRecordNavigator& navigator = page;
     EXPECT_FALSE(navigator.CanViewNextRecord(NullID));
     EXPECT_FALSE(navigator.CanViewLastRecord(NullID));
@@ -601,7 +578,8 @@ TEST_F(InfoViewPageTest, APendingRowThatFailsItsSaveStopsTheRefreshAndStaysInEdi
     EXPECT_EQ(page.InfoViewDataSet(), dataSet) << "the list was not reloaded";
     EXPECT_EQ(dataSet->DataSet()->State(), TDataSetState::dsEdit);
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages.first().contains(QStringLiteral("longer than the column allows"))) << Messages.first().toStdString();
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("longer than the column allows")))
+        << Messages.first().toStdString();
 
     // the browse-mode switch stops too
     page.OptionsModified(TOptionsKinds{TOptionsKind::okInfoViewMode});

@@ -14,6 +14,7 @@
 #include "StandInInfoViewFrm.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
+#include "ViewsPageFileTest.h"
 #include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"
@@ -52,33 +53,13 @@ QStringList FieldNamesOf(const TFindFieldInfoDynArray& AInfos)
     return names;
 }
 
-class InfoViewFieldListsTest : public TXoDBFileTest {
+class InfoViewFieldListsTest : public TViewsPageFileTest {
 protected:
-    void SetUp() override
-    {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
-        MakeFixtureDataFile(path);
-        DBFile().Open(path, QString());
-        RegisterViewUIUnits();
-        FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-            AResult = mrOk;
-            return true;
-        };
-        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
-    }
+    void SetUp() override { TViewsPageFileTest::SetUp(); }
     void TearDown() override
     {
         FPage.reset();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        FScope.reset();
-        UnregisterStandInInfoViewForms();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TViewsPageFileTest::TearDown();
     }
 
     TInfoViewBaseForm& Page(int32_t AKind)
@@ -113,8 +94,6 @@ protected:
     }
 
     std::unique_ptr<TInfoViewBaseForm> FPage;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
 };
 
 TEST_F(InfoViewFieldListsTest, PasswordKindsOfferNoSecretColumnAndNoContacts)

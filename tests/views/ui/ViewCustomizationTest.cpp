@@ -23,6 +23,7 @@
 #include "ViewSettingManager.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
+#include "ViewsPageFileTest.h"
 #include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
 #include "qvCxGridExtender.h"
@@ -123,24 +124,12 @@ struct TTestGrid {
     std::unique_ptr<TcxGridViewCustomizer> Customizer;
 };
 
-class ViewCustomizationTest : public TXoDBFileTest {
+class ViewCustomizationTest : public TViewsPageFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
-        MakeFixtureDataFile(path);
-        DBFile().Open(path, QString());
-        RegisterViewUIUnits();
+        TViewsPageFileTest::SetUp();
         FTestGrid = std::make_unique<TTestGrid>();
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = Answers.isEmpty() ? mrOk : Answers.takeFirst();
-            return true;
-        };
-        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
     }
     void TearDown() override
     {
@@ -148,13 +137,7 @@ protected:
         FPage.reset();
         FView.reset();
         FTestGrid.reset();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        FScope.reset();
-        UnregisterStandInInfoViewForms();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TViewsPageFileTest::TearDown();
     }
 
     // The user's view of the kind and scope, as stored now.
@@ -218,10 +201,6 @@ protected:
     TDomainObjectPtr<TViewSetting> FView;
     std::unique_ptr<TCustomizeInfoViewForm> FForm;
     std::unique_ptr<TInfoViewBaseForm> FPage;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
-    QStringList Messages;
-    QList<TModalResult> Answers;
     int Applied = 0;
 };
 
