@@ -1,6 +1,7 @@
 #include "ExchangeEndToEndSteps.h"
 
 #include "EndToEndRun.h"
+#include "ExportFrm.h"
 #include "MainFrm.h"
 #include "SynchronizeFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSaveFile>
 #include <QThread>
@@ -111,9 +113,29 @@ void NewsWindowStep(TEndToEndRun& ARun)
 
 } // namespace
 
+// The export wizard over the file's contacts (every contact the range) with
+// a CSV target in the run's output folder: its first step, or its second.
+void ShowExportWizard(TEndToEndRun& ARun, bool ASecondStep, const QString& AName)
+{
+    constexpr int32_t ContactKind = 1;
+    std::unique_ptr<TExportForm> form(TqvBaseForm::Create<TExportForm>(ARun.MainForm(), ContactKind, QString(),
+                                                                       TIntegerDynArray{}, nullptr, nullptr, NullID));
+    form->edtExportToFile()->setText(QDir(ARun.OutputFolder()).filePath(QStringLiteral("Contacts.csv")));
+    form->show();
+    if (ASecondStep)
+        form->btnNextClick();
+    ARun.Capture(form.get(), AName);
+}
+
 void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewSoftVersionPrompt"), &NewSoftVersionPromptStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewsWindow"), &NewsWindowStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("ExportWizard"), [](TEndToEndRun& ARun) {
+        ShowExportWizard(ARun, false, QStringLiteral("ExportWizard"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("ExportWizardRange"), [](TEndToEndRun& ARun) {
+        ShowExportWizard(ARun, true, QStringLiteral("ExportWizardRange"));
+    });
 }

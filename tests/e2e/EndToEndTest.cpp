@@ -50,7 +50,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
-                           QStringLiteral("NewsWindow")};
+                           QStringLiteral("NewsWindow"),
+                           QStringLiteral("ExportWizard"),
+                           QStringLiteral("ExportWizardRange")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1146,4 +1148,32 @@ TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Text, QStringLiteral("Read more about the mobile version..."));
     EXPECT_TRUE(link->Visible);
+}
+
+TEST_F(EndToEndTest, TheExportWizardOffersTheRangesAndShowsWhatItWillExport)
+{
+    const QString dump = Dump(QStringLiteral("ExportWizard"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ExportForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Export Contacts"));
+    const auto all = FindWidget(dump, QStringLiteral("rbAll"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Text, QStringLiteral("&All contacts"));
+    const auto group = FindWidget(dump, QStringLiteral("rbCurrentFolder"));
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->Enabled);
+
+    const QString range = Dump(QStringLiteral("ExportWizardRange"));
+    ASSERT_FALSE(range.isEmpty());
+    const auto file = FindWidget(range, QStringLiteral("lblExportToFile"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Text, QStringLiteral("Contacts.csv"));
+    const auto description = FindWidget(range, QStringLiteral("lblExportRange"));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->Text, QStringLiteral("All contacts"));
+    const auto count = FindWidget(range, QStringLiteral("lblRecordCount"));
+    ASSERT_TRUE(count);
+    ASSERT_TRUE(count->Text);
+    EXPECT_GT(count->Text->toInt(), 0);
 }

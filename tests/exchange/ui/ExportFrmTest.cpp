@@ -1,0 +1,201 @@
+#include "ExportFrm.h"
+
+#include "InfoViewBaseFrm.h"
+#include "Note.h"
+#include "RecordsRegistration.h"
+#include "StandInInfoViewFrm.h"
+#include "TestSupport.h"
+#include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "XoMultiLang.h"
+#include "qvDialogAnswers.h"
+#include "qvDialogs.h"
+#include "qvGridViewSetting.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t ContactKind = 1;
+constexpr int32_t NoteKind = 5;
+
+// The wizard over a group of three notes of the fixture file, its file
+// chooser and message boxes answered by the test.
+class ExportFrmTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterViewUIUnits();
+        FGroup = NewFolder(QStringLiteral("Trips"));
+        for (const char* name : {"Rome, \"the city\"", "Oslo", "Lima"})
+            FNotes << NewNote(QString::fromUtf8(name), {FGroup});
+        FView = TInfoViewDataSet::GetInfoViewDataSetClass(TNote::InfoClass())
+                    ->Create(nullptr, TNote::InfoClass(), FGroup, false, false, QString(), false, {});
+        FAnswerer.OnCommonDialog = [this](TqvCommonDialog& ADialog, bool& AAccepted) {
+            ++ChooserAsked;
+            AAccepted = !ChosenFile.isEmpty();
+            if (auto* file = dynamic_cast<TqvFileDialog*>(&ADialog); file && AAccepted)
+                file->SetFileName(ChosenFile);
+            return true;
+        };
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = mrYes;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        FView.reset();
+        FScope.reset();
+        UnregisterStandInInfoViewForms();
+        TViewsFileTest::TearDown();
+    }
+    TExportForm& Form(const QString& ATitle = QString(), const TIntegerDynArray& ASelected = {},
+                      int32_t AKind = NoteKind)
+    {
+        // the grid settings of the note page's default view
+        FGrid.SetAsString(TInfoViewBaseForm::GetInfoViewForm(TNote::InfoClass())->GetDefaultGridViewSetting());
+        FForm.reset(TqvBaseForm::Create<TExportForm>(nullptr, AKind, ATitle, ASelected, &FGrid,
+                                                     AKind == NoteKind ? FView.get() : nullptr, FGroup));
+        return *FForm;
+    }
+
+    int32_t FGroup = NullID;
+    TIntegerDynArray FNotes;
+    TInfoViewDataSetPtr FView;
+    TGridViewSetting FGrid;
+    std::unique_ptr<TExportForm> FForm;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    QString ChosenFile;
+    int ChooserAsked = 0;
+    QStringList Messages;
+};
+
+TEST_F(ExportFrmTest, FormatSwitchClearsTheFileAndTheCommentBoxIsForHtmlOnly)
+{
+    TExportForm& form = Form();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Export ") + TNote::InfoClass()->InfoTypePluralName());
+    EXPECT_TRUE(form.rbExportToCSV()->isChecked());
+    EXPECT_TRUE(form.chkIncludeComment()->isHidden());
+    EXPECT_TRUE(form.rbCurrentView()->isChecked());
+    EXPECT_FALSE(form.rbSelected()->isEnabled()); // nothing selected on the page
+
+    ChosenFile = FilePath(QStringLiteral("notes.csv"));
+    form.btnBrowseClick();
+    EXPECT_EQ(form.edtExportToFile()->text(), ChosenFile);
+    form.rbExportToHtml()->click();
+    EXPECT_TRUE(form.edtExportToFile()->text().isEmpty());
+    // a note's text is the note itself: no comment to include
+    EXPECT_TRUE(form.chkIncludeComment()->isHidden());
+
+    TExportForm& contacts = Form(QString(), {}, ContactKind);
+    EXPECT_TRUE(contacts.chkIncludeComment()->isHidden());
+    contacts.rbExportToHtml()->click();
+    EXPECT_FALSE(contacts.chkIncludeComment()->isHidden());
+    contacts.rbExportToCSV()->click();
+    EXPECT_TRUE(contacts.chkIncludeComment()->isHidden());
+}
+
+TEST_F(ExportFrmTest, NextAsksForTheFileThenShowsWhatWillBeExported)
+{
+    TExportForm& form = Form();
+    form.btnNextClick(); // no file: the chooser opens, and is cancelled
+    EXPECT_EQ(ChooserAsked, 1);
+    EXPECT_EQ(form.CurrStep(), TExportStep::esGeneral);
+
+    ChosenFile = FilePath(QStringLiteral("trips.csv"));
+    form.btnNextClick();
+    ASSERT_EQ(form.CurrStep(), TExportStep::esExporting);
+    EXPECT_EQ(form.lblExportToFile()->text(), QStringLiteral("trips.csv"));
+    EXPECT_EQ(form.lblExportRange()->text(), QStringLiteral("All records in current view"));
+    EXPECT_EQ(form.lblRecordCount()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(form.btnBack()->isEnabled());
+    EXPECT_FALSE(form.btnNext()->isEnabled());
+    EXPECT_TRUE(form.btnExport()->isEnabled());
+    form.btnBackClick();
+    EXPECT_EQ(form.CurrStep(), TExportStep::esGeneral);
+}
+
+TEST_F(ExportFrmTest, ExportWritesTheRangeAndOffersClose)
+{
+    TExportForm& form = Form();
+    ChosenFile = FilePath(QStringLiteral("trips.csv"));
+    form.btnNextClick();
+    form.actStartExportExecute();
+    const QString text = QString::fromUtf8(ReadWholeFile(ChosenFile));
+    for (const char* name : {"\"Rome, \"\"the city\"\"\"", "Oslo", "Lima"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name;
+    EXPECT_EQ(form.lblPrompt()->text(), QStringLiteral("Export was successful! 3 records have been exported."));
+    EXPECT_EQ(form.btnCancel()->text(), QStringLiteral("&Close"));
+    form.btnCancelClick();
+    EXPECT_EQ(form.result(), mrOk);
+}
+
+TEST_F(ExportFrmTest, HtmlTitleFollowsThePageOrTheRecordCount)
+{
+    EXPECT_EQ(Form(QStringLiteral("My <trips>")).ReportTitle(), QStringLiteral("My <trips>"));
+    TExportForm& several = Form();
+    ChosenFile = FilePath(QStringLiteral("x.csv"));
+    several.btnNextClick();
+    EXPECT_EQ(several.ReportTitle(), TNote::InfoClass()->InfoTypePluralName());
+
+    TExportForm& one = Form(QString(), {FNotes.first()});
+    one.rbSelected()->setChecked(true);
+    one.btnNextClick();
+    EXPECT_EQ(one.lblRecordCount()->text(), QStringLiteral("1"));
+    EXPECT_EQ(one.ReportTitle(), TNote::InfoClass()->InfoTypeName());
+}
+
+// A target that cannot be written is refused before anything is written; a
+// missing file in a folder that lets write is fine and is not created by the
+// check.
+TEST_F(ExportFrmTest, TargetsThatCannotBeWrittenAreRefusedAndNothingIsCreated)
+{
+    const QString missing = FilePath(QStringLiteral("new.csv"));
+    EXPECT_TRUE(TExportForm::CanWriteTarget(missing));
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(TExportForm::CanWriteTarget(FilePath(QStringLiteral("no/such/folder/x.csv"))));
+    EXPECT_FALSE(TExportForm::CanWriteTarget(QFileInfo(missing).absolutePath()));
+    EXPECT_FALSE(TExportForm::CanWriteTarget(QString()));
+
+    TExportForm& form = Form();
+    ChosenFile = FilePath(QStringLiteral("no/such/folder/x.csv"));
+    form.btnNextClick();
+    form.actStartExportExecute();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("is opened by another program")))
+        << Messages.first().toStdString();
+    EXPECT_EQ(form.CurrStep(), TExportStep::esExporting);
+    EXPECT_TRUE(form.btnExport()->isEnabled());
+}
+
+// Cancel during the run asks, and Yes ends the dialog as cancelled with no file.
+TEST_F(ExportFrmTest, CancelDuringTheRunAsksAndLeavesNoFile)
+{
+    TExportForm& form = Form();
+    ChosenFile = FilePath(QStringLiteral("cancelled.csv"));
+    form.btnNextClick();
+    QTimer::singleShot(0, &form, [&form] { form.btnCancelClick(); });
+    form.actStartExportExecute();
+    EXPECT_EQ(Messages, QStringList{TXoRSStore::Sole()->QueryAbortExport()});
+    EXPECT_EQ(form.result(), mrCancel);
+    EXPECT_FALSE(QFile::exists(ChosenFile));
+}
+
+} // namespace
