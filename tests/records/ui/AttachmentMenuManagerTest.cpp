@@ -64,9 +64,20 @@ private:
 
 class AttachmentMenuManagerTest : public TEventTaskFileTest {
 protected:
-    // A daily event of May 2030 with two attachments; its occurrence of
-    // 2 May was changed and given one of its own.
-    TEventPtr NewEvent()
+    void SetUp() override
+    {
+        TEventTaskFileTest::SetUp();
+        SetClock([] { return At(2030, 4, 30, 12); });
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        TEventTaskFileTest::TearDown();
+    }
+
+    // A daily event of May 2030 with two attachments, saved; its occurrence
+    // of 2 May was changed (an occurrence shares its event's attachments).
+    TEventPtr SavedEvent()
     {
         TEventPtr event = TEvent::Create(NullID, false);
         event->SetContent(QStringLiteral("Stand-up"));
@@ -78,14 +89,17 @@ protected:
         event->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
         event->SetRecurrenceStartDate(At(2030, 5, 1));
         event->SetAttachments(ListText({{QStringLiteral("agenda.pdf"), 41}, {QStringLiteral("/d/minutes.txt"), 0}}));
-        event->EditSpecialItem(At(2030, 5, 2, 9))->SetAttachments(ListText({{QStringLiteral("/d/retro.txt"), 0}}));
-        return event;
+        event->Save();
+        event->EditSpecialItem(At(2030, 5, 2, 9))->SetContent(QStringLiteral("Retro"));
+        event->Save();
+        return TEvent::Create(event->Key(), false);
     }
 };
 
 TEST_F(AttachmentMenuManagerTest, EachOpeningListsTheAttachmentsOfTheRecordOrOfItsChangedOccurrence)
 {
-    TEventPtr event = NewEvent();
+    TEventPtr event = SavedEvent();
+    ASSERT_TRUE(event->ContainsSpecialItem(At(2030, 5, 2, 9)));
     TEventPtr bare = TEvent::Create(NullID, false);
     TInfoObject* current = nullptr;
     std::optional<TDateTime> scheduled;
@@ -108,7 +122,7 @@ TEST_F(AttachmentMenuManagerTest, EachOpeningListsTheAttachmentsOfTheRecordOrOfI
         {"no record", nullptr, At(2030, 5, 2, 9), {}},
         {"a record without attachments", bare.get(), At(2030, 5, 2, 9), {}},
         {"an unchanged occurrence", event.get(), At(2030, 5, 3, 9), {"agenda.pdf#0", "minutes.txt#1"}},
-        {"the changed occurrence", event.get(), At(2030, 5, 2, 9), {"retro.txt#0"}},
+        {"the changed occurrence", event.get(), At(2030, 5, 2, 9), {"agenda.pdf#0", "minutes.txt#1"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -141,7 +155,7 @@ TEST_F(AttachmentMenuManagerTest, EachOpeningListsTheAttachmentsOfTheRecordOrOfI
     delete manager;
     current = bare.get();
     emit calendarMenu->aboutToShow();
-    EXPECT_EQ(Captions(*calendarMenu), QStringList({"retro.txt#0"}));
+    EXPECT_EQ(Captions(*calendarMenu), QStringList({"agenda.pdf#0", "minutes.txt#1"}));
     delete seriesOnly;
 }
 
