@@ -280,6 +280,12 @@ void TqvDBAttachmentsEdit::SetDataSource(TDataSource* AValue)
 void TqvDBAttachmentsEdit::SetAutoHide(bool AValue)
 {
     FAutoHide = AValue;
+    if (!AValue && FHiddenByAutoHide) {
+        // shown again when the rule that hid the strip no longer holds
+        FHiddenByAutoHide = false;
+        setVisible(true);
+        emit VisibleChanged();
+    }
     UpdateVisible();
 }
 
@@ -410,6 +416,7 @@ void TqvDBAttachmentsEdit::UpdateVisible()
     if (!FAutoHide)
         return;
     const bool hidden = Count() == 0;
+    FHiddenByAutoHide = hidden;
     if (isHidden() == hidden)
         return;
     setVisible(!hidden);

@@ -176,6 +176,7 @@ private:
     TAttachmentImageList* FSmallImages;
     std::unique_ptr<TqvAttachmentListEx> FAttachmentList;
     bool FAutoHide = true;
+    bool FHiddenByAutoHide = false;
     bool FReadOnly = false;
     TViewStyle FViewStyle = TViewStyle::vsIcon;
     QStandardItemModel* FModel;

@@ -326,7 +326,12 @@ TEST_F(DBAttachmentsEditTest, DeletingRemovesExactlyTheSelectedEntriesAndTheSele
     EXPECT_EQ(visibilityChanges, 2);
     EXPECT_TRUE(strip->AttachmentList().DeletedAttachmentKeys().empty());
 
-    // without AutoHide the strip stays
+    // without AutoHide the strip stays, and a strip hidden by the rule shows
+    QWidget host;
+    auto* empty = new TqvDBAttachmentsEdit(&host);
+    EXPECT_TRUE(empty->isHidden());
+    empty->SetAutoHide(false);
+    EXPECT_FALSE(empty->isHidden());
     strip->SetAutoHide(false);
     strip->SetSelectedIndexes({0});
     strip->Delete();
