@@ -8,8 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TEventTaskAttachmentFrame::TEventTaskAttachmentFrame(QWidget* AOwner, QWidget* AParent)
-    : TqvBaseFrame(AOwner, AParent)
+TEventTaskAttachmentFrame::TEventTaskAttachmentFrame(QWidget* AOwner, QWidget* AParent) : TqvBaseFrame(AOwner, AParent)
 {
     setObjectName(QStringLiteral("EventTaskAttachmentFrame"));
     FtbAttachment = new QToolBar(QStringLiteral("Toolbar"), this);

@@ -25,8 +25,8 @@ TInsertLargeAttachFilePromptForm::TInsertLargeAttachFilePromptForm(QWidget* AOwn
     FlblInfo->setObjectName(QStringLiteral("lblInfo"));
     FlblInfo->setWordWrap(true);
     FlblInfo->setTextFormat(Qt::PlainText);
-    FlblInfo->setText(Format(TqvRSStore::Sole()->InsertLargeAttachFilePromptFmt(),
-                             QFileInfo(AAttachFile).fileName(), ALargeAttachFileMinSizeMBytes));
+    FlblInfo->setText(Format(TqvRSStore::Sole()->InsertLargeAttachFilePromptFmt(), QFileInfo(AAttachFile).fileName(),
+                             ALargeAttachFileMinSizeMBytes));
     FrbFileLink = new QRadioButton(QStringLiteral("Add as a file &link (recommended)"), this);
     FrbFileLink->setObjectName(QStringLiteral("rbFileLink"));
     FrbAttach = new QRadioButton(QStringLiteral("Still add as an &attachment (not recommended)"), this);

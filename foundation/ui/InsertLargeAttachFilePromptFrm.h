@@ -15,8 +15,8 @@ class QRadioButton;
 class TInsertLargeAttachFilePromptForm : public TqvBaseForm {
     Q_OBJECT
 public:
-    TInsertLargeAttachFilePromptForm(QWidget* AOwner, const QString& AAttachFile,
-                                     int32_t ALargeAttachFileMinSizeMBytes, bool AInsertAsAttach);
+    TInsertLargeAttachFilePromptForm(QWidget* AOwner, const QString& AAttachFile, int32_t ALargeAttachFileMinSizeMBytes,
+                                     bool AInsertAsAttach);
 
     // Shows the prompt (owner: AOwner, else the active form). True on OK, and
     // then AInsertAsAttach tells whether the file is to be stored; false on

@@ -41,7 +41,8 @@ TAttachmentImageList::TIconSource& IconSource()
 
 QString ExtensionOf(const QString& AFile)
 {
-    const QString name = AFile.mid(std::max(AFile.lastIndexOf(QLatin1Char('/')), AFile.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString name =
+        AFile.mid(std::max(AFile.lastIndexOf(QLatin1Char('/')), AFile.lastIndexOf(QLatin1Char('\\'))) + 1);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
@@ -182,18 +183,17 @@ TqvDBAttachmentsEdit::TqvDBAttachmentsEdit(QWidget* AParent)
     FReportView->setUniformRowHeights(true);
     FReportView->header()->setSectionsClickable(false);
     FReportView->header()->setStretchLastSection(true);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FListView), static_cast<QAbstractItemView*>(FReportView)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(FListView), static_cast<QAbstractItemView*>(FReportView)}) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->viewport()->installEventFilter(this);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& APos) {
-            FPopupMenu->popup(view->viewport()->mapToGlobal(APos));
-        });
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& APos) { FPopupMenu->popup(view->viewport()->mapToGlobal(APos)); });
         FStack->addWidget(view);
     }
-    connect(FListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { emit SelectItem(); });
+    connect(FListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectItem(); });
 
     FPopupMenu = new QMenu(this);
     FPopupMenu->setObjectName(QStringLiteral("pmAttachments"));
@@ -201,7 +201,8 @@ TqvDBAttachmentsEdit::TqvDBAttachmentsEdit(QWidget* AParent)
         auto* action = FPopupMenu->addAction(QString());
         action->setObjectName(QLatin1String(AName));
         if (ACommand)
-            connect(action, &QAction::triggered, this, [this, ACommand] { Guarded([this, ACommand] { (this->*ACommand)(); }); });
+            connect(action, &QAction::triggered, this,
+                    [this, ACommand] { Guarded([this, ACommand] { (this->*ACommand)(); }); });
         return action;
     };
     FitmAdd = item("itmAdd", static_cast<void (TqvDBAttachmentsEdit::*)()>(&TqvDBAttachmentsEdit::Add));
@@ -232,8 +233,8 @@ TqvDBAttachmentsEdit::TqvDBAttachmentsEdit(QWidget* AParent)
 
     TViewStyle style = TViewStyle::vsIcon;
     if (IqvAttachmentOptions* options = GetAttachmentOptions())
-        style = options->GetAttachmentViewStyle() == TViewStyle::vsSmallIcon ? TViewStyle::vsSmallIcon
-                                                                            : TViewStyle::vsIcon;
+        style =
+            options->GetAttachmentViewStyle() == TViewStyle::vsSmallIcon ? TViewStyle::vsSmallIcon : TViewStyle::vsIcon;
     FViewStyle = style;
     ApplyViewStyle();
     TqvMultiLang::Sole()->RegisterAppLanguageChangedListener(this);
@@ -557,8 +558,8 @@ void TqvDBAttachmentsEdit::SaveAs(const QString& AFile)
             break;
     }
     if (input.error() != QFileDevice::NoError || !output.commit())
-        throw EInOutError(Format(QStringLiteral("Cannot save \"%s\" as \"%s\". %s"), source, AFile,
-                                 output.errorString()));
+        throw EInOutError(
+            Format(QStringLiteral("Cannot save \"%s\" as \"%s\". %s"), source, AFile, output.errorString()));
 }
 
 // ---- Enabling
@@ -659,8 +660,8 @@ int TqvDBAttachmentsEdit::SelectedIndex() const
 
 bool TqvDBAttachmentsEdit::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AEvent->type() == QEvent::MouseButtonDblClick
-        && (AWatched == FListView->viewport() || AWatched == FReportView->viewport())) {
+    if (AEvent->type() == QEvent::MouseButtonDblClick &&
+        (AWatched == FListView->viewport() || AWatched == FReportView->viewport())) {
         auto* mouse = static_cast<QMouseEvent*>(AEvent);
         if (mouse->button() == Qt::LeftButton) {
             const QModelIndex index = ActiveView()->indexAt(mouse->position().toPoint());

@@ -227,7 +227,8 @@ TEST_F(DBAttachmentsEditTest, TheDialogStoresLinksOrRefusesFilesBySizeAndPlace)
         EXPECT_EQ(PromptTexts.size(), c.Prompted ? 1 : 0);
         if (c.Prompted) {
             EXPECT_TRUE(PromptLinkPreselected.value(0));
-            EXPECT_TRUE(PromptTexts.value(0).startsWith(QStringLiteral("The size of the file 'big.iso' is over 10 MB.")))
+            EXPECT_TRUE(
+                PromptTexts.value(0).startsWith(QStringLiteral("The size of the file 'big.iso' is over 10 MB.")))
                 << PromptTexts.value(0).toStdString();
         }
         ASSERT_EQ(Messages.size(), c.Warned ? 1 : 0);
@@ -376,8 +377,8 @@ TEST_F(DBAttachmentsEditTest, ExtensionsShareAnIconWhateverTheirCaseAndLinksGetT
 TEST_F(DBAttachmentsEditTest, CommandsFollowTheRulesOfReadOnlySelectionAndRecord)
 {
     FSet.Edit();
-    Field().SetAsString(ListText({{QStringLiteral("/d/a.txt"), 0}, {QStringLiteral("/d/b.txt"), 0},
-                                  {QStringLiteral("/d/c.txt"), 0}}));
+    Field().SetAsString(
+        ListText({{QStringLiteral("/d/a.txt"), 0}, {QStringLiteral("/d/b.txt"), 0}, {QStringLiteral("/d/c.txt"), 0}}));
     FSet.Post();
     struct TCase {
         const char* Name;
@@ -522,8 +523,8 @@ TEST_F(DBAttachmentsEditTest, OpeningAProgramAsksFirstAndADoubleClickOnNothingAd
     strip->SetSelectedIndexes({});
     QWidget* viewport = strip->ActiveView()->viewport();
     const QPoint empty(viewport->width() - 5, viewport->height() - 5);
-    QMouseEvent click(QEvent::MouseButtonDblClick, empty, viewport->mapToGlobal(empty), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonDblClick, empty, viewport->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &click);
     EXPECT_EQ(OpenDialogs, 1);
 }
@@ -539,7 +540,7 @@ TEST(InsertLargeAttachFilePromptForm, ThePromptPreselectsAsToldAndCancelKeepsThe
         bool Result;
         bool Out;
     } cases[] = {
-        {false, false, mrOk, true, false}, {true, false, mrOk, true, true},   {false, true, mrOk, true, true},
+        {false, false, mrOk, true, false},    {true, false, mrOk, true, true},       {false, true, mrOk, true, true},
         {true, false, mrCancel, false, true}, {false, true, mrCancel, false, false},
     };
     for (const TCase& c : cases) {

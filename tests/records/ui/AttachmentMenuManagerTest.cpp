@@ -110,8 +110,7 @@ TEST_F(AttachmentMenuManagerTest, EachOpeningListsTheAttachmentsOfTheRecordOrOfI
     auto* manager = new TAttachmentMenuManager(
         {listMenu, calendarMenu}, [&] { return *scheduled; }, [&] { return current; });
     EXPECT_EQ(manager->parent(), &owner);
-    auto* seriesOnly =
-        new TAttachmentMenuManager({new QMenu(&owner)}, nullptr, [&] { return current; });
+    auto* seriesOnly = new TAttachmentMenuManager({new QMenu(&owner)}, nullptr, [&] { return current; });
 
     struct TCase {
         const char* Name;
