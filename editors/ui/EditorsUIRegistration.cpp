@@ -1,5 +1,6 @@
 #include "EditorsUIRegistration.h"
 
+#include "AttachmentEndToEndStep.h"
 #include "EditInfoBaseFrm.h"
 
 #include <QGuiApplication>
@@ -37,6 +38,7 @@ void RegisterEditorsUIUnits()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
+    RegisterAttachmentEndToEndStep();
 }
 
 void UnregisterEditorsUIUnits()

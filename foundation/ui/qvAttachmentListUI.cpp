@@ -2,6 +2,8 @@
 
 #include "StateKeepers.h"
 
+#include "InsertLargeAttachFilePromptFrm.h"
+
 #include "qvDialogFactory.h"
 #include "qvMsgBoxUtils.h"
 
@@ -58,4 +60,9 @@ void RegisterAttachmentListUI()
 {
     static TqvAttachmentListDialogs dialogs;
     TqvAttachmentUtils::SetAttachmentListUI(&dialogs);
+    TqvAttachmentListDialogs::SetLargeFilePrompt(
+        [](const QString& AFile, int32_t ALargeAttachFileMinSizeMBytes, bool& AInsertAsAttach) {
+            return TInsertLargeAttachFilePromptForm::Execute(AFile, ALargeAttachFileMinSizeMBytes, nullptr,
+                                                             AInsertAsAttach);
+        });
 }

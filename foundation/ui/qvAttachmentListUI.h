@@ -23,5 +23,6 @@ public:
     static TLargeFilePrompt SetLargeFilePrompt(TLargeFilePrompt APrompt);
 };
 
-// Makes the dialogs the attachment lists' user interface (call at start-up).
+// Makes the dialogs the attachment lists' user interface, with the large-file
+// prompt TInsertLargeAttachFilePromptForm (call at start-up).
 void RegisterAttachmentListUI();

@@ -52,7 +52,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("NewSoftVersionPrompt"),
                            QStringLiteral("NewsWindow"),
                            QStringLiteral("ExportWizard"),
-                           QStringLiteral("ExportWizardRange")};
+                           QStringLiteral("ExportWizardRange"),
+                           QStringLiteral("AttachmentStrip")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1176,4 +1177,41 @@ TEST_F(EndToEndTest, TheExportWizardOffersTheRangesAndShowsWhatItWillExport)
     ASSERT_TRUE(count);
     ASSERT_TRUE(count->Text);
     EXPECT_GT(count->Text->toInt(), 0);
+}
+
+TEST_F(EndToEndTest, TheAttachmentStripShowsTheRecordsFilesAsIconsListAndReportBesideTheFacePicker)
+{
+    const QString dump = Dump(QStringLiteral("AttachmentStrip"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto host = FindWidget(dump, QStringLiteral("AttachmentStripHost"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Visible);
+    EXPECT_EQ(host->Title, QStringLiteral("Attachments"));
+    // the icon strip, the list strip and the page's report each list the five files by name
+    for (const char* view : {"lvAttachments", "tvAttachments"}) {
+        const QStringList rows = ModelRows(dump, QLatin1String(view));
+        ASSERT_EQ(rows.size(), 5) << view << "\n" << dump.toStdString();
+        for (const char* name : {"Budget 2027.ods", "Contract.pdf", "Team photo.jpg", "Meeting notes.txt",
+                                 "Jingle.ogg"})
+            EXPECT_EQ(rows.filter(QLatin1String(name)).size(), 1) << name;
+        EXPECT_TRUE(rows.filter(QStringLiteral("/home/user")).isEmpty()) << "captions without folders";
+    }
+    for (const char* strip : {"aeIcons", "aeList", "aeAttachment"}) {
+        const auto widget = FindWidget(dump, QLatin1String(strip));
+        ASSERT_TRUE(widget) << strip;
+        EXPECT_TRUE(widget->Visible) << strip;
+    }
+    // the page's commands with the first file selected
+    for (const char* action : {"action actAdd text=\"Add &Attachment\" visible=1 enabled=1",
+                               "action actAddLink text=\"Add File &Link\" visible=1 enabled=1",
+                               "action actDelete text=\"&Delete\" visible=1 enabled=1",
+                               "action actOpen text=\"&Open\" visible=1 enabled=1",
+                               "action actMoveUp text=\"Move &Up\" visible=1 enabled=0",
+                               "action actMoveDown text=\"Move Do&wn\" visible=1 enabled=1"})
+        EXPECT_TRUE(dump.contains(QLatin1String(action))) << action;
+    // the face picker: 85 faces of 20 pixels in 9 rows of 10
+    const auto picker = FindWidget(dump, QStringLiteral("ImagePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->Visible);
+    EXPECT_EQ(picker->Geometry.size(), QSize(264, 238));
 }
