@@ -50,7 +50,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
-                           QStringLiteral("NewsWindow")};
+                           QStringLiteral("NewsWindow"),
+                           QStringLiteral("MainWindowAds")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1146,4 +1147,30 @@ TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Text, QStringLiteral("Read more about the mobile version..."));
     EXPECT_TRUE(link->Visible);
+}
+
+TEST_F(EndToEndTest, TheMainWindowsStatusBarShowsTheStatusTextAnAdAndTheProductLink)
+{
+    const QString dump = Dump(QStringLiteral("MainWindowAds"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
+    const auto before = FindWidget(Dump(QStringLiteral("MainWindow")), QStringLiteral("sbMainPanel0"));
+    ASSERT_TRUE(status && before);
+    EXPECT_TRUE(status->Visible);
+    EXPECT_EQ(status->Text, before->Text);
+    EXPECT_EQ(status->Geometry.width(), 250);
+    const auto panel1 = FindWidget(dump, QStringLiteral("sbMainPanel1"));
+    const auto ad = FindWidget(dump, QStringLiteral("AdCtrl1"));
+    ASSERT_TRUE(panel1 && ad);
+    EXPECT_TRUE(panel1->Visible);
+    EXPECT_EQ(ad->Text, QStringLiteral("Plan your week with the new planner"));
+    EXPECT_GT(panel1->Geometry.width(), 300);
+    const auto panel2 = FindWidget(dump, QStringLiteral("sbMainPanel2"));
+    const auto link = FindWidget(dump, QStringLiteral("AdCtrl2"));
+    ASSERT_TRUE(panel2 && link);
+    EXPECT_TRUE(panel2->Visible);
+    EXPECT_EQ(link->Text, QStringLiteral("Visit CorvellanPIM Home Page"));
+    EXPECT_EQ(link->Geometry.width(), panel2->Geometry.width());
+    EXPECT_GT(panel2->Geometry.width(), 24);
+    EXPECT_LT(panel2->Geometry.width(), 400);
 }
