@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int32_t TaskInfoTypeID = 3;
+
 // A centre whose one inline ad is known to the run.
 class TOneAdCenter : public TqvAdCenter {
 public:
@@ -27,6 +29,8 @@ void RegisterTrayAdsEndToEndStep()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("MainWindowAds"), [](TEndToEndRun& ARun) {
         TMainForm* main = ARun.MainForm();
+        // the task list the run opened on, with its status text
+        main->ShowWorkPage(TWorkPageKind::wpkInfo, TaskInfoTypeID);
         TqvAdCenter::RegisterSoleClass([] { return new TOneAdCenter(); });
         RegisterXoAdListener();
         QStringList texts;

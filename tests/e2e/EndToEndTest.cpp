@@ -1154,10 +1154,11 @@ TEST_F(EndToEndTest, TheMainWindowsStatusBarShowsTheStatusTextAnAdAndTheProductL
     const QString dump = Dump(QStringLiteral("MainWindowAds"));
     ASSERT_FALSE(dump.isEmpty());
     const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
-    const auto before = FindWidget(Dump(QStringLiteral("MainWindow")), QStringLiteral("sbMainPanel0"));
-    ASSERT_TRUE(status && before);
+    ASSERT_TRUE(status && status->Text);
     EXPECT_TRUE(status->Visible);
-    EXPECT_EQ(status->Text, before->Text);
+    // the task list again (earlier steps added tasks), with its count
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ Item\\(s\\)$")).match(*status->Text).hasMatch())
+        << status->Text->toStdString();
     EXPECT_EQ(status->Geometry.width(), 250);
     const auto panel1 = FindWidget(dump, QStringLiteral("sbMainPanel1"));
     const auto ad = FindWidget(dump, QStringLiteral("AdCtrl1"));
