@@ -585,11 +585,15 @@ bool TMainForm::OpenLastFile()
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
     }
-    if (!opened)
+    if (!opened) {
         close();
-    else
-        ApplyTrayIconOptions();
-    return opened;
+        return false;
+    }
+    // the application sits minimised in the tray (an ordinary minimised
+    // window where the desktop has no notification area)
+    ApplyTrayIconOptions();
+    actViewMinimizeExecute();
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent)

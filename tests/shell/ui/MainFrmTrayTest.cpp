@@ -18,6 +18,7 @@
 #include "XoAdListener.h"
 #include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
+#include "XoDBFileMgrServices.h"
 #include "XoUtils.h"
 #include "qvAdCenter.h"
 #include "qvAdControl.h"
@@ -103,6 +104,17 @@ public:
     bool AdCenterStarted() override { return true; }
     void StartAdCenter() override {}
     void RunUsers(QWidget*) override {}
+};
+
+// The file manager's application with a data file named on the command line.
+class TFakeApplication : public IXoDBFileMgrApplication {
+public:
+    void Terminate() override {}
+    void UpdateAppTitle() override {}
+    void ShowConnectToServerHelp() override {}
+    void PostRunUserManager() override {}
+    QString ToBeOpenedFilePathName() override { return File; }
+    QString File;
 };
 
 // Records the editors asked for instead of opening them.
@@ -484,6 +496,34 @@ TEST_F(MainFormTrayTest, MinimisingToTheTrayHidesTheWindowOnlyWhereThereIsANotif
         delete FMain.data();
         ProcessEvents();
     }
+}
+
+TEST_F(MainFormTrayTest, AHiddenStartOpensTheFileAndSitsMinimisedInTheTrayOrOnTheTaskbar)
+{
+    struct TCase {
+        bool Available;
+        bool Hidden;
+    } cases[] = {{true, true}, {false, false}};
+    SetTrayOptions(true, false);
+    auto application = std::make_shared<TFakeApplication>();
+    TXoDBFileMgrServices::SetApplication(application);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Available);
+        FTray.Available = c.Available;
+        application->File = MakeFile(QStringLiteral("Hidden%1.cvqw").arg(++FFiles));
+        FEnvironment->Open = true;
+        FMain = TqvBaseForm::Create<TMainForm>(false);
+        ASSERT_TRUE(FMain->OpenLastFile());
+        ProcessEvents();
+        EXPECT_TRUE(DBFile().Active());
+        EXPECT_TRUE(FMain->AppMinimized());
+        EXPECT_TRUE(FMain->HideOnMinimize());
+        EXPECT_EQ(FMain->isVisible(), !c.Hidden);
+        delete FMain.data();
+        ProcessEvents();
+        DBFile().Close({}, true, true);
+    }
+    TXoDBFileMgrServices::SetApplication(nullptr);
 }
 
 // ----- The ads area
