@@ -23,6 +23,7 @@
 #include "qvAdCenter.h"
 #include "qvAdControl.h"
 #include "qvApplicationEvents.h"
+#include "qvOfficeTheme.h"
 #include "qvDialogAnswers.h"
 #include "qvMultiLang.h"
 #include "qvTrayIcon.h"
@@ -561,6 +562,11 @@ TEST_F(MainFormTrayTest, TheAdPanelShowsOnlyWithAnAdAndTheStatusTextThenKeepsIts
     EXPECT_TRUE(main->sbMainPanel2()->isVisible());
     EXPECT_EQ(main->sbMainPanel2()->width(), main->AdCtrl2()->GetBestSize(QApplication::font("QMenu")));
     EXPECT_EQ(main->AdCtrl2()->text(), QStringLiteral("Visit CorvellanPIM Home Page"));
+    // the skin's status-bar text colour, red under the mouse (colours stay TColor values)
+    for (TqvAdControl* control : {main->AdCtrl1(), main->AdCtrl2()}) {
+        EXPECT_EQ(control->NormalColor(), TqvLookAndFeel::Painter().FooterTextColor);
+        EXPECT_EQ(control->HoverColor(), 255);
+    }
     // an ad: panel 1 shows it, panel 0 is fixed at 250
     main->AddAds({QStringLiteral("<i>Offer</i>")}, {QStringLiteral("https://example.com/offer")}, {30});
     ProcessEvents();
