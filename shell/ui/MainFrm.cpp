@@ -38,6 +38,8 @@
 #include "qvOfficeTheme.h"
 #include "qvUIUtils.h"
 #include "qvWindowMessages.h"
+#include "qvAdCenter.h"
+#include "qvTrayIcon.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -135,15 +137,14 @@ public:
     }
     bool NewsCenterStarted() override { return FNewsStarted; }
     void StartNewsCenter() override { FNewsStarted = true; }
-    bool AdCenterStarted() override { return FAdsStarted; }
-    void StartAdCenter() override { FAdsStarted = true; }
+    bool AdCenterStarted() override { return TqvAdCenter::Sole()->HasStarted(); }
+    void StartAdCenter() override { TqvAdCenter::Sole()->Start(); }
     void RunUsers(QWidget*) override {}
 
 private:
-    // the news and ad centres join with the online services; until then
-    // starting them only notes it
+    // the news centre joins with the online services; until then starting
+    // it only notes it
     bool FNewsStarted = false;
-    bool FAdsStarted = false;
 };
 
 std::shared_ptr<IMainFormEnvironment>& EnvironmentHolder()
@@ -267,6 +268,10 @@ TMainForm::~TMainForm()
     if (GetInfoRecordNavigator() == this)
         SetInfoRecordNavigator(nullptr);
     SetAppTitleListener({});
+    if (TXoDBFileServices::Shell() == FXoShell.get())
+        TXoDBFileServices::SetShell(nullptr);
+    if (TXoDBFileServices::StatusShower() == FStatusShower.get())
+        TXoDBFileServices::SetStatusShower(nullptr);
     if (TUIUtils::MainForm() == this)
         TUIUtils::SetMainForm(nullptr);
     if (GInstance == this)
@@ -335,6 +340,7 @@ void TMainForm::BuildParts()
     FStatusText->setTextFormat(Qt::PlainText);
     FsbMain->addWidget(FStatusText, 1);
     FParts->setStatusBar(FsbMain);
+    BuildAdPanels();
 
     FpnlBackground = new QFrame(FParts);
     FpnlBackground->setObjectName(QStringLiteral("pnlBackground"));
@@ -429,6 +435,9 @@ void TMainForm::BuildParts()
         FactNavBarShowMoreButtons->setEnabled(FnbMain->CanShowMoreButtons());
         FactNavBarShowFewerButtons->setEnabled(FnbMain->CanShowFewerButtons());
     });
+
+    // The tray icon with its menu, Minimize and Restore.
+    BuildTrayIcon();
 }
 
 void TMainForm::BuildNavBar()
@@ -505,6 +514,7 @@ void TMainForm::SkinChanged()
         palette.setColor(QPalette::Window, splitter);
         widget->setPalette(palette);
     }
+    SkinChangedAds();
 }
 
 void TMainForm::RebuildRecentFiles()
@@ -575,9 +585,15 @@ bool TMainForm::OpenLastFile()
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
     }
-    if (!opened)
+    if (!opened) {
         close();
-    return opened;
+        return false;
+    }
+    // the application sits minimised in the tray (an ordinary minimised
+    // window where the desktop has no notification area)
+    ApplyTrayIconOptions();
+    actViewMinimizeExecute();
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent)
@@ -711,6 +727,12 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
 
 void TMainForm::BringToFront()
 {
+    // a locked application asks the login first; a failed one stays minimised
+    if (FAppMinimized && Environment()->FileOpen()) {
+        actViewRestoreExecute();
+        if (FAppMinimized)
+            return;
+    }
     if (isMinimized())
         showNormal();
     else if (!isVisible())
@@ -1065,6 +1087,7 @@ void TMainForm::AfterOpenDBFile()
     // 9. Only the first time.
     if (!FStartupFinished) {
         FStartupFinished = true;
+        ApplyTrayIconOptions();
         if (FFirstShow && !environment->CloudFile())
             PostMessage(4010);
     }
@@ -1108,6 +1131,10 @@ void TMainForm::AppLanguageChanged()
     UpdateStatusText();
     // 4.
     BuildGotoMenu();
+    // the product link, the tray's new-record items and its hint
+    UpdateProductLink();
+    BuildTrayNewInfoItems();
+    ApplyTrayIconOptions();
 }
 
 QWidget* TMainForm::GetBarManager()
@@ -1265,7 +1292,7 @@ void TMainForm::SystemCommandClose()
 
 void TMainForm::OptionsModified(TOptionsKinds)
 {
-    // the tray options (general options) join with the tray icon
+    ApplyTrayIconOptions();
 }
 
 // ----- The navigation pane

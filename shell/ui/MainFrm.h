@@ -15,6 +15,7 @@
 #include "OptionsNotificationMgr.h"
 #include "WorkPageIntf.h"
 #include "XoDBFileMgrIntf.h"
+#include "XoDBFileServices.h"
 #include "XoTypes.h"
 #include "XoTimer.h"
 #include "qvBaseFrm.h"
@@ -23,6 +24,8 @@
 #include "qvNavBar.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -43,6 +46,8 @@ class TIdleStepRunner;
 class TNavigatorFactory;
 class TWorkPageFactory;
 class TXoDBFileMgr;
+class IqvTrayIcon;
+class TqvAdControl;
 
 // What the main window asks of the program around it, so that tests can
 // answer in its place: the open file's kind and users, its start-up page, the
@@ -83,7 +88,8 @@ class TMainForm : public TqvBaseForm,
                   public IAppLanguageChangedListener,
                   public IWorkPageNavigatorListener,
                   public IInfoViewFilterInfo,
-                  public IFindInfoFoldersConditionInfo {
+                  public IFindInfoFoldersConditionInfo,
+                  public IAppStatusShower {
     Q_OBJECT
 public:
     // AShowMainForm: the window is to be shown and opens the last data file
@@ -282,6 +288,50 @@ public:
     // ----- Options
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds);
 
+    // ----- The tray icon and minimising
+    // The notification-area icon (shown when the desktop has a notification
+    // area); its menu pmTrayIcon: the new-record items, a bar, Minimize,
+    // Restore, a bar, Help and Exit.
+    IqvTrayIcon* tiMain() const { return FtiMain.get(); }
+    QMenu* pmTrayIcon() const { return FpmTrayIcon; }
+    QAction* actViewMinimize() const { return FactViewMinimize; }
+    QAction* actViewRestore() const { return FactViewRestore; }
+    QList<QAction*> TrayNewInfoActions() const { return FTrayNewInfoActions; }
+    // Minimising hides the window to the icon when "MinimizeToSystemTray" is
+    // set and the desktop has a notification area; else it stays an ordinary
+    // minimised window.
+    void ApplyTrayIconOptions();
+    bool HideOnMinimize() const { return FHideOnMinimize; }
+    // The application counts as minimised (minimised or hidden to the icon).
+    bool AppMinimized() const { return FAppMinimized; }
+    void actViewMinimizeExecute();
+    // Asks the re-login first when it is required; a failed login leaves the
+    // application minimised and gives the foreground back.
+    void actViewRestoreExecute();
+    // Minimize and Restore follow whether the application is minimised.
+    void UpdateMinimizeRestoreActions();
+    // "MinimizeToSystemTray", "RequireLoginFromMinimum" and an open file with a password.
+    bool LoginOnRestoreRequired() const;
+    // The icon's clicks.
+    void TrayIconButtonDown(bool ARightButton);
+    // A new record of the kind from the tray menu; while the application is
+    // locked the restore (and its login) runs first.
+    void TrayNewInfo(int32_t AInfoTypeID);
+    // ----- IAppStatusShower: balloons of the icon
+    void ShowStatus(const QString& AMsg) override;
+    void HideStatus() override;
+
+    // ----- The ads area of the status bar
+    // Panel 1 holds AdCtrl1 (the downloaded ads), panel 2 AdCtrl2 (the
+    // product link).
+    TqvAdControl* AdCtrl1() const { return FAdCtrl1; }
+    TqvAdControl* AdCtrl2() const { return FAdCtrl2; }
+    QWidget* sbMainPanel1() const { return FAdPanel1; }
+    QWidget* sbMainPanel2() const { return FAdPanel2; }
+    // Panel 0 keeps its 250 pixels (while an ad shows) instead of taking the free width.
+    bool sbMainPanel0Fixed() const { return FStatusTextFixed; }
+    void AddAds(const QStringList& AdTexts, const QStringList& AdURLs, const QVector<int32_t>& AdDisplaySecondsArray);
+
 signals:
     // The first showing is over: the last data file is open and the window
     // shows its first page.
@@ -297,6 +347,8 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     bool event(QEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // Minimising and restoring are seen here (the window state).
+    void changeEvent(QEvent* AEvent) override;
 
 public slots:
     // A main window is not a dialog: Escape and reject do not close it.
@@ -388,4 +440,31 @@ private:
     QAction* FactFileMinimize = nullptr;
     QMenu* FsiView = nullptr;
     QMenu* FsiHelp = nullptr;
+
+    // ----- The tray icon and minimising, the ads area
+    void BuildTrayIcon();
+    void BuildTrayNewInfoItems();
+    void AppMinimizedHandler();
+    void AppRestoredHandler();
+    void RestoreApp();
+    void BuildAdPanels();
+    void UpdateAdPanels();
+    void UpdateProductLink();
+    void SkinChangedAds();
+    std::unique_ptr<IqvTrayIcon> FtiMain;
+    std::shared_ptr<IXoShell> FXoShell;
+    std::shared_ptr<IAppStatusShower> FStatusShower;
+    QMenu* FpmTrayIcon = nullptr;
+    QAction* FactViewMinimize = nullptr;
+    QAction* FactViewRestore = nullptr;
+    QAction* FTrayNewInfoEnd = nullptr;
+    QAction* FactTrayHelp = nullptr;
+    QList<QAction*> FTrayNewInfoActions;
+    bool FHideOnMinimize = false;
+    bool FAppMinimized = false;
+    TqvAdControl* FAdCtrl1 = nullptr;
+    TqvAdControl* FAdCtrl2 = nullptr;
+    QWidget* FAdPanel1 = nullptr;
+    QWidget* FAdPanel2 = nullptr;
+    bool FStatusTextFixed = false;
 };

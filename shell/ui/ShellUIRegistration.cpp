@@ -21,6 +21,8 @@
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
+#include "XoAdListener.h"
+#include "TrayAdsEndToEndStep.h"
 #include "qvAttachmentListUI.h"
 #include "qvBaseFrm.h"
 #include "qvDataCheckerUI.h"
@@ -84,6 +86,9 @@ void RegisterShellUIUnits()
     RegisterShellDialogsEndToEndSteps();
     RegisterReminderEndToEndStep();
     RegisterBackupEndToEndStep();
+    // The ad centre's listener and the main window's ads step.
+    RegisterXoAdListener();
+    RegisterTrayAdsEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

@@ -53,7 +53,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("NewsWindow"),
                            QStringLiteral("ExportWizard"),
                            QStringLiteral("ExportWizardRange"),
-                           QStringLiteral("AttachmentStrip")};
+                           QStringLiteral("AttachmentStrip"),
+                           QStringLiteral("MainWindowAds")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1214,4 +1215,31 @@ TEST_F(EndToEndTest, TheAttachmentStripShowsTheRecordsFilesAsIconsListAndReportB
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->Visible);
     EXPECT_EQ(picker->Geometry.size(), QSize(264, 238));
+}
+
+TEST_F(EndToEndTest, TheMainWindowsStatusBarShowsTheStatusTextAnAdAndTheProductLink)
+{
+    const QString dump = Dump(QStringLiteral("MainWindowAds"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto status = FindWidget(dump, QStringLiteral("sbMainPanel0"));
+    ASSERT_TRUE(status && status->Text);
+    EXPECT_TRUE(status->Visible);
+    // the task list again (earlier steps added tasks), with its count
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ Item\\(s\\)$")).match(*status->Text).hasMatch())
+        << status->Text->toStdString();
+    EXPECT_EQ(status->Geometry.width(), 250);
+    const auto panel1 = FindWidget(dump, QStringLiteral("sbMainPanel1"));
+    const auto ad = FindWidget(dump, QStringLiteral("AdCtrl1"));
+    ASSERT_TRUE(panel1 && ad);
+    EXPECT_TRUE(panel1->Visible);
+    EXPECT_EQ(ad->Text, QStringLiteral("Plan your week with the new planner"));
+    EXPECT_GT(panel1->Geometry.width(), 300);
+    const auto panel2 = FindWidget(dump, QStringLiteral("sbMainPanel2"));
+    const auto link = FindWidget(dump, QStringLiteral("AdCtrl2"));
+    ASSERT_TRUE(panel2 && link);
+    EXPECT_TRUE(panel2->Visible);
+    EXPECT_EQ(link->Text, QStringLiteral("Visit CorvellanPIM Home Page"));
+    EXPECT_EQ(link->Geometry.width(), panel2->Geometry.width());
+    EXPECT_GT(panel2->Geometry.width(), 24);
+    EXPECT_LT(panel2->Geometry.width(), 400);
 }

@@ -1,0 +1,356 @@
+// The main window's tray icon, its Minimize and Restore commands, the login on
+// restoring and the balloons of IAppStatusShower.
+
+#include "MainFrm.h"
+
+#include "AppInfo.h"
+#include "EditInfoForm.h"
+#include "Format.h"
+#include "HelpManager.h"
+#include "InfoTypes.h"
+#include "LoginFrm.h"
+#include "Options.h"
+#include "WorkPageFormIntf.h"
+#include "XoDBFileBase.h"
+#include "XoMultiLang.h"
+#include "XoStartupUtils.h"
+#include "qvApplicationEvents.h"
+#include "qvErrorReport.h"
+#include "qvHelpUtils.h"
+#include "qvStrUtils.h"
+#include "qvTrayIcon.h"
+#include "qvUIUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+// The record kinds the tray menu offers, in their order: contact, event,
+// task, diary, note, sticky note, password.
+constexpr int32_t TrayInfoTypeIDs[] = {1, 2, 3, 4, 5, 6, 7};
+constexpr int32_t DiaryInfoTypeID = 4;
+constexpr int32_t NoteInfoTypeID = 5;
+constexpr int32_t PasswordInfoTypeID = 7;
+constexpr int FirstMinimizeBalloonMs = 10000;
+constexpr int StatusBalloonMs = 30000;
+
+// The shell as the data files see it: the module names of the navigation
+// pane and whether the application is minimised.
+class TMainFormShell : public IXoShell {
+public:
+    explicit TMainFormShell(TMainForm* AMain) : FMain(AMain) {}
+    QString GetModuleName(TXoModuleKind AModule) override
+    {
+        const char* group = AModule == TXoModuleKind::mkDiary  ? "pnlDiary"
+                            : AModule == TXoModuleKind::mkNotes ? "pnlNote"
+                                                                : "pnlPassword";
+        TqvNavBarGroup* found = FMain ? FMain->NavBarGroup(QLatin1String(group)) : nullptr;
+        return found ? TStrUtils::StripHotkey(found->Caption()) : QString();
+    }
+    bool AppMinimized() override { return FMain && FMain->AppMinimized(); }
+
+private:
+    QPointer<TMainForm> FMain;
+};
+
+// The window's balloons, as long as the window exists.
+class TMainFormStatusShower : public IAppStatusShower {
+public:
+    explicit TMainFormStatusShower(TMainForm* AMain) : FMain(AMain) {}
+    void ShowStatus(const QString& AMsg) override
+    {
+        if (FMain)
+            FMain->ShowStatus(AMsg);
+    }
+    void HideStatus() override
+    {
+        if (FMain)
+            FMain->HideStatus();
+    }
+
+private:
+    QPointer<TMainForm> FMain;
+};
+
+bool StartedWithStartupParam()
+{
+    const QStringList args = QCoreApplication::arguments();
+    return args.size() > 1 && args.last().compare(QLatin1String("/startup"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TMainForm::BuildTrayIcon()
+{
+    FactViewMinimize = new QAction(QStringLiteral("&Minimize"), FalMain);
+    FactViewMinimize->setObjectName(QStringLiteral("actViewMinimize"));
+    connect(FactViewMinimize, &QAction::triggered, this, &TMainForm::actViewMinimizeExecute);
+    FactViewRestore = new QAction(QStringLiteral("&Restore"), FalMain);
+    FactViewRestore->setObjectName(QStringLiteral("actViewRestore"));
+    connect(FactViewRestore, &QAction::triggered, this, &TMainForm::actViewRestoreExecute);
+    FactTrayHelp = new QAction(QStringLiteral("&Help"), FalMain);
+    FactTrayHelp->setObjectName(QStringLiteral("actTrayHelp"));
+    connect(FactTrayHelp, &QAction::triggered, this, [] {
+        try {
+            THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), THelpManager::GetDefaultHelpTopic());
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
+
+    FpmTrayIcon = new QMenu(this);
+    FpmTrayIcon->setObjectName(QStringLiteral("pmTrayIcon"));
+    FTrayNewInfoEnd = FpmTrayIcon->addSeparator();
+    FpmTrayIcon->addAction(FactViewMinimize);
+    FpmTrayIcon->addAction(FactViewRestore);
+    FpmTrayIcon->addSeparator();
+    FpmTrayIcon->addAction(FactTrayHelp);
+    FpmTrayIcon->addAction(FactFileExit);
+    connect(FpmTrayIcon, &QMenu::aboutToShow, this, &TMainForm::UpdateMinimizeRestoreActions);
+    if (FsiView) {
+        FsiView->addAction(FactViewMinimize);
+        FsiView->addAction(FactViewRestore);
+        connect(FsiView, &QMenu::aboutToShow, this, &TMainForm::UpdateMinimizeRestoreActions);
+    }
+    BuildTrayNewInfoItems();
+
+    FtiMain = TqvTrayIcon::Create(this);
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    FtiMain->SetIcon(icon);
+    FtiMain->SetToolTip(AppTitle());
+    FtiMain->OnButtonDown = [this](TqvTrayButton AButton) {
+        try {
+            TrayIconButtonDown(AButton == TqvTrayButton::tbRight);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    };
+    if (FtiMain->TrayAvailable())
+        FtiMain->Show();
+    UpdateMinimizeRestoreActions();
+
+    // the data files reach the window through these while it exists
+    FXoShell = std::make_shared<TMainFormShell>(this);
+    TXoDBFileServices::SetShell(FXoShell);
+    FStatusShower = std::make_shared<TMainFormStatusShower>(this);
+    TXoDBFileServices::SetStatusShower(FStatusShower);
+}
+
+void TMainForm::BuildTrayNewInfoItems()
+{
+    for (QAction* action : FTrayNewInfoActions) {
+        FpmTrayIcon->removeAction(action);
+        action->deleteLater();
+    }
+    FTrayNewInfoActions.clear();
+    for (int32_t id : TrayInfoTypeIDs) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id);
+        if (!infoClass)
+            continue;
+        const QString caption = TStrUtils::StripHotkey(
+            Format(TXoRSStore::Sole()->InsertInfoCaptionFmt(), infoClass->InfoTypeName()));
+        auto* action = new QAction(caption, FpmTrayIcon);
+        action->setObjectName(QStringLiteral("tiNewInfo%1").arg(id));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] {
+            try {
+                TrayNewInfo(id);
+            } catch (...) {
+                TUIUtils::HandleException(std::current_exception());
+            }
+        });
+        FpmTrayIcon->insertAction(FTrayNewInfoEnd, action);
+        FTrayNewInfoActions << action;
+    }
+}
+
+void TMainForm::ApplyTrayIconOptions()
+{
+    FHideOnMinimize = TOptions::Sole()->MinimizeToSystemTray();
+    if (FtiMain)
+        FtiMain->SetToolTip(AppTitle());
+}
+
+bool TMainForm::LoginOnRestoreRequired() const
+{
+    TOptions* options = TOptions::Sole();
+    if (!options->MinimizeToSystemTray() || !options->RequireLoginFromMinimum())
+        return false;
+    const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    return file && file->Active() && !file->Password().isEmpty();
+}
+
+void TMainForm::UpdateMinimizeRestoreActions()
+{
+    FactViewMinimize->setEnabled(!FAppMinimized);
+    FactViewRestore->setEnabled(FAppMinimized);
+}
+
+void TMainForm::actViewMinimizeExecute()
+{
+    if (!FAppMinimized)
+        showMinimized();
+}
+
+void TMainForm::actViewRestoreExecute()
+{
+    // 1. The login dialog already asking is only brought forward.
+    if (TModalFormMonitor* monitor = TModalFormMonitor::Sole(false))
+        if (auto* login = qobject_cast<TLoginForm*>(monitor->ShowingModalForm())) {
+            login->raise();
+            login->activateWindow();
+            return;
+        }
+    // 2.
+    if (LoginOnRestoreRequired()) {
+        const QPointer<QWidget> previous = QApplication::activeWindow();
+        activateWindow();
+        if (!TLoginForm::ExecuteForReLogin(this)) {
+            if (previous && previous != this)
+                previous->activateWindow();
+            return;
+        }
+    }
+    // 3.
+    RestoreApp();
+}
+
+void TMainForm::RestoreApp()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::TrayIconButtonDown(bool ARightButton)
+{
+    if (Environment()->FileOpen()) {
+        if (ARightButton) {
+            UpdateMinimizeRestoreActions();
+            FtiMain->ShowContextMenu(FpmTrayIcon);
+        } else if (FAppMinimized)
+            actViewRestoreExecute();
+        else
+            actViewMinimizeExecute();
+        return;
+    }
+    // before any file is open the window (the start dialog's owner) only comes back
+    if (FAppMinimized || isMinimized() || !isVisible())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::TrayNewInfo(int32_t AInfoTypeID)
+{
+    // A locked application opens nothing before the login on restoring.
+    if (FAppMinimized && LoginOnRestoreRequired()) {
+        actViewRestoreExecute();
+        if (FAppMinimized)
+            return;
+    }
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
+    if (!infoClass)
+        return;
+    const TXoModuleKind module = AInfoTypeID == DiaryInfoTypeID ? TXoModuleKind::mkDiary
+                                 : AInfoTypeID == NoteInfoTypeID ? TXoModuleKind::mkNotes
+                                                                 : TXoModuleKind::mkPasswordManager;
+    if ((AInfoTypeID == DiaryInfoTypeID || AInfoTypeID == NoteInfoTypeID || AInfoTypeID == PasswordInfoTypeID) &&
+        !Environment()->LoginModule(module, this))
+        return;
+    const TInfoTypeMgr* types = TInfoTypeMgr::Sole(false);
+    TEditInfoBaseForm::ExecuteForNew(this, infoClass, types ? types->GetDefaultFolderID(AInfoTypeID) : NullID);
+}
+
+void TMainForm::changeEvent(QEvent* AEvent)
+{
+    TqvBaseForm::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::WindowStateChange || FFinalized)
+        return;
+    const bool minimized = isMinimized();
+    if (minimized && !FAppMinimized) {
+        FAppMinimized = true;
+        AppMinimizedHandler();
+    } else if (!minimized && FAppMinimized) {
+        FAppMinimized = false;
+        AppRestoredHandler();
+    }
+}
+
+void TMainForm::AppMinimizedHandler()
+{
+    TOptions* options = TOptions::Sole();
+    // 1. The page's pending input is saved; a failed save keeps the input
+    // (the page told why) and the window still minimises.
+    if (Environment()->FileOpen()) {
+        try {
+            CurrWorkPage()->SafeSaveData();
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    }
+    // 2. The first minimise to the icon tells where the program went, once.
+    if (options->MinToTrayIconPrompt() && (options->MinimizeToSystemTray() || StartedWithStartupParam())) {
+        if (FtiMain->SupportsMessages())
+            FtiMain->ShowMessage(Format(TXoRSStore::Sole()->MinToTrayIconTitleFmt(), TAppInfo::ProductName()),
+                                 TXoRSStore::Sole()->MinToTrayIconMsg(), TqvBalloonHintIcon::bhiInfo,
+                                 FirstMinimizeBalloonMs);
+        options->SetMinToTrayIconPrompt(false);
+        try {
+            options->Save();
+        } catch (...) {
+            ReportHandledError(QStringLiteral("storing that the tray balloon was shown"));
+        }
+    }
+    // 3. The application is locked now: editors stop navigating records.
+    if (LoginOnRestoreRequired())
+        NotifyInfoRecordListeners();
+    UpdateMinimizeRestoreActions();
+    // Hiding the window hides its taskbar button; without a notification area
+    // the window stays an ordinary minimised window, so it can come back.
+    if (FHideOnMinimize && FtiMain->TrayAvailable()) {
+        QPointer<TMainForm> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->FAppMinimized && !self->FFinalized)
+                self->hide();
+        });
+    }
+}
+
+void TMainForm::AppRestoredHandler()
+{
+    // 1.
+    if (Environment()->FileOpen()) {
+        if (!isVisible())
+            show();
+        try {
+            CurrWorkPage()->SetActiveControl();
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    }
+    // 2.
+    if (LoginOnRestoreRequired())
+        NotifyInfoRecordListeners();
+    UpdateMinimizeRestoreActions();
+}
+
+void TMainForm::ShowStatus(const QString& AMsg)
+{
+    if (FtiMain && FtiMain->SupportsMessages())
+        FtiMain->ShowMessage(TAppInfo::ProductName(), AMsg, TqvBalloonHintIcon::bhiInfo, StatusBalloonMs);
+}
+
+void TMainForm::HideStatus()
+{
+    if (FtiMain && FtiMain->SupportsMessages())
+        FtiMain->HideMessage();
+}

@@ -1,0 +1,159 @@
+// The rotating ad link and the ad centre's seam: texts shown as plain text,
+// only web addresses opened, each ad for its seconds, the best width, and the
+// centre's listener and start.
+
+#include "qvAdCenter.h"
+#include "qvAdControl.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the addresses the control hands to the desktop.
+class AdControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TqvAdControl::SetUrlOpener([this](const QString& AURL) {
+            Opened << AURL;
+            return true;
+        });
+    }
+    void TearDown() override { TqvAdControl::SetUrlOpener({}); }
+    QStringList Opened;
+};
+
+} // namespace
+
+TEST_F(AdControlTest, OnlyWebAddressesWithAHostAreOpened)
+{
+    struct TCase {
+        const char* URL;
+        bool Opens;
+    } cases[] = {{"http://www.example.com/a", true},
+                 {"https://www.example.com/b?x=1", true},
+                 {"  HTTPS://Example.com/  ", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"ftp://example.com/", false},
+                 {"http://", false},
+                 {"www.example.com", false},
+                 {"", false}};
+    TqvAdControl control;
+    for (const TCase& c : cases) {
+        Opened.clear();
+        control.SetAds({QStringLiteral("Ad")}, {QString::fromLatin1(c.URL)}, {30});
+        EXPECT_EQ(control.OpenCurrentURL(), c.Opens) << c.URL;
+        EXPECT_EQ(Opened.size(), c.Opens ? 1 : 0) << c.URL;
+        EXPECT_EQ(TqvAdControl::IsOpenableURL(QString::fromLatin1(c.URL)), c.Opens) << c.URL;
+    }
+}
+
+TEST_F(AdControlTest, AClickOpensTheCurrentAdAndMarkupShowsLiterally)
+{
+    TqvAdControl control;
+    control.resize(300, 20);
+    const QString markup = QStringLiteral("<b>Bold</b> <a href=\"file:///etc\">offer</a> &amp;");
+    control.SetAds({markup, QStringLiteral("Second")},
+                   {QStringLiteral("file:///etc/passwd"), QStringLiteral("https://example.com/2")}, {10, 10});
+    EXPECT_EQ(control.textFormat(), Qt::PlainText);
+    EXPECT_EQ(control.text(), markup);
+    EXPECT_TRUE(control.toolTip().isEmpty());
+    const QPointF inside(5, 5);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, control.mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&control, &release);
+    EXPECT_TRUE(Opened.isEmpty()); // the "file:" address is not opened
+    control.Tick();
+    EXPECT_EQ(control.text(), QStringLiteral("Second"));
+    QCoreApplication::sendEvent(&control, &release);
+    EXPECT_EQ(Opened, QStringList({QStringLiteral("https://example.com/2")}));
+}
+
+TEST_F(AdControlTest, EachAdShowsForItsSecondsInTurn)
+{
+    TqvAdControl control;
+    EXPECT_FALSE(control.HasAdToShow());
+    EXPECT_EQ(control.text(), QString());
+    EXPECT_EQ(control.Timer()->interval(), 10000);
+    // 20 s, 40 s and (no time given) the default 60 s
+    control.SetAds({QStringLiteral("A"), QStringLiteral("B")}, {QString(), QString()}, {20, 40});
+    control.AddAds({QStringLiteral("C")}, {QString()}, {});
+    ASSERT_TRUE(control.HasAdToShow());
+    EXPECT_TRUE(control.Timer()->isActive());
+    struct TStep {
+        int Ticks;
+        const char* Shown;
+    } steps[] = {{0, "A"}, {1, "A"}, {1, "B"}, {3, "B"}, {1, "C"}, {5, "C"}, {1, "A"}};
+    int elapsed = 0;
+    for (const TStep& s : steps) {
+        control.Tick(s.Ticks);
+        elapsed += s.Ticks * 10;
+        EXPECT_EQ(control.text(), QString::fromLatin1(s.Shown)) << "after " << elapsed << " s";
+    }
+    // one ad does not rotate
+    TqvAdControl single;
+    single.SetAds({QStringLiteral("Only")}, {QString()}, {10});
+    single.Tick(5);
+    EXPECT_EQ(single.text(), QStringLiteral("Only"));
+    EXPECT_FALSE(single.Timer()->isActive());
+}
+
+TEST_F(AdControlTest, TheBestSizeIsTheWidestTextAndTheColoursStayColours)
+{
+    TqvAdControl control;
+    const QFont font = control.font();
+    EXPECT_EQ(control.GetBestSize(font), 24);
+    control.SetAds({QStringLiteral("short"), QStringLiteral("a much longer ad text")}, {QString(), QString()}, {});
+    EXPECT_EQ(control.GetBestSize(font), QFontMetrics(font).horizontalAdvance(QStringLiteral("a much longer ad text")) + 24);
+    control.SetNormalColor(0x00FF00);
+    control.SetHoverColor(255);
+    EXPECT_EQ(control.NormalColor(), 0x00FF00);
+    EXPECT_EQ(control.HoverColor(), 255);
+    EXPECT_EQ(control.palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QEnterEvent enterEvent(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&control, &enterEvent);
+    EXPECT_TRUE(control.Hovered());
+    EXPECT_EQ(control.palette().color(QPalette::WindowText), QColor(255, 0, 0)); // 255 is red as a TColor
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&control, &leave);
+    EXPECT_EQ(control.palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+TEST(AdCenter, MakesItsListenerStartsOnceAndHoldsNoInlineAdsOfItsOwn)
+{
+    struct TListener : TqvAdListener {
+        explicit TListener(int* ACount) { ++*ACount; }
+    };
+    static int made = 0;
+    made = 0;
+    class TCountingCenter : public TqvAdCenter {
+    public:
+        int Starts = 0;
+
+    protected:
+        void DoStart() override { ++Starts; }
+    };
+    TqvAdCenter::RegisterSoleClass([] { return new TCountingCenter(); });
+    auto* center = static_cast<TCountingCenter*>(TqvAdCenter::Sole());
+    EXPECT_EQ(center->Listener(), nullptr);
+    center->Init([] { return std::make_unique<TListener>(&made); });
+    EXPECT_NE(center->Listener(), nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(center->HasStarted());
+    center->Start();
+    center->Start();
+    EXPECT_TRUE(center->HasStarted());
+    EXPECT_EQ(center->Starts, 1);
+    QStringList texts = {QStringLiteral("stale")}, urls = {QStringLiteral("stale")};
+    QVector<int32_t> seconds = {1};
+    center->GetInlineAds(texts, urls, seconds);
+    EXPECT_TRUE(texts.isEmpty() && urls.isEmpty() && seconds.isEmpty());
+    center->Init({});
+    EXPECT_EQ(center->Listener(), nullptr);
+}

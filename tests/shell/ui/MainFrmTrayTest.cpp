@@ -1,0 +1,628 @@
+// The main window's tray icon and minimising, and its ads area, on the
+// offscreen platform with a fake notification-area icon, a recording editor
+// opener, answered login dialogs and the user options in a private
+// installation; data files with and without a password are real.
+
+#include "AppInfo.h"
+#include "Local.h"
+#include "qvTypes.h"
+#include "DateTimeCore.h"
+#include "EditInfoForm.h"
+#include "InfoTypes.h"
+#include "LoginFrm.h"
+#include "MainFrm.h"
+#include "Options.h"
+#include "RecordsRegistration.h"
+#include "ViewsUIRegistration.h"
+#include "WorkPageBaseFrm.h"
+#include "XoAdListener.h"
+#include "XoDBFileTestSupport.h"
+#include "XoMultiLang.h"
+#include "XoDBFileMgrServices.h"
+#include "XoUtils.h"
+#include "qvAdCenter.h"
+#include "qvAdControl.h"
+#include "qvApplicationEvents.h"
+#include "qvOfficeTheme.h"
+#include "qvDialogAnswers.h"
+#include "qvMultiLang.h"
+#include "qvTrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the fake icon was asked.
+struct TTrayLog {
+    bool Available = true;
+    bool Messages = true;
+    bool Shown = false;
+    QString ToolTip;
+    QStringList Menus;
+    struct TBalloon {
+        QString Title, Text;
+        int Ms;
+    };
+    QList<TBalloon> Balloons;
+    int Hidden = 0;
+    IqvTrayIcon* Icon = nullptr;
+};
+
+class TFakeTrayIcon : public IqvTrayIcon {
+public:
+    explicit TFakeTrayIcon(TTrayLog* ALog) : FLog(ALog) { FLog->Icon = this; }
+    ~TFakeTrayIcon() override
+    {
+        if (FLog->Icon == this)
+            FLog->Icon = nullptr;
+    }
+    void Show() override { FLog->Shown = true; }
+    void Hide() override { FLog->Shown = false; }
+    bool Visible() const override { return FLog->Shown; }
+    void SetIcon(const QIcon&) override {}
+    void SetToolTip(const QString& AText) override { FLog->ToolTip = AText; }
+    QString ToolTip() const override { return FLog->ToolTip; }
+    void ShowContextMenu(QMenu* AMenu) override { FLog->Menus << AMenu->objectName(); }
+    void ShowMessage(const QString& ATitle, const QString& AMessage, TqvBalloonHintIcon, int AMs) override
+    {
+        FLog->Balloons.append({ATitle, AMessage, AMs});
+    }
+    void HideMessage() override { ++FLog->Hidden; }
+    bool TrayAvailable() const override { return FLog->Available; }
+    bool SupportsMessages() const override { return FLog->Messages; }
+
+private:
+    TTrayLog* FLog;
+};
+
+class TFakeEnvironment : public IMainFormEnvironment {
+public:
+    bool Open = false;
+    bool FileOpen() override { return Open; }
+    bool CloudFile() override { return false; }
+    int32_t UserCount() override { return 1; }
+    bool NetworkFile() override { return false; }
+    void GetStartupPage(TWorkPageKind& AKind, int32_t& AID) override
+    {
+        AKind = TWorkPageKind::wpkToday;
+        AID = NullID;
+    }
+    bool LoginModule(TXoModuleKind, QWidget*) override { return true; }
+    void SetRemindersActive(bool) override {}
+    QWidget* VisibleReminderWindow() override { return nullptr; }
+    QWidget* ShowTipOfTheDay(QWidget*) override { return nullptr; }
+    bool NewsCenterStarted() override { return true; }
+    void StartNewsCenter() override {}
+    bool AdCenterStarted() override { return true; }
+    void StartAdCenter() override {}
+    void RunUsers(QWidget*) override {}
+};
+
+// The file manager's application with a data file named on the command line.
+class TFakeApplication : public IXoDBFileMgrApplication {
+public:
+    void Terminate() override {}
+    void UpdateAppTitle() override {}
+    void ShowConnectToServerHelp() override {}
+    void PostRunUserManager() override {}
+    QString ToBeOpenedFilePathName() override { return File; }
+    QString File;
+};
+
+// Records the editors asked for instead of opening them.
+class TRecordingOpener : public IEditInfoFormOpener {
+public:
+    void ExecuteForEdit(QObject*, TInfoClass, int32_t, int32_t) override {}
+    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc&) override
+    {
+        New << AInfoClass->InfoTypeID();
+    }
+    QList<int32_t> New;
+};
+
+// A page whose pending input saves or fails.
+class TEditingPage : public TWorkPageBaseForm {
+public:
+    using TWorkPageBaseForm::TWorkPageBaseForm;
+    bool SaveSucceeds = true;
+    int Saves = 0;
+    bool Pending = true;
+    bool SafeSaveData() override
+    {
+        ++Saves;
+        if (SaveSucceeds)
+            Pending = false;
+        return SaveSucceeds;
+    }
+};
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class MainFormTrayTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        FRegisteredKinds = !TInfoTypeMgr::GetInfoClass(1);
+        if (FRegisteredKinds)
+            RegisterRecordUnits();
+        RegisterViewUIUnits();
+        TqvAdCenter::RegisterSoleClass({});
+        TMainForm::SetEnvironment(FEnvironment);
+        TqvTrayIcon::SetFactory([this](QObject*) { return std::make_unique<TFakeTrayIcon>(&FTray); });
+        FPreviousOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+            AResult = mrCancel;
+            return true;
+        };
+        FAnswerer.OnModalForm = [this](QDialog& AForm, TModalResult& AResult) {
+            Dialogs << AForm.objectName();
+            AResult = LoginAnswer;
+            return true;
+        };
+        TqvDialogAnswers::SetAnswerer(&FAnswerer);
+    }
+    void TearDown() override
+    {
+        delete FMain.data();
+        ProcessEvents();
+        if (TXoDBFileBase* file = TXoDBFileBase::Sole(false); file && file->Active())
+            file->Close({}, true, true);
+        TqvDialogAnswers::SetAnswerer(nullptr);
+        TEditInfoBaseForm::SetOpener(FPreviousOpener);
+        TqvTrayIcon::SetFactory({});
+        TMainForm::SetEnvironment(nullptr);
+        if (FRegisteredKinds)
+            UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+    TMainForm* MakeMain()
+    {
+        FMain = TqvBaseForm::Create<TMainForm>(false);
+        FMain->resize(900, 600);
+        FMain->showNormal();
+        ProcessEvents();
+        return FMain;
+    }
+    // A data file is open (with that password, none when empty).
+    void OpenFile(const QString& APassword)
+    {
+        DBFile().New(FilePath(QStringLiteral("Tray%1.cvqw").arg(++FFiles)), APassword);
+        FEnvironment->Open = true;
+    }
+    static void SetTrayOptions(bool ATray, bool ALogin)
+    {
+        TOptions::Sole()->SetMinimizeToSystemTray(ATray);
+        TOptions::Sole()->SetRequireLoginFromMinimum(ALogin);
+    }
+    void Minimize()
+    {
+        FMain->actViewMinimizeExecute();
+        ProcessEvents();
+    }
+    static QString OptionsText()
+    {
+        QFile file(TAppInfo::OptionsFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool FRegisteredKinds = false;
+    int FFiles = 0;
+    std::shared_ptr<TFakeEnvironment> FEnvironment = std::make_shared<TFakeEnvironment>();
+    std::shared_ptr<TRecordingOpener> FOpener = std::make_shared<TRecordingOpener>();
+    std::shared_ptr<IEditInfoFormOpener> FPreviousOpener;
+    TTrayLog FTray;
+    QPointer<TMainForm> FMain;
+    TqvFunctionDialogAnswerer FAnswerer;
+    QStringList Dialogs;
+    TModalResult LoginAnswer = mrCancel;
+};
+
+} // namespace
+
+TEST_F(MainFormTrayTest, TheIconShowsWithTheTitleAndTheMenuInItsOrder)
+{
+    TMainForm* main = MakeMain();
+    EXPECT_TRUE(FTray.Shown);
+    EXPECT_EQ(FTray.ToolTip, TAppInfo::ProductName());
+    QStringList names;
+    for (QAction* action : main->pmTrayIcon()->actions())
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    EXPECT_EQ(names, QStringList({"tiNewInfo1", "tiNewInfo2", "tiNewInfo3", "tiNewInfo4", "tiNewInfo5", "tiNewInfo6",
+                                  "tiNewInfo7", "-", "actViewMinimize", "actViewRestore", "-", "actTrayHelp",
+                                  "actFileExit"}));
+    EXPECT_EQ(main->TrayNewInfoActions().first()->text(), QStringLiteral("New Contact"));
+    EXPECT_EQ(main->actViewMinimize()->text(), QStringLiteral("&Minimize"));
+    EXPECT_EQ(main->actViewRestore()->text(), QStringLiteral("&Restore"));
+    // no notification area: no icon shown
+    FMain->close();
+    delete FMain.data();
+    FTray.Available = false;
+    FTray.Shown = false;
+    MakeMain();
+    EXPECT_FALSE(FTray.Shown);
+}
+
+TEST_F(MainFormTrayTest, TheIconsClicksFollowTheOpenFileAndTheWindowState)
+{
+    struct TCase {
+        bool FileOpen;
+        bool MinimizedBefore;
+        bool Right;
+        bool MinimizedAfter;
+        bool MenuShown;
+    } cases[] = {
+        {false, true, false, false, false}, // before any file: left click restores
+        {false, false, false, false, false}, // and never minimises
+        {false, true, true, false, false},   // right click without a file: no menu, restored
+        {true, false, false, true, false},   // with a file the left click toggles
+        {true, true, false, false, false},
+        {true, false, true, false, true},    // right click: the menu
+        {true, true, true, true, true},
+    };
+    TMainForm* main = MakeMain();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "file " << c.FileOpen << " minimised " << c.MinimizedBefore << " right "
+                                        << c.Right);
+        FEnvironment->Open = c.FileOpen;
+        if (c.MinimizedBefore)
+            main->showMinimized();
+        else
+            main->showNormal();
+        ProcessEvents();
+        ASSERT_EQ(main->AppMinimized(), c.MinimizedBefore);
+        FTray.Menus.clear();
+        FTray.Icon->OnButtonDown(c.Right ? TqvTrayButton::tbRight : TqvTrayButton::tbLeft);
+        ProcessEvents();
+        EXPECT_EQ(main->AppMinimized(), c.MinimizedAfter);
+        EXPECT_EQ(main->isMinimized(), c.MinimizedAfter);
+        EXPECT_EQ(FTray.Menus, c.MenuShown ? QStringList({"pmTrayIcon"}) : QStringList());
+        if (c.MenuShown) {
+            EXPECT_EQ(main->actViewMinimize()->isEnabled(), !c.MinimizedBefore);
+            EXPECT_EQ(main->actViewRestore()->isEnabled(), c.MinimizedBefore);
+        }
+    }
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(MainFormTrayTest, RestoringAsksTheLoginOnlyForALockedFileAndAFailedLoginStaysMinimised)
+{
+    struct TCase {
+        bool Tray, Login;
+        const char* Password;
+        TModalResult Answer;
+        bool Asked;
+        bool Restored;
+    } cases[] = {
+        {true, true, "secret", mrCancel, true, false},
+        {true, true, "secret", mrOk, true, true},
+        {true, true, "", mrCancel, false, true},        // a file without a password asks nothing
+        {false, true, "secret", mrCancel, false, true}, // not to the tray: no login
+        {true, false, "secret", mrCancel, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Tray << c.Login << " '" << c.Password << "' " << int(c.Answer));
+        OpenFile(QString::fromLatin1(c.Password));
+        SetTrayOptions(c.Tray, c.Login);
+        TMainForm* main = MakeMain();
+        main->ApplyTrayIconOptions();
+        Minimize();
+        ASSERT_TRUE(main->AppMinimized());
+        Dialogs.clear();
+        LoginAnswer = c.Answer;
+        main->actViewRestoreExecute();
+        ProcessEvents();
+        EXPECT_EQ(Dialogs, c.Asked ? QStringList({"LoginForm"}) : QStringList());
+        EXPECT_EQ(main->AppMinimized(), !c.Restored);
+        EXPECT_EQ(main->isVisible() && !main->isMinimized(), c.Restored);
+        // a second program start asks the same way in this instance
+        if (!c.Restored) {
+            Dialogs.clear();
+            LoginAnswer = mrOk;
+            main->BringToFront();
+            ProcessEvents();
+            EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+            EXPECT_FALSE(main->AppMinimized());
+        }
+        delete FMain.data();
+        ProcessEvents();
+        DBFile().Close({}, true, true);
+    }
+}
+
+TEST_F(MainFormTrayTest, ALoginDialogAlreadyAskingIsOnlyBroughtForward)
+{
+    OpenFile(QStringLiteral("secret"));
+    SetTrayOptions(true, true);
+    TMainForm* main = MakeMain();
+    Minimize();
+    std::unique_ptr<TLoginForm> login(TqvBaseForm::Create<TLoginForm>(nullptr, QString()));
+    TModalFormMonitor::Sole()->AddShowingModalForm(login.get());
+    main->actViewRestoreExecute();
+    TModalFormMonitor::Sole()->RemoveShowingModalForm(login.get());
+    EXPECT_TRUE(Dialogs.isEmpty());
+    EXPECT_TRUE(main->AppMinimized());
+}
+
+TEST_F(MainFormTrayTest, MinimisingALockedApplicationTellsTheRecordEditorsAndLocksTheTrayMenu)
+{
+    OpenFile(QStringLiteral("secret"));
+    SetTrayOptions(true, true);
+    TMainForm* main = MakeMain();
+    int told = 0;
+    const TMethod listener = TMethod::Make<void(TObject*)>(this, &told, [&told](TObject*) { ++told; });
+    main->AddOnChangedListener(listener);
+    EXPECT_FALSE(TXoUtils::AppLocked());
+    Minimize();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(TXoUtils::AppLocked());
+    // a new-record item of the locked tray asks the login and opens nothing when it fails
+    LoginAnswer = mrCancel;
+    main->TrayNewInfoActions().at(1)->trigger();
+    ProcessEvents();
+    EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+    EXPECT_TRUE(FOpener->New.isEmpty());
+    EXPECT_TRUE(main->AppMinimized());
+    EXPECT_EQ(told, 1);
+    // a given login restores (the editors are told again) and opens the editor
+    LoginAnswer = mrOk;
+    main->TrayNewInfoActions().at(1)->trigger();
+    ProcessEvents();
+    EXPECT_EQ(FOpener->New, QList<int32_t>({2}));
+    EXPECT_FALSE(main->AppMinimized());
+    EXPECT_FALSE(TXoUtils::AppLocked());
+    EXPECT_EQ(told, 2);
+    // not locked: no login
+    Dialogs.clear();
+    main->TrayNewInfoActions().at(0)->trigger();
+    EXPECT_TRUE(Dialogs.isEmpty());
+    EXPECT_EQ(FOpener->New, QList<int32_t>({2, 1}));
+    main->RemoveOnChangedListener(listener);
+}
+
+TEST_F(MainFormTrayTest, TheFirstMinimiseToTheTrayShowsItsBalloonOnceAndStoresThat)
+{
+    struct TCase {
+        bool Messages;
+        bool Tray;
+        int Balloons;
+        bool Cleared;
+    } cases[] = {{true, true, 1, true}, {false, true, 0, true}, {true, false, 0, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "messages " << c.Messages << " tray " << c.Tray);
+        TOptions::Sole()->SetMinToTrayIconPrompt(true);
+        TOptions::Sole()->Save();
+        FTray.Messages = c.Messages;
+        FTray.Balloons.clear();
+        SetTrayOptions(c.Tray, false);
+        TMainForm* main = MakeMain();
+        main->ApplyTrayIconOptions();
+        Minimize();
+        ASSERT_EQ(FTray.Balloons.size(), c.Balloons);
+        if (c.Balloons) {
+            EXPECT_EQ(FTray.Balloons[0].Title, TAppInfo::ProductName() + QStringLiteral(" is still running"));
+            EXPECT_EQ(FTray.Balloons[0].Text, QStringLiteral("Left-click the icon to show the main window,\r\nor "
+                                                             "right-click it to show the popup menu."));
+            EXPECT_EQ(FTray.Balloons[0].Ms, 10000);
+        }
+        EXPECT_EQ(TOptions::Sole()->MinToTrayIconPrompt(), !c.Cleared);
+        EXPECT_EQ(OptionsText().contains(QStringLiteral("MinToTrayIconPrompt=0")), c.Cleared);
+        // the next minimise shows none
+        main->showNormal();
+        ProcessEvents();
+        Minimize();
+        EXPECT_EQ(FTray.Balloons.size(), c.Balloons);
+        delete FMain.data();
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormTrayTest, StatusBalloonsShowTheProductNameForThirtySeconds)
+{
+    TMainForm* main = MakeMain();
+    ASSERT_EQ(TXoDBFileServices::StatusShower() != nullptr, true);
+    TXoDBFileServices::StatusShower()->ShowStatus(QStringLiteral("Saving..."));
+    ASSERT_EQ(FTray.Balloons.size(), 1);
+    EXPECT_EQ(FTray.Balloons[0].Title, TAppInfo::ProductName());
+    EXPECT_EQ(FTray.Balloons[0].Text, QStringLiteral("Saving..."));
+    EXPECT_EQ(FTray.Balloons[0].Ms, 30000);
+    main->HideStatus();
+    EXPECT_EQ(FTray.Hidden, 1);
+    FTray.Messages = false;
+    main->ShowStatus(QStringLiteral("none"));
+    main->HideStatus();
+    EXPECT_EQ(FTray.Balloons.size(), 1);
+    EXPECT_EQ(FTray.Hidden, 1);
+    delete FMain.data();
+    EXPECT_EQ(TXoDBFileServices::StatusShower(), nullptr);
+    EXPECT_EQ(TXoDBFileServices::Shell(), nullptr);
+}
+
+TEST_F(MainFormTrayTest, MinimisingSavesThePendingInputAndAFailedSaveKeepsItAndStillMinimises)
+{
+    FEnvironment->Open = true;
+    for (bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        TMainForm* main = MakeMain();
+        auto* page = TqvBaseForm::Create<TEditingPage>(main->pnlClient());
+        page->SaveSucceeds = succeeds;
+        main->SetCurrWorkPage(page);
+        Minimize();
+        EXPECT_EQ(page->Saves, 1);
+        EXPECT_EQ(page->Pending, !succeeds);
+        EXPECT_TRUE(main->AppMinimized());
+        EXPECT_TRUE(main->isMinimized());
+        delete FMain.data();
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormTrayTest, MinimisingToTheTrayHidesTheWindowOnlyWhereThereIsANotificationArea)
+{
+    struct TCase {
+        bool Tray;
+        bool Available;
+        bool Hidden;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tray " << c.Tray << " available " << c.Available);
+        FTray.Available = c.Available;
+        SetTrayOptions(c.Tray, false);
+        TMainForm* main = MakeMain();
+        main->ApplyTrayIconOptions();
+        EXPECT_EQ(main->HideOnMinimize(), c.Tray);
+        Minimize();
+        EXPECT_TRUE(main->isMinimized());
+        EXPECT_EQ(main->isVisible(), !c.Hidden);
+        // the window always comes back
+        main->actViewRestoreExecute();
+        ProcessEvents();
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(main->isMinimized());
+        delete FMain.data();
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormTrayTest, AHiddenStartOpensTheFileAndSitsMinimisedInTheTrayOrOnTheTaskbar)
+{
+    struct TCase {
+        bool Available;
+        bool Hidden;
+    } cases[] = {{true, true}, {false, false}};
+    SetTrayOptions(true, false);
+    auto application = std::make_shared<TFakeApplication>();
+    TXoDBFileMgrServices::SetApplication(application);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Available);
+        FTray.Available = c.Available;
+        application->File = MakeFile(QStringLiteral("Hidden%1.cvqw").arg(++FFiles));
+        FEnvironment->Open = true;
+        FMain = TqvBaseForm::Create<TMainForm>(false);
+        ASSERT_TRUE(FMain->OpenLastFile());
+        ProcessEvents();
+        EXPECT_TRUE(DBFile().Active());
+        EXPECT_TRUE(FMain->AppMinimized());
+        EXPECT_TRUE(FMain->HideOnMinimize());
+        EXPECT_EQ(FMain->isVisible(), !c.Hidden);
+        delete FMain.data();
+        ProcessEvents();
+        DBFile().Close({}, true, true);
+    }
+    TXoDBFileMgrServices::SetApplication(nullptr);
+}
+
+// ----- The ads area
+
+TEST_F(MainFormTrayTest, TheAdsCheckIsDueWhenTheDateIsMissingOrReachedAndItsNextDateIsSavedAtOnce)
+{
+    const TDateTime today = QDateToDateTime(QDate(2026, 3, 10));
+    SetClock([today] { return today + 0.5; });
+    struct TCase {
+        const char* Stored; // empty: missing
+        bool Check;
+    } cases[] = {{"", true}, {"-1", true}, {"0", true}, {"1", false}, {"30", false}};
+    TXoAdListener listener;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        TOptions::Sole()->SetCheckForAdsNextDate(*c.Stored ? today + QByteArray(c.Stored).toInt() : NullDateTime);
+        EXPECT_EQ(listener.CheckForAdsAtStartup(), c.Check);
+    }
+    listener.SetCheckForAdsNextDate(today + 7);
+    EXPECT_TRUE(OptionsText().contains(QStringLiteral("CheckForAdsNextDate=%1").arg(static_cast<int>(today) + 7)))
+        << OptionsText().toStdString();
+    SetClock({});
+}
+
+TEST_F(MainFormTrayTest, TheAdPanelShowsOnlyWithAnAdAndTheStatusTextThenKeepsItsWidth)
+{
+    TMainForm* main = MakeMain();
+    main->resize(1000, 600);
+    ProcessEvents();
+    // no ad: panel 1 hidden, panel 0 takes the free width
+    EXPECT_FALSE(main->AdCtrl1()->HasAdToShow());
+    EXPECT_FALSE(main->sbMainPanel1()->isVisible());
+    EXPECT_FALSE(main->sbMainPanel0Fixed());
+    EXPECT_GT(main->sbMainPanel0()->width(), 400);
+    EXPECT_TRUE(main->sbMainPanel2()->isVisible());
+    EXPECT_EQ(main->sbMainPanel2()->width(), main->AdCtrl2()->GetBestSize(QApplication::font("QMenu")));
+    EXPECT_EQ(main->AdCtrl2()->text(), QStringLiteral("Visit CorvellanPIM Home Page"));
+    // the skin's status-bar text colour, red under the mouse (colours stay TColor values)
+    for (TqvAdControl* control : {main->AdCtrl1(), main->AdCtrl2()}) {
+        EXPECT_EQ(control->NormalColor(), TqvLookAndFeel::Painter().FooterTextColor);
+        EXPECT_EQ(control->HoverColor(), 255);
+    }
+    // an ad: panel 1 shows it, panel 0 is fixed at 250
+    main->AddAds({QStringLiteral("<i>Offer</i>")}, {QStringLiteral("https://example.com/offer")}, {30});
+    ProcessEvents();
+    EXPECT_TRUE(main->sbMainPanel1()->isVisible());
+    EXPECT_TRUE(main->sbMainPanel0Fixed());
+    EXPECT_EQ(main->sbMainPanel0()->width(), 250);
+    EXPECT_EQ(main->AdCtrl1()->text(), QStringLiteral("<i>Offer</i>"));
+    EXPECT_GT(main->sbMainPanel1()->width(), 100);
+}
+
+TEST_F(MainFormTrayTest, AdsComeThroughTheListenerAndAreDroppedOnceTheWindowIsGone)
+{
+    class TOneAdCenter : public TqvAdCenter {
+    public:
+        void GetInlineAds(QStringList& ATexts, QStringList& AURLs, QVector<int32_t>& ASeconds) override
+        {
+            ATexts = {QStringLiteral("Inline")};
+            AURLs = {QStringLiteral("https://example.com/inline")};
+            ASeconds = {20};
+        }
+    };
+    TqvAdCenter::RegisterSoleClass([] { return new TOneAdCenter(); });
+    RegisterXoAdListener();
+    TMainForm* main = MakeMain();
+    EXPECT_TRUE(main->sbMainPanel1()->isVisible());
+    EXPECT_EQ(main->AdCtrl1()->text(), QStringLiteral("Inline"));
+    TqvAdListener* listener = TqvAdCenter::Sole()->Listener();
+    ASSERT_NE(listener, nullptr);
+    listener->AddAds({QStringLiteral("Downloaded")}, {QStringLiteral("https://example.com/d")}, {20});
+    EXPECT_EQ(main->AdCtrl1()->AdCount(), 1); // queued
+    ProcessEvents();
+    EXPECT_EQ(main->AdCtrl1()->AdCount(), 2);
+    main->AdCtrl1()->Tick(2);
+    EXPECT_EQ(main->AdCtrl1()->text(), QStringLiteral("Downloaded"));
+    // ads queued for a window that then goes, and ads after it went, are dropped
+    listener->AddAds({QStringLiteral("Late")}, {QString()}, {20});
+    delete FMain.data();
+    ProcessEvents();
+    listener->AddAds({QStringLiteral("Later")}, {QString()}, {20});
+    ProcessEvents();
+    EXPECT_EQ(TMainForm::Instance(), nullptr);
+    QString url;
+    listener->GetAdInfoURL(url);
+    EXPECT_EQ(url, TLocal::Sole()->AdInfoURL());
+}
+
+TEST_F(MainFormTrayTest, AfterALanguageSwitchTheProductLinkFollowsAndItsPanelIsResized)
+{
+    TMainForm* main = MakeMain();
+    const int before = main->sbMainPanel2()->width();
+    WriteProgramFile(QStringLiteral("Language/Test.lng"),
+                     "\xEF\xBB\xBF[General]\r\nLanguageName=Test\r\nLangID=07\r\n[Strings]\r\n"
+                     "VisitSoftwareWebsiteFmt=&Besuchen Sie die Startseite von %s im Internet\r\n");
+    TqvMultiLang::Sole()->Localize(QStringLiteral("Test.lng"), true);
+    ProcessEvents();
+    EXPECT_EQ(main->AdCtrl2()->text(), QStringLiteral("Besuchen Sie die Startseite von CorvellanPIM im Internet"));
+    EXPECT_EQ(main->sbMainPanel2()->width(), main->AdCtrl2()->GetBestSize(QApplication::font("QMenu")));
+    EXPECT_GT(main->sbMainPanel2()->width(), before);
+}
