@@ -1,6 +1,9 @@
 #include "EditorsUIRegistration.h"
 
 #include "EditInfoBaseFrm.h"
+#include "LabelManagerFrm.h"
+#include "LabelMenuManager.h"
+#include "SelectLabelsFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -37,6 +40,12 @@ void RegisterEditorsUIUnits()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
+    // The label menus open the label manager and the label picker.
+    TLabelMenuManager::SetLabelDialogs(
+        {[](TEventTaskLabelBaseClass ALabelClass) { TLabelManagerForm::Execute(ALabelClass); },
+         [](TEventTaskLabelBaseClass ALabelClass, TIntegerDynArray& AIDs) {
+             return TSelectLabelsForm::Execute(ALabelClass, AIDs);
+         }});
 }
 
 void UnregisterEditorsUIUnits()
@@ -45,4 +54,5 @@ void UnregisterEditorsUIUnits()
     TEditInfoFormRegistry::Sole()->CloseAll();
     TEditInfoBaseForm::SetFormsCreator({}, {});
     TEditInfoBaseForm::SetOpener(nullptr);
+    TLabelMenuManager::SetLabelDialogs({});
 }
