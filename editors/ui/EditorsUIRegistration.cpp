@@ -3,6 +3,7 @@
 #include "EditInfoBaseFrm.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
+#include "LabelsEndToEndSteps.h"
 #include "SelectLabelsFrm.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,7 @@ void RegisterEditorsUIUnits()
          [](TEventTaskLabelBaseClass ALabelClass, TIntegerDynArray& AIDs) {
              return TSelectLabelsForm::Execute(ALabelClass, AIDs);
          }});
+    RegisterLabelsEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()

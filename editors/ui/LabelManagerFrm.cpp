@@ -87,11 +87,13 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
 
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(0, 20, 0, 0);
+    buttons->setSpacing(7);
     for (QAction* each : {FactAdd, FactDelete, FactChangeColor, FactChangeName, FactMoveUp, FactMoveDown}) {
         auto* button = new QPushButton(each->text(), this);
         button->setObjectName(QStringLiteral("btn") + each->objectName().mid(3));
         button->setAutoDefault(false);
-        button->setFixedSize(101, 25);
+        button->setMinimumWidth(std::max(101, button->sizeHint().width()));
+        button->setFixedHeight(25);
         connect(button, &QPushButton::clicked, each, &QAction::trigger);
         connect(each, &QAction::changed, button, [button, each] {
             button->setText(each->text());
@@ -103,7 +105,8 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FbtnClose = new QPushButton(QStringLiteral("Cl&ose"), this);
     FbtnClose->setObjectName(QStringLiteral("btnClose"));
     FbtnClose->setAutoDefault(false);
-    FbtnClose->setFixedSize(101, 25);
+    FbtnClose->setMinimumWidth(101);
+    FbtnClose->setFixedHeight(25);
     connect(FbtnClose, &QPushButton::clicked, this, [this] { done(mrClose); });
     buttons->addWidget(FbtnClose);
 
@@ -115,7 +118,9 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     layout->setSpacing(19);
     layout->addLayout(list);
     layout->addLayout(buttons);
-    setFixedSize(388, 404);
+    // at least the designed size; wider where the buttons' captions need it
+    const QSize hint = sizeHint();
+    setFixedSize(std::max(388, hint.width()), std::max(404, hint.height()));
 
     // the context menu of the list
     FLabelListPopupMenu = new QMenu(this);
