@@ -73,8 +73,8 @@ void BM_SetLabel_Bare(benchmark::State& AState)
     }
 }
 
-BENCHMARK(BM_SetLabel_Menu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_SetLabel_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_SetLabel_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SetLabel_Menu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 
