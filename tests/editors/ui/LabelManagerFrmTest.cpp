@@ -4,7 +4,10 @@
 
 #include "EventLabel.h"
 #include "LabelManagerFrm.h"
-#include "MultiUserTestSupport.h"
+#include "FirebirdTestServer.h"
+#include "FixtureDataFile.h"
+#include "XoDBFileTestSupport.h"
+#include "qvCorvellanSoftwareOptions.h"
 #include "RecordsRegistration.h"
 #include "SelectLabelsFrm.h"
 #include "TaskLabel.h"
@@ -256,24 +259,44 @@ TEST_F(LabelManagerFrmTest, SelectLabelsPreselectsTheGivenIdsAndAnswersTheChosen
     EXPECT_EQ(ids, (TIntegerDynArray{3, 5, 12})) << "Cancel leaves the ids";
 }
 
-// Another client of the file, attached through the server, listens for the
-// label events.
-class LabelManagerEventTest : public TMultiUserFileTest {
+// The program on a data file shared through a Firebird server the test
+// starts; another client of the file, attached through the same server,
+// listens for the label events.
+class LabelManagerEventTest : public TXoDBFileTest {
 protected:
     void SetUp() override
     {
-        TMultiUserFileTest::SetUp();
+        TXoDBFileTest::SetUp();
         RegisterRecordUnits();
         RegisterViewUnits();
-        LoginAs(QStringLiteral("CAROL"));
+        FPath = FilePath(QStringLiteral("Shared.cvqw"));
+        MakeFixtureDataFile(FPath);
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
+        FOldPort = TCSOptions::Sole()->DBPort();
+        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
+        ASSERT_TRUE(DBFile().NetworkMode());
     }
     void TearDown() override
     {
-        if (DBFile().Active())
+        if (TXoDBFileBase::Sole(false) && DBFile().Active())
             DBFile().Close({}, false, false);
+        if (FServer && FServer->Started()) {
+            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
+            TCSOptions::Sole()->SetDBPort(FOldPort);
+        }
+        FServer.reset();
         UnregisterViewUnits();
         UnregisterRecordUnits();
-        TMultiUserFileTest::TearDown();
+        TXoDBFileTest::TearDown();
+    }
+    std::unique_ptr<TqvFIBConnection> Attach()
+    {
+        auto result = std::make_unique<TqvFIBConnection>(true);
+        result->Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
+        return result;
     }
     template <class F> static bool WaitFor(F&& ACondition)
     {
@@ -285,11 +308,16 @@ protected:
         }
         return true;
     }
+    static inline const QString AdminPassword = QStringLiteral("admin'pw");
+    QString FPath;
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    QString FOldAdminPassword;
+    int32_t FOldPort = 0;
 };
 
 TEST_F(LabelManagerEventTest, ClosingPostsTheKindsEventOnlyAfterAChange)
 {
-    std::unique_ptr<TqvFIBConnection> other = Attach(QStringLiteral("BOB"));
+    std::unique_ptr<TqvFIBConnection> other = Attach();
     std::shared_ptr<IDBEventAlerter> alerter = other->EventAlerter();
     int eventLabel = 0, taskLabel = 0, probes = 0;
     const TMethod onEvent = TMethod::Make<void()>(this, &eventLabel, [&eventLabel] { ++eventLabel; });
