@@ -319,6 +319,8 @@ void TLabelMenuManager::DoSetLabel()
     TqvBusyForm::Show(
         nullptr, QString(),
         [&] {
+            // the bar moves (and the events run) once per percent
+            int shownPercent = -1;
             for (int i = 0; i < count; ++i) {
                 TDomainObjectPtr<> loaded;
                 TInfoObject* record = nullptr;
@@ -331,8 +333,13 @@ void TLabelMenuManager::DoSetLabel()
                 if (!record || !TUserRights::CanEditInfoObject(record, true))
                     continue;
                 const bool hasTime = i < times.size();
-                if (SetLabelOf(record, byID, hasTime, hasTime ? times.at(i) : TDateTime(), saveNow))
+                if (!SetLabelOf(record, byID, hasTime, hasTime ? times.at(i) : TDateTime(), saveNow))
+                    continue;
+                const int percent = static_cast<int>((i + 1) * 100LL / count);
+                if (percent != shownPercent) {
+                    shownPercent = percent;
                     TqvBusyForm::UpdateProgress(i + 1, count);
+                }
             }
         },
         [count] { return count > BusyFormRecordCount; });

@@ -9,22 +9,29 @@
 #include "EventTaskLabelMapperBase.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "InfoTypes.h"
+#include "InfoViewDataSet.h"
+#include "InfoViewLabelMenu.h"
 #include "LabelMenuManager.h"
 #include "MultiUserTestSupport.h"
 #include "OptionsNotificationMgr.h"
 #include "RecordsRegistration.h"
 #include "RecordsTestSupport.h"
+#include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "TaskLabel.h"
 #include "UserRights.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 #include "qvBusyFrm.h"
 #include "qvDialogAnswers.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTimer>
 
@@ -332,6 +339,83 @@ TEST_F(LabelMenuManagerRightsTest, ARecordTheUserMayNotEditIsSkippedWithTheMessa
     EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(StoredLabel(QStringLiteral("T_Task"), shared), 1);
     EXPECT_EQ(StoredLabel(QStringLiteral("T_Task"), own), 3) << "the others still get the label";
+}
+
+} // namespace
+
+namespace {
+
+// The task list's "&Label" sub-menu joins the list's menu for one opening and
+// gives the selected tasks the clicked label.
+class InfoViewLabelMenuTest : public LabelMenuManagerTest {
+protected:
+    void SetUp() override
+    {
+        LabelMenuManagerTest::SetUp();
+        RegisterViewUIUnits();
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        UnregisterStandInInfoViewForms();
+        LabelMenuManagerTest::TearDown();
+    }
+    std::unique_ptr<TStandInInfoViewForm> FPage;
+};
+
+TEST_F(InfoViewLabelMenuTest, TheTaskListsLabelMenuSetsTheSelectedTasksLabel)
+{
+    const int32_t first = NewRecord(TTask::InfoClass(), QStringLiteral("Water the plants"));
+    const int32_t second = NewRecord(TTask::InfoClass(), QStringLiteral("Buy seeds"));
+    FPage = std::make_unique<TStandInInfoViewForm>(TTask::InfoClass());
+    FPage->EnsureCreated();
+    FPage->SetInfoTypeID(TTask::InfoClass()->InfoTypeID());
+    FPage->resize(800, 600);
+    FPage->show();
+    FPage->ShowAllInfos();
+    FPage->SetViewType(TGridViewType::gvtTable);
+    QApplication::processEvents();
+    QMenu listMenu;
+    FPage->SetListPopupMenu(&listMenu);
+
+    TDataSet* dataSet = FPage->InfoViewDataSet()->DataSet();
+    const int keyField = dataSet->FindField(QStringLiteral("C_ID"))->Index();
+    TqvGridView* view = FPage->grdListMainView();
+    QItemSelectionModel* selection = view->SelectionModel();
+    bool focused = false;
+    for (int row = 0; row < dataSet->RecordCount(); ++row) {
+        const int32_t key = dataSet->RecordValue(row, keyField).toInt();
+        if (key != first && key != second)
+            continue;
+        selection->select(view->DataController()->index(row, 0),
+                          (focused ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                              QItemSelectionModel::Rows);
+        if (!focused)
+            selection->setCurrentIndex(view->DataController()->index(row, 0), QItemSelectionModel::NoUpdate);
+        focused = true;
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(FPage->GetSelectedRecordCount(), 2) << dataSet->RecordCount();
+
+    QAbstractItemView* widget = FPage->grdList()->ViewWidget(FPage->GetCurrGridView());
+    emit widget->customContextMenuRequested(QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(listMenu.actions().size(), 1);
+    QMenu* labels = listMenu.actions().first()->menu();
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels->objectName(), QStringLiteral("siTaskLabel"));
+    TInfoViewLabelMenu* owner = TInfoViewLabelMenu::Of(*FPage);
+    ASSERT_NE(owner, nullptr);
+    QAction* item = Item(*labels, *owner->Manager(), 4);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(StoredLabel(QStringLiteral("T_Task"), first), 4);
+    EXPECT_EQ(StoredLabel(QStringLiteral("T_Task"), second), 4);
+
+    listMenu.hide();
+    emit listMenu.aboutToHide();
+    QApplication::processEvents();
+    EXPECT_TRUE(listMenu.actions().isEmpty()) << "the sub-menu joins for one opening";
 }
 
 } // namespace
