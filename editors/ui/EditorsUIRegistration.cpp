@@ -2,6 +2,10 @@
 
 #include "AttachmentEndToEndStep.h"
 #include "EditInfoBaseFrm.h"
+#include "LabelManagerFrm.h"
+#include "LabelMenuManager.h"
+#include "LabelsEndToEndSteps.h"
+#include "SelectLabelsFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -39,6 +43,13 @@ void RegisterEditorsUIUnits()
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
     RegisterAttachmentEndToEndStep();
+    // The label menus open the label manager and the label picker.
+    TLabelMenuManager::SetLabelDialogs(
+        {[](TEventTaskLabelBaseClass ALabelClass) { TLabelManagerForm::Execute(ALabelClass); },
+         [](TEventTaskLabelBaseClass ALabelClass, TIntegerDynArray& AIDs) {
+             return TSelectLabelsForm::Execute(ALabelClass, AIDs);
+         }});
+    RegisterLabelsEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -47,4 +58,5 @@ void UnregisterEditorsUIUnits()
     TEditInfoFormRegistry::Sole()->CloseAll();
     TEditInfoBaseForm::SetFormsCreator({}, {});
     TEditInfoBaseForm::SetOpener(nullptr);
+    TLabelMenuManager::SetLabelDialogs({});
 }

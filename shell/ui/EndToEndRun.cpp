@@ -188,7 +188,7 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
              (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget) ||
               qobject_cast<QListView*>(AWidget)))
         DumpModelRows(*view, view->rootIndex(), ADepth + 1, ALines);
-    if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget))
+    if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget) || qobject_cast<QMenu*>(AWidget))
         DumpActions(AWidget->actions(), ADepth + 1, ALines);
     for (QObject* child : AWidget->children()) {
         auto* widget = qobject_cast<QWidget*>(child);

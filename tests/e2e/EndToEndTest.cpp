@@ -54,7 +54,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ExportWizard"),
                            QStringLiteral("ExportWizardRange"),
                            QStringLiteral("AttachmentStrip"),
-                           QStringLiteral("MainWindowAds")};
+                           QStringLiteral("MainWindowAds"),
+                           QStringLiteral("LabelManager"),
+                           QStringLiteral("TaskLabelMenu")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1242,4 +1244,39 @@ TEST_F(EndToEndTest, TheMainWindowsStatusBarShowsTheStatusTextAnAdAndTheProductL
     EXPECT_EQ(link->Geometry.width(), panel2->Geometry.width());
     EXPECT_GT(panel2->Geometry.width(), 24);
     EXPECT_LT(panel2->Geometry.width(), 400);
+}
+
+TEST_F(EndToEndTest, TheTaskLabelManagerListsTheUserLabelsAfterTheBuiltInOnes)
+{
+    const QString dump = Dump(QStringLiteral("LabelManager"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto window = FindWidget(dump, QStringLiteral("LabelManagerForm"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Title, QStringLiteral("Task Labels"));
+    const QStringList rows = ModelRows(dump, QStringLiteral("lvLabels"));
+    ASSERT_EQ(rows.size(), 13) << dump.toStdString();
+    EXPECT_EQ(rows.first(), QStringLiteral("row text=\"Custom 1\""));
+    EXPECT_EQ(rows.mid(11), (QStringList{QStringLiteral("row text=\"Garden\""), QStringLiteral("row text=\"Errands\"")}));
+    // the first user label is selected: it may be deleted and moved up only
+    const struct {
+        const char* Name;
+        bool Enabled;
+    } buttons[] = {{"btnAdd", true},    {"btnDelete", true},   {"btnChangeColor", true}, {"btnChangeName", true},
+                   {"btnMoveUp", true}, {"btnMoveDown", true}, {"btnClose", true}};
+    for (const auto& button : buttons) {
+        const auto line = FindWidget(dump, QLatin1String(button.Name));
+        ASSERT_TRUE(line) << button.Name;
+        EXPECT_EQ(line->Enabled, button.Enabled) << button.Name;
+    }
+}
+
+TEST_F(EndToEndTest, TheTaskLabelMenuOffersEveryLabelThenEditLabels)
+{
+    const QString dump = Dump(QStringLiteral("TaskLabelMenu"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_TRUE(dump.contains(QStringLiteral("action LabelItem1 text=\"None\" visible=1 enabled=1")))
+        << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\"Garden\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("action actEditLabels text=\"&Edit Labels...\" visible=1 enabled=1")));
+    EXPECT_EQ(dump.count(QStringLiteral("action LabelItem")), 14);
 }

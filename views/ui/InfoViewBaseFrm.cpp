@@ -13,6 +13,7 @@
 #include "InfoAllFieldsFram.h"
 #include "InfoCommentFram.h"
 #include "InfoTypes.h"
+#include "InfoViewLabelMenu.h"
 #include "Options.h"
 #include "PriorityUtils.h"
 #include "OptionsForms.h"
@@ -288,8 +289,11 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
             SelectionChanged();
     });
     connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& APos) {
-        if (FListPopupMenu)
+        if (FListPopupMenu) {
+            if (TInfoViewLabelMenu* labels = TInfoViewLabelMenu::Of(*this))
+                labels->JoinForOnePopup(FListPopupMenu);
             FListPopupMenu->popup(widget->viewport()->mapToGlobal(APos));
+        }
     });
     if (auto* table = qobject_cast<QTableView*>(widget)) {
         QHeaderView* header = table->horizontalHeader();
@@ -1486,8 +1490,11 @@ void TInfoViewBaseForm::SetListPopupMenu(QMenu* Value)
         if (Value && !FTreeMenuConnected) {
             FTreeMenuConnected = true;
             connect(FTreeList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-                if (FListPopupMenu)
+                if (FListPopupMenu) {
+                    if (TInfoViewLabelMenu* labels = TInfoViewLabelMenu::Of(*this))
+                        labels->JoinForOnePopup(FListPopupMenu);
                     FListPopupMenu->popup(FTreeList->viewport()->mapToGlobal(APos));
+                }
             });
         }
     }

@@ -1,0 +1,1004 @@
+#include "RecurrenceSettingFrm.h"
+
+#include "CalendarArithmetic.h"
+#include "CalendarMgr.h"
+#include "DateHelper.h"
+#include "EventTaskUtils.h"
+#include "RecurrenceOnCompletionTimePattern.h"
+#include "RecurrencePattern.h"
+#include "RecurrencePatternFactory.h"
+#include "StringList.h"
+#include "TaskRecurrenceInfo.h"
+#include "XoTypes.h"
+#include "qvDateEdit.h"
+#include "qvDateUtils.h"
+#include "qvMsgBoxUtils.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t MaxAmount = 32767;
+// The monthly (annual) buttons from top to bottom, by their pattern value.
+constexpr std::array<int, 8> ButtonRowOfPattern = {0, 1, 4, 5, 6, 7, 2, 3};
+
+QLineEdit* FrequencyEdit(QWidget* AParent, const char* AName)
+{
+    auto* result = new QLineEdit(QStringLiteral("1"), AParent);
+    result->setObjectName(QString::fromLatin1(AName));
+    result->setMaximumWidth(60);
+    return result;
+}
+
+QLabel* Caption(QWidget* AParent, const char* AText)
+{
+    return new QLabel(QString::fromLatin1(AText), AParent);
+}
+
+// The integer of a text; false when it is none.
+bool ParseInt(const QString& AText, int64_t& AValue)
+{
+    bool ok = false;
+    AValue = AText.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+// Switches the frame's change handlers off while code fills the controls.
+class TRecurrenceSettingFrame::TEventsOff {
+public:
+    explicit TEventsOff(TRecurrenceSettingFrame& AFrame) : FFrame(AFrame) { ++FFrame.FEventsOff; }
+    ~TEventsOff() { --FFrame.FEventsOff; }
+    TEventsOff(const TEventsOff&) = delete;
+    TEventsOff& operator=(const TEventsOff&) = delete;
+
+private:
+    TRecurrenceSettingFrame& FFrame;
+};
+
+TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
+    : TqvBaseFrame(AOwner), FRecurrenceInfo(std::make_unique<TRecurrenceInfo>()),
+      FRecurrenceInfoMemento(std::make_unique<TRecurrenceInfo>())
+{
+    setObjectName(QStringLiteral("RecurrenceSettingFrame"));
+    TEventsOff off(*this);
+
+    // ---- time of each occurrence
+    FpnlTime = new QWidget(this);
+    FpnlTime->setObjectName(QStringLiteral("pnlTime"));
+    auto* gbTime = new QGroupBox(QStringLiteral("Appointment Time"), FpnlTime);
+    gbTime->setObjectName(QStringLiteral("gbTime"));
+    auto combo = [](QWidget* AParent, const char* AName, bool AEditable) {
+        auto* result = new QComboBox(AParent);
+        result->setObjectName(QString::fromLatin1(AName));
+        result->setEditable(AEditable);
+        if (AEditable)
+            result->setInsertPolicy(QComboBox::NoInsert);
+        return result;
+    };
+    FcbBeginTime = combo(gbTime, "cbBeginTime", true);
+    FcbEndTime = combo(gbTime, "cbEndTime", true);
+    FcbDurationTimeAmount = combo(gbTime, "cbDurationTimeAmount", true);
+    // one to five digits
+    FcbDurationTimeAmount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,5}")), FcbDurationTimeAmount));
+    FcbDurationTimeUnit = combo(gbTime, "cbDurationTimeUnit", false);
+    TStringList times;
+    TEventTaskUtils::FillSelectionTimeList(times);
+    for (int i = 0; i < times.Count(); ++i) {
+        FcbBeginTime->addItem(times.Strings(i));
+        FcbEndTime->addItem(times.Strings(i));
+    }
+    TXoImageComboItems units;
+    TEventTaskUtils::FillSelectionTimeUnitList(units);
+    for (const TXoImageComboItem& each : units.Items)
+        FcbDurationTimeUnit->addItem(each.Description, QVariant::fromValue<qlonglong>(each.Value));
+    auto* timeLayout = new QGridLayout(gbTime);
+    auto* startLabel = Caption(gbTime, "Sta&rt:");
+    startLabel->setBuddy(FcbBeginTime);
+    auto* endLabel = Caption(gbTime, "En&d:");
+    endLabel->setBuddy(FcbEndTime);
+    auto* durationLabel = Caption(gbTime, "D&uration:");
+    durationLabel->setBuddy(FcbDurationTimeAmount);
+    timeLayout->addWidget(startLabel, 0, 0);
+    timeLayout->addWidget(FcbBeginTime, 0, 1);
+    timeLayout->addWidget(endLabel, 0, 2);
+    timeLayout->addWidget(FcbEndTime, 0, 3);
+    timeLayout->addWidget(durationLabel, 0, 4);
+    timeLayout->addWidget(FcbDurationTimeAmount, 0, 5);
+    timeLayout->addWidget(FcbDurationTimeUnit, 0, 6);
+    auto* timePanelLayout = new QVBoxLayout(FpnlTime);
+    timePanelLayout->setContentsMargins(0, 0, 0, 0);
+    timePanelLayout->addWidget(gbTime);
+
+    // ---- pattern
+    auto* gbPattern = new QGroupBox(QStringLiteral("Recurrence Pattern"), this);
+    gbPattern->setObjectName(QStringLiteral("gbPattern"));
+    auto radio = [](QWidget* AParent, const char* AName, const QString& ACaption) {
+        auto* result = new QRadioButton(ACaption, AParent);
+        result->setObjectName(QString::fromLatin1(AName));
+        return result;
+    };
+    auto* selection = new QWidget(gbPattern);
+    selection->setObjectName(QStringLiteral("pnlRecurrencePatternSelection"));
+    FrbDaily = radio(selection, "rbDaily", QStringLiteral("Da&ily"));
+    FrbWeekly = radio(selection, "rbWeekly", QStringLiteral("&Weekly"));
+    FrbMonthly = radio(selection, "rbMonthly", QStringLiteral("&Monthly"));
+    FrbAnnually = radio(selection, "rbAnnually", QStringLiteral("&Yearly"));
+    FrbRegular = radio(selection, "rbRegular", QStringLiteral("Regu&lar"));
+    FrbOnCompletionTime = radio(selection, "rbOnCompletionTime", QStringLiteral("On completed &date"));
+    FrbDaily->setChecked(true);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    for (QRadioButton* each : {FrbDaily, FrbWeekly, FrbMonthly, FrbAnnually, FrbRegular, FrbOnCompletionTime}) {
+        selectionLayout->addWidget(each);
+        connect(each, &QRadioButton::clicked, this, [this] { rbDailyClick(); });
+    }
+    selectionLayout->addStretch(1);
+    auto* separator = new QFrame(gbPattern);
+    separator->setObjectName(QStringLiteral("slPattern"));
+    separator->setFrameShape(QFrame::VLine);
+    FpnlRecurrencePattern = new QStackedWidget(gbPattern);
+    FpnlRecurrencePattern->setObjectName(QStringLiteral("pnlRecurrencePattern"));
+    auto panel = [this](const char* AName) {
+        auto* result = new QWidget(FpnlRecurrencePattern);
+        result->setObjectName(QString::fromLatin1(AName));
+        FpnlRecurrencePattern->addWidget(result);
+        return result;
+    };
+
+    // daily
+    FpnlDaily = panel("pnlDaily");
+    FrbEveryDay = radio(FpnlDaily, "rbEveryDay", QStringLiteral("Every"));
+    FrbEveryDay->setChecked(true);
+    FedtDailyFrequency = FrequencyEdit(FpnlDaily, "edtDailyFrequency");
+    FrbEveryWorkday = radio(FpnlDaily, "rbEveryWorkday", QStringLiteral("Every weekday"));
+    FrbEveryWorkend = radio(FpnlDaily, "rbEveryWorkend", QStringLiteral("Every weekend day"));
+    {
+        auto* layout = new QGridLayout(FpnlDaily);
+        layout->addWidget(FrbEveryDay, 0, 0);
+        layout->addWidget(FedtDailyFrequency, 0, 1);
+        layout->addWidget(Caption(FpnlDaily, "day(s)"), 0, 2);
+        layout->addWidget(FrbEveryWorkday, 1, 0, 1, 3);
+        layout->addWidget(FrbEveryWorkend, 2, 0, 1, 3);
+        layout->setColumnStretch(3, 1);
+        layout->setRowStretch(3, 1);
+    }
+    for (QRadioButton* each : {FrbEveryDay, FrbEveryWorkday, FrbEveryWorkend})
+        connect(each, &QRadioButton::clicked, this, [this] {
+            if (!EventsOff())
+                AdjustStartDateToPattern();
+        });
+
+    // weekly
+    FpnlWeekly = panel("pnlWeekly");
+    FedtWeeklyFrequency = FrequencyEdit(FpnlWeekly, "edtWeeklyFrequency");
+    {
+        auto* layout = new QGridLayout(FpnlWeekly);
+        layout->addWidget(Caption(FpnlWeekly, "Recur every"), 0, 0);
+        layout->addWidget(FedtWeeklyFrequency, 0, 1);
+        layout->addWidget(Caption(FpnlWeekly, "week(s) on:"), 0, 2, 1, 2);
+        for (int i = 0; i < 7; ++i) {
+            auto* box = new QCheckBox(FpnlWeekly);
+            box->setObjectName(QStringLiteral("cbWeekday%1").arg(i + 1));
+            FcbWeekday[static_cast<size_t>(i)] = box;
+            layout->addWidget(box, 1 + i / 4, i % 4);
+            connect(box, &QCheckBox::toggled, this, [this, box] { cbWeekdayPropertiesEditValueChanged(box); });
+        }
+        layout->setRowStretch(3, 1);
+    }
+
+    // monthly and yearly
+    auto monthlyPanel = [&](QWidget* APanel, QLineEdit*& AFrequency, const char* AFrequencyName,
+                            std::array<QRadioButton*, 8>& AButtons, const char* AUnit, const QStringList& ANames) {
+        AFrequency = FrequencyEdit(APanel, AFrequencyName);
+        auto* layout = new QGridLayout(APanel);
+        layout->addWidget(Caption(APanel, "Every"), 0, 0);
+        layout->addWidget(AFrequency, 0, 1);
+        layout->addWidget(Caption(APanel, AUnit), 0, 2);
+        auto* group = new QButtonGroup(APanel);
+        for (int value = 0; value < 8; ++value) {
+            auto* button = radio(APanel, ANames.at(value).toLatin1().constData(), QString());
+            AButtons[static_cast<size_t>(value)] = button;
+            group->addButton(button);
+            layout->addWidget(button, 1 + ButtonRowOfPattern[static_cast<size_t>(value)], 0, 1, 4);
+        }
+        AButtons[0]->setChecked(true);
+        layout->setColumnStretch(3, 1);
+        layout->setRowStretch(9, 1);
+    };
+    FpnlMonthly = panel("pnlMonthly");
+    monthlyPanel(FpnlMonthly, FedtMonthlyFrequency, "edtMonthlyFrequency", FMonthlyButtons, "month(s)",
+                 {QStringLiteral("rbOneDay"), QStringLiteral("rbLastOneDay"), QStringLiteral("rbOneWorkday"),
+                  QStringLiteral("rbLastOneWorkday"), QStringLiteral("rbOneWorkend"), QStringLiteral("rbLastOneWorkend"),
+                  QStringLiteral("rbOneWeek"), QStringLiteral("rbLastWeek")});
+    FpnlAnnually = panel("pnlAnnually");
+    monthlyPanel(FpnlAnnually, FedtAnnuallyFrequency, "edtAnnuallyFrequency", FAnnuallyButtons, "year(s)",
+                 {QStringLiteral("rbOneDayOfMonth"), QStringLiteral("rbLastOneDayOfMonth"),
+                  QStringLiteral("rbOneWorkdayOfMonth"), QStringLiteral("rbLastOneWorkdayOfMonth"),
+                  QStringLiteral("rbOneWorkendOfMonth"), QStringLiteral("rbLastOneWorkendOfMonth"),
+                  QStringLiteral("rbOneWeekOfMonth"), QStringLiteral("rbLastWeekOfMonth")});
+    for (auto* buttons : {&FMonthlyButtons, &FAnnuallyButtons})
+        for (QRadioButton* each : *buttons)
+            connect(each, &QRadioButton::clicked, this, [this] {
+                if (!EventsOff())
+                    AdjustStartDateToPattern();
+            });
+
+    // yearly on a festival: the festival of the settings is kept
+    FpnlRegular = panel("pnlRegular");
+    FedtRegularFrequency = FrequencyEdit(FpnlRegular, "edtRegularFrequency");
+    {
+        auto* layout = new QGridLayout(FpnlRegular);
+        layout->addWidget(Caption(FpnlRegular, "Every"), 0, 0);
+        layout->addWidget(FedtRegularFrequency, 0, 1);
+        layout->addWidget(Caption(FpnlRegular, "year(s)"), 0, 2);
+        layout->setColumnStretch(3, 1);
+        layout->setRowStretch(1, 1);
+    }
+
+    // a time after each completion (tasks)
+    FpnlOnCompletionTime = panel("pnlOnCompletionTime");
+    FedtOnCompletionTimeFrequency = FrequencyEdit(FpnlOnCompletionTime, "edtOnCompletionTimeFrequency");
+    FcbOnCompletionTimePattern = combo(FpnlOnCompletionTime, "cbOnCompletionTimePattern", false);
+    TXoImageComboItems completionUnits;
+    TEventTaskUtils::FillRecurrenceOnCompletionTimeUnitList(completionUnits);
+    for (const TXoImageComboItem& each : completionUnits.Items)
+        FcbOnCompletionTimePattern->addItem(each.Description, QVariant::fromValue<qlonglong>(each.Value));
+    {
+        auto* layout = new QGridLayout(FpnlOnCompletionTime);
+        layout->addWidget(Caption(FpnlOnCompletionTime, "Regenerate new task"), 0, 0);
+        layout->addWidget(FedtOnCompletionTimeFrequency, 0, 1);
+        layout->addWidget(FcbOnCompletionTimePattern, 0, 2);
+        layout->addWidget(Caption(FpnlOnCompletionTime, "after each task is completed"), 1, 0, 1, 3);
+        layout->setColumnStretch(3, 1);
+        layout->setRowStretch(2, 1);
+    }
+    for (QLineEdit* each : {FedtDailyFrequency, FedtWeeklyFrequency, FedtMonthlyFrequency, FedtAnnuallyFrequency,
+                            FedtRegularFrequency, FedtOnCompletionTimeFrequency})
+        connect(each, &QLineEdit::textChanged, this, [this] { edtFrequencyPropertiesEditValueChanged(); });
+    connect(FcbOnCompletionTimePattern, &QComboBox::currentIndexChanged, this,
+            [this] { cbOnCompletionTimePatternPropertiesEditValueChanged(); });
+
+    auto* patternLayout = new QHBoxLayout(gbPattern);
+    patternLayout->addWidget(selection);
+    patternLayout->addWidget(separator);
+    patternLayout->addWidget(FpnlRecurrencePattern, 1);
+
+    // ---- range
+    auto* gbRangeType = new QGroupBox(QStringLiteral("Range of Recurrence"), this);
+    gbRangeType->setObjectName(QStringLiteral("gbRangeType"));
+    FedtStartDate = new TqvDateEdit(gbRangeType);
+    FedtStartDate->setObjectName(QStringLiteral("edtStartDate"));
+    FrbNoEndDate = radio(gbRangeType, "rbNoEndDate", QStringLiteral("N&o end date"));
+    FrbNoEndDate->setChecked(true);
+    FrbEndByTimes = radio(gbRangeType, "rbEndByTimes", QStringLiteral("End &after"));
+    FedtEndByTimes = new QLineEdit(QStringLiteral("10"), gbRangeType);
+    FedtEndByTimes->setObjectName(QStringLiteral("edtEndByTimes"));
+    FedtEndByTimes->setMaximumWidth(60);
+    FedtEndByTimes->setEnabled(false);
+    FrbEndByDate = radio(gbRangeType, "rbEndByDate", QStringLiteral("End &by"));
+    FedtEndDate = new TqvDateEdit(gbRangeType);
+    FedtEndDate->setObjectName(QStringLiteral("edtEndDate"));
+    FedtEndDate->setEnabled(false);
+    for (TqvDateEdit* each : {FedtStartDate, FedtEndDate}) {
+        each->SetMinDate(-657434.0);
+        each->SetMaxDate(2958465.0);
+    }
+    {
+        auto* layout = new QGridLayout(gbRangeType);
+        auto* startLabel2 = Caption(gbRangeType, "Sta&rt:");
+        startLabel2->setBuddy(FedtStartDate);
+        layout->addWidget(startLabel2, 0, 0);
+        layout->addWidget(FedtStartDate, 0, 1);
+        layout->addWidget(FrbNoEndDate, 0, 2, 1, 3);
+        layout->addWidget(FrbEndByTimes, 1, 2);
+        layout->addWidget(FedtEndByTimes, 1, 3);
+        layout->addWidget(Caption(gbRangeType, "occurrence(s)"), 1, 4);
+        layout->addWidget(FrbEndByDate, 2, 2);
+        layout->addWidget(FedtEndDate, 2, 3, 1, 2);
+        layout->setColumnStretch(5, 1);
+    }
+    for (QRadioButton* each : {FrbNoEndDate, FrbEndByTimes, FrbEndByDate})
+        connect(each, &QRadioButton::clicked, this, [this] { rbNoEndDateClick(); });
+    connect(FedtEndByTimes, &QLineEdit::textChanged, this, [this] { edtEndByTimesPropertiesEditValueChanged(); });
+    FedtStartDate->OnDateChanged = [this](TqvDateEditBase*) { edtStartDateDateChanged(); };
+    FedtEndDate->OnDateChanged = [this](TqvDateEditBase*) { edtEndDateDateChanged(); };
+
+    connect(FcbBeginTime, &QComboBox::currentTextChanged, this, [this] { cbBeginTimePropertiesEditValueChanged(); });
+    connect(FcbEndTime, &QComboBox::currentTextChanged, this, [this] { cbEndTimePropertiesEditValueChanged(); });
+    connect(FcbDurationTimeAmount, &QComboBox::currentTextChanged, this,
+            [this] { cbDurationTimeAmountPropertiesEditValueChanged(); });
+    connect(FcbDurationTimeUnit, &QComboBox::currentIndexChanged, this,
+            [this] { cbDurationTimeUnitPropertiesEditValueChanged(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FpnlTime);
+    layout->addWidget(gbPattern, 1);
+    layout->addWidget(gbRangeType);
+    ShowOnlyCheckedPanel();
+}
+
+TRecurrenceSettingFrame::~TRecurrenceSettingFrame()
+{
+    // the date editors outlive nothing of the frame's handlers
+    FedtStartDate->OnDateChanged = nullptr;
+    FedtEndDate->OnDateChanged = nullptr;
+}
+
+void TRecurrenceSettingFrame::SetEventOrTaskType(TEventOrTaskType AEventOrTaskType)
+{
+    FEventOrTaskType = AEventOrTaskType;
+    FpnlTime->setVisible(FEventOrTaskType == TEventOrTaskType::eottEvent);
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    FrbRegular->setVisible(calendars && calendars->HasCalendarWithFestival());
+    FrbOnCompletionTime->setVisible(IsTask());
+}
+
+QCheckBox* TRecurrenceSettingFrame::WeekdayBox(int ADay) const
+{
+    for (QCheckBox* each : FcbWeekday)
+        if (each->property("Day").toInt() == ADay)
+            return each;
+    return nullptr;
+}
+
+QRadioButton* TRecurrenceSettingFrame::MonthlyButton(TRecurrenceMonthlyPattern APattern) const
+{
+    return FMonthlyButtons.at(static_cast<size_t>(APattern));
+}
+
+QRadioButton* TRecurrenceSettingFrame::AnnuallyButton(TRecurrenceAnnuallyPattern APattern) const
+{
+    return FAnnuallyButtons.at(static_cast<size_t>(APattern));
+}
+
+int32_t TRecurrenceSettingFrame::GregorianCalendarID() const
+{
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    if (calendars && calendars->GregorianCalendar())
+        return calendars->GregorianCalendarID();
+    return FRecurrenceInfo->GetCalendarID();
+}
+
+// ---------------------------------------------------------------------------
+// Loading and showing
+
+void TRecurrenceSettingFrame::LoadData(const IRecurrenceInfo& ARecurrenceInfo,
+                                       const ITaskRecurrenceInfo* ATaskRecurrenceInfo)
+{
+    TEventsOff off(*this);
+    if (IsTask()) {
+        FRecurrenceInfo = std::make_unique<TTaskRecurrenceInfo>(&ARecurrenceInfo, ATaskRecurrenceInfo);
+        FRecurrenceInfoMemento = std::make_unique<TTaskRecurrenceInfo>(&ARecurrenceInfo, ATaskRecurrenceInfo);
+    } else {
+        FRecurrenceInfo = std::make_unique<TRecurrenceInfo>(&ARecurrenceInfo);
+        FRecurrenceInfoMemento = std::make_unique<TRecurrenceInfo>(&ARecurrenceInfo);
+    }
+    if (FEventOrTaskType == TEventOrTaskType::eottEvent)
+        ShowTime();
+    ShowPattern();
+    ShowRange();
+}
+
+void TRecurrenceSettingFrame::ShowTime()
+{
+    TEventsOff off(*this);
+    const TDateTime begin = FRecurrenceInfo->GetBeginTime();
+    const int64_t duration = std::max<int64_t>(0, FRecurrenceInfo->GetDurationMinutes());
+    FcbBeginTime->setEditText(TDateUtils::FormatShortTime(TDateUtils::TimeOf(begin)));
+    FcbEndTime->setEditText(TDateUtils::FormatShortTime(TDateUtils::TimeOf(begin + duration / 1440.0)));
+    TTimeUnit unit = TTimeUnit::tuMinute;
+    int64_t amount = 0;
+    TEventTaskUtils::ExtractDurationMinutes(duration, unit, amount);
+    const int unitIndex = FcbDurationTimeUnit->findData(QVariant::fromValue<qlonglong>(static_cast<int>(unit)));
+    if (unitIndex >= 0)
+        FcbDurationTimeUnit->setCurrentIndex(unitIndex);
+    TStringList amounts;
+    TEventTaskUtils::FillSelectionTimeAmountList(amounts, unit, true);
+    FcbDurationTimeAmount->clear();
+    for (int i = 0; i < amounts.Count(); ++i)
+        FcbDurationTimeAmount->addItem(amounts.Strings(i));
+    FcbDurationTimeAmount->setEditText(QString::number(amount));
+}
+
+TRecurrencePattern TRecurrenceSettingFrame::CheckedPattern() const
+{
+    if (FrbWeekly->isChecked())
+        return TRecurrencePattern::rpWeekly;
+    if (FrbMonthly->isChecked())
+        return TRecurrencePattern::rpMonthly;
+    if (FrbAnnually->isChecked())
+        return TRecurrencePattern::rpAnnually;
+    if (FrbRegular->isChecked())
+        return TRecurrencePattern::rpRegular;
+    return TRecurrencePattern::rpDaily;
+}
+
+QWidget* TRecurrenceSettingFrame::PanelOf(QRadioButton* AButton) const
+{
+    if (AButton == FrbWeekly)
+        return FpnlWeekly;
+    if (AButton == FrbMonthly)
+        return FpnlMonthly;
+    if (AButton == FrbAnnually)
+        return FpnlAnnually;
+    if (AButton == FrbRegular)
+        return FpnlRegular;
+    if (AButton == FrbOnCompletionTime)
+        return FpnlOnCompletionTime;
+    return FpnlDaily;
+}
+
+void TRecurrenceSettingFrame::ShowOnlyCheckedPanel()
+{
+    for (QRadioButton* each : {FrbDaily, FrbWeekly, FrbMonthly, FrbAnnually, FrbRegular, FrbOnCompletionTime})
+        if (each->isChecked())
+            FpnlRecurrencePattern->setCurrentWidget(PanelOf(each));
+}
+
+void TRecurrenceSettingFrame::ShowPattern()
+{
+    TEventsOff off(*this);
+    const TRecurrenceInfo& info = *FRecurrenceInfo;
+    const QString frequency = QString::number(std::max(1, info.GetRecurrenceFrequency()));
+    const auto* task = dynamic_cast<const TTaskRecurrenceInfo*>(FRecurrenceInfo.get());
+    if (IsTask() && task && task->GetRecurrenceOnCompletionTime()) {
+        FrbOnCompletionTime->setChecked(true);
+        FedtOnCompletionTimeFrequency->setText(frequency);
+        const int index = FcbOnCompletionTimePattern->findData(QVariant::fromValue<qlonglong>(
+            static_cast<int>(TEventTaskUtils::RecurrencePatternToTimeUnit(info.GetRecurrencePattern()))));
+        FcbOnCompletionTimePattern->setCurrentIndex(std::max(0, index));
+    } else {
+        switch (info.GetRecurrencePattern()) {
+        case TRecurrencePattern::rpWeekly: {
+            FrbWeekly->setChecked(true);
+            int day = info.GetFirstDayOfWeek();
+            if (day < 1 || day > 7)
+                day = 1;
+            for (QCheckBox* box : FcbWeekday) {
+                box->setText(TCalendarUtils::GetWeekdayLongName(day));
+                box->setProperty("Day", day);
+                box->setChecked(info.GetWeeklyPattern().Contains(day));
+                day = TCalendarUtils::GetSuccDayOfWeek(day);
+            }
+            FedtWeeklyFrequency->setText(frequency);
+            break;
+        }
+        case TRecurrencePattern::rpMonthly:
+            FrbMonthly->setChecked(true);
+            MonthlyButton(info.GetMonthlyPattern())->setChecked(true);
+            FedtMonthlyFrequency->setText(frequency);
+            break;
+        case TRecurrencePattern::rpAnnually:
+            FrbAnnually->setChecked(true);
+            AnnuallyButton(info.GetAnnuallyPattern())->setChecked(true);
+            FedtAnnuallyFrequency->setText(frequency);
+            break;
+        case TRecurrencePattern::rpRegular:
+            FrbRegular->setVisible(true); // a festival series keeps its choice
+            FrbRegular->setChecked(true);
+            FedtRegularFrequency->setText(frequency);
+            break;
+        default:
+            FrbDaily->setChecked(true);
+            switch (info.GetDailyPattern()) {
+            case TRecurrenceDailyPattern::rdpEveryWorkday:
+                FrbEveryWorkday->setChecked(true);
+                break;
+            case TRecurrenceDailyPattern::rdpEveryWorkend:
+                FrbEveryWorkend->setChecked(true);
+                break;
+            default:
+                FrbEveryDay->setChecked(true);
+                FedtDailyFrequency->setText(frequency);
+            }
+        }
+    }
+    // the day boxes always carry their days, also before a weekly pattern
+    if (!FcbWeekday[0]->property("Day").isValid()) {
+        int day = info.GetFirstDayOfWeek() >= 1 && info.GetFirstDayOfWeek() <= 7 ? info.GetFirstDayOfWeek() : 1;
+        for (QCheckBox* box : FcbWeekday) {
+            box->setText(TCalendarUtils::GetWeekdayLongName(day));
+            box->setProperty("Day", day);
+            day = TCalendarUtils::GetSuccDayOfWeek(day);
+        }
+    }
+    ShowOnlyCheckedPanel();
+    ApplyStartDateRules();
+}
+
+void TRecurrenceSettingFrame::ShowRange()
+{
+    TEventsOff off(*this);
+    const TRecurrenceInfo& info = *FRecurrenceInfo;
+    FedtStartDate->SetDate(info.GetRecurrenceStartDate());
+    switch (info.GetRecurrenceRangeType()) {
+    case TRecurrenceRangeType::rrtEndByTimes:
+        FrbEndByTimes->setChecked(true);
+        break;
+    case TRecurrenceRangeType::rrtEndByDate:
+        FrbEndByDate->setChecked(true);
+        break;
+    default:
+        FrbNoEndDate->setChecked(true);
+    }
+    // a count being typed that is no valid count stays for the check to report
+    int64_t typed = 0;
+    const bool typedValid = ParseInt(FedtEndByTimes->text(), typed) && typed >= 1 && typed <= MaxAmount;
+    if (!FKeepTypedCount || typedValid)
+        FedtEndByTimes->setText(QString::number(info.GetRecurrenceTimes()));
+    if (!TDateUtils::InvalidDate(info.GetRecurrenceEndDate()))
+        FedtEndDate->SetDate(info.GetRecurrenceEndDate());
+    else
+        FedtEndDate->SetDate(info.GetRecurrenceStartDate());
+    ApplyRangeEnabling();
+}
+
+void TRecurrenceSettingFrame::ApplyRangeEnabling()
+{
+    TEventsOff off(*this);
+    const bool onCompletion = FrbOnCompletionTime->isChecked();
+    FrbEndByDate->setEnabled(!onCompletion);
+    if (onCompletion && FrbEndByDate->isChecked())
+        FrbNoEndDate->setChecked(true);
+    FedtEndByTimes->setEnabled(FrbEndByTimes->isChecked());
+    FedtEndDate->setEnabled(FrbEndByDate->isChecked() && !onCompletion);
+}
+
+// ---------------------------------------------------------------------------
+// The start-date rules
+
+void TRecurrenceSettingFrame::ApplyStartDateRules()
+{
+    TEventsOff off(*this);
+    const TRecurrenceInfo& info = *FRecurrenceInfo;
+    const TDateTime date = TDateUtils::DateOf(info.GetRecurrenceStartDate());
+    const TDaysOfWeek workdays = info.GetWorkdays();
+    const TDaysOfWeek weekend = TCalendarUtils::GetOtherDaysOfWeek(workdays);
+    // daily
+    FrbEveryWorkday->setVisible(!workdays.IsEmpty());
+    FrbEveryWorkend->setVisible(!weekend.IsEmpty());
+    if (FrbEveryWorkday->isChecked() && !TCalendarUtils::IsWorkday(date, workdays))
+        FrbEveryDay->setChecked(true);
+    if (FrbEveryWorkend->isChecked() && !TCalendarUtils::IsWorkend(date, weekend))
+        FrbEveryDay->setChecked(true);
+    // weekly
+    if (FrbWeekly->isChecked()) {
+        const int day = TCalendarUtils::GetDayOfWeek(date);
+        QCheckBox* box = WeekdayBox(day);
+        if (box && !box->isChecked())
+            for (QCheckBox* each : FcbWeekday)
+                each->setChecked(each == box);
+    }
+    ApplyMonthlyAnnualRules(false);
+    ApplyMonthlyAnnualRules(true);
+}
+
+void TRecurrenceSettingFrame::ApplyMonthlyAnnualRules(bool AAnnual)
+{
+    const TRecurrenceInfo& info = *FRecurrenceInfo;
+    const TDateTime date = TDateUtils::DateOf(info.GetRecurrenceStartDate());
+    const TDaysOfWeek workdays = info.GetWorkdays();
+    const TDaysOfWeek weekend = TCalendarUtils::GetOtherDaysOfWeek(workdays);
+    std::array<QRadioButton*, 8>& buttons = AAnnual ? FAnnuallyButtons : FMonthlyButtons;
+    const bool workdayPair = !workdays.IsEmpty() && TCalendarUtils::IsWorkday(date, workdays);
+    const bool workendPair = !weekend.IsEmpty() && TCalendarUtils::IsWorkend(date, weekend);
+    buttons[2]->setVisible(workdayPair);
+    buttons[3]->setVisible(workdayPair);
+    buttons[4]->setVisible(workendPair);
+    buttons[5]->setVisible(workendPair);
+    for (int value = 0; value < 8; ++value) {
+        QRadioButton* button = buttons[static_cast<size_t>(value)];
+        if (button->isHidden())
+            continue;
+        button->setText(AAnnual ? info.GetDescriptionOfAnnuallyPattern(static_cast<TRecurrenceAnnuallyPattern>(value),
+                                                                       false, date)
+                                : info.GetDescriptionOfMonthlyPattern(static_cast<TRecurrenceMonthlyPattern>(value),
+                                                                      false, date));
+    }
+    const bool lastWeekday = TDateHelper::GetIsLastWeekdayOfMonth(
+        TRecurrenceInfo::GetRecurrenceByCalendarArithmetic(info), TCalendarUtils::GetDayOfWeek(date), date);
+    if (buttons[7]->isChecked() && !lastWeekday)
+        buttons[0]->setChecked(true);
+    for (QRadioButton* each : buttons)
+        if (each->isChecked() && each->isHidden())
+            buttons[0]->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------
+// Reading the controls
+
+TDateTime TRecurrenceSettingFrame::DateOfEdit(const TqvDateEditBase* AEdit, bool AValidate) const
+{
+    if (AEdit->DateIsNull() || TDateUtils::InvalidDate(AEdit->Date())) {
+        if (AValidate)
+            TRecurrenceInfo::DealInvalidRecurrenceInfo();
+        return Date();
+    }
+    return TDateUtils::DateOf(AEdit->Date());
+}
+
+int32_t TRecurrenceSettingFrame::FrequencyOfCheckedPattern(bool AValidate) const
+{
+    QLineEdit* edit = FedtDailyFrequency;
+    if (FrbWeekly->isChecked())
+        edit = FedtWeeklyFrequency;
+    else if (FrbMonthly->isChecked())
+        edit = FedtMonthlyFrequency;
+    else if (FrbAnnually->isChecked())
+        edit = FedtAnnuallyFrequency;
+    else if (FrbRegular->isChecked())
+        edit = FedtRegularFrequency;
+    else if (FrbOnCompletionTime->isChecked())
+        edit = FedtOnCompletionTimeFrequency;
+    int64_t value = 0;
+    if (!ParseInt(edit->text(), value) || value < 1 || value > MaxAmount) {
+        if (AValidate)
+            TRecurrenceInfo::DealInvalidRecurrenceFrequency();
+        return 1;
+    }
+    return static_cast<int32_t>(value);
+}
+
+int32_t TRecurrenceSettingFrame::TimesOfEdit(bool AValidate) const
+{
+    int64_t value = 0;
+    if (!ParseInt(FedtEndByTimes->text(), value) || value < 1 || value > MaxAmount) {
+        if (AValidate)
+            TRecurrenceInfo::DealInvalidRecurrenceTimes();
+        return 10;
+    }
+    return static_cast<int32_t>(value);
+}
+
+void TRecurrenceSettingFrame::CollectRecurrenceInfo(bool AValidate)
+{
+    TRecurrenceInfo& info = *FRecurrenceInfo;
+    // 1. time and length of each occurrence
+    if (FEventOrTaskType == TEventOrTaskType::eottEvent) {
+        info.SetBeginTime(TEventTaskUtils::StrToTime(FcbBeginTime->currentText(), 0, AValidate,
+                                                     [] { TRecurrenceInfo::DealInvalidRecurrenceInfo(); }));
+        int64_t amount = 0;
+        if (!ParseInt(FcbDurationTimeAmount->currentText(), amount) || amount < 0 || amount > MaxAmount) {
+            if (AValidate)
+                TRecurrenceInfo::DealInvalidDurationTimeAmount();
+            amount = 0;
+        }
+        const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
+        info.SetDurationMinutes(TEventTaskUtils::GetDurationMinutes(unit, amount));
+    }
+    // 2. range
+    info.SetRecurrenceStartDate(DateOfEdit(FedtStartDate, AValidate));
+    info.SetRecurrenceRangeType(FrbEndByTimes->isChecked() ? TRecurrenceRangeType::rrtEndByTimes
+                                : FrbEndByDate->isChecked() ? TRecurrenceRangeType::rrtEndByDate
+                                                            : TRecurrenceRangeType::rrtNoEndDate);
+    info.SetRecurrenceTimes(TimesOfEdit(AValidate && FrbEndByTimes->isChecked()));
+    info.SetRecurrenceEndDate(DateOfEdit(FedtEndDate, AValidate && FrbEndByDate->isChecked()));
+    // 3. pattern
+    auto* task = dynamic_cast<TTaskRecurrenceInfo*>(FRecurrenceInfo.get());
+    if (task)
+        task->SetRecurrenceOnCompletionTime(FrbOnCompletionTime->isChecked());
+    const int32_t frequency = FrequencyOfCheckedPattern(AValidate);
+    if (FrbOnCompletionTime->isChecked()) {
+        const auto unit = static_cast<TTimeUnit>(FcbOnCompletionTimePattern->currentData().toInt());
+        const TRecurrencePattern pattern = FcbOnCompletionTimePattern->currentIndex() < 0
+                                               ? TRecurrencePattern::rpDaily
+                                               : TEventTaskUtils::TimeUnitToRecurrencePattern(unit);
+        info.SetRecurrencePattern(pattern);
+        info.SetRecurrenceFrequency(frequency);
+        if (pattern != TRecurrencePattern::rpMonthly && pattern != TRecurrencePattern::rpAnnually)
+            info.SetCalendarID(GregorianCalendarID());
+        return;
+    }
+    if (FrbDaily->isChecked()) {
+        info.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        if (FrbEveryWorkday->isChecked()) {
+            info.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryWorkday);
+            info.SetRecurrenceFrequency(1);
+        } else if (FrbEveryWorkend->isChecked()) {
+            info.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryWorkend);
+            info.SetRecurrenceFrequency(1);
+        } else {
+            info.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+            info.SetRecurrenceFrequency(frequency);
+        }
+        info.SetCalendarID(GregorianCalendarID());
+    } else if (FrbWeekly->isChecked()) {
+        info.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+        info.SetRecurrenceFrequency(frequency);
+        TDaysOfWeek days;
+        for (QCheckBox* each : FcbWeekday)
+            if (each->isChecked())
+                days.Include(each->property("Day").toInt());
+        info.SetWeeklyPattern(days);
+        info.SetCalendarID(GregorianCalendarID());
+    } else if (FrbMonthly->isChecked() || FrbAnnually->isChecked()) {
+        const bool annual = FrbAnnually->isChecked();
+        const std::array<QRadioButton*, 8>& buttons = annual ? FAnnuallyButtons : FMonthlyButtons;
+        int checked = 0;
+        for (int value = 0; value < 8; ++value)
+            if (buttons[static_cast<size_t>(value)]->isChecked())
+                checked = value;
+        info.SetRecurrencePattern(annual ? TRecurrencePattern::rpAnnually : TRecurrencePattern::rpMonthly);
+        info.SetRecurrenceFrequency(frequency);
+        if (annual)
+            info.SetAnnuallyPattern(static_cast<TRecurrenceAnnuallyPattern>(checked));
+        else
+            info.SetMonthlyPattern(static_cast<TRecurrenceMonthlyPattern>(checked));
+    } else if (FrbRegular->isChecked()) {
+        info.SetRecurrencePattern(TRecurrencePattern::rpRegular);
+        info.SetRecurrenceFrequency(frequency);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The patterns' dates
+
+TDateTime TRecurrenceSettingFrame::EndDateAfterTimes(int32_t ATimes) const
+{
+    const TDateTime start = FRecurrenceInfo->GetRecurrenceStartDate();
+    if (FrbOnCompletionTime->isChecked())
+        return TRecurrenceOnCompletionTimePattern::GetRecurrenceEndDateAfterTimes(*FRecurrenceInfo, ATimes, start);
+    // the count is asked of a series without an end
+    TRecurrenceInfo open(FRecurrenceInfo.get());
+    open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    return TRecurrencePatternFactory::CreateRecurrencePattern(open)->GetRecurrenceEndDateAfterTimes(ATimes, start);
+}
+
+int32_t TRecurrenceSettingFrame::TimesBetween(TDateTime AStart, TDateTime AEnd) const
+{
+    TRecurrenceInfo open(FRecurrenceInfo.get());
+    open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    return TRecurrencePatternFactory::CreateRecurrencePattern(open)->GetRecurrenceTimesBetweenDates(AStart, AEnd);
+}
+
+void TRecurrenceSettingFrame::AdjustStartDateToPattern()
+{
+    CollectRecurrenceInfo(false);
+    const TDateTime start = FRecurrenceInfo->GetRecurrenceStartDate();
+    TDateTime adjusted = start;
+    if (FrbOnCompletionTime->isChecked()) {
+        adjusted = TRecurrenceOnCompletionTimePattern::GetAdjustedRecurrenceStartDate(*FRecurrenceInfo, start);
+    } else {
+        TRecurrenceInfo open(FRecurrenceInfo.get());
+        open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        adjusted = TRecurrencePatternFactory::CreateRecurrencePattern(open)->GetAdjustedRecurrenceStartDate(start);
+    }
+    if (!TDateUtils::InvalidDate(adjusted) && TDateUtils::DateOf(adjusted) != start)
+        FedtStartDate->SetDate(TDateUtils::DateOf(adjusted)); // runs the start-date handler
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TRecurrenceSettingFrame::rbDailyClick()
+{
+    if (EventsOff())
+        return;
+    {
+        TEventsOff off(*this);
+        ShowOnlyCheckedPanel();
+        ApplyRangeEnabling();
+        CollectRecurrenceInfo(false);
+        FRecurrenceInfo->SetRecurrenceEndDate(EndDateAfterTimes(TimesOfEdit(false)));
+        ShowPattern();
+        ShowRange();
+    }
+    if (TCalendarArithmetic* arithmetic = TRecurrenceInfo::GetRecurrenceByCalendarArithmetic(*FRecurrenceInfo))
+        for (TqvDateEdit* each : {FedtStartDate, FedtEndDate}) {
+            each->SetMinDate(arithmetic->SupportsMinDate());
+            each->SetMaxDate(arithmetic->SupportsMaxDate());
+        }
+}
+
+void TRecurrenceSettingFrame::CountChanged()
+{
+    TEventsOff off(*this);
+    ApplyRangeEnabling();
+    CollectRecurrenceInfo(false);
+    FRecurrenceInfo->SetRecurrenceEndDate(EndDateAfterTimes(FRecurrenceInfo->GetRecurrenceTimes()));
+    ShowRange();
+}
+
+void TRecurrenceSettingFrame::rbNoEndDateClick()
+{
+    if (!EventsOff())
+        CountChanged();
+}
+
+void TRecurrenceSettingFrame::edtEndByTimesPropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    FKeepTypedCount = true;
+    CountChanged();
+    FKeepTypedCount = false;
+}
+
+void TRecurrenceSettingFrame::MakeRangeConsistent()
+{
+    if (FrbEndByDate->isChecked()) {
+        TEventsOff off(*this);
+        CollectRecurrenceInfo(false);
+        const int32_t times =
+            TimesBetween(FRecurrenceInfo->GetRecurrenceStartDate(), FRecurrenceInfo->GetRecurrenceEndDate());
+        FRecurrenceInfo->SetRecurrenceTimes(times > 0 ? times : 10);
+        ShowRange();
+    } else {
+        CountChanged();
+    }
+}
+
+void TRecurrenceSettingFrame::edtStartDateDateChanged()
+{
+    if (EventsOff())
+        return;
+    {
+        TEventsOff off(*this);
+        const TDateTime start = FedtStartDate->DateIsNull() ? Date() : TDateUtils::DateOf(FedtStartDate->Date());
+        if (!FedtEndDate->DateIsNull() && FedtEndDate->Date() < start)
+            FedtEndDate->SetDate(start);
+        FRecurrenceInfo->SetRecurrenceStartDate(start);
+        ApplyStartDateRules();
+    }
+    MakeRangeConsistent();
+}
+
+void TRecurrenceSettingFrame::edtEndDateDateChanged()
+{
+    if (EventsOff())
+        return;
+    TEventsOff off(*this);
+    const TDateTime end = FedtEndDate->DateIsNull() ? Date() : TDateUtils::DateOf(FedtEndDate->Date());
+    if (!FedtStartDate->DateIsNull() && FedtStartDate->Date() > end)
+        FedtStartDate->SetDate(end);
+    CollectRecurrenceInfo(false);
+    const int32_t times =
+        TimesBetween(FRecurrenceInfo->GetRecurrenceStartDate(), FRecurrenceInfo->GetRecurrenceEndDate());
+    FRecurrenceInfo->SetRecurrenceTimes(times > 0 ? times : 10);
+    ShowRange();
+}
+
+void TRecurrenceSettingFrame::edtFrequencyPropertiesEditValueChanged()
+{
+    if (!EventsOff())
+        MakeRangeConsistent();
+}
+
+void TRecurrenceSettingFrame::cbOnCompletionTimePatternPropertiesEditValueChanged()
+{
+    if (!EventsOff())
+        MakeRangeConsistent();
+}
+
+void TRecurrenceSettingFrame::cbWeekdayPropertiesEditValueChanged(QCheckBox* ABox)
+{
+    if (EventsOff())
+        return;
+    const TDateTime start = DateOfEdit(FedtStartDate, false);
+    if (!ABox->isChecked() && ABox->property("Day").toInt() == TCalendarUtils::GetDayOfWeek(start)) {
+        for (QCheckBox* each : FcbWeekday)
+            if (each->isChecked()) {
+                // runs the start-date handler
+                FedtStartDate->SetDate(TCalendarUtils::GetSpecialDayOfWeek(start, each->property("Day").toInt(),
+                                                                           FRecurrenceInfo->GetFirstDayOfWeek()));
+                return;
+            }
+    }
+    MakeRangeConsistent();
+}
+
+void TRecurrenceSettingFrame::cbBeginTimePropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    FRecurrenceInfo->SetBeginTime(TEventTaskUtils::StrToTime(FcbBeginTime->currentText(), 0, false, {}));
+    ShowTime();
+}
+
+void TRecurrenceSettingFrame::cbEndTimePropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    const TDateTime begin = TDateUtils::TimeOf(FRecurrenceInfo->GetBeginTime());
+    const int64_t duration = std::max<int64_t>(0, FRecurrenceInfo->GetDurationMinutes());
+    const TDateTime oldEnd = TDateUtils::TimeOf(begin + duration / 1440.0);
+    const TDateTime newEnd = TEventTaskUtils::StrToTime(FcbEndTime->currentText(), oldEnd, false, {});
+    int64_t minutes = duration + TDateUtils::MinutesBetween(newEnd, oldEnd);
+    if (minutes <= 0)
+        minutes += 1440; // the end lies on the next day
+    FRecurrenceInfo->SetDurationMinutes(minutes);
+    ShowTime();
+}
+
+void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    int64_t amount = 0;
+    if (!ParseInt(FcbDurationTimeAmount->currentText(), amount) || amount < 0 || amount > MaxAmount)
+        amount = 0;
+    const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
+    FRecurrenceInfo->SetDurationMinutes(TEventTaskUtils::GetDurationMinutes(unit, amount));
+    ShowTime();
+}
+
+void TRecurrenceSettingFrame::cbDurationTimeUnitPropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
+    {
+        TEventsOff off(*this);
+        FcbDurationTimeAmount->setEditText(QString::number(TEventTaskUtils::GetDefaultDurationTimeAmount(unit)));
+    }
+    cbDurationTimeAmountPropertiesEditValueChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Checking and saving
+
+void TRecurrenceSettingFrame::CheckData()
+{
+    try {
+        CollectRecurrenceInfo(true);
+        FRecurrenceInfo->CheckData();
+    } catch (const Exception& AError) {
+        TMsgBoxUtils::ShowInfo(AError.Message(), this);
+        Abort();
+    }
+}
+
+bool TRecurrenceSettingFrame::SaveData(IWritableRecurrenceInfo& ARecurrenceInfo,
+                                       IWritableTaskRecurrenceInfo* ATaskRecurrenceInfo)
+{
+    AdjustStartDateToPattern();
+    CollectRecurrenceInfo(false);
+    bool result = false;
+    if (!TRecurrenceInfo::SameRecurrenceInfo(*FRecurrenceInfo, ARecurrenceInfo)) {
+        TRecurrenceInfo::CopyRecurrenceInfo(*FRecurrenceInfo, ARecurrenceInfo);
+        result = true;
+    }
+    const auto* task = dynamic_cast<const TTaskRecurrenceInfo*>(FRecurrenceInfo.get());
+    if (task && ATaskRecurrenceInfo && !TTaskRecurrenceInfo::SameTaskRecurrenceInfo(*task, *ATaskRecurrenceInfo)) {
+        TTaskRecurrenceInfo::CopyTaskRecurrenceInfo(*task, *ATaskRecurrenceInfo);
+        result = true;
+    }
+    return result;
+}
+
+QString TRecurrenceSettingFrame::GetDescriptionOfRecurrenceInfo()
+{
+    CollectRecurrenceInfo(false);
+    return FRecurrenceInfo->GetDescriptionOfRecurrenceInfo();
+}
+
+bool TRecurrenceSettingFrame::Modified()
+{
+    CollectRecurrenceInfo(false);
+    return !FRecurrenceInfo->Equals(*FRecurrenceInfoMemento);
+}
+
+void TRecurrenceSettingFrame::SetModified(bool)
+{
+    CollectRecurrenceInfo(false);
+    if (IsTask())
+        FRecurrenceInfoMemento = std::make_unique<TTaskRecurrenceInfo>(
+            FRecurrenceInfo.get(), dynamic_cast<const TTaskRecurrenceInfo*>(FRecurrenceInfo.get()));
+    else
+        FRecurrenceInfoMemento = std::make_unique<TRecurrenceInfo>(FRecurrenceInfo.get());
+}
