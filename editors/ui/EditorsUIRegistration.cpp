@@ -37,6 +37,7 @@ void RegisterEditorsUIUnits()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
+    RegisterCategoryContactPickers();
 }
 
 void UnregisterEditorsUIUnits()
@@ -45,4 +46,46 @@ void UnregisterEditorsUIUnits()
     TEditInfoFormRegistry::Sole()->CloseAll();
     TEditInfoBaseForm::SetFormsCreator({}, {});
     TEditInfoBaseForm::SetOpener(nullptr);
+    UnregisterCategoryContactPickers();
+}
+
+// ---- The categories and related-contacts pickers of the record lists
+
+#include "InfoPickerForms.h"
+#include "SelectCategoriesFrm.h"
+#include "SelectContactsFrm.h"
+
+#include <QWidget>
+
+namespace {
+
+class TSelectCategoriesPicker : public ISelectCategoriesForm {
+public:
+    bool Execute(TInfoObject* AInfoObject, QObject* AOwner) override
+    {
+        return TSelectCategoriesForm::Execute(AInfoObject, qobject_cast<QWidget*>(AOwner));
+    }
+};
+
+class TSelectContactsPicker : public ISelectContactsForm {
+public:
+    bool Execute(TInfoObject* AInfoObject) override { return TSelectContactsForm::Execute(AInfoObject); }
+    bool Execute(TInfoClass AInfoClass, const TIntegerDynArray& AInfoIDs, QObject* AOwner) override
+    {
+        return TSelectContactsForm::Execute(AInfoClass, AInfoIDs, qobject_cast<QWidget*>(AOwner));
+    }
+};
+
+} // namespace
+
+void RegisterCategoryContactPickers()
+{
+    TInfoPickerForms::SetSelectCategoriesForm(std::make_shared<TSelectCategoriesPicker>());
+    TInfoPickerForms::SetSelectContactsForm(std::make_shared<TSelectContactsPicker>());
+}
+
+void UnregisterCategoryContactPickers()
+{
+    TInfoPickerForms::SetSelectCategoriesForm(nullptr);
+    TInfoPickerForms::SetSelectContactsForm(nullptr);
 }
