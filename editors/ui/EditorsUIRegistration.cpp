@@ -52,6 +52,7 @@ void UnregisterEditorsUIUnits()
 // ---- The categories and related-contacts pickers of the record lists
 
 #include "InfoPickerForms.h"
+#include "PickerEndToEndSteps.h"
 #include "SelectCategoriesFrm.h"
 #include "SelectContactsFrm.h"
 
@@ -82,6 +83,7 @@ void RegisterCategoryContactPickers()
 {
     TInfoPickerForms::SetSelectCategoriesForm(std::make_shared<TSelectCategoriesPicker>());
     TInfoPickerForms::SetSelectContactsForm(std::make_shared<TSelectContactsPicker>());
+    RegisterPickerEndToEndSteps();
 }
 
 void UnregisterCategoryContactPickers()

@@ -3,6 +3,7 @@
 #include "Event.h"
 #include "EventItem.h"
 #include "ImagesFrm.h"
+#include "InfoViewBaseFrm.h"
 #include "PriorityUtils.h"
 #include "UserRights.h"
 #include "XoMultiLang.h"
@@ -74,6 +75,28 @@ TPriorityMenuManager::~TPriorityMenuManager()
     for (const QPointer<QMenu>& menu : FParentItems)
         if (menu)
             disconnect(menu, nullptr, this, nullptr);
+}
+
+TPriorityMenuManager* TPriorityMenuManager::CreateForInfoView(QMenu* AParentItem, TInfoViewBaseForm* AInfoView)
+{
+    QPointer<TInfoViewBaseForm> page(AInfoView);
+    return new TPriorityMenuManager(
+        {AParentItem},
+        [page](bool) {
+            TSelectedInfoObjects selected;
+            if (page && page->GetInfoClass()->AllowSetPriority() && !page->IsBrowseMode()) {
+                selected.InfoClass = page->GetInfoClass();
+                selected.IDs = page->GetSelectedRecordIDs();
+            }
+            return selected;
+        },
+        true,
+        [page](const std::function<void()>& AChange) {
+            if (!page)
+                return;
+            page->CheckIfSelectedRecordsDeletedByOtherUser();
+            page->DoBatchModifyRecords(AChange);
+        });
 }
 
 void TPriorityMenuManager::AppLanguageChanged()

@@ -21,6 +21,7 @@
 #include <functional>
 
 class QMenu;
+class TInfoViewBaseForm;
 
 enum class TIDOrObjectKind { idokID, idokObject };
 
@@ -53,6 +54,10 @@ public:
 
     // Builds the items again (the names follow the language).
     void AppLanguageChanged() override;
+
+    // A manager over a record list's selection: the selected records by id,
+    // each saved at once, the change run as the list's batch of changes.
+    static TPriorityMenuManager* CreateForInfoView(QMenu* AParentItem, TInfoViewBaseForm* AInfoView);
 
     // What opening a submenu does: ticks the item of the first selected
     // record's priority (its changed occurrence's, when it has one).

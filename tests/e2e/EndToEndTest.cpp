@@ -50,7 +50,11 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
-                           QStringLiteral("NewsWindow")};
+                           QStringLiteral("NewsWindow"),
+                           QStringLiteral("SelectCategories"),
+                           QStringLiteral("CategoryManager"),
+                           QStringLiteral("SelectContacts"),
+                           QStringLiteral("ContactsPageImportance")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
