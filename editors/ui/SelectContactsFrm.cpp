@@ -47,9 +47,14 @@ QTableView* MakeGrid(QWidget* AParent, const char* AName, QStandardItemModel* AM
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setWordWrap(false);
     view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->resizeSection(0, 200);
+    view->horizontalHeader()->resizeSection(1, 160);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     return view;
 }

@@ -7,11 +7,15 @@
 #include "FileOptions.h"
 #include "FolderUtils.h"
 #include "InfoPickerForms.h"
+#include "InfoViewBaseFrm.h"
 #include "Note.h"
 #include "PriorityMenuManager.h"
 #include "SelectCategoriesFrm.h"
 #include "SelectContactsFrm.h"
+#include "StandInInfoViewFrm.h"
 #include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "qvCxGrid.h"
 #include "qvBusyFrm.h"
 #include "qvDialogAnswers.h"
 
@@ -524,6 +528,81 @@ TEST_F(RecordPickersTest, AnEditorKeepsThePickedPriorityInMemoryUntilItSaves)
     editor->actFileSave->trigger();
     EXPECT_EQ(Load(TNote::InfoClass(), id)->Priority(), TXoPriority::xopHighest);
     TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
+}
+
+// ---------------------------------------------------------------------------------------------
+// On a record list
+
+TEST_F(RecordPickersTest, OnANoteListCategoriesRelatedContactsAndImportanceWorkOnTheSelection)
+{
+    RegisterViewUIUnits();
+    SetSharedCategories({QStringLiteral("Home"), QStringLiteral("Work")});
+    const TIntegerDynArray contacts = AllContactIDs();
+    ASSERT_GE(contacts.size(), 2);
+    const int32_t folder = NewFolder(QStringLiteral("Picked"));
+    const int32_t first = NewNote(QStringLiteral("list first"), {folder});
+    const int32_t second = NewNote(QStringLiteral("list second"), {folder});
+    auto page = std::make_unique<TStandInInfoViewForm>(TNote::InfoClass());
+    page->EnsureCreated();
+    page->SetInfoTypeID(TNote::InfoClass()->InfoTypeID());
+    page->resize(800, 600);
+    page->show();
+    page->ShowInfos(folder);
+    QCoreApplication::processEvents();
+    auto select = [&page](const TIntegerDynArray& AKeys) {
+        TqvGridView* view = page->grdListMainView();
+        TDataSet* dataSet = page->InfoViewDataSet()->DataSet();
+        const int key = dataSet->FindField(page->GetInfoClass()->GetKeyFieldName())->Index();
+        bool firstKey = true;
+        for (int32_t id : AKeys)
+            for (int row = 0; row < dataSet->RecordCount(); ++row)
+                if (dataSet->RecordValue(row, key).toInt() == id) {
+                    const QModelIndex index = view->DataController()->index(row, 0);
+                    if (firstKey)
+                        view->SelectionModel()->setCurrentIndex(
+                            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    else
+                        view->SelectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    firstKey = false;
+                }
+        QCoreApplication::processEvents();
+    };
+
+    // Belong to Categories on the focused record: saved by the list
+    select({first});
+    ASSERT_EQ(page->GetSelectedRecordIDs(), TIntegerDynArray{first}) << page->InfoViewDataSet()->DataSet()->RecordCount();
+    FormSteps.append([](QDialog& AForm) {
+        auto& form = static_cast<TSelectCategoriesForm&>(AForm);
+        form.SetChecked(QStringLiteral("Work"), true);
+        form.btnOK()->click();
+    });
+    page->SetInfoCategories();
+    EXPECT_EQ(StoredCategories(first), QStringLiteral("Work"));
+
+    // Related Contacts on both selected records
+    select({first, second});
+    ASSERT_EQ(page->GetSelectedRecordCount(), 2);
+    FormSteps.append([&contacts](QDialog& AForm) {
+        auto& form = static_cast<TSelectContactsForm&>(AForm);
+        form.SelectInLeftList({contacts.at(1)});
+        form.actSelect()->trigger();
+        form.btnOK()->click();
+    });
+    page->SetInfoContacts();
+    for (int32_t id : {first, second})
+        EXPECT_EQ(Load(TNote::InfoClass(), id)->Contacts()->IDs(), TIntegerDynArray{contacts.at(1)}) << id;
+
+    // the Importance submenu over the selection
+    QMenu importance;
+    TPriorityMenuManager::CreateForInfoView(&importance, page.get());
+    importance.actions().at(static_cast<int>(TXoPriority::xopHigh))->trigger();
+    for (int32_t id : {first, second})
+        EXPECT_EQ(Load(TNote::InfoClass(), id)->Priority(), TXoPriority::xopHigh) << id;
+    emit importance.aboutToShow();
+    EXPECT_TRUE(importance.actions().at(static_cast<int>(TXoPriority::xopHigh))->isChecked());
+    EXPECT_EQ(Dialogs, (QStringList{QStringLiteral("SelectCategoriesForm"), QStringLiteral("SelectContactsForm")}));
+    page.reset();
+    UnregisterStandInInfoViewForms();
 }
 
 } // namespace
