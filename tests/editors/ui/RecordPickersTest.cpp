@@ -4,6 +4,10 @@
 #include "Contact.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsUIRegistration.h"
+#include "Event.h"
+#include "EventItem.h"
+#include "XoDBFileBase.h"
+#include "qvConnection.h"
 #include "FileOptions.h"
 #include "FolderUtils.h"
 #include "InfoPickerForms.h"
@@ -497,6 +501,49 @@ TEST_F(RecordPickersTest, TheWaitWindowShowsOnlyAboveTwentyRecords)
         EXPECT_EQ(BusyBoxes, c.Boxes) << c.Count;
         EXPECT_EQ(Load(TNote::InfoClass(), ids.at(c.Count - 1))->Priority(), picked);
     }
+}
+
+TEST_F(RecordPickersTest, AChangedOccurrenceShowsAndTakesItsOwnPriority)
+{
+    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+    IDataSetSourcePtr rows = conn->ExecuteReader(
+        QStringLiteral("SELECT C_ID FROM %1 ORDER BY C_ID").arg(TEvent::ClassType()->GetTableName()));
+    rows->First();
+    ASSERT_FALSE(rows->Eof());
+    TDomainObjectPtr<TInfoObject> loaded = Load(TEvent::InfoClass(), rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
+    auto* event = static_cast<TEvent*>(loaded.get());
+    const TDateTime changed = EncodeDateTime(2026, 4, 1, 9, 0, 0, 0);
+    const TDateTime plain = EncodeDateTime(2026, 4, 8, 9, 0, 0, 0);
+    event->EnsureEditMode();
+    event->SetPriority(TXoPriority::xopNormal);
+    TEventItem* item = event->EditSpecialItem(changed);
+    item->EnsureEditMode();
+    item->SetPriority(TXoPriority::xopLow);
+    TDateTime time = changed;
+    auto menu = std::make_unique<QMenu>();
+    new TPriorityMenuManager(
+        {menu.get()},
+        [&](bool) {
+            TSelectedInfoObjects selected;
+            selected.Kind = TIDOrObjectKind::idokObject;
+            selected.InfoClass = TEvent::InfoClass();
+            selected.Objects = {event};
+            return selected;
+        },
+        false, {}, [&](bool) { return QList<TDateTime>{time}; });
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().at(static_cast<int>(TXoPriority::xopLow))->isChecked());
+    menu->actions().at(static_cast<int>(TXoPriority::xopHighest))->trigger();
+    EXPECT_EQ(event->GetSpecialItem(changed)->Priority(), TXoPriority::xopHighest);
+    EXPECT_EQ(event->Priority(), TXoPriority::xopNormal);
+    // another time without a changed occurrence: the series
+    time = plain;
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().at(static_cast<int>(TXoPriority::xopNormal))->isChecked());
+    menu->actions().at(static_cast<int>(TXoPriority::xopHigh))->trigger();
+    EXPECT_EQ(event->Priority(), TXoPriority::xopHigh);
+    EXPECT_EQ(event->GetSpecialItem(changed)->Priority(), TXoPriority::xopHighest);
+    EXPECT_FALSE(event->ContainsSpecialItem(plain));
 }
 
 // A plain note editor: the base window alone.
