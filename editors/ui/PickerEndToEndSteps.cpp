@@ -93,7 +93,7 @@ void RegisterPickerEndToEndSteps()
         SelectTwoRecords(page);
         auto menu = std::make_unique<QMenu>(QStringLiteral("&Importance"), window);
         menu->setObjectName(QStringLiteral("siImportance"));
-        TPriorityMenuManager::CreateForInfoView(menu.get(), page);
+        std::unique_ptr<TPriorityMenuManager> manager(TPriorityMenuManager::CreateForInfoView(menu.get(), page));
         menu->actions().at(static_cast<int>(TXoPriority::xopHigh))->trigger();
         QCoreApplication::processEvents();
         menu->popup(window->mapToGlobal(QPoint(window->width() / 2, window->height() / 3)));
@@ -109,6 +109,7 @@ void RegisterPickerEndToEndSteps()
         if (checks.open(QIODevice::WriteOnly | QIODevice::Truncate))
             checks.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
         menu->hide();
+        manager.reset();
         window->SetCurrWorkPage(nullptr);
         QCoreApplication::processEvents();
     });

@@ -423,6 +423,7 @@ public:
     }
     QMenu* Menu() const { return FMenu.get(); }
     void Open() { emit FMenu->aboutToShow(); }
+    void LanguageChanged() { FManager->AppLanguageChanged(); }
     void Pick(TXoPriority APriority) { FMenu->actions().at(static_cast<int>(APriority))->trigger(); }
     QList<bool> Checks() const
     {
@@ -477,6 +478,10 @@ TEST_F(RecordPickersTest, ThePriorityMenuTicksTheFirstRecordsPriorityAndSavesOnl
     menus.Open();
     EXPECT_EQ(menus.Checks(), (QList<bool>{true, false, false, false, false}));
     EXPECT_EQ(BusyBoxes, 0);
+    // a language switch builds the items again, once each
+    menus.LanguageChanged();
+    ASSERT_EQ(menus.Menu()->actions().size(), 5);
+    EXPECT_EQ(menus.Menu()->actions().at(4)->text(), QStringLiteral("Highest"));
 }
 
 TEST_F(RecordPickersTest, TheWaitWindowShowsOnlyAboveTwentyRecords)
