@@ -102,7 +102,8 @@ void RegisterPickerEndToEndSteps()
         // beside the picture: the items' ticks and the selected records' stored priorities
         QStringList lines;
         for (QAction* action : menu->actions())
-            lines << action->text() + QStringLiteral(" checked=") + (action->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
+            lines << action->text() + QStringLiteral(" checked=") +
+                         (action->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
         for (int32_t selected : page->GetSelectedRecordIDs())
             lines << QStringLiteral("record priority=%1").arg(static_cast<int>(LoadContact(selected)->Priority()));
         QFile checks(QDir(ARun.OutputFolder()).filePath(QStringLiteral("ContactsPageImportance.checks.txt")));

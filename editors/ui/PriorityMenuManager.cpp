@@ -45,10 +45,9 @@ TPriorityMenuManager::TPriorityMenuManager(const QList<QMenu*>& AParentItems,
                                            TGetSelectedInfoObjectsFunc AGetSelectedInfoObjectsFunc,
                                            bool AImmediatelySave, TPriorityExecuteCaller AExecuteCaller,
                                            TGetSelectedEventScheduledTimesFunc AGetSelectedEventScheduledTimesFunc)
-    : QObject(AParentItems.isEmpty()
-                  ? nullptr
-                  : (AParentItems.first()->parent() ? AParentItems.first()->parent()
-                                                    : static_cast<QObject*>(AParentItems.first()))),
+    : QObject(AParentItems.isEmpty() ? nullptr
+                                     : (AParentItems.first()->parent() ? AParentItems.first()->parent()
+                                                                       : static_cast<QObject*>(AParentItems.first()))),
       FGetSelectedInfoObjectsFunc(std::move(AGetSelectedInfoObjectsFunc)),
       FGetSelectedEventScheduledTimesFunc(std::move(AGetSelectedEventScheduledTimesFunc)),
       FImmediatelySave(AImmediatelySave), FExecuteCaller(std::move(AExecuteCaller))

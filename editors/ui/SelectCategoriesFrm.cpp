@@ -400,8 +400,7 @@ void TCategoryManagerForm::OKClicked()
 // ---------------------------------------------------------------------------------------------
 // TEditCategoryForm
 
-TEditCategoryForm::TEditCategoryForm(QWidget* AOwner, const QString& AOldName)
-    : TqvBaseForm(AOwner), FOldName(AOldName)
+TEditCategoryForm::TEditCategoryForm(QWidget* AOwner, const QString& AOldName) : TqvBaseForm(AOwner), FOldName(AOldName)
 {
     setObjectName(QStringLiteral("EditCategoryForm"));
     setWindowTitle(QStringLiteral("Edit Category"));

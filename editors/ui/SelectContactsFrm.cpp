@@ -62,7 +62,8 @@ QTableView* MakeGrid(QWidget* AParent, const char* AName, QStandardItemModel* AM
 QStandardItemModel* MakeModel(QObject* AParent)
 {
     auto* model = new QStandardItemModel(0, 3, AParent);
-    model->setHorizontalHeaderLabels({QStringLiteral("Full Name"), QStringLiteral("Company"), QStringLiteral("Job Title")});
+    model->setHorizontalHeaderLabels(
+        {QStringLiteral("Full Name"), QStringLiteral("Company"), QStringLiteral("Job Title")});
     return model;
 }
 
@@ -208,9 +209,9 @@ TSelectContactsForm::TSelectContactsForm(QWidget* AOwner, TInfoClass AInfoClass,
 
     // 2. the right list: the start contacts, offline
     if (!AStartContactIDs.isEmpty()) {
-        IDataSetSourcePtr rows = TXoDataGateway::FindByKeys(TContact::ClassType()->GetTableName(),
-                                                            TContact::ClassType()->GetKeyFieldName(), AStartContactIDs,
-                                                            TqvDataSetType::dstOffline);
+        IDataSetSourcePtr rows =
+            TXoDataGateway::FindByKeys(TContact::ClassType()->GetTableName(), TContact::ClassType()->GetKeyFieldName(),
+                                       AStartContactIDs, TqvDataSetType::dstOffline);
         TDataSet* dataSet = rows->DataSet();
         const QString key = TContact::ClassType()->GetKeyFieldName();
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
@@ -345,9 +346,9 @@ void TSelectContactsForm::RefreshLeftList()
     QTreeWidgetItem* node = FtvFolders->currentItem();
     const bool all = !node || TFolderUtils::IsAllInfosNode(node);
     const int32_t folderID = !all && TFolderUtils::IsCommonFolderNode(node) ? TTreeViewUtils::GetID(node) : NullID;
-    FContactViewDataSet = TInfoViewDataSet::Create(TMapperRegistry::GetMapperClass(TContact::ClassType()),
-                                                   TContact::InfoClass(), folderID, all, false,
-                                                   QStringLiteral("C_FullName"), false, {});
+    FContactViewDataSet =
+        TInfoViewDataSet::Create(TMapperRegistry::GetMapperClass(TContact::ClassType()), TContact::InfoClass(),
+                                 folderID, all, false, QStringLiteral("C_FullName"), false, {});
     if (!filter.isEmpty())
         FContactViewDataSet->SetFilter(filter);
     FillLeftModel();
@@ -366,8 +367,9 @@ void TSelectContactsForm::FillLeftModel()
     dataSet->DisableControls();
     FContactViewDataSet->EnableDataSetEvents(false);
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-        AppendRow(FContactsModel, dataSet->FieldByName(key).AsInteger(), dataSet->FieldByName(KFullNameField).AsString(),
-                  dataSet->FieldByName(KCompanyField).AsString(), dataSet->FieldByName(KJobTitleField).AsString());
+        AppendRow(FContactsModel, dataSet->FieldByName(key).AsInteger(),
+                  dataSet->FieldByName(KFullNameField).AsString(), dataSet->FieldByName(KCompanyField).AsString(),
+                  dataSet->FieldByName(KJobTitleField).AsString());
     if (dataSet->BookmarkValid(bookmark))
         dataSet->GotoBookmark(bookmark);
     FContactViewDataSet->EnableDataSetEvents(true);

@@ -118,7 +118,8 @@ protected:
     {
         QStringList result;
         for (int i = 0; i < AList->count(); ++i)
-            result << AList->item(i)->text() + (AList->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
+            result << AList->item(i)->text() +
+                          (AList->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
         return result;
     }
     // All contacts of the file, by key, as the picker's all-records node lists them.
@@ -147,11 +148,16 @@ TEST(CategoryNames, AreTrimmedAndLoseControlCharactersAndCommas)
         const char* Typed;
         const char* Clean;
     } cases[] = {
-        {" a,b ", "ab"},      {"Work", "Work"}, {"\tHome\n", "Home"}, {", x", "x"},
+        {" a,b ", "ab"},
+        {"Work", "Work"},
+        {"\tHome\n", "Home"},
+        {", x", "x"},
         {"a\x01"
          "b",
          "ab"},
-        {" , ", ""},          {"", ""},         {"two words", "two words"},
+        {" , ", ""},
+        {"", ""},
+        {"two words", "two words"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanCategoryName(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Clean)) << c.Typed;
@@ -464,8 +470,8 @@ TEST_F(RecordPickersTest, ThePriorityMenuTicksTheFirstRecordsPriorityAndSavesOnl
         TXoPriority Picked;
         int Saves;
     } cases[] = {
-        {TXoPriority::xopHigh, 2},   // the first has it already
-        {TXoPriority::xopHigh, 0},   // all have it now
+        {TXoPriority::xopHigh, 2}, // the first has it already
+        {TXoPriority::xopHigh, 0}, // all have it now
         {TXoPriority::xopLowest, 3},
     };
     for (const auto& c : cases) {
@@ -515,7 +521,8 @@ TEST_F(RecordPickersTest, AChangedOccurrenceShowsAndTakesItsOwnPriority)
         QStringLiteral("SELECT C_ID FROM %1 ORDER BY C_ID").arg(TEvent::ClassType()->GetTableName()));
     rows->First();
     ASSERT_FALSE(rows->Eof());
-    TDomainObjectPtr<TInfoObject> loaded = Load(TEvent::InfoClass(), rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
+    TDomainObjectPtr<TInfoObject> loaded =
+        Load(TEvent::InfoClass(), rows->FieldByName(QStringLiteral("C_ID")).AsInteger());
     auto* event = static_cast<TEvent*>(loaded.get());
     const TDateTime changed = EncodeDateTime(2026, 4, 1, 9, 0, 0, 0);
     const TDateTime plain = EncodeDateTime(2026, 4, 8, 9, 0, 0, 0);
@@ -611,8 +618,8 @@ TEST_F(RecordPickersTest, OnANoteListCategoriesRelatedContactsAndImportanceWorkO
                 if (dataSet->RecordValue(row, key).toInt() == id) {
                     const QModelIndex index = view->DataController()->index(row, 0);
                     if (firstKey)
-                        view->SelectionModel()->setCurrentIndex(
-                            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                        view->SelectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                           QItemSelectionModel::Rows);
                     else
                         view->SelectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
                     firstKey = false;
@@ -622,7 +629,8 @@ TEST_F(RecordPickersTest, OnANoteListCategoriesRelatedContactsAndImportanceWorkO
 
     // Belong to Categories on the focused record: saved by the list
     select({first});
-    ASSERT_EQ(page->GetSelectedRecordIDs(), TIntegerDynArray{first}) << page->InfoViewDataSet()->DataSet()->RecordCount();
+    ASSERT_EQ(page->GetSelectedRecordIDs(), TIntegerDynArray{first})
+        << page->InfoViewDataSet()->DataSet()->RecordCount();
     FormSteps.append([](QDialog& AForm) {
         auto& form = static_cast<TSelectCategoriesForm&>(AForm);
         form.SetChecked(QStringLiteral("Work"), true);
