@@ -11,6 +11,8 @@
 #include "FileOptions.h"
 #include "FolderUtils.h"
 #include "InfoPickerForms.h"
+#include "InfoTypes.h"
+#include "Folder.h"
 #include "InfoViewBaseFrm.h"
 #include "Note.h"
 #include "PriorityMenuManager.h"
@@ -415,6 +417,31 @@ TEST_F(RecordPickersTest, TheFilterSurvivesSwitchingGroupsAndUnselectTakesContac
     EXPECT_FALSE(TSelectContactsForm::Execute(note.get(), nullptr));
     EXPECT_EQ(note->Contacts()->Count(), 0);
     EXPECT_EQ(Dialogs, QStringList{QStringLiteral("SelectContactsForm")});
+}
+
+TEST_F(RecordPickersTest, WithOnlyTheDefaultContactGroupTheTreeShowsTheAllContactsNodeAlone)
+{
+    // every other contact group removed, sub-groups first
+    const int32_t contactKind = TContact::InfoClass()->InfoTypeID();
+    const int32_t defaultFolder = TInfoTypeMgr::Sole()->GetDefaultFolderID(contactKind);
+    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+    IDataSetSourcePtr rows =
+        conn->ExecuteReader(QStringLiteral("SELECT C_ID FROM %1 WHERE C_InfoTypeID = %2 ORDER BY C_ID DESC")
+                                .arg(TFolder::ClassType()->GetTableName())
+                                .arg(contactKind));
+    TIntegerDynArray others;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        if (const int32_t id = rows->FieldByName(QStringLiteral("C_ID")).AsInteger(); id != defaultFolder)
+            others << id;
+    ASSERT_FALSE(others.isEmpty());
+    for (int32_t id : others)
+        TFolder::Create(id, true)->Delete();
+    std::unique_ptr<TSelectContactsForm> form(
+        TqvBaseForm::Create<TSelectContactsForm>(nullptr, TNote::InfoClass(), TIntegerDynArray{}));
+    ASSERT_EQ(form->tvFolders()->topLevelItemCount(), 1);
+    EXPECT_TRUE(TFolderUtils::IsAllInfosNode(form->tvFolders()->topLevelItem(0)));
+    EXPECT_EQ(form->tvFolders()->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(form->LeftIDs().size(), AllContactIDs().size());
 }
 
 // ---------------------------------------------------------------------------------------------
