@@ -11,6 +11,10 @@
 #include "FileOptions.h"
 #include "FolderUtils.h"
 #include "InfoPickerForms.h"
+#include "MultiUserTestSupport.h"
+#include "RecordsRegistration.h"
+#include "UserRights.h"
+#include "UserRightsRecord.h"
 #include "InfoTypes.h"
 #include "Folder.h"
 #include "InfoViewBaseFrm.h"
@@ -690,6 +694,91 @@ TEST_F(RecordPickersTest, OnANoteListCategoriesRelatedContactsAndImportanceWorkO
     EXPECT_EQ(Dialogs, (QStringList{QStringLiteral("SelectCategoriesForm"), QStringLiteral("SelectContactsForm")}));
     page.reset();
     UnregisterStandInInfoViewForms();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rights, on a shared file
+
+namespace {
+
+class RecordPickersRightsTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterEditorsUIUnits();
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages.append(ARequest.Text);
+            AResult = mrOk;
+            return true;
+        };
+        FAnswerer.OnModalForm = [this](QDialog& AForm, TModalResult& AResult) {
+            Dialogs.append(AForm.objectName());
+            AResult = mrCancel;
+            return true;
+        };
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FPreviousShower = TUserRights::SetInfoShower([this](const QString& AMessage) { Messages.append(AMessage); });
+    }
+    void TearDown() override
+    {
+        TUserRights::SetInfoShower(FPreviousShower);
+        UnregisterEditorsUIUnits();
+        FScoped.reset();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    void SetRights(uint32_t ARights)
+    {
+        AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID IN (2, 3)").arg(ARights)});
+    }
+
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+    TUserRightsInfoShower FPreviousShower;
+    QStringList Messages;
+    QStringList Dialogs;
+};
+
+TEST_F(RecordPickersRightsTest, WithoutTheRightToEditTheRecordNoDialogOpensAndNothingIsSaved)
+{
+    SetRights(TUserRightsRecord::DefaultCommonUserRights());
+    LoginAs(QStringLiteral("ALICE"));
+    TDomainObjectPtr<> saved = TNote::ClassType()->Create(NullID, false);
+    saved->EnsureEditMode();
+    saved->SetName(QStringLiteral("Guarded"));
+    saved->Save();
+    const int32_t id = saved->Key();
+    saved.reset();
+    DBFile().Close({}, false, false);
+    SetRights(TUserRightsRecord::BasicRightsValue());
+    LoginAs(QStringLiteral("ALICE"));
+    ASSERT_FALSE(TUserRights::CanEditData());
+
+    TDomainObjectPtr<TInfoObject> note = Load(TNote::InfoClass(), id);
+    EXPECT_FALSE(TSelectCategoriesForm::Execute(note.get(), nullptr));
+    EXPECT_FALSE(TSelectContactsForm::Execute(note.get(), nullptr));
+    EXPECT_TRUE(Dialogs.isEmpty());
+    EXPECT_EQ(Messages.size(), 2);
+    // the priority menu skips the record, with the same message
+    QMenu menu;
+    new TPriorityMenuManager(
+        {&menu},
+        [id](bool) {
+            TSelectedInfoObjects selected;
+            selected.InfoClass = TNote::InfoClass();
+            selected.IDs = {id};
+            return selected;
+        },
+        true);
+    menu.actions().at(static_cast<int>(TXoPriority::xopHighest))->trigger();
+    EXPECT_EQ(Messages.size(), 3);
+    EXPECT_EQ(Load(TNote::InfoClass(), id)->Priority(), TXoPriority::xopNormal);
 }
 
 } // namespace
