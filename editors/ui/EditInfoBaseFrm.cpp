@@ -107,6 +107,7 @@ TEditInfoBaseFrm::TEditInfoBaseFrm() : TDataEditorBaseForm(nullptr)
     FClientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(FClientArea, 1);
     CreateActions();
+    ConnectPickerActions();
 }
 
 void TEditInfoBaseFrm::CreateActions()

@@ -152,6 +152,10 @@ public:
     void ViewNextRecord() { GotoRecord(2); }
     void ViewLastRecord() { GotoRecord(3); }
     void UpdateRecordNavigationActions();
+    // The record's categories and related contacts through their pickers,
+    // changed in memory (saved with the record).
+    void EditCategories();
+    void EditContacts();
 
     // IDomainObserver
     void DomainInserted(TDomainObject* AObject) override;
@@ -173,6 +177,9 @@ protected:
     void Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,
               const TInitNewInfoObjectProc& AInitNewInfoObjectProc);
     template <class T> friend T* MakeEditInfoForm();
+    // Connects the category and contact commands and fills the Importance
+    // submenu (EditInfoPickerActions.cpp).
+    void ConnectPickerActions();
 
     virtual void LoadInfo(int32_t AFolderID, int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
                           const QVariant& AExtData);

@@ -50,6 +50,7 @@ void RegisterEditorsUIUnits()
              return TSelectLabelsForm::Execute(ALabelClass, AIDs);
          }});
     RegisterLabelsEndToEndSteps();
+    RegisterCategoryContactPickers();
 }
 
 void UnregisterEditorsUIUnits()
@@ -59,4 +60,48 @@ void UnregisterEditorsUIUnits()
     TEditInfoBaseForm::SetFormsCreator({}, {});
     TEditInfoBaseForm::SetOpener(nullptr);
     TLabelMenuManager::SetLabelDialogs({});
+    UnregisterCategoryContactPickers();
+}
+
+// ---- The categories and related-contacts pickers of the record lists
+
+#include "InfoPickerForms.h"
+#include "PickerEndToEndSteps.h"
+#include "SelectCategoriesFrm.h"
+#include "SelectContactsFrm.h"
+
+#include <QWidget>
+
+namespace {
+
+class TSelectCategoriesPicker : public ISelectCategoriesForm {
+public:
+    bool Execute(TInfoObject* AInfoObject, QObject* AOwner) override
+    {
+        return TSelectCategoriesForm::Execute(AInfoObject, qobject_cast<QWidget*>(AOwner));
+    }
+};
+
+class TSelectContactsPicker : public ISelectContactsForm {
+public:
+    bool Execute(TInfoObject* AInfoObject) override { return TSelectContactsForm::Execute(AInfoObject); }
+    bool Execute(TInfoClass AInfoClass, const TIntegerDynArray& AInfoIDs, QObject* AOwner) override
+    {
+        return TSelectContactsForm::Execute(AInfoClass, AInfoIDs, qobject_cast<QWidget*>(AOwner));
+    }
+};
+
+} // namespace
+
+void RegisterCategoryContactPickers()
+{
+    TInfoPickerForms::SetSelectCategoriesForm(std::make_shared<TSelectCategoriesPicker>());
+    TInfoPickerForms::SetSelectContactsForm(std::make_shared<TSelectContactsPicker>());
+    RegisterPickerEndToEndSteps();
+}
+
+void UnregisterCategoryContactPickers()
+{
+    TInfoPickerForms::SetSelectCategoriesForm(nullptr);
+    TInfoPickerForms::SetSelectContactsForm(nullptr);
 }

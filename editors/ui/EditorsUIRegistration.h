@@ -6,3 +6,8 @@
 // creation first, then frees every editor window and removes both again.
 void RegisterEditorsUIUnits();
 void UnregisterEditorsUIUnits();
+
+// Installs (takes back) the categories and related-contacts pickers that the
+// record lists open; part of the registration above.
+void RegisterCategoryContactPickers();
+void UnregisterCategoryContactPickers();

@@ -56,7 +56,11 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("AttachmentStrip"),
                            QStringLiteral("MainWindowAds"),
                            QStringLiteral("LabelManager"),
-                           QStringLiteral("TaskLabelMenu")};
+                           QStringLiteral("TaskLabelMenu"),
+                           QStringLiteral("SelectCategories"),
+                           QStringLiteral("CategoryManager"),
+                           QStringLiteral("SelectContacts"),
+                           QStringLiteral("ContactsPageImportance")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1279,4 +1283,69 @@ TEST_F(EndToEndTest, TheTaskLabelMenuOffersEveryLabelThenEditLabels)
     EXPECT_TRUE(dump.contains(QStringLiteral("text=\"Garden\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("action actEditLabels text=\"&Edit Labels...\" visible=1 enabled=1")));
     EXPECT_EQ(dump.count(QStringLiteral("action LabelItem")), 14);
+}
+
+TEST_F(EndToEndTest, TheCategoriesDialogTicksTheRecordsOwnAlsoWhenGoneFromTheSharedList)
+{
+    const QString dump = Dump(QStringLiteral("SelectCategories"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("SelectCategoriesForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Categories"));
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("lbCategories")),
+              (QStringList{"row text=\"Family\" checked=0", "row text=\"Work\" checked=1",
+                           "row text=\"Holiday\" checked=0", "row text=\"Old friends\" checked=1"}));
+    const auto memo = FindWidget(dump, QStringLiteral("mmSelectedCategories"));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->Text, QStringLiteral("Work, Old friends"));
+    // the file's administrator may maintain the list
+    const auto manager = FindWidget(dump, QStringLiteral("btnCategoryManager"));
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(manager->Visible);
+
+    const QString list = Dump(QStringLiteral("CategoryManager"));
+    const auto listForm = FindWidget(list, QStringLiteral("CategoryManagerForm"));
+    ASSERT_TRUE(listForm);
+    EXPECT_EQ(listForm->Title, QStringLiteral("Category List"));
+    EXPECT_EQ(ModelRows(list, QStringLiteral("lbCategories")),
+              (QStringList{"row text=\"Family\"", "row text=\"Work\"", "row text=\"Holiday\""}));
+    for (const auto& [name, enabled] : {std::pair{"btnAdd", false}, {"btnEdit", true}, {"btnDelete", true}}) {
+        const auto button = FindWidget(list, QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->Enabled, enabled) << name;
+    }
+}
+
+TEST_F(EndToEndTest, TheRelatedContactsDialogListsTheContactGroupsAndTheChosenContact)
+{
+    const QString dump = Dump(QStringLiteral("SelectContacts"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("SelectContactsForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Related Contacts"));
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("tvFolders")),
+              (QStringList{"node text=\"All Contacts\"", "node text=\"family\"", "node text=\"Lost\"",
+                           "node text=\"Work\"", "  node text=\"colleagues\"", "node text=\"Default Group\""}));
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("grdContacts")),
+              (QStringList{"row text=\"Robin Quay |  | \"", "row text=\"Sample Contact 1 |  | \"",
+                           "row text=\"Sample Contact 2 |  | \""}));
+    EXPECT_EQ(ModelRows(dump, QStringLiteral("grdSelectedContacts")),
+              QStringList{"row text=\"Sample Contact 1 |  | \""});
+    for (const auto& [name, enabled] : {std::pair{"btnSelect", false}, {"btnFilter", false}, {"btnOK", true}}) {
+        const auto button = FindWidget(dump, QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->Enabled, enabled) << name;
+    }
+}
+
+TEST_F(EndToEndTest, TheImportanceMenuOfTheContactsPageSetsAndTicksTheSelectionsPriority)
+{
+    const QString dump = Dump(QStringLiteral("ContactsPageImportance"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_TRUE(FindWidget(dump, QStringLiteral("siImportance")));
+    QFile checks(QDir(Output).filePath(QStringLiteral("ContactsPageImportance.checks.txt")));
+    ASSERT_TRUE(checks.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(checks.readAll()).trimmed().split(QLatin1Char('\n')),
+              (QStringList{"Lowest checked=0", "Low checked=0", "Normal checked=0", "High checked=1",
+                           "Highest checked=0", "record priority=3", "record priority=3"}));
 }

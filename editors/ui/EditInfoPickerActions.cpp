@@ -1,0 +1,51 @@
+// The record editor's commands that work through the record pickers: the
+// record's categories, its related contacts and its importance, each changed
+// in the record in memory (the editor saves it).
+
+#include "EditInfoBaseFrm.h"
+
+#include "PriorityMenuManager.h"
+#include "SelectCategoriesFrm.h"
+#include "SelectContactsFrm.h"
+#include "qvUIUtils.h"
+
+#include <QAction>
+#include <QMenu>
+
+void TEditInfoBaseFrm::ConnectPickerActions()
+{
+    connect(actEditCategory, &QAction::triggered, this, &TEditInfoBaseFrm::EditCategories);
+    connect(actEditContact, &QAction::triggered, this, &TEditInfoBaseFrm::EditContacts);
+    // the editor's own record, changed in memory only
+    new TPriorityMenuManager(
+        {siEditPriority},
+        [this](bool) {
+            TSelectedInfoObjects selected;
+            selected.Kind = TIDOrObjectKind::idokObject;
+            selected.InfoClass = GetInfoClass();
+            if (InfoObject())
+                selected.Objects.append(InfoObject());
+            return selected;
+        },
+        false);
+}
+
+void TEditInfoBaseFrm::EditCategories()
+{
+    try {
+        if (InfoObject())
+            TSelectCategoriesForm::Execute(InfoObject(), this);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+}
+
+void TEditInfoBaseFrm::EditContacts()
+{
+    try {
+        if (InfoObject())
+            TSelectContactsForm::Execute(InfoObject(), this);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+}
