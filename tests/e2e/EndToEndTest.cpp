@@ -50,7 +50,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
-                           QStringLiteral("NewsWindow")};
+                           QStringLiteral("NewsWindow"),
+                           QStringLiteral("Scheduler")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1146,4 +1147,26 @@ TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Text, QStringLiteral("Read more about the mobile version..."));
     EXPECT_TRUE(link->Visible);
+}
+
+TEST_F(EndToEndTest, TheSchedulerShowsItsEntriesInFourKindsBesideTheDateNavigator)
+{
+    const QString dump = Dump(QStringLiteral("Scheduler"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto host = FindWidget(dump, QStringLiteral("SchedulerHost"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Visible);
+    EXPECT_EQ(host->Title, QStringLiteral("Scheduler"));
+    const auto navigator = FindWidget(dump, QStringLiteral("DateNavigator"));
+    ASSERT_TRUE(navigator);
+    EXPECT_TRUE(navigator->Visible);
+    EXPECT_GT(navigator->Geometry.height(), 200) << "two months, one above the other";
+    for (const char* name : {"schdlrDay", "schdlrWeek", "schdlrMonth", "schdlrYear"}) {
+        const auto view = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(view) << name;
+        EXPECT_EQ(view->Class, QStringLiteral("TSchedulerView")) << name;
+        EXPECT_TRUE(view->Visible) << name;
+        EXPECT_GT(view->Geometry.width(), 300) << name;
+        EXPECT_GT(view->Geometry.height(), 250) << name;
+    }
 }
