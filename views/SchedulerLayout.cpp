@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <queue>
 
 namespace {
 
@@ -53,36 +54,41 @@ void SlotRange(const TSchedulerOptions& AOptions, int AScale, bool AWorkTimeOnly
     }
 }
 
-// Entries in the order lanes are given: earlier first day, then longer, then
-// earlier start, then as given.
-void SortForLanes(std::vector<int>& AIndexes, const std::vector<TSchedulerEntry>& AEntries)
-{
-    std::stable_sort(AIndexes.begin(), AIndexes.end(), [&](int A, int B) {
-        int32_t af = 0, al = 0, bf = 0, bl = 0;
-        TSchedulerLayout::EntryDays(AEntries[A], af, al);
-        TSchedulerLayout::EntryDays(AEntries[B], bf, bl);
-        if (af != bf)
-            return af < bf;
-        if (al - af != bl - bf)
-            return al - af > bl - bf;
-        const bool aBand = !TSchedulerLayout::IsTimedEntry(AEntries[A]);
-        const bool bBand = !TSchedulerLayout::IsTimedEntry(AEntries[B]);
-        if (aBand != bBand)
-            return aBand;
-        return Linear(AEntries[A].Start) < Linear(AEntries[B].Start);
-    });
-}
-
 } // namespace
 
 // Builds one layout; one function per view kind.
 struct TSchedulerLayoutBuilder {
+    TSchedulerLayoutBuilder(const TSchedulerLayoutParams& AParams, const std::vector<TSchedulerEntry>& AEntries,
+                            TSchedulerLayout& ALayout, const QRectF& AArea)
+        : P(AParams), Entries(AEntries), L(ALayout), Area(AArea)
+    {
+    }
+
     const TSchedulerLayoutParams& P;
     const std::vector<TSchedulerEntry>& Entries;
     TSchedulerLayout& L;
     QRectF Area;
     std::vector<int> Shown;  // entries of the resource (and kind) shown
     int32_t Today = TSchedulerLayout::DayOf(Date());
+    // per entry: its first and last day, and whether it is timed (inside one day)
+    std::vector<int32_t> First, Last;
+    std::vector<char> Timed;
+    std::vector<double> StartAt;
+
+    // Entries in the order lanes are given: earlier first day, then longer, then
+    // all-day before timed, then earlier start, then as given.
+    void SortForLanes(std::vector<int>& AIndexes) const
+    {
+        std::stable_sort(AIndexes.begin(), AIndexes.end(), [&](int A, int B) {
+            if (First[A] != First[B])
+                return First[A] < First[B];
+            if (Last[A] - First[A] != Last[B] - First[B])
+                return Last[A] - First[A] > Last[B] - First[B];
+            if (Timed[A] != Timed[B])
+                return !Timed[A];
+            return StartAt[A] < StartAt[B];
+        });
+    }
 
     void Start()
     {
@@ -92,17 +98,26 @@ struct TSchedulerLayoutBuilder {
                                    0, false});
             Area.setTop(Area.top() + h);
         }
-        for (int i = 0; i < static_cast<int>(Entries.size()); ++i) {
+        const size_t count = Entries.size();
+        First.resize(count);
+        Last.resize(count);
+        Timed.resize(count);
+        StartAt.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            TSchedulerLayout::EntryDays(Entries[i], First[i], Last[i]);
+            Timed[i] = !Entries[i].AllDay && First[i] == Last[i];
+            StartAt[i] = Linear(Entries[i].Start);
+        }
+        for (int i = 0; i < static_cast<int>(count); ++i) {
             const TSchedulerEntry& entry = Entries[i];
             if (P.ResourceID != SchedulerNullKey && entry.ResourceID != SchedulerNullKey &&
                 entry.ResourceID != P.ResourceID)
                 continue;
-            if (P.Kind == TSchedulerViewKind::svkYear && P.Options.YearAllDayOnly &&
-                TSchedulerLayout::IsTimedEntry(entry))
+            if (P.Kind == TSchedulerViewKind::svkYear && P.Options.YearAllDayOnly && Timed[i])
                 continue;
             Shown.push_back(i);
         }
-        SortForLanes(Shown, Entries);
+        SortForLanes(Shown);
     }
 
     void AddDayCaption(const QRectF& ARect, int32_t ADay)
@@ -156,10 +171,9 @@ struct TSchedulerLayoutBuilder {
         std::vector<std::pair<int64_t, int64_t>> spans;
         std::vector<std::pair<int, int>> cols;
         for (int i : Shown) {
-            if (TSchedulerLayout::IsTimedEntry(Entries[i]))
+            if (Timed[i])
                 continue;
-            int32_t first = 0, last = 0;
-            TSchedulerLayout::EntryDays(Entries[i], first, last);
+            const int32_t first = First[i], last = Last[i];
             const int c0 = static_cast<int>(std::lower_bound(days.begin(), days.end(), first) - days.begin());
             const int c1 = static_cast<int>(std::upper_bound(days.begin(), days.end(), last) - days.begin()) - 1;
             if (c0 > c1)
@@ -244,8 +258,7 @@ struct TSchedulerLayoutBuilder {
             std::vector<TItem> items;
             for (int i : Shown) {
                 const TSchedulerEntry& entry = Entries[i];
-                if (!TSchedulerLayout::IsTimedEntry(entry) || TSchedulerLayout::DayOf(FromLinear(Linear(entry.Start))) !=
-                                                                  days[c])
+                if (!Timed[i] || First[i] != days[c])
                     continue;
                 const double sm = (Linear(entry.Start) - days[c]) * 1440.0;
                 const double em = (Linear(entry.Finish) - days[c]) * 1440.0;
@@ -297,8 +310,7 @@ struct TSchedulerLayoutBuilder {
     {
         std::vector<int> items;
         for (int i : Shown) {
-            int32_t first = 0, last = 0;
-            TSchedulerLayout::EntryDays(Entries[i], first, last);
+            const int32_t first = First[i], last = Last[i];
             if (first <= ADay && ADay <= last)
                 items.push_back(i);
         }
@@ -389,8 +401,7 @@ struct TSchedulerLayoutBuilder {
         };
         std::vector<TPiece> pieces;
         for (int i : Shown) {
-            int32_t first = 0, last = 0;
-            TSchedulerLayout::EntryDays(Entries[i], first, last);
+            const int32_t first = First[i], last = Last[i];
             if (last < rowFirst || first > rowLast)
                 continue;
             const int p0 = static_cast<int>(std::max(first, rowFirst) - rowFirst);
@@ -446,8 +457,7 @@ struct TSchedulerLayoutBuilder {
                     ++hidden[p];
                 continue;
             }
-            int32_t first = 0, last = 0;
-            TSchedulerLayout::EntryDays(Entries[piece.Entry], first, last);
+            const int32_t first = First[piece.Entry], last = Last[piece.Entry];
             TSchedulerEntryBox box;
             box.EntryIndex = piece.Entry;
             box.Lane = piece.Lane;
@@ -667,7 +677,7 @@ TSchedulerLayout TSchedulerLayout::Make(const TSchedulerLayoutParams& AParams,
     layout.FRect = ARect;
     if (ARect.width() <= 0 || ARect.height() <= 0)
         return layout;
-    TSchedulerLayoutBuilder builder{params, AEntries, layout, ARect, {}};
+    TSchedulerLayoutBuilder builder(params, AEntries, layout, ARect);
     builder.Start();
     switch (params.Kind) {
     case TSchedulerViewKind::svkDay:
@@ -757,20 +767,28 @@ bool TSchedulerLayout::IsTimedEntry(const TSchedulerEntry& AEntry)
 
 int TSchedulerLayout::AssignLanes(const std::vector<std::pair<int64_t, int64_t>>& ASpans, std::vector<int>& ALanes)
 {
-    // the last unit each lane holds; spans come sorted by their first unit
-    std::vector<int64_t> laneEnd;
+    // spans come sorted by their first unit, so a lane freed stays free until it is taken
+    using TBusy = std::pair<int64_t, int>;  // last unit held, lane
+    std::priority_queue<TBusy, std::vector<TBusy>, std::greater<>> busy;
+    std::priority_queue<int, std::vector<int>, std::greater<>> free;
+    int count = 0;
     ALanes.assign(ASpans.size(), 0);
     for (size_t k = 0; k < ASpans.size(); ++k) {
-        size_t lane = 0;
-        while (lane < laneEnd.size() && laneEnd[lane] >= ASpans[k].first)
-            ++lane;
-        if (lane == laneEnd.size())
-            laneEnd.push_back(ASpans[k].second);
-        else
-            laneEnd[lane] = ASpans[k].second;
-        ALanes[k] = static_cast<int>(lane);
+        while (!busy.empty() && busy.top().first < ASpans[k].first) {
+            free.push(busy.top().second);
+            busy.pop();
+        }
+        int lane = count;
+        if (!free.empty()) {
+            lane = free.top();
+            free.pop();
+        } else {
+            ++count;
+        }
+        busy.emplace(ASpans[k].second, lane);
+        ALanes[k] = lane;
     }
-    return static_cast<int>(laneEnd.size());
+    return count;
 }
 
 TSchedulerHitInfo TSchedulerLayout::HitTest(const QPointF& APoint) const

@@ -563,3 +563,34 @@ TEST(DateNavigatorLayoutTest, TheMonthsStayWithinYearsOneTo9999)
 }
 
 } // namespace
+
+namespace {
+
+// Input the layout cannot use as given: nothing is lost and nothing fails.
+TEST(SchedulerLayoutTest, UnusableInputGivesAnEmptyOrNearestLayout)
+{
+    const int32_t day = Day(2020, 3, 4);
+    TSchedulerEntry backwards = Timed(day, 600, 540);  // finishes before it starts: its start slot
+    TSchedulerEntry empty = Timed(day, 600, 600);      // no length: its start slot
+    const std::vector<TSchedulerEntry> entries = {backwards, empty};
+    TSchedulerLayoutParams params = Params(TSchedulerViewKind::svkDay, {day});
+    params.Options.FirstDayOfWeek = 9;  // not a week day: Monday
+    params.Metrics.SlotHeight = 0;
+    EXPECT_TRUE(TSchedulerLayout::Make(params, entries, QRectF(0, 0, 0, 300)).Cells().empty());
+    EXPECT_TRUE(TSchedulerLayout::Make(params, entries, QRectF(0, 0, 300, -1)).Boxes().empty());
+    const TSchedulerLayout layout = TSchedulerLayout::Make(params, entries, Screen);
+    for (int entry : {0, 1}) {
+        const auto boxes = BoxesOf(layout, entry);
+        ASSERT_EQ(boxes.size(), 1u) << entry;
+        const TSchedulerHitInfo hit = layout.HitTest(boxes[0].Rect.center());
+        EXPECT_NEAR((hit.Start - day) * 1440, 600, 1e-6) << entry;
+    }
+    params.Kind = TSchedulerViewKind::svkWeek;
+    EXPECT_EQ(TSchedulerLayout::DayOf(TSchedulerLayout::Make(params, entries, Screen).Cells().front().Start),
+              Day(2020, 3, 2));
+    params.Days.clear();  // no day: today's
+    params.Kind = TSchedulerViewKind::svkMonth;
+    EXPECT_FALSE(TSchedulerLayout::Make(params, entries, Screen).Cells().empty());
+}
+
+} // namespace
