@@ -315,7 +315,7 @@ struct TSchedulerLayoutBuilder {
                 items.push_back(i);
         }
         const double lineH = P.Metrics.LineHeight;
-        const int capacity = std::max(0, static_cast<int>(std::floor((ACell.Rect.bottom() - ACell.ContentTop) / lineH)));
+        const int capacity = std::max(0, static_cast<int>(std::floor((ACell.Rect.bottom() - ACell.ContentTop) / lineH + 1e-6)));
         const int shown = std::min(static_cast<int>(items.size()), capacity);
         for (int k = 0; k < shown; ++k) {
             int32_t first = 0, last = 0;
@@ -386,7 +386,7 @@ struct TSchedulerLayoutBuilder {
         int CellIndex;
     };
 
-    void LayoutRowSpans(const std::vector<TRowDay>& ADays)
+    void LayoutRowSpans(const std::vector<TRowDay>& ADays, double ALineHeight)
     {
         if (ADays.empty())
             return;
@@ -446,12 +446,12 @@ struct TSchedulerLayoutBuilder {
                     pieces[k].Lane = lanes[itemOfPiece[k]];
         }
         std::vector<int> hidden(ADays.size(), 0);
-        const double lineH = P.Metrics.LineHeight;
+        const double lineH = ALineHeight;
         for (const TPiece& piece : pieces) {
             const TSchedulerCell& c0 = L.FCells[ADays[piece.P0].CellIndex];
             const TSchedulerCell& c1 = L.FCells[ADays[piece.P1].CellIndex];
             const int capacity =
-                std::max(0, static_cast<int>(std::floor((c0.Rect.bottom() - c0.ContentTop) / lineH)));
+                std::max(0, static_cast<int>(std::floor((c0.Rect.bottom() - c0.ContentTop) / lineH + 1e-6)));
             if (piece.Lane >= capacity) {
                 for (int p = piece.P0; p <= piece.P1; ++p)
                     ++hidden[p];
@@ -516,7 +516,7 @@ struct TSchedulerLayoutBuilder {
                 AddDayCell(rect, day, rect.top() + h, MonthOf(day) != month);
                 rowDays.push_back({day, space, columnOf(p), static_cast<int>(L.FCells.size()) - 1});
             }
-            LayoutRowSpans(rowDays);
+            LayoutRowSpans(rowDays, lineH);
         }
     }
 
@@ -549,7 +549,7 @@ struct TSchedulerLayoutBuilder {
                 AddDayCell(rect, monthFirst + d, rect.top() + lineH, false);
                 rowDays.push_back({monthFirst + d, 0, offset + d, static_cast<int>(L.FCells.size()) - 1});
             }
-            LayoutRowSpans(rowDays);
+            LayoutRowSpans(rowDays, lineH);
         }
     }
 

@@ -164,7 +164,7 @@ void TDateNavigator::paint(QPainter* APainter, const QRect& ARect) const
     }
     APainter->setPen(palette().color(QPalette::WindowText));
     for (const TDateNavigatorWeekDay& weekDay : layout.WeekDays())
-        APainter->drawText(weekDay.Rect, Qt::AlignCenter, locale.dayName(weekDay.DayOfWeek, QLocale::NarrowFormat));
+        APainter->drawText(weekDay.Rect, Qt::AlignCenter, locale.dayName(weekDay.DayOfWeek, QLocale::ShortFormat).left(2));
     APainter->setPen(palette().color(QPalette::PlaceholderText));
     for (const TDateNavigatorWeek& week : layout.Weeks())
         APainter->drawText(week.Rect, Qt::AlignCenter, QString::number(week.Number));

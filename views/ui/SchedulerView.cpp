@@ -173,12 +173,13 @@ QString TSchedulerView::CaptionText(const TSchedulerCaption& ACaption) const
     case TSchedulerCaptionKind::scaResource:
         return FResources.isEmpty() ? QString() : FResources[FResourcePage].Name;
     case TSchedulerCaptionKind::scaWeekDay:
-        return ACaption.Rect.width() < 40 ? locale.dayName(date.dayOfWeek(), QLocale::NarrowFormat)
+        return ACaption.Rect.width() < 40 ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat).left(1)
                                           : locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
     case TSchedulerCaptionKind::scaTime:
         return DateTimeToQTime(ACaption.Date).toString(QStringLiteral("HH:mm"));
     case TSchedulerCaptionKind::scaMonth:
-        return locale.monthName(date.month(), QLocale::LongFormat);
+        return ACaption.Rect.width() < 80 ? locale.monthName(date.month(), QLocale::ShortFormat)
+                                          : locale.monthName(date.month(), QLocale::LongFormat);
     case TSchedulerCaptionKind::scaDay:
         break;
     }
@@ -314,9 +315,25 @@ void TSchedulerView::paint(QPainter* APainter, const QRect& ARect) const
         else if (caption.Kind == TSchedulerCaptionKind::scaDay && FParams.Kind == TSchedulerViewKind::svkMonth)
             align = Qt::AlignLeft | Qt::AlignVCenter;
         const QString text = CaptionText(caption);
-        APainter->drawText(caption.Rect.adjusted(3, 0, -3, 0), align | Qt::TextSingleLine,
-                           APainter->fontMetrics().elidedText(text, Qt::ElideRight,
-                                                              std::max(0, static_cast<int>(caption.Rect.width()) - 6)));
+        APainter->save();
+        if (caption.Kind == TSchedulerCaptionKind::scaDay && FParams.Kind == TSchedulerViewKind::svkYear) {
+            // day numbers shrink to the narrow cells of the year
+            const int width = APainter->fontMetrics().horizontalAdvance(QStringLiteral("00"));
+            if (width > caption.Rect.width() - 2 && width > 0) {
+                QFont font = APainter->font();
+                font.setPointSizeF(std::max(4.0, font.pointSizeF() * (caption.Rect.width() - 2) / width));
+                APainter->setFont(font);
+            }
+            align = Qt::AlignCenter;
+        }
+        const bool yearDay = FParams.Kind == TSchedulerViewKind::svkYear && (caption.Kind == TSchedulerCaptionKind::scaDay ||
+                                                                           caption.Kind == TSchedulerCaptionKind::scaWeekDay);
+        const QRectF textRect = yearDay ? caption.Rect : caption.Rect.adjusted(3, 0, -3, 0);
+        APainter->drawText(textRect, align | Qt::TextSingleLine,
+                           yearDay ? text
+                                   : APainter->fontMetrics().elidedText(text, Qt::ElideRight,
+                                                                        std::max(0, static_cast<int>(textRect.width()))));
+        APainter->restore();
     }
     for (const TSchedulerEntryBox& box : layout.Boxes())
         PaintEntry(APainter, box);
