@@ -60,7 +60,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SelectCategories"),
                            QStringLiteral("CategoryManager"),
                            QStringLiteral("SelectContacts"),
-                           QStringLiteral("ContactsPageImportance")};
+                           QStringLiteral("ContactsPageImportance"),
+                           QStringLiteral("Scheduler")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1348,4 +1349,27 @@ TEST_F(EndToEndTest, TheImportanceMenuOfTheContactsPageSetsAndTicksTheSelections
     EXPECT_EQ(QString::fromUtf8(checks.readAll()).trimmed().split(QLatin1Char('\n')),
               (QStringList{"Lowest checked=0", "Low checked=0", "Normal checked=0", "High checked=1",
                            "Highest checked=0", "record priority=3", "record priority=3"}));
+}
+}
+
+TEST_F(EndToEndTest, TheSchedulerShowsItsEntriesInFourKindsBesideTheDateNavigator)
+{
+    const QString dump = Dump(QStringLiteral("Scheduler"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto host = FindWidget(dump, QStringLiteral("SchedulerHost"));
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->Visible);
+    EXPECT_EQ(host->Title, QStringLiteral("Scheduler"));
+    const auto navigator = FindWidget(dump, QStringLiteral("DateNavigator"));
+    ASSERT_TRUE(navigator);
+    EXPECT_TRUE(navigator->Visible);
+    EXPECT_GT(navigator->Geometry.height(), 200) << "two months, one above the other";
+    for (const char* name : {"schdlrDay", "schdlrWeek", "schdlrMonth", "schdlrYear"}) {
+        const auto view = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(view) << name;
+        EXPECT_EQ(view->Class, QStringLiteral("TSchedulerView")) << name;
+        EXPECT_TRUE(view->Visible) << name;
+        EXPECT_GT(view->Geometry.width(), 300) << name;
+        EXPECT_GT(view->Geometry.height(), 250) << name;
+    }
 }

@@ -1,0 +1,448 @@
+#include "SchedulerView.h"
+
+#include "StateKeepers.h"
+#include "qvGraphicsUtils.h"
+
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TSchedulerView::TDayCaptionFunc& GlobalDayCaption()
+{
+    static TSchedulerView::TDayCaptionFunc func;
+    [[maybe_unused]] static const bool kept = KeepState(func);
+    return func;
+}
+
+const QColor GridColor(214, 214, 214);
+const QColor FreeTimeColor(255, 255, 255);
+const QColor OffTimeColor(242, 242, 236);
+const QColor OtherMonthColor(236, 236, 236);
+const QColor HeaderColor(228, 232, 240);
+const QColor TodayColor(250, 208, 120);
+const QColor DefaultEntryColor(214, 230, 250);
+const QColor EntryBorderColor(110, 130, 160);
+
+void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
+{
+    const double h = std::min(ARect.height(), 8.0);
+    const double cy = ARect.center().y();
+    const double x = ALeft ? ARect.left() + 1 : ARect.right() - 1;
+    const double dx = ALeft ? h / 2 : -h / 2;
+    QPainterPath path;
+    path.moveTo(x, cy);
+    path.lineTo(x + dx, cy - h / 2);
+    path.lineTo(x + dx, cy + h / 2);
+    path.closeSubpath();
+    APainter->fillPath(path, QColor(80, 80, 80));
+}
+
+} // namespace
+
+TSchedulerView::TSchedulerView(QWidget* AParent) : QWidget(AParent)
+{
+    setObjectName(QStringLiteral("schdlrMain"));
+    setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const int32_t today = TSchedulerLayout::DayOf(Date());
+    FParams.Days = {today};
+    FSelStart = today;
+    FSelFinish = today;
+}
+
+void TSchedulerView::SetDayCaptionFunc(TDayCaptionFunc AFunc) { GlobalDayCaption() = std::move(AFunc); }
+
+const TSchedulerView::TDayCaptionFunc& TSchedulerView::DayCaptionFunc() { return GlobalDayCaption(); }
+
+void TSchedulerView::SetEntries(std::vector<TSchedulerEntry> AEntries)
+{
+    FEntries = std::move(AEntries);
+    const bool hadSelection = !FSelectedEntries.empty();
+    FSelectedEntries.clear();
+    if (hadSelection)
+        emit entrySelectionChanged();
+    update();
+}
+
+void TSchedulerView::SetViewKind(TSchedulerViewKind AKind)
+{
+    FParams.Kind = AKind;
+    update();
+}
+
+void TSchedulerView::SetDays(std::vector<int32_t> ADays)
+{
+    std::sort(ADays.begin(), ADays.end());
+    ADays.erase(std::unique(ADays.begin(), ADays.end()), ADays.end());
+    FParams.Days = std::move(ADays);
+    update();
+}
+
+void TSchedulerView::SetOptions(const TSchedulerOptions& AOptions)
+{
+    FParams.Options = AOptions;
+    update();
+}
+
+void TSchedulerView::SetMetrics(const TSchedulerMetrics& AMetrics)
+{
+    FParams.Metrics = AMetrics;
+    update();
+}
+
+void TSchedulerView::SetResources(QList<TSchedulerResource> AResources)
+{
+    FResources = std::move(AResources);
+    FResourcePage = 0;
+    update();
+}
+
+void TSchedulerView::SetResourcePage(int APage)
+{
+    const int page = FResources.isEmpty() ? 0 : std::clamp(APage, 0, static_cast<int>(FResources.size()) - 1);
+    if (page == FResourcePage)
+        return;
+    FResourcePage = page;
+    update();
+    emit resourcePageChanged(page);
+}
+
+void TSchedulerView::SetLabelColorFunc(TLabelColorFunc AFunc)
+{
+    FLabelColorFunc = std::move(AFunc);
+    update();
+}
+
+void TSchedulerView::SetEntryImagesFunc(TEntryImagesFunc AFunc)
+{
+    FEntryImagesFunc = std::move(AFunc);
+    update();
+}
+
+void TSchedulerView::SetEntryDrawFunc(TEntryDrawFunc AFunc)
+{
+    FEntryDrawFunc = std::move(AFunc);
+    update();
+}
+
+void TSchedulerView::SetSelection(TDateTime AStart, TDateTime AFinish)
+{
+    FSelStart = std::min(AStart, AFinish);
+    FSelFinish = std::max(AStart, AFinish);
+    update();
+}
+
+void TSchedulerView::SetSelectedEntries(std::vector<int> AEntries)
+{
+    AEntries.erase(std::remove_if(AEntries.begin(), AEntries.end(),
+                                  [&](int A) { return A < 0 || A >= static_cast<int>(FEntries.size()); }),
+                   AEntries.end());
+    FSelectedEntries = std::move(AEntries);
+    update();
+}
+
+TSchedulerLayoutParams TSchedulerView::CurrentParams() const
+{
+    TSchedulerLayoutParams params = FParams;
+    if (!FResources.isEmpty()) {
+        const TSchedulerResource& resource = FResources[FResourcePage];
+        params.ResourceID = resource.ID;
+        params.ResourceCaption = resource.Name;
+    }
+    return params;
+}
+
+TSchedulerLayout TSchedulerView::MakeLayout(const QRect& ARect) const
+{
+    return TSchedulerLayout::Make(CurrentParams(), FEntries, QRectF(ARect));
+}
+
+QString TSchedulerView::CaptionText(const TSchedulerCaption& ACaption) const
+{
+    const QLocale locale;
+    const QDate date = DateTimeToQDate(ACaption.Date);
+    switch (ACaption.Kind) {
+    case TSchedulerCaptionKind::scaResource:
+        return FResources.isEmpty() ? QString() : FResources[FResourcePage].Name;
+    case TSchedulerCaptionKind::scaWeekDay:
+        return ACaption.Rect.width() < 40 ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat).left(1)
+                                          : locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+    case TSchedulerCaptionKind::scaTime:
+        return DateTimeToQTime(ACaption.Date).toString(QStringLiteral("HH:mm"));
+    case TSchedulerCaptionKind::scaMonth:
+        return ACaption.Rect.width() < 80 ? locale.monthName(date.month(), QLocale::ShortFormat)
+                                          : locale.monthName(date.month(), QLocale::LongFormat);
+    case TSchedulerCaptionKind::scaDay:
+        break;
+    }
+    QString text;
+    TSchedulerDayCaptionFlags flags = TSchedulerDayCaptionFlag::sdcIncludeMonth | TSchedulerDayCaptionFlag::sdcIncludeFestival;
+    switch (FParams.Kind) {
+    case TSchedulerViewKind::svkMonth:
+        text = date.day() == 1 ? locale.toString(date, QStringLiteral("d MMM")) : QString::number(date.day());
+        flags = TSchedulerDayCaptionFlag::sdcIncludeFestival | TSchedulerDayCaptionFlag::sdcMonthOnFirstDay;
+        break;
+    case TSchedulerViewKind::svkYear:
+        return QString::number(date.day());
+    case TSchedulerViewKind::svkTimeGrid:
+        text = locale.toString(date, QStringLiteral("dddd, d MMMM yyyy"));
+        break;
+    default:
+        text = locale.toString(date, ACaption.Rect.width() >= 160 ? QStringLiteral("dddd, d MMMM")
+                                                                   : QStringLiteral("ddd d"));
+        break;
+    }
+    if (const TDayCaptionFunc& func = DayCaptionFunc()) {
+        const QString extra = func(ACaption.Date, flags);
+        if (!extra.isEmpty())
+            text += QLatin1Char(' ') + extra;
+    }
+    return text;
+}
+
+void TSchedulerView::PaintEntry(QPainter* APainter, const TSchedulerEntryBox& ABox) const
+{
+    const TSchedulerEntry& entry = FEntries[ABox.EntryIndex];
+    TSchedulerEntryDrawInfo info;
+    info.Selected = std::find(FSelectedEntries.begin(), FSelectedEntries.end(), ABox.EntryIndex) !=
+                    FSelectedEntries.end();
+    info.Background = DefaultEntryColor;
+    if (FLabelColorFunc) {
+        const TColor color = FLabelColorFunc(entry);
+        if (color != clNone)
+            info.Background = TGraphicsUtils::ColorToQColor(color, palette());
+    }
+    info.Border = EntryBorderColor;
+    info.Text = palette().color(QPalette::Text);
+    info.Font = APainter->font();
+    if (info.Selected) {
+        info.Background = palette().color(QPalette::Highlight);
+        info.Text = palette().color(QPalette::HighlightedText);
+    }
+    if (FEntryDrawFunc && FEntryDrawFunc(APainter, ABox.Rect, entry, info))
+        return;
+    APainter->save();
+    const QRectF rect = ABox.Rect;
+    APainter->setPen(info.Border);
+    APainter->setBrush(info.Background);
+    APainter->drawRect(rect.adjusted(0, 0, -1, -1));
+    double left = rect.left() + 3;
+    double right = rect.right() - 3;
+    if (ABox.ContinuesBefore) {
+        DrawArrow(APainter, QRectF(left, rect.top(), 6, rect.height()), true);
+        left += 8;
+    }
+    if (ABox.ContinuesAfter) {
+        DrawArrow(APainter, QRectF(right - 6, rect.top(), 6, rect.height()), false);
+        right -= 8;
+    }
+    if (FEntryImagesFunc) {
+        const int size = std::max(8, std::min(16, static_cast<int>(std::min(rect.height(), 18.0)) - 2));
+        for (const QIcon& icon : FEntryImagesFunc(entry)) {
+            if (left + size > right)
+                break;
+            icon.paint(APainter, QRect(static_cast<int>(left), static_cast<int>(rect.top() + 1), size, size));
+            left += size + 2;
+        }
+    }
+    if (right > left) {
+        QString text = entry.Caption;
+        if (!entry.Location.isEmpty())
+            text += QStringLiteral(" (") + entry.Location + QLatin1Char(')');
+        const bool timedInCell = TSchedulerLayout::IsTimedEntry(entry) &&
+                                 (FParams.Kind == TSchedulerViewKind::svkWeek ||
+                                  FParams.Kind == TSchedulerViewKind::svkMonth);
+        if (timedInCell)
+            text = DateTimeToQTime(entry.Start).toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + text;
+        APainter->setFont(info.Font);
+        APainter->setPen(info.Text);
+        const QRectF textRect(left, rect.top(), right - left, rect.height());
+        const int flags = rect.height() > 2 * APainter->fontMetrics().height()
+                              ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap
+                              : Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        APainter->drawText(textRect, flags,
+                           (flags & Qt::TextWordWrap) ? text
+                                                      : APainter->fontMetrics().elidedText(
+                                                            text, Qt::ElideRight, static_cast<int>(textRect.width())));
+    }
+    APainter->restore();
+}
+
+void TSchedulerView::paint(QPainter* APainter, const QRect& ARect) const
+{
+    const TSchedulerLayout layout = MakeLayout(ARect);
+    APainter->save();
+    APainter->setClipRect(ARect);
+    APainter->fillRect(ARect, FreeTimeColor);
+    const bool selectable = !(FSelFinish <= FSelStart);
+    for (const TSchedulerCell& cell : layout.Cells()) {
+        QColor fill = cell.WorkTime ? FreeTimeColor : OffTimeColor;
+        if (cell.OtherMonth)
+            fill = OtherMonthColor;
+        if (cell.Kind == TSchedulerCellKind::sckAllDay)
+            fill = HeaderColor.lighter(104);
+        if (selectable && cell.Start >= FSelStart && cell.Finish <= FSelFinish && cell.Kind != TSchedulerCellKind::sckAllDay)
+            fill = palette().color(QPalette::Highlight).lighter(170);
+        APainter->fillRect(cell.Rect, fill);
+        APainter->setPen(GridColor);
+        APainter->drawRect(cell.Rect.adjusted(0, 0, -0.5, -0.5));
+    }
+    for (const TSchedulerCaption& caption : layout.Captions()) {
+        const bool header = caption.Kind != TSchedulerCaptionKind::scaDay || FParams.Kind == TSchedulerViewKind::svkDay ||
+                            FParams.Kind == TSchedulerViewKind::svkWorkWeek ||
+                            FParams.Kind == TSchedulerViewKind::svkTimeGrid || FParams.Kind == TSchedulerViewKind::svkWeek;
+        if (caption.Today)
+            APainter->fillRect(caption.Rect, TodayColor);
+        else if (header && caption.Kind != TSchedulerCaptionKind::scaTime)
+            APainter->fillRect(caption.Rect, HeaderColor);
+        APainter->setPen(GridColor);
+        if (header)
+            APainter->drawRect(caption.Rect.adjusted(0, 0, -0.5, -0.5));
+        APainter->setPen(palette().color(QPalette::WindowText));
+        int align = Qt::AlignCenter;
+        if (caption.Kind == TSchedulerCaptionKind::scaTime)
+            align = Qt::AlignRight | Qt::AlignTop;
+        else if (caption.Kind == TSchedulerCaptionKind::scaDay && FParams.Kind == TSchedulerViewKind::svkWeek)
+            align = Qt::AlignRight | Qt::AlignVCenter;
+        else if (caption.Kind == TSchedulerCaptionKind::scaDay && FParams.Kind == TSchedulerViewKind::svkMonth)
+            align = Qt::AlignLeft | Qt::AlignVCenter;
+        const QString text = CaptionText(caption);
+        APainter->save();
+        if (caption.Kind == TSchedulerCaptionKind::scaDay && FParams.Kind == TSchedulerViewKind::svkYear) {
+            // day numbers shrink to the narrow cells of the year
+            const int width = APainter->fontMetrics().horizontalAdvance(QStringLiteral("00"));
+            if (width > caption.Rect.width() - 2 && width > 0) {
+                QFont font = APainter->font();
+                font.setPointSizeF(std::max(4.0, font.pointSizeF() * (caption.Rect.width() - 2) / width));
+                APainter->setFont(font);
+            }
+            align = Qt::AlignCenter;
+        }
+        const bool yearDay = FParams.Kind == TSchedulerViewKind::svkYear && (caption.Kind == TSchedulerCaptionKind::scaDay ||
+                                                                           caption.Kind == TSchedulerCaptionKind::scaWeekDay);
+        const QRectF textRect = yearDay ? caption.Rect : caption.Rect.adjusted(3, 0, -3, 0);
+        APainter->drawText(textRect, align | Qt::TextSingleLine,
+                           yearDay ? text
+                                   : APainter->fontMetrics().elidedText(text, Qt::ElideRight,
+                                                                        std::max(0, static_cast<int>(textRect.width()))));
+        APainter->restore();
+    }
+    for (const TSchedulerEntryBox& box : layout.Boxes())
+        PaintEntry(APainter, box);
+    for (const TSchedulerMoreMark& mark : layout.MoreMarks()) {
+        QPainterPath path;
+        const QRectF r = mark.Rect.adjusted(2, 3, -2, -3);
+        path.moveTo(r.left(), r.top());
+        path.lineTo(r.right(), r.top());
+        path.lineTo(r.center().x(), r.bottom());
+        path.closeSubpath();
+        APainter->fillPath(path, QColor(90, 90, 90));
+    }
+    APainter->restore();
+}
+
+void TSchedulerView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(&painter, rect());
+}
+
+void TSchedulerView::SelectCells(const TSchedulerHitInfo& AFrom, const TSchedulerHitInfo& ATo)
+{
+    const TDateTime start = std::min(AFrom.Start, ATo.Start);
+    const TDateTime finish = std::max(AFrom.Finish, ATo.Finish);
+    if (start == FSelStart && finish == FSelFinish)
+        return;
+    FSelStart = start;
+    FSelFinish = finish;
+    update();
+    emit selectionChanged(FSelStart, FSelFinish);
+}
+
+void TSchedulerView::mousePressEvent(QMouseEvent* AEvent)
+{
+    if (AEvent->button() != Qt::LeftButton && AEvent->button() != Qt::RightButton)
+        return;
+    const TSchedulerHitInfo hit = MakeLayout(rect()).HitTest(AEvent->position());
+    switch (hit.Kind) {
+    case TSchedulerHitKind::shkMore:
+        emit moreClicked(hit.Day);
+        return;
+    case TSchedulerHitKind::shkEntry: {
+        std::vector<int> selected = FSelectedEntries;
+        const auto found = std::find(selected.begin(), selected.end(), hit.EntryIndex);
+        if (AEvent->modifiers() & Qt::ControlModifier) {
+            if (found == selected.end())
+                selected.push_back(hit.EntryIndex);
+            else
+                selected.erase(found);
+        } else if (found == selected.end() || AEvent->button() == Qt::LeftButton) {
+            selected = {hit.EntryIndex};
+        }
+        if (selected != FSelectedEntries) {
+            FSelectedEntries = selected;
+            update();
+            emit entrySelectionChanged();
+        }
+        return;
+    }
+    case TSchedulerHitKind::shkCell: {
+        if (!FSelectedEntries.empty()) {
+            FSelectedEntries.clear();
+            emit entrySelectionChanged();
+        }
+        const bool extend = (AEvent->modifiers() & Qt::ShiftModifier) && FAnchor.Kind == TSchedulerHitKind::shkCell;
+        if (!extend)
+            FAnchor = hit;
+        FSelecting = AEvent->button() == Qt::LeftButton;
+        SelectCells(FAnchor, hit);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TSchedulerView::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    if (!FSelecting)
+        return;
+    const TSchedulerHitInfo hit = MakeLayout(rect()).HitTest(AEvent->position());
+    if (hit.CellIndex >= 0)
+        SelectCells(FAnchor, hit);
+}
+
+void TSchedulerView::mouseReleaseEvent(QMouseEvent*) { FSelecting = false; }
+
+void TSchedulerView::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    const TSchedulerHitInfo hit = MakeLayout(rect()).HitTest(AEvent->position());
+    if (hit.Kind == TSchedulerHitKind::shkEntry)
+        emit entryDoubleClicked(hit.EntryIndex);
+    else if (hit.Kind == TSchedulerHitKind::shkCell)
+        emit cellDoubleClicked(FSelStart, FSelFinish);
+}
+
+void TSchedulerView::wheelEvent(QWheelEvent* AEvent)
+{
+    const int steps = AEvent->angleDelta().y() / 120;
+    if (steps == 0)
+        return;
+    const TSchedulerLayout layout = MakeLayout(rect());
+    if (FParams.Kind == TSchedulerViewKind::svkDay || FParams.Kind == TSchedulerViewKind::svkWorkWeek) {
+        FParams.TopSlot = std::max(0, layout.FirstSlot() - 2 * steps);
+        update();
+    } else if (FParams.Kind == TSchedulerViewKind::svkTimeGrid) {
+        FParams.LeftSlot = std::max(0, layout.FirstSlot() - 2 * steps);
+        update();
+    }
+    AEvent->accept();
+}
