@@ -1350,7 +1350,6 @@ TEST_F(EndToEndTest, TheImportanceMenuOfTheContactsPageSetsAndTicksTheSelections
               (QStringList{"Lowest checked=0", "Low checked=0", "Normal checked=0", "High checked=1",
                            "Highest checked=0", "record priority=3", "record priority=3"}));
 }
-}
 
 TEST_F(EndToEndTest, TheSchedulerShowsItsEntriesInFourKindsBesideTheDateNavigator)
 {
