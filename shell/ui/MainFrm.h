@@ -40,6 +40,7 @@ class QWheelEvent;
 class IWorkPageForm;
 class QTimer;
 class TIdleStepRunner;
+class TMainCommands;
 class TNavigatorFactory;
 class TWorkPageFactory;
 class TXoDBFileMgr;
@@ -282,6 +283,14 @@ public:
     // ----- Options
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds);
 
+    // ----- The commands (MainCommands): the actions of alMain, the File menu
+    // and the toolbar, and the rules put on them
+    TMainCommands* MainCommands() const { return FMainCommands; }
+    // The command of that name in alMain; nullptr when there is none.
+    QAction* Action(const QString& AName) const;
+    // A page is shown (not only the null page answering).
+    bool HasCurrWorkPage() const { return FCurrWorkPageWidget != nullptr; }
+
 signals:
     // The first showing is over: the last data file is open and the window
     // shows its first page.
@@ -388,4 +397,5 @@ private:
     QAction* FactFileMinimize = nullptr;
     QMenu* FsiView = nullptr;
     QMenu* FsiHelp = nullptr;
+    TMainCommands* FMainCommands = nullptr;
 };
