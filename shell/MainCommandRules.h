@@ -10,6 +10,7 @@
 // dates and titles of the reports of the Today and calendar pages.
 
 #include "XoTypes.h"
+#include "qvTypes.h"
 
 #include <QDate>
 #include <QKeySequence>

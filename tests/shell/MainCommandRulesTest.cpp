@@ -42,7 +42,7 @@ const QStringList& SampleCommands()
         "actEditInfoEdit",          "actActionInfoInsert",   "actViewInfoSortBy",       "actActionContactNewEvent",
         "actEditEventLabel",        "actEditTaskPriority",   "actActionCalendarToday",  "actViewCalendarDay",
         "actViewDiaryShowAll",      "actActionDiaryNewBypast", "actActionNoteColor",    "actViewPasswordHidePassword",
-        "actCalendarViewActionNewEvent", "actEditGlobalSearchOpen", "actFileNew",        "actEditCut"};
+        "actCalendarViewActionNewEvent", "actEditGlobalSearchOpen", "actFileNew",        "actToolsOptions"};
     return names;
 }
 

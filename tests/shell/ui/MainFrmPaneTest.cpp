@@ -916,6 +916,8 @@ TEST_F(MainFormPaneTest, PrintGoesToTheFocusedRichTextEditorElseToTheReportOfThe
     comment->setObjectName(QStringLiteral("edtComment"));
     Page()->PageLayout()->addWidget(comment);
     main->activateWindow();
+    ASSERT_TRUE(WaitFor([main] { return QApplication::activeWindow() == main; }));
+    ProcessEvents();
 
     struct TCase {
         const char* Name;
@@ -1027,8 +1029,9 @@ TEST_F(MainFormPaneTest, TheRightsTakeTheirCommandsOffTheMenusAndTheToolbar)
             QAction* action = main->Action(name);
             ASSERT_TRUE(action) << name.toStdString();
             EXPECT_FALSE(action->isVisible()) << c.Name << " " << name.toStdString();
-            if (QWidget* button = main->tbToolbar()->widgetForAction(action))
+            if (QWidget* button = main->tbToolbar()->widgetForAction(action)) {
                 EXPECT_FALSE(button->isVisible()) << c.Name << " " << name.toStdString();
+            }
         }
         delete main;
         ProcessEvents();
