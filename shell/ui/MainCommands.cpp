@@ -350,10 +350,11 @@ TMainCommandRights TMainCommands::CurrentRights()
 TMainCommandPage TMainCommands::PageSnapshot() const
 {
     TMainCommandPage page;
-    IWorkPageForm* current = FMainForm->CurrWorkPage();
+    // with no page shown the edit commands have nothing to work on
     if (!FMainForm->HasCurrWorkPage())
         page.Kind = TMainCommandPageKind::mcpNone;
     else {
+        IWorkPageForm* current = FMainForm->CurrWorkPage();
         TWorkPageKind kind = TWorkPageKind::wpkInfo;
         int32_t id = NullID;
         FMainForm->GetCurrWorkPage(kind, id);
@@ -385,8 +386,8 @@ TMainCommandPage TMainCommands::PageSnapshot() const
                 ReportHandledError(QStringLiteral("reading the record kind's name"));
             }
         }
+        current->CanEdit(page.CanCut, page.CanCopy, page.CanPaste, page.CanDelete, page.CanSelectAll);
     }
-    current->CanEdit(page.CanCut, page.CanCopy, page.CanPaste, page.CanDelete, page.CanSelectAll);
     return page;
 }
 
@@ -481,7 +482,7 @@ void TMainCommands::alMainUpdate()
     states[QStringLiteral("actFilePrintPreview")].Enabled =
         fileOpen && CanExecutePrintCommand(TPrintCommand::pcPreview);
     states[QStringLiteral("actFilePageSetup")].Enabled = CanExecutePrintCommand(TPrintCommand::pcPageSetup);
-    for (const char* name : {"actFileSaveAs", "actFileClose", "actFilePassword", "actFileUsers", "actFileBackup",
+    for (const char* name : {"actFileSaveAs", "actFilePassword", "actFileUsers", "actFileBackup",
                              "actFileRestore", "actFilePasswordProtectedFile", "actFilePasswordProtectedDiary",
                              "actFilePasswordProtectedNotes", "actFilePasswordProtectedPasswordManager"})
         states[QLatin1String(name)].Enabled = fileOpen;
@@ -524,9 +525,9 @@ bool TMainCommands::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TMainCommands::NewInfo(bool AInsert)
 {
-    IWorkPageForm* page = FMainForm->CurrWorkPage();
     if (!FMainForm->HasCurrWorkPage())
         return;
+    IWorkPageForm* page = FMainForm->CurrWorkPage();
     IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(page);
     // a record list inserts into itself, for Insert and New alike
     if (list) {
@@ -553,7 +554,8 @@ void TMainCommands::Search()
     int32_t id = NullID;
     FMainForm->GetCurrWorkPage(kind, id);
     const bool findPage =
-        kind == TWorkPageKind::wpkAdvancedFind && TWorkPageFormRegistry::AsInfoWorkPage(FMainForm->CurrWorkPage());
+        kind == TWorkPageKind::wpkAdvancedFind && FMainForm->HasCurrWorkPage() &&
+        TWorkPageFormRegistry::AsInfoWorkPage(FMainForm->CurrWorkPage());
     if (globalSearch && globalSearch->isChecked() && !findPage) {
         UpdateActionsForWorkPage();
         return;
@@ -600,6 +602,8 @@ bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASourc
     // 1.
     ASource = TReportSource();
     ASource.InfoTypeID = FMainForm->CurrInfoTypeID();
+    if (!FMainForm->HasCurrWorkPage())
+        return true;
     IWorkPageForm* page = FMainForm->CurrWorkPage();
     // 2.
     if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(page)) {
@@ -611,7 +615,7 @@ bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASourc
         return true;
     }
     // 3.-5. The calendar and Today pages make their own source.
-    if (const auto& preparer = TMainCommandServices::PageReportSourcePreparer(); preparer && FMainForm->HasCurrWorkPage())
+    if (const auto& preparer = TMainCommandServices::PageReportSourcePreparer())
         return preparer(page, AMode, ASource, FMainForm);
     return true;
 }
@@ -628,7 +632,8 @@ bool TMainCommands::CanExecutePrintCommand(TPrintCommand ACommand) const
         return true;
     if (ACommand == TPrintCommand::pcPageSetup)
         return static_cast<bool>(TMainCommandServices::HtmlPrinter());
-    if (TMainCommandServices::SchedulerPrinter() && FMainForm->CurrWorkPage()->IsCalendarWorkPage())
+    if (TMainCommandServices::SchedulerPrinter() && FMainForm->HasCurrWorkPage() &&
+        FMainForm->CurrWorkPage()->IsCalendarWorkPage())
         return true;
     return TMainCommandServices::ReportBuilder() && TMainCommandServices::HtmlPrinter();
 }
@@ -643,8 +648,8 @@ void TMainCommands::ExecutePrintCommand(TPrintCommand ACommand)
         }
     }
     // 2. The calendar page's scheduler.
-    IWorkPageForm* page = FMainForm->CurrWorkPage();
-    if (page->IsCalendarWorkPage()) {
+    IWorkPageForm* page = FMainForm->HasCurrWorkPage() ? FMainForm->CurrWorkPage() : nullptr;
+    if (page && page->IsCalendarWorkPage()) {
         if (const auto& scheduler = TMainCommandServices::SchedulerPrinter()) {
             QObject* component = page->GetComponentToPrint(ACommand == TPrintCommand::pcPreview);
             if (component && scheduler(component, ACommand, FMainForm))

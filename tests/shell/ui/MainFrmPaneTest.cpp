@@ -4,6 +4,7 @@
 // navigators and pages of the record views.
 
 #include "AppInfo.h"
+#include "Exception.h"
 #include "ExchangeFormRegistry.h"
 #include "InfoTypes.h"
 #include "MainCommandServices.h"
@@ -849,6 +850,7 @@ public:
         TMainCommandServices::SetRichTextPrinter({});
         TMainCommandServices::SetReportBuilder({});
         TMainCommandServices::SetHtmlPrinter({});
+        TMainCommandServices::SetPageReportSourcePreparer({});
     }
 };
 
@@ -1035,5 +1037,63 @@ TEST_F(MainFormPaneTest, TheRightsTakeTheirCommandsOffTheMenusAndTheToolbar)
         }
         delete main;
         ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, APagesReportSourceIsFreedAfterThePrintAlsoWhenItFailsOrIsCancelled)
+{
+    TPrintServicesGuard guard;
+    TMainForm* main = Opened();
+    main->ShowWorkPage(TWorkPageKind::wpkToday, NullID);
+    std::weak_ptr<void> temporary;
+    QStringList calls;
+    enum class TEnd { teReport, teCancel, teFailure };
+    TEnd end = TEnd::teReport;
+    TMainCommandServices::SetPageReportSourcePreparer(
+        [&](IWorkPageForm*, TReportMode AMode, TReportSource& ASource, QWidget*) {
+            calls << QStringLiteral("prepare %1").arg(int(AMode));
+            if (end == TEnd::teCancel)
+                return false;
+            ASource.Title = QStringLiteral("Tasks: 3/2/2026 to 3/6/2026");
+            auto dataSet = std::make_shared<int>(1);
+            temporary = dataSet;
+            ASource.Temporary = dataSet;
+            return true;
+        });
+    TMainCommandServices::SetReportBuilder([&](const TReportSource& ASource, QWidget*) -> QString {
+        calls << QStringLiteral("report ") + ASource.Title;
+        if (end == TEnd::teFailure)
+            throw Exception(QStringLiteral("The report could not be made."));
+        return QStringLiteral("<p/>");
+    });
+    TMainCommandServices::SetHtmlPrinter(
+        [&](TPrintCommand ACommand, const QString&, QWidget*) { calls << QStringLiteral("html %1").arg(int(ACommand)); });
+    struct TCase {
+        const char* Name;
+        TEnd End;
+        QStringList Calls;
+    };
+    const QList<TCase> cases = {
+        {"printed", TEnd::teReport, {"prepare 1", "report Tasks: 3/2/2026 to 3/6/2026", "html 1"}},
+        // the question of events or tasks was cancelled: no message, no report
+        {"cancelled", TEnd::teCancel, {"prepare 1"}},
+        {"the report failed", TEnd::teFailure, {"prepare 1", "report Tasks: 3/2/2026 to 3/6/2026"}},
+    };
+    int messages = 0;
+    FAnswerer.OnMessageBox = [&messages](const TqvMessageBoxRequest&, TModalResult& AResult) {
+        ++messages;
+        AResult = mrOk;
+        return true;
+    };
+    for (const TCase& c : cases) {
+        calls.clear();
+        messages = 0;
+        end = c.End;
+        main->MainCommands()->alMainUpdate();
+        main->Action(QStringLiteral("actFilePrintPreview"))->trigger();
+        EXPECT_EQ(calls, c.Calls) << c.Name;
+        EXPECT_TRUE(temporary.expired()) << c.Name;
+        // only the failure is told
+        EXPECT_EQ(messages, c.End == TEnd::teFailure ? 1 : 0) << c.Name;
     }
 }
