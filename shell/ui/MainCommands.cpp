@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
@@ -88,7 +89,6 @@ TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainFo
             ApplyUserRights(true);
         });
     TqvDxBarUtils::StripHotKey(FMainForm->tbToolbar());
-    FTitlesStripped = true;
 }
 
 TMainCommands::~TMainCommands()
@@ -286,6 +286,19 @@ void TMainCommands::BuildFileMenu()
 void TMainCommands::BuildToolbar()
 {
     QToolBar* bar = FMainForm->tbToolbar();
+    // the buttons show their captions; some have a picture of the style
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const QList<std::pair<const char*, QStyle::StandardPixmap>> icons = {
+        {"actFileNew", QStyle::SP_FileIcon},
+        {"actFileOpen", QStyle::SP_DialogOpenButton},
+        {"actEditInfoDelete", QStyle::SP_TrashIcon},
+        {"actViewRefresh", QStyle::SP_BrowserReload},
+        {"actToolsAdvancedFind", QStyle::SP_FileDialogContentsView},
+        {"actHelpContents", QStyle::SP_DialogHelpButton},
+        {"itmCalendarPrev", QStyle::SP_ArrowLeft},
+        {"itmCalendarNext", QStyle::SP_ArrowRight}};
+    for (const auto& [name, pixmap] : icons)
+        Action(QLatin1String(name))->setIcon(bar->style()->standardIcon(pixmap));
     auto add = [this, bar](const char* AName) { bar->addAction(Action(QLatin1String(AName))); };
     auto addGroup = [bar, add](std::initializer_list<const char*> ANames) {
         bar->addSeparator();
@@ -430,6 +443,7 @@ void TMainCommands::ApplyStates(const TMainCommandStates& AStates)
         if (state.Caption && !state.Caption->isEmpty())
             action->setText(*state.Caption);
     }
+    UpdateToolbarSeparators();
 }
 
 void TMainCommands::UpdateActionsForWorkPage()
@@ -444,10 +458,26 @@ void TMainCommands::UpdateActionsForWorkPage()
     const QSignalBlocker blocker(FLocateBox);
     FLocateBox->setCurrentIndex(-1);
     FLocateBox->clearEditText();
-    if (FTitlesStripped)
-        TqvDxBarUtils::StripHotKey(FMainForm->tbToolbar());
     UpdateKeyOwners();
     alMainUpdate();
+}
+
+void TMainCommands::UpdateToolbarSeparators()
+{
+    // a bar stands only between two groups that show something
+    const QList<QAction*> items = FMainForm->tbToolbar()->actions();
+    bool shownBefore = false;
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* item = items[i];
+        if (!item->isSeparator()) {
+            shownBefore = shownBefore || item->isVisible();
+            continue;
+        }
+        bool shownAfter = false;
+        for (int j = i + 1; j < items.size() && !items[j]->isSeparator(); ++j)
+            shownAfter = shownAfter || items[j]->isVisible();
+        item->setVisible(shownBefore && shownAfter);
+    }
 }
 
 void TMainCommands::ApplyUserRights(bool ACombine)
@@ -682,11 +712,9 @@ void TMainCommands::ExecutePrintCommand(TPrintCommand ACommand)
 void TMainCommands::BeforeLanguageSwitch()
 {
     TqvDxBarUtils::UnStripHotKey(FMainForm->tbToolbar());
-    FTitlesStripped = false;
 }
 
 void TMainCommands::AfterLanguageSwitch()
 {
     TqvDxBarUtils::StripHotKey(FMainForm->tbToolbar());
-    FTitlesStripped = true;
 }

@@ -81,6 +81,7 @@ private:
     void BuildFileMenu();
     void BuildToolbar();
     void ScheduleIdleUpdate();
+    void UpdateToolbarSeparators();
     void Run(const std::function<void()>& AProc);
     void FilePassword();
     void Synchronize();
@@ -96,5 +97,4 @@ private:
     QMenu* FsiFileSync = nullptr;
     // Ctrl+N: runs Insert or New as the page asks.
     QAction* FKeyInsertOrNew = nullptr;
-    bool FTitlesStripped = false;
 };
