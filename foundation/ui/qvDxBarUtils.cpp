@@ -9,7 +9,9 @@ namespace {
 
 // Pauses painting of a bar and resumes it, also on failure.
 struct TUpdateBracket {
-    explicit TUpdateBracket(QWidget* ABar) : Bar(ABar), WasEnabled(ABar->updatesEnabled())
+    // Only the bar's own switch is put back: inside a parent whose updates are
+    // off the bar answers false without having been switched off itself.
+    explicit TUpdateBracket(QWidget* ABar) : Bar(ABar), WasEnabled(!ABar->testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         Bar->setUpdatesEnabled(false);
     }

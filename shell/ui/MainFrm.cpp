@@ -1,5 +1,7 @@
 #include "MainFrm.h"
 
+#include "MainCommands.h"
+
 #include "EditInfoForm.h"
 #include "GeneralFileOptions.h"
 #include "ImagesFrm.h"
@@ -229,6 +231,7 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
         TUIUtils::SetMainForm(this);
     BuildParts();
     BuildNavBar();
+    FMainCommands = new TMainCommands(this);
     Loaded();
 
     // 3.
@@ -804,8 +807,15 @@ void TMainForm::actToolsOptionsExecute()
 
 void TMainForm::UpdateActionsForWorkPage()
 {
+    if (FMainCommands)
+        FMainCommands->UpdateActionsForWorkPage();
     UpdateStatusText();
     UpdateSynchronizeAction();
+}
+
+QAction* TMainForm::Action(const QString& AName) const
+{
+    return FMainCommands ? FMainCommands->Action(AName) : nullptr;
 }
 
 void TMainForm::UpdateSynchronizeAction()
@@ -838,6 +848,8 @@ void TMainForm::actFileSynchronizeExecute()
             page->DoBeforeRefreshView();
             page->RefreshView();
         }
+        if (FNavigatorFactory)
+            FNavigatorFactory->RefreshAllNavigators();
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();
     } catch (...) {
@@ -1083,6 +1095,8 @@ void TMainForm::AfterOpenDBFile()
     // 5.
     environment->SetRemindersActive(true);
     // 7.
+    if (FMainCommands)
+        FMainCommands->FileOpened();
     UpdateSynchronizeAction();
     // 9. Only the first time.
     if (!FStartupFinished) {
@@ -1157,6 +1171,8 @@ void TMainForm::DpiChanged(int AOldPPI, int ANewPPI)
 
 void TMainForm::BeginLocalize()
 {
+    if (FMainCommands)
+        FMainCommands->BeforeLanguageSwitch();
     TqvBaseForm::BeginLocalize();
 }
 
@@ -1171,6 +1187,8 @@ void TMainForm::EndLocalize()
     else if (engine && engine->CurrIsTradChineseLanguage())
         caption = QString::fromUtf8("最近訪問記錄(&V)");
     FactViewRecentlyVisitedRecords->setText(caption);
+    if (FMainCommands)
+        FMainCommands->AfterLanguageSwitch();
 }
 
 QWidget* TMainForm::GetNavBar()
@@ -1559,6 +1577,8 @@ void TMainForm::BuildGotoMenu()
         connect(action, &QAction::triggered, this, [this, i] { GotoActionTriggered(i); });
         FsiGoto->addAction(action);
     }
+    if (FMainCommands)
+        FMainCommands->UpdateKeyOwners();
 }
 
 void TMainForm::UpdateGotoMenuChecks()

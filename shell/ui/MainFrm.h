@@ -43,6 +43,7 @@ class QWheelEvent;
 class IWorkPageForm;
 class QTimer;
 class TIdleStepRunner;
+class TMainCommands;
 class TNavigatorFactory;
 class TWorkPageFactory;
 class TXoDBFileMgr;
@@ -331,6 +332,13 @@ public:
     // Panel 0 keeps its 250 pixels (while an ad shows) instead of taking the free width.
     bool sbMainPanel0Fixed() const { return FStatusTextFixed; }
     void AddAds(const QStringList& AdTexts, const QStringList& AdURLs, const QVector<int32_t>& AdDisplaySecondsArray);
+    // ----- The commands (MainCommands): the actions of alMain, the File menu
+    // and the toolbar, and the rules put on them
+    TMainCommands* MainCommands() const { return FMainCommands; }
+    // The command of that name in alMain; nullptr when there is none.
+    QAction* Action(const QString& AName) const;
+    // A page is shown (not only the null page answering).
+    bool HasCurrWorkPage() const { return FCurrWorkPageWidget != nullptr; }
 
 signals:
     // The first showing is over: the last data file is open and the window
@@ -467,4 +475,5 @@ private:
     QWidget* FAdPanel1 = nullptr;
     QWidget* FAdPanel2 = nullptr;
     bool FStatusTextFixed = false;
+    TMainCommands* FMainCommands = nullptr;
 };

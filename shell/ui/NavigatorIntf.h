@@ -9,6 +9,7 @@
 // navigators and hand them to the main window through TWorkPageFormRegistry.
 
 #include "InfoObject.h"
+#include "DataSetSource.h"
 #include "Method.h"
 #include "WorkPageIntf.h"
 #include "qvTypes.h"
@@ -70,6 +71,24 @@ public:
     // Stores the page's general view setting (the pane's width changed).
     virtual void UpdateGeneralViewSetting() = 0;
     virtual void CloseRichViewDialogs() = 0;
+
+    // ----- The main window's record commands and reports (a page that does
+    // not answer offers none)
+    virtual bool CanInsertInfo() { return false; }
+    virtual bool CanOpenEditForms() { return false; }
+    virtual bool CanDeleteInfo() { return false; }
+    virtual void InsertInfo() {}
+    virtual void EditInfo() {}
+    virtual void DeleteInfo() {}
+    virtual QString GetInsertInfoCaption() { return {}; }
+    virtual bool ShowImportExportFileAction() { return false; }
+    virtual QString GetImportFromFileCaption() { return {}; }
+    virtual QString GetExportToFileCaption() { return {}; }
+    // What a report of the page lists: the selected records, the grid layout
+    // as stored, and the rows' source.
+    virtual TIntegerDynArray GetSelectedRecordIDs() { return {}; }
+    virtual QString GetGridViewSetting() { return {}; }
+    virtual IDataSetSourcePtr GetReportDataSetSource() { return nullptr; }
 };
 
 class IWorkPageNavigator;

@@ -1372,3 +1372,26 @@ TEST_F(EndToEndTest, TheSchedulerShowsItsEntriesInFourKindsBesideTheDateNavigato
         EXPECT_GT(view->Geometry.height(), 250) << name;
     }
 }
+
+TEST_F(EndToEndTest, TheMainWindowsFileMenuAndToolbarFollowTheTaskListOfALocalFile)
+{
+    const QString dump = Dump(QStringLiteral("MainWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    // a local file: Save As, Backup and Restore; no server password, no users
+    for (const char* line : {"action actFileNew text=\"&New...\" visible=1 enabled=1",
+                             "action actFileSaveAs text=\"Save &As...\" visible=1 enabled=1",
+                             "action actFileBackup text=\"&Backup...\" visible=1 enabled=1",
+                             "action actFileRestore text=\"&Restore...\" visible=1 enabled=1",
+                             "action actFilePassword text=\"Pass&word...\" visible=0",
+                             "action actFileUsers text=\"U&sers...\" visible=0",
+                             // the task list shows the record commands and hides the calendar's
+                             "action actEditInfoEdit text=\"&Edit\" visible=1",
+                             "action actViewCalendarDay text=\"&Day\" visible=0",
+                             "action actViewPasswordHidePassword text=\"&Hide Password\" visible=0"})
+        EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+    // the toolbar shows the same commands, New named after the list's kind
+    const auto bar = FindWidget(dump, QStringLiteral("tbToolbar"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->Visible);
+    EXPECT_FALSE(dump.contains(QStringLiteral("action actActionNewInfo text=\"New\"")));
+}

@@ -91,6 +91,23 @@ public:
     }
     void UpdateGeneralViewSetting() override { FPage->UpdateGeneralViewSetting(); }
     void CloseRichViewDialogs() override { FPage->CloseRichViewDialogs(); }
+    bool CanInsertInfo() override { return FPage->CanInsertInfo(); }
+    bool CanOpenEditForms() override { return FPage->CanOpenEditForms(); }
+    bool CanDeleteInfo() override { return FPage->CanDeleteInfo(); }
+    void InsertInfo() override { FPage->InsertInfo(); }
+    void EditInfo() override { FPage->EditInfo(); }
+    void DeleteInfo() override { FPage->DeleteInfo(); }
+    QString GetInsertInfoCaption() override { return FPage->GetInsertInfoCaption(); }
+    bool ShowImportExportFileAction() override { return FPage->ShowImportExportFileAction(); }
+    QString GetImportFromFileCaption() override { return FPage->GetImportFromFileCaption(); }
+    QString GetExportToFileCaption() override { return FPage->GetExportToFileCaption(); }
+    TIntegerDynArray GetSelectedRecordIDs() override { return FPage->GetSelectedRecordIDs(); }
+    QString GetGridViewSetting() override { return FPage->GetGridViewSetting(); }
+    IDataSetSourcePtr GetReportDataSetSource() override
+    {
+        TInfoViewDataSet* dataSet = FPage->InfoViewDataSet();
+        return dataSet ? dataSet->DataSetSource() : nullptr;
+    }
 
 private:
     TInfoViewBaseForm* FPage;

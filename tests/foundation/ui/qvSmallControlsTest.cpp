@@ -250,6 +250,23 @@ TEST(qvDxBarUtils, StripsHotKeysOfCaptionButtonsAndGivesThemBack)
     EXPECT_TRUE(bar.actions().isEmpty());
 }
 
+TEST(qvDxBarUtils, ABarStrippedWhileItsWindowDrawsNothingDrawsAgainAfterwards)
+{
+    QWidget window;
+    auto* bar = new QToolBar(&window);
+    bar->addAction(QStringLiteral("&Save"));
+    // the window's drawing is locked around the change, as a page switch does
+    window.setUpdatesEnabled(false);
+    TqvDxBarUtils::StripHotKey(bar);
+    TqvDxBarUtils::UnStripHotKey(bar);
+    window.setUpdatesEnabled(true);
+    EXPECT_TRUE(bar->updatesEnabled());
+    // a bar switched off by its owner stays off
+    bar->setUpdatesEnabled(false);
+    TqvDxBarUtils::StripHotKey(bar);
+    EXPECT_FALSE(bar->updatesEnabled());
+}
+
 TEST(qvDxNavBarUtils, FindsGroupsByNameAndSetsTheirFont)
 {
     QToolBox bar;

@@ -4,8 +4,11 @@
 // navigators and pages of the record views.
 
 #include "AppInfo.h"
+#include "Exception.h"
 #include "ExchangeFormRegistry.h"
 #include "InfoTypes.h"
+#include "MainCommandServices.h"
+#include "MainCommands.h"
 #include "MainFrm.h"
 #include "NavigationPaneOptions.h"
 #include "NavigatorFactory.h"
@@ -18,6 +21,7 @@
 #include "WorkPageIntf.h"
 #include "XoTimer.h"
 #include "qvDialogAnswers.h"
+#include "qvEditorServices.h"
 #include "qvMultiLang.h"
 #include "qvSole.h"
 #include "qvNavBar.h"
@@ -25,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QWindow>
@@ -36,6 +41,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -113,6 +120,14 @@ public:
     int Count = -1;
     QLineEdit* FEdit;
     bool CloseQuery() override { return MayClose; }
+    // false: the pending input cannot be saved
+    bool MaySave = true;
+    bool CheckData(QString& AErrMsg) override
+    {
+        if (!MaySave)
+            AErrMsg = QStringLiteral("The page cannot save.");
+        return MaySave;
+    }
 
 protected:
     int32_t FInfoTypeID;
@@ -271,9 +286,12 @@ protected:
             return true;
         };
         TqvDialogAnswers::SetAnswerer(&FAnswerer);
+        // the owner of a local file may do everything
+        TMainCommands::SetRightsProvider([this] { return FRights; });
     }
     void TearDown() override
     {
+        TMainCommands::SetRightsProvider({});
         delete FMain.data();
         ProcessEvents();
         PageClasses().clear();
@@ -313,6 +331,7 @@ protected:
     }
 
     bool FRegisteredKinds = false;
+    TMainCommandRights FRights = TMainCommandRights::All();
     std::shared_ptr<TFakeEnvironment> FEnvironment;
     QPointer<TMainForm> FMain;
     TqvFunctionDialogAnswerer FAnswerer;
@@ -809,4 +828,272 @@ TEST_F(MainFormPaneTest, TheOptionsDialogsAnswerIsAppliedToThePane)
     EXPECT_EQ(main->nbMain()->Group(0)->objectName(), QStringLiteral("pnlRecycleBin"));
     EXPECT_EQ(main->nbMain()->Group(11)->objectName(), QStringLiteral("pnlToday"));
     EXPECT_LE(main->nbMain()->ShownLargeButtonCount(), main->nbMain()->VisibleGroupCount());
+}
+
+// ----- The commands
+
+namespace {
+
+// The rich-text editor of a record's comment.
+class TFakeRichEdit : public QTextEdit, public IqvDBRichViewEdit {
+public:
+    using QTextEdit::QTextEdit;
+    QWidget* RichViewEditWidget() override { return this; }
+    void EditingFinished() override {}
+};
+
+// Puts back the print services a test installs.
+class TPrintServicesGuard {
+public:
+    ~TPrintServicesGuard()
+    {
+        TMainCommandServices::SetRichTextPrinter({});
+        TMainCommandServices::SetReportBuilder({});
+        TMainCommandServices::SetHtmlPrinter({});
+        TMainCommandServices::SetPageReportSourcePreparer({});
+    }
+};
+
+bool WaitFor(const std::function<bool()>& ACondition)
+{
+    QDeadlineTimer deadline(5000);
+    while (!ACondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(MainFormPaneTest, NoKeySequenceIsOnTwoVisibleCommandsOnAnyPage)
+{
+    TMainForm* main = Opened();
+    const QList<std::pair<TWorkPageKind, int32_t>> pages = {
+        {TWorkPageKind::wpkToday, NullID},  {TWorkPageKind::wpkCalendar, NullID}, {TWorkPageKind::wpkInfo, 1},
+        {TWorkPageKind::wpkInfo, 2},        {TWorkPageKind::wpkInfo, 3},          {TWorkPageKind::wpkInfo, 4},
+        {TWorkPageKind::wpkInfo, 5},        {TWorkPageKind::wpkInfo, 6},          {TWorkPageKind::wpkInfo, 7},
+        {TWorkPageKind::wpkAdvancedFind, NullID}, {TWorkPageKind::wpkRecycleBin, NullID}};
+    for (const auto& [kind, id] : pages) {
+        main->ShowWorkPage(kind, id);
+        ProcessEvents();
+        QMap<QString, QStringList> owners;
+        for (QAction* action : main->findChildren<QAction*>())
+            if (action->isVisible())
+                for (const QKeySequence& key : action->shortcuts())
+                    owners[key.toString()] << action->objectName();
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << PageName().toStdString() << " " << it.key().toStdString() << " "
+                                            << it.value().join(QLatin1Char(',')).toStdString();
+        // Ctrl+N, Search and Print have their one owner on every page
+        for (const char* key : {"Ctrl+N", "Ctrl+Shift+F", "Ctrl+P"})
+            EXPECT_EQ(owners.value(QLatin1String(key)).size(), 1) << PageName().toStdString() << " " << key;
+    }
+}
+
+TEST_F(MainFormPaneTest, PrintGoesToTheFocusedRichTextEditorElseToTheReportOfThePage)
+{
+    TPrintServicesGuard guard;
+    TMainForm* main = Opened(true);
+    main->show();
+    // nothing to print with: the commands stay disabled
+    main->MainCommands()->alMainUpdate();
+    EXPECT_FALSE(main->Action(QStringLiteral("actFilePrint"))->isEnabled());
+    EXPECT_FALSE(main->Action(QStringLiteral("actFilePageSetup"))->isEnabled());
+
+    QStringList calls;
+    QString report = QStringLiteral("<p>report</p>");
+    TMainCommandServices::SetRichTextPrinter([&](IqvDBRichViewEdit* AEditor, TPrintCommand ACommand, QWidget*) {
+        calls << QStringLiteral("rich %1 %2").arg(AEditor->RichViewEditWidget()->objectName()).arg(int(ACommand));
+    });
+    TMainCommandServices::SetReportBuilder([&](const TReportSource& ASource, QWidget*) {
+        calls << QStringLiteral("report %1").arg(ASource.InfoTypeID);
+        return report;
+    });
+    TMainCommandServices::SetHtmlPrinter([&](TPrintCommand ACommand, const QString& AHtml, QWidget*) {
+        calls << QStringLiteral("html %1 %2").arg(int(ACommand)).arg(AHtml);
+    });
+    auto* comment = new TFakeRichEdit(Page());
+    comment->setObjectName(QStringLiteral("edtComment"));
+    Page()->PageLayout()->addWidget(comment);
+    main->activateWindow();
+    ASSERT_TRUE(WaitFor([main] { return QApplication::activeWindow() == main; }));
+    ProcessEvents();
+
+    struct TCase {
+        const char* Name;
+        QWidget* Focus;
+        const char* Action;
+        bool EmptyReport;
+        QStringList Calls;
+    };
+    const QList<TCase> cases = {
+        {"print in the comment", comment, "actFilePrint", false, {"rich edtComment 0"}},
+        {"preview in the comment", comment, "actFilePrintPreview", false, {"rich edtComment 1"}},
+        {"page setup in the comment", comment, "actFilePageSetup", false, {"rich edtComment 2"}},
+        {"print in the list", Page()->FEdit, "actFilePrint", false, {"report 1", "html 0 <p>report</p>"}},
+        {"preview in the list", Page()->FEdit, "actFilePrintPreview", false, {"report 1", "html 1 <p>report</p>"}},
+        {"page setup in the list", Page()->FEdit, "actFilePageSetup", false, {"html 2 "}},
+        // a report builder that made nothing prints nothing
+        {"an empty report", Page()->FEdit, "actFilePrint", true, {"report 1"}},
+    };
+    for (const TCase& c : cases) {
+        calls.clear();
+        report = c.EmptyReport ? QString() : QStringLiteral("<p>report</p>");
+        c.Focus->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == c.Focus; })) << c.Name;
+        main->MainCommands()->alMainUpdate();
+        QAction* action = main->Action(QLatin1String(c.Action));
+        ASSERT_TRUE(action->isEnabled()) << c.Name;
+        action->trigger();
+        EXPECT_EQ(calls, c.Calls) << c.Name;
+    }
+}
+
+TEST_F(MainFormPaneTest, SynchronizeStopsWhenThePageCannotSaveItsInput)
+{
+    int runs = 0;
+    TExchangeFormRegistry::SetSynchronizeExecutor([&runs](TXoDBFileMgr*, QWidget*) {
+        ++runs;
+        return false;
+    });
+    TMainForm* main = Opened();
+    for (const bool maySave : {false, true}) {
+        Page()->MaySave = maySave;
+        main->Action(QStringLiteral("actFileSyncAndroid"))->trigger();
+        main->actFileSynchronize()->trigger();
+        EXPECT_EQ(runs, maySave ? 2 : 0) << maySave;
+    }
+    TExchangeFormRegistry::SetSynchronizeExecutor({});
+}
+
+TEST_F(MainFormPaneTest, TheFileMenuAndTheToolbarShareOneActionPerCommand)
+{
+    TMainForm* main = Opened();
+    const QStringList file = {"actFileNew",    "actFileOpen",    "actFileConnectToServer", "actFileConnectToCloudServer",
+                              "actFileSaveAs", "actFileClose",   "actFilePassword",        "siFilePasswordProtection",
+                              "actFileUsers",  "actFileBackup",  "actFileRestore",         "actFileSynchronize",
+                              "actFileSync",   "actFilePageSetup", "actFilePrint",         "actFilePrintPreview",
+                              "actFileExit"};
+    QStringList shown;
+    for (QAction* action : main->siFile()->actions())
+        if (!action->isSeparator() && !action->objectName().startsWith(QLatin1String("mruliRecentFiles")))
+            shown << action->objectName();
+    EXPECT_EQ(shown, file);
+    // the toolbar's buttons are the menu's actions, their captions without "&"
+    for (const char* name : {"actFileNew", "actFileOpen", "actFilePrint", "actFilePrintPreview"}) {
+        QAction* action = main->Action(QLatin1String(name));
+        ASSERT_TRUE(main->tbToolbar()->actions().contains(action)) << name;
+        ASSERT_TRUE(main->siFile()->actions().contains(action)) << name;
+        auto* button = qobject_cast<QToolButton*>(main->tbToolbar()->widgetForAction(action));
+        ASSERT_TRUE(button) << name;
+        EXPECT_FALSE(button->text().contains(QLatin1Char('&'))) << name;
+        EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << name;
+    }
+    // a local file: no server password, no users, Save As; the Synchronization submenu has gone
+    EXPECT_TRUE(main->Action(QStringLiteral("actFileSaveAs"))->isVisible());
+    EXPECT_FALSE(main->Action(QStringLiteral("actFilePassword"))->isVisible());
+    EXPECT_FALSE(main->Action(QStringLiteral("actFileUsers"))->isVisible());
+    EXPECT_FALSE(main->MainCommands()->actFileSync()->menuAction()->isVisible());
+    // a page that is no record list hides the record commands; a list shows them
+    main->ShowWorkPage(TWorkPageKind::wpkToday, NullID);
+    EXPECT_FALSE(main->Action(QStringLiteral("actEditInfoEdit"))->isVisible());
+    main->ShowWorkPage(TWorkPageKind::wpkInfo, 1);
+    EXPECT_TRUE(main->Action(QStringLiteral("actEditInfoEdit"))->isVisible());
+}
+
+TEST_F(MainFormPaneTest, TheRightsTakeTheirCommandsOffTheMenusAndTheToolbar)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TMainCommandRights&)> Take;
+        QStringList Hidden;
+    };
+    const QList<TCase> cases = {
+        {"no printing", [](TMainCommandRights& R) { R.CanPrintData = false; },
+         {"actFilePrint", "actFilePrintPreview", "actFilePageSetup"}},
+        {"no editing", [](TMainCommandRights& R) { R.CanEditData = false; },
+         {"actActionNewInfo", "actEditCut", "actEditCopy", "actEditPaste", "actEditInfoDelete"}},
+    };
+    for (const TCase& c : cases) {
+        FRights = TMainCommandRights::All();
+        c.Take(FRights);
+        TMainForm* main = Opened(true);
+        main->show();
+        // typing in the page does not bring them back
+        Page()->FEdit->setText(QStringLiteral("text"));
+        Page()->FEdit->selectAll();
+        main->MainCommands()->alMainUpdate();
+        for (QMenu* menu : {main->siFile()})
+            Q_EMIT menu->aboutToShow();
+        for (const QString& name : c.Hidden) {
+            QAction* action = main->Action(name);
+            ASSERT_TRUE(action) << name.toStdString();
+            EXPECT_FALSE(action->isVisible()) << c.Name << " " << name.toStdString();
+            if (QWidget* button = main->tbToolbar()->widgetForAction(action)) {
+                EXPECT_FALSE(button->isVisible()) << c.Name << " " << name.toStdString();
+            }
+        }
+        delete main;
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, APagesReportSourceIsFreedAfterThePrintAlsoWhenItFailsOrIsCancelled)
+{
+    TPrintServicesGuard guard;
+    TMainForm* main = Opened();
+    main->ShowWorkPage(TWorkPageKind::wpkToday, NullID);
+    std::weak_ptr<void> temporary;
+    QStringList calls;
+    enum class TEnd { teReport, teCancel, teFailure };
+    TEnd end = TEnd::teReport;
+    TMainCommandServices::SetPageReportSourcePreparer(
+        [&](IWorkPageForm*, TReportMode AMode, TReportSource& ASource, QWidget*) {
+            calls << QStringLiteral("prepare %1").arg(int(AMode));
+            if (end == TEnd::teCancel)
+                return false;
+            ASource.Title = QStringLiteral("Tasks: 3/2/2026 to 3/6/2026");
+            auto dataSet = std::make_shared<int>(1);
+            temporary = dataSet;
+            ASource.Temporary = dataSet;
+            return true;
+        });
+    TMainCommandServices::SetReportBuilder([&](const TReportSource& ASource, QWidget*) -> QString {
+        calls << QStringLiteral("report ") + ASource.Title;
+        if (end == TEnd::teFailure)
+            throw Exception(QStringLiteral("The report could not be made."));
+        return QStringLiteral("<p/>");
+    });
+    TMainCommandServices::SetHtmlPrinter(
+        [&](TPrintCommand ACommand, const QString&, QWidget*) { calls << QStringLiteral("html %1").arg(int(ACommand)); });
+    struct TCase {
+        const char* Name;
+        TEnd End;
+        QStringList Calls;
+    };
+    const QList<TCase> cases = {
+        {"printed", TEnd::teReport, {"prepare 1", "report Tasks: 3/2/2026 to 3/6/2026", "html 1"}},
+        // the question of events or tasks was cancelled: no message, no report
+        {"cancelled", TEnd::teCancel, {"prepare 1"}},
+        {"the report failed", TEnd::teFailure, {"prepare 1", "report Tasks: 3/2/2026 to 3/6/2026"}},
+    };
+    int messages = 0;
+    FAnswerer.OnMessageBox = [&messages](const TqvMessageBoxRequest&, TModalResult& AResult) {
+        ++messages;
+        AResult = mrOk;
+        return true;
+    };
+    for (const TCase& c : cases) {
+        calls.clear();
+        messages = 0;
+        end = c.End;
+        main->MainCommands()->alMainUpdate();
+        main->Action(QStringLiteral("actFilePrintPreview"))->trigger();
+        EXPECT_EQ(calls, c.Calls) << c.Name;
+        EXPECT_TRUE(temporary.expired()) << c.Name;
+        // only the failure is told
+        EXPECT_EQ(messages, c.End == TEnd::teFailure ? 1 : 0) << c.Name;
+    }
 }

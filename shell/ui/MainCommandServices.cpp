@@ -1,0 +1,71 @@
+#include "MainCommandServices.h"
+
+#include <utility>
+
+namespace {
+
+template <class T> T& Slot()
+{
+    static T value;
+    return value;
+}
+
+template <class T> T Swap(T AValue)
+{
+    T previous = std::move(Slot<T>());
+    Slot<T>() = std::move(AValue);
+    return previous;
+}
+
+} // namespace
+
+TMainCommandServices::TRichTextPrinter TMainCommandServices::SetRichTextPrinter(TRichTextPrinter AValue)
+{
+    return Swap(std::move(AValue));
+}
+
+const TMainCommandServices::TRichTextPrinter& TMainCommandServices::RichTextPrinter()
+{
+    return Slot<TRichTextPrinter>();
+}
+
+TMainCommandServices::TSchedulerPrinter TMainCommandServices::SetSchedulerPrinter(TSchedulerPrinter AValue)
+{
+    return Swap(std::move(AValue));
+}
+
+const TMainCommandServices::TSchedulerPrinter& TMainCommandServices::SchedulerPrinter()
+{
+    return Slot<TSchedulerPrinter>();
+}
+
+TMainCommandServices::TPageReportSourcePreparer
+TMainCommandServices::SetPageReportSourcePreparer(TPageReportSourcePreparer AValue)
+{
+    return Swap(std::move(AValue));
+}
+
+const TMainCommandServices::TPageReportSourcePreparer& TMainCommandServices::PageReportSourcePreparer()
+{
+    return Slot<TPageReportSourcePreparer>();
+}
+
+TMainCommandServices::TReportBuilder TMainCommandServices::SetReportBuilder(TReportBuilder AValue)
+{
+    return Swap(std::move(AValue));
+}
+
+const TMainCommandServices::TReportBuilder& TMainCommandServices::ReportBuilder()
+{
+    return Slot<TReportBuilder>();
+}
+
+TMainCommandServices::THtmlPrinter TMainCommandServices::SetHtmlPrinter(THtmlPrinter AValue)
+{
+    return Swap(std::move(AValue));
+}
+
+const TMainCommandServices::THtmlPrinter& TMainCommandServices::HtmlPrinter()
+{
+    return Slot<THtmlPrinter>();
+}
