@@ -206,7 +206,7 @@ QByteArray TRichViewUtils::SaveDocument(const QTextDocument& ADocument)
                 continue;
             QTextImageFormat image = format.toImageFormat();
             const QString name = image.name();
-            if (name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            if (name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) || FaceImageIndex(name) >= 0)
                 continue;
             QByteArray bytes;
             QByteArray mime;
@@ -218,6 +218,20 @@ QByteArray TRichViewUtils::SaveDocument(const QTextDocument& ADocument)
             cursor.setCharFormat(image);
         }
     return DocumentMarker() + copy->toHtml().toUtf8();
+}
+
+QString TRichViewUtils::FaceImageName(int AIndex)
+{
+    return QStringLiteral("qvface:%1").arg(AIndex);
+}
+
+int TRichViewUtils::FaceImageIndex(const QString& AName)
+{
+    if (!AName.startsWith(QLatin1String("qvface:")))
+        return -1;
+    bool ok = false;
+    const int index = AName.mid(7).toInt(&ok);
+    return ok && index >= 0 ? index : -1;
 }
 
 bool TRichViewUtils::LoadDocument(const QByteArray& ABytes, QTextDocument& ADocument)

@@ -50,7 +50,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
-                           QStringLiteral("NewsWindow")};
+                           QStringLiteral("NewsWindow"),
+                           QStringLiteral("RichViewEdit")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1146,4 +1147,18 @@ TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Text, QStringLiteral("Read more about the mobile version..."));
     EXPECT_TRUE(link->Visible);
+}
+
+TEST_F(EndToEndTest, TheRichTextEditorShowsItsBarsWithFormattedTextATableAndALink)
+{
+    const QString dump = Dump(QStringLiteral("RichViewEdit"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* name : {"tbMain", "tbAdvance", "rveMain", "cbFontName", "cbFontSize", "itmInsFace"}) {
+        const auto widget = FindWidget(dump, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_TRUE(dump.contains(QStringLiteral("Project notes")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("the plan")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Review")));
 }

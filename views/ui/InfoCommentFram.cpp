@@ -4,6 +4,7 @@
 #include "OptionsForms.h"
 #include "qvDBRichViewEdit.h"
 
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TInfoCommentFrame::TInfoCommentFrame(QWidget* AOwner) : TqvBaseFrame(AOwner) {}

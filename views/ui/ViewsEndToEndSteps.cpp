@@ -3,6 +3,7 @@
 #include "AdvancedFindFrm.h"
 #include "CustomizeInfoViewFrm.h"
 #include "CalendarTaskPaneEndToEndStep.h"
+#include "RichViewEditEndToEndStep.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -454,6 +455,7 @@ void RegisterViewEndToEndSteps()
         QCoreApplication::processEvents();
     });
     RegisterCalendarTaskPaneEndToEndStep();
+    RegisterRichViewEditEndToEndStep();
     for (const bool tree : {false, true}) {
         const QString name = tree ? QStringLiteral("TasksPageTree") : QStringLiteral("TasksPageTable");
         TEndToEndRun::RegisterStep(name, [tree, name](TEndToEndRun& ARun) {
