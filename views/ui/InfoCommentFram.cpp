@@ -29,7 +29,7 @@ TInfoRichViewEditCommentFrame::TInfoRichViewEditCommentFrame(QWidget* AOwner) : 
     FedtComment->setObjectName(QStringLiteral("edtComment"));
     layout->addWidget(FedtComment);
     TqvFont font;
-    font.Font = FedtComment->document()->defaultFont();
+    font.Font = QTextDocument().defaultFont();
     TOptionsForms::GetDefaultCommentFont(*TOptions::Sole(), font);
     FedtComment->SetDefaultFont(font);
 }

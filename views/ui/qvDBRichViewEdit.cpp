@@ -196,6 +196,11 @@ QString TqvDBRichViewEdit::toPlainText()
     return GetRichView()->toPlainText();
 }
 
+QString TqvDBRichViewEdit::PlainText() const
+{
+    return FFrame ? FFrame->rveMain()->toPlainText() : QString();
+}
+
 void TqvDBRichViewEdit::insertPlainText(const QString& AText)
 {
     GetRichView()->insertPlainText(AText);

@@ -20,6 +20,8 @@ class TqvDBRichViewEditFrame;
 
 class TqvDBRichViewEdit : public QWidget, public IqvDBRichViewEdit {
     Q_OBJECT
+    // The document's text; empty before the frame exists.
+    Q_PROPERTY(QString plainText READ PlainText)
 public:
     explicit TqvDBRichViewEdit(QWidget* AParent = nullptr);
     ~TqvDBRichViewEdit() override;
@@ -73,6 +75,7 @@ public:
     QString toPlainText();
     void insertPlainText(const QString& AText);
     bool isReadOnly();
+    QString PlainText() const;
     bool DocumentReadable();
     bool Modified();
 

@@ -83,9 +83,16 @@ QByteArray DataUrlBytes(const QString& AName)
 QPixmap FaceImage(int AIndex)
 {
     if (TqvImagesForm* images = TqvImagesForm::Instance())
-        if (AIndex < images->ilFace()->Count())
-            return images->ilFace()->Image(AIndex);
-    // without the shared list (library use, tests) a plain round face
+        if (AIndex < images->ilFace()->Count()) {
+            const QPixmap face = images->ilFace()->Image(AIndex);
+            const QImage pixels = face.toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x)
+                    if (qAlpha(pixels.pixel(x, y)) != 0)
+                        return face;
+        }
+    // without the shared list (library use, tests) or a theme picture, a
+    // plain round face
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
