@@ -5,7 +5,10 @@
 // calls with zlib in the same program:
 // - BM_Load_Editor: TCompressedField::Decompress, then TRichViewUtils::
 //   LoadDocument into the editor control's own document.
-// - BM_Load_Bare: qUncompress, then QTextDocument::setHtml.
+// - BM_Load_Bare: qUncompress, then QTextDocument::setHtml on a document of
+//   its own.
+// - BM_Load_BareTextEdit: the same into a QTextEdit's document, which lays
+//   its text out as the editor's does.
 // - BM_Store_Editor: TRichViewUtils::SaveDocument from the editor control's
 //   document, then TCompressedField::Compress.
 // - BM_Store_Bare: QTextDocument::toHtml, UTF-8, then qCompress.
@@ -92,6 +95,15 @@ void BM_Load_Bare(benchmark::State& AState)
     }
 }
 
+void BM_Load_BareTextEdit(benchmark::State& AState)
+{
+    QTextEdit edit;
+    for (auto _ : AState) {
+        edit.document()->setHtml(QString::fromUtf8(qUncompress(GBareStored)));
+        benchmark::DoNotOptimize(edit.document()->blockCount());
+    }
+}
+
 void BM_Store_Editor(benchmark::State& AState)
 {
     TRichViewUtils::LoadDocument(TCompressedField::Decompress(GStored, TCompressedField::MaxContentSize()),
@@ -114,6 +126,7 @@ void BM_Store_Bare(benchmark::State& AState)
 
 BENCHMARK(BM_Load_Editor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load_BareTextEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Store_Editor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Store_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
