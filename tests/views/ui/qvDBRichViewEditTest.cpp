@@ -23,8 +23,10 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
@@ -465,6 +467,38 @@ TEST_F(RichViewFrameTest, TheTableCommandsShapeTheTable)
         << "table commands need the caret in a table";
 }
 
+TEST_F(RichViewFrameTest, FindReplaceAndLinksWorkOnTheDocument)
+{
+    Editor()->setPlainText(QStringLiteral("cat dog Cat cat"));
+    TqvFindReplaceDialog dialog(Editor(), true);
+    dialog.edtFind()->setText(QStringLiteral("cat"));
+    dialog.edtReplace()->setText(QStringLiteral("bird"));
+    Editor()->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(dialog.FindNext()) << "the search wraps to the start";
+    EXPECT_EQ(Editor()->textCursor().selectionStart(), 0);
+    dialog.chkCase()->setChecked(true);
+    EXPECT_EQ(dialog.ReplaceAll(), 2);
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("bird dog Cat bird"));
+    Editor()->undo();
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("cat dog Cat cat")) << "replace all is one step";
+
+    // the link dialog inserts the target as an anchor followed by a blank
+    Editor()->clear();
+    WhenModalShows([](QWidget* AModal) {
+        auto* form = qobject_cast<TqvHyperlinkForm*>(AModal);
+        ASSERT_TRUE(form);
+        form->edtText()->setText(QStringLiteral("site"));
+        form->edtTarget()->setText(QStringLiteral("https://example.org/"));
+        form->accept();
+    });
+    FFrame->Action(QStringLiteral("rvActionInsertHyperlink"))->trigger();
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("site "));
+    QTextCursor cursor(Editor()->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().anchorHref(), QStringLiteral("https://example.org/"));
+    EXPECT_TRUE(TRichViewUtils::SaveDocument(*Editor()->document()).contains("href=\"https://example.org/\""));
+}
+
 TEST_F(RichViewFrameTest, TextFilesAreReadByTheirEncodingAndBadFilesChangeNothing)
 {
     QTemporaryDir dir;
@@ -783,6 +817,25 @@ TEST_F(DBRichViewEditTest, TheFirstKeystrokeEntersEditAndAnEqualRefreshKeepsCare
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(editor, &escape);
     EXPECT_FALSE(escape.isAccepted());
+}
+
+TEST_F(DBRichViewEditTest, LeavingTheEditorWritesTheDocumentIntoTheRow)
+{
+    TqvDBRichViewEdit& edit = Edit();
+    auto* other = new QLineEdit(FEdit.get());
+    other->show();
+    FEdit->activateWindow();
+    TDBRichViewEditDx* editor = edit.GetRichView();
+    editor->setFocus();
+    editor->insertPlainText(QStringLiteral("Written on leave"));
+    ASSERT_EQ(Row()->State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(Comment().IsNull());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(editor, &out);
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Row(), QStringLiteral("C_Comment"), true),
+              QStringLiteral("Written on leave"));
+    EXPECT_FALSE(editor->Modified());
+    Row()->Cancel();
 }
 
 TEST_F(DBRichViewEditTest, AFieldThatIsNoBlobShowsTheUnsupportedLineAndWritesNothing)
