@@ -195,7 +195,22 @@ bool TRichViewUtils::IsStoredDocument(const QByteArray& ABytes)
 QByteArray TRichViewUtils::SaveDocument(const QTextDocument& ADocument)
 {
     // pictures that the document holds as resources go into the text as data
-    // URLs, in a copy, so the document itself keeps its names
+    // URLs, in a copy, so the document itself keeps its names; a document
+    // whose pictures all are embedded or faces is written as it is
+    auto needsEmbedding = [](const QString& AName) {
+        return !AName.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) && FaceImageIndex(AName) < 0;
+    };
+    bool embed = false;
+    for (QTextBlock block = ADocument.begin(); block.isValid() && !embed; block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && needsEmbedding(format.toImageFormat().name())) {
+                embed = true;
+                break;
+            }
+        }
+    if (!embed)
+        return DocumentMarker() + ADocument.toHtml().toUtf8();
     std::unique_ptr<QTextDocument> copy(ADocument.clone());
     QTextCursor cursor(copy.get());
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
@@ -206,7 +221,7 @@ QByteArray TRichViewUtils::SaveDocument(const QTextDocument& ADocument)
                 continue;
             QTextImageFormat image = format.toImageFormat();
             const QString name = image.name();
-            if (name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            if (!needsEmbedding(name))
                 continue;
             QByteArray bytes;
             QByteArray mime;
@@ -218,6 +233,20 @@ QByteArray TRichViewUtils::SaveDocument(const QTextDocument& ADocument)
             cursor.setCharFormat(image);
         }
     return DocumentMarker() + copy->toHtml().toUtf8();
+}
+
+QString TRichViewUtils::FaceImageName(int AIndex)
+{
+    return QStringLiteral("qvface:%1").arg(AIndex);
+}
+
+int TRichViewUtils::FaceImageIndex(const QString& AName)
+{
+    if (!AName.startsWith(QLatin1String("qvface:")))
+        return -1;
+    bool ok = false;
+    const int index = AName.mid(7).toInt(&ok);
+    return ok && index >= 0 ? index : -1;
 }
 
 bool TRichViewUtils::LoadDocument(const QByteArray& ABytes, QTextDocument& ADocument)

@@ -64,6 +64,12 @@ public:
     // Replaces the document's content; false, leaving it empty, when the bytes
     // are not in the stored format.
     static bool LoadDocument(const QByteArray& ABytes, QTextDocument& ADocument);
+    // A face picture in a document is the picture name "qvface:<index>", the
+    // index into the shared face list, whose order never changes; it is stored
+    // as that name, never embedded.
+    static QString FaceImageName(int AIndex);
+    // The index of a face picture name; -1 for any other name.
+    static int FaceImageIndex(const QString& AName);
 
     // ---- Import
     // Clears the document and reads the file: RTF when the extension is

@@ -12,6 +12,7 @@ PACKAGES=(
   libicu-dev
   mdbtools mdbtools-dev
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei
+  poppler-utils
 )
 
 missing=()

@@ -87,6 +87,9 @@ bool TextOf(QWidget* AWidget, QString& AText)
     else if (auto* status = qobject_cast<QStatusBar*>(AWidget)) {
         AText = status->currentMessage();
         return !AText.isEmpty();
+    } else if (const QVariant text = AWidget->property("plainText"); text.isValid()) {
+        // composite text editors (the rich-text panel) publish their text
+        AText = text.toString();
     } else
         return false;
     return true;

@@ -61,7 +61,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CategoryManager"),
                            QStringLiteral("SelectContacts"),
                            QStringLiteral("ContactsPageImportance"),
-                           QStringLiteral("Scheduler")};
+                           QStringLiteral("Scheduler"),
+                           QStringLiteral("RichViewEdit")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1394,4 +1395,18 @@ TEST_F(EndToEndTest, TheMainWindowsFileMenuAndToolbarFollowTheTaskListOfALocalFi
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->Visible);
     EXPECT_FALSE(dump.contains(QStringLiteral("action actActionNewInfo text=\"New\"")));
+}
+
+TEST_F(EndToEndTest, TheRichTextEditorShowsItsBarsWithFormattedTextATableAndALink)
+{
+    const QString dump = Dump(QStringLiteral("RichViewEdit"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* name : {"tbMain", "tbAdvance", "rveMain", "cbFontName", "cbFontSize", "itmInsFace"}) {
+        const auto widget = FindWidget(dump, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_TRUE(dump.contains(QStringLiteral("Project notes")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("the plan")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Review")));
 }

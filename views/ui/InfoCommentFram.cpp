@@ -4,6 +4,7 @@
 #include "OptionsForms.h"
 #include "qvDBRichViewEdit.h"
 
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TInfoCommentFrame::TInfoCommentFrame(QWidget* AOwner) : TqvBaseFrame(AOwner) {}
@@ -28,7 +29,7 @@ TInfoRichViewEditCommentFrame::TInfoRichViewEditCommentFrame(QWidget* AOwner) : 
     FedtComment->setObjectName(QStringLiteral("edtComment"));
     layout->addWidget(FedtComment);
     TqvFont font;
-    font.Font = FedtComment->document()->defaultFont();
+    font.Font = QTextDocument().defaultFont();
     TOptionsForms::GetDefaultCommentFont(*TOptions::Sole(), font);
     FedtComment->SetDefaultFont(font);
 }

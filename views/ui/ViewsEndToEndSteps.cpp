@@ -4,6 +4,7 @@
 #include "CustomizeInfoViewFrm.h"
 #include "CalendarTaskPaneEndToEndStep.h"
 #include "SchedulerEndToEndStep.h"
+#include "RichViewEditEndToEndStep.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -456,6 +457,7 @@ void RegisterViewEndToEndSteps()
     });
     RegisterCalendarTaskPaneEndToEndStep();
     RegisterSchedulerEndToEndStep();
+    RegisterRichViewEditEndToEndStep();
     for (const bool tree : {false, true}) {
         const QString name = tree ? QStringLiteral("TasksPageTree") : QStringLiteral("TasksPageTable");
         TEndToEndRun::RegisterStep(name, [tree, name](TEndToEndRun& ARun) {

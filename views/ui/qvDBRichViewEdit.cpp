@@ -1,101 +1,242 @@
 #include "qvDBRichViewEdit.h"
 
-#include "DataSet.h"
-#include "DataSource.h"
-#include "qvCompressedField.h"
-#include "qvErrorReport.h"
-#include "qvRichViewUtils.h"
+#include "qvDBRichViewEditFrm.h"
+#include "qvGraphicsUtils.h"
 
+#include <QFocusEvent>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
-TqvDBRichViewEdit::TqvDBRichViewEdit(QWidget* AParent) : QTextEdit(AParent)
+TqvDBRichViewEdit::TqvDBRichViewEdit(QWidget* AParent) : QWidget(AParent)
 {
-    FLink.OnDataChange = [this] { LoadFromField(); };
-    FLink.OnUpdateData = [this] { WriteToField(); };
-    connect(this, &QTextEdit::textChanged, this, &TqvDBRichViewEdit::UserChanged);
-    UpdateReadOnly();
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
-TqvDBRichViewEdit::~TqvDBRichViewEdit()
+TqvDBRichViewEdit::~TqvDBRichViewEdit() = default;
+
+void TqvDBRichViewEdit::CreateFrame(bool AFromWindow)
 {
-    FLink.OnDataChange = nullptr;
-    FLink.OnUpdateData = nullptr;
-    FLink.SetDataSource(nullptr);
+    if (FFrameCreated)
+        return;
+    FFrameCreated = true;
+    FFrame = TqvBaseFrame::Create<TqvDBRichViewEditFrame>(this);
+    layout()->addWidget(FFrame);
+    FFrame->show();
+    if (!FDefaultFontName.isEmpty())
+        FFrame->SetDefaultFont(FDefaultFontName, FDefaultFontSize, FDefaultFontColor);
+    FDefaultParaPending = false;
+    FFrame->rveMain()->SetDataField(FDataField);
+    FFrame->SetAttachmentsDataField(FAttachmentsDataField);
+    FFrame->SetAllowEditAttachment(FAllowEditAttachment);
+    BindDataSource();
+    ApplyReadOnly();
+    FFrame->SetLiveSpelling(FLiveSpelling);
+    setFocusProxy(FFrame->rveMain());
+    if (AFromWindow && hasFocus())
+        FFrame->rveMain()->setFocus();
+}
+
+void TqvDBRichViewEdit::BindDataSource()
+{
+    FFrame->rveMain()->SetDataSource(FDataSource);
+    FFrame->InitStyle();
+    FFrame->SetAttachmentsDataSource(FAllowEditAttachment ? FDataSource : nullptr);
+}
+
+void TqvDBRichViewEdit::ApplyReadOnly()
+{
+    FFrame->rveMain()->SetReadOnly(FReadOnly);
+    ApplyToolbars();
+}
+
+void TqvDBRichViewEdit::ApplyToolbars()
+{
+    FFrame->SetToolbarVisibleAndAdvancedEdit(FToolbarVisible && !FReadOnly, FAdvancedEdit);
+}
+
+TDBRichViewEditDx* TqvDBRichViewEdit::GetRichView()
+{
+    CreateFrame(false);
+    return FFrame->rveMain();
 }
 
 void TqvDBRichViewEdit::SetDataSource(TDataSource* AValue)
 {
-    FLink.SetDataSource(AValue);
-    LoadFromField();
+    FDataSource = AValue;
+    if (FFrame)
+        BindDataSource();
 }
 
 void TqvDBRichViewEdit::SetDataField(const QString& AValue)
 {
-    FLink.SetFieldName(AValue);
+    FDataField = AValue;
+    if (FFrame)
+        FFrame->rveMain()->SetDataField(AValue);
 }
 
 void TqvDBRichViewEdit::SetReadOnly(bool AValue)
 {
     FReadOnly = AValue;
-    UpdateReadOnly();
+    if (FFrame)
+        ApplyReadOnly();
+}
+
+void TqvDBRichViewEdit::SetAllowEditAttachment(bool AValue)
+{
+    FAllowEditAttachment = AValue;
+    if (FFrame) {
+        BindDataSource();
+        FFrame->SetAllowEditAttachment(AValue);
+    }
+}
+
+void TqvDBRichViewEdit::SetAttachmentsDataField(const QString& AValue)
+{
+    FAttachmentsDataField = AValue;
+    if (FFrame)
+        FFrame->SetAttachmentsDataField(AValue);
+}
+
+void TqvDBRichViewEdit::SetAdvancedEdit(bool AValue)
+{
+    FAdvancedEdit = AValue;
+    // the panel's own wish decides, so bars hidden only because the mode was
+    // plain come back in full mode
+    if (FFrame)
+        ApplyToolbars();
+}
+
+void TqvDBRichViewEdit::SetToolbarVisible(bool AValue)
+{
+    FToolbarVisible = AValue;
+    if (FFrame)
+        ApplyToolbars();
+}
+
+void TqvDBRichViewEdit::SetLazyLoad(bool AValue)
+{
+    FLazyLoad = AValue;
+    if (!AValue)
+        CreateFrame(false);
+}
+
+void TqvDBRichViewEdit::SetLiveSpelling(bool AValue)
+{
+    FLiveSpelling = AValue;
+    if (FFrame)
+        FFrame->SetLiveSpelling(AValue);
+}
+
+void TqvDBRichViewEdit::PageSetup()
+{
+    GetRichView();
+    FFrame->PageSetup();
+}
+
+void TqvDBRichViewEdit::Print()
+{
+    GetRichView();
+    FFrame->Print();
+}
+
+void TqvDBRichViewEdit::PrintPreview()
+{
+    GetRichView();
+    FFrame->PrintPreview();
+}
+
+void TqvDBRichViewEdit::SpellCheck()
+{
+    GetRichView();
+    FFrame->SpellCheck();
+}
+
+void TqvDBRichViewEdit::CloseFindDialog()
+{
+    if (FFrame)
+        FFrame->CloseFindDialog();
+}
+
+void TqvDBRichViewEdit::CloseSpellCheckDialog()
+{
+    if (FFrame)
+        FFrame->CloseSpellCheckDialog();
+}
+
+void TqvDBRichViewEdit::CloseDialogs()
+{
+    CloseFindDialog();
+    CloseSpellCheckDialog();
+}
+
+void TqvDBRichViewEdit::SetDefaultFont(const QString& AFontName, int AFontSize, const QColor& AFontColor)
+{
+    FDefaultFontName = AFontName;
+    FDefaultFontSize = AFontSize;
+    FDefaultFontColor = AFontColor;
+    if (FFrame && !AFontName.isEmpty())
+        FFrame->SetDefaultFont(AFontName, AFontSize, AFontColor);
 }
 
 void TqvDBRichViewEdit::SetDefaultFont(const TqvFont& AFont)
 {
-    document()->setDefaultFont(AFont.Font);
+    const int size = AFont.Font.pointSize() > 0 ? AFont.Font.pointSize() : 10;
+    SetDefaultFont(AFont.Font.family(), size, TGraphicsUtils::ColorToQColor(AFont.Color));
 }
 
-void TqvDBRichViewEdit::LoadFromField()
+QTextDocument* TqvDBRichViewEdit::document()
 {
-    if (FWriting)
-        return;
-    FLoading = true;
-    TField* field = FLink.Field();
-    if (field)
-        FReadable = TRichViewUtils::LoadFieldDocument(*field->DataSet(), field->FieldName(), *document());
-    else {
-        document()->clear();
-        FReadable = true;
-    }
-    FModified = false;
-    FLoading = false;
-    UpdateReadOnly();
+    return GetRichView()->document();
 }
 
-void TqvDBRichViewEdit::UserChanged()
+QString TqvDBRichViewEdit::toPlainText()
 {
-    if (FLoading || FWriting)
-        return;
-    if (FModified)
-        return;
-    // a change made while read-only (by code) is not the user's: it is undone
-    if (!isReadOnly() && FLink.Field() && FLink.Edit()) {
-        FModified = true;
-        return;
-    }
-    // the row cannot take the change: show what it holds
-    LoadFromField();
+    return GetRichView()->toPlainText();
 }
 
-void TqvDBRichViewEdit::WriteToField()
+QString TqvDBRichViewEdit::PlainText() const
 {
-    TField* field = FLink.Field();
-    if (!FModified || !field)
-        return;
-    FWriting = true;
-    try {
-        TCompressedField::LoadFromBytes(*field, TRichViewUtils::SaveDocument(*document()));
-        if (TField* plainText = field->DataSet()->FindField(field->FieldName() + QStringLiteral("PlainText")))
-            plainText->SetAsString(TRichViewUtils::GetPlainText(*document(), true));
-    } catch (...) {
-        FWriting = false;
-        throw;
-    }
-    FWriting = false;
-    FModified = false;
+    return FFrame ? FFrame->rveMain()->toPlainText() : QString();
 }
 
-void TqvDBRichViewEdit::UpdateReadOnly()
+void TqvDBRichViewEdit::insertPlainText(const QString& AText)
 {
-    QTextEdit::setReadOnly(FReadOnly || !FLink.Field() || !FReadable);
+    GetRichView()->insertPlainText(AText);
+}
+
+bool TqvDBRichViewEdit::isReadOnly()
+{
+    return GetRichView()->isReadOnly();
+}
+
+bool TqvDBRichViewEdit::DocumentReadable()
+{
+    return GetRichView()->DocumentReadable();
+}
+
+bool TqvDBRichViewEdit::Modified()
+{
+    return GetRichView()->Modified();
+}
+
+void TqvDBRichViewEdit::EditingFinished()
+{
+    if (FFrame)
+        FFrame->rveMain()->UpdateRecord();
+}
+
+void TqvDBRichViewEdit::showEvent(QShowEvent* AEvent)
+{
+    CreateFrame(true);
+    QWidget::showEvent(AEvent);
+}
+
+void TqvDBRichViewEdit::focusInEvent(QFocusEvent* AEvent)
+{
+    QWidget::focusInEvent(AEvent);
+    if (FFrame && !FFrame->rveMain()->hasFocus() &&
+        !(FFrame->AttachmentStrip() && FFrame->AttachmentStrip()->isAncestorOf(focusWidget())))
+        FFrame->rveMain()->setFocus();
 }

@@ -1,59 +1,111 @@
 #pragma once
 
-// A rich-text editor bound to a document column of a data set's current row,
-// used by the comment pane of record lists. It loads the row's stored
-// document when the cursor moves or the column is written, puts the set into
-// edit state when the user types, and writes the document (and its plain-text
-// column, "<column>PlainText", when the set has one) when the row is posted.
-// A column holding a document it cannot read shows the row's plain text and
-// stays read-only, so the stored document is never replaced unseen.
+// The rich-text editor that record editors and record lists place wherever a
+// record has a rich-text document: a borderless panel that makes its editing
+// frame (TqvDBRichViewEditFrame: the bound text control, tool bars, menus and
+// the attachment strip) when it is first shown or the document is first asked
+// for, unless lazy creation is off. Its properties are kept until the frame
+// exists and handed on to it afterwards.
 
-#include "qvDateEdit.h"
+#include "qvEditorServices.h"
 #include "qvFont.h"
 
-#include <QTextEdit>
+#include <QColor>
+#include <QWidget>
 
+class QTextDocument;
 class TDataSource;
+class TDBRichViewEditDx;
+class TqvDBRichViewEditFrame;
 
-class TqvDBRichViewEdit : public QTextEdit {
+class TqvDBRichViewEdit : public QWidget, public IqvDBRichViewEdit {
     Q_OBJECT
+    // The document's text; empty before the frame exists.
+    Q_PROPERTY(QString plainText READ PlainText)
 public:
     explicit TqvDBRichViewEdit(QWidget* AParent = nullptr);
     ~TqvDBRichViewEdit() override;
 
-    TDataSource* DataSource() const { return FLink.DataSource(); }
+    TDataSource* DataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* AValue);
-    const QString& DataField() const { return FLink.FieldName(); }
+    const QString& DataField() const { return FDataField; }
     void SetDataField(const QString& AValue);
-    // The user's wish; the editor is also read-only without a column to show
+    // The user's wish; the text control is also read-only without a column
     // and while it shows a document it cannot read.
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool AValue);
-    // Full formatting mode (tool bars and the whole context menu of the full
-    // editor); kept for the hosts that set it.
+    bool AllowEditAttachment() const { return FAllowEditAttachment; }
+    void SetAllowEditAttachment(bool AValue);
+    const QString& AttachmentsDataField() const { return FAttachmentsDataField; }
+    void SetAttachmentsDataField(const QString& AValue);
+    // Full editing mode: tool bars and every submenu of the context menu.
     bool AdvancedEdit() const { return FAdvancedEdit; }
-    void SetAdvancedEdit(bool AValue) { FAdvancedEdit = AValue; }
-    // The font of new text (and of documents that name none).
-    void SetDefaultFont(const TqvFont& AFont);
-    // Closes the editor's open find and replace dialogs; this editor opens none.
-    void CloseDialogs() {}
+    void SetAdvancedEdit(bool AValue);
+    // Tool bars wanted; they show only in full editing mode when not read-only.
+    bool ToolbarVisible() const { return FToolbarVisible; }
+    void SetToolbarVisible(bool AValue);
+    // False: the frame is made at once.
+    bool LazyLoad() const { return FLazyLoad; }
+    void SetLazyLoad(bool AValue);
+    // Kept and handed on; words are not marked while typing.
+    bool LiveSpelling() const { return FLiveSpelling; }
+    void SetLiveSpelling(bool AValue);
 
-    // The shown document could be read (or the column is empty).
-    bool DocumentReadable() const { return FReadable; }
-    // The user changed the document since it was loaded or written.
-    bool Modified() const { return FModified; }
+    // The text control, the frame made first when needed.
+    TDBRichViewEditDx* GetRichView();
+    // The frame, nullptr before it is made.
+    TqvDBRichViewEditFrame* Frame() const { return FFrame; }
+
+    void PageSetup();
+    void Print();
+    void PrintPreview();
+    void SpellCheck();
+    void CloseFindDialog();
+    void CloseSpellCheckDialog();
+    void CloseDialogs();
+
+    // The font of the template's styles; an empty name is never applied.
+    void SetDefaultFont(const QString& AFontName, int AFontSize, const QColor& AFontColor);
+    void SetDefaultFont(const TqvFont& AFont);
+    void SetDefaultParaAttributes() { FDefaultParaPending = !FFrame; }
+    bool DefaultParaAttributesPending() const { return FDefaultParaPending; }
+
+    // The text control's document and text (the frame made first).
+    QTextDocument* document();
+    QString toPlainText();
+    void insertPlainText(const QString& AText);
+    bool isReadOnly();
+    QString PlainText() const;
+    bool DocumentReadable();
+    bool Modified();
+
+    // IqvDBRichViewEdit
+    QWidget* RichViewEditWidget() override { return this; }
+    void EditingFinished() override;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
 
 private:
-    void LoadFromField();
-    void WriteToField();
-    void UserChanged();
-    void UpdateReadOnly();
+    void CreateFrame(bool AFromWindow);
+    void ApplyReadOnly();
+    void ApplyToolbars();
+    void BindDataSource();
 
-    TqvFieldDataLink FLink;
+    TDataSource* FDataSource = nullptr;
+    QString FDataField;
+    QString FAttachmentsDataField;
     bool FReadOnly = false;
+    bool FAllowEditAttachment = true;
     bool FAdvancedEdit = false;
-    bool FReadable = true;
-    bool FModified = false;
-    bool FLoading = false;
-    bool FWriting = false;
+    bool FToolbarVisible = true;
+    bool FLazyLoad = true;
+    bool FLiveSpelling = true;
+    QString FDefaultFontName;
+    int FDefaultFontSize = 0;
+    QColor FDefaultFontColor;
+    bool FDefaultParaPending = false;
+    TqvDBRichViewEditFrame* FFrame = nullptr;
+    bool FFrameCreated = false;
 };

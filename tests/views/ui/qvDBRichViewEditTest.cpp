@@ -1,0 +1,891 @@
+// The bound rich-text editor and its frame: the stored form (round trips,
+// compression by the row's flag, pictures kept small, face pictures by index,
+// unreadable columns never lost), editing on the fixture data file (the first
+// keystroke, refreshes that keep the undo history, unsupported fields), the
+// tool bars and menus per mode, the frame's commands, link and HTML safety,
+// and printing.
+
+#include "DataSet.h"
+#include "DataSetSource.h"
+#include "FixtureDataFile.h"
+#include "IniFiles.h"
+#include "RecordsRegistration.h"
+#include "Task.h"
+#include "../../foundation/ui/UiTestSupport.h"
+#include "XoDBFileTestSupport.h"
+#include "qvCompressedField.h"
+#include "qvDBRichViewEdit.h"
+#include "qvDBRichViewEditFrm.h"
+#include "qvGraphicsNormalizer.h"
+#include "qvRichViewDialogs.h"
+#include "qvRichViewEditOptions.h"
+#include "qvRichViewUtils.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextList>
+#include <QTextTable>
+#include <QToolBar>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores a hook when the test ends.
+template <class T> class THookKeeper {
+public:
+    explicit THookKeeper(T& AHook) : FHook(AHook), FSaved(AHook) {}
+    ~THookKeeper() { FHook = FSaved; }
+    THookKeeper(const THookKeeper&) = delete;
+    THookKeeper& operator=(const THookKeeper&) = delete;
+
+private:
+    T& FHook;
+    T FSaved;
+};
+
+// The text of the next message box, which is closed. Made only where a box
+// is sure to show, so no attempt outlives its test.
+class TMessageCatcher {
+public:
+    TMessageCatcher() : FText(std::make_shared<QString>())
+    {
+        WhenModalShows([text = FText](QWidget* AModal) {
+            if (auto* box = qobject_cast<QMessageBox*>(AModal))
+                *text = box->text();
+            else
+                *text = AModal->objectName();
+            AModal->close();
+        });
+    }
+    QString Text() const { return *FText; }
+
+private:
+    std::shared_ptr<QString> FText;
+};
+
+QByteArray Png(int AWidth, int AHeight)
+{
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+quint32 Crc32(const QByteArray& AData)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : AData) {
+        crc ^= static_cast<quint8>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray PngChunk(const QByteArray& AType, const QByteArray& AData)
+{
+    QByteArray length(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(AData.size()), length.data());
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(Crc32(AType + AData), crc.data());
+    return length + AType + AData + crc;
+}
+
+// A PNG whose header claims 60000 x 60000 pixels: a few bytes that would
+// need gigabytes once decoded.
+QByteArray PngBomb()
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(60000, header.data());
+    qToBigEndian<quint32>(60000, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    const QByteArray idat = QByteArray::fromHex("789c030000000001");
+    return QByteArray::fromHex("89504e470d0a1a0a") + PngChunk("IHDR", header) + PngChunk("IDAT", idat) +
+           PngChunk("IEND", {});
+}
+
+void WriteFile(const QString& APath, const QByteArray& ABytes)
+{
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ABytes);
+}
+
+// The pictures of a document: name and the size the name's bytes decode to.
+QList<QPair<QString, QSize>> Pictures(const QTextDocument& ADocument)
+{
+    QList<QPair<QString, QSize>> result;
+    for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                QImage image;
+                const qsizetype comma = name.indexOf(QLatin1Char(','));
+                if (name.startsWith(QLatin1String("data:")) && comma > 0)
+                    image.loadFromData(QByteArray::fromBase64(name.mid(comma + 1).toLatin1()));
+                result.append({name, image.size()});
+            }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Documents built through the editor's own commands.
+
+class RichViewFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FFrame.reset(TqvBaseFrame::Create<TqvDBRichViewEditFrame>(nullptr));
+        FFrame->SetToolbarVisibleAndAdvancedEdit(true, true);
+        // without a bound column the control is read-only; the commands
+        // under test are the editing ones
+        Editor()->QTextEdit::setReadOnly(false);
+    }
+    TDBRichViewEditDx* Editor() { return FFrame->rveMain(); }
+    QByteArray Save() { return TRichViewUtils::SaveDocument(*Editor()->document()); }
+    std::unique_ptr<TqvDBRichViewEditFrame> FFrame;
+};
+
+TEST_F(RichViewFrameTest, EveryKindOfContentSurvivesSaveAndLoadByteForByte)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TqvDBRichViewEditFrame&, QTextCursor&)> Build;
+    };
+    const TCase cases[] = {
+        {"runs",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             C.insertText(QStringLiteral("plain "));
+             QTextCharFormat bold;
+             bold.setFontWeight(QFont::Bold);
+             bold.setForeground(Qt::red);
+             C.insertText(QStringLiteral("bold red "), bold);
+             QTextCharFormat italic;
+             italic.setFontItalic(true);
+             italic.setFontPointSize(14);
+             C.insertText(QStringLiteral("italic \u00E9\u4E2D"), italic);
+             (void)F;
+         }},
+        {"super and subscript",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             C.insertText(QStringLiteral("E=mc"));
+             F.ApplyStyle(QStringLiteral("Superscript"));
+             F.rveMain()->insertPlainText(QStringLiteral("2"));
+             F.ApplyStyle(QStringLiteral("Subscript"));
+             F.rveMain()->insertPlainText(QStringLiteral("x"));
+         }},
+        {"lists",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             C.insertText(QStringLiteral("one"));
+             F.Action(QStringLiteral("rvActionParaBullets"))->trigger();
+             F.rveMain()->insertPlainText(QStringLiteral("\ntwo"));
+             F.rveMain()->textCursor().insertBlock();
+             F.Action(QStringLiteral("rvActionParaNumbering"))->trigger();
+             F.rveMain()->insertPlainText(QStringLiteral("first"));
+         }},
+        {"3x3 table with merged cells",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             (void)C;
+             F.InsertTable(3, 3);
+             QTextTable* table = F.rveMain()->textCursor().currentTable();
+             ASSERT_TRUE(table);
+             for (int r = 0; r < 3; ++r)
+                 for (int c = 0; c < 3; ++c)
+                     table->cellAt(r, c).firstCursorPosition().insertText(QStringLiteral("%1%2").arg(r).arg(c));
+             table->mergeCells(0, 0, 2, 2);
+         }},
+        {"link",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             (void)F;
+             QTextCharFormat link;
+             link.setAnchor(true);
+             link.setAnchorHref(QStringLiteral("https://example.org/a?b=c"));
+             C.insertText(QStringLiteral("see "));
+             C.insertText(QStringLiteral("here"), link);
+         }},
+        {"picture and face",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             C.insertText(QStringLiteral("pic "));
+             F.rveMain()->setTextCursor(C);
+             F.rveMain()->InsertGraphic(TqvGraphic::FromData(Png(40, 30)));
+             F.rveMain()->InsertFace(13);
+         }},
+        {"margins and background",
+         [](TqvDBRichViewEditFrame& F, QTextCursor& C) {
+             C.insertText(QStringLiteral("page"));
+             QTextFrameFormat frame = F.rveMain()->document()->rootFrame()->frameFormat();
+             frame.setLeftMargin(20);
+             frame.setTopMargin(12);
+             frame.setBackground(QColor(250, 240, 200));
+             F.rveMain()->document()->rootFrame()->setFrameFormat(frame);
+         }},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Editor()->clear();
+        QTextCursor cursor = Editor()->textCursor();
+        test.Build(*FFrame, cursor);
+        // the form a document takes once stored and read back
+        QTextDocument first;
+        first.setDefaultFont(Editor()->document()->defaultFont());
+        ASSERT_TRUE(TRichViewUtils::LoadDocument(Save(), first));
+        const QByteArray stored = TRichViewUtils::SaveDocument(first);
+        ASSERT_TRUE(TRichViewUtils::IsStoredDocument(stored));
+        QTextDocument reread;
+        reread.setDefaultFont(Editor()->document()->defaultFont());
+        ASSERT_TRUE(TRichViewUtils::LoadDocument(stored, reread));
+        EXPECT_EQ(TRichViewUtils::SaveDocument(reread), stored);
+        EXPECT_EQ(reread.toPlainText(), Editor()->document()->toPlainText());
+        EXPECT_EQ(TRichViewUtils::GetPlainText(stored, false), TRichViewUtils::GetPlainText(*Editor()->document(), false));
+    }
+}
+
+TEST_F(RichViewFrameTest, PicturesAreStoredAtMost1024PixelsAndFacesByTheirIndex)
+{
+    struct TCase {
+        QSize In;
+        QSize Stored;
+    };
+    const TCase cases[] = {{{3000, 2000}, {1024, 682}},
+                           {{800, 600}, {800, 600}},
+                           {{1000, 4000}, TGraphicNormalizer::NewSize(1000, 4000, 1024, 1024)}};
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.In.width());
+        Editor()->clear();
+        Editor()->InsertGraphic(TqvGraphic::FromData(Png(test.In.width(), test.In.height())));
+        QTextDocument reread;
+        ASSERT_TRUE(TRichViewUtils::LoadDocument(Save(), reread));
+        const auto pictures = Pictures(reread);
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_EQ(pictures.first().second, test.Stored);
+    }
+
+    Editor()->clear();
+    Editor()->InsertFace(42);
+    const QByteArray stored = Save();
+    EXPECT_TRUE(stored.contains("qvface:42")) << "a face is stored as its index";
+    EXPECT_FALSE(stored.contains("data:"));
+    QTextDocument reread;
+    ASSERT_TRUE(TRichViewUtils::LoadDocument(stored, reread));
+    EXPECT_EQ(Pictures(reread).first().first, TRichViewUtils::FaceImageName(42));
+}
+
+TEST_F(RichViewFrameTest, PictureFilesThatCannotBeReadAreRefusedWithAWarning)
+{
+    QTemporaryDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("bomb.png"));
+    const QString text = dir.filePath(QStringLiteral("text.png"));
+    const QString good = dir.filePath(QStringLiteral("good.png"));
+    WriteFile(bomb, PngBomb());
+    WriteFile(text, "not a picture");
+    WriteFile(good, Png(2000, 100));
+    for (const QString& file : {bomb, text, dir.filePath(QStringLiteral("missing.png"))}) {
+        SCOPED_TRACE(file.toStdString());
+        Editor()->clear();
+        TMessageCatcher message;
+        EXPECT_FALSE(FFrame->InsertPictureFile(file));
+        EXPECT_EQ(message.Text(), QStringLiteral("The image format is not supported."));
+        EXPECT_TRUE(Pictures(*Editor()->document()).isEmpty());
+    }
+    // an ordinary large photo is still taken, scaled down
+    Editor()->clear();
+    EXPECT_TRUE(FFrame->InsertPictureFile(good));
+    ASSERT_EQ(Pictures(*Editor()->document()).size(), 1);
+    EXPECT_EQ(Pictures(*Editor()->document()).first().second, QSize(1024, 51));
+}
+
+TEST_F(RichViewFrameTest, HtmlNeverFetchesAndKeepsOnlyEmbeddedPicturesScaledDown)
+{
+    const QString big = QString::fromLatin1("data:image/png;base64," + Png(2048, 1024).toBase64());
+    const QString small = QString::fromLatin1("data:image/png;base64," + Png(10, 10).toBase64());
+    const QString html = QStringLiteral("<p>a<img src=\"http://example.invalid/x.png\">b"
+                                        "<img src=\"file:///etc/hostname\">c<img src=\"%1\">d<img src=\"%2\">"
+                                        "<img src=\"qvface:3\"><a href=\"https://example.org\">link</a></p>")
+                             .arg(big, small);
+    QTextDocument document;
+    QTextCursor(&document).insertFragment(TDBRichViewEditDx::ReadHtmlSafely(html, QFont()));
+    const auto pictures = Pictures(document);
+    ASSERT_EQ(pictures.size(), 3);
+    EXPECT_EQ(pictures[0].second, QSize(1024, 512));
+    EXPECT_EQ(pictures[1].first, small) << "a small embedded picture is kept as it was";
+    EXPECT_EQ(pictures[2].first, TRichViewUtils::FaceImageName(3));
+    EXPECT_EQ(TRichViewUtils::GetPlainText(document, true), QStringLiteral("abcdlink"));
+    EXPECT_TRUE(document.toHtml().contains(QStringLiteral("https://example.org")));
+
+    // the control itself loads nothing but embedded and face pictures
+    Editor()->document()->setHtml(QStringLiteral("<img src=\"file:///etc/hostname\">"));
+    EXPECT_FALSE(Editor()->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+                     .isValid());
+}
+
+TEST_F(RichViewFrameTest, LinksOpenOnlyKnownSchemesAndAskForFiles)
+{
+    THookKeeper keeper(TDBRichViewEditDx::UrlOpener());
+    QList<QUrl> opened;
+    TDBRichViewEditDx::UrlOpener() = [&opened](const QUrl& AUrl) {
+        opened << AUrl;
+        return true;
+    };
+    struct TCase {
+        const char* Url;
+        TLinkAction Action;
+    };
+    const TCase cases[] = {{"http://example.org", TLinkAction::laOpen},  {"HTTPS://example.org", TLinkAction::laOpen},
+                           {"ftp://example.org/f", TLinkAction::laOpen}, {"mailto:a@example.org", TLinkAction::laOpen},
+                           {"file:///tmp/x.sh", TLinkAction::laAsk},     {"javascript:alert(1)", TLinkAction::laRefuse},
+                           {"smb://host/share", TLinkAction::laRefuse},  {"relative/path", TLinkAction::laRefuse}};
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Url);
+        const QUrl url(QString::fromLatin1(test.Url));
+        EXPECT_EQ(TDBRichViewEditDx::LinkActionOf(url), test.Action);
+        opened.clear();
+        if (test.Action == TLinkAction::laOpen) {
+            EXPECT_TRUE(Editor()->ActivateLink(url));
+            EXPECT_EQ(opened, QList<QUrl>{url});
+            continue;
+        }
+        // refused, or the question answered with its default (No)
+        WhenModalShows([](QWidget* AModal) { AModal->close(); });
+        EXPECT_FALSE(Editor()->ActivateLink(url));
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    // a file link opens once the user agrees
+    WhenModalShows([](QWidget* AModal) {
+        auto* box = qobject_cast<QMessageBox*>(AModal);
+        ASSERT_TRUE(box);
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::YesRole)
+                button->click();
+    });
+    EXPECT_TRUE(Editor()->ActivateLink(QUrl(QStringLiteral("file:///tmp/x.txt"))));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(RichViewFrameTest, StyleCommandsFollowTheTemplate)
+{
+    Editor()->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(FFrame->CurrentStyleName(), QStringLiteral("Normal text"));
+    QAction* superscript = FFrame->Action(QStringLiteral("actFmtSuperscript"));
+    superscript->trigger();
+    EXPECT_EQ(FFrame->CurrentStyleName(), QStringLiteral("Superscript"));
+    EXPECT_TRUE(superscript->isChecked());
+    EXPECT_EQ(Editor()->currentCharFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    superscript->trigger();
+    EXPECT_EQ(FFrame->CurrentStyleName(), QStringLiteral("Normal text"));
+    EXPECT_EQ(Editor()->currentCharFormat().verticalAlignment(), QTextCharFormat::AlignNormal);
+
+    struct TSize {
+        const char* Text;
+        int Size;
+    };
+    for (const TSize& test : {TSize{"14", 14}, TSize{"abc", 10}, TSize{" 72 ", 72}}) {
+        FFrame->ApplyFontSizeText(QString::fromLatin1(test.Text));
+        EXPECT_EQ(Editor()->currentCharFormat().fontPointSize(), test.Size) << test.Text;
+    }
+
+    // text without a colour of its own checks "Auto" when the drop-down opens
+    QMenu* colors = FFrame->findChild<QMenu*>(QStringLiteral("siFontColor"));
+    ASSERT_TRUE(colors);
+    FFrame->ApplyFontColor(Qt::red);
+    emit colors->aboutToShow();
+    EXPECT_FALSE(FFrame->Action(QStringLiteral("actFmtAutoFontColor"))->isChecked());
+    FFrame->ApplyFontColor(QColor());
+    emit colors->aboutToShow();
+    EXPECT_TRUE(FFrame->Action(QStringLiteral("actFmtAutoFontColor"))->isChecked());
+
+    // the default font reaches the template; an empty name changes nothing
+    FFrame->SetDefaultFont(QString(), 30, Qt::blue);
+    EXPECT_EQ(FFrame->TextStyles().first().Format.fontPointSize(), 10);
+    FFrame->SetDefaultFont(QStringLiteral("Courier"), 12, Qt::darkGreen);
+    const auto& styles = FFrame->TextStyles();
+    EXPECT_EQ(styles[0].Format.fontFamilies().toStringList(), QStringList{QStringLiteral("Courier")});
+    EXPECT_EQ(styles[0].Format.foreground().color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(styles[1].Format.foreground().color(), QColor(Qt::blue)) << "Heading keeps its colour";
+    EXPECT_EQ(styles[6].Format.fontPointSize(), 11) << "Superscript is one point smaller";
+}
+
+TEST_F(RichViewFrameTest, TheTableCommandsShapeTheTable)
+{
+    std::unique_ptr<TqvTableSizeForm> form(TqvBaseForm::Create<TqvTableSizeForm>(nullptr));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("New Table"));
+    for (QSpinBox* box : {form->seRows(), form->seColumns()}) {
+        EXPECT_EQ(box->value(), 3);
+        EXPECT_EQ(box->minimum(), 1) << "0 rows cannot be entered";
+        EXPECT_EQ(box->maximum(), 100);
+    }
+
+    FFrame->InsertTable(100, 100);
+    QTextTable* big = Editor()->textCursor().currentTable();
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->rows(), 100);
+    EXPECT_EQ(big->columns(), 100);
+    Editor()->clear();
+
+    FFrame->InsertTable(3, 3);
+    QTextTable* table = Editor()->textCursor().currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->format().cellSpacing(), 0);
+    EXPECT_EQ(table->format().border(), 1);
+    struct TStep {
+        const char* Command;
+        int Rows;
+        int Columns;
+    };
+    const TStep steps[] = {{"rvActionTableInsertRowsAbove", 4, 3}, {"rvActionTableInsertRowsBelow", 5, 3},
+                           {"rvActionTableInsertColLeft", 5, 4},   {"rvActionTableInsertColRight", 5, 5},
+                           {"rvActionTableDeleteRows", 4, 5},      {"rvActionTableDeleteCols", 4, 4}};
+    for (const TStep& step : steps) {
+        FFrame->Action(QString::fromLatin1(step.Command))->trigger();
+        EXPECT_EQ(table->rows(), step.Rows) << step.Command;
+        EXPECT_EQ(table->columns(), step.Columns) << step.Command;
+    }
+    FFrame->Action(QStringLiteral("rvActionTableSelectRows"))->trigger();
+    FFrame->Action(QStringLiteral("rvActionTableMergeCells"))->trigger();
+    EXPECT_EQ(table->cellAt(Editor()->textCursor()).columnSpan(), 4);
+    FFrame->Action(QStringLiteral("rvActionTableCellVAlignMiddle"))->trigger();
+    EXPECT_EQ(table->cellAt(Editor()->textCursor()).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+    Editor()->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(FFrame->Action(QStringLiteral("rvActionTableMergeCells"))->isEnabled())
+        << "table commands need the caret in a table";
+}
+
+TEST_F(RichViewFrameTest, FindReplaceAndLinksWorkOnTheDocument)
+{
+    Editor()->setPlainText(QStringLiteral("cat dog Cat cat"));
+    TqvFindReplaceDialog dialog(Editor(), true);
+    dialog.edtFind()->setText(QStringLiteral("cat"));
+    dialog.edtReplace()->setText(QStringLiteral("bird"));
+    Editor()->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(dialog.FindNext()) << "the search wraps to the start";
+    EXPECT_EQ(Editor()->textCursor().selectionStart(), 0);
+    dialog.chkCase()->setChecked(true);
+    EXPECT_EQ(dialog.ReplaceAll(), 2);
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("bird dog Cat bird"));
+    Editor()->undo();
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("cat dog Cat cat")) << "replace all is one step";
+
+    // the link dialog inserts the target as an anchor followed by a blank
+    Editor()->clear();
+    WhenModalShows([](QWidget* AModal) {
+        auto* form = qobject_cast<TqvHyperlinkForm*>(AModal);
+        ASSERT_TRUE(form);
+        form->edtText()->setText(QStringLiteral("site"));
+        form->edtTarget()->setText(QStringLiteral("https://example.org/"));
+        form->accept();
+    });
+    FFrame->Action(QStringLiteral("rvActionInsertHyperlink"))->trigger();
+    EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("site "));
+    QTextCursor cursor(Editor()->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().anchorHref(), QStringLiteral("https://example.org/"));
+    EXPECT_TRUE(TRichViewUtils::SaveDocument(*Editor()->document()).contains("href=\"https://example.org/\""));
+}
+
+TEST_F(RichViewFrameTest, TextFilesAreReadByTheirEncodingAndBadFilesChangeNothing)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("Gr\u00FC\u00DFe \u0416");
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Expected;
+        bool Ok;
+    };
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        utf16.append(static_cast<char>(c.unicode() & 0xFF));
+        utf16.append(static_cast<char>(c.unicode() >> 8));
+    }
+    const TCase cases[] = {
+        {"utf16.txt", utf16, text, true},
+        {"bom.txt", "\xEF\xBB\xBF" + text.toUtf8(), text, true},
+        {"plain.txt", text.toUtf8(), text, true},
+        {"doc.RTF", "{\\rtf1\\ansi {\\b Bold} and plain\\par}", QStringLiteral("Bold and plain"), true},
+        {"broken.rtf", "this is not rtf", QString(), false},
+        {"missing.txt", QByteArray(), QString(), false},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Editor()->setPlainText(QStringLiteral("kept"));
+        Editor()->moveCursor(QTextCursor::End);
+        const QString path = dir.filePath(QString::fromLatin1(test.Name));
+        if (!test.Bytes.isEmpty())
+            WriteFile(path, test.Bytes);
+        if (test.Ok) {
+            EXPECT_TRUE(FFrame->InsertTextFromFile(path));
+            EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("kept") + test.Expected);
+        } else {
+            TMessageCatcher message;
+            EXPECT_FALSE(FFrame->InsertTextFromFile(path));
+            EXPECT_EQ(message.Text(), QStringLiteral("The file format is not supported."));
+            EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("kept"));
+        }
+    }
+}
+
+TEST_F(RichViewFrameTest, APrintedDocumentReadsBackFromThePdf)
+{
+    Editor()->setPlainText(QStringLiteral("Quarterly summary\nSecond line"));
+    FFrame->InsertTable(2, 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    FFrame->PrintTo(printer);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QProcess process;
+    process.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString read = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("Quarterly summary"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("Second line")));
+}
+
+TEST_F(RichViewFrameTest, WithoutAPrinterThePrintCommandsOnlyTellSo)
+{
+    THookKeeper keeper(TqvRichViewHooks::HasPrinter());
+    TqvRichViewHooks::HasPrinter() = [] { return false; };
+    std::unique_ptr<TqvDBRichViewEditFrame> frame(TqvBaseFrame::Create<TqvDBRichViewEditFrame>(nullptr));
+    EXPECT_FALSE(frame->Action(QStringLiteral("itmActionPrint"))->isVisible());
+    EXPECT_FALSE(frame->Action(QStringLiteral("itmActionPrintPreview"))->isVisible());
+    EXPECT_TRUE(frame->Action(QStringLiteral("rvActionPrint"))->isVisible()) << "the menus keep the command";
+    const std::function<void()> commands[] = {[&] { frame->Print(); }, [&] { frame->PrintPreview(); },
+                                              [&] { frame->PageSetup(); }};
+    for (const auto& command : commands) {
+        TMessageCatcher message;
+        command();
+        EXPECT_EQ(message.Text(), QStringLiteral("No default printer. Please set the default printer in the 'Control "
+                                               "Panel' before continuing."));
+    }
+}
+
+TEST_F(RichViewFrameTest, ANullDocumentTakesTheUsersDefaultParagraphAndPage)
+{
+    QTextFrameFormat design = Editor()->document()->rootFrame()->frameFormat();
+    design.setLeftMargin(7);
+    Editor()->document()->rootFrame()->setFrameFormat(design);
+    struct TCase {
+        int Left;
+        int Expected;
+    };
+    for (const TCase test : {TCase{-1, 7}, TCase{20, 20}, TCase{0, 0}}) {
+        TMemIniFile ini;
+        TqvRichViewEditOptions options;
+        options.SetIniFile(&ini);
+        options.SetDefaultLeftMargin(test.Left);
+        options.SetDefaultParaAlignment(TRVAlignment::rvaCenter);
+        options.SetDefaultParaSpaceAfter(6);
+        FFrame->ApplyEmptyDocumentDefaults(options);
+        EXPECT_EQ(Editor()->document()->rootFrame()->frameFormat().leftMargin(), test.Expected) << test.Left;
+        const QTextBlockFormat block = Editor()->document()->begin().blockFormat();
+        EXPECT_TRUE(block.alignment().testFlag(Qt::AlignHCenter));
+        EXPECT_EQ(block.bottomMargin(), 6);
+        design.setLeftMargin(7);
+        Editor()->document()->rootFrame()->setFrameFormat(design);
+    }
+}
+
+TEST(RichViewReadingOrderTest, AMiddleEastLocaleReadsTheProgramsIniFile)
+{
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one.ini"));
+    const QString zero = dir.filePath(QStringLiteral("zero.ini"));
+    WriteFile(one, "[General]\r\nBiDiMode=1\r\n");
+    WriteFile(zero, "[General]\r\nBiDiMode=0\r\n");
+    struct TCase {
+        QLocale::Language Language;
+        QString Ini;
+        Qt::LayoutDirection Expected;
+    };
+    const TCase cases[] = {{QLocale::Arabic, one, Qt::RightToLeft},
+                           {QLocale::Hebrew, one, Qt::RightToLeft},
+                           {QLocale::Arabic, zero, Qt::LeftToRight},
+                           {QLocale::Arabic, dir.filePath(QStringLiteral("none.ini")), Qt::LeftToRight},
+                           {QLocale::German, one, Qt::LeftToRight}};
+    for (const TCase& test : cases)
+        EXPECT_EQ(TqvDBRichViewEditFrame::ReadingOrder(QLocale(test.Language), test.Ini), test.Expected)
+            << QLocale::languageToString(test.Language).toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The editor on a task of the fixture data file.
+
+class DBRichViewEditTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
+        MakeFixtureDataFile(path);
+        DBFile().Open(path, QString());
+        const int32_t id = Scalar(QStringLiteral("SELECT MIN(C_ID) FROM T_Task")).toInt();
+        TDomainObjectPtr<> object = TTask::ClassType()->Create(id, false);
+        FTask.reset(static_cast<TInfoObject*>(object.release()));
+        FSource = std::make_unique<TDataSource>(Row());
+        if (Row()->State() != TDataSetState::dsBrowse)
+            Row()->Cancel();
+    }
+    void TearDown() override
+    {
+        FEdit.reset();
+        FSource.reset();
+        FTask.reset();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        TXoDBFileTest::TearDown();
+    }
+    TDataSet* Row() { return FTask->DataHolder()->DataSet(); }
+    TField& Comment() { return Row()->FieldByName(QStringLiteral("C_Comment")); }
+    TField& Flag() { return Row()->FieldByName(QStringLiteral("C_CommentIsCompressed")); }
+    TqvDBRichViewEdit& Edit(bool AAdvanced = true)
+    {
+        FEdit = std::make_unique<TqvDBRichViewEdit>();
+        FEdit->SetAdvancedEdit(AAdvanced);
+        FEdit->SetDataSource(FSource.get());
+        FEdit->SetDataField(QStringLiteral("C_Comment"));
+        FEdit->resize(500, 300);
+        FEdit->show();
+        return *FEdit;
+    }
+    void Store(const QByteArray& ARaw, const QVariant& AFlag)
+    {
+        Row()->Edit();
+        Flag().SetValue(AFlag);
+        Comment().SetAsBytes(ARaw);
+        Row()->Post();
+    }
+    TDomainObjectPtr<TInfoObject> FTask;
+    std::unique_ptr<TDataSource> FSource;
+    std::unique_ptr<TqvDBRichViewEdit> FEdit;
+};
+
+TEST_F(DBRichViewEditTest, TheDocumentIsStoredByTheRowsFlagAndReadsBackTheSame)
+{
+    QTextDocument sample;
+    QTextCursor(&sample).insertText(QStringLiteral("stored once"));
+    const QByteArray document = TRichViewUtils::SaveDocument(sample);
+    struct TCase {
+        const char* Name;
+        QVariant Flag;
+        bool Compressed;
+    };
+    const TCase cases[] = {{"true", true, true}, {"false", false, false}, {"null", QVariant(), false}};
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Store(QByteArray(), test.Flag);
+        TqvDBRichViewEdit& edit = Edit();
+        TDBRichViewEditDx* editor = edit.GetRichView();
+        editor->insertPlainText(QStringLiteral("Typed text"));
+        ASSERT_EQ(Row()->State(), TDataSetState::dsEdit);
+        Row()->Post();
+        const QByteArray raw = Comment().AsBytes();
+        const QByteArray plain = TCompressedField::SaveToBytes(Comment());
+        EXPECT_EQ(plain, TRichViewUtils::SaveDocument(*editor->document()));
+        EXPECT_EQ(raw != plain, test.Compressed);
+        EXPECT_EQ(Row()->FieldByName(QStringLiteral("C_CommentPlainText")).AsString(), QStringLiteral("Typed text"));
+
+        // a second editor reads the document and, unchanged, leaves its bytes
+        FEdit.reset();
+        TqvDBRichViewEdit& again = Edit();
+        EXPECT_EQ(again.toPlainText(), QStringLiteral("Typed text"));
+        Row()->Edit();
+        Row()->Post();
+        EXPECT_EQ(Comment().AsBytes(), raw);
+        // saved again after a change, the bytes read back equal what was written
+        again.GetRichView()->moveCursor(QTextCursor::End);
+        again.insertPlainText(QStringLiteral("!"));
+        Row()->Post();
+        const QByteArray written = TCompressedField::SaveToBytes(Comment());
+        FEdit.reset();
+        TqvDBRichViewEdit& third = Edit();
+        EXPECT_EQ(third.toPlainText(), QStringLiteral("Typed text!"));
+        QTextDocument reread;
+        reread.setDefaultFont(third.document()->defaultFont());
+        TRichViewUtils::LoadDocument(written, reread);
+        EXPECT_EQ(TRichViewUtils::SaveDocument(reread), TRichViewUtils::SaveDocument(*third.document()));
+    }
+
+    // a document stored plain under a true flag is read as it is stored
+    Store(document, true);
+    TqvDBRichViewEdit& edit = Edit();
+    EXPECT_TRUE(edit.DocumentReadable());
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("stored once"));
+}
+
+TEST_F(DBRichViewEditTest, AColumnOfAnotherFormatStaysByteIdenticalUntilTheUserChoosesToEditItsText)
+{
+    const QByteArray old = QByteArrayLiteral("{\\rtf1 \\b Old} binary \x01\x02 comment");
+    Store(old, false);
+    Row()->Edit();
+    Row()->FieldByName(QStringLiteral("C_CommentPlainText")).SetAsString(QStringLiteral("Old comment"));
+    Row()->Post();
+    TqvDBRichViewEdit& edit = Edit();
+    TDBRichViewEditDx* editor = edit.GetRichView();
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Old comment"));
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_TRUE(edit.Frame()->lblNotice()->isVisible());
+    editor->insertPlainText(QStringLiteral("typed over"));
+    EXPECT_EQ(Row()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Old comment"));
+    editor->UpdateRecord();
+    EXPECT_EQ(Comment().AsBytes(), old);
+
+    // the user declines, then agrees
+    auto* button = edit.Frame()->findChild<QAbstractButton*>(QStringLiteral("btnEditAsPlainText"));
+    ASSERT_TRUE(button);
+    WhenModalShows([](QWidget* AModal) { AModal->close(); });
+    button->click();
+    EXPECT_TRUE(editor->isReadOnly());
+    WhenModalShows([](QWidget* AModal) {
+        auto* box = qobject_cast<QMessageBox*>(AModal);
+        ASSERT_TRUE(box);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::YesRole)
+                b->click();
+    });
+    button->click();
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_FALSE(edit.Frame()->lblNotice()->isVisible());
+    EXPECT_EQ(Comment().AsBytes(), old) << "agreeing alone writes nothing";
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral(", edited"));
+    Row()->Post();
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Row(), QStringLiteral("C_Comment"), true),
+              QStringLiteral("Old comment, edited"));
+}
+
+TEST_F(DBRichViewEditTest, TheFirstKeystrokeEntersEditAndAnEqualRefreshKeepsCaretAndUndo)
+{
+    QTextDocument sample;
+    QTextCursor(&sample).insertText(QStringLiteral("Hello world"));
+    Store(TRichViewUtils::SaveDocument(sample), true);
+    TqvDBRichViewEdit& edit = Edit();
+    TDBRichViewEditDx* editor = edit.GetRichView();
+    editor->setFocus();
+    QTextCursor caret = editor->textCursor();
+    caret.setPosition(5);
+    editor->setTextCursor(caret);
+    ASSERT_EQ(Row()->State(), TDataSetState::dsBrowse);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(editor, &press);
+    EXPECT_EQ(Row()->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Hellox world"));
+    EXPECT_EQ(editor->textCursor().position(), 6) << "the caret stays";
+    EXPECT_TRUE(editor->document()->isUndoAvailable());
+
+    // posting and refreshing with equal content reload nothing
+    Row()->Post();
+    Row()->Edit();
+    Row()->FieldByName(QStringLiteral("C_Subject")).SetAsString(QStringLiteral("Another subject"));
+    Row()->Post();
+    EXPECT_TRUE(editor->document()->isUndoAvailable());
+    EXPECT_EQ(editor->textCursor().position(), 6);
+
+    // a different stored document replaces it and starts a new history
+    QTextDocument other;
+    QTextCursor(&other).insertText(QStringLiteral("Changed elsewhere"));
+    Store(TRichViewUtils::SaveDocument(other), true);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Changed elsewhere"));
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+
+    // Escape is the host form's
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+    EXPECT_FALSE(escape.isAccepted());
+}
+
+TEST_F(DBRichViewEditTest, LeavingTheEditorWritesTheDocumentIntoTheRow)
+{
+    TqvDBRichViewEdit& edit = Edit();
+    auto* other = new QLineEdit(FEdit.get());
+    other->show();
+    FEdit->activateWindow();
+    TDBRichViewEditDx* editor = edit.GetRichView();
+    editor->setFocus();
+    editor->insertPlainText(QStringLiteral("Written on leave"));
+    ASSERT_EQ(Row()->State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(Comment().IsNull());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(editor, &out);
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Row(), QStringLiteral("C_Comment"), true),
+              QStringLiteral("Written on leave"));
+    EXPECT_FALSE(editor->Modified());
+    Row()->Cancel();
+}
+
+TEST_F(DBRichViewEditTest, AFieldThatIsNoBlobShowsTheUnsupportedLineAndWritesNothing)
+{
+    TqvDBRichViewEdit& edit = Edit();
+    edit.SetDataField(QStringLiteral("C_Priority"));
+    TDBRichViewEditDx* editor = edit.GetRichView();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Unsupported field type: BLOB is required"));
+    EXPECT_TRUE(editor->UnsupportedField());
+    EXPECT_TRUE(editor->isReadOnly());
+    const QVariant before = Row()->FieldByName(QStringLiteral("C_Priority")).Value();
+    editor->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(Row()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Row()->FieldByName(QStringLiteral("C_Priority")).Value(), before);
+}
+
+TEST_F(DBRichViewEditTest, ReadOnlyAdvancedEditAndToolbarVisibleDecideBarsAndMenus)
+{
+    for (int mask = 0; mask < 8; ++mask) {
+        const bool readOnly = mask & 1, advanced = mask & 2, toolbars = mask & 4;
+        SCOPED_TRACE(mask);
+        auto edit = std::make_unique<TqvDBRichViewEdit>();
+        edit->SetReadOnly(readOnly);
+        edit->SetAdvancedEdit(advanced);
+        edit->SetToolbarVisible(toolbars);
+        edit->SetDataSource(FSource.get());
+        edit->SetDataField(QStringLiteral("C_Comment"));
+        EXPECT_EQ(edit->Frame(), nullptr) << "the frame waits until it is needed";
+        edit->show();
+        TqvDBRichViewEditFrame* frame = edit->Frame();
+        ASSERT_TRUE(frame);
+        const bool bars = toolbars && advanced && !readOnly;
+        EXPECT_EQ(frame->tbMain()->isVisible(), bars);
+        EXPECT_EQ(frame->tbAdvance()->isVisible(), bars);
+        EXPECT_EQ(frame->CurrentContextMenu(), readOnly ? frame->pmReadOnly() : frame->pmEdit());
+        EXPECT_EQ(edit->GetRichView()->isReadOnly(), readOnly);
+        QStringList shown;
+        for (QAction* action : frame->pmEdit()->actions())
+            if (action->isVisible() && action->menu())
+                shown << action->text();
+        EXPECT_EQ(shown.size(), advanced ? 6 : 0) << shown.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(frame->Action(QStringLiteral("rvActionBackground"))->isVisible(), advanced);
+        EXPECT_EQ(frame->Action(QStringLiteral("rvActionItemProperties"))->isVisible(), advanced);
+
+        // switching read-only back brings the bars back in full mode only
+        edit->SetReadOnly(false);
+        EXPECT_EQ(frame->tbMain()->isVisible(), toolbars && advanced);
+        edit->SetAdvancedEdit(true);
+        EXPECT_EQ(frame->tbMain()->isVisible(), toolbars);
+    }
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#pragma once
+
+// The editing surface of the bound rich-text editor: the data-aware text
+// control (TDBRichViewEditDx) with the commands, tool bars and menus around it
+// (TqvDBRichViewEditFrame).
+//
+// The data-aware control reads the document of a blob column of the current
+// row (the stored form of TRichViewUtils, compressed by the row's flag through
+// TCompressedField) and writes it back when the row is updated. Reading keeps
+// the document, its caret and its undo history when the stored bytes equal
+// what the control would write. A column that holds no stored document of this
+// format is shown as its plain-text column, read-only, with a notice; the
+// column is replaced only after the user chose to edit that text.
+//
+// Pictures enter documents at no more than 1024 x 1024 pixels, embedded; face
+// pictures are stored as "qvface:<index>" into the shared face list, whose
+// order is frozen. Documents never fetch anything: only embedded pictures and
+// face pictures are loaded.
+
+#include "qvBaseFram.h"
+#include "qvDateEdit.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+#include <memory>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TDataSource;
+class TqvFindReplaceDialog;
+class TqvRichViewEditOptions;
+struct TqvGraphic;
+
+// What a link's target is allowed to do when the user activates it.
+enum class TLinkAction { laOpen, laAsk, laRefuse };
+
+// The data-aware rich-text control.
+class TDBRichViewEditDx : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TDBRichViewEditDx(QWidget* AParent = nullptr);
+    ~TDBRichViewEditDx() override;
+
+    TDataSource* DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(TDataSource* AValue);
+    const QString& DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString& AValue);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue);
+
+    // A document was read from the column (or the column is empty).
+    bool DocumentLoaded() const { return FLoaded; }
+    // The column holds a document of this format, is empty, or the user chose
+    // to edit its plain text.
+    bool DocumentReadable() const { return FReadable; }
+    // The bound field is not a blob field.
+    bool UnsupportedField() const { return FUnsupported; }
+    // The user changed the document since it was read or written.
+    bool Modified() const { return FModified; }
+    // Makes an unreadable column's plain text editable; its document is
+    // replaced by that text when the row is next written.
+    void EditAsPlainText();
+
+    // Writes the document into the field when it changed and the row is being
+    // edited; errors reach the caller.
+    void UpdateRecord();
+
+    // Inserts a picture at the caret, scaled to 1024 x 1024 at most.
+    void InsertGraphic(TqvGraphic AGraphic);
+    // Inserts the face picture of an index of the shared face list.
+    void InsertFace(int AIndex);
+
+    // The program's rule for link targets: http, https, ftp and mailto open,
+    // file asks first, anything else is refused.
+    static TLinkAction LinkActionOf(const QUrl& AUrl);
+    // Opens a link by the rule (asking or refusing with a message); answers
+    // whether it was handed to the desktop.
+    bool ActivateLink(const QUrl& AUrl);
+    // What hands a URL to the desktop (tests replace it; restore the old one).
+    static std::function<bool(const QUrl&)>& UrlOpener();
+
+    // HTML as a fragment, read without fetching anything: embedded pictures
+    // stay (normalised to 1024 x 1024), all other pictures are dropped.
+    static QTextDocumentFragment ReadHtmlSafely(const QString& AHtml, const QFont& ADefaultFont);
+    // The default font of pasted HTML.
+    void SetPasteFont(const QFont& AFont) { FPasteFont = AFont; }
+    // Puts the row into edit state for a change the control makes itself (as
+    // the first keystroke does); false when the row cannot be edited.
+    bool StartEditing();
+
+signals:
+    // After a reload: whether the field was null.
+    void DocumentWasLoaded(bool AFieldWasNull);
+    // The document shown is, or is no longer, an unreadable column's text.
+    void ReadableChanged(bool AReadable);
+    // The caret's character format changed, or the record did.
+    void CurrentStyleChanged();
+
+protected:
+    QVariant loadResource(int AType, const QUrl& AName) override;
+    bool canInsertFromMimeData(const QMimeData* ASource) const override;
+    void insertFromMimeData(const QMimeData* ASource) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+
+private:
+    void DataChanged();
+    void Reload();
+    void UserChanged();
+    void UpdateEditing();
+    QByteArray StoredContent() const;
+
+    TqvFieldDataLink FLink;
+    QByteArray FSnapshot;
+    QByteArray FLoadedBytes;
+    bool FHasSnapshot = false;
+    bool FReadOnly = false;
+    bool FLoaded = false;
+    bool FReadable = true;
+    bool FUnsupported = false;
+    bool FModified = false;
+    bool FLoading = false;
+    bool FWriting = false;
+    QFont FPasteFont;
+};
+
+// One style of the frame's template.
+struct TRVTextStyle {
+    QString Name;
+    QTextCharFormat Format;
+};
+
+// Hooks that other parts of the program plug into the frame.
+class TqvRichViewHooks {
+public:
+    // The face picker shown in the face drop-down: it calls AChoose with the
+    // index of the chosen face. Without one, a menu of the faces is shown.
+    using TFacePickerFactory = std::function<QWidget*(QWidget* AParent, std::function<void(int)> AChoose)>;
+    static TFacePickerFactory& FacePickerFactory();
+    // The attachment strip beside the document; without one there is none.
+    struct TAttachmentStrip {
+        QWidget* Widget = nullptr;
+        std::function<void(TDataSource*)> SetDataSource;
+        std::function<void(const QString&)> SetDataField;
+        std::function<void(bool)> SetAutoHide;
+        std::function<void()> Add;
+        std::function<void()> AddLink;
+    };
+    using TAttachmentStripFactory = std::function<TAttachmentStrip(QWidget* AParent)>;
+    static TAttachmentStripFactory& AttachmentStripFactory();
+    // The spell check of a control; without one the command does nothing.
+    static std::function<void(QTextEdit*)>& SpellCheck();
+    // Whether a printer is installed (tests replace it).
+    static std::function<bool()>& HasPrinter();
+};
+
+class TqvDBRichViewEditFrame : public TqvBaseFrame {
+    Q_OBJECT
+public:
+    explicit TqvDBRichViewEditFrame(QWidget* AOwner = nullptr);
+    ~TqvDBRichViewEditFrame() override;
+
+    TDBRichViewEditDx* rveMain() const { return FrveMain; }
+    QToolBar* tbMain() const { return FtbMain; }
+    QToolBar* tbAdvance() const { return FtbAdvance; }
+    QMenu* pmEdit() const { return FpmEdit; }
+    QMenu* pmReadOnly() const { return FpmReadOnly; }
+    QComboBox* cbFontName() const { return FcbFontName; }
+    QComboBox* cbFontSize() const { return FcbFontSize; }
+    QLabel* lblNotice() const { return FlblNotice; }
+    // A command by its name ("actFmtBold", "rvActionPrint"...).
+    QAction* Action(const QString& AName) const;
+    // The context menu that right clicks show now.
+    QMenu* CurrentContextMenu() const;
+
+    const QList<TRVTextStyle>& TextStyles() const { return FTextStyles; }
+    // The name of the caret's text style ("Normal text" when it has none).
+    QString CurrentStyleName() const;
+    // Applies the first style of a name at the caret (or to the selection).
+    void ApplyStyle(const QString& AName);
+
+    void InitStyle();
+    void SetDefaultFont(const QString& AFontName, int AFontSize, const QColor& AFontColor);
+    void SetToolbarVisibleAndAdvancedEdit(bool AToolbarVisible, bool AAdvancedEdit);
+    bool ToolbarVisible() const;
+    void SetToolbarVisible(bool AValue) { SetToolbarVisibleAndAdvancedEdit(AValue, FAdvancedEdit); }
+    bool AdvancedEdit() const { return FAdvancedEdit; }
+    void SetAdvancedEdit(bool AValue);
+    bool AllowEditAttachment() const;
+    void SetAllowEditAttachment(bool AValue);
+    void SetAttachmentsDataSource(TDataSource* ADataSource);
+    void SetAttachmentsDataField(const QString& AField);
+    void SetLiveSpelling(bool /*AValue*/) {}
+    QWidget* AttachmentStrip() const { return FAttachments.Widget; }
+
+    void PageSetup();
+    void Print();
+    void PrintPreview();
+    void SpellCheck();
+    void CloseFindDialog();
+    void CloseSpellCheckDialog() {}
+    // Prints the document on a printer without a dialog.
+    void PrintTo(QPrinter& APrinter);
+
+    // The user's default paragraph and page settings, for a null field.
+    void ApplyEmptyDocumentDefaults(const TqvRichViewEditOptions& AOptions);
+    // Inserts a file's text at the caret (".rtf" as RTF); a warning and no
+    // change when it cannot be read.
+    bool InsertTextFromFile(const QString& AFileName);
+    // Inserts a picture file; a warning when it cannot be read.
+    bool InsertPictureFile(const QString& AFileName);
+    // Inserts a table of the template's look.
+    void InsertTable(int ARows, int AColumns);
+    // Runs the font size box's rule on a text (10 when not a number).
+    void ApplyFontSizeText(const QString& AText);
+    // Sets the font colour (an invalid colour: automatic) and runs it.
+    void ApplyFontColor(const QColor& AColor);
+    void ApplyBackColor(const QColor& AColor);
+
+    // Reading order from the program's ini file on a Middle-East locale.
+    static Qt::LayoutDirection ReadingOrder(const QLocale& ALocale, const QString& AIniFileName);
+
+protected:
+    void changeEvent(QEvent* AEvent) override;
+
+private:
+    QAction* AddAction(const char* AName, const QString& ACaption, const QKeySequence& AShortcut,
+                       std::function<void()> AHandler, bool ACheckable = false);
+    void CreateActions();
+    void CreateBars();
+    void CreateMenus();
+    void UpdateActions();
+    void CurTextStyleChanged();
+    void ApplyCharFormat(const QTextCharFormat& AFormat);
+    void ToggleScript(const QString& AName);
+    void ToggleList(int AStyle);
+    void ChangeIndent(int ADelta);
+    void SetAlignment(Qt::Alignment AAlignment);
+    void GrowFont(int ADelta);
+    bool CheckPrinter();
+    void InsertHyperlink();
+    void ShowFind(bool AReplace);
+    void FindNext();
+    void ParagraphDialog();
+    void ListDialog();
+    void ParagraphColor();
+    void Background();
+    void TableCommand(const QString& AName);
+    void SplitCells();
+    void TableProperties();
+    void ItemProperties();
+    void FontDialog();
+    void Paste();
+    void ApplyReadingOrder();
+    QPrinter& Printer();
+
+    TDBRichViewEditDx* FrveMain = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QLabel* FlblNotice = nullptr;
+    QPushButton* FbtnEditAsText = nullptr;
+    QToolBar* FtbMain = nullptr;
+    QToolBar* FtbAdvance = nullptr;
+    QMenu* FpmEdit = nullptr;
+    QMenu* FpmReadOnly = nullptr;
+    QList<QMenu*> FAdvancedSubmenus;
+    QComboBox* FcbFontName = nullptr;
+    QComboBox* FcbFontSize = nullptr;
+    QToolButton* FbtnFace = nullptr;
+    QMenu* FpmFace = nullptr;
+    QMenu* FsiFontColor = nullptr;
+    QMenu* FsiFontBackColor = nullptr;
+    QHash<QString, QAction*> FActions;
+    QList<TRVTextStyle> FTextStyles;
+    TqvRichViewHooks::TAttachmentStrip FAttachments;
+    QPointer<TqvFindReplaceDialog> FFindDialog;
+    QString FLastFind;
+    bool FIgnoreChanges = false;
+    bool FAdvancedEdit = false;
+    bool FToolbarWanted = false;
+    int FFaceIndex = 13;
+    QColor FFontColor;
+    QColor FFontBackColor;
+    QString FFontName;
+    int FFontSize = 10;
+    std::unique_ptr<QPrinter> FPrinter;
+};
