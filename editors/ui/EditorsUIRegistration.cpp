@@ -1,6 +1,10 @@
 #include "EditorsUIRegistration.h"
 
 #include "EditInfoBaseFrm.h"
+#include "EditorsEndToEndSteps.h"
+#include "InfoPickerForms.h"
+#include "SelectFolderFrm.h"
+#include "SelectFoldersFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -26,6 +30,29 @@ public:
     }
 };
 
+// The group pickers that the record lists open.
+class TFolderPickers : public ISelectFolderForm, public ISelectFoldersForm {
+public:
+    bool ExecuteForCopyInfoTo(TInfoObject* AInfoObject, int32_t ADefaultFolderID, QObject* AOwner) override
+    {
+        return TSelectFolderForm::ExecuteForCopyInfoTo(AInfoObject, ADefaultFolderID, qobject_cast<QWidget*>(AOwner));
+    }
+    bool ExecuteForCopyInfoTo(TInfoClass AInfoClass, const TIntegerDynArray& AInfoIDs, QObject* AOwner,
+                              int32_t ADefaultFolderID) override
+    {
+        return TSelectFolderForm::ExecuteForCopyInfoTo(AInfoClass, AInfoIDs, ADefaultFolderID,
+                                                       qobject_cast<QWidget*>(AOwner));
+    }
+    bool Execute(TInfoObject* AInfoObject, QObject* AOwner) override
+    {
+        return TSelectFoldersForm::Execute(AInfoObject, qobject_cast<QWidget*>(AOwner));
+    }
+    bool Execute(TInfoClass AInfoClass, const TIntegerDynArray& AInfoIDs, QObject* AOwner) override
+    {
+        return TSelectFoldersForm::Execute(AInfoClass, AInfoIDs, qobject_cast<QWidget*>(AOwner));
+    }
+};
+
 } // namespace
 
 void RegisterEditorsUIUnits()
@@ -37,6 +64,10 @@ void RegisterEditorsUIUnits()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
+    const auto folderPickers = std::make_shared<TFolderPickers>();
+    TInfoPickerForms::SetSelectFolderForm(folderPickers);
+    TInfoPickerForms::SetSelectFoldersForm(folderPickers);
+    RegisterEditorsEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -45,4 +76,6 @@ void UnregisterEditorsUIUnits()
     TEditInfoFormRegistry::Sole()->CloseAll();
     TEditInfoBaseForm::SetFormsCreator({}, {});
     TEditInfoBaseForm::SetOpener(nullptr);
+    TInfoPickerForms::SetSelectFolderForm(nullptr);
+    TInfoPickerForms::SetSelectFoldersForm(nullptr);
 }

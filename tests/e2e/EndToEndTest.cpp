@@ -50,7 +50,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
-                           QStringLiteral("NewsWindow")};
+                           QStringLiteral("NewsWindow"),
+                           QStringLiteral("DeleteGroupDialog"),
+                           QStringLiteral("SelectGroupsDialog"),
+                           QStringLiteral("ContactsGroupCommands")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
