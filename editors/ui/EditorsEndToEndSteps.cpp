@@ -22,11 +22,10 @@ namespace {
 
 constexpr int32_t ContactKind = 1;
 
-// The first contact group that holds contacts, with them.
-int32_t FirstFilledContactGroup(QList<int32_t>& ARecords)
+int32_t FirstFilledContactGroup(QList<int32_t>& ARecords, bool AIncludeDefaultFolder)
 {
     QTreeWidget tree;
-    TFolderUtils::FillFolderList(ContactKind, &tree, false, false, true);
+    TFolderUtils::FillFolderList(ContactKind, &tree, false, false, AIncludeDefaultFolder);
     QList<QTreeWidgetItem*> pending;
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
         pending << tree.topLevelItem(i);
@@ -42,6 +41,18 @@ int32_t FirstFilledContactGroup(QList<int32_t>& ARecords)
     return NullID;
 }
 
+// The first contact group that holds contacts, with them: a group of the
+// user's before the default group.
+int32_t FirstFilledContactGroup(QList<int32_t>& ARecords)
+{
+    for (const bool withDefault : {false, true}) {
+        const int32_t id = FirstFilledContactGroup(ARecords, withDefault);
+        if (id != NullID)
+            return id;
+    }
+    return NullID;
+}
+
 } // namespace
 
 void RegisterEditorsEndToEndSteps()
@@ -50,9 +61,26 @@ void RegisterEditorsEndToEndSteps()
     // shown and captured, nothing deleted.
     TEndToEndRun::RegisterStep(QStringLiteral("DeleteGroupDialog"), [](TEndToEndRun& ARun) {
         QList<int32_t> records;
-        const int32_t group = FirstFilledContactGroup(records);
-        if (group == NullID)
-            return;
+        int32_t group = FirstFilledContactGroup(records, false);
+        if (group == NullID) {
+            // no group of the user's holds contacts: file one contact of the
+            // default group in the first of them as well
+            QTreeWidget tree;
+            TFolderUtils::FillFolderList(ContactKind, &tree, false, false, false);
+            if (tree.topLevelItemCount() == 0 || FirstFilledContactGroup(records, true) == NullID)
+                return;
+            group = TTreeViewUtils::GetID(tree.topLevelItem(tree.topLevelItemCount() - 1));
+            TDomainObjectPtr<> contact =
+                TInfoTypeMgr::GetInfoClass(ContactKind)->DomainClass()->Create(records.first(), true);
+            if (auto* record = dynamic_cast<TInfoObject*>(contact.get())) {
+                record->EnsureEditMode();
+                record->Folders()->Add(group);
+                record->Save();
+            }
+            records = TQueryDeleteFolderForm::RecordsOfFolder(ContactKind, group);
+            if (records.isEmpty())
+                return;
+        }
         std::unique_ptr<TQueryDeleteFolderForm> form(
             TqvBaseForm::Create<TQueryDeleteFolderForm>(ARun.MainForm(), ContactKind, group, records));
         form->show();
@@ -88,7 +116,6 @@ void RegisterEditorsEndToEndSteps()
             return;
         SelectTwoRecords(page);
         QCoreApplication::processEvents();
-        ARun.Log(QStringLiteral("Selected %1 contacts").arg(page->GetSelectedRecordIDs().size()));
         page->SetInfoFolders();
         page->CopyInfoTo();
         QCoreApplication::processEvents();

@@ -41,7 +41,7 @@ TQueryDeleteFolderForm::TQueryDeleteFolderForm(QWidget* AOwner, int32_t AInfoTyp
     FlblPrompt->setTextFormat(Qt::PlainText);
     FlblPrompt->setFont(QApplication::font("QMenu"));
     FlblPrompt->setText(Format(TXoRSStore::Sole()->QueryDeleteFolderPromptFmt(), folder->DisplayName(),
-                               infoClass ? infoClass->InfoTypePluralName().toLower() : QString()));
+                               infoClass ? infoClass->InfoTypeName().toLower() : QString()));
     FrbMoveRecordsToOtherFolder =
         new QRadioButton(QStringLiteral("&Move the records in this group to another group:"), this);
     FrbMoveRecordsToOtherFolder->setObjectName(QStringLiteral("rbMoveRecordsToOtherFolder"));
@@ -185,8 +185,10 @@ void TQueryDeleteFolderForm::OkClicked()
         return;
     const bool move = FrbMoveRecordsToOtherFolder->isChecked();
     QTreeWidgetItem* node = FtvFolderList->currentItem();
-    if (move && !node)
+    if (move && !node) {
+        TMsgBoxUtils::ShowInfo(TXoRSStore::Sole()->MustSelectAtLeastOneFolder(), this);
         return;
+    }
     const int32_t target = move ? TTreeViewUtils::GetID(node) : NullID;
     SetWorking(true);
     FDoneCount = 0;
