@@ -25,6 +25,33 @@ using namespace FolderDialogSupport;
 namespace {
 // A node's tick while the check boxes are hidden.
 constexpr int KeptCheckRole = TTreeViewUtils::IDRole + 5;
+
+// Sorts the siblings of a node (the top level for nullptr) and keeps the
+// tree's current node, selection and expanded nodes.
+void SortSiblings(QTreeWidget* ATree, QTreeWidgetItem* AParent, int32_t ADefaultFolderID)
+{
+    const int32_t current = ATree->currentItem() ? TTreeViewUtils::GetID(ATree->currentItem()) : NullID;
+    QList<int32_t> selected;
+    QList<int32_t> expanded;
+    for (QTreeWidgetItem* node : AllNodes(ATree)) {
+        if (node->isSelected())
+            selected << TTreeViewUtils::GetID(node);
+        if (node->isExpanded())
+            expanded << TTreeViewUtils::GetID(node);
+    }
+    if (AParent)
+        TFolderUtils::SortFolderList(AParent, ADefaultFolderID, false);
+    else
+        TFolderUtils::SortFolderList(ATree, ADefaultFolderID, false);
+    for (QTreeWidgetItem* node : AllNodes(ATree)) {
+        const int32_t id = TTreeViewUtils::GetID(node);
+        node->setExpanded(expanded.contains(id));
+        if (id == current)
+            ATree->setCurrentItem(node);
+    }
+    for (QTreeWidgetItem* node : AllNodes(ATree))
+        node->setSelected(selected.contains(TTreeViewUtils::GetID(node)));
+}
 } // namespace
 
 TSelectFoldersForm::TSelectFoldersForm(QWidget* AOwner, TInfoClass AInfoClass, const TIntegerDynArray& AFolderIDs)
@@ -264,10 +291,7 @@ void TSelectFoldersForm::DomainInserted(TDomainObject* AObject)
     if (FcbMultipleSelect->isChecked())
         node->setCheckState(0, Qt::Unchecked);
     FUpdatingChecks = false;
-    if (parent)
-        TFolderUtils::SortFolderList(parent, FDefaultFolderID, false);
-    else
-        TFolderUtils::SortFolderList(FtvFolders, FDefaultFolderID, false);
+    SortSiblings(FtvFolders, parent, FDefaultFolderID);
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolders);
     FtvFolders->scrollToItem(node);
     UpdateMultipleSelectEnabled();
@@ -282,10 +306,7 @@ void TSelectFoldersForm::DomainUpdated(TDomainObject* AObject)
     if (!node)
         return;
     node->setText(0, folder->Name());
-    if (node->parent())
-        TFolderUtils::SortFolderList(node->parent(), FDefaultFolderID, false);
-    else
-        TFolderUtils::SortFolderList(FtvFolders, FDefaultFolderID, false);
+    SortSiblings(FtvFolders, node->parent(), FDefaultFolderID);
 }
 
 void TSelectFoldersForm::DomainDeleted(TDomainObject* AObject)

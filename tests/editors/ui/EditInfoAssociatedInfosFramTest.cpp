@@ -3,6 +3,9 @@
 #include "EditorsUIRegistration.h"
 #include "MultiUserTestSupport.h"
 #include "Note.h"
+#include "SelectFoldersFrm.h"
+#include "UserRights.h"
+#include "qvDialogAnswers.h"
 #include "RecordsRegistration.h"
 #include "Task.h"
 #include "UserRightsRecord.h"
@@ -133,6 +136,44 @@ TEST_F(EditInfoAssociatedInfosFramNetworkTest, TheNetworkStripShowsThePrivateFla
                                 static_cast<QWidget*>(frame->cbModifier())})
             EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditInfoAssociatedInfosFramNetworkTest, AUserWithoutTheEditRightGetsTheMessageAndNoGroupDialog)
+{
+    const int32_t id = Save(TNote::InfoClass(), QStringLiteral("read only"));
+    DBFile().Close({}, false, false);
+    AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2")
+                   .arg(TUserRightsRecord::BasicRightsValue())});
+    LoginAs(QStringLiteral("ALICE"));
+    ASSERT_FALSE(TUserRights::CanEditData());
+    QStringList denied;
+    const TUserRightsInfoShower previous =
+        TUserRights::SetInfoShower([&denied](const QString& AMessage) { denied << AMessage; });
+    int dialogs = 0;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&dialogs](QDialog&, TModalResult& AResult) {
+        ++dialogs;
+        AResult = mrOk;
+        return true;
+    };
+    bool changed = true;
+    {
+        TqvScopedDialogAnswerer scoped(&answerer);
+        TStrip strip(TNote::InfoClass(), id);
+        // the strip is read-only for such a record
+        EXPECT_FALSE(strip.Frame->btnFolders()->isEnabled());
+        const TIntegerDynArray before = strip.Record->Folders()->IDs();
+        changed = TSelectFoldersForm::Execute(strip.Record, nullptr);
+        EXPECT_EQ(strip.Record->Folders()->IDs(), before);
+    }
+    TUserRights::SetInfoShower(previous);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(denied.size(), 1);
 }
 
 } // namespace

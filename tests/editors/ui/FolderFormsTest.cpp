@@ -348,6 +348,7 @@ TEST_F(FolderFormsTest, SelectGroupsRefusesNoChoiceAndShowsAGroupAddedMeanwhile)
     const int32_t note = NewNote(QStringLiteral("n"), {a});
     int32_t added = NullID;
     bool shown = false;
+    bool renamedShown = false;
     Work = [&](QDialog& ADialog) {
         auto& form = dynamic_cast<TSelectFoldersForm&>(ADialog);
         EXPECT_FALSE(form.cbMultipleSelect()->isChecked());
@@ -359,6 +360,17 @@ TEST_F(FolderFormsTest, SelectGroupsRefusesNoChoiceAndShowsAGroupAddedMeanwhile)
         shown = node != nullptr;
         if (node)
             node->setSelected(true);
+        // a group renamed meanwhile takes its new name and place; the choice stays
+        {
+            TDomainObjectPtr<TFolder> renamed = TFolder::Create(a, false);
+            renamed->EnsureEditMode();
+            renamed->SetName(QStringLiteral("Zulu"));
+            renamed->Save();
+        }
+        QTreeWidgetItem* zulu = TTreeViewUtils::FindNode(form.tvFolders(), a);
+        renamedShown = zulu && zulu->text(0) == QStringLiteral("Zulu") &&
+                       form.tvFolders()->indexOfTopLevelItem(zulu) >
+                           form.tvFolders()->indexOfTopLevelItem(TTreeViewUtils::FindNode(form.tvFolders(), added));
         form.btnOK()->click();
         return static_cast<TModalResult>(form.result());
     };
@@ -367,6 +379,7 @@ TEST_F(FolderFormsTest, SelectGroupsRefusesNoChoiceAndShowsAGroupAddedMeanwhile)
     ASSERT_TRUE(TSelectFoldersForm::Execute(record, nullptr));
     EXPECT_EQ(Messages, QStringList{TXoRSStore::Sole()->MustSelectAtLeastOneFolder()});
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(renamedShown);
     // in memory only: the stored record keeps its group until it is saved
     EXPECT_EQ(record->Folders()->IDs(), TIntegerDynArray{added});
     EXPECT_EQ(FoldersOf(note), TIntegerDynArray{a});
