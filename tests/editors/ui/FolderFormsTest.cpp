@@ -13,6 +13,8 @@
 #include "SelectFoldersFrm.h"
 #include "ViewsTestSupport.h"
 #include "XoMultiLang.h"
+#include "NavigatorFactory.h"
+#include "StandInNavigatorFram.h"
 #include "qvDataChecker.h"
 #include "qvDialogAnswers.h"
 #include "qvTreeListUtils.h"
@@ -416,8 +418,19 @@ TEST_F(FolderFormsTest, CopyingRecordsToAGroupProposesTheFirstRecordsGroupAndSav
     EXPECT_EQ(FoldersOf(first), TIntegerDynArray{a});
 }
 
+// A navigator whose group tree takes groups dragged onto the group 7 only.
+class TGroupNavigator : public TStandInNavigatorFrame {
+public:
+    TGroupNavigator() : TStandInNavigatorFrame(NavBarPanelInfos().first()) {}
+    bool CanMoveFolderToParent(int32_t AParentFolderID) override { return AParentFolderID == 7; }
+    void MoveFolderToParent(int32_t AParentFolderID) override { Moved << AParentFolderID; }
+    QList<int32_t> Moved;
+};
+
 TEST_F(FolderFormsTest, DropDecisions)
 {
+    TGroupNavigator navigator;
+    auto* tree = new QTreeWidget(&navigator);
     QMimeData records;
     records.setData(TDragDropManager::InfoObjectsMimeType(), "1");
     QMimeData group;
@@ -437,6 +450,24 @@ TEST_F(FolderFormsTest, DropDecisions)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(TDragDropManager::CanDropToFolder(NoteKind, NullID, c.Target, c.Data, &stranger)) << c.Name;
+
+    // a group dragged in a navigator's tree: the navigator decides and moves it
+    const struct {
+        const char* Name;
+        const QMimeData* Data;
+        int32_t Target;
+        bool Allowed;
+    } navigatorCases[] = {
+        {"a group onto the group the navigator takes", &group, 7, true},
+        {"a group onto another group", &group, 8, false},
+        {"records from a navigator, not a record list", &records, 7, false},
+    };
+    for (const auto& c : navigatorCases) {
+        EXPECT_EQ(TDragDropManager::CanDropToFolder(NoteKind, NullID, c.Target, c.Data, tree), c.Allowed) << c.Name;
+        if (c.Allowed)
+            TDragDropManager::DropToFolder(NoteKind, NullID, c.Target, c.Data, tree, false);
+    }
+    EXPECT_EQ(navigator.Moved, QList<int32_t>{7});
 }
 
 } // namespace
