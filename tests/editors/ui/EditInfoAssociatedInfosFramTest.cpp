@@ -1,5 +1,7 @@
 #include "DataSource.h"
+#include "EditInfoAllFieldsFram.h"
 #include "EditInfoAssociatedInfosFram.h"
+#include "InfoAllFieldsFram.h"
 #include "EditorsUIRegistration.h"
 #include "MultiUserTestSupport.h"
 #include "Note.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -174,6 +177,63 @@ TEST_F(EditInfoAssociatedInfosFramNetworkTest, AUserWithoutTheEditRightGetsTheMe
     EXPECT_FALSE(changed);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(denied.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Runs a procedure when the scope ends.
+class TRestore {
+public:
+    explicit TRestore(std::function<void()> AProc) : FProc(std::move(AProc)) {}
+    ~TRestore() { FProc(); }
+    TRestore(const TRestore&) = delete;
+    TRestore& operator=(const TRestore&) = delete;
+
+private:
+    std::function<void()> FProc;
+};
+
+// The notes' all-fields pane: the name row.
+class TNoteFieldsPane : public TInfoAllFieldsFrame {
+public:
+    explicit TNoteFieldsPane(QWidget* AOwner = nullptr) : TInfoAllFieldsFrame(AOwner)
+    {
+        AddEditorRow(TNote::ClassType()->GetNameFieldName(), QStringLiteral("Subject"));
+    }
+    static TDomainClass ClassGetInfoClass() { return TNote::ClassType(); }
+    TDomainClass GetInfoClass() const override { return TNote::ClassType(); }
+};
+
+TEST_F(EditInfoAssociatedInfosFramLocalTest, TheAllFieldsPaneChoosesAFieldGroupAndKeepsItOverALanguageChange)
+{
+    const TInfoDetailsFrameClass previous = TInfoDetailsFrame::GetInfoDetailsFrameClass(TNote::ClassType());
+    TInfoDetailsFrame::RegisterInfoDetailsFrame(TNote::ClassType(), TInfoDetailsFrameClassOf<TNoteFieldsPane>::Class());
+    TRestore restore([previous] {
+        if (previous)
+            TInfoDetailsFrame::RegisterInfoDetailsFrame(TNote::ClassType(), previous);
+        else
+            TInfoDetailsFrame::UnRegisterInfoDetailsFrame(TNote::ClassType());
+    });
+    const int32_t id = NewNote(QStringLiteral("n"));
+    TDomainObjectPtr<> object = TNote::ClassType()->Create(id, false);
+    auto* record = static_cast<TInfoObject*>(object.get());
+    QWidget editor;
+    auto* tab = new QWidget(&editor);
+    std::unique_ptr<TEditInfoAllFieldsFrame> frame(TEditInfoAllFieldsFrame::ShowEditInfoAllFieldsFrame(tab, record));
+    // no parent until the editor shows its tab
+    EXPECT_EQ(frame->parent(), nullptr);
+    ASSERT_NE(frame->InfoAllFieldsFrame(), nullptr);
+    QComboBox* groups = frame->cboFieldRangeTypes();
+    ASSERT_EQ(groups->count(), 3);
+    EXPECT_EQ(groups->currentData().toInt(), 0);
+    groups->setCurrentIndex(groups->findData(1));
+    EXPECT_EQ(frame->InfoAllFieldsFrame()->ShowFieldRange(), 1);
+    frame->AppLanguageChanged();
+    EXPECT_EQ(groups->count(), 3);
+    EXPECT_EQ(groups->currentData().toInt(), 1);
+    frame->SetInfoObject(nullptr);
 }
 
 } // namespace
