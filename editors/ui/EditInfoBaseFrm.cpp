@@ -1,5 +1,8 @@
 #include "EditInfoBaseFrm.h"
 
+#include "SelectFolderFrm.h"
+#include "SelectFoldersFrm.h"
+
 #include "Contact.h"
 #include "Event.h"
 #include "Exception.h"
@@ -164,6 +167,24 @@ void TEditInfoBaseFrm::CreateActions()
     tools->setObjectName(QStringLiteral("siTools"));
     tools->addAction(actToolsOptions);
     FMenuBar->addAction(actHelpContents);
+
+    // the record's groups and a copy in a group
+    connect(actEditCopyTo, &QAction::triggered, this, [this] {
+        try {
+            if (InfoObject() && !InfoObject()->IsNew())
+                TSelectFolderForm::ExecuteForCopyInfoTo(InfoObject(), FFolderID, this);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
+    connect(actEditFolder, &QAction::triggered, this, [this] {
+        try {
+            if (InfoObject())
+                TSelectFoldersForm::Execute(InfoObject(), this);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
 }
 
 void TEditInfoBaseFrm::Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,

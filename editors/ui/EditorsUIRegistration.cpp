@@ -6,6 +6,10 @@
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
 #include "SelectLabelsFrm.h"
+#include "EditorsEndToEndSteps.h"
+#include "InfoPickerForms.h"
+#include "SelectFolderFrm.h"
+#include "SelectFoldersFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -31,6 +35,29 @@ public:
     }
 };
 
+// The group pickers that the record lists open.
+class TFolderPickers : public ISelectFolderForm, public ISelectFoldersForm {
+public:
+    bool ExecuteForCopyInfoTo(TInfoObject* AInfoObject, int32_t ADefaultFolderID, QObject* AOwner) override
+    {
+        return TSelectFolderForm::ExecuteForCopyInfoTo(AInfoObject, ADefaultFolderID, qobject_cast<QWidget*>(AOwner));
+    }
+    bool ExecuteForCopyInfoTo(TInfoClass AInfoClass, const TIntegerDynArray& AInfoIDs, QObject* AOwner,
+                              int32_t ADefaultFolderID) override
+    {
+        return TSelectFolderForm::ExecuteForCopyInfoTo(AInfoClass, AInfoIDs, ADefaultFolderID,
+                                                       qobject_cast<QWidget*>(AOwner));
+    }
+    bool Execute(TInfoObject* AInfoObject, QObject* AOwner) override
+    {
+        return TSelectFoldersForm::Execute(AInfoObject, qobject_cast<QWidget*>(AOwner));
+    }
+    bool Execute(TInfoClass AInfoClass, const TIntegerDynArray& AInfoIDs, QObject* AOwner) override
+    {
+        return TSelectFoldersForm::Execute(AInfoClass, AInfoIDs, qobject_cast<QWidget*>(AOwner));
+    }
+};
+
 } // namespace
 
 void RegisterEditorsUIUnits()
@@ -51,6 +78,10 @@ void RegisterEditorsUIUnits()
          }});
     RegisterLabelsEndToEndSteps();
     RegisterCategoryContactPickers();
+    const auto folderPickers = std::make_shared<TFolderPickers>();
+    TInfoPickerForms::SetSelectFolderForm(folderPickers);
+    TInfoPickerForms::SetSelectFoldersForm(folderPickers);
+    RegisterEditorsEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -104,4 +135,6 @@ void UnregisterCategoryContactPickers()
 {
     TInfoPickerForms::SetSelectCategoriesForm(nullptr);
     TInfoPickerForms::SetSelectContactsForm(nullptr);
+    TInfoPickerForms::SetSelectFolderForm(nullptr);
+    TInfoPickerForms::SetSelectFoldersForm(nullptr);
 }

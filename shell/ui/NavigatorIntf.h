@@ -155,6 +155,14 @@ public:
     virtual void MoveFolderTo() = 0;
     virtual void ExpandAllFolders() = 0;
     virtual void CollapseAllFolders() = 0;
+    // The group being dragged in the navigator's tree dropped on another
+    // group (NullID: the top level). A navigator without group trees refuses.
+    virtual bool CanMoveFolderToParent(int32_t AParentFolderID)
+    {
+        (void)AParentFolderID;
+        return false;
+    }
+    virtual void MoveFolderToParent(int32_t AParentFolderID) { (void)AParentFolderID; }
 };
 
 // A navigator that can read its tree again.

@@ -62,7 +62,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SelectContacts"),
                            QStringLiteral("ContactsPageImportance"),
                            QStringLiteral("Scheduler"),
-                           QStringLiteral("RichViewEdit")};
+                           QStringLiteral("RichViewEdit"),
+                           QStringLiteral("DeleteGroupDialog"),
+                           QStringLiteral("SelectGroupsDialog"),
+                           QStringLiteral("ContactsGroupCommands")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -332,8 +335,14 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
     EXPECT_EQ(ExitCode, 0) << ProgramOutput.toStdString();
     const QStringList events = Events();
     QStringList expected = {QStringLiteral("FirstPageShown")};
-    for (const QString& step : Steps)
-        expected << QStringLiteral("Step ") + step << QStringLiteral("Capture ") + step;
+    for (const QString& step : Steps) {
+        expected << QStringLiteral("Step ") + step;
+        // the group commands of the contacts page open their dialogs, which the run captures and cancels
+        if (step == QLatin1String("ContactsGroupCommands"))
+            expected << QStringLiteral("Capture SelectFoldersForm") << QStringLiteral("Dialog SelectFoldersForm")
+                     << QStringLiteral("Capture SelectFolderForm") << QStringLiteral("Dialog SelectFolderForm");
+        expected << QStringLiteral("Capture ") + step;
+    }
     expected << QStringLiteral("ShutDown");
     EXPECT_EQ(events, expected) << ProgramOutput.toStdString();
     for (const QString& step : Steps) {
@@ -1409,4 +1418,43 @@ TEST_F(EndToEndTest, TheRichTextEditorShowsItsBarsWithFormattedTextATableAndALin
     EXPECT_TRUE(dump.contains(QStringLiteral("Project notes")));
     EXPECT_TRUE(dump.contains(QStringLiteral("the plan")));
     EXPECT_TRUE(dump.contains(QStringLiteral("Review")));
+}
+
+TEST_F(EndToEndTest, TheGroupDialogsShowTheContactGroupsAndOpenFromTheContactsPageSelection)
+{
+    const QStringList groups = {"node text=\"family\"", "node text=\"Lost\"", "node text=\"Work\"",
+                                "  node text=\"colleagues\"", "node text=\"Default Group\""};
+    // deleting "Work", which holds a contact: move (preselected) to another group or delete
+    const QString remove = Dump(QStringLiteral("DeleteGroupDialog"));
+    ASSERT_FALSE(remove.isEmpty());
+    const auto form = FindWidget(remove, QStringLiteral("QueryDeleteFolderForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Delete Group"));
+    EXPECT_EQ(FindWidget(remove, QStringLiteral("lblPrompt"))->Text,
+              QStringLiteral("Group 'Work' includes contact records. Please select:"));
+    EXPECT_TRUE(remove.contains(QRegularExpression(QStringLiteral("rbMoveRecordsToOtherFolder \\[QRadioButton\\] [^\n]* checked=1\n"))));
+    EXPECT_TRUE(remove.contains(QRegularExpression(QStringLiteral("rbDeleteRecordsOfFolder \\[QRadioButton\\] [^\n]* checked=0\n"))));
+    EXPECT_EQ(TreeNodes(remove, QStringLiteral("tvFolderList")),
+              (QStringList{"node text=\"family\"", "node text=\"Lost\"", "node text=\"Default Group\""}));
+    EXPECT_FALSE(FindWidget(remove, QStringLiteral("pbProgress"))->Visible);
+    for (const char* button : {"btnOk", "btnCancel"})
+        EXPECT_TRUE(FindWidget(remove, QLatin1String(button))->Enabled) << button;
+
+    // the groups of that contact, in two groups: the multiple-groups box ticked
+    const QString select = Dump(QStringLiteral("SelectGroupsDialog"));
+    ASSERT_FALSE(select.isEmpty());
+    EXPECT_EQ(FindWidget(select, QStringLiteral("SelectFoldersForm"))->Title, QStringLiteral("Select Groups"));
+    EXPECT_EQ(TreeNodes(select, QStringLiteral("tvFolders")), groups);
+    EXPECT_TRUE(select.contains(QRegularExpression(QStringLiteral("cbMultipleSelect \\[QCheckBox\\] visible=1 enabled=1 [^\n]* checked=1\n"))));
+    EXPECT_TRUE(FindWidget(select, QStringLiteral("btnNewFolder"))->Visible);
+
+    // Owning Groups and Copy to Group of two selected contacts open their dialogs
+    const QString owning = Dump(QStringLiteral("SelectFoldersForm"));
+    ASSERT_FALSE(owning.isEmpty());
+    EXPECT_EQ(TreeNodes(owning, QStringLiteral("tvFolders")), groups);
+    const QString copy = Dump(QStringLiteral("SelectFolderForm"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(FindWidget(copy, QStringLiteral("SelectFolderForm"))->Title, QStringLiteral("Select Group"));
+    EXPECT_EQ(FindWidget(copy, QStringLiteral("lblFolders"))->Text, QStringLiteral("&Please select group:"));
+    EXPECT_EQ(TreeNodes(copy, QStringLiteral("tvFolders")), groups);
 }

@@ -1,0 +1,92 @@
+#include "EditFolderFrm.h"
+
+#include "Folder.h"
+#include "FolderDialogSupport.h"
+#include "qvDataChecker.h"
+#include "qvUIUtils.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TEditFolderForm::TEditFolderForm(QWidget* AOwner, int32_t AFolderID) : TDataEditorBaseForm(AOwner)
+{
+    setObjectName(QStringLiteral("EditFolderForm"));
+    setWindowTitle(QStringLiteral("Rename Group"));
+    FFolder = TFolder::Create(AFolderID, true);
+
+    auto* lblOldNameTitle = new QLabel(QStringLiteral("Old name:"), this);
+    lblOldNameTitle->setObjectName(QStringLiteral("lblOldNameTitle"));
+    FstOldName = new QLabel(FFolder->Name(), this);
+    FstOldName->setObjectName(QStringLiteral("stOldName"));
+    FstOldName->setTextFormat(Qt::PlainText);
+    auto* lblNewNameTitle = new QLabel(QStringLiteral("&New name:"), this);
+    lblNewNameTitle->setObjectName(QStringLiteral("lblNewNameTitle"));
+    FedtNewName = new QLineEdit(FFolder->Name(), this);
+    FedtNewName->setObjectName(QStringLiteral("edtNewName"));
+    FedtNewName->setMinimumWidth(260);
+    lblNewNameTitle->setBuddy(FedtNewName);
+    FbtnOK = new QPushButton(QStringLiteral("OK"), this);
+    FbtnOK->setObjectName(QStringLiteral("btnOK"));
+    FbtnOK->setDefault(true);
+    FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
+    FbtnCancel->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(lblOldNameTitle, 0, 0);
+    fields->addWidget(FstOldName, 0, 1);
+    fields->addWidget(lblNewNameTitle, 1, 0);
+    fields->addWidget(FedtNewName, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(FbtnOK);
+    buttons->addWidget(FbtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(FbtnOK, &QPushButton::clicked, this, &TEditFolderForm::OKClicked);
+    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    FedtNewName->selectAll();
+    FedtNewName->setFocus();
+}
+
+TEditFolderForm::~TEditFolderForm() = default;
+
+bool TEditFolderForm::Execute(int32_t AFolderID, QWidget* AOwner)
+{
+    std::unique_ptr<TEditFolderForm> form(
+        TqvBaseForm::Create<TEditFolderForm>(TUIUtils::GetOwner(AOwner), AFolderID));
+    return form->ShowModal() == mrOk;
+}
+
+TDataCheckOptions TEditFolderForm::GetCheckOptions()
+{
+    return {TDataCheckOption::dcoMapFirst};
+}
+
+void TEditFolderForm::FillCtrlFieldMap(TCtrlFieldMap& AMap)
+{
+    AMap.Add(FedtNewName, QStringLiteral("C_Name"));
+}
+
+void TEditFolderForm::OKClicked()
+{
+    try {
+        FFolder->EnsureEditMode();
+        FFolder->SetName(FolderDialogSupport::CleanFolderName(FedtNewName->text()));
+        TFolder* folder = FFolder.get();
+        if (!TqvDataChecker::Check([folder] { folder->CheckForSave(); }, this))
+            return;
+        FFolder->Save();
+        done(mrOk);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+}
