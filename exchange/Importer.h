@@ -1,0 +1,136 @@
+#pragma once
+
+// The import run: every record of an import file becomes a new record of one
+// kind, in one folder or in the folders a column names, inside one
+// transaction with progress and cancel after every record. Each record is
+// written under a save point of its own, so it lands whole (row, folder link,
+// reminder rows, birthday and anniversary events) or not at all; a record
+// that fails is skipped and counted. What is particular to a kind (pseudo-
+// fields, street lines, rich-text content) lives in its import helper.
+
+#include "Exporter.h"
+#include "ImportIntf.h"
+
+#include "InfoObject.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TField;
+
+// Writes the values of one kind's new records. The base serves every kind
+// without a helper of its own.
+class TImportInfoHelper {
+public:
+    using TCreate = std::function<std::unique_ptr<TImportInfoHelper>(TInfoClass AInfoClass)>;
+
+    explicit TImportInfoHelper(TInfoClass AInfoClass);
+    virtual ~TImportInfoHelper() = default;
+
+    TInfoClass InfoClass() const { return FInfoClass; }
+
+    // Before the columns are filled.
+    virtual void DoInitNewRecord(TInfoObject& ARecord);
+    // After the columns are filled, before the record is saved.
+    virtual void DoPrepareSaveRecord(TInfoObject& ARecord);
+    // After the record is saved.
+    virtual void DoAfterSaveRecord(TInfoObject& ARecord);
+    // The column a target field writes (the target itself in the base).
+    virtual QString GetActualFieldName(const QString& ATargetFieldName) const;
+    // Writes one converted value: "C_Comment" becomes rich text with its plain
+    // copy; a text field holding text keeps it when the value is empty.
+    virtual void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                               const QVariant& AValue);
+
+    // Helpers by record class name, filled at start-up; kept per test.
+    static void RegisterImportInfoHelper(const QString& AInfoClassName, TCreate ACreate);
+    static void UnregisterImportInfoHelper(const QString& AInfoClassName);
+    // The kind's registered helper, else the base.
+    static std::unique_ptr<TImportInfoHelper> CreateImportInfoHelper(TInfoClass AInfoClass);
+
+protected:
+    static bool Is(const QString& AName, const char* AWanted);
+
+private:
+    TInfoClass FInfoClass;
+};
+
+// Contacts: several columns on one street become its lines.
+class TImportContactHelper : public TImportInfoHelper {
+public:
+    using TImportInfoHelper::TImportInfoHelper;
+    void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                       const QVariant& AValue) override;
+};
+
+// Notes and diary entries: the content column takes rich text.
+class TImportNoteHelper : public TImportInfoHelper {
+public:
+    using TImportInfoHelper::TImportInfoHelper;
+    void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                       const QVariant& AValue) override;
+};
+
+// Registers the kinds' helpers, and takes them out again.
+void RegisterImportInfoHelpers();
+void UnregisterImportInfoHelpers();
+
+// What a run did: the records written, the records skipped because they
+// failed, and whether it was cancelled (then nothing was written).
+struct TImportResult {
+    int ImportedCount = 0;
+    int SkippedCount = 0;
+    bool Cancelled = false;
+};
+
+class TImporter {
+public:
+    // Imports every record of the provider as a new record of the kind, in
+    // AImportToFolderID unless a column mapped to "C_FolderID" names a folder
+    // path ("A|B", "||" for a bar inside a name; created when missing).
+    // AOnProgress gets 0 first, the records done after each record and the
+    // record count last; an abort rolls the whole run back. Raises when no
+    // data file is open or the kind is unknown.
+    static TImportResult Execute(const IImportFieldMappingPtr& AFieldMapping,
+                                 const IImportDataProviderPtr& ADataProvider, const TOnProgressEvent& AOnProgress,
+                                 bool AInfoIsPrivate, int32_t AImportToFolderID, int32_t AImportToInfoTypeID,
+                                 const IImportOriginalDataParserPtr& ADataParser);
+
+    TImporter(const IImportFieldMappingPtr& AFieldMapping, const IImportDataProviderPtr& ADataProvider,
+              const TOnProgressEvent& AOnProgress, bool AInfoIsPrivate, int32_t AImportToFolderID,
+              int32_t AImportToInfoTypeID, const IImportOriginalDataParserPtr& ADataParser);
+    ~TImporter();
+
+    TImportResult Execute();
+
+    // The folder of the kind a path names, created (with its parents) when
+    // missing; the kind's default folder for an empty path or its name.
+    int32_t ResolveFolderPath(const QString& APath);
+    // The names of a path: split at single bars, "||" giving one bar.
+    static QStringList SplitFolderPath(const QString& APath);
+
+private:
+    bool Progress(int APosition);
+    void ImportRecord();
+    void WriteValue(TInfoObject& ARecord, const QString& ATargetFieldName, const QVariant& AValue);
+
+    IImportFieldMappingPtr FFieldMapping;
+    IImportDataProviderPtr FDataProvider;
+    IImportOriginalDataParserPtr FDataParser;
+    TOnProgressEvent FOnProgress;
+    bool FInfoIsPrivate;
+    int32_t FImportToFolderID;
+    int32_t FImportToInfoTypeID;
+    QStringList FTargetFieldNames;
+    TInfoClass FInfoClass = nullptr;
+    std::unique_ptr<TImportInfoHelper> FImportInfoHelper;
+    struct TFolderEntry {
+        int32_t ID;
+        int32_t ParentID;
+        QString Name;
+    };
+    QList<TFolderEntry> FInfoTypeFolders;
+    int32_t FInfoTypeDefaultFolderID = NullID;
+};
