@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace {
 
 QHash<QString, TImportInfoHelper::TCreate>& Helpers()
@@ -49,9 +51,50 @@ const struct {
     TImportInfoHelper::TCreate (*Make)();
 } KindHelpers[] = {
     {"TContact", &Maker<TImportContactHelper>},
+    {"TEvent", &Maker<TImportEventHelper>},
+    {"TTask", &Maker<TImportTaskHelper>},
     {"TNote", &Maker<TImportNoteHelper>},
     {"TDiary", &Maker<TImportNoteHelper>},
 };
+
+constexpr int RemindNone = 0;
+constexpr int RemindBeforeStart = 1;
+constexpr int RemindBeforeEnd = 2;
+constexpr int RemindAtTime = 3;
+constexpr int TaskStates = 5;
+
+double DatePart(double AValue)
+{
+    return std::floor(AValue);
+}
+
+double TimePart(double AValue)
+{
+    return std::fabs(AValue - std::floor(AValue));
+}
+
+// Whole minutes of a time of day (seconds dropped).
+int64_t MinutesOf(double ADays)
+{
+    return static_cast<int64_t>(std::floor(ADays * 1440.0 + 1e-6));
+}
+
+bool IsNullTime(const TField& AField)
+{
+    return AField.IsNull();
+}
+
+// Sets a date or time part of a date-time column: a null column takes the
+// part alone, otherwise the other part is kept.
+void SetDateTimePart(TField& AField, double AValue, bool ADatePart)
+{
+    if (IsNullTime(AField)) {
+        AField.SetAsDateTime(ADatePart ? DatePart(AValue) : TimePart(AValue));
+        return;
+    }
+    const double held = AField.AsDateTime();
+    AField.SetAsDateTime(ADatePart ? DatePart(AValue) + TimePart(held) : DatePart(held) + TimePart(AValue));
+}
 
 } // namespace
 
@@ -62,6 +105,23 @@ TImportInfoHelper::TImportInfoHelper(TInfoClass AInfoClass) : FInfoClass(AInfoCl
 bool TImportInfoHelper::Is(const QString& AName, const char* AWanted)
 {
     return AName.compare(QLatin1String(AWanted), Qt::CaseInsensitive) == 0;
+}
+
+bool TImportInfoHelper::ReadDateTime(const QString& AFieldName, const QVariant& AValue, double& AResult) const
+{
+    if (AValue.typeId() == QMetaType::Double) {
+        AResult = AValue.toDouble();
+        return true;
+    }
+    return FDataParser && FDataParser->AsDateTime(AFieldName, AValue, AResult);
+}
+
+bool TImportInfoHelper::ReadBoolean(const QString& AFieldName, const QVariant& AValue) const
+{
+    if (AValue.typeId() == QMetaType::Bool)
+        return AValue.toBool();
+    bool result = false;
+    return FDataParser && FDataParser->AsBoolean(AFieldName, AValue, result) && result;
 }
 
 void TImportInfoHelper::DoInitNewRecord(TInfoObject&) {}
@@ -131,6 +191,148 @@ void TImportContactHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, c
     TImportInfoHelper::SetFieldValue(ARecord, AField, ATargetFieldName, AValue);
 }
 
+void TImportEventTaskHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                                           const QVariant& AValue)
+{
+    if (Is(ATargetFieldName, "C_RecurrencePattern"))
+        return;
+    TImportInfoHelper::SetFieldValue(ARecord, AField, ATargetFieldName, AValue);
+}
+
+void TImportEventHelper::DoInitNewRecord(TInfoObject& ARecord)
+{
+    ARecord.FieldByName(QStringLiteral("C_RemindType")).SetAsInteger(RemindNone);
+}
+
+QString TImportEventHelper::GetActualFieldName(const QString& ATargetFieldName) const
+{
+    if (Is(ATargetFieldName, "StartTime_Date") || Is(ATargetFieldName, "StartTime_Time"))
+        return QStringLiteral("C_StartTime");
+    if (Is(ATargetFieldName, "EndTime_Date") || Is(ATargetFieldName, "EndTime_Time"))
+        return QStringLiteral("C_EndTime");
+    if (Is(ATargetFieldName, "ReminderOnOff"))
+        return QStringLiteral("C_RemindType");
+    if (Is(ATargetFieldName, "ReminderDate") || Is(ATargetFieldName, "ReminderTime"))
+        return QStringLiteral("C_RemindBeforeMinutes");
+    return TImportEventTaskHelper::GetActualFieldName(ATargetFieldName);
+}
+
+void TImportEventHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                                       const QVariant& AValue)
+{
+    const bool datePart = Is(ATargetFieldName, "StartTime_Date") || Is(ATargetFieldName, "EndTime_Date");
+    if (datePart || Is(ATargetFieldName, "StartTime_Time") || Is(ATargetFieldName, "EndTime_Time")) {
+        double value = 0;
+        if (ReadDateTime(AField.FieldName(), AValue, value))
+            SetDateTimePart(AField, value, datePart);
+        return;
+    }
+    if (Is(ATargetFieldName, "ReminderOnOff")) {
+        AField.SetAsInteger(ReadBoolean(AField.FieldName(), AValue) ? RemindBeforeStart : RemindNone);
+        return;
+    }
+    if (Is(ATargetFieldName, "ReminderDate")) {
+        double value = 0;
+        if (!ReadDateTime(AField.FieldName(), AValue, value))
+            return;
+        const TField& start = ARecord.FieldByName(QStringLiteral("C_StartTime"));
+        AField.SetAsInteger(start.IsNull() ? 0
+                                           : static_cast<int32_t>(std::llabs(MinutesOf(start.AsDateTime()) -
+                                                                             MinutesOf(value))));
+        return;
+    }
+    if (Is(ATargetFieldName, "ReminderTime")) {
+        double value = 0;
+        if (!ReadDateTime(AField.FieldName(), AValue, value))
+            return;
+        const int64_t held = AField.IsNull() ? 0 : AField.AsInteger();
+        AField.SetAsInteger(static_cast<int32_t>(held - MinutesOf(TimePart(value))));
+        return;
+    }
+    TImportEventTaskHelper::SetFieldValue(ARecord, AField, ATargetFieldName, AValue);
+}
+
+void TImportEventHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
+{
+    TField& start = ARecord.FieldByName(QStringLiteral("C_StartTime"));
+    TField& end = ARecord.FieldByName(QStringLiteral("C_EndTime"));
+    if (!start.IsNull() && !end.IsNull() && end.AsDateTime() < start.AsDateTime())
+        end.SetAsDateTime(start.AsDateTime());
+    if (start.IsNull() || start.AsDateTime() < Now())
+        ARecord.FieldByName(QStringLiteral("C_RemindType")).SetAsInteger(RemindNone);
+    TImportEventTaskHelper::DoPrepareSaveRecord(ARecord);
+}
+
+void TImportTaskHelper::DoInitNewRecord(TInfoObject& ARecord)
+{
+    ARecord.FieldByName(QStringLiteral("C_RemindType")).SetAsInteger(RemindNone);
+}
+
+QString TImportTaskHelper::GetActualFieldName(const QString& ATargetFieldName) const
+{
+    if (Is(ATargetFieldName, "ReminderOnOff"))
+        return QStringLiteral("C_RemindType");
+    if (Is(ATargetFieldName, "ReminderDate") || Is(ATargetFieldName, "ReminderTime"))
+        return QStringLiteral("C_RemindSpecialTime");
+    return TImportEventTaskHelper::GetActualFieldName(ATargetFieldName);
+}
+
+void TImportTaskHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                                      const QVariant& AValue)
+{
+    if (Is(ATargetFieldName, "ReminderOnOff")) {
+        AField.SetAsInteger(ReadBoolean(AField.FieldName(), AValue) ? RemindAtTime : RemindNone);
+        return;
+    }
+    const bool datePart = Is(ATargetFieldName, "ReminderDate");
+    if (datePart || Is(ATargetFieldName, "ReminderTime")) {
+        double value = 0;
+        if (!ReadDateTime(AField.FieldName(), AValue, value))
+            return;
+        if (datePart)
+            AField.SetAsDateTime(value);
+        else
+            SetDateTimePart(AField, value, false);
+        return;
+    }
+    TImportEventTaskHelper::SetFieldValue(ARecord, AField, ATargetFieldName, AValue);
+}
+
+void TImportTaskHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
+{
+    TField& start = ARecord.FieldByName(QStringLiteral("C_StartTime"));
+    TField& end = ARecord.FieldByName(QStringLiteral("C_EndTime"));
+    if (!start.IsNull())
+        start.SetAsDateTime(DatePart(start.AsDateTime()));
+    if (!end.IsNull())
+        end.SetAsDateTime(DatePart(end.AsDateTime()));
+    if (!start.IsNull() && !end.IsNull() && end.AsDateTime() < start.AsDateTime())
+        end.SetAsDateTime(start.AsDateTime());
+    TField& state = ARecord.FieldByName(QStringLiteral("C_State"));
+    if (state.IsNull() || state.AsInteger() < 0 || state.AsInteger() >= TaskStates)
+        state.SetAsInteger(0);
+    TField& remindType = ARecord.FieldByName(QStringLiteral("C_RemindType"));
+    const double now = Now();
+    if ((start.IsNull() && end.IsNull()) || (end.IsNull() && start.AsDateTime() < now) ||
+        (!end.IsNull() && end.AsDateTime() < now))
+        remindType.SetAsInteger(RemindNone);
+    if (remindType.AsInteger() == RemindAtTime) {
+        const TField& remindTime = ARecord.FieldByName(QStringLiteral("C_RemindSpecialTime"));
+        if (remindTime.IsNull() || remindTime.AsDateTime() < now)
+            remindType.SetAsInteger(RemindNone);
+    }
+    TField* before = ARecord.DataHolder()->DataSet()->FindField(QStringLiteral("C_RemindBeforeMinutes"));
+    if (before && !before->IsNull() && before->AsInteger() < 0 && !start.IsNull() && !end.IsNull()) {
+        int64_t minutes = before->AsInteger() + MinutesOf(end.AsDateTime() - start.AsDateTime());
+        if (remindType.AsInteger() == RemindBeforeStart)
+            remindType.SetAsInteger(RemindBeforeEnd);
+        if (minutes < 0)
+            minutes = 1440;
+        before->SetAsInteger(static_cast<int32_t>(minutes));
+    }
+    TImportEventTaskHelper::DoPrepareSaveRecord(ARecord);
+}
+
 void TImportNoteHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                                       const QVariant& AValue)
 {
@@ -188,6 +390,7 @@ TImporter::TImporter(const IImportFieldMappingPtr& AFieldMapping, const IImportD
     if (!FInfoClass)
         throw EInvalidOperation(QStringLiteral("Records of kind %1 cannot be imported").arg(FImportToInfoTypeID));
     FImportInfoHelper = TImportInfoHelper::CreateImportInfoHelper(FInfoClass);
+    FImportInfoHelper->SetDataParser(FDataParser);
 }
 
 TImporter::~TImporter() = default;
@@ -222,6 +425,16 @@ TImportResult TImporter::Execute()
         if (!isDefault.IsNull() && isDefault.AsBoolean())
             FInfoTypeDefaultFolderID = id;
     }
+
+    // Yes/No columns are small integers of a Boolean domain: they read the
+    // file's text as a Boolean.
+    FBooleanColumns.clear();
+    IDataSetSourcePtr booleans = conn->ExecuteReader(
+        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS C_Name FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ") +
+        conn->StrToSQL(FInfoClass->DomainClass()->GetPhysicalTableName().toUpper()) +
+        QStringLiteral(" AND RDB$FIELD_SOURCE = 'D_BOOLEAN'"));
+    for (booleans->First(); !booleans->Eof(); booleans->Next())
+        FBooleanColumns.insert(booleans->FieldByName(QStringLiteral("C_Name")).AsString().trimmed().toUpper());
 
     auto cancel = [&] {
         trans.Rollback();
@@ -262,7 +475,8 @@ void TImporter::ImportRecord()
     record->EnsureEditMode();
     record->SetIsPrivate(FInfoIsPrivate);
     FImportInfoHelper->DoInitNewRecord(*record);
-    int32_t folderID = FImportToFolderID;
+    // Without a chosen folder the record goes to the kind's default folder.
+    int32_t folderID = FImportToFolderID != NullID ? FImportToFolderID : FInfoTypeDefaultFolderID;
     for (int i = 0; i < FTargetFieldNames.size(); ++i) {
         const QString& target = FTargetFieldNames.at(i);
         if (target.isEmpty() || target.compare(QLatin1String("C_Creator"), Qt::CaseInsensitive) == 0 ||
@@ -319,6 +533,13 @@ void TImporter::WriteValue(TInfoObject& ARecord, const QString& ATargetFieldName
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger: {
             int32_t value = 0;
+            bool flag = false;
+            if (FBooleanColumns.contains(column.toUpper())) {
+                if (!parser.AsBoolean(column, AValue, flag))
+                    return;
+                converted = int32_t(flag ? 1 : 0);
+                break;
+            }
             converted = parser.AsInteger(column, AValue, value) ? QVariant(value) : AValue;
             break;
         }

@@ -13,6 +13,7 @@
 
 #include "InfoObject.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     virtual ~TImportInfoHelper() = default;
 
     TInfoClass InfoClass() const { return FInfoClass; }
+    // The parser the helper reads unconverted values with (the importer's).
+    void SetDataParser(IImportOriginalDataParserPtr AParser) { FDataParser = std::move(AParser); }
 
     // Before the columns are filled.
     virtual void DoInitNewRecord(TInfoObject& ARecord);
@@ -52,15 +55,54 @@ public:
 
 protected:
     static bool Is(const QString& AName, const char* AWanted);
+    // The value as a date-time, or false.
+    bool ReadDateTime(const QString& AFieldName, const QVariant& AValue, double& AResult) const;
+    bool ReadBoolean(const QString& AFieldName, const QVariant& AValue) const;
 
 private:
     TInfoClass FInfoClass;
+    IImportOriginalDataParserPtr FDataParser;
 };
 
 // Contacts: several columns on one street become its lines.
 class TImportContactHelper : public TImportInfoHelper {
 public:
     using TImportInfoHelper::TImportInfoHelper;
+    void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                       const QVariant& AValue) override;
+};
+
+// Events and tasks: the recurrence column is not imported.
+class TImportEventTaskHelper : public TImportInfoHelper {
+public:
+    using TImportInfoHelper::TImportInfoHelper;
+    void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                       const QVariant& AValue) override;
+};
+
+// Events: start and end from date and time columns in either order, the
+// reminder's switch, and its date and time as minutes before the start.
+class TImportEventHelper : public TImportEventTaskHelper {
+public:
+    using TImportEventTaskHelper::TImportEventTaskHelper;
+    void DoInitNewRecord(TInfoObject& ARecord) override;
+    // An end before the start becomes the start; a start missing or past
+    // reminds of nothing.
+    void DoPrepareSaveRecord(TInfoObject& ARecord) override;
+    QString GetActualFieldName(const QString& ATargetFieldName) const override;
+    void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
+                       const QVariant& AValue) override;
+};
+
+// Tasks: the reminder's switch, and its date and time as the given time.
+class TImportTaskHelper : public TImportEventTaskHelper {
+public:
+    using TImportEventTaskHelper::TImportEventTaskHelper;
+    void DoInitNewRecord(TInfoObject& ARecord) override;
+    // Dates only; an end before the start becomes the start; an unknown state
+    // becomes not started; no reminder in the past or without dates.
+    void DoPrepareSaveRecord(TInfoObject& ARecord) override;
+    QString GetActualFieldName(const QString& ATargetFieldName) const override;
     void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                        const QVariant& AValue) override;
 };
@@ -132,5 +174,7 @@ private:
         QString Name;
     };
     QList<TFolderEntry> FInfoTypeFolders;
+    // The kind's Boolean columns (stored as small integers), upper case.
+    QSet<QString> FBooleanColumns;
     int32_t FInfoTypeDefaultFolderID = NullID;
 };

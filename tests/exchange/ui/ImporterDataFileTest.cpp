@@ -1,0 +1,285 @@
+#include "Importer.h"
+
+#include "ImportFieldMapping.h"
+
+#include "DateTimeCore.h"
+#include "Exception.h"
+#include "FixtureDataFile.h"
+#include "Folder.h"
+#include "InfoTypes.h"
+#include "RecordsRegistration.h"
+#include "XoDBFileTestSupport.h"
+#include "XoDataGateway.h"
+#include "qvTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QHash>
+
+namespace {
+
+constexpr int32_t ContactKind = 1;
+constexpr int32_t EventKind = 2;
+
+// The records of a file as a table of values under a header.
+class TTableProvider : public IImportDataProvider {
+public:
+    TTableProvider(QStringList AHeader, QList<QVariantList> ARows) : FHeader(std::move(AHeader)), FRows(std::move(ARows)) {}
+    int GetFieldCount() const override { return int(FHeader.size()); }
+    QString GetFieldName(int AIndex) const override { return FHeader.value(AIndex); }
+    int GetRecordCount() const override { return int(FRows.size()); }
+    void First() override { FRow = 0; }
+    bool Eof() const override { return FRow >= FRows.size(); }
+    void Next() override { ++FRow; }
+    QVariant GetFieldValue(int AFieldIndex) const override
+    {
+        const QVariantList& row = FRows.at(FRow);
+        return AFieldIndex < row.size() ? row.at(AFieldIndex) : QVariant(QString());
+    }
+    int GetMalformedRecordCount() const override { return 0; }
+
+private:
+    QStringList FHeader;
+    QList<QVariantList> FRows;
+    qsizetype FRow = 0;
+};
+
+// Each column's target as given.
+class TFixedMapping : public IImportFieldMapping {
+public:
+    explicit TFixedMapping(QHash<QString, QString> ATargets) : FTargets(std::move(ATargets)) {}
+    QString GetTargetFieldName(const QString& ASourceFieldName) const override { return FTargets.value(ASourceFieldName); }
+    void SetTargetFieldName(const QString& ASourceFieldName, const QString& ATargetFieldName) override
+    {
+        FTargets.insert(ASourceFieldName, ATargetFieldName);
+    }
+
+private:
+    QHash<QString, QString> FTargets;
+};
+
+// The fixture data file open, the record model and the import helpers registered.
+class ImporterDataFileTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
+        MakeFixtureDataFile(path);
+        DBFile().Open(path, QString());
+        RegisterImportInfoHelpers();
+    }
+    void TearDown() override
+    {
+        UnregisterImportInfoHelpers();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+
+    TImportResult Import(int32_t AKind, const QString& ATable, const QHash<QString, QString>& ATargets,
+                         const QStringList& AHeader, const QList<QVariantList>& ARows, bool APrivate = false,
+                         const TOnProgressEvent& AOnProgress = nullptr, int32_t AFolderID = NullID)
+    {
+        return TImporter::Execute(std::make_shared<TFixedMapping>(ATargets),
+                                  std::make_shared<TTableProvider>(AHeader, ARows), AOnProgress, APrivate, AFolderID,
+                                  AKind, std::make_shared<TImportOriginalDataParser>(ATable));
+    }
+    int Count(const QString& ASQL) { return Scalar(ASQL).toInt(); }
+    // The path of the folder a contact named so is linked to.
+    QString FolderPathOf(const QString& AFullName)
+    {
+        const int32_t folder = Scalar(QStringLiteral("SELECT f.C_FolderID FROM T_InfoFolder f JOIN T_Contact c ON "
+                                                     "c.C_ID = f.C_InfoID WHERE f.C_InfoTypeID = 1 AND c.C_FullName = '%1'")
+                                          .arg(AFullName))
+                                   .toInt();
+        IDataSetSourcePtr groups = TFolderGateway::FindAllByInfoTypeID(ContactKind, TqvDataSetType::dstOffline);
+        return TExportInfoHelper::FolderPath(*groups->DataSet(), folder);
+    }
+    // Rows of the tables an import writes.
+    QList<int> Totals()
+    {
+        return {Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")), Count(QStringLiteral("SELECT COUNT(*) FROM T_Event")),
+                Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder")),
+                Count(QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder")),
+                Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder")),
+                Count(QStringLiteral("SELECT COUNT(*) FROM T_ContactEvent"))};
+    }
+};
+
+const QHash<QString, QString> ContactTargets{{QStringLiteral("Name"), QStringLiteral("C_FullName")},
+                                             {QStringLiteral("Group"), QStringLiteral("C_FolderID")}};
+
+TEST_F(ImporterDataFileTest, FolderPathsAreFoundOrCreated)
+{
+    const int foldersBefore = Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_InfoTypeID = 1"));
+    const struct {
+        const char* Name;
+        const char* Group;
+        const char* Path; // as the export writes it back
+    } cases[] = {
+        {"Existing", "Work", "Work"},
+        {"Existing child, other case", "work|COLLEAGUES", "Work|colleagues"},
+        {"New under existing", "Work|Clients", "Work|Clients"},
+        {"Same new path again", "Work | clients", "Work|Clients"},
+        {"Bar in a name", "Pipes||Tubes|Inner", "Pipes||Tubes|Inner"},
+        {"Default name", "dEFAULT gROUP", "Default Group"},
+        {"Empty path", "", "Default Group"},
+        {"Doubled bar at the end", "Deep||", "Deep||"},
+        {"Empty part ends the path", "Shallow| |Lost", "Shallow"},
+    };
+    QList<QVariantList> rows;
+    for (const auto& c : cases)
+        rows.append({QString::fromUtf8(c.Name), QString::fromUtf8(c.Group)});
+    const TImportResult result =
+        Import(ContactKind, QStringLiteral("V_Contact"), ContactTargets, {QStringLiteral("Name"), QStringLiteral("Group")}, rows);
+    EXPECT_EQ(result.ImportedCount, int(std::size(cases)));
+    EXPECT_EQ(result.SkippedCount, 0);
+    EXPECT_FALSE(result.Cancelled);
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderPathOf(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Path)) << c.Name;
+    // Clients, Pipes|Tubes, Inner, "Deep|" and Shallow.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_InfoTypeID = 1")), foldersBefore + 5);
+}
+
+TEST_F(ImporterDataFileTest, ColumnsBecomeFieldsByTheirTypes)
+{
+    const QHash<QString, QString> targets{{QStringLiteral("Name"), QStringLiteral("C_FullName")},
+                                          {QStringLiteral("Street 1"), QStringLiteral("C_HomeStreet")},
+                                          {QStringLiteral("Street 2"), QStringLiteral("C_HomeStreet")},
+                                          {QStringLiteral("Made by"), QStringLiteral("C_Creator")},
+                                          {QStringLiteral("Unknown"), QStringLiteral("C_NoSuchColumn")},
+                                          {QStringLiteral("Ignored"), QString()}};
+    const QStringList header{QStringLiteral("Name"), QStringLiteral("Street 1"), QStringLiteral("Street 2"),
+                             QStringLiteral("Made by"), QStringLiteral("Unknown"), QStringLiteral("Ignored")};
+    const struct {
+        const char* Name;
+        const char* Street1;
+        const char* Street2;
+        const char* Street;
+    } cases[] = {{"Two lines", "1 Harbour Road", "Flat 2", "1 Harbour Road\r\nFlat 2"},
+                 {"Second empty", "1 Harbour Road", "", "1 Harbour Road"},
+                 {"First empty", "", "Flat 2", "Flat 2"}};
+    QList<QVariantList> rows;
+    for (const auto& c : cases)
+        rows.append({QString::fromUtf8(c.Name), QString::fromUtf8(c.Street1), QString::fromUtf8(c.Street2),
+                     QStringLiteral("999"), QStringLiteral("x"), QStringLiteral("y")});
+    const TImportResult result = Import(ContactKind, QStringLiteral("V_Contact"), targets, header, rows);
+    EXPECT_EQ(result.ImportedCount, 3);
+    for (const auto& c : cases) {
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_HomeStreet FROM T_Contact WHERE C_FullName = '%1'").arg(c.Name)).toString(),
+                  QString::fromUtf8(c.Street))
+            << c.Name;
+        EXPECT_NE(Scalar(QStringLiteral("SELECT C_Creator FROM T_Contact WHERE C_FullName = '%1'").arg(c.Name)).toInt(), 999);
+        // Without a folder column a record goes to the kind's default folder.
+        EXPECT_EQ(FolderPathOf(QString::fromUtf8(c.Name)), QStringLiteral("Default Group")) << c.Name;
+    }
+}
+
+TEST_F(ImporterDataFileTest, BirthdayRemindersMakeOneEventAndRowsPerUser)
+{
+    const int users = Count(QStringLiteral("SELECT COUNT(*) FROM T_User WHERE C_Active = 1"));
+    ASSERT_GE(users, 1);
+    const QHash<QString, QString> targets{{QStringLiteral("Name"), QStringLiteral("C_FullName")},
+                                          {QStringLiteral("Birthday"), QStringLiteral("C_Birthday")},
+                                          {QStringLiteral("Remind"), QStringLiteral("C_RemindBirthday")}};
+    const QStringList header{QStringLiteral("Name"), QStringLiteral("Birthday"), QStringLiteral("Remind")};
+    for (const bool isPrivate : {false, true}) {
+        const QString name = isPrivate ? QStringLiteral("Private one") : QStringLiteral("Public one");
+        const QList<int> before = Totals();
+        const TImportResult result = Import(ContactKind, QStringLiteral("V_Contact"), targets, header,
+                                            {{name, QDate(1980, 6, 1), QStringLiteral("Yes")}}, isPrivate);
+        ASSERT_EQ(result.ImportedCount, 1) << isPrivate;
+        const QList<int> after = Totals();
+        EXPECT_EQ(after[0], before[0] + 1);
+        EXPECT_EQ(after[1], before[1] + 1) << "one birthday event";
+        EXPECT_EQ(after[5], before[5] + 1) << "linked to its contact";
+        EXPECT_EQ(after[4], before[4] + (isPrivate ? 1 : users)) << isPrivate;
+    }
+}
+
+TEST_F(ImporterDataFileTest, CancelLeavesNothingBehind)
+{
+    const QList<int> before = Totals();
+    QList<QVariantList> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.append({QStringLiteral("Cancelled %1").arg(i), QStringLiteral("Cancel|Path %1").arg(i)});
+    for (const int cancelAt : {0, 3, 5}) {
+        QList<int> positions;
+        const TImportResult result = Import(
+            ContactKind, QStringLiteral("V_Contact"), ContactTargets, {QStringLiteral("Name"), QStringLiteral("Group")},
+            rows, false, [&](int APosition, int AMax, bool& AAbort) {
+                EXPECT_EQ(AMax, 5);
+                positions.append(APosition);
+                AAbort = APosition == cancelAt && positions.size() > cancelAt;
+            });
+        EXPECT_TRUE(result.Cancelled) << cancelAt;
+        EXPECT_EQ(Totals(), before) << cancelAt;
+        EXPECT_EQ(positions.last(), cancelAt);
+    }
+    // Run whole, progress goes 0, 1..5, then the count once more.
+    QList<int> positions;
+    Import(ContactKind, QStringLiteral("V_Contact"), ContactTargets, {QStringLiteral("Name"), QStringLiteral("Group")},
+           rows, false, [&](int APosition, int, bool&) { positions.append(APosition); });
+    EXPECT_EQ(positions, (QList<int>{0, 1, 2, 3, 4, 5, 5}));
+}
+
+TEST_F(ImporterDataFileTest, FailingRecordIsSkippedWholeAndCounted)
+{
+    // One event's row is refused; a reminder row of another fails after the
+    // event's row was written.
+    Exec({QStringLiteral("CREATE EXCEPTION E_ImportTest 'refused'")});
+    Exec({QStringLiteral("CREATE TRIGGER TR_ImportTest FOR T_Reminder BEFORE INSERT AS BEGIN "
+                         "IF (NEW.C_Subject = 'Boom') THEN EXCEPTION E_ImportTest; END"),
+          QStringLiteral("CREATE TRIGGER TR_ImportTest2 FOR T_Event BEFORE INSERT AS BEGIN "
+                         "IF (NEW.C_Subject = 'Bang') THEN EXCEPTION E_ImportTest; END")});
+    const QList<int> before = Totals();
+    const QHash<QString, QString> targets{{QStringLiteral("Subject"), QStringLiteral("C_Subject")},
+                                          {QStringLiteral("Start"), QStringLiteral("C_StartTime")},
+                                          {QStringLiteral("End"), QStringLiteral("C_EndTime")},
+                                          {QStringLiteral("Remind"), QStringLiteral("C_RemindType")},
+                                          {QStringLiteral("Before"), QStringLiteral("C_RemindBeforeMinutes")},
+                                          {QStringLiteral("Group"), QStringLiteral("C_FolderID")},
+                                          {QStringLiteral("Place"), QStringLiteral("C_Place")}};
+    const QStringList header{QStringLiteral("Subject"), QStringLiteral("Start"), QStringLiteral("End"),
+                             QStringLiteral("Remind"), QStringLiteral("Before"), QStringLiteral("Group"),
+                             QStringLiteral("Place")};
+    const QDateTime start = QDateTime::currentDateTime().addDays(10);
+    const QList<QVariantList> rows{
+        {QStringLiteral("Fine"), start, start.addSecs(3600), QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("Trips")},
+        {QStringLiteral("Boom"), start, start.addSecs(3600), QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("Blast")},
+        {QStringLiteral("Bang"), start, start, QStringLiteral("0"), QString(), QStringLiteral("Blast")},
+        {QStringLiteral("Also fine"), start, start.addSecs(60), QStringLiteral("0"), QString(), QStringLiteral("Trips")}};
+    const TImportResult result = Import(EventKind, QStringLiteral("V_Event"), targets, header, rows);
+    EXPECT_EQ(result.ImportedCount, 2);
+    EXPECT_EQ(result.SkippedCount, 2);
+    const QList<int> after = Totals();
+    EXPECT_EQ(after[1], before[1] + 2);
+    EXPECT_EQ(after[2], before[2] + 1) << "only the folder of a record that came in stays";
+    EXPECT_EQ(after[3], before[3] + 2) << "a folder link per imported record";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_Subject IN ('Boom', 'Bang')")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_Name = 'Blast'")), 0);
+    EXPECT_GE(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'Fine'")), 1);
+}
+
+TEST_F(ImporterDataFileTest, HelpersAreFoundByClassName)
+{
+    const struct {
+        const char* ClassName;
+        bool Own;
+    } cases[] = {{"TContact", true}, {"TNote", true}, {"TDiary", true}, {"TStickyNote", false}, {"TEvent", true},
+                 {"TPassword", false}};
+    for (const auto& c : cases) {
+        const TInfoClass kind = TInfoTypeMgr::GetInfoClass(TInfoClassInfo::InfoTypeIDOfClassName(QLatin1String(c.ClassName)));
+        ASSERT_NE(kind, nullptr) << c.ClassName;
+        const auto helper = TImportInfoHelper::CreateImportInfoHelper(kind);
+        EXPECT_EQ(typeid(*helper) != typeid(TImportInfoHelper), c.Own) << c.ClassName;
+    }
+    EXPECT_THROW(Import(99, QStringLiteral("V_Contact"), ContactTargets, {QStringLiteral("Name")}, {{QStringLiteral("x")}}),
+                 Exception);
+}
+
+} // namespace
