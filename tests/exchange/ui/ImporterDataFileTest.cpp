@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t ContactKind = 1;
 constexpr int32_t EventKind = 2;
+constexpr int32_t TaskKind = 3;
 
 // The records of a file as a table of values under a header.
 class TTableProvider : public IImportDataProvider {
@@ -263,6 +264,147 @@ TEST_F(ImporterDataFileTest, FailingRecordIsSkippedWholeAndCounted)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_Subject IN ('Boom', 'Bang')")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_Name = 'Blast'")), 0);
     EXPECT_GE(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'Fine'")), 1);
+}
+
+// A column value as the data file holds it, as text ("" for null).
+QString Stored(const QVariant& AValue)
+{
+    if (AValue.isNull())
+        return QString();
+    if (AValue.typeId() == QMetaType::Double)
+        return DateTimeToQDateTime(AValue.toDouble()).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return AValue.toString();
+}
+
+TEST_F(ImporterDataFileTest, EventDatesAndRemindersFollowTheirColumns)
+{
+    const QDate day = QDate::currentDate().addDays(30);
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QHash<QString, QString> targets{{QStringLiteral("Subject"), QStringLiteral("C_Subject")},
+                                          {QStringLiteral("A"), QStringLiteral("StartTime_Date")},
+                                          {QStringLiteral("B"), QStringLiteral("StartTime_Time")},
+                                          {QStringLiteral("End"), QStringLiteral("C_EndTime")},
+                                          {QStringLiteral("Remind"), QStringLiteral("ReminderOnOff")},
+                                          {QStringLiteral("Remind date"), QStringLiteral("ReminderDate")},
+                                          {QStringLiteral("Remind time"), QStringLiteral("ReminderTime")},
+                                          {QStringLiteral("Repeat"), QStringLiteral("C_RecurrencePattern")}};
+    const QDateTime at930(day, QTime(9, 30));
+    const QDateTime any1030(QDate(2001, 2, 3), QTime(10, 30));
+    const QDateTime any1000(QDate(2001, 2, 3), QTime(10, 0));
+    const struct {
+        const char* Subject;
+        QVariant A, B, End, Remind, RemindDate, RemindTime;
+        const char* Start;
+        const char* EndAfter;
+        int RemindType;
+        const char* BeforeMinutes;
+    } cases[] = {
+        {"date then time", QDateTime(day, QTime(0, 0)), any1030, QVariant(), QStringLiteral("No"), QVariant(), QVariant(),
+         "10:30", nullptr, 0, nullptr},
+        // Start at 9:30; reminded at 10:00 on the day before: 23.5 hours earlier.
+        {"10:00 the day before", QDateTime(day, QTime(0, 0)), at930, at930.addSecs(3600), QStringLiteral("Yes"),
+         QDateTime(day.addDays(-1), QTime(0, 0)), any1000, "09:30", "10:30", 1, "1410"},
+        {"end before start", QDateTime(day, QTime(0, 0)), at930, at930.addDays(-2), QStringLiteral("No"), QVariant(),
+         QVariant(), "09:30", "09:30", 0, nullptr},
+        {"past start reminds not", yesterday, yesterday, yesterday, QStringLiteral("Yes"), QVariant(), QVariant(),
+         nullptr, nullptr, 0, nullptr},
+    };
+    QList<QVariantList> rows;
+    for (const auto& c : cases)
+        rows.append({QString::fromUtf8(c.Subject), c.A, c.B, c.End, c.Remind, c.RemindDate, c.RemindTime,
+                     QStringLiteral("2")});
+    const TImportResult result =
+        Import(EventKind, QStringLiteral("V_Event"), targets,
+               {QStringLiteral("Subject"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("End"),
+                QStringLiteral("Remind"), QStringLiteral("Remind date"), QStringLiteral("Remind time"),
+                QStringLiteral("Repeat")},
+               rows);
+    EXPECT_EQ(result.ImportedCount, int(std::size(cases)));
+    for (const auto& c : cases) {
+        const QString where = QStringLiteral(" FROM T_Event WHERE C_Subject = '%1'").arg(c.Subject);
+        if (c.Start) {
+            EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_StartTime") + where)), dayText + QLatin1Char(' ') + c.Start)
+                << c.Subject;
+        }
+        if (c.EndAfter) {
+            EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_EndTime") + where)), dayText + QLatin1Char(' ') + c.EndAfter)
+                << c.Subject;
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_RemindType") + where).toInt(), c.RemindType) << c.Subject;
+        if (c.BeforeMinutes) {
+            EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_RemindBeforeMinutes") + where)),
+                      QString::fromUtf8(c.BeforeMinutes))
+                << c.Subject;
+        }
+        // The recurrence column is not imported.
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_RecurrencePattern") + where).toInt(), 0) << c.Subject;
+    }
+    // The date and time columns in the other order give the same start.
+    const TImportResult reversed = Import(
+        EventKind, QStringLiteral("V_Event"),
+        {{QStringLiteral("Subject"), QStringLiteral("C_Subject")}, {QStringLiteral("Time"), QStringLiteral("StartTime_Time")},
+         {QStringLiteral("Date"), QStringLiteral("StartTime_Date")}},
+        {QStringLiteral("Subject"), QStringLiteral("Time"), QStringLiteral("Date")},
+        {{QStringLiteral("time then date"), any1030, QDateTime(day, QTime(0, 0))}});
+    EXPECT_EQ(reversed.ImportedCount, 1);
+    EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_StartTime FROM T_Event WHERE C_Subject = 'time then date'"))),
+              dayText + QStringLiteral(" 10:30"));
+    // Only the event reminded before a future start has reminder rows.
+    EXPECT_GE(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = '10:00 the day before'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'past start reminds not'")), 0);
+}
+
+TEST_F(ImporterDataFileTest, TaskRemindersAndStatesArePutRight)
+{
+    const QDate future = QDate::currentDate().addDays(20);
+    const QDate past = QDate::currentDate().addDays(-20);
+    const QHash<QString, QString> targets{{QStringLiteral("Subject"), QStringLiteral("C_Subject")},
+                                          {QStringLiteral("Start"), QStringLiteral("C_StartTime")},
+                                          {QStringLiteral("Due"), QStringLiteral("C_EndTime")},
+                                          {QStringLiteral("State"), QStringLiteral("C_State")},
+                                          {QStringLiteral("Remind"), QStringLiteral("ReminderOnOff")},
+                                          {QStringLiteral("Remind date"), QStringLiteral("ReminderDate")},
+                                          {QStringLiteral("Remind time"), QStringLiteral("ReminderTime")}};
+    const QDateTime at1000(QDate(2001, 2, 3), QTime(10, 0));
+    const struct {
+        const char* Subject;
+        QVariant Start, Due, State, Remind, RemindDate, RemindTime;
+        int RemindType;
+        int State_;
+        bool Rows;
+    } cases[] = {
+        {"future reminder", QDateTime(future, QTime(8, 15)), QDateTime(future.addDays(2), QTime(0, 0)),
+         QStringLiteral("1"), QStringLiteral("Yes"), QDateTime(future, QTime(0, 0)), at1000, 3, 1, true},
+        {"reminder in the past", QDateTime(future, QTime(0, 0)), QVariant(), QStringLiteral("0"), QStringLiteral("Yes"),
+         QDateTime(past, QTime(0, 0)), at1000, 0, 0, false},
+        {"completed", QDateTime(future, QTime(0, 0)), QVariant(), QStringLiteral("2"), QStringLiteral("Yes"),
+         QDateTime(future, QTime(0, 0)), at1000, 3, 2, false},
+        {"no dates", QVariant(), QVariant(), QStringLiteral("77"), QStringLiteral("Yes"), QDateTime(future, QTime(0, 0)),
+         at1000, 0, 0, false},
+    };
+    QList<QVariantList> rows;
+    for (const auto& c : cases)
+        rows.append({QString::fromUtf8(c.Subject), c.Start, c.Due, c.State, c.Remind, c.RemindDate, c.RemindTime});
+    const TImportResult result =
+        Import(TaskKind, QStringLiteral("V_Task"), targets,
+               {QStringLiteral("Subject"), QStringLiteral("Start"), QStringLiteral("Due"), QStringLiteral("State"),
+                QStringLiteral("Remind"), QStringLiteral("Remind date"), QStringLiteral("Remind time")},
+               rows);
+    EXPECT_EQ(result.ImportedCount, int(std::size(cases)));
+    for (const auto& c : cases) {
+        const QString where = QStringLiteral(" FROM T_Task WHERE C_Subject = '%1'").arg(c.Subject);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_RemindType") + where).toInt(), c.RemindType) << c.Subject;
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_State") + where).toInt(), c.State_) << c.Subject;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = '%1'").arg(c.Subject)) > 0,
+                  c.Rows)
+            << c.Subject;
+    }
+    // Dates only; the reminder at 10:00 on its day.
+    EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_StartTime FROM T_Task WHERE C_Subject = 'future reminder'"))),
+              future.toString(QStringLiteral("yyyy-MM-dd 00:00")));
+    EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_RemindSpecialTime FROM T_Task WHERE C_Subject = 'future reminder'"))),
+              future.toString(QStringLiteral("yyyy-MM-dd 10:00")));
 }
 
 TEST_F(ImporterDataFileTest, HelpersAreFoundByClassName)
