@@ -1,6 +1,15 @@
 #include "Importer.h"
 
+#include "Calendar.h"
+#include "CalendarArithmetic.h"
+#include "CalendarMgr.h"
+#include "Contact.h"
+#include "ContactTypes.h"
 #include "DataSet.h"
+#include "DiaryTypes.h"
+#include "DiaryUtils.h"
+#include "LunarCalendar.h"
+#include "PasswordKinds.h"
 #include "DataSetField.h"
 #include "Exception.h"
 #include "Folder.h"
@@ -54,7 +63,8 @@ const struct {
     {"TEvent", &Maker<TImportEventHelper>},
     {"TTask", &Maker<TImportTaskHelper>},
     {"TNote", &Maker<TImportNoteHelper>},
-    {"TDiary", &Maker<TImportNoteHelper>},
+    {"TDiary", &Maker<TImportDiaryHelper>},
+    {"TEmailAccount", &Maker<TImportEmailAccountHelper>},
 };
 
 constexpr int RemindNone = 0;
@@ -120,6 +130,8 @@ bool TImportInfoHelper::ReadBoolean(const QString& AFieldName, const QVariant& A
 {
     if (AValue.typeId() == QMetaType::Bool)
         return AValue.toBool();
+    if (AValue.typeId() == QMetaType::Int || AValue.typeId() == QMetaType::LongLong)
+        return AValue.toLongLong() != 0;
     bool result = false;
     return FDataParser && FDataParser->AsBoolean(AFieldName, AValue, result) && result;
 }
@@ -179,6 +191,14 @@ std::unique_ptr<TImportInfoHelper> TImportInfoHelper::CreateImportInfoHelper(TIn
 void TImportContactHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                                          const QVariant& AValue)
 {
+    if (Is(ATargetFieldName, "BirthdayLunarFlag") || Is(ATargetFieldName, "AnniversaryLunarFlag")) {
+        if (!ReadBoolean(AField.FieldName(), AValue))
+            return;
+        TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+        if (TCalendar* lunar = calendars ? calendars->ItemByCalendarGUID(TLunarCalendar::CalendarGUID()) : nullptr)
+            AField.SetAsInteger(lunar->Key());
+        return;
+    }
     if (Is(ATargetFieldName, "C_HomeStreet") || Is(ATargetFieldName, "C_BusinessStreet")) {
         const QString value = AValue.toString();
         const QString held = AField.IsNull() ? QString() : AField.AsString();
@@ -331,6 +351,77 @@ void TImportTaskHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
         before->SetAsInteger(static_cast<int32_t>(minutes));
     }
     TImportEventTaskHelper::DoPrepareSaveRecord(ARecord);
+}
+
+QString TImportContactHelper::GetActualFieldName(const QString& ATargetFieldName) const
+{
+    if (Is(ATargetFieldName, "BirthdayLunarFlag"))
+        return QStringLiteral("C_BirthdayCalendarID");
+    if (Is(ATargetFieldName, "AnniversaryLunarFlag"))
+        return QStringLiteral("C_AnniversaryCalendarID");
+    return TImportInfoHelper::GetActualFieldName(ATargetFieldName);
+}
+
+void TImportContactHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
+{
+    if (auto* contact = dynamic_cast<TContact*>(&ARecord)) {
+        TField& gender = contact->FieldByName(QStringLiteral("C_Gender"));
+        if (gender.IsNull() || !TContactTypesUtils::GenderTypeInRange(gender.AsInteger()))
+            contact->SetGender(TGenderType::gtUnknown);
+        const auto keepInRange = [&](const char* ADateField, const char* ACalendarField) {
+            TField& date = contact->FieldByName(QLatin1String(ADateField));
+            if (date.IsNull() || date.AsDateTime() == NullDateTime)
+                return;
+            date.SetAsDateTime(std::floor(date.AsDateTime()));
+            const TField& calendarID = contact->FieldByName(QLatin1String(ACalendarField));
+            TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+            TCalendar* calendar =
+                calendars ? (calendarID.IsNull() ? calendars->GregorianCalendar()
+                                                 : calendars->ItemByCalendarID(calendarID.AsInteger()))
+                          : nullptr;
+            TCalendarArithmetic* arithmetic = calendar ? calendar->CalendarArithmetic() : nullptr;
+            if (arithmetic && !arithmetic->InRange(date.AsDateTime()))
+                date.SetAsDateTime(NullDateTime);
+        };
+        keepInRange("C_Birthday", "C_BirthdayCalendarID");
+        keepInRange("C_Anniversary", "C_AnniversaryCalendarID");
+    }
+    TImportInfoHelper::DoPrepareSaveRecord(ARecord);
+}
+
+void TImportDiaryHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
+{
+    TDataSet& row = *ARecord.DataHolder()->DataSet();
+    if (TField* date = row.FindField(QStringLiteral("C_Date")); date && !date->IsNull())
+        date->SetAsDateTime(std::floor(date->AsDateTime()));
+    TField* first = row.FindField(QStringLiteral("C_IconKind"));
+    TField* second = row.FindField(QStringLiteral("C_IconKind2"));
+    if (first && second) {
+        const auto kindOf = [](const TField* AField) {
+            const int value = AField->IsNull() ? 0 : AField->AsInteger();
+            return value >= 0 && value <= int(TDiaryIconKind::dikLove) ? static_cast<TDiaryIconKind>(value)
+                                                                        : TDiaryIconKind::dikGeneral;
+        };
+        const TDiaryIconKind readFirst = kindOf(first);
+        const TDiaryIconKind readSecond = kindOf(second);
+        TDiaryIconKind weather = readFirst;
+        if (!TDiaryUtils::IsWeatherIconKind(weather) || weather == TDiaryIconKind::dikGeneral)
+            weather = TDiaryUtils::IsWeatherIconKind(readSecond) ? readSecond : TDiaryIconKind::dikGeneral;
+        TDiaryIconKind emotion = readSecond;
+        if (!TDiaryUtils::IsEmotionIconKind(emotion) || emotion == TDiaryIconKind::dikGeneral)
+            emotion = TDiaryUtils::IsEmotionIconKind(readFirst) ? readFirst : TDiaryIconKind::dikGeneral;
+        first->SetAsInteger(int(weather));
+        second->SetAsInteger(int(emotion));
+    }
+    TImportNoteHelper::DoPrepareSaveRecord(ARecord);
+}
+
+void TImportEmailAccountHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
+{
+    if (TField* type = ARecord.DataHolder()->DataSet()->FindField(QStringLiteral("C_OutgoingAuthenticationType"));
+        type && (type->IsNull() || !IsAuthenticationTypeInRange(type->AsInteger())))
+        type->SetAsInteger(int(TAuthenticationType::atNone));
+    TImportInfoHelper::DoPrepareSaveRecord(ARecord);
 }
 
 void TImportNoteHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,

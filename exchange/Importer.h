@@ -64,10 +64,15 @@ private:
     IImportOriginalDataParserPtr FDataParser;
 };
 
-// Contacts: several columns on one street become its lines.
+// Contacts: several columns on one street become its lines; the lunar flags
+// choose the lunar calendar for birthday and anniversary.
 class TImportContactHelper : public TImportInfoHelper {
 public:
     using TImportInfoHelper::TImportInfoHelper;
+    // An unknown gender becomes unknown; birthday and anniversary keep their
+    // dates only, and are dropped outside their calendar's range.
+    void DoPrepareSaveRecord(TInfoObject& ARecord) override;
+    QString GetActualFieldName(const QString& ATargetFieldName) const override;
     void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                        const QVariant& AValue) override;
 };
@@ -113,6 +118,23 @@ public:
     using TImportInfoHelper::TImportInfoHelper;
     void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                        const QVariant& AValue) override;
+};
+
+// Diary entries: the content as for notes; the weather and mood icons put
+// into their own columns when the file has them swapped.
+class TImportDiaryHelper : public TImportNoteHelper {
+public:
+    using TImportNoteHelper::TImportNoteHelper;
+    void DoPrepareSaveRecord(TInfoObject& ARecord) override;
+};
+
+// E-mail accounts: an unknown outgoing authentication becomes none. (The
+// secret columns of every password kind are encrypted by the record itself
+// when it is saved, under the open file's password.)
+class TImportEmailAccountHelper : public TImportInfoHelper {
+public:
+    using TImportInfoHelper::TImportInfoHelper;
+    void DoPrepareSaveRecord(TInfoObject& ARecord) override;
 };
 
 // Registers the kinds' helpers, and takes them out again.

@@ -6,7 +6,12 @@
 #include "Exception.h"
 #include "FixtureDataFile.h"
 #include "Folder.h"
+#include "ContactTypes.h"
+#include "DiaryTypes.h"
 #include "InfoTypes.h"
+#include "LunarCalendar.h"
+#include "PasswordObject.h"
+#include "qvUtils.h"
 #include "RecordsRegistration.h"
 #include "XoDBFileTestSupport.h"
 #include "XoDataGateway.h"
@@ -22,6 +27,8 @@ namespace {
 constexpr int32_t ContactKind = 1;
 constexpr int32_t EventKind = 2;
 constexpr int32_t TaskKind = 3;
+constexpr int32_t DiaryKind = 4;
+constexpr int32_t PasswordKind = 7;
 
 // The records of a file as a table of values under a header.
 class TTableProvider : public IImportDataProvider {
@@ -405,6 +412,58 @@ TEST_F(ImporterDataFileTest, TaskRemindersAndStatesArePutRight)
               future.toString(QStringLiteral("yyyy-MM-dd 00:00")));
     EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_RemindSpecialTime FROM T_Task WHERE C_Subject = 'future reminder'"))),
               future.toString(QStringLiteral("yyyy-MM-dd 10:00")));
+}
+
+TEST_F(ImporterDataFileTest, KindRulesPutRecordsRightBeforeTheyAreSaved)
+{
+    // Contacts: the lunar flag, an unknown gender, a birthday's time of day.
+    const int32_t lunar =
+        Scalar(QStringLiteral("SELECT C_ID FROM T_Calendar WHERE C_CalendarGUID = '%1'")
+                   .arg(TqvUtils::GUIDToString(TLunarCalendar::CalendarGUID())))
+            .toInt();
+    ASSERT_GT(lunar, 0);
+    const TImportResult contacts = Import(
+        ContactKind, QStringLiteral("V_Contact"),
+        {{QStringLiteral("Name"), QStringLiteral("C_FullName")},
+         {QStringLiteral("Gender"), QStringLiteral("C_Gender")},
+         {QStringLiteral("Lunar"), QStringLiteral("BirthdayLunarFlag")},
+         {QStringLiteral("Born"), QStringLiteral("C_Birthday")}},
+        {QStringLiteral("Name"), QStringLiteral("Gender"), QStringLiteral("Lunar"), QStringLiteral("Born")},
+        {{QStringLiteral("Lunar yes"), QStringLiteral("7"), QStringLiteral("Yes"), QDateTime(QDate(1990, 3, 4), QTime(10, 30))},
+         {QStringLiteral("Lunar no"), QStringLiteral("1"), QStringLiteral("No"), QDateTime(QDate(1990, 3, 4), QTime(0, 0))}});
+    EXPECT_EQ(contacts.ImportedCount, 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_BirthdayCalendarID FROM T_Contact WHERE C_FullName = 'Lunar yes'")).toInt(), lunar);
+    EXPECT_NE(Scalar(QStringLiteral("SELECT C_BirthdayCalendarID FROM T_Contact WHERE C_FullName = 'Lunar no'")).toInt(), lunar);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Gender FROM T_Contact WHERE C_FullName = 'Lunar yes'")).toInt(),
+              int(TGenderType::gtUnknown));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Gender FROM T_Contact WHERE C_FullName = 'Lunar no'")).toInt(), 1);
+    EXPECT_EQ(Stored(Scalar(QStringLiteral("SELECT C_Birthday FROM T_Contact WHERE C_FullName = 'Lunar no'"))),
+              QStringLiteral("1990-03-04 00:00"));
+
+    // Diary entries: icon columns swapped (a mood first, the weather second).
+    const TImportResult diary = Import(
+        DiaryKind, QStringLiteral("V_Diary"),
+        {{QStringLiteral("Title"), QStringLiteral("C_Title")},
+         {QStringLiteral("Icon"), QStringLiteral("C_IconKind")},
+         {QStringLiteral("Icon 2"), QStringLiteral("C_IconKind2")}},
+        {QStringLiteral("Title"), QStringLiteral("Icon"), QStringLiteral("Icon 2")},
+        {{QStringLiteral("Swapped"), QString::number(int(TDiaryIconKind::dikHappy)), QString::number(int(TDiaryIconKind::dikFine))}});
+    EXPECT_EQ(diary.ImportedCount, 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_IconKind FROM T_Diary WHERE C_Title = 'Swapped'")).toInt(),
+              int(TDiaryIconKind::dikFine));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_IconKind2 FROM T_Diary WHERE C_Title = 'Swapped'")).toInt(),
+              int(TDiaryIconKind::dikHappy));
+
+    // Passwords: stored encrypted, readable with the file's password.
+    const TImportResult passwords =
+        Import(PasswordKind, QStringLiteral("V_Password"),
+               {{QStringLiteral("Title"), QStringLiteral("C_Title")}, {QStringLiteral("Secret"), QStringLiteral("C_Password")}},
+               {QStringLiteral("Title"), QStringLiteral("Secret")}, {{QStringLiteral("Bank"), QStringLiteral("s3cret")}});
+    EXPECT_EQ(passwords.ImportedCount, 1);
+    const QString stored = Scalar(QStringLiteral("SELECT C_Password FROM T_Password WHERE C_Title = 'Bank'")).toString();
+    EXPECT_NE(stored, QStringLiteral("s3cret"));
+    EXPECT_EQ(TPasswordDataSetConverter::TryDecodeText(stored, QString(), true).value_or(QString()),
+              QStringLiteral("s3cret"));
 }
 
 TEST_F(ImporterDataFileTest, HelpersAreFoundByClassName)
