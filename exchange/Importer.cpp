@@ -16,6 +16,7 @@
 #include "InfoTypes.h"
 #include "StateKeepers.h"
 #include "XoDBFileBase.h"
+#include "XoTypes.h"
 #include "qvConnection.h"
 #include "qvRichViewUtils.h"
 
@@ -138,7 +139,14 @@ bool TImportInfoHelper::ReadBoolean(const QString& AFieldName, const QVariant& A
 
 void TImportInfoHelper::DoInitNewRecord(TInfoObject&) {}
 
-void TImportInfoHelper::DoPrepareSaveRecord(TInfoObject&) {}
+void TImportInfoHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
+{
+    // A priority outside its range becomes normal.
+    TField* priority = ARecord.DataHolder()->DataSet()->FindField(QStringLiteral("C_Priority"));
+    if (priority && (priority->IsNull() || priority->AsInteger() < int(TXoPriority::xopLowest) ||
+                     priority->AsInteger() > int(TXoPriority::xopHighest)))
+        priority->SetAsInteger(int(TXoPriority::xopNormal));
+}
 
 void TImportInfoHelper::DoAfterSaveRecord(TInfoObject&) {}
 

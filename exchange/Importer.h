@@ -36,7 +36,8 @@ public:
 
     // Before the columns are filled.
     virtual void DoInitNewRecord(TInfoObject& ARecord);
-    // After the columns are filled, before the record is saved.
+    // After the columns are filled, before the record is saved: a priority
+    // outside its range becomes normal.
     virtual void DoPrepareSaveRecord(TInfoObject& ARecord);
     // After the record is saved.
     virtual void DoAfterSaveRecord(TInfoObject& ARecord);

@@ -159,22 +159,26 @@ TEST_F(ImporterDataFileTest, ColumnsBecomeFieldsByTheirTypes)
                                           {QStringLiteral("Street 1"), QStringLiteral("C_HomeStreet")},
                                           {QStringLiteral("Street 2"), QStringLiteral("C_HomeStreet")},
                                           {QStringLiteral("Made by"), QStringLiteral("C_Creator")},
+                                          {QStringLiteral("Priority"), QStringLiteral("C_Priority")},
                                           {QStringLiteral("Unknown"), QStringLiteral("C_NoSuchColumn")},
                                           {QStringLiteral("Ignored"), QString()}};
     const QStringList header{QStringLiteral("Name"), QStringLiteral("Street 1"), QStringLiteral("Street 2"),
-                             QStringLiteral("Made by"), QStringLiteral("Unknown"), QStringLiteral("Ignored")};
+                             QStringLiteral("Made by"), QStringLiteral("Unknown"), QStringLiteral("Ignored"),
+                             QStringLiteral("Priority")};
     const struct {
         const char* Name;
         const char* Street1;
         const char* Street2;
         const char* Street;
-    } cases[] = {{"Two lines", "1 Harbour Road", "Flat 2", "1 Harbour Road\r\nFlat 2"},
-                 {"Second empty", "1 Harbour Road", "", "1 Harbour Road"},
-                 {"First empty", "", "Flat 2", "Flat 2"}};
+        const char* Priority;
+        int StoredPriority;
+    } cases[] = {{"Two lines", "1 Harbour Road", "Flat 2", "1 Harbour Road\r\nFlat 2", "4", 4},
+                 {"Second empty", "1 Harbour Road", "", "1 Harbour Road", "9", 2},
+                 {"First empty", "", "Flat 2", "Flat 2", "-3", 2}};
     QList<QVariantList> rows;
     for (const auto& c : cases)
         rows.append({QString::fromUtf8(c.Name), QString::fromUtf8(c.Street1), QString::fromUtf8(c.Street2),
-                     QStringLiteral("999"), QStringLiteral("x"), QStringLiteral("y")});
+                     QStringLiteral("999"), QStringLiteral("x"), QStringLiteral("y"), QString::fromUtf8(c.Priority)});
     const TImportResult result = Import(ContactKind, QStringLiteral("V_Contact"), targets, header, rows);
     EXPECT_EQ(result.ImportedCount, 3);
     for (const auto& c : cases) {
@@ -182,6 +186,9 @@ TEST_F(ImporterDataFileTest, ColumnsBecomeFieldsByTheirTypes)
                   QString::fromUtf8(c.Street))
             << c.Name;
         EXPECT_NE(Scalar(QStringLiteral("SELECT C_Creator FROM T_Contact WHERE C_FullName = '%1'").arg(c.Name)).toInt(), 999);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Priority FROM T_Contact WHERE C_FullName = '%1'").arg(c.Name)).toInt(),
+                  c.StoredPriority)
+            << c.Name;
         // Without a folder column a record goes to the kind's default folder.
         EXPECT_EQ(FolderPathOf(QString::fromUtf8(c.Name)), QStringLiteral("Default Group")) << c.Name;
     }
