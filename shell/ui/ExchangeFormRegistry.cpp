@@ -12,6 +12,20 @@ TExchangeFormRegistry::TSynchronizeExecutor& SynchronizeExecutor()
     return executor;
 }
 
+TExchangeFormRegistry::TExportExecutor& ExportExecutor()
+{
+    static TExchangeFormRegistry::TExportExecutor executor;
+    [[maybe_unused]] static const bool kept = KeepState(executor);
+    return executor;
+}
+
+TExchangeFormRegistry::TUpdateChecker& UpdateChecker()
+{
+    static TExchangeFormRegistry::TUpdateChecker checker;
+    [[maybe_unused]] static const bool kept = KeepState(checker);
+    return checker;
+}
+
 } // namespace
 
 void TExchangeFormRegistry::SetSynchronizeExecutor(TSynchronizeExecutor AExecutor)
@@ -30,4 +44,40 @@ bool TExchangeFormRegistry::ExecuteSynchronize(TXoDBFileMgr* AXoDBFileMgr, QWidg
     if (!executor)
         throw EInvalidOperation(QStringLiteral("No synchronise dialog is registered"));
     return executor(AXoDBFileMgr, AOwner);
+}
+
+void TExchangeFormRegistry::SetExportExecutor(TExportExecutor AExecutor)
+{
+    ExportExecutor() = std::move(AExecutor);
+}
+
+bool TExchangeFormRegistry::HasExportExecutor()
+{
+    return static_cast<bool>(ExportExecutor());
+}
+
+bool TExchangeFormRegistry::ExecuteExport(const TReportSource& ASource, QWidget* AOwner)
+{
+    const TExportExecutor executor = ExportExecutor();
+    if (!executor)
+        throw EInvalidOperation(QStringLiteral("No export wizard is registered"));
+    return executor(ASource, AOwner);
+}
+
+void TExchangeFormRegistry::SetUpdateChecker(TUpdateChecker AChecker)
+{
+    UpdateChecker() = std::move(AChecker);
+}
+
+bool TExchangeFormRegistry::HasUpdateChecker()
+{
+    return static_cast<bool>(UpdateChecker());
+}
+
+void TExchangeFormRegistry::ExecuteUpdateCheck(const QString& AURL, QWidget* AOwner)
+{
+    const TUpdateChecker checker = UpdateChecker();
+    if (!checker)
+        throw EInvalidOperation(QStringLiteral("No update check is registered"));
+    checker(AURL, AOwner);
 }

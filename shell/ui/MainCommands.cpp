@@ -1,6 +1,21 @@
 #include "MainCommands.h"
 
+#include "AboutFrm.h"
+#include "Affiliate.h"
+#include "AppInfo.h"
 #include "BackupFrm.h"
+#include "CustomFieldManagerFrm.h"
+#include "HelpManager.h"
+#include "ImportHolidaysFrm.h"
+#include "Local.h"
+#include "MobileVersionFrm.h"
+#include "Options.h"
+#include "ReminderManager.h"
+#include "XoTips.h"
+#include "qvHelpUtils.h"
+#include "qvMsgBoxUtils.h"
+#include "qvPasswordGeneratorFrm.h"
+#include "qvTipOfTheDayFrm.h"
 #include "CalendarViewIntf.h"
 #include "ChangePasswordFrm.h"
 #include "EditInfoForm.h"
@@ -26,6 +41,7 @@
 #include <QStyle>
 #include <QEvent>
 #include <QFileInfo>
+#include <QActionGroup>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -63,6 +79,9 @@ ICalendarViewAction* CalendarViewActionOf(IWorkPageForm* APage)
     return APage ? dynamic_cast<ICalendarViewAction*>(APage->WorkPageWidget()) : nullptr;
 }
 
+// The record kind of events.
+constexpr int32_t EventInfoTypeID = 2;
+
 } // namespace
 
 TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainForm(AMainForm), FalMain(AMainForm->alMain())
@@ -70,6 +89,8 @@ TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainFo
     setObjectName(QStringLiteral("MainCommands"));
     BuildActions();
     BuildFileMenu();
+    BuildToolsMenu();
+    BuildHelpMenu();
     BuildToolbar();
     FIdleTimer = new QTimer(this);
     FIdleTimer->setSingleShot(true);
@@ -220,9 +241,32 @@ void TMainCommands::BuildActions()
     MakeAction("actViewDiaryDateView", QStringLiteral("&Date View"));
     MakeAction("actViewDiaryFolderView", QStringLiteral("&Group View"));
     MakeAction("actViewPasswordHidePassword", QStringLiteral("&Hide Password"));
-    MakeAction("actHelpContents", QStringLiteral("&Help"));
-    MakeAction("actHelpForAndroid", QStringLiteral("&Android"));
-    MakeAction("actHelpForIOS", QStringLiteral("&iPhone And iPad"));
+
+    // ----- Tools (Options is the main window's own)
+    MakeAction("actToolsImport", QStringLiteral("&Import..."));
+    MakeAction("actToolsExport", QStringLiteral("&Export..."), [this] { ExportData(); });
+    MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
+    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"));
+    MakeAction("actToolsPasswordGenerator", QStringLiteral("&Password Generator..."), [this] { PasswordGenerator(); });
+    MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."));
+    MakeAction("actToolsCustomFields", QStringLiteral("&Custom Fields..."), [this] { CustomFields(); });
+
+    // ----- Help (Visit Home Page is the main window's own)
+    MakeAction("actHelpContents", QStringLiteral("&Help"), [this] { ShowHelpContents(); })
+        ->setShortcut(QKeySequence(Qt::Key_F1));
+    MakeAction("actHelpTipOfTheDay", QStringLiteral("&Tip of the Day"), [form] {
+        TTipOfTheDayForm::Execute(TOptions::Sole(), form, [] { return TXoTips::GetTips(); });
+    });
+    MakeAction("actHelpCheckForSoftUpdates", QStringLiteral("Check for &Updates"), [form] {
+        TExchangeFormRegistry::ExecuteUpdateCheck(TLocal::Sole()->LatestVerInfoFileURL(), form);
+    });
+    MakeAction("actHelpOnlineHelp", QStringLiteral("&Online Help"),
+               [] { TAboutLinks::OpenWebsite(TLocal::Sole()->OnlineHelpURL()); });
+    MakeAction("actHelpSendEmailToAuthor", QStringLiteral("&Contact Us"),
+               [] { TAboutLinks::SendMailTo(TLocal::Sole()->SupportEmail()); });
+    MakeAction("actHelpAbout", QStringLiteral("&About..."), [form] { TAboutForm::Execute(form); });
+    MakeAction("actHelpForAndroid", QStringLiteral("&Android"), [form] { TMobileVersionForm::Execute(form); });
+    MakeAction("actHelpForIOS", QStringLiteral("&iPhone And iPad"), [form] { TMobileVersionForm::Execute(form); });
 
     // Ctrl+N: one owner, which runs Insert or New as the page asks.
     FKeyInsertOrNew = new QAction(QStringLiteral("Insert or New"), FMainForm);
@@ -281,6 +325,88 @@ void TMainCommands::BuildFileMenu()
     separator(afterSynchronize);
     for (const char* name : {"actFilePageSetup", "actFilePrint", "actFilePrintPreview"})
         insert(afterSynchronize, Action(QLatin1String(name)));
+}
+
+void TMainCommands::BuildToolsMenu()
+{
+    QMenu* tools = FMainForm->siTools();
+    QAction* options = FMainForm->actToolsOptions();
+    const auto insert = [this, tools](QAction* ABefore, std::initializer_list<const char*> ANames) {
+        for (const char* name : ANames)
+            tools->insertAction(ABefore, Action(QLatin1String(name)));
+    };
+    insert(options, {"actToolsAdvancedFind", "actToolsGlobalSearch"});
+    tools->insertSeparator(options);
+    insert(options, {"actToolsImport", "actToolsExport", "actToolsImportHolidays"});
+    tools->insertSeparator(options);
+    insert(options, {"actToolsEmptyAllDeletedInfos"});
+    tools->insertSeparator(options);
+    insert(options, {"actToolsPasswordGenerator"});
+    tools->addAction(Action(QStringLiteral("actToolsSpellingOptions")));
+    tools->addAction(Action(QStringLiteral("actToolsCustomFields")));
+    tools->addSeparator();
+    FsiToolsLanguage = tools->addMenu(QStringLiteral("&Language"));
+    FsiToolsLanguage->setObjectName(QStringLiteral("siToolsLanguage"));
+    FsiToolsLanguage->menuAction()->setObjectName(QStringLiteral("siToolsLanguage"));
+    BuildLanguageMenu();
+}
+
+void TMainCommands::BuildLanguageMenu()
+{
+    FLanguageFileInfos = TqvMultiLang::GetLanguageFileInfos();
+    const QString last = QFileInfo(TqvMultiLang::GetLastUsedLanguageFileName()).fileName();
+    auto* group = new QActionGroup(FsiToolsLanguage);
+    group->setExclusive(true);
+    for (int i = 0; i < FLanguageFileInfos.size(); ++i) {
+        const TLanguageFileInfo& info = FLanguageFileInfos[i];
+        QAction* item = FsiToolsLanguage->addAction(info.LanguageName);
+        item->setObjectName(QStringLiteral("itmLanguage%1").arg(i));
+        item->setData(i);
+        item->setCheckable(true);
+        item->setActionGroup(group);
+        item->setChecked(QFileInfo(info.LanguageFile).fileName().compare(last, Qt::CaseInsensitive) == 0);
+        connect(item, &QAction::triggered, this, [this, i] { Run([this, i] { SwitchLanguage(i); }); });
+    }
+}
+
+void TMainCommands::SwitchLanguage(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= FLanguageFileInfos.size())
+        return;
+    BeforeLanguageSwitch();
+    TqvMultiLang::Sole()->Localize(FLanguageFileInfos[AIndex].LanguageFile, true);
+    for (QAction* item : FsiToolsLanguage->actions())
+        if (item->data().toInt() == AIndex)
+            item->setChecked(true);
+}
+
+void TMainCommands::BuildHelpMenu()
+{
+    QMenu* help = FMainForm->siHelp();
+    QAction* website = FMainForm->actVisitSoftwareWebsite();
+    for (const char* name : {"actHelpContents", "actHelpTipOfTheDay"})
+        help->insertAction(website, Action(QLatin1String(name)));
+    help->insertSeparator(website);
+    help->insertAction(website, Action(QStringLiteral("actHelpCheckForSoftUpdates")));
+    help->insertSeparator(website);
+    connect(website, &QAction::triggered, this,
+            [this] { Run([] { TAboutLinks::OpenWebsite(TLocal::Sole()->ProductWebsiteURL()); }); });
+    help->addAction(Action(QStringLiteral("actHelpOnlineHelp")));
+    help->addAction(Action(QStringLiteral("actHelpSendEmailToAuthor")));
+    help->addSeparator();
+    help->addAction(Action(QStringLiteral("actHelpAbout")));
+    connect(help, &QMenu::aboutToShow, this, [this] { UpdateHelpMenu(); });
+    UpdateHelpMenu();
+}
+
+void TMainCommands::UpdateHelpMenu()
+{
+    const bool reseller = TAffiliate::IsReseller();
+    QAction* check = Action(QStringLiteral("actHelpCheckForSoftUpdates"));
+    check->setVisible(!reseller && !TLocal::Sole()->LatestVerInfoFileURL().isEmpty());
+    Action(QStringLiteral("actHelpOnlineHelp"))->setVisible(!reseller || !TAffiliate::OnlineHelpURL().isEmpty());
+    Action(QStringLiteral("actHelpForAndroid"))->setVisible(!reseller);
+    Action(QStringLiteral("actHelpForIOS"))->setVisible(!reseller);
 }
 
 void TMainCommands::BuildToolbar()
@@ -517,6 +643,11 @@ void TMainCommands::alMainUpdate()
                              "actFilePasswordProtectedNotes", "actFilePasswordProtectedPasswordManager"})
         states[QLatin1String(name)].Enabled = fileOpen;
     states[QStringLiteral("actViewRefresh")].Enabled = FMainForm->HasCurrWorkPage();
+    // the exchange layer's dialogs, when it registered them
+    states[QStringLiteral("actToolsExport")].Enabled = fileOpen && TExchangeFormRegistry::HasExportExecutor();
+    states[QStringLiteral("actHelpCheckForSoftUpdates")].Enabled = TExchangeFormRegistry::HasUpdateChecker();
+    for (const char* name : {"actToolsImportHolidays", "actToolsCustomFields"})
+        states[QLatin1String(name)].Enabled = fileOpen;
     states[QStringLiteral("actActionNewInfo")].Enabled = FMainForm->HasCurrWorkPage();
     ApplyStates(states);
 }
@@ -596,6 +727,66 @@ void TMainCommands::Search()
         FLocateBox->setEditText(FMainForm->DefaultSearchText());
         FMainForm->ShowWorkPage(TWorkPageKind::wpkAdvancedFind, FMainForm->CurrInfoTypeID());
     }
+}
+
+void TMainCommands::ExportData()
+{
+    if (!TExchangeFormRegistry::HasExportExecutor())
+        return;
+    // pending input is saved first; a refusal ends the command
+    if (FMainForm->HasCurrWorkPage() && !FMainForm->CurrWorkPage()->SafeSaveData())
+        return;
+    TReportSource source;
+    TScopeExit free([&source] { FreeReportSource(source); });
+    if (!PrepareReportSource(TReportMode::rmExport, source))
+        return;
+    TExchangeFormRegistry::ExecuteExport(source, FMainForm);
+}
+
+void TMainCommands::ImportHolidays()
+{
+    bool remind = false;
+    if (!TImportHolidaysForm::Execute(remind, FMainForm))
+        return;
+    if (FMainForm->HasCurrWorkPage()) {
+        IWorkPageForm* page = FMainForm->CurrWorkPage();
+        page->DoBeforeRefreshView();
+        if (page->IsCalendarWorkPage() || FMainForm->CurrInfoTypeID() == EventInfoTypeID)
+            page->RefreshView();
+    }
+    if (remind)
+        if (TReminderManager* reminders = TReminderManager::Sole(false))
+            reminders->Refresh();
+}
+
+void TMainCommands::PasswordGenerator()
+{
+    TOptions* options = TOptions::Sole();
+    TqvPasswordGeneratorOptions generatorOptions = options->PasswordGeneratorOptions();
+    TqvPasswordGeneratorForm::Execute(generatorOptions, FMainForm);
+    options->SetPasswordGeneratorOptions(generatorOptions);
+}
+
+void TMainCommands::CustomFields()
+{
+    IMainFormEnvironment* environment = TMainForm::Environment();
+    if (environment->NetworkFile() && environment->UserCount() > 1) {
+        TMsgBoxUtils::ShowInfo(QStringLiteral("Cannot set custom fields because other users have connected to the "
+                                              "file. You could do it after other users exit the program."),
+                               FMainForm);
+        return;
+    }
+    if (!FMainForm->CanCloseDBFile() || !TCustomFieldManagerForm::Execute(FMainForm, FMainForm->CurrInfoTypeID()))
+        return;
+    FMainForm->RebuildWorkPages();
+}
+
+void TMainCommands::ShowHelpContents()
+{
+    TWorkPageKind kind = TWorkPageKind::wpkInfo;
+    int32_t id = NullID;
+    FMainForm->GetCurrWorkPage(kind, id);
+    THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), THelpManager::GetHelpTopic(kind, id));
 }
 
 void TMainCommands::FilePassword()

@@ -14,6 +14,7 @@
 
 #include "MainCommandRules.h"
 #include "MainCommandServices.h"
+#include "qvMultiLang.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,7 @@ public:
     QComboBox* cbiLocateOrFilterText() const { return FLocateBox; }
     QMenu* siFilePasswordProtection() const { return FsiFilePasswordProtection; }
     QMenu* actFileSync() const { return FsiFileSync; }
+    QMenu* siToolsLanguage() const { return FsiToolsLanguage; }
 
     // ----- Putting the rules on the actions
     TMainCommandPage PageSnapshot() const;
@@ -79,6 +81,16 @@ private:
     QAction* MakeAction(const char* AName, const QString& ACaption, std::function<void()> AExecute = {});
     void BuildActions();
     void BuildFileMenu();
+    void BuildToolsMenu();
+    void BuildHelpMenu();
+    void BuildLanguageMenu();
+    void UpdateHelpMenu();
+    void ExportData();
+    void ImportHolidays();
+    void PasswordGenerator();
+    void CustomFields();
+    void ShowHelpContents();
+    void SwitchLanguage(int AIndex);
     void BuildToolbar();
     void ScheduleIdleUpdate();
     void UpdateToolbarSeparators();
@@ -95,6 +107,8 @@ private:
     QAction* FLocateBoxAction = nullptr;
     QMenu* FsiFilePasswordProtection = nullptr;
     QMenu* FsiFileSync = nullptr;
+    QMenu* FsiToolsLanguage = nullptr;
+    TLanguageFileInfoDynArray FLanguageFileInfos;
     // Ctrl+N: runs Insert or New as the page asks.
     QAction* FKeyInsertOrNew = nullptr;
 };

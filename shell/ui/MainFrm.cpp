@@ -1056,6 +1056,21 @@ void TMainForm::RecreateFactories()
     FWorkPageFactory = std::make_unique<TWorkPageFactory>(this);
 }
 
+void TMainForm::RebuildWorkPages()
+{
+    TWorkPageKind kind = TWorkPageKind::wpkInfo;
+    int32_t infoTypeID = NullID;
+    GetCurrWorkPage(kind, infoTypeID);
+    TEditInfoFormRegistry::Sole()->CloseAll();
+    ReleaseCurrWorkPage();
+    FLastWorkPage = nullptr;
+    FWorkPageFactory.reset();
+    FWorkPageFactory = std::make_unique<TWorkPageFactory>(this);
+    if (TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false); dbFile && dbFile->Active())
+        dbFile->Conn()->SchemaChanged();
+    ShowWorkPage(kind, infoTypeID);
+}
+
 void TMainForm::AfterOpenDBFile()
 {
     IMainFormEnvironment* environment = Environment();

@@ -148,6 +148,11 @@ public:
     QMenu* siFile() const { return FsiFile; }
     QAction* actFileExit() const { return FactFileExit; }
     QMenu* siTools() const { return FsiTools; }
+    QMenu* siHelp() const { return FsiHelp; }
+    // After the record kinds' fields changed: every editor closes without
+    // asking, every page is made anew and the database is told of the new
+    // schema; the page shown before comes back.
+    void RebuildWorkPages();
     // Opens the options dialog on the page of the current work page.
     QAction* actToolsOptions() const { return FactToolsOptions; }
     // "Sync&hronize...": the synchronise dialog (from TExchangeFormRegistry),

@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "ExchangeFormRegistry.h"
 #include "InfoTypes.h"
+#include "Local.h"
 #include "MainCommandServices.h"
 #include "MainCommands.h"
 #include "MainFrm.h"
@@ -1096,4 +1097,192 @@ TEST_F(MainFormPaneTest, APagesReportSourceIsFreedAfterThePrintAlsoWhenItFailsOr
         // only the failure is told
         EXPECT_EQ(messages, c.End == TEnd::teFailure ? 1 : 0) << c.Name;
     }
+}
+
+namespace {
+
+// The object names of a menu's items, a bar as "|".
+QStringList MenuItems(QMenu* AMenu)
+{
+    QStringList items;
+    for (QAction* action : AMenu->actions())
+        items << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    return items;
+}
+
+// Puts the exchange layer's export wizard and update check back as found.
+struct TExchangeFormsGuard {
+    ~TExchangeFormsGuard()
+    {
+        TExchangeFormRegistry::SetExportExecutor({});
+        TExchangeFormRegistry::SetUpdateChecker({});
+    }
+};
+
+} // namespace
+
+TEST_F(MainFormPaneTest, TheToolsAndHelpMenusListTheirCommandsInOrder)
+{
+    TMainForm* main = Opened();
+    EXPECT_EQ(MenuItems(main->siTools()),
+              (QStringList{"actToolsAdvancedFind", "actToolsGlobalSearch", "|", "actToolsImport", "actToolsExport",
+                           "actToolsImportHolidays", "|", "actToolsEmptyAllDeletedInfos", "|",
+                           "actToolsPasswordGenerator", "actToolsOptions", "actToolsSpellingOptions",
+                           "actToolsCustomFields", "|", "siToolsLanguage"}));
+    EXPECT_EQ(MenuItems(main->siHelp()),
+              (QStringList{"actHelpContents", "actHelpTipOfTheDay", "|", "actHelpCheckForSoftUpdates", "|",
+                           "actHelpVisitSoftwareWebsite", "actHelpOnlineHelp", "actHelpSendEmailToAuthor", "|",
+                           "actHelpAbout"}));
+    struct TCase {
+        const char* Name;
+        QString Caption;
+        QKeySequence Key;
+    };
+    const QList<TCase> cases = {
+        {"actToolsAdvancedFind", "&Search", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+        {"actToolsGlobalSearch", "&Global Search", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)},
+        {"actToolsImportHolidays", "Import &Holidays...", QKeySequence()},
+        {"actToolsEmptyAllDeletedInfos", "&Empty Recycle Bin", QKeySequence()},
+        {"actToolsSpellingOptions", "Spelling Op&tions...", QKeySequence()},
+        {"actHelpContents", "&Help", QKeySequence(Qt::Key_F1)},
+        {"actHelpCheckForSoftUpdates", "Check for &Updates", QKeySequence()},
+        {"actHelpSendEmailToAuthor", "&Contact Us", QKeySequence()},
+    };
+    for (const TCase& c : cases) {
+        QAction* action = main->Action(QLatin1String(c.Name));
+        ASSERT_TRUE(action) << c.Name;
+        EXPECT_EQ(action->text(), c.Caption) << c.Name;
+        EXPECT_EQ(action->shortcut(), c.Key) << c.Name;
+    }
+    // the language choice lists the languages, the one in use ticked
+    const TLanguageFileInfoDynArray languages = TqvMultiLang::GetLanguageFileInfos();
+    ASSERT_EQ(main->MainCommands()->siToolsLanguage()->actions().size(), languages.size());
+    int ticked = 0;
+    for (QAction* item : main->MainCommands()->siToolsLanguage()->actions())
+        ticked += item->isChecked() ? 1 : 0;
+    EXPECT_LE(ticked, 1);
+    // commands whose dialogs have not come stay disabled
+    for (const char* name : {"actToolsImport", "actToolsEmptyAllDeletedInfos", "actToolsSpellingOptions"})
+        EXPECT_FALSE(main->Action(QLatin1String(name))->isEnabled()) << name;
+}
+
+TEST_F(MainFormPaneTest, TheUsersRightsHideTheToolsCommands)
+{
+    struct TCase {
+        const char* Name;
+        bool TMainCommandRights::*Right;
+        QStringList Hidden;
+    };
+    const QList<TCase> cases = {
+        {"import", &TMainCommandRights::CanImportData, {"actToolsImport", "actToolsImportHolidays"}},
+        {"export", &TMainCommandRights::CanExportData, {"actToolsExport"}},
+        {"recycle bin", &TMainCommandRights::CanDeleteRecycleBinData, {"actToolsEmptyAllDeletedInfos"}},
+    };
+    const QStringList all = {"actToolsImport", "actToolsImportHolidays", "actToolsExport",
+                             "actToolsEmptyAllDeletedInfos"};
+    for (const TCase& c : cases) {
+        FRights = TMainCommandRights::All();
+        FRights.*(c.Right) = false;
+        TMainForm* main = Opened();
+        for (const QString& name : all)
+            EXPECT_EQ(main->Action(name)->isVisible(), !c.Hidden.contains(name)) << c.Name << " " << name.toStdString();
+        delete FMain.data();
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainFormPaneTest, ExportSavesThePagesInputAndHandsTheListToTheWizard)
+{
+    TExchangeFormsGuard guard;
+    TMainForm* main = Opened();
+    main->MainCommands()->alMainUpdate();
+    // without the exchange layer's wizard the command is off
+    EXPECT_FALSE(main->Action(QStringLiteral("actToolsExport"))->isEnabled());
+
+    QStringList calls;
+    TExchangeFormRegistry::SetExportExecutor([&calls](const TReportSource& ASource, QWidget* AOwner) {
+        calls << QStringLiteral("export %1 %2").arg(ASource.InfoTypeID).arg(AOwner ? AOwner->objectName() : QString());
+        return true;
+    });
+    main->MainCommands()->alMainUpdate();
+    ASSERT_TRUE(main->Action(QStringLiteral("actToolsExport"))->isEnabled());
+    for (const bool maySave : {false, true}) {
+        calls.clear();
+        Page()->MaySave = maySave;
+        main->Action(QStringLiteral("actToolsExport"))->trigger();
+        EXPECT_EQ(calls, maySave ? QStringList{QStringLiteral("export 1 %1").arg(main->objectName())} : QStringList())
+            << maySave;
+    }
+}
+
+TEST_F(MainFormPaneTest, ToolsAndHelpCommandsOpenTheirDialogs)
+{
+    TMainForm* main = Opened();
+    QStringList dialogs;
+    FAnswerer.OnModalForm = [&dialogs](QDialog& AForm, TModalResult& AResult) {
+        dialogs << AForm.objectName();
+        AResult = mrCancel;
+        return true;
+    };
+    const TqvPasswordGeneratorOptions before = TOptions::Sole()->PasswordGeneratorOptions();
+    struct TCase {
+        const char* Action;
+        QString Dialog;
+    };
+    const QList<TCase> cases = {
+        {"actToolsPasswordGenerator", "PasswordGeneratorForm"},
+        {"actToolsOptions", "OptionsForm"},
+        {"actHelpAbout", "AboutForm"},
+        {"actHelpForAndroid", "MobileVersionForm"},
+        {"actHelpForIOS", "MobileVersionForm"},
+    };
+    for (const TCase& c : cases) {
+        dialogs.clear();
+        QAction* action = main->Action(QLatin1String(c.Action));
+        ASSERT_TRUE(action) << c.Action;
+        ASSERT_TRUE(action->isEnabled()) << c.Action;
+        action->trigger();
+        EXPECT_EQ(dialogs, QStringList{c.Dialog}) << c.Action;
+    }
+    // the generator's options went back unchanged after Cancel
+    EXPECT_EQ(TOptions::Sole()->PasswordGeneratorOptions().PasswordLength, before.PasswordLength);
+}
+
+TEST_F(MainFormPaneTest, CustomFieldsWithASecondUserConnectedChangesNothing)
+{
+    FEnvironment->Network = true;
+    FEnvironment->Users = 2;
+    TMainForm* main = Opened();
+    IWorkPageForm* page = main->CurrWorkPage();
+    QStringList messages;
+    QStringList dialogs;
+    FAnswerer.OnMessageBox = [&messages](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        messages << ARequest.Text;
+        AResult = mrOk;
+        return true;
+    };
+    FAnswerer.OnModalForm = [&dialogs](QDialog& AForm, TModalResult& AResult) {
+        dialogs << AForm.objectName();
+        AResult = mrCancel;
+        return true;
+    };
+    main->Action(QStringLiteral("actToolsCustomFields"))->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "Cannot set custom fields because other users have connected to the file. You could do "
+                            "it after other users exit the program.")});
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(main->CurrWorkPage(), page);
+}
+
+TEST_F(MainFormPaneTest, TheUpdateCheckGoesToTheExchangeLayerWithTheLatestVersionAddress)
+{
+    TExchangeFormsGuard guard;
+    TMainForm* main = Opened();
+    main->MainCommands()->alMainUpdate();
+    EXPECT_FALSE(main->Action(QStringLiteral("actHelpCheckForSoftUpdates"))->isEnabled());
+    QStringList urls;
+    TExchangeFormRegistry::SetUpdateChecker([&urls](const QString& AURL, QWidget*) { urls << AURL; });
+    main->MainCommands()->alMainUpdate();
+    main->Action(QStringLiteral("actHelpCheckForSoftUpdates"))->trigger();
+    EXPECT_EQ(urls, QStringList{TLocal::Sole()->LatestVerInfoFileURL()});
 }
