@@ -373,7 +373,7 @@ void TMainCommands::SwitchLanguage(int AIndex)
 {
     if (AIndex < 0 || AIndex >= FLanguageFileInfos.size())
         return;
-    BeforeLanguageSwitch();
+    // the window's localisation puts the toolbar's "&" marks back and strips them again
     TqvMultiLang::Sole()->Localize(FLanguageFileInfos[AIndex].LanguageFile, true);
     for (QAction* item : FsiToolsLanguage->actions())
         if (item->data().toInt() == AIndex)

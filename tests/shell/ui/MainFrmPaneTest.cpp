@@ -1232,6 +1232,7 @@ TEST_F(MainFormPaneTest, ToolsAndHelpCommandsOpenTheirDialogs)
     const QList<TCase> cases = {
         {"actToolsPasswordGenerator", "PasswordGeneratorForm"},
         {"actToolsOptions", "OptionsForm"},
+        {"actToolsImportHolidays", "ImportHolidaysForm"},
         {"actHelpAbout", "AboutForm"},
         {"actHelpForAndroid", "MobileVersionForm"},
         {"actHelpForIOS", "MobileVersionForm"},
@@ -1256,6 +1257,8 @@ TEST_F(MainFormPaneTest, CustomFieldsWithASecondUserConnectedChangesNothing)
     IWorkPageForm* page = main->CurrWorkPage();
     QStringList messages;
     QStringList dialogs;
+    // a refused page stops before the dialog
+    Page()->MayClose = false;
     FAnswerer.OnMessageBox = [&messages](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
         messages << ARequest.Text;
         AResult = mrOk;
@@ -1271,6 +1274,17 @@ TEST_F(MainFormPaneTest, CustomFieldsWithASecondUserConnectedChangesNothing)
                             "Cannot set custom fields because other users have connected to the file. You could do "
                             "it after other users exit the program.")});
     EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(main->CurrWorkPage(), page);
+
+    messages.clear();
+    FEnvironment->Users = 1;
+    main->Action(QStringLiteral("actToolsCustomFields"))->trigger();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(dialogs.isEmpty());
+    // the manager closed without a change: the page stays
+    Page()->MayClose = true;
+    main->Action(QStringLiteral("actToolsCustomFields"))->trigger();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("CustomFieldManagerForm")});
     EXPECT_EQ(main->CurrWorkPage(), page);
 }
 
