@@ -31,28 +31,20 @@ TEditFolderForm::TEditFolderForm(QWidget* AOwner, int32_t AFolderID) : TDataEdit
     FedtNewName->setObjectName(QStringLiteral("edtNewName"));
     FedtNewName->setMinimumWidth(260);
     lblNewNameTitle->setBuddy(FedtNewName);
-    FbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    FbtnOK->setObjectName(QStringLiteral("btnOK"));
-    FbtnOK->setDefault(true);
-    FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    FbtnCancel->setAutoDefault(false);
+    const TUIUtils::TOKCancelRow buttons = TUIUtils::MakeOKCancelRow(this);
+    FbtnOK = buttons.OK;
+    FbtnCancel = buttons.Cancel;
 
     auto* fields = new QGridLayout;
     fields->addWidget(lblOldNameTitle, 0, 0);
     fields->addWidget(FstOldName, 0, 1);
     fields->addWidget(lblNewNameTitle, 1, 0);
     fields->addWidget(FedtNewName, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(FbtnOK);
-    buttons->addWidget(FbtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(FbtnOK, &QPushButton::clicked, this, &TEditFolderForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     FedtNewName->selectAll();
     FedtNewName->setFocus();
 }

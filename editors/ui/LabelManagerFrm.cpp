@@ -56,27 +56,14 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FlvLabels->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     FlvLabels->setIconSize(QSize(16, 16));
     FlvLabels->setFixedSize(237, 353);
-    // the selection stays visible while another control has the focus
-    QPalette palette = FlvLabels->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    FlvLabels->setPalette(palette);
+    TUIUtils::KeepSelectionVisibleWhenInactive(FlvLabels);
     label->setBuddy(FlvLabels);
     FilMain = new TqvColorImageList(this);
 
     auto action = [this](const char* AName, const char* ACaption, void (TLabelManagerForm::*AHandler)()) {
-        auto* result = new QAction(QString::fromLatin1(ACaption), this);
-        result->setObjectName(QString::fromLatin1(AName));
-        connect(result, &QAction::triggered, this, [this, AHandler] {
-            try {
-                (this->*AHandler)();
-            } catch (...) {
-                TUIUtils::HandleException(std::current_exception());
-            }
-            lvLabelsChange();
-        });
-        return result;
+        return TUIUtils::MakeReportingAction(
+            this, QString::fromLatin1(AName), QString::fromLatin1(ACaption), [this, AHandler] { (this->*AHandler)(); },
+            [this] { lvLabelsChange(); });
     };
     FactAdd = action("actAdd", "&Add", &TLabelManagerForm::actAddExecute);
     FactDelete = action("actDelete", "&Delete", &TLabelManagerForm::actDeleteExecute);

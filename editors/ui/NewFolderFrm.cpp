@@ -47,12 +47,9 @@ TNewFolderForm::TNewFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADe
     FbtnExpandAll = new QPushButton(QStringLiteral("&Expand All"), this);
     FbtnExpandAll->setObjectName(QStringLiteral("btnExpandAll"));
     FbtnExpandAll->setAutoDefault(false);
-    FbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    FbtnOK->setObjectName(QStringLiteral("btnOK"));
-    FbtnOK->setDefault(true);
-    FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    FbtnCancel->setAutoDefault(false);
+    const TUIUtils::TOKCancelRow buttons = TUIUtils::MakeOKCancelRow(this, FbtnExpandAll);
+    FbtnOK = buttons.OK;
+    FbtnCancel = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     auto* name = new QHBoxLayout;
@@ -63,18 +60,12 @@ TNewFolderForm::TNewFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADe
     layout->addWidget(FrbSubGroup);
     layout->addWidget(FlblFolders);
     layout->addWidget(FtvFolders, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(FbtnExpandAll);
-    buttons->addStretch(1);
-    buttons->addWidget(FbtnOK);
-    buttons->addWidget(FbtnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 
     connect(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
     connect(FrbGeneralGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
     connect(FrbSubGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
     connect(FbtnOK, &QPushButton::clicked, this, &TNewFolderForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     TFolderUtils::FillFolderList(AInfoTypeID, FtvFolders, false, false, false);
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolders);
@@ -95,7 +86,7 @@ TNewFolderForm::TNewFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADe
                                 static_cast<QWidget*>(FlblFolders), static_cast<QWidget*>(FtvFolders),
                                 static_cast<QWidget*>(FbtnExpandAll)})
             widget->hide();
-        layout->insertSpacing(layout->indexOf(buttons), 24);
+        layout->insertSpacing(layout->indexOf(buttons.Row), 24);
         layout->setSizeConstraint(QLayout::SetFixedSize);
     } else {
         FrbSubGroup->setChecked(ANewSubFolder);

@@ -31,22 +31,14 @@ TSelectFolderForm::TSelectFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32
     FbtnExpandAll = new QPushButton(QStringLiteral("&Expand All"), this);
     FbtnExpandAll->setObjectName(QStringLiteral("btnExpandAll"));
     FbtnExpandAll->setAutoDefault(false);
-    FbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    FbtnOK->setObjectName(QStringLiteral("btnOK"));
-    FbtnOK->setDefault(true);
-    FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    FbtnCancel->setAutoDefault(false);
+    const TUIUtils::TOKCancelRow buttons = TUIUtils::MakeOKCancelRow(this, FbtnExpandAll);
+    FbtnOK = buttons.OK;
+    FbtnCancel = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FlblFolders);
     layout->addWidget(FtvFolders, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(FbtnExpandAll);
-    buttons->addStretch(1);
-    buttons->addWidget(FbtnOK);
-    buttons->addWidget(FbtnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     resize(380, 400);
 
     TFolderUtils::FillFolderList(AInfoTypeID, FtvFolders, false, false, true);
@@ -58,7 +50,6 @@ TSelectFolderForm::TSelectFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32
     }
     connect(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
     connect(FbtnOK, &QPushButton::clicked, this, &TSelectFolderForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 TSelectFolderForm::~TSelectFolderForm() = default;

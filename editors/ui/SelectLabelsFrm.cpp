@@ -21,11 +21,7 @@ TSelectLabelsForm::TSelectLabelsForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FlvLabels->setGeometry(16, 12, 253, 197);
     FlvLabels->setSelectionMode(QAbstractItemView::MultiSelection);
     FlvLabels->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QPalette palette = FlvLabels->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    FlvLabels->setPalette(palette);
+    TUIUtils::KeepSelectionVisibleWhenInactive(FlvLabels);
     FbtnOK = new QPushButton(QStringLiteral("OK"), this);
     FbtnOK->setObjectName(QStringLiteral("btnOK"));
     FbtnOK->setGeometry(88, 228, 85, 25);

@@ -7,6 +7,7 @@
 #include "qvMsgBoxUtils.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -14,9 +15,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -456,4 +460,48 @@ void TUIUtils::HandleException(std::exception_ptr AError)
 void TUIUtils::SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler)
 {
     GExceptionHandler = std::move(AHandler);
+}
+
+QAction* TUIUtils::MakeReportingAction(QObject* AOwner, const QString& AName, const QString& ACaption,
+                                       std::function<void()> AHandler, std::function<void()> AAfter)
+{
+    auto* result = new QAction(ACaption, AOwner);
+    result->setObjectName(AName);
+    QObject::connect(result, &QAction::triggered, AOwner,
+                     [Handler = std::move(AHandler), After = std::move(AAfter)] {
+                         try {
+                             Handler();
+                         } catch (...) {
+                             HandleException(std::current_exception());
+                         }
+                         if (After)
+                             After();
+                     });
+    return result;
+}
+
+void TUIUtils::KeepSelectionVisibleWhenInactive(QAbstractItemView* AView)
+{
+    QPalette palette = AView->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    AView->setPalette(palette);
+}
+
+TUIUtils::TOKCancelRow TUIUtils::MakeOKCancelRow(QDialog* ADialog, QWidget* ALeading)
+{
+    TOKCancelRow result{new QPushButton(QStringLiteral("OK"), ADialog),
+                        new QPushButton(QStringLiteral("Cancel"), ADialog), new QHBoxLayout};
+    result.OK->setObjectName(QStringLiteral("btnOK"));
+    result.OK->setDefault(true);
+    result.Cancel->setObjectName(QStringLiteral("btnCancel"));
+    result.Cancel->setAutoDefault(false);
+    if (ALeading)
+        result.Row->addWidget(ALeading);
+    result.Row->addStretch(1);
+    result.Row->addWidget(result.OK);
+    result.Row->addWidget(result.Cancel);
+    QObject::connect(result.Cancel, &QPushButton::clicked, ADialog, [ADialog] { ADialog->done(mrCancel); });
+    return result;
 }

@@ -13,7 +13,12 @@
 #include <functional>
 #include <type_traits>
 
+class QAbstractItemView;
 class QAbstractScrollArea;
+class QAction;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QFont;
 class QObject;
 class QWidget;
@@ -154,4 +159,21 @@ public:
     static void HandleException(std::exception_ptr AError);
     // How errors are reported; tests and the shell may replace it.
     static void SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler);
+
+    // An action owned by AOwner that runs AHandler, reports what it throws
+    // through HandleException and then runs AAfter (when given) either way.
+    static QAction* MakeReportingAction(QObject* AOwner, const QString& AName, const QString& ACaption,
+                                        std::function<void()> AHandler, std::function<void()> AAfter = {});
+    // The selection of a list keeps its active colours while another control
+    // has the focus.
+    static void KeepSelectionVisibleWhenInactive(QAbstractItemView* AView);
+
+    // A dialog's button row: ALeading (when given) on the left, then OK as the
+    // default button and Cancel, which closes the dialog with mrCancel.
+    struct TOKCancelRow {
+        QPushButton* OK;
+        QPushButton* Cancel;
+        QHBoxLayout* Row;
+    };
+    static TOKCancelRow MakeOKCancelRow(QDialog* ADialog, QWidget* ALeading = nullptr);
 };

@@ -39,25 +39,12 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget* AOwner, int32_t ADefau
     FlvCustomFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FlvCustomFields->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Field Type")});
     FlvCustomFields->header()->resizeSection(0, 220);
-    // the selection stays visible while another control has the focus
-    QPalette palette = FlvCustomFields->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    FlvCustomFields->setPalette(palette);
+    TUIUtils::KeepSelectionVisibleWhenInactive(FlvCustomFields);
 
     auto action = [this](const char* AName, const char* ACaption, void (TCustomFieldManagerForm::*AHandler)()) {
-        auto* result = new QAction(QString::fromLatin1(ACaption), this);
-        result->setObjectName(QString::fromLatin1(AName));
-        connect(result, &QAction::triggered, this, [this, AHandler] {
-            try {
-                (this->*AHandler)();
-            } catch (...) {
-                TUIUtils::HandleException(std::current_exception());
-            }
-            UpdateActions();
-        });
-        return result;
+        return TUIUtils::MakeReportingAction(
+            this, QString::fromLatin1(AName), QString::fromLatin1(ACaption), [this, AHandler] { (this->*AHandler)(); },
+            [this] { UpdateActions(); });
     };
     FactAdd = action("actAdd", "&Add...", &TCustomFieldManagerForm::AddClick);
     FactEdit = action("actEdit", "&Edit...", &TCustomFieldManagerForm::EditClick);

@@ -53,12 +53,9 @@ TEditCustomFieldForm::TEditCustomFieldForm(QWidget* AOwner, int32_t AInfoTypeID,
     FcbFieldType = new QComboBox(this);
     FcbFieldType->setObjectName(QStringLiteral("cbFieldType"));
     FlblFieldType->setBuddy(FcbFieldType);
-    FbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    FbtnOK->setObjectName(QStringLiteral("btnOK"));
-    FbtnOK->setDefault(true);
-    FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    FbtnCancel->setAutoDefault(false);
+    const TUIUtils::TOKCancelRow buttons = TUIUtils::MakeOKCancelRow(this);
+    FbtnOK = buttons.OK;
+    FbtnCancel = buttons.Cancel;
 
     auto* fields = new QGridLayout;
     fields->addWidget(FlblInfoType, 0, 0);
@@ -67,16 +64,11 @@ TEditCustomFieldForm::TEditCustomFieldForm(QWidget* AOwner, int32_t AInfoTypeID,
     fields->addWidget(FedtFieldTitle, 1, 1);
     fields->addWidget(FlblFieldType, 2, 0);
     fields->addWidget(FcbFieldType, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(FbtnOK);
-    buttons->addWidget(FbtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(FbtnOK, &QPushButton::clicked, this, &TEditCustomFieldForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     FillCustomFieldInfoTypeCombo(FcbInfoType, AInfoTypeID);
     TStringList types;
