@@ -2,17 +2,21 @@
 
 #include "AttachmentEndToEndStep.h"
 #include "EditInfoBaseFrm.h"
+#include "EditorsEndToEndSteps.h"
+#include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
-#include "SelectLabelsFrm.h"
-#include "EditorsEndToEndSteps.h"
-#include "InfoPickerForms.h"
+#include "PickerEndToEndSteps.h"
+#include "SelectCategoriesFrm.h"
+#include "SelectContactsFrm.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
+#include "SelectLabelsFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QWidget>
 
 namespace {
 
@@ -95,13 +99,6 @@ void UnregisterEditorsUIUnits()
 }
 
 // ---- The categories and related-contacts pickers of the record lists
-
-#include "InfoPickerForms.h"
-#include "PickerEndToEndSteps.h"
-#include "SelectCategoriesFrm.h"
-#include "SelectContactsFrm.h"
-
-#include <QWidget>
 
 namespace {
 
