@@ -6,6 +6,7 @@
 // carries the creator and modifier the database set.
 
 #include "FirebirdTestServer.h"
+#include "ServerOptionsScope.h"
 #include "UserManager.h"
 #include "XoDBFileTestSupport.h"
 #include "XoMinorUpgrade.h"
@@ -63,9 +64,7 @@ protected:
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
         FPath = MakeFile(QStringLiteral("shared.cvqw"));
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
         ASSERT_TRUE(DBFile().Active());
         FKeys.insert(QStringLiteral("SYSDBA"), 1);
@@ -80,8 +79,7 @@ protected:
     {
         if (TXoDBFileBase::Sole(false))
             DBFile().TempClose();
-        TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-        TCSOptions::Sole()->SetDBPort(FOldPort);
+        FServerOptions.reset();
         FServer.reset();
         TXoDBFileTest::TearDown();
     }
@@ -191,8 +189,7 @@ protected:
     QString FIsql;
     std::unique_ptr<TFirebirdTestServer> FServer;
     QString FPath;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
     QMap<QString, int32_t> FKeys;
 };
 

@@ -3,6 +3,7 @@
 // logins of the users made.
 
 #include "FirebirdTestServer.h"
+#include "ServerOptionsScope.h"
 #include "User.h"
 #include "UserManager.h"
 #include "XoDBFileSQLProvider.h"
@@ -26,10 +27,7 @@ protected:
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
         FPath = MakeFile(QStringLiteral("shared.cvqw"));
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        // The server on this computer listens on the port of the maker-wide options.
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
         ASSERT_TRUE(DBFile().Active());
     }
@@ -38,8 +36,7 @@ protected:
         TUserManager::SetPrivilegeScriptRunner(nullptr);
         if (TXoDBFileBase::Sole(false))
             DBFile().TempClose();
-        TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-        TCSOptions::Sole()->SetDBPort(FOldPort);
+        FServerOptions.reset();
         FServer.reset();
         TXoDBFileTest::TearDown();
     }
@@ -68,8 +65,7 @@ protected:
 
     std::unique_ptr<TFirebirdTestServer> FServer;
     QString FPath;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
 };
 
 } // namespace

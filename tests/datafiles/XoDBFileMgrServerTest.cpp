@@ -7,16 +7,17 @@
 
 #include "FirebirdTestServer.h"
 #include "Format.h"
+#include "ServerOptionsScope.h"
 #include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
 #include "XoDBFileTestSupport.h"
 #include "XoFirebirdDBFile.h"
+#include "XoMultiLang.h"
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
 #include "qvFIBConnection.h"
-#include "XoMultiLang.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,7 @@ protected:
         TXoDBFileTest::SetUp();
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         FPath = MakeFile(QStringLiteral("shared.cvqw"), FilePassword);
         FFakes = std::make_unique<TDBFileMgrFakes>();
         FMgr = std::make_unique<TXoDBFileMgr>(&FClient);
@@ -57,7 +57,7 @@ protected:
         FFakes.reset();
         if (TXoDBFileBase::Sole(false))
             DBFile().TempClose();
-        TCSOptions::Sole()->SetDBPort(FOldPort);
+        FServerOptions.reset();
         FServer.reset();
         TXoDBFileTest::TearDown();
     }
@@ -119,7 +119,7 @@ protected:
     std::unique_ptr<TXoDBFileMgr> FMgr;
     QString FPath;
     QStringList FFilePasswords;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
 };
 
 TEST_F(XoDBFileMgrServerTest, AWrongFilePasswordIsAskedAgainAndARefusedLoginAsksForTheConnection)

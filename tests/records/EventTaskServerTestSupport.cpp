@@ -28,9 +28,7 @@ void TEventTaskServerFileTest::SetUp()
     TEventTaskFileTest::SetUp();
     FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
     ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-    FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-    FOldPort = TCSOptions::Sole()->DBPort();
-    TCSOptions::Sole()->SetDBPort(FServer->Port());
+    FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
 
     DBFile().Close({}, false, false);
     FPath = MakeFile(QStringLiteral("Server.cvqw"));
@@ -58,10 +56,7 @@ void TEventTaskServerFileTest::TearDown()
     FBob.reset();
     if (TXoDBFileBase::Sole(false) && DBFile().Active())
         DBFile().Close({}, false, false);
-    if (FServer && FServer->Started()) {
-        TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-        TCSOptions::Sole()->SetDBPort(FOldPort);
-    }
+    FServerOptions.reset();
     FServer.reset();
     TEventTaskFileTest::TearDown();
 }

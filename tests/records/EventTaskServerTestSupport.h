@@ -6,6 +6,7 @@
 
 #include "EventTaskTestSupport.h"
 #include "FirebirdTestServer.h"
+#include "ServerOptionsScope.h"
 #include "qvFIBConnection.h"
 
 #include <QString>
@@ -45,6 +46,5 @@ protected:
     QString FPath;
 
 private:
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
 };

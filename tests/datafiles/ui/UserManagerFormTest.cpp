@@ -7,6 +7,7 @@
 #include "FirebirdTestServer.h"
 #include "Options.h"
 #include "PasswordDialogTestSupport.h"
+#include "ServerOptionsScope.h"
 #include "UserManager.h"
 #include "UserManagerForms.h"
 #include "qvCorvellanSoftwareOptions.h"
@@ -35,9 +36,7 @@ protected:
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
         FPath = MakeFile(QStringLiteral("shared.cvqw"));
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         TCSOptions::Sole()->SetSYSDBAPassword(AdminPassword);
         FOldPrompt = TUserManagerForm::SetChangeSYSDBAPasswordPrompt([this] { ++FPrompts; });
         FOldClipboard = QApplication::clipboard()->text();
@@ -50,8 +49,7 @@ protected:
             DBFile().TempClose();
         TUserManagerForm::SetChangeSYSDBAPasswordPrompt(std::move(FOldPrompt));
         QApplication::clipboard()->setText(FOldClipboard);
-        TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-        TCSOptions::Sole()->SetDBPort(FOldPort);
+        FServerOptions.reset();
         FServer.reset();
         TXoDBFileTest::TearDown();
     }
@@ -83,8 +81,7 @@ protected:
 
     std::unique_ptr<TFirebirdTestServer> FServer;
     QString FPath;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
     TUserManagerForm::TChangeSYSDBAPasswordPrompt FOldPrompt;
     QString FOldClipboard;
     int FPrompts = 0;

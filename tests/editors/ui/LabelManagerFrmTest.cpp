@@ -3,16 +3,17 @@
 // that tells the other clients of the file to reload their labels.
 
 #include "EventLabel.h"
-#include "LabelManagerFrm.h"
 #include "FirebirdTestServer.h"
 #include "FixtureDataFile.h"
-#include "XoDBFileTestSupport.h"
-#include "qvCorvellanSoftwareOptions.h"
+#include "LabelManagerFrm.h"
 #include "RecordsRegistration.h"
 #include "SelectLabelsFrm.h"
+#include "ServerOptionsScope.h"
 #include "TaskLabel.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
+#include "XoDBFileTestSupport.h"
+#include "qvCorvellanSoftwareOptions.h"
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvFIBConnection.h"
@@ -273,9 +274,7 @@ protected:
         MakeFixtureDataFile(FPath);
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
         ASSERT_TRUE(DBFile().NetworkMode());
     }
@@ -283,10 +282,7 @@ protected:
     {
         if (TXoDBFileBase::Sole(false) && DBFile().Active())
             DBFile().Close({}, false, false);
-        if (FServer && FServer->Started()) {
-            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-            TCSOptions::Sole()->SetDBPort(FOldPort);
-        }
+        FServerOptions.reset();
         FServer.reset();
         UnregisterViewUnits();
         UnregisterRecordUnits();
@@ -311,8 +307,7 @@ protected:
     static inline const QString AdminPassword = QStringLiteral("admin'pw");
     QString FPath;
     std::unique_ptr<TFirebirdTestServer> FServer;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
 };
 
 TEST_F(LabelManagerEventTest, ClosingPostsTheKindsEventOnlyAfterAChange)

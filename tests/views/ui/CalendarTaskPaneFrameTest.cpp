@@ -19,6 +19,7 @@
 #include "InfoViewController.h"
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
+#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "UserRights.h"
@@ -29,9 +30,9 @@
 #include "XoUtils.h"
 #include "qvConnection.h"
 #include "qvCorvellanSoftwareOptions.h"
+#include "qvCustomDrawDelegate.h"
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
-#include "qvCustomDrawDelegate.h"
 #include "qvDBTreeList.h"
 #include "qvDialogAnswers.h"
 
@@ -683,9 +684,7 @@ protected:
 
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
         DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
         ASSERT_TRUE(DBFile().InternetMode());
@@ -701,10 +700,7 @@ protected:
             if (DBFile().Active())
                 DBFile().Close({}, false, false);
         }
-        if (FServer && FServer->Started()) {
-            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-            TCSOptions::Sole()->SetDBPort(FOldPort);
-        }
+        FServerOptions.reset();
         FServer.reset();
         SetClock({});
         UnregisterStandInInfoViewForms();
@@ -717,8 +713,7 @@ protected:
     int32_t FParentID = NullID;
     int32_t FChildID = NullID;
     std::unique_ptr<TFirebirdTestServer> FServer;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
 };
 
 } // namespace

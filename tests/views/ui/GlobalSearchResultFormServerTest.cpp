@@ -8,6 +8,7 @@
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
 #include "RecordsRegistration.h"
+#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
@@ -50,9 +51,7 @@ protected:
         MakeFixtureDataFile(FPath);
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
         ASSERT_TRUE(DBFile().NetworkMode());
         RegisterViewUIUnits();
@@ -68,10 +67,7 @@ protected:
         FPage.reset();
         if (TXoDBFileBase::Sole(false) && DBFile().Active())
             DBFile().Close({}, false, false);
-        if (FServer && FServer->Started()) {
-            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-            TCSOptions::Sole()->SetDBPort(FOldPort);
-        }
+        FServerOptions.reset();
         FServer.reset();
         FScope.reset();
         UnregisterStandInInfoViewForms();
@@ -82,8 +78,7 @@ protected:
 
     QString FPath;
     std::unique_ptr<TFirebirdTestServer> FServer;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
     std::unique_ptr<TGlobalSearchResultForm> FPage;
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScope;

@@ -9,6 +9,7 @@
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "RecordsRegistration.h"
+#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "ViewSetting.h"
@@ -49,9 +50,7 @@ protected:
 
         FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FOldAdminPassword = TCSOptions::Sole()->SYSDBAPassword();
-        FOldPort = TCSOptions::Sole()->DBPort();
-        TCSOptions::Sole()->SetDBPort(FServer->Port());
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
         DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
         DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
         ASSERT_TRUE(DBFile().InternetMode());
@@ -65,10 +64,7 @@ protected:
             if (DBFile().Active())
                 DBFile().Close({}, false, false);
         }
-        if (FServer && FServer->Started()) {
-            TCSOptions::Sole()->SetSYSDBAPassword(FOldAdminPassword);
-            TCSOptions::Sole()->SetDBPort(FOldPort);
-        }
+        FServerOptions.reset();
         FServer.reset();
         UnregisterStandInInfoViewForms();
         UnregisterViewUnits();
@@ -79,8 +75,7 @@ protected:
     QString FPath;
     int32_t FParentID = NullID;
     std::unique_ptr<TFirebirdTestServer> FServer;
-    QString FOldAdminPassword;
-    int32_t FOldPort = 0;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
     std::unique_ptr<TInfoViewBaseForm> FPage;
 };
 
