@@ -82,3 +82,11 @@ QString TestOutputPath(const QString& AName)
     QDir().mkpath(dir);
     return AName.isEmpty() ? dir : dir + QLatin1Char('/') + AName;
 }
+
+void ProcessEventsAndDeletes(int ARounds)
+{
+    for (int i = 0; i < ARounds; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -34,6 +34,10 @@ QByteArray ReadWholeFile(const QString& APath);
 // must not allocate much compares it before and after.
 long PeakMemoryKiB();
 
+// Runs the pending events and deferred deletions a few rounds, so that queued
+// calls have run and windows freed with deleteLater are gone.
+void ProcessEventsAndDeletes(int ARounds = 5);
+
 // The folder of the shared test data files (tests/data).
 QString TestDataPath(const QString& AName = QString());
 // A folder under the build tree where tests leave files for people to look at

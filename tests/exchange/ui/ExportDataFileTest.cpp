@@ -4,10 +4,10 @@
 
 #include "Contact.h"
 #include "Event.h"
-#include "RecurrenceInfo.h"
-#include "FixtureDataFile.h"
+#include "FixtureFileTest.h"
 #include "Folder.h"
 #include "RecordsRegistration.h"
+#include "RecurrenceInfo.h"
 #include "XoDBFileTestSupport.h"
 #include "XoDataGateway.h"
 
@@ -22,24 +22,17 @@ constexpr int32_t ContactKind = 1;
 // The contacts of the fixture file exported with the registered helper: the
 // group column reads each record's folder link and the kind's folders from the
 // file itself.
-class ExportDataFileTest : public TXoDBFileTest {
+class ExportDataFileTest : public TFixtureFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
-        MakeFixtureDataFile(path);
-        DBFile().Open(path, QString());
+        TFixtureFileTest::SetUp();
         RegisterExportInfoHelpers();
     }
     void TearDown() override
     {
         UnregisterExportInfoHelpers();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TFixtureFileTest::TearDown();
     }
 };
 

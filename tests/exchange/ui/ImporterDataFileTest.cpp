@@ -2,20 +2,20 @@
 
 #include "ImportFieldMapping.h"
 
-#include "DateTimeCore.h"
-#include "Exception.h"
-#include "FixtureDataFile.h"
-#include "Folder.h"
 #include "ContactTypes.h"
+#include "DateTimeCore.h"
 #include "DiaryTypes.h"
+#include "Exception.h"
+#include "FixtureFileTest.h"
+#include "Folder.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
 #include "PasswordObject.h"
-#include "qvUtils.h"
 #include "RecordsRegistration.h"
 #include "XoDBFileTestSupport.h"
 #include "XoDataGateway.h"
 #include "qvTypes.h"
+#include "qvUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -68,24 +68,17 @@ private:
 };
 
 // The fixture data file open, the record model and the import helpers registered.
-class ImporterDataFileTest : public TXoDBFileTest {
+class ImporterDataFileTest : public TFixtureFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
-        MakeFixtureDataFile(path);
-        DBFile().Open(path, QString());
+        TFixtureFileTest::SetUp();
         RegisterImportInfoHelpers();
     }
     void TearDown() override
     {
         UnregisterImportInfoHelpers();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TFixtureFileTest::TearDown();
     }
 
     TImportResult Import(int32_t AKind, const QString& ATable, const QHash<QString, QString>& ATargets,

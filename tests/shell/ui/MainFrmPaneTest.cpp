@@ -54,14 +54,6 @@
 
 namespace {
 
-void ProcessEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // The program around the window.
 class TFakeEnvironment : public IMainFormEnvironment {
 public:
@@ -294,7 +286,7 @@ protected:
     {
         TMainCommands::SetRightsProvider({});
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         PageClasses().clear();
         TqvDialogAnswers::SetAnswerer(nullptr);
         QFile::remove(TAppInfo::OptionsFile());
@@ -405,7 +397,7 @@ TEST_F(MainFormPaneTest, TheFilesStartPageAsksTheModulesLoginAndFallsBackToConta
         EXPECT_EQ(ActiveGroup(), QLatin1String(c.Group)) << c.Kind;
         EXPECT_EQ(FEnvironment->AskedModules, c.Asked) << c.Kind;
         delete main;
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -417,7 +409,7 @@ TEST_F(MainFormPaneTest, TheBackgroundWorkIsPostedOnceAndNotForACloudFile)
     TMainForm::SetEditInfoFormsCreationSteps([&steps] {
         return QList<std::function<void()>>{[&steps] { ++steps; }, [&steps] { ++steps; }, [&steps] { ++steps; }};
     });
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(steps, 3); // in idle slices, after the page is on screen
     EXPECT_EQ(FEnvironment->News, 1);
     EXPECT_EQ(FEnvironment->Ads, 1);
@@ -425,7 +417,7 @@ TEST_F(MainFormPaneTest, TheBackgroundWorkIsPostedOnceAndNotForACloudFile)
     main->AfterOpenDBFile();
     EXPECT_EQ(main->PostedMessages().size(), 3);
     delete main;
-    ProcessEvents();
+    ProcessEventsAndDeletes();
 
     FEnvironment->Cloud = true;
     FEnvironment->News = FEnvironment->Ads = 0;
@@ -448,7 +440,7 @@ TEST_F(MainFormPaneTest, ShutDownStopsTheEditorsMadeAhead)
     main->ShutDown(false, false);
     const int made = steps;
     EXPECT_LT(made, 1000);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(steps, made);
     EXPECT_FALSE(main->EditInfoFormsCreatorRunning());
 }
@@ -467,7 +459,7 @@ TEST_F(MainFormPaneTest, SynchronizeNeedsOneUserAndAFileThatIsNotOnTheHostedServ
         TMainForm* main = Opened();
         EXPECT_EQ(main->actFileSynchronize()->isEnabled(), c.Enabled) << c.Cloud << c.Users;
         delete main;
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -539,7 +531,7 @@ TEST_F(MainFormPaneTest, ADateChangeKeepsOnlyTheCurrentPage)
     EXPECT_EQ(main->WorkPageFactory()->CachedKeys(), (QStringList{"1", "3", "Calendar"}));
     IWorkPageForm* calendar = main->CurrWorkPage();
     main->DateChanged();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(main->WorkPageFactory()->CachedKeys(), QStringList{"Calendar"});
     EXPECT_EQ(main->CurrWorkPage(), calendar);
     EXPECT_EQ(main->WorkPageFactory()->GetCalendarPage(), calendar);
@@ -555,18 +547,18 @@ TEST_F(MainFormPaneTest, PagesAreKeptButNotInNetworkMode)
     QPointer<QWidget> contacts = main->CurrWorkPage()->WorkPageWidget();
     main->ShowWorkPage(TWorkPageKind::wpkInfo, 3);
     main->ShowWorkPage(TWorkPageKind::wpkInfo, 1);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(main->CurrWorkPage()->WorkPageWidget(), contacts.data());
     EXPECT_EQ(PageClass(QStringLiteral("TPageContact"), 1)->Made, 1);
     delete main;
-    ProcessEvents();
+    ProcessEventsAndDeletes();
 
     FEnvironment->Network = true;
     main = Opened();
     contacts = main->CurrWorkPage()->WorkPageWidget();
     main->ShowWorkPage(TWorkPageKind::wpkInfo, 3);
     main->ShowWorkPage(TWorkPageKind::wpkInfo, 1);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_TRUE(contacts.isNull());
     EXPECT_EQ(PageClass(QStringLiteral("TPageContact"), 1)->Made, 3);
     EXPECT_EQ(PageName(), QStringLiteral("PageContact"));
@@ -667,7 +659,7 @@ TEST_F(MainFormPaneTest, TheWheelOverTheNavigatorScrollsItWhileThePageHasTheFocu
 {
     TMainForm* main = Opened();
     main->show();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     Page()->FEdit->setFocus();
     auto* navigator = main->NavigatorFactory()->GetNavigator(main->NavBarGroup(QStringLiteral("pnlContact")));
     ASSERT_NE(navigator, nullptr);
@@ -717,7 +709,7 @@ TEST_F(MainFormPaneTest, TheStoredNumberOfLargeButtonsIsTakenWhenItFits)
         TMainForm* main = MakeMain();
         EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), shown) << stored;
         delete main;
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -726,9 +718,9 @@ TEST_F(MainFormPaneTest, TheCloseBoxMinimisesWithMinimizeOnCloseAndExitStillClos
     WriteOptions("[General]\nMinimizeOnClose=1\n");
     TMainForm* main = MakeMain();
     main->show();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     main->SystemCommandClose(); // the window's close box
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     ASSERT_FALSE(FMain.isNull());
     EXPECT_FALSE(main->Finalized());
     EXPECT_TRUE(main->isMinimized());
@@ -762,7 +754,7 @@ TEST_F(MainFormPaneTest, TheRecentlyVisitedRecordsCaptionFollowsTheChineseLangua
     EXPECT_EQ(main->actViewRecentlyVisitedRecords()->text(), QString::fromUtf8("最近訪問記錄(&V)"));
     TqvMultiLang::SetLanguagePath(QString());
     delete main;
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     TSoleRegistry::FreeAll();
     if (savedChoice.isEmpty())
         QFile::remove(languageIni);
@@ -803,7 +795,7 @@ TEST_F(MainFormPaneTest, AHiddenGroupShownForAVisitIsStillHiddenAfterARestart)
     EXPECT_TRUE(calendar->Visible()); // for the visit
     EXPECT_EQ(main->nbMain()->ShownLargeButtonCount(), largeButtons);
     delete main; // shuts down and saves the layout
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(TOptions::Sole()->NavBarPanelVisibleInfo(), QStringLiteral("1,0,1,1,1,1,1,1,1,1,1,1"));
     main = MakeMain();
     EXPECT_FALSE(main->NavBarGroup(QStringLiteral("pnlCalendars"))->Visible());
@@ -878,7 +870,7 @@ TEST_F(MainFormPaneTest, NoKeySequenceIsOnTwoVisibleCommandsOnAnyPage)
         {TWorkPageKind::wpkAdvancedFind, NullID}, {TWorkPageKind::wpkRecycleBin, NullID}};
     for (const auto& [kind, id] : pages) {
         main->ShowWorkPage(kind, id);
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         QMap<QString, QStringList> owners;
         for (QAction* action : main->findChildren<QAction*>())
             if (action->isVisible())
@@ -920,7 +912,7 @@ TEST_F(MainFormPaneTest, PrintGoesToTheFocusedRichTextEditorElseToTheReportOfThe
     Page()->PageLayout()->addWidget(comment);
     main->activateWindow();
     ASSERT_TRUE(WaitFor([main] { return QApplication::activeWindow() == main; }));
-    ProcessEvents();
+    ProcessEventsAndDeletes();
 
     struct TCase {
         const char* Name;
@@ -1037,7 +1029,7 @@ TEST_F(MainFormPaneTest, TheRightsTakeTheirCommandsOffTheMenusAndTheToolbar)
             }
         }
         delete main;
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -1187,7 +1179,7 @@ TEST_F(MainFormPaneTest, TheUsersRightsHideTheToolsCommands)
         for (const QString& name : all)
             EXPECT_EQ(main->Action(name)->isVisible(), !c.Hidden.contains(name)) << c.Name << " " << name.toStdString();
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 

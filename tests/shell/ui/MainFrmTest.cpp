@@ -96,14 +96,6 @@ struct TCounter {
     }
 };
 
-void ProcessEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,7 +118,7 @@ protected:
     void TearDown() override
     {
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         TqvDialogAnswers::SetAnswerer(nullptr);
         QFile::remove(TAppInfo::OptionsFile());
     }
@@ -156,7 +148,7 @@ TEST_F(MainFormTest, TheFrameHasItsPartsAndTakesTheDefaultsOfTheOptions)
     TMainForm* main = MakeMain();
     main->showNormal();
     main->resize(900, 600);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     for (const char* name : {"pnlBackground", "nbMain", "spltrNavbar", "pnlClient", "tbMainMenu", "tbToolbar", "sbMain",
                              "alMain", "actFileExit"})
         EXPECT_NE(main->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
@@ -170,7 +162,7 @@ TEST_F(MainFormTest, TheFrameHasItsPartsAndTakesTheDefaultsOfTheOptions)
     EXPECT_EQ(main->CurrWorkPage(), TNullWorkPageForm::Sole(true));
     // the pane keeps its width when the window grows
     main->resize(1100, 700);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(main->nbMain()->width(), 196);
     EXPECT_GE(main->pnlClient()->minimumWidth(), 50);
     // the File menu ends with Exit
@@ -183,7 +175,7 @@ TEST_F(MainFormTest, TheFrameFollowsTheViewOptions)
     TMainForm* main = MakeMain();
     main->showNormal();
     main->resize(900, 600);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_FALSE(main->tbToolbar()->isVisible());
     EXPECT_FALSE(main->sbMain()->isVisible());
     EXPECT_EQ(main->nbMain()->width(), 250);
@@ -195,7 +187,7 @@ TEST_F(MainFormTest, ClosingShutsDownOnceAndStoresTheWindowsSettings)
     TCounter shutDowns(main, &TMainForm::ShutDownDone);
     main->showNormal();
     main->resize(900, 600);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     main->spltrNavbar()->setSizes({222, 600});
     EXPECT_TRUE(TOptions::Sole()->FirstTimeToUse());
     EXPECT_TRUE(main->close());
@@ -203,7 +195,7 @@ TEST_F(MainFormTest, ClosingShutsDownOnceAndStoresTheWindowsSettings)
     EXPECT_TRUE(main->Finalized());
     EXPECT_FALSE(TOptions::Sole()->FirstTimeToUse());
     EXPECT_EQ(TOptions::Sole()->NavBarWidth(), 222);
-    ProcessEvents(); // the window frees itself after closing
+    ProcessEventsAndDeletes(); // the window frees itself after closing
     EXPECT_TRUE(FMain.isNull());
     EXPECT_EQ(GetWorkPageShower(), nullptr);
     EXPECT_EQ(GetInfoRecordNavigator(), nullptr);
@@ -239,7 +231,7 @@ TEST_F(MainFormTest, EscapeDoesNotCloseTheMainWindow)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(main, &escape);
     main->reject();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     ASSERT_FALSE(FMain.isNull());
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(main->Finalized());
@@ -308,7 +300,7 @@ TEST_F(MainFormTest, ALastFileThatFailsToOpenClosesTheWindow)
     TCounter shown(main, &TMainForm::FirstPageShown);
     TCounter shutDowns(main, &TMainForm::ShutDownDone);
     main->show();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(shown.Count, 0);
     EXPECT_EQ(shutDowns.Count, 1);
     EXPECT_TRUE(FMain.isNull());
@@ -334,7 +326,7 @@ TEST_F(MainFormTest, ThePageShownIsTheOneSetUntilItGoesThenTheNullPageOfTheRegis
     page = TqvBaseForm::Create<TProbePage>();
     main->SetCurrWorkPage(page);
     main->SetCurrWorkPage(TqvBaseForm::Create<TProbePage>());
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_TRUE(page.isNull());
 }
 

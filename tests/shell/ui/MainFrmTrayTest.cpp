@@ -4,29 +4,30 @@
 // installation; data files with and without a password are real.
 
 #include "AppInfo.h"
-#include "Local.h"
-#include "qvTypes.h"
 #include "DateTimeCore.h"
 #include "EditInfoForm.h"
 #include "InfoTypes.h"
+#include "Local.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
+#include "TestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageBaseFrm.h"
 #include "XoAdListener.h"
+#include "XoDBFileMgrServices.h"
 #include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
-#include "XoDBFileMgrServices.h"
 #include "XoUtils.h"
 #include "qvAdCenter.h"
 #include "qvAdControl.h"
 #include "qvApplicationEvents.h"
-#include "qvOfficeTheme.h"
 #include "qvDialogAnswers.h"
 #include "qvMultiLang.h"
+#include "qvOfficeTheme.h"
 #include "qvTrayIcon.h"
+#include "qvTypes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,14 +146,6 @@ public:
     }
 };
 
-void ProcessEvents()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 class MainFormTrayTest : public TXoDBFileTest {
 protected:
     void SetUp() override
@@ -180,7 +173,7 @@ protected:
     void TearDown() override
     {
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         if (TXoDBFileBase* file = TXoDBFileBase::Sole(false); file && file->Active())
             file->Close({}, true, true);
         TqvDialogAnswers::SetAnswerer(nullptr);
@@ -196,7 +189,7 @@ protected:
         FMain = TqvBaseForm::Create<TMainForm>(false);
         FMain->resize(900, 600);
         FMain->showNormal();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         return FMain;
     }
     // A data file is open (with that password, none when empty).
@@ -213,7 +206,7 @@ protected:
     void Minimize()
     {
         FMain->actViewMinimizeExecute();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
     static QString OptionsText()
     {
@@ -284,11 +277,11 @@ TEST_F(MainFormTrayTest, TheIconsClicksFollowTheOpenFileAndTheWindowState)
             main->showMinimized();
         else
             main->showNormal();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         ASSERT_EQ(main->AppMinimized(), c.MinimizedBefore);
         FTray.Menus.clear();
         FTray.Icon->OnButtonDown(c.Right ? TqvTrayButton::tbRight : TqvTrayButton::tbLeft);
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         EXPECT_EQ(main->AppMinimized(), c.MinimizedAfter);
         EXPECT_EQ(main->isMinimized(), c.MinimizedAfter);
         EXPECT_EQ(FTray.Menus, c.MenuShown ? QStringList({"pmTrayIcon"}) : QStringList());
@@ -326,7 +319,7 @@ TEST_F(MainFormTrayTest, RestoringAsksTheLoginOnlyForALockedFileAndAFailedLoginS
         Dialogs.clear();
         LoginAnswer = c.Answer;
         main->actViewRestoreExecute();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         EXPECT_EQ(Dialogs, c.Asked ? QStringList({"LoginForm"}) : QStringList());
         EXPECT_EQ(main->AppMinimized(), !c.Restored);
         EXPECT_EQ(main->isVisible() && !main->isMinimized(), c.Restored);
@@ -335,12 +328,12 @@ TEST_F(MainFormTrayTest, RestoringAsksTheLoginOnlyForALockedFileAndAFailedLoginS
             Dialogs.clear();
             LoginAnswer = mrOk;
             main->BringToFront();
-            ProcessEvents();
+            ProcessEventsAndDeletes();
             EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
             EXPECT_FALSE(main->AppMinimized());
         }
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         DBFile().Close({}, true, true);
     }
 }
@@ -374,7 +367,7 @@ TEST_F(MainFormTrayTest, MinimisingALockedApplicationTellsTheRecordEditorsAndLoc
     // a new-record item of the locked tray asks the login and opens nothing when it fails
     LoginAnswer = mrCancel;
     main->TrayNewInfoActions().at(1)->trigger();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
     EXPECT_TRUE(FOpener->New.isEmpty());
     EXPECT_TRUE(main->AppMinimized());
@@ -382,7 +375,7 @@ TEST_F(MainFormTrayTest, MinimisingALockedApplicationTellsTheRecordEditorsAndLoc
     // a given login restores (the editors are told again) and opens the editor
     LoginAnswer = mrOk;
     main->TrayNewInfoActions().at(1)->trigger();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(FOpener->New, QList<int32_t>({2}));
     EXPECT_FALSE(main->AppMinimized());
     EXPECT_FALSE(TXoUtils::AppLocked());
@@ -424,11 +417,11 @@ TEST_F(MainFormTrayTest, TheFirstMinimiseToTheTrayShowsItsBalloonOnceAndStoresTh
         EXPECT_EQ(OptionsText().contains(QStringLiteral("MinToTrayIconPrompt=0")), c.Cleared);
         // the next minimise shows none
         main->showNormal();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         Minimize();
         EXPECT_EQ(FTray.Balloons.size(), c.Balloons);
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -468,7 +461,7 @@ TEST_F(MainFormTrayTest, MinimisingSavesThePendingInputAndAFailedSaveKeepsItAndS
         EXPECT_TRUE(main->AppMinimized());
         EXPECT_TRUE(main->isMinimized());
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -491,11 +484,11 @@ TEST_F(MainFormTrayTest, MinimisingToTheTrayHidesTheWindowOnlyWhereThereIsANotif
         EXPECT_EQ(main->isVisible(), !c.Hidden);
         // the window always comes back
         main->actViewRestoreExecute();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         EXPECT_TRUE(main->isVisible());
         EXPECT_FALSE(main->isMinimized());
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
     }
 }
 
@@ -515,13 +508,13 @@ TEST_F(MainFormTrayTest, AHiddenStartOpensTheFileAndSitsMinimisedInTheTrayOrOnTh
         FEnvironment->Open = true;
         FMain = TqvBaseForm::Create<TMainForm>(false);
         ASSERT_TRUE(FMain->OpenLastFile());
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         EXPECT_TRUE(DBFile().Active());
         EXPECT_TRUE(FMain->AppMinimized());
         EXPECT_TRUE(FMain->HideOnMinimize());
         EXPECT_EQ(FMain->isVisible(), !c.Hidden);
         delete FMain.data();
-        ProcessEvents();
+        ProcessEventsAndDeletes();
         DBFile().Close({}, true, true);
     }
     TXoDBFileMgrServices::SetApplication(nullptr);
@@ -553,7 +546,7 @@ TEST_F(MainFormTrayTest, TheAdPanelShowsOnlyWithAnAdAndTheStatusTextThenKeepsIts
 {
     TMainForm* main = MakeMain();
     main->resize(1000, 600);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     // no ad: panel 1 hidden, panel 0 takes the free width
     EXPECT_FALSE(main->AdCtrl1()->HasAdToShow());
     EXPECT_FALSE(main->sbMainPanel1()->isVisible());
@@ -569,7 +562,7 @@ TEST_F(MainFormTrayTest, TheAdPanelShowsOnlyWithAnAdAndTheStatusTextThenKeepsIts
     }
     // an ad: panel 1 shows it, panel 0 is fixed at 250
     main->AddAds({QStringLiteral("<i>Offer</i>")}, {QStringLiteral("https://example.com/offer")}, {30});
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_TRUE(main->sbMainPanel1()->isVisible());
     EXPECT_TRUE(main->sbMainPanel0Fixed());
     EXPECT_EQ(main->sbMainPanel0()->width(), 250);
@@ -597,16 +590,16 @@ TEST_F(MainFormTrayTest, AdsComeThroughTheListenerAndAreDroppedOnceTheWindowIsGo
     ASSERT_NE(listener, nullptr);
     listener->AddAds({QStringLiteral("Downloaded")}, {QStringLiteral("https://example.com/d")}, {20});
     EXPECT_EQ(main->AdCtrl1()->AdCount(), 1); // queued
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(main->AdCtrl1()->AdCount(), 2);
     main->AdCtrl1()->Tick(2);
     EXPECT_EQ(main->AdCtrl1()->text(), QStringLiteral("Downloaded"));
     // ads queued for a window that then goes, and ads after it went, are dropped
     listener->AddAds({QStringLiteral("Late")}, {QString()}, {20});
     delete FMain.data();
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     listener->AddAds({QStringLiteral("Later")}, {QString()}, {20});
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(TMainForm::Instance(), nullptr);
     QString url;
     listener->GetAdInfoURL(url);
@@ -621,7 +614,7 @@ TEST_F(MainFormTrayTest, AfterALanguageSwitchTheProductLinkFollowsAndItsPanelIsR
                      "\xEF\xBB\xBF[General]\r\nLanguageName=Test\r\nLangID=07\r\n[Strings]\r\n"
                      "VisitSoftwareWebsiteFmt=&Besuchen Sie die Startseite von %s im Internet\r\n");
     TqvMultiLang::Sole()->Localize(QStringLiteral("Test.lng"), true);
-    ProcessEvents();
+    ProcessEventsAndDeletes();
     EXPECT_EQ(main->AdCtrl2()->text(), QStringLiteral("Besuchen Sie die Startseite von CorvellanPIM im Internet"));
     EXPECT_EQ(main->sbMainPanel2()->width(), main->AdCtrl2()->GetBestSize(QApplication::font("QMenu")));
     EXPECT_GT(main->sbMainPanel2()->width(), before);
