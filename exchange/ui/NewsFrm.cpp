@@ -173,7 +173,7 @@ void RegisterNewsCenterUI()
         *counted = true;
         TIniFile news(TqvInlineNewsManager(TqvInlineNewsManager::DefaultNewsPath()).NewsIniFile());
         TqvAppUsedInfo::UpdateAppUsedInfo(news, MaxCountedStarts);
-        const auto* ads = dynamic_cast<const TqvOnlineAdCenter*>(TqvAdCenter::Sole());
+        const auto* ads = dynamic_cast<const TqvOnlineAdCenter*>(TqvAdCenter::Sole(false));
         TqvAdUtils::CountProgramUse(ads ? ads->AdPath() : TqvAdUtils::GetAdPath());
     };
     services.NewsCenterStarted = [] { return TqvNewsCenter::Sole()->HasStarted(); };
