@@ -1,6 +1,7 @@
 #include "ExchangeRegistration.h"
 
 #include "Exporter.h"
+#include "qvAds.h"
 #include "qvPairDeviceProtocol.h"
 #include "qvTethering.h"
 
@@ -10,10 +11,12 @@ void RegisterExchangeUnits()
     TPairDeviceIds::DeviceId();
     RegisterTetheringClasses();
     RegisterExportInfoHelpers();
+    TqvOnlineAdCenter::Register();
 }
 
 void UnregisterExchangeUnits()
 {
     UnregisterTetheringClasses();
     UnregisterExportInfoHelpers();
+    TqvOnlineAdCenter::Unregister();
 }

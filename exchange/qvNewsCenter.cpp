@@ -2,14 +2,13 @@
 
 #include "AnsiCodePage.h"
 #include "DateTimeCore.h"
+#include "qvMainThreadCall.h"
 #include "qvOnlineFetch.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -40,43 +39,7 @@ TqvCheckNewsThread::TqvCheckNewsThread(std::shared_ptr<TqvNewsListener> AListene
 
 bool TqvCheckNewsThread::RunInMainThread(const std::function<void()>& AProc)
 {
-    struct TState {
-        std::mutex Lock;
-        std::condition_variable Done;
-        bool Finished = false;
-        bool Abandoned = false;
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || Terminated())
-        return false;
-    auto state = std::make_shared<TState>();
-    QMetaObject::invokeMethod(
-        app,
-        [state, AProc] {
-            // under the lock: the thread either still waits for this call or
-            // has given it up, and then nothing of its frame is touched
-            std::lock_guard<std::mutex> guard(state->Lock);
-            if (state->Abandoned)
-                return;
-            try {
-                AProc();
-            } catch (...) {
-                // the online chores stay silent
-            }
-            state->Finished = true;
-            state->Done.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(state->Lock);
-    while (!state->Finished) {
-        if (Terminated()) {
-            // the main thread may be waiting for this thread
-            state->Abandoned = true;
-            return false;
-        }
-        state->Done.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    return true;
+    return RunInMainThreadUnless([this] { return Terminated(); }, AProc);
 }
 
 void TqvCheckNewsThread::Execute()
@@ -183,6 +146,11 @@ TqvNewsCenter::TqvNewsCenter(const QString& ANewsPath)
 }
 
 TqvNewsCenter::~TqvNewsCenter()
+{
+    Stop();
+}
+
+void TqvNewsCenter::Stop()
 {
     TqvThread::WaitAndFree(FThread, JoinTimeoutMs);
 }

@@ -83,6 +83,8 @@ public:
     // started before.
     void Start();
     bool HasStarted() const { return FStarted; }
+    // Ends the thread: aborts its transfer and waits at most 1000 ms.
+    void Stop();
     // The thread of a started centre (tests wait for it).
     TqvThread* Thread() const { return FThread.get(); }
 

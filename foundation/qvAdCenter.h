@@ -66,6 +66,9 @@ public:
     bool HasStarted() const { return FStarted; }
     // Starts the centre once; later calls do nothing.
     void Start();
+    // Ends the centre's background work (aborts its transfer and waits a
+    // bounded time); the main window calls it when it shuts down.
+    virtual void Stop() {}
     // The ads the program starts with.
     virtual void GetInlineAds(QStringList& AdTexts, QStringList& AdURLs, QVector<int32_t>& AdDisplaySecondsArray);
 

@@ -132,6 +132,7 @@ void RegisterExchangeEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewSoftVersionPrompt"), &NewSoftVersionPromptStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewsWindow"), &NewsWindowStep);
+    RegisterAdsEndToEndStep();
     TEndToEndRun::RegisterStep(QStringLiteral("ExportWizard"), [](TEndToEndRun& ARun) {
         ShowExportWizard(ARun, false, QStringLiteral("ExportWizard"));
     });

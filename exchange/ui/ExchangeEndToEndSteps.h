@@ -12,3 +12,9 @@
 
 // Registers the steps; called by RegisterExchangeUIUnits.
 void RegisterExchangeEndToEndSteps();
+
+// "MainWindowRemoteAds": the status bar with the remote ads of a list that
+// the ad centre's thread fetched from a small server on 127.0.0.1 the step
+// runs (ad information, inline and remote list), shown through the program's
+// ad listener (AdsEndToEndStep.cpp).
+void RegisterAdsEndToEndStep();

@@ -1,7 +1,11 @@
 #include "NewsFrm.h"
 
+#include "IniFiles.h"
 #include "Local.h"
+#include "MainFrm.h"
 #include "Options.h"
+#include "qvAds.h"
+#include "qvAppUsedInfo.h"
 #include "qvApplicationEvents.h"
 #include "qvInstStatManager.h"
 #include "qvMultiLang.h"
@@ -14,6 +18,13 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+
+// The program's starts counted for the news and the ads.
+constexpr int MaxCountedStarts = 3;
+
+} // namespace
 
 QPointer<TNewsForm> TNewsForm::FInstance;
 
@@ -153,6 +164,28 @@ void TXoNewsListener::MarkInstStatSuccess()
 
 void RegisterNewsCenterUI()
 {
+    // Counted once per registration, that is once per run of the program.
+    auto counted = std::make_shared<bool>(false);
+    TMainForm::TOnlineServices services;
+    services.CountStart = [counted] {
+        if (*counted)
+            return;
+        *counted = true;
+        TIniFile news(TqvInlineNewsManager(TqvInlineNewsManager::DefaultNewsPath()).NewsIniFile());
+        TqvAppUsedInfo::UpdateAppUsedInfo(news, MaxCountedStarts);
+        const auto* ads = dynamic_cast<const TqvOnlineAdCenter*>(TqvAdCenter::Sole(false));
+        TqvAdUtils::CountProgramUse(ads ? ads->AdPath() : TqvAdUtils::GetAdPath());
+    };
+    services.NewsCenterStarted = [] { return TqvNewsCenter::Sole()->HasStarted(); };
+    services.StartNewsCenter = [] {
+        TqvNewsCenter* center = TqvNewsCenter::Sole();
+        if (center->HasStarted())
+            return;
+        center->Init(std::make_shared<TXoNewsListener>());
+        center->Start();
+    };
+    services.Stop = [] { TqvNewsCenter::FreeSole(); };
+    TMainForm::SetOnlineServices(std::move(services));
     TqvNewsCenter::SetShower(
         [](const TLatestSoftVerInfoPtr& AInfo, const TqvNewsEntryPtr& ANews, const TqvInlineNewsManager& AStore) {
             if (AInfo)
@@ -164,5 +197,7 @@ void RegisterNewsCenterUI()
 
 void UnregisterNewsCenterUI()
 {
+    TMainForm::SetOnlineServices({});
+    TqvNewsCenter::FreeSole();
     TqvNewsCenter::SetShower({});
 }

@@ -26,10 +26,13 @@ TqvAdControl::TqvAdControl(QWidget* AOwner) : QLabel(AOwner), FTimer(new QTimer(
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
-    setCursor(Qt::PointingHandCursor);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setIndent(TextIndent);
+    setWordWrap(false);
     FTimer->setInterval(TimerInterval);
     connect(FTimer, &QTimer::timeout, this, [this] { Tick(); });
     UpdateColor();
+    ShowCurrent();
 }
 
 TqvAdControl::~TqvAdControl() = default;
@@ -41,27 +44,38 @@ void TqvAdControl::SetAds(const QStringList& AdTexts, const QStringList& AdURLs,
     FURLs.clear();
     FSeconds.clear();
     FIndex = -1;
+    FNextIndex = -1;
     AddAds(AdTexts, AdURLs, AdDisplaySecondsArray);
-    if (FTexts.isEmpty())
-        ShowCurrent();
+    ShowAd(FTexts.isEmpty() ? -1 : 0);
+    FTimer->start();
 }
 
 void TqvAdControl::AddAds(const QStringList& AdTexts, const QStringList& AdURLs,
                           const QVector<int32_t>& AdDisplaySecondsArray)
 {
+    const int first = FTexts.size();
     for (int i = 0; i < AdTexts.size(); ++i) {
         FTexts << AdTexts.at(i);
         FURLs << AdURLs.value(i);
         const int32_t seconds = AdDisplaySecondsArray.value(i);
         FSeconds << (seconds > 0 ? seconds : DefaultDisplaySeconds);
     }
-    if (FIndex < 0 && !FTexts.isEmpty()) {
-        FIndex = 0;
-        FShownMs = 0;
-        ShowCurrent();
-    }
-    if (FTexts.size() > 1 && !FTimer->isActive())
-        FTimer->start();
+    if (AdTexts.isEmpty())
+        return;
+    if (!text().trimmed().isEmpty())
+        FNextIndex = first;
+    else
+        ShowAd(first);
+}
+
+void TqvAdControl::SetSimpleAd(const QString& AText, const QString& AURL)
+{
+    FTimer->stop();
+    FTexts = QStringList{AText};
+    FURLs = QStringList{AURL};
+    FSeconds = QVector<int32_t>{DefaultDisplaySeconds};
+    FNextIndex = -1;
+    ShowAd(0);
 }
 
 QString TqvAdControl::CurrentText() const
@@ -80,7 +94,7 @@ int TqvAdControl::GetBestSize(const QFont& AFont) const
     int widest = 0;
     for (const QString& text : FTexts)
         widest = std::max(widest, metrics.horizontalAdvance(text));
-    return widest + 24;
+    return FTexts.isEmpty() ? 0 : widest + 24;
 }
 
 void TqvAdControl::SetNormalColor(TColor AValue)
@@ -97,13 +111,16 @@ void TqvAdControl::SetHoverColor(TColor AValue)
 
 void TqvAdControl::Tick(int ATicks)
 {
-    for (int i = 0; i < ATicks && FTexts.size() > 1; ++i) {
-        FShownMs += TimerInterval;
-        if (FShownMs >= FSeconds.at(FIndex) * 1000) {
-            FIndex = (FIndex + 1) % FTexts.size();
-            FShownMs = 0;
-            ShowCurrent();
-        }
+    for (int i = 0; i < ATicks; ++i) {
+        if (FSecondsLeft > 0)
+            FSecondsLeft -= TimerInterval / 1000;
+        if (FSecondsLeft > 0 || FHovered || FTexts.isEmpty())
+            continue;
+        int next = FNextIndex;
+        FNextIndex = -1;
+        if (next < 0 || next >= FTexts.size())
+            next = (FIndex + 1) % FTexts.size();
+        ShowAd(next);
     }
 }
 
@@ -150,10 +167,19 @@ void TqvAdControl::leaveEvent(QEvent* AEvent)
     QLabel::leaveEvent(AEvent);
 }
 
+void TqvAdControl::ShowAd(int AIndex)
+{
+    FIndex = AIndex;
+    FSecondsLeft = AIndex >= 0 && AIndex < FSeconds.size() ? FSeconds.at(AIndex) : DefaultDisplaySeconds;
+    ShowCurrent();
+}
+
 void TqvAdControl::ShowCurrent()
 {
-    setText(CurrentText());
+    const QString shown = CurrentText();
+    setText(shown);
     setToolTip(IsOpenableURL(CurrentURL()) ? CurrentURL() : QString());
+    setCursor(shown.trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void TqvAdControl::UpdateColor()
@@ -163,6 +189,6 @@ void TqvAdControl::UpdateColor()
                     TGraphicsUtils::ColorToQColor(FHovered ? FHoverColor : FNormalColor, colors));
     setPalette(colors);
     QFont linkFont = font();
-    linkFont.setUnderline(FHovered);
+    linkFont.setUnderline(true);
     setFont(linkFont);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 // A link label that shows its ads in turn: each ad is a text with an address
-// and a display time in seconds. The control checks every 10 seconds (its
-// timer) whether the current ad has been shown long enough and then moves to
-// the next. A click opens the current ad's address with the desktop, but only
-// an http or https address: ads may come from outside the program. Texts are
-// shown as plain text, never as markup.
+// and a display time in seconds. Every 10 seconds (its timer) the shown ad's
+// remaining seconds drop by 10; once they reach 0 and the mouse is not over
+// the control, the next ad shows: the one queued by AddAds when there is one,
+// else the following one, wrapping to the first. A click opens the current
+// ad's address with the desktop, but only an http or https address: ads may
+// come from outside the program. Texts are shown as plain text, never as
+// markup, underlined, 8 pixels from the left.
 
 #include "Graphics.h"
 
@@ -24,21 +26,30 @@ public:
     // The check interval of the rotation and the display time of an ad without one.
     static constexpr int TimerInterval = 10000;
     static constexpr int DefaultDisplaySeconds = 60;
+    // The gap left of the text, in pixels.
+    static constexpr int TextIndent = 8;
 
     explicit TqvAdControl(QWidget* AOwner = nullptr);
     ~TqvAdControl() override;
 
-    // Replaces the ads; the first shows at once. A missing or non-positive
-    // display time counts as the default.
+    // Replaces the ads, shows the first and starts the rotation. A missing or
+    // non-positive display time counts as the default.
     void SetAds(const QStringList& AdTexts, const QStringList& AdURLs, const QVector<int32_t>& AdDisplaySecondsArray);
-    // Appends ads to the rotation; the first ad shows when none showed.
+    // Appends ads to the rotation (the timer stays as it is): while a text
+    // shows, the first added ad is queued to show at the next change;
+    // otherwise it shows at once.
     void AddAds(const QStringList& AdTexts, const QStringList& AdURLs, const QVector<int32_t>& AdDisplaySecondsArray);
+    // Stops the rotation and shows exactly this one ad (for the default time).
+    void SetSimpleAd(const QString& AText, const QString& AURL);
     bool HasAdToShow() const { return !FTexts.isEmpty(); }
     int AdCount() const { return FTexts.size(); }
     int CurrentIndex() const { return FIndex; }
+    // The queued ad (-1: none) and the seconds the shown ad has left.
+    int NextIndexToBeDisplayed() const { return FNextIndex; }
+    int CurrentSecondsLeft() const { return FSecondsLeft; }
     QString CurrentText() const;
     QString CurrentURL() const;
-    // The widest ad text in AFont plus 24 pixels.
+    // The widest ad text in AFont plus 24 pixels; 0 without ads.
     int GetBestSize(const QFont& AFont) const;
 
     // The colours of the text and of the text under the mouse (TColor).
@@ -67,13 +78,15 @@ protected:
 
 private:
     void ShowCurrent();
+    void ShowAd(int AIndex);
     void UpdateColor();
 
     QStringList FTexts;
     QStringList FURLs;
     QVector<int32_t> FSeconds;
     int FIndex = -1;
-    int FShownMs = 0;
+    int FSecondsLeft = 0;
+    int FNextIndex = -1;
     TColor FNormalColor = clWindowText;
     TColor FHoverColor = clRed;
     bool FHovered = false;

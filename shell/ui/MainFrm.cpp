@@ -137,15 +137,23 @@ public:
         TTipOfTheDayForm::Execute(TOptions::Sole(), AOwner, &TXoTips::GetTips);
         return TTipOfTheDayForm::GetForm();
     }
-    bool NewsCenterStarted() override { return FNewsStarted; }
-    void StartNewsCenter() override { FNewsStarted = true; }
+    bool NewsCenterStarted() override
+    {
+        const TMainForm::TOnlineServices& services = TMainForm::OnlineServices();
+        return services.NewsCenterStarted ? services.NewsCenterStarted() : FNewsStarted;
+    }
+    void StartNewsCenter() override
+    {
+        FNewsStarted = true;
+        if (const TMainForm::TOnlineServices& services = TMainForm::OnlineServices(); services.StartNewsCenter)
+            services.StartNewsCenter();
+    }
     bool AdCenterStarted() override { return TqvAdCenter::Sole()->HasStarted(); }
     void StartAdCenter() override { TqvAdCenter::Sole()->Start(); }
     void RunUsers(QWidget*) override {}
 
 private:
-    // the news centre joins with the online services; until then starting
-    // it only notes it
+    // without the online services starting the news centre only notes it
     bool FNewsStarted = false;
 };
 
@@ -343,6 +351,7 @@ void TMainForm::BuildParts()
     FStatusText->setTextFormat(Qt::PlainText);
     FsbMain->addWidget(FStatusText, 1);
     FParts->setStatusBar(FsbMain);
+    CountOnlineServicesStart();
     BuildAdPanels();
 
     FpnlBackground = new QFrame(FParts);
@@ -677,9 +686,11 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     if (FFinalized)
         return;
     FFinalized = true;
-    // 1. The editors made ahead stop before any form they work on goes.
+    // 1. The editors made ahead stop before any form they work on goes; so
+    // do the online services' threads.
     StopEditInfoFormsCreator();
     FEditInfoFormsCreatorThread.reset();
+    StopOnlineServices();
     try {
         TOptions* options = TOptions::Sole();
         // 2.

@@ -337,6 +337,18 @@ public:
     // Panel 0 keeps its 250 pixels (while an ad shows) instead of taking the free width.
     bool sbMainPanel0Fixed() const { return FStatusTextFixed; }
     void AddAds(const QStringList& AdTexts, const QStringList& AdURLs, const QVector<int32_t>& AdDisplaySecondsArray);
+    // ----- The online services above the shell (MainFrmNews.cpp): the
+    // exchange layer's user-interface registration fills them. CountStart
+    // counts the program's start for the news and ad centres (before the ads
+    // are read); Stop aborts and joins the services' threads at shut-down.
+    struct TOnlineServices {
+        std::function<void()> CountStart;
+        std::function<bool()> NewsCenterStarted;
+        std::function<void()> StartNewsCenter;
+        std::function<void()> Stop;
+    };
+    static void SetOnlineServices(TOnlineServices AServices);
+    static const TOnlineServices& OnlineServices();
     // ----- The commands (MainCommands): the actions of alMain, the File menu
     // and the toolbar, and the rules put on them
     TMainCommands* MainCommands() const { return FMainCommands; }
@@ -461,6 +473,8 @@ private:
     void AppRestoredHandler();
     void RestoreApp();
     void BuildAdPanels();
+    void CountOnlineServicesStart();
+    void StopOnlineServices();
     void UpdateAdPanels();
     void UpdateProductLink();
     void SkinChangedAds();

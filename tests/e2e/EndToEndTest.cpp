@@ -65,7 +65,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RichViewEdit"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
-                           QStringLiteral("ContactsGroupCommands")};
+                           QStringLiteral("ContactsGroupCommands"),
+                           QStringLiteral("MainWindowRemoteAds")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1470,4 +1471,16 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
                              "action actHelpTipOfTheDay text=\"&Tip of the Day\" visible=1 enabled=1",
                              "action actHelpAbout text=\"&About...\" visible=1 enabled=1"})
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+}
+
+TEST_F(EndToEndTest, TheStatusBarShowsARemoteAdFetchedFromALoopbackList)
+{
+    const QString dump = Dump(QStringLiteral("MainWindowRemoteAds"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto panel1 = FindWidget(dump, QStringLiteral("sbMainPanel1"));
+    const auto ad = FindWidget(dump, QStringLiteral("AdCtrl1"));
+    ASSERT_TRUE(panel1 && ad);
+    EXPECT_TRUE(panel1->Visible);
+    // markup in the downloaded title shows as typed
+    EXPECT_EQ(ad->Text, QStringLiteral("New: <b>sync</b> your notes with the mobile version"));
 }

@@ -1,7 +1,13 @@
 #include "NewsFrm.h"
 
 #include "IniFiles.h"
+#include "LoopbackHttpServer.h"
+#include "MainFrm.h"
+#include "Local.h"
+#include "Options.h"
 #include "TestSupport.h"
+#include "qvAds.h"
+#include "qvTypes.h"
 #include "qvShellUtils.h"
 
 #include <QApplication>
@@ -9,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QNetworkProxy>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -106,4 +113,65 @@ TEST_F(NewsFormTest, TheLinkOpensOnlyWebAddressesAndCloses)
         EXPECT_EQ(FOpened.size(), c.Opened ? 1 : 0);
         EXPECT_TRUE(WaitFor([&] { return form.isNull(); }));
     }
+}
+
+// The program's wiring of the online services into the main window: the start
+// is counted once per run in "News.ini" and "Ad.ini", the news centre starts
+// with the program's listener and, with no addresses configured (the
+// default), sends nothing at all; stopping frees the centre.
+TEST(NewsCenterWiring, CountsTheStartOnceStartsTheCentreAndSendsNothingWithoutAddresses)
+{
+    ASSERT_TRUE(TLocal::Sole()->NewsInfoURL().isEmpty() && TLocal::Sole()->LatestVerInfoFileURL().isEmpty());
+    // a proxy that would see any request not meant for this computer
+    TLoopbackHttpServer proxy;
+    const QNetworkProxy previousProxy = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.Port()));
+    TOptions* options = TOptions::Sole();
+    const TDateTime newsNext = options->CheckForNewsNextDate();
+    const TDateTime updatesNext = options->CheckForUpdatesNextDate();
+    const QString newsIni = TqvInlineNewsManager(TqvInlineNewsManager::DefaultNewsPath()).NewsIniFile();
+    const QString adIni = TqvAdUtils::GetAdIniFile(TqvAdUtils::GetAdPath());
+    const QByteArray newsIniBefore = ReadWholeFile(newsIni);
+    const QByteArray adIniBefore = ReadWholeFile(adIni);
+    const auto usedTimes = [](const QString& AFile) {
+        return TIniFile(AFile).ReadInteger(QStringLiteral("General"), QStringLiteral("UsedTimes"), 0);
+    };
+    const int newsTimes = usedTimes(newsIni);
+    const int adTimes = usedTimes(adIni);
+
+    RegisterNewsCenterUI();
+    const TMainForm::TOnlineServices& services = TMainForm::OnlineServices();
+    ASSERT_TRUE(services.CountStart && services.NewsCenterStarted && services.StartNewsCenter && services.Stop);
+    services.CountStart();
+    services.CountStart();
+    EXPECT_EQ(usedTimes(newsIni), std::min(newsTimes + 1, 3));
+    EXPECT_EQ(usedTimes(adIni), std::min(adTimes + 1, 3));
+
+    EXPECT_FALSE(services.NewsCenterStarted());
+    services.StartNewsCenter();
+    EXPECT_TRUE(services.NewsCenterStarted());
+    TqvThread* thread = TqvNewsCenter::Sole()->Thread();
+    ASSERT_TRUE(thread);
+    EXPECT_TRUE(WaitFor([thread] { return thread->Finished(); }, 15000));
+    EXPECT_EQ(proxy.RequestCount(), 0);
+    EXPECT_NE(options->CheckForNewsNextDate(), NullDateTime); // the schedule still moved
+    services.Stop();
+    EXPECT_EQ(TqvNewsCenter::Sole()->Thread(), nullptr); // a fresh centre
+
+    UnregisterNewsCenterUI();
+    EXPECT_FALSE(TMainForm::OnlineServices().CountStart);
+    options->SetCheckForNewsNextDate(newsNext);
+    options->SetCheckForUpdatesNextDate(updatesNext);
+    options->Save();
+    for (const auto& [file, before] : {std::pair{newsIni, newsIniBefore}, std::pair{adIni, adIniBefore}}) {
+        if (before.isEmpty())
+            QFile::remove(file);
+        else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(before);
+        }
+    }
+    TqvNewsCenter::FreeSole();
+    QNetworkProxy::setApplicationProxy(previousProxy);
 }

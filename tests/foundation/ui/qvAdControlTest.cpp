@@ -82,8 +82,8 @@ TEST_F(AdControlTest, EachAdShowsForItsSecondsInTurn)
     EXPECT_EQ(control.text(), QString());
     EXPECT_EQ(control.Timer()->interval(), 10000);
     // 20 s, 40 s and (no time given) the default 60 s
-    control.SetAds({QStringLiteral("A"), QStringLiteral("B")}, {QString(), QString()}, {20, 40});
-    control.AddAds({QStringLiteral("C")}, {QString()}, {});
+    control.SetAds({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {QString(), QString(), QString()},
+                   {20, 40});
     ASSERT_TRUE(control.HasAdToShow());
     EXPECT_TRUE(control.Timer()->isActive());
     struct TStep {
@@ -96,19 +96,19 @@ TEST_F(AdControlTest, EachAdShowsForItsSecondsInTurn)
         elapsed += s.Ticks * 10;
         EXPECT_EQ(control.text(), QString::fromLatin1(s.Shown)) << "after " << elapsed << " s";
     }
-    // one ad does not rotate
+    // one ad stays
     TqvAdControl single;
     single.SetAds({QStringLiteral("Only")}, {QString()}, {10});
     single.Tick(5);
     EXPECT_EQ(single.text(), QStringLiteral("Only"));
-    EXPECT_FALSE(single.Timer()->isActive());
+    EXPECT_EQ(single.CurrentIndex(), 0);
 }
 
 TEST_F(AdControlTest, TheBestSizeIsTheWidestTextAndTheColoursStayColours)
 {
     TqvAdControl control;
     const QFont font = control.font();
-    EXPECT_EQ(control.GetBestSize(font), 24);
+    EXPECT_EQ(control.GetBestSize(font), 0);
     control.SetAds({QStringLiteral("short"), QStringLiteral("a much longer ad text")}, {QString(), QString()}, {});
     EXPECT_EQ(control.GetBestSize(font), QFontMetrics(font).horizontalAdvance(QStringLiteral("a much longer ad text")) + 24);
     control.SetNormalColor(0x00FF00);
@@ -123,6 +123,63 @@ TEST_F(AdControlTest, TheBestSizeIsTheWidestTextAndTheColoursStayColours)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&control, &leave);
     EXPECT_EQ(control.palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+TEST_F(AdControlTest, AddedAdsQueueBehindTheShownOneAndTheRotationGoesOnFromThem)
+{
+    // an empty control (the timer running) shows the first added ad at once
+    TqvAdControl control;
+    control.SetAds({}, {}, {});
+    EXPECT_TRUE(control.Timer()->isActive());
+    EXPECT_EQ(control.cursor().shape(), Qt::ArrowCursor);
+    control.AddAds({QStringLiteral("A"), QStringLiteral("B")}, {QString(), QString()}, {10, 10});
+    EXPECT_EQ(control.text(), QStringLiteral("A"));
+    EXPECT_EQ(control.NextIndexToBeDisplayed(), -1);
+    EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+    // while A shows, C and D arrive: C comes next, then D, then the wrap
+    control.AddAds({QStringLiteral("C"), QStringLiteral("D")}, {QString(), QString()}, {0, -5});
+    EXPECT_EQ(control.text(), QStringLiteral("A"));
+    EXPECT_EQ(control.NextIndexToBeDisplayed(), 2);
+    QStringList shown;
+    for (int i = 0; i < 4; ++i) {
+        control.Tick();
+        shown << control.text();
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C")}));
+    EXPECT_EQ(control.CurrentSecondsLeft(), 30); // a display time of 0 or less is 60 s
+    control.Tick(3);
+    EXPECT_EQ(control.text(), QStringLiteral("D"));
+    control.Tick(6);
+    EXPECT_EQ(control.text(), QStringLiteral("A"));
+}
+
+TEST_F(AdControlTest, TheShownAdStaysWhileTheMouseIsOverIt)
+{
+    TqvAdControl control;
+    control.SetAds({QStringLiteral("A"), QStringLiteral("B")}, {QString(), QString()}, {10, 10});
+    QEnterEvent enterEvent(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&control, &enterEvent);
+    control.Tick(5);
+    EXPECT_EQ(control.text(), QStringLiteral("A"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&control, &leave);
+    EXPECT_EQ(control.text(), QStringLiteral("A")); // until the next tick
+    control.Tick();
+    EXPECT_EQ(control.text(), QStringLiteral("B"));
+}
+
+TEST_F(AdControlTest, ASimpleAdStopsTheRotation)
+{
+    TqvAdControl control;
+    control.SetAds({QStringLiteral("A"), QStringLiteral("B")}, {QString(), QString()}, {10, 10});
+    control.SetSimpleAd(QStringLiteral("Visit"), QStringLiteral("https://example.com/"));
+    EXPECT_FALSE(control.Timer()->isActive());
+    EXPECT_EQ(control.AdCount(), 1);
+    EXPECT_EQ(control.text(), QStringLiteral("Visit"));
+    EXPECT_EQ(control.CurrentSecondsLeft(), 60);
+    EXPECT_EQ(control.cursor().shape(), Qt::PointingHandCursor);
+    control.SetSimpleAd(QStringLiteral("  "), QString());
+    EXPECT_EQ(control.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(AdCenter, MakesItsListenerStartsOnceAndHoldsNoInlineAdsOfItsOwn)

@@ -619,3 +619,32 @@ TEST_F(MainFormTrayTest, AfterALanguageSwitchTheProductLinkFollowsAndItsPanelIsR
     EXPECT_EQ(main->sbMainPanel2()->width(), main->AdCtrl2()->GetBestSize(QApplication::font("QMenu")));
     EXPECT_GT(main->sbMainPanel2()->width(), before);
 }
+
+TEST_F(MainFormTrayTest, TheOnlineServicesCountTheStartBeforeTheAdsAreReadAndStopWithTheWindow)
+{
+    static QStringList calls;
+    calls.clear();
+    class TStoppingAdCenter : public TqvAdCenter {
+    public:
+        void GetInlineAds(QStringList& ATexts, QStringList& AURLs, QVector<int32_t>& ASeconds) override
+        {
+            calls << QStringLiteral("inline ads");
+            TqvAdCenter::GetInlineAds(ATexts, AURLs, ASeconds);
+        }
+        void Stop() override { calls << QStringLiteral("ads stop"); }
+    };
+    TqvAdCenter::RegisterSoleClass([] { return new TStoppingAdCenter(); });
+    TMainForm::TOnlineServices services;
+    services.CountStart = [] { calls << QStringLiteral("count"); };
+    services.Stop = [] { calls << QStringLiteral("news stop"); };
+    TMainForm::SetOnlineServices(services);
+    TMainForm* main = MakeMain();
+    EXPECT_EQ(calls, QStringList({QStringLiteral("count"), QStringLiteral("inline ads")}));
+    calls.clear();
+    main->ShutDown(false, false);
+    EXPECT_EQ(calls, QStringList({QStringLiteral("news stop"), QStringLiteral("ads stop")}));
+    main->ShutDown(false, false);
+    EXPECT_EQ(calls.size(), 2); // once
+    TMainForm::SetOnlineServices({});
+    TqvAdCenter::RegisterSoleClass({});
+}
