@@ -1,6 +1,7 @@
 #include "ExchangeRegistration.h"
 
 #include "Exporter.h"
+#include "Importer.h"
 #include "qvPairDeviceProtocol.h"
 #include "qvTethering.h"
 
@@ -10,10 +11,12 @@ void RegisterExchangeUnits()
     TPairDeviceIds::DeviceId();
     RegisterTetheringClasses();
     RegisterExportInfoHelpers();
+    RegisterImportInfoHelpers();
 }
 
 void UnregisterExchangeUnits()
 {
     UnregisterTetheringClasses();
     UnregisterExportInfoHelpers();
+    UnregisterImportInfoHelpers();
 }
