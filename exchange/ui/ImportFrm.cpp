@@ -633,7 +633,7 @@ void TImportForm::actStartImportExecute()
         result = TImporter::Execute(
             FFieldMapping, FDataProvider,
             [this](int APosition, int AMaxPosition, bool& AAbort) { DoImportProgress(APosition, AMaxPosition, AAbort); },
-            FcbPrivate->isVisible() && FcbPrivate->isChecked(), SelectedFolderID(), FInfoTypeID, parser);
+            !FcbPrivate->isHidden() && FcbPrivate->isChecked(), SelectedFolderID(), FInfoTypeID, parser);
         if (!result.Cancelled)
             FFinished = true;
     }

@@ -1471,3 +1471,23 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
                              "action actHelpAbout text=\"&About...\" visible=1 enabled=1"})
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
 }
+
+TEST_F(EndToEndTest, TheImportWizardShowsTheColumnsOfTheFileOnItsMappingStep)
+{
+    const QString dump = Dump(QStringLiteral("ImportWizardMapping"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ImportForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Import Contacts"));
+    const auto step = FindWidget(dump, QStringLiteral("pnlFieldMappingStep"));
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->Visible);
+    const auto source = FindWidget(dump, QStringLiteral("lblSourceField"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Text, QStringLiteral("Full Name"));
+    for (const char* line : {"node text=\"Full Name\"", "node text=\"Shoe Size\""})
+        EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+    const auto back = FindWidget(dump, QStringLiteral("btnPrevStep"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Enabled);
+}

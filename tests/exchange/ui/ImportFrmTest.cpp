@@ -268,13 +268,13 @@ TEST_F(ImportFrmTest, TheImportCountsWhatCameInAndWhatWasSkippedAndLearnsTheMapp
                                    "f.C_InfoTypeID = 1 WHERE f.C_FolderID = %1 AND c.C_Company IN ('38', '37')")
                     .arg(group)),
               2);
+    form.actCancelExecute();
+    EXPECT_EQ(form.result(), int(mrOk)) << "Close ends the dialog with success";
+
     // the pair the user made is learned, and applies to the next file
     ASSERT_TRUE(QFileInfo::exists(RuleFile(ContactKind)));
     TImportForm& again = ReadyToImport(group);
     EXPECT_EQ(RowTargets(again).value(1), company);
-
-    form.actCancelExecute();
-    EXPECT_EQ(form.result(), int(mrOk));
 }
 
 TEST_F(ImportFrmTest, CancelAsksAndYesLeavesNoDataAndNoLearnedRules)
