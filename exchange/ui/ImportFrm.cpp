@@ -232,7 +232,6 @@ TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultF
     FlvFieldMapping->header()->setSectionsClickable(false);
     FlvFieldMapping->header()->setStretchLastSection(true);
     FlvFieldMapping->setColumnWidth(0, 200);
-    FlvFieldMapping->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(mid); }"));
     mappingCaption->setBuddy(FlvFieldMapping);
     auto* sourceCaption = new QLabel(QStringLiteral("Source Field:"));
     FlblSourceField = new QLabel;

@@ -65,7 +65,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RichViewEdit"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
-                           QStringLiteral("ContactsGroupCommands")};
+                           QStringLiteral("ContactsGroupCommands"),
+                           QStringLiteral("ImportWizardMapping")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
