@@ -1,6 +1,7 @@
 #include "ExchangeRegistration.h"
 
 #include "Exporter.h"
+#include "Importer.h"
 #include "qvAds.h"
 #include "qvPairDeviceProtocol.h"
 #include "qvTethering.h"
@@ -12,6 +13,7 @@ void RegisterExchangeUnits()
     RegisterTetheringClasses();
     RegisterExportInfoHelpers();
     TqvOnlineAdCenter::Register();
+    RegisterImportInfoHelpers();
 }
 
 void UnregisterExchangeUnits()
@@ -19,4 +21,5 @@ void UnregisterExchangeUnits()
     UnregisterTetheringClasses();
     UnregisterExportInfoHelpers();
     TqvOnlineAdCenter::Unregister();
+    UnregisterImportInfoHelpers();
 }

@@ -107,6 +107,30 @@ void SetDateTimePart(TField& AField, double AValue, bool ADatePart)
     AField.SetAsDateTime(ADatePart ? DatePart(AValue) + TimePart(held) : DatePart(held) + TimePart(AValue));
 }
 
+// The calendar system of the record's "C_CalendarID" (the Gregorian one when
+// null); nullptr when no calendars are loaded.
+TCalendarArithmetic* CalendarArithmeticOf(TInfoObject& ARecord)
+{
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    if (!calendars)
+        return nullptr;
+    const TField* calendarID = ARecord.DataHolder()->DataSet()->FindField(QStringLiteral("C_CalendarID"));
+    TCalendar* calendar = !calendarID || calendarID->IsNull() ? calendars->GregorianCalendar()
+                                                             : calendars->ItemByCalendarID(calendarID->AsInteger());
+    return calendar ? calendar->CalendarArithmetic() : nullptr;
+}
+
+// An event's or task's start or end that its calendar cannot show becomes null.
+void DropDatesOutOfCalendarRange(TInfoObject& ARecord, TField& AStart, TField& AEnd)
+{
+    TCalendarArithmetic* arithmetic = CalendarArithmeticOf(ARecord);
+    if (!arithmetic)
+        return;
+    for (TField* field : {&AStart, &AEnd})
+        if (!field->IsNull() && !arithmetic->InRange(field->AsDateTime()))
+            field->Clear();
+}
+
 } // namespace
 
 // ---- TImportInfoHelper
@@ -284,6 +308,7 @@ void TImportEventHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
 {
     TField& start = ARecord.FieldByName(QStringLiteral("C_StartTime"));
     TField& end = ARecord.FieldByName(QStringLiteral("C_EndTime"));
+    DropDatesOutOfCalendarRange(ARecord, start, end);
     if (!start.IsNull() && !end.IsNull() && end.AsDateTime() < start.AsDateTime())
         end.SetAsDateTime(start.AsDateTime());
     if (start.IsNull() || start.AsDateTime() < Now())
@@ -334,6 +359,7 @@ void TImportTaskHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
         start.SetAsDateTime(DatePart(start.AsDateTime()));
     if (!end.IsNull())
         end.SetAsDateTime(DatePart(end.AsDateTime()));
+    DropDatesOutOfCalendarRange(ARecord, start, end);
     if (!start.IsNull() && !end.IsNull() && end.AsDateTime() < start.AsDateTime())
         end.SetAsDateTime(start.AsDateTime());
     TField& state = ARecord.FieldByName(QStringLiteral("C_State"));

@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "SynchronizeFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
+#include "ImportFrm.h"
 #include "NewsFrm.h"
 #include "qvVersionInfo.h"
 #include "qvIdUtils.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSaveFile>
@@ -127,6 +129,28 @@ void ShowExportWizard(TEndToEndRun& ARun, bool ASecondStep, const QString& AName
     ARun.Capture(form.get(), AName);
 }
 
+// The import wizard's mapping step over a small contacts file written to the
+// run's output folder.
+void ImportWizardMappingStep(TEndToEndRun& ARun)
+{
+    constexpr int32_t ContactKind = 1;
+    const QString fileName = QDir(ARun.OutputFolder()).filePath(QStringLiteral("ImportContacts.csv"));
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write("Full Name,Company,Job Title,E-mail,Business Phone,Shoe Size\r\n"
+                   "Ada Lovelace,Analytical Engines,Programmer,ada@example.com,555-0100,38\r\n"
+                   "Grace Hopper,Navy,Rear Admiral,grace@example.com,555-0101,37\r\n");
+        file.close();
+    }
+    std::unique_ptr<TImportForm> form(TqvBaseForm::Create<TImportForm>(ARun.MainForm(), ContactKind, NullID));
+    form->edtImportFile()->setText(fileName);
+    form->actRestoreFieldMappingAsDefaultExecute();
+    form->show();
+    form->actNextStepExecute();
+    ProcessEventsUntil([] { return false; }, 200);
+    ARun.Capture(form.get(), QStringLiteral("ImportWizardMapping"));
+}
+
 void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
@@ -139,4 +163,5 @@ void RegisterExchangeEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("ExportWizardRange"), [](TEndToEndRun& ARun) {
         ShowExportWizard(ARun, true, QStringLiteral("ExportWizardRange"));
     });
+    TEndToEndRun::RegisterStep(QStringLiteral("ImportWizardMapping"), &ImportWizardMappingStep);
 }

@@ -4,6 +4,7 @@
 #include "ExchangeFormRegistry.h"
 #include "ExportFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
+#include "ImportFrm.h"
 #include "InfoViewDataSet.h"
 #include "MainCommandServices.h"
 #include "qvGridViewSetting.h"
@@ -47,6 +48,7 @@ void RegisterExchangeUIUnits()
     TExchangeFormRegistry::SetUpdateChecker(&CheckForUpdates);
     RegisterExchangeEndToEndSteps();
     RegisterNewsCenterUI();
+    TExchangeFormRegistry::SetImportExecutor(&TImportForm::Execute);
 }
 
 void UnregisterExchangeUIUnits()
@@ -55,4 +57,5 @@ void UnregisterExchangeUIUnits()
     TExchangeFormRegistry::SetExportExecutor({});
     TExchangeFormRegistry::SetUpdateChecker({});
     UnregisterNewsCenterUI();
+    TExchangeFormRegistry::SetImportExecutor({});
 }

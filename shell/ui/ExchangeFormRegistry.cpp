@@ -26,6 +26,13 @@ TExchangeFormRegistry::TUpdateChecker& UpdateChecker()
     return checker;
 }
 
+TExchangeFormRegistry::TImportExecutor& ImportExecutor()
+{
+    static TExchangeFormRegistry::TImportExecutor executor;
+    [[maybe_unused]] static const bool kept = KeepState(executor);
+    return executor;
+}
+
 } // namespace
 
 void TExchangeFormRegistry::SetSynchronizeExecutor(TSynchronizeExecutor AExecutor)
@@ -80,4 +87,22 @@ void TExchangeFormRegistry::ExecuteUpdateCheck(const QString& AURL, QWidget* AOw
     if (!checker)
         throw EInvalidOperation(QStringLiteral("No update check is registered"));
     checker(AURL, AOwner);
+}
+
+void TExchangeFormRegistry::SetImportExecutor(TImportExecutor AExecutor)
+{
+    ImportExecutor() = std::move(AExecutor);
+}
+
+bool TExchangeFormRegistry::HasImportExecutor()
+{
+    return static_cast<bool>(ImportExecutor());
+}
+
+bool TExchangeFormRegistry::ExecuteImport(int32_t& AInfoTypeID, int32_t ADefaultFolderID, QWidget* AOwner)
+{
+    const TImportExecutor executor = ImportExecutor();
+    if (!executor)
+        throw EInvalidOperation(QStringLiteral("No import wizard is registered"));
+    return executor(AInfoTypeID, ADefaultFolderID, AOwner);
 }

@@ -3,11 +3,12 @@
 // The exchange dialogs the main window opens, which stand above the shell:
 // the exchange layer's user-interface registration (RegisterExchangeUIUnits)
 // fills this registry, and the program calls it after the shell's. Holds only
-// what the main window needs: the synchronise dialog, the export wizard and
-// the update check.
+// what the main window needs: the synchronise dialog, the export and import
+// wizards and the update check.
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -44,4 +45,13 @@ public:
     static bool HasUpdateChecker();
     // Raises EInvalidOperation when no checker is registered.
     static void ExecuteUpdateCheck(const QString& AURL, QWidget* AOwner);
+
+    // Runs the import wizard with the kind and group to preselect; true when
+    // an import finished, and then AInfoTypeID is the kind imported. An empty
+    // executor removes the one registered.
+    using TImportExecutor = std::function<bool(int32_t& AInfoTypeID, int32_t ADefaultFolderID, QWidget* AOwner)>;
+    static void SetImportExecutor(TImportExecutor AExecutor);
+    static bool HasImportExecutor();
+    // Raises EInvalidOperation when no executor is registered.
+    static bool ExecuteImport(int32_t& AInfoTypeID, int32_t ADefaultFolderID, QWidget* AOwner);
 };

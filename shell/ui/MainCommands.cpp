@@ -79,8 +79,10 @@ ICalendarViewAction* CalendarViewActionOf(IWorkPageForm* APage)
     return APage ? dynamic_cast<ICalendarViewAction*>(APage->WorkPageWidget()) : nullptr;
 }
 
-// The record kind of events.
+// The record kinds the import command treats apart.
+constexpr int32_t ContactInfoTypeID = 1;
 constexpr int32_t EventInfoTypeID = 2;
+constexpr int32_t TaskInfoTypeID = 3;
 
 } // namespace
 
@@ -243,7 +245,7 @@ void TMainCommands::BuildActions()
     MakeAction("actViewPasswordHidePassword", QStringLiteral("&Hide Password"));
 
     // ----- Tools (Options is the main window's own)
-    MakeAction("actToolsImport", QStringLiteral("&Import..."));
+    MakeAction("actToolsImport", QStringLiteral("&Import..."), [this] { ImportData(); });
     MakeAction("actToolsExport", QStringLiteral("&Export..."), [this] { ExportData(); });
     MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
     MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"));
@@ -645,6 +647,7 @@ void TMainCommands::alMainUpdate()
     states[QStringLiteral("actViewRefresh")].Enabled = FMainForm->HasCurrWorkPage();
     // the exchange layer's dialogs, when it registered them
     states[QStringLiteral("actToolsExport")].Enabled = fileOpen && TExchangeFormRegistry::HasExportExecutor();
+    states[QStringLiteral("actToolsImport")].Enabled = fileOpen && TExchangeFormRegistry::HasImportExecutor();
     states[QStringLiteral("actHelpCheckForSoftUpdates")].Enabled = TExchangeFormRegistry::HasUpdateChecker();
     for (const char* name : {"actToolsImportHolidays", "actToolsCustomFields"})
         states[QLatin1String(name)].Enabled = fileOpen;
@@ -741,6 +744,41 @@ void TMainCommands::ExportData()
     if (!PrepareReportSource(TReportMode::rmExport, source))
         return;
     TExchangeFormRegistry::ExecuteExport(source, FMainForm);
+}
+
+void TMainCommands::ImportData()
+{
+    if (!TExchangeFormRegistry::HasImportExecutor())
+        return;
+    int32_t infoTypeID = FMainForm->CurrInfoTypeID();
+    int32_t folderID = NullID;
+    if (FMainForm->HasCurrWorkPage() && TWorkPageFormRegistry::AsInfoWorkPage(FMainForm->CurrWorkPage()))
+        if (auto* navigator = dynamic_cast<IInfoNavigator*>(FMainForm->GetActiveWorkPageNavigator()))
+            folderID = navigator->GetCurrFolderID();
+    if (folderID == NullID)
+        if (TInfoTypeMgr* kinds = TInfoTypeMgr::Sole(false))
+            folderID = kinds->GetDefaultFolderID(infoTypeID);
+    if (!TExchangeFormRegistry::ExecuteImport(infoTypeID, folderID, FMainForm))
+        return;
+    const bool calendarKind =
+        infoTypeID == ContactInfoTypeID || infoTypeID == EventInfoTypeID || infoTypeID == TaskInfoTypeID;
+    if (FMainForm->HasCurrWorkPage()) {
+        IWorkPageForm* page = FMainForm->CurrWorkPage();
+        page->DoBeforeRefreshView();
+        TWorkPageKind kind = TWorkPageKind::wpkInfo;
+        int32_t pageInfoTypeID = NullID;
+        FMainForm->GetCurrWorkPage(kind, pageInfoTypeID);
+        const int32_t currKind = FMainForm->CurrInfoTypeID();
+        if (page->IsCalendarWorkPage()) {
+            if (calendarKind)
+                page->RefreshView();
+        } else if (currKind == infoTypeID || (infoTypeID == ContactInfoTypeID && currKind == EventInfoTypeID) ||
+                   (infoTypeID == TaskInfoTypeID && kind == TWorkPageKind::wpkToday))
+            page->RefreshView();
+    }
+    if (calendarKind)
+        if (TReminderManager* reminders = TReminderManager::Sole(false))
+            reminders->Refresh();
 }
 
 void TMainCommands::ImportHolidays()

@@ -86,6 +86,7 @@ private:
     void BuildLanguageMenu();
     void UpdateHelpMenu();
     void ExportData();
+    void ImportData();
     void ImportHolidays();
     void PasswordGenerator();
     void CustomFields();

@@ -66,7 +66,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
                            QStringLiteral("ContactsGroupCommands"),
-                           QStringLiteral("MainWindowRemoteAds")};
+                           QStringLiteral("MainWindowRemoteAds"),
+                           QStringLiteral("ImportWizardMapping")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1483,4 +1484,24 @@ TEST_F(EndToEndTest, TheStatusBarShowsARemoteAdFetchedFromALoopbackList)
     EXPECT_TRUE(panel1->Visible);
     // markup in the downloaded title shows as typed
     EXPECT_EQ(ad->Text, QStringLiteral("New: <b>sync</b> your notes with the mobile version"));
+}
+
+TEST_F(EndToEndTest, TheImportWizardShowsTheColumnsOfTheFileOnItsMappingStep)
+{
+    const QString dump = Dump(QStringLiteral("ImportWizardMapping"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ImportForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Import Contacts"));
+    const auto step = FindWidget(dump, QStringLiteral("pnlFieldMappingStep"));
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->Visible);
+    const auto source = FindWidget(dump, QStringLiteral("lblSourceField"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Text, QStringLiteral("Full Name"));
+    for (const char* line : {"node text=\"Full Name\"", "node text=\"Shoe Size\""})
+        EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+    const auto back = FindWidget(dump, QStringLiteral("btnPrevStep"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Enabled);
 }

@@ -68,8 +68,8 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // field cannot take), two of synchronisation (a failed run, secrets
     // kept local), one of the holiday import (holidays it could not write)
     // and one of the record list's export (files it could not write).
-    EXPECT_EQ(TXoRSStore::Count(), 598);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 598);
+    EXPECT_EQ(TXoRSStore::Count(), 599);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 599);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

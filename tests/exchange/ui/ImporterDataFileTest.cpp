@@ -414,6 +414,47 @@ TEST_F(ImporterDataFileTest, TaskRemindersAndStatesArePutRight)
               future.toString(QStringLiteral("yyyy-MM-dd 10:00")));
 }
 
+// Dates the record's calendar cannot show (the Gregorian calendar runs from
+// the year 100 to 9999) are dropped before the record is saved: a task keeps
+// the other date, an event (which needs both) is skipped and counted.
+TEST_F(ImporterDataFileTest, EventAndTaskDatesOutsideTheCalendarAreDropped)
+{
+    const QDateTime inRange(QDate::currentDate().addDays(40), QTime(9, 0));
+    const QDateTime tooEarly(QDate(99, 12, 31), QTime(9, 0));
+    const QDateTime tooLate(QDate(10000, 1, 1), QTime(9, 0));
+    const QHash<QString, QString> targets{{QStringLiteral("Subject"), QStringLiteral("C_Subject")},
+                                          {QStringLiteral("Start"), QStringLiteral("C_StartTime")},
+                                          {QStringLiteral("End"), QStringLiteral("C_EndTime")}};
+    const QStringList header{QStringLiteral("Subject"), QStringLiteral("Start"), QStringLiteral("End")};
+    const struct {
+        int32_t Kind;
+        const char* Table;
+        const char* Subject;
+        QDateTime Start, End;
+        bool Imported, StartKept, EndKept;
+    } cases[] = {
+        {EventKind, "T_Event", "event in range", inRange, inRange.addSecs(3600), true, true, true},
+        {EventKind, "T_Event", "event starts too early", tooEarly, inRange, false, false, false},
+        {EventKind, "T_Event", "event ends too late", inRange, tooLate, false, false, false},
+        {TaskKind, "T_Task", "task in range", inRange, inRange.addDays(1), true, true, true},
+        {TaskKind, "T_Task", "task starts too early", tooEarly, inRange, true, false, true},
+        {TaskKind, "T_Task", "task due too late", inRange, tooLate, true, true, false},
+    };
+    for (const auto& c : cases) {
+        const TImportResult result =
+            Import(c.Kind, c.Kind == EventKind ? QStringLiteral("V_Event") : QStringLiteral("V_Task"), targets, header,
+                   {{QString::fromUtf8(c.Subject), c.Start, c.End}});
+        ASSERT_EQ(result.ImportedCount, c.Imported ? 1 : 0) << c.Subject;
+        EXPECT_EQ(result.SkippedCount, c.Imported ? 0 : 1) << c.Subject;
+        const QString where = QStringLiteral(" FROM %1 WHERE C_Subject = '%2'").arg(QLatin1String(c.Table), c.Subject);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*)") + where), c.Imported ? 1 : 0) << c.Subject;
+        if (!c.Imported)
+            continue;
+        EXPECT_EQ(!Scalar(QStringLiteral("SELECT C_StartTime") + where).isNull(), c.StartKept) << c.Subject;
+        EXPECT_EQ(!Scalar(QStringLiteral("SELECT C_EndTime") + where).isNull(), c.EndKept) << c.Subject;
+    }
+}
+
 TEST_F(ImporterDataFileTest, KindRulesPutRecordsRightBeforeTheyAreSaved)
 {
     // Contacts: the lunar flag, an unknown gender, a birthday's time of day.

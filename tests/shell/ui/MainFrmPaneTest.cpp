@@ -1207,6 +1207,32 @@ TEST_F(MainFormPaneTest, ExportSavesThePagesInputAndHandsTheListToTheWizard)
     }
 }
 
+TEST_F(MainFormPaneTest, ImportHandsThePagesKindToTheWizard)
+{
+    TMainForm* main = Opened();
+    struct TGuard {
+        ~TGuard() { TExchangeFormRegistry::SetImportExecutor({}); }
+    } guard;
+    main->MainCommands()->alMainUpdate();
+    // without the exchange layer's wizard the command is off
+    EXPECT_FALSE(main->Action(QStringLiteral("actToolsImport"))->isEnabled());
+
+    QStringList calls;
+    int32_t folderHandedIn = -2;
+    TExchangeFormRegistry::SetImportExecutor(
+        [&](int32_t& AInfoTypeID, int32_t ADefaultFolderID, QWidget* AOwner) {
+            calls << QStringLiteral("import %1 %2").arg(AInfoTypeID).arg(AOwner ? AOwner->objectName() : QString());
+            folderHandedIn = ADefaultFolderID;
+            AInfoTypeID = 5; // the user chose another kind
+            return true;
+        });
+    main->MainCommands()->alMainUpdate();
+    ASSERT_TRUE(main->Action(QStringLiteral("actToolsImport"))->isEnabled());
+    main->Action(QStringLiteral("actToolsImport"))->trigger();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("import %1 %2").arg(main->CurrInfoTypeID()).arg(main->objectName())});
+    EXPECT_NE(folderHandedIn, -2);
+}
+
 TEST_F(MainFormPaneTest, ToolsAndHelpCommandsOpenTheirDialogs)
 {
     TMainForm* main = Opened();

@@ -1,0 +1,695 @@
+#include "ImportFrm.h"
+
+#include "CSVFileReader.h"
+#include "Exception.h"
+#include "FolderUtils.h"
+#include "Format.h"
+#include "ImportFieldMapping.h"
+#include "ImportFieldMatchRule.h"
+#include "ImportableFieldInfoProvider.h"
+#include "Importer.h"
+#include "InfoTypes.h"
+#include "XoDBFileBase.h"
+#include "XoMultiLang.h"
+#include "qvDialogFactory.h"
+#include "qvFileUtils.h"
+#include "qvMsgBoxUtils.h"
+#include "qvTreeListUtils.h"
+#include "qvUIUtils.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int32_t FirstInfoTypeID = 1;
+constexpr int32_t LastInfoTypeID = 11;
+
+const TImportGeneralStepHelper GeneralStep;
+const TImportFieldMappingStepHelper FieldMappingStep;
+const TImportImportingStepHelper ImportingStep;
+const TImportCSVFileTypeHelper CSVFileType;
+
+bool IsExistingFile(const QString& AFileName)
+{
+    return !AFileName.isEmpty() && QFileInfo(AFileName).isFile();
+}
+
+// A caption in bold and its value in purple beside it.
+QLabel* AddCaptionAndValue(QGridLayout* ALayout, int ARow, const QString& ACaption, const QString& AValueName)
+{
+    auto* caption = new QLabel(ACaption);
+    QFont font = caption->font();
+    font.setBold(true);
+    caption->setFont(font);
+    auto* value = new QLabel;
+    value->setObjectName(AValueName);
+    value->setTextFormat(Qt::PlainText);
+    value->setStyleSheet(QStringLiteral("color: purple;"));
+    ALayout->addWidget(caption, ARow, 0);
+    ALayout->addWidget(value, ARow, 1);
+    return value;
+}
+
+bool AnyNodeHasChildren(QTreeWidget* ATree)
+{
+    for (int i = 0; i < ATree->topLevelItemCount(); ++i)
+        if (ATree->topLevelItem(i)->childCount() > 0)
+            return true;
+    return false;
+}
+
+QTreeWidgetItem* FindFolderNode(QTreeWidget* ATree, int32_t AFolderID)
+{
+    for (QTreeWidgetItemIterator it(ATree); *it; ++it) {
+        const QVariant id = (*it)->data(0, TTreeViewUtils::IDRole);
+        if (id.isValid() && id.toInt() == AFolderID && TFolderUtils::IsCommonFolderNode(*it))
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- Steps and file types -----------------------------------------------------------------------
+
+QWidget* TImportGeneralStepHelper::GetStepPanel(TImportForm& AForm) const
+{
+    return AForm.pnlGeneralStep();
+}
+
+bool TImportGeneralStepHelper::CheckData(TImportForm& AForm) const
+{
+    if (!IsExistingFile(AForm.edtImportFile()->text()))
+        AForm.actBrowseFileExecute();
+    return IsExistingFile(AForm.edtImportFile()->text()) && AForm.DataProvider() && AForm.FieldMapping();
+}
+
+QWidget* TImportFieldMappingStepHelper::GetStepPanel(TImportForm& AForm) const
+{
+    return AForm.pnlFieldMappingStep();
+}
+
+bool TImportFieldMappingStepHelper::CheckData(TImportForm& AForm) const
+{
+    QTreeWidget* list = AForm.lvFieldMapping();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (!list->topLevelItem(i)->text(1).isEmpty())
+            return true;
+    TMsgBoxUtils::ShowInfo(TXoRSStore::Sole()->HasNoFieldMapping(), &AForm);
+    list->setFocus();
+    return false;
+}
+
+QWidget* TImportImportingStepHelper::GetStepPanel(TImportForm& AForm) const
+{
+    return AForm.pnlImportingStep();
+}
+
+void TImportImportingStepHelper::InitStep(TImportForm& AForm) const
+{
+    AForm.lblImportFrom()->setText(QFileInfo(AForm.edtImportFile()->text()).fileName());
+    QTreeWidgetItem* folder = AForm.tvFolderList()->currentItem();
+    AForm.lblImportTo()->setText(folder ? folder->text(0) : QString());
+    AForm.lblRecordCount()->setText(
+        QString::number(AForm.DataProvider() ? AForm.DataProvider()->GetRecordCount() : 0));
+}
+
+TqvOpenDialog* TImportCSVFileTypeHelper::CreateOpenDialog(QObject* AOwner) const
+{
+    return TDialogFactory::CreateOpenCSVFileDialog(AOwner);
+}
+
+IImportDataProviderPtr TImportCSVFileTypeHelper::CreateDataProvider(const QString& AFileName) const
+{
+    return std::make_shared<TCSVFileReader>(AFileName);
+}
+
+IImportFieldMappingPtr TImportCSVFileTypeHelper::CreateFieldMapping(const IImportDataProvider& AProvider,
+                                                                    IImportFieldMatchRule& AMatchRule,
+                                                                    const TFieldNameDisplayNamePairDynArray& ATargets) const
+{
+    QStringList columns;
+    for (int i = 0; i < AProvider.GetFieldCount(); ++i)
+        columns << AProvider.GetFieldName(i);
+    return std::make_shared<TImportTableDataFieldMapping>(columns, AMatchRule, ATargets);
+}
+
+bool TImportCSVFileTypeHelper::IsValidFile(const QString& AFileName) const
+{
+    try {
+        const TCSVFileReader reader(AFileName);
+        return reader.GetFieldCount() > 0 && reader.GetRecordCount() > 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+QString TImportCSVFileTypeHelper::GetFileTypeName() const
+{
+    return TXoRSStore::Sole()->CSVFileTypeName();
+}
+
+// ---- The form -----------------------------------------------------------------------------------
+
+TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultFolderID)
+    : TqvBaseForm(AOwner), FDefaultFolderID(ADefaultFolderID)
+{
+    setObjectName(QStringLiteral("ImportForm"));
+    auto* layout = new QVBoxLayout(this);
+    FSteps = new QStackedWidget(this);
+    layout->addWidget(FSteps);
+
+    // the general step
+    FpnlGeneralStep = new QWidget;
+    FpnlGeneralStep->setObjectName(QStringLiteral("pnlGeneralStep"));
+    auto* general = new QGridLayout(FpnlGeneralStep);
+    auto* infoTypeCaption = new QLabel(QStringLiteral("&Type of information to import:"));
+    FcbInfoType = new QComboBox;
+    FcbInfoType->setObjectName(QStringLiteral("cbInfoType"));
+    infoTypeCaption->setBuddy(FcbInfoType);
+    auto* fileCaption = new QLabel(QStringLiteral("Import &from (comma separated file):"));
+    FedtImportFile = new QLineEdit;
+    FedtImportFile->setObjectName(QStringLiteral("edtImportFile"));
+    FedtImportFile->setReadOnly(true);
+    fileCaption->setBuddy(FedtImportFile);
+    FbtnBrowseFile = new QPushButton(QStringLiteral("&..."));
+    FbtnBrowseFile->setObjectName(QStringLiteral("btnBrowseFile"));
+    FbtnBrowseFile->setFixedWidth(FbtnBrowseFile->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    FcbFileType = new QComboBox;
+    FcbFileType->setObjectName(QStringLiteral("cbFileType"));
+    FcbFileType->addItem(CSVFileType.GetFileTypeName());
+    FcbFileType->setVisible(false);
+    auto* folderCaption = new QLabel(QStringLiteral("Import t&o group:"));
+    FtvFolderList = new QTreeWidget;
+    FtvFolderList->setObjectName(QStringLiteral("tvFolderList"));
+    FtvFolderList->setHeaderHidden(true);
+    folderCaption->setBuddy(FtvFolderList);
+    FcbPrivate = new QCheckBox(QStringLiteral("Set the imported records as &private"));
+    FcbPrivate->setObjectName(QStringLiteral("cbPrivate"));
+    general->addWidget(infoTypeCaption, 0, 0, 1, 2);
+    general->addWidget(FcbInfoType, 1, 0, 1, 2);
+    general->addWidget(fileCaption, 2, 0, 1, 2);
+    general->addWidget(FedtImportFile, 3, 0);
+    general->addWidget(FbtnBrowseFile, 3, 1);
+    general->addWidget(FcbFileType, 4, 0, 1, 2);
+    general->addWidget(folderCaption, 5, 0, 1, 2);
+    general->addWidget(FtvFolderList, 6, 0, 1, 2);
+    general->addWidget(FcbPrivate, 7, 0, 1, 2);
+    general->setRowStretch(6, 1);
+    FSteps->addWidget(FpnlGeneralStep);
+
+    // the field-mapping step
+    FpnlFieldMappingStep = new QWidget;
+    FpnlFieldMappingStep->setObjectName(QStringLiteral("pnlFieldMappingStep"));
+    auto* mapping = new QGridLayout(FpnlFieldMappingStep);
+    auto* mappingCaption = new QLabel(QStringLiteral("Field &mapping:"));
+    FlvFieldMapping = new QTreeWidget;
+    FlvFieldMapping->setObjectName(QStringLiteral("lvFieldMapping"));
+    FlvFieldMapping->setColumnCount(2);
+    FlvFieldMapping->setHeaderLabels({QStringLiteral("Source Field"), QStringLiteral("Target Field")});
+    FlvFieldMapping->setRootIsDecorated(false);
+    FlvFieldMapping->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FlvFieldMapping->setSelectionMode(QAbstractItemView::SingleSelection);
+    FlvFieldMapping->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FlvFieldMapping->setAlternatingRowColors(true);
+    FlvFieldMapping->header()->setSectionsClickable(false);
+    FlvFieldMapping->header()->setStretchLastSection(true);
+    FlvFieldMapping->setColumnWidth(0, 200);
+    mappingCaption->setBuddy(FlvFieldMapping);
+    auto* sourceCaption = new QLabel(QStringLiteral("Source Field:"));
+    FlblSourceField = new QLabel;
+    FlblSourceField->setObjectName(QStringLiteral("lblSourceField"));
+    FlblSourceField->setTextFormat(Qt::PlainText);
+    auto* targetCaption = new QLabel(QStringLiteral("&Target Field:"));
+    FcbTargetFieldList = new QComboBox;
+    FcbTargetFieldList->setObjectName(QStringLiteral("cbTargetFieldList"));
+    targetCaption->setBuddy(FcbTargetFieldList);
+    FbtnRestoreFieldMappingAsDefault = new QPushButton(QStringLiteral("&Reset to Default"));
+    FbtnRestoreFieldMappingAsDefault->setObjectName(QStringLiteral("btnRestoreFieldMappingAsDefault"));
+    FbtnRestoreFieldMappingAsDefault->setAutoDefault(false);
+    FpmFieldMapping = new QMenu(this);
+    FpmFieldMapping->setObjectName(QStringLiteral("pmFieldMapping"));
+    mapping->addWidget(mappingCaption, 0, 0, 1, 3);
+    mapping->addWidget(FlvFieldMapping, 1, 0, 1, 3);
+    mapping->addWidget(sourceCaption, 2, 0);
+    mapping->addWidget(FlblSourceField, 2, 1, 1, 2);
+    mapping->addWidget(targetCaption, 3, 0);
+    mapping->addWidget(FcbTargetFieldList, 3, 1);
+    mapping->addWidget(FbtnRestoreFieldMappingAsDefault, 3, 2);
+    mapping->setColumnStretch(1, 1);
+    mapping->setRowStretch(1, 1);
+    FSteps->addWidget(FpnlFieldMappingStep);
+
+    // the importing step
+    FpnlImportingStep = new QWidget;
+    FpnlImportingStep->setObjectName(QStringLiteral("pnlImportingStep"));
+    auto* importing = new QVBoxLayout(FpnlImportingStep);
+    auto* facts = new QGridLayout;
+    facts->setHorizontalSpacing(8);
+    FlblImportFrom = AddCaptionAndValue(facts, 0, QStringLiteral("Import from:"), QStringLiteral("lblImportFrom"));
+    FlblImportTo = AddCaptionAndValue(facts, 1, QStringLiteral("Import to:"), QStringLiteral("lblImportTo"));
+    FlblRecordCount =
+        AddCaptionAndValue(facts, 2, QStringLiteral("Total records to import:"), QStringLiteral("lblRecordCount"));
+    facts->setColumnStretch(1, 1);
+    importing->addLayout(facts);
+    FlblPrompt = new QLabel(QStringLiteral("Please wait while the application imports data..."));
+    FlblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    FlblPrompt->setWordWrap(true);
+    FlblPrompt->setVisible(false);
+    importing->addWidget(FlblPrompt);
+    FpbProgress = new QProgressBar;
+    FpbProgress->setObjectName(QStringLiteral("pbProgress"));
+    FpbProgress->setVisible(false);
+    importing->addWidget(FpbProgress);
+    importing->addStretch();
+    FSteps->addWidget(FpnlImportingStep);
+
+    // the buttons
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    FbtnPrevStep = new QPushButton(QStringLiteral("< &Back"));
+    FbtnPrevStep->setObjectName(QStringLiteral("btnPrevStep"));
+    FbtnNextStep = new QPushButton(QStringLiteral("&Next >"));
+    FbtnNextStep->setObjectName(QStringLiteral("btnNextStep"));
+    FbtnStartImport = new QPushButton(QStringLiteral("&Import"));
+    FbtnStartImport->setObjectName(QStringLiteral("btnStartImport"));
+    FbtnCancel = new QPushButton(QStringLiteral("Cancel"));
+    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* button : {FbtnPrevStep, FbtnNextStep, FbtnStartImport, FbtnCancel}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    connect(FcbInfoType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
+        if (FFillingInfoTypes || AIndex < 0)
+            return;
+        const int32_t kind = FcbInfoType->itemData(AIndex).toInt();
+        if (kind != FInfoTypeID)
+            ChooseInfoType(kind, NullID);
+    });
+    connect(FbtnBrowseFile, &QPushButton::clicked, this, &TImportForm::actBrowseFileExecute);
+    connect(FlvFieldMapping, &QTreeWidget::itemSelectionChanged, this, &TImportForm::lvFieldMappingSelectionChanged);
+    connect(FlvFieldMapping, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (FpmFieldMapping->isEnabled())
+            FpmFieldMapping->popup(QCursor::pos());
+    });
+    FlvFieldMapping->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FlvFieldMapping, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        if (FpmFieldMapping->isEnabled())
+            FpmFieldMapping->popup(FlvFieldMapping->viewport()->mapToGlobal(APos));
+    });
+    connect(FcbTargetFieldList, qOverload<int>(&QComboBox::activated), this, &TImportForm::cbTargetFieldListChanged);
+    connect(FpmFieldMapping, &QMenu::aboutToShow, this, &TImportForm::pmFieldMappingAboutToShow);
+    connect(FpmFieldMapping, &QMenu::triggered, this, &TImportForm::pmFieldMappingTriggered);
+    connect(FbtnRestoreFieldMappingAsDefault, &QPushButton::clicked, this,
+            &TImportForm::actRestoreFieldMappingAsDefaultExecute);
+    connect(FbtnPrevStep, &QPushButton::clicked, this, &TImportForm::actPrevStepExecute);
+    connect(FbtnNextStep, &QPushButton::clicked, this, &TImportForm::actNextStepExecute);
+    connect(FbtnStartImport, &QPushButton::clicked, this, &TImportForm::actStartImportExecute);
+    connect(FbtnCancel, &QPushButton::clicked, this, &TImportForm::actCancelExecute);
+
+    ChooseInfoType(AInfoTypeID, ADefaultFolderID);
+    resize(sizeHint().expandedTo(QSize(480, 420)));
+}
+
+TImportForm::~TImportForm() = default;
+
+bool TImportForm::Execute(int32_t& AInfoTypeID, int32_t ADefaultFolderID, QWidget* AOwner)
+{
+    std::unique_ptr<TImportForm> form(
+        TqvBaseForm::Create<TImportForm>(TUIUtils::GetOwner(AOwner), AInfoTypeID, ADefaultFolderID));
+    if (form->ShowModal() != mrOk)
+        return false;
+    AInfoTypeID = form->InfoTypeID();
+    return true;
+}
+
+const TImportStepHelper& TImportForm::StepHelper(TImportStep AStep) const
+{
+    switch (AStep) {
+    case TImportStep::isFieldMapping:
+        return FieldMappingStep;
+    case TImportStep::isImporting:
+        return ImportingStep;
+    default:
+        return GeneralStep;
+    }
+}
+
+const TImportFileTypeHelper& TImportForm::FileTypeHelper() const
+{
+    return CSVFileType;
+}
+
+int32_t TImportForm::SelectedFolderID() const
+{
+    QTreeWidgetItem* node = FtvFolderList->currentItem();
+    if (!node || !TFolderUtils::IsCommonFolderNode(node))
+        return NullID;
+    const QVariant id = node->data(0, TTreeViewUtils::IDRole);
+    return id.isValid() ? id.toInt() : NullID;
+}
+
+QString TImportForm::TargetCaptionOf(const QString& AFieldName) const
+{
+    if (AFieldName.isEmpty())
+        return QString();
+    for (const TFieldNameDisplayNamePair& target : FImportableFieldInfos)
+        if (target.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return target.DisplayName;
+    return QString();
+}
+
+QString TImportForm::TargetFieldNameOf(const QString& ACaption) const
+{
+    if (ACaption.isEmpty())
+        return QString();
+    for (const TFieldNameDisplayNamePair& target : FImportableFieldInfos)
+        if (target.DisplayName.compare(ACaption, Qt::CaseInsensitive) == 0)
+            return target.FieldName;
+    return QString();
+}
+
+void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
+{
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
+    if (!infoClass) {
+        AInfoTypeID = FirstInfoTypeID;
+        infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
+    }
+    FInfoTypeID = AInfoTypeID;
+    // 1. the kinds, once
+    FFillingInfoTypes = true;
+    if (FcbInfoType->count() == 0)
+        for (int32_t id = FirstInfoTypeID; id <= LastInfoTypeID; ++id)
+            if (TInfoClass kind = TInfoTypeMgr::GetInfoClass(id))
+                FcbInfoType->addItem(kind->InfoTypePluralName(), id);
+    FcbInfoType->setCurrentIndex(FcbInfoType->findData(FInfoTypeID));
+    FFillingInfoTypes = false;
+    // 2. private records only on a server
+    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+    FcbPrivate->setVisible(dbFile && dbFile->NetworkMode());
+    // 3. the targets and the rules of the kind
+    FImportableFieldInfos.clear();
+    TImportableFieldInfoProvider(FInfoTypeID).GetImportableFields(FImportableFieldInfos);
+    FFieldMatchRuleManager = std::make_unique<TImportFieldMatchRuleManager>(FInfoTypeID);
+    // 4.
+    setWindowTitle(Format(TXoRSStore::Sole()->ImportInfoCaptionFmt(), infoClass ? infoClass->InfoTypePluralName()
+                                                                                 : QString()));
+    // 5.
+    FillFolderTree(AFolderID);
+    // 6. the target lists
+    FcbTargetFieldList->clear();
+    FcbTargetFieldList->addItem(QString());
+    FpmFieldMapping->clear();
+    auto* group = new QActionGroup(FpmFieldMapping);
+    QAction* none = FpmFieldMapping->addAction(QStringLiteral("[None]"));
+    none->setCheckable(true);
+    group->addAction(none);
+    for (const TFieldNameDisplayNamePair& target : FImportableFieldInfos) {
+        FcbTargetFieldList->addItem(target.DisplayName);
+        QAction* item = FpmFieldMapping->addAction(target.DisplayName);
+        item->setCheckable(true);
+        item->setData(target.DisplayName);
+        group->addAction(item);
+    }
+    // 7. the chosen file with the kind's rules
+    FDataProvider.reset();
+    FFieldMapping.reset();
+    FlvFieldMapping->clear();
+    if (IsExistingFile(FedtImportFile->text()))
+        LoadFile();
+    lvFieldMappingSelectionChanged();
+    // 8.
+    ShowStep(TImportStep::isGeneral);
+}
+
+void TImportForm::FillFolderTree(int32_t AFolderID)
+{
+    FtvFolderList->clear();
+    if (!TInfoTypeMgr::GetInfoClass(FInfoTypeID))
+        return;
+    TFolderUtils::FillFolderList(FInfoTypeID, FtvFolderList, false, false, true);
+    FtvFolderList->setRootIsDecorated(AnyNodeHasChildren(FtvFolderList));
+    FtvFolderList->expandAll();
+    // A group not in the tree selects the kind's default group: the run needs one.
+    QTreeWidgetItem* node = AFolderID != NullID ? FindFolderNode(FtvFolderList, AFolderID) : nullptr;
+    if (!node)
+        if (TInfoTypeMgr* kinds = TInfoTypeMgr::Sole(false))
+            node = FindFolderNode(FtvFolderList, kinds->GetDefaultFolderID(FInfoTypeID));
+    if (!node)
+        for (QTreeWidgetItemIterator it(FtvFolderList); *it && !node; ++it)
+            if (TFolderUtils::IsCommonFolderNode(*it) && (*it)->data(0, TTreeViewUtils::IDRole).isValid())
+                node = *it;
+    if (node)
+        FtvFolderList->setCurrentItem(node);
+}
+
+void TImportForm::LoadFile()
+{
+    FDataProvider = FileTypeHelper().CreateDataProvider(FedtImportFile->text());
+    FFieldMapping = FileTypeHelper().CreateFieldMapping(*FDataProvider, *FFieldMatchRuleManager->MatchRule(),
+                                                        FImportableFieldInfos);
+    FlvFieldMapping->clear();
+    for (int i = 0; i < FDataProvider->GetFieldCount(); ++i) {
+        const QString column = FDataProvider->GetFieldName(i);
+        auto* row = new QTreeWidgetItem(FlvFieldMapping);
+        row->setText(0, column);
+        row->setText(1, TargetCaptionOf(FFieldMapping->GetTargetFieldName(column)));
+    }
+    if (FlvFieldMapping->topLevelItemCount() > 0)
+        FlvFieldMapping->setCurrentItem(FlvFieldMapping->topLevelItem(0));
+    lvFieldMappingSelectionChanged();
+}
+
+void TImportForm::lvFieldMappingSelectionChanged()
+{
+    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
+    if (row && !row->isSelected())
+        row = nullptr;
+    FShowingRow = true;
+    FlblSourceField->setText(row ? row->text(0) : QString());
+    const int index = row ? FcbTargetFieldList->findText(row->text(1), Qt::MatchFixedString) : 0;
+    FcbTargetFieldList->setCurrentIndex(row ? qMax(index, 0) : 0);
+    FShowingRow = false;
+    FcbTargetFieldList->setEnabled(row != nullptr);
+    FpmFieldMapping->setEnabled(row != nullptr);
+}
+
+void TImportForm::SetRowTarget(int ARow, const QString& ATargetCaption)
+{
+    if (ARow < 0 || ARow >= FlvFieldMapping->topLevelItemCount())
+        return;
+    FlvFieldMapping->topLevelItem(ARow)->setText(1, TargetCaptionOf(TargetFieldNameOf(ATargetCaption)));
+    if (FlvFieldMapping->currentItem() == FlvFieldMapping->topLevelItem(ARow))
+        lvFieldMappingSelectionChanged();
+}
+
+void TImportForm::cbTargetFieldListChanged(int AIndex)
+{
+    if (FShowingRow)
+        return;
+    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
+    if (!row)
+        return;
+    SetRowTarget(FlvFieldMapping->indexOfTopLevelItem(row), AIndex > 0 ? FcbTargetFieldList->itemText(AIndex) : QString());
+}
+
+void TImportForm::pmFieldMappingAboutToShow()
+{
+    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
+    const QString target = row ? row->text(1) : QString();
+    const QList<QAction*> items = FpmFieldMapping->actions();
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setChecked(i == 0 ? target.isEmpty()
+                                    : items[i]->data().toString().compare(target, Qt::CaseInsensitive) == 0);
+}
+
+void TImportForm::pmFieldMappingTriggered(QAction* AAction)
+{
+    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
+    if (!row || !AAction)
+        return;
+    SetRowTarget(FlvFieldMapping->indexOfTopLevelItem(row), AAction->data().toString());
+}
+
+void TImportForm::ShowStep(TImportStep AStep)
+{
+    FCurrStep = AStep;
+    FSteps->setCurrentWidget(StepHelper(AStep).GetStepPanel(*this));
+    FbtnPrevStep->setEnabled(AStep != TImportStep::isGeneral);
+    FbtnNextStep->setEnabled(AStep != TImportStep::isImporting);
+    FbtnStartImport->setEnabled(AStep == TImportStep::isImporting);
+    StepHelper(AStep).InitStep(*this);
+}
+
+void TImportForm::actBrowseFileExecute()
+{
+    std::unique_ptr<TqvOpenDialog> dialog(FileTypeHelper().CreateOpenDialog(this));
+    if (!dialog->Execute() || dialog->FileName().isEmpty())
+        return;
+    const QString file = dialog->FileName();
+    if (!TFileUtils::WaitForReadFile(file))
+        return;
+    if (!FileTypeHelper().IsValidFile(file)) {
+        TMsgBoxUtils::ShowInfo(
+            Format(TXoRSStore::Sole()->InvalidImportingFileFmt(), file, FileTypeHelper().GetFileTypeName()), this);
+        return;
+    }
+    FedtImportFile->setText(file);
+    LoadFile();
+}
+
+void TImportForm::actRestoreFieldMappingAsDefaultExecute()
+{
+    if (FImporting || !IsExistingFile(FedtImportFile->text()))
+        return;
+    LoadFile();
+}
+
+void TImportForm::actPrevStepExecute()
+{
+    if (FImporting || FFinished || FCurrStep == TImportStep::isGeneral)
+        return;
+    ShowStep(static_cast<TImportStep>(static_cast<int>(FCurrStep) - 1));
+}
+
+void TImportForm::actNextStepExecute()
+{
+    if (FImporting || FCurrStep == TImportStep::isImporting || !StepHelper(FCurrStep).CheckData(*this))
+        return;
+    ShowStep(static_cast<TImportStep>(static_cast<int>(FCurrStep) + 1));
+}
+
+void TImportForm::DoImportProgress(int APosition, int AMaxPosition, bool& AAbort)
+{
+    const bool noMaximum = AMaxPosition <= 0;
+    FpbProgress->setMaximum(noMaximum ? 1 : AMaxPosition);
+    FpbProgress->setValue(noMaximum ? 1 : qMin(APosition, AMaxPosition));
+    QCoreApplication::processEvents();
+    AAbort = FAbortImporting;
+}
+
+void TImportForm::actStartImportExecute()
+{
+    if (FCurrStep != TImportStep::isImporting || FImporting || FFinished || !FDataProvider || !FFieldMapping)
+        return;
+    // 1.
+    FImporting = true;
+    FAbortImporting = false;
+    FlblPrompt->setText(QStringLiteral("Please wait while the application imports data..."));
+    FlblPrompt->setVisible(true);
+    FpbProgress->setValue(0);
+    FpbProgress->setVisible(true);
+    for (QPushButton* button : {FbtnPrevStep, FbtnNextStep, FbtnStartImport})
+        button->setEnabled(false);
+
+    TImportResult result;
+    {
+        struct TEndImporting {
+            TImportForm& Form;
+            ~TEndImporting()
+            {
+                Form.FImporting = false;
+                if (!Form.FFinished)
+                    Form.ShowStep(Form.FCurrStep);
+            }
+        } endImporting{*this};
+        // 2. the mapping as edited; the pairs are learned (kept only on success)
+        const IImportFieldMatchRuleStoragePtr& rules = FFieldMatchRuleManager->CustomMatchRuleStorage();
+        for (int i = 0; i < FlvFieldMapping->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = FlvFieldMapping->topLevelItem(i);
+            const QString target = TargetFieldNameOf(row->text(1));
+            FFieldMapping->SetTargetFieldName(row->text(0), target);
+            if (!target.isEmpty() && rules)
+                rules->AddMatchedFieldName(row->text(0), {target, row->text(1)});
+        }
+        // 3.
+        struct TBusyCursor {
+            TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+        } busy;
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(FInfoTypeID);
+        auto parser = std::make_shared<TImportOriginalDataParser>(infoClass ? infoClass->GetTableName() : QString());
+        result = TImporter::Execute(
+            FFieldMapping, FDataProvider,
+            [this](int APosition, int AMaxPosition, bool& AAbort) { DoImportProgress(APosition, AMaxPosition, AAbort); },
+            !FcbPrivate->isHidden() && FcbPrivate->isChecked(), SelectedFolderID(), FInfoTypeID, parser);
+        if (!result.Cancelled)
+            FFinished = true;
+    }
+    // 5.
+    if (result.Cancelled) {
+        done(mrCancel);
+        return;
+    }
+    FImportedCount = result.ImportedCount;
+    FSkippedCount = result.SkippedCount;
+    TXoRSStore* t = TXoRSStore::Sole();
+    QString prompt = Format(t->ImportSuccessPromptFmt(), result.ImportedCount);
+    if (result.SkippedCount > 0)
+        prompt += QLatin1Char(' ') + Format(t->ImportSkippedRecordsFmt(), result.SkippedCount);
+    FlblPrompt->setText(prompt);
+    FbtnCancel->setText(QStringLiteral("&Close"));
+    FbtnCancel->setObjectName(QStringLiteral("btnClose"));
+    // the records are in: a rule file that cannot be written is told, not fatal
+    try {
+        if (const IImportFieldMatchRuleStoragePtr& rules = FFieldMatchRuleManager->CustomMatchRuleStorage())
+            rules->Save();
+    } catch (const Exception& E) {
+        TMsgBoxUtils::ShowWarning(E.Message(), this);
+    }
+}
+
+void TImportForm::RequestAbort()
+{
+    if (FAbortImporting)
+        return;
+    if (TMsgBoxUtils::ShowYesNo(TXoRSStore::Sole()->QueryAbortImport(), TMsgBoxResult::mbrYes, this))
+        FAbortImporting = true;
+}
+
+void TImportForm::actCancelExecute()
+{
+    if (FImporting) {
+        RequestAbort();
+        return;
+    }
+    done(FFinished ? mrOk : mrCancel);
+}
+
+void TImportForm::reject()
+{
+    // Esc: as the Cancel button
+    actCancelExecute();
+}
+
+void TImportForm::closeEvent(QCloseEvent* AEvent)
+{
+    if (FImporting) {
+        // the close box never closes the window while importing
+        RequestAbort();
+        AEvent->ignore();
+        return;
+    }
+    AEvent->accept();
+    done(FFinished ? mrOk : mrCancel);
+}

@@ -1,0 +1,312 @@
+#include "ImportFrm.h"
+
+#include "AppInfo.h"
+#include "Format.h"
+#include "ImportFieldMatchRule.h"
+#include "Importer.h"
+#include "InfoTypes.h"
+#include "StandInInfoViewFrm.h"
+#include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "XoMultiLang.h"
+#include "qvDialogAnswers.h"
+#include "qvDialogs.h"
+#include "qvTreeListUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t ContactKind = 1;
+constexpr int32_t TaskKind = 3;
+
+// The wizard on the fixture file, its file chooser and message boxes answered
+// by the test; the learned rule files of contacts and tasks removed before and
+// after.
+class ImportFrmTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterViewUIUnits();
+        RegisterImportInfoHelpers();
+        RemoveRuleFiles();
+        FAnswerer.OnCommonDialog = [this](TqvCommonDialog& ADialog, bool& AAccepted) {
+            ++ChooserAsked;
+            AAccepted = !ChosenFile.isEmpty();
+            if (auto* file = dynamic_cast<TqvFileDialog*>(&ADialog); file && AAccepted)
+                file->SetFileName(ChosenFile);
+            return true;
+        };
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = Answer;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        FScope.reset();
+        RemoveRuleFiles();
+        UnregisterImportInfoHelpers();
+        UnregisterStandInInfoViewForms();
+        TViewsFileTest::TearDown();
+    }
+    static QString RuleFile(int32_t AKind)
+    {
+        return TAppInfo::CustomImportRulePath() + TImportFieldMatchRuleManager::RuleFileName(AKind);
+    }
+    static void RemoveRuleFiles()
+    {
+        for (int32_t kind : {ContactKind, TaskKind})
+            QFile::remove(RuleFile(kind));
+    }
+    TImportForm& Form(int32_t AKind, int32_t AFolderID)
+    {
+        FForm.reset(TqvBaseForm::Create<TImportForm>(nullptr, AKind, AFolderID));
+        return *FForm;
+    }
+    QString WriteFile(const QString& AName, const QByteArray& AText)
+    {
+        QFile file(FilePath(AName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AText);
+        return file.fileName();
+    }
+    // The caption of a kind's target field.
+    static QString CaptionOf(const TImportForm& AForm, const QString& AFieldName)
+    {
+        for (const TFieldNameDisplayNamePair& target : AForm.ImportableFieldInfos())
+            if (target.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
+                return target.DisplayName;
+        return QString();
+    }
+    static QStringList RowTargets(const TImportForm& AForm)
+    {
+        QStringList targets;
+        for (int i = 0; i < AForm.lvFieldMapping()->topLevelItemCount(); ++i)
+            targets << AForm.lvFieldMapping()->topLevelItem(i)->text(1);
+        return targets;
+    }
+    int Count(const QString& ASQL) { return Scalar(ASQL).toInt(); }
+    // A contacts file of three people under the caption of the name column,
+    // and the wizard standing on its importing step, the records going to AGroup.
+    TImportForm& ReadyToImport(int32_t AGroup)
+    {
+        TImportForm& form = Form(ContactKind, AGroup);
+        const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
+        EXPECT_FALSE(name.isEmpty());
+        ChosenFile = WriteFile(QStringLiteral("people.csv"),
+                               (name + QStringLiteral(",Shoe size\r\nAda Lovelace,38\r\nAlan Turing,44\r\n"
+                                                      "Grace Hopper,37\r\n"))
+                                   .toUtf8());
+        form.actNextStepExecute();
+        EXPECT_EQ(form.CurrStep(), TImportStep::isFieldMapping);
+        form.actNextStepExecute();
+        EXPECT_EQ(form.CurrStep(), TImportStep::isImporting);
+        return form;
+    }
+
+    std::unique_ptr<TImportForm> FForm;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    QString ChosenFile;
+    int ChooserAsked = 0;
+    QStringList Messages;
+    TModalResult Answer = mrYes;
+};
+
+TEST_F(ImportFrmTest, ThePagesKindAndGroupArePreselectedAndAnotherKindMapsAnew)
+{
+    const int32_t chores = NewFolder(QStringLiteral("Chores"), NullID, TaskKind);
+    const int32_t weekly = NewFolder(QStringLiteral("Weekly"), chores, TaskKind);
+    TImportForm& form = Form(TaskKind, weekly);
+    EXPECT_EQ(form.cbInfoType()->currentData().toInt(), TaskKind);
+    EXPECT_EQ(form.cbInfoType()->count(), 11);
+    EXPECT_EQ(form.windowTitle(),
+              Format(TXoRSStore::Sole()->ImportInfoCaptionFmt(), TInfoTypeMgr::GetInfoClass(TaskKind)->InfoTypePluralName()));
+    EXPECT_EQ(form.SelectedFolderID(), weekly);
+    EXPECT_TRUE(form.tvFolderList()->rootIsDecorated()) << "a group with sub-groups shows the root lines";
+    EXPECT_TRUE(form.cbPrivate()->isHidden()) << "a file on this computer has no private records";
+    EXPECT_FALSE(form.btnPrevStep()->isEnabled());
+    EXPECT_FALSE(form.btnStartImport()->isEnabled());
+
+    // one column named as a task's field, one as a contact's
+    const QString subject = CaptionOf(form, QStringLiteral("C_Subject"));
+    ASSERT_FALSE(subject.isEmpty());
+    Form(ContactKind, NullID);
+    const QString fullName = CaptionOf(*FForm, QStringLiteral("C_FullName"));
+    ASSERT_FALSE(fullName.isEmpty());
+    TImportForm& tasks = Form(TaskKind, weekly);
+    ChosenFile = WriteFile(QStringLiteral("mixed.csv"), (subject + QLatin1Char(',') + fullName + "\nWash,Ada\n").toUtf8());
+    tasks.actBrowseFileExecute();
+    EXPECT_EQ(tasks.edtImportFile()->text(), ChosenFile);
+    EXPECT_EQ(RowTargets(tasks), (QStringList{subject, QString()}));
+    EXPECT_EQ(tasks.lblSourceField()->text(), subject) << "the first row is selected";
+
+    tasks.cbInfoType()->setCurrentIndex(tasks.cbInfoType()->findData(ContactKind));
+    EXPECT_EQ(tasks.InfoTypeID(), ContactKind);
+    EXPECT_EQ(tasks.SelectedFolderID(), TInfoTypeMgr::Sole()->GetDefaultFolderID(ContactKind));
+    EXPECT_EQ(RowTargets(tasks), (QStringList{CaptionOf(tasks, QStringLiteral("C_Subject")), fullName}));
+    EXPECT_EQ(tasks.CurrStep(), TImportStep::isGeneral);
+}
+
+TEST_F(ImportFrmTest, FilesWithoutRecordsAreRefusedAndTheBoxKeepsItsFile)
+{
+    TImportForm& form = Form(ContactKind, NullID);
+    const QString good = WriteFile(QStringLiteral("good.csv"), "Name\nAda\n");
+    ChosenFile = good;
+    form.actBrowseFileExecute();
+    ASSERT_EQ(form.edtImportFile()->text(), good);
+    const struct {
+        const char* File;
+        QByteArray Text;
+    } cases[] = {{"header-only.csv", "Name,Company\r\n"}, {"empty.csv", ""}, {"blank-lines.csv", "Name\r\n\r\n\r\n"}};
+    for (const auto& c : cases) {
+        Messages.clear();
+        ChosenFile = WriteFile(QLatin1String(c.File), c.Text);
+        form.actBrowseFileExecute();
+        ASSERT_EQ(Messages.size(), 1) << c.File;
+        EXPECT_EQ(Messages.first(), Format(TXoRSStore::Sole()->InvalidImportingFileFmt(), ChosenFile,
+                                           TXoRSStore::Sole()->CSVFileTypeName()))
+            << c.File;
+        EXPECT_EQ(form.edtImportFile()->text(), good) << c.File;
+    }
+}
+
+TEST_F(ImportFrmTest, NextNeedsAFileAndAMappedColumn)
+{
+    TImportForm& form = Form(ContactKind, NullID);
+    form.actNextStepExecute(); // no file: the chooser opens and is cancelled
+    EXPECT_EQ(ChooserAsked, 1);
+    EXPECT_EQ(form.CurrStep(), TImportStep::isGeneral);
+
+    ChosenFile = WriteFile(QStringLiteral("odd.csv"), "Shoe size,Hat\n38,big\n");
+    form.actNextStepExecute();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isFieldMapping);
+    EXPECT_EQ(RowTargets(form), (QStringList{QString(), QString()}));
+    form.actNextStepExecute();
+    EXPECT_EQ(form.CurrStep(), TImportStep::isFieldMapping);
+    EXPECT_EQ(Messages, QStringList{TXoRSStore::Sole()->HasNoFieldMapping()});
+
+    // the target list, then the popup menu, edit the selected row
+    const QString fullName = CaptionOf(form, QStringLiteral("C_FullName"));
+    form.lvFieldMapping()->setCurrentItem(form.lvFieldMapping()->topLevelItem(1));
+    EXPECT_EQ(form.lblSourceField()->text(), QStringLiteral("Hat"));
+    const int index = form.cbTargetFieldList()->findText(fullName);
+    ASSERT_GT(index, 0);
+    form.cbTargetFieldList()->setCurrentIndex(index);
+    emit form.cbTargetFieldList()->activated(index);
+    EXPECT_EQ(RowTargets(form), (QStringList{QString(), fullName}));
+    emit form.pmFieldMapping()->aboutToShow();
+    const QList<QAction*> items = form.pmFieldMapping()->actions();
+    ASSERT_GT(items.size(), 1);
+    EXPECT_EQ(items.first()->text(), QStringLiteral("[None]"));
+    for (QAction* item : items)
+        EXPECT_EQ(item->isChecked(), item->data().toString() == fullName) << item->text().toStdString();
+    items.first()->trigger();
+    EXPECT_EQ(RowTargets(form), (QStringList{QString(), QString()}));
+    EXPECT_EQ(form.cbTargetFieldList()->currentIndex(), 0);
+    items.at(index)->trigger(); // the menu's items follow the list's
+    EXPECT_EQ(RowTargets(form), (QStringList{QString(), fullName}));
+
+    // Reset to Default drops the edits
+    form.actRestoreFieldMappingAsDefaultExecute();
+    EXPECT_EQ(RowTargets(form), (QStringList{QString(), QString()}));
+    form.SetRowTarget(0, fullName);
+    form.actNextStepExecute();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isImporting);
+    EXPECT_EQ(form.lblImportFrom()->text(), QStringLiteral("odd.csv"));
+    EXPECT_EQ(form.lblRecordCount()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(form.lblImportTo()->text().isEmpty());
+    EXPECT_TRUE(form.btnStartImport()->isEnabled());
+    EXPECT_FALSE(form.btnNextStep()->isEnabled());
+    form.actPrevStepExecute();
+    EXPECT_EQ(form.CurrStep(), TImportStep::isFieldMapping);
+}
+
+TEST_F(ImportFrmTest, TheImportCountsWhatCameInAndWhatWasSkippedAndLearnsTheMapping)
+{
+    Exec({QStringLiteral("CREATE EXCEPTION E_ImportFormTest 'refused'")});
+    Exec({QStringLiteral("CREATE TRIGGER TR_ImportFormTest FOR T_Contact BEFORE INSERT AS BEGIN "
+                         "IF (NEW.C_FullName = 'Alan Turing') THEN EXCEPTION E_ImportFormTest; END")});
+    const int32_t group = NewFolder(QStringLiteral("Pioneers"), NullID, ContactKind);
+    TImportForm& form = ReadyToImport(group);
+    EXPECT_EQ(form.lblImportTo()->text(), QStringLiteral("Pioneers"));
+    EXPECT_EQ(form.lblRecordCount()->text(), QStringLiteral("3"));
+    // the second column is taught by the user
+    const QString company = CaptionOf(form, QStringLiteral("C_Company"));
+    ASSERT_FALSE(company.isEmpty());
+    form.SetRowTarget(1, company);
+    form.actStartImportExecute();
+
+    EXPECT_EQ(form.ImportedCount(), 2);
+    EXPECT_EQ(form.SkippedCount(), 1);
+    TXoRSStore* t = TXoRSStore::Sole();
+    EXPECT_EQ(form.lblPrompt()->text(),
+              Format(t->ImportSuccessPromptFmt(), 2) + QLatin1Char(' ') + Format(t->ImportSkippedRecordsFmt(), 1));
+    EXPECT_EQ(form.btnCancel()->text(), QStringLiteral("&Close"));
+    EXPECT_FALSE(form.btnPrevStep()->isEnabled());
+    EXPECT_FALSE(form.btnStartImport()->isEnabled());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact c JOIN T_InfoFolder f ON f.C_InfoID = c.C_ID AND "
+                                   "f.C_InfoTypeID = 1 WHERE f.C_FolderID = %1 AND c.C_Company IN ('38', '37')")
+                    .arg(group)),
+              2);
+    form.actCancelExecute();
+    EXPECT_EQ(form.result(), int(mrOk)) << "Close ends the dialog with success";
+
+    // the pair the user made is learned, and applies to the next file
+    ASSERT_TRUE(QFileInfo::exists(RuleFile(ContactKind)));
+    TImportForm& again = ReadyToImport(group);
+    EXPECT_EQ(RowTargets(again).value(1), company);
+}
+
+TEST_F(ImportFrmTest, CancelAsksAndYesLeavesNoDataAndNoLearnedRules)
+{
+    const QList<int> answers{int(mrNo), int(mrYes)};
+    for (int answer : answers) {
+        SCOPED_TRACE(answer == int(mrYes) ? "Yes" : "No");
+        RemoveRuleFiles();
+        const int before = Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact"));
+        TImportForm& form = ReadyToImport(NullID);
+        Answer = static_cast<TModalResult>(answer);
+        Messages.clear();
+        // the cancel button is pressed while the run processes its events
+        QTimer::singleShot(0, &form, [&form] {
+            form.actCancelExecute();
+            form.actCancelExecute(); // a second press while a cancel is pending asks nothing
+        });
+        form.actStartImportExecute();
+        EXPECT_EQ(Messages.value(0), TXoRSStore::Sole()->QueryAbortImport());
+        const int added = Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")) - before;
+        if (answer == int(mrYes)) {
+            EXPECT_EQ(Messages.size(), 1);
+            EXPECT_EQ(form.result(), int(mrCancel));
+            EXPECT_EQ(added, 0);
+            EXPECT_FALSE(QFileInfo::exists(RuleFile(ContactKind)));
+        } else {
+            EXPECT_EQ(Messages.size(), 2) << "No leaves no cancel pending: the second press asks again";
+            EXPECT_EQ(form.ImportedCount(), 3);
+            EXPECT_EQ(added, 3);
+            EXPECT_EQ(form.btnCancel()->text(), QStringLiteral("&Close"));
+        }
+    }
+}
+
+} // namespace
