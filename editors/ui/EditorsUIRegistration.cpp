@@ -5,6 +5,7 @@
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
+#include "MainMenuPriorityManager.h"
 #include "SelectLabelsFrm.h"
 #include "EditorsEndToEndSteps.h"
 #include "InfoPickerForms.h"
@@ -63,6 +64,7 @@ public:
 void RegisterEditorsUIUnits()
 {
     TEditInfoBaseForm::SetOpener(std::make_shared<TEditInfoFormOpener>());
+    RegisterMainMenuPriorityManager();
     TEditInfoBaseForm::SetFormsCreator([] { TEditInfoFormsCreator::Sole()->Start(); },
                                        [] { TEditInfoFormsCreator::Sole()->Stop(); });
     // The close question offers Yes and No only once the desktop session ends.

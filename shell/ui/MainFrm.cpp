@@ -1,4 +1,5 @@
 #include "MainFrm.h"
+#include "MainMenus.h"
 
 #include "MainCommands.h"
 
@@ -232,6 +233,7 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
     BuildParts();
     BuildNavBar();
     FMainCommands = new TMainCommands(this);
+    BuildMenus();
     Loaded();
 
     // 3.
@@ -809,6 +811,8 @@ void TMainForm::UpdateActionsForWorkPage()
 {
     if (FMainCommands)
         FMainCommands->UpdateActionsForWorkPage();
+    if (FMainMenus)
+        FMainMenus->WorkPageChanged();
     UpdateStatusText();
     UpdateSynchronizeAction();
 }
@@ -1112,6 +1116,8 @@ void TMainForm::AfterOpenDBFile()
     // 7.
     if (FMainCommands)
         FMainCommands->FileOpened();
+    if (FMainMenus)
+        FMainMenus->FileOpened();
     UpdateSynchronizeAction();
     // 9. Only the first time.
     if (!FStartupFinished) {
@@ -1204,6 +1210,10 @@ void TMainForm::EndLocalize()
     FactViewRecentlyVisitedRecords->setText(caption);
     if (FMainCommands)
         FMainCommands->AfterLanguageSwitch();
+    if (FMainMenus) {
+        FMainMenus->BuildNewInfoMenus();
+        FMainMenus->WorkPageChanged();
+    }
 }
 
 QWidget* TMainForm::GetNavBar()
@@ -1572,7 +1582,11 @@ TMethod TMainForm::InfoRecordChangedMethod()
 
 TMethod TMainForm::SelectionChangedMethod()
 {
-    return TMethod::Make<void(TObject*)>(this, &FPostedMessages, [this](TObject*) { UpdateStatusText(); });
+    return TMethod::Make<void(TObject*)>(this, &FPostedMessages, [this](TObject*) {
+        UpdateStatusText();
+        if (FMainMenus)
+            FMainMenus->RebuildInfoActions();
+    });
 }
 
 // ----- The Go menu

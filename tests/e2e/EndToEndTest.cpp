@@ -65,7 +65,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RichViewEdit"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
-                           QStringLiteral("ContactsGroupCommands")};
+                           QStringLiteral("ContactsGroupCommands"),
+                           QStringLiteral("EditMenu"),
+                           QStringLiteral("ActionsMenu"),
+                           QStringLiteral("TaskListPopupMenu")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1470,4 +1473,29 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
                              "action actHelpTipOfTheDay text=\"&Tip of the Day\" visible=1 enabled=1",
                              "action actHelpAbout text=\"&About...\" visible=1 enabled=1"})
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+}
+
+TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
+{
+    const QString edit = Dump(QStringLiteral("EditMenu"));
+    ASSERT_FALSE(edit.isEmpty());
+    // a task list of a local file: the task commands, no Assign To, no calendar Delete
+    for (const char* line : {"action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1",
+                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=1",
+                             "action actEditTaskState text=\"&State\" visible=1",
+                             "action actEditInfoModifier text=\"Assign To\" visible=0",
+                             "action actEditDelete text=\"&Delete\" visible=0",
+                             "action actEditEventLabel text=\"&Label\" visible=0"})
+        EXPECT_TRUE(edit.contains(QLatin1String(line))) << line;
+    const QString actions = Dump(QStringLiteral("ActionsMenu"));
+    ASSERT_FALSE(actions.isEmpty());
+    // tree view: the subtask commands are there; the contact and calendar commands are not
+    for (const char* line : {"action actActionInfoInsertChild text=\"New Su&btask\" visible=1",
+                             "action actActionInfoIndent text=\"&Indent\" visible=1",
+                             "action actActionContactNewEvent text=\"New E&vent Related to Contact\" visible=0",
+                             "action actActionCalendarGotoNextDay text=\"&Next Day\" visible=0"})
+        EXPECT_TRUE(actions.contains(QLatin1String(line))) << line;
+    const QString popup = Dump(QStringLiteral("TaskListPopupMenu"));
+    ASSERT_FALSE(popup.isEmpty());
+    EXPECT_TRUE(popup.contains(QStringLiteral("action actEditTaskCompletionPercent text=\"% C&omplete\" visible=1")));
 }
