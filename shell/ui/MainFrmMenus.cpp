@@ -9,6 +9,7 @@
 #include "GeneralFileOptions.h"
 #include "MainCommands.h"
 #include "MainMenus.h"
+#include "Options.h"
 #include "OptionsNotificationMgr.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
@@ -19,6 +20,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -87,6 +91,33 @@ public:
         AProc();
     }
     QObject* EditorOwner() override { return FForm; }
+    void ShowReminderWindow() override
+    {
+        QWidget* window = TMainForm::ReminderWindowGetter() ? TMainForm::ReminderWindowGetter()() : nullptr;
+        if (!window)
+            return;
+        if (window->isMinimized())
+            window->showNormal();
+        else
+            window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    bool WindowPartShown(TMainWindowPart APart) override
+    {
+        return APart == TMainWindowPart::mwpToolbar ? TOptions::Sole()->ShowToolbar()
+                                                    : TOptions::Sole()->ShowStatusBar();
+    }
+    void SetWindowPartShown(TMainWindowPart APart, bool AShown) override
+    {
+        if (APart == TMainWindowPart::mwpToolbar) {
+            TOptions::Sole()->SetShowToolbar(AShown);
+            FForm->tbToolbar()->setVisible(AShown);
+        } else {
+            TOptions::Sole()->SetShowStatusBar(AShown);
+            FForm->sbMain()->setVisible(AShown);
+        }
+    }
 
 private:
     TMainForm* FForm;
@@ -108,6 +139,14 @@ void TMainForm::BuildMenus()
     delete FpmFolder2;
     FpmInfoViewList2 = FMainMenus->pmInfoViewList();
     FpmFolder2 = FMainMenus->pmFolder();
+    // the toolbar's New button drops down the new-record kinds
+    if (auto* button = qobject_cast<QToolButton*>(
+            FtbToolbar->widgetForAction(FMainCommands->Action(QStringLiteral("actActionNewInfo"))))) {
+        button->setMenu(FMainMenus->pmActionInfoInsertToolbar());
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    SetCalendarViewListener(FMainMenus);
+    connect(FMainMenus, &QObject::destroyed, this, [] { SetCalendarViewListener(nullptr); });
     // Refresh reloads the Assign To menu, the editors, the page and the navigator
     QAction* refresh = FMainCommands->Action(QStringLiteral("actViewRefresh"));
     QObject::disconnect(refresh, &QAction::triggered, nullptr, nullptr);

@@ -227,6 +227,11 @@ public:
     virtual void CalendarViewKindChanged(TCalendarViewKind AKind) = 0;
 };
 
+// The main window's listener; nullptr while there is none. The main window
+// installs it while it exists.
+ICalendarViewListener* GetCalendarViewListener();
+void SetCalendarViewListener(ICalendarViewListener* AListener);
+
 // The selection as the label and priority menus get it.
 struct TMainSelectedInfos {
     // Only the focused record is selected: FocusedInfo is that record (not

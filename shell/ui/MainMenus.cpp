@@ -103,6 +103,20 @@ void SetState(QAction* AAction, std::optional<bool> AVisible, std::optional<bool
 
 } // namespace
 
+namespace {
+ICalendarViewListener* GCalendarViewListener = nullptr;
+} // namespace
+
+ICalendarViewListener* GetCalendarViewListener()
+{
+    return GCalendarViewListener;
+}
+
+void SetCalendarViewListener(ICalendarViewListener* AListener)
+{
+    GCalendarViewListener = AListener;
+}
+
 // ----- TMainMenuServices
 
 TMainMenuServices::TMenuManagerMaker TMainMenuServices::SetMenuManagerMaker(TMainMenuManagerKind AKind,
@@ -559,6 +573,14 @@ void TMainMenus::BuildActionMenu()
                 (l->*ADo)();
         };
     };
+    // Insert: a record list inserts, the calendar and Today make a new event
+    Make("actActionInfoInsert", QStringLiteral("Insert"), [this] {
+        if (IInfoWorkPageForm* page = FHost->CurrInfoList()) {
+            if (page->CanInsertInfo())
+                FHost->RunBusy([page] { page->InsertInfo(); });
+        } else if (auto* calendar = PageAs<ICalendarViewAction>())
+            calendar->NewEvent();
+    });
     Make("actActionDiaryNewBypast", QStringLiteral("New Diary Entry for a &Previous Day..."), [this] {
         if (auto* diary = ListAs<IDiaryListCommands>())
             diary->NewBypastDiary();
@@ -1060,11 +1082,18 @@ void TMainMenus::BuildViewMenu(QMenu* AView)
     if (!before.contains(recent))
         AView->addAction(recent);
     auto insertBefore = [AView, recent](QAction* AAction) { AView->insertAction(recent, AAction); };
-    QAction* reminder = Make("actViewReminder", QStringLiteral("&Reminders Window"));
-    insertBefore(reminder);
-    for (const char* name : {"actViewToolbar", "actViewStatusBar"})
-        if (QAction* item = Action(QLatin1String(name)))
-            insertBefore(item);
+    insertBefore(Make("actViewReminder", QStringLiteral("&Reminders Window"), [this] { FHost->ShowReminderWindow(); }));
+    QAction* toolbar = Make("actViewToolbar", QStringLiteral("Tool&bar"), [this] {
+        FHost->SetWindowPartShown(TMainWindowPart::mwpToolbar, Action(QStringLiteral("actViewToolbar"))->isChecked());
+    });
+    QAction* statusBar = Make("actViewStatusBar", QStringLiteral("St&atus Bar"), [this] {
+        FHost->SetWindowPartShown(TMainWindowPart::mwpStatusBar,
+                                  Action(QStringLiteral("actViewStatusBar"))->isChecked());
+    });
+    for (QAction* item : {toolbar, statusBar}) {
+        item->setCheckable(true);
+        insertBefore(item);
+    }
     AView->insertSeparator(recent);
     AView->addSeparator();
     auto add = [AView](QAction* AAction) { AView->addAction(AAction); };
@@ -1426,6 +1455,10 @@ void TMainMenus::UpdateViewActions()
     IInfoListCommands* l = List();
     auto* tasks = ListAs<ITaskListCommands>();
     SetState(Action(QStringLiteral("actViewReminder")), std::nullopt, std::nullopt, false);
+    SetState(Action(QStringLiteral("actViewToolbar")), std::nullopt, std::nullopt,
+             FHost->WindowPartShown(TMainWindowPart::mwpToolbar));
+    SetState(Action(QStringLiteral("actViewStatusBar")), std::nullopt, std::nullopt,
+             FHost->WindowPartShown(TMainWindowPart::mwpStatusBar));
     // with no file the window has nothing to show
     SetState(Action(QStringLiteral("actViewRecentlyVisitedRecords")), std::nullopt, connection.FileOpen);
     const bool deletedOrFind = l && (l->IsShowDeletedInfos() || l->FindMode());

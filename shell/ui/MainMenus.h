@@ -30,6 +30,8 @@ class QWidget;
 class TGeneralFileOptions;
 class IWorkPageForm;
 
+enum class TMainWindowPart { mwpToolbar, mwpStatusBar };
+
 // What the menus need of the main window.
 class IMainMenusHost {
 public:
@@ -58,6 +60,19 @@ public:
     virtual void RefreshActiveNavigator() = 0;
     // The busy cursor around a command.
     virtual void RunBusy(const std::function<void()>& AProc) { AProc(); }
+    // The reminder window: restored when minimised, else shown and raised.
+    virtual void ShowReminderWindow() {}
+    // The toolbar and the status bar, kept in the user options.
+    virtual bool WindowPartShown(TMainWindowPart APart)
+    {
+        (void)APart;
+        return true;
+    }
+    virtual void SetWindowPartShown(TMainWindowPart APart, bool AShown)
+    {
+        (void)APart;
+        (void)AShown;
+    }
     // The owner of new-record editors.
     virtual QObject* EditorOwner() = 0;
 };

@@ -3,9 +3,12 @@
 // which are enabled and ticked, and where a command goes. The Assign To list
 // and the records related to contacts run on a real data file.
 
+#include "CalendarMgr.h"
+#include "CalendarRegistry.h"
+#include "CalendarViewIntf.h"
 #include "Contact.h"
 #include "EditInfoForm.h"
-#include "Event.h"
+#include "Note.h"
 #include "GeneralFileOptions.h"
 #include "InfoObject.h"
 #include "InfoTypes.h"
@@ -356,6 +359,8 @@ TEST_F(MainMenusTest, MarkCompleteFollowsTheSelectedTasks)
         EXPECT_TRUE(A("actEditTaskMarkComplete")->isVisible());
         EXPECT_EQ(A("actEditTaskMarkComplete")->isEnabled(), c.Enabled) << c.Count << int(c.State) << c.Editable;
     }
+    tasks.Editable = true;
+    FMenus->UpdateEditActions();
     A("actEditTaskMarkComplete")->trigger();
     EXPECT_EQ(tasks.SetStates, QList<TTaskState>({TTaskState::tsCompleted}));
 }
@@ -598,8 +603,9 @@ TEST_F(MainMenusTest, TheYearViewHidesThePreviousAndNextButtons)
         FMenus->CalendarViewKindChanged(c.Kind);
         EXPECT_EQ(prev->isVisible(), c.Visible);
         EXPECT_EQ(next->isVisible(), c.Visible);
-        if (c.Visible)
+        if (c.Visible) {
             EXPECT_EQ(prev->text(), QLatin1String(c.Caption));
+        }
     }
     // the month button steps by calendar months
     FCalendar->Calls.clear();
@@ -675,7 +681,12 @@ TEST_F(MainMenusTest, TheListPopupStartsWithEditWhenItIsEnabledElseWithInsert)
             EXPECT_EQ(items[0]->objectName(), QStringLiteral("actEditInfoEdit"));
             EXPECT_EQ(items[1]->objectName(), QStringLiteral("actEditEventEditSeries"));
         } else {
-            EXPECT_EQ(items[0]->objectName(), QStringLiteral("actActionInfoInsert"));
+            // the first item shown
+            QAction* first = nullptr;
+            for (QAction* item : items)
+                if (item->isVisible() && !first)
+                    first = item;
+            EXPECT_EQ(first, A("actActionInfoInsert"));
             const qsizetype edit = items.indexOf(A("actEditInfoEdit"));
             EXPECT_EQ(items[edit + 3], A("actEditInfoDelete"));
         }
@@ -698,8 +709,9 @@ TEST_F(MainMenusTest, GroupCommandsNeedARecordKindNavigator)
     FHost.Navigator = nullptr;
     emit FMenus->pmFolder()->aboutToShow();
     for (QAction* item : FMenus->pmFolder()->actions())
-        if (!item->isSeparator())
+        if (!item->isSeparator()) {
             EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        }
     A("actActionInfoFolderShowHidden")->trigger();
     EXPECT_FALSE(navigator.ShowHidden);
 }
@@ -760,8 +772,14 @@ TEST_F(MainMenusTest, TheLabelMenusAreMadeAgainForEachFileAndGetTheSelection)
     EXPECT_TRUE(get(true).IDs.isEmpty());
 }
 
-TEST_F(MainMenusTest, ANewEventRelatedToContactsListsTheSelectedContacts)
+TEST_F(MainMenusTest, ANewNoteRelatedToContactsListsTheSelectedContacts)
 {
+    // the file has the calendars, so that new records find the Gregorian one
+    QList<TXoCalendarSystemInfo> calendars;
+    for (const TGUID& guid : TCalendarRegistry::GetCalendarGUIDs())
+        calendars.append({guid.toString(QUuid::WithBraces).toUpper(), TCalendarRegistry::IsGregorianCalendar(guid)});
+    FRecordModel->Calendars = calendars;
+    TCalendarMgr::Register();
     DBFile().New(FilePath(QStringLiteral("Contacts.cvqw")), QString());
     TIntegerDynArray ids;
     for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Bob")}) {
@@ -775,10 +793,16 @@ TEST_F(MainMenusTest, ANewEventRelatedToContactsListsTheSelectedContacts)
     list.IDs = ids;
     ShowList(&list);
     FMenus->UpdateRecordActions();
-    ASSERT_TRUE(A("actActionContactNewEvent")->isEnabled());
-    A("actActionContactNewEvent")->trigger();
-    ASSERT_EQ(FOpener->New, QList<int32_t>({2}));
-    auto event = TEvent::Create(NullID, false);
-    FOpener->Inits[0](event.get());
-    EXPECT_EQ(event->Contacts()->NameArray(), TStringDynArray({"Ann", "Bob"}));
+    for (const char* name : {"actActionContactNewEvent", "actActionContactNewTask", "actActionContactNewDiary",
+                             "actActionContactNewNote"})
+        EXPECT_TRUE(A(name)->isEnabled()) << name;
+    A("actActionContactNewNote")->trigger();
+    ASSERT_EQ(FOpener->New, QList<int32_t>({5}));
+    auto note = TNote::Create(NullID, false);
+    FOpener->Inits[0](note.get());
+    EXPECT_EQ(note->Contacts()->NameArray(), TStringDynArray({"Ann", "Bob"}));
+    // a list of deleted contacts offers none
+    list.Deleted = true;
+    FMenus->UpdateRecordActions();
+    EXPECT_FALSE(A("actActionContactNewNote")->isEnabled());
 }
