@@ -13,6 +13,7 @@
 #include "OptionsNotificationMgr.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
+#include "XoDBFileBase.h"
 #include "qvUIUtils.h"
 
 #include <QAction>
@@ -66,7 +67,8 @@ public:
     }
     QList<std::pair<int32_t, QString>> ActiveUsers() override
     {
-        if (!TMainForm::Environment()->FileOpen())
+        TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
+        if (!TMainForm::Environment()->FileOpen() || !dbFile || !dbFile->Active())
             return {};
         return TMainMenus::ReadActiveUsers();
     }

@@ -297,6 +297,7 @@ void TMainMenus::BuildEditMenu()
     Action(QStringLiteral("actEditInfoEdit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Action(QStringLiteral("actEditGlobalSearchEdit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     Action(QStringLiteral("actEditDelete"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    Action(QStringLiteral("actEditDelete"))->setVisible(false);
     Action(QStringLiteral("actEditInfoDelete"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     for (const char* name : {"actEditInfoEdit", "actEditGlobalSearchEdit", "actEditDelete", "actEditInfoDelete"})
         Action(QLatin1String(name))->setShortcutContext(Qt::WindowShortcut);
@@ -1061,6 +1062,9 @@ void TMainMenus::RebuildInfoActions()
 
 void TMainMenus::WorkPageChanged()
 {
+    // the calendar's Delete and the record list's share a key: only one shows
+    SetState(Action(QStringLiteral("actEditDelete")), FHost->CurrPageKind() == TMainCommandPageKind::mcpCalendar,
+             std::nullopt);
     if (FsiViewInfoSort)
         BuildSortMenu();
     if (FsiViewInfoDetails)

@@ -806,3 +806,39 @@ TEST_F(MainMenusTest, ANewNoteRelatedToContactsListsTheSelectedContacts)
     FMenus->UpdateRecordActions();
     EXPECT_FALSE(A("actActionContactNewNote")->isEnabled());
 }
+
+TEST_F(MainMenusTest, TheOtherUsersFiltersShowForASuperUserAndAreSavedAtOnce)
+{
+    TFakeList list;
+    ShowList(&list);
+    FHost.Conn = {true, true, false, false, true, false, 2};
+    FMenus->UpdateViewActions();
+    EXPECT_TRUE(A("actViewHideOtherUsersPrivateData")->isVisible());
+    EXPECT_FALSE(A("actViewHideOtherUsersTasks")->isVisible());
+    A("actViewHideOtherUsersPrivateData")->trigger();
+    EXPECT_TRUE(FHost.Options.HideOtherUsersPrivateData());
+    EXPECT_EQ(FHost.Calls.first(), QStringLiteral("SaveFileOptions"));
+    EXPECT_TRUE(FHost.Calls.contains(QStringLiteral("RefreshActiveNavigator")));
+    // the task list: the private-data filter goes, the tasks filter comes
+    TFakeTaskList tasks;
+    ShowList(&tasks);
+    FMenus->UpdateViewActions();
+    EXPECT_FALSE(A("actViewHideOtherUsersPrivateData")->isVisible());
+    EXPECT_TRUE(A("actViewHideOtherUsersTasks")->isVisible());
+    EXPECT_TRUE(A("actViewHideOtherUsersPrivateData")->isChecked());
+    // a local file shows neither
+    FHost.Conn.Network = false;
+    FMenus->UpdateViewActions();
+    EXPECT_FALSE(A("actViewHideOtherUsersTasks")->isVisible());
+}
+
+TEST_F(MainMenusTest, OnlyTheCalendarsDeleteIsShownAfterAPageSwitch)
+{
+    TFakeList list;
+    ShowList(&list);
+    FMenus->WorkPageChanged();
+    EXPECT_FALSE(A("actEditDelete")->isVisible());
+    ShowPage(TMainCommandPageKind::mcpCalendar);
+    FMenus->WorkPageChanged();
+    EXPECT_TRUE(A("actEditDelete")->isVisible());
+}
