@@ -1479,10 +1479,12 @@ TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
 {
     const QString edit = Dump(QStringLiteral("EditMenu"));
     ASSERT_FALSE(edit.isEmpty());
-    // a task list of a local file: the task commands, no Assign To, no calendar Delete
+    // a task list of a local file: the record commands, no Assign To, no calendar
+    // Delete; the task commands wait for the task page to answer them
     for (const char* line : {"action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1",
-                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=1",
-                             "action actEditTaskState text=\"&State\" visible=1",
+                             "action actEditInfoDelete text=\"&Delete\" visible=1 enabled=1",
+                             "action actEditInfoFolders text=\"Owning &Groups...\" visible=1 enabled=1",
+                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=0",
                              "action actEditInfoModifier text=\"Assign To\" visible=0",
                              "action actEditDelete text=\"&Delete\" visible=0",
                              "action actEditEventLabel text=\"&Label\" visible=0"})
@@ -1497,5 +1499,9 @@ TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
         EXPECT_TRUE(actions.contains(QLatin1String(line))) << line;
     const QString popup = Dump(QStringLiteral("TaskListPopupMenu"));
     ASSERT_FALSE(popup.isEmpty());
-    EXPECT_TRUE(popup.contains(QStringLiteral("action actEditTaskCompletionPercent text=\"% C&omplete\" visible=1")));
+    // Edit can open the focused task: it leads the pop-up, Insert follows
+    const QStringList lines = popup.split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1")));
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("action actActionInfoInsert text=\"&New Task\" visible=1 enabled=1")));
 }
