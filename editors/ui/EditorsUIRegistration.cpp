@@ -7,6 +7,7 @@
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
+#include "MainMenuPriorityManager.h"
 #include "PickerEndToEndSteps.h"
 #include "SelectCategoriesFrm.h"
 #include "SelectContactsFrm.h"
@@ -67,6 +68,7 @@ public:
 void RegisterEditorsUIUnits()
 {
     TEditInfoBaseForm::SetOpener(std::make_shared<TEditInfoFormOpener>());
+    RegisterMainMenuPriorityManager();
     TEditInfoBaseForm::SetFormsCreator([] { TEditInfoFormsCreator::Sole()->Start(); },
                                        [] { TEditInfoFormsCreator::Sole()->Stop(); });
     // The close question offers Yes and No only once the desktop session ends.

@@ -22,6 +22,7 @@
 #include "ExchangeFormRegistry.h"
 #include "InfoTypes.h"
 #include "MainFrm.h"
+#include "MainMenuIntf.h"
 #include "NavigatorFactory.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
@@ -135,9 +136,11 @@ QAction* TMainCommands::MakeAction(const char* AName, const QString& ACaption, s
     action->setObjectName(QLatin1String(AName));
     if (AExecute)
         connect(action, &QAction::triggered, this, [this, AExecute] { Run(AExecute); });
-    else
+    else {
         // the command's service has not come yet
         action->setEnabled(false);
+        action->setProperty(PlaceholderProperty, true);
+    }
     return action;
 }
 

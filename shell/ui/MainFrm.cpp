@@ -1,4 +1,5 @@
 #include "MainFrm.h"
+#include "MainMenus.h"
 
 #include "MainCommands.h"
 
@@ -240,6 +241,7 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
     BuildParts();
     BuildNavBar();
     FMainCommands = new TMainCommands(this);
+    BuildMenus();
     Loaded();
 
     // 3.
@@ -820,6 +822,8 @@ void TMainForm::UpdateActionsForWorkPage()
 {
     if (FMainCommands)
         FMainCommands->UpdateActionsForWorkPage();
+    if (FMainMenus)
+        FMainMenus->WorkPageChanged();
     UpdateStatusText();
     UpdateSynchronizeAction();
 }
@@ -1123,6 +1127,8 @@ void TMainForm::AfterOpenDBFile()
     // 7.
     if (FMainCommands)
         FMainCommands->FileOpened();
+    if (FMainMenus)
+        FMainMenus->FileOpened();
     UpdateSynchronizeAction();
     // 9. Only the first time.
     if (!FStartupFinished) {
@@ -1215,6 +1221,10 @@ void TMainForm::EndLocalize()
     FactViewRecentlyVisitedRecords->setText(caption);
     if (FMainCommands)
         FMainCommands->AfterLanguageSwitch();
+    if (FMainMenus) {
+        FMainMenus->BuildNewInfoMenus();
+        FMainMenus->WorkPageChanged();
+    }
 }
 
 QWidget* TMainForm::GetNavBar()
@@ -1583,7 +1593,11 @@ TMethod TMainForm::InfoRecordChangedMethod()
 
 TMethod TMainForm::SelectionChangedMethod()
 {
-    return TMethod::Make<void(TObject*)>(this, &FPostedMessages, [this](TObject*) { UpdateStatusText(); });
+    return TMethod::Make<void(TObject*)>(this, &FPostedMessages, [this](TObject*) {
+        UpdateStatusText();
+        if (FMainMenus)
+            FMainMenus->RebuildInfoActions();
+    });
 }
 
 // ----- The Go menu

@@ -35,6 +35,8 @@ class QFrame;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class TMainMenus;
+class IMainMenusHost;
 class QMenuBar;
 class QSplitter;
 class QStatusBar;
@@ -352,6 +354,8 @@ public:
     // ----- The commands (MainCommands): the actions of alMain, the File menu
     // and the toolbar, and the rules put on them
     TMainCommands* MainCommands() const { return FMainCommands; }
+    // The Edit, View and Actions menus and the pop-up menus (MainFrmMenus).
+    TMainMenus* MainMenus() const { return FMainMenus; }
     // The command of that name in alMain; nullptr when there is none.
     QAction* Action(const QString& AName) const;
     // A page is shown (not only the null page answering).
@@ -495,4 +499,7 @@ private:
     QWidget* FAdPanel2 = nullptr;
     bool FStatusTextFixed = false;
     TMainCommands* FMainCommands = nullptr;
+    void BuildMenus();
+    std::unique_ptr<class IMainMenusHost> FMainMenusHost;
+    TMainMenus* FMainMenus = nullptr;
 };

@@ -67,7 +67,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SelectGroupsDialog"),
                            QStringLiteral("ContactsGroupCommands"),
                            QStringLiteral("MainWindowRemoteAds"),
-                           QStringLiteral("ImportWizardMapping")};
+                           QStringLiteral("ImportWizardMapping"),
+                           QStringLiteral("EditMenu"),
+                           QStringLiteral("ActionsMenu"),
+                           QStringLiteral("TaskListPopupMenu")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1504,4 +1507,35 @@ TEST_F(EndToEndTest, TheImportWizardShowsTheColumnsOfTheFileOnItsMappingStep)
     const auto back = FindWidget(dump, QStringLiteral("btnPrevStep"));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->Enabled);
+}
+
+TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
+{
+    const QString edit = Dump(QStringLiteral("EditMenu"));
+    ASSERT_FALSE(edit.isEmpty());
+    // a task list of a local file: the record commands, no Assign To, no calendar
+    // Delete; the task commands wait for the task page to answer them
+    for (const char* line : {"action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1",
+                             "action actEditInfoDelete text=\"&Delete\" visible=1 enabled=1",
+                             "action actEditInfoFolders text=\"Owning &Groups...\" visible=1 enabled=1",
+                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=0",
+                             "action actEditInfoModifier text=\"Assign To\" visible=0",
+                             "action actEditDelete text=\"&Delete\" visible=0",
+                             "action actEditEventLabel text=\"&Label\" visible=0"})
+        EXPECT_TRUE(edit.contains(QLatin1String(line))) << line;
+    const QString actions = Dump(QStringLiteral("ActionsMenu"));
+    ASSERT_FALSE(actions.isEmpty());
+    // tree view: the subtask commands are there; the contact and calendar commands are not
+    for (const char* line : {"action actActionInfoInsertChild text=\"New Su&btask\" visible=1",
+                             "action actActionInfoIndent text=\"&Indent\" visible=1",
+                             "action actActionContactNewEvent text=\"New E&vent Related to Contact\" visible=0",
+                             "action actActionCalendarGotoNextDay text=\"&Next Day\" visible=0"})
+        EXPECT_TRUE(actions.contains(QLatin1String(line))) << line;
+    const QString popup = Dump(QStringLiteral("TaskListPopupMenu"));
+    ASSERT_FALSE(popup.isEmpty());
+    // Edit can open the focused task: it leads the pop-up, Insert follows
+    const QStringList lines = popup.split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1")));
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("action actActionInfoInsert text=\"&New Task\" visible=1 enabled=1")));
 }

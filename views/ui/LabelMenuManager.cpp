@@ -146,11 +146,13 @@ void TLabelMenuManager::RebuildLabelItems()
     for (const QPointer<QMenu>& menu : FParentItems) {
         if (!menu)
             continue;
+        // the menu's own items go; clear() would delete them before they are looked at
         const QList<QAction*> old = menu->actions();
-        menu->clear();
-        for (QAction* each : old)
+        for (QAction* each : old) {
+            menu->removeAction(each);
             if (each != FEditLabelsAction && each != FSelectLabelsAction && each->parent() == menu)
                 delete each;
+        }
     }
     for (const TLabelEntry& label : labels)
         for (const QPointer<QMenu>& menu : FParentItems) {

@@ -4,7 +4,11 @@
 
 #include "Format.h"
 #include "InfoTypes.h"
+#include "FolderUtils.h"
 #include "InfoViewBaseFrm.h"
+#include "MainMenuIntf.h"
+#include "StringList.h"
+#include "ViewSetting.h"
 #include "WorkPageFormRegistry.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
@@ -60,7 +64,7 @@ private:
 
 // The record-list operations of a page, as the main window uses them; a child
 // of the page, so it goes with it.
-class TInfoWorkPageAccess : public QObject, public IInfoWorkPageForm {
+class TInfoWorkPageAccess : public QObject, public IInfoWorkPageForm, public IInfoListCommands {
 public:
     explicit TInfoWorkPageAccess(TInfoViewBaseForm* APage) : QObject(APage), FPage(APage)
     {
@@ -109,8 +113,171 @@ public:
         return dataSet ? dataSet->DataSetSource() : nullptr;
     }
 
+    // ----- IInfoListCommands
+    bool CanEditInfo() override { return FPage->CanEditInfo(); }
+    bool ShowUndeleteInfoAction() override { return FPage->ShowUndeleteInfoAction(); }
+    bool CanUndeleteInfo() override { return FPage->CanUndeleteInfo(); }
+    void UndeleteInfo() override { FPage->UndeleteInfo(); }
+    bool CanSetInfoFolders() override { return FPage->CanSetInfoFolders(); }
+    void SetInfoFolders() override { FPage->SetInfoFolders(); }
+    bool CanCopyInfoTo() override { return FPage->CanCopyInfoTo(); }
+    void CopyInfoTo() override { FPage->CopyInfoTo(); }
+    bool CurrInfoIsPrivate() override { return FPage->CurrInfoIsPrivate(); }
+    void SetInfoAccess(bool APrivate) override { FPage->SetInfoAccess(APrivate); }
+    bool ModifierOfCurrInfoIs(int32_t AUserID) override { return FPage->ModifierOfCurrInfoIs(AUserID); }
+    void SetInfoModifier(int32_t AUserID) override { FPage->SetInfoModifier(AUserID); }
+    void CheckIfSelectedRecordsDeletedByOtherUser() override { FPage->CheckIfSelectedRecordsDeletedByOtherUser(); }
+    bool SelectedFocusedRecordOnly() override { return FPage->SelectedFocusedRecordOnly(); }
+    TInfoObject* FocusedInfoObject() override { return FPage->FocusedInfoObject(); }
+    TIntegerDynArray SelectedRecordIDs() override { return FPage->GetSelectedRecordIDs(); }
+    TInfoClass InfoClass() override { return FPage->GetInfoClass(); }
+    void DoBatchModifyRecords(const std::function<void()>& AModify) override { FPage->DoBatchModifyRecords(AModify); }
+    bool HasSelectedRecord() override { return FPage->HasSelectedRecord(); }
+    bool FocusedRecordHasAttachment() override
+    {
+        TInfoObject* focused = FPage->SelectedFocusedRecordOnly() ? FPage->FocusedInfoObject() : nullptr;
+        return focused && focused->AttachmentFlag();
+    }
+    bool IsShowDeletedInfos() override { return FPage->IsShowDeletedInfos(); }
+    bool FindMode() override { return FPage->IsShowInfosByCondition(); }
+    bool FolderSelectedAndNotDefault() override
+    {
+        return FPage->FolderID() != NullID && !TFolderUtils::IsDefaultFolder(FPage->InfoTypeID(), FPage->FolderID());
+    }
+    bool ShowRecordsOfSubFolders() override
+    {
+        TGeneralViewSetting* setting = GeneralViewSetting();
+        return setting && setting->ShowRecordsOfSubFolders();
+    }
+    void ToggleShowRecordsOfSubFolders() override { FPage->ToggleShowRecordsOfSubFolders(); }
+    void SetShowFields() override { FPage->SetShowFields(); }
+    TGridViewType GetViewType() override { return FPage->GetViewType(); }
+    void SetViewType(TGridViewType AValue) override { FPage->SetViewType(AValue); }
+    TCardLayoutDirection GetCardLayoutDirection() override { return FPage->GetCardLayoutDirection(); }
+    void SetCardLayoutDirection(TCardLayoutDirection AValue) override { FPage->SetCardLayoutDirection(AValue); }
+    void ExpandAll() override { FPage->ExpandAll(); }
+    void CollapseAll() override { FPage->CollapseAll(); }
+    QStringList InfoListColumnCaptions() override
+    {
+        QStringList captions;
+        FColumns.clear();
+        FPage->GetInfoListColumns(captions, FColumns);
+        return captions;
+    }
+    bool InfoListColumnIsVisible(int AColumn) override
+    {
+        TqvGridItem* column = Column(AColumn);
+        return column && FPage->InfoListColumnIsVisible(column);
+    }
+    bool InfoListColumnIsSortable(int AColumn) override
+    {
+        TqvGridItem* column = Column(AColumn);
+        return column && FPage->InfoListColumnIsSortable(column);
+    }
+    bool SortByInfoListColumn(int AColumn) override
+    {
+        TqvGridItem* column = Column(AColumn);
+        return column && FPage->SortByInfoListColumn(column);
+    }
+    void SortBy(int AColumn) override
+    {
+        if (TqvGridItem* column = Column(AColumn))
+            FPage->SortBy(column);
+    }
+    int SortedItemCount() override { return FPage->SortedItemCount(); }
+    TSortDirection SortByDirection() override
+    {
+        if (FPage->SortByDirection(TSortDirection::sdAscending))
+            return TSortDirection::sdAscending;
+        if (FPage->SortByDirection(TSortDirection::sdDescending))
+            return TSortDirection::sdDescending;
+        return TSortDirection::sdNone;
+    }
+    void SortDirection(TSortDirection ADirection) override { FPage->SortDirection(ADirection); }
+    void RemoveSorting() override { FPage->RemoveSorting(); }
+    bool ShowDetails() override
+    {
+        TGeneralViewSetting* setting = GeneralViewSetting();
+        return setting && setting->ShowDetails();
+    }
+    void ToggleShowDetails() override { FPage->ToggleShowDetails(); }
+    bool ShowComment() override
+    {
+        TGeneralViewSetting* setting = GeneralViewSetting();
+        return setting && setting->ShowComment();
+    }
+    void ToggleShowComment() override { FPage->ToggleShowComment(); }
+    bool ShowDetailsAtLeft() override
+    {
+        TGeneralViewSetting* setting = GeneralViewSetting();
+        return setting && setting->ShowDetailsAtLeft();
+    }
+    void SetShowDetailsAtLeft(bool AValue) override { FPage->ShowDetailsAtLeft(AValue); }
+    QString CommentCaption() override
+    {
+        TInfoClass infoClass = FPage->GetInfoClass();
+        return infoClass ? infoClass->GetCommentFieldDisplayName() : QString();
+    }
+    QList<TMainFieldRange> ShowInfoFieldRangeTypes() override
+    {
+        TStringList types;
+        FPage->GetShowInfoFieldRangeTypes(types);
+        QList<TMainFieldRange> ranges;
+        for (int i = 0; i < types.Count(); ++i)
+            ranges.append({types.Strings(i), static_cast<int>(types.Objects(i))});
+        return ranges;
+    }
+    bool CurrShowInfoFieldRangeIs(int ATag) override { return FPage->CurrShowInfoFieldRangeIs(ATag); }
+    void SetShowDetailsFieldRange(int ATag) override { FPage->SetShowDetailsFieldRange(ATag); }
+    bool CanShowAsTreeView() override
+    {
+        TInfoClass infoClass = FPage->GetInfoClass();
+        return infoClass && infoClass->CanShowAsTreeView();
+    }
+    bool CanInsertChildInfo() override { return FPage->CanInsertChildInfo(); }
+    void InsertChildInfo() override { FPage->InsertChildInfo(); }
+    bool CanInsertSameLevelInfo() override { return FPage->CanInsertSameLevelInfo(); }
+    void InsertSameLevelInfo() override { FPage->InsertSameLevelInfo(); }
+    bool CanIndent() override { return FPage->CanIndent(); }
+    void Indent() override { FPage->Indent(); }
+    bool CanOutdent() override { return FPage->CanOutdent(); }
+    void Outdent() override { FPage->Outdent(); }
+    bool CanMoveUp() override { return FPage->CanMoveUp(); }
+    void MoveUp() override { FPage->MoveUp(); }
+    bool CanMoveDown() override { return FPage->CanMoveDown(); }
+    void MoveDown() override { FPage->MoveDown(); }
+    bool CanInsertAttachFile() override { return FPage->CanInsertAttachFile(); }
+    void InsertAttachFile() override { FPage->InsertAttachFile(); }
+    void InsertLinkToFile() override { FPage->InsertLinkToFile(); }
+    void ImportFromFile() override { FPage->ImportFromFile(); }
+    void ExportToFile() override { FPage->ExportToFile(); }
+    TLocateOrFilterType LocateOrFilterType() override
+    {
+        TGeneralViewSetting* setting = GeneralViewSetting();
+        return setting ? setting->LocateOrFilterType() : TLocateOrFilterType::loftLocate;
+    }
+    void SetLocateOrFilterType(TLocateOrFilterType AValue) override
+    {
+        if (TGeneralViewSetting* setting = GeneralViewSetting())
+            setting->SetLocateOrFilterType(AValue);
+    }
+    void LocateOrFilter(TLocateOrFilterType AType, const QString& AText) override { FPage->LocateOrFilter(AType, AText); }
+
 private:
+    TGeneralViewSetting* GeneralViewSetting() const
+    {
+        return FPage->ViewSetting() ? FPage->ViewSetting()->GeneralViewSettingObj() : nullptr;
+    }
+    TqvGridItem* Column(int AIndex)
+    {
+        if (FColumns.empty())
+            InfoListColumnCaptions();
+        return AIndex >= 0 && AIndex < static_cast<int>(FColumns.size()) ? FColumns[static_cast<size_t>(AIndex)]
+                                                                         : nullptr;
+    }
+
     TInfoViewBaseForm* FPage;
+    std::vector<TqvGridItem*> FColumns;
 };
 
 IInfoWorkPageForm* AccessInfoWorkPage(IWorkPageForm* APage)

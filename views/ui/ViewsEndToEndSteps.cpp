@@ -17,6 +17,8 @@
 #include "InfoCommentFram.h"
 #include "InfoViewBaseFrm.h"
 #include "MainFrm.h"
+#include "MainMenus.h"
+#include <QMenu>
 #include "WorkPageIntf.h"
 #include "InfoViewDataSet.h"
 #include "XoFindUtils.h"
@@ -491,4 +493,25 @@ void RegisterViewEndToEndSteps()
         window->SetCurrWorkPage(nullptr);
         QCoreApplication::processEvents();
     });
+    // The Edit and Actions menus and the list's pop-up over the task list in tree view.
+    for (const QString& name :
+         {QStringLiteral("EditMenu"), QStringLiteral("ActionsMenu"), QStringLiteral("TaskListPopupMenu")}) {
+        TEndToEndRun::RegisterStep(name, [name](TEndToEndRun& ARun) {
+            TMainForm* window = ARun.MainForm();
+            if (!window || !window->MainMenus())
+                return;
+            AddSampleTasks();
+            ShowTasksPage(window, true);
+            TMainMenus* menus = window->MainMenus();
+            QMenu* menu = name == QLatin1String("EditMenu")     ? menus->siEdit()
+                          : name == QLatin1String("ActionsMenu") ? menus->siAction()
+                                                                 : menus->pmInfoViewList();
+            menu->popup(window->mapToGlobal(QPoint(120, 60)));
+            QCoreApplication::processEvents();
+            ARun.Capture(menu, name);
+            menu->hide();
+            window->SetCurrWorkPage(nullptr);
+            QCoreApplication::processEvents();
+        });
+    }
 }

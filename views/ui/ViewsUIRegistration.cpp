@@ -1,4 +1,5 @@
 #include "ViewsUIRegistration.h"
+#include "MainMenuLabelManagers.h"
 
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
@@ -47,6 +48,7 @@ void RegisterViewUIUnits()
     TWorkPageFormRegistry::SetNullWorkPageProvider([] { return TNullWorkPageForm::Sole(); });
     TInfoViewControllerUI::Register();
     RegisterStandInInfoViewForms();
+    RegisterMainMenuLabelManagers();
     TTaskViewEventHandler::Register();
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);

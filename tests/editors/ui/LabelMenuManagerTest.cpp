@@ -152,6 +152,21 @@ TEST_F(LabelMenuManagerTest, ItemsPerLabelThenTheActionAndRebuiltOnlyForTheirKin
     EXPECT_EQ(second.actions().at(14), menus->EditLabelsAction()) << "the action is made once";
 }
 
+TEST_F(LabelMenuManagerTest, AManagerMadeAgainOnTheSameMenuReplacesTheItems)
+{
+    // as the main window does after each file opens
+    QMenu menu;
+    TSelection selection;
+    std::unique_ptr<TTaskLabelMenuManager> menus(
+        TTaskLabelMenuManager::CreateForSetLabel({&menu}, selection.Func(), false, {}));
+    menus.reset();
+    menus.reset(TTaskLabelMenuManager::CreateForSetLabel({&menu}, selection.Func(), false, {}));
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 14);
+    EXPECT_EQ(actions.first()->text(), QStringLiteral("None"));
+    EXPECT_EQ(actions.at(13), menus->EditLabelsAction());
+}
+
 TEST_F(LabelMenuManagerTest, ThePleaseWaitBoxOpensOnlyAboveTwentyRecords)
 {
     TBusyBoxes boxes;
