@@ -1,5 +1,6 @@
 #include "ViewsUIRegistration.h"
 
+#include "EventViewFilterFram.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
@@ -54,4 +55,5 @@ void RegisterViewUIUnits()
         []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
     RegisterViewEndToEndSteps();
     RegisterStandInNavigators();
+    TEventViewFilterFrame::Register();
 }
