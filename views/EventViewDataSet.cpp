@@ -82,10 +82,10 @@ TDateTime TEventViewDataSet::ShownOccurrenceTime(const TEvent& AEvent, TDateTime
 TEventItem* TEventViewDataSet::CurrEventItem() const
 {
     TEvent* event = CurrEvent();
-    if (!event || !IsRepeating(*event) || !event->HasSpecialItem())
+    if (!event || event->IsNew() || !event->HasSpecialItem())
         return nullptr;
-    const TDateTime scheduled = event->GetThisOrNextDueDateTime(FCurrentTime);
-    return IsValidTime(scheduled) ? event->GetSpecialItem(scheduled) : nullptr;
+    const auto it = FShownTimes.constFind(event->Key());
+    return it != FShownTimes.constEnd() ? event->GetSpecialItem(*it) : nullptr;
 }
 
 TDateTime TEventViewDataSet::GetCurrentTime()
@@ -96,22 +96,50 @@ TDateTime TEventViewDataSet::GetCurrentTime()
 void TEventViewDataSet::AfterSyncRecord()
 {
     TInfoViewDataSet::AfterSyncRecord();
-    ShowOccurrence();
+    ShowOccurrence(false);
 }
 
-void TEventViewDataSet::ShowOccurrence()
+void TEventViewDataSet::ShowOccurrence(bool ARestore)
 {
     TEvent* event = CurrEvent();
-    if (!event || !IsRepeating(*event))
+    if (!event || event->IsNew())
         return;
-    const TDateTime scheduled = ShownOccurrenceTime(*event, FCurrentTime);
-    if (!IsValidTime(scheduled))
+    const int32_t key = event->Key();
+    TDataSet* dataSet = DataSet();
+    const auto stored = FStoredValues.constFind(key);
+    const bool restore = ARestore && stored != FStoredValues.constEnd();
+    if (!restore && !IsRepeating(*event)) {
+        FStoredValues.remove(key);
+        FShownTimes.remove(key);
         return;
-    TEventItem* item = event->HasSpecialItem() ? event->GetSpecialItem(scheduled) : nullptr;
+    }
     EnableDataSetEvents(false);
     try {
-        TQuietRowEdit edit(DataSet(), event);
-        if (item) {
+        TQuietRowEdit edit(dataSet, event);
+        if (restore) {
+            const QVariantList values = *stored;
+            for (int i = 0; i < dataSet->FieldCount() && i < values.size(); ++i) {
+                TField* field = dataSet->Fields()[i];
+                if (!field->ReadOnly() && field->Value() != values[i])
+                    field->SetValue(values[i]);
+            }
+        } else {
+            QVariantList values;
+            values.reserve(dataSet->FieldCount());
+            for (int i = 0; i < dataSet->FieldCount(); ++i)
+                values.append(dataSet->Fields()[i]->Value());
+            FStoredValues.insert(key, values);
+        }
+        FShownTimes.remove(key);
+        const TDateTime scheduled =
+            IsRepeating(*event) ? ShownOccurrenceTime(*event, FCurrentTime) : NullDateTime;
+        if (IsValidTime(scheduled))
+            FShownTimes.insert(key, scheduled);
+        TEventItem* item =
+            IsValidTime(scheduled) && event->HasSpecialItem() ? event->GetSpecialItem(scheduled) : nullptr;
+        if (!IsValidTime(scheduled)) {
+            // shown as stored
+        } else if (item) {
             TEventTaskUtils::CopyEvent(*item, *event);
         } else {
             const int64_t duration = TEventTaskUtils::GetDurationMinutes(event->StartTime(), event->EndTime());
@@ -147,7 +175,7 @@ void TEventViewDataSet::RecalcTimeDependentValues()
         if (!sort.isEmpty())
             dataSet->Sort({});
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-            ShowOccurrence();
+            ShowOccurrence(true);
     } catch (...) {
         restore();
         throw;

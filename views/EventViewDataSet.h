@@ -9,6 +9,9 @@
 #include "DateTimeCore.h"
 #include "InfoViewDataSet.h"
 
+#include <QHash>
+#include <QVariantList>
+
 class TEvent;
 class TEventItem;
 
@@ -48,8 +51,14 @@ protected:
     void DoAfterPost() override;
 
 private:
-    void ShowOccurrence();
+    // With ARestore the row first gets back the stored values it showed
+    // before its occurrence (the row keeps the occurrence's values otherwise).
+    void ShowOccurrence(bool ARestore);
 
     TDateTime FCurrentTime = 0;
     TDomainObjectPtr<> FToBeSavedEvent;
+    // Per key of a repeating event's row: the stored values of the row's
+    // fields, and the scheduled time of the occurrence it shows.
+    QHash<int32_t, QVariantList> FStoredValues;
+    QHash<int32_t, TDateTime> FShownTimes;
 };
