@@ -5,6 +5,7 @@
 #include "EventTaskUtils.h"
 #include "qvDataChecker.h"
 #include "qvDataMapperBase.h"
+#include "qvErrorReport.h"
 #include "qvTypes.h"
 
 #include <cmath>
@@ -50,8 +51,6 @@ private:
 };
 
 } // namespace
-
-#include "qvErrorReport.h"
 
 void TQuietRowEdit::ReportHandledErrorFromRowEdit()
 {
@@ -131,8 +130,7 @@ void TEventViewDataSet::ShowOccurrence(bool ARestore)
             FStoredValues.insert(key, values);
         }
         FShownTimes.remove(key);
-        const TDateTime scheduled =
-            IsRepeating(*event) ? ShownOccurrenceTime(*event, FCurrentTime) : NullDateTime;
+        const TDateTime scheduled = IsRepeating(*event) ? ShownOccurrenceTime(*event, FCurrentTime) : NullDateTime;
         if (IsValidTime(scheduled))
             FShownTimes.insert(key, scheduled);
         TEventItem* item =

@@ -44,7 +44,8 @@ public:
     // ---- The registry by record class name. A second registration of a
     // class replaces the first.
     static void RegisterInfoViewFilterFrame(TInfoClass AInfoClass, const TInfoViewFilterFrameClass& AFrameClass);
-    static void RegisterInfoViewFilterFrame(const QString& AInfoClassName, const TInfoViewFilterFrameClass& AFrameClass);
+    static void RegisterInfoViewFilterFrame(const QString& AInfoClassName,
+                                            const TInfoViewFilterFrameClass& AFrameClass);
     // Empty when the class has none.
     static TInfoViewFilterFrameClass GetInfoViewFilterFrameClass(TInfoClass AInfoClass);
     static TInfoViewFilterFrameClass GetInfoViewFilterFrameClass(const QString& AInfoClassName);

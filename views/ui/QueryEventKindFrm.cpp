@@ -104,7 +104,6 @@ bool TQueryDeleteEventKindForm::Execute(const QString& AEventName, TDeleteEventK
         TqvBaseForm::Create<TQueryDeleteEventKindForm>(TUIUtils::GetOwner(AOwner), AEventName));
     if (form->ShowModal() != mrOk)
         return false;
-    ADeleteKind =
-        form->rbDeleteEventItem()->isChecked() ? TDeleteEventKind::dekEventItem : TDeleteEventKind::dekEvent;
+    ADeleteKind = form->rbDeleteEventItem()->isChecked() ? TDeleteEventKind::dekEventItem : TDeleteEventKind::dekEvent;
     return true;
 }

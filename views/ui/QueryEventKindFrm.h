@@ -26,9 +26,9 @@ public:
 protected:
     // AItemName and ASeriesName name the occurrence's and the series' buttons;
     // the series' button is checked.
-    TQueryEventKindFormBase(QWidget* AOwner, const QString& ACaption, const QString& AEventName,
-                            const QString& APrompt, const char* AItemName, const QString& AItemCaption,
-                            const char* ASeriesName, const QString& ASeriesCaption);
+    TQueryEventKindFormBase(QWidget* AOwner, const QString& ACaption, const QString& AEventName, const QString& APrompt,
+                            const char* AItemName, const QString& AItemCaption, const char* ASeriesName,
+                            const QString& ASeriesCaption);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     QRadioButton* FrbItem;

@@ -206,8 +206,8 @@ TEST(QueryEventKindForms, TheAnswersOfBothQuestions)
         bool AnswerItem;
     };
     const TCase cases[] = {
-        {false, "ok", true, false},    {true, "ok", true, true},   {true, "dbl", true, true},
-        {false, "dbl", true, false},   {true, "cancel", false, false},
+        {false, "ok", true, false},  {true, "ok", true, true},       {true, "dbl", true, true},
+        {false, "dbl", true, false}, {true, "cancel", false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.How) + (c.Item ? " item" : " series"));
