@@ -1,6 +1,8 @@
 #include "ViewsUIRegistration.h"
 
+#include "EventViewController.h"
 #include "EventViewFilterFram.h"
+#include "EventViewFrm.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
@@ -56,4 +58,6 @@ void RegisterViewUIUnits()
     RegisterViewEndToEndSteps();
     RegisterStandInNavigators();
     TEventViewFilterFrame::Register();
+    TEventViewForm::Register();
+    TEventViewController::Register();
 }
