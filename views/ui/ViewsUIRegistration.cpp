@@ -3,6 +3,7 @@
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
+#include "EventsEndToEndStep.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
@@ -60,4 +61,5 @@ void RegisterViewUIUnits()
     TEventViewFilterFrame::Register();
     TEventViewForm::Register();
     TEventViewController::Register();
+    RegisterEventsEndToEndSteps();
 }
