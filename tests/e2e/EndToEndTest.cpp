@@ -1495,6 +1495,8 @@ TEST_F(EndToEndTest, TheEventsPageShowsLabelColoursWholeDaysAndASeriesOnItsNextO
         << cells.join('\n').toStdString();
     EXPECT_FALSE(line(QStringLiteral("Labelled meeting")).endsWith(QStringLiteral("brush=default")))
         << cells.join('\n').toStdString();
+    EXPECT_FALSE(line(QStringLiteral("Conference")).endsWith(QStringLiteral("brush=default")))
+        << cells.join('\n').toStdString();
     // the daily series begun two months ago shows today's occurrence
     EXPECT_FALSE(line(QStringLiteral("Daily review")).isEmpty()) << cells.join('\n').toStdString();
     const QImage picture(QDir(Output).filePath(QStringLiteral("EventsPage.png")));

@@ -66,12 +66,18 @@ TEventViewForm::TEventViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     icon->SetEditing(false);
     icon->SetAllowSorting(false);
     icon->Properties().insert(QStringLiteral("ImageIndex"), 26);
-    column("C_AttachmentFlag", "C_AttachmentFlag", QString(), true, 24)->SetEditing(false);
+    // the key is no text to show
+    icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    TqvGridItem* attachment = column("C_AttachmentFlag", "C_AttachmentFlag", QString(), true, 24);
+    attachment->SetEditing(false);
+    attachment->OnGetDisplayText = [](const QVariant& AValue) {
+        return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
+    };
     column("C_Priority", "C_Priority", QStringLiteral("Importance"), false, 70);
-    TqvGridItem* startDate = column("StartDate", "C_StartTime", QStringLiteral("Date"), true, 90);
+    TqvGridItem* startDate = column("StartDate", "C_StartTime", QStringLiteral("Date"), true, 100);
     startDate->SetEditing(false);
     startDate->OnGetDataText = &DateOnly;
-    TqvGridItem* startTime = column("StartTime", "C_StartTime", QStringLiteral("Time"), true, 110);
+    TqvGridItem* startTime = column("StartTime", "C_StartTime", QStringLiteral("Time"), true, 160);
     startTime->SetEditing(false);
     startTime->SetAllowSorting(false);
     TqvGridItem* daysLeft = column("DaysLeft", "C_StartTime", QStringLiteral("Days Left"), true, 80);

@@ -98,11 +98,11 @@ void RegisterEventsEndToEndSteps()
         auto* page = dynamic_cast<TEventViewForm*>(window->CurrWorkPage());
         if (!page)
             return;
-        // the last row focused, so that the labelled rows show their colours
+        // the first row focused, so that the labelled rows show their colours
         TqvGridView* view = page->grdListMainView();
         TqvGridDataModel* model = view->DataController();
         if (model->rowCount() > 0)
-            view->SelectionModel()->setCurrentIndex(model->index(model->rowCount() - 1, 0),
+            view->SelectionModel()->setCurrentIndex(model->index(0, 0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QCoreApplication::processEvents();
         QFile cells(QDir(ARun.OutputFolder()).filePath(QStringLiteral("EventsPage.cells.txt")));
