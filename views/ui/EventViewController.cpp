@@ -111,8 +111,8 @@ bool TEventViewController::DeleteOne(int32_t AEventID, bool AConfirmOneTime)
     if (event->IsNew())
         return true;
     if (IsRepeating(*event)) {
-        TDeleteEventKind kind = TDeleteEventKind::dekEvent;
-        if (!TQueryDeleteEventKindForm::Execute(event->DisplayName(), kind))
+        const TDeleteEventKind kind = TQueryDeleteEventKindForm::Execute(event->DisplayName());
+        if (kind == TDeleteEventKind::dekCancel)
             return false;
         if (kind == TDeleteEventKind::dekEventItem) {
             const TDateTime scheduled = OccurrenceTime(*event, CurrentTime());

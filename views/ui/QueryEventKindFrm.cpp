@@ -88,7 +88,7 @@ bool TQueryEditEventKindForm::Execute(const QString& AEventName, TEditEventKind&
     return true;
 }
 
-TQueryDeleteEventKindForm::TQueryDeleteEventKindForm(QWidget* AOwner, const QString& AEventName)
+TQueryDeleteEventKindDialog::TQueryDeleteEventKindDialog(QWidget* AOwner, const QString& AEventName)
     : TQueryEventKindFormBase(AOwner, QStringLiteral("Confirm Delete"), AEventName,
                               QStringLiteral("is a recurring event. Do you want to delete all occurrences of the "
                                              "recurring event, or just this one?"),
@@ -98,12 +98,20 @@ TQueryDeleteEventKindForm::TQueryDeleteEventKindForm(QWidget* AOwner, const QStr
     setObjectName(QStringLiteral("QueryDeleteEventKindForm"));
 }
 
-bool TQueryDeleteEventKindForm::Execute(const QString& AEventName, TDeleteEventKind& ADeleteKind, QWidget* AOwner)
+bool TQueryDeleteEventKindDialog::Execute(const QString& AEventName, TDeleteEventKind& ADeleteKind, QWidget* AOwner)
 {
-    std::unique_ptr<TQueryDeleteEventKindForm> form(
-        TqvBaseForm::Create<TQueryDeleteEventKindForm>(TUIUtils::GetOwner(AOwner), AEventName));
+    std::unique_ptr<TQueryDeleteEventKindDialog> form(
+        TqvBaseForm::Create<TQueryDeleteEventKindDialog>(TUIUtils::GetOwner(AOwner), AEventName));
     if (form->ShowModal() != mrOk)
         return false;
     ADeleteKind = form->rbDeleteEventItem()->isChecked() ? TDeleteEventKind::dekEventItem : TDeleteEventKind::dekEvent;
     return true;
+}
+
+void TQueryDeleteEventKindDialog::InstallAsker()
+{
+    TQueryDeleteEventKindForm::SetAsker([](const QString& AEventName) {
+        TDeleteEventKind kind = TDeleteEventKind::dekEvent;
+        return Execute(AEventName, kind) ? kind : TDeleteEventKind::dekCancel;
+    });
 }

@@ -5,6 +5,7 @@
 // ("Confirm Delete"). Each shows the event's name above the prompt and two
 // radio buttons; a double click on either button answers OK with it.
 
+#include "QueryDeleteEventKind.h"
 #include "qvBaseFrm.h"
 
 class QLabel;
@@ -12,7 +13,6 @@ class QPushButton;
 class QRadioButton;
 
 enum class TEditEventKind { eekEvent, eekEventItem };
-enum class TDeleteEventKind { dekEvent, dekEventItem };
 
 // The common layout of both questions.
 class TQueryEventKindFormBase : public TqvBaseForm {
@@ -53,13 +53,18 @@ public:
     QRadioButton* rbEditEvent() const { return FrbSeries; }
 };
 
-class TQueryDeleteEventKindForm : public TQueryEventKindFormBase {
+// The dialog behind the shell's question TQueryDeleteEventKindForm (which
+// the reminder window and the event list ask): InstallAsker installs it.
+class TQueryDeleteEventKindDialog : public TQueryEventKindFormBase {
     Q_OBJECT
 public:
-    TQueryDeleteEventKindForm(QWidget* AOwner, const QString& AEventName);
+    TQueryDeleteEventKindDialog(QWidget* AOwner, const QString& AEventName);
 
-    // Asks; on OK ADeleteKind is the answer. False on Cancel (ADeleteKind unchanged).
+    // Asks; on OK ADeleteKind is the answer (dekEventItem or dekEvent). False
+    // on Cancel (ADeleteKind unchanged).
     static bool Execute(const QString& AEventName, TDeleteEventKind& ADeleteKind, QWidget* AOwner = nullptr);
+    // Makes this dialog the shell's question (Cancel answers dekCancel).
+    static void InstallAsker();
 
     QRadioButton* rbDeleteEventItem() const { return FrbItem; }
     QRadioButton* rbDeleteEvent() const { return FrbSeries; }

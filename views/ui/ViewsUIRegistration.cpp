@@ -4,6 +4,7 @@
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
 #include "EventsEndToEndStep.h"
+#include "QueryEventKindFrm.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
@@ -62,4 +63,5 @@ void RegisterViewUIUnits()
     TEventViewForm::Register();
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
+    TQueryDeleteEventKindDialog::InstallAsker();
 }

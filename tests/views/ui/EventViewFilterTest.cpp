@@ -241,10 +241,18 @@ TEST(QueryEventKindForms, TheAnswersOfBothQuestions)
         EXPECT_EQ(editKind == TEditEventKind::eekEventItem, c.AnswerItem);
 
         TDeleteEventKind deleteKind = TDeleteEventKind::dekEvent;
-        EXPECT_EQ(TQueryDeleteEventKindForm::Execute(QStringLiteral("Weekly review"), deleteKind), c.Result);
+        EXPECT_EQ(TQueryDeleteEventKindDialog::Execute(QStringLiteral("Weekly review"), deleteKind), c.Result);
         EXPECT_EQ(deleteKind == TDeleteEventKind::dekEventItem, c.AnswerItem);
 
+        // the shell's question, as the reminder window asks it
+        TQueryDeleteEventKindDialog::InstallAsker();
+        const TDeleteEventKind asked = TQueryDeleteEventKindForm::Execute(QStringLiteral("Weekly review"));
+        EXPECT_EQ(asked, !c.Result      ? TDeleteEventKind::dekCancel
+                         : c.AnswerItem ? TDeleteEventKind::dekEventItem
+                                        : TDeleteEventKind::dekEvent);
+
         EXPECT_EQ(shown, QStringList({QStringLiteral("Open Recurring Item"), QStringLiteral("Weekly review"),
+                                      QStringLiteral("Confirm Delete"), QStringLiteral("Weekly review"),
                                       QStringLiteral("Confirm Delete"), QStringLiteral("Weekly review")}));
     }
 }
