@@ -70,7 +70,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ImportWizardMapping"),
                            QStringLiteral("EditMenu"),
                            QStringLiteral("ActionsMenu"),
-                           QStringLiteral("TaskListPopupMenu")};
+                           QStringLiteral("TaskListPopupMenu"),
+                           QStringLiteral("EventsPage"),
+                           QStringLiteral("OpenRecurringItem")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1538,4 +1540,48 @@ TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
     ASSERT_GT(lines.size(), 4);
     EXPECT_TRUE(lines[1].contains(QStringLiteral("action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1")));
     EXPECT_TRUE(lines[4].contains(QStringLiteral("action actActionInfoInsert text=\"&New Task\" visible=1 enabled=1")));
+}
+
+TEST_F(EndToEndTest, TheEventsPageShowsLabelColoursWholeDaysAndASeriesOnItsNextOccurrence)
+{
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("EventsPage")), QStringLiteral("EventViewForm"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto page = FindWidget(dump, QStringLiteral("EventViewForm"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Visible);
+    QFile file(QDir(Output).filePath(QStringLiteral("EventsPage.cells.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList cells = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    auto line = [&](const QString& ASubject) {
+        for (const QString& cell : cells)
+            if (cell.startsWith(ASubject + QStringLiteral(" |")))
+                return cell;
+        return QString();
+    };
+    EXPECT_TRUE(line(QStringLiteral("Holiday")).contains(QStringLiteral("| All day |"))) << cells.join('\n').toStdString();
+    EXPECT_TRUE(line(QStringLiteral("Conference")).contains(QStringLiteral("| Multi-day |")))
+        << cells.join('\n').toStdString();
+    EXPECT_FALSE(line(QStringLiteral("Labelled meeting")).endsWith(QStringLiteral("brush=default")))
+        << cells.join('\n').toStdString();
+    EXPECT_FALSE(line(QStringLiteral("Conference")).endsWith(QStringLiteral("brush=default")))
+        << cells.join('\n').toStdString();
+    // the daily series begun two months ago shows today's occurrence
+    EXPECT_FALSE(line(QStringLiteral("Daily review")).isEmpty()) << cells.join('\n').toStdString();
+    const QImage picture(QDir(Output).filePath(QStringLiteral("EventsPage.png")));
+    EXPECT_FALSE(picture.isNull());
+}
+
+TEST_F(EndToEndTest, OpeningARecurringEventAsksForTheOccurrenceOrTheSeries)
+{
+    const QString dump = Dump(QStringLiteral("OpenRecurringItem"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("QueryEditEventKindForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Open Recurring Item"));
+    const auto series = FindWidget(dump, QStringLiteral("rbEditEvent"));
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->Text, QStringLiteral("Open the &series"));
+    const auto name = FindWidget(dump, QStringLiteral("lblEventName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->Text, QStringLiteral("Weekly review"));
 }

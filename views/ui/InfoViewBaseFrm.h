@@ -208,6 +208,8 @@ public:
     // The creator and modifier columns; nullptr when the page has none.
     TqvGridItem* CreatorColumn() const { return FCreatorColumn; }
     TqvGridItem* ModifierColumn() const { return FModifierColumn; }
+    // The table view's handler of the kind (the registry's); nullptr when none.
+    TInfoViewEventHandler* EventHandler() const { return FEventHandler.get(); }
     // The tree list's model rows are built from the data set: the rows of the
     // tree list in absolute, fully expanded order.
     QList<QModelIndex> TreeNodes() const;

@@ -1,6 +1,11 @@
 #include "ViewsUIRegistration.h"
 #include "MainMenuLabelManagers.h"
 
+#include "EventViewController.h"
+#include "EventViewFilterFram.h"
+#include "EventViewFrm.h"
+#include "EventsEndToEndStep.h"
+#include "QueryEventKindFrm.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
@@ -56,4 +61,9 @@ void RegisterViewUIUnits()
         []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
     RegisterViewEndToEndSteps();
     RegisterStandInNavigators();
+    TEventViewFilterFrame::Register();
+    TEventViewForm::Register();
+    TEventViewController::Register();
+    RegisterEventsEndToEndSteps();
+    TQueryDeleteEventKindDialog::InstallAsker();
 }

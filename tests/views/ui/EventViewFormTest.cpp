@@ -1,0 +1,288 @@
+// The "Events" page over a fixed clock: the texts of the time columns, label
+// colours behind the rows, a repeating event's row on its next occurrence;
+// opening and deleting a repeating event ask about the series or the
+// occurrence, a selection is confirmed once.
+
+#include "DateTimeCore.h"
+#include "EditInfoForm.h"
+#include "Event.h"
+#include "EventViewController.h"
+#include "EventViewDataSet.h"
+#include "EventViewEventHandler.h"
+#include "EventTaskUtils.h"
+#include "EventViewFrm.h"
+#include "FormatDateTime.h"
+#include "InfoTypes.h"
+#include "QueryEventKindFrm.h"
+#include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "XoMultiLang.h"
+#include "XoOpPrompts.h"
+#include "qvCxGrid.h"
+#include "qvDateUtils.h"
+#include "qvDialogAnswers.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+TDateTime At(int AMonth, int ADay, int AHour = 0, int AMinute = 0)
+{
+    return EncodeDate(2026, AMonth, ADay) + EncodeTime(AHour, AMinute, 0, 0);
+}
+
+class TRecordingPromptBox : public IMsgBoxWithDontShowAgainOption {
+public:
+    bool ShowYesNo(const QString& AName, const QString&, bool&) override
+    {
+        Asked << AName;
+        return true;
+    }
+    void ShowInfo(const QString& AName, const QString&, bool&) override { Asked << AName; }
+    QStringList Asked;
+};
+
+class TRecordingOpener : public IEditInfoFormOpener {
+public:
+    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override
+    {
+        Calls << QStringLiteral("edit %1").arg(AInfoID);
+    }
+    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, const QVariant& AExtData, int32_t) override
+    {
+        Calls << QStringLiteral("edit %1 at %2").arg(AInfoID).arg(AExtData.toDouble(), 0, 'f', 4);
+    }
+    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
+    QStringList Calls;
+};
+
+class EventPageTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterViewUIUnits();
+        FAnswerer.OnModalForm = [this](QDialog& AForm, TModalResult& AResult) {
+            Dialogs << AForm.windowTitle();
+            if (auto* item = AForm.findChild<QRadioButton*>(QStringLiteral("rbDeleteEventItem")))
+                item->setChecked(AnswerOccurrence);
+            if (auto* item = AForm.findChild<QRadioButton*>(QStringLiteral("rbEditEventItem")))
+                item->setChecked(AnswerOccurrence);
+            AResult = mrOk;
+            return true;
+        };
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Dialogs << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FPrompts = std::make_shared<TRecordingPromptBox>();
+        TXoOpPrompts::SetMsgBox(FPrompts);
+        FOpener = std::make_shared<TRecordingOpener>();
+        TEditInfoBaseForm::SetOpener(FOpener);
+        SetClock([this] { return FNow; });
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        SetClock({});
+        FScope.reset();
+        TViewsFileTest::TearDown();
+    }
+
+    static int32_t NewEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd,
+                            const std::function<void(TEvent&)>& ASet = {})
+    {
+        TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+        auto* event = static_cast<TEvent*>(object.get());
+        event->EnsureEditMode();
+        event->SetName(ASubject);
+        event->SetStartTime(AStart);
+        event->SetEndTime(AEnd);
+        event->Folders()->Clear();
+        event->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(EventKind())});
+        if (ASet)
+            ASet(*event);
+        event->Save();
+        return event->Key();
+    }
+    // Every week on the start's weekday, from 5 January 2026 (a Monday) at 09:00.
+    static int32_t NewWeekly(const QString& ASubject)
+    {
+        return NewEvent(ASubject, At(1, 5, 9), At(1, 5, 10), [](TEvent& AEvent) {
+            AEvent.SetRecurrenceStartDate(At(1, 5));
+            AEvent.SetRecurrenceFrequency(1);
+            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+            AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+            AEvent.SetWeeklyPattern(TDaysOfWeek{1});
+        });
+    }
+    static int32_t EventKind() { return TEvent::InfoClass()->InfoTypeID(); }
+
+    TEventViewForm& Page()
+    {
+        FPage.reset(dynamic_cast<TEventViewForm*>(CreateInfoWorkPage(EventKind(), NullID)));
+        EXPECT_NE(FPage, nullptr);
+        FPage->resize(1000, 600);
+        FPage->show();
+        QApplication::processEvents();
+        return *FPage;
+    }
+    int RowOfKey(int32_t AKey)
+    {
+        TDataSet* dataSet = FPage->InfoViewDataSet()->DataSet();
+        const int field = dataSet->FindField(QStringLiteral("C_ID"))->Index();
+        for (int row = 0; row < dataSet->RecordCount(); ++row)
+            if (dataSet->RecordValue(row, field).toInt() == AKey)
+                return row;
+        return -1;
+    }
+    // The cell of the record's row in the column, as drawn.
+    TqvCustomDrawCell Cell(int32_t AKey, const char* AColumn)
+    {
+        TqvGridView* view = FPage->grdListMainView();
+        TqvGridItem* item = view->FindItemByName(view->Name() + QString::fromLatin1(AColumn));
+        TqvGridDataModel* model = view->DataController();
+        const QModelIndex index = model->index(RowOfKey(AKey), model->ColumnOfItem(item));
+        return FPage->EventViewEventHandler()->Delegate()->CellLook(index);
+    }
+    void Select(const TIntegerDynArray& AKeys)
+    {
+        TqvGridView* view = FPage->grdListMainView();
+        TqvGridDataModel* model = view->DataController();
+        QItemSelectionModel* selection = view->SelectionModel();
+        bool first = true;
+        for (int32_t key : AKeys) {
+            const int row = RowOfKey(key);
+            ASSERT_GE(row, 0) << key;
+            selection->setCurrentIndex(model->index(row, 0),
+                                       (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                                           QItemSelectionModel::Rows);
+            first = false;
+        }
+        QApplication::processEvents();
+    }
+
+    TDateTime FNow = At(3, 10, 15);
+    bool AnswerOccurrence = true;
+    QStringList Dialogs;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    std::shared_ptr<TRecordingPromptBox> FPrompts;
+    std::shared_ptr<TRecordingOpener> FOpener;
+    std::unique_ptr<TEventViewForm> FPage;
+};
+
+} // namespace
+
+TEST(EventCellTexts, WholeDaysReadAsDaysAndTimedEventsAsTimes)
+{
+    const QString allDay = TXoRSStore::Sole()->WholeDay();
+    const QString multiDay = TXoRSStore::Sole()->MultiDay();
+    auto time = [](int AMonth, int ADay, int AHour, int AMinute) {
+        return TDateUtils::FormatShortTime(At(AMonth, ADay, AHour, AMinute));
+    };
+    struct TCase {
+        TDateTime Start, End;
+        QString Time, EndDate, EndTime;
+    };
+    const TCase cases[] = {
+        {At(3, 10), At(3, 11), allDay, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 10)), allDay},
+        {At(3, 10), At(3, 12), multiDay, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 11)), allDay},
+        {At(3, 10, 9), At(3, 10, 10, 30), time(3, 10, 9, 0) + QStringLiteral(" - ") + time(3, 10, 10, 30), QString(),
+         time(3, 10, 10, 30)},
+        {At(3, 10), At(3, 10), time(3, 10, 0, 0) + QStringLiteral(" - ") + time(3, 10, 0, 0),
+         FormatDateTime(FormatSettings().ShortDateFormat, At(3, 10)), allDay},
+        {At(3, 10, 22), At(3, 11), time(3, 10, 22, 0) + QStringLiteral(" - ") + time(3, 11, 0, 0), QString(),
+         time(3, 11, 0, 0)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Time.toStdString());
+        EXPECT_EQ(TEventCellTexts::TimeText(c.Start, c.End), c.Time);
+        EXPECT_EQ(TEventCellTexts::EndDateText(c.Start, c.End), c.EndDate);
+        EXPECT_EQ(TEventCellTexts::EndTimeText(c.Start, c.End), c.EndTime);
+    }
+    EXPECT_EQ(TEventCellTexts::DaysLeftText(NullDateTime, At(3, 10)), QString());
+}
+
+TEST_F(EventPageTest, RowsShowTheirTimesTheirNextOccurrenceAndTheirLabelsColour)
+{
+    Exec({QStringLiteral("UPDATE T_EventLabel SET C_Color = %1 WHERE C_ID = 2").arg(0x3366CC)});
+    const int32_t labelled = NewEvent(QStringLiteral("Dentist"), At(3, 12, 9), At(3, 12, 9, 30),
+                                      [](TEvent& AEvent) { AEvent.SetLabelID(2); });
+    const int32_t allDay = NewEvent(QStringLiteral("Holiday"), At(3, 20), At(3, 21));
+    const int32_t twoDays = NewEvent(QStringLiteral("Conference"), At(3, 20), At(3, 22));
+    const int32_t weekly = NewWeekly(QStringLiteral("Team meeting"));
+
+    TEventViewForm& page = Page();
+    ASSERT_NE(page.EventViewDataSet(), nullptr);
+    ASSERT_NE(page.EventViewEventHandler(), nullptr);
+    EXPECT_EQ(page.GetCurrentTime(), At(3, 10));
+
+    // the label's colour shows behind the row once it is not selected
+    Select({allDay});
+    EXPECT_EQ(Cell(labelled, "C_Content").BrushColor, 0x3366CC);
+    EXPECT_EQ(Cell(allDay, "C_Content").BrushColor, clDefault);
+    EXPECT_EQ(Cell(allDay, "StartTime").Text, TXoRSStore::Sole()->WholeDay());
+    EXPECT_EQ(Cell(allDay, "EndDate").Text, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 20)));
+    EXPECT_EQ(Cell(twoDays, "StartTime").Text, TXoRSStore::Sole()->MultiDay());
+    EXPECT_EQ(Cell(twoDays, "EndDate").Text, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 21)));
+    // the weekly meeting shows Monday 16 March, the first one at or after today
+    EXPECT_EQ(Cell(weekly, "StartDate").Text, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 16)));
+    EXPECT_EQ(Cell(weekly, "DaysLeft").Text, TEventTaskUtils::GetDaysLeft(At(3, 16, 9), At(3, 10)));
+    EXPECT_EQ(Cell(labelled, "DaysLeft").Text, TEventTaskUtils::GetDaysLeft(At(3, 12, 9), At(3, 10)));
+}
+
+TEST_F(EventPageTest, OpeningARepeatingEventAsksAndHandsTheOccurrenceToTheEditor)
+{
+    const int32_t weekly = NewWeekly(QStringLiteral("Team meeting"));
+    const int32_t once = NewEvent(QStringLiteral("Once"), At(3, 12, 9), At(3, 12, 10));
+    TEventViewForm& page = Page();
+
+    Select({weekly});
+    page.InfoViewController()->EditInfo(NullID);
+    AnswerOccurrence = false;
+    page.InfoViewController()->EditInfo(NullID);
+    Select({once});
+    page.InfoViewController()->EditInfo(NullID);
+    EXPECT_EQ(FOpener->Calls,
+              QStringList({QStringLiteral("edit %1 at %2").arg(weekly).arg(At(3, 16, 9), 0, 'f', 4),
+                           QStringLiteral("edit %1").arg(weekly), QStringLiteral("edit %1").arg(once)}));
+    EXPECT_EQ(Dialogs, QStringList({QStringLiteral("Open Recurring Item"), QStringLiteral("Open Recurring Item")}));
+}
+
+TEST_F(EventPageTest, ThreeSelectedWithOneRepeatingAreConfirmedOnceAndTheRepeatingOneAskedOnce)
+{
+    const int32_t first = NewEvent(QStringLiteral("First"), At(3, 12, 9), At(3, 12, 10));
+    const int32_t second = NewEvent(QStringLiteral("Second"), At(3, 13, 9), At(3, 13, 10));
+    const int32_t weekly = NewWeekly(QStringLiteral("Team meeting"));
+    TEventViewForm& page = Page();
+
+    Select({first, second, weekly});
+    page.InfoViewController()->DeleteInfo();
+    EXPECT_EQ(FPrompts->Asked, QStringList({QStringLiteral("ConfirmDeleteRecords")}));
+    EXPECT_EQ(Dialogs, QStringList({QStringLiteral("Confirm Delete")}));
+    for (int32_t key : {first, second}) {
+        TDomainObjectPtr<> gone = TEvent::ClassType()->Create(key, false);
+        EXPECT_TRUE(static_cast<TEvent*>(gone.get())->DeletedFlag()) << key;
+    }
+    TDomainObjectPtr<> stored = TEvent::ClassType()->Create(weekly, false);
+    auto* series = static_cast<TEvent*>(stored.get());
+    EXPECT_FALSE(series->DeletedFlag());
+    EXPECT_TRUE(series->ItemDeleted(At(3, 16, 9)));
+
+    // the row moved on to the following occurrence; a day later it stays there
+    EXPECT_EQ(Cell(weekly, "StartDate").Text, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 23)));
+    FNow = At(3, 11, 8);
+    page.RefreshViewWhenDateChanges();
+    EXPECT_EQ(Cell(weekly, "StartDate").Text, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 23)));
+}

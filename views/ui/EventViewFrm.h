@@ -1,0 +1,48 @@
+#pragma once
+
+// The "Events" record-list page: date, time, days left, subject and location
+// of each event; a repeating event's row shows its occurrence due at or after
+// today (TEventViewDataSet), the time column reads "All day" or "Multi-day"
+// for whole days and rows take their label's colour (TEventViewEventHandler).
+// The rows and the quick filter are computed again when the date changes.
+
+#include "InfoViewBaseFrm.h"
+
+class TEventViewDataSet;
+class TEventViewEventHandler;
+
+class TEventViewForm : public TInfoViewBaseForm {
+    Q_OBJECT
+public:
+    explicit TEventViewForm(QWidget* AOwner = nullptr);
+    ~TEventViewForm() override;
+    TInfoClass GetInfoClass() const override;
+
+    static TInfoViewFormClass ClassType();
+    // Registers the page, its data set's drawing and its controller for the
+    // event kind.
+    static void Register();
+    static void Unregister();
+
+    // The data set's current time; now without a data set.
+    TDateTime GetCurrentTime() const;
+    TEventViewDataSet* EventViewDataSet() const;
+    TEventViewEventHandler* EventViewEventHandler() const;
+
+    bool NeedRefreshViewWhenDateChanges() override { return true; }
+    void RefreshViewWhenDateChanges() override;
+
+    void GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields) override;
+    void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
+
+protected:
+    void CreateInfoViewDataSet() override;
+    void InitInfoDetailsFrame() override;
+    TInfoObject* GetActualFocusedInfoObject() override;
+    void GetFindFieldInfos(TFieldDataKind AFieldDataKind, TFindFieldInfoDynArray& AFindFieldInfos) override;
+
+private:
+    void ConnectEventHandler();
+    // The freshly loaded event of the focused row (the row shows an occurrence).
+    TDomainObjectPtr<> FActualFocusedEvent;
+};
