@@ -10,6 +10,7 @@
 #include "InfoPickerForms.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
+#include "StickyNoteViewFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -82,6 +83,8 @@ void RegisterEditorsUIUnits()
     TInfoPickerForms::SetSelectFolderForm(folderPickers);
     TInfoPickerForms::SetSelectFoldersForm(folderPickers);
     RegisterEditorsEndToEndSteps();
+    // The desktop notes' page.
+    RegisterStickyNoteViewForm();
 }
 
 void UnregisterEditorsUIUnits()
@@ -92,6 +95,7 @@ void UnregisterEditorsUIUnits()
     TEditInfoBaseForm::SetOpener(nullptr);
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
+    UnregisterStickyNoteViewForm();
 }
 
 // ---- The categories and related-contacts pickers of the record lists
