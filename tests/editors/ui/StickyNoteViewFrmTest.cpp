@@ -56,6 +56,7 @@ protected:
     {
         TViewsFileTest::SetUp();
         RegisterViewUIUnits();
+        RegisterStickyNoteViewForm();
         TEditInfoBaseForm::SetOpener(FOpener);
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             Messages << ARequest.Text;
@@ -77,6 +78,7 @@ protected:
         FManager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FScope.reset();
+        UnregisterStickyNoteViewForm();
         UnregisterStandInInfoViewForms();
         TViewsFileTest::TearDown();
     }
