@@ -10,6 +10,7 @@
 #include "InfoPickerForms.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
+#include "StickyNoteEndToEndSteps.h"
 #include "StickyNoteViewFrm.h"
 
 #include <QGuiApplication>
@@ -85,6 +86,7 @@ void RegisterEditorsUIUnits()
     RegisterEditorsEndToEndSteps();
     // The desktop notes' page.
     RegisterStickyNoteViewForm();
+    RegisterStickyNoteEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
