@@ -140,6 +140,16 @@ void TDesktopStickyNoteForm::SaveStickyNoteFormSettings()
     TStickyNoteMapper::ExecuteSaveFormBounds(stored.get());
 }
 
+void TDesktopStickyNoteForm::SaveStickyNoteFormSettingsIfMoved()
+{
+    TStickyNoteFormBounds* own = FStickyNote->FormBoundsObj();
+    const QRect now = geometry();
+    const bool placeKnown = !PlacesApplied() || (own->Left() == now.left() && own->Top() == now.top());
+    if (placeKnown && own->Width() == now.width() && own->Height() == now.height())
+        return;
+    SaveStickyNoteFormSettings();
+}
+
 void TDesktopStickyNoteForm::EnsureItVisible()
 {
     if (PlacesApplied()) {

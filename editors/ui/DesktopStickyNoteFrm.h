@@ -46,6 +46,9 @@ public:
     // Stores the window's place and size for the user when they differ from
     // the stored ones (errors are swallowed by the mapper).
     void SaveStickyNoteFormSettings();
+    // The same, only when the window stands elsewhere than its copy of the
+    // note says (moved or resized since it was last stored or loaded).
+    void SaveStickyNoteFormSettingsIfMoved();
     // Brings the window into the work area of its screen, then saves.
     void EnsureItVisible();
     // Place, font, opacity, colour, stacking, repaint.

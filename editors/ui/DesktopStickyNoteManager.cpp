@@ -113,7 +113,7 @@ void TDesktopStickyNoteManager::Arrange(TDesktopStickyNoteForm* AForm)
     for (TDesktopStickyNoteForm* form : Forms()) {
         if (form == AForm || form->StickyNote()->NeedSetPosition())
             continue;
-        form->SaveStickyNoteFormSettings();
+        form->SaveStickyNoteFormSettingsIfMoved();
         placed << form->geometry();
     }
     TStickyNote* note = AForm->StickyNote();
