@@ -204,8 +204,11 @@ void TDesktopStickyNoteForm::paintEvent(QPaintEvent*)
     FStickyNote->FontAssignTo(font);
     painter.setFont(font.Font);
     painter.setPen(TGraphicsUtils::ColorToQColor(font.Color));
-    // no mnemonic processing: an ampersand is drawn as it is
-    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    // No mnemonic processing: an ampersand is drawn as it is. An auto-sized
+    // window fits its lines already; wrapping them again could break a line
+    // that fits only to the rounded pixel.
+    const int wrap = FStickyNote->AutoSize() ? 0 : int(Qt::TextWordWrap);
+    painter.drawText(rect().adjusted(4, 4, -4, -4), int(Qt::AlignLeft | Qt::AlignTop) | wrap,
                      FStickyNote->Content());
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-// A note shown on the desktop at a place of its own.
+// A note shown on the desktop at a place of its own, sized to its text.
 int32_t NewDesktopNote(const QString& AContent, TColor ABackColor, bool AGradient, int ALeft, int ATop)
 {
     auto note = TStickyNote::Create(NullID, false);
@@ -28,8 +28,6 @@ int32_t NewDesktopNote(const QString& AContent, TColor ABackColor, bool AGradien
     note->SettingsObj()->SetFormUseGradientBackground(AGradient);
     note->FormBoundsObj()->SetLeft(ALeft);
     note->FormBoundsObj()->SetTop(ATop);
-    note->FormBoundsObj()->SetWidth(220);
-    note->FormBoundsObj()->SetHeight(110);
     note->Save();
     return note->Key();
 }
@@ -67,11 +65,11 @@ void RegisterStickyNoteEndToEndSteps()
         if (!manager)
             return;
         const QRect area = TDesktopStickyNoteForm::WorkArea();
-        const int left = area.right() - 260;
+        const int left = area.right() - 420;
         const int32_t gradient = NewDesktopNote(QStringLiteral("Gradient note\nBuy milk & bread"), clYellow, true,
-                                                left, area.top() + 40);
+                                                left, area.top() + 120);
         const int32_t plain = NewDesktopNote(QStringLiteral("Plain note\nCall the dentist"), 0xC0FFC0, false, left,
-                                             area.top() + 180);
+                                             area.top() + 240);
         QCoreApplication::processEvents();
         QStringList dump;
         for (int32_t key : {gradient, plain})

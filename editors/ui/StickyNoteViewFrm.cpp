@@ -61,10 +61,13 @@ TStickyNoteViewForm::TStickyNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AO
     TqvGridItem* icon = AddColumn(QStringLiteral("C_ID"), QString(), 22, false);
     icon->SetAllowSorting(false);
     icon->Properties().insert(QStringLiteral("ImageIndex"), 45);
-    AddColumn(QStringLiteral("C_AttachmentFlag"), QString(), 18, false);
+    TqvGridItem* attachment = AddColumn(QStringLiteral("C_AttachmentFlag"), QString(), 18, false);
+    // picture columns: the key and the flag are not shown as text
+    for (TqvGridItem* column : {icon, attachment})
+        column->OnGetDisplayText = [](const QVariant&) { return QString(); };
     TqvGridItem* priority = AddColumn(QStringLiteral("C_Priority"), tr("Priority"), 40, true, false);
     priority->SetEditPropertiesClass(QStringLiteral("ImageComboBox"));
-    TqvGridItem* shown = AddColumn(QStringLiteral("C_ShowOnDesktop"), tr("Show on Desktop"), 90, true);
+    TqvGridItem* shown = AddColumn(QStringLiteral("C_ShowOnDesktop"), tr("Show on Desktop"), 110, true);
     shown->SetEditPropertiesClass(QStringLiteral("CheckBox"));
     // a ticked or cleared box is saved at once; the desktop window follows
     shown->OnEditValueChanged = [this](TqvGridItem*) { SaveData(); };
@@ -72,9 +75,9 @@ TStickyNoteViewForm::TStickyNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AO
     content->SetAllowSorting(false);
     content->Properties().insert(QStringLiteral("VisibleLineCount"), 5);
     AddColumn(QStringLiteral("C_Categories"), tr("Categories"), 100, false, false);
-    FCreationTimeColumn = AddColumn(QStringLiteral("C_CreationTime"), tr("Creation Time"), 120, false);
+    FCreationTimeColumn = AddColumn(QStringLiteral("C_CreationTime"), tr("Creation Time"), 140, false);
     FLastModificationTimeColumn =
-        AddColumn(QStringLiteral("C_LastModificationTime"), tr("Last Modification Time"), 120, false);
+        AddColumn(QStringLiteral("C_LastModificationTime"), tr("Last Modification Time"), 160, false);
     for (TqvGridItem* column : {FCreationTimeColumn, FLastModificationTimeColumn})
         column->OnGetDisplayText = DateTimeText;
     FLastModificationTimeColumn->SetSortOrder(TqvGridSortOrder::soDescending);

@@ -1485,7 +1485,7 @@ TEST_F(EndToEndTest, TwoDesktopNotesStandOnTheDesktopAndTheDesktopNotesPageLists
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("note content=\"Gradient note / Buy milk & bread\"")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("note content=\"Plain note / Call the dentist\"")));
     for (const QString& line : lines)
-        for (const char* property : {" 220x110 ", " opacity=0.70 ", " tool=1 ", " frameless=1 ", " onTop=0 ",
+        for (const char* property : {" opacity=0.70 ", " tool=1 ", " frameless=1 ", " onTop=0 ",
                                      " onBottom=1 ", " noActivation=1 ", " visible=1"})
             EXPECT_TRUE(line.contains(QLatin1String(property))) << property << " in " << line.toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("DesktopStickyNotes.png"))).isNull());
