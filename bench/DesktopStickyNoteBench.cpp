@@ -5,6 +5,7 @@
 // - BM_ShowNotes_Manager: the notes' manager reads the shown notes, makes a
 //   window for each, places every one (none has a place yet) and each window
 //   is painted.
+// - BM_ShowNotes_ManagerPlaced: the same once every window has its place.
 // - BM_ShowNotes_BareWidgets: 300 frameless tool widgets with the same texts,
 //   each placed and painted.
 // Freeing the windows is outside the measure. Run a Release build with
@@ -73,6 +74,20 @@ void BM_ShowNotes_Manager(benchmark::State& AState)
     }
 }
 
+// The same once every window has its place (no arranging).
+void BM_ShowNotes_ManagerPlaced(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        auto manager = std::make_unique<TDesktopStickyNoteManager>();
+        for (TDesktopStickyNoteForm* form : manager->Forms())
+            benchmark::DoNotOptimize(form->grab());
+        AState.PauseTiming();
+        manager.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AState.ResumeTiming();
+    }
+}
+
 void BM_ShowNotes_BareWidgets(benchmark::State& AState)
 {
     for (auto _ : AState) {
@@ -92,6 +107,7 @@ void BM_ShowNotes_BareWidgets(benchmark::State& AState)
 }
 
 BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowNotes_ManagerPlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShowNotes_BareWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
