@@ -58,7 +58,7 @@ TDesktopStickyNoteForm::~TDesktopStickyNoteForm()
         mgr->RemoveUpdateNotification(this, TStickyNote::ClassType());
     try {
         SaveStickyNoteFormSettings();
-    } catch (const std::exception&) {
+    } catch (...) {
         // the file is gone: the place stays as stored
     }
 }

@@ -10,6 +10,7 @@
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
 #include "StickyNote.h"
+#include "XoOpPrompts.h"
 #include "qvGraphicsUtils.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,21 @@ void DoubleClick(QWidget* AWidget, const QPoint& APoint)
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(AWidget, &event);
 }
+
+// Answers the confirmation prompts while it lives.
+class TPromptGuard : public IMsgBoxWithDontShowAgainOption {
+public:
+    explicit TPromptGuard(std::function<bool(const QString&)> AAnswer) : FAnswer(std::move(AAnswer))
+    {
+        TXoOpPrompts::SetMsgBox(std::shared_ptr<IMsgBoxWithDontShowAgainOption>(this, [](auto*) {}));
+    }
+    ~TPromptGuard() override { TXoOpPrompts::SetMsgBox(nullptr); }
+    bool ShowYesNo(const QString&, const QString& AMessage, bool&) override { return FAnswer(AMessage); }
+    void ShowInfo(const QString&, const QString& AMessage, bool&) override { FAnswer(AMessage); }
+
+private:
+    std::function<bool(const QString&)> FAnswer;
+};
 
 // Records which editors would open.
 class TRecordingOpener : public IEditInfoFormOpener {
@@ -342,6 +358,28 @@ TEST_F(DesktopStickyNoteTest, ADoubleClickInsideOpensTheEditorInTheSizingFrameIt
                                                .arg(key)});
     form->actNew()->trigger();
     EXPECT_EQ(FOpener->Opened.size(), 2);
+}
+
+TEST_F(DesktopStickyNoteTest, DeleteAsksFirstThenMovesTheNoteToTheRecycleBinAndClosesTheWindow)
+{
+    const int32_t key = NewNote(QStringLiteral("Delete me"), false, true, 200, 200);
+    StartManager();
+    ASSERT_NE(Form(key), nullptr);
+    bool answer = false;
+    QStringList questions;
+    TPromptGuard prompts([&](const QString& AMessage) {
+        questions << AMessage;
+        return answer;
+    });
+    Form(key)->actDelete()->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Delete me"))) << questions[0].toStdString();
+    EXPECT_NE(Form(key), nullptr);
+    EXPECT_FALSE(TStickyNote::Create(key, false)->DeletedFlag());
+    answer = true;
+    Form(key)->actDelete()->trigger();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Form(key) == nullptr; }));
+    EXPECT_TRUE(TStickyNote::Create(key, false)->DeletedFlag());
 }
 
 TEST_F(DesktopStickyNoteTest, EnsureItVisibleBringsTheWindowIntoTheWorkArea)
