@@ -9,6 +9,7 @@
 // "/startup" as the last parameter starts the program hidden when the user
 // options ask for the tray ("General"/"MinimizeToSystemTray").
 
+#include "DesktopStickyNoteManager.h"
 #include "EditorsUIRegistration.h"
 #include "EndToEndRun.h"
 #include "ExchangeRegistration.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
         std::unique_ptr<TImagesForm> imagesForm(TqvBaseForm::Create<TImagesForm>());
         std::unique_ptr<TReminderForm> reminderForm(TqvBaseForm::Create<TReminderForm>());
         TMainForm::SetReminderWindowGetter([form = reminderForm.get()]() -> QWidget* { return form; });
+        // The desktop notes' windows follow the open data file.
+        auto desktopStickyNotes = std::make_unique<TDesktopStickyNoteManager>();
         QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         TUniqueAppInstance::SetMessageHandler([mainForm](bool AQuitApp) {
             if (!mainForm)

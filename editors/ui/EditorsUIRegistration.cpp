@@ -14,6 +14,8 @@
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
 #include "SelectLabelsFrm.h"
+#include "StickyNoteEndToEndSteps.h"
+#include "StickyNoteViewFrm.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -88,6 +90,9 @@ void RegisterEditorsUIUnits()
     TInfoPickerForms::SetSelectFolderForm(folderPickers);
     TInfoPickerForms::SetSelectFoldersForm(folderPickers);
     RegisterEditorsEndToEndSteps();
+    // The desktop notes' page.
+    RegisterStickyNoteViewForm();
+    RegisterStickyNoteEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -98,6 +103,7 @@ void UnregisterEditorsUIUnits()
     TEditInfoBaseForm::SetOpener(nullptr);
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
+    UnregisterStickyNoteViewForm();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

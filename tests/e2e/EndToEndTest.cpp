@@ -72,7 +72,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ActionsMenu"),
                            QStringLiteral("TaskListPopupMenu"),
                            QStringLiteral("EventsPage"),
-                           QStringLiteral("OpenRecurringItem")};
+                           QStringLiteral("OpenRecurringItem"),
+                           QStringLiteral("DesktopStickyNotes"),
+                           QStringLiteral("DesktopNotesPage")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1584,4 +1586,30 @@ TEST_F(EndToEndTest, OpeningARecurringEventAsksForTheOccurrenceOrTheSeries)
     const auto name = FindWidget(dump, QStringLiteral("lblEventName"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->Text, QStringLiteral("Weekly review"));
+}
+
+TEST_F(EndToEndTest, TwoDesktopNotesStandOnTheDesktopAndTheDesktopNotesPageListsThem)
+{
+    const QString notes = Dump(QStringLiteral("DesktopStickyNotes"));
+    ASSERT_FALSE(notes.isEmpty());
+    // frameless tool windows below the other windows, shown without taking the
+    // focus, 30 percent transparent (a plain X server shows neither)
+    const QStringList lines = notes.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^note ")));
+    ASSERT_EQ(lines.size(), 2) << notes.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("note content=\"Gradient note / Buy milk & bread\"")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("note content=\"Plain note / Call the dentist\"")));
+    for (const QString& line : lines)
+        for (const char* property : {" opacity=0.70 ", " tool=1 ", " frameless=1 ", " onTop=0 ",
+                                     " onBottom=1 ", " noActivation=1 ", " visible=1"})
+            EXPECT_TRUE(line.contains(QLatin1String(property))) << property << " in " << line.toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("DesktopStickyNotes.png"))).isNull());
+
+    const QString page = VisibleSubtree(Dump(QStringLiteral("DesktopNotesPage")), QStringLiteral("StickyNoteViewForm"));
+    ASSERT_TRUE(FindWidget(page, QStringLiteral("StickyNoteViewForm"))) << page.left(3000).toStdString();
+    const QStringList rows = ModelRows(page, QStringLiteral("grdListMainView"));
+    EXPECT_EQ(rows.filter(QStringLiteral("Gradient note")).size(), 1) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.filter(QStringLiteral("Plain note")).size(), 1) << rows.join('\n').toStdString();
+    const auto memo = FindWidget(page, QStringLiteral("mmComment"));
+    ASSERT_TRUE(memo);
+    EXPECT_TRUE(memo->Visible);
 }

@@ -1,0 +1,140 @@
+// bench-libs: editors_ui views_ui views shell_ui shell records_ui records datafiles_ui datafiles dataframework_ui dataframework resources foundation_ui foundation platform Firebird::fbclient Qt6::Widgets
+//
+// Opening a data file with 300 desktop notes shown on the desktop beside
+// bare widgets, in the same program, offscreen:
+// - BM_ShowNotes_Manager: the notes' manager reads the shown notes, makes a
+//   window for each, places every one (none has a place yet) and each window
+//   is painted.
+// - BM_ShowNotes_ManagerPlaced: the same once every window has its place.
+// - BM_ShowNotes_BareWidgets: 300 frameless tool widgets with the same texts,
+//   each placed and painted.
+// Freeing the windows is outside the measure. Run a Release build with
+// repetitions and compare the medians of the pair.
+
+#include "ContactFileBench.h"
+#include "DesktopStickyNoteFrm.h"
+#include "DesktopStickyNoteManager.h"
+#include "StickyNote.h"
+#include "qvConnection.h"
+#include "qvDialogAnswers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+using namespace contactbench;
+
+constexpr int NoteCount = 300;
+QStringList GTexts;
+
+// A frameless window that paints a text on a colour.
+class TBareNote : public QWidget {
+public:
+    explicit TBareNote(const QString& AText) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), FText(AText) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 255, 160));
+        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FText);
+    }
+
+private:
+    QString FText;
+};
+
+// Takes every stored place back, so the next opening places each window.
+void ForgetPlaces()
+{
+    TXoDBFileBase::Sole()->Conn()->ExecuteNonQueryInTrans(
+        QStringLiteral("UPDATE T_UserStickyNote SET C_FormBounds = '%1'")
+            .arg(TStickyNoteFormBounds::GetDefaultStickyNoteFormBounds()));
+}
+
+void BM_ShowNotes_Manager(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        ForgetPlaces();
+        AState.ResumeTiming();
+        auto manager = std::make_unique<TDesktopStickyNoteManager>();
+        for (TDesktopStickyNoteForm* form : manager->Forms())
+            benchmark::DoNotOptimize(form->grab());
+        AState.PauseTiming();
+        if (manager->Forms().size() != NoteCount)
+            AState.SkipWithError("not every note got a window");
+        manager.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AState.ResumeTiming();
+    }
+}
+
+// The same once every window has its place (no arranging).
+void BM_ShowNotes_ManagerPlaced(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        auto manager = std::make_unique<TDesktopStickyNoteManager>();
+        for (TDesktopStickyNoteForm* form : manager->Forms())
+            benchmark::DoNotOptimize(form->grab());
+        AState.PauseTiming();
+        manager.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AState.ResumeTiming();
+    }
+}
+
+void BM_ShowNotes_BareWidgets(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        std::vector<std::unique_ptr<TBareNote>> notes;
+        int y = 0;
+        for (const QString& text : GTexts) {
+            auto note = std::make_unique<TBareNote>(text);
+            note->setGeometry(1000, y++ % 700, 120, 60);
+            note->show();
+            benchmark::DoNotOptimize(note->grab());
+            notes.push_back(std::move(note));
+        }
+        AState.PauseTiming();
+        notes.clear();
+        AState.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowNotes_ManagerPlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowNotes_BareWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        TqvFunctionDialogAnswerer answerer;
+        answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
+            AResult = mrNo;
+            return true;
+        };
+        TqvScopedDialogAnswerer answers(&answerer);
+        TContactFile file(1);
+        for (int i = 0; i < NoteCount; ++i) {
+            GTexts << QStringLiteral("Note %1\nBuy milk & bread, call the dentist").arg(i);
+            auto note = TStickyNote::Create(NullID, false);
+            note->SetContent(GTexts.last());
+            note->Save();
+        }
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include "DesktopStickyNoteManager.h"
+
+#include "DesktopStickyNoteFrm.h"
+#include "StickyNote.h"
+#include "StickyNoteGateway.h"
+#include "StickyNoteMapper.h"
+#include "qvConnection.h"
+#include "qvDBUserIntf.h"
+#include "qvDomainNotificationMgr.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace {
+TDesktopStickyNoteManager* GSole = nullptr;
+} // namespace
+
+TDesktopStickyNoteManager::TDesktopStickyNoteManager()
+{
+    GSole = this;
+    TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
+    mgr->InsertNotification(this, TStickyNote::ClassType());
+    mgr->UpdateNotification(this, TStickyNote::ClassType());
+    mgr->DeleteNotification(this, TStickyNote::ClassType());
+    TXoDBFileBase::RegisterObserver(this);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { SaveStickyNoteFormsSettings(); });
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (file && file->Active())
+        DBFileOpened(file);
+}
+
+TDesktopStickyNoteManager::~TDesktopStickyNoteManager()
+{
+    UnregisterEvent();
+    for (qsizetype i = FStickyNoteForms.size() - 1; i >= 0; --i)
+        delete FStickyNoteForms[i].data();
+    FStickyNoteForms.clear();
+    TXoDBFileBase::UnregisterObserver(this);
+    if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false)) {
+        mgr->RemoveInsertNotification(this, TStickyNote::ClassType());
+        mgr->RemoveUpdateNotification(this, TStickyNote::ClassType());
+        mgr->RemoveDeleteNotification(this, TStickyNote::ClassType());
+    }
+    if (GSole == this)
+        GSole = nullptr;
+}
+
+TDesktopStickyNoteManager* TDesktopStickyNoteManager::Sole()
+{
+    return GSole;
+}
+
+QList<TDesktopStickyNoteForm*> TDesktopStickyNoteManager::Forms() const
+{
+    QList<TDesktopStickyNoteForm*> forms;
+    for (const QPointer<TDesktopStickyNoteForm>& form : FStickyNoteForms)
+        if (form)
+            forms << form.data();
+    return forms;
+}
+
+TDesktopStickyNoteForm* TDesktopStickyNoteManager::FindStickyNoteForm(int32_t AStickyNoteID) const
+{
+    for (const QPointer<TDesktopStickyNoteForm>& form : FStickyNoteForms)
+        if (form && form->GetStickyNoteID() == AStickyNoteID)
+            return form.data();
+    return nullptr;
+}
+
+TDesktopStickyNoteForm* TDesktopStickyNoteManager::EnsureForm(TStickyNote* ANote)
+{
+    if (TDesktopStickyNoteForm* form = FindStickyNoteForm(ANote->Key()))
+        return form;
+    TDesktopStickyNoteForm* form = TDesktopStickyNoteForm::ShowDesktopStickyNote(ANote);
+    FStickyNoteForms << QPointer<TDesktopStickyNoteForm>(form);
+    connect(form, &QObject::destroyed, this, [this] {
+        FStickyNoteForms.removeIf([](const QPointer<TDesktopStickyNoteForm>& AForm) { return AForm.isNull(); });
+    });
+    return form;
+}
+
+void TDesktopStickyNoteManager::Refresh()
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (!file || !file->Active())
+        return;
+    QList<TDesktopStickyNoteForm*> met;
+    const QList<TDesktopStickyNoteForm*> before = Forms();
+    IDataSetSourcePtr rows = TStickyNoteGateway::FindShowOnDesktop(TqvDataSetType::dstOffline);
+    auto note = TStickyNote::Create(rows, false, false, true, true);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        TDesktopStickyNoteForm* form = FindStickyNoteForm(note->Key());
+        if (form)
+            form->DomainUpdated(note.get());
+        else
+            form = EnsureForm(note.get());
+        met << form;
+    }
+    for (TDesktopStickyNoteForm* form : before)
+        if (!met.contains(form))
+            CloseForm(form);
+    for (TDesktopStickyNoteForm* form : Forms())
+        if (form->StickyNote()->NeedSetPosition())
+            Arrange(form);
+}
+
+void TDesktopStickyNoteManager::Arrange(TDesktopStickyNoteForm* AForm)
+{
+    QList<QRect> placed;
+    for (TDesktopStickyNoteForm* form : Forms()) {
+        if (form == AForm || form->StickyNote()->NeedSetPosition())
+            continue;
+        form->SaveStickyNoteFormSettingsIfMoved();
+        placed << form->geometry();
+    }
+    TStickyNote* note = AForm->StickyNote();
+    TStickyNoteFormBounds* bounds = note->FormBoundsObj();
+    bounds->SetAutoSize(true);
+    const QSize size(bounds->Width(), bounds->Height());
+    const QPoint place = TStickyNoteArrangement::Place(placed, size, TDesktopStickyNoteForm::WorkArea());
+    bounds->SetLeft(place.x());
+    bounds->SetTop(place.y());
+    TStickyNoteMapper::ExecuteSaveFormBounds(note);
+    AForm->SetFormPosition();
+    AForm->update();
+}
+
+void TDesktopStickyNoteManager::CloseForm(TDesktopStickyNoteForm* AForm)
+{
+    FStickyNoteForms.removeIf([AForm](const QPointer<TDesktopStickyNoteForm>& AEntry) {
+        return AEntry.isNull() || AEntry.data() == AForm;
+    });
+    AForm->hide();
+    AForm->deleteLater();
+}
+
+void TDesktopStickyNoteManager::CloseAllForms()
+{
+    const QList<TDesktopStickyNoteForm*> forms = Forms();
+    FStickyNoteForms.clear();
+    for (qsizetype i = forms.size() - 1; i >= 0; --i)
+        delete forms[i];
+}
+
+bool TDesktopStickyNoteManager::IsShownToUser(TStickyNote* ANote) const
+{
+    if (!ANote->ShowOnDesktop() || ANote->DeletedFlag())
+        return false;
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    return !ANote->IsPrivate() ||
+           (file && ANote->FieldByName(QStringLiteral("C_Modifier")).AsInteger() == file->UserID());
+}
+
+void TDesktopStickyNoteManager::DeleteDesktopStickyNote(int32_t AKey)
+{
+    auto note = TStickyNote::Create(AKey, false);
+    if (!note->IsNew())
+        note->Delete();
+}
+
+void TDesktopStickyNoteManager::SaveStickyNoteFormsSettings()
+{
+    for (TDesktopStickyNoteForm* form : Forms())
+        form->SaveStickyNoteFormSettings();
+}
+
+void TDesktopStickyNoteManager::DomainInserted(TDomainObject* AObject)
+{
+    auto* note = dynamic_cast<TStickyNote*>(AObject);
+    if (!note || !IsShownToUser(note))
+        return;
+    TDesktopStickyNoteForm* form = EnsureForm(note);
+    if (form->StickyNote()->NeedSetPosition())
+        Arrange(form);
+}
+
+void TDesktopStickyNoteManager::DomainUpdated(TDomainObject* AObject)
+{
+    auto* note = dynamic_cast<TStickyNote*>(AObject);
+    if (!note)
+        return;
+    if (!IsShownToUser(note)) {
+        if (TDesktopStickyNoteForm* form = FindStickyNoteForm(note->Key()))
+            CloseForm(form);
+        return;
+    }
+    if (FindStickyNoteForm(note->Key()))
+        return;
+    TDesktopStickyNoteForm* form = EnsureForm(note);
+    if (form->StickyNote()->NeedSetPosition())
+        Arrange(form);
+}
+
+void TDesktopStickyNoteManager::DomainDeleted(TDomainObject* AObject)
+{
+    if (TDesktopStickyNoteForm* form = AObject ? FindStickyNoteForm(AObject->Key()) : nullptr)
+        CloseForm(form);
+}
+
+void TDesktopStickyNoteManager::DBFileOpened(TXoDBFileBase* ADBFile)
+{
+    if (!ADBFile || ADBFile != TXoDBFileBase::Sole(false))
+        return;
+    UnregisterEvent();
+    Refresh();
+    TqvConnectionBase* conn = ADBFile->Conn();
+    std::shared_ptr<IDBEventAlerter> alerter = conn ? conn->EventAlerter() : nullptr;
+    if (!alerter)
+        return;
+    FEventName = QStringLiteral("StickyNote-") + ADBFile->UserName();
+    alerter->RegisterEvents({FEventName}, TMethod(this, &TDesktopStickyNoteManager::EventArrived));
+    FEventAlerter = alerter;
+}
+
+void TDesktopStickyNoteManager::DBFileClosing(TXoDBFileBase* ADBFile)
+{
+    if (!ADBFile || ADBFile != TXoDBFileBase::Sole(false))
+        return;
+    UnregisterEvent();
+    CloseAllForms();
+}
+
+void TDesktopStickyNoteManager::UnregisterEvent()
+{
+    std::shared_ptr<IDBEventAlerter> alerter = FEventAlerter.lock();
+    FEventAlerter.reset();
+    if (alerter)
+        alerter->UnregisterEvents({FEventName}, TMethod(this, &TDesktopStickyNoteManager::EventArrived));
+}
+
+void TDesktopStickyNoteManager::EventArrived()
+{
+    Refresh();
+}

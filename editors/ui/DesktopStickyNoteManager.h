@@ -1,0 +1,71 @@
+#pragma once
+
+// Keeps one desktop window for every desktop note the logged-in user shows on
+// the desktop while a data file is open. It learns of changes from the record
+// model's notices (this program's saves), from the database event
+// "StickyNote-<user>" that other users' saves post, and from explicit
+// refreshes. Windows without a place are put beside the others by the
+// arranger. One instance at a time (Sole); the program makes it at start.
+
+#include "XoDBFileBase.h"
+#include "qvDomainBase.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class IDBEventAlerter;
+class TDesktopStickyNoteForm;
+class TStickyNote;
+
+class TDesktopStickyNoteManager : public QObject, public TObject, public IDomainObserver, public IXoDBFileObserver {
+    Q_OBJECT
+public:
+    // Observes desktop notes and the data file; opens the windows at once
+    // when a file is already open. The end of the desktop session stores
+    // every window's place.
+    TDesktopStickyNoteManager();
+    // Closes every window.
+    ~TDesktopStickyNoteManager() override;
+    // The instance; nullptr when none exists.
+    static TDesktopStickyNoteManager* Sole();
+
+    // Rebuilds the windows from the data file: one per shown note, the others
+    // closed, the new ones without a place arranged.
+    void Refresh();
+    TDesktopStickyNoteForm* FindStickyNoteForm(int32_t AStickyNoteID) const;
+    // The open windows, in the order they were made.
+    QList<TDesktopStickyNoteForm*> Forms() const;
+    // Moves the note to the recycle bin (or deletes it there); its window
+    // closes on the notice.
+    void DeleteDesktopStickyNote(int32_t AKey);
+    // Every window stores its place.
+    void SaveStickyNoteFormsSettings();
+    // Places a window beside the placed ones and stores the place.
+    void Arrange(TDesktopStickyNoteForm* AForm);
+
+    // ---- IXoDBFileObserver (only for the open data file)
+    void DBFileOpened(TXoDBFileBase* ADBFile) override;
+    void DBFileClosing(TXoDBFileBase* ADBFile) override;
+    TObject* GetObject() override { return this; }
+    // ---- IDomainObserver
+    void DomainInserted(TDomainObject* AObject) override;
+    void DomainUpdated(TDomainObject* AObject) override;
+    void DomainDeleted(TDomainObject* AObject) override;
+
+private:
+    bool IsShownToUser(TStickyNote* ANote) const;
+    TDesktopStickyNoteForm* EnsureForm(TStickyNote* ANote);
+    // Hides the window and frees it once control is back in the event loop
+    // (a window may be closing itself from one of its commands).
+    void CloseForm(TDesktopStickyNoteForm* AForm);
+    void CloseAllForms();
+    void EventArrived();
+    void UnregisterEvent();
+
+    QList<QPointer<TDesktopStickyNoteForm>> FStickyNoteForms;
+    std::weak_ptr<IDBEventAlerter> FEventAlerter;
+    QString FEventName;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// The comment pane of the desktop notes' page: the note's plain text in a
+// memo beside the attachment strip, in the record-details font of the
+// options.
+
+#include "InfoCommentFram.h"
+#include "OptionsNotificationMgr.h"
+#include "qvDateEdit.h"
+
+class QPlainTextEdit;
+class TqvDBAttachmentsEdit;
+
+class TInfoMemoCommentFrame : public TInfoCommentFrame {
+    Q_OBJECT
+public:
+    explicit TInfoMemoCommentFrame(QWidget* AOwner = nullptr);
+    ~TInfoMemoCommentFrame() override;
+
+    QPlainTextEdit* mmComment() const { return FmmComment; }
+    TqvDBAttachmentsEdit* aeAttachments() const { return FaeAttachments; }
+
+    // Binds the memo and the attachment strip to the source.
+    void SetDataSource(TDataSource* ADataSource) override;
+    // The memo's column.
+    void SetDataField(const QString& AFieldName) override;
+    void SetReadOnly(bool AReadOnly) override;
+
+private:
+    void ApplyFont();
+    void OptionsModified(TOptionsKinds AKinds);
+    void DataChange();
+    void TextEdited();
+
+    QPlainTextEdit* FmmComment = nullptr;
+    TqvDBAttachmentsEdit* FaeAttachments = nullptr;
+    TqvFieldDataLink FDataLink;
+    bool FLoading = false;
+};
