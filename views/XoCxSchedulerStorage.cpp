@@ -251,6 +251,7 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
     TPlaceSwitches switches;
     switches.SkipLoadedMonths = true;
     switches.WindowStart = from;
+    switches.WindowEnd = to;
     FcxSchedulerStorage.BeginUpdate();
     try {
         {
@@ -281,6 +282,11 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
     MarkMonthsLoaded(AFromYear, AFromMonth, AToYear, AToMonth);
 }
 
+bool TXoCxSchedulerStorage::TPlaceSwitches::ReachesOut(TDateTime AStart, TDateTime AFinish) const
+{
+    return DayOf(std::min(AStart, AFinish)) < WindowStart || DayOf(std::max(AStart, AFinish)) > WindowEnd;
+}
+
 void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo,
                                        const TPlaceSwitches& ASwitches)
 {
@@ -306,7 +312,8 @@ void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTim
     TSpecialEventItems* items = AEvent.SpecialItems();
     for (int i = 0; i < items->Count(); ++i) {
         TEventItem* item = items->GetItem(i);
-        if (!item)
+        // Items marked deleted are still listed: only the live one of a time counts.
+        if (!item || AEvent.GetSpecialItem(item->ScheduledTime()) != item)
             continue;
         // A changed occurrence shows at its own times, wherever it was scheduled.
         if (TouchesRange(item->GetStartTime(), item->GetEndTime(), AFrom, ATo))
@@ -338,7 +345,7 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduled
     key.ScheduledTime = repeating && AScheduledTime != NullDateTime ? AScheduledTime : SchedulerNullDate;
 
     int index = -1;
-    if (ASwitches.ReuseEntries || DayOf(start) < ASwitches.WindowStart) {
+    if (ASwitches.ReuseEntries || ASwitches.ReachesOut(start, finish)) {
         index = FcxSchedulerStorage.IndexOf(key);
         if (index >= 0 && FInUpdatingSchedulerEvents)
             FUpdatedSchedulerEvents.push_back(key);
@@ -384,7 +391,7 @@ void TXoCxSchedulerStorage::PlaceTask(TTask& ATask, const TPlaceSwitches& ASwitc
     key.RecordID = ATask.Key();
     key.Kind = TSchedulerEntryKind::sekTask;
     int index = -1;
-    if (ASwitches.ReuseEntries || first < ASwitches.WindowStart) {
+    if (ASwitches.ReuseEntries || ASwitches.ReachesOut(first, last)) {
         index = FcxSchedulerStorage.IndexOf(key);
         if (index >= 0 && !ASwitches.ReuseEntries)
             return;
@@ -441,6 +448,7 @@ void TXoCxSchedulerStorage::PlaceEventInLoadedRanges(TEvent& AEvent, const TPlac
         // Ranges are disjoint, but an entry crossing from one range into the
         // next is met twice: look it up before creating it again.
         switches.WindowStart = range.FromDate;
+        switches.WindowEnd = range.ToDate;
         PlaceEvent(AEvent, range.FromDate, range.ToDate, switches);
     }
 }

@@ -142,9 +142,11 @@ private:
     struct TPlaceSwitches {
         bool SkipLoadedMonths = false;
         bool ReuseEntries = false;
-        // The start of the window being queried: an entry starting before it
+        // The days of the window being queried: an entry reaching out of it
         // may have been placed by an earlier load and is looked up first.
-        TDateTime WindowStart = -1e9;
+        TDateTime WindowStart = 1e9;
+        TDateTime WindowEnd = -1e9;
+        bool ReachesOut(TDateTime AStart, TDateTime AFinish) const;
     };
 
     static QString MonthKey(int AYear, int AMonth);
