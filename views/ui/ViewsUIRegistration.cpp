@@ -1,5 +1,6 @@
 #include "ViewsUIRegistration.h"
 
+#include "CalendarFrm.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
@@ -53,5 +54,7 @@ void RegisterViewUIUnits()
     TWorkPageFormRegistry::SetGlobalSearchPageFactory(
         []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
     RegisterViewEndToEndSteps();
+    // before the stand-ins, which fill only the page classes nobody registered
+    RegisterCalendarForm();
     RegisterStandInNavigators();
 }
