@@ -164,7 +164,7 @@ public:
 const TCalendarFormClass CalendarFormClass;
 TWorkPageFormClass GPreviousCalendarClass = nullptr;
 TSchedulerView::TDayCaptionFunc GPreviousDayCaptionFunc;
-bool GRegistered = false;
+bool GDayCaptionInstalled = false;
 
 } // namespace
 
@@ -459,12 +459,13 @@ void TCalendarForm::ChangeViewKind(TCalendarViewKind AKind, bool AKeepNavigatorS
             RefreshCaptionLabels();
         }
         if (AKind == TCalendarViewKind::cvkYear) {
-            FDisableTaskPaneRefresh = false;
-            RefreshTaskPaneIfDependent();
             if (!FYearViewShowed) {
                 DateNavigatorSelectionChanged(FDateNavigator->FirstVisibleDay(), FDateNavigator->LastVisibleDay());
                 FYearViewShowed = true;
             }
+            // One refresh of the pane for the whole change.
+            FDisableTaskPaneRefresh = false;
+            RefreshTaskPaneIfDependent();
         }
     } catch (...) {
         FDisableTaskPaneRefresh = false;
@@ -930,23 +931,27 @@ QString TCalendarForm::GetSpareCalendarDayCaption(TDateTime ADate, TSchedulerDay
 
 void RegisterCalendarForm()
 {
-    if (GRegistered)
-        return;
-    GRegistered = true;
-    GPreviousCalendarClass = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
-    TWorkPageFormRegistry::RegisterWorkPageFormClass(QStringLiteral("TCalendarForm"), &CalendarFormClass);
-    GPreviousDayCaptionFunc = TSchedulerView::DayCaptionFunc();
+    // Idempotent: the registries may have been put back meanwhile (tests keep their state).
+    TWorkPageFormClass current = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
+    if (current != &CalendarFormClass) {
+        GPreviousCalendarClass = current;
+        TWorkPageFormRegistry::RegisterWorkPageFormClass(QStringLiteral("TCalendarForm"), &CalendarFormClass);
+    }
+    if (!GDayCaptionInstalled) {
+        GPreviousDayCaptionFunc = TSchedulerView::DayCaptionFunc();
+        GDayCaptionInstalled = true;
+    }
     TSchedulerView::SetDayCaptionFunc(&TCalendarForm::GetSpareCalendarDayCaption);
 }
 
 void UnregisterCalendarForm()
 {
-    if (!GRegistered)
-        return;
-    GRegistered = false;
     if (TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm")) == &CalendarFormClass)
         TWorkPageFormRegistry::RegisterWorkPageFormClass(QStringLiteral("TCalendarForm"), GPreviousCalendarClass);
-    TSchedulerView::SetDayCaptionFunc(GPreviousDayCaptionFunc);
     GPreviousCalendarClass = nullptr;
-    GPreviousDayCaptionFunc = nullptr;
+    if (GDayCaptionInstalled) {
+        TSchedulerView::SetDayCaptionFunc(GPreviousDayCaptionFunc);
+        GPreviousDayCaptionFunc = nullptr;
+        GDayCaptionInstalled = false;
+    }
 }
