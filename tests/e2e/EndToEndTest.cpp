@@ -65,7 +65,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RichViewEdit"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
-                           QStringLiteral("ContactsGroupCommands")};
+                           QStringLiteral("ContactsGroupCommands"),
+                           QStringLiteral("CalendarPageDay"),
+                           QStringLiteral("CalendarPageMonth"),
+                           QStringLiteral("CalendarPageYear")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1470,4 +1473,22 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
                              "action actHelpTipOfTheDay text=\"&Tip of the Day\" visible=1 enabled=1",
                              "action actHelpAbout text=\"&About...\" visible=1 enabled=1"})
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+}
+
+TEST_F(EndToEndTest, TheCalendarPageShowsDayMonthAndYearWithNavigatorTaskPaneAndCaptions)
+{
+    for (const char* name : {"CalendarPageDay", "CalendarPageMonth", "CalendarPageYear"}) {
+        const QString dump = Dump(QLatin1String(name));
+        ASSERT_FALSE(dump.isEmpty()) << name;
+        const auto page = FindWidget(dump, QStringLiteral("CalendarForm"));
+        ASSERT_TRUE(page) << name;
+        EXPECT_TRUE(page->Visible) << name;
+        for (const char* part : {"schdlrMain", "DateNavigator", "fraTaskPane", "lblWeekYearMonthDayInfo",
+                                 "lblWeekNumDayNumInfo", "lblGregorianDateRangeInfo"}) {
+            const auto widget = FindWidget(dump, QLatin1String(part));
+            ASSERT_TRUE(widget) << name << " " << part;
+            EXPECT_TRUE(widget->Visible) << name << " " << part;
+        }
+        EXPECT_GT(FindWidget(dump, QStringLiteral("schdlrMain"))->Geometry.width(), 600) << name;
+    }
 }
