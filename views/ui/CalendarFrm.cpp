@@ -305,8 +305,10 @@ void TCalendarForm::CreateStorage()
     for (const TSchedulerStorageResource& resource : FXoCxSchedulerStorage->SchedulerStorage().Resources())
         resources.append({resource.ID, resource.Name});
     FschdlrMain->SetResources(resources);
-    FschdlrMain->SetLabelColorFunc([this](const TSchedulerEntry& AEntry) {
-        return FXoCxSchedulerStorage ? FXoCxSchedulerStorage->GetLabelColor(AEntry) : clNone;
+    FschdlrMain->SetLabelColorFunc([this](const TSchedulerEntry& AEntry) -> TColor {
+        const TColor color = FXoCxSchedulerStorage ? FXoCxSchedulerStorage->GetLabelColor(AEntry) : clNone;
+        // An entry without a label colour takes the view's own.
+        return color == clDefault ? clNone : color;
     });
     EntriesChanged();
 }
