@@ -14,6 +14,7 @@
 #include "WorkPageFormRegistry.h"
 #include "XoCalendarUtils.h"
 #include "XoCxSchedulerStorage.h"
+#include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
 #include "qvErrorReport.h"
@@ -299,6 +300,10 @@ QAction* TCalendarForm::Action(const QString& AName) const
 
 void TCalendarForm::CreateStorage()
 {
+    // Without an open data file the page shows no entries.
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (!file || !file->Active())
+        return;
     FXoCxSchedulerStorage = std::make_unique<TXoCxSchedulerStorage>([this] { return SelectedEntryKeys(); });
     FXoCxSchedulerStorage->SchedulerStorage().SetOnChanged([this] { EntriesChanged(); });
     QList<TSchedulerResource> resources;
