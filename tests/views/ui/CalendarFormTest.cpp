@@ -5,6 +5,10 @@
 
 #include "CalendarFrm.h"
 
+#include "CalendarEndToEndStep.h"
+
+#include "Calendar.h"
+#include "CalendarArithmetic.h"
 #include "DateNavigator.h"
 #include "DateTimeCore.h"
 #include "Event.h"
@@ -243,6 +247,32 @@ TEST_F(CalendarFormTest, CaptionLabelsWithoutASecondCalendar)
     EXPECT_TRUE(page.lblSpareCalendarDateRangeInfo()->isHidden());
     // Centred: the label spans the caption bar's height.
     EXPECT_EQ(page.lblGregorianDateRangeInfo()->height(), page.pnlCaption()->height());
+}
+
+TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)
+{
+    TScopedSpareCalendarOptions spare;
+    ASSERT_TRUE(spare.Found()) << "the fixture file has a lunar calendar";
+    TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+    page.GotoDate(D(2020, 1, 25));
+    // Navigator days 25 January to 3 February as the shown range.
+    page.DateNavigator()->SelectDays({static_cast<int32_t>(D(2020, 1, 25)), static_cast<int32_t>(D(2020, 2, 3))},
+                                     true);
+    QApplication::processEvents();
+    const QString gregorian = page.lblGregorianDateRangeInfo()->text();
+    const QString second = page.lblSpareCalendarDateRangeInfo()->text();
+    EXPECT_TRUE(gregorian.contains(QLatin1String(" to "))) << gregorian.toStdString();
+    EXPECT_FALSE(page.lblSpareCalendarDateRangeInfo()->isHidden());
+    TCalendarArithmetic* lunar = spare.GetSpareCalendar()->CalendarArithmetic();
+    EXPECT_TRUE(second.contains(lunar->GetShortDateName(D(2020, 1, 25)))) << second.toStdString();
+    EXPECT_TRUE(second.contains(lunar->GetShortDateName(D(2020, 2, 3)))) << second.toStdString();
+    EXPECT_TRUE(second.contains(lunar->GetCalendarName())) << second.toStdString();
+    // Both on rows of their own: the Gregorian one at the top.
+    EXPECT_EQ(page.lblGregorianDateRangeInfo()->y(), 0);
+    EXPECT_GT(page.lblSpareCalendarDateRangeInfo()->y(), 0);
+    // The day captions of the scheduler get the second calendar's day name.
+    EXPECT_FALSE(TSchedulerView::DayCaptionFunc()(D(2020, 1, 25), TSchedulerDayCaptionFlag::sdcIncludeFestival)
+                     .isEmpty());
 }
 
 TEST_F(CalendarFormTest, TheDateChangeWaitsForACaretAndMovesToTheNewToday)
