@@ -88,7 +88,8 @@ bool TaskDays(const TTask& ATask, TDateTime& AFirst, TDateTime& ALast)
 
 void TReloadEventParas::RemovePairs(int32_t AEventID)
 {
-    std::erase_if(FRequireUnloadEventOccurrences, [AEventID](const auto& APair) { return APair->EventID() == AEventID; });
+    std::erase_if(FRequireUnloadEventOccurrences,
+                  [AEventID](const auto& APair) { return APair->EventID() == AEventID; });
 }
 
 void TReloadEventParas::UnloadAllOccurrencesOfEvent(int32_t AEventID)
@@ -132,8 +133,7 @@ TXoCxSchedulerStorage::TXoCxSchedulerStorage(TSelectedEntriesFunc ASelectedEntri
     : FSelectedEntries(std::move(ASelectedEntries)),
       FEventLabelColorProvider(TEventTaskLabelColorProvider::CreateEventLabelColorProvider()),
       FTaskLabelColorProvider(TEventTaskLabelColorProvider::CreateTaskLabelColorProvider()),
-      FYearMonthStrFormat(QStringLiteral("%4.4d%2.2d")),
-      FLoadedMonths(std::make_unique<TStringList>())
+      FYearMonthStrFormat(QStringLiteral("%4.4d%2.2d")), FLoadedMonths(std::make_unique<TStringList>())
 {
     FLoadedMonths->SetSorted(true);
     FillResources();
@@ -264,8 +264,9 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
         }
         if (TasksIncluded()) {
             ++GQueryCount;
-            TDomainDataSet tasks(TTaskGateway::FindOccursInRange(from, to, HideCompletedTasks(), TqvDataSetType::dstReader),
-                                 TTask::ClassType(), true);
+            TDomainDataSet tasks(
+                TTaskGateway::FindOccursInRange(from, to, HideCompletedTasks(), TqvDataSetType::dstReader),
+                TTask::ClassType(), true);
             tasks.SetBaseFilter(TXoUtils::ApplyHideOtherUsersTasksFilter(QString()));
             for (tasks.First(); !tasks.Eof(); tasks.Next()) {
                 auto* task = static_cast<TTask*>(tasks.DomainObject());
@@ -287,8 +288,7 @@ bool TXoCxSchedulerStorage::TPlaceSwitches::ReachesOut(TDateTime AStart, TDateTi
     return DayOf(std::min(AStart, AFinish)) < WindowStart || DayOf(std::max(AStart, AFinish)) > WindowEnd;
 }
 
-void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo,
-                                       const TPlaceSwitches& ASwitches)
+void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo, const TPlaceSwitches& ASwitches)
 {
     if (AEvent.RecurrencePattern() == TRecurrencePattern::rpOnce) {
         if (TouchesRange(AEvent.StartTime(), AEvent.EndTime(), AFrom, ATo))
@@ -321,12 +321,12 @@ void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTim
     }
 }
 
-void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduledTime,
-                                            const TPlaceSwitches& ASwitches)
+void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduledTime, const TPlaceSwitches& ASwitches)
 {
     const bool repeating = AEvent.RecurrencePattern() != TRecurrencePattern::rpOnce;
     TEventItem* special = repeating && AScheduledTime != NullDateTime ? AEvent.GetSpecialItem(AScheduledTime) : nullptr;
-    const IEventInfo& info = special ? static_cast<const IEventInfo&>(*special) : static_cast<const IEventInfo&>(AEvent);
+    const IEventInfo& info =
+        special ? static_cast<const IEventInfo&>(*special) : static_cast<const IEventInfo&>(AEvent);
 
     TDateTime start, finish;
     if (special || !repeating) {
@@ -334,7 +334,8 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduled
         finish = info.GetEndTime();
     } else {
         start = AScheduledTime;
-        finish = AScheduledTime + static_cast<double>(WholeMinutesBetween(AEvent.StartTime(), AEvent.EndTime())) / 1440.0;
+        finish =
+            AScheduledTime + static_cast<double>(WholeMinutesBetween(AEvent.StartTime(), AEvent.EndTime())) / 1440.0;
     }
     if (ASwitches.SkipLoadedMonths && MonthLoaded(start))
         return;
@@ -520,7 +521,7 @@ int32_t TXoCxSchedulerStorage::GetLabelID(const TSchedulerEntry& ASchedulerEvent
 TEventOrTaskType TXoCxSchedulerStorage::GetEventOrTaskType(const TSchedulerEntry& ASchedulerEvent)
 {
     return ASchedulerEvent.Key.Kind == TSchedulerEntryKind::sekTask ? TEventOrTaskType::eottTask
-                                                                     : TEventOrTaskType::eottEvent;
+                                                                    : TEventOrTaskType::eottEvent;
 }
 
 bool TXoCxSchedulerStorage::GetCompletedFlag(const TSchedulerEntry& ASchedulerEvent)
@@ -530,8 +531,7 @@ bool TXoCxSchedulerStorage::GetCompletedFlag(const TSchedulerEntry& ASchedulerEv
 
 TDomainClass TXoCxSchedulerStorage::GetEventOrTaskClass(const TSchedulerEntry& ASchedulerEvent)
 {
-    return GetEventOrTaskType(ASchedulerEvent) == TEventOrTaskType::eottTask ? TTask::ClassType()
-                                                                              : TEvent::ClassType();
+    return GetEventOrTaskType(ASchedulerEvent) == TEventOrTaskType::eottTask ? TTask::ClassType() : TEvent::ClassType();
 }
 
 TColor TXoCxSchedulerStorage::GetLabelColor(const TSchedulerEntry& ASchedulerEvent)
@@ -566,7 +566,8 @@ void TXoCxSchedulerStorage::ReloadEvent(const TReloadEventParas& AParas)
 
 void TXoCxSchedulerStorage::CheckIfRecordsDeletedByOtherUser()
 {
-    const std::vector<TSchedulerEntryKey> selected = FSelectedEntries ? FSelectedEntries() : std::vector<TSchedulerEntryKey>{};
+    const std::vector<TSchedulerEntryKey> selected =
+        FSelectedEntries ? FSelectedEntries() : std::vector<TSchedulerEntryKey>{};
     TIntegerDynArray eventIDs, taskIDs;
     for (const TSchedulerEntryKey& key : selected) {
         TIntegerDynArray& ids = key.Kind == TSchedulerEntryKind::sekTask ? taskIDs : eventIDs;
@@ -574,11 +575,13 @@ void TXoCxSchedulerStorage::CheckIfRecordsDeletedByOtherUser()
             ids.append(key.RecordID);
     }
     const TIntegerDynArray goneEvents =
-        eventIDs.isEmpty() ? TIntegerDynArray{}
-                           : TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(TEvent::ClassType(), eventIDs, true);
+        eventIDs.isEmpty()
+            ? TIntegerDynArray{}
+            : TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(TEvent::ClassType(), eventIDs, true);
     const TIntegerDynArray goneTasks =
-        taskIDs.isEmpty() ? TIntegerDynArray{}
-                          : TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(TTask::ClassType(), taskIDs, true);
+        taskIDs.isEmpty()
+            ? TIntegerDynArray{}
+            : TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(TTask::ClassType(), taskIDs, true);
     if (goneEvents.isEmpty() && goneTasks.isEmpty())
         return;
     if (selected.size() == 1)

@@ -246,10 +246,9 @@ TEST_F(TXoCxSchedulerStorageTest, BirthdayAndAnniversaryCaptionsCountYears)
         int Frequency;
         const char* Caption;
     };
-    for (const Case& c : {Case{"birthday", 9, 1, "Tom's Birthday (30)"},
-                          Case{"anniversary", 10, 1, "Tom's Birthday (30)"},
-                          Case{"every second year", 9, 2, "Tom's Birthday"},
-                          Case{"other label", 4, 1, "Tom's Birthday"}}) {
+    for (const Case& c :
+         {Case{"birthday", 9, 1, "Tom's Birthday (30)"}, Case{"anniversary", 10, 1, "Tom's Birthday (30)"},
+          Case{"every second year", 9, 2, "Tom's Birthday"}, Case{"other label", 4, 1, "Tom's Birthday"}}) {
         TEventPtr event = SavedYearly(QStringLiteral("Tom's Birthday"), D(1990, 5, 1), c.LabelID, c.Frequency);
         TXoCxSchedulerStorage storage;
         const std::vector<TSchedulerEntry> entries = EntriesOf(storage, event->Key());
@@ -372,7 +371,7 @@ TEST_F(TXoCxSchedulerStorageTest, ReloadEventTakesOutAndPutsBack)
     TReloadEventParas reload;
     reload.UnloadOneOccurrenceOfEvent(weekly->Key(), D(2020, 3, 16, 9));
     reload.ReloadAllOccurrencesOfEvent(weekly->Key());
-    reload.UnloadAllOccurrencesOfEvent(weekly->Key());  // the reload stays
+    reload.UnloadAllOccurrencesOfEvent(weekly->Key()); // the reload stays
     EXPECT_EQ(reload.GetRequireReloadEventIDs(), TIntegerDynArray{weekly->Key()});
     storage.ReloadEvent(reload);
     EXPECT_EQ(EntriesOf(storage, weekly->Key()).size(), weeklyCount);

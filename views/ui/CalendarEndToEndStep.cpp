@@ -53,12 +53,9 @@ void AddSampleEvents()
         double FromDays;
         double ToDays;
         bool WholeDay;
-    } samples[] = {{"Team meeting", 9.0 / 24, 10.0 / 24, false},
-                   {"Design review", 9.5 / 24, 11.0 / 24, false},
-                   {"Lunch with Anna", 13.0 / 24, 14.0 / 24, false},
-                   {"Conference", 2, 5, true},
-                   {"Dentist", 3 + 15.0 / 24, 3 + 16.0 / 24, false},
-                   {"Trade fair", 40, 41, true}};
+    } samples[] = {{"Team meeting", 9.0 / 24, 10.0 / 24, false},     {"Design review", 9.5 / 24, 11.0 / 24, false},
+                   {"Lunch with Anna", 13.0 / 24, 14.0 / 24, false}, {"Conference", 2, 5, true},
+                   {"Dentist", 3 + 15.0 / 24, 3 + 16.0 / 24, false}, {"Trade fair", 40, 41, true}};
     for (const TSample& sample : samples) {
         TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
         event->SetContent(QLatin1String(sample.Subject));
@@ -77,9 +74,9 @@ void RegisterCalendarEndToEndSteps()
         const char* Name;
         TCalendarViewKind Kind;
     };
-    for (const TStep& step : {TStep{"CalendarPageDay", TCalendarViewKind::cvkDay},
-                              TStep{"CalendarPageMonth", TCalendarViewKind::cvkMonth},
-                              TStep{"CalendarPageYear", TCalendarViewKind::cvkYear}}) {
+    for (const TStep& step :
+         {TStep{"CalendarPageDay", TCalendarViewKind::cvkDay}, TStep{"CalendarPageMonth", TCalendarViewKind::cvkMonth},
+          TStep{"CalendarPageYear", TCalendarViewKind::cvkYear}}) {
         const QString name = QLatin1String(step.Name);
         const TCalendarViewKind kind = step.Kind;
         TEndToEndRun::RegisterStep(name, [name, kind](TEndToEndRun& ARun) {

@@ -107,7 +107,8 @@ TDateTime IncMonth(TDateTime ADate, int AMonths)
     year = index / 12;
     month = index % 12 + 1;
     const int last = static_cast<int>(std::floor(TDateUtils::LastDayOfAMonth(year, month)) -
-                                      std::floor(TDateUtils::FirstDayOfAMonth(year, month))) + 1;
+                                      std::floor(TDateUtils::FirstDayOfAMonth(year, month))) +
+                     1;
     return EncodeDate(year, month, std::min(day, last)) + (ADate - std::floor(ADate));
 }
 
@@ -156,10 +157,7 @@ class TCalendarFormClass : public IWorkPageFormClass {
 public:
     QString ClassName() const override { return QStringLiteral("TCalendarForm"); }
     TInfoClass GetInfoClass() const override { return nullptr; }
-    IWorkPageForm* CreateWorkPage(QWidget* AOwner) const override
-    {
-        return TqvBaseForm::Create<TCalendarForm>(AOwner);
-    }
+    IWorkPageForm* CreateWorkPage(QWidget* AOwner) const override { return TqvBaseForm::Create<TCalendarForm>(AOwner); }
 };
 
 const TCalendarFormClass CalendarFormClass;
@@ -275,9 +273,8 @@ void TCalendarForm::CreateActions()
             connect(action, &QAction::triggered, this,
                     [this] { ShowDate(TCalendarViewKind::cvkDay, std::floor(GetSelectedDate())); });
         } else if (name.contains(QLatin1String("Month"))) {
-            connect(action, &QAction::triggered, this, [this, action] {
-                GotoDate(IncMonth(std::floor(GetSelectedDate()), action->data().toInt()));
-            });
+            connect(action, &QAction::triggered, this,
+                    [this, action] { GotoDate(IncMonth(std::floor(GetSelectedDate()), action->data().toInt())); });
         } else {
             connect(action, &QAction::triggered, this,
                     [this, action] { GotoDate(std::floor(GetSelectedDate()) + action->data().toInt()); });
@@ -453,8 +450,7 @@ void TCalendarForm::ChangeViewKind(TCalendarViewKind AKind, bool AKeepNavigatorS
         const TDateTime start = FschdlrMain->SelectionStart();
         const TDateTime finish = FschdlrMain->SelectionFinish();
         if (IsTimeKind(FCalendarViewKind) && IsTimeKind(AKind))
-            ShowDate(AKind, std::floor(start), start - std::floor(start),
-                     TDateUtils::MinutesBetween(finish, start));
+            ShowDate(AKind, std::floor(start), start - std::floor(start), TDateUtils::MinutesBetween(finish, start));
         else
             ShowDate(AKind, std::floor(start));
         if (!copied.empty()) {
@@ -509,7 +505,8 @@ void TCalendarForm::FollowActiveView()
 
 void TCalendarForm::DateNavigatorSelectionChanged(TDateTime AStart, TDateTime AFinish)
 {
-    if (AStart == FLastDateNavigatorSelectionChangedStartTime && AFinish == FLastDateNavigatorSelectionChangedFinishTime)
+    if (AStart == FLastDateNavigatorSelectionChangedStartTime &&
+        AFinish == FLastDateNavigatorSelectionChangedFinishTime)
         return;
     FLastDateNavigatorSelectionChangedStartTime = AStart;
     FLastDateNavigatorSelectionChangedFinishTime = AFinish;
@@ -730,9 +727,9 @@ void TCalendarForm::ApplyCalendarOptions()
             options.FirstDayOfWeek = std::clamp(calendar->GetFirstDayOfWeek(), 1, 7);
             options.WorkDays = calendar->GetWorkdays().ToByte();
             const TFirstWeekOfYear rule = calendar->GetFirstWeekOfYear();
-            FDateNavigator->SetFirstWeekOfYear(rule == TFirstWeekOfYear::fwoyFirstFullWeek  ? 1
+            FDateNavigator->SetFirstWeekOfYear(rule == TFirstWeekOfYear::fwoyFirstFullWeek   ? 1
                                                : rule == TFirstWeekOfYear::fwoyFirstFourDays ? 2
-                                                                                              : 0);
+                                                                                             : 0);
         } catch (...) {
             ReportHandledError(QStringLiteral("reading the calendar options"));
         }
@@ -800,7 +797,8 @@ void TCalendarForm::DetermineIfShowDateNavigator()
 {
     TGeneralFileOptions* general = GeneralOptions();
     FDateNavigator->setVisible(!general || general->ShowCalendarDateNavigator());
-    FControlBox->setVisible(FDateNavigator->isVisibleTo(FControlBox) || (FfraTaskPane && FfraTaskPane->isVisibleTo(FControlBox)));
+    FControlBox->setVisible(FDateNavigator->isVisibleTo(FControlBox) ||
+                            (FfraTaskPane && FfraTaskPane->isVisibleTo(FControlBox)));
 }
 
 void TCalendarForm::SaveDateNavigatorRowCountSetting()
@@ -863,8 +861,8 @@ void TCalendarForm::LayoutCaptionLabels()
     const int height = panel->height();
     const int half = height / 2;
     const int left = 8 + GetCaptionTextWidth() + 16;
-    for (QLabel* label : {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo, FlblGregorianDateRangeInfo,
-                          FlblSpareCalendarDateRangeInfo})
+    for (QLabel* label :
+         {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo, FlblGregorianDateRangeInfo, FlblSpareCalendarDateRangeInfo})
         label->adjustSize();
     FlblWeekYearMonthDayInfo->setGeometry(left, 0, FlblWeekYearMonthDayInfo->width(), half);
     FlblWeekNumDayNumInfo->setGeometry(left, half, FlblWeekNumDayNumInfo->width(), height - half);
@@ -906,8 +904,8 @@ void TCalendarForm::FontChanged()
     TWorkPageBaseForm::FontChanged();
     if (!FlblWeekYearMonthDayInfo)
         return;
-    for (QLabel* label : {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo, FlblGregorianDateRangeInfo,
-                          FlblSpareCalendarDateRangeInfo})
+    for (QLabel* label :
+         {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo, FlblGregorianDateRangeInfo, FlblSpareCalendarDateRangeInfo})
         label->setFont(font());
     LayoutCaptionLabels();
 }

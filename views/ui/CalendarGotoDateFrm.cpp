@@ -72,7 +72,8 @@ bool TCalendarGotoDateForm::Execute(TDateTime& ADate, TCalendarViewKind& AViewKi
 {
     std::unique_ptr<TCalendarGotoDateForm> form(TqvBaseForm::Create<TCalendarGotoDateForm>(TUIUtils::GetOwner(AOwner)));
     form->FedtDate->SetDateValue(ADate);
-    form->FcbCalendarViewKind->setCurrentIndex(TXoCalendarUtils::IndexOfCalendarViewKindInList(form->FKinds, AViewKind));
+    form->FcbCalendarViewKind->setCurrentIndex(
+        TXoCalendarUtils::IndexOfCalendarViewKindInList(form->FKinds, AViewKind));
     if (form->ShowModal() != mrOk)
         return false;
     const TDateTime date = form->FedtDate->DateValue();

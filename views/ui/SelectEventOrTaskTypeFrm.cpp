@@ -47,10 +47,10 @@ TSelectEventOrTaskTypeForm::TSelectEventOrTaskTypeForm(QWidget* AOwner, TReasonF
     buttons->addWidget(FbtnOk);
     buttons->addWidget(FbtnCancel);
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* w : {static_cast<QWidget*>(FlblPrint), static_cast<QWidget*>(FlblPrintPreview),
-                       static_cast<QWidget*>(FlblExport), static_cast<QWidget*>(FrbPrintEvents),
-                       static_cast<QWidget*>(FrbPrintTasks), static_cast<QWidget*>(FrbExportEvents),
-                       static_cast<QWidget*>(FrbExportTasks)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FlblPrint), static_cast<QWidget*>(FlblPrintPreview), static_cast<QWidget*>(FlblExport),
+          static_cast<QWidget*>(FrbPrintEvents), static_cast<QWidget*>(FrbPrintTasks),
+          static_cast<QWidget*>(FrbExportEvents), static_cast<QWidget*>(FrbExportTasks)})
         layout->addWidget(w);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -95,5 +95,5 @@ TEventOrTaskType TSelectEventOrTaskTypeForm::Execute(TReasonForSelectEventOrTask
     if (form->ShowModal() != mrOk)
         return TEventOrTaskType::eottNone;
     return form->FrbPrintEvents->isChecked() || form->FrbExportEvents->isChecked() ? TEventOrTaskType::eottEvent
-                                                                                  : TEventOrTaskType::eottTask;
+                                                                                   : TEventOrTaskType::eottTask;
 }

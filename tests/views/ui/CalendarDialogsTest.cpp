@@ -23,10 +23,10 @@ TEST(CalendarGotoDateFormTest, PreselectsTheListedKindOnly)
         TCalendarViewKind Kind;
         QString Selected;
     };
-    for (const Case& c : {Case{"month", TCalendarViewKind::cvkMonth, QStringLiteral("Month Calendar")},
-                          Case{"day", TCalendarViewKind::cvkDay, QStringLiteral("Day Calendar")},
-                          Case{"week", TCalendarViewKind::cvkWeek, QString()},
-                          Case{"year", TCalendarViewKind::cvkYear, QString()}}) {
+    for (const Case& c :
+         {Case{"month", TCalendarViewKind::cvkMonth, QStringLiteral("Month Calendar")},
+          Case{"day", TCalendarViewKind::cvkDay, QStringLiteral("Day Calendar")},
+          Case{"week", TCalendarViewKind::cvkWeek, QString()}, Case{"year", TCalendarViewKind::cvkYear, QString()}}) {
         TDateTime date = EncodeDate(2020, 2, 14);
         TCalendarViewKind kind = c.Kind;
         QString shown;

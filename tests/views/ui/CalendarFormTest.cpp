@@ -164,12 +164,12 @@ TEST_F(CalendarFormTest, QuickGotoActionsFollowTheKind)
         bool Day, Week, Month;
     };
     TCalendarForm& page = Page();
-    for (const Case& c : {Case{TCalendarViewKind::cvkDay, true, true, true},
-                          Case{TCalendarViewKind::cvkWeek, false, true, false},
-                          Case{TCalendarViewKind::cvkMonth, false, false, true},
-                          Case{TCalendarViewKind::cvkWorkWeek, false, true, false},
-                          Case{TCalendarViewKind::cvkYear, false, false, false},
-                          Case{TCalendarViewKind::cvkTimeGrid, true, true, true}}) {
+    for (const Case& c :
+         {Case{TCalendarViewKind::cvkDay, true, true, true}, Case{TCalendarViewKind::cvkWeek, false, true, false},
+          Case{TCalendarViewKind::cvkMonth, false, false, true},
+          Case{TCalendarViewKind::cvkWorkWeek, false, true, false},
+          Case{TCalendarViewKind::cvkYear, false, false, false},
+          Case{TCalendarViewKind::cvkTimeGrid, true, true, true}}) {
         page.SetCalendarViewKind(c.Kind);
         const int kind = static_cast<int>(c.Kind);
         EXPECT_EQ(page.Action(QStringLiteral("actGotoNextDay"))->isVisible(), c.Day) << kind;
@@ -191,9 +191,8 @@ TEST_F(CalendarFormTest, ListenersHearEachChangeOnce)
     page.SetCalendarViewKind(TCalendarViewKind::cvkWeek);
     page.SetCalendarViewKind(TCalendarViewKind::cvkMonth);
     Trigger(page, "actGotoNextMonth");
-    EXPECT_EQ(listener.Kinds,
-              (QList<TCalendarViewKind>{TCalendarViewKind::cvkWeek, TCalendarViewKind::cvkMonth,
-                                        TCalendarViewKind::cvkMonth}));
+    EXPECT_EQ(listener.Kinds, (QList<TCalendarViewKind>{TCalendarViewKind::cvkWeek, TCalendarViewKind::cvkMonth,
+                                                        TCalendarViewKind::cvkMonth}));
     page.RemoveListener(&listener);
     page.SetCalendarViewKind(TCalendarViewKind::cvkDay);
     EXPECT_EQ(listener.Kinds.size(), 3);
@@ -256,8 +255,7 @@ TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)
     TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
     page.GotoDate(D(2020, 1, 25));
     // Navigator days 25 January to 3 February as the shown range.
-    page.DateNavigator()->SelectDays({static_cast<int32_t>(D(2020, 1, 25)), static_cast<int32_t>(D(2020, 2, 3))},
-                                     true);
+    page.DateNavigator()->SelectDays({static_cast<int32_t>(D(2020, 1, 25)), static_cast<int32_t>(D(2020, 2, 3))}, true);
     QApplication::processEvents();
     const QString gregorian = page.lblGregorianDateRangeInfo()->text();
     const QString second = page.lblSpareCalendarDateRangeInfo()->text();
@@ -271,8 +269,8 @@ TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)
     EXPECT_EQ(page.lblGregorianDateRangeInfo()->y(), 0);
     EXPECT_GT(page.lblSpareCalendarDateRangeInfo()->y(), 0);
     // The day captions of the scheduler get the second calendar's day name.
-    EXPECT_FALSE(TSchedulerView::DayCaptionFunc()(D(2020, 1, 25), TSchedulerDayCaptionFlag::sdcIncludeFestival)
-                     .isEmpty());
+    EXPECT_FALSE(
+        TSchedulerView::DayCaptionFunc()(D(2020, 1, 25), TSchedulerDayCaptionFlag::sdcIncludeFestival).isEmpty());
 }
 
 TEST_F(CalendarFormTest, TheDateChangeWaitsForACaretAndMovesToTheNewToday)
