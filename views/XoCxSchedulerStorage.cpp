@@ -186,8 +186,7 @@ bool TXoCxSchedulerStorage::MonthLoaded(TDateTime ADate) const
 {
     int year, month, day;
     DecodeDate(ADate, year, month, day);
-    int index = 0;
-    return FLoadedMonths->Find(MonthKey(year, month), index);
+    return FLoadedMonthNumbers.contains(year * 12 + month - 1);
 }
 
 QStringList TXoCxSchedulerStorage::LoadedMonths() const
@@ -204,8 +203,10 @@ void TXoCxSchedulerStorage::MarkMonthsLoaded(int AFromYear, int AFromMonth, int 
     while (year < AToYear || (year == AToYear && month <= AToMonth)) {
         const QString key = MonthKey(year, month);
         int index = 0;
-        if (!FLoadedMonths->Find(key, index))
+        if (!FLoadedMonths->Find(key, index)) {
             FLoadedMonths->Add(key);
+            FLoadedMonthNumbers.insert(year * 12 + month - 1);
+        }
         NextMonth(year, month);
     }
 }
@@ -297,17 +298,19 @@ void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTim
     }
     const int64_t duration = WholeMinutesBetween(AEvent.StartTime(), AEvent.EndTime());
     const double durationDays = static_cast<double>(duration) / 1440.0;
+    // The changed occurrences are read from the file only for an event that has some.
+    const bool hasSpecialItems = AEvent.HasSpecialItem();
     // An occurrence that starts before the range may still run into it.
     TDateTime due = AEvent.GetThisOrNextDueDateTime(AFrom - std::ceil(durationDays));
     while (due != NullDateTime && ValidDate(due) && DayOf(due) <= ATo) {
-        if (!AEvent.ContainsSpecialItem(due) && TouchesRange(due, due + durationDays, AFrom, ATo))
+        if (!(hasSpecialItems && AEvent.ContainsSpecialItem(due)) && TouchesRange(due, due + durationDays, AFrom, ATo))
             PlaceEventEntry(AEvent, due, ASwitches);
         const TDateTime next = AEvent.GetNextDueDateTime(due);
         if (next <= due)
             break;
         due = next;
     }
-    if (!AEvent.HasSpecialItem())
+    if (!hasSpecialItems)
         return;
     TSpecialEventItems* items = AEvent.SpecialItems();
     for (int i = 0; i < items->Count(); ++i) {
@@ -324,7 +327,9 @@ void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTim
 void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduledTime, const TPlaceSwitches& ASwitches)
 {
     const bool repeating = AEvent.RecurrencePattern() != TRecurrencePattern::rpOnce;
-    TEventItem* special = repeating && AScheduledTime != NullDateTime ? AEvent.GetSpecialItem(AScheduledTime) : nullptr;
+    TEventItem* special = repeating && AScheduledTime != NullDateTime && AEvent.HasSpecialItem()
+                              ? AEvent.GetSpecialItem(AScheduledTime)
+                              : nullptr;
     const IEventInfo& info =
         special ? static_cast<const IEventInfo&>(*special) : static_cast<const IEventInfo&>(AEvent);
 

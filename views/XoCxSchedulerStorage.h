@@ -21,6 +21,7 @@
 #include "qvTypes.h"
 
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -172,6 +173,8 @@ private:
     int32_t FSupportMaxYear = SupportMaxYear;
     QString FYearMonthStrFormat;
     std::unique_ptr<TStringList> FLoadedMonths;
+    // The same months as year * 12 + month - 1, for the test of every placed entry.
+    QSet<int> FLoadedMonthNumbers;
     TSchedulerStorage FcxSchedulerStorage;
     int32_t FDisableObserveDomainObjectCount = 0;
     bool FInUpdatingSchedulerEvents = false;
