@@ -25,7 +25,7 @@ IDataSetSourcePtr TTaskGateway::FindOccursInRange(TDateTime AFromDate, TDateTime
 {
     TqvConnectionBase* conn = GetConn();
     QString where = Format(QStringLiteral("(C_DeletedFlag = %2:s) AND ((C_StartTime >= %0:s) AND (C_StartTime < %1:s) "
-                                          "OR (C_EndTime >= %0:s) AND (C_EndTime < %1:s))"),
+                                          "OR (C_EndTime >= %0:s) AND (C_EndTime < %1:s) OR (C_StartTime < %0:s) AND (C_EndTime >= %1:s))"),
                            conn->DateTimeToSQL(AFromDate), conn->DateTimeToSQL(AToDate + 1), conn->BoolToSQL(false));
     if (AHideCompletedTasks)
         where = Format(QStringLiteral("(C_State <> %d) AND "), CompletedState) + where;

@@ -9,7 +9,8 @@
 class TTaskGateway : public TInfoObjectGateway {
 public:
     // Tasks outside the recycle bin that start or are due from AFromDate up
-    // to the end of AToDate; with AHideCompletedTasks none that is completed.
+    // to the end of AToDate, or run across the whole range; with
+    // AHideCompletedTasks none that is completed.
     static IDataSetSourcePtr FindOccursInRange(TDateTime AFromDate, TDateTime AToDate, bool AHideCompletedTasks,
                                                TqvDataSetType ADataSetType);
     // The condition of the tasks that belong to the days AFromDate to

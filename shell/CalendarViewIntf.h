@@ -14,3 +14,13 @@ public:
     virtual void NewTask() = 0;
     virtual void NewDiary() = 0;
 };
+
+enum class TCalendarViewKind;
+
+// Told when the calendar page's view kind changed (the main window's view
+// commands and the calendar navigator follow it).
+class ICalendarViewListener {
+public:
+    virtual ~ICalendarViewListener() = default;
+    virtual void CalendarViewKindChanged(TCalendarViewKind AViewKind) = 0;
+};

@@ -74,7 +74,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventsPage"),
                            QStringLiteral("OpenRecurringItem"),
                            QStringLiteral("DesktopStickyNotes"),
-                           QStringLiteral("DesktopNotesPage")};
+                           QStringLiteral("DesktopNotesPage"),
+                           QStringLiteral("CalendarPageDay"),
+                           QStringLiteral("CalendarPageMonth"),
+                           QStringLiteral("CalendarPageYear")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1612,4 +1615,22 @@ TEST_F(EndToEndTest, TwoDesktopNotesStandOnTheDesktopAndTheDesktopNotesPageLists
     const auto memo = FindWidget(page, QStringLiteral("mmComment"));
     ASSERT_TRUE(memo);
     EXPECT_TRUE(memo->Visible);
+}
+
+TEST_F(EndToEndTest, TheCalendarPageShowsDayMonthAndYearWithNavigatorTaskPaneAndCaptions)
+{
+    for (const char* name : {"CalendarPageDay", "CalendarPageMonth", "CalendarPageYear"}) {
+        const QString dump = Dump(QLatin1String(name));
+        ASSERT_FALSE(dump.isEmpty()) << name;
+        const auto page = FindWidget(dump, QStringLiteral("CalendarForm"));
+        ASSERT_TRUE(page) << name;
+        EXPECT_TRUE(page->Visible) << name;
+        for (const char* part : {"schdlrMain", "DateNavigator", "fraTaskPane", "lblWeekYearMonthDayInfo",
+                                 "lblWeekNumDayNumInfo", "lblGregorianDateRangeInfo"}) {
+            const auto widget = FindWidget(dump, QLatin1String(part));
+            ASSERT_TRUE(widget) << name << " " << part;
+            EXPECT_TRUE(widget->Visible) << name << " " << part;
+        }
+        EXPECT_GT(FindWidget(dump, QStringLiteral("schdlrMain"))->Geometry.width(), 600) << name;
+    }
 }

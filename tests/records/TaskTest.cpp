@@ -849,19 +849,19 @@ TEST_F(TaskGatewayTest, ATaskBelongsToTheDaysItIsDueInCompletedInRunsAcrossOrIsO
     }
 }
 
-TEST_F(TaskGatewayTest, ATaskOccursInTheDaysItStartsOrIsDueIn)
+TEST_F(TaskGatewayTest, ATaskOccursInTheDaysItStartsOrIsDueInOrRunsAcross)
 {
     Row(1, At(2021, 5, 10, 8), NullDateTime);                  // starts inside
     Row(2, At(2021, 5, 1), At(2021, 5, 11));                   // due inside
-    Row(3, At(2021, 5, 1), At(2021, 5, 30));                   // only across
+    Row(3, At(2021, 5, 1), At(2021, 5, 30));                   // across the whole range
     Row(4, At(2021, 5, 11), At(2021, 5, 11), At(2021, 5, 11)); // completed inside
     Row(5, At(2021, 5, 11), NullDateTime, NullDateTime, true); // in the recycle bin
     Row(6, At(2021, 5, 16, 23, 59), NullDateTime);             // the last minute
     Row(7, At(2021, 5, 17), NullDateTime);                     // the next day
     EXPECT_EQ(Keys(TTaskGateway::FindOccursInRange(At(2021, 5, 10), At(2021, 5, 16), false, TqvDataSetType::dstReader)),
-              (QSet<int32_t>{1, 2, 4, 6}));
+              (QSet<int32_t>{1, 2, 3, 4, 6}));
     EXPECT_EQ(Keys(TTaskGateway::FindOccursInRange(At(2021, 5, 10), At(2021, 5, 16), true, TqvDataSetType::dstReader)),
-              (QSet<int32_t>{1, 2, 6}));
+              (QSet<int32_t>{1, 2, 3, 6}));
 }
 
 TEST_F(TaskGatewayTest, SubtasksLeaveOutDeletedChildrenAndOnRequestCompletedOnes)

@@ -4,6 +4,7 @@
 #include "CustomizeInfoViewFrm.h"
 #include "CalendarTaskPaneEndToEndStep.h"
 #include "SchedulerEndToEndStep.h"
+#include "CalendarEndToEndStep.h"
 #include "RichViewEditEndToEndStep.h"
 #include "Contact.h"
 #include "DataSet.h"
@@ -459,6 +460,7 @@ void RegisterViewEndToEndSteps()
     });
     RegisterCalendarTaskPaneEndToEndStep();
     RegisterSchedulerEndToEndStep();
+    RegisterCalendarEndToEndSteps();
     RegisterRichViewEditEndToEndStep();
     for (const bool tree : {false, true}) {
         const QString name = tree ? QStringLiteral("TasksPageTree") : QStringLiteral("TasksPageTable");

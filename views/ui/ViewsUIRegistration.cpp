@@ -1,19 +1,20 @@
 #include "ViewsUIRegistration.h"
-#include "MainMenuLabelManagers.h"
 
+#include "CalendarFrm.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
 #include "EventsEndToEndStep.h"
-#include "QueryEventKindFrm.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
+#include "MainMenuLabelManagers.h"
+#include "QueryEventKindFrm.h"
 #include "StandInInfoViewFrm.h"
-#include "TaskViewEventHandler.h"
 #include "StandInNavigatorFram.h"
+#include "TaskViewEventHandler.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -60,6 +61,8 @@ void RegisterViewUIUnits()
     TWorkPageFormRegistry::SetGlobalSearchPageFactory(
         []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
     RegisterViewEndToEndSteps();
+    // before the stand-ins, which fill only the page classes nobody registered
+    RegisterCalendarForm();
     RegisterStandInNavigators();
     TEventViewFilterFrame::Register();
     TEventViewForm::Register();

@@ -6,6 +6,7 @@
 #include "NavigatorFactory.h"
 #include "RecordsRegistration.h"
 #include "StandInInfoViewFrm.h"
+#include "CalendarFrm.h"
 #include "StandInNavigatorFram.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
@@ -93,9 +94,14 @@ TEST_F(StandInNavigatorTest, TodayAndCalendarShowTheirPlaceholderPages)
         EXPECT_EQ(listener.Shown, 1);
         ASSERT_TRUE(listener.Page);
         EXPECT_EQ(listener.Page->objectName(), QLatin1String(c.Class + 1));
-        auto* label = listener.Page->findChild<QLabel*>(QStringLiteral("lblPlaceholder"));
-        ASSERT_NE(label, nullptr);
-        EXPECT_TRUE(label->text().contains(QStringLiteral("placeholder"))) << label->text().toStdString();
+        if (QLatin1String(c.Class) == QLatin1String("TCalendarForm")) {
+            // the calendar has its own page, shown instead of a stand-in
+            EXPECT_NE(dynamic_cast<TCalendarForm*>(listener.Page.get()), nullptr);
+        } else {
+            auto* label = listener.Page->findChild<QLabel*>(QStringLiteral("lblPlaceholder"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->text().contains(QStringLiteral("placeholder"))) << label->text().toStdString();
+        }
         TWorkPageKind kind;
         int32_t id;
         dynamic_cast<IWorkPageShower*>(widget.get())->GetCurrWorkPage(kind, id);

@@ -1,0 +1,306 @@
+// The calendar page on the fixture data file with a fixed clock: showing dates
+// in the view kinds, the navigation actions, the time selection of the day
+// views, the listeners, the year view's loading, Reload, the caption labels and
+// the refresh after midnight.
+
+#include "CalendarFrm.h"
+
+#include "CalendarEndToEndStep.h"
+
+#include "Calendar.h"
+#include "CalendarArithmetic.h"
+#include "DateNavigator.h"
+#include "DateTimeCore.h"
+#include "Event.h"
+#include "FileOptions.h"
+#include "FixtureDataFile.h"
+#include "GeneralFileOptions.h"
+#include "RecordsRegistration.h"
+#include "SchedulerView.h"
+#include "ViewsRegistration.h"
+#include "ViewsUIRegistration.h"
+#include "WorkPageFormRegistry.h"
+#include "XoCxSchedulerStorage.h"
+#include "XoDBFileTestSupport.h"
+#include "QvPanel.h"
+#include "StandInInfoViewFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TDateTime D(int AYear, int AMonth, int ADay, double AHour = 0)
+{
+    return EncodeDate(AYear, AMonth, ADay) + AHour / 24.0;
+}
+
+class TRecordingListener : public ICalendarViewListener {
+public:
+    void CalendarViewKindChanged(TCalendarViewKind AViewKind) override { Kinds << AViewKind; }
+    QList<TCalendarViewKind> Kinds;
+};
+
+class CalendarFormTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FPath = FilePath(QStringLiteral("Fixture.cvqw"));
+        MakeFixtureDataFile(FPath);
+        DBFile().Open(FPath, QString());
+        RegisterViewUIUnits();
+        // Tuesday 10 March 2026, 14:10.
+        SetNow(D(2026, 3, 10, 14 + 10.0 / 60));
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        TCalendarForm::SetCaretQuery({});
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        SetClock({});
+        UnregisterStandInInfoViewForms();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+    void SetNow(TDateTime ANow)
+    {
+        FNow = ANow;
+        SetClock([this] { return FNow; });
+    }
+    static TGeneralFileOptions& General() { return *TFileOptions::Sole()->GeneralFileOptionsObj(); }
+
+    // The page as the main window makes it, shown in the saved kind.
+    TCalendarForm& Page(TCalendarViewKind ASavedKind = TCalendarViewKind::cvkDay)
+    {
+        General().SetCalendarViewKind(ASavedKind);
+        TWorkPageFormClass pageClass = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
+        IWorkPageForm* page = pageClass->CreateWorkPage(nullptr);
+        FPage.reset(page->WorkPageWidget());
+        FPage->resize(1000, 700);
+        FPage->show();
+        QApplication::processEvents();
+        auto* form = dynamic_cast<TCalendarForm*>(FPage.get());
+        EXPECT_NE(form, nullptr) << "the page factory makes the calendar page";
+        return *form;
+    }
+    static void Trigger(TCalendarForm& APage, const char* AAction) { APage.Action(QLatin1String(AAction))->trigger(); }
+
+    QString FPath;
+    TDateTime FNow = 0;
+    std::unique_ptr<QWidget> FPage;
+};
+
+TEST_F(CalendarFormTest, TheMonthKindSelectsTheMonthAndNextMonthMovesAMonth)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+    EXPECT_EQ(page.CalendarViewKind(), TCalendarViewKind::cvkMonth);
+    EXPECT_EQ(page.schdlrMain()->ViewKind(), TSchedulerViewKind::svkMonth);
+    const std::vector<int32_t>& days = page.DateNavigator()->SelectedDays();
+    ASSERT_FALSE(days.empty());
+    EXPECT_LE(days.front(), static_cast<int32_t>(D(2026, 3, 1)));
+    EXPECT_GE(days.back(), static_cast<int32_t>(D(2026, 3, 31)));
+    EXPECT_TRUE(page.DateNavigator()->WholeWeeks());
+    EXPECT_EQ(page.GetSelectedDate(), D(2026, 3, 10));
+    Trigger(page, "actGotoNextMonth");
+    EXPECT_EQ(page.GetSelectedDate(), D(2026, 4, 10));
+    EXPECT_LE(page.DateNavigator()->SelectedDays().front(), static_cast<int32_t>(D(2026, 4, 1)));
+    EXPECT_GE(page.DateNavigator()->SelectedDays().back(), static_cast<int32_t>(D(2026, 4, 30)));
+}
+
+TEST_F(CalendarFormTest, TheDayViewSelectsTheNextHalfOrFullHourOfToday)
+{
+    struct Case {
+        double Hour;
+        TDateTime Start;
+        TDateTime Finish;
+    };
+    for (const Case& c : {Case{14 + 10.0 / 60, D(2026, 3, 10, 14.5), D(2026, 3, 10, 15)},
+                          Case{14 + 40.0 / 60, D(2026, 3, 10, 15), D(2026, 3, 10, 15.5)},
+                          Case{23 + 40.0 / 60, D(2026, 3, 10, 0), D(2026, 3, 10, 0.5)}}) {
+        SetNow(D(2026, 3, 10, c.Hour));
+        TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+        EXPECT_NEAR(page.schdlrMain()->SelectionStart(), c.Start, 1e-6) << c.Hour;
+        EXPECT_NEAR(page.schdlrMain()->SelectionFinish(), c.Finish, 1e-6) << c.Hour;
+        // Another day than today: its midnight.
+        page.GotoDate(D(2026, 3, 12));
+        EXPECT_EQ(page.schdlrMain()->SelectionStart(), D(2026, 3, 12));
+        EXPECT_EQ(page.schdlrMain()->SelectionFinish(), D(2026, 3, 12));
+    }
+}
+
+TEST_F(CalendarFormTest, DayWorkWeekDayKeepsTheSpanAndMonthToDayShowsMidnight)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+    page.schdlrMain()->SetSelection(D(2026, 3, 11, 9), D(2026, 3, 11, 10.5));
+    page.SetCalendarViewKind(TCalendarViewKind::cvkWorkWeek);
+    EXPECT_EQ(page.schdlrMain()->ViewKind(), TSchedulerViewKind::svkWorkWeek);
+    EXPECT_NEAR(page.schdlrMain()->SelectionStart(), D(2026, 3, 11, 9), 1e-6);
+    EXPECT_NEAR(page.schdlrMain()->SelectionFinish(), D(2026, 3, 11, 10.5), 1e-6);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkDay);
+    EXPECT_NEAR(page.schdlrMain()->SelectionStart(), D(2026, 3, 11, 9), 1e-6);
+    EXPECT_NEAR(page.schdlrMain()->SelectionFinish(), D(2026, 3, 11, 10.5), 1e-6);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkMonth);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkDay);
+    EXPECT_EQ(page.schdlrMain()->SelectionStart(), D(2026, 3, 11));
+    EXPECT_EQ(page.schdlrMain()->SelectionFinish(), D(2026, 3, 11));
+}
+
+TEST_F(CalendarFormTest, QuickGotoActionsFollowTheKind)
+{
+    struct Case {
+        TCalendarViewKind Kind;
+        bool Day, Week, Month;
+    };
+    TCalendarForm& page = Page();
+    for (const Case& c :
+         {Case{TCalendarViewKind::cvkDay, true, true, true}, Case{TCalendarViewKind::cvkWeek, false, true, false},
+          Case{TCalendarViewKind::cvkMonth, false, false, true},
+          Case{TCalendarViewKind::cvkWorkWeek, false, true, false},
+          Case{TCalendarViewKind::cvkYear, false, false, false},
+          Case{TCalendarViewKind::cvkTimeGrid, true, true, true}}) {
+        page.SetCalendarViewKind(c.Kind);
+        const int kind = static_cast<int>(c.Kind);
+        EXPECT_EQ(page.Action(QStringLiteral("actGotoNextDay"))->isVisible(), c.Day) << kind;
+        EXPECT_EQ(page.Action(QStringLiteral("actGotoPreviousDay"))->isVisible(), c.Day) << kind;
+        EXPECT_EQ(page.Action(QStringLiteral("actGotoNextWeek"))->isVisible(), c.Week) << kind;
+        EXPECT_EQ(page.Action(QStringLiteral("actGotoPreviousWeek"))->isVisible(), c.Week) << kind;
+        EXPECT_EQ(page.Action(QStringLiteral("actGotoNextMonth"))->isVisible(), c.Month) << kind;
+        EXPECT_EQ(page.Action(QStringLiteral("actGotoPreviousMonth"))->isVisible(), c.Month) << kind;
+        EXPECT_EQ(General().CalendarViewKind(), c.Kind) << "the kind is saved";
+    }
+}
+
+TEST_F(CalendarFormTest, ListenersHearEachChangeOnce)
+{
+    TCalendarForm& page = Page();
+    TRecordingListener listener;
+    page.AddListener(&listener);
+    page.AddListener(&listener);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkWeek);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkMonth);
+    Trigger(page, "actGotoNextMonth");
+    EXPECT_EQ(listener.Kinds, (QList<TCalendarViewKind>{TCalendarViewKind::cvkWeek, TCalendarViewKind::cvkMonth,
+                                                        TCalendarViewKind::cvkMonth}));
+    page.RemoveListener(&listener);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkDay);
+    EXPECT_EQ(listener.Kinds.size(), 3);
+}
+
+TEST_F(CalendarFormTest, TheYearViewLoadsItsYearOnceAndRefreshesThePaneOnce)
+{
+    TCalendarForm& page = Page();
+    page.GotoDate(D(2027, 8, 10));
+    const int refreshes = page.TaskPaneRefreshCount();
+    page.SetCalendarViewKind(TCalendarViewKind::cvkYear);
+    EXPECT_LE(page.TaskPaneRefreshCount() - refreshes, 1);
+    EXPECT_TRUE(page.SchedulerStorage()->MonthLoaded(D(2027, 1, 1)));
+    EXPECT_TRUE(page.SchedulerStorage()->MonthLoaded(D(2027, 12, 1)));
+    const int queries = TXoCxSchedulerStorage::QueryCount();
+    page.SetCalendarViewKind(TCalendarViewKind::cvkMonth);
+    page.SetCalendarViewKind(TCalendarViewKind::cvkYear);
+    EXPECT_EQ(TXoCxSchedulerStorage::QueryCount(), queries);
+}
+
+TEST_F(CalendarFormTest, ReloadLoadsTheShownMonthAgain)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+    page.GotoDate(D(2027, 6, 15));
+    TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
+    event->SetContent(QStringLiteral("Far away"));
+    event->SetStartTime(D(2027, 6, 16, 9));
+    event->SetEndTime(D(2027, 6, 16, 10));
+    event->Save();
+    const auto shows = [&page] {
+        for (const TSchedulerEntry& entry : page.schdlrMain()->Entries())
+            if (entry.Caption == QLatin1String("Far away"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shows()) << "the notification placed it";
+    page.Reload();
+    EXPECT_TRUE(page.SchedulerStorage()->MonthLoaded(D(2027, 6, 1)));
+    EXPECT_TRUE(shows()) << "the new storage loaded the shown month";
+}
+
+TEST_F(CalendarFormTest, CaptionLabelsWithoutASecondCalendar)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+    page.GotoDate(D(2020, 1, 25));
+    page.SetCalendarViewKind(TCalendarViewKind::cvkWeek);
+    EXPECT_FALSE(page.lblWeekYearMonthDayInfo()->text().isEmpty());
+    EXPECT_FALSE(page.lblWeekNumDayNumInfo()->text().isEmpty());
+    EXPECT_TRUE(page.lblGregorianDateRangeInfo()->text().contains(QLatin1String(" to ")))
+        << page.lblGregorianDateRangeInfo()->text().toStdString();
+    EXPECT_TRUE(page.lblSpareCalendarDateRangeInfo()->isHidden());
+    // Centred: the label spans the caption bar's height.
+    EXPECT_EQ(page.lblGregorianDateRangeInfo()->height(), page.pnlCaption()->height());
+}
+
+TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)
+{
+    TScopedSpareCalendarOptions spare;
+    ASSERT_TRUE(spare.Found()) << "the fixture file has a lunar calendar";
+    TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+    page.GotoDate(D(2020, 1, 25));
+    // Navigator days 25 January to 3 February as the shown range.
+    page.DateNavigator()->SelectDays({static_cast<int32_t>(D(2020, 1, 25)), static_cast<int32_t>(D(2020, 2, 3))}, true);
+    QApplication::processEvents();
+    const QString gregorian = page.lblGregorianDateRangeInfo()->text();
+    const QString second = page.lblSpareCalendarDateRangeInfo()->text();
+    EXPECT_TRUE(gregorian.contains(QLatin1String(" to "))) << gregorian.toStdString();
+    EXPECT_FALSE(page.lblSpareCalendarDateRangeInfo()->isHidden());
+    TCalendarArithmetic* lunar = spare.GetSpareCalendar()->CalendarArithmetic();
+    EXPECT_TRUE(second.contains(lunar->GetShortDateName(D(2020, 1, 25)))) << second.toStdString();
+    EXPECT_TRUE(second.contains(lunar->GetShortDateName(D(2020, 2, 3)))) << second.toStdString();
+    EXPECT_TRUE(second.contains(lunar->GetCalendarName())) << second.toStdString();
+    // Both on rows of their own: the Gregorian one at the top.
+    EXPECT_EQ(page.lblGregorianDateRangeInfo()->y(), 0);
+    EXPECT_GT(page.lblSpareCalendarDateRangeInfo()->y(), 0);
+    // The day captions of the scheduler get the second calendar's day name.
+    EXPECT_FALSE(
+        TSchedulerView::DayCaptionFunc()(D(2020, 1, 25), TSchedulerDayCaptionFlag::sdcIncludeFestival).isEmpty());
+}
+
+TEST_F(CalendarFormTest, TheDateChangeWaitsForACaretAndMovesToTheNewToday)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+    bool caret = true;
+    TCalendarForm::SetCaretQuery([&caret] { return caret; });
+    EXPECT_FALSE(page.CanProcessDateChangedEventNow());
+    caret = false;
+    EXPECT_TRUE(page.CanProcessDateChangedEventNow());
+    SetNow(D(2026, 3, 11, 0) + 1.0 / 1440);
+    page.RefreshViewWhenDateChanges();
+    EXPECT_EQ(std::floor(page.GetSelectedDate()), D(2026, 3, 11));
+    // A page that showed another day stays there.
+    page.GotoDate(D(2026, 5, 1));
+    SetNow(D(2026, 3, 12, 0) + 1.0 / 1440);
+    page.RefreshViewWhenDateChanges();
+    EXPECT_EQ(std::floor(page.GetSelectedDate()), D(2026, 5, 1));
+}
+
+TEST_F(CalendarFormTest, PaintingTwiceGivesTheSamePixels)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+    QImage first(800, 600, QImage::Format_ARGB32), second(800, 600, QImage::Format_ARGB32);
+    for (QImage* image : {&first, &second}) {
+        image->fill(Qt::white);
+        QPainter painter(image);
+        page.schdlrMain()->paint(&painter, QRect(0, 0, 800, 600));
+    }
+    EXPECT_EQ(first, second);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+// The scheduler's own in-memory storage: plain entries (never a recurring
+// pattern), the resources the view pages through, a filter that decides which
+// entries the view shows, and batched updates that tell the view once.
+// No widgets: the calendar page hands VisibleEntries() to its scheduler view
+// whenever Changed runs.
+
+#include "SchedulerLayout.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// A resource of the storage: its id (a user key) and the name it shows.
+struct TSchedulerStorageResource {
+    int32_t ID = SchedulerNullKey;
+    QString Name;
+    bool operator==(const TSchedulerStorageResource&) const = default;
+};
+
+class TSchedulerStorage {
+public:
+    // Whether the view shows an entry.
+    using TFilterFunc = std::function<bool(const TSchedulerEntry&)>;
+    // Called at the end of the outermost update that changed something, and
+    // after every change made outside an update.
+    using TChangedFunc = std::function<void()>;
+
+    TSchedulerStorage() = default;
+    TSchedulerStorage(const TSchedulerStorage&) = delete;
+    TSchedulerStorage& operator=(const TSchedulerStorage&) = delete;
+
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    const TSchedulerEntry& Entry(int AIndex) const { return FEntries.at(static_cast<size_t>(AIndex)); }
+    TSchedulerEntry& EditEntry(int AIndex);
+    const std::vector<TSchedulerEntry>& Entries() const { return FEntries; }
+    // Adds an entry; answers its index.
+    int Add(const TSchedulerEntry& AEntry);
+    void Delete(int AIndex);
+    void Clear();
+    // The index of the entry with the key (scheduled times compared to the
+    // millisecond); -1 when none. Searches from the last entry to the first.
+    int IndexOf(const TSchedulerEntryKey& AKey) const;
+
+    void BeginUpdate();
+    // Ends an update; ends it also when the changed callback raises.
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
+
+    const TFilterFunc& Filter() const { return FFilter; }
+    void SetFilter(TFilterFunc AFilter);
+    // The entries the filter accepts, in storage order.
+    std::vector<TSchedulerEntry> VisibleEntries() const;
+
+    const QList<TSchedulerStorageResource>& Resources() const { return FResources; }
+    void SetResources(QList<TSchedulerStorageResource> AResources);
+
+    void SetOnChanged(TChangedFunc AFunc) { FOnChanged = std::move(AFunc); }
+
+private:
+    void Changed();
+
+    std::vector<TSchedulerEntry> FEntries;
+    QList<TSchedulerStorageResource> FResources;
+    TFilterFunc FFilter;
+    TChangedFunc FOnChanged;
+    int FUpdateCount = 0;
+    bool FChanged = false;
+};

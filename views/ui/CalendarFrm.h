@@ -1,0 +1,164 @@
+#pragma once
+
+// The Calendar page of the main window: the scheduler view in six view kinds
+// (day, week, month, work week, year, time grid) over the scheduler storage,
+// the date navigator and the task pane in the side box, and a caption bar with
+// the shown date and range in the Gregorian and the optional second calendar.
+// The page keeps its view kind in the file options, tells its listeners of a
+// change once, loads the months the navigator shows, and refreshes after
+// midnight (waiting while an edit control has the caret).
+
+#include "CalendarViewIntf.h"
+#include "DateTimeCore.h"
+#include "FileOptionTypes.h"
+#include "OptionsNotificationMgr.h"
+#include "SchedulerView.h"
+#include "WorkPageBaseFrm.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class TCalendarTaskPaneFrame;
+class TDateNavigator;
+class TXoCxSchedulerStorage;
+
+class TCalendarForm : public TWorkPageBaseForm, public ICalendarViewAction, public IOptionsObserver {
+    Q_OBJECT
+public:
+    explicit TCalendarForm(QWidget* AOwner = nullptr);
+    ~TCalendarForm() override;
+
+    // Whether a window of the program shows a text caret (the date-change
+    // refresh waits while one does); replaceable for tests. Answers the one before.
+    using TCaretQuery = std::function<bool()>;
+    static TCaretQuery SetCaretQuery(TCaretQuery AQuery);
+
+    // The second calendar's text for a day caption (empty: none); the
+    // scheduler view's day-caption function while the program runs.
+    static QString GetSpareCalendarDayCaption(TDateTime ADate, TSchedulerDayCaptionFlags AFlags);
+
+    // ---- Navigation
+    void GotoToday();
+    // Asks with the Go to Date dialog and shows the answer.
+    void GotoDate();
+    void GotoDate(TDateTime ADate);
+    TDateTime GetSelectedDate() const;
+    void GetCalendarViewDateRange(TDateTime& AStart, TDateTime& AFinish) const;
+    TCalendarViewKind CalendarViewKind() const { return FCalendarViewKind; }
+    void SetCalendarViewKind(TCalendarViewKind AKind);
+    bool CanQuickGotoNextDay() const;
+    bool CanQuickGotoNextWeek() const;
+    bool CanQuickGotoNextMonth() const;
+
+    void AddListener(ICalendarViewListener* AListener);
+    void RemoveListener(ICalendarViewListener* AListener);
+
+    void Reload();
+    void DetermineIfShowTaskPane();
+    void DetermineIfShowDateNavigator();
+    void SaveDateNavigatorRowCountSetting();
+    void RefreshTaskPaneView();
+    bool TaskPadIsFocused() const;
+
+    // ---- ICalendarViewAction (the entry commands come with the calendar's commands)
+    void NewEvent() override {}
+    void NewWholeDayEvent() override {}
+    void NewRecurrenceEvent() override {}
+    void NewTask() override;
+    void NewDiary() override {}
+
+    // ---- Work page
+    bool IsCalendarWorkPage() override { return true; }
+    QObject* GetComponentToPrint(bool APreview) override;
+    void RefreshView() override;
+    void RefreshViewWhenDateChanges() override;
+    bool NeedRefreshViewWhenDateChanges() override { return true; }
+    bool CanProcessDateChangedEventNow() override;
+    void AppLanguageChanged() override;
+    void SetWorkPageCaption(const QString& Value) override;
+    void FontChanged() override;
+
+    // ---- IOptionsObserver
+    void OptionsModified(TOptionsKinds AModifiedOptionsKinds) override;
+
+    // ---- Components
+    TSchedulerView* schdlrMain() const { return FschdlrMain; }
+    TDateNavigator* DateNavigator() const { return FDateNavigator; }
+    QWidget* ControlBox() const { return FControlBox; }
+    TCalendarTaskPaneFrame* fraTaskPane() const { return FfraTaskPane; }
+    TXoCxSchedulerStorage* SchedulerStorage() const { return FXoCxSchedulerStorage.get(); }
+    QLabel* lblWeekYearMonthDayInfo() const { return FlblWeekYearMonthDayInfo; }
+    QLabel* lblWeekNumDayNumInfo() const { return FlblWeekNumDayNumInfo; }
+    QLabel* lblGregorianDateRangeInfo() const { return FlblGregorianDateRangeInfo; }
+    QLabel* lblSpareCalendarDateRangeInfo() const { return FlblSpareCalendarDateRangeInfo; }
+    QMenu* pmTimeRuler() const { return FpmTimeRuler; }
+    // The page's actions by component name (actToday, act30Min...); nullptr when none.
+    QAction* Action(const QString& AName) const;
+    // How many times the task pane was refreshed (a refresh reads the file).
+    int TaskPaneRefreshCount() const { return FTaskPaneRefreshCount; }
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void FormShow();
+    void CreateActions();
+    void ShowDate(TCalendarViewKind AKind, TDateTime ADate, TDateTime ATime = -1, int64_t ADurationMinutes = 0);
+    void ChangeViewKind(TCalendarViewKind AKind, bool AKeepNavigatorSelection);
+    void SetViewKind(TCalendarViewKind AKind);
+    void FollowActiveView();
+    void DateNavigatorSelectionChanged(TDateTime AStart, TDateTime AFinish);
+    void NavigatorSelectionChangedByUser();
+    void SchedulerSelectionChanged();
+    void ApplyCalendarOptions();
+    void RefreshCaptionLabels();
+    void RefreshDayLabels();
+    void RefreshRangeLabels(TDateTime AStart, TDateTime AFinish);
+    void LayoutCaptionLabels();
+    void UpdateQuickGotoActions();
+    void SetTimeScale(int AMinutes);
+    void EntriesChanged();
+    void CreateStorage();
+    void RefreshTaskPaneIfDependent();
+    std::vector<TSchedulerEntryKey> SelectedEntryKeys() const;
+
+    TDateTime FToday;
+    TDateTime FSelDate;
+    std::unique_ptr<TXoCxSchedulerStorage> FXoCxSchedulerStorage;
+    QList<ICalendarViewListener*> FListeners;
+    bool FFormShowed = false;
+    bool FYearViewShowed = false;
+    TCalendarTaskPaneFrame* FfraTaskPane = nullptr;
+    TCalendarViewKind FCalendarViewKind = TCalendarViewKind::cvkDay;
+    bool FDisableTaskPaneRefresh = false;
+    bool FProcessingMainSelectionChanged = false;
+    bool FInShowDate = false;
+    int32_t FDisableNotifyListeners = 0;
+    TDateTime FLastDateNavigatorSelectionChangedStartTime = -1;
+    TDateTime FLastDateNavigatorSelectionChangedFinishTime = -1;
+    int FTaskPaneRefreshCount = 0;
+
+    QWidget* FSchedulerPanel;
+    TSchedulerView* FschdlrMain;
+    QWidget* FControlBox;
+    TDateNavigator* FDateNavigator;
+    QLabel* FlblWeekYearMonthDayInfo;
+    QLabel* FlblWeekNumDayNumInfo;
+    QLabel* FlblGregorianDateRangeInfo;
+    QLabel* FlblSpareCalendarDateRangeInfo;
+    QMenu* FpmTimeRuler;
+    QList<QAction*> FActions;
+};
+
+// Registers the calendar page with the main window's page factory and the
+// second-calendar day captions with the scheduler view; the unregistration
+// puts back what was there.
+void RegisterCalendarForm();
+void UnregisterCalendarForm();
