@@ -9,6 +9,7 @@
 // The menu managers of labels and priorities live above the shell: their
 // layers install a maker (TMainMenuServices).
 
+#include "CalendarViewIntf.h"
 #include "EventTaskTypes.h"
 #include "FileOptionTypes.h"
 #include "InfoObject.h"
@@ -218,13 +219,6 @@ public:
     virtual void DetermineIfShowTaskPane() {}
     virtual void SaveDateNavigatorRowCountSetting() {}
     virtual void RefreshTaskPaneView() {}
-};
-
-// The calendar page tells the main window of a new view kind.
-class ICalendarViewListener {
-public:
-    virtual ~ICalendarViewListener() = default;
-    virtual void CalendarViewKindChanged(TCalendarViewKind AKind) = 0;
 };
 
 // The main window's listener; nullptr while there is none. The main window

@@ -8,6 +8,7 @@
 #include "FileOptions.h"
 #include "Format.h"
 #include "GeneralFileOptions.h"
+#include "MainMenuIntf.h"
 #include "OptionsInterfaces.h"
 #include "Options.h"
 #include "QvPanel.h"
@@ -492,6 +493,9 @@ void TCalendarForm::SetViewKind(TCalendarViewKind AKind)
         const QList<ICalendarViewListener*> listeners = FListeners;
         for (ICalendarViewListener* listener : listeners)
             listener->CalendarViewKindChanged(AKind);
+        // the main window's menus and tool buttons follow the shown kind
+        if (ICalendarViewListener* main = GetCalendarViewListener(); main && !listeners.contains(main))
+            main->CalendarViewKindChanged(AKind);
     }
     UpdateQuickGotoActions();
 }
