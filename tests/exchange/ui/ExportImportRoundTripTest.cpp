@@ -20,6 +20,8 @@
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "Note.h"
+#include "Event.h"
+#include "Task.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
@@ -47,7 +49,7 @@ const QStringList HardTexts = {
 // The columns a person fills in; the others are the file's own.
 const QStringList UserColumns = {QStringLiteral("FullName"), QStringLiteral("Title"), QStringLiteral("Private"),
                                  QStringLiteral("Priority"), QStringLiteral("Email"), QStringLiteral("Comment"),
-                                 QStringLiteral("Group")};
+                                 QStringLiteral("Group"), QStringLiteral("Subject"), QStringLiteral("Location")};
 
 class ExportImportRoundTripTest : public TViewsFileTest {
 protected:
@@ -184,6 +186,23 @@ TEST_F(ExportImportRoundTripTest, NotesComeBackWithTheirValuesAndGroups)
     for (const QString& text : HardTexts)
         NewNote(text, {trips});
     RoundTrip(TNote::InfoClass(), fixture);
+}
+
+// Events and tasks keep their subjects and groups.
+TEST_F(ExportImportRoundTripTest, EventsAndTasksComeBackWithTheirSubjectsAndGroups)
+{
+    for (TInfoClass kind : {TEvent::InfoClass(), TTask::InfoClass()}) {
+        SCOPED_TRACE(kind->InfoTypePluralName().toStdString());
+        if (!DBFile().Active())
+            OpenNewFile(kind->InfoTypePluralName() + QStringLiteral("-Source.cvqw"));
+        const int fixture = Count(kind);
+        const int32_t folder = NewFolder(QStringLiteral("Plans | \"soon\", maybe"), NullID, kind->InfoTypeID());
+        for (const QString& text : HardTexts)
+            NewRecord(kind, text, {folder});
+        RoundTrip(kind, fixture);
+        DBFile().Close({}, false, false);
+    }
+    OpenNewFile(QStringLiteral("Last.cvqw"));
 }
 
 } // namespace
