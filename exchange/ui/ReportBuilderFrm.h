@@ -11,6 +11,8 @@
 #include "qvBaseFrm.h"
 #include "qvDomainBase.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class QLabel;
@@ -73,7 +75,8 @@ private:
     // After a failed run: the dialog can be used again.
     void EndBuilding();
 
-    THtmlPrintSystem* FPrintSystem;
+    // not owned; may go before the dialog
+    QPointer<THtmlPrintSystem> FPrintSystem;
     TInfoClass FInfoClass = nullptr;
     int32_t FInfoTypeID;
     QString FTitle;
