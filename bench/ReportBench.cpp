@@ -90,6 +90,7 @@ void BM_Report_PrintSystem(benchmark::State& AState)
     const QString report = dir.filePath(QStringLiteral("Contacts.htm"));
     auto previous = TPrintDialogs::SetSole(std::make_unique<TPdfDialogs>(dir.filePath(QStringLiteral("r.pdf"))));
     THtmlPrintSystem system(nullptr);
+    Contacts(); // the rows are made once, outside the timing
     for (auto _ : AState) {
         WriteReport(report);
         system.Print(report);
