@@ -7,6 +7,9 @@
 #include "HasNewSoftVersionPromptFrm.h"
 #include "ImportFrm.h"
 #include "NewsFrm.h"
+#include "ReportBuilderFrm.h"
+#include "qvHtmlPrintSystem.h"
+#include "qvPrintDialogs.h"
 #include "qvVersionInfo.h"
 #include "qvIdUtils.h"
 
@@ -16,6 +19,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTextDocument>
 #include <QSaveFile>
 #include <QThread>
 
@@ -151,6 +159,52 @@ void ImportWizardMappingStep(TEndToEndRun& ARun)
     ARun.Capture(form.get(), QStringLiteral("ImportWizardMapping"));
 }
 
+// The report builder over the file's contacts, as File > Print opens it.
+static void ReportBuilderStep(TEndToEndRun& ARun)
+{
+    constexpr int32_t ContactKind = 1;
+    THtmlPrintSystem* printSystem = THtmlPrintSystem::ForWindow(ARun.MainForm());
+    std::unique_ptr<TReportBuilderForm> form(TqvBaseForm::Create<TReportBuilderForm>(
+        ARun.MainForm(), printSystem, ContactKind, TIntegerDynArray{}, nullptr, nullptr, NullID, QString()));
+    form->show();
+    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ARun.Capture(form.get(), QStringLiteral("ReportBuilder"));
+    form->btnCancelClick();
+}
+
+// The print preview of the contacts' report: built and loaded as File >
+// Print Preview does, then shown in the preview window.
+static void PrintPreviewStep(TEndToEndRun& ARun)
+{
+    constexpr int32_t ContactKind = 1;
+    THtmlPrintSystem* printSystem = THtmlPrintSystem::ForWindow(ARun.MainForm());
+    {
+        std::unique_ptr<TReportBuilderForm> form(TqvBaseForm::Create<TReportBuilderForm>(
+            ARun.MainForm(), printSystem, ContactKind, TIntegerDynArray{}, nullptr, nullptr, NullID, QString()));
+        form->rbAll()->setChecked(true);
+        form->show();
+        form->btnOKClick();
+        ProcessEventsUntil([&] { return form->result() != 0; }, 10000);
+    }
+    if (!printSystem->Ready() || !printSystem->Document())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPointer<QTextDocument> document(printSystem->Document());
+    std::unique_ptr<QPrintPreviewDialog> preview(
+        TPrintDialogs::CreatePreviewDialog(printer, ARun.MainForm(), [document](QPrinter* APrinter) {
+            if (document)
+                document->print(APrinter);
+        }));
+    preview->resize(900, 700);
+    preview->show();
+    ProcessEventsUntil([&] { return preview->isVisible(); }, 5000);
+    ProcessEventsUntil([] { return false; }, 500);
+    ARun.Capture(preview.get(), QStringLiteral("PrintPreview"));
+    preview->close();
+    preview.reset();
+    printSystem->Navigate(QLatin1String(THtmlPrintSystem::BlankURL));
+}
+
 void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
@@ -164,4 +218,6 @@ void RegisterExchangeEndToEndSteps()
         ShowExportWizard(ARun, true, QStringLiteral("ExportWizardRange"));
     });
     TEndToEndRun::RegisterStep(QStringLiteral("ImportWizardMapping"), &ImportWizardMappingStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("ReportBuilder"), &ReportBuilderStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("PrintPreview"), &PrintPreviewStep);
 }

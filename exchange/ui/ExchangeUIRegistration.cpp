@@ -11,6 +11,10 @@
 #include "qvSoftUpdates.h"
 #include "SynchronizeFrm.h"
 #include "NewsFrm.h"
+#include "ReportBuilderFrm.h"
+#include "SchedulerView.h"
+#include "XoDxPS.h"
+#include "qvHtmlPrintSystem.h"
 
 #include <memory>
 
@@ -39,6 +43,55 @@ void CheckForUpdates(const QString& AURL, QWidget* AOwner)
     TCheckForSoftUpdates::ExecuteCheck(AURL, AOwner);
 }
 
+QString BuildReport(const TReportSource& ASource, QWidget* AOwner)
+{
+    std::unique_ptr<TGridViewSetting> grid;
+    if (!ASource.GridViewSetting.isEmpty())
+        grid = std::make_unique<TGridViewSetting>(QString(), ASource.GridViewSetting);
+    auto* dataSet =
+        ASource.DataSetSource ? dynamic_cast<TInfoViewDataSet*>(ASource.DataSetSource->DataSet()) : nullptr;
+    return TReportBuilderForm::Execute(THtmlPrintSystem::ForWindow(AOwner), ASource.InfoTypeID, AOwner,
+                                       ASource.SelectedRecordIDs, grid.get(), dataSet, ASource.CurrFolderID,
+                                       ASource.Title);
+}
+
+// The report the builder loaded is printed as it is; another address is
+// loaded first.
+void PrintHtml(TPrintCommand ACommand, const QString& AHtml, QWidget* AOwner)
+{
+    THtmlPrintSystem* printSystem = THtmlPrintSystem::ForWindow(AOwner);
+    const bool loaded = AHtml.isEmpty() || printSystem->URL() == AHtml;
+    switch (ACommand) {
+    case TPrintCommand::pcPageSetup:
+        printSystem->PageSetup();
+        break;
+    case TPrintCommand::pcPrint:
+        loaded ? printSystem->Print() : printSystem->Print(AHtml);
+        break;
+    case TPrintCommand::pcPreview:
+        loaded ? printSystem->PrintPreview() : printSystem->PrintPreview(AHtml);
+        break;
+    }
+}
+
+bool PrintScheduler(QObject* AComponent, TPrintCommand ACommand, QWidget*)
+{
+    if (!qobject_cast<TSchedulerView*>(AComponent))
+        return false;
+    switch (ACommand) {
+    case TPrintCommand::pcPageSetup:
+        TXoDxPS::PageSetup(AComponent);
+        break;
+    case TPrintCommand::pcPrint:
+        TXoDxPS::Print(AComponent);
+        break;
+    case TPrintCommand::pcPreview:
+        TXoDxPS::PrintPreview(AComponent);
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 void RegisterExchangeUIUnits()
@@ -49,6 +102,9 @@ void RegisterExchangeUIUnits()
     RegisterExchangeEndToEndSteps();
     RegisterNewsCenterUI();
     TExchangeFormRegistry::SetImportExecutor(&TImportForm::Execute);
+    TMainCommandServices::SetReportBuilder(&BuildReport);
+    TMainCommandServices::SetHtmlPrinter(&PrintHtml);
+    TMainCommandServices::SetSchedulerPrinter(&PrintScheduler);
 }
 
 void UnregisterExchangeUIUnits()
@@ -58,4 +114,7 @@ void UnregisterExchangeUIUnits()
     TExchangeFormRegistry::SetUpdateChecker({});
     UnregisterNewsCenterUI();
     TExchangeFormRegistry::SetImportExecutor({});
+    TMainCommandServices::SetReportBuilder({});
+    TMainCommandServices::SetHtmlPrinter({});
+    TMainCommandServices::SetSchedulerPrinter({});
 }

@@ -77,7 +77,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("DesktopNotesPage"),
                            QStringLiteral("CalendarPageDay"),
                            QStringLiteral("CalendarPageMonth"),
-                           QStringLiteral("CalendarPageYear")};
+                           QStringLiteral("CalendarPageYear"),
+                           QStringLiteral("ReportBuilder"),
+                           QStringLiteral("PrintPreview")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1633,4 +1635,29 @@ TEST_F(EndToEndTest, TheCalendarPageShowsDayMonthAndYearWithNavigatorTaskPaneAnd
         }
         EXPECT_GT(FindWidget(dump, QStringLiteral("schdlrMain"))->Geometry.width(), 600) << name;
     }
+}
+
+TEST_F(EndToEndTest, TheReportBuilderOffersTheRangesAndThePreviewShowsTheContactsReport)
+{
+    const QString dump = Dump(QStringLiteral("ReportBuilder"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ReportBuilderForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Contact Report"));
+    const auto all = FindWidget(dump, QStringLiteral("rbAll"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Text, QStringLiteral("&All contacts"));
+    const auto bar = FindWidget(dump, QStringLiteral("pbReport"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->Visible);
+    const auto ok = FindWidget(dump, QStringLiteral("btnOK"));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->Enabled);
+
+    const QString preview = Dump(QStringLiteral("PrintPreview"));
+    ASSERT_FALSE(preview.isEmpty());
+    const auto window = FindWidget(preview, QStringLiteral("PrintPreviewDialog"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->Visible);
+    EXPECT_TRUE(QFile::exists(QDir(Output).filePath(QStringLiteral("PrintPreview.png"))));
 }

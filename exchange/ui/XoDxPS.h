@@ -1,0 +1,39 @@
+#pragma once
+
+// Prints, previews and sets up the pages of a component of the user
+// interface (in practice the calendar's scheduler view) through one
+// component printer shared by the whole program. The printer keeps a report
+// link per component with its page settings, so a page setup applies to the
+// later prints of the same component. A component prints through the same
+// paint path as the screen: the scheduler view's paint onto the printer's
+// painter, any other widget its own rendering, scaled to the page.
+
+#include <QFont>
+#include <QPageLayout>
+
+class QObject;
+class QPrinter;
+
+class TXoDxPS {
+public:
+    TXoDxPS() = delete;
+
+    // Each does nothing for no component.
+    // The page-setup dialog of the component's report link.
+    static void PageSetup(QObject* AComponent);
+    // Prints the component at once, without a print dialog.
+    static void Print(QObject* AComponent);
+    // The modal preview window of the component's report link.
+    static void PrintPreview(QObject* AComponent);
+
+    // Whether the shared printer has a report link for the component.
+    static bool HasReportLink(QObject* AComponent);
+    // The page settings of the component's link (the printer's defaults when
+    // it has none yet).
+    static QPageLayout PageLayoutOf(QObject* AComponent);
+    // Frees the shared component printer and its links (program end; tests).
+    static void FreeComponentPrinter();
+
+    // Draws the component onto APrinter with AFont (the link's font).
+    static void PaintComponent(QObject* AComponent, QPrinter& APrinter, const QFont& AFont);
+};
