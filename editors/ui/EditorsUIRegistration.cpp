@@ -10,6 +10,8 @@
 #include "InfoPickerForms.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
+#include "SpellEndToEndStep.h"
+#include "qvAddictSpell.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -82,6 +84,9 @@ void RegisterEditorsUIUnits()
     TInfoPickerForms::SetSelectFolderForm(folderPickers);
     TInfoPickerForms::SetSelectFoldersForm(folderPickers);
     RegisterEditorsEndToEndSteps();
+    // The spell checker of the rich-text frames and the main window.
+    RegisterSpellChecking();
+    RegisterSpellEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -92,6 +97,7 @@ void UnregisterEditorsUIUnits()
     TEditInfoBaseForm::SetOpener(nullptr);
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
+    UnregisterSpellChecking();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -65,7 +65,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RichViewEdit"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
-                           QStringLiteral("ContactsGroupCommands")};
+                           QStringLiteral("ContactsGroupCommands"),
+                           QStringLiteral("SpellCheck"),
+                           QStringLiteral("SpellOptions")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1470,4 +1472,23 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
                              "action actHelpTipOfTheDay text=\"&Tip of the Day\" visible=1 enabled=1",
                              "action actHelpAbout text=\"&About...\" visible=1 enabled=1"})
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+}
+
+TEST_F(EndToEndTest, TheSpellCheckDialogShowsTheFirstMisspeltWordWithSuggestions)
+{
+    const QString dump = Dump(QStringLiteral("SpellCheck"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto dialog = FindWidget(dump, QStringLiteral("SpellCheckDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Title, QStringLiteral("Spelling"));
+    EXPECT_TRUE(dump.contains(QStringLiteral("wonderfull")));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("edtChangeTo"))->Text, QStringLiteral("wonderful"));
+    for (const char* name : {"btnIgnore", "btnIgnoreAll", "btnAdd", "btnChange", "btnChangeAll", "btnOptions"})
+        EXPECT_TRUE(FindWidget(dump, QString::fromLatin1(name))->Enabled) << name;
+    EXPECT_FALSE(FindWidget(dump, QStringLiteral("btnUndo"))->Enabled);
+
+    const QString options = Dump(QStringLiteral("SpellOptions"));
+    ASSERT_FALSE(options.isEmpty());
+    EXPECT_EQ(FindWidget(options, QStringLiteral("SpellOptionsDialog"))->Title, QStringLiteral("Spelling Options"));
+    EXPECT_EQ(FindWidget(options, QStringLiteral("cbDictionary"))->Text, QStringLiteral("en_US"));
 }
