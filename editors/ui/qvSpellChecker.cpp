@@ -601,6 +601,13 @@ QString TRVAddictSpell3::CurrentContext(int& AWordStart) const
             end = i;
             break;
         }
+    // whole words at both ends
+    if (start > 0)
+        while (start < FWordStart && !text.at(start - 1).isSpace() && !IsBreak(text.at(start - 1)))
+            ++start;
+    if (end < text.size())
+        while (end > FWordStart + FWord.size() && !text.at(end).isSpace() && !IsBreak(text.at(end)))
+            --end;
     AWordStart = FWordStart - start;
     return text.mid(start, end - start);
 }
