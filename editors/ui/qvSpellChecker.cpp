@@ -39,11 +39,16 @@ bool HasLetter(const QString& AWord)
 
 // A whitespace-delimited token that is an address: "scheme://...", "www....",
 // or a mail address.
-bool IsInternetToken(const QString& AToken)
+bool IsInternetToken(QStringView AToken)
 {
-    static const QRegularExpression address(QStringLiteral(R"(^[\w.+-]+@[\w-]+(\.[\w-]+)+$|://|^www\.)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return address.match(AToken).hasMatch();
+    if (AToken.contains(u"://") || AToken.startsWith(u"www.", Qt::CaseInsensitive))
+        return true;
+    if (!AToken.contains(u'@'))
+        return false;
+    while (!AToken.isEmpty() && QStringView(u".,;:!?)]}>\"'").contains(AToken.back()))
+        AToken.chop(1);
+    static const QRegularExpression mail(QStringLiteral(R"(^[\w.+-]+@[\w-]+(\.[\w-]+)+$)"));
+    return mail.match(AToken.toString()).hasMatch();
 }
 
 // Ends the context a word is shown in: paragraph, line and table edges.
@@ -439,8 +444,16 @@ bool TRVAddictSpell3::NextRange()
 bool TRVAddictSpell3::IsIgnorable(const QString& AText, int AStart, int AEnd, const QString& AWord) const
 {
     const TSpellOptions& options = FCheckOptions;
-    if (options.IgnoreUpperCase && AWord == AWord.toUpper())
-        return true;
+    if (options.IgnoreUpperCase) {
+        bool lower = false;
+        for (const QChar c : AWord)
+            if (c.isLower()) {
+                lower = true;
+                break;
+            }
+        if (!lower)
+            return true;
+    }
     if (options.IgnoreNumbers) {
         for (const QChar c : AWord)
             if (c.isDigit())
@@ -453,7 +466,7 @@ bool TRVAddictSpell3::IsIgnorable(const QString& AText, int AStart, int AEnd, co
         int end = AEnd;
         while (end < AText.size() && !AText.at(end).isSpace())
             ++end;
-        if (IsInternetToken(AText.mid(start, end - start)))
+        if (IsInternetToken(QStringView(AText).mid(start, end - start)))
             return true;
     }
     return false;
@@ -489,19 +502,26 @@ void TRVAddictSpell3::Advance()
             ++FWordsChecked;
             if (IsIgnorable(text, start, wordEnd, word))
                 continue;
-            word.replace(QChar(0x2019), QLatin1Char('\''));
-            if (FIgnoreAll.contains(word))
+            const QString shown = word;
+            if (word.contains(QChar(0x2019)))
+                word.replace(QChar(0x2019), QLatin1Char('\''));
+            if (!FIgnoreAll.isEmpty() && FIgnoreAll.contains(word))
                 continue;
-            FPos = start;
-            FWordStart = start;
-            FWord = text.mid(start, wordEnd - start);
-            if (const auto change = FChangeAll.constFind(FWord); change != FChangeAll.cend() && CanChange()) {
-                Replace(change.value());
-                changed = true; // the text changed: read it again
-                continue;
+            if (!FChangeAll.isEmpty()) {
+                if (const auto change = FChangeAll.constFind(shown); change != FChangeAll.cend() && CanChange()) {
+                    FPos = start;
+                    FWordStart = start;
+                    FWord = shown;
+                    Replace(change.value());
+                    changed = true; // the text changed: read it again
+                    continue;
+                }
             }
             if (engine->Spell(word))
                 continue;
+            FPos = start;
+            FWordStart = start;
+            FWord = shown;
             FSuggestionsValid = false;
             SelectInControl(start, wordEnd - start);
             ShowDialog();

@@ -332,6 +332,8 @@ TEST_F(SpellTest, TheOptionsDecideWhichWordsAreCheckedAndCounted)
         {"walk www.wrold.org home", true, true, true, ""},
         {"walk www.wrold.org home", true, true, false, "www"},
         {"walk http://wrold/note home", true, true, true, ""},
+        {"walk me@wrold.net, today", true, true, true, ""},
+        {"walk me@wrold, today", true, true, true, "me"},
     };
     for (const TCase& c : cases) {
         TRVAddictSpell3* checker = Checker();
