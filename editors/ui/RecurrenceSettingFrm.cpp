@@ -592,6 +592,7 @@ void TRecurrenceSettingFrame::ShowPattern()
         FillFestivalCombo(CalendarOfCombo(FcbRegularCalendar), false, nullptr);
     }
     ApplyCalendarLines();
+    ApplyDateLimits();
     ShowOnlyCheckedPanel();
     ApplyStartDateRules();
 }
@@ -1233,6 +1234,7 @@ void TRecurrenceSettingFrame::cbCalendarPropertiesEditValueChanged(QComboBox* AC
         ApplyCalendarLines();
     CollectRecurrenceInfo(false);
     ApplyCountingCalendar();
+    ApplyDateLimits();
     edtStartDateDateChanged();
 }
 
@@ -1241,19 +1243,32 @@ void TRecurrenceSettingFrame::cbFestivalPropertiesEditValueChanged()
     if (EventsOff())
         return;
     CollectRecurrenceInfo(false);
-    if (FcbFestival->currentIndex() >= 0) {
-        const TFestivalInfo festival = TFestivalInfo::FromInt64(FcbFestival->currentData().toLongLong());
-        if (TCalendarMgr* calendars = TCalendarMgr::Sole(false))
-            if (TCalendar* calendar = calendars->ItemByCalendarID(festival.CalendarID);
-                calendar && calendar->CalendarArithmetic()) {
-                TCalendarArithmetic* arithmetic = calendar->CalendarArithmetic();
-                TEventsOff off(*this);
-                for (TqvDateEdit* each : {FedtStartDate, FedtEndDate}) {
-                    each->SetMinDate(arithmetic->FestivalSupportsMinDate(festival.FestivalIdentifier));
-                    each->SetMaxDate(arithmetic->FestivalSupportsMaxDate(festival.FestivalIdentifier));
-                }
-            }
-    }
+    ApplyDateLimits();
     ApplyFestivalLabels();
 }
 
+void TRecurrenceSettingFrame::ApplyDateLimits()
+{
+    // the editors' own range unless a festival or another calendar narrows it
+    TDateTime minDate = -657434.0;
+    TDateTime maxDate = 2958465.0;
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    if (calendars && FrbRegular->isChecked() && FcbFestival->currentIndex() >= 0) {
+        const TFestivalInfo festival = TFestivalInfo::FromInt64(FcbFestival->currentData().toLongLong());
+        TCalendar* calendar = calendars->ItemByCalendarID(festival.CalendarID);
+        if (calendar && calendar->CalendarArithmetic()) {
+            minDate = std::max(minDate, calendar->CalendarArithmetic()->FestivalSupportsMinDate(festival.FestivalIdentifier));
+            maxDate = std::min(maxDate, calendar->CalendarArithmetic()->FestivalSupportsMaxDate(festival.FestivalIdentifier));
+        }
+    } else if (TCalendarArithmetic* arithmetic = TRecurrenceInfo::GetRecurrenceByCalendarArithmetic(*FRecurrenceInfo)) {
+        minDate = std::max(minDate, arithmetic->SupportsMinDate());
+        maxDate = std::min(maxDate, arithmetic->SupportsMaxDate());
+    }
+    if (minDate > maxDate)
+        return;
+    TEventsOff off(*this);
+    for (TqvDateEdit* each : {FedtStartDate, FedtEndDate}) {
+        each->SetMinDate(minDate);
+        each->SetMaxDate(maxDate);
+    }
+}

@@ -158,6 +158,8 @@ private:
     void ApplyCalendarLines();
     void ApplyFestivalLabels();
     void ApplyCountingCalendar();
+    // The date editors' range: the festival's, else the counting calendar's.
+    void ApplyDateLimits();
     int32_t CalendarOfCombo(const QComboBox* ACombo) const;
 
     TEventOrTaskType FEventOrTaskType = TEventOrTaskType::eottNone;

@@ -442,6 +442,12 @@ TEST_F(RecurrenceCalendarTest, TheFestivalListOffersTheOtherCalendarsFestivalsAn
     EXPECT_EQ(frame->RecurrenceInfo().GetFestivalIdentifier(), chosen.FestivalIdentifier);
     EXPECT_EQ(frame->RecurrenceInfo().GetCalendarID(), LunarID());
     EXPECT_TRUE(frame->Modified());
+    // the dates keep within the festival's range, and get the whole range back after
+    TCalendarArithmetic* lunar = Lunar()->CalendarArithmetic();
+    EXPECT_EQ(frame->edtStartDate()->MinDate(), lunar->FestivalSupportsMinDate(chosen.FestivalIdentifier));
+    EXPECT_EQ(frame->edtEndDate()->MaxDate(), lunar->FestivalSupportsMaxDate(chosen.FestivalIdentifier));
+    frame->rbMonthly()->click();
+    EXPECT_LE(frame->edtStartDate()->MinDate(), GregorianArithmetic()->SupportsMinDate());
     // switching a monthly series to a festival offers the festivals at once
     auto monthly = Frame(Settings(TRecurrencePattern::rpMonthly, D(2030, 5, 6)));
     monthly->rbRegular()->click();
