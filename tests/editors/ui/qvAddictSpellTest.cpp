@@ -465,3 +465,25 @@ TEST_F(SpellTest, TheMainWindowsSpellingOptionsOpenTheChecker)
     EXPECT_EQ(TqvRichViewHooks::Speller(), nullptr);
     RegisterSpellChecking();
 }
+
+TEST_F(SpellTest, TheDialogsFollowTheProgramsLanguageAndItsFont)
+{
+    WriteLanguageFile(QStringLiteral("Polish"), "15");
+    WriteLanguageFile(QStringLiteral("English"), "09");
+    TqvMultiLang* lang = TqvMultiLang::Sole();
+    TqvAddictSpell::FreeSole();
+    TRVAddictSpell3* checker = TqvAddictSpell::Sole()->RVAddictSpell3();
+
+    lang->Localize(QStringLiteral("Polish.lng"), false);
+    EXPECT_EQ(checker->UILanguage(), TSpellUILanguage::ltPolish);
+    QFont polish = checker->ControlFont();
+    lang->AssignFontTo(polish);
+    EXPECT_EQ(checker->ControlFont(), polish);
+    EXPECT_EQ(checker->TextFont(), polish);
+    EXPECT_EQ(TqvSpellOptionsDialog(checker).font().family(), polish.family());
+
+    lang->Localize(QStringLiteral("English.lng"), false);
+    EXPECT_EQ(checker->UILanguage(), TSpellUILanguage::ltEnglish);
+    EXPECT_EQ(checker->ControlFont().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(checker->ControlFont().pointSize(), 8);
+}
