@@ -11,6 +11,7 @@
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
 #include "SpellEndToEndStep.h"
+#include "RecurrenceEndToEndStep.h"
 #include "qvAddictSpell.h"
 
 #include <QGuiApplication>
@@ -87,6 +88,7 @@ void RegisterEditorsUIUnits()
     // The spell checker of the rich-text frames and the main window.
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
+    RegisterRecurrenceEndToEndStep();
 }
 
 void UnregisterEditorsUIUnits()

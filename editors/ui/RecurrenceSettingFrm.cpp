@@ -362,6 +362,10 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         startLabel2->setBuddy(FedtStartDate);
         layout->addWidget(startLabel2, 0, 0);
         layout->addWidget(FedtStartDate, 0, 1);
+        // room for a date and the drop-down button (the editor gives no size of its own)
+        const int dateWidth = FedtStartDate->fontMetrics().horizontalAdvance(QStringLiteral("00 Mmm 00000")) + 40;
+        FedtStartDate->setMinimumWidth(dateWidth);
+        FedtEndDate->setMinimumWidth(dateWidth);
         layout->addWidget(FrbNoEndDate, 0, 2, 1, 3);
         layout->addWidget(FrbEndByTimes, 1, 2);
         layout->addWidget(FedtEndByTimes, 1, 3);

@@ -67,7 +67,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SelectGroupsDialog"),
                            QStringLiteral("ContactsGroupCommands"),
                            QStringLiteral("SpellCheck"),
-                           QStringLiteral("SpellOptions")};
+                           QStringLiteral("SpellOptions"),
+                           QStringLiteral("RecurrenceFrame")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1492,3 +1493,18 @@ TEST_F(EndToEndTest, TheSpellCheckDialogShowsTheFirstMisspeltWordWithSuggestions
     EXPECT_EQ(FindWidget(options, QStringLiteral("SpellOptionsDialog"))->Title, QStringLiteral("Spelling Options"));
     EXPECT_EQ(FindWidget(options, QStringLiteral("cbDictionary"))->Text, QStringLiteral("en_US"));
 }
+
+TEST_F(EndToEndTest, TheRecurrenceFrameShowsAFestivalSeriesWithItsOffset)
+{
+    const QString dump = Dump(QStringLiteral("RecurrenceFrame"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* name : {"rbRegular", "pnlRegular", "cbFestival", "lblFestival1", "lblFestival2"}) {
+        const auto widget = FindWidget(dump, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("lblFestival1"))->Text, QStringLiteral("3 day(s) after"));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("lblFestival2"))->Text, QStringLiteral("of the year"));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("5"));
+}
+
