@@ -605,6 +605,7 @@ void TRecurrenceSettingFrame::ShowRange()
 {
     TEventsOff off(*this);
     const TRecurrenceInfo& info = *FRecurrenceInfo;
+    ApplyCountingCalendar();
     FedtStartDate->SetDate(info.GetRecurrenceStartDate());
     switch (info.GetRecurrenceRangeType()) {
     case TRecurrenceRangeType::rrtEndByTimes:
@@ -1219,7 +1220,10 @@ void TRecurrenceSettingFrame::ApplyFestivalLabels()
 void TRecurrenceSettingFrame::ApplyCountingCalendar()
 {
     TCalendar* calendar = TRecurrenceInfo::GetRecurrenceByCalendar(*FRecurrenceInfo);
-    if (!calendar)
+    if (!calendar || !calendar->CalendarArithmetic())
+        return;
+    // the editors show the Gregorian calendar until told otherwise
+    if (calendar->IsGregorianCalendar() && FedtStartDate->CalendarID() == NullID)
         return;
     TEventsOff off(*this);
     FedtStartDate->SetCalendarID(calendar->Key());

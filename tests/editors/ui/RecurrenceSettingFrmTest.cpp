@@ -393,6 +393,9 @@ TEST_F(RecurrenceCalendarTest, TheChosenCalendarIsTheOneTheSeriesCountsIn)
     auto frame = Frame(lunar);
     EXPECT_EQ(frame->cbAnnuallyCalendar()->currentData().toLongLong(), LunarID());
     EXPECT_FALSE(frame->Modified());
+    // its dates are shown in the calendar it counts in
+    EXPECT_EQ(frame->edtStartDate()->CalendarID(), LunarID());
+    EXPECT_EQ(frame->edtEndDate()->CalendarID(), LunarID());
 }
 
 TEST_F(RecurrenceCalendarTest, AFestivalSeriesShowsItsFestivalAndTheStartDatesOffset)
