@@ -459,7 +459,13 @@ bool TRVAddictSpell3::IsIgnorable(const QString& AText, int AStart, int AEnd, co
             if (c.isDigit())
                 return true;
     }
-    if (options.IgnoreInternet) {
+    // a word between blanks or ordinary punctuation is no address
+    auto joins = [](QChar AChar) {
+        return AChar == QLatin1Char('.') || AChar == QLatin1Char('@') || AChar == QLatin1Char(':') ||
+               AChar == QLatin1Char('/') || AChar == QLatin1Char('-') || AChar == QLatin1Char('_');
+    };
+    const bool mayBeAddress = (AStart > 0 && joins(AText.at(AStart - 1))) || (AEnd < AText.size() && joins(AText.at(AEnd)));
+    if (options.IgnoreInternet && mayBeAddress) {
         int start = AStart;
         while (start > 0 && !AText.at(start - 1).isSpace())
             --start;
