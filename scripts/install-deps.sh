@@ -13,6 +13,7 @@ PACKAGES=(
   mdbtools mdbtools-dev
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   poppler-utils
+  libhunspell-dev hunspell-en-us
 )
 
 missing=()

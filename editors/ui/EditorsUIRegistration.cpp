@@ -9,13 +9,16 @@
 #include "LabelsEndToEndSteps.h"
 #include "MainMenuPriorityManager.h"
 #include "PickerEndToEndSteps.h"
+#include "RecurrenceEndToEndStep.h"
 #include "SelectCategoriesFrm.h"
 #include "SelectContactsFrm.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
 #include "SelectLabelsFrm.h"
+#include "SpellEndToEndStep.h"
 #include "StickyNoteEndToEndSteps.h"
 #include "StickyNoteViewFrm.h"
+#include "qvAddictSpell.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -93,6 +96,10 @@ void RegisterEditorsUIUnits()
     // The desktop notes' page.
     RegisterStickyNoteViewForm();
     RegisterStickyNoteEndToEndSteps();
+    // The spell checker of the rich-text frames and the main window.
+    RegisterSpellChecking();
+    RegisterSpellEndToEndSteps();
+    RegisterRecurrenceEndToEndStep();
 }
 
 void UnregisterEditorsUIUnits()
@@ -104,6 +111,7 @@ void UnregisterEditorsUIUnits()
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
+    UnregisterSpellChecking();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -13,6 +13,7 @@
 #include "qvDateEdit.h"
 #include "qvDateUtils.h"
 #include "qvMsgBoxUtils.h"
+#include "CalendarOptionsFactory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,6 +47,34 @@ QLineEdit* FrequencyEdit(QWidget* AParent, const char* AName)
 QLabel* Caption(QWidget* AParent, const char* AText)
 {
     return new QLabel(QString::fromLatin1(AText), AParent);
+}
+
+// A pattern's calendar line: a separator and "Calendar:" with its combo.
+QWidget* CalendarLine(QWidget* AParent, const char* ALineName, const char* APanelName, const char* AComboName,
+                      QComboBox*& ACombo)
+{
+    auto* line = new QWidget(AParent);
+    line->setObjectName(QString::fromLatin1(ALineName));
+    auto* layout = new QVBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* separator = new QFrame(line);
+    separator->setObjectName(QString::fromLatin1(ALineName).replace(QStringLiteral("pnl"), QStringLiteral("sl")));
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    auto* panel = new QWidget(line);
+    panel->setObjectName(QString::fromLatin1(APanelName));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    ACombo = new QComboBox(panel);
+    ACombo->setObjectName(QString::fromLatin1(AComboName));
+    auto* label = Caption(panel, "Calendar:");
+    label->setBuddy(ACombo);
+    row->addWidget(label);
+    row->addWidget(ACombo, 1);
+    layout->addWidget(separator);
+    layout->addWidget(panel);
+    line->setVisible(false);
+    return line;
 }
 
 // The integer of a text; false when it is none.
@@ -203,7 +232,8 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
 
     // monthly and yearly
     auto monthlyPanel = [&](QWidget* APanel, QLineEdit*& AFrequency, const char* AFrequencyName,
-                            std::array<QRadioButton*, 8>& AButtons, const char* AUnit, const QStringList& ANames) {
+                            std::array<QRadioButton*, 8>& AButtons, const char* AUnit, const QStringList& ANames,
+                            QWidget* ACalendarLine) {
         AFrequency = FrequencyEdit(APanel, AFrequencyName);
         auto* layout = new QGridLayout(APanel);
         layout->addWidget(Caption(APanel, "Every"), 0, 0);
@@ -217,20 +247,27 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
             layout->addWidget(button, 1 + ButtonRowOfPattern[static_cast<size_t>(value)], 0, 1, 4);
         }
         AButtons[0]->setChecked(true);
+        layout->addWidget(ACalendarLine, 10, 0, 1, 4);
         layout->setColumnStretch(3, 1);
         layout->setRowStretch(9, 1);
     };
     FpnlMonthly = panel("pnlMonthly");
+    FlnMonthlyCalendar =
+        CalendarLine(FpnlMonthly, "pnlMonthlyCalendarLine", "pnlMonthlyCalendar", "cbMonthlyCalendar", FcbMonthlyCalendar);
     monthlyPanel(FpnlMonthly, FedtMonthlyFrequency, "edtMonthlyFrequency", FMonthlyButtons, "month(s)",
                  {QStringLiteral("rbOneDay"), QStringLiteral("rbLastOneDay"), QStringLiteral("rbOneWorkday"),
                   QStringLiteral("rbLastOneWorkday"), QStringLiteral("rbOneWorkend"), QStringLiteral("rbLastOneWorkend"),
-                  QStringLiteral("rbOneWeek"), QStringLiteral("rbLastWeek")});
+                  QStringLiteral("rbOneWeek"), QStringLiteral("rbLastWeek")},
+                 FlnMonthlyCalendar);
     FpnlAnnually = panel("pnlAnnually");
+    FlnAnnuallyCalendar = CalendarLine(FpnlAnnually, "pnlAnnuallyCalendarLine", "pnlAnnuallyCalendar",
+                                       "cbAnnuallyCalendar", FcbAnnuallyCalendar);
     monthlyPanel(FpnlAnnually, FedtAnnuallyFrequency, "edtAnnuallyFrequency", FAnnuallyButtons, "year(s)",
                  {QStringLiteral("rbOneDayOfMonth"), QStringLiteral("rbLastOneDayOfMonth"),
                   QStringLiteral("rbOneWorkdayOfMonth"), QStringLiteral("rbLastOneWorkdayOfMonth"),
                   QStringLiteral("rbOneWorkendOfMonth"), QStringLiteral("rbLastOneWorkendOfMonth"),
-                  QStringLiteral("rbOneWeekOfMonth"), QStringLiteral("rbLastWeekOfMonth")});
+                  QStringLiteral("rbOneWeekOfMonth"), QStringLiteral("rbLastWeekOfMonth")},
+                 FlnAnnuallyCalendar);
     for (auto* buttons : {&FMonthlyButtons, &FAnnuallyButtons})
         for (QRadioButton* each : *buttons)
             connect(each, &QRadioButton::clicked, this, [this] {
@@ -238,22 +275,40 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
                     AdjustStartDateToPattern();
             });
 
-    // yearly on a festival: the festival of the settings is kept
+    // yearly on a festival of a calendar
     FpnlRegular = panel("pnlRegular");
     FedtRegularFrequency = FrequencyEdit(FpnlRegular, "edtRegularFrequency");
+    FlblFestival1 = new QLabel(FpnlRegular);
+    FlblFestival1->setObjectName(QStringLiteral("lblFestival1"));
+    FcbFestival = new QComboBox(FpnlRegular);
+    FcbFestival->setObjectName(QStringLiteral("cbFestival"));
+    FlblFestival2 = new QLabel(QStringLiteral("of the year"), FpnlRegular);
+    FlblFestival2->setObjectName(QStringLiteral("lblFestival2"));
+    FlnRegularCalendar =
+        CalendarLine(FpnlRegular, "pnlRegularCalendarLine", "pnlRegularCalendar", "cbRegularCalendar", FcbRegularCalendar);
     {
         auto* layout = new QGridLayout(FpnlRegular);
         layout->addWidget(Caption(FpnlRegular, "Every"), 0, 0);
         layout->addWidget(FedtRegularFrequency, 0, 1);
         layout->addWidget(Caption(FpnlRegular, "year(s)"), 0, 2);
+        auto* festival = new QHBoxLayout();
+        festival->addWidget(FlblFestival1);
+        festival->addWidget(FcbFestival, 1);
+        festival->addWidget(FlblFestival2);
+        layout->addLayout(festival, 1, 0, 1, 4);
+        layout->addWidget(FlnRegularCalendar, 2, 0, 1, 4);
         layout->setColumnStretch(3, 1);
-        layout->setRowStretch(1, 1);
+        layout->setRowStretch(3, 1);
     }
+    connect(FcbFestival, &QComboBox::currentIndexChanged, this, [this] { cbFestivalPropertiesEditValueChanged(); });
 
     // a time after each completion (tasks)
     FpnlOnCompletionTime = panel("pnlOnCompletionTime");
     FedtOnCompletionTimeFrequency = FrequencyEdit(FpnlOnCompletionTime, "edtOnCompletionTimeFrequency");
     FcbOnCompletionTimePattern = combo(FpnlOnCompletionTime, "cbOnCompletionTimePattern", false);
+    FlnOnCompletionTimeCalendar = CalendarLine(FpnlOnCompletionTime, "pnlOnCompletionTimeCalendarLine",
+                                               "pnlOnCompletionTimeCalendar", "cbOnCompletionTimeCalendar",
+                                               FcbOnCompletionTimeCalendar);
     TXoImageComboItems completionUnits;
     TEventTaskUtils::FillRecurrenceOnCompletionTimeUnitList(completionUnits);
     for (const TXoImageComboItem& each : completionUnits.Items)
@@ -264,9 +319,12 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         layout->addWidget(FedtOnCompletionTimeFrequency, 0, 1);
         layout->addWidget(FcbOnCompletionTimePattern, 0, 2);
         layout->addWidget(Caption(FpnlOnCompletionTime, "after each task is completed"), 1, 0, 1, 3);
+        layout->addWidget(FlnOnCompletionTimeCalendar, 2, 0, 1, 4);
         layout->setColumnStretch(3, 1);
-        layout->setRowStretch(2, 1);
+        layout->setRowStretch(3, 1);
     }
+    for (QComboBox* each : {FcbMonthlyCalendar, FcbAnnuallyCalendar, FcbRegularCalendar, FcbOnCompletionTimeCalendar})
+        connect(each, &QComboBox::currentIndexChanged, this, [this, each] { cbCalendarPropertiesEditValueChanged(each); });
     for (QLineEdit* each : {FedtDailyFrequency, FedtWeeklyFrequency, FedtMonthlyFrequency, FedtAnnuallyFrequency,
                             FedtRegularFrequency, FedtOnCompletionTimeFrequency})
         connect(each, &QLineEdit::textChanged, this, [this] { edtFrequencyPropertiesEditValueChanged(); });
@@ -304,6 +362,10 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         startLabel2->setBuddy(FedtStartDate);
         layout->addWidget(startLabel2, 0, 0);
         layout->addWidget(FedtStartDate, 0, 1);
+        // room for a date and the drop-down button (the editor gives no size of its own)
+        const int dateWidth = FedtStartDate->fontMetrics().horizontalAdvance(QStringLiteral("00 Mmm 00000")) + 40;
+        FedtStartDate->setMinimumWidth(dateWidth);
+        FedtEndDate->setMinimumWidth(dateWidth);
         layout->addWidget(FrbNoEndDate, 0, 2, 1, 3);
         layout->addWidget(FrbEndByTimes, 1, 2);
         layout->addWidget(FedtEndByTimes, 1, 3);
@@ -517,6 +579,24 @@ void TRecurrenceSettingFrame::ShowPattern()
             day = TCalendarUtils::GetSuccDayOfWeek(day);
         }
     }
+    // the calendars of the patterns, and the festival
+    const int32_t calendarID = info.GetCalendarID();
+    FillCalendarCombo(FcbMonthlyCalendar, false, calendarID);
+    FillCalendarCombo(FcbAnnuallyCalendar, false, calendarID);
+    FillCalendarCombo(FcbOnCompletionTimeCalendar, false, calendarID);
+    FillCalendarCombo(FcbRegularCalendar, true, calendarID);
+    FcbFestival->clear();
+    if (info.GetRecurrencePattern() == TRecurrencePattern::rpRegular) {
+        const TFestivalInfo festival{info.GetFestivalIdentifier(), calendarID};
+        TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+        const bool gregorian = calendars && calendars->GregorianCalendar() &&
+                               calendarID == calendars->GregorianCalendarID();
+        FillFestivalCombo(calendarID, calendarID != NullID && !gregorian, &festival);
+    } else {
+        FillFestivalCombo(CalendarOfCombo(FcbRegularCalendar), false, nullptr);
+    }
+    ApplyCalendarLines();
+    ApplyDateLimits();
     ShowOnlyCheckedPanel();
     ApplyStartDateRules();
 }
@@ -525,6 +605,7 @@ void TRecurrenceSettingFrame::ShowRange()
 {
     TEventsOff off(*this);
     const TRecurrenceInfo& info = *FRecurrenceInfo;
+    ApplyCountingCalendar();
     FedtStartDate->SetDate(info.GetRecurrenceStartDate());
     switch (info.GetRecurrenceRangeType()) {
     case TRecurrenceRangeType::rrtEndByTimes:
@@ -586,6 +667,7 @@ void TRecurrenceSettingFrame::ApplyStartDateRules()
     }
     ApplyMonthlyAnnualRules(false);
     ApplyMonthlyAnnualRules(true);
+    ApplyFestivalLabels();
 }
 
 void TRecurrenceSettingFrame::ApplyMonthlyAnnualRules(bool AAnnual)
@@ -700,8 +782,12 @@ void TRecurrenceSettingFrame::CollectRecurrenceInfo(bool AValidate)
                                                : TEventTaskUtils::TimeUnitToRecurrencePattern(unit);
         info.SetRecurrencePattern(pattern);
         info.SetRecurrenceFrequency(frequency);
-        if (pattern != TRecurrencePattern::rpMonthly && pattern != TRecurrencePattern::rpAnnually)
+        const int32_t calendar = CalendarOfCombo(FcbOnCompletionTimeCalendar);
+        if ((pattern != TRecurrencePattern::rpMonthly && pattern != TRecurrencePattern::rpAnnually) ||
+            calendar == NullID)
             info.SetCalendarID(GregorianCalendarID());
+        else
+            info.SetCalendarID(calendar);
         return;
     }
     if (FrbDaily->isChecked()) {
@@ -739,9 +825,22 @@ void TRecurrenceSettingFrame::CollectRecurrenceInfo(bool AValidate)
             info.SetAnnuallyPattern(static_cast<TRecurrenceAnnuallyPattern>(checked));
         else
             info.SetMonthlyPattern(static_cast<TRecurrenceMonthlyPattern>(checked));
+        const int32_t calendar = CalendarOfCombo(annual ? FcbAnnuallyCalendar : FcbMonthlyCalendar);
+        info.SetCalendarID(calendar != NullID ? calendar : GregorianCalendarID());
     } else if (FrbRegular->isChecked()) {
         info.SetRecurrencePattern(TRecurrencePattern::rpRegular);
         info.SetRecurrenceFrequency(frequency);
+        if (FcbRegularCalendar->currentIndex() >= 0 && FcbFestival->currentIndex() >= 0) {
+            const TFestivalInfo festival = TFestivalInfo::FromInt64(FcbFestival->currentData().toLongLong());
+            info.SetFestivalIdentifier(festival.FestivalIdentifier);
+            info.SetCalendarID(festival.CalendarID);
+        } else if (TCalendarMgr* calendars = TCalendarMgr::Sole(false)) {
+            const TFestivalInfoDynArray festivals = calendars->GetGregorianFestivals();
+            if (!festivals.isEmpty()) {
+                info.SetFestivalIdentifier(festivals.first().FestivalIdentifier);
+                info.SetCalendarID(festivals.first().CalendarID);
+            }
+        }
     }
 }
 
@@ -881,6 +980,7 @@ void TRecurrenceSettingFrame::edtFrequencyPropertiesEditValueChanged()
 
 void TRecurrenceSettingFrame::cbOnCompletionTimePatternPropertiesEditValueChanged()
 {
+    ApplyCalendarLines();
     if (!EventsOff())
         MakeRangeConsistent();
 }
@@ -1001,4 +1101,182 @@ void TRecurrenceSettingFrame::SetModified(bool)
             FRecurrenceInfo.get(), dynamic_cast<const TTaskRecurrenceInfo*>(FRecurrenceInfo.get()));
     else
         FRecurrenceInfoMemento = std::make_unique<TRecurrenceInfo>(FRecurrenceInfo.get());
+}
+
+// ---------------------------------------------------------------------------
+// Calendars and festivals
+
+bool TRecurrenceSettingFrame::CanChooseCalendars()
+{
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    ICalendarOptions* options = TCalendarOptionsFactory::GetCalendarOptions();
+    return calendars && calendars->Count() > 0 && options && options->GetAllowUseAllCalendars() &&
+           options->GetHasSpareCalendar();
+}
+
+QWidget* TRecurrenceSettingFrame::CalendarLineOf(const QComboBox* ACombo) const
+{
+    if (ACombo == FcbMonthlyCalendar)
+        return FlnMonthlyCalendar;
+    if (ACombo == FcbAnnuallyCalendar)
+        return FlnAnnuallyCalendar;
+    if (ACombo == FcbRegularCalendar)
+        return FlnRegularCalendar;
+    if (ACombo == FcbOnCompletionTimeCalendar)
+        return FlnOnCompletionTimeCalendar;
+    return nullptr;
+}
+
+int32_t TRecurrenceSettingFrame::CalendarOfCombo(const QComboBox* ACombo) const
+{
+    return ACombo->currentIndex() < 0 ? NullID : static_cast<int32_t>(ACombo->currentData().toLongLong());
+}
+
+void TRecurrenceSettingFrame::FillCalendarCombo(QComboBox* ACombo, bool AOnlyCalendarWithFestival,
+                                                int32_t ACalendarID)
+{
+    TEventsOff off(*this);
+    ACombo->clear();
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    if (!calendars || calendars->Count() == 0)
+        return;
+    TXoImageComboItems items;
+    TEventTaskUtils::FillCalendarList(items, AOnlyCalendarWithFestival);
+    for (const TXoImageComboItem& each : items.Items)
+        ACombo->addItem(each.Description, QVariant::fromValue<qlonglong>(each.Value));
+    int index = ACombo->findData(QVariant::fromValue<qlonglong>(ACalendarID));
+    // a series keeps a calendar that is no longer offered
+    if (index < 0 && !AOnlyCalendarWithFestival) {
+        if (TCalendar* calendar = calendars->ItemByCalendarID(ACalendarID); calendar && calendar->CalendarArithmetic()) {
+            ACombo->addItem(calendar->Name(), QVariant::fromValue<qlonglong>(ACalendarID));
+            index = ACombo->count() - 1;
+        }
+    }
+    ACombo->setCurrentIndex(index >= 0 ? index : (ACombo->count() > 0 ? 0 : -1));
+}
+
+void TRecurrenceSettingFrame::FillFestivalCombo(int32_t ACalendarID, bool AIncludeAllGregorianFestivals,
+                                                const TFestivalInfo* AFestival)
+{
+    TEventsOff off(*this);
+    FcbFestival->clear();
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    if (!calendars)
+        return;
+    TCalendar* calendar = calendars->ItemByCalendarID(ACalendarID);
+    TXoImageComboItems items;
+    TEventTaskUtils::FillFestivalList(calendar, items, AIncludeAllGregorianFestivals);
+    for (const TXoImageComboItem& each : items.Items)
+        FcbFestival->addItem(each.Description, QVariant::fromValue<qlonglong>(each.Value));
+    int index = -1;
+    if (AFestival) {
+        index = FcbFestival->findData(QVariant::fromValue<qlonglong>(AFestival->ToInt64()));
+        // a series keeps a festival the list does not offer
+        if (index < 0) {
+            TCalendar* own = calendars->ItemByCalendarID(AFestival->CalendarID);
+            if (own && own->CalendarArithmetic()) {
+                FcbFestival->addItem(own->CalendarArithmetic()->GetFestivalName(AFestival->FestivalIdentifier),
+                                     QVariant::fromValue<qlonglong>(AFestival->ToInt64()));
+                index = FcbFestival->count() - 1;
+            }
+        }
+    }
+    FcbFestival->setCurrentIndex(index >= 0 ? index : (FcbFestival->count() > 0 ? 0 : -1));
+}
+
+void TRecurrenceSettingFrame::ApplyCalendarLines()
+{
+    const bool choose = CanChooseCalendars();
+    for (QComboBox* each : {FcbMonthlyCalendar, FcbAnnuallyCalendar, FcbRegularCalendar})
+        CalendarLineOf(each)->setVisible(choose && each->count() > 1);
+    bool byMonthOrYear = false;
+    if (FcbOnCompletionTimePattern->currentIndex() >= 0) {
+        const auto unit = static_cast<TTimeUnit>(FcbOnCompletionTimePattern->currentData().toInt());
+        const TRecurrencePattern pattern = TEventTaskUtils::TimeUnitToRecurrencePattern(unit);
+        byMonthOrYear = pattern == TRecurrencePattern::rpMonthly || pattern == TRecurrencePattern::rpAnnually;
+    }
+    FlnOnCompletionTimeCalendar->setVisible(choose && byMonthOrYear && FcbOnCompletionTimeCalendar->count() > 1);
+}
+
+void TRecurrenceSettingFrame::ApplyFestivalLabels()
+{
+    QString offset;
+    if (FrbRegular->isChecked() && FcbFestival->currentIndex() >= 0) {
+        const TFestivalInfo festival = TFestivalInfo::FromInt64(FcbFestival->currentData().toLongLong());
+        TRecurrenceInfo probe(FRecurrenceInfo.get());
+        probe.SetRecurrencePattern(TRecurrencePattern::rpRegular);
+        probe.SetFestivalIdentifier(festival.FestivalIdentifier);
+        probe.SetCalendarID(festival.CalendarID);
+        const int32_t days = TRecurrenceInfo::GetDaysBetweenRecurrenceStartDateAndFestivalDate(probe);
+        if (days > 0)
+            offset = QStringLiteral("%1 day(s) after").arg(days);
+        else if (days < 0)
+            offset = QStringLiteral("%1 day(s) before").arg(-days);
+    }
+    FlblFestival1->setText(offset);
+    FlblFestival1->setVisible(!offset.isEmpty());
+}
+
+void TRecurrenceSettingFrame::ApplyCountingCalendar()
+{
+    TCalendar* calendar = TRecurrenceInfo::GetRecurrenceByCalendar(*FRecurrenceInfo);
+    if (!calendar || !calendar->CalendarArithmetic())
+        return;
+    // the editors show the Gregorian calendar until told otherwise
+    if (calendar->IsGregorianCalendar() && FedtStartDate->CalendarID() == NullID)
+        return;
+    TEventsOff off(*this);
+    FedtStartDate->SetCalendarID(calendar->Key());
+    FedtEndDate->SetCalendarID(calendar->Key());
+}
+
+void TRecurrenceSettingFrame::cbCalendarPropertiesEditValueChanged(QComboBox* ACombo)
+{
+    if (EventsOff())
+        return;
+    if (ACombo == FcbRegularCalendar) {
+        FillFestivalCombo(CalendarOfCombo(FcbRegularCalendar), false, nullptr);
+        ApplyFestivalLabels();
+    }
+    if (ACombo == FcbOnCompletionTimeCalendar)
+        ApplyCalendarLines();
+    CollectRecurrenceInfo(false);
+    ApplyCountingCalendar();
+    ApplyDateLimits();
+    edtStartDateDateChanged();
+}
+
+void TRecurrenceSettingFrame::cbFestivalPropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    CollectRecurrenceInfo(false);
+    ApplyDateLimits();
+    ApplyFestivalLabels();
+}
+
+void TRecurrenceSettingFrame::ApplyDateLimits()
+{
+    // the editors' own range unless a festival or another calendar narrows it
+    TDateTime minDate = -657434.0;
+    TDateTime maxDate = 2958465.0;
+    TCalendarMgr* calendars = TCalendarMgr::Sole(false);
+    if (calendars && FrbRegular->isChecked() && FcbFestival->currentIndex() >= 0) {
+        const TFestivalInfo festival = TFestivalInfo::FromInt64(FcbFestival->currentData().toLongLong());
+        TCalendar* calendar = calendars->ItemByCalendarID(festival.CalendarID);
+        if (calendar && calendar->CalendarArithmetic()) {
+            minDate = std::max(minDate, calendar->CalendarArithmetic()->FestivalSupportsMinDate(festival.FestivalIdentifier));
+            maxDate = std::min(maxDate, calendar->CalendarArithmetic()->FestivalSupportsMaxDate(festival.FestivalIdentifier));
+        }
+    } else if (TCalendarArithmetic* arithmetic = TRecurrenceInfo::GetRecurrenceByCalendarArithmetic(*FRecurrenceInfo)) {
+        minDate = std::max(minDate, arithmetic->SupportsMinDate());
+        maxDate = std::min(maxDate, arithmetic->SupportsMaxDate());
+    }
+    if (minDate > maxDate)
+        return;
+    TEventsOff off(*this);
+    for (TqvDateEdit* each : {FedtStartDate, FedtEndDate}) {
+        each->SetMinDate(minDate);
+        each->SetMaxDate(maxDate);
+    }
 }

@@ -10,6 +10,7 @@
 // copy into the record only when it differs.
 
 #include "EventTaskTypes.h"
+#include "EventTaskUtils.h"
 #include "RecurrenceInfo.h"
 #include "qvBaseFram.h"
 
@@ -87,6 +88,19 @@ public:
     QLineEdit* edtRegularFrequency() const { return FedtRegularFrequency; }
     QLineEdit* edtOnCompletionTimeFrequency() const { return FedtOnCompletionTimeFrequency; }
     QComboBox* cbOnCompletionTimePattern() const { return FcbOnCompletionTimePattern; }
+    // The calendar of each pattern that counts in calendars, and the festival.
+    QComboBox* cbMonthlyCalendar() const { return FcbMonthlyCalendar; }
+    QComboBox* cbAnnuallyCalendar() const { return FcbAnnuallyCalendar; }
+    QComboBox* cbRegularCalendar() const { return FcbRegularCalendar; }
+    QComboBox* cbOnCompletionTimeCalendar() const { return FcbOnCompletionTimeCalendar; }
+    // The separator and "Calendar:" line around a calendar combo.
+    QWidget* CalendarLineOf(const QComboBox* ACombo) const;
+    QComboBox* cbFestival() const { return FcbFestival; }
+    QLabel* lblFestival1() const { return FlblFestival1; }
+    QLabel* lblFestival2() const { return FlblFestival2; }
+    // Calendars can be chosen: the file has calendars and the options allow
+    // all calendars and have a second calendar.
+    static bool CanChooseCalendars();
     TqvDateEdit* edtStartDate() const { return FedtStartDate; }
     QRadioButton* rbNoEndDate() const { return FrbNoEndDate; }
     QRadioButton* rbEndByTimes() const { return FrbEndByTimes; }
@@ -108,6 +122,8 @@ public:
     void edtStartDateDateChanged();
     void edtEndDateDateChanged();
     void AdjustStartDateToPattern();
+    void cbCalendarPropertiesEditValueChanged(QComboBox* ACombo);
+    void cbFestivalPropertiesEditValueChanged();
 
 private:
     class TEventsOff;
@@ -133,6 +149,18 @@ private:
     void ApplyMonthlyAnnualRules(bool AAnnual);
     void MakeRangeConsistent();
     void CountChanged();
+    // Fills a calendar combo with the active calendars (with festivals) and
+    // selects ACalendarID, listing it also when it is not active.
+    void FillCalendarCombo(QComboBox* ACombo, bool AOnlyCalendarWithFestival, int32_t ACalendarID);
+    // Fills the festival combo for a calendar and selects AFestival (the
+    // first festival when it is not listed and none is given).
+    void FillFestivalCombo(int32_t ACalendarID, bool AIncludeAllGregorianFestivals, const TFestivalInfo* AFestival);
+    void ApplyCalendarLines();
+    void ApplyFestivalLabels();
+    void ApplyCountingCalendar();
+    // The date editors' range: the festival's, else the counting calendar's.
+    void ApplyDateLimits();
+    int32_t CalendarOfCombo(const QComboBox* ACombo) const;
 
     TEventOrTaskType FEventOrTaskType = TEventOrTaskType::eottNone;
     std::unique_ptr<TRecurrenceInfo> FRecurrenceInfo;
@@ -170,6 +198,17 @@ private:
     QLineEdit* FedtAnnuallyFrequency;
     std::array<QRadioButton*, 8> FAnnuallyButtons{};
     QLineEdit* FedtRegularFrequency;
+    QComboBox* FcbMonthlyCalendar = nullptr;
+    QComboBox* FcbAnnuallyCalendar = nullptr;
+    QComboBox* FcbRegularCalendar = nullptr;
+    QComboBox* FcbOnCompletionTimeCalendar = nullptr;
+    QWidget* FlnMonthlyCalendar = nullptr;
+    QWidget* FlnAnnuallyCalendar = nullptr;
+    QWidget* FlnRegularCalendar = nullptr;
+    QWidget* FlnOnCompletionTimeCalendar = nullptr;
+    QComboBox* FcbFestival = nullptr;
+    QLabel* FlblFestival1 = nullptr;
+    QLabel* FlblFestival2 = nullptr;
     QLineEdit* FedtOnCompletionTimeFrequency;
     QComboBox* FcbOnCompletionTimePattern;
     TqvDateEdit* FedtStartDate;

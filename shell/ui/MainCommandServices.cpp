@@ -69,3 +69,23 @@ const TMainCommandServices::THtmlPrinter& TMainCommandServices::HtmlPrinter()
 {
     return Slot<THtmlPrinter>();
 }
+
+namespace {
+
+TMainCommandServices::TSpellingOptions& SpellingOptionsSlot()
+{
+    static TMainCommandServices::TSpellingOptions value;
+    return value;
+}
+
+} // namespace
+
+TMainCommandServices::TSpellingOptions TMainCommandServices::SetSpellingOptions(TSpellingOptions AValue)
+{
+    return std::exchange(SpellingOptionsSlot(), std::move(AValue));
+}
+
+const TMainCommandServices::TSpellingOptions& TMainCommandServices::SpellingOptions()
+{
+    return SpellingOptionsSlot();
+}

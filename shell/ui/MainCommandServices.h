@@ -72,4 +72,9 @@ public:
     using THtmlPrinter = std::function<void(TPrintCommand ACommand, const QString& AHtml, QWidget* AOwner)>;
     static THtmlPrinter SetHtmlPrinter(THtmlPrinter AValue);
     static const THtmlPrinter& HtmlPrinter();
+
+    // The spell checker's options dialog (Tools > Spelling Options).
+    using TSpellingOptions = std::function<void(QWidget* AOwner)>;
+    static TSpellingOptions SetSpellingOptions(TSpellingOptions AValue);
+    static const TSpellingOptions& SpellingOptions();
 };

@@ -253,7 +253,10 @@ void TMainCommands::BuildActions()
     MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
     MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"));
     MakeAction("actToolsPasswordGenerator", QStringLiteral("&Password Generator..."), [this] { PasswordGenerator(); });
-    MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."));
+    MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."), [form] {
+        if (const auto& options = TMainCommandServices::SpellingOptions())
+            options(form);
+    });
     MakeAction("actToolsCustomFields", QStringLiteral("&Custom Fields..."), [this] { CustomFields(); });
 
     // ----- Help (Visit Home Page is the main window's own)
@@ -654,6 +657,8 @@ void TMainCommands::alMainUpdate()
     states[QStringLiteral("actHelpCheckForSoftUpdates")].Enabled = TExchangeFormRegistry::HasUpdateChecker();
     for (const char* name : {"actToolsImportHolidays", "actToolsCustomFields"})
         states[QLatin1String(name)].Enabled = fileOpen;
+    // the spell checker, when it registered its options
+    states[QStringLiteral("actToolsSpellingOptions")].Enabled = static_cast<bool>(TMainCommandServices::SpellingOptions());
     states[QStringLiteral("actActionNewInfo")].Enabled = FMainForm->HasCurrWorkPage();
     ApplyStates(states);
 }

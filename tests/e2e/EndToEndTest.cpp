@@ -79,7 +79,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarPageMonth"),
                            QStringLiteral("CalendarPageYear"),
                            QStringLiteral("ReportBuilder"),
-                           QStringLiteral("PrintPreview")};
+                           QStringLiteral("PrintPreview"),
+                           QStringLiteral("SpellCheck"),
+                           QStringLiteral("SpellOptions"),
+                           QStringLiteral("RecurrenceFrame")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1661,3 +1664,37 @@ TEST_F(EndToEndTest, TheReportBuilderOffersTheRangesAndThePreviewShowsTheContact
     EXPECT_TRUE(window->Visible);
     EXPECT_TRUE(QFile::exists(QDir(Output).filePath(QStringLiteral("PrintPreview.png"))));
 }
+
+TEST_F(EndToEndTest, TheSpellCheckDialogShowsTheFirstMisspeltWordWithSuggestions)
+{
+    const QString dump = Dump(QStringLiteral("SpellCheck"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto dialog = FindWidget(dump, QStringLiteral("SpellCheckDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Title, QStringLiteral("Spelling"));
+    EXPECT_TRUE(dump.contains(QStringLiteral("wonderfull")));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("edtChangeTo"))->Text, QStringLiteral("wonderful"));
+    for (const char* name : {"btnIgnore", "btnIgnoreAll", "btnAdd", "btnChange", "btnChangeAll", "btnOptions"})
+        EXPECT_TRUE(FindWidget(dump, QString::fromLatin1(name))->Enabled) << name;
+    EXPECT_FALSE(FindWidget(dump, QStringLiteral("btnUndo"))->Enabled);
+
+    const QString options = Dump(QStringLiteral("SpellOptions"));
+    ASSERT_FALSE(options.isEmpty());
+    EXPECT_EQ(FindWidget(options, QStringLiteral("SpellOptionsDialog"))->Title, QStringLiteral("Spelling Options"));
+    EXPECT_EQ(FindWidget(options, QStringLiteral("cbDictionary"))->Text, QStringLiteral("en_US"));
+}
+
+TEST_F(EndToEndTest, TheRecurrenceFrameShowsAFestivalSeriesWithItsOffset)
+{
+    const QString dump = Dump(QStringLiteral("RecurrenceFrame"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* name : {"rbRegular", "pnlRegular", "cbFestival", "lblFestival1", "lblFestival2"}) {
+        const auto widget = FindWidget(dump, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("lblFestival1"))->Text, QStringLiteral("3 day(s) after"));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("lblFestival2"))->Text, QStringLiteral("of the year"));
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("5"));
+}
+

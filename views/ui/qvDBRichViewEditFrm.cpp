@@ -209,6 +209,12 @@ std::function<void(QTextEdit*)>& TqvRichViewHooks::SpellCheck()
     return check;
 }
 
+IqvRichViewSpeller*& TqvRichViewHooks::Speller()
+{
+    static IqvRichViewSpeller* speller = nullptr;
+    return speller;
+}
+
 std::function<bool()>& TqvRichViewHooks::HasPrinter()
 {
     static std::function<bool()> hasPrinter = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
@@ -1731,8 +1737,29 @@ void TqvDBRichViewEditFrame::PrintPreview()
 
 void TqvDBRichViewEditFrame::SpellCheck()
 {
-    if (const auto& check = TqvRichViewHooks::SpellCheck())
-        check(FrveMain);
+    IqvRichViewSpeller* speller = TqvRichViewHooks::Speller();
+    if (!speller) {
+        if (const auto& check = TqvRichViewHooks::SpellCheck())
+            check(FrveMain);
+        return;
+    }
+    // the open dialog is already working on this document
+    if (speller->ShowingDialogForm() && speller->CheckingControl() == FrveMain)
+        return;
+    speller->CancelCheck();
+    if (speller->InSequenceChecking()) {
+        // the checker is still finishing a check: start again once it has
+        QMetaObject::invokeMethod(this, &TqvDBRichViewEditFrame::SpellCheck, Qt::QueuedConnection);
+        return;
+    }
+    speller->CheckRichText(FrveMain);
+}
+
+void TqvDBRichViewEditFrame::CloseSpellCheckDialog()
+{
+    IqvRichViewSpeller* speller = TqvRichViewHooks::Speller();
+    if (speller && FrveMain && speller->CheckingControl() == FrveMain)
+        speller->CancelCheck();
 }
 
 bool TqvDBRichViewEditFrame::InsertTextFromFile(const QString& AFileName)

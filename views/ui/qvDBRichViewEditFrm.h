@@ -144,6 +144,21 @@ struct TRVTextStyle {
     QTextCharFormat Format;
 };
 
+// The spell checker as the frame sees it.
+class IqvRichViewSpeller {
+public:
+    virtual ~IqvRichViewSpeller() = default;
+    // The checker's dialog is open.
+    virtual bool ShowingDialogForm() const = 0;
+    // The control being checked, nullptr when none.
+    virtual QWidget* CheckingControl() const = 0;
+    // A check has started and has not ended yet (its closing message included).
+    virtual bool InSequenceChecking() const = 0;
+    virtual void CancelCheck() = 0;
+    // Checks a rich-text control.
+    virtual void CheckRichText(QTextEdit* AControl) = 0;
+};
+
 // Hooks that other parts of the program plug into the frame.
 class TqvRichViewHooks {
 public:
@@ -164,6 +179,8 @@ public:
     static TAttachmentStripFactory& AttachmentStripFactory();
     // The spell check of a control; without one the command does nothing.
     static std::function<void(QTextEdit*)>& SpellCheck();
+    // The spell checker the frames use when one is set (before SpellCheck).
+    static IqvRichViewSpeller*& Speller();
     // Whether a printer is installed (tests replace it).
     static std::function<bool()>& HasPrinter();
 };
@@ -212,7 +229,8 @@ public:
     void PrintPreview();
     void SpellCheck();
     void CloseFindDialog();
-    void CloseSpellCheckDialog() {}
+    // Ends the spell check of this frame's document, if one runs.
+    void CloseSpellCheckDialog();
     // Prints the document on a printer without a dialog.
     void PrintTo(QPrinter& APrinter);
 

@@ -266,3 +266,220 @@ TEST_F(RecurrenceSettingFrmTest, OnlyATaskOffersRepeatingOnCompletion)
 }
 
 } // namespace
+
+// ---- Calendars and festivals
+
+#include "CalendarMgr.h"
+#include "CalendarOptionsFactory.h"
+#include "GregorianCalendar.h"
+#include "qvDBUtils.h"
+
+#include <QLabel>
+
+namespace {
+
+const TGUID GregorianGUID(QStringLiteral("{18BDB340-2564-4BF5-8C92-B18201693949}"));
+const TGUID LunarGUID(QStringLiteral("{F4507597-E5E4-434A-AF5A-7507613FEF82}"));
+
+// Calendar settings of the test's choosing.
+class TFrameCalendarOptions : public ICalendarOptions {
+public:
+    bool GetHasSpareCalendar() override { return Spare; }
+    TGUID GetSpareCalendarGUID() override { return Spare ? LunarGUID : TGUID(); }
+    TCalendar* GetSpareCalendar() override
+    {
+        return Spare ? TCalendarMgr::Sole()->ItemByCalendarGUID(LunarGUID) : nullptr;
+    }
+    bool GetAllowUseAllCalendars() override { return AllowAll; }
+    int GetFirstDayOfWeek() override { return 1; }
+    TDaysOfWeek GetWorkdays() override { return TDaysOfWeek({1, 2, 3, 4, 5}); }
+    TDaysOfWeek GetWorkends() override { return TDaysOfWeek({6, 7}); }
+    TFirstWeekOfYear GetFirstWeekOfYear() override { return TFirstWeekOfYear::fwoyJan1; }
+    bool Spare = true;
+    bool AllowAll = true;
+};
+
+class RecurrenceCalendarTest : public RecurrenceSettingFrmTest {
+protected:
+    void SetUp() override
+    {
+        RecurrenceSettingFrmTest::SetUp();
+        FSaved = TCalendarOptionsFactory::SetCalendarOptions(&FOptions);
+        Apply();
+    }
+    void TearDown() override
+    {
+        TCalendarOptionsFactory::SetCalendarOptions(FSaved);
+        if (TCalendarMgr* mgr = TCalendarMgr::Sole(false))
+            mgr->OptionsModified(TOptionsKinds{TOptionsKind::okCalendar});
+        RecurrenceSettingFrmTest::TearDown();
+    }
+    void Apply()
+    {
+        TCalendarMgr::Sole()->OptionsModified(TOptionsKinds{TOptionsKind::okCalendar});
+    }
+    static TCalendar* Lunar() { return TCalendarMgr::Sole()->ItemByCalendarGUID(LunarGUID); }
+    static int32_t GregorianID() { return TCalendarMgr::Sole()->GregorianCalendarID(); }
+    static int32_t LunarID() { return Lunar()->Key(); }
+    static TCalendarArithmetic* GregorianArithmetic()
+    {
+        return TCalendarMgr::Sole()->GregorianCalendar()->CalendarArithmetic();
+    }
+    static QList<qlonglong> Values(const QComboBox* ACombo)
+    {
+        QList<qlonglong> values;
+        for (int i = 0; i < ACombo->count(); ++i)
+            values << ACombo->itemData(i).toLongLong();
+        return values;
+    }
+
+    TFrameCalendarOptions FOptions;
+    ICalendarOptions* FSaved = nullptr;
+};
+
+} // namespace
+
+TEST_F(RecurrenceCalendarTest, EachPatternOffersItsCalendarOnlyWhenCalendarsCanBeChosen)
+{
+    ASSERT_TRUE(Lunar());
+    struct TCase {
+        bool Spare, AllowAll;
+        bool Visible;
+    };
+    const TCase cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const TCase& c : cases) {
+        FOptions.Spare = c.Spare;
+        FOptions.AllowAll = c.AllowAll;
+        Apply();
+        auto frame = Frame(Settings(TRecurrencePattern::rpMonthly, D(2030, 5, 6)));
+        EXPECT_EQ(frame->CalendarLineOf(frame->cbMonthlyCalendar())->isVisibleTo(frame.get()) &&
+                      frame->pnlRecurrencePattern()->currentWidget()->isVisibleTo(frame.get()),
+                  c.Visible)
+            << c.Spare << c.AllowAll;
+        EXPECT_EQ(frame->cbMonthlyCalendar()->currentData().toLongLong(), GregorianID());
+        if (c.Visible) {
+            EXPECT_EQ(Values(frame->cbMonthlyCalendar()), (QList<qlonglong>{GregorianID(), LunarID()}));
+            // festivals on Gregorian dates only (the lunar calendar's solar terms among them)
+            EXPECT_EQ(Values(frame->cbRegularCalendar()), (QList<qlonglong>{GregorianID()}));
+        }
+    }
+}
+
+TEST_F(RecurrenceCalendarTest, TheChosenCalendarIsTheOneTheSeriesCountsIn)
+{
+    struct TCase {
+        TRecurrencePattern Pattern;
+        bool LunarChosen;
+        int32_t (*Expected)();
+    };
+    const TCase cases[] = {
+        {TRecurrencePattern::rpMonthly, true, &LunarID},
+        {TRecurrencePattern::rpMonthly, false, &GregorianID},
+        {TRecurrencePattern::rpAnnually, true, &LunarID},
+        {TRecurrencePattern::rpAnnually, false, &GregorianID},
+    };
+    for (const TCase& c : cases) {
+        auto frame = Frame(Settings(c.Pattern, D(2030, 5, 6)));
+        QComboBox* combo =
+            c.Pattern == TRecurrencePattern::rpMonthly ? frame->cbMonthlyCalendar() : frame->cbAnnuallyCalendar();
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(c.LunarChosen ? LunarID() : GregorianID())));
+        frame->CollectRecurrenceInfo(true);
+        EXPECT_EQ(frame->RecurrenceInfo().GetCalendarID(), c.Expected()) << int(c.Pattern) << c.LunarChosen;
+        EXPECT_TRUE(Messages.isEmpty());
+    }
+    // a lunar series loads with its calendar chosen
+    TRecurrenceInfo lunar = Settings(TRecurrencePattern::rpAnnually, D(2030, 5, 6));
+    lunar.SetCalendarID(LunarID());
+    auto frame = Frame(lunar);
+    EXPECT_EQ(frame->cbAnnuallyCalendar()->currentData().toLongLong(), LunarID());
+    EXPECT_FALSE(frame->Modified());
+    // its dates are shown in the calendar it counts in
+    EXPECT_EQ(frame->edtStartDate()->CalendarID(), LunarID());
+    EXPECT_EQ(frame->edtEndDate()->CalendarID(), LunarID());
+}
+
+TEST_F(RecurrenceCalendarTest, AFestivalSeriesShowsItsFestivalAndTheStartDatesOffset)
+{
+    TCalendarArithmetic* arithmetic = GregorianArithmetic();
+    const int32_t easter = TGregorianCalendar::EasterFestival;
+    const TDateTime day = arithmetic->FestivalDayOfYear(easter, D(2030, 6, 1));
+    ASSERT_FALSE(TDBUtils::IsNullDate(day));
+    struct TCase {
+        int Shift;
+        const char* Offset;
+    };
+    const TCase cases[] = {{0, ""}, {3, "3 day(s) after"}, {-2, "2 day(s) before"}};
+    for (const TCase& c : cases) {
+        TRecurrenceInfo info = Settings(TRecurrencePattern::rpRegular, day + c.Shift);
+        info.SetCalendarID(GregorianID());
+        info.SetFestivalIdentifier(easter);
+        auto frame = Frame(info);
+        ASSERT_TRUE(frame->rbRegular()->isChecked());
+        EXPECT_EQ(frame->cbRegularCalendar()->currentData().toLongLong(), GregorianID());
+        EXPECT_EQ(TFestivalInfo::FromInt64(frame->cbFestival()->currentData().toLongLong()),
+                  (TFestivalInfo{easter, GregorianID()}));
+        EXPECT_EQ(frame->cbFestival()->currentText(), arithmetic->GetFestivalName(easter));
+        EXPECT_EQ(frame->lblFestival1()->text(), QString::fromLatin1(c.Offset)) << c.Shift;
+        EXPECT_EQ(frame->lblFestival2()->text(), QStringLiteral("of the year"));
+        frame->CollectRecurrenceInfo(true);
+        EXPECT_EQ(frame->RecurrenceInfo().GetFestivalIdentifier(), easter);
+        EXPECT_EQ(frame->RecurrenceInfo().GetCalendarID(), GregorianID());
+        EXPECT_FALSE(frame->Modified()) << c.Shift;
+    }
+}
+
+TEST_F(RecurrenceCalendarTest, TheFestivalListOffersTheOtherCalendarsFestivalsAndAChoiceTakesItsCalendar)
+{
+    TRecurrenceInfo info = Settings(TRecurrencePattern::rpRegular, D(2030, 5, 6));
+    info.SetCalendarID(GregorianID());
+    info.SetFestivalIdentifier(TGregorianCalendar::EasterFestival);
+    auto frame = Frame(info);
+    int lunarItem = -1;
+    for (int i = 0; i < frame->cbFestival()->count() && lunarItem < 0; ++i)
+        if (TFestivalInfo::FromInt64(frame->cbFestival()->itemData(i).toLongLong()).CalendarID == LunarID())
+            lunarItem = i;
+    ASSERT_GE(lunarItem, 0) << "the lunar calendar's solar terms are listed";
+    const TFestivalInfo chosen = TFestivalInfo::FromInt64(frame->cbFestival()->itemData(lunarItem).toLongLong());
+    frame->cbFestival()->setCurrentIndex(lunarItem);
+    frame->CollectRecurrenceInfo(true);
+    EXPECT_EQ(frame->RecurrenceInfo().GetFestivalIdentifier(), chosen.FestivalIdentifier);
+    EXPECT_EQ(frame->RecurrenceInfo().GetCalendarID(), LunarID());
+    EXPECT_TRUE(frame->Modified());
+    // the dates keep within the festival's range, and get the whole range back after
+    TCalendarArithmetic* lunar = Lunar()->CalendarArithmetic();
+    EXPECT_EQ(frame->edtStartDate()->MinDate(), lunar->FestivalSupportsMinDate(chosen.FestivalIdentifier));
+    EXPECT_EQ(frame->edtEndDate()->MaxDate(), lunar->FestivalSupportsMaxDate(chosen.FestivalIdentifier));
+    frame->rbMonthly()->click();
+    EXPECT_LE(frame->edtStartDate()->MinDate(), GregorianArithmetic()->SupportsMinDate());
+    // switching a monthly series to a festival offers the festivals at once
+    auto monthly = Frame(Settings(TRecurrencePattern::rpMonthly, D(2030, 5, 6)));
+    monthly->rbRegular()->click();
+    EXPECT_GT(monthly->cbFestival()->count(), 0);
+    monthly->CollectRecurrenceInfo(true);
+    EXPECT_EQ(monthly->RecurrenceInfo().GetRecurrencePattern(), TRecurrencePattern::rpRegular);
+    EXPECT_EQ(TFestivalInfo::FromInt64(monthly->cbFestival()->currentData().toLongLong()),
+              (TFestivalInfo{monthly->RecurrenceInfo().GetFestivalIdentifier(), monthly->RecurrenceInfo().GetCalendarID()}));
+}
+
+TEST_F(RecurrenceCalendarTest, ATaskRepeatingOnCompletionOffersACalendarForMonthsAndYearsOnly)
+{
+    for (const TRecurrencePattern pattern :
+         {TRecurrencePattern::rpDaily, TRecurrencePattern::rpWeekly, TRecurrencePattern::rpMonthly,
+          TRecurrencePattern::rpAnnually}) {
+        const TRecurrenceInfo base = Settings(pattern, D(2030, 5, 6));
+        TTaskRecurrenceInfo info(&base);
+        info.SetRecurrenceOnCompletionTime(true);
+        std::unique_ptr<TRecurrenceSettingFrame> frame(TqvBaseFrame::Create<TRecurrenceSettingFrame>());
+        frame->SetEventOrTaskType(TEventOrTaskType::eottTask);
+        frame->LoadData(info, &info);
+        const bool byCalendar = pattern == TRecurrencePattern::rpMonthly || pattern == TRecurrencePattern::rpAnnually;
+        EXPECT_EQ(frame->CalendarLineOf(frame->cbOnCompletionTimeCalendar())->isVisibleTo(frame.get()), byCalendar)
+            << int(pattern);
+        if (byCalendar) {
+            frame->cbOnCompletionTimeCalendar()->setCurrentIndex(
+                frame->cbOnCompletionTimeCalendar()->findData(QVariant::fromValue<qlonglong>(LunarID())));
+            frame->CollectRecurrenceInfo(true);
+            EXPECT_EQ(frame->RecurrenceInfo().GetCalendarID(), LunarID());
+        }
+    }
+}

@@ -1318,3 +1318,20 @@ TEST_F(MainFormPaneTest, TheUpdateCheckGoesToTheExchangeLayerWithTheLatestVersio
     main->Action(QStringLiteral("actHelpCheckForSoftUpdates"))->trigger();
     EXPECT_EQ(urls, QStringList{TLocal::Sole()->LatestVerInfoFileURL()});
 }
+
+TEST_F(MainFormPaneTest, SpellingOptionsWaitForTheSpellCheckerThenOpenIt)
+{
+    TMainForm* main = Opened();
+    QAction* options = main->Action(QStringLiteral("actToolsSpellingOptions"));
+    main->MainCommands()->alMainUpdate();
+    EXPECT_FALSE(options->isEnabled());
+    QList<QWidget*> owners;
+    const auto previous = TMainCommandServices::SetSpellingOptions([&owners](QWidget* AOwner) { owners << AOwner; });
+    main->MainCommands()->alMainUpdate();
+    EXPECT_TRUE(options->isEnabled());
+    options->trigger();
+    EXPECT_EQ(owners, QList<QWidget*>{main});
+    TMainCommandServices::SetSpellingOptions(previous);
+    main->MainCommands()->alMainUpdate();
+    EXPECT_FALSE(options->isEnabled());
+}

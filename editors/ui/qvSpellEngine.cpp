@@ -1,0 +1,87 @@
+#include "qvSpellEngine.h"
+
+#include "AnsiCodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <hunspell.hxx>
+
+struct THunspellEngine::TImpl {
+    TImpl(const QByteArray& AAff, const QByteArray& ADic) : Speller(AAff.constData(), ADic.constData()) {}
+    Hunspell Speller;
+};
+
+namespace {
+
+// The iconv name of an encoding as Hunspell dictionaries name it.
+QByteArray IconvNameOf(const QByteArray& AEncoding)
+{
+    const QByteArray upper = AEncoding.trimmed().toUpper();
+    if (upper.startsWith("MICROSOFT-CP"))
+        return "CP" + upper.mid(12);
+    if (upper == "TIS620-2533")
+        return "TIS-620";
+    return upper;
+}
+
+} // namespace
+
+THunspellEngine::THunspellEngine(std::unique_ptr<TImpl> AImpl, const QByteArray& AEncoding)
+    : FImpl(std::move(AImpl)), FEncoding(AEncoding)
+{
+    const QByteArray name = IconvNameOf(AEncoding);
+    FUtf8 = name.isEmpty() || name == "UTF-8" || name == "UTF8";
+}
+
+THunspellEngine::~THunspellEngine() = default;
+
+std::unique_ptr<THunspellEngine> THunspellEngine::Open(const QString& AAffFile, const QString& ADicFile)
+{
+    if (!QFileInfo(AAffFile).isFile() || !QFileInfo(ADicFile).isFile())
+        return nullptr;
+    auto impl = std::make_unique<TImpl>(QFile::encodeName(AAffFile), QFile::encodeName(ADicFile));
+    const QByteArray encoding(impl->Speller.get_dict_encoding().c_str());
+    const QByteArray name = IconvNameOf(encoding);
+    if (!name.isEmpty() && name != "UTF-8" && name != "UTF8") {
+        try {
+            TAnsiCodePage::EncodeAs(QStringLiteral("a"), name);
+        } catch (...) {
+            return nullptr; // an encoding iconv does not know
+        }
+    }
+    return std::unique_ptr<THunspellEngine>(new THunspellEngine(std::move(impl), encoding));
+}
+
+std::string THunspellEngine::ToDict(const QString& AWord) const
+{
+    return FUtf8 ? AWord.toStdString() : TAnsiCodePage::EncodeAs(AWord, IconvNameOf(FEncoding)).toStdString();
+}
+
+QString THunspellEngine::FromDict(const std::string& AWord) const
+{
+    const QByteArray bytes(AWord.data(), static_cast<qsizetype>(AWord.size()));
+    return FUtf8 ? QString::fromUtf8(bytes) : TAnsiCodePage::DecodeAs(bytes, IconvNameOf(FEncoding));
+}
+
+bool THunspellEngine::Spell(const QString& AWord)
+{
+    // a word the dictionary's encoding cannot hold is not in the dictionary
+    const std::string word = ToDict(AWord);
+    if (!FUtf8 && FromDict(word) != AWord)
+        return false;
+    return FImpl->Speller.spell(word);
+}
+
+QStringList THunspellEngine::Suggest(const QString& AWord)
+{
+    QStringList result;
+    for (const std::string& suggestion : FImpl->Speller.suggest(ToDict(AWord)))
+        result << FromDict(suggestion);
+    return result;
+}
+
+void THunspellEngine::Add(const QString& AWord)
+{
+    FImpl->Speller.add(ToDict(AWord));
+}
