@@ -392,10 +392,13 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
     layout->addWidget(gbPattern, 1);
     layout->addWidget(gbRangeType);
     ShowOnlyCheckedPanel();
+    TqvMultiLang::Sole()->RegisterAppLanguageChangedListener(this);
 }
 
 TRecurrenceSettingFrame::~TRecurrenceSettingFrame()
 {
+    if (TqvMultiLang* engine = TqvMultiLang::Sole(false))
+        engine->UnRegisterAppLanguageChangedListener(this);
     // the date editors outlive nothing of the frame's handlers
     FedtStartDate->OnDateChanged = nullptr;
     FedtEndDate->OnDateChanged = nullptr;
@@ -1279,4 +1282,27 @@ void TRecurrenceSettingFrame::ApplyDateLimits()
         each->SetMinDate(minDate);
         each->SetMaxDate(maxDate);
     }
+}
+
+void TRecurrenceSettingFrame::AppLanguageChanged()
+{
+    {
+        TEventsOff off(*this);
+        const auto refill = [](QComboBox* ACombo, const TXoImageComboItems& AItems) {
+            const int index = ACombo->currentIndex();
+            ACombo->clear();
+            for (const TXoImageComboItem& each : AItems.Items)
+                ACombo->addItem(each.Description, QVariant::fromValue<qlonglong>(each.Value));
+            ACombo->setCurrentIndex(index);
+        };
+        TXoImageComboItems units;
+        TEventTaskUtils::FillSelectionTimeUnitList(units);
+        refill(FcbDurationTimeUnit, units);
+        TXoImageComboItems completionUnits;
+        TEventTaskUtils::FillRecurrenceOnCompletionTimeUnitList(completionUnits);
+        refill(FcbOnCompletionTimePattern, completionUnits);
+    }
+    // the monthly and annual captions describe the start date in the new language
+    if (FRecurrenceInfo && !FedtStartDate->DateIsNull())
+        ApplyStartDateRules();
 }

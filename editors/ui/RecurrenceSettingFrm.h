@@ -13,6 +13,7 @@
 #include "EventTaskUtils.h"
 #include "RecurrenceInfo.h"
 #include "qvBaseFram.h"
+#include "qvMultiLang.h"
 
 #include <array>
 #include <memory>
@@ -29,11 +30,15 @@ class QWidget;
 class TqvDateEdit;
 class TqvDateEditBase;
 
-class TRecurrenceSettingFrame : public TqvBaseFrame {
+class TRecurrenceSettingFrame : public TqvBaseFrame, public IAppLanguageChangedListener {
     Q_OBJECT
 public:
     explicit TRecurrenceSettingFrame(QWidget* AOwner = nullptr);
     ~TRecurrenceSettingFrame() override;
+
+    // IAppLanguageChangedListener: the unit lists again (their choices kept)
+    // and the pattern captions of the shown start date in the new language.
+    void AppLanguageChanged() override;
 
     // Once after creation: the time group only for events, "On completed
     // date" only for tasks.

@@ -244,6 +244,25 @@ TEST_F(RecurrenceSettingFrmTest, SavingEqualSettingsWritesNothing)
     EXPECT_FALSE(frame->SaveData(record));
 }
 
+TEST_F(RecurrenceSettingFrmTest, ALanguageSwitchKeepsTheChosenUnitsAndChangesNothing)
+{
+    TRecurrenceInfo record = Settings(TRecurrencePattern::rpMonthly, D(2030, 5, 31));
+    record.SetDurationMinutes(120);
+    std::unique_ptr<TRecurrenceSettingFrame> frame = Frame(record);
+    const int unit = frame->cbDurationTimeUnit()->currentIndex();
+    const int units = frame->cbDurationTimeUnit()->count();
+    const QString amount = frame->cbDurationTimeAmount()->currentText();
+    const QString lastDay = frame->MonthlyButton(TRecurrenceMonthlyPattern::rmpLastOneDay)->text();
+
+    frame->AppLanguageChanged();
+    EXPECT_EQ(frame->cbDurationTimeUnit()->currentIndex(), unit);
+    EXPECT_EQ(frame->cbDurationTimeUnit()->count(), units);
+    EXPECT_EQ(frame->cbDurationTimeAmount()->currentText(), amount);
+    EXPECT_EQ(frame->MonthlyButton(TRecurrenceMonthlyPattern::rmpLastOneDay)->text(), lastDay);
+    EXPECT_FALSE(frame->Modified());
+    EXPECT_FALSE(frame->SaveData(record));
+}
+
 TEST_F(RecurrenceSettingFrmTest, OnlyATaskOffersRepeatingOnCompletion)
 {
     const TRecurrenceInfo info = Settings(TRecurrencePattern::rpDaily, D(2030, 5, 6));
