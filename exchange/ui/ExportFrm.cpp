@@ -13,6 +13,7 @@
 #include "qvFileUtils.h"
 #include "qvMsgBoxUtils.h"
 #include "qvShellUtils.h"
+#include "WizardWidgets.h"
 #include "qvUIUtils.h"
 
 #include <QApplication>
@@ -43,22 +44,6 @@ QString WithoutAccelerators(QString AText)
     AText.remove(QLatin1Char('&'));
     AText.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return AText;
-}
-
-// A caption in bold and its value in purple beside it.
-QLabel* AddCaptionAndValue(QGridLayout* ALayout, int ARow, const QString& ACaption, const QString& AValueName)
-{
-    auto* caption = new QLabel(ACaption);
-    QFont font = caption->font();
-    font.setBold(true);
-    caption->setFont(font);
-    auto* value = new QLabel;
-    value->setObjectName(AValueName);
-    value->setTextFormat(Qt::PlainText);
-    value->setStyleSheet(QStringLiteral("color: purple;"));
-    ALayout->addWidget(caption, ARow, 0);
-    ALayout->addWidget(value, ARow, 1);
-    return value;
 }
 
 } // namespace
@@ -174,43 +159,27 @@ TExportForm::TExportForm(QWidget* AOwner, int32_t AInfoTypeID, const QString& AT
     auto* exporting = new QVBoxLayout(FpnlExportingStep);
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(8);
-    FlblExportToFile = AddCaptionAndValue(facts, 0, QStringLiteral("Export to:"), QStringLiteral("lblExportToFile"));
-    FlblExportRange = AddCaptionAndValue(facts, 1, QStringLiteral("Export range:"), QStringLiteral("lblExportRange"));
-    FlblRecordCount =
-        AddCaptionAndValue(facts, 2, QStringLiteral("Total records to export:"), QStringLiteral("lblRecordCount"));
+    FlblExportToFile =
+        TWizardWidgets::AddCaptionAndValue(facts, 0, QStringLiteral("Export to:"), QStringLiteral("lblExportToFile"));
+    FlblExportRange =
+        TWizardWidgets::AddCaptionAndValue(facts, 1, QStringLiteral("Export range:"), QStringLiteral("lblExportRange"));
+    FlblRecordCount = TWizardWidgets::AddCaptionAndValue(facts, 2, QStringLiteral("Total records to export:"),
+                                                         QStringLiteral("lblRecordCount"));
     facts->setColumnStretch(1, 1);
     exporting->addLayout(facts);
     FchkViewFile = new QCheckBox(QStringLiteral("&View the target file after export is complete"));
     FchkViewFile->setObjectName(QStringLiteral("chkViewFile"));
     exporting->addWidget(FchkViewFile);
-    FlblPrompt = new QLabel(QStringLiteral("Please wait while the application exports data..."));
-    FlblPrompt->setObjectName(QStringLiteral("lblPrompt"));
-    FlblPrompt->setWordWrap(true);
-    FlblPrompt->setVisible(false);
-    exporting->addWidget(FlblPrompt);
-    FpbExport = new QProgressBar;
-    FpbExport->setObjectName(QStringLiteral("pbExport"));
-    FpbExport->setVisible(false);
-    exporting->addWidget(FpbExport);
-    exporting->addStretch();
+    TWizardWidgets::AddRunProgress(exporting, QStringLiteral("Please wait while the application exports data..."),
+                                   QStringLiteral("pbExport"), FlblPrompt, FpbExport);
     FSteps->addWidget(FpnlExportingStep);
 
     // the buttons
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    FbtnBack = new QPushButton(QStringLiteral("< &Back"));
-    FbtnBack->setObjectName(QStringLiteral("btnBack"));
-    FbtnNext = new QPushButton(QStringLiteral("&Next >"));
-    FbtnNext->setObjectName(QStringLiteral("btnNext"));
-    FbtnExport = new QPushButton(QStringLiteral("&Export"));
-    FbtnExport->setObjectName(QStringLiteral("btnExport"));
-    FbtnCancel = new QPushButton(QStringLiteral("Cancel"));
-    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* button : {FbtnBack, FbtnNext, FbtnExport, FbtnCancel}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    FbtnBack = TWizardWidgets::Button(QStringLiteral("< &Back"), QStringLiteral("btnBack"));
+    FbtnNext = TWizardWidgets::Button(QStringLiteral("&Next >"), QStringLiteral("btnNext"));
+    FbtnExport = TWizardWidgets::Button(QStringLiteral("&Export"), QStringLiteral("btnExport"));
+    FbtnCancel = TWizardWidgets::Button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
+    layout->addLayout(TWizardWidgets::ButtonRow({FbtnBack, FbtnNext, FbtnExport, FbtnCancel}));
 
     connect(FrbExportToCSV, &QRadioButton::clicked, this, &TExportForm::rbExportToCSVClick);
     connect(FrbExportToHtml, &QRadioButton::clicked, this, &TExportForm::rbExportToCSVClick);

@@ -15,6 +15,7 @@
 #include "qvFileUtils.h"
 #include "qvMsgBoxUtils.h"
 #include "qvTreeListUtils.h"
+#include "WizardWidgets.h"
 #include "qvUIUtils.h"
 
 #include <QAction>
@@ -49,22 +50,6 @@ const TImportCSVFileTypeHelper CSVFileType;
 bool IsExistingFile(const QString& AFileName)
 {
     return !AFileName.isEmpty() && QFileInfo(AFileName).isFile();
-}
-
-// A caption in bold and its value in purple beside it.
-QLabel* AddCaptionAndValue(QGridLayout* ALayout, int ARow, const QString& ACaption, const QString& AValueName)
-{
-    auto* caption = new QLabel(ACaption);
-    QFont font = caption->font();
-    font.setBold(true);
-    caption->setFont(font);
-    auto* value = new QLabel;
-    value->setObjectName(AValueName);
-    value->setTextFormat(Qt::PlainText);
-    value->setStyleSheet(QStringLiteral("color: purple;"));
-    ALayout->addWidget(caption, ARow, 0);
-    ALayout->addWidget(value, ARow, 1);
-    return value;
 }
 
 bool AnyNodeHasChildren(QTreeWidget* ATree)
@@ -127,8 +112,7 @@ void TImportImportingStepHelper::InitStep(TImportForm& AForm) const
     AForm.lblImportFrom()->setText(QFileInfo(AForm.edtImportFile()->text()).fileName());
     QTreeWidgetItem* folder = AForm.tvFolderList()->currentItem();
     AForm.lblImportTo()->setText(folder ? folder->text(0) : QString());
-    AForm.lblRecordCount()->setText(
-        QString::number(AForm.DataProvider() ? AForm.DataProvider()->GetRecordCount() : 0));
+    AForm.lblRecordCount()->setText(QString::number(AForm.DataProvider() ? AForm.DataProvider()->GetRecordCount() : 0));
 }
 
 TqvOpenDialog* TImportCSVFileTypeHelper::CreateOpenDialog(QObject* AOwner) const
@@ -141,9 +125,9 @@ IImportDataProviderPtr TImportCSVFileTypeHelper::CreateDataProvider(const QStrin
     return std::make_shared<TCSVFileReader>(AFileName);
 }
 
-IImportFieldMappingPtr TImportCSVFileTypeHelper::CreateFieldMapping(const IImportDataProvider& AProvider,
-                                                                    IImportFieldMatchRule& AMatchRule,
-                                                                    const TFieldNameDisplayNamePairDynArray& ATargets) const
+IImportFieldMappingPtr
+TImportCSVFileTypeHelper::CreateFieldMapping(const IImportDataProvider& AProvider, IImportFieldMatchRule& AMatchRule,
+                                             const TFieldNameDisplayNamePairDynArray& ATargets) const
 {
     QStringList columns;
     for (int i = 0; i < AProvider.GetFieldCount(); ++i)
@@ -263,40 +247,24 @@ TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultF
     auto* importing = new QVBoxLayout(FpnlImportingStep);
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(8);
-    FlblImportFrom = AddCaptionAndValue(facts, 0, QStringLiteral("Import from:"), QStringLiteral("lblImportFrom"));
-    FlblImportTo = AddCaptionAndValue(facts, 1, QStringLiteral("Import to:"), QStringLiteral("lblImportTo"));
-    FlblRecordCount =
-        AddCaptionAndValue(facts, 2, QStringLiteral("Total records to import:"), QStringLiteral("lblRecordCount"));
+    FlblImportFrom =
+        TWizardWidgets::AddCaptionAndValue(facts, 0, QStringLiteral("Import from:"), QStringLiteral("lblImportFrom"));
+    FlblImportTo =
+        TWizardWidgets::AddCaptionAndValue(facts, 1, QStringLiteral("Import to:"), QStringLiteral("lblImportTo"));
+    FlblRecordCount = TWizardWidgets::AddCaptionAndValue(facts, 2, QStringLiteral("Total records to import:"),
+                                                         QStringLiteral("lblRecordCount"));
     facts->setColumnStretch(1, 1);
     importing->addLayout(facts);
-    FlblPrompt = new QLabel(QStringLiteral("Please wait while the application imports data..."));
-    FlblPrompt->setObjectName(QStringLiteral("lblPrompt"));
-    FlblPrompt->setWordWrap(true);
-    FlblPrompt->setVisible(false);
-    importing->addWidget(FlblPrompt);
-    FpbProgress = new QProgressBar;
-    FpbProgress->setObjectName(QStringLiteral("pbProgress"));
-    FpbProgress->setVisible(false);
-    importing->addWidget(FpbProgress);
-    importing->addStretch();
+    TWizardWidgets::AddRunProgress(importing, QStringLiteral("Please wait while the application imports data..."),
+                                   QStringLiteral("pbProgress"), FlblPrompt, FpbProgress);
     FSteps->addWidget(FpnlImportingStep);
 
     // the buttons
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    FbtnPrevStep = new QPushButton(QStringLiteral("< &Back"));
-    FbtnPrevStep->setObjectName(QStringLiteral("btnPrevStep"));
-    FbtnNextStep = new QPushButton(QStringLiteral("&Next >"));
-    FbtnNextStep->setObjectName(QStringLiteral("btnNextStep"));
-    FbtnStartImport = new QPushButton(QStringLiteral("&Import"));
-    FbtnStartImport->setObjectName(QStringLiteral("btnStartImport"));
-    FbtnCancel = new QPushButton(QStringLiteral("Cancel"));
-    FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* button : {FbtnPrevStep, FbtnNextStep, FbtnStartImport, FbtnCancel}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    FbtnPrevStep = TWizardWidgets::Button(QStringLiteral("< &Back"), QStringLiteral("btnPrevStep"));
+    FbtnNextStep = TWizardWidgets::Button(QStringLiteral("&Next >"), QStringLiteral("btnNextStep"));
+    FbtnStartImport = TWizardWidgets::Button(QStringLiteral("&Import"), QStringLiteral("btnStartImport"));
+    FbtnCancel = TWizardWidgets::Button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
+    layout->addLayout(TWizardWidgets::ButtonRow({FbtnPrevStep, FbtnNextStep, FbtnStartImport, FbtnCancel}));
 
     connect(FcbInfoType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
         if (FFillingInfoTypes || AIndex < 0)
@@ -412,8 +380,8 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
     TImportableFieldInfoProvider(FInfoTypeID).GetImportableFields(FImportableFieldInfos);
     FFieldMatchRuleManager = std::make_unique<TImportFieldMatchRuleManager>(FInfoTypeID);
     // 4.
-    setWindowTitle(Format(TXoRSStore::Sole()->ImportInfoCaptionFmt(), infoClass ? infoClass->InfoTypePluralName()
-                                                                                 : QString()));
+    setWindowTitle(
+        Format(TXoRSStore::Sole()->ImportInfoCaptionFmt(), infoClass ? infoClass->InfoTypePluralName() : QString()));
     // 5.
     FillFolderTree(AFolderID);
     // 6. the target lists
@@ -510,7 +478,8 @@ void TImportForm::cbTargetFieldListChanged(int AIndex)
     QTreeWidgetItem* row = FlvFieldMapping->currentItem();
     if (!row)
         return;
-    SetRowTarget(FlvFieldMapping->indexOfTopLevelItem(row), AIndex > 0 ? FcbTargetFieldList->itemText(AIndex) : QString());
+    SetRowTarget(FlvFieldMapping->indexOfTopLevelItem(row),
+                 AIndex > 0 ? FcbTargetFieldList->itemText(AIndex) : QString());
 }
 
 void TImportForm::pmFieldMappingAboutToShow()
@@ -631,7 +600,9 @@ void TImportForm::actStartImportExecute()
         auto parser = std::make_shared<TImportOriginalDataParser>(infoClass ? infoClass->GetTableName() : QString());
         result = TImporter::Execute(
             FFieldMapping, FDataProvider,
-            [this](int APosition, int AMaxPosition, bool& AAbort) { DoImportProgress(APosition, AMaxPosition, AAbort); },
+            [this](int APosition, int AMaxPosition, bool& AAbort) {
+                DoImportProgress(APosition, AMaxPosition, AAbort);
+            },
             !FcbPrivate->isHidden() && FcbPrivate->isChecked(), SelectedFolderID(), FInfoTypeID, parser);
         if (!result.Cancelled)
             FFinished = true;
