@@ -4,51 +4,14 @@
 
 #include "InfoViewDataSet.h"
 #include "Note.h"
-#include "RecordsRegistration.h"
-#include "SharedFileFixture.h"
-#include "ViewsRegistration.h"
+#include "ViewsSharedFileTest.h"
 #include "XoDBFileBase.h"
-#include "qvDataChecker.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Keeps the information boxes instead of showing them.
-class TRecordingUI : public IqvDataFrameworkUI {
-public:
-    QWidget* FindControlInTree(QWidget*, const QString&, TDataCheckOptions) override { return nullptr; }
-    void FocusAndSelectAll(QWidget*) override {}
-    void ShowInfo(const QString& AMessage) override { Messages << AMessage; }
-    void PostEditValueOfActiveControl() override {}
-    QStringList Messages;
-};
-
-const QString OneGone = QStringLiteral("This item has been deleted by other user.");
-const QString SomeGone = QStringLiteral("Some items have been deleted by other user.");
-
-class InfoViewDataSetSharedFileTest : public TSharedFileFixture {
-protected:
-    void SetUp() override
-    {
-        RegisterRecordUnits();
-        TSharedFileFixture::SetUp();
-        RegisterViewUnits();
-        FSavedUI = TqvDataFrameworkUI::Set(FUI);
-    }
-    void TearDown() override
-    {
-        TqvDataFrameworkUI::Set(FSavedUI);
-        UnregisterViewUnits();
-        TSharedFileFixture::TearDown();
-        UnregisterRecordUnits();
-    }
-    QStringList& Messages() { return FUI->Messages; }
-
-private:
-    std::shared_ptr<TRecordingUI> FUI = std::make_shared<TRecordingUI>();
-    std::shared_ptr<IqvDataFrameworkUI> FSavedUI;
-};
+class InfoViewDataSetSharedFileTest : public TViewsSharedFileTest {};
 
 } // namespace
 

@@ -7,11 +7,8 @@
 #include "DateTimeCore.h"
 #include "Event.h"
 #include "Exception.h"
-#include "RecordsRegistration.h"
-#include "SharedFileFixture.h"
-#include "ViewsRegistration.h"
+#include "ViewsSharedFileTest.h"
 #include "XoDBFileBase.h"
-#include "qvDataChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -19,34 +16,8 @@
 
 namespace {
 
-class TRecordingUI : public IqvDataFrameworkUI {
-public:
-    QWidget* FindControlInTree(QWidget*, const QString&, TDataCheckOptions) override { return nullptr; }
-    void FocusAndSelectAll(QWidget*) override {}
-    void ShowInfo(const QString& AMessage) override { Messages << AMessage; }
-    void PostEditValueOfActiveControl() override {}
-    QStringList Messages;
-};
-
-const QString OneGone = QStringLiteral("This item has been deleted by other user.");
-const QString SomeGone = QStringLiteral("Some items have been deleted by other user.");
-
-class XoCxSchedulerStorageSharedFileTest : public TSharedFileFixture {
+class XoCxSchedulerStorageSharedFileTest : public TViewsSharedFileTest {
 protected:
-    void SetUp() override
-    {
-        RegisterRecordUnits();
-        TSharedFileFixture::SetUp();
-        RegisterViewUnits();
-        FSavedUI = TqvDataFrameworkUI::Set(FUI);
-    }
-    void TearDown() override
-    {
-        TqvDataFrameworkUI::Set(FSavedUI);
-        UnregisterViewUnits();
-        TSharedFileFixture::TearDown();
-        UnregisterRecordUnits();
-    }
     static int32_t SavedEvent(const QString& ASubject, double ADays)
     {
         TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
@@ -63,11 +34,6 @@ protected:
             count += entry.Key.RecordID == AKey ? 1 : 0;
         return count;
     }
-    QStringList& Messages() { return FUI->Messages; }
-
-private:
-    std::shared_ptr<TRecordingUI> FUI = std::make_shared<TRecordingUI>();
-    std::shared_ptr<IqvDataFrameworkUI> FSavedUI;
 };
 
 TEST_F(XoCxSchedulerStorageSharedFileTest, EntriesOfRecordsAnotherUserTookAwayGoAndTheCommandStops)

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
+#include "WizardTestAnswers.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
@@ -32,7 +33,7 @@ constexpr int32_t NoteKind = 5;
 
 // The wizard over a group of three notes of the fixture file, its file
 // chooser and message boxes answered by the test.
-class ExportFrmTest : public TViewsFileTest {
+class ExportFrmTest : public TViewsFileTest, protected TWizardTestAnswers {
 protected:
     void SetUp() override
     {
@@ -43,25 +44,13 @@ protected:
             FNotes << NewNote(QString::fromUtf8(name), {FGroup});
         FView = TInfoViewDataSet::GetInfoViewDataSetClass(TNote::InfoClass())
                     ->Create(nullptr, TNote::InfoClass(), FGroup, false, false, QString(), false, {});
-        FAnswerer.OnCommonDialog = [this](TqvCommonDialog& ADialog, bool& AAccepted) {
-            ++ChooserAsked;
-            AAccepted = !ChosenFile.isEmpty();
-            if (auto* file = dynamic_cast<TqvFileDialog*>(&ADialog); file && AAccepted)
-                file->SetFileName(ChosenFile);
-            return true;
-        };
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = mrYes;
-            return true;
-        };
-        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        InstallAnswers();
     }
     void TearDown() override
     {
         FForm.reset();
         FView.reset();
-        FScope.reset();
+        RemoveAnswers();
         UnregisterStandInInfoViewForms();
         TViewsFileTest::TearDown();
     }
@@ -80,11 +69,6 @@ protected:
     TInfoViewDataSetPtr FView;
     TGridViewSetting FGrid;
     std::unique_ptr<TExportForm> FForm;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
-    QString ChosenFile;
-    int ChooserAsked = 0;
-    QStringList Messages;
 };
 
 TEST_F(ExportFrmTest, FormatSwitchClearsTheFileAndTheCommentBoxIsForHtmlOnly)

@@ -8,6 +8,7 @@
 #include "StandInInfoViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
+#include "WizardTestAnswers.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
@@ -37,7 +38,7 @@ constexpr int32_t TaskKind = 3;
 // The wizard on the fixture file, its file chooser and message boxes answered
 // by the test; the learned rule files of contacts and tasks removed before and
 // after.
-class ImportFrmTest : public TViewsFileTest {
+class ImportFrmTest : public TViewsFileTest, protected TWizardTestAnswers {
 protected:
     void SetUp() override
     {
@@ -45,24 +46,12 @@ protected:
         RegisterViewUIUnits();
         RegisterImportInfoHelpers();
         RemoveRuleFiles();
-        FAnswerer.OnCommonDialog = [this](TqvCommonDialog& ADialog, bool& AAccepted) {
-            ++ChooserAsked;
-            AAccepted = !ChosenFile.isEmpty();
-            if (auto* file = dynamic_cast<TqvFileDialog*>(&ADialog); file && AAccepted)
-                file->SetFileName(ChosenFile);
-            return true;
-        };
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = Answer;
-            return true;
-        };
-        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        InstallAnswers();
     }
     void TearDown() override
     {
         FForm.reset();
-        FScope.reset();
+        RemoveAnswers();
         RemoveRuleFiles();
         UnregisterImportInfoHelpers();
         UnregisterStandInInfoViewForms();
@@ -124,12 +113,6 @@ protected:
     }
 
     std::unique_ptr<TImportForm> FForm;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
-    QString ChosenFile;
-    int ChooserAsked = 0;
-    QStringList Messages;
-    TModalResult Answer = mrYes;
 };
 
 TEST_F(ImportFrmTest, ThePagesKindAndGroupArePreselectedAndAnotherKindMapsAnew)
