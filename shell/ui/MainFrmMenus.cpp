@@ -148,6 +148,9 @@ void TMainForm::BuildMenus()
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     SetCalendarViewListener(FMainMenus);
+    // the tray menu shows the view states as the View menu does
+    if (FpmTrayIcon)
+        connect(FpmTrayIcon, &QMenu::aboutToShow, FMainMenus, &TMainMenus::UpdateViewActions);
     connect(FMainMenus, &QObject::destroyed, this, [] { SetCalendarViewListener(nullptr); });
     // Refresh reloads the Assign To menu, the editors, the page and the navigator
     QAction* refresh = FMainCommands->Action(QStringLiteral("actViewRefresh"));

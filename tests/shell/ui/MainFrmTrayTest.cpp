@@ -10,6 +10,7 @@
 #include "Local.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
+#include "MainMenus.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
 #include "TestSupport.h"
@@ -249,6 +250,21 @@ TEST_F(MainFormTrayTest, TheIconShowsWithTheTitleAndTheMenuInItsOrder)
     FTray.Shown = false;
     MakeMain();
     EXPECT_FALSE(FTray.Shown);
+}
+
+TEST_F(MainFormTrayTest, OpeningTheTrayMenuSetsTheViewStatesAsTheViewMenuDoes)
+{
+    TMainForm* main = MakeMain();
+    ASSERT_TRUE(main->MainMenus());
+    QAction* reminders = main->MainMenus()->Action(QStringLiteral("actViewReminder"));
+    QAction* toolbar = main->MainMenus()->Action(QStringLiteral("actViewToolbar"));
+    ASSERT_TRUE(reminders && toolbar);
+    const bool shown = TOptions::Sole()->ShowToolbar();
+    reminders->setChecked(true);
+    toolbar->setChecked(!shown);
+    emit main->pmTrayIcon()->aboutToShow();
+    EXPECT_FALSE(reminders->isChecked());
+    EXPECT_EQ(toolbar->isChecked(), shown) << "as the options keep the toolbar";
 }
 
 TEST_F(MainFormTrayTest, TheIconsClicksFollowTheOpenFileAndTheWindowState)
