@@ -148,6 +148,14 @@ void TMainForm::BuildMenus()
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     SetCalendarViewListener(FMainMenus);
+    // on the very first use the toolbar offers the interface styles too
+    if (TOptions::Sole()->FirstTimeToUse()) {
+        FtbToolbar->addSeparator();
+        FtbToolbar->addAction(FMainMenus->siViewInterfaceStyle()->menuAction());
+        if (auto* button =
+                qobject_cast<QToolButton*>(FtbToolbar->widgetForAction(FMainMenus->siViewInterfaceStyle()->menuAction())))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
     // the tray menu shows the view states as the View menu does
     if (FpmTrayIcon)
         connect(FpmTrayIcon, &QMenu::aboutToShow, FMainMenus, &TMainMenus::UpdateViewActions);

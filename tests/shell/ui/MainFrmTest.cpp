@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "ExchangeFormRegistry.h"
 #include "MainFrm.h"
+#include "MainMenus.h"
 #include "Options.h"
 #include "TestSupport.h"
 #include "ViewsUIRegistration.h"
@@ -179,6 +180,19 @@ TEST_F(MainFormTest, TheFrameFollowsTheViewOptions)
     EXPECT_FALSE(main->tbToolbar()->isVisible());
     EXPECT_FALSE(main->sbMain()->isVisible());
     EXPECT_EQ(main->nbMain()->width(), 250);
+}
+
+TEST_F(MainFormTest, TheToolbarOffersTheInterfaceStylesOnlyOnTheFirstUse)
+{
+    for (const bool first : {true, false}) {
+        WriteOptions(first ? "[General]\nFirstTimeToUse=1\n" : "[General]\nFirstTimeToUse=0\n");
+        TMainForm* main = MakeMain();
+        ASSERT_TRUE(main->MainMenus());
+        QAction* styles = main->MainMenus()->siViewInterfaceStyle()->menuAction();
+        EXPECT_EQ(main->tbToolbar()->actions().contains(styles), first) << first;
+        delete FMain.data();
+        ProcessEventsAndDeletes();
+    }
 }
 
 TEST_F(MainFormTest, ClosingShutsDownOnceAndStoresTheWindowsSettings)
