@@ -13,6 +13,7 @@
 // column that held the model contact's names, and its own link to the group.
 
 #include "AppInfo.h"
+#include "BenchInstallation.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "FbClient.h"
@@ -82,40 +83,21 @@ public:
     // stderr) and leaves it open.
     explicit TContactFile(int AContacts) : FContacts(AContacts)
     {
-        if (!FDir.isValid())
-            throw std::runtime_error("no temporary folder");
-        QDir().mkpath(File(QStringLiteral("lock")));
-        qputenv("FIREBIRD_LOCK", File(QStringLiteral("lock")).toUtf8());
-        qputenv("HOME", FDir.path().toUtf8());
-        qputenv("XDG_DATA_HOME", File(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", File(QStringLiteral("config")).toUtf8());
-        RegisterXoDataFileUnits();
-        RegisterRecordUnits();
-        TOptions::RegisterOptions();
-        RegisterViewUnits();
-        TAppInfo::SetProgramFile(File(QStringLiteral("RecordListBench")));
-        TXoDBFileBase::SoleClass()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
         QElapsedTimer timer;
         timer.start();
         Make();
         std::fprintf(stderr, "%d contacts made in %lld ms\n", FContacts, static_cast<long long>(timer.elapsed()));
     }
-    ~TContactFile()
-    {
-        TXoDBFileBase::Sole()->Close({}, false, false);
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TAppInfo::SetProgramFile(QString());
-    }
     TContactFile(const TContactFile&) = delete;
     TContactFile& operator=(const TContactFile&) = delete;
 
-    QString File(const QString& AName) const { return FDir.filePath(AName); }
+    QString File(const QString& AName) const { return FInstallation.File(AName); }
     QString FilePath() const { return File(QStringLiteral("Contacts.cvqw")); }
     int32_t GroupID() const { return FGroupID; }
     int Contacts() const { return FContacts; }
 
 private:
+    TBenchInstallation FInstallation{QStringLiteral("RecordListBench")};
     void Make()
     {
         TXoDBFileBase* dbFile = TXoDBFileBase::Sole();
@@ -228,7 +210,6 @@ private:
             .arg(FGroupID);
     }
 
-    QTemporaryDir FDir;
     int FContacts;
     int32_t FGroupID = NullID;
 };

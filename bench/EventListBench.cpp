@@ -16,6 +16,7 @@
 // runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "AppInfo.h"
+#include "BenchInstallation.h"
 #include "Event.h"
 #include "EventViewFrm.h"
 #include "InfoTypes.h"
@@ -58,38 +59,19 @@ class TEventFile {
 public:
     TEventFile()
     {
-        if (!FDir.isValid())
-            throw std::runtime_error("no temporary folder");
-        QDir().mkpath(File(QStringLiteral("lock")));
-        qputenv("FIREBIRD_LOCK", File(QStringLiteral("lock")).toUtf8());
-        qputenv("HOME", FDir.path().toUtf8());
-        qputenv("XDG_DATA_HOME", File(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", File(QStringLiteral("config")).toUtf8());
-        RegisterXoDataFileUnits();
-        RegisterRecordUnits();
-        TOptions::RegisterOptions();
-        RegisterViewUnits();
-        TAppInfo::SetProgramFile(File(QStringLiteral("EventListBench")));
-        TXoDBFileBase::SoleClass()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
         QElapsedTimer timer;
         timer.start();
         Make();
         std::fprintf(stderr, "%d events made in %lld ms\n", kEvents, static_cast<long long>(timer.elapsed()));
     }
-    ~TEventFile()
-    {
-        TXoDBFileBase::Sole()->Close({}, false, false);
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TAppInfo::SetProgramFile(QString());
-    }
     TEventFile(const TEventFile&) = delete;
     TEventFile& operator=(const TEventFile&) = delete;
 
-    QString File(const QString& AName) const { return FDir.filePath(AName); }
+    QString File(const QString& AName) const { return FInstallation.File(AName); }
     int32_t GroupID() const { return FGroupID; }
 
 private:
+    TBenchInstallation FInstallation{QStringLiteral("EventListBench")};
     int32_t Save(const QString& AName, bool ASeries)
     {
         const TDateTime today = std::floor(Now());
@@ -161,7 +143,6 @@ private:
         transaction.Commit();
     }
 
-    QTemporaryDir FDir;
     int32_t FGroupID = NullID;
 };
 
