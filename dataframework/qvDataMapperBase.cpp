@@ -428,6 +428,11 @@ IDataSetSourcePtr TDataMapper::ExecuteQuery(const QString& ASQL, TqvDataSetType 
 
 IDataSetSourcePtr TDataMapper::GetEmptyDataSet(const QString& ATableName, TqvDataSetType ADataSetType)
 {
+    // An online row set to insert into comes from the connection's table
+    // holder, which knows the columns without reading the table ("WHERE 1<>1"
+    // still walks every row, so each insert would cost as much as the table).
+    if (ADataSetType == TqvDataSetType::dstOnline)
+        return GetConn()->CreateDataHolder(ATableName, true);
     return ExecuteQuery(Format(QStringLiteral("SELECT * FROM %s WHERE 1<>1"), ATableName), ADataSetType);
 }
 
