@@ -28,6 +28,23 @@ constexpr TColor BackColors[] = {0x80FFFF, 0xC0FFC0, 0xFFE0C0, 0xE0C0FF, 0xC0C0F
 
 } // namespace
 
+TDomainObjectPtr<TStickyNote> TDesktopStickyNoteForm::OwnCopy(TStickyNote* AStickyNote)
+{
+    // A note read with others (the manager's pass over the shown notes, whose
+    // rows already hold this user's look and place) gives its row as it is; a
+    // stored note without pending changes is read by its key alone. A full
+    // copy would also read the source's contacts and groups, which the window
+    // never shows.
+    if (AStickyNote && AStickyNote->ReadOnly() && !AStickyNote->IsNew()) {
+        TDomainObjectPtr<> copy = TDomainNotificationMgr::CreateStandaloneCopy(AStickyNote);
+        if (dynamic_cast<TStickyNote*>(copy.get()))
+            return TDomainObjectPtr<TStickyNote>(static_cast<TStickyNote*>(copy.release()));
+    }
+    if (AStickyNote && !AStickyNote->IsNew() && !AStickyNote->Modified())
+        return TStickyNote::Create(AStickyNote->Key(), false);
+    return TStickyNote::Create(AStickyNote, false);
+}
+
 TDesktopStickyNoteForm* TDesktopStickyNoteForm::ShowDesktopStickyNote(TStickyNote* AStickyNote)
 {
     auto* form = TqvBaseForm::Create<TDesktopStickyNoteForm>(AStickyNote);
@@ -36,7 +53,7 @@ TDesktopStickyNoteForm* TDesktopStickyNoteForm::ShowDesktopStickyNote(TStickyNot
 }
 
 TDesktopStickyNoteForm::TDesktopStickyNoteForm(TStickyNote* AStickyNote, QWidget* AOwner)
-    : TqvBaseForm(AOwner), FStickyNote(TStickyNote::Create(AStickyNote, false))
+    : TqvBaseForm(AOwner), FStickyNote(OwnCopy(AStickyNote))
 {
     setObjectName(QStringLiteral("DesktopStickyNoteForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -104,6 +104,8 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
+    // The window's own object of the note.
+    static TDomainObjectPtr<TStickyNote> OwnCopy(TStickyNote* AStickyNote);
     void CreateActions();
     void FillTransparencyMenu();
     void FillBackColorMenu();

@@ -87,6 +87,9 @@ void TDesktopStickyNoteManager::Refresh()
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     if (!file || !file->Active())
         return;
+    // One transaction for the whole pass: the notes' reads and the places
+    // given to new windows are not each committed (and flushed) on their own.
+    TqvTransactionScope trans(*file->Conn());
     QList<TDesktopStickyNoteForm*> met;
     const QList<TDesktopStickyNoteForm*> before = Forms();
     IDataSetSourcePtr rows = TStickyNoteGateway::FindShowOnDesktop(TqvDataSetType::dstOffline);
@@ -105,6 +108,7 @@ void TDesktopStickyNoteManager::Refresh()
     for (TDesktopStickyNoteForm* form : Forms())
         if (form->StickyNote()->NeedSetPosition())
             Arrange(form);
+    trans.Commit();
 }
 
 void TDesktopStickyNoteManager::Arrange(TDesktopStickyNoteForm* AForm)
