@@ -114,8 +114,13 @@ QVariant TExportInfoHelper::ValueOf(const TField& AField)
         return QVariant(DateTimeToQDate(AField.AsDateTime()));
     case TFieldType::ftTime:
         return QVariant(DateTimeToQTime(AField.AsDateTime()));
-    case TFieldType::ftDateTime:
-        return QVariant(DateTimeToQDateTime(AField.AsDateTime()));
+    case TFieldType::ftDateTime: {
+        // A stored time is a wall-clock time of no zone: kept as it is, never
+        // passed through the local zone (which reads the zone file for every
+        // value and made dates the larger part of an export's time).
+        const TDateTime value = AField.AsDateTime();
+        return QVariant(QDateTime(DateTimeToQDate(value), DateTimeToQTime(value), Qt::UTC));
+    }
     default:
         return AField.Value();
     }
