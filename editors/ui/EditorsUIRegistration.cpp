@@ -1,8 +1,10 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "EditEventFrm.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsEndToEndSteps.h"
+#include "EventEditorEndToEndSteps.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
@@ -100,6 +102,9 @@ void RegisterEditorsUIUnits()
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
+    // The event editor.
+    TEditEventForm::Register();
+    RegisterEventEditorEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -112,6 +117,7 @@ void UnregisterEditorsUIUnits()
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
+    TEditEventForm::Unregister();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -82,7 +82,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
-                           QStringLiteral("RecurrenceFrame")};
+                           QStringLiteral("RecurrenceFrame"),
+                           QStringLiteral("EventEditorTimed"),
+                           QStringLiteral("EventEditorAllDay"),
+                           QStringLiteral("EventEditorRecurring")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
