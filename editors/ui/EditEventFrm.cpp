@@ -1232,8 +1232,12 @@ bool TEditEventForm::pcMainPageChanging(int ANewIndex)
     QWidget* leaving = pcMain->widget(FLastPage);
     if (leaving == tsRecurrence && FEvent) {
         if (FRecurrenceSettingFrame && cbRecurrenceFlag->isChecked()) {
-            if (!TqvDataChecker::Check([this] { FRecurrenceSettingFrame->CheckData(); }, this))
+            // the frame shows why it refuses
+            try {
+                FRecurrenceSettingFrame->CheckData();
+            } catch (const EAbort&) {
                 return false;
+            }
         }
         if (FEvent->Modified() || (FRecurrenceSettingFrame && FRecurrenceSettingFrame->Modified()))
             SaveRecurrenceSetting();
@@ -1353,9 +1357,9 @@ void TEditEventForm::DoCheckData()
     if (!FEvent)
         return;
     if (!IsEditingOccurrence()) {
+        // the frame shows why it refuses and ends the save silently
         if (FRecurrenceSettingFrame && cbRecurrenceFlag->isChecked())
-            if (!TqvDataChecker::Check([this] { FRecurrenceSettingFrame->CheckData(); }, this))
-                Abort();
+            FRecurrenceSettingFrame->CheckData();
         return;
     }
     if (FEventItem->Modified()) {

@@ -629,7 +629,10 @@ protected:
 TEST_F(EditEventFrmServerTest, AttendeesShowForASharedRecordKeepOneCheckedAndAllCheckedStoresNone)
 {
     const int32_t key = NewEvent(QStringLiteral("Meeting"), At(3, 12, 10), At(3, 12, 11),
-                                 [](TEvent& AEvent) { AEvent.SetAttendees({20, 21}); });
+                                 [](TEvent& AEvent) {
+                                     AEvent.SetIsPrivate(false);
+                                     AEvent.SetAttendees({20, 21});
+                                 });
     auto* form = dynamic_cast<TEditEventForm*>(
         TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), key, QVariant(), NullID));
     ASSERT_NE(form, nullptr);
