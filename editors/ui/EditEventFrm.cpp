@@ -21,6 +21,7 @@
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
+#include "XoOpPrompts.h"
 #include "qvDBColorImageComboBox.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDataChecker.h"
@@ -154,6 +155,8 @@ TEditEventForm::TEditEventForm()
     setObjectName(QStringLiteral("EditEventForm"));
     CreateControls();
     TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod(this, &TEditEventForm::OptionsModified));
+    actFileDelete->disconnect(this);
+    connect(actFileDelete, &QAction::triggered, this, &TEditEventForm::DeleteAndCloseEvent);
 }
 
 TEditEventForm::~TEditEventForm()
@@ -1390,11 +1393,38 @@ void TEditEventForm::AfterSave()
 void TEditEventForm::DeleteInfo()
 {
     if (IsEditingOccurrence()) {
+        FEvent->EnsureEditMode();
         FEvent->DeleteItem(FScheduledTime);
         FEvent->Save();
         return;
     }
     TEditInfoBaseFrm::DeleteInfo();
+}
+
+void TEditEventForm::FreeInfoObject()
+{
+    FEvent = nullptr;
+    FEventItem = nullptr;
+    for (TqvDBRichViewEdit* edit : {edtComment1, edtComment2})
+        edit->SetDataSource(nullptr);
+    cbLabel->SetDataSource(nullptr);
+    cbPriority->SetDataSource(nullptr);
+    FdsEventItem.SetDataSet(nullptr);
+    FreeRecurrenceSettingFrame();
+    TEditInfoBaseFrm::FreeInfoObject();
+}
+
+void TEditEventForm::DeleteAndCloseEvent()
+{
+    if (!IsEditingOccurrence()) {
+        DeleteAndClose();
+        return;
+    }
+    if (!TXoOpPrompts::ConfirmDeleteRecordInEditForm(GetInfoDisplayName()))
+        return;
+    DeleteInfo();
+    FreeInfoObject();
+    QWidget::close();
 }
 
 QWidget* TEditEventForm::GetFirstFocusControl()

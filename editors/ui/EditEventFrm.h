@@ -75,6 +75,10 @@ public:
     void DoCheckData() override;
     void AfterSave() override;
     void DeleteInfo() override;
+    void FreeInfoObject() override;
+    // Delete: an occurrence is always taken out of its series (after the
+    // question), also when it was never saved on its own.
+    void DeleteAndCloseEvent();
     void PostEditValues() override;
     QWidget* GetFirstFocusControl() override;
     QString GetInfoDisplayName() override;

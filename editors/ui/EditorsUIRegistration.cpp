@@ -3,6 +3,7 @@
 #include "AttachmentEndToEndStep.h"
 #include "EditEventFrm.h"
 #include "EditInfoBaseFrm.h"
+#include "EditPasswordObjectFrms.h"
 #include "EditorsEndToEndSteps.h"
 #include "EventEditorEndToEndSteps.h"
 #include "InfoPickerForms.h"
@@ -105,6 +106,8 @@ void RegisterEditorsUIUnits()
     // The event editor.
     TEditEventForm::Register();
     RegisterEventEditorEndToEndSteps();
+    // The password-type editors.
+    TEditPasswordObjectForm::RegisterAll();
 }
 
 void UnregisterEditorsUIUnits()
@@ -118,6 +121,7 @@ void UnregisterEditorsUIUnits()
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
     TEditEventForm::Unregister();
+    TEditPasswordObjectForm::UnregisterAll();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -405,13 +406,26 @@ TEST_F(EditEventFrmTest, AnOccurrenceIsEditedAloneWithTheGroupedCommandsAndTheRe
 
     // delete from this window: the occurrence goes, the series stays
     form->GetEventInfo()->SetContent(QStringLiteral("to go"));
-    form->DeleteAndClose();
+    form->actFileDelete->trigger();
     FlushDeletes();
+    EXPECT_EQ(FPrompts->Asked.size(), 1);
     TDomainObjectPtr<TEvent> stored = Stored(key);
     EXPECT_FALSE(stored->IsNew());
     EXPECT_EQ(stored->Content(), QStringLiteral("Standup"));
     EXPECT_TRUE(stored->ItemDeleted(scheduled));
     EXPECT_FALSE(stored->ItemDeleted(At(3, 12, 9)));
+}
+
+TEST_F(EditEventFrmTest, DeletingAnUntouchedOccurrenceTakesItOutOfTheSeries)
+{
+    const int32_t key = NewEvent(QStringLiteral("Standup"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+    const TDateTime scheduled = At(3, 13, 9);
+    QPointer<TEditEventForm> form = Open(key, QVariant(scheduled));
+    ASSERT_TRUE(form->IsNewInfo()) << "never saved on its own";
+    form->actFileDelete->trigger();
+    FlushDeletes();
+    EXPECT_TRUE(!form || !form->Showing());
+    EXPECT_TRUE(Stored(key)->ItemDeleted(scheduled));
 }
 
 TEST_F(EditEventFrmTest, TheWholeSeriesShowsItsRecurrenceAndNoTimes)
