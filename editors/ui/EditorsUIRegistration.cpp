@@ -6,6 +6,7 @@
 #include "EditPasswordObjectFrms.h"
 #include "EditorsEndToEndSteps.h"
 #include "EventEditorEndToEndSteps.h"
+#include "PasswordEditorsEndToEndStep.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
@@ -108,6 +109,7 @@ void RegisterEditorsUIUnits()
     RegisterEventEditorEndToEndSteps();
     // The password-type editors.
     TEditPasswordObjectForm::RegisterAll();
+    RegisterPasswordEditorsEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
