@@ -288,6 +288,12 @@ void TEditEventForm::CreateControls()
     times->addWidget(cbEndTime, 1, 2);
     times->addWidget(cbDuration, 1, 3);
     times->setColumnStretch(1, 1);
+    // the rows keep their height while an all-day record hides the times
+    for (QWidget* combo : std::initializer_list<QWidget*>{cbStartTime, cbEndTime, cbDuration}) {
+        QSizePolicy policy = combo->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        combo->setSizePolicy(policy);
+    }
     general->addWidget(pnlTimeInfo);
 
     pnlOtherInfo = new QWidget(tsGeneral);
@@ -335,6 +341,7 @@ void TEditEventForm::CreateControls()
     connect(actToolsEditLabels, &QAction::triggered, this, &TEditEventForm::actToolsEditLabelsExecute);
     btnEditLabels = new QPushButton(QStringLiteral("..."), pnlOtherInfo);
     btnEditLabels->setObjectName(QStringLiteral("btnEditLabels"));
+    btnEditLabels->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(btnEditLabels, &QPushButton::clicked, actToolsEditLabels, &QAction::trigger);
     cbPriority = new TqvDBColorImageComboBox(pnlOtherInfo);
     cbPriority->setObjectName(QStringLiteral("cbPriority"));

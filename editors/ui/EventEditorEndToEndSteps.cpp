@@ -39,10 +39,13 @@ void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, bool 
     if (!form)
         return;
     form->resize(640, 560);
-    if (ARecurrencePage)
-        form->pcMain->setCurrentWidget(form->tsRecurrence);
     form->show();
+    // the first focus goes to the subject before another page shows
     QCoreApplication::processEvents();
+    if (ARecurrencePage) {
+        form->pcMain->setCurrentWidget(form->tsRecurrence);
+        QCoreApplication::processEvents();
+    }
     ARun.Capture(form, AName);
     form->Close();
     QCoreApplication::processEvents();
@@ -75,8 +78,7 @@ void RegisterEventEditorEndToEndSteps()
             AddEvent(QStringLiteral("Weekly planning"), today + 9.0 / 24, today + 10.0 / 24, [today](TEvent& AEvent) {
                 AEvent.SetRecurrenceStartDate(today);
                 AEvent.SetRecurrenceFrequency(1);
-                AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
-                AEvent.SetRecurrenceTimes(10);
+                AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
                 AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
                 AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
             });
