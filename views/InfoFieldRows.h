@@ -37,6 +37,9 @@ struct TInfoFieldRow {
     // The values of an image-combo row.
     TXoImageComboItems ComboItems;
     bool Visible = true;
+    // The shown text when the row computes it (from several fields of the
+    // record, say); empty: the field's own text.
+    std::function<QString()> GetDisplayText;
 };
 
 // Which rows a pane shows.

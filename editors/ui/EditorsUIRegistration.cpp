@@ -1,8 +1,12 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "EditEventFrm.h"
 #include "EditInfoBaseFrm.h"
+#include "EditPasswordObjectFrms.h"
 #include "EditorsEndToEndSteps.h"
+#include "EventEditorEndToEndSteps.h"
+#include "PasswordEditorsEndToEndStep.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
@@ -100,6 +104,12 @@ void RegisterEditorsUIUnits()
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
+    // The event editor.
+    TEditEventForm::Register();
+    RegisterEventEditorEndToEndSteps();
+    // The password-type editors.
+    TEditPasswordObjectForm::RegisterAll();
+    RegisterPasswordEditorsEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -112,6 +122,8 @@ void UnregisterEditorsUIUnits()
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
+    TEditEventForm::Unregister();
+    TEditPasswordObjectForm::UnregisterAll();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

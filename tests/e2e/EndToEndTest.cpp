@@ -82,7 +82,12 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
-                           QStringLiteral("RecurrenceFrame")};
+                           QStringLiteral("RecurrenceFrame"),
+                           QStringLiteral("EventEditorTimed"),
+                           QStringLiteral("EventEditorAllDay"),
+                           QStringLiteral("EventEditorRecurring"),
+                           QStringLiteral("PasswordEditor"),
+                           QStringLiteral("EmailAccountEditor")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1698,3 +1703,30 @@ TEST_F(EndToEndTest, TheRecurrenceFrameShowsAFestivalSeriesWithItsOffset)
     EXPECT_EQ(FindWidget(dump, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("5"));
 }
 
+
+TEST_F(EndToEndTest, TheEventEditorShowsATimedAnAllDayAndARecurringEvent)
+{
+    const QString timed = Dump(QStringLiteral("EventEditorTimed"));
+    ASSERT_FALSE(timed.isEmpty());
+    EXPECT_EQ(FindWidget(timed, QStringLiteral("edtContent"))->Text, QStringLiteral("Project meeting"));
+    EXPECT_TRUE(FindWidget(timed, QStringLiteral("cbStartTime"))->Visible);
+    EXPECT_TRUE(FindWidget(timed, QStringLiteral("pnlTimeInfo"))->Visible);
+    const QString allDay = Dump(QStringLiteral("EventEditorAllDay"));
+    ASSERT_FALSE(allDay.isEmpty());
+    EXPECT_FALSE(FindWidget(allDay, QStringLiteral("cbStartTime"))->Visible);
+    const QString recurring = Dump(QStringLiteral("EventEditorRecurring"));
+    ASSERT_FALSE(recurring.isEmpty());
+    EXPECT_TRUE(FindWidget(recurring, QStringLiteral("FRecurrenceSettingFrame"))->Visible);
+    EXPECT_TRUE(FindWidget(recurring, QStringLiteral("rbWeekly"))->Visible);
+}
+
+TEST_F(EndToEndTest, ThePasswordEditorsMaskTheirPasswords)
+{
+    const QString password = Dump(QStringLiteral("PasswordEditor"));
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_EQ(FindWidget(password, QStringLiteral("edtTitle"))->Text, QStringLiteral("Online bank"));
+    EXPECT_TRUE(FindWidget(password, QStringLiteral("cbHidePassword"))->Visible);
+    const QString mail = Dump(QStringLiteral("EmailAccountEditor"));
+    ASSERT_FALSE(mail.isEmpty());
+    EXPECT_EQ(FindWidget(mail, QStringLiteral("edtEmailAddress"))->Text, QStringLiteral("ann@example.com"));
+}

@@ -1,6 +1,7 @@
 #include "EventViewFrm.h"
 
 #include "Event.h"
+#include "EventAllFieldsFram.h"
 #include "EventViewDataSet.h"
 #include "EventViewEventHandler.h"
 #include "XoMultiLang.h"
@@ -116,6 +117,7 @@ void TEventViewForm::Register()
 {
     RegisterInfoViewForm(ClassType());
     TEventViewEventHandler::Register();
+    TEventAllFieldsFrame::Register();
 }
 
 void TEventViewForm::Unregister()
@@ -123,6 +125,7 @@ void TEventViewForm::Unregister()
     if (GetInfoViewForm(TEvent::InfoClass()) == ClassType())
         UnRegisterInfoViewForm(TEvent::InfoClass());
     TEventViewEventHandler::Unregister();
+    TEventAllFieldsFrame::Unregister();
 }
 
 TEventViewDataSet* TEventViewForm::EventViewDataSet() const
@@ -165,6 +168,8 @@ void TEventViewForm::InitInfoDetailsFrame()
 {
     TInfoViewBaseForm::InitInfoDetailsFrame();
     ConnectEventHandler();
+    if (auto* frame = dynamic_cast<TEventAllFieldsFrame*>(InfoDetailsFrame()))
+        frame->SetOnGetCurrentTime([this] { return GetCurrentTime(); });
 }
 
 void TEventViewForm::RefreshViewWhenDateChanges()

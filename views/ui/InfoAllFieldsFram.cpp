@@ -134,6 +134,8 @@ QString TInfoFieldRowModel::DisplayText(const TInfoFieldRow& ARow) const
     const TField* field = FieldOf(ARow);
     if (!field || field->IsNull())
         return QString();
+    if (ARow.GetDisplayText)
+        return ARow.GetDisplayText();
     switch (ARow.EditorKind) {
     case TInfoFieldEditorKind::fekDate:
         return DateToStr(std::floor(field->AsDateTime()));

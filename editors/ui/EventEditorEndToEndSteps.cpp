@@ -1,0 +1,87 @@
+#include "EventEditorEndToEndSteps.h"
+
+#include "DateTimeCore.h"
+#include "EditEventFrm.h"
+#include "EndToEndRun.h"
+#include "Event.h"
+#include "InfoTypes.h"
+
+#include <QCoreApplication>
+#include <QTabWidget>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+int32_t AddEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, const std::function<void(TEvent&)>& ASet)
+{
+    TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+    auto* event = static_cast<TEvent*>(object.get());
+    event->EnsureEditMode();
+    event->SetName(ASubject);
+    event->SetStartTime(AStart);
+    event->SetEndTime(AEnd);
+    event->Folders()->Clear();
+    event->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID())});
+    if (ASet)
+        ASet(*event);
+    event->Save();
+    return event->Key();
+}
+
+// Opens the event in its editor, shows the page and captures the window; the
+// editor is closed without saving afterwards.
+void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, bool ARecurrencePage)
+{
+    auto* form = dynamic_cast<TEditEventForm*>(
+        TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, QVariant(), NullID));
+    if (!form)
+        return;
+    form->resize(640, 560);
+    form->show();
+    // the first focus goes to the subject before another page shows
+    QCoreApplication::processEvents();
+    if (ARecurrencePage) {
+        form->pcMain->setCurrentWidget(form->tsRecurrence);
+        QCoreApplication::processEvents();
+    }
+    ARun.Capture(form, AName);
+    form->Close();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void RegisterEventEditorEndToEndSteps()
+{
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorTimed"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddEvent(QStringLiteral("Project meeting"), today + 1 + 10.0 / 24, today + 1 + 11.5 / 24,
+                                     [](TEvent& AEvent) {
+                                         AEvent.SetPlace(QStringLiteral("Room 4"));
+                                         AEvent.SetLabelID(2);
+                                         AEvent.SetRemindType(TRemindType::rtBeforeStartTime);
+                                         AEvent.SetRemindBeforeMinutes(120);
+                                     });
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorTimed"), false);
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorAllDay"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddEvent(QStringLiteral("Company outing"), today + 3, today + 5,
+                                     [](TEvent& AEvent) { AEvent.SetWholeDayFlag(true); });
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorAllDay"), false);
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorRecurring"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key =
+            AddEvent(QStringLiteral("Weekly planning"), today + 9.0 / 24, today + 10.0 / 24, [today](TEvent& AEvent) {
+                AEvent.SetRecurrenceStartDate(today);
+                AEvent.SetRecurrenceFrequency(1);
+                AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+                AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+                AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
+            });
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), true);
+    });
+}

@@ -1,0 +1,682 @@
+// The event editor over the fixture file with a fixed clock: the rules that
+// tie start, end, duration and the all-day flag together, the reminder lead
+// times, one occurrence of a series edited and deleted on its own, the
+// recurrence page, labels deleted elsewhere, and the attendees of two users on
+// one file served by a local Firebird server.
+
+#include "EditEventFrm.h"
+#include "EditInfoAssociatedInfosFram.h"
+#include "EditorsUIRegistration.h"
+#include "Event.h"
+#include "EventGateway.h"
+#include "EventItem.h"
+#include "EventLabel.h"
+#include "EventTaskAttachmentFram.h"
+#include "EventTaskUtils.h"
+#include "FirebirdTestServer.h"
+#include "FixtureDataFile.h"
+#include "FormatDateTime.h"
+#include "InfoTypes.h"
+#include "Options.h"
+#include "OptionsNotificationMgr.h"
+#include "RecordsRegistration.h"
+#include "RecurrenceSettingFrm.h"
+#include "ServerOptionsScope.h"
+#include "ViewsRegistration.h"
+#include "ViewsTestSupport.h"
+#include "XoDBFileSQLProvider.h"
+#include "XoOpPrompts.h"
+#include "qvDBColorImageComboBox.h"
+#include "qvDateEdit.h"
+#include "qvDateUtils.h"
+#include "qvDialogAnswers.h"
+#include "qvFIBConnection.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+TDateTime Day(int AMonth, int ADay)
+{
+    return EncodeDate(2026, AMonth, ADay);
+}
+
+TDateTime At(int AMonth, int ADay, int AHour, int AMinute = 0)
+{
+    return Day(AMonth, ADay) + EncodeTime(AHour, AMinute, 0, 0);
+}
+
+QString TimeText(int AHour, int AMinute = 0)
+{
+    return TDateUtils::FormatShortTime(EncodeTime(AHour, AMinute, 0, 0));
+}
+
+// Two moments within half a minute.
+::testing::AssertionResult SameMinute(TDateTime AActual, TDateTime AExpected)
+{
+    if (std::abs(AActual - AExpected) * MinsPerDay < 0.5)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), AActual).toStdString()
+                                         << " instead of "
+                                         << FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), AExpected).toStdString();
+}
+
+void FlushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The delete question of the editors: answered yes, recorded.
+class TYesPromptBox : public IMsgBoxWithDontShowAgainOption {
+public:
+    bool ShowYesNo(const QString&, const QString& AMessage, bool&) override
+    {
+        Asked << AMessage;
+        return true;
+    }
+    void ShowInfo(const QString&, const QString& AMessage, bool&) override { Asked << AMessage; }
+    QStringList Asked;
+};
+
+int32_t EventKind()
+{
+    return TEvent::InfoClass()->InfoTypeID();
+}
+
+int32_t NewEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, const std::function<void(TEvent&)>& ASet = {})
+{
+    TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+    auto* event = static_cast<TEvent*>(object.get());
+    event->EnsureEditMode();
+    event->SetName(ASubject);
+    event->SetStartTime(AStart);
+    event->SetEndTime(AEnd);
+    event->Folders()->Clear();
+    event->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(EventKind())});
+    if (ASet)
+        ASet(*event);
+    event->Save();
+    return event->Key();
+}
+
+// Every day from 2 March 2026 at 09:00 for an hour.
+void MakeDaily(TEvent& AEvent)
+{
+    AEvent.SetRecurrenceStartDate(Day(3, 2));
+    AEvent.SetRecurrenceFrequency(1);
+    AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+}
+
+TDomainObjectPtr<TEvent> Stored(int32_t AKey)
+{
+    TDomainObjectPtr<> object = TEvent::ClassType()->Create(AKey, false);
+    return TDomainObjectPtr<TEvent>(static_cast<TEvent*>(object.release()));
+}
+
+class EditEventFrmTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterEditorsUIUnits();
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FPrompts = std::make_shared<TYesPromptBox>();
+        TXoOpPrompts::SetMsgBox(FPrompts);
+        SetClock([this] { return FNow; });
+    }
+    void TearDown() override
+    {
+        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        FlushDeletes();
+        UnregisterEditorsUIUnits();
+        TXoOpPrompts::SetMsgBox(nullptr);
+        FScoped.reset();
+        SetClock({});
+        TViewsFileTest::TearDown();
+    }
+    static TEditEventForm* Open(int32_t AKey, const QVariant& AExtData = {})
+    {
+        auto* form = dynamic_cast<TEditEventForm*>(
+            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, AExtData, NullID));
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+    static void TypeStartTime(TEditEventForm& AForm, const QString& AText)
+    {
+        AForm.cbStartTime->setEditText(AText);
+        AForm.cbStartTimePropertiesEditValueChanged();
+    }
+    static void TypeEndTime(TEditEventForm& AForm, const QString& AText)
+    {
+        AForm.cbEndTime->setEditText(AText);
+        AForm.cbEndTimePropertiesEditValueChanged();
+    }
+
+    TDateTime FNow = At(3, 10, 8);
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+    std::shared_ptr<TYesPromptBox> FPrompts;
+    QStringList Messages;
+};
+
+// ----- Times
+
+struct TTimeCase {
+    const char* Name;
+    TDateTime Start;
+    TDateTime End;
+    bool AllDay;
+    std::function<void(TEditEventForm&)> Act;
+    TDateTime SavedStart;
+    TDateTime SavedEnd;
+    bool SavedAllDay;
+    // shown after the action: start date, end date, start and end time texts
+    // (an empty text is not checked)
+    TDateTime ShownStartDate;
+    TDateTime ShownEndDate;
+    QString ShownStartTime;
+    QString ShownEndTime;
+    int64_t ShownDuration = -1;
+};
+
+TEST_F(EditEventFrmTest, TheTimeRulesTieStartEndDurationAndTheAllDayFlagTogether)
+{
+    const TTimeCase cases[] = {
+        {"an all-day day shows one date and stores the midnight after it", Day(3, 12), Day(3, 13), true, {},
+         Day(3, 12), Day(3, 13), true, Day(3, 12), Day(3, 12), {}, {}},
+        {"an all-day end date two days on stores the midnight after it", Day(3, 12), Day(3, 13), true,
+         [](TEditEventForm& AForm) { AForm.edtEndDate->SetDate(Day(3, 14)); }, Day(3, 12), Day(3, 15), true,
+         Day(3, 12), Day(3, 14), {}, {}},
+        {"ticking all day on 10:00-11:00 saves the whole day", At(3, 12, 10), At(3, 12, 11), false,
+         [](TEditEventForm& AForm) {
+             AForm.cbWholeDayFlag->setChecked(true);
+             EXPECT_TRUE(AForm.cbStartTime->isHidden());
+             EXPECT_TRUE(AForm.cbEndTime->isHidden());
+         },
+         Day(3, 12), Day(3, 13), true, Day(3, 12), Day(3, 12), {}, {}},
+        {"a moved start keeps the duration", At(3, 12, 10), At(3, 12, 11, 30), false,
+         [](TEditEventForm& AForm) { TypeStartTime(AForm, TimeText(14)); }, At(3, 12, 14), At(3, 12, 15, 30), false,
+         Day(3, 12), Day(3, 12), TimeText(14), TimeText(15, 30), 90},
+        {"a moved start date moves the end with it", At(3, 12, 10), At(3, 12, 11, 30), false,
+         [](TEditEventForm& AForm) { AForm.edtStartDate->SetDate(Day(3, 20)); }, At(3, 20, 10), At(3, 20, 11, 30),
+         false, Day(3, 20), Day(3, 20), TimeText(10), TimeText(11, 30), 90},
+        {"an end before the start moves the start to it", At(3, 12, 10), At(3, 12, 11, 30), false,
+         [](TEditEventForm& AForm) { TypeEndTime(AForm, TimeText(9)); }, At(3, 12, 9), At(3, 12, 9), false,
+         Day(3, 12), Day(3, 12), TimeText(9), TimeText(9), 0},
+        {"the 45-minute item sets the end", At(3, 12, 10), At(3, 12, 11), false,
+         [](TEditEventForm& AForm) {
+             const int item = AForm.cbDuration->findData(QVariant::fromValue<qlonglong>(45));
+             ASSERT_GE(item, 0);
+             AForm.cbDuration->setCurrentIndex(item);
+             AForm.cbDurationPropertiesEditValueChanged();
+         },
+         At(3, 12, 10), At(3, 12, 10, 45), false, Day(3, 12), Day(3, 12), TimeText(10), TimeText(10, 45), 45},
+        {"a stored 50 minutes is an extra item", At(3, 12, 10), At(3, 12, 10, 50), false, {}, At(3, 12, 10),
+         At(3, 12, 10, 50), false, Day(3, 12), Day(3, 12), TimeText(10), TimeText(10, 50), 50},
+        {"a start time that is no time is refused and the old one kept", At(3, 12, 10), At(3, 12, 11), false,
+         [](TEditEventForm& AForm) { TypeStartTime(AForm, QStringLiteral("abc")); }, At(3, 12, 10), At(3, 12, 11),
+         false, Day(3, 12), Day(3, 12), TimeText(10), TimeText(11), 60},
+        {"an end time that is no time is refused and the old one kept", At(3, 12, 10), At(3, 12, 11), false,
+         [](TEditEventForm& AForm) { TypeEndTime(AForm, QStringLiteral("25:99x")); }, At(3, 12, 10), At(3, 12, 11),
+         false, Day(3, 12), Day(3, 12), TimeText(10), TimeText(11), 60},
+    };
+    for (const TTimeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t key = NewEvent(QStringLiteral("Times"), c.Start, c.End,
+                                     [&c](TEvent& AEvent) { AEvent.SetWholeDayFlag(c.AllDay); });
+        TEditEventForm* form = Open(key);
+        ASSERT_NE(form, nullptr);
+        if (c.Act)
+            c.Act(*form);
+        EXPECT_TRUE(SameMinute(form->edtStartDate->Date(), c.ShownStartDate));
+        EXPECT_TRUE(SameMinute(form->edtEndDate->Date(), c.ShownEndDate));
+        if (!c.ShownStartTime.isEmpty()) {
+            EXPECT_EQ(form->cbStartTime->currentText(), c.ShownStartTime);
+        }
+        if (!c.ShownEndTime.isEmpty()) {
+            EXPECT_EQ(form->cbEndTime->currentText(), c.ShownEndTime);
+        }
+        if (c.ShownDuration >= 0) {
+            EXPECT_EQ(form->cbDuration->currentData().toLongLong(), c.ShownDuration);
+        }
+        form->Event()->SetModified(true);
+        ASSERT_TRUE(form->SaveInfo());
+        TDomainObjectPtr<TEvent> stored = Stored(key);
+        EXPECT_TRUE(SameMinute(stored->StartTime(), c.SavedStart));
+        EXPECT_TRUE(SameMinute(stored->EndTime(), c.SavedEnd));
+        EXPECT_EQ(stored->WholeDayFlag(), c.SavedAllDay);
+        form->Close();
+        FlushDeletes();
+    }
+}
+
+TEST_F(EditEventFrmTest, AStartLaterThanTheEndIsRefusedAndTheWindowKeepsTheEdits)
+{
+    const int32_t key = NewEvent(QStringLiteral("Backwards"), At(3, 12, 10), At(3, 12, 11));
+    TEditEventForm* form = Open(key);
+    // written straight into the record: the controls never allow it
+    form->Event()->SetStartTime(At(3, 12, 12));
+    EXPECT_FALSE(form->SaveInfo() && !Messages.isEmpty() && Stored(key)->StartTime() == At(3, 12, 12));
+    EXPECT_TRUE(SameMinute(Stored(key)->StartTime(), At(3, 12, 10)));
+    EXPECT_TRUE(form->Event()->Modified());
+}
+
+// ----- Reminder
+
+TEST_F(EditEventFrmTest, TheReminderShowsTheLargestUnitAndAnUntouchedAmountFollowsTheUnit)
+{
+    const int32_t key = NewEvent(QStringLiteral("Remind"), At(3, 12, 10), At(3, 12, 11), [](TEvent& AEvent) {
+        AEvent.SetRemindType(TRemindType::rtBeforeStartTime);
+        AEvent.SetRemindBeforeMinutes(30);
+    });
+    TEditEventForm* form = Open(key);
+    auto unitOf = [form] { return static_cast<TTimeUnit>(form->cbRemindBeforeTimeUnit->currentData().toInt()); };
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->currentText(), QStringLiteral("30"));
+    EXPECT_EQ(unitOf(), TTimeUnit::tuMinute);
+
+    // the untouched default amount of minutes: switching to hours gives 1 hour
+    form->cbRemindBeforeTimeUnit->setCurrentIndex(
+        form->cbRemindBeforeTimeUnit->findData(static_cast<int>(TTimeUnit::tuHour)));
+    form->cbRemindBeforeTimeUnitPropertiesEditValueChanged();
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(form->Event()->RemindBeforeMinutes(), 60);
+
+    // 120 minutes typed show as 2 hours
+    form->cbRemindBeforeTimeUnit->setCurrentIndex(
+        form->cbRemindBeforeTimeUnit->findData(static_cast<int>(TTimeUnit::tuMinute)));
+    form->cbRemindBeforeTimeAmount->setEditText(QStringLiteral("120"));
+    form->cbRemindBeforeTimeAmountPropertiesEditValueChanged();
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(unitOf(), TTimeUnit::tuHour);
+    EXPECT_EQ(form->Event()->RemindBeforeMinutes(), 120);
+
+    // a typed amount stays when the unit changes
+    form->cbRemindBeforeTimeUnit->setCurrentIndex(
+        form->cbRemindBeforeTimeUnit->findData(static_cast<int>(TTimeUnit::tuDay)));
+    form->cbRemindBeforeTimeUnitPropertiesEditValueChanged();
+    EXPECT_EQ(form->Event()->RemindBeforeMinutes(), 2 * 1440);
+
+    // more than five digits never get in
+    EXPECT_NE(form->cbRemindBeforeTimeAmount->validator(), nullptr);
+    QString text = QStringLiteral("123456");
+    int pos = 0;
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->validator()->validate(text, pos), QValidator::Invalid);
+    text = QStringLiteral("12a");
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->validator()->validate(text, pos), QValidator::Invalid);
+
+    // unticking the reminder disables the amount and unit
+    form->cbRemindFlag->setChecked(false);
+    EXPECT_EQ(form->Event()->RemindType(), TRemindType::rtNoRemind);
+    EXPECT_FALSE(form->cbRemindBeforeTimeAmount->isEnabled());
+    EXPECT_FALSE(form->cbRemindBeforeTimeUnit->isEnabled());
+}
+
+TEST_F(EditEventFrmTest, AnAllDayToggleShowsAndSavesTheRememberedLeadTimeOfTheNewMode)
+{
+    TOptions::Sole()->SetDefaultRemindAllDayEventBeforeMinutes(1440);
+    const int32_t key = NewEvent(QStringLiteral("Lead"), At(3, 12, 10), At(3, 12, 11), [](TEvent& AEvent) {
+        AEvent.SetRemindType(TRemindType::rtBeforeStartTime);
+        AEvent.SetRemindBeforeMinutes(15);
+    });
+    TEditEventForm* form = Open(key);
+    EXPECT_EQ(form->RemindBeforeMinutes(), 15);
+    EXPECT_EQ(form->RemindAllDayBeforeMinutes(), 1440);
+    form->cbWholeDayFlag->setChecked(true);
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(form->cbRemindBeforeTimeUnit->currentData().toInt(), static_cast<int>(TTimeUnit::tuDay));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key)->RemindBeforeMinutes(), 1440) << "the shown lead time is the saved one";
+
+    // back to timed: the timed lead time comes back
+    form->cbWholeDayFlag->setChecked(false);
+    EXPECT_EQ(form->cbRemindBeforeTimeAmount->currentText(), QStringLiteral("15"));
+    EXPECT_EQ(form->Event()->RemindBeforeMinutes(), 15);
+}
+
+TEST_F(EditEventFrmTest, SavingAnAllDayEventWithAReminderRemembersItsLeadTimeForAllDayEvents)
+{
+    TOptions::Sole()->SetDefaultRemindAllDayEventBeforeMinutes(60);
+    const int32_t key = NewEvent(QStringLiteral("AllDay"), Day(3, 12), Day(3, 13), [](TEvent& AEvent) {
+        AEvent.SetWholeDayFlag(true);
+        AEvent.SetRemindType(TRemindType::rtBeforeStartTime);
+        AEvent.SetRemindBeforeMinutes(2880);
+    });
+    TEditEventForm* form = Open(key);
+    form->Event()->SetModified(true);
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(TOptions::Sole()->DefaultRemindAllDayEventBeforeMinutes(), 2880);
+}
+
+// ----- Occurrences and the recurrence page
+
+TEST_F(EditEventFrmTest, AnOccurrenceIsEditedAloneWithTheGroupedCommandsAndTheRecurrencePageOff)
+{
+    const int32_t key = NewEvent(QStringLiteral("Standup"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+    const TDateTime scheduled = At(3, 11, 9);
+    TEditEventForm* form = Open(key, QVariant(scheduled));
+    ASSERT_TRUE(form->IsEditingOccurrence());
+    EXPECT_FALSE(form->pcMain->isTabVisible(form->pcMain->indexOf(form->tsRecurrence)));
+    for (QAction* action : {form->actEditCopyTo, form->actEditFolder, form->actEditCategory, form->actEditContact,
+                            form->actEditAttachFile, form->actEditAddLinkToFile})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(form->fraContactsCategories->ReadOnly());
+    EXPECT_TRUE(form->AttachmentFrame()->ReadOnly());
+    EXPECT_FALSE(form->pnlTimeInfo->isHidden());
+    EXPECT_TRUE(SameMinute(form->edtStartDate->Date(), Day(3, 11)));
+    EXPECT_EQ(form->cbStartTime->currentText(), TimeText(9));
+
+    form->edtContent->setText(QStringLiteral("Standup moved"));
+    form->GetEventInfo()->SetContent(QStringLiteral("Standup moved"));
+    TypeStartTime(*form, TimeText(11));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_TRUE(form->IsEditingOccurrence()) << "the saved occurrence stays bound";
+    {
+        TDomainObjectPtr<TEvent> stored = Stored(key);
+        EXPECT_EQ(stored->Content(), QStringLiteral("Standup"));
+        EXPECT_TRUE(SameMinute(stored->StartTime(), At(3, 2, 9)));
+        TEventItem* item = stored->GetSpecialItem(scheduled);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Content(), QStringLiteral("Standup moved"));
+        EXPECT_TRUE(SameMinute(item->StartTime(), At(3, 11, 11)));
+        EXPECT_TRUE(SameMinute(item->EndTime(), At(3, 11, 12)));
+    }
+
+    // delete from this window: the occurrence goes, the series stays
+    form->GetEventInfo()->SetContent(QStringLiteral("to go"));
+    form->actFileDelete->trigger();
+    FlushDeletes();
+    EXPECT_EQ(FPrompts->Asked.size(), 1);
+    TDomainObjectPtr<TEvent> stored = Stored(key);
+    EXPECT_FALSE(stored->IsNew());
+    EXPECT_EQ(stored->Content(), QStringLiteral("Standup"));
+    EXPECT_TRUE(stored->ItemDeleted(scheduled));
+    EXPECT_FALSE(stored->ItemDeleted(At(3, 12, 9)));
+}
+
+TEST_F(EditEventFrmTest, DeletingAnUntouchedOccurrenceTakesItOutOfTheSeries)
+{
+    const int32_t key = NewEvent(QStringLiteral("Standup"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+    const TDateTime scheduled = At(3, 13, 9);
+    QPointer<TEditEventForm> form = Open(key, QVariant(scheduled));
+    ASSERT_TRUE(form->IsNewInfo()) << "never saved on its own";
+    form->actFileDelete->trigger();
+    FlushDeletes();
+    EXPECT_TRUE(!form || !form->Showing());
+    EXPECT_TRUE(Stored(key)->ItemDeleted(scheduled));
+}
+
+TEST_F(EditEventFrmTest, TheWholeSeriesShowsItsRecurrenceAndNoTimes)
+{
+    const int32_t key = NewEvent(QStringLiteral("Series"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+    TEditEventForm* form = Open(key);
+    EXPECT_FALSE(form->IsEditingOccurrence());
+    EXPECT_TRUE(form->cbRecurrenceFlag->isChecked());
+    EXPECT_TRUE(form->pnlTimeInfo->isHidden());
+    EXPECT_FALSE(form->pnlRecurrenceInfo->isHidden());
+    EXPECT_TRUE(form->lblRecurrenceInfo->text().contains(form->RecurrenceSettingFrame()->GetDescriptionOfRecurrenceInfo()));
+    EXPECT_TRUE(form->pnlOverdueInfo->isHidden()) << "a series is never overdue";
+    EXPECT_TRUE(form->cbRecurrenceFlag->isEnabled());
+}
+
+TEST_F(EditEventFrmTest, UntickingTheRecurrenceMovesTheFirstOccurrencesTimesIntoTheEvent)
+{
+    const int32_t key = NewEvent(QStringLiteral("Series"), At(3, 2, 9), At(3, 2, 10), [](TEvent& AEvent) {
+        MakeDaily(AEvent);
+        AEvent.SetRecurrenceStartDate(Day(3, 16));
+        AEvent.SetBeginTime(EncodeTime(14, 0, 0, 0));
+        AEvent.SetDurationMinutes(45);
+    });
+    TEditEventForm* form = Open(key);
+    form->pcMain->setCurrentWidget(form->tsRecurrence);
+    form->cbRecurrenceFlag->setChecked(false);
+    EXPECT_TRUE(SameMinute(form->Event()->StartTime(), At(3, 16, 14)));
+    EXPECT_TRUE(SameMinute(form->Event()->EndTime(), At(3, 16, 14, 45)));
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    ASSERT_TRUE(form->SaveInfo());
+    TDomainObjectPtr<TEvent> stored = Stored(key);
+    EXPECT_EQ(stored->RecurrencePattern(), TRecurrencePattern::rpOnce);
+    EXPECT_TRUE(SameMinute(stored->StartTime(), At(3, 16, 14)));
+    EXPECT_TRUE(SameMinute(stored->EndTime(), At(3, 16, 14, 45)));
+}
+
+TEST_F(EditEventFrmTest, InvalidRecurrenceSettingsKeepTheRecurrencePageAndStopTheSave)
+{
+    const int32_t key = NewEvent(QStringLiteral("Series"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+    TEditEventForm* form = Open(key);
+    form->pcMain->setCurrentWidget(form->tsRecurrence);
+    ASSERT_NE(form->RecurrenceSettingFrame(), nullptr);
+    form->RecurrenceSettingFrame()->edtDailyFrequency()->setText(QStringLiteral("0"));
+    form->RecurrenceSettingFrame()->edtFrequencyPropertiesEditValueChanged();
+    Messages.clear();
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsRecurrence);
+    EXPECT_EQ(Messages.size(), 1);
+    bool saved = true;
+    try {
+        saved = form->SaveInfo();
+    } catch (const EAbort&) {
+        saved = false;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Stored(key)->RecurrenceFrequency(), 1);
+}
+
+TEST_F(EditEventFrmTest, ANewRecurringEventOpensOnTheRecurrencePage)
+{
+    auto* form = dynamic_cast<TEditEventForm*>(TEditInfoBaseFrm::ExecuteForNew(
+        nullptr, TEvent::InfoClass(), NullID, [](TInfoObject* ARecord) { MakeDaily(*static_cast<TEvent*>(ARecord)); }));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsRecurrence);
+    ASSERT_NE(form->RecurrenceSettingFrame(), nullptr);
+    EXPECT_EQ(form->GetFirstFocusControl(), form->RecurrenceSettingFrame()->cbBeginTime());
+}
+
+TEST_F(EditEventFrmTest, AContactsBirthdayEventHasItsRecurrenceDisabled)
+{
+    const int32_t key = NewEvent(QStringLiteral("Birthday"), Day(5, 4), Day(5, 5), [](TEvent& AEvent) {
+        AEvent.SetWholeDayFlag(true);
+        AEvent.SetRecurrenceStartDate(Day(5, 4));
+        AEvent.SetRecurrenceFrequency(1);
+        AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        AEvent.SetRecurrencePattern(TRecurrencePattern::rpAnnually);
+    });
+    const int32_t contact = NewRecord(TInfoTypeMgr::GetInfoClass(1), QStringLiteral("Ann"));
+    Exec({QStringLiteral("INSERT INTO T_ContactEvent (C_ContactID, C_EventID, C_AnniversaryType) VALUES (%1, %2, 0)")
+              .arg(contact)
+              .arg(key)});
+    ASSERT_TRUE(TEventGateway::IsAnniversaryEventForContact(key));
+    TEditEventForm* form = Open(key);
+    ASSERT_NE(form->RecurrenceSettingFrame(), nullptr);
+    EXPECT_FALSE(form->cbRecurrenceFlag->isEnabled());
+    EXPECT_FALSE(form->RecurrenceSettingFrame()->rbDaily()->isEnabled());
+}
+
+// ----- Notices, labels
+
+TEST_F(EditEventFrmTest, TheOverdueNoticeFollowsTheClock)
+{
+    struct TCase {
+        const char* Name;
+        TDateTime Start;
+        TDateTime End;
+        bool AllDay;
+        bool Overdue;
+    } cases[] = {
+        {"ended an hour ago", At(3, 10, 6), At(3, 10, 7), false, true},
+        {"ends later today", At(3, 10, 7), At(3, 10, 9), false, false},
+        {"all day yesterday", Day(3, 9), Day(3, 10), true, true},
+        {"all day today", Day(3, 10), Day(3, 11), true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t key = NewEvent(QStringLiteral("Due"), c.Start, c.End,
+                                     [&c](TEvent& AEvent) { AEvent.SetWholeDayFlag(c.AllDay); });
+        TEditEventForm* form = Open(key);
+        EXPECT_EQ(!form->pnlOverdueInfo->isHidden(), c.Overdue);
+        form->Close();
+        FlushDeletes();
+    }
+}
+
+TEST_F(EditEventFrmTest, ALabelDeletedElsewhereSetsTheEditorsLabelToOne)
+{
+    const int32_t key =
+        NewEvent(QStringLiteral("Label"), At(3, 12, 10), At(3, 12, 11), [](TEvent& AEvent) { AEvent.SetLabelID(3); });
+    TEditEventForm* form = Open(key);
+    EXPECT_EQ(form->cbLabel->EditValue().toInt(), 3);
+    Exec({QStringLiteral("DELETE FROM T_EventLabel WHERE C_ID = 3")});
+    TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okEventLabel});
+    EXPECT_EQ(form->Event()->LabelID(), 1);
+    EXPECT_EQ(form->cbLabel->EditValue().toInt(), 1);
+    EXPECT_EQ(form->cbLabel->findData(QVariant::fromValue<qlonglong>(3)), -1);
+}
+
+TEST_F(EditEventFrmTest, TheEditorIsTheRegisteredEventEditorAndANewEventStartsOnTheSubject)
+{
+    EXPECT_TRUE(TEditInfoBaseFrm::IsEditInfoFormRegistered(TEvent::InfoClass()));
+    auto* form = dynamic_cast<TEditEventForm*>(TEditInfoBaseFrm::ExecuteForNew(nullptr, TEvent::InfoClass(), NullID));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetFirstFocusControl(), form->edtContent);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsGeneral);
+    EXPECT_FALSE(form->peAttendees->isVisible()) << "no attendees on a local file";
+    form->edtContent->setText(QStringLiteral("Fresh"));
+    form->GetEventInfo()->SetContent(QStringLiteral("Fresh"));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_FALSE(form->Event()->IsNew());
+    EXPECT_EQ(Stored(form->Event()->Key())->Content(), QStringLiteral("Fresh"));
+}
+
+// ----- Two users on a served file
+
+class EditEventFrmServerTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FPath = FilePath(QStringLiteral("Shared.cvqw"));
+        MakeFixtureDataFile(FPath);
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
+        TqvFIBConnection admin(true);
+        admin.Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
+        const struct {
+            int Key;
+            const char* Name;
+        } users[] = {{20, "ALICE"}, {21, "BOB"}};
+        for (const auto& user : users) {
+            const QString name = QString::fromLatin1(user.Name);
+            admin.ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%1-pw'").arg(name));
+            admin.ExecuteNonQueryInTrans(
+                QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                               "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, 0, 0)")
+                    .arg(user.Key)
+                    .arg(name));
+            admin.ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
+        }
+        IDataSetSourcePtr count = admin.ExecuteReader(QStringLiteral("SELECT COUNT(*) AS N FROM T_User WHERE C_Active = 1"));
+        count->First();
+        FUserCount = count->FieldByName(QStringLiteral("N")).AsInteger();
+        admin.Close();
+        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"),
+                                 QString());
+        ASSERT_TRUE(DBFile().NetworkMode());
+        RegisterEditorsUIUnits();
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+    }
+    void TearDown() override
+    {
+        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        FlushDeletes();
+        UnregisterEditorsUIUnits();
+        FScoped.reset();
+        if (TXoDBFileBase::Sole(false) && DBFile().Active())
+            DBFile().Close({}, false, false);
+        FServerOptions.reset();
+        FServer.reset();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+    static QListWidgetItem* ItemOf(TEditEventForm& AForm, int32_t AUserID)
+    {
+        for (int i = 0; i < AForm.clbAttendees->count(); ++i)
+            if (AForm.clbAttendees->item(i)->data(Qt::UserRole).toInt() == AUserID)
+                return AForm.clbAttendees->item(i);
+        return nullptr;
+    }
+    static inline const QString AdminPassword = QStringLiteral("admin'pw");
+    QString FPath;
+    int FUserCount = 0;
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+};
+
+TEST_F(EditEventFrmServerTest, AttendeesShowForASharedRecordKeepOneCheckedAndAllCheckedStoresNone)
+{
+    const int32_t key = NewEvent(QStringLiteral("Meeting"), At(3, 12, 10), At(3, 12, 11),
+                                 [](TEvent& AEvent) {
+                                     AEvent.SetIsPrivate(false);
+                                     AEvent.SetAttendees({20, 21});
+                                 });
+    auto* form = dynamic_cast<TEditEventForm*>(
+        TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), key, QVariant(), NullID));
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->peAttendees->isHidden());
+    ASSERT_EQ(form->clbAttendees->count(), FUserCount);
+    QListWidgetItem* alice = ItemOf(*form, 20);
+    QListWidgetItem* bob = ItemOf(*form, 21);
+    ASSERT_TRUE(alice && bob);
+    EXPECT_EQ(alice->checkState(), Qt::Checked);
+    EXPECT_EQ(bob->checkState(), Qt::Checked);
+    EXPECT_EQ(form->peAttendees->text(), QStringLiteral("ALICE, BOB"));
+
+    // unchecking both leaves the first one that was checked
+    bob->setCheckState(Qt::Unchecked);
+    alice->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(alice->checkState(), Qt::Checked);
+    EXPECT_EQ(form->peAttendees->text(), QStringLiteral("ALICE"));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key)->Attendees(), (TIntegerDynArray{20}));
+
+    // every user checked stores an empty list: all users
+    for (int i = 0; i < form->clbAttendees->count(); ++i)
+        form->clbAttendees->item(i)->setCheckState(Qt::Checked);
+    form->Event()->SetModified(true);
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_TRUE(Stored(key)->Attendees().isEmpty());
+
+    // a private record has no attendees
+    form->Event()->SetIsPrivate(true);
+    EXPECT_TRUE(form->peAttendees->isHidden());
+}
+
+} // namespace
