@@ -8,6 +8,7 @@
 
 #include "CalendarViewIntf.h"
 #include "DateTimeCore.h"
+#include "FileOptionTypes.h"
 
 class TDiary;
 class TDomainObject;
