@@ -82,7 +82,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
-                           QStringLiteral("RecurrenceFrame")};
+                           QStringLiteral("RecurrenceFrame"),
+                           QStringLiteral("CalendarCompletedTask"),
+                           QStringLiteral("CalendarEntryMenu")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1698,3 +1700,16 @@ TEST_F(EndToEndTest, TheRecurrenceFrameShowsAFestivalSeriesWithItsOffset)
     EXPECT_EQ(FindWidget(dump, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("5"));
 }
 
+TEST_F(EndToEndTest, TheCalendarEntryMenuOverACompletedTaskOffersNoMarkComplete)
+{
+    const QString menu = Dump(QStringLiteral("CalendarEntryMenu"));
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_TRUE(menu.contains(QStringLiteral("action actEventMarkComplete text=\"&Mark Complete\" visible=0")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("action actEventOpen text=\"&Edit\" visible=1 enabled=1")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("action actEventDelete text=\"&Delete\" visible=1 enabled=1")));
+    const QString page = Dump(QStringLiteral("CalendarCompletedTask"));
+    ASSERT_FALSE(page.isEmpty());
+    const auto view = FindWidget(page, QStringLiteral("schdlrMain"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->Visible);
+}
