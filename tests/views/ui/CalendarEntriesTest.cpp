@@ -30,9 +30,11 @@
 #include "XoCxSchedulerStorage.h"
 #include "XoDBFileTestSupport.h"
 #include "XoOpPrompts.h"
+#include "qvAttachmentUtils.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -589,6 +591,64 @@ TEST_F(CalendarEntriesTest, ACompletedTaskIsStruckOutAndGreyAndOffersNoMarkCompl
     EXPECT_TRUE(Action("actEventMarkComplete")->isVisible());
     Trigger("actEventMarkComplete");
     EXPECT_TRUE(TTask::Create(open, false)->CompletedFlag());
+}
+
+namespace {
+
+// Picks the files the test names (none: cancelled).
+class TChosenFiles : public IqvAttachmentListUI {
+public:
+    bool ChooseFiles(QStringList& AFiles) override
+    {
+        AFiles = Files;
+        return !Files.isEmpty();
+    }
+    bool PromptLargeFile(const QString&, int32_t, bool&) override { return false; }
+    void ShowWarning(const QString&) override {}
+    bool Confirm(const QString&) override { return false; }
+    QStringList Files;
+};
+
+} // namespace
+
+TEST_F(CalendarEntriesTest, AFileLinkIsSavedForAChangedOccurrenceAndARecordAndNotWhenCancelled)
+{
+    const QString file = FilePath(QStringLiteral("Agenda.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("agenda");
+    }
+    const int32_t weekly = SavedRepeating(QStringLiteral("Standup"), D(2026, 3, 3, 10), D(2026, 3, 3, 10.5));
+    {
+        TDomainObjectPtr<TEvent> event = TEvent::Create(weekly, false);
+        event->EnsureEditMode();
+        event->EditSpecialItem(D(2026, 3, 10, 10))->SetPlace(QStringLiteral("Room 2"));
+        event->Save();
+    }
+    const int32_t single = SavedEvent(QStringLiteral("Dentist"), D(2026, 3, 12, 9), D(2026, 3, 12, 10));
+    TChosenFiles chooser;
+    IqvAttachmentListUI* before = TqvAttachmentUtils::SetAttachmentListUI(&chooser);
+    Page(TCalendarViewKind::cvkMonth);
+
+    // cancelled: nothing changes
+    Select(EntryIndex(weekly, D(2026, 3, 10, 10)));
+    Trigger("actEventAddLinkToFile");
+    EXPECT_TRUE(TEvent::Create(weekly, false)->GetSpecialItem(D(2026, 3, 10, 10))->Attachments().isEmpty());
+
+    chooser.Files = {file};
+    Trigger("actEventAddLinkToFile");
+    {
+        TDomainObjectPtr<TEvent> stored = TEvent::Create(weekly, false);
+        // a changed occurrence reads and writes its event's attachment list
+        EXPECT_TRUE(stored->GetSpecialItem(D(2026, 3, 10, 10))->Attachments().contains(QStringLiteral("Agenda.txt")));
+        EXPECT_EQ(stored->GetSpecialItem(D(2026, 3, 10, 10))->Place(), QStringLiteral("Room 2"));
+    }
+
+    Select(EntryIndex(single));
+    Trigger("actEventAddLinkToFile");
+    EXPECT_TRUE(TEvent::Create(single, false)->Attachments().contains(QStringLiteral("Agenda.txt")));
+    TqvAttachmentUtils::SetAttachmentListUI(before);
 }
 
 namespace {
