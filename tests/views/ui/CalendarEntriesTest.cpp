@@ -593,6 +593,30 @@ TEST_F(CalendarEntriesTest, ACompletedTaskIsStruckOutAndGreyAndOffersNoMarkCompl
     EXPECT_TRUE(TTask::Create(open, false)->CompletedFlag());
 }
 
+TEST_F(CalendarEntriesTest, TheFilterMenuHidesTheEntriesOfALabel)
+{
+    TDomainObjectPtr<TEvent> labelled = NewEvent(QStringLiteral("Labelled"), D(2026, 3, 12, 9), D(2026, 3, 12, 10));
+    labelled->SetLabelID(2);
+    labelled->Save();
+    const int32_t plain = SavedEvent(QStringLiteral("Plain"), D(2026, 3, 13, 9), D(2026, 3, 13, 10));
+    TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+    ASSERT_GE(EntryIndex(labelled->Key()), 0);
+    page.PopupContentMenu();
+    QMenu* filter = page.pmContent()->findChild<QMenu*>(QStringLiteral("siContentFilter"));
+    ASSERT_NE(filter, nullptr);
+    emit filter->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* action : filter->actions())
+        if (action->isCheckable() && action->data().toInt() == 2)
+            item = action;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(EntryIndex(labelled->Key()), -1) << "its label is no longer shown";
+    EXPECT_GE(EntryIndex(plain), 0);
+    item->trigger();
+    EXPECT_GE(EntryIndex(labelled->Key()), 0) << "shown again";
+}
+
 namespace {
 
 // Picks the files the test names (none: cancelled).
