@@ -87,7 +87,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventEditorAllDay"),
                            QStringLiteral("EventEditorRecurring"),
                            QStringLiteral("PasswordEditor"),
-                           QStringLiteral("EmailAccountEditor")};
+                           QStringLiteral("EmailAccountEditor"),
+                           QStringLiteral("CalendarCompletedTask"),
+                           QStringLiteral("CalendarEntryMenu")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1729,4 +1731,18 @@ TEST_F(EndToEndTest, ThePasswordEditorsMaskTheirPasswords)
     const QString mail = Dump(QStringLiteral("EmailAccountEditor"));
     ASSERT_FALSE(mail.isEmpty());
     EXPECT_EQ(FindWidget(mail, QStringLiteral("edtEmailAddress"))->Text, QStringLiteral("ann@example.com"));
+}
+
+TEST_F(EndToEndTest, TheCalendarEntryMenuOverACompletedTaskOffersNoMarkComplete)
+{
+    const QString menu = Dump(QStringLiteral("CalendarEntryMenu"));
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_TRUE(menu.contains(QStringLiteral("action actEventMarkComplete text=\"&Mark Complete\" visible=0")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("action actEventOpen text=\"&Edit\" visible=1 enabled=1")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("action actEventDelete text=\"&Delete\" visible=1 enabled=1")));
+    const QString page = Dump(QStringLiteral("CalendarCompletedTask"));
+    ASSERT_FALSE(page.isEmpty());
+    const auto view = FindWidget(page, QStringLiteral("schdlrMain"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->Visible);
 }

@@ -9,9 +9,12 @@
 #include "Event.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "SchedulerView.h"
+#include "Task.h"
 #include "XoDBFileBase.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QWidget>
 
 #include <cmath>
@@ -66,6 +69,78 @@ void AddSampleEvents()
     }
 }
 
+// A completed task tomorrow and an open one the day after, once.
+void AddSampleTasks()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    const TDateTime today = std::floor(Date());
+    struct TSample {
+        const char* Subject;
+        int Day;
+        bool Completed;
+    } samples[] = {{"Submit expense report", 1, true}, {"Book flights", 2, false}};
+    for (const TSample& sample : samples) {
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->SetContent(QLatin1String(sample.Subject));
+        task->SetStartTime(today + sample.Day);
+        task->SetEndTimeIsNull(false);
+        task->SetEndTime(today + sample.Day);
+        task->SetCompletedFlag(sample.Completed);
+        task->Save();
+    }
+}
+
+// The calendar page in the month view with tasks shown: the page itself
+// (ACaptureMenu false) or the entry menu opened over the completed task.
+void CaptureTaskEntries(TEndToEndRun& ARun, const QString& AName, bool ACaptureMenu)
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    TFileOptions* options = TFileOptions::Sole(false);
+    if (!file || !file->Active() || !options || !options->Loaded())
+        return;
+    AddSampleTasks();
+    TGeneralFileOptions* general = options->GeneralFileOptionsObj();
+    const TCalendarViewKind savedKind = general->CalendarViewKind();
+    const bool savedTasks = general->IncludeTasksInCalendarView();
+    const bool savedHide = general->HideCompletedTasksInCalendarView();
+    general->SetCalendarViewKind(TCalendarViewKind::cvkMonth);
+    general->SetIncludeTasksInCalendarView(true);
+    general->SetHideCompletedTasksInCalendarView(false);
+    {
+        std::unique_ptr<TCalendarForm> page(TqvBaseForm::Create<TCalendarForm>(nullptr));
+        page->setWindowTitle(QStringLiteral("Calendar"));
+        page->resize(1280, 800);
+        page->show();
+        QCoreApplication::processEvents();
+        TSchedulerView* view = page->schdlrMain();
+        int completed = -1;
+        for (size_t k = 0; k < view->Entries().size(); ++k)
+            if (view->Entries()[k].Completed && view->Entries()[k].Key.Kind == TSchedulerEntryKind::sekTask)
+                completed = static_cast<int>(k);
+        if (!ACaptureMenu) {
+            ARun.Capture(page.get(), AName);
+        } else if (completed >= 0) {
+            const TSchedulerLayout layout = view->MakeLayout(view->rect());
+            QPoint at(200, 200);
+            for (const TSchedulerEntryBox& box : layout.Boxes())
+                if (box.EntryIndex == completed)
+                    at = box.Rect.center().toPoint();
+            view->SetSelectedEntries({completed});
+            page->PopupEventMenu();
+            page->pmEvent()->popup(view->mapToGlobal(at));
+            QCoreApplication::processEvents();
+            ARun.Capture(page->pmEvent(), AName);
+            page->pmEvent()->hide();
+        }
+    }
+    general->SetCalendarViewKind(savedKind);
+    general->SetIncludeTasksInCalendarView(savedTasks);
+    general->SetHideCompletedTasksInCalendarView(savedHide);
+}
+
 } // namespace
 
 void RegisterCalendarEndToEndSteps()
@@ -110,4 +185,10 @@ void RegisterCalendarEndToEndSteps()
             general->SetShowCalendarDateNavigator(savedNavigator);
         });
     }
+    TEndToEndRun::RegisterStep(QStringLiteral("CalendarCompletedTask"), [](TEndToEndRun& ARun) {
+        CaptureTaskEntries(ARun, QStringLiteral("CalendarCompletedTask"), false);
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("CalendarEntryMenu"), [](TEndToEndRun& ARun) {
+        CaptureTaskEntries(ARun, QStringLiteral("CalendarEntryMenu"), true);
+    });
 }

@@ -5,6 +5,7 @@
 #include "CalendarOptionsFactory.h"
 #include "CalendarTaskPaneFram.h"
 #include "DateNavigator.h"
+#include "DomainClipboard.h"
 #include "FileOptions.h"
 #include "Format.h"
 #include "GeneralFileOptions.h"
@@ -214,6 +215,8 @@ TCalendarForm::TCalendarForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToda
     FpmTimeRuler = new QMenu(this);
     FpmTimeRuler->setObjectName(QStringLiteral("pmTimeRuler"));
     CreateActions();
+    CreateEntryActions();
+    ConnectScheduler();
 
     connect(FDateNavigator, &TDateNavigator::selectionChanged, this, &TCalendarForm::NavigatorSelectionChangedByUser);
     connect(FschdlrMain, &TSchedulerView::selectionChanged, this, &TCalendarForm::SchedulerSelectionChanged);
@@ -708,12 +711,6 @@ bool TCalendarForm::TaskPadIsFocused() const
     return FfraTaskPane && FfraTaskPane->isAncestorOf(QApplication::focusWidget());
 }
 
-void TCalendarForm::NewTask()
-{
-    if (FfraTaskPane)
-        FfraTaskPane->NewTask();
-}
-
 QObject* TCalendarForm::GetComponentToPrint(bool)
 {
     if (TaskPadIsFocused())
@@ -779,6 +776,8 @@ void TCalendarForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
         ApplyCalendarOptions();
         if (FCalendarViewKind == TCalendarViewKind::cvkWorkWeek)
             ChangeViewKind(TCalendarViewKind::cvkWorkWeek, false);
+        // the label filter may have changed
+        EntriesChanged();
         FschdlrMain->update();
         RefreshCaptionLabels();
     }

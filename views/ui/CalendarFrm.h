@@ -8,23 +8,32 @@
 // change once, loads the months the navigator shows, and refreshes after
 // midnight (waiting while an edit control has the caret).
 
+#include "CalendarEntryRules.h"
 #include "CalendarViewIntf.h"
 #include "DateTimeCore.h"
 #include "FileOptionTypes.h"
 #include "OptionsNotificationMgr.h"
 #include "SchedulerView.h"
 #include "WorkPageBaseFrm.h"
+#include "qvDomainBase.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
+class TAttachmentMenuManager;
 class TCalendarTaskPaneFrame;
+class TDomainClipboard;
+class TDomainObject;
+class TInfoObject;
+class TLabelMenuManager;
 class TDateNavigator;
 class TXoCxSchedulerStorage;
 
@@ -66,12 +75,35 @@ public:
     void RefreshTaskPaneView();
     bool TaskPadIsFocused() const;
 
-    // ---- ICalendarViewAction (the entry commands come with the calendar's commands)
-    void NewEvent() override {}
-    void NewWholeDayEvent() override {}
-    void NewRecurrenceEvent() override {}
+    // ---- ICalendarViewAction: the editor of a new record, initialised from
+    // the scheduler's selection
+    void NewEvent() override;
+    void NewWholeDayEvent() override;
+    void NewRecurrenceEvent() override;
     void NewTask() override;
-    void NewDiary() override {}
+    void NewDiary() override;
+    TNewEventKind NewEventKind() const { return FNewEventKind; }
+
+    // ---- Entry commands on the selected entries (they report their errors)
+    // Opens each selected entry (an occurrence after asking: this one or the series).
+    void OpenEntries();
+    void OpenSeries();
+    void OpenThisOccurrence();
+    void DeleteEntries();
+    void MarkComplete();
+    void AddAttachment(bool ALinkToFile);
+    void EditCategories();
+    void EditContacts();
+    void EditFolders();
+    // The entries selected in the scheduler, in selection order.
+    std::vector<TSchedulerEntry> SelectedEntries() const;
+    // The page's own record clipboard.
+    TDomainClipboard& DomainClipboard();
+    // The content and entry menus, made ready as for a right click.
+    QMenu* pmContent() const { return FpmContent; }
+    QMenu* pmEvent() const { return FpmEvent; }
+    void PopupContentMenu();
+    void PopupEventMenu();
 
     // ---- Work page
     bool IsCalendarWorkPage() override { return true; }
@@ -105,6 +137,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    // ---- Edit commands of the work page: the task pane's when it has the
+    // focus, else the page's own clipboard over the selected entry
+    void DoCanEdit(bool& ACut, bool& ACopy, bool& APaste, bool& ADelete, bool& ASelectAll) override;
+    void DoCut() override;
+    void DoCopy() override;
+    void DoPaste() override;
+    void DoDelete() override;
+    void DoSelectAll() override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
@@ -128,6 +168,34 @@ private:
     void CreateStorage();
     void RefreshTaskPaneIfDependent();
     std::vector<TSchedulerEntryKey> SelectedEntryKeys() const;
+
+    // ---- Entries (CalendarFrmEntries.cpp)
+    void CreateEntryActions();
+    void ConnectScheduler();
+    template <class F> void RunCommand(F&& ACommand);
+    void CheckIfRecordsDeletedByOtherUser();
+    void NewEventOfKind(TNewEventKind AKind);
+    void OpenEntry(const TSchedulerEntry& AEntry);
+    bool SchedulerBeforeEdit(int AEntryIndex);
+    void SchedulerCaptionEdited(int AEntryIndex, const QString& ACaption);
+    void SchedulerOpenRequested(int AEntryIndex);
+    bool SchedulerBeforeDrag(int AEntryIndex);
+    void SchedulerDragged(int AEntryIndex, TDateTime AStart, TDateTime AFinish, bool ACopy);
+    bool SchedulerBeforeSize(int AEntryIndex);
+    void SchedulerSized(int AEntryIndex, TDateTime AStart, TDateTime AFinish);
+    void WriteBack(const TSchedulerEntry& AEntry, const QString& ACaption, TDateTime AStart, TDateTime AFinish,
+                   TEntryWriteBackMode AMode);
+    void CopyRecordTo(TDateTime AStart, TDateTime AFinish);
+    void PreparePastedRecord(TDomainObject* ARecord);
+    // The record of the first selected entry, loaded anew (FSelectedEvent); nullptr when none.
+    TInfoObject* LoadSelectedRecord();
+    bool CanEditEntryRecord(const TSchedulerEntry& AEntry) const;
+    void UpdateContentMenu();
+    void UpdateEventMenu();
+    void ApplyEditRights();
+    QList<QIcon> EntryImages(const TSchedulerEntry& AEntry) const;
+    bool DrawEntry(QPainter* APainter, const QRectF& ARect, const TSchedulerEntry& AEntry,
+                   TSchedulerEntryDrawInfo& AInfo) const;
 
     TDateTime FToday;
     TDateTime FSelDate;
@@ -155,6 +223,25 @@ private:
     QLabel* FlblSpareCalendarDateRangeInfo;
     QMenu* FpmTimeRuler;
     QList<QAction*> FActions;
+
+    TNewEventKind FNewEventKind = TNewEventKind::nekNormal;
+    std::optional<TSchedulerEntry> FDragingEvent;
+    TDomainObjectPtr<> FSelectedEvent;
+    std::unique_ptr<TDomainClipboard> FDomainClipboard;
+    bool FInAfterEditing = false;
+    QMenu* FpmContent = nullptr;
+    QMenu* FpmEvent = nullptr;
+    QMenu* FsiContentFilter = nullptr;
+    QMenu* FsiEventFilter = nullptr;
+    QMenu* FsiLabel = nullptr;
+    QMenu* FsiImportance = nullptr;
+    QMenu* FsiPriority = nullptr;
+    QMenu* FsiViewAttachment = nullptr;
+    QPointer<TLabelMenuManager> FFilterMenuManager;
+    QPointer<TLabelMenuManager> FEventLabelMenuManager;
+    QPointer<TLabelMenuManager> FTaskLabelMenuManager;
+    QPointer<QObject> FPriorityMenuManager;
+    QPointer<TAttachmentMenuManager> FAttachmentMenuManager;
 };
 
 // Registers the calendar page with the main window's page factory and the

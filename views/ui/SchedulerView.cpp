@@ -3,6 +3,10 @@
 #include "StateKeepers.h"
 #include "qvGraphicsUtils.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +48,14 @@ void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
     APainter->fillPath(path, QColor(80, 80, 80));
 }
 
+// A span of days rounded to the minute (cell starts are exact; sums of doubles are not).
+TDateTime RoundToMinute(TDateTime AValue)
+{
+    return std::round(AValue * 1440.0) / 1440.0;
+}
+
+constexpr double EdgeWidth = 4.0;
+
 } // namespace
 
 TSchedulerView::TSchedulerView(QWidget* AParent) : QWidget(AParent)
@@ -64,6 +76,9 @@ const TSchedulerView::TDayCaptionFunc& TSchedulerView::DayCaptionFunc() { return
 
 void TSchedulerView::SetEntries(std::vector<TSchedulerEntry> AEntries)
 {
+    if (FInPlaceEditor)
+        EndInPlaceEdit(false);
+    ResetMouseTracking();
     FEntries = std::move(AEntries);
     const bool hadSelection = !FSelectedEntries.empty();
     FSelectedEntries.clear();
@@ -371,7 +386,11 @@ void TSchedulerView::mousePressEvent(QMouseEvent* AEvent)
 {
     if (AEvent->button() != Qt::LeftButton && AEvent->button() != Qt::RightButton)
         return;
-    const TSchedulerHitInfo hit = MakeLayout(rect()).HitTest(AEvent->position());
+    if (FInPlaceEditor)
+        EndInPlaceEdit(true);
+    ResetMouseTracking();
+    const TSchedulerLayout layout = MakeLayout(rect());
+    const TSchedulerHitInfo hit = layout.HitTest(AEvent->position());
     switch (hit.Kind) {
     case TSchedulerHitKind::shkMore:
         emit moreClicked(hit.Day);
@@ -380,9 +399,10 @@ void TSchedulerView::mousePressEvent(QMouseEvent* AEvent)
         std::vector<int> selected = FSelectedEntries;
         const auto found = std::find(selected.begin(), selected.end(), hit.EntryIndex);
         if (AEvent->modifiers() & Qt::ControlModifier) {
+            // a right click keeps a selected entry selected for the menu
             if (found == selected.end())
                 selected.push_back(hit.EntryIndex);
-            else
+            else if (AEvent->button() != Qt::RightButton)
                 selected.erase(found);
         } else if (found == selected.end() || AEvent->button() == Qt::LeftButton) {
             selected = {hit.EntryIndex};
@@ -392,6 +412,13 @@ void TSchedulerView::mousePressEvent(QMouseEvent* AEvent)
             update();
             emit entrySelectionChanged();
         }
+        if (AEvent->button() == Qt::LeftButton) {
+            // the press may become a drag or a resize once the mouse moves
+            FMouseMode = TMouseMode::Pressed;
+            FPressHit = hit;
+            FPressPoint = AEvent->position();
+            FPressEdge = EdgeAt(layout, hit, AEvent->position(), FPressEdgeVertical);
+        }
         return;
     }
     case TSchedulerHitKind::shkCell: {
@@ -400,6 +427,10 @@ void TSchedulerView::mousePressEvent(QMouseEvent* AEvent)
             emit entrySelectionChanged();
         }
         const bool extend = (AEvent->modifiers() & Qt::ShiftModifier) && FAnchor.Kind == TSchedulerHitKind::shkCell;
+        // a right click inside the selected time keeps it for the menu
+        if (AEvent->button() == Qt::RightButton && !extend && hit.Start >= FSelStart && hit.Finish <= FSelFinish &&
+            FSelFinish > FSelStart)
+            return;
         if (!extend)
             FAnchor = hit;
         FSelecting = AEvent->button() == Qt::LeftButton;
@@ -411,8 +442,46 @@ void TSchedulerView::mousePressEvent(QMouseEvent* AEvent)
     }
 }
 
+TSchedulerView::TEdge TSchedulerView::EdgeAt(const TSchedulerLayout& ALayout, const TSchedulerHitInfo& AHit,
+                                             const QPointF& APoint, bool& AVertical) const
+{
+    AVertical = false;
+    if (AHit.Kind != TSchedulerHitKind::shkEntry || AHit.EntryIndex < 0 ||
+        AHit.EntryIndex >= static_cast<int>(FEntries.size()))
+        return TEdge::None;
+    const TSchedulerEntry& entry = FEntries[static_cast<size_t>(AHit.EntryIndex)];
+    const bool dayKind = ALayout.Kind() == TSchedulerViewKind::svkDay || ALayout.Kind() == TSchedulerViewKind::svkWorkWeek;
+    AVertical = dayKind && TSchedulerLayout::IsTimedEntry(entry);
+    for (const TSchedulerEntryBox& box : ALayout.Boxes()) {
+        if (box.EntryIndex != AHit.EntryIndex || !box.Rect.contains(APoint))
+            continue;
+        const double before = AVertical ? APoint.y() - box.Rect.top() : APoint.x() - box.Rect.left();
+        const double after = AVertical ? box.Rect.bottom() - APoint.y() : box.Rect.right() - APoint.x();
+        if (before <= EdgeWidth && !box.ContinuesBefore)
+            return TEdge::Start;
+        if (after <= EdgeWidth && !box.ContinuesAfter)
+            return TEdge::Finish;
+        return TEdge::None;
+    }
+    return TEdge::None;
+}
+
 void TSchedulerView::mouseMoveEvent(QMouseEvent* AEvent)
 {
+    if (FMouseMode == TMouseMode::Pressed && (AEvent->buttons() & Qt::LeftButton) &&
+        (AEvent->position() - FPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        const int index = FPressHit.EntryIndex;
+        if (FPressEdge != TEdge::None) {
+            FMouseMode = !FBeforeSizeFunc || FBeforeSizeFunc(index) ? TMouseMode::Sizing : TMouseMode::Refused;
+            if (FMouseMode == TMouseMode::Sizing)
+                setCursor(FPressEdgeVertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        } else {
+            FMouseMode = !FBeforeDragFunc || FBeforeDragFunc(index) ? TMouseMode::Dragging : TMouseMode::Refused;
+            if (FMouseMode == TMouseMode::Dragging)
+                setCursor(Qt::DragMoveCursor);
+        }
+        return;
+    }
     if (!FSelecting)
         return;
     const TSchedulerHitInfo hit = MakeLayout(rect()).HitTest(AEvent->position());
@@ -420,15 +489,220 @@ void TSchedulerView::mouseMoveEvent(QMouseEvent* AEvent)
         SelectCells(FAnchor, hit);
 }
 
-void TSchedulerView::mouseReleaseEvent(QMouseEvent*) { FSelecting = false; }
+void TSchedulerView::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    FSelecting = false;
+    if (FMouseMode == TMouseMode::Dragging || FMouseMode == TMouseMode::Sizing)
+        FinishDrag(AEvent->position(), AEvent->modifiers());
+    ResetMouseTracking();
+}
+
+void TSchedulerView::ResetMouseTracking()
+{
+    if (FMouseMode == TMouseMode::Dragging || FMouseMode == TMouseMode::Sizing)
+        unsetCursor();
+    FMouseMode = TMouseMode::None;
+    FPressEdge = TEdge::None;
+}
+
+void TSchedulerView::FinishDrag(const QPointF& APoint, Qt::KeyboardModifiers AModifiers)
+{
+    const int index = FPressHit.EntryIndex;
+    if (index < 0 || index >= static_cast<int>(FEntries.size()) || FPressHit.CellIndex < 0)
+        return;
+    const TSchedulerLayout layout = MakeLayout(rect());
+    const TSchedulerHitInfo hit = layout.HitTest(APoint);
+    if (hit.CellIndex < 0 || FPressHit.CellIndex >= static_cast<int>(layout.Cells().size()))
+        return;
+    const TSchedulerEntry& entry = FEntries[static_cast<size_t>(index)];
+    const TSchedulerCell& from = layout.Cells()[static_cast<size_t>(FPressHit.CellIndex)];
+    const TSchedulerCell& to = layout.Cells()[static_cast<size_t>(hit.CellIndex)];
+    const double scale = FParams.Options.TimeScale / 1440.0;
+    TDateTime start = entry.Start;
+    TDateTime finish = entry.Finish;
+    if (FMouseMode == TMouseMode::Sizing) {
+        // the edge moves along time slots (day views) or along day cells, to the cell's boundary
+        const bool slot = to.Kind == TSchedulerCellKind::sckTimeSlot;
+        if (FPressEdgeVertical != slot && (FPressEdgeVertical || layout.Kind() != TSchedulerViewKind::svkTimeGrid))
+            return;
+        const double length = std::max(to.Finish - to.Start, scale);
+        if (FPressEdge == TEdge::Start) {
+            start = to.Start;
+            if (start >= finish)
+                start = finish - length;
+        } else {
+            finish = to.Finish;
+            if (finish <= start)
+                finish = start + length;
+        }
+        emit entrySized(index, RoundToMinute(start), RoundToMinute(finish));
+        return;
+    }
+    const bool fromSlot = from.Kind == TSchedulerCellKind::sckTimeSlot;
+    const bool toSlot = to.Kind == TSchedulerCellKind::sckTimeSlot;
+    const bool dayKind = layout.Kind() == TSchedulerViewKind::svkDay || layout.Kind() == TSchedulerViewKind::svkWorkWeek;
+    if (dayKind && toSlot && !fromSlot) {
+        // from the all-day band into the hours: one slot long
+        start = to.Start;
+        finish = to.Start + scale;
+    } else if (dayKind && !toSlot && fromSlot) {
+        // from the hours into the all-day band: the whole day
+        start = std::floor(to.Start);
+        finish = start + 1;
+    } else {
+        const TDateTime delta = to.Start - from.Start;
+        start += delta;
+        finish += delta;
+    }
+    emit entryDragged(index, RoundToMinute(start), RoundToMinute(finish), (AModifiers & Qt::ControlModifier) != 0);
+}
+
+bool TSchedulerView::IsTimeRulerAt(const TSchedulerLayout& ALayout, const QPointF& APoint) const
+{
+    for (const TSchedulerCaption& caption : ALayout.Captions())
+        if (caption.Kind == TSchedulerCaptionKind::scaTime && caption.Rect.contains(APoint))
+            return true;
+    const bool dayKind = ALayout.Kind() == TSchedulerViewKind::svkDay || ALayout.Kind() == TSchedulerViewKind::svkWorkWeek;
+    return dayKind && APoint.x() < FParams.Metrics.RulerWidth && APoint.y() > FParams.Metrics.HeaderHeight;
+}
 
 void TSchedulerView::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
+    ResetMouseTracking();
     const TSchedulerHitInfo hit = MakeLayout(rect()).HitTest(AEvent->position());
     if (hit.Kind == TSchedulerHitKind::shkEntry)
         emit entryDoubleClicked(hit.EntryIndex);
     else if (hit.Kind == TSchedulerHitKind::shkCell)
         emit cellDoubleClicked(FSelStart, FSelFinish);
+}
+
+void TSchedulerView::keyPressEvent(QKeyEvent* AEvent)
+{
+    const bool oneEntry = FSelectedEntries.size() == 1;
+    switch (AEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!FSelectedEntries.empty())
+            emit entryDoubleClicked(FSelectedEntries.front());
+        else if (FSelFinish > FSelStart)
+            emit cellDoubleClicked(FSelStart, FSelFinish);
+        return;
+    case Qt::Key_Delete:
+        if (!FSelectedEntries.empty())
+            emit deleteRequested();
+        return;
+    case Qt::Key_F2:
+        if (oneEntry)
+            EditEntryCaption(FSelectedEntries.front());
+        return;
+    default:
+        break;
+    }
+    const QString text = AEvent->text();
+    const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
+                       !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed && oneEntry) {
+        EditEntryCaption(FSelectedEntries.front(), text);
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
+}
+
+void TSchedulerView::contextMenuEvent(QContextMenuEvent* AEvent)
+{
+    const TSchedulerLayout layout = MakeLayout(rect());
+    const QPointF point = AEvent->reason() == QContextMenuEvent::Mouse ? QPointF(AEvent->pos()) : QPointF(-1, -1);
+    const TSchedulerHitInfo hit = layout.HitTest(point);
+    const QPoint global = AEvent->globalPos();
+    if (hit.Kind == TSchedulerHitKind::shkEntry ||
+        (AEvent->reason() != QContextMenuEvent::Mouse && !FSelectedEntries.empty())) {
+        if (hit.Kind == TSchedulerHitKind::shkEntry &&
+            std::find(FSelectedEntries.begin(), FSelectedEntries.end(), hit.EntryIndex) == FSelectedEntries.end()) {
+            FSelectedEntries = {hit.EntryIndex};
+            update();
+            emit entrySelectionChanged();
+        }
+        emit entryMenuRequested(global);
+    } else if (AEvent->reason() == QContextMenuEvent::Mouse && IsTimeRulerAt(layout, point)) {
+        emit timeRulerMenuRequested(global);
+    } else {
+        emit contentMenuRequested(global);
+    }
+    AEvent->accept();
+}
+
+bool TSchedulerView::EditEntryCaption(int AEntryIndex, const QString& AText)
+{
+    if (AEntryIndex < 0 || AEntryIndex >= static_cast<int>(FEntries.size()))
+        return false;
+    if (FInPlaceEditor)
+        EndInPlaceEdit(false);
+    if (FBeforeEditFunc && !FBeforeEditFunc(AEntryIndex))
+        return false;
+    // the veto may have changed the entries (a record deleted by another user)
+    if (AEntryIndex >= static_cast<int>(FEntries.size()))
+        return false;
+    const TSchedulerLayout layout = MakeLayout(rect());
+    QRectF box;
+    for (const TSchedulerEntryBox& b : layout.Boxes())
+        if (b.EntryIndex == AEntryIndex) {
+            box = b.Rect;
+            break;
+        }
+    if (box.isEmpty())
+        return false;
+    FInPlaceEntry = AEntryIndex;
+    FInPlaceEditor = new QLineEdit(this);
+    FInPlaceEditor->setObjectName(QStringLiteral("edtInPlace"));
+    FInPlaceEditor->setFrame(false);
+    const int height = std::max(static_cast<int>(box.height()), FInPlaceEditor->sizeHint().height());
+    FInPlaceEditor->setGeometry(QRect(static_cast<int>(box.left()), static_cast<int>(box.top()),
+                                      std::max(40, static_cast<int>(box.width())), height));
+    if (AText.isNull()) {
+        FInPlaceEditor->setText(FEntries[static_cast<size_t>(AEntryIndex)].Caption);
+        FInPlaceEditor->selectAll();
+    } else {
+        FInPlaceEditor->setText(AText);
+    }
+    FInPlaceEditor->installEventFilter(this);
+    connect(FInPlaceEditor, &QLineEdit::returnPressed, this, [this] { EndInPlaceEdit(true); });
+    FInPlaceEditor->show();
+    FInPlaceEditor->setFocus();
+    return true;
+}
+
+void TSchedulerView::EndInPlaceEdit(bool ACommit)
+{
+    if (!FInPlaceEditor)
+        return;
+    QLineEdit* editor = FInPlaceEditor;
+    const int index = FInPlaceEntry;
+    const QString text = editor->text();
+    FInPlaceEditor = nullptr;
+    FInPlaceEntry = -1;
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    setFocus();
+    if (ACommit && index >= 0 && index < static_cast<int>(FEntries.size()) &&
+        text != FEntries[static_cast<size_t>(index)].Caption)
+        emit entryCaptionEdited(index, text);
+}
+
+bool TSchedulerView::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FInPlaceEditor && FInPlaceEditor) {
+        if (AEvent->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if (key->key() == Qt::Key_Escape) {
+                EndInPlaceEdit(false);
+                return true;
+            }
+        } else if (AEvent->type() == QEvent::FocusOut) {
+            EndInPlaceEdit(true);
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TSchedulerView::wheelEvent(QWheelEvent* AEvent)

@@ -7,6 +7,15 @@
 // The view shows and selects; it never changes an entry. Clicks, double clicks
 // and the "more" marks come out as signals, and the page acts on them.
 //
+// Interaction: a double click or Enter asks to open (an entry, or the selected
+// time to create one); typing on one selected entry (or F2) edits its caption in
+// place after the page's veto and reports the new caption; dragging an entry or
+// one of its edges (after the page's veto) reports the target start and finish
+// (a copy when Ctrl is held at the drop), an edge snapped to the cells and a
+// resize only when it ends over a cell of the kind it moves along; Delete asks to
+// delete; a right click asks for the entry, time-ruler or free-space menu. The
+// view applies none of these itself.
+//
 // Hooks: the entry's label colour, its pictures and its drawing (per view), and
 // the day caption of a second calendar (one for the program, SetDayCaptionFunc).
 
@@ -20,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+class QLineEdit;
 class QPainter;
 
 // A resource: the view shows one per page.
@@ -86,6 +96,18 @@ public:
     void SetEntryImagesFunc(TEntryImagesFunc AFunc);
     void SetEntryDrawFunc(TEntryDrawFunc AFunc);
 
+    // Asked before the user edits an entry's caption in place, drags an entry
+    // or sizes it: false refuses (nothing set: allowed).
+    using TEntryVetoFunc = std::function<bool(int AEntryIndex)>;
+    void SetBeforeEditFunc(TEntryVetoFunc AFunc) { FBeforeEditFunc = std::move(AFunc); }
+    void SetBeforeDragFunc(TEntryVetoFunc AFunc) { FBeforeDragFunc = std::move(AFunc); }
+    void SetBeforeSizeFunc(TEntryVetoFunc AFunc) { FBeforeSizeFunc = std::move(AFunc); }
+    // Starts editing the entry's caption in place when the veto allows it; a
+    // non-null AText replaces the caption (typing), else it is selected (F2).
+    bool EditEntryCaption(int AEntryIndex, const QString& AText = QString());
+    // The in-place editor while one is open; nullptr otherwise.
+    QLineEdit* InPlaceEditor() const { return FInPlaceEditor; }
+
     // The selected time span (finish exclusive) and the selected entries (indexes into Entries()).
     TDateTime SelectionStart() const { return FSelStart; }
     TDateTime SelectionFinish() const { return FSelFinish; }
@@ -107,6 +129,18 @@ signals:
     void cellDoubleClicked(TDateTime AStart, TDateTime AFinish);
     void moreClicked(int32_t ADay);
     void resourcePageChanged(int APage);
+    // An in-place edit ended with a changed caption.
+    void entryCaptionEdited(int AEntryIndex, const QString& ACaption);
+    // A drag of the entry ended over a cell: where it would go (finish exclusive).
+    void entryDragged(int AEntryIndex, TDateTime AStart, TDateTime AFinish, bool ACopy);
+    // A resize of the entry ended over a cell: its new start and finish.
+    void entrySized(int AEntryIndex, TDateTime AStart, TDateTime AFinish);
+    // Delete was pressed while entries are selected.
+    void deleteRequested();
+    // A right click (or the menu key) over free time, an entry or the time ruler.
+    void contentMenuRequested(const QPoint& AGlobalPos);
+    void entryMenuRequested(const QPoint& AGlobalPos);
+    void timeRulerMenuRequested(const QPoint& AGlobalPos);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -115,12 +149,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void contextMenuEvent(QContextMenuEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     TSchedulerLayoutParams CurrentParams() const;
     void SelectCells(const TSchedulerHitInfo& AFrom, const TSchedulerHitInfo& ATo);
     void PaintEntry(QPainter* APainter, const TSchedulerEntryBox& ABox) const;
     QString CaptionText(const TSchedulerCaption& ACaption) const;
+    // Which edge of the entry's box lies under the point (none when not near an edge).
+    enum class TEdge { None, Start, Finish };
+    TEdge EdgeAt(const TSchedulerLayout& ALayout, const TSchedulerHitInfo& AHit, const QPointF& APoint,
+                 bool& AVertical) const;
+    bool IsTimeRulerAt(const TSchedulerLayout& ALayout, const QPointF& APoint) const;
+    void FinishDrag(const QPointF& APoint, Qt::KeyboardModifiers AModifiers);
+    void EndInPlaceEdit(bool ACommit);
+    void ResetMouseTracking();
 
     std::vector<TSchedulerEntry> FEntries;
     TSchedulerLayoutParams FParams;
@@ -134,4 +179,17 @@ private:
     std::vector<int> FSelectedEntries;
     bool FSelecting = false;
     TSchedulerHitInfo FAnchor;
+
+    TEntryVetoFunc FBeforeEditFunc;
+    TEntryVetoFunc FBeforeDragFunc;
+    TEntryVetoFunc FBeforeSizeFunc;
+    QLineEdit* FInPlaceEditor = nullptr;
+    int FInPlaceEntry = -1;
+    // The pressed entry and what the press may become.
+    enum class TMouseMode { None, Pressed, Dragging, Sizing, Refused };
+    TMouseMode FMouseMode = TMouseMode::None;
+    TSchedulerHitInfo FPressHit;
+    QPointF FPressPoint;
+    TEdge FPressEdge = TEdge::None;
+    bool FPressEdgeVertical = false;
 };
