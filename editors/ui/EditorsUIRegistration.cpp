@@ -8,6 +8,7 @@
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
 #include "MainMenuPriorityManager.h"
+#include "NoteDiaryRegistration.h"
 #include "PickerEndToEndSteps.h"
 #include "RecurrenceEndToEndStep.h"
 #include "SelectCategoriesFrm.h"
@@ -100,6 +101,8 @@ void RegisterEditorsUIUnits()
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
+    // The note, diary and desktop-note editors and pages.
+    RegisterNoteDiaryEditors();
 }
 
 void UnregisterEditorsUIUnits()
@@ -112,6 +115,7 @@ void UnregisterEditorsUIUnits()
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
+    UnregisterNoteDiaryEditors();
 }
 
 // ---- The categories and related-contacts pickers of the record lists
