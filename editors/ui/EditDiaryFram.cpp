@@ -193,7 +193,9 @@ void TEditDiaryFrame::RefreshDayInfo()
 {
     // 3.
     TDataSet* dataSet = DataSetOf(FDiary);
-    const bool hasRow = FDiary && dataSet && dataSet->Active() && !dataSet->IsEmpty();
+    // a new entry's row is being inserted: it counts as a row
+    const bool hasRow = FDiary && dataSet && dataSet->Active() &&
+                        (dataSet->State() == TDataSetState::dsInsert || !dataSet->IsEmpty());
     const TDateTime date = hasRow ? FDiary->Date() : NullDateTime;
     if (hasRow && date != NullDateTime) {
         FlblWeekYearMonthDayInfo->setText(TXoCalendarUtils::GetWeekYearMonthDayInfo(date));

@@ -25,6 +25,9 @@
 #include "qvDateEdit.h"
 #include "qvDialogAnswers.h"
 #include "qvRichViewUtils.h"
+#include "qvAddictSpell.h"
+#include "qvSpellDialogs.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +36,7 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -374,4 +378,39 @@ TEST_F(NoteDiaryEditorsTest, TwoEntriesOfOneDayExportUnderTheDayAndASecondFreeNa
     EXPECT_TRUE(files.contains(QStringLiteral("Diary191231.rtf"))) << files.join(',').toStdString();
     for (const QString& file : files)
         EXPECT_TRUE(file.startsWith(QStringLiteral("Diary191231"))) << file.toStdString();
+}
+
+TEST_F(NoteDiaryEditorsTest, ASecondSpellCheckOfADesktopNoteWhileItsDialogIsOpenDoesNothing)
+{
+    const QStringList folders = TRVAddictSpell3::SystemDictionaryFolders();
+    TRVAddictSpell3::SystemDictionaryFolders() = {TestDataPath(QStringLiteral("spelling"))};
+    TqvAddictSpell::FreeSole();
+    TRVAddictSpell3* checker = TqvAddictSpell::Sole()->RVAddictSpell3();
+    TSpellOptions options = checker->Options();
+    options.Dictionary = QStringLiteral("en_TEST");
+    checker->SetOptions(options);
+
+    auto note = TStickyNote::Create(NullID, false);
+    note->SetContent(QStringLiteral("hello wrold"));
+    note->Save();
+    TEditStickyNoteForm* form = Open<TEditStickyNoteForm>(TStickyNote::InfoClass(), note->Key());
+    ASSERT_NE(form, nullptr);
+    form->SpellCheck();
+    ASSERT_TRUE(checker->ShowingDialogForm());
+    EXPECT_EQ(TqvAddictSpell::Sole()->CheckingControl(), form->mmContent());
+    TqvSpellCheckDialog* dialog = checker->CheckDialog();
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
+
+    form->SpellCheck();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checker->CheckDialog(), dialog);
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
+    EXPECT_EQ(form->mmContent()->toPlainText(), QStringLiteral("hello wrold"));
+
+    // closing the editor ends the check that runs on its text
+    form->Close();
+    FlushDeletes();
+    EXPECT_FALSE(checker->ShowingDialogForm());
+    TqvAddictSpell::FreeSole();
+    TRVAddictSpell3::SystemDictionaryFolders() = folders;
 }

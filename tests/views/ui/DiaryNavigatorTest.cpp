@@ -9,11 +9,14 @@
 #include "DiaryNavigatorFram.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "InfoViewDataSet.h"
 #include "NavigatorIntf.h"
+#include "StandInInfoViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTreeWidget>
@@ -126,6 +129,8 @@ protected:
     void SetUp() override
     {
         TViewsFileTest::SetUp();
+        // each test starts with an empty diary
+        RecycleAllDiaries();
         // today is 10 March 2020, at noon
         SetClock([] { return EncodeDate(2020, 3, 10) + 0.5; });
         FKind = General()->DiaryViewKind();
@@ -143,6 +148,19 @@ protected:
         General()->SetDiaryViewLastSelectedMonth(FMonth);
         SetClock({});
         TViewsFileTest::TearDown();
+    }
+    // Moves every diary entry of the fixture file to the recycle bin.
+    static void RecycleAllDiaries()
+    {
+        TIntegerDynArray keys;
+        {
+            TInfoViewDataSetPtr list = TInfoViewDataSet::Create(QStringLiteral("1=1"), TDiary::InfoClass(), QString());
+            TDataSet* dataSet = list->DataSet();
+            for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+                keys << dataSet->FieldByName(QStringLiteral("C_ID")).AsInteger();
+        }
+        for (int32_t key : keys)
+            DeleteRecord(TDiary::InfoClass(), key);
     }
     static std::unique_ptr<TDiaryDateViewNavigatorFrame> MakePane()
     {
@@ -375,6 +393,8 @@ TEST_F(DiaryNavigatorFrameTest, TheDateViewDisablesTheGroupCommandsButKeepsNewGr
 
 TEST_F(DiaryNavigatorFrameTest, SwitchingViewsMakesEachPaneOnceKeepsItsSelectionAndRemembersTheKind)
 {
+    // the diary has a page class to ask the main window for
+    RegisterStandInInfoViewForms();
     NewDiary(EncodeDate(2019, 7, 1), QStringLiteral("July"));
     auto navigator = MakeNavigator();
     TDiaryDateViewNavigatorFrame* dates = navigator->DateViewPane();
