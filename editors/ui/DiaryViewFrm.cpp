@@ -31,8 +31,7 @@ public:
     {
         auto* page = TqvBaseForm::Create<TDiaryViewForm>(AOwner);
         page->EnsureCreated();
-        if (TEditDiaryFrame* frame = page->DiaryFrame())
-            frame->StripHotKey();
+        page->ConnectDiaryPane();
         return page;
     }
 };
@@ -110,6 +109,23 @@ TInfoViewFormClass TDiaryViewForm::PageClass()
 TEditDiaryFrame* TDiaryViewForm::DiaryFrame() const
 {
     return dynamic_cast<TEditDiaryFrame*>(InfoCommentFrame());
+}
+
+void TDiaryViewForm::ConnectDiaryPane()
+{
+    TEditDiaryFrame* frame = DiaryFrame();
+    if (!frame)
+        return;
+    frame->StripHotKey();
+    AddOnChangedListener(TMethod(this, &TDiaryViewForm::FocusedEntryChanged));
+    FocusedEntryChanged(nullptr);
+}
+
+void TDiaryViewForm::FocusedEntryChanged(TObject*)
+{
+    // the list's focused entry (a view onto the list's row) or none
+    if (TEditDiaryFrame* frame = DiaryFrame())
+        frame->SetInfoObject(InfoViewDataSet() ? FocusedInfoObject() : nullptr);
 }
 
 TInfoViewBaseForm::TInfoCommentFrameClass TDiaryViewForm::GetInfoCommentFrameClass()

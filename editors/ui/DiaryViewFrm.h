@@ -26,6 +26,8 @@ public:
     TDateTime InputDateResult() const { return FInputDateResult; }
 
     TEditDiaryFrame* DiaryFrame() const;
+    // The diary pane follows the focused entry (once the page is complete).
+    void ConnectDiaryPane();
     TqvGridItem* ContentBriefColumn() const { return FContentBriefColumn; }
 
     void AppLanguageChanged() override;
@@ -44,6 +46,8 @@ protected:
     bool IsExportableColumn(TqvGridItem* AColumn) override;
 
 private:
+    void FocusedEntryChanged(TObject* ASender);
+
     TqvGridItem* FDateColumn = nullptr;
     TqvGridItem* FTitleColumn = nullptr;
     TqvGridItem* FContentBriefColumn = nullptr;

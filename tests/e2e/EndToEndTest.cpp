@@ -1714,7 +1714,12 @@ TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
                                             "  node text=\"Last 7 Days\"", "  node text=\"Last 30 Days\""}));
     EXPECT_TRUE(nodes.contains(QStringLiteral("  node text=\"2019\""))) << nodes.join('\n').toStdString();
     EXPECT_TRUE(nodes.contains(QStringLiteral("  node text=\"2020\""))) << nodes.join('\n').toStdString();
-    for (const char* part : {"DiaryDateViewNavigatorFrame", "DiaryViewForm", "EditDiaryFrame", "lblWeekYearMonthDayInfo",
+    // the details pane is the diary pane, on the focused entry
+    EXPECT_TRUE(diary.contains(QStringLiteral("InfoCommentFrame [TEditDiaryFrame] visible=1")));
+    const auto day = FindWidget(diary, QStringLiteral("lblWeekYearMonthDayInfo"));
+    ASSERT_TRUE(day);
+    EXPECT_FALSE(day->Text.value_or(QString()).isEmpty());
+    for (const char* part : {"DiaryDateViewNavigatorFrame", "DiaryViewForm", "lblWeekYearMonthDayInfo",
                              "cbIconKind", "cbIconKind2", "edtContent"}) {
         const auto widget = FindWidget(diary, QLatin1String(part));
         ASSERT_TRUE(widget) << part;
