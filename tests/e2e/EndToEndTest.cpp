@@ -1725,7 +1725,8 @@ TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
         ASSERT_TRUE(widget) << part;
         EXPECT_TRUE(widget->Visible) << part;
     }
-    const QStringList rows = ModelRows(diary, QStringLiteral("grdListMainView"));
+    const QStringList rows =
+        ModelRows(VisibleSubtree(diary, QStringLiteral("DiaryViewForm")), QStringLiteral("grdListMainView"));
     EXPECT_EQ(rows.filter(QStringLiteral("Spring walk")).size(), 1) << rows.join('\n').toStdString();
 
     const QString editor = Dump(QStringLiteral("DiaryEditor"));

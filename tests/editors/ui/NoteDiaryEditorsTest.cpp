@@ -349,6 +349,9 @@ TEST_F(NoteDiaryEditorsTest, TwoEntriesOfOneDayExportUnderTheDayAndASecondFreeNa
     TInfoViewBaseForm* page = owner.get();
     page->SetInfoTypeID(TDiary::InfoClass()->InfoTypeID());
     page->ShowAllInfos();
+    // the diary pane shows the focused entry
+    ASSERT_NE(dynamic_cast<TDiaryViewForm*>(page)->DiaryFrame()->Diary(), nullptr);
+    EXPECT_FALSE(dynamic_cast<TDiaryViewForm*>(page)->DiaryFrame()->lblWeekYearMonthDayInfo()->text().isEmpty());
     QTemporaryDir target;
     ASSERT_TRUE(target.isValid());
     FAnswerer.OnSelectDirectory = [&target](const QString&, const QString&, QString& ADirectory, bool& AChosen) {
