@@ -434,6 +434,13 @@ QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
         const QVariant value = DataSet()->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
         return (!value.isNull() && value.toInt() != 0) ? Qt::Checked : Qt::Unchecked;
     }
+    if (ARole == Qt::DecorationRole) {
+        const TqvGridItem* item = AIndex.isValid() ? ItemOfColumn(AIndex.column()) : nullptr;
+        if (!item || !item->OnGetDisplayIcon || FFieldIndexes[AIndex.column()] < 0)
+            return QVariant();
+        const QIcon icon = item->OnGetDisplayIcon(DataSet()->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]));
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     if (ARole != Qt::DisplayRole && ARole != ValueRole && ARole != Qt::EditRole)
         return QVariant();
     if (ARole == Qt::DisplayRole && IsCheckBoxItem(ItemOfColumn(AIndex.column())))

@@ -17,6 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <QIcon>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -123,6 +125,8 @@ public:
     void SetKind(TqvCardRowKind AValue) { FKind = AValue; }
 
     TqvGetDisplayTextEvent OnGetDataText;
+    // The picture shown before a cell's text (picture columns); none when empty.
+    std::function<QIcon(const QVariant& AValue)> OnGetDisplayIcon;
     TqvGetDisplayTextEvent OnGetDisplayText;
     // A check-box item ("CheckBox" editor) whose box the user ticked or
     // cleared: the value is in the current row, which is in edit.

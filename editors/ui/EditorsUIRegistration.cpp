@@ -3,16 +3,18 @@
 #include "AttachmentEndToEndStep.h"
 #include "EditEventFrm.h"
 #include "EditInfoBaseFrm.h"
-#include "EditPasswordObjectFrms.h"
 #include "EditorsEndToEndSteps.h"
+#include "EditPasswordObjectFrms.h"
 #include "EventEditorEndToEndSteps.h"
-#include "PasswordEditorsEndToEndStep.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
 #include "MainMenuPriorityManager.h"
+#include "NoteDiaryRegistration.h"
+#include "PasswordEditorsEndToEndStep.h"
 #include "PickerEndToEndSteps.h"
+#include "qvAddictSpell.h"
 #include "RecurrenceEndToEndStep.h"
 #include "SelectCategoriesFrm.h"
 #include "SelectContactsFrm.h"
@@ -22,7 +24,6 @@
 #include "SpellEndToEndStep.h"
 #include "StickyNoteEndToEndSteps.h"
 #include "StickyNoteViewFrm.h"
-#include "qvAddictSpell.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -110,6 +111,8 @@ void RegisterEditorsUIUnits()
     // The password-type editors.
     TEditPasswordObjectForm::RegisterAll();
     RegisterPasswordEditorsEndToEndSteps();
+    // The note, diary and desktop-note editors and pages.
+    RegisterNoteDiaryEditors();
 }
 
 void UnregisterEditorsUIUnits()
@@ -124,6 +127,7 @@ void UnregisterEditorsUIUnits()
     UnregisterSpellChecking();
     TEditEventForm::Unregister();
     TEditPasswordObjectForm::UnregisterAll();
+    UnregisterNoteDiaryEditors();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -178,4 +178,5 @@ public:
     virtual ~IDiaryNavigator() = default;
     // 0 the date view, 1 the group view.
     virtual void SetDiaryViewKind(int AKind) = 0;
+    virtual int GetDiaryViewKind() = 0;
 };

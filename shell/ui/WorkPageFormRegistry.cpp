@@ -1,6 +1,7 @@
 #include "WorkPageFormRegistry.h"
 
 #include "Exception.h"
+#include "NavigatorFactory.h"
 #include "StateKeepers.h"
 
 #include <QMap>
@@ -33,6 +34,13 @@ TWorkPageFormRegistry::TNavigatorCreator& NavigatorCreator()
     static TWorkPageFormRegistry::TNavigatorCreator creator;
     [[maybe_unused]] static const bool kept = KeepState(creator);
     return creator;
+}
+
+QMap<int, TWorkPageFormRegistry::TNavigatorCreator>& KindNavigatorCreators()
+{
+    static QMap<int, TWorkPageFormRegistry::TNavigatorCreator> creators;
+    [[maybe_unused]] static const bool kept = KeepState(creators);
+    return creators;
 }
 
 TWorkPageFormRegistry::TInfoWorkPageAccess& InfoWorkPageAccess()
@@ -94,8 +102,19 @@ void TWorkPageFormRegistry::SetNavigatorCreator(TNavigatorCreator ACreator)
     NavigatorCreator() = std::move(ACreator);
 }
 
+void TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind AKind, TNavigatorCreator ACreator)
+{
+    if (ACreator)
+        KindNavigatorCreators().insert(static_cast<int>(AKind), std::move(ACreator));
+    else
+        KindNavigatorCreators().remove(static_cast<int>(AKind));
+}
+
 QWidget* TWorkPageFormRegistry::CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner)
 {
+    const auto kindCreator = KindNavigatorCreators().constFind(static_cast<int>(AInfo.CreateNavigatorKind));
+    if (kindCreator != KindNavigatorCreators().constEnd())
+        return (*kindCreator)(AInfo, AOwner);
     const TNavigatorCreator& creator = NavigatorCreator();
     return creator ? creator(AInfo, AOwner) : nullptr;
 }

@@ -13,6 +13,7 @@
 class IWorkPageForm;
 class QWidget;
 struct TNavBarPanelInfo;
+enum class TCreateNavigatorKind;
 
 class TWorkPageFormRegistry {
 public:
@@ -50,6 +51,9 @@ public:
     using TNavigatorCreator = std::function<QWidget*(const TNavBarPanelInfo& AInfo, QWidget* AOwner)>;
     static void SetNavigatorCreator(TNavigatorCreator ACreator);
     static QWidget* CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner);
+    // The navigator of every group of one kind (the diary's): asked before the
+    // creator above; an empty creator removes it.
+    static void RegisterNavigatorCreator(TCreateNavigatorKind AKind, TNavigatorCreator ACreator);
 
     // The record-list operations of a page; nullptr for another page.
     using TInfoWorkPageAccess = std::function<IInfoWorkPageForm*(IWorkPageForm* APage)>;

@@ -89,7 +89,12 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordEditor"),
                            QStringLiteral("EmailAccountEditor"),
                            QStringLiteral("CalendarCompletedTask"),
-                           QStringLiteral("CalendarEntryMenu")};
+                           QStringLiteral("CalendarEntryMenu"),
+                           QStringLiteral("DiaryDateView"),
+                           QStringLiteral("DiaryEditor"),
+                           QStringLiteral("NoteEditor"),
+                           QStringLiteral("StickyNoteEditor"),
+                           QStringLiteral("NotesPage")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1745,4 +1750,50 @@ TEST_F(EndToEndTest, TheCalendarEntryMenuOverACompletedTaskOffersNoMarkComplete)
     const auto view = FindWidget(page, QStringLiteral("schdlrMain"));
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->Visible);
+}
+
+TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
+{
+    const QString diary = Dump(QStringLiteral("DiaryDateView"));
+    ASSERT_FALSE(diary.isEmpty());
+    const QStringList nodes = TreeNodes(diary, QStringLiteral("tvDateRange"));
+    ASSERT_GE(nodes.size(), 6) << diary.left(3000).toStdString();
+    EXPECT_EQ(nodes.mid(0, 6), (QStringList{"node text=\"All Diary Entries\"", "  node text=\"Today\"",
+                                            "  node text=\"Current Month\"", "  node text=\"Current Year\"",
+                                            "  node text=\"Last 7 Days\"", "  node text=\"Last 30 Days\""}));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("  node text=\"2019\""))) << nodes.join('\n').toStdString();
+    EXPECT_TRUE(nodes.contains(QStringLiteral("  node text=\"2020\""))) << nodes.join('\n').toStdString();
+    // the details pane is the diary pane, on the focused entry
+    EXPECT_TRUE(diary.contains(QStringLiteral("InfoCommentFrame [TEditDiaryFrame] visible=1")));
+    const auto day = FindWidget(diary, QStringLiteral("lblWeekYearMonthDayInfo"));
+    ASSERT_TRUE(day);
+    EXPECT_FALSE(day->Text.value_or(QString()).isEmpty());
+    for (const char* part : {"DiaryDateViewNavigatorFrame", "DiaryViewForm", "lblWeekYearMonthDayInfo",
+                             "cbIconKind", "cbIconKind2", "edtContent"}) {
+        const auto widget = FindWidget(diary, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
+    const QStringList rows =
+        ModelRows(VisibleSubtree(diary, QStringLiteral("DiaryViewForm")), QStringLiteral("grdListMainView"));
+    EXPECT_EQ(rows.filter(QStringLiteral("Spring walk")).size(), 1) << rows.join('\n').toStdString();
+
+    const QString editor = Dump(QStringLiteral("DiaryEditor"));
+    for (const char* part : {"EditDiaryForm", "fraEditDiary", "edtTitle", "lblWeekNumDayNumInfo"}) {
+        const auto widget = FindWidget(editor, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
+    EXPECT_EQ(FindWidget(editor, QStringLiteral("edtTitle"))->Text, QStringLiteral("Spring walk"));
+    const QString note = Dump(QStringLiteral("NoteEditor"));
+    ASSERT_TRUE(FindWidget(note, QStringLiteral("EditNoteForm")));
+    EXPECT_EQ(FindWidget(note, QStringLiteral("edtTitle"))->Text, QStringLiteral("Shopping list"));
+    const QString sticky = Dump(QStringLiteral("StickyNoteEditor"));
+    ASSERT_TRUE(FindWidget(sticky, QStringLiteral("EditStickyNoteForm")));
+    ASSERT_TRUE(FindWidget(sticky, QStringLiteral("mmContent")));
+    // a plain X server composes nothing: no transparency setting
+    const auto transparency = FindWidget(sticky, QStringLiteral("cbTransparency"));
+    EXPECT_TRUE(!transparency || !transparency->Visible);
+    const QString notes = Dump(QStringLiteral("NotesPage"));
+    ASSERT_TRUE(FindWidget(notes, QStringLiteral("NoteViewForm")));
 }

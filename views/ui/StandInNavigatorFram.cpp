@@ -280,6 +280,19 @@ private:
     std::vector<TqvGridItem*> FColumns;
 };
 
+// The operations of the diary page: also its previous-day command.
+class TDiaryWorkPageAccess : public TInfoWorkPageAccess, public IDiaryListCommands {
+public:
+    TDiaryWorkPageAccess(TInfoViewBaseForm* APage, IDiaryListCommands* ADiary)
+        : TInfoWorkPageAccess(APage), FDiary(ADiary)
+    {
+    }
+    void NewBypastDiary() override { FDiary->NewBypastDiary(); }
+
+private:
+    IDiaryListCommands* FDiary;
+};
+
 IInfoWorkPageForm* AccessInfoWorkPage(IWorkPageForm* APage)
 {
     auto* page = dynamic_cast<TInfoViewBaseForm*>(APage);
@@ -288,6 +301,8 @@ IInfoWorkPageForm* AccessInfoWorkPage(IWorkPageForm* APage)
     if (auto* access =
             page->findChild<TInfoWorkPageAccess*>(QStringLiteral("InfoWorkPageAccess"), Qt::FindDirectChildrenOnly))
         return access;
+    if (auto* diary = dynamic_cast<IDiaryListCommands*>(page))
+        return new TDiaryWorkPageAccess(page, diary);
     return new TInfoWorkPageAccess(page);
 }
 

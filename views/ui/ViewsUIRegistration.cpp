@@ -1,6 +1,7 @@
 #include "ViewsUIRegistration.h"
 
 #include "CalendarFrm.h"
+#include "DiaryNavigatorFram.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
@@ -69,4 +70,5 @@ void RegisterViewUIUnits()
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
+    RegisterDiaryNavigator();
 }

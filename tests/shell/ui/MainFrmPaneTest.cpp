@@ -268,6 +268,8 @@ protected:
         TWorkPageFormRegistry::SetNavigatorCreator([](const TNavBarPanelInfo& AInfo, QWidget* AOwner) -> QWidget* {
             return new TFakeNavigator(AInfo, AOwner);
         });
+        // the fake navigators serve every group, the diary's too
+        TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkDiary, {});
         TWorkPageFormRegistry::SetInfoWorkPageAccess(
             [](IWorkPageForm* APage) -> IInfoWorkPageForm* { return dynamic_cast<TFakeListPage*>(APage); });
         FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {

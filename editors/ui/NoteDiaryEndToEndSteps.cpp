@@ -1,0 +1,91 @@
+#include "NoteDiaryEndToEndSteps.h"
+
+#include "Diary.h"
+#include "DiaryGateway.h"
+#include "EditInfoBaseFrm.h"
+#include "EndToEndRun.h"
+#include "MainFrm.h"
+#include "Note.h"
+#include "StickyNote.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// An entry of the day with a title and a weather and mood picture (once per
+// run: a second run finds it).
+int32_t DiaryEntry(TDateTime ADate, const QString& ATitle, TDiaryIconKind AWeather, TDiaryIconKind AMood)
+{
+    for (int32_t id : TDiaryGateway::GetDiaryIDsOfDate(ADate))
+        return id;
+    auto diary = TDiary::Create(NullID, false);
+    diary->SetDate(ADate);
+    diary->SetTitle(ATitle);
+    diary->SetIconKind(AWeather);
+    diary->SetIconKind2(AMood);
+    diary->Save();
+    return diary->Key();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Opens the record's editor, captures it and closes it unasked.
+void CaptureEditor(TEndToEndRun& ARun, TInfoClass AInfoClass, int32_t AInfoID, const QString& AName)
+{
+    TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, AInfoClass, AInfoID, NullID);
+    if (!form)
+        return;
+    form->resize(700, 520);
+    Settle();
+    ARun.Capture(form, AName);
+    form->Close();
+    Settle();
+}
+
+} // namespace
+
+void RegisterNoteDiaryEndToEndSteps()
+{
+    // The diary page in the date view: the date tree, the entries and the pane.
+    TEndToEndRun::RegisterStep(QStringLiteral("DiaryDateView"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        DiaryEntry(EncodeDate(2019, 12, 31), QStringLiteral("New Year's Eve"), TDiaryIconKind::dikSnow,
+                   TDiaryIconKind::dikHappy);
+        DiaryEntry(EncodeDate(2020, 3, 10), QStringLiteral("Spring walk"), TDiaryIconKind::dikFine,
+                   TDiaryIconKind::dikLove);
+        window->ShowWorkPage(TWorkPageKind::wpkInfo, TDiary::InfoClass()->InfoTypeID());
+        Settle();
+        ARun.Capture(window, QStringLiteral("DiaryDateView"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("DiaryEditor"), [](TEndToEndRun& ARun) {
+        const int32_t id = DiaryEntry(EncodeDate(2020, 3, 10), QStringLiteral("Spring walk"), TDiaryIconKind::dikFine,
+                                      TDiaryIconKind::dikLove);
+        CaptureEditor(ARun, TDiary::InfoClass(), id, QStringLiteral("DiaryEditor"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("NoteEditor"), [](TEndToEndRun& ARun) {
+        auto note = TNote::Create(NullID, false);
+        note->SetTitle(QStringLiteral("Shopping list"));
+        note->Save();
+        CaptureEditor(ARun, TNote::InfoClass(), note->Key(), QStringLiteral("NoteEditor"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("StickyNoteEditor"), [](TEndToEndRun& ARun) {
+        auto note = TStickyNote::Create(NullID, false);
+        note->SetContent(QStringLiteral("Call the plumber\nbefore noon"));
+        note->Save();
+        CaptureEditor(ARun, TStickyNote::InfoClass(), note->Key(), QStringLiteral("StickyNoteEditor"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("NotesPage"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        window->ShowWorkPage(TWorkPageKind::wpkInfo, TNote::InfoClass()->InfoTypeID());
+        Settle();
+        ARun.Capture(window, QStringLiteral("NotesPage"));
+    });
+}

@@ -1,0 +1,53 @@
+#include "NoteDiaryRegistration.h"
+
+#include "Diary.h"
+#include "DiaryViewFrm.h"
+#include "EditNoteFrm.h"
+#include "EditStickyNoteFrm.h"
+#include "InfoDetailsFram.h"
+#include "Note.h"
+#include "NoteAllFieldsFram.h"
+#include "NoteDiaryEndToEndSteps.h"
+#include "NoteViewFrm.h"
+#include "StickyNote.h"
+
+namespace {
+
+template <class TFrame> void RegisterAllFieldsFrame()
+{
+    TInfoDetailsFrame::RegisterInfoDetailsFrame(TFrame::ClassGetInfoClass(), TInfoDetailsFrameClassOf<TFrame>::Class());
+}
+
+template <class TFrame> void UnregisterAllFieldsFrame()
+{
+    if (TInfoDetailsFrame::GetInfoDetailsFrameClass(TFrame::ClassGetInfoClass()) ==
+        TInfoDetailsFrameClassOf<TFrame>::Class())
+        TInfoDetailsFrame::UnRegisterInfoDetailsFrame(TFrame::ClassGetInfoClass());
+}
+
+} // namespace
+
+void RegisterNoteDiaryEditors()
+{
+    TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TEditNoteForm>(); });
+    TEditInfoBaseFrm::RegisterEditInfoForm(TDiary::InfoClass(), [] { return MakeEditInfoForm<TEditDiaryForm>(); });
+    TEditInfoBaseFrm::RegisterEditInfoForm(TStickyNote::InfoClass(),
+                                           [] { return MakeEditInfoForm<TEditStickyNoteForm>(); });
+    RegisterNoteViewForm();
+    RegisterDiaryViewForm();
+    RegisterAllFieldsFrame<TNoteAllFieldsFrame>();
+    RegisterAllFieldsFrame<TDiaryAllFieldsFrame>();
+    RegisterAllFieldsFrame<TStickyNoteAllFieldsFrame>();
+    RegisterNoteDiaryEndToEndSteps();
+}
+
+void UnregisterNoteDiaryEditors()
+{
+    UnregisterAllFieldsFrame<TStickyNoteAllFieldsFrame>();
+    UnregisterAllFieldsFrame<TDiaryAllFieldsFrame>();
+    UnregisterAllFieldsFrame<TNoteAllFieldsFrame>();
+    UnregisterDiaryViewForm();
+    UnregisterNoteViewForm();
+    for (TInfoClass infoClass : {TStickyNote::InfoClass(), TDiary::InfoClass(), TNote::InfoClass()})
+        TEditInfoBaseFrm::UnRegisterEditInfoForm(infoClass);
+}
