@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   poppler-utils
   libhunspell-dev hunspell-en-us
+  iso-codes python3
 )
 
 missing=()

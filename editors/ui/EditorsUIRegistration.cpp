@@ -1,6 +1,7 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "EditContactFrm.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsEndToEndSteps.h"
 #include "InfoPickerForms.h"
@@ -100,6 +101,8 @@ void RegisterEditorsUIUnits()
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
+    // The contact editor and the contacts' all-fields pane.
+    RegisterContactEditorUnits();
 }
 
 void UnregisterEditorsUIUnits()
@@ -112,6 +115,7 @@ void UnregisterEditorsUIUnits()
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
+    UnregisterContactEditorUnits();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

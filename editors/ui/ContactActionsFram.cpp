@@ -1,0 +1,418 @@
+#include "ContactActionsFram.h"
+
+#include "EditInfoBaseFrm.h"
+#include "InfoTypes.h"
+#include "UserRights.h"
+#include "XoDataGateway.h"
+#include "XoOpPrompts.h"
+#include "XoMultiLang.h"
+#include "qvConnection.h"
+#include "qvDomainBase.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ColTitle = 0;
+constexpr int ColType = 1;
+constexpr int ColTypeID = 2;
+constexpr int KeyRole = Qt::UserRole + 1;
+
+QList<TInfoClass> AllInfoClasses()
+{
+    QList<TInfoClass> result;
+    for (int32_t id = 1; id <= 11; ++id)
+        if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id))
+            result.append(infoClass);
+    return result;
+}
+
+TInfoClass InfoClassOf(TDomainObject* AObject)
+{
+    if (!AObject)
+        return nullptr;
+    const int32_t id = TInfoClassInfo::InfoTypeIDOfClassName(AObject->ClassType()->ClassName());
+    return id > 0 ? TInfoTypeMgr::GetInfoClass(id) : nullptr;
+}
+
+} // namespace
+
+TContactActionsFrame::TContactActionsFrame(QWidget* AOwner) : TContactActionsFrame(AOwner, nullptr, NullID) {}
+
+TContactActionsFrame::TContactActionsFrame(QWidget* AOwner, QWidget* AParent, int32_t AContactID)
+    : TqvBaseFrame(AOwner, AParent), FContactID(AContactID)
+{
+    setObjectName(QStringLiteral("ContactActionsFrame"));
+    CreateControls();
+    // Observers are registered for any key and always removed in the destructor.
+    RegisterObservers();
+    const bool canEdit = TUserRights::CanEditData();
+    for (QAction* action : {actNewEvent, actNewTask, actNewDiary, actNewNote, actDelete})
+        action->setVisible(canEdit);
+    EndLocalize();
+    ShowInfoType();
+}
+
+TContactActionsFrame::~TContactActionsFrame()
+{
+    UnRegisterObservers();
+}
+
+void TContactActionsFrame::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FToolbar = new QToolBar(this);
+    FToolbar->setObjectName(QStringLiteral("Toolbar"));
+    FToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FcboInfoType = new QComboBox(FToolbar);
+    FcboInfoType->setObjectName(QStringLiteral("cboInfoType"));
+    FToolbar->addWidget(FcboInfoType);
+    auto makeAction = [this](const char* AName, const QString& ACaption, const QString& AHint) {
+        auto* action = new QAction(ACaption, this);
+        action->setObjectName(QString::fromLatin1(AName));
+        action->setToolTip(AHint.isEmpty() ? QString(ACaption).remove(QLatin1Char('&')) : AHint);
+        FToolbar->addAction(action);
+        return action;
+    };
+    actEdit = makeAction("actEdit", QStringLiteral("Ed&it"), {});
+    actDelete = makeAction("actDelete", QStringLiteral("&Delete"), {});
+    actNewEvent = makeAction("actNewEvent", QStringLiteral("Ne&w Event"), QStringLiteral("New Event Related to Contact"));
+    actNewTask = makeAction("actNewTask", QStringLiteral("New Tas&k"), QStringLiteral("New Task Related to Contact"));
+    actNewDiary = makeAction("actNewDiary", QStringLiteral("New Di&ary Entry"),
+                             QStringLiteral("New Diary Entry Related to Contact"));
+    actNewNote = makeAction("actNewNote", QStringLiteral("New N&ote"), QStringLiteral("New Note Related to Contact"));
+    layout->addWidget(FToolbar);
+
+    FlvList = new QTreeWidget(this);
+    FlvList->setObjectName(QStringLiteral("lvList"));
+    FlvList->setRootIsDecorated(false);
+    FlvList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FlvList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FlvList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FlvList->setColumnCount(3);
+    FlvList->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Type"), QString()});
+    FlvList->setColumnHidden(ColTypeID, true);
+    FlvList->header()->setSectionsClickable(true);
+    FlvList->header()->setSortIndicatorShown(true);
+    FlvList->setColumnWidth(ColTitle, 260);
+    FlvList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FlvList->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
+    layout->addWidget(FlvList, 1);
+
+    connect(FlvList->header(), &QHeaderView::sectionClicked, this, [this](int AColumn) { ColumnClicked(AColumn); });
+    connect(FlvList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    connect(FlvList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (actEdit->isEnabled())
+            Edit();
+    });
+    connect(FcboInfoType, qOverload<int>(&QComboBox::activated), this, [this] { ShowInfoType(); });
+    connect(actEdit, &QAction::triggered, this, [this] { Edit(); });
+    connect(actDelete, &QAction::triggered, this, [this] { Delete(); });
+    connect(actNewEvent, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TEvent")); });
+    connect(actNewTask, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TTask")); });
+    connect(actNewDiary, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TDiary")); });
+    connect(actNewNote, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TNote")); });
+}
+
+QStringList TContactActionsFrame::ChooserClassNames()
+{
+    return {QStringLiteral("TEvent"), QStringLiteral("TTask"), QStringLiteral("TDiary"),
+            QStringLiteral("TNote"), QStringLiteral("TStickyNote"), QStringLiteral("TContact")};
+}
+
+void TContactActionsFrame::EndLocalize()
+{
+    TqvBaseFrame::EndLocalize();
+    if (!FcboInfoType)
+        return;
+    const int current = std::max(0, FcboInfoType->currentIndex());
+    FcboInfoType->clear();
+    FcboInfoType->addItem(TXoRSStore::Sole()->AllItems(), 0);
+    int value = 1;
+    for (const QString& className : ChooserClassNames()) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(TInfoClassInfo::InfoTypeIDOfClassName(className));
+        FcboInfoType->addItem(infoClass ? infoClass->InfoTypePluralName() : className, value++);
+    }
+    FcboInfoType->setCurrentIndex(current);
+}
+
+void TContactActionsFrame::RegisterObservers()
+{
+    TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
+    for (TInfoClass infoClass : AllInfoClasses()) {
+        mgr->InsertNotification(this, infoClass->DomainClass());
+        mgr->UpdateNotification(this, infoClass->DomainClass());
+        mgr->DeleteNotification(this, infoClass->DomainClass());
+        mgr->DeletedFlagChangedNotification(this, infoClass->DomainClass());
+        mgr->RecordDeletedNotification(this, infoClass->DomainClass());
+    }
+    FObserving = true;
+}
+
+void TContactActionsFrame::UnRegisterObservers()
+{
+    if (!FObserving)
+        return;
+    FObserving = false;
+    if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false))
+        for (TInfoClass infoClass : AllInfoClasses()) {
+            mgr->RemoveInsertNotification(this, infoClass->DomainClass());
+            mgr->RemoveUpdateNotification(this, infoClass->DomainClass());
+            mgr->RemoveDeleteNotification(this, infoClass->DomainClass());
+            mgr->RemoveDeletedFlagChangedNotification(this, infoClass->DomainClass());
+            mgr->RemoveRecordDeletedNotification(this, infoClass->DomainClass());
+        }
+}
+
+void TContactActionsFrame::SetContactID(int32_t AValue)
+{
+    if (AValue != FContactID) {
+        FListLoaded = false;
+        FlvList->clear();
+    }
+    FContactID = AValue;
+    ShowInfoType();
+}
+
+void TContactActionsFrame::ShowInfoType()
+{
+    if (!FListLoaded)
+        LoadList();
+    // Values 1 to 6 narrow the list to their kind.
+    const int value = FcboInfoType->currentData().toInt();
+    const int32_t typeID =
+        value > 0 ? TInfoClassInfo::InfoTypeIDOfClassName(ChooserClassNames().value(value - 1)) : 0;
+    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FlvList->topLevelItem(i);
+        item->setHidden(typeID > 0 && item->text(ColTypeID).toInt() != typeID);
+    }
+    UpdateActions();
+}
+
+void TContactActionsFrame::LoadList()
+{
+    FListLoaded = true;
+    FlvList->clear();
+    if (FContactID == NullID)
+        return;
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return;
+    // The linked records of each kind through a join on the link rows: no
+    // list of keys in the statement, however many records are linked.
+    IDataSetSourcePtr kinds = conn->ExecuteReader(
+        QStringLiteral("SELECT DISTINCT C_InfoTypeID FROM T_InfoContact WHERE C_ContactID = %1").arg(FContactID));
+    QList<int32_t> typeIDs;
+    for (TDataSet* set = kinds->DataSet(); (set->First(), true) && !set->Eof();) {
+        for (; !set->Eof(); set->Next())
+            typeIDs.append(set->FieldByName(QStringLiteral("C_InfoTypeID")).AsInteger());
+        break;
+    }
+    FlvList->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem*> items;
+    for (int32_t typeID : typeIDs) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(typeID);
+        if (!infoClass)
+            continue;
+        const QString nameField = infoClass->GetNameFieldName();
+        const QString keyField = infoClass->GetKeyFieldName();
+        IDataSetSourcePtr rows = conn->ExecuteReader(
+            QStringLiteral("SELECT i.%1 AS C_Key, i.%2 AS C_Title FROM T_InfoContact ic JOIN %3 i ON i.%1 = ic.C_InfoID "
+                           "WHERE ic.C_ContactID = %4 AND ic.C_InfoTypeID = %5 AND i.C_DeletedFlag = %6")
+                .arg(keyField, nameField, infoClass->GetTableName())
+                .arg(FContactID)
+                .arg(typeID)
+                .arg(conn->BoolToSQL(false)));
+        TDataSet* set = rows->DataSet();
+        const QString typeName = infoClass->InfoTypeName();
+        const QString typeText = QString::number(typeID);
+        for (set->First(); !set->Eof(); set->Next()) {
+            auto* item = new QTreeWidgetItem(
+                QStringList{set->FieldByName(QStringLiteral("C_Title")).AsString(), typeName, typeText});
+            item->setData(ColTitle, KeyRole, set->FieldByName(QStringLiteral("C_Key")).AsInteger());
+            items.append(item);
+        }
+    }
+    FlvList->addTopLevelItems(items);
+    SortList();
+    FlvList->setUpdatesEnabled(true);
+}
+
+void TContactActionsFrame::ColumnClicked(int AColumn)
+{
+    const auto column = AColumn == ColType ? TSortColumnIndex::sciInfoType : TSortColumnIndex::sciTitle;
+    if (column == FSortColumnIndex)
+        FSortDescending = !FSortDescending;
+    else {
+        FSortColumnIndex = column;
+        FSortDescending = false;
+    }
+    SortList();
+}
+
+void TContactActionsFrame::SortList()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(FlvList->topLevelItemCount());
+    while (FlvList->topLevelItemCount() > 0)
+        items.append(FlvList->takeTopLevelItem(0));
+    const int first = FSortColumnIndex == TSortColumnIndex::sciTitle ? ColTitle : ColType;
+    const int second = first == ColTitle ? ColType : ColTitle;
+    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* A, QTreeWidgetItem* B) {
+        int c = collator.compare(A->text(first), B->text(first));
+        if (c == 0)
+            c = collator.compare(A->text(second), B->text(second));
+        return FSortDescending ? c > 0 : c < 0;
+    });
+    FlvList->addTopLevelItems(items);
+    FlvList->header()->setSortIndicator(first, FSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+QStringList TContactActionsFrame::ItemKeys() const
+{
+    QStringList result;
+    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FlvList->topLevelItem(i);
+        if (!item->isHidden())
+            result.append(item->text(ColTypeID) + QLatin1Char(':') + item->data(ColTitle, KeyRole).toString());
+    }
+    return result;
+}
+
+QTreeWidgetItem* TContactActionsFrame::FindItem(int32_t AInfoTypeID, int32_t AID) const
+{
+    const QString typeText = QString::number(AInfoTypeID);
+    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FlvList->topLevelItem(i);
+        if (item->text(ColTypeID) == typeText && item->data(ColTitle, KeyRole).toInt() == AID)
+            return item;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TContactActionsFrame::AddItem(TInfoClass AInfoClass, int32_t AID, const QString& ATitle)
+{
+    auto* item = new QTreeWidgetItem(
+        QStringList{ATitle, AInfoClass->InfoTypeName(), QString::number(AInfoClass->InfoTypeID())});
+    item->setData(ColTitle, KeyRole, AID);
+    FlvList->addTopLevelItem(item);
+    return item;
+}
+
+void TContactActionsFrame::RemoveItems(int32_t AInfoTypeID, const TIntegerDynArray& AKeys)
+{
+    for (int32_t key : AKeys)
+        delete FindItem(AInfoTypeID, key);
+    UpdateActions();
+}
+
+void TContactActionsFrame::DomainInserted(TDomainObject* AObject)
+{
+    DomainUpdated(AObject);
+}
+
+void TContactActionsFrame::DomainUpdated(TDomainObject* AObject)
+{
+    TInfoClass infoClass = InfoClassOf(AObject);
+    if (!infoClass || !FListLoaded || FContactID == NullID)
+        return;
+    auto* record = static_cast<TInfoObject*>(AObject);
+    QTreeWidgetItem* item = FindItem(infoClass->InfoTypeID(), record->Key());
+    const bool linked = !record->DeletedFlag() && record->Contacts()->ContainsID(FContactID);
+    if (!linked) {
+        delete item;
+    } else if (item) {
+        item->setText(ColTitle, record->Name());
+    } else {
+        AddItem(infoClass, record->Key(), record->Name());
+    }
+    SortList();
+    ShowInfoType();
+}
+
+void TContactActionsFrame::DomainDeleted(TDomainObject* AObject)
+{
+    if (TInfoClass infoClass = InfoClassOf(AObject))
+        RemoveItems(infoClass->InfoTypeID(), {AObject->Key()});
+}
+
+void TContactActionsFrame::DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys,
+                                              bool ANewDeletedFlag)
+{
+    const int32_t typeID = TInfoClassInfo::InfoTypeIDOfClassName(ADomainClass->ClassName());
+    if (ANewDeletedFlag) {
+        RemoveItems(typeID, AKeys);
+        return;
+    }
+    // Restored from the recycle bin: read again when it is linked.
+    FListLoaded = false;
+    ShowInfoType();
+}
+
+void TContactActionsFrame::RecordDeleted(TDomainClass ADomainClass, const TIntegerDynArray& AKeys)
+{
+    RemoveItems(TInfoClassInfo::InfoTypeIDOfClassName(ADomainClass->ClassName()), AKeys);
+}
+
+bool TContactActionsFrame::ActionsWork() const
+{
+    return !FlvList->selectedItems().isEmpty();
+}
+
+void TContactActionsFrame::UpdateActions()
+{
+    const bool selected = ActionsWork();
+    actEdit->setEnabled(selected);
+    actDelete->setEnabled(selected);
+}
+
+void TContactActionsFrame::Edit()
+{
+    const QList<QTreeWidgetItem*> selected = FlvList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item->text(ColTypeID).toInt()))
+        TEditInfoBaseFrm::ExecuteForEdit(this, infoClass, item->data(ColTitle, KeyRole).toInt(), NullID);
+}
+
+void TContactActionsFrame::Delete()
+{
+    const QList<QTreeWidgetItem*> selected = FlvList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item->text(ColTypeID).toInt());
+    if (!infoClass)
+        return;
+    TDomainObjectPtr<> record = infoClass->DomainClass()->Create(item->data(ColTitle, KeyRole).toInt(), false);
+    if (!TXoOpPrompts::ConfirmDeleteRecord(static_cast<TInfoObject*>(record.get())->Name()))
+        return;
+    record->Delete();
+}
+
+void TContactActionsFrame::NewInfo(const QString& AClassName)
+{
+    const int32_t typeID = TInfoClassInfo::InfoTypeIDOfClassName(AClassName);
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(typeID);
+    if (!infoClass || FContactID == NullID)
+        return;
+    const int32_t contactID = FContactID;
+    const QString contactName = TInfoObject::ContactClass()->GetDomainObjectName(contactID);
+    TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
+    const int32_t folderID = mgr ? mgr->GetDefaultFolderID(typeID) : NullID;
+    TEditInfoBaseFrm::ExecuteForNew(this, infoClass, folderID, [contactID, contactName](TInfoObject* ARecord) {
+        ARecord->Contacts()->Add(contactID, contactName);
+    });
+}
