@@ -35,13 +35,17 @@ QList<TInfoClass> AllInfoClasses()
     return result;
 }
 
-TInfoClass InfoClassOf(TDomainObject* AObject)
-{
-    if (!AObject)
-        return nullptr;
-    const int32_t id = TInfoClassInfo::InfoTypeIDOfClassName(AObject->ClassType()->ClassName());
-    return id > 0 ? TInfoTypeMgr::GetInfoClass(id) : nullptr;
-}
+class TKindObserver : public IDomainObserver {
+public:
+    TKindObserver(TContactActionsFrame* AFrame, TInfoClass AInfoClass) : FFrame(AFrame), FInfoClass(AInfoClass) {}
+    void DomainInserted(TDomainObject* AObject) override { FFrame->InfoChanged(FInfoClass, AObject); }
+    void DomainUpdated(TDomainObject* AObject) override { FFrame->InfoChanged(FInfoClass, AObject); }
+    void DomainDeleted(TDomainObject* AObject) override { FFrame->InfoDeleted(FInfoClass, AObject); }
+
+private:
+    TContactActionsFrame* FFrame;
+    TInfoClass FInfoClass;
+};
 
 } // namespace
 
@@ -149,9 +153,11 @@ void TContactActionsFrame::RegisterObservers()
 {
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
     for (TInfoClass infoClass : AllInfoClasses()) {
-        mgr->InsertNotification(this, infoClass->DomainClass());
-        mgr->UpdateNotification(this, infoClass->DomainClass());
-        mgr->DeleteNotification(this, infoClass->DomainClass());
+        auto observer = std::make_unique<TKindObserver>(this, infoClass);
+        mgr->InsertNotification(observer.get(), infoClass->DomainClass());
+        mgr->UpdateNotification(observer.get(), infoClass->DomainClass());
+        mgr->DeleteNotification(observer.get(), infoClass->DomainClass());
+        FKindObservers.push_back(std::move(observer));
         mgr->DeletedFlagChangedNotification(this, infoClass->DomainClass());
         mgr->RecordDeletedNotification(this, infoClass->DomainClass());
     }
@@ -163,14 +169,20 @@ void TContactActionsFrame::UnRegisterObservers()
     if (!FObserving)
         return;
     FObserving = false;
-    if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false))
-        for (TInfoClass infoClass : AllInfoClasses()) {
-            mgr->RemoveInsertNotification(this, infoClass->DomainClass());
-            mgr->RemoveUpdateNotification(this, infoClass->DomainClass());
-            mgr->RemoveDeleteNotification(this, infoClass->DomainClass());
+    if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false)) {
+        const QList<TInfoClass> classes = AllInfoClasses();
+        for (size_t i = 0; i < FKindObservers.size() && i < static_cast<size_t>(classes.size()); ++i) {
+            TDomainClass subject = classes[static_cast<int>(i)]->DomainClass();
+            mgr->RemoveInsertNotification(FKindObservers[i].get(), subject);
+            mgr->RemoveUpdateNotification(FKindObservers[i].get(), subject);
+            mgr->RemoveDeleteNotification(FKindObservers[i].get(), subject);
+        }
+        for (TInfoClass infoClass : classes) {
             mgr->RemoveDeletedFlagChangedNotification(this, infoClass->DomainClass());
             mgr->RemoveRecordDeletedNotification(this, infoClass->DomainClass());
         }
+    }
+    FKindObservers.clear();
 }
 
 void TContactActionsFrame::SetContactID(int32_t AValue)
@@ -317,34 +329,45 @@ void TContactActionsFrame::RemoveItems(int32_t AInfoTypeID, const TIntegerDynArr
     UpdateActions();
 }
 
-void TContactActionsFrame::DomainInserted(TDomainObject* AObject)
+void TContactActionsFrame::InfoChanged(TInfoClass AInfoClass, TDomainObject* AObject)
 {
-    DomainUpdated(AObject);
-}
-
-void TContactActionsFrame::DomainUpdated(TDomainObject* AObject)
-{
-    TInfoClass infoClass = InfoClassOf(AObject);
-    if (!infoClass || !FListLoaded || FContactID == NullID)
+    if (!AObject || !FListLoaded || FContactID == NullID)
         return;
-    auto* record = static_cast<TInfoObject*>(AObject);
-    QTreeWidgetItem* item = FindItem(infoClass->InfoTypeID(), record->Key());
-    const bool linked = !record->DeletedFlag() && record->Contacts()->ContainsID(FContactID);
-    if (!linked) {
+    const int32_t id = AObject->Key();
+    const QString deletedField = QStringLiteral("C_DeletedFlag");
+    const bool deleted = AObject->FieldByName(deletedField).AsBoolean();
+    QTreeWidgetItem* item = FindItem(AInfoClass->InfoTypeID(), id);
+    const bool linked = !deleted && IsLinked(AInfoClass->InfoTypeID(), id);
+    const QString title = AObject->FieldByName(AInfoClass->GetNameFieldName()).AsString();
+    if (!linked)
         delete item;
-    } else if (item) {
-        item->setText(ColTitle, record->Name());
-    } else {
-        AddItem(infoClass, record->Key(), record->Name());
-    }
+    else if (item)
+        item->setText(ColTitle, title);
+    else
+        AddItem(AInfoClass, id, title);
     SortList();
     ShowInfoType();
 }
 
-void TContactActionsFrame::DomainDeleted(TDomainObject* AObject)
+void TContactActionsFrame::InfoDeleted(TInfoClass AInfoClass, TDomainObject* AObject)
 {
-    if (TInfoClass infoClass = InfoClassOf(AObject))
-        RemoveItems(infoClass->InfoTypeID(), {AObject->Key()});
+    if (AObject)
+        RemoveItems(AInfoClass->InfoTypeID(), {AObject->Key()});
+}
+
+bool TContactActionsFrame::IsLinked(int32_t AInfoTypeID, int32_t AID) const
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return false;
+    IDataSetSourcePtr rows = conn->ExecuteReader(
+        QStringLiteral("SELECT C_InfoID FROM T_InfoContact WHERE C_InfoTypeID = %1 AND C_InfoID = %2 AND C_ContactID = %3")
+            .arg(AInfoTypeID)
+            .arg(AID)
+            .arg(FContactID));
+    TDataSet* set = rows->DataSet();
+    set->First();
+    return !set->Eof();
 }
 
 void TContactActionsFrame::DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys,

@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class QAction;
 class QComboBox;
 class QToolBar;
@@ -20,7 +23,7 @@ class QTreeWidgetItem;
 
 enum class TSortColumnIndex { sciTitle = 0, sciInfoType = 1 };
 
-class TContactActionsFrame : public TqvBaseFrame, public IDomainObserver, public IDomainObserverEx {
+class TContactActionsFrame : public TqvBaseFrame, public IDomainObserverEx {
     Q_OBJECT
 public:
     TContactActionsFrame(QWidget* AOwner, QWidget* AParent, int32_t AContactID);
@@ -56,10 +59,10 @@ public:
     void Delete();
     void NewInfo(const QString& AClassName);
 
-    // IDomainObserver
-    void DomainInserted(TDomainObject* AObject) override;
-    void DomainUpdated(TDomainObject* AObject) override;
-    void DomainDeleted(TDomainObject* AObject) override;
+    // Inserts, updates and deletes of a record of a kind (the notified object
+    // may be a plain copy of the record's row).
+    void InfoChanged(TInfoClass AInfoClass, TDomainObject* AObject);
+    void InfoDeleted(TInfoClass AInfoClass, TDomainObject* AObject);
     // IDomainObserverEx: a record moved to the recycle bin leaves the list.
     void DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys, bool ANewDeletedFlag) override;
     void RecordDeleted(TDomainClass ADomainClass, const TIntegerDynArray& AKeys) override;
@@ -79,6 +82,7 @@ private:
     QTreeWidgetItem* AddItem(TInfoClass AInfoClass, int32_t AID, const QString& ATitle);
     void RemoveItems(int32_t AInfoTypeID, const TIntegerDynArray& AKeys);
     bool ActionsWork() const;
+    bool IsLinked(int32_t AInfoTypeID, int32_t AID) const;
 
     int32_t FContactID = NullID;
     TSortColumnIndex FSortColumnIndex = TSortColumnIndex::sciInfoType;
@@ -88,4 +92,6 @@ private:
     QComboBox* FcboInfoType = nullptr;
     QTreeWidget* FlvList = nullptr;
     QToolBar* FToolbar = nullptr;
+    // One observer per kind, so that a notification names its kind.
+    std::vector<std::unique_ptr<IDomainObserver>> FKindObservers;
 };

@@ -3,6 +3,7 @@
 #include "Contact.h"
 #include "ContactActionsFram.h"
 #include "ContactAllFieldsFram.h"
+#include "ContactEditorEndToEndStep.h"
 #include "ContactTypes.h"
 #include "ContactUtils.h"
 #include "FileOptions.h"
@@ -131,6 +132,9 @@ TEditContactForm::TEditContactForm()
 
 TEditContactForm::~TEditContactForm()
 {
+    for (const auto& watch : FFieldWatches)
+        watch->OnDataChange = nullptr;
+    FFieldWatches.clear();
     delete FPicture;
 }
 
@@ -558,6 +562,8 @@ void TEditContactForm::ShowAllFieldsFrame()
     FContact = dynamic_cast<TContact*>(InfoObject());
     if (!FContact)
         return;
+    RegisterFieldHandlers();
+    FBinding = true;
     if (IsNewInfo()) {
         if (FContact->HomeCountry().isEmpty() && FRegionManager) {
             const int32_t langID = GetUserDefaultLangID();
@@ -570,7 +576,7 @@ void TEditContactForm::ShowAllFieldsFrame()
         }
         FContact->SetMailingAddressType(TOptions::Sole()->DefaultMailingAddressType());
     }
-    RegisterFieldHandlers();
+    FBinding = false;
     RefillFullNames();
     FCurrPhotoIndex = -1;
     SetChoosers();
@@ -597,21 +603,41 @@ QWidget* TEditContactForm::GetAllFieldsFrameParent()
 
 void TEditContactForm::RegisterFieldHandlers()
 {
-    // The handlers live on the record and go with it.
-    FContact->AddFieldValueChangedListener(QStringLiteral("C_FirstName"), [this] { RefillFullNames(); });
-    FContact->AddFieldValueChangedListener(QStringLiteral("C_LastName"), [this] { RefillFullNames(); });
+    // Watches on the form's data source: they hear every write of their
+    // column, whoever writes it, and act only on a changed value.
+    if (FHandlersRegistered)
+        return;
+    FHandlersRegistered = true;
+    auto watch = [this](const QString& AField, std::function<void()> AProc) {
+        auto* link = new TqvFieldDataLink;
+        auto last = std::make_shared<QString>();
+        link->SetFieldName(AField);
+        link->OnDataChange = [this, link, last, proc = std::move(AProc)] {
+            TField* field = link->Field();
+            const QString value = field ? field->AsString() : QString();
+            if (value == *last)
+                return;
+            *last = value;
+            if (!FBinding && FContact)
+                proc();
+        };
+        link->SetDataSource(&DataSource());
+        FFieldWatches.emplace_back(link);
+    };
+    watch(QStringLiteral("C_FirstName"), [this] { RefillFullNames(); });
+    watch(QStringLiteral("C_LastName"), [this] { RefillFullNames(); });
     for (const char* prefix : {"C_Business", "C_Home"}) {
         const QString p = QString::fromLatin1(prefix);
-        FContact->AddFieldValueChangedListener(p + QStringLiteral("Country"), [this] {
+        watch(p + QStringLiteral("Country"), [this] {
             RefillStates();
             RefillCities();
             TryZipCode();
         });
-        FContact->AddFieldValueChangedListener(p + QStringLiteral("State"), [this] {
+        watch(p + QStringLiteral("State"), [this] {
             RefillCities();
             TryZipCode();
         });
-        FContact->AddFieldValueChangedListener(p + QStringLiteral("City"), [this] { TryZipCode(); });
+        watch(p + QStringLiteral("City"), [this] { TryZipCode(); });
     }
 }
 
@@ -978,6 +1004,7 @@ void RegisterContactEditorUnits()
 {
     TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TEditContactForm>(); });
     RegisterContactAllFieldsFrame();
+    RegisterContactEditorEndToEndSteps();
 }
 
 void UnregisterContactEditorUnits()

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +26,7 @@ class QTabWidget;
 class QToolBar;
 class TContact;
 class TFieldTextBinder;
+class TqvFieldDataLink;
 class TRegionManager;
 
 class TEditContactForm : public TEditInfoBaseFrm {
@@ -171,6 +173,8 @@ private:
     bool FBestFit = true;
     bool FUpdatingMailing = false;
     bool FHandlersRegistered = false;
+    bool FBinding = false;
+    std::vector<std::unique_ptr<TqvFieldDataLink>> FFieldWatches;
     QGridLayout* FGeneralLayout = nullptr;
     QGridLayout* FAddressLayout = nullptr;
     QList<QPair<QLabel*, QWidget*>> FAddressRows;

@@ -82,7 +82,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
-                           QStringLiteral("RecurrenceFrame")};
+                           QStringLiteral("RecurrenceFrame"),
+                           QStringLiteral("ContactEditor")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1698,3 +1699,30 @@ TEST_F(EndToEndTest, TheRecurrenceFrameShowsAFestivalSeriesWithItsOffset)
     EXPECT_EQ(FindWidget(dump, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("5"));
 }
 
+
+TEST_F(EndToEndTest, TheContactEditorShowsBothNameLayoutsAndAddedPhoto)
+{
+    const QString partial = Dump(QStringLiteral("ContactEditorPartialName"));
+    ASSERT_FALSE(partial.isEmpty());
+    for (const char* name : {"edtFirstName", "edtLastName", "cboFullName", "cboAddressType", "chkIsMailingAddress",
+                             "cboCountry", "edtZipcode", "cboEmailType"}) {
+        const auto widget = FindWidget(partial, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_FALSE(FindWidget(partial, QStringLiteral("edtFullName"))->Visible);
+    EXPECT_FALSE(FindWidget(partial, QStringLiteral("edtOffice1"))->Visible);
+
+    const QString full = Dump(QStringLiteral("ContactEditorFullName"));
+    ASSERT_FALSE(full.isEmpty());
+    EXPECT_TRUE(FindWidget(full, QStringLiteral("edtFullName"))->Visible);
+    EXPECT_TRUE(FindWidget(full, QStringLiteral("edtOffice1"))->Visible);
+    EXPECT_FALSE(FindWidget(full, QStringLiteral("edtFirstName"))->Visible);
+    EXPECT_FALSE(FindWidget(full, QStringLiteral("cboFullName"))->Visible);
+
+    const QString photos = Dump(QStringLiteral("ContactEditorPhotos"));
+    ASSERT_FALSE(photos.isEmpty());
+    EXPECT_TRUE(FindWidget(photos, QStringLiteral("imgPhoto"))->Visible);
+    EXPECT_EQ(FindWidget(photos, QStringLiteral("edtPhotoComment"))->Text, QStringLiteral("At the office"));
+    EXPECT_TRUE(photos.contains(QStringLiteral("action actAddPhoto text=\"&Add\"")));
+}
