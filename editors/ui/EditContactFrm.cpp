@@ -320,6 +320,8 @@ QWidget* TEditContactForm::CreateGeneralPage()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
+    grid->setColumnMinimumWidth(1, Scaled(page, 200));
+    grid->setColumnMinimumWidth(4, Scaled(page, 200));
     return page;
 }
 

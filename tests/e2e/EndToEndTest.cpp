@@ -83,7 +83,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
                            QStringLiteral("RecurrenceFrame"),
-                           QStringLiteral("ContactEditor")};
+                           QStringLiteral("ContactEditorPartialName"),
+                           QStringLiteral("ContactEditorFullName"),
+                           QStringLiteral("ContactEditorPhotos")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -584,7 +586,8 @@ TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAn
         EXPECT_EQ(rows.filter(QLatin1String(name)).size(), 1) << name;
     // the focused contact's details and comment
     const QStringList details = ModelRows(dump, QStringLiteral("grdAllFields"));
-    EXPECT_TRUE(details.contains(QStringLiteral("  row text=\"FullName | Sample Contact 2\""))) << details.join('\n').toStdString();
+    // (the contacts' own all-fields pane)
+    EXPECT_TRUE(details.contains(QStringLiteral("  row text=\"Full Name | Sample Contact 2\""))) << details.join('\n').toStdString();
     const auto comment = FindWidget(dump, QStringLiteral("edtComment"));
     ASSERT_TRUE(comment);
     EXPECT_TRUE(comment->Visible);
