@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -275,19 +276,37 @@ void TContactActionsFrame::SortList()
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(FlvList->topLevelItemCount());
-    while (FlvList->topLevelItemCount() > 0)
-        items.append(FlvList->takeTopLevelItem(0));
     const int first = FSortColumnIndex == TSortColumnIndex::sciTitle ? ColTitle : ColType;
     const int second = first == ColTitle ? ColType : ColTitle;
-    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* A, QTreeWidgetItem* B) {
-        int c = collator.compare(A->text(first), B->text(first));
+    struct TEntry {
+        QTreeWidgetItem* Item;
+        QCollatorSortKey First;
+        QCollatorSortKey Second;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(static_cast<size_t>(FlvList->topLevelItemCount()));
+    // The kinds' names repeat: one sort key per distinct text.
+    QHash<QString, QCollatorSortKey> keys;
+    auto keyOf = [&](const QString& AText) {
+        auto it = keys.find(AText);
+        if (it == keys.end())
+            it = keys.insert(AText, collator.sortKey(AText.toCaseFolded()));
+        return *it;
+    };
+    const QList<QTreeWidgetItem*> items = FlvList->invisibleRootItem()->takeChildren();
+    for (QTreeWidgetItem* item : items)
+        entries.push_back({item, keyOf(item->text(first)), keyOf(item->text(second))});
+    std::stable_sort(entries.begin(), entries.end(), [this](const TEntry& A, const TEntry& B) {
+        int c = A.First.compare(B.First);
         if (c == 0)
-            c = collator.compare(A->text(second), B->text(second));
+            c = A.Second.compare(B.Second);
         return FSortDescending ? c > 0 : c < 0;
     });
-    FlvList->addTopLevelItems(items);
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(static_cast<qsizetype>(entries.size()));
+    for (const TEntry& entry : entries)
+        sorted.append(entry.Item);
+    FlvList->addTopLevelItems(sorted);
     FlvList->header()->setSortIndicator(first, FSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
