@@ -435,3 +435,23 @@ TEST_F(ContactEditorTest, TheActivitiesPageListsTheLinkedRecordsOfAStoredContact
     ASSERT_TRUE(form->ContactActionsFrame());
     EXPECT_EQ(form->ContactActionsFrame()->ItemKeys().size(), 1);
 }
+
+TEST_F(ContactEditorTest, SaveAndNewFromTheSameCompanyCarriesTheBusinessInformation)
+{
+    const int32_t stored = NewRecord(TContact::InfoClass(), QStringLiteral("Ann Abbot"));
+    TEditContactForm* form = EditContactForm(stored);
+    ASSERT_TRUE(form);
+    Type(form->edtCompany->lineEdit(), QStringLiteral("Harbour Works"));
+    Type(form->edtBusinessPhone, QStringLiteral("+1 555 0100"));
+    Type(form->edtHomePhone, QStringLiteral("+1 555 0199"));
+    form->SaveAndNewContactFromSameCompany();
+    TContact* fresh = form->Contact();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(form->IsNewInfo());
+    EXPECT_EQ(fresh->Company(), QStringLiteral("Harbour Works"));
+    EXPECT_EQ(fresh->BusinessPhone(), QStringLiteral("+1 555 0100"));
+    EXPECT_EQ(fresh->HomePhone(), QString());
+    // the stored contact kept what was typed
+    TDomainObjectPtr<TContact> saved = TContact::Create(stored, false);
+    EXPECT_EQ(saved->Company(), QStringLiteral("Harbour Works"));
+}
