@@ -15,6 +15,7 @@ PACKAGES=(
   poppler-utils
   libhunspell-dev hunspell-en-us
   libxcb1-dev
+  iso-codes python3
 )
 
 missing=()

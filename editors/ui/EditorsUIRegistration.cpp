@@ -1,6 +1,7 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "EditContactFrm.h"
 #include "EditEventFrm.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsEndToEndSteps.h"
@@ -113,6 +114,8 @@ void RegisterEditorsUIUnits()
     RegisterPasswordEditorsEndToEndSteps();
     // The note, diary and desktop-note editors and pages.
     RegisterNoteDiaryEditors();
+    // The contact editor and the contacts' all-fields pane.
+    RegisterContactEditorUnits();
 }
 
 void UnregisterEditorsUIUnits()
@@ -128,6 +131,7 @@ void UnregisterEditorsUIUnits()
     TEditEventForm::Unregister();
     TEditPasswordObjectForm::UnregisterAll();
     UnregisterNoteDiaryEditors();
+    UnregisterContactEditorUnits();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -94,7 +94,10 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("DiaryEditor"),
                            QStringLiteral("NoteEditor"),
                            QStringLiteral("StickyNoteEditor"),
-                           QStringLiteral("NotesPage")};
+                           QStringLiteral("NotesPage"),
+                           QStringLiteral("ContactEditorPartialName"),
+                           QStringLiteral("ContactEditorFullName"),
+                           QStringLiteral("ContactEditorPhotos")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -595,7 +598,8 @@ TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAn
         EXPECT_EQ(rows.filter(QLatin1String(name)).size(), 1) << name;
     // the focused contact's details and comment
     const QStringList details = ModelRows(dump, QStringLiteral("grdAllFields"));
-    EXPECT_TRUE(details.contains(QStringLiteral("  row text=\"FullName | Sample Contact 2\""))) << details.join('\n').toStdString();
+    // (the contacts' own all-fields pane)
+    EXPECT_TRUE(details.contains(QStringLiteral("  row text=\"Full Name | Sample Contact 2\""))) << details.join('\n').toStdString();
     const auto comment = FindWidget(dump, QStringLiteral("edtComment"));
     ASSERT_TRUE(comment);
     EXPECT_TRUE(comment->Visible);
@@ -1796,4 +1800,31 @@ TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
     EXPECT_TRUE(!transparency || !transparency->Visible);
     const QString notes = Dump(QStringLiteral("NotesPage"));
     ASSERT_TRUE(FindWidget(notes, QStringLiteral("NoteViewForm")));
+}
+
+TEST_F(EndToEndTest, TheContactEditorShowsBothNameLayoutsAndAddedPhoto)
+{
+    const QString partial = Dump(QStringLiteral("ContactEditorPartialName"));
+    ASSERT_FALSE(partial.isEmpty());
+    for (const char* name : {"edtFirstName", "edtLastName", "cboFullName", "cboAddressType", "chkIsMailingAddress",
+                             "cboCountry", "edtZipcode", "cboEmailType"}) {
+        const auto widget = FindWidget(partial, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_FALSE(FindWidget(partial, QStringLiteral("edtFullName"))->Visible);
+    EXPECT_FALSE(FindWidget(partial, QStringLiteral("edtOffice1"))->Visible);
+
+    const QString full = Dump(QStringLiteral("ContactEditorFullName"));
+    ASSERT_FALSE(full.isEmpty());
+    EXPECT_TRUE(FindWidget(full, QStringLiteral("edtFullName"))->Visible);
+    EXPECT_TRUE(FindWidget(full, QStringLiteral("edtOffice1"))->Visible);
+    EXPECT_FALSE(FindWidget(full, QStringLiteral("edtFirstName"))->Visible);
+    EXPECT_FALSE(FindWidget(full, QStringLiteral("cboFullName"))->Visible);
+
+    const QString photos = Dump(QStringLiteral("ContactEditorPhotos"));
+    ASSERT_FALSE(photos.isEmpty());
+    EXPECT_TRUE(FindWidget(photos, QStringLiteral("imgPhoto"))->Visible);
+    EXPECT_EQ(FindWidget(photos, QStringLiteral("edtPhotoComment"))->Text, QStringLiteral("At the office"));
+    EXPECT_TRUE(photos.contains(QStringLiteral("action actAddPhoto text=\"&Add\"")));
 }

@@ -1,0 +1,460 @@
+#include "ContactActionsFram.h"
+
+#include "EditInfoBaseFrm.h"
+#include "InfoTypes.h"
+#include "UserRights.h"
+#include "XoDataGateway.h"
+#include "XoOpPrompts.h"
+#include "XoMultiLang.h"
+#include "qvConnection.h"
+#include "qvDomainBase.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int ColTitle = 0;
+constexpr int ColType = 1;
+constexpr int ColTypeID = 2;
+constexpr int KeyRole = Qt::UserRole + 1;
+
+QList<TInfoClass> AllInfoClasses()
+{
+    QList<TInfoClass> result;
+    for (int32_t id = 1; id <= 11; ++id)
+        if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id))
+            result.append(infoClass);
+    return result;
+}
+
+class TKindObserver : public IDomainObserver {
+public:
+    TKindObserver(TContactActionsFrame* AFrame, TInfoClass AInfoClass) : FFrame(AFrame), FInfoClass(AInfoClass) {}
+    void DomainInserted(TDomainObject* AObject) override { FFrame->InfoChanged(FInfoClass, AObject); }
+    void DomainUpdated(TDomainObject* AObject) override { FFrame->InfoChanged(FInfoClass, AObject); }
+    void DomainDeleted(TDomainObject* AObject) override { FFrame->InfoDeleted(FInfoClass, AObject); }
+
+private:
+    TContactActionsFrame* FFrame;
+    TInfoClass FInfoClass;
+};
+
+} // namespace
+
+TContactActionsFrame::TContactActionsFrame(QWidget* AOwner) : TContactActionsFrame(AOwner, nullptr, NullID) {}
+
+TContactActionsFrame::TContactActionsFrame(QWidget* AOwner, QWidget* AParent, int32_t AContactID)
+    : TqvBaseFrame(AOwner, AParent), FContactID(AContactID)
+{
+    setObjectName(QStringLiteral("ContactActionsFrame"));
+    CreateControls();
+    // Observers are registered for any key and always removed in the destructor.
+    RegisterObservers();
+    const bool canEdit = TUserRights::CanEditData();
+    for (QAction* action : {actNewEvent, actNewTask, actNewDiary, actNewNote, actDelete})
+        action->setVisible(canEdit);
+    EndLocalize();
+    ShowInfoType();
+}
+
+TContactActionsFrame::~TContactActionsFrame()
+{
+    UnRegisterObservers();
+}
+
+void TContactActionsFrame::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FToolbar = new QToolBar(this);
+    FToolbar->setObjectName(QStringLiteral("Toolbar"));
+    FToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FcboInfoType = new QComboBox(FToolbar);
+    FcboInfoType->setObjectName(QStringLiteral("cboInfoType"));
+    FToolbar->addWidget(FcboInfoType);
+    auto makeAction = [this](const char* AName, const QString& ACaption, const QString& AHint) {
+        auto* action = new QAction(ACaption, this);
+        action->setObjectName(QString::fromLatin1(AName));
+        action->setToolTip(AHint.isEmpty() ? QString(ACaption).remove(QLatin1Char('&')) : AHint);
+        FToolbar->addAction(action);
+        return action;
+    };
+    actEdit = makeAction("actEdit", QStringLiteral("Ed&it"), {});
+    actDelete = makeAction("actDelete", QStringLiteral("&Delete"), {});
+    actNewEvent = makeAction("actNewEvent", QStringLiteral("Ne&w Event"), QStringLiteral("New Event Related to Contact"));
+    actNewTask = makeAction("actNewTask", QStringLiteral("New Tas&k"), QStringLiteral("New Task Related to Contact"));
+    actNewDiary = makeAction("actNewDiary", QStringLiteral("New Di&ary Entry"),
+                             QStringLiteral("New Diary Entry Related to Contact"));
+    actNewNote = makeAction("actNewNote", QStringLiteral("New N&ote"), QStringLiteral("New Note Related to Contact"));
+    layout->addWidget(FToolbar);
+
+    FlvList = new QTreeWidget(this);
+    FlvList->setObjectName(QStringLiteral("lvList"));
+    FlvList->setRootIsDecorated(false);
+    FlvList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FlvList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FlvList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FlvList->setColumnCount(3);
+    FlvList->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Type"), QString()});
+    FlvList->setColumnHidden(ColTypeID, true);
+    FlvList->header()->setSectionsClickable(true);
+    FlvList->header()->setSortIndicatorShown(true);
+    FlvList->setColumnWidth(ColTitle, 260);
+    FlvList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FlvList->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
+    layout->addWidget(FlvList, 1);
+
+    connect(FlvList->header(), &QHeaderView::sectionClicked, this, [this](int AColumn) { ColumnClicked(AColumn); });
+    connect(FlvList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    connect(FlvList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (actEdit->isEnabled())
+            Edit();
+    });
+    connect(FcboInfoType, qOverload<int>(&QComboBox::activated), this, [this] { ShowInfoType(); });
+    connect(actEdit, &QAction::triggered, this, [this] { Edit(); });
+    connect(actDelete, &QAction::triggered, this, [this] { Delete(); });
+    connect(actNewEvent, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TEvent")); });
+    connect(actNewTask, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TTask")); });
+    connect(actNewDiary, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TDiary")); });
+    connect(actNewNote, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TNote")); });
+}
+
+QStringList TContactActionsFrame::ChooserClassNames()
+{
+    return {QStringLiteral("TEvent"), QStringLiteral("TTask"), QStringLiteral("TDiary"),
+            QStringLiteral("TNote"), QStringLiteral("TStickyNote"), QStringLiteral("TContact")};
+}
+
+void TContactActionsFrame::EndLocalize()
+{
+    TqvBaseFrame::EndLocalize();
+    if (!FcboInfoType)
+        return;
+    const int current = std::max(0, FcboInfoType->currentIndex());
+    FcboInfoType->clear();
+    FcboInfoType->addItem(TXoRSStore::Sole()->AllItems(), 0);
+    int value = 1;
+    for (const QString& className : ChooserClassNames()) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(TInfoClassInfo::InfoTypeIDOfClassName(className));
+        FcboInfoType->addItem(infoClass ? infoClass->InfoTypePluralName() : className, value++);
+    }
+    FcboInfoType->setCurrentIndex(current);
+}
+
+void TContactActionsFrame::RegisterObservers()
+{
+    TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
+    for (TInfoClass infoClass : AllInfoClasses()) {
+        auto observer = std::make_unique<TKindObserver>(this, infoClass);
+        mgr->InsertNotification(observer.get(), infoClass->DomainClass());
+        mgr->UpdateNotification(observer.get(), infoClass->DomainClass());
+        mgr->DeleteNotification(observer.get(), infoClass->DomainClass());
+        FKindObservers.push_back(std::move(observer));
+        mgr->DeletedFlagChangedNotification(this, infoClass->DomainClass());
+        mgr->RecordDeletedNotification(this, infoClass->DomainClass());
+    }
+    FObserving = true;
+}
+
+void TContactActionsFrame::UnRegisterObservers()
+{
+    if (!FObserving)
+        return;
+    FObserving = false;
+    if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false)) {
+        const QList<TInfoClass> classes = AllInfoClasses();
+        for (size_t i = 0; i < FKindObservers.size() && i < static_cast<size_t>(classes.size()); ++i) {
+            TDomainClass subject = classes[static_cast<int>(i)]->DomainClass();
+            mgr->RemoveInsertNotification(FKindObservers[i].get(), subject);
+            mgr->RemoveUpdateNotification(FKindObservers[i].get(), subject);
+            mgr->RemoveDeleteNotification(FKindObservers[i].get(), subject);
+        }
+        for (TInfoClass infoClass : classes) {
+            mgr->RemoveDeletedFlagChangedNotification(this, infoClass->DomainClass());
+            mgr->RemoveRecordDeletedNotification(this, infoClass->DomainClass());
+        }
+    }
+    FKindObservers.clear();
+}
+
+void TContactActionsFrame::SetContactID(int32_t AValue)
+{
+    if (AValue != FContactID) {
+        FListLoaded = false;
+        FlvList->clear();
+    }
+    FContactID = AValue;
+    ShowInfoType();
+}
+
+void TContactActionsFrame::ShowInfoType()
+{
+    if (!FListLoaded)
+        LoadList();
+    // Values 1 to 6 narrow the list to their kind.
+    const int value = FcboInfoType->currentData().toInt();
+    const int32_t typeID =
+        value > 0 ? TInfoClassInfo::InfoTypeIDOfClassName(ChooserClassNames().value(value - 1)) : 0;
+    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FlvList->topLevelItem(i);
+        item->setHidden(typeID > 0 && item->text(ColTypeID).toInt() != typeID);
+    }
+    UpdateActions();
+}
+
+void TContactActionsFrame::LoadList()
+{
+    FListLoaded = true;
+    FlvList->clear();
+    if (FContactID == NullID)
+        return;
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return;
+    // The linked records of each kind through a join on the link rows: no
+    // list of keys in the statement, however many records are linked.
+    IDataSetSourcePtr kinds = conn->ExecuteReader(
+        QStringLiteral("SELECT DISTINCT C_InfoTypeID FROM T_InfoContact WHERE C_ContactID = %1").arg(FContactID));
+    QList<int32_t> typeIDs;
+    for (TDataSet* set = kinds->DataSet(); (set->First(), true) && !set->Eof();) {
+        for (; !set->Eof(); set->Next())
+            typeIDs.append(set->FieldByName(QStringLiteral("C_InfoTypeID")).AsInteger());
+        break;
+    }
+    FlvList->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem*> items;
+    for (int32_t typeID : typeIDs) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(typeID);
+        if (!infoClass)
+            continue;
+        const QString nameField = infoClass->GetNameFieldName();
+        const QString keyField = infoClass->GetKeyFieldName();
+        IDataSetSourcePtr rows = conn->ExecuteReader(
+            QStringLiteral("SELECT i.%1 AS C_Key, i.%2 AS C_Title FROM T_InfoContact ic JOIN %3 i ON i.%1 = ic.C_InfoID "
+                           "WHERE ic.C_ContactID = %4 AND ic.C_InfoTypeID = %5 AND i.C_DeletedFlag = %6")
+                .arg(keyField, nameField, infoClass->GetTableName())
+                .arg(FContactID)
+                .arg(typeID)
+                .arg(conn->BoolToSQL(false)));
+        TDataSet* set = rows->DataSet();
+        const QString typeName = infoClass->InfoTypeName();
+        const QString typeText = QString::number(typeID);
+        for (set->First(); !set->Eof(); set->Next()) {
+            auto* item = new QTreeWidgetItem(
+                QStringList{set->FieldByName(QStringLiteral("C_Title")).AsString(), typeName, typeText});
+            item->setData(ColTitle, KeyRole, set->FieldByName(QStringLiteral("C_Key")).AsInteger());
+            items.append(item);
+        }
+    }
+    FlvList->addTopLevelItems(items);
+    SortList();
+    FlvList->setUpdatesEnabled(true);
+}
+
+void TContactActionsFrame::ColumnClicked(int AColumn)
+{
+    const auto column = AColumn == ColType ? TSortColumnIndex::sciInfoType : TSortColumnIndex::sciTitle;
+    if (column == FSortColumnIndex)
+        FSortDescending = !FSortDescending;
+    else {
+        FSortColumnIndex = column;
+        FSortDescending = false;
+    }
+    SortList();
+}
+
+void TContactActionsFrame::SortList()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int first = FSortColumnIndex == TSortColumnIndex::sciTitle ? ColTitle : ColType;
+    const int second = first == ColTitle ? ColType : ColTitle;
+    struct TEntry {
+        QTreeWidgetItem* Item;
+        QCollatorSortKey First;
+        QCollatorSortKey Second;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(static_cast<size_t>(FlvList->topLevelItemCount()));
+    // The kinds' names repeat: one sort key per distinct text.
+    QHash<QString, QCollatorSortKey> keys;
+    auto keyOf = [&](const QString& AText) {
+        auto it = keys.find(AText);
+        if (it == keys.end())
+            it = keys.insert(AText, collator.sortKey(AText.toCaseFolded()));
+        return *it;
+    };
+    const QList<QTreeWidgetItem*> items = FlvList->invisibleRootItem()->takeChildren();
+    for (QTreeWidgetItem* item : items)
+        entries.push_back({item, keyOf(item->text(first)), keyOf(item->text(second))});
+    std::stable_sort(entries.begin(), entries.end(), [this](const TEntry& A, const TEntry& B) {
+        int c = A.First.compare(B.First);
+        if (c == 0)
+            c = A.Second.compare(B.Second);
+        return FSortDescending ? c > 0 : c < 0;
+    });
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(static_cast<qsizetype>(entries.size()));
+    for (const TEntry& entry : entries)
+        sorted.append(entry.Item);
+    FlvList->addTopLevelItems(sorted);
+    FlvList->header()->setSortIndicator(first, FSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+QStringList TContactActionsFrame::ItemKeys() const
+{
+    QStringList result;
+    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FlvList->topLevelItem(i);
+        if (!item->isHidden())
+            result.append(item->text(ColTypeID) + QLatin1Char(':') + item->data(ColTitle, KeyRole).toString());
+    }
+    return result;
+}
+
+QTreeWidgetItem* TContactActionsFrame::FindItem(int32_t AInfoTypeID, int32_t AID) const
+{
+    const QString typeText = QString::number(AInfoTypeID);
+    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FlvList->topLevelItem(i);
+        if (item->text(ColTypeID) == typeText && item->data(ColTitle, KeyRole).toInt() == AID)
+            return item;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TContactActionsFrame::AddItem(TInfoClass AInfoClass, int32_t AID, const QString& ATitle)
+{
+    auto* item = new QTreeWidgetItem(
+        QStringList{ATitle, AInfoClass->InfoTypeName(), QString::number(AInfoClass->InfoTypeID())});
+    item->setData(ColTitle, KeyRole, AID);
+    FlvList->addTopLevelItem(item);
+    return item;
+}
+
+void TContactActionsFrame::RemoveItems(int32_t AInfoTypeID, const TIntegerDynArray& AKeys)
+{
+    for (int32_t key : AKeys)
+        delete FindItem(AInfoTypeID, key);
+    UpdateActions();
+}
+
+void TContactActionsFrame::InfoChanged(TInfoClass AInfoClass, TDomainObject* AObject)
+{
+    if (!AObject || !FListLoaded || FContactID == NullID)
+        return;
+    const int32_t id = AObject->Key();
+    const QString deletedField = QStringLiteral("C_DeletedFlag");
+    const bool deleted = AObject->FieldByName(deletedField).AsBoolean();
+    QTreeWidgetItem* item = FindItem(AInfoClass->InfoTypeID(), id);
+    const bool linked = !deleted && IsLinked(AInfoClass->InfoTypeID(), id);
+    const QString title = AObject->FieldByName(AInfoClass->GetNameFieldName()).AsString();
+    if (!linked)
+        delete item;
+    else if (item)
+        item->setText(ColTitle, title);
+    else
+        AddItem(AInfoClass, id, title);
+    SortList();
+    ShowInfoType();
+}
+
+void TContactActionsFrame::InfoDeleted(TInfoClass AInfoClass, TDomainObject* AObject)
+{
+    if (AObject)
+        RemoveItems(AInfoClass->InfoTypeID(), {AObject->Key()});
+}
+
+bool TContactActionsFrame::IsLinked(int32_t AInfoTypeID, int32_t AID) const
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return false;
+    IDataSetSourcePtr rows = conn->ExecuteReader(
+        QStringLiteral("SELECT C_InfoID FROM T_InfoContact WHERE C_InfoTypeID = %1 AND C_InfoID = %2 AND C_ContactID = %3")
+            .arg(AInfoTypeID)
+            .arg(AID)
+            .arg(FContactID));
+    TDataSet* set = rows->DataSet();
+    set->First();
+    return !set->Eof();
+}
+
+void TContactActionsFrame::DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys,
+                                              bool ANewDeletedFlag)
+{
+    const int32_t typeID = TInfoClassInfo::InfoTypeIDOfClassName(ADomainClass->ClassName());
+    if (ANewDeletedFlag) {
+        RemoveItems(typeID, AKeys);
+        return;
+    }
+    // Restored from the recycle bin: read again when it is linked.
+    FListLoaded = false;
+    ShowInfoType();
+}
+
+void TContactActionsFrame::RecordDeleted(TDomainClass ADomainClass, const TIntegerDynArray& AKeys)
+{
+    RemoveItems(TInfoClassInfo::InfoTypeIDOfClassName(ADomainClass->ClassName()), AKeys);
+}
+
+bool TContactActionsFrame::ActionsWork() const
+{
+    return !FlvList->selectedItems().isEmpty();
+}
+
+void TContactActionsFrame::UpdateActions()
+{
+    const bool selected = ActionsWork();
+    actEdit->setEnabled(selected);
+    actDelete->setEnabled(selected);
+}
+
+void TContactActionsFrame::Edit()
+{
+    const QList<QTreeWidgetItem*> selected = FlvList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item->text(ColTypeID).toInt()))
+        TEditInfoBaseFrm::ExecuteForEdit(this, infoClass, item->data(ColTitle, KeyRole).toInt(), NullID);
+}
+
+void TContactActionsFrame::Delete()
+{
+    const QList<QTreeWidgetItem*> selected = FlvList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item->text(ColTypeID).toInt());
+    if (!infoClass)
+        return;
+    TDomainObjectPtr<> record = infoClass->DomainClass()->Create(item->data(ColTitle, KeyRole).toInt(), false);
+    if (!TXoOpPrompts::ConfirmDeleteRecord(static_cast<TInfoObject*>(record.get())->Name()))
+        return;
+    record->Delete();
+}
+
+void TContactActionsFrame::NewInfo(const QString& AClassName)
+{
+    const int32_t typeID = TInfoClassInfo::InfoTypeIDOfClassName(AClassName);
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(typeID);
+    if (!infoClass || FContactID == NullID)
+        return;
+    const int32_t contactID = FContactID;
+    const QString contactName = TInfoObject::ContactClass()->GetDomainObjectName(contactID);
+    TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
+    const int32_t folderID = mgr ? mgr->GetDefaultFolderID(typeID) : NullID;
+    TEditInfoBaseFrm::ExecuteForNew(this, infoClass, folderID, [contactID, contactName](TInfoObject* ARecord) {
+        ARecord->Contacts()->Add(contactID, contactName);
+    });
+}

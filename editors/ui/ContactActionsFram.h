@@ -1,0 +1,97 @@
+#pragma once
+
+// The records of every kind linked to one contact (the link table
+// "T_InfoContact"), on the contact editor's Activities page: one sorted list
+// of all linked records, kept current by the change notifications of the
+// eleven record kinds, with commands to open, delete or create linked records.
+// A kind chooser narrows the list to one kind.
+
+#include "InfoObject.h"
+#include "qvBaseFram.h"
+#include "qvDomainNotificationMgr.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+enum class TSortColumnIndex { sciTitle = 0, sciInfoType = 1 };
+
+class TContactActionsFrame : public TqvBaseFrame, public IDomainObserverEx {
+    Q_OBJECT
+public:
+    TContactActionsFrame(QWidget* AOwner, QWidget* AParent, int32_t AContactID);
+    explicit TContactActionsFrame(QWidget* AOwner = nullptr);
+    ~TContactActionsFrame() override;
+
+    int32_t ContactID() const { return FContactID; }
+    // Another contact: the list is read again.
+    void SetContactID(int32_t AValue);
+
+    QComboBox* cboInfoType() const { return FcboInfoType; }
+    QTreeWidget* lvList() const { return FlvList; }
+    QToolBar* Toolbar() const { return FToolbar; }
+    QAction* actEdit = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actNewEvent = nullptr;
+    QAction* actNewTask = nullptr;
+    QAction* actNewDiary = nullptr;
+    QAction* actNewNote = nullptr;
+
+    TSortColumnIndex SortColumnIndex() const { return FSortColumnIndex; }
+    bool SortDescending() const { return FSortDescending; }
+    // A click on a column header: the sorted one reverses, the other sorts ascending.
+    void ColumnClicked(int AColumn);
+
+    // The list's rows as "type id:key" in their shown order.
+    QStringList ItemKeys() const;
+
+    // The kinds the chooser offers after "All Items", in order.
+    static QStringList ChooserClassNames();
+
+    void Edit();
+    void Delete();
+    void NewInfo(const QString& AClassName);
+
+    // Inserts, updates and deletes of a record of a kind (the notified object
+    // may be a plain copy of the record's row).
+    void InfoChanged(TInfoClass AInfoClass, TDomainObject* AObject);
+    void InfoDeleted(TInfoClass AInfoClass, TDomainObject* AObject);
+    // IDomainObserverEx: a record moved to the recycle bin leaves the list.
+    void DeletedFlagChanged(TDomainClass ADomainClass, const TIntegerDynArray& AKeys, bool ANewDeletedFlag) override;
+    void RecordDeleted(TDomainClass ADomainClass, const TIntegerDynArray& AKeys) override;
+
+    // The chooser texts from the text store.
+    void EndLocalize() override;
+
+private:
+    void CreateControls();
+    void RegisterObservers();
+    void UnRegisterObservers();
+    void ShowInfoType();
+    void LoadList();
+    void SortList();
+    void UpdateActions();
+    QTreeWidgetItem* FindItem(int32_t AInfoTypeID, int32_t AID) const;
+    QTreeWidgetItem* AddItem(TInfoClass AInfoClass, int32_t AID, const QString& ATitle);
+    void RemoveItems(int32_t AInfoTypeID, const TIntegerDynArray& AKeys);
+    bool ActionsWork() const;
+    bool IsLinked(int32_t AInfoTypeID, int32_t AID) const;
+
+    int32_t FContactID = NullID;
+    TSortColumnIndex FSortColumnIndex = TSortColumnIndex::sciInfoType;
+    bool FSortDescending = false;
+    bool FListLoaded = false;
+    bool FObserving = false;
+    QComboBox* FcboInfoType = nullptr;
+    QTreeWidget* FlvList = nullptr;
+    QToolBar* FToolbar = nullptr;
+    // One observer per kind, so that a notification names its kind.
+    std::vector<std::unique_ptr<IDomainObserver>> FKindObservers;
+};

@@ -1,0 +1,457 @@
+// The contact editor, its all-fields pane and the linked-records frame on a
+// real embedded data file, offscreen.
+
+#include "Contact.h"
+#include "ContactActionsFram.h"
+#include "ContactAllFieldsFram.h"
+#include "ContactLinksSupport.h"
+#include "EditContactFrm.h"
+#include "EditorsUIRegistration.h"
+#include "Local.h"
+#include "Note.h"
+#include "Options.h"
+#include "RegionManager.h"
+#include "ViewsTestSupport.h"
+#include "XoDataGateway.h"
+#include "qvAddressOpener.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const RegionFixture = R"([Country/Region]
+Items=Utopia,Freedonia
+
+[Utopia]
+Country/Region Code=UT
+LangID=2052
+Items=North,South
+
+[Freedonia]
+Country/Region Code=FR
+Items=Capital
+
+[North]
+Items=Alpha,1000,01,Beta,1001,02
+)";
+
+// What the user types into a box.
+void Type(QLineEdit* AEdit, const QString& AText)
+{
+    AEdit->setText(AText);
+    emit AEdit->textEdited(AText);
+}
+
+void Flush()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class ContactEditorTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterEditorsUIUnits();
+        QFile region(TLocal::GetRegionInfoFile());
+        ASSERT_TRUE(region.open(QIODevice::WriteOnly));
+        region.write(RegionFixture);
+        region.close();
+        FPreviousLocale = SetUserDefaultLocale(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+        FPreviousOpener = TAddressOpener::SetOpener([this](const QUrl& AUrl) {
+            Opened << AUrl.toString();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        TAddressOpener::SetOpener(FPreviousOpener);
+        SetUserDefaultLocale(FPreviousLocale);
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        Flush();
+        UnregisterEditorsUIUnits();
+        QFile::remove(TLocal::GetRegionInfoFile());
+        TViewsFileTest::TearDown();
+    }
+    static TEditContactForm* NewContactForm(const TInitNewInfoObjectProc& AInit = {})
+    {
+        auto* form = dynamic_cast<TEditContactForm*>(
+            TEditInfoBaseFrm::CreateForNew(TContact::InfoClass(), NullID, {}, AInit));
+        return form;
+    }
+    static TEditContactForm* EditContactForm(int32_t AID)
+    {
+        return dynamic_cast<TEditContactForm*>(TEditInfoBaseFrm::CreateForEdit(TContact::InfoClass(), AID));
+    }
+    static void Link(TInfoClass AInfoClass, int32_t AID, int32_t AContactID, bool ALink = true)
+    {
+        TDomainObjectPtr<> object = AInfoClass->DomainClass()->Create(AID, false);
+        auto* record = static_cast<TInfoObject*>(object.get());
+        record->EnsureEditMode();
+        if (ALink)
+            record->Contacts()->Add(AContactID, TContact::ClassType()->GetDomainObjectName(AContactID));
+        else
+            record->Contacts()->DeleteByID(AContactID);
+        record->Save();
+    }
+    QString WritePicture(const QString& AName, int AWidth, int AHeight)
+    {
+        QImage image(AWidth, AHeight, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = FilePath(AName);
+        image.save(path);
+        return path;
+    }
+
+    QStringList Opened;
+    std::optional<QLocale> FPreviousLocale;
+    TAddressOpener::TOpener FPreviousOpener;
+};
+
+} // namespace
+
+TEST_F(ContactEditorTest, TheContactEditorIsRegisteredForContacts)
+{
+    EXPECT_TRUE(TEditInfoBaseFrm::IsEditInfoFormRegistered(TContact::InfoClass()));
+    EXPECT_EQ(TInfoDetailsFrame::GetInfoDetailsFrameClass(TContact::ClassType()),
+              TInfoDetailsFrameClassOf<TContactAllFieldsFrame>::Class());
+}
+
+TEST_F(ContactEditorTest, ANewContactGetsTheCountryOfTheUsersLanguage)
+{
+    struct TCase {
+        QLocale Locale;
+        const char* Country;
+    };
+    const TCase cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China), "Utopia"},
+        {QLocale(QLocale::German, QLocale::Germany), ""}, // no country has its identifier
+        {QLocale(QLocale::Esperanto), ""},                // the table does not know the language
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString());
+        SetUserDefaultLocale(c.Locale);
+        TEditContactForm* form = NewContactForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->Contact()->HomeCountry(), QString::fromUtf8(c.Country));
+        EXPECT_EQ(form->Contact()->BusinessCountry(), QString::fromUtf8(c.Country));
+        EXPECT_EQ(form->cboCountry->count(), 2);
+        form->Close();
+        Flush();
+    }
+}
+
+TEST_F(ContactEditorTest, TheZipCodeIsFilledOnlyWhenEmpty)
+{
+    struct TCase {
+        const char* Zip;
+        const char* Expected;
+    };
+    const TCase cases[] = {{"", "1000"}, {"   ", "1000"}, {"999", "999"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Zip);
+        TEditContactForm* form = NewContactForm([&](TInfoObject* ARecord) {
+            static_cast<TContact*>(ARecord)->SetBusinessZipcode(QString::fromUtf8(c.Zip));
+        });
+        ASSERT_TRUE(form);
+        TContact* contact = form->Contact();
+        Type(form->cboCountry->lineEdit(), QStringLiteral("Utopia"));
+        EXPECT_EQ(form->cboState->count(), 2);
+        Type(form->cboState->lineEdit(), QStringLiteral("North"));
+        EXPECT_EQ(form->cboCity->count(), 2);
+        Type(form->cboCity->lineEdit(), QStringLiteral("alpha"));
+        EXPECT_EQ(contact->BusinessZipcode(), QString::fromUtf8(c.Expected));
+        EXPECT_EQ(form->edtZipcode->text(), QString::fromUtf8(c.Expected));
+        // the home address was not touched
+        EXPECT_EQ(contact->HomeZipcode(), QString());
+        form->Close();
+        Flush();
+    }
+}
+
+TEST_F(ContactEditorTest, TheHomeChooserShowsTheHomeColumnsAndTheMailingBoxFollowsTheType)
+{
+    TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+        auto* contact = static_cast<TContact*>(ARecord);
+        contact->SetHomeStreet(QStringLiteral("1 Home Lane"));
+    });
+    ASSERT_TRUE(form);
+    TContact* contact = form->Contact();
+    contact->SetMailingAddressType(TMailingAddressType::matBusiness);
+    form->cboAddressType->setCurrentIndex(0);
+    EXPECT_TRUE(form->chkIsMailingAddress->isChecked());
+    form->cboAddressType->setCurrentIndex(1);
+    EXPECT_EQ(form->mmStreet->text(), QStringLiteral("1 Home Lane"));
+    EXPECT_FALSE(form->chkIsMailingAddress->isChecked());
+    form->chkIsMailingAddress->setChecked(true);
+    EXPECT_EQ(contact->MailingAddressType(), TMailingAddressType::matHome);
+    form->chkIsMailingAddress->setChecked(false);
+    EXPECT_EQ(contact->MailingAddressType(), TMailingAddressType::matNone);
+    // typing into the street box writes the home column
+    Type(form->mmStreet, QStringLiteral("2 Home Lane"));
+    EXPECT_EQ(contact->HomeStreet(), QStringLiteral("2 Home Lane"));
+    EXPECT_EQ(contact->BusinessStreet(), QString());
+}
+
+TEST_F(ContactEditorTest, TheChoosersOpenOnTheFilledColumns)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TContact*)> Fill;
+        int Fax;
+        int IM;
+        const char* IMText;
+    };
+    const TCase cases[] = {
+        {"home fax only", [](TContact* C) { C->SetHomeFax(QStringLiteral("h-fax")); }, 1, 0, ""},
+        {"both faxes",
+         [](TContact* C) {
+             C->SetHomeFax(QStringLiteral("h-fax"));
+             C->SetBusinessFax(QStringLiteral("b-fax"));
+         },
+         0, 0, ""},
+        {"third IM only", [](TContact* C) { C->SetIM3(QStringLiteral("im-three")); }, 0, 2, "im-three"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEditContactForm* form = NewContactForm([&](TInfoObject* ARecord) { c.Fill(static_cast<TContact*>(ARecord)); });
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->cboFaxType->currentIndex(), c.Fax);
+        EXPECT_EQ(form->cboIMType->currentIndex(), c.IM);
+        EXPECT_EQ(form->edtIM->text(), QString::fromUtf8(c.IMText));
+        EXPECT_EQ(form->edtFax->text(), c.Fax == 1 ? QStringLiteral("h-fax")
+                                                   : form->Contact()->FieldByName(QStringLiteral("C_BusinessFax")).AsString());
+        form->Close();
+        Flush();
+    }
+    EXPECT_EQ(TEditContactForm::FourWayColumn(QStringLiteral("C_Mobile"), 0), QStringLiteral("C_Mobile"));
+    EXPECT_EQ(TEditContactForm::FourWayColumn(QStringLiteral("C_Mobile"), 3), QStringLiteral("C_Mobile4"));
+}
+
+TEST_F(ContactEditorTest, MailAndWebButtonsOpenOnlyCheckedAddresses)
+{
+    TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+        auto* contact = static_cast<TContact*>(ARecord);
+        contact->SetEmail(QStringLiteral("ann@example.com?bcc=eve@example.com"));
+        contact->SetBusinessWebPage(QStringLiteral("file:///etc/passwd"));
+    });
+    ASSERT_TRUE(form);
+    form->btnEmail->click();
+    form->btnWebPage->click();
+    EXPECT_TRUE(Opened.isEmpty()) << Opened.join(QLatin1Char(' ')).toStdString();
+    form->Contact()->SetEmail(QStringLiteral("ann@example.com"));
+    form->Contact()->SetBusinessWebPage(QStringLiteral("example.com/ann"));
+    form->btnEmail->click();
+    form->btnWebPage->click();
+    EXPECT_EQ(Opened, (QStringList{"mailto:ann@example.com", "http://example.com/ann"}));
+}
+
+TEST_F(ContactEditorTest, PhotosAreAddedReplacedAndDeleted)
+{
+    TEditContactForm* form = NewContactForm();
+    ASSERT_TRUE(form);
+    TContactPhotos* photos = form->Contact()->Photos();
+    form->pcMain->setCurrentWidget(form->tsPhotos);
+    // no photo: appended and shown
+    form->AddPhotoFile(WritePicture(QStringLiteral("one.png"), 30, 20));
+    ASSERT_EQ(photos->Count(), 1);
+    EXPECT_EQ(form->CurrPhotoIndex(), 0);
+    // a photo shown: its file is replaced
+    form->AddPhotoFile(WritePicture(QStringLiteral("two.png"), 30, 20));
+    ASSERT_EQ(photos->Count(), 1);
+    EXPECT_TRUE(photos->GetPhoto(0)->PhotoFilePathName().endsWith(QLatin1String("two.png")));
+    photos->Add(WritePicture(QStringLiteral("three.png"), 30, 20));
+    photos->Add(WritePicture(QStringLiteral("four.png"), 30, 20));
+    form->edtPhotoComment->setText(QStringLiteral("first"));
+    form->NextPhoto();
+    form->NextPhoto();
+    EXPECT_EQ(photos->GetPhoto(0)->Comment(), QStringLiteral("first"));
+    EXPECT_EQ(form->CurrPhotoIndex(), 2);
+    EXPECT_FALSE(form->actNextPhoto->isEnabled());
+    // deleting the last of three shows the new last one
+    form->DeletePhoto();
+    EXPECT_EQ(photos->Count(), 2);
+    EXPECT_EQ(form->CurrPhotoIndex(), 1);
+    EXPECT_TRUE(form->actDeletePhoto->isEnabled());
+    EXPECT_TRUE(form->actPriorPhoto->isEnabled());
+}
+
+TEST_F(ContactEditorTest, BestFitCentresASmallPictureWithoutEnlargingIt)
+{
+    TEditContactForm* form = NewContactForm();
+    ASSERT_TRUE(form);
+    form->resize(800, 600);
+    form->show();
+    form->pcMain->setCurrentWidget(form->tsPhotos);
+    QCoreApplication::processEvents();
+    form->AddPhotoFile(WritePicture(QStringLiteral("small.png"), 40, 30));
+    QCoreApplication::processEvents();
+    form->FitPhoto();
+    const QSize box = form->sbPhoto->viewport()->size();
+    ASSERT_GT(box.width(), 40);
+    EXPECT_EQ(form->imgPhoto->size(), QSize(40, 30));
+    EXPECT_EQ(form->imgPhoto->pos(), QPoint((box.width() - 40) / 2, (box.height() - 30) / 2));
+    // a picture larger than the box is shrunk keeping its aspect ratio
+    form->AddPhotoFile(WritePicture(QStringLiteral("large.png"), box.width() * 2, box.width()));
+    form->FitPhoto();
+    EXPECT_EQ(form->imgPhoto->width(), box.width());
+    EXPECT_EQ(form->imgPhoto->height(), box.width() / 2);
+    form->SetBestFit(false);
+    EXPECT_EQ(form->imgPhoto->size(), QSize(box.width() * 2, box.width()));
+    EXPECT_EQ(form->imgPhoto->pos(), QPoint(0, 0));
+}
+
+TEST_F(ContactEditorTest, TheAllFieldsPaneRangesAndFilledRules)
+{
+    TOptions::Sole()->SetDefaultCountry(QStringLiteral("Utopia"));
+    TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+        auto* contact = static_cast<TContact*>(ARecord);
+        contact->SetBusinessCountry(QStringLiteral("Utopia"));
+        contact->SetHomeCountry(QStringLiteral("Freedonia"));
+    });
+    ASSERT_TRUE(form);
+    std::unique_ptr<TContactAllFieldsFrame> pane(TqvBaseFrame::Create<TContactAllFieldsFrame>());
+    TContact* contact = form->Contact();
+    auto visible = [&](const char* AField) {
+        const TInfoFieldRow* row = pane->Rows().FindRow(QStringLiteral("grdAllFields") + QLatin1String(AField));
+        EXPECT_TRUE(row) << AField;
+        return row && pane->IsRowInShowFieldRange(*row, &contact->FieldByName(QString::fromLatin1(AField)));
+    };
+    pane->SetShowFieldRange(TContactAllFieldsFrame::ShowHomeFields);
+    EXPECT_FALSE(visible("C_Company"));
+    EXPECT_TRUE(visible("C_HomePhone2"));
+    EXPECT_FALSE(visible("C_BusinessPhone"));
+    pane->SetShowFieldRange(TContactAllFieldsFrame::ShowBusinessFields);
+    EXPECT_TRUE(visible("C_BusinessPhone"));
+    EXPECT_FALSE(visible("C_Department"));
+    pane->SetShowFieldRange(ShowFilledFields);
+    EXPECT_FALSE(visible("C_BusinessCountry")); // the default country does not count
+    EXPECT_TRUE(visible("C_HomeCountry"));
+    contact->SetGender(TGenderType::gtUnknown);
+    EXPECT_FALSE(visible("C_Gender"));
+    pane->SetShowFieldRange(ShowEmptyFields);
+    EXPECT_TRUE(visible("C_Gender"));
+    TStringList ranges;
+    pane->GetShowInfoFieldRangeTypes(ranges);
+    EXPECT_EQ(ranges.Count(), 5);
+}
+
+// ---- The linked records ------------------------------------------------------------------------------
+
+TEST_F(ContactEditorTest, LinkedRecordsAreSortedByKindThenTitleAndReversed)
+{
+    const int32_t contact = NewRecord(TContact::InfoClass(), QStringLiteral("Hub"));
+    std::unique_ptr<TContactActionsFrame> frame(
+        TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, contact));
+    EXPECT_TRUE(frame->ItemKeys().isEmpty());
+
+    const int32_t noteB = NewNote(QStringLiteral("b note"));
+    const int32_t noteA = NewNote(QStringLiteral("A note"));
+    const int32_t other = NewRecord(TContact::InfoClass(), QStringLiteral("Zed"));
+    for (const auto& [infoClass, id] : {std::pair{TNote::InfoClass(), noteB}, std::pair{TNote::InfoClass(), noteA},
+                                        std::pair{TContact::InfoClass(), other}})
+        Link(infoClass, id, contact);
+    frame->SetContactID(NullID);
+    frame->SetContactID(contact);
+    const QString c = QString::number(TContact::InfoClass()->InfoTypeID()) + QLatin1Char(':');
+    const QString n = QString::number(TNote::InfoClass()->InfoTypeID()) + QLatin1Char(':');
+    const QStringList byKind{c + QString::number(other), n + QString::number(noteA), n + QString::number(noteB)};
+    EXPECT_EQ(frame->ItemKeys(), byKind);
+    frame->ColumnClicked(0); // by title
+    EXPECT_EQ(frame->ItemKeys(),
+              (QStringList{n + QString::number(noteA), n + QString::number(noteB), c + QString::number(other)}));
+    frame->ColumnClicked(0); // reversed
+    EXPECT_EQ(frame->ItemKeys(),
+              (QStringList{c + QString::number(other), n + QString::number(noteB), n + QString::number(noteA)}));
+    // the kind chooser narrows the list to notes
+    frame->cboInfoType()->setCurrentIndex(4);
+    emit frame->cboInfoType()->activated(4);
+    EXPECT_EQ(frame->ItemKeys().size(), 2);
+}
+
+TEST_F(ContactEditorTest, ALinkMadeElsewhereAppearsAndARecycledRecordLeaves)
+{
+    const int32_t contact = NewRecord(TContact::InfoClass(), QStringLiteral("Hub"));
+    std::unique_ptr<TContactActionsFrame> frame(
+        TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, contact));
+    const int32_t note = NewNote(QStringLiteral("Minutes"));
+    const QString key = QString::number(TNote::InfoClass()->InfoTypeID()) + QLatin1Char(':') + QString::number(note);
+    Link(TNote::InfoClass(), note, contact);
+    EXPECT_EQ(frame->ItemKeys(), QStringList{key});
+    EXPECT_EQ(frame->lvList()->topLevelItem(0)->text(0), QStringLiteral("Minutes"));
+    Link(TNote::InfoClass(), note, contact, false);
+    EXPECT_TRUE(frame->ItemKeys().isEmpty());
+    Link(TNote::InfoClass(), note, contact);
+    DeleteRecord(TNote::InfoClass(), note);
+    EXPECT_TRUE(frame->ItemKeys().isEmpty());
+    // a frame made afterwards does not list the recycled record either
+    std::unique_ptr<TContactActionsFrame> later(TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, contact));
+    EXPECT_TRUE(later->ItemKeys().isEmpty());
+}
+
+TEST_F(ContactEditorTest, AFrameWithoutContactStillLeavesNoObserverBehind)
+{
+    {
+        std::unique_ptr<TContactActionsFrame> frame(TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, NullID));
+        EXPECT_TRUE(frame->ItemKeys().isEmpty());
+    }
+    // a record saved after the frame went must reach no freed observer
+    EXPECT_NO_THROW(NewNote(QStringLiteral("after")));
+}
+
+TEST_F(ContactEditorTest, TwoThousandLinksLoad)
+{
+    const int32_t contact = NewRecord(TContact::InfoClass(), QStringLiteral("Hub"));
+    const int32_t model = NewNote(QStringLiteral("Copy"));
+    CopyLinkedRecords(*TXoDataGateway::GetConn(), TNote::InfoClass(), model, contact, 2000);
+    std::unique_ptr<TContactActionsFrame> frame(
+        TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, contact));
+    EXPECT_EQ(frame->ItemKeys().size(), 2000);
+}
+
+TEST_F(ContactEditorTest, TheActivitiesPageListsTheLinkedRecordsOfAStoredContact)
+{
+    const int32_t contact = NewRecord(TContact::InfoClass(), QStringLiteral("Hub"));
+    Link(TNote::InfoClass(), NewNote(QStringLiteral("Agenda")), contact);
+    TEditContactForm* form = EditContactForm(contact);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->ContactActionsFrame());
+    form->pcMain->setCurrentWidget(form->tsActivities);
+    ASSERT_TRUE(form->ContactActionsFrame());
+    EXPECT_EQ(form->ContactActionsFrame()->ItemKeys().size(), 1);
+}
+
+TEST_F(ContactEditorTest, SaveAndNewFromTheSameCompanyCarriesTheBusinessInformation)
+{
+    const int32_t stored = NewRecord(TContact::InfoClass(), QStringLiteral("Ann Abbot"));
+    TEditContactForm* form = EditContactForm(stored);
+    ASSERT_TRUE(form);
+    Type(form->edtCompany->lineEdit(), QStringLiteral("Harbour Works"));
+    Type(form->edtBusinessPhone, QStringLiteral("+1 555 0100"));
+    Type(form->edtHomePhone, QStringLiteral("+1 555 0199"));
+    form->SaveAndNewContactFromSameCompany();
+    TContact* fresh = form->Contact();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(form->IsNewInfo());
+    EXPECT_EQ(fresh->Company(), QStringLiteral("Harbour Works"));
+    EXPECT_EQ(fresh->BusinessPhone(), QStringLiteral("+1 555 0100"));
+    EXPECT_EQ(fresh->HomePhone(), QString());
+    // the stored contact kept what was typed
+    TDomainObjectPtr<TContact> saved = TContact::Create(stored, false);
+    EXPECT_EQ(saved->Company(), QStringLiteral("Harbour Works"));
+}
