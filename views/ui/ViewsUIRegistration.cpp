@@ -1,5 +1,9 @@
 #include "ViewsUIRegistration.h"
 
+#include "AdvancedFindNavigatorFram.h"
+#include "InfoActions.h"
+#include "RecycleBinNavigatorFram.h"
+
 #include "CalendarFrm.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
@@ -69,4 +73,7 @@ void RegisterViewUIUnits()
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
+    TInfoActionsBuilder::Register();
+    TAdvancedFindNavigatorFrame::Register();
+    TRecycleBinNavigatorFrame::Register();
 }
