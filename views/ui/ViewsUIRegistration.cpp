@@ -1,6 +1,7 @@
 #include "ViewsUIRegistration.h"
 
 #include "AdvancedFindNavigatorFram.h"
+#include "FindEndToEndSteps.h"
 #include "InfoActions.h"
 #include "RecycleBinNavigatorFram.h"
 
@@ -76,4 +77,5 @@ void RegisterViewUIUnits()
     TInfoActionsBuilder::Register();
     TAdvancedFindNavigatorFrame::Register();
     TRecycleBinNavigatorFrame::Register();
+    RegisterFindEndToEndSteps();
 }
