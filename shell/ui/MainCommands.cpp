@@ -1,5 +1,7 @@
 #include "MainCommands.h"
 
+#include "MainCommandServices.h"
+
 #include "AboutFrm.h"
 #include "Affiliate.h"
 #include "AppInfo.h"
@@ -251,7 +253,7 @@ void TMainCommands::BuildActions()
     MakeAction("actToolsImport", QStringLiteral("&Import..."), [this] { ImportData(); });
     MakeAction("actToolsExport", QStringLiteral("&Export..."), [this] { ExportData(); });
     MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
-    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"));
+    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"), [this] { EmptyRecycleBin(); });
     MakeAction("actToolsPasswordGenerator", QStringLiteral("&Password Generator..."), [this] { PasswordGenerator(); });
     MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."), [form] {
         if (const auto& options = TMainCommandServices::SpellingOptions())
@@ -787,6 +789,26 @@ void TMainCommands::ImportData()
     if (calendarKind)
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();
+}
+
+void TMainCommands::EmptyRecycleBin()
+{
+    const auto& emptier = TMainCommandServices::RecycleBinEmptier();
+    if (!emptier)
+        return;
+    if (!TMsgBoxUtils::ShowYesNo(TXoRSStore::Sole()->EmptyRecycleBinPrompt(), TMsgBoxResult::mbrNo, FMainForm))
+        return;
+    try {
+        emptier();
+    } catch (const std::exception& E) {
+        // nothing was emptied: the page stays as it is
+        TMsgBoxUtils::ShowError(QString::fromUtf8(E.what()), FMainForm);
+        return;
+    }
+    IWorkPageForm* page = FMainForm->HasCurrWorkPage() ? FMainForm->CurrWorkPage() : nullptr;
+    auto* list = dynamic_cast<IInfoListCommands*>(TWorkPageFormRegistry::AsInfoWorkPage(page));
+    if (list && list->IsShowDeletedInfos())
+        page->RefreshView();
 }
 
 void TMainCommands::ImportHolidays()

@@ -4,6 +4,7 @@
 #include "ImagesFrm.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
+#include "MainCommandServices.h"
 #include "NavigatorModuleLogin.h"
 #include "RecycleBinManager.h"
 #include "StandInNavigatorFram.h"
@@ -295,6 +296,7 @@ void TRecycleBinNavigatorFrame::AppLanguageChanged()
 
 void TRecycleBinNavigatorFrame::Register()
 {
+    TMainCommandServices::SetRecycleBinEmptier([] { TRecycleBinManager::EmptyAllDeletedInfos(); });
     TNavigatorKindCreators::SetCreator(TCreateNavigatorKind::cnkRecycleBin,
                                        [](const TNavBarPanelInfo&, QWidget* AOwner) -> QWidget* {
                                            return TqvBaseFrame::Create<TRecycleBinNavigatorFrame>(AOwner);
@@ -304,4 +306,5 @@ void TRecycleBinNavigatorFrame::Register()
 void TRecycleBinNavigatorFrame::Unregister()
 {
     TNavigatorKindCreators::SetCreator(TCreateNavigatorKind::cnkRecycleBin, {});
+    TMainCommandServices::SetRecycleBinEmptier({});
 }
