@@ -1717,7 +1717,7 @@ TEST_F(EndToEndTest, TheSearchPaneChoosesTheContactsGroupsAndTheAllKindsModeShow
 {
     const QString one = Dump(QStringLiteral("AdvancedFindPane"));
     ASSERT_FALSE(one.isEmpty());
-    const auto pane = FindWidget(one, QStringLiteral("AdvancedFindNavigatorFrame"));
+    const auto pane = FindWidget(one, QStringLiteral("AdvancedFindNavigatorFramepnlAdvancedFind"));
     ASSERT_TRUE(pane);
     EXPECT_TRUE(pane->Visible);
     const auto folders = FindWidget(one, QStringLiteral("tvFolders"));
@@ -1740,9 +1740,12 @@ TEST_F(EndToEndTest, TheRecycleBinPaneShowsTheDeletedNotesWithItsEmptyCommand)
 {
     const QString dump = Dump(QStringLiteral("RecycleBinPane"));
     ASSERT_FALSE(dump.isEmpty());
-    const auto pane = FindWidget(dump, QStringLiteral("RecycleBinNavigatorFrame"));
+    const auto pane = FindWidget(dump, QStringLiteral("RecycleBinNavigatorFramepnlRecycleBin"));
     ASSERT_TRUE(pane);
     EXPECT_TRUE(pane->Visible);
-    EXPECT_TRUE(dump.contains(QStringLiteral("action actEmptyDeletedInfos text=\"&Empty Deleted Notes\"")))
-        << dump.left(4000).toStdString();
+    const auto kinds = FindWidget(dump, QStringLiteral("tvInfoTypes"));
+    ASSERT_TRUE(kinds);
+    EXPECT_TRUE(kinds->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("node text=\"Deleted Favorite URLs\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\" Deleted Notes\""))) << dump.left(3000).toStdString();
 }

@@ -85,6 +85,9 @@ TAdvancedFindNavigatorFrame::TAdvancedFindNavigatorFrame(QWidget* AOwner) : TqvB
     FlblInfoType->setObjectName(QStringLiteral("lblInfoType"));
     FcbInfoType = new QComboBox(FpnlOptions);
     FcbInfoType->setObjectName(QStringLiteral("cbInfoType"));
+    // the pane is as narrow as the navigation bar: long kind names are cut
+    FcbInfoType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FcbInfoType->setMinimumContentsLength(8);
     FlblInfoType->setBuddy(FcbInfoType);
     FlblFolders = new QLabel(QStringLiteral("Location:"), FpnlOptions);
     FlblFolders->setObjectName(QStringLiteral("lblFolders"));
@@ -101,6 +104,8 @@ TAdvancedFindNavigatorFrame::TAdvancedFindNavigatorFrame(QWidget* AOwner) : TqvB
     boxes->setSpacing(1);
     FpnlInfoTypeBoxes->hide();
     options->addWidget(FpnlInfoTypeBoxes);
+    for (QWidget* control : {static_cast<QWidget*>(FrbAny), static_cast<QWidget*>(FrbMemberOf)})
+        control->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     options->addWidget(FlblFolders);
     options->addWidget(FrbAny);
     options->addWidget(FrbMemberOf);
@@ -259,6 +264,7 @@ void TAdvancedFindNavigatorFrame::CreateInfoTypeCheckBoxes()
         auto* box = new QCheckBox(infoClass->InfoTypePluralName(), FpnlInfoTypeBoxes);
         box->setObjectName(QStringLiteral("cbInfoType%1").arg(id));
         box->setProperty("InfoTypeID", id);
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const std::optional<TXoModuleKind> module = TNavigatorModuleLogin::ModuleOfInfoType(id);
         box->setChecked(!module || !TNavigatorModuleLogin::NeedsLogIn(*module));
         connect(box, &QCheckBox::toggled, this, [this, box](bool AChecked) { InfoTypeCheckBoxToggled(box, AChecked); });
