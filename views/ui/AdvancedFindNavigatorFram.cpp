@@ -223,11 +223,13 @@ void TAdvancedFindNavigatorFrame::InfoTypeChanged()
     FLastInfoTypeID = id;
     if (id == NullID)
         CreateInfoTypeCheckBoxes();
-    QWidget* window = this->window();
-    std::unique_ptr<TqvUpdatesLock> lock = window ? std::make_unique<TqvUpdatesLock>(window) : nullptr;
+    // the pane's own controls are laid out before the window's drawing is
+    // locked for the page change (a tree shown under the lock stays unpainted)
     if (id != NullID)
         FillFolders();
     ArrangeControls();
+    QWidget* window = this->window();
+    std::unique_ptr<TqvUpdatesLock> lock = window ? std::make_unique<TqvUpdatesLock>(window) : nullptr;
     ActivateWorkPage();
 }
 
