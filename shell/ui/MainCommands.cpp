@@ -253,7 +253,9 @@ void TMainCommands::BuildActions()
     MakeAction("actToolsImport", QStringLiteral("&Import..."), [this] { ImportData(); });
     MakeAction("actToolsExport", QStringLiteral("&Export..."), [this] { ExportData(); });
     MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
-    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"), [this] { EmptyRecycleBin(); });
+    // enabled once a file is open and the bin's manager registered itself
+    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"), [this] { EmptyRecycleBin(); })
+        ->setEnabled(false);
     MakeAction("actToolsPasswordGenerator", QStringLiteral("&Password Generator..."), [this] { PasswordGenerator(); });
     MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."), [form] {
         if (const auto& options = TMainCommandServices::SpellingOptions())
@@ -661,6 +663,9 @@ void TMainCommands::alMainUpdate()
         states[QLatin1String(name)].Enabled = fileOpen;
     // the spell checker, when it registered its options
     states[QStringLiteral("actToolsSpellingOptions")].Enabled = static_cast<bool>(TMainCommandServices::SpellingOptions());
+    // the recycle bin's manager, when the record views registered it
+    states[QStringLiteral("actToolsEmptyAllDeletedInfos")].Enabled =
+        fileOpen && static_cast<bool>(TMainCommandServices::RecycleBinEmptier());
     states[QStringLiteral("actActionNewInfo")].Enabled = FMainForm->HasCurrWorkPage();
     ApplyStates(states);
 }
