@@ -89,3 +89,21 @@ const TMainCommandServices::TSpellingOptions& TMainCommandServices::SpellingOpti
 {
     return SpellingOptionsSlot();
 }
+
+namespace {
+TMainCommandServices::TRecycleBinEmptier& RecycleBinEmptierSlot()
+{
+    static TMainCommandServices::TRecycleBinEmptier value;
+    return value;
+}
+} // namespace
+
+TMainCommandServices::TRecycleBinEmptier TMainCommandServices::SetRecycleBinEmptier(TRecycleBinEmptier AValue)
+{
+    return std::exchange(RecycleBinEmptierSlot(), std::move(AValue));
+}
+
+const TMainCommandServices::TRecycleBinEmptier& TMainCommandServices::RecycleBinEmptier()
+{
+    return RecycleBinEmptierSlot();
+}

@@ -77,4 +77,10 @@ public:
     using TSpellingOptions = std::function<void(QWidget* AOwner)>;
     static TSpellingOptions SetSpellingOptions(TSpellingOptions AValue);
     static const TSpellingOptions& SpellingOptions();
+
+    // Empties the recycle bin of every record kind (Tools > Empty Recycle
+    // Bin), all or nothing; raises what went wrong.
+    using TRecycleBinEmptier = std::function<void()>;
+    static TRecycleBinEmptier SetRecycleBinEmptier(TRecycleBinEmptier AValue);
+    static const TRecycleBinEmptier& RecycleBinEmptier();
 };

@@ -1,5 +1,7 @@
 #include "MainCommands.h"
 
+#include "MainCommandServices.h"
+
 #include "AboutFrm.h"
 #include "Affiliate.h"
 #include "AppInfo.h"
@@ -251,7 +253,9 @@ void TMainCommands::BuildActions()
     MakeAction("actToolsImport", QStringLiteral("&Import..."), [this] { ImportData(); });
     MakeAction("actToolsExport", QStringLiteral("&Export..."), [this] { ExportData(); });
     MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
-    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"));
+    // enabled once a file is open and the bin's manager registered itself
+    MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"), [this] { EmptyRecycleBin(); })
+        ->setEnabled(false);
     MakeAction("actToolsPasswordGenerator", QStringLiteral("&Password Generator..."), [this] { PasswordGenerator(); });
     MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."), [form] {
         if (const auto& options = TMainCommandServices::SpellingOptions())
@@ -659,6 +663,9 @@ void TMainCommands::alMainUpdate()
         states[QLatin1String(name)].Enabled = fileOpen;
     // the spell checker, when it registered its options
     states[QStringLiteral("actToolsSpellingOptions")].Enabled = static_cast<bool>(TMainCommandServices::SpellingOptions());
+    // the recycle bin's manager, when the record views registered it
+    states[QStringLiteral("actToolsEmptyAllDeletedInfos")].Enabled =
+        fileOpen && static_cast<bool>(TMainCommandServices::RecycleBinEmptier());
     states[QStringLiteral("actActionNewInfo")].Enabled = FMainForm->HasCurrWorkPage();
     ApplyStates(states);
 }
@@ -787,6 +794,26 @@ void TMainCommands::ImportData()
     if (calendarKind)
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();
+}
+
+void TMainCommands::EmptyRecycleBin()
+{
+    const auto& emptier = TMainCommandServices::RecycleBinEmptier();
+    if (!emptier)
+        return;
+    if (!TMsgBoxUtils::ShowYesNo(TXoRSStore::Sole()->EmptyRecycleBinPrompt(), TMsgBoxResult::mbrNo, FMainForm))
+        return;
+    try {
+        emptier();
+    } catch (const std::exception& E) {
+        // nothing was emptied: the page stays as it is
+        TMsgBoxUtils::ShowError(QString::fromUtf8(E.what()), FMainForm);
+        return;
+    }
+    IWorkPageForm* page = FMainForm->HasCurrWorkPage() ? FMainForm->CurrWorkPage() : nullptr;
+    auto* list = dynamic_cast<IInfoListCommands*>(TWorkPageFormRegistry::AsInfoWorkPage(page));
+    if (list && list->IsShowDeletedInfos())
+        page->RefreshView();
 }
 
 void TMainCommands::ImportHolidays()

@@ -88,6 +88,9 @@ private:
     void ExportData();
     void ImportData();
     void ImportHolidays();
+    // Asks, empties every kind's bin through the registered emptier, shows a
+    // failure, and refreshes a page that lists deleted records.
+    void EmptyRecycleBin();
     void PasswordGenerator();
     void CustomFields();
     void ShowHelpContents();

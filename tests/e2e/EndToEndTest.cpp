@@ -97,7 +97,11 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("NotesPage"),
                            QStringLiteral("ContactEditorPartialName"),
                            QStringLiteral("ContactEditorFullName"),
-                           QStringLiteral("ContactEditorPhotos")};
+                           QStringLiteral("ContactEditorPhotos"),
+                           QStringLiteral("PasswordActionsMenu"),
+                           QStringLiteral("AdvancedFindPane"),
+                           QStringLiteral("AdvancedFindAllKinds"),
+                           QStringLiteral("RecycleBinPane")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1827,4 +1831,52 @@ TEST_F(EndToEndTest, TheContactEditorShowsBothNameLayoutsAndAddedPhoto)
     EXPECT_TRUE(FindWidget(photos, QStringLiteral("imgPhoto"))->Visible);
     EXPECT_EQ(FindWidget(photos, QStringLiteral("edtPhotoComment"))->Text, QStringLiteral("At the office"));
     EXPECT_TRUE(photos.contains(QStringLiteral("action actAddPhoto text=\"&Add\"")));
+}
+
+TEST_F(EndToEndTest, APasswordsActionsMenuCopiesItsFieldsWithThePasswordMaskedAndVisitsItsAddress)
+{
+    const QString dump = Dump(QStringLiteral("PasswordActionsMenu"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* line : {"action actCopyToClipboard text=\"Copy to Clipboard: robin.quay\" visible=1 enabled=1",
+                             "action actCopyToClipboard text=\"Copy to Clipboard: ********\" visible=1 enabled=1",
+                             "action actVisitWebpage text=\"https://bank.example/login\" visible=1 enabled=1"})
+        EXPECT_TRUE(dump.contains(QLatin1String(line))) << line << "\n" << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("harbour-42"))) << "the password itself never shows";
+}
+
+TEST_F(EndToEndTest, TheSearchPaneChoosesTheContactsGroupsAndTheAllKindsModeShowsTheKindBoxes)
+{
+    const QString one = Dump(QStringLiteral("AdvancedFindPane"));
+    ASSERT_FALSE(one.isEmpty());
+    const auto pane = FindWidget(one, QStringLiteral("AdvancedFindNavigatorFramepnlAdvancedFind"));
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->Visible);
+    const auto folders = FindWidget(one, QStringLiteral("tvFolders"));
+    ASSERT_TRUE(folders);
+    EXPECT_TRUE(folders->Visible);
+    EXPECT_TRUE(one.contains(QStringLiteral("text=\" Search Contacts\""))) << one.left(3000).toStdString();
+
+    const QString all = Dump(QStringLiteral("AdvancedFindAllKinds"));
+    ASSERT_FALSE(all.isEmpty());
+    const auto box = FindWidget(all, QStringLiteral("cbInfoType1"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->Visible);
+    const auto hidden = FindWidget(all, QStringLiteral("tvFolders"));
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->Visible);
+    EXPECT_TRUE(all.contains(QStringLiteral("text=\" Global Search\""))) << all.left(3000).toStdString();
+}
+
+TEST_F(EndToEndTest, TheRecycleBinPaneShowsTheDeletedNotesWithItsEmptyCommand)
+{
+    const QString dump = Dump(QStringLiteral("RecycleBinPane"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto pane = FindWidget(dump, QStringLiteral("RecycleBinNavigatorFramepnlRecycleBin"));
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->Visible);
+    const auto kinds = FindWidget(dump, QStringLiteral("tvInfoTypes"));
+    ASSERT_TRUE(kinds);
+    EXPECT_TRUE(kinds->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("node text=\"Deleted Favorite URLs\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\" Deleted Notes\""))) << dump.left(3000).toStdString();
 }

@@ -1,5 +1,10 @@
 #include "ViewsUIRegistration.h"
 
+#include "AdvancedFindNavigatorFram.h"
+#include "FindEndToEndSteps.h"
+#include "InfoActions.h"
+#include "RecycleBinNavigatorFram.h"
+
 #include "CalendarFrm.h"
 #include "DiaryNavigatorFram.h"
 #include "EventViewController.h"
@@ -71,4 +76,8 @@ void RegisterViewUIUnits()
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
     RegisterDiaryNavigator();
+    TInfoActionsBuilder::Register();
+    TAdvancedFindNavigatorFrame::Register();
+    TRecycleBinNavigatorFrame::Register();
+    RegisterFindEndToEndSteps();
 }

@@ -3,6 +3,7 @@
 // file kind and users, start-up page, module logins, reminders) and for the
 // navigators and pages of the record views.
 
+#include "AdvancedFindNavigatorFram.h"
 #include "AppInfo.h"
 #include "Exception.h"
 #include "ExchangeFormRegistry.h"
@@ -15,6 +16,7 @@
 #include "NavigatorFactory.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
+#include "RecycleBinNavigatorFram.h"
 #include "TestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageBaseFrm.h"
@@ -262,6 +264,9 @@ protected:
         if (FRegisteredKinds)
             RegisterRecordUnits();
         RegisterViewUIUnits();
+        // the window's own behaviour: fake navigators in every group, no bin manager
+        TAdvancedFindNavigatorFrame::Unregister();
+        TRecycleBinNavigatorFrame::Unregister();
         QFile::remove(TAppInfo::OptionsFile());
         FEnvironment = std::make_shared<TFakeEnvironment>();
         TMainForm::SetEnvironment(FEnvironment);
@@ -1336,4 +1341,45 @@ TEST_F(MainFormPaneTest, SpellingOptionsWaitForTheSpellCheckerThenOpenIt)
     TMainCommandServices::SetSpellingOptions(previous);
     main->MainCommands()->alMainUpdate();
     EXPECT_FALSE(options->isEnabled());
+}
+
+TEST_F(MainFormPaneTest, EmptyRecycleBinWaitsForTheManagerAsksFirstAndShowsAFailure)
+{
+    TMainForm* main = Opened();
+    QAction* empty = main->Action(QStringLiteral("actToolsEmptyAllDeletedInfos"));
+    main->MainCommands()->alMainUpdate();
+    EXPECT_FALSE(empty->isEnabled());
+    int runs = 0;
+    bool fail = false;
+    const auto previous = TMainCommandServices::SetRecycleBinEmptier([&] {
+        ++runs;
+        if (fail)
+            throw Exception(QStringLiteral("The bin stays as it was."));
+    });
+    main->MainCommands()->alMainUpdate();
+    EXPECT_TRUE(empty->isEnabled());
+    QStringList texts;
+    QList<TModalResult> answers = {mrNo, mrYes, mrYes};
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnMessageBox = [&](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        texts << ARequest.Text;
+        AResult = answers.isEmpty() ? mrOk : answers.takeFirst();
+        return true;
+    };
+    {
+        TqvScopedDialogAnswerer scope(&answerer);
+        empty->trigger(); // No: nothing happens
+        EXPECT_EQ(runs, 0);
+        empty->trigger(); // Yes: emptied
+        EXPECT_EQ(runs, 1);
+        fail = true;
+        empty->trigger(); // Yes, and the manager fails: the error is shown
+        EXPECT_EQ(runs, 2);
+    }
+    const QString question =
+        QStringLiteral("Are you sure you want to empty all deleted information in the recycle bin?");
+    EXPECT_EQ(texts, (QStringList{question, question, question, QStringLiteral("The bin stays as it was.")}));
+    TMainCommandServices::SetRecycleBinEmptier(previous);
+    main->MainCommands()->alMainUpdate();
+    EXPECT_FALSE(empty->isEnabled());
 }
