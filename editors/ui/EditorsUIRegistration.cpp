@@ -2,7 +2,13 @@
 
 #include "AttachmentEndToEndStep.h"
 #include "EditInfoBaseFrm.h"
+#include "DragDropManager.h"
+#include "EditFolderFrm.h"
 #include "EditorsEndToEndSteps.h"
+#include "FolderCommandForms.h"
+#include "MoveFolderFrm.h"
+#include "NewFolderFrm.h"
+#include "QueryDeleteFolderFrm.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
@@ -68,6 +74,41 @@ public:
     }
 };
 
+// The group dialogs and drops of the group navigators.
+class TFolderCommandFormsOfEditors : public IFolderCommandForms {
+public:
+    bool NewFolder(int32_t AInfoTypeID, int32_t ADefaultParentFolderID, int32_t& AFolderID, bool ANewSubFolder,
+                   QObject* AOwner) override
+    {
+        return TNewFolderForm::Execute(AInfoTypeID, ADefaultParentFolderID, AFolderID, ANewSubFolder,
+                                       qobject_cast<QWidget*>(AOwner));
+    }
+    bool RenameFolder(int32_t AFolderID, QObject* AOwner) override
+    {
+        return TEditFolderForm::Execute(AFolderID, qobject_cast<QWidget*>(AOwner));
+    }
+    bool MoveFolder(int32_t AFolderID, int32_t& ANewParentID, QObject* AOwner) override
+    {
+        return TMoveFolderForm::Execute(AFolderID, ANewParentID, qobject_cast<QWidget*>(AOwner));
+    }
+    bool DeleteFolder(int32_t AInfoTypeID, int32_t AFolderID, QObject* AOwner) override
+    {
+        return TQueryDeleteFolderForm::Execute(AInfoTypeID, AFolderID, qobject_cast<QWidget*>(AOwner));
+    }
+    QString FolderMimeType() override { return TDragDropManager::FolderMimeType(); }
+    QString InfoObjectsMimeType() override { return TDragDropManager::InfoObjectsMimeType(); }
+    bool CanDropToFolder(int32_t AInfoTypeID, int32_t ACurrFolderID, int32_t ADropToFolderID, const QMimeData* AData,
+                         QObject* ASource) override
+    {
+        return TDragDropManager::CanDropToFolder(AInfoTypeID, ACurrFolderID, ADropToFolderID, AData, ASource);
+    }
+    void DropToFolder(int32_t AInfoTypeID, int32_t ACurrFolderID, int32_t ADropToFolderID, const QMimeData* AData,
+                      QObject* ASource, bool AMapTo) override
+    {
+        TDragDropManager::DropToFolder(AInfoTypeID, ACurrFolderID, ADropToFolderID, AData, ASource, AMapTo);
+    }
+};
+
 } // namespace
 
 void RegisterEditorsUIUnits()
@@ -100,6 +141,7 @@ void RegisterEditorsUIUnits()
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
+    TFolderCommandForms::Set(std::make_shared<TFolderCommandFormsOfEditors>());
 }
 
 void UnregisterEditorsUIUnits()
@@ -112,6 +154,7 @@ void UnregisterEditorsUIUnits()
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
+    TFolderCommandForms::Set(nullptr);
 }
 
 // ---- The categories and related-contacts pickers of the record lists

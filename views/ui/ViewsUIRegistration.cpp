@@ -1,12 +1,15 @@
 #include "ViewsUIRegistration.h"
 
 #include "CalendarFrm.h"
+#include "ContactViewFrm.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
 #include "EventsEndToEndStep.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
+#include "InfoNavigatorEndToEndSteps.h"
+#include "InfoNavigatorFram.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
@@ -64,8 +67,11 @@ void RegisterViewUIUnits()
     // before the stand-ins, which fill only the page classes nobody registered
     RegisterCalendarForm();
     RegisterStandInNavigators();
+    RegisterInfoNavigators();
+    RegisterInfoNavigatorEndToEndSteps();
     TEventViewFilterFrame::Register();
     TEventViewForm::Register();
+    TContactViewForm::Register();
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
