@@ -1,6 +1,6 @@
 // bench-libs: views_ui views dataframework_ui records datafiles dataframework resources foundation platform Firebird::fbclient Qt6::Widgets
 //
-// The contacts' record-list page over a data file of 100,000 contacts in one
+// The contacts' record-list page (TContactViewForm) over a data file of 100,000 contacts in one
 // group (made once, see ContactFileBench.h), each beside a bare reference in
 // the same program:
 // - BM_Scroll_Page scrolls the page's offscreen table view page by page

@@ -1,20 +1,26 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "DragDropManager.h"
 #include "EditContactFrm.h"
 #include "EditEventFrm.h"
+#include "EditFolderFrm.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsEndToEndSteps.h"
 #include "EditPasswordObjectFrms.h"
 #include "EventEditorEndToEndSteps.h"
+#include "FolderCommandForms.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
 #include "MainMenuPriorityManager.h"
+#include "MoveFolderFrm.h"
+#include "NewFolderFrm.h"
 #include "NoteDiaryRegistration.h"
 #include "PasswordEditorsEndToEndStep.h"
 #include "PickerEndToEndSteps.h"
+#include "QueryDeleteFolderFrm.h"
 #include "qvAddictSpell.h"
 #include "RecurrenceEndToEndStep.h"
 #include "SelectCategoriesFrm.h"
@@ -74,6 +80,41 @@ public:
     }
 };
 
+// The group dialogs and drops of the group navigators.
+class TFolderCommandFormsOfEditors : public IFolderCommandForms {
+public:
+    bool NewFolder(int32_t AInfoTypeID, int32_t ADefaultParentFolderID, int32_t& AFolderID, bool ANewSubFolder,
+                   QObject* AOwner) override
+    {
+        return TNewFolderForm::Execute(AInfoTypeID, ADefaultParentFolderID, AFolderID, ANewSubFolder,
+                                       qobject_cast<QWidget*>(AOwner));
+    }
+    bool RenameFolder(int32_t AFolderID, QObject* AOwner) override
+    {
+        return TEditFolderForm::Execute(AFolderID, qobject_cast<QWidget*>(AOwner));
+    }
+    bool MoveFolder(int32_t AFolderID, int32_t& ANewParentID, QObject* AOwner) override
+    {
+        return TMoveFolderForm::Execute(AFolderID, ANewParentID, qobject_cast<QWidget*>(AOwner));
+    }
+    bool DeleteFolder(int32_t AInfoTypeID, int32_t AFolderID, QObject* AOwner) override
+    {
+        return TQueryDeleteFolderForm::Execute(AInfoTypeID, AFolderID, qobject_cast<QWidget*>(AOwner));
+    }
+    QString FolderMimeType() override { return TDragDropManager::FolderMimeType(); }
+    QString InfoObjectsMimeType() override { return TDragDropManager::InfoObjectsMimeType(); }
+    bool CanDropToFolder(int32_t AInfoTypeID, int32_t ACurrFolderID, int32_t ADropToFolderID, const QMimeData* AData,
+                         QObject* ASource) override
+    {
+        return TDragDropManager::CanDropToFolder(AInfoTypeID, ACurrFolderID, ADropToFolderID, AData, ASource);
+    }
+    void DropToFolder(int32_t AInfoTypeID, int32_t ACurrFolderID, int32_t ADropToFolderID, const QMimeData* AData,
+                      QObject* ASource, bool AMapTo) override
+    {
+        TDragDropManager::DropToFolder(AInfoTypeID, ACurrFolderID, ADropToFolderID, AData, ASource, AMapTo);
+    }
+};
+
 } // namespace
 
 void RegisterEditorsUIUnits()
@@ -116,6 +157,7 @@ void RegisterEditorsUIUnits()
     RegisterNoteDiaryEditors();
     // The contact editor and the contacts' all-fields pane.
     RegisterContactEditorUnits();
+    TFolderCommandForms::Set(std::make_shared<TFolderCommandFormsOfEditors>());
 }
 
 void UnregisterEditorsUIUnits()
@@ -132,6 +174,7 @@ void UnregisterEditorsUIUnits()
     TEditPasswordObjectForm::UnregisterAll();
     UnregisterNoteDiaryEditors();
     UnregisterContactEditorUnits();
+    TFolderCommandForms::Set(nullptr);
 }
 
 // ---- The categories and related-contacts pickers of the record lists

@@ -97,6 +97,11 @@ TWorkPageFormClass TWorkPageFormRegistry::GetWorkPageFormClass(const QString& AC
     return WorkPageFormClasses().value(AClassName, nullptr);
 }
 
+TWorkPageFormRegistry::TNavigatorCreator TWorkPageFormRegistry::GetNavigatorCreator()
+{
+    return NavigatorCreator();
+}
+
 void TWorkPageFormRegistry::SetNavigatorCreator(TNavigatorCreator ACreator)
 {
     NavigatorCreator() = std::move(ACreator);

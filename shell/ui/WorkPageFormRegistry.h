@@ -50,6 +50,9 @@ public:
     // a record kind's group. Answers nullptr for a group it does not serve.
     using TNavigatorCreator = std::function<QWidget*(const TNavBarPanelInfo& AInfo, QWidget* AOwner)>;
     static void SetNavigatorCreator(TNavigatorCreator ACreator);
+    // The creator registered (empty when none), for a layer that serves some
+    // groups itself and leaves the others to it.
+    static TNavigatorCreator GetNavigatorCreator();
     static QWidget* CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner);
     // The navigator of every group of one kind (the diary's): asked before the
     // creator above; an empty creator removes it.

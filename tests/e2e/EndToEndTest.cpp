@@ -101,7 +101,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordActionsMenu"),
                            QStringLiteral("AdvancedFindPane"),
                            QStringLiteral("AdvancedFindAllKinds"),
-                           QStringLiteral("RecycleBinPane")};
+                           QStringLiteral("RecycleBinPane"),
+                           QStringLiteral("ContactsNavigatorPane"),
+                           QStringLiteral("EventsNavigatorPane")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -587,9 +589,9 @@ int GreyPixels(const QImage& APicture)
 TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAndComment)
 {
     // the page shown (the main window keeps the task list it opened with)
-    const QString dump = VisibleSubtree(Dump(QStringLiteral("ContactsPage")), QStringLiteral("StandInInfoViewForm"));
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("ContactsPage")), QStringLiteral("ContactViewForm"));
     ASSERT_FALSE(dump.isEmpty());
-    const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+    const auto page = FindWidget(dump, QStringLiteral("ContactViewForm"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->Visible);
     // the Contacts group of the navigation pane shows all contacts
@@ -619,7 +621,7 @@ TEST_F(EndToEndTest, TheContactsPageListsTheGroupWithTheFocusedContactsDetailsAn
 TEST_F(EndToEndTest, TwoSelectedContactsHideThePanesAndGreyTheirArea)
 {
     const QString dump =
-        VisibleSubtree(Dump(QStringLiteral("ContactsPageTwoSelected")), QStringLiteral("StandInInfoViewForm"));
+        VisibleSubtree(Dump(QStringLiteral("ContactsPageTwoSelected")), QStringLiteral("ContactViewForm"));
     ASSERT_FALSE(dump.isEmpty());
     EXPECT_EQ(ModelRows(dump, QStringLiteral("grdListMainView")).size(), 3);
     const auto area = FindWidget(dump, QStringLiteral("pnlDetailsComment"));
@@ -836,7 +838,7 @@ TEST_F(EndToEndTest, TheMainWindowOpensOnTheFilesStartPageInTheNavigationPane)
     const auto header = FindWidget(dump, QStringLiteral("NavBarHeader"));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->Text, QStringLiteral("Tasks"));
-    const auto navigator = FindWidget(dump, QStringLiteral("StandInNavigatorFramepnlTask"));
+    const auto navigator = FindWidget(dump, QStringLiteral("InfoNavigatorFramepnlTask"));
     ASSERT_TRUE(navigator);
     EXPECT_TRUE(navigator->Visible);
     const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
@@ -1879,4 +1881,47 @@ TEST_F(EndToEndTest, TheRecycleBinPaneShowsTheDeletedNotesWithItsEmptyCommand)
     EXPECT_TRUE(kinds->Visible);
     EXPECT_TRUE(dump.contains(QStringLiteral("node text=\"Deleted Favorite URLs\"")));
     EXPECT_TRUE(dump.contains(QStringLiteral("text=\" Deleted Notes\""))) << dump.left(3000).toStdString();
+}
+
+TEST_F(EndToEndTest, TheContactsPaneShowsAllContactsAboveTheNestedGroupsWithWorkChosen)
+{
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("ContactsNavigatorPane")),
+                                        QStringLiteral("InfoNavigatorFramepnlContact"));
+    ASSERT_TRUE(FindWidget(dump, QStringLiteral("InfoNavigatorFramepnlContact")));
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("tvAllInfos")), QStringList{"node text=\"All Contacts\""});
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("tvInfoFolder")),
+              (QStringList{"node text=\"family\"", "node text=\"Lost\"", "node text=\"Work\"",
+                           "  node text=\"colleagues\"", "node text=\"Default Group\""}));
+    const auto caption = FindWidget(dump, QStringLiteral("pnlMyInfo"));
+    ASSERT_TRUE(caption && caption->Text);
+    EXPECT_TRUE(caption->Visible);
+    const auto link = FindWidget(dump, QStringLiteral("lblCustomizeCurrView"));
+    ASSERT_TRUE(link && link->Text);
+    EXPECT_TRUE(link->Text->contains(QStringLiteral("Customize Current View")));
+    // no quick filter for contacts
+    const auto filter = FindWidget(dump, QStringLiteral("pnlFilter"));
+    ASSERT_TRUE(filter);
+    EXPECT_FALSE(filter->Visible);
+    // the page lists the chosen group under its name
+    const QString whole = Dump(QStringLiteral("ContactsNavigatorPane"));
+    const QString page = VisibleSubtree(whole, QStringLiteral("ContactViewForm"));
+    ASSERT_TRUE(FindWidget(page, QStringLiteral("ContactViewForm")));
+    EXPECT_TRUE(page.contains(QStringLiteral("text=\" Work\""))) << page.left(2000).toStdString();
+}
+
+TEST_F(EndToEndTest, TheEventsPaneDocksTheEventFilterBelowItsGroups)
+{
+    const QString dump =
+        VisibleSubtree(Dump(QStringLiteral("EventsNavigatorPane")), QStringLiteral("InfoNavigatorFramepnlEvent"));
+    ASSERT_TRUE(FindWidget(dump, QStringLiteral("InfoNavigatorFramepnlEvent")));
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("tvAllInfos")), QStringList{"node text=\"All Events\""});
+    const auto filter = FindWidget(dump, QStringLiteral("pnlFilter"));
+    ASSERT_TRUE(filter);
+    EXPECT_TRUE(filter->Visible);
+    const auto frame = FindWidget(dump, QStringLiteral("EventViewFilterFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->Visible);
+    const auto links = FindWidget(dump, QStringLiteral("pnlLinks"));
+    ASSERT_TRUE(links);
+    EXPECT_GT(links->Geometry.top(), filter->Geometry.top());
 }

@@ -1,23 +1,25 @@
 #include "ViewsUIRegistration.h"
 
 #include "AdvancedFindNavigatorFram.h"
-#include "FindEndToEndSteps.h"
-#include "InfoActions.h"
-#include "RecycleBinNavigatorFram.h"
-
 #include "CalendarFrm.h"
+#include "ContactViewFrm.h"
 #include "DiaryNavigatorFram.h"
+#include "EventsEndToEndStep.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
-#include "EventsEndToEndStep.h"
+#include "FindEndToEndSteps.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
+#include "InfoActions.h"
+#include "InfoNavigatorEndToEndSteps.h"
+#include "InfoNavigatorFram.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
 #include "MainMenuLabelManagers.h"
 #include "QueryEventKindFrm.h"
+#include "RecycleBinNavigatorFram.h"
 #include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "TaskViewEventHandler.h"
@@ -70,8 +72,11 @@ void RegisterViewUIUnits()
     // before the stand-ins, which fill only the page classes nobody registered
     RegisterCalendarForm();
     RegisterStandInNavigators();
+    RegisterInfoNavigators();
+    RegisterInfoNavigatorEndToEndSteps();
     TEventViewFilterFrame::Register();
     TEventViewForm::Register();
+    TContactViewForm::Register();
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();

@@ -49,7 +49,9 @@ const QStringList HardTexts = {
 // The columns a person fills in; the others are the file's own.
 const QStringList UserColumns = {QStringLiteral("FullName"), QStringLiteral("Title"), QStringLiteral("Private"),
                                  QStringLiteral("Priority"), QStringLiteral("Email"), QStringLiteral("Comment"),
-                                 QStringLiteral("Group"), QStringLiteral("Subject"), QStringLiteral("Location")};
+                                 QStringLiteral("Group"), QStringLiteral("Subject"), QStringLiteral("Location"),
+                                 // the contacts page's captions
+                                 QStringLiteral("Full Name"), QStringLiteral("E-mail")};
 
 class ExportImportRoundTripTest : public TViewsFileTest {
 protected:

@@ -34,9 +34,11 @@ TEST_F(ImportableFieldInfoProviderTest, TheKindsPageAnswersAndAKindWithoutPageHa
 {
     TFieldNameDisplayNamePairDynArray fields{{QStringLiteral("stale"), QString()}};
     TImportableFieldInfoProvider(ContactKind).GetImportableFields(fields);
-    ASSERT_GE(fields.size(), 3);
-    EXPECT_EQ(fields.last(), (TFieldNameDisplayNamePair{QStringLiteral("C_FolderID"), QStringLiteral("Group")}));
-    EXPECT_EQ(fields.at(fields.size() - 2),
+    // the contacts page's own two reminder fields follow the base list's comment and group
+    ASSERT_GE(fields.size(), 5);
+    EXPECT_EQ(fields.at(fields.size() - 3),
+              (TFieldNameDisplayNamePair{QStringLiteral("C_FolderID"), QStringLiteral("Group")}));
+    EXPECT_EQ(fields.at(fields.size() - 4),
               (TFieldNameDisplayNamePair{QStringLiteral("C_Comment"), QStringLiteral("Comment")}));
 
     const TInfoViewFormClass pageClass = TInfoViewBaseForm::GetInfoViewForm(TInfoTypeMgr::GetInfoClass(ContactKind));

@@ -11,6 +11,7 @@
 #include "EventViewEventHandler.h"
 #include "EventTaskUtils.h"
 #include "EventViewFrm.h"
+#include "StandInInfoViewFrm.h"
 #include "FormatDateTime.h"
 #include "InfoTypes.h"
 #include "QueryEventKindFrm.h"
@@ -96,6 +97,7 @@ protected:
         FPage.reset();
         SetClock({});
         FScope.reset();
+        UnregisterStandInInfoViewForms();
         TViewsFileTest::TearDown();
     }
 

@@ -211,6 +211,9 @@ TEST_F(InfoViewFieldListsTest, ExportFollowsTheStoredOrderWithoutNonEditableColu
         {name->FieldName(), TqvCxGridUtils::GetColumnActualCaption(name), name->Name(), name->Width()},
         {QStringLiteral("C_Comment"), QStringLiteral("Comment"), QString(), 0},
         {QStringLiteral("C_FolderID"), QStringLiteral("Group"), QString(), 0},
+        // the contacts page's own fields follow the base list
+        {QStringLiteral("C_RemindBirthday"), QStringLiteral("Birthday Reminder On/Off"), QString(), 0},
+        {QStringLiteral("C_RemindAnniversary"), QStringLiteral("Anniversary Reminder On/Off"), QString(), 0},
     };
     ASSERT_EQ(infos.size(), expected.size());
     for (int i = 0; i < infos.size(); ++i) {
@@ -231,7 +234,13 @@ TEST_F(InfoViewFieldListsTest, ImportListsTheEditableColumnsInViewOrderThenComme
     company->SetEditing(false);
     TFieldNameDisplayNamePairDynArray fields{{QStringLiteral("stale"), QString()}};
     page.GetImportableFields(fields);
-    ASSERT_GE(fields.size(), 3);
+    // the contacts page's own fields follow the base list
+    ASSERT_GE(fields.size(), 5);
+    EXPECT_EQ(fields.last(), (TFieldNameDisplayNamePair{QStringLiteral("C_RemindAnniversary"),
+                                                        QStringLiteral("Anniversary Reminder On/Off")}));
+    EXPECT_EQ(fields.at(fields.size() - 2), (TFieldNameDisplayNamePair{QStringLiteral("C_RemindBirthday"),
+                                                                       QStringLiteral("Birthday Reminder On/Off")}));
+    fields.resize(fields.size() - 2);
     EXPECT_EQ(fields.last(), (TFieldNameDisplayNamePair{QStringLiteral("C_FolderID"), QStringLiteral("Group")}));
     EXPECT_EQ(fields.at(fields.size() - 2),
               (TFieldNameDisplayNamePair{QStringLiteral("C_Comment"), QStringLiteral("Comment")}));
@@ -245,7 +254,7 @@ TEST_F(InfoViewFieldListsTest, ImportListsTheEditableColumnsInViewOrderThenComme
         got << fields.at(i).FieldName;
     EXPECT_EQ(got, expected);
     EXPECT_FALSE(got.contains(QStringLiteral("C_Company"), Qt::CaseInsensitive));
-    EXPECT_EQ(got.first().toUpper(), QStringLiteral("C_FULLNAME"));
+    EXPECT_TRUE(got.contains(QStringLiteral("C_FullName"), Qt::CaseInsensitive));
 }
 
 TEST_F(InfoViewFieldListsTest, TheSearchPageShowsNothingUntilTheFirstSearchThenTheChosenGroups)

@@ -110,16 +110,15 @@ TEST_F(StandInNavigatorTest, TodayAndCalendarShowTheirPlaceholderPages)
     }
 }
 
-TEST_F(StandInNavigatorTest, RecordKindGroupsListTheirKindsAndOfferNoGroupCommands)
+TEST_F(StandInNavigatorTest, SearchAndRecycleBinGroupsListTheirKindsAndOfferNoGroupCommands)
 {
+    // the record kinds' groups have their record navigators (InfoNavigatorFramTest)
     struct Case {
         const char* Group;
         QList<int32_t> Kinds;
         TWorkPageKind Kind;
     };
     const QList<Case> cases = {
-        {"pnlContact", {1}, TWorkPageKind::wpkInfo},
-        {"pnlPassword", {7, 8, 9, 10}, TWorkPageKind::wpkInfo},
         {"pnlRecycleBin", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, TWorkPageKind::wpkRecycleBin},
         {"pnlAdvancedFind", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, TWorkPageKind::wpkAdvancedFind},
     };
