@@ -94,6 +94,11 @@ void TWorkPageFormRegistry::SetNavigatorCreator(TNavigatorCreator ACreator)
     NavigatorCreator() = std::move(ACreator);
 }
 
+TWorkPageFormRegistry::TNavigatorCreator TWorkPageFormRegistry::GetNavigatorCreator()
+{
+    return NavigatorCreator();
+}
+
 QWidget* TWorkPageFormRegistry::CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner)
 {
     const TNavigatorCreator& creator = NavigatorCreator();

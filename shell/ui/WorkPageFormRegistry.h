@@ -49,6 +49,9 @@ public:
     // a record kind's group. Answers nullptr for a group it does not serve.
     using TNavigatorCreator = std::function<QWidget*(const TNavBarPanelInfo& AInfo, QWidget* AOwner)>;
     static void SetNavigatorCreator(TNavigatorCreator ACreator);
+    // The creator registered (empty when none), so a layer can serve some
+    // groups itself and hand the others on.
+    static TNavigatorCreator GetNavigatorCreator();
     static QWidget* CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner);
 
     // The record-list operations of a page; nullptr for another page.

@@ -1,6 +1,7 @@
 #include "ViewsUIRegistration.h"
 
 #include "CalendarFrm.h"
+#include "CalendarNavigatorFram.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
@@ -15,6 +16,8 @@
 #include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "TaskViewEventHandler.h"
+#include "TodayEndToEndStep.h"
+#include "TodayFrm.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -69,4 +72,7 @@ void RegisterViewUIUnits()
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
+    RegisterTodayForm();
+    RegisterCalendarsNavigator();
+    RegisterTodayEndToEndSteps();
 }
