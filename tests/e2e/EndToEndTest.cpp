@@ -82,7 +82,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
-                           QStringLiteral("RecurrenceFrame")};
+                           QStringLiteral("RecurrenceFrame"),
+                           QStringLiteral("TodayPage"),
+                           QStringLiteral("CalendarNavigatorPane")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1698,3 +1700,32 @@ TEST_F(EndToEndTest, TheRecurrenceFrameShowsAFestivalSeriesWithItsOffset)
     EXPECT_EQ(FindWidget(dump, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("5"));
 }
 
+TEST_F(EndToEndTest, TheTodayPageShowsTheNextDaysTasksWelcomePanelAndPane)
+{
+    const QString dump = Dump(QStringLiteral("TodayPage"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* part : {"TodayForm", "grdInfo", "lblGotoCalendar", "lblNewTask", "pnlWelcome", "btnImportHolidays",
+                             "TCalendarsNavigatorFrame", "cbShowDaysInToday", "lblCustomizeCurrView"}) {
+        const auto widget = FindWidget(dump, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
+    EXPECT_TRUE(dump.contains(QStringLiteral("Stand-up (Room 4)"))) << "the daily series has a row per day";
+    EXPECT_TRUE(dump.contains(QStringLiteral("Send the minutes")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Welcome to")));
+}
+
+TEST_F(EndToEndTest, TheCalendarNavigatorPaneOffersTheNewRecordLinksAndTheWeekOptions)
+{
+    const QString dump = Dump(QStringLiteral("CalendarNavigatorPane"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* part : {"TBXLink1", "TBXLink5", "rb1Column", "rb2Columns", "cbCompressWeekEnd"}) {
+        const auto widget = FindWidget(dump, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
+    const auto hidden = FindWidget(dump, QStringLiteral("cbIncludeTasksInCalendar"));
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("My Calendar")));
+}
