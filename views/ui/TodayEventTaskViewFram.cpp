@@ -114,17 +114,17 @@ TTodayEventTaskViewBaseFrame::TTodayEventTaskViewBaseFrame(QWidget* AOwner) : Tq
     connect(FpmGrid, &QMenu::aboutToShow, this, [this] { PopupShowing(); });
     connect(FactEdit, &QAction::triggered, this, [this] {
         try {
-            const int32_t id = RecordIDForAction();
+            const QModelIndexList selected = ActiveView()->selectionModel()->selectedRows();
+            if (!selected.isEmpty()) {
+                OpenRecord(selected.first());
+                return;
+            }
+            // the row remembered when the menu opened
+            const int32_t id = FRecordIDForAction;
             if (id == NullID)
                 return;
-            for (int row = 0; row < FModel->rowCount(); ++row) {
-                // the selected row, else the row remembered when the menu opened
-                const QModelIndexList selected = ActiveView()->selectionModel()->selectedRows();
-                if (!selected.isEmpty()) {
-                    OpenRecord(selected.first());
-                    return;
-                }
-            }
+            if (FDataSet)
+                FDataSet->CheckIfRecordDeletedByOtherUser(id, true);
             TEditInfoBaseForm::ExecuteForEdit(this, GetInfoClass(), id, NullID);
         } catch (const EAbort&) {
         }
@@ -714,12 +714,11 @@ void TTodayTaskViewFrame::PopupShowing()
 {
     TTodayEventTaskViewBaseFrame::PopupShowing();
     bool completed = false;
-    for (int row = 0; row < FModel->rowCount() && FRecordIDForAction != NullID; ++row) {
-        const QModelIndexList found =
-            FModel->match(FModel->index(0, 0), RecordIDRole, FRecordIDForAction, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (FRecordIDForAction != NullID && FModel->rowCount() > 0) {
+        const QModelIndexList found = FModel->match(FModel->index(0, 0), RecordIDRole, FRecordIDForAction, 1,
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
         if (!found.isEmpty())
             completed = found.first().data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        break;
     }
     FactMarkAsCompleted->setEnabled(FRecordIDForAction != NullID && !completed);
     FactEdit->setVisible(FRecordIDForAction != NullID);

@@ -16,10 +16,16 @@
 #include "Format.h"
 #include "FormatDateTime.h"
 #include "GeneralFileOptions.h"
+#include "MultiUserTestSupport.h"
 #include "NavigatorFactory.h"
 #include "Options.h"
+#include "RecordsRegistration.h"
+#include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "TodayEventTaskViewFram.h"
+#include "UserRights.h"
+#include "UserRightsRecord.h"
+#include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormIntf.h"
@@ -566,4 +572,89 @@ TEST_F(CalendarNavigatorTest, ChoosingSevenDaysStoresSevenAndTellsTheTodayPage)
     TOptionsNotificationMgr::Sole()->RemoveOnOptionsModifiedEvent(listener);
     EXPECT_EQ(General()->ShowDaysInToday(), 7);
     EXPECT_EQ(told, QList<bool>{true});
+}
+
+namespace {
+
+// A user without the right to edit data, on a file shared by several users.
+class TodayRightsTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        RegisterViewUIUnits();
+        SetClock([] { return At(3, 10, 15); });
+        FOldShower = TUserRights::SetInfoShower([this](const QString& AMessage) { Messages << AMessage; });
+        FOpener = std::make_shared<TRecordingOpener>();
+        FOldOpener = TEditInfoBaseForm::SetOpener(FOpener);
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        TEditInfoBaseForm::SetOpener(FOldOpener);
+        TUserRights::SetInfoShower(FOldShower);
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        SetClock({});
+        UnregisterStandInInfoViewForms();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    static TTaskState StoredState(int32_t AKey)
+    {
+        TDomainObjectPtr<> task = TTask::ClassType()->Create(AKey, false);
+        return static_cast<TTask*>(task.get())->State();
+    }
+
+    TUserRightsInfoShower FOldShower;
+    QStringList Messages;
+    std::shared_ptr<TRecordingOpener> FOpener;
+    std::shared_ptr<IEditInfoFormOpener> FOldOpener;
+    std::unique_ptr<TTodayForm> FPage;
+};
+
+} // namespace
+
+TEST_F(TodayRightsTest, WithoutTheEditRightTheCheckBoxIsRefusedAndTheNewRecordLinksAreOff)
+{
+    LoginAs(QStringLiteral("ALICE"));
+    TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+    task->SetContent(QStringLiteral("Read only"));
+    task->SetWholeDayFlag(true);
+    task->SetStartTime(At(3, 10));
+    task->SetEndTime(At(3, 11));
+    task->Save();
+    const int32_t key = task->Key();
+    task.reset();
+    DBFile().Close({}, false, false);
+    TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+    rights.SetCanEditData(false);
+    AdminExec(
+        {QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(static_cast<int32_t>(rights.Value()))});
+    LoginAs(QStringLiteral("ALICE"));
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetTodayTaskGridViewType(TGridViewType::gvtTable);
+
+    FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
+    FPage->resize(900, 500);
+    FPage->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(FPage->lblNewEvent()->isEnabled());
+    EXPECT_FALSE(FPage->lblNewTask()->isEnabled());
+
+    TTodayTaskViewFrame* frame = FPage->TodayTaskViewFrame();
+    QTreeView* view = frame->grdInfo();
+    auto* model = frame->Model();
+    const QModelIndexList found = model->match(model->index(0, 0), TTodayEventTaskViewBaseFrame::RecordIDRole, key, 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(found.first().flags().testFlag(Qt::ItemIsEnabled)) << "the box is read-only";
+    MouseClick(view->viewport(), view->visualRect(found.first()).center());
+    EXPECT_EQ(StoredState(key), TTaskState::tsNotStarted);
+    EXPECT_EQ(Messages.size(), 1) << "the refusal is told";
+
+    TCalendarNavigatorFrame pane(nullptr, TWorkPageKind::wpkToday);
+    EXPECT_FALSE(pane.Action(QStringLiteral("actNewTask"))->isEnabled());
 }
