@@ -11,6 +11,7 @@
 #include "XoDataGateway.h"
 #include "XoUtils.h"
 #include "qvConnection.h"
+#include "qvDomainDataSet.h"
 #include "qvErrorReport.h"
 #include "qvTypes.h"
 
@@ -32,6 +33,125 @@ bool IsRepeating(const TEvent& AEvent)
 }
 
 constexpr int32_t CompletedState = static_cast<int32_t>(TTaskState::tsCompleted);
+
+// Where the values of an occurrence go in a row.
+struct TOccurrenceFields {
+    int Start = -1, End = -1, Scheduled = -1, Subject = -1, Location = -1, AllDay = -1, Label = -1, Priority = -1;
+};
+
+TOccurrenceFields FieldIndexes(const TDataSet& ADataSet)
+{
+    auto index = [&](const QString& AName) {
+        const TField* field = ADataSet.FindField(AName);
+        return field ? field->Index() : -1;
+    };
+    TOccurrenceFields result;
+    result.Start = index(QStringLiteral("C_StartTime"));
+    result.End = index(QStringLiteral("C_EndTime"));
+    result.Scheduled = index(TDateRangeEventViewDataSet::ScheduledTimeFieldName());
+    result.Subject = index(QStringLiteral("C_Subject"));
+    result.Location = index(QStringLiteral("C_Location"));
+    result.AllDay = index(QStringLiteral("C_AllDayFlag"));
+    result.Label = index(QStringLiteral("C_LabelID"));
+    result.Priority = index(QStringLiteral("C_Priority"));
+    return result;
+}
+
+void Put(QVariantList& AValues, int AIndex, const QVariant& AValue)
+{
+    if (AIndex >= 0 && AIndex < AValues.size())
+        AValues[AIndex] = AValue;
+}
+
+QVariantList At(const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AScheduled, TDateTime AStart,
+                TDateTime AEnd)
+{
+    QVariantList values = ABase;
+    Put(values, AFields.Start, AStart);
+    Put(values, AFields.End, AEnd);
+    Put(values, AFields.Scheduled, AScheduled);
+    return values;
+}
+
+QVariantList ItemValues(const QVariantList& ABase, const TOccurrenceFields& AFields, const TEventItem& AItem)
+{
+    QVariantList values = At(ABase, AFields, AItem.ScheduledTime(), AItem.StartTime(), AItem.EndTime());
+    Put(values, AFields.Subject, AItem.GetContent());
+    Put(values, AFields.Location, AItem.GetPlace());
+    Put(values, AFields.AllDay, AItem.GetWholeDayFlag());
+    Put(values, AFields.Label, AItem.GetLabelID());
+    Put(values, AFields.Priority, static_cast<int32_t>(AItem.GetPriority()));
+    return values;
+}
+
+// The rows of an event in the span [AFrom, AEndBound): AOwn, the row the
+// event's own row becomes (its first occurrence from AFrom, else its last
+// one, with a changed occurrence's values), and with ACollect the further
+// occurrences in the span. False when the event has no occurrence to show.
+bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AFrom,
+                 TDateTime AEndBound, bool ACollect, QVariantList& AOwn, QList<QVariantList>& AFurther)
+{
+    if (!IsRepeating(AEvent)) {
+        AOwn = ABase;
+        Put(AOwn, AFields.Scheduled, AEvent.StartTime());
+        return true;
+    }
+    const int64_t minutes =
+        std::max<int64_t>(0, TEventTaskUtils::GetDurationMinutes(AEvent.StartTime(), AEvent.EndTime()));
+    const double duration = static_cast<double>(minutes) / MinsPerDay;
+    const bool hasItems = AEvent.HasSpecialItem();
+    TDateTime first = AEvent.GetThisOrNextDueDateTime(AFrom);
+    if (IsValidTime(first) && first < AEndBound && ACollect) {
+        for (TDateTime due = AEvent.GetNextDueDateTime(first); IsValidTime(due) && due < AEndBound;
+             due = AEvent.GetNextDueDateTime(due)) {
+            if (hasItems && AEvent.GetSpecialItem(due))
+                continue;
+            AFurther.append(At(ABase, AFields, due, due, due + duration));
+        }
+        if (hasItems) {
+            TSpecialEventItems* items = AEvent.SpecialItems();
+            for (int i = 0; items && i < items->Count(); ++i) {
+                TEventItem* item = items->GetItem(i);
+                const TDateTime scheduled = item->ScheduledTime();
+                if (AEvent.GetSpecialItem(scheduled) != item || std::fabs(scheduled - first) < 1.0 / SecsPerDay ||
+                    scheduled < AFrom || scheduled >= AEndBound)
+                    continue;
+                AFurther.append(ItemValues(ABase, AFields, *item));
+            }
+        }
+    }
+    if (!IsValidTime(first))
+        first = AEvent.GetLastDueDateTime();
+    if (!IsValidTime(first))
+        return false;
+    TEventItem* item = hasItems ? AEvent.GetSpecialItem(first) : nullptr;
+    AOwn = item ? ItemValues(ABase, AFields, *item) : At(ABase, AFields, first, first, first + duration);
+    return true;
+}
+
+// The rows of the list in memory, taken in whole when the set opens.
+class TOccurrenceRows : public TMemDataSet {
+public:
+    void SetPendingRows(QList<QVariantList> ARows) { FPending = std::move(ARows); }
+
+protected:
+    bool FetchRow() override
+    {
+        if (FPending.isEmpty())
+            return TMemDataSet::FetchRow();
+        const QList<QVariantList> rows = std::exchange(FPending, {});
+        const int fields = FieldCount();
+        for (const QVariantList& values : rows) {
+            TRowCells cells = AddFetchedRow();
+            for (int f = 0; f < fields && f < values.size(); ++f)
+                cells[f] = values[f];
+        }
+        return false;
+    }
+
+private:
+    QList<QVariantList> FPending;
+};
 
 // Runs the data set's hooks quiet and the bound controls still for the
 // guard's lifetime.
@@ -77,23 +197,53 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
 {
     const TDateTime from = std::floor(AFromDate);
     const TDateTime to = std::floor(AToDate);
-    IDataSetSourcePtr query = TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstOffline, AWhereClause,
+    IDataSetSourcePtr query = TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader, AWhereClause,
                                                                AColumns, AOrderByColumns);
     // The rows live in memory with one more column: the scheduled time of
-    // the occurrence a row shows.
+    // the occurrence a row shows. They are built here at once, each event's
+    // occurrences walked once.
     TDataSet* source = query->DataSet();
-    auto rows = std::make_unique<TMemDataSet>();
+    auto rows = std::make_unique<TOccurrenceRows>();
     rows->CopyStructure(*source);
     rows->FieldDefs().Add(ScheduledTimeFieldName(), TFieldType::ftDateTime);
-    rows->CreateDataSet();
-    for (source->First(); !source->Eof(); source->Next()) {
-        rows->Append();
-        TDataSetUtils::CopyDataSetValues(*source, *rows);
-        rows->Post();
+    TOccurrenceFields fields;
+    {
+        const TFieldDefs& defs = rows->FieldDefs();
+        fields.Start = defs.IndexOf(u"C_StartTime");
+        fields.End = defs.IndexOf(u"C_EndTime");
+        fields.Scheduled = defs.IndexOf(ScheduledTimeFieldName());
+        fields.Subject = defs.IndexOf(u"C_Subject");
+        fields.Location = defs.IndexOf(u"C_Location");
+        fields.AllDay = defs.IndexOf(u"C_AllDayFlag");
+        fields.Label = defs.IndexOf(u"C_LabelID");
+        fields.Priority = defs.IndexOf(u"C_Priority");
+    }
+    const int sourceCount = source->FieldCount();
+    QHash<int32_t, QVariantList> stored;
+    QList<QVariantList> built;
+    {
+        TDomainDataSet events(query, TEvent::ClassType(), true);
+        TField* key = source->FindField(QStringLiteral("C_ID"));
+        for (events.First(); !events.Eof(); events.Next()) {
+            QVariantList base;
+            base.reserve(sourceCount + 1);
+            for (int i = 0; i < sourceCount; ++i)
+                base.append(source->Fields()[i]->Value());
+            base.append(QVariant());
+            stored.insert(key ? key->AsInteger() : NullID, base);
+            QVariantList own;
+            if (ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), base, fields, from, to + 1, true, own,
+                            built))
+                built.append(own);
+        }
     }
     query.reset();
+    rows->SetPendingRows(std::move(built));
+    rows->CreateDataSet();
     auto* dataSet = new TDateRangeEventViewDataSet(TDataSetSource::Create(std::move(rows)), from, to, AReadOnly);
     TInfoViewDataSetPtr result(dataSet);
+    dataSet->FStoredRows = std::move(stored);
+    dataSet->FRowsBuilt = true;
     dataSet->AfterConstruction();
     return result;
 }
@@ -135,20 +285,6 @@ QVariantList TDateRangeEventViewDataSet::CurrentRowValues() const
     return values;
 }
 
-QVariantList TDateRangeEventViewDataSet::RowValuesAt(TDateTime AScheduled, TDateTime AStart, TDateTime AEnd) const
-{
-    TDataSet* dataSet = DataSet();
-    QVariantList values = CurrentRowValues();
-    auto put = [&](const QString& AName, TDateTime AValue) {
-        if (TField* field = dataSet->FindField(AName))
-            values[field->Index()] = AValue;
-    };
-    put(QStringLiteral("C_StartTime"), AStart);
-    put(QStringLiteral("C_EndTime"), AEnd);
-    put(ScheduledTimeFieldName(), AScheduled);
-    return values;
-}
-
 void TDateRangeEventViewDataSet::SetCurrentRow(const QVariantList& AValues)
 {
     TDataSet* dataSet = DataSet();
@@ -180,68 +316,15 @@ bool TDateRangeEventViewDataSet::ProcessCurrentRow()
     // The row's object follows the cursor with the hooks quiet: its lists of
     // deleted and changed occurrences are read again for this row.
     ResetOtherInfoOf(event);
-    TDataSet* dataSet = DataSet();
-    if (!IsRepeating(*event)) {
-        dataSet->Edit();
-        if (TField* field = dataSet->FindField(ScheduledTimeFieldName()))
-            field->SetValue(event->StartTime());
-        dataSet->Post();
-        return true;
-    }
-    const int32_t key = event->Key();
-    const TDateTime start = event->StartTime();
-    const int64_t minutes = std::max<int64_t>(0, TEventTaskUtils::GetDurationMinutes(start, event->EndTime()));
-    const double duration = static_cast<double>(minutes) / MinsPerDay;
-    TDateTime first = event->GetThisOrNextDueDateTime(FFromDate);
-    // The changed occurrences come from a copy of the stored event: the row's
-    // object follows the cursor.
-    TDomainObjectPtr<> stored;
-    auto storedEvent = [&]() -> TEvent* {
-        if (!stored)
-            stored = TEvent::ClassType()->Create(key, false);
-        return static_cast<TEvent*>(stored.get());
-    };
-    const bool hasItems = event->HasSpecialItem();
-    auto itemValues = [&](TEventItem* AItem) {
-        QVariantList values = RowValuesAt(AItem->ScheduledTime(), AItem->StartTime(), AItem->EndTime());
-        auto put = [&](const QString& AName, const QVariant& AValue) {
-            if (TField* field = dataSet->FindField(AName))
-                values[field->Index()] = AValue;
-        };
-        put(QStringLiteral("C_Subject"), AItem->GetContent());
-        put(QStringLiteral("C_Location"), AItem->GetPlace());
-        put(QStringLiteral("C_AllDayFlag"), AItem->GetWholeDayFlag());
-        put(QStringLiteral("C_LabelID"), AItem->GetLabelID());
-        put(QStringLiteral("C_Priority"), static_cast<int32_t>(AItem->GetPriority()));
-        return values;
-    };
-    if (IsValidTime(first) && first < EndBound() && FRequireProcessOccurrences) {
-        for (TDateTime due = event->GetNextDueDateTime(first); IsValidTime(due) && due < EndBound();
-             due = event->GetNextDueDateTime(due)) {
-            if (hasItems && storedEvent()->GetSpecialItem(due))
-                continue;
-            FToBeAddedOccurrences.append(RowValuesAt(due, due, due + duration));
-        }
-        if (hasItems) {
-            TSpecialEventItems* items = storedEvent()->SpecialItems();
-            for (int i = 0; items && i < items->Count(); ++i) {
-                TEventItem* item = items->GetItem(i);
-                const TDateTime scheduled = item->ScheduledTime();
-                if (storedEvent()->GetSpecialItem(scheduled) != item || std::fabs(scheduled - first) < 1.0 / SecsPerDay ||
-                    !InSpan(scheduled))
-                    continue;
-                FToBeAddedOccurrences.append(itemValues(item));
-            }
-        }
-    }
-    if (!IsValidTime(first))
-        first = event->GetLastDueDateTime();
-    if (!IsValidTime(first))
+    QVariantList own;
+    QList<QVariantList> further;
+    if (!ExpandEvent(*event, CurrentRowValues(), FieldIndexes(*DataSet()), FFromDate, EndBound(),
+                     FRequireProcessOccurrences, own, further))
         return false;
-    TEventItem* item = hasItems ? storedEvent()->GetSpecialItem(first) : nullptr;
-    const QVariantList values = item ? itemValues(item) : RowValuesAt(first, first, first + duration);
+    FToBeAddedOccurrences += further;
+    TDataSet* dataSet = DataSet();
     dataSet->Edit();
-    SetCurrentRow(values);
+    SetCurrentRow(own);
     dataSet->Post();
     return true;
 }
@@ -261,8 +344,9 @@ void TDateRangeEventViewDataSet::RecalcTimeDependentValues()
 {
     TInfoViewDataSet::RecalcTimeDependentValues();
     TDataSet* dataSet = DataSet();
-    if (!dataSet->Active())
-        return;
+    if (std::exchange(FRowsBuilt, false) || !dataSet->Active())
+        return; // built with the set
+
     TQuietRows quiet(this);
     BackupState();
     const QList<TSortField> sort = dataSet->SortFields();

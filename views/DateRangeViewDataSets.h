@@ -66,7 +66,6 @@ private:
     bool ProcessCurrentRow();
     // The current row's values with the occurrence's fields set.
     QVariantList CurrentRowValues() const;
-    QVariantList RowValuesAt(TDateTime AScheduled, TDateTime AStart, TDateTime AEnd) const;
     void SetCurrentRow(const QVariantList& AValues);
     // Appends the collected rows; the position, hooks and controls come back.
     void AppendCollectedRows();
@@ -78,6 +77,8 @@ private:
     TDateTime FFromDate = 0;
     TDateTime FToDate = 0;
     bool FRequireProcessOccurrences = false;
+    // The rows were built with the set: the first recalculation has nothing to do.
+    bool FRowsBuilt = false;
     // The further occurrence rows collected while rows are built (the
     // scratch rows), appended once the walk is done.
     QList<QVariantList> FToBeAddedOccurrences;

@@ -1704,7 +1704,8 @@ TEST_F(EndToEndTest, TheTodayPageShowsTheNextDaysTasksWelcomePanelAndPane)
 {
     const QString dump = Dump(QStringLiteral("TodayPage"));
     ASSERT_FALSE(dump.isEmpty());
-    for (const char* part : {"TodayForm", "grdInfo", "lblGotoCalendar", "lblNewTask", "pnlWelcome", "btnImportHolidays",
+    for (const char* part : {"TodayForm", "TTodayEventViewFrame", "TTodayTaskViewFrame", "lblGotoCalendar", "lblNewTask",
+                             "pnlWelcome", "btnImportHolidays",
                              "TCalendarsNavigatorFrame", "cbShowDaysInToday", "lblCustomizeCurrView"}) {
         const auto widget = FindWidget(dump, QLatin1String(part));
         ASSERT_TRUE(widget) << part;

@@ -447,7 +447,8 @@ TCalendarsNavigatorFrame::TCalendarsNavigatorFrame(QWidget* AOwner, TWorkPageKin
     links->setObjectName(QStringLiteral("pnlLinks"));
     auto* linksLayout = new QVBoxLayout(links);
     linksLayout->setContentsMargins(8, 4, 4, 4);
-    FlblCustomizeCurrView = new QLabel(QStringLiteral("C&ustomize Current View..."), links);
+    // a link shows its caption without the key mark
+    FlblCustomizeCurrView = new QLabel(QStringLiteral("Customize Current View..."), links);
     FlblCustomizeCurrView->setObjectName(QStringLiteral("lblCustomizeCurrView"));
     FlblCustomizeCurrView->setTextFormat(Qt::PlainText);
     FlblCustomizeCurrView->setCursor(Qt::PointingHandCursor);

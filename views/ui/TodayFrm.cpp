@@ -49,8 +49,10 @@ TTodayForm::THolidayImporter& HolidayImporter()
 
 QLabel* NewLink(QWidget* AParent, const char* AName, const QString& ACaption)
 {
-    auto* link = new QLabel(ACaption, AParent);
+    // the caption's "&" marks a key in menus; a link shows it without
+    auto* link = new QLabel(QString(ACaption).remove(QLatin1Char('&')), AParent);
     link->setObjectName(QLatin1String(AName));
+    link->setProperty("Caption", ACaption);
     link->setTextFormat(Qt::PlainText);
     link->setCursor(Qt::PointingHandCursor);
     QFont font = link->font();
