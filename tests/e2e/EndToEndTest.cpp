@@ -103,7 +103,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("AdvancedFindAllKinds"),
                            QStringLiteral("RecycleBinPane"),
                            QStringLiteral("ContactsNavigatorPane"),
-                           QStringLiteral("EventsNavigatorPane")};
+                           QStringLiteral("EventsNavigatorPane"),
+                           QStringLiteral("TodayPage"),
+                           QStringLiteral("CalendarNavigatorPane")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1924,4 +1926,35 @@ TEST_F(EndToEndTest, TheEventsPaneDocksTheEventFilterBelowItsGroups)
     const auto links = FindWidget(dump, QStringLiteral("pnlLinks"));
     ASSERT_TRUE(links);
     EXPECT_GT(links->Geometry.top(), filter->Geometry.top());
+}
+
+TEST_F(EndToEndTest, TheTodayPageShowsTheNextDaysTasksWelcomePanelAndPane)
+{
+    const QString dump = Dump(QStringLiteral("TodayPage"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* part : {"TodayForm", "TTodayEventViewFrame", "TTodayTaskViewFrame", "lblGotoCalendar", "lblNewTask",
+                             "pnlWelcome", "btnImportHolidays",
+                             "TCalendarsNavigatorFrame", "cbShowDaysInToday", "lblCustomizeCurrView"}) {
+        const auto widget = FindWidget(dump, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
+    EXPECT_TRUE(dump.contains(QStringLiteral("Stand-up (Room 4)"))) << "the daily series has a row per day";
+    EXPECT_TRUE(dump.contains(QStringLiteral("Send the minutes")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Welcome to")));
+}
+
+TEST_F(EndToEndTest, TheCalendarNavigatorPaneOffersTheNewRecordLinksAndTheWeekOptions)
+{
+    const QString dump = Dump(QStringLiteral("CalendarNavigatorPane"));
+    ASSERT_FALSE(dump.isEmpty());
+    for (const char* part : {"TBXLink1", "TBXLink5", "rb1Column", "rb2Columns", "cbCompressWeekEnd"}) {
+        const auto widget = FindWidget(dump, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
+    const auto hidden = FindWidget(dump, QStringLiteral("cbIncludeTasksInCalendar"));
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("My Calendar")));
 }

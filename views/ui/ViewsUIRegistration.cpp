@@ -2,6 +2,7 @@
 
 #include "AdvancedFindNavigatorFram.h"
 #include "CalendarFrm.h"
+#include "CalendarNavigatorFram.h"
 #include "ContactViewFrm.h"
 #include "DiaryNavigatorFram.h"
 #include "EventsEndToEndStep.h"
@@ -23,6 +24,8 @@
 #include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "TaskViewEventHandler.h"
+#include "TodayEndToEndStep.h"
+#include "TodayFrm.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -85,4 +88,7 @@ void RegisterViewUIUnits()
     TAdvancedFindNavigatorFrame::Register();
     TRecycleBinNavigatorFrame::Register();
     RegisterFindEndToEndSteps();
+    RegisterTodayForm();
+    RegisterCalendarsNavigator();
+    RegisterTodayEndToEndSteps();
 }

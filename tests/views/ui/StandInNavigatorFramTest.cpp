@@ -7,6 +7,9 @@
 #include "RecordsRegistration.h"
 #include "StandInInfoViewFrm.h"
 #include "CalendarFrm.h"
+#include "CalendarNavigatorFram.h"
+#include "Event.h"
+#include "TodayFrm.h"
 #include "StandInNavigatorFram.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
@@ -71,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(StandInNavigatorTest, TodayAndCalendarShowTheirPlaceholderPages)
+TEST_F(StandInNavigatorTest, TodayAndCalendarHaveTheirOwnNavigatorAndPages)
 {
     struct Case {
         const char* Group;
@@ -84,7 +87,8 @@ TEST_F(StandInNavigatorTest, TodayAndCalendarShowTheirPlaceholderPages)
         std::unique_ptr<QWidget> widget = Make(QLatin1String(c.Group));
         auto* navigator = dynamic_cast<IWorkPageNavigator*>(widget.get());
         ASSERT_NE(navigator, nullptr);
-        EXPECT_EQ(dynamic_cast<IInfoNavigator*>(widget.get()) != nullptr, true);
+        // the two groups' own navigator stands instead of the stand-in
+        EXPECT_NE(dynamic_cast<TCalendarsNavigatorFrame*>(widget.get()), nullptr);
         TRecordingListener listener;
         navigator->SetListener(&listener);
         EXPECT_EQ(navigator->GetListener(), &listener);
@@ -94,19 +98,15 @@ TEST_F(StandInNavigatorTest, TodayAndCalendarShowTheirPlaceholderPages)
         EXPECT_EQ(listener.Shown, 1);
         ASSERT_TRUE(listener.Page);
         EXPECT_EQ(listener.Page->objectName(), QLatin1String(c.Class + 1));
-        if (QLatin1String(c.Class) == QLatin1String("TCalendarForm")) {
-            // the calendar has its own page, shown instead of a stand-in
+        if (QLatin1String(c.Class) == QLatin1String("TCalendarForm"))
             EXPECT_NE(dynamic_cast<TCalendarForm*>(listener.Page.get()), nullptr);
-        } else {
-            auto* label = listener.Page->findChild<QLabel*>(QStringLiteral("lblPlaceholder"));
-            ASSERT_NE(label, nullptr);
-            EXPECT_TRUE(label->text().contains(QStringLiteral("placeholder"))) << label->text().toStdString();
-        }
+        else
+            EXPECT_NE(dynamic_cast<TTodayForm*>(listener.Page.get()), nullptr);
         TWorkPageKind kind;
         int32_t id;
         dynamic_cast<IWorkPageShower*>(widget.get())->GetCurrWorkPage(kind, id);
         EXPECT_EQ(kind, c.Kind);
-        EXPECT_EQ(id, NullID);
+        EXPECT_EQ(id, TEvent::InfoClass()->InfoTypeID());
     }
 }
 
@@ -165,7 +165,9 @@ TEST_F(StandInNavigatorTest, TheRegistryAnswersThePageClassesAndTheRecordListsOp
     EXPECT_EQ(TWorkPageFormRegistry::AsInfoWorkPage(page), nullptr);
     EXPECT_EQ(TWorkPageFormRegistry::AsInfoWorkPage(nullptr), nullptr);
     UnregisterStandInNavigators();
-    EXPECT_EQ(TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TTodayForm")), nullptr);
+    EXPECT_EQ(TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TWorkPageBaseForm")), nullptr);
+    // the Today page is its own, not a stand-in
+    ASSERT_NE(TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TTodayForm")), nullptr);
     EXPECT_EQ(TWorkPageFormRegistry::CreateNavigator(*FindNavBarPanelInfo(QStringLiteral("pnlToday")), nullptr),
               nullptr);
 }

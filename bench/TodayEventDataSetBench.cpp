@@ -1,0 +1,102 @@
+// bench-libs: views records datafiles dataframework resources foundation platform Firebird::fbclient Qt6::Widgets
+//
+// The Today page's event list over 100 days of a file with 2,000 repeating
+// events (weekly, each on its own weekday and hour), beside the bare work
+// underneath it: the gateway's range query walked as events with each
+// pattern's own due-date walk over the same span.
+// - BM_TodayEvents_DataSet makes the date-range event data set (one row per
+//   occurrence, built at once).
+// - BM_TodayEvents_Bare runs the query and the due-date walk only.
+// Run a Release build with repetitions and compare the medians of the pair.
+
+#include "ContactFileBench.h"
+#include "DateRangeViewDataSets.h"
+#include "Event.h"
+#include "EventGateway.h"
+#include "qvDomainDataSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cmath>
+
+namespace {
+
+using namespace contactbench;
+
+constexpr int EventCount = 2000;
+constexpr int SpanDays = 100;
+
+void MakeEvents()
+{
+    const TDateTime today = std::floor(Date());
+    for (int i = 0; i < EventCount; ++i) {
+        TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
+        event->SetContent(QStringLiteral("Series %1").arg(i));
+        const TDateTime day = today - 60 + i % 60;
+        const TDateTime start = day + (8 + i % 9) / 24.0;
+        event->SetStartTime(start);
+        event->SetEndTime(start + 1.0 / 24);
+        event->SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        event->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        event->SetRecurrenceFrequency(7);
+        event->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        event->SetRecurrenceStartDate(day);
+        event->Save();
+    }
+}
+
+void BM_TodayEvents_DataSet(benchmark::State& AState)
+{
+    const TDateTime today = std::floor(Date());
+    int64_t rows = 0;
+    for (auto _ : AState) {
+        TInfoViewDataSetPtr list = TDateRangeEventViewDataSet::Create(today, today + SpanDays - 1);
+        rows = list->DataSet()->RecordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    AState.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_TodayEvents_DataSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TodayEvents_Bare(benchmark::State& AState)
+{
+    const TDateTime from = std::floor(Date());
+    const TDateTime end = from + SpanDays;
+    int64_t occurrences = 0;
+    for (auto _ : AState) {
+        occurrences = 0;
+        TDomainDataSet events(TEventGateway::FindOccursInRange(from, end - 1, TqvDataSetType::dstReader),
+                              TEvent::ClassType(), true);
+        for (events.First(); !events.Eof(); events.Next()) {
+            auto* event = static_cast<TEvent*>(events.DomainObject());
+            for (TDateTime due = event->GetThisOrNextDueDateTime(from); due != NullDateTime && due < end;
+                 due = event->GetNextDueDateTime(due))
+                ++occurrences;
+        }
+        benchmark::DoNotOptimize(occurrences);
+    }
+    AState.counters["rows"] = static_cast<double>(occurrences);
+}
+BENCHMARK(BM_TodayEvents_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        TContactFile file(1);
+        QElapsedTimer timer;
+        timer.start();
+        MakeEvents();
+        std::fprintf(stderr, "%d events made in %lld ms\n", EventCount, static_cast<long long>(timer.elapsed()));
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,660 @@
+// The Today page, its two lists and the navigation pane of the Calendar and
+// Today groups, on the fixture data file with a fixed clock (Tuesday 10 March
+// 2026): the lists' texts and days, hover and clicks sent as mouse events, opening an
+// occurrence with its scheduled time, the task check box, the welcome panel,
+// the splitter's stored ratio, printing, and the pane's view options.
+
+#include "TodayFrm.h"
+
+#include "CalendarNavigatorFram.h"
+#include "DateRangeViewDataSets.h"
+#include "DateTimeCore.h"
+#include "EditInfoForm.h"
+#include "Event.h"
+#include "EventItem.h"
+#include "FileOptions.h"
+#include "Format.h"
+#include "FormatDateTime.h"
+#include "GeneralFileOptions.h"
+#include "MultiUserTestSupport.h"
+#include "NavigatorFactory.h"
+#include "Options.h"
+#include "RecordsRegistration.h"
+#include "StandInInfoViewFrm.h"
+#include "Task.h"
+#include "TodayEventTaskViewFram.h"
+#include "UserRights.h"
+#include "UserRightsRecord.h"
+#include "ViewsRegistration.h"
+#include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "WorkPageFormIntf.h"
+#include "WorkPageFormRegistry.h"
+#include "XoMultiLang.h"
+#include "qvDialogAnswers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+TDateTime At(int AMonth, int ADay, int AHour = 0, int AMinute = 0)
+{
+    return EncodeDate(2026, AMonth, ADay) + EncodeTime(AHour, AMinute, 0, 0);
+}
+
+// Mouse input as the list's viewport gets it.
+void SendMouse(QWidget* AWidget, QEvent::Type AType, const QPoint& APos, Qt::MouseButton AButton = Qt::LeftButton)
+{
+    const Qt::MouseButtons buttons =
+        AType == QEvent::MouseButtonRelease || AType == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(AButton);
+    QMouseEvent event(AType, QPointF(APos), QPointF(AWidget->mapToGlobal(APos)),
+                      AType == QEvent::MouseMove ? Qt::NoButton : AButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &event);
+}
+
+void MouseMove(QWidget* AWidget, const QPoint& APos)
+{
+    SendMouse(AWidget, QEvent::MouseMove, APos);
+}
+
+void MouseClick(QWidget* AWidget, const QPoint& APos)
+{
+    SendMouse(AWidget, QEvent::MouseButtonPress, APos);
+    SendMouse(AWidget, QEvent::MouseButtonRelease, APos);
+}
+
+void MouseDClick(QWidget* AWidget, const QPoint& APos)
+{
+    MouseClick(AWidget, APos);
+    SendMouse(AWidget, QEvent::MouseButtonDblClick, APos);
+    SendMouse(AWidget, QEvent::MouseButtonRelease, APos);
+}
+
+class TRecordingOpener : public IEditInfoFormOpener {
+public:
+    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override
+    {
+        Calls << QStringLiteral("edit %1").arg(AInfoID);
+    }
+    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, const QVariant& AExtData, int32_t) override
+    {
+        Calls << QStringLiteral("edit %1 at %2").arg(AInfoID).arg(AExtData.toDouble(), 0, 'f', 4);
+    }
+    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc& AInit) override
+    {
+        Calls << QStringLiteral("new %1").arg(AInfoClass->ClassName());
+        Init = AInit;
+    }
+    QStringList Calls;
+    TInitNewInfoObjectProc Init;
+};
+
+class TodayFormTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterViewUIUnits();
+        SetClock([this] { return FNow; });
+        FAnswerer.OnModalForm = [this](QDialog& AForm, TModalResult& AResult) {
+            Dialogs << AForm.objectName();
+            if (auto* item = AForm.findChild<QRadioButton*>(QStringLiteral("rbEditEventItem")))
+                item->setChecked(AnswerOccurrence);
+            AResult = DialogAnswer;
+            return true;
+        };
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Dialogs << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FOpener = std::make_shared<TRecordingOpener>();
+        FOldOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        General()->SetShowDaysInToday(3);
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        TEditInfoBaseForm::SetOpener(FOldOpener);
+        FScope.reset();
+        SetClock({});
+        TViewsFileTest::TearDown();
+    }
+    static TGeneralFileOptions* General() { return TFileOptions::Sole()->GeneralFileOptionsObj(); }
+
+    static int32_t NewEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd,
+                            const std::function<void(TEvent&)>& ASet = {})
+    {
+        TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+        auto* event = static_cast<TEvent*>(object.get());
+        event->EnsureEditMode();
+        event->SetName(ASubject);
+        event->SetStartTime(AStart);
+        event->SetEndTime(AEnd);
+        if (ASet)
+            ASet(*event);
+        event->Save();
+        return event->Key();
+    }
+    static int32_t NewDaily(const QString& ASubject)
+    {
+        return NewEvent(ASubject, At(1, 5, 9), At(1, 5, 10), [](TEvent& AEvent) {
+            AEvent.SetRecurrenceStartDate(At(1, 5));
+            AEvent.SetRecurrenceFrequency(1);
+            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+            AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+            AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        });
+    }
+    static int32_t NewTask(const QString& AName, TTaskState AState)
+    {
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->SetContent(AName);
+        task->SetWholeDayFlag(true);
+        task->SetStartTime(At(3, 10));
+        task->SetEndTime(At(3, 11));
+        task->SetState(AState);
+        task->Save();
+        return task->Key();
+    }
+    static TTaskState StoredState(int32_t AKey)
+    {
+        TDomainObjectPtr<> task = TTask::ClassType()->Create(AKey, false);
+        return static_cast<TTask*>(task.get())->State();
+    }
+    TTodayForm& Page()
+    {
+        if (!FPage) {
+            FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
+            FPage->resize(900, 500);
+            FPage->show();
+            QApplication::processEvents();
+        }
+        return *FPage;
+    }
+    // The index of the row of the record in the view (searching the groups).
+    static QModelIndex RowOf(QTreeView* AView, int32_t AKey, int AColumn = 0)
+    {
+        auto* model = static_cast<QStandardItemModel*>(AView->model());
+        const QModelIndexList found = model->match(model->index(0, 0), TTodayEventTaskViewBaseFrame::RecordIDRole,
+                                                   AKey, -1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.first().siblingAtColumn(AColumn);
+    }
+    static QPoint CenterOf(QTreeView* AView, const QModelIndex& AIndex)
+    {
+        return AView->visualRect(AIndex).center();
+    }
+
+    TDateTime FNow = At(3, 10, 15);
+    bool AnswerOccurrence = true;
+    TModalResult DialogAnswer = mrOk;
+    QStringList Dialogs;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    std::shared_ptr<TRecordingOpener> FOpener;
+    std::shared_ptr<IEditInfoFormOpener> FOldOpener;
+    std::unique_ptr<TTodayForm> FPage;
+};
+
+} // namespace
+
+TEST_F(TodayFormTest, TheEventListTexts)
+{
+    const QString time = FormatSettings().ShortTimeFormat;
+    struct TCase {
+        const char* Name;
+        QString Actual, Expected;
+    };
+    const TCase cases[] = {
+        {"today", TTodayEventViewFrame::DateText(At(3, 10, 9), At(3, 10)), QStringLiteral("Today (Tuesday)")},
+        {"tomorrow", TTodayEventViewFrame::DateText(At(3, 11), At(3, 10)), QStringLiteral("Tomorrow (Wednesday)")},
+        {"later", TTodayEventViewFrame::DateText(At(3, 12), At(3, 10)),
+         DateToStr(At(3, 12)) + QStringLiteral(" (Thursday)")},
+        {"one all-day", TTodayEventViewFrame::TimeText(At(3, 10), At(3, 11), true), QStringLiteral("All day event")},
+        {"three all-day", TTodayEventViewFrame::TimeText(At(3, 10), At(3, 13), true),
+         QStringLiteral("Multi-day event")},
+        {"timed", TTodayEventViewFrame::TimeText(At(3, 10, 9), At(3, 10, 10, 30), false),
+         FormatDateTime(time, At(3, 10, 9)) + QStringLiteral(" - ") + FormatDateTime(time, At(3, 10, 10, 30))},
+        {"place", TTodayEventViewFrame::SubjectText(QStringLiteral("Lunch"), QStringLiteral("Cafe")),
+         QStringLiteral("Lunch (Cafe)")},
+        {"no place", TTodayEventViewFrame::SubjectText(QStringLiteral("Lunch"), QString()), QStringLiteral("Lunch")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Actual, c.Expected) << c.Name;
+}
+
+TEST_F(TodayFormTest, TheEventListGroupsTheDaysAndAChangedOccurrenceOpensAtItsScheduledTime)
+{
+    const int32_t daily = NewDaily(QStringLiteral("Stand-up"));
+    TDomainObjectPtr<> object = TEvent::ClassType()->Create(daily, false);
+    auto* event = static_cast<TEvent*>(object.get());
+    event->EnsureEditMode();
+    TEventItem* item = event->EditSpecialItem(At(3, 11, 9));
+    item->SetName(QStringLiteral("Moved stand-up"));
+    item->SetStartTime(At(3, 11, 16));
+    item->SetEndTime(At(3, 11, 17));
+    event->Save();
+
+    TTodayEventViewFrame* frame = Page().TodayEventViewFrame();
+    QStandardItemModel* model = frame->Model();
+    QStringList groups;
+    for (int row = 0; row < model->rowCount(); ++row)
+        groups << model->item(row)->text();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0], QStringLiteral("Today (Tuesday)"));
+    EXPECT_EQ(groups[1], QStringLiteral("Tomorrow (Wednesday)"));
+    EXPECT_EQ(model->item(1)->child(0, 1)->text(), QStringLiteral("Moved stand-up"));
+
+    QTreeView* view = frame->grdInfo();
+    const QModelIndex moved = model->item(1)->child(0, 1)->index();
+    MouseMove(view->viewport(), CenterOf(view, moved));
+    EXPECT_EQ(frame->SelectedRecordID(), daily) << "the row under the mouse is selected";
+    MouseClick(view->viewport(), CenterOf(view, moved));
+    ASSERT_EQ(FOpener->Calls.size(), 1);
+    EXPECT_EQ(FOpener->Calls.first(), QStringLiteral("edit %1 at %2").arg(daily).arg(At(3, 11, 9), 0, 'f', 4));
+
+    // The series, and nothing on Cancel.
+    AnswerOccurrence = false;
+    MouseClick(view->viewport(), CenterOf(view, moved));
+    EXPECT_EQ(FOpener->Calls.last(), QStringLiteral("edit %1").arg(daily));
+    DialogAnswer = mrCancel;
+    MouseClick(view->viewport(), CenterOf(view, moved));
+    EXPECT_EQ(FOpener->Calls.size(), 2);
+
+    // Off the rows the selection goes; a double click on free space makes a new event.
+    MouseMove(view->viewport(), QPoint(5, view->viewport()->height() - 3));
+    EXPECT_EQ(frame->SelectedRecordID(), NullID);
+    MouseDClick(view->viewport(), QPoint(5, view->viewport()->height() - 3));
+    EXPECT_EQ(FOpener->Calls.last(), QStringLiteral("new TEvent"));
+}
+
+TEST_F(TodayFormTest, TheTaskCheckBoxReopensACompletedTaskAndMarkCompleteLeavesItAlone)
+{
+    const int32_t done = NewTask(QStringLiteral("Done"), TTaskState::tsCompleted);
+    const int32_t open = NewTask(QStringLiteral("Open"), TTaskState::tsNotStarted);
+    General()->SetTodayTaskGridViewType(TGridViewType::gvtTable);
+    TTodayTaskViewFrame* frame = Page().TodayTaskViewFrame();
+    ASSERT_EQ(frame->GetGridViewType(), TGridViewType::gvtTable);
+    QTreeView* view = frame->grdInfo();
+    QModelIndex box = RowOf(view, done, 0);
+    ASSERT_TRUE(box.isValid());
+    EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(box.siblingAtColumn(1).data(Qt::FontRole).value<QFont>().strikeOut()) << "drawn struck out";
+
+    MouseClick(view->viewport(), CenterOf(view, box));
+    EXPECT_EQ(StoredState(done), TTaskState::tsNotStarted);
+    EXPECT_TRUE(FOpener->Calls.isEmpty()) << "the box does not open the task";
+    box = RowOf(view, done, 0);
+    EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << "the list follows";
+
+    // Mark Complete on the open one completes it; on a completed one it does nothing.
+    MouseMove(view->viewport(), CenterOf(view, RowOf(view, open, 1)));
+    frame->MarkAsCompleted();
+    EXPECT_EQ(StoredState(open), TTaskState::tsCompleted);
+    frame->MarkAsCompleted();
+    EXPECT_EQ(StoredState(open), TTaskState::tsCompleted);
+
+    // A click on the subject opens the task.
+    MouseClick(view->viewport(), CenterOf(view, RowOf(view, open, 1)));
+    EXPECT_EQ(FOpener->Calls, QStringList{QStringLiteral("edit %1").arg(open)});
+
+    frame->SetGridViewType(TGridViewType::gvtTree);
+    EXPECT_TRUE(frame->tlList()->isVisible());
+    EXPECT_FALSE(frame->grdInfo()->isVisible());
+    EXPECT_TRUE(RowOf(frame->tlList(), open).isValid());
+}
+
+TEST_F(TodayFormTest, TheWelcomePanelShowsForANewUserOfAFileWithoutHolidays)
+{
+    struct TCase {
+        const char* Name;
+        bool FirstTime;
+        bool Holiday;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {"new user, no holiday", true, false, true},
+        {"closed before", false, false, false},
+        {"holidays there", true, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOptions::Sole()->SetFirstTimeToUse(c.FirstTime);
+        if (c.Holiday)
+            NewEvent(QStringLiteral("New Year"), At(1, 1), At(1, 2), [](TEvent& AEvent) {
+                AEvent.SetWholeDayFlag(true);
+                AEvent.SetLabelID(12);
+            });
+        FPage.reset();
+        EXPECT_EQ(Page().pnlWelcome()->isVisible(), c.Shown);
+    }
+    TOptions::Sole()->SetFirstTimeToUse(true);
+}
+
+TEST_F(TodayFormTest, ImportingHolidaysRefreshesAndClosingTheWelcomeEndsIt)
+{
+    TOptions::Sole()->SetFirstTimeToUse(true);
+    int imports = 0;
+    TTodayForm::THolidayImporter old = TTodayForm::SetHolidayImporter([&](bool& ARemind, QWidget*) {
+        ++imports;
+        NewEvent(QStringLiteral("Holiday today"), At(3, 10), At(3, 11), [](TEvent& AEvent) {
+            AEvent.SetWholeDayFlag(true);
+            AEvent.SetLabelID(12);
+        });
+        ARemind = false;
+        return true;
+    });
+    TTodayForm& page = Page();
+    ASSERT_TRUE(page.pnlWelcome()->isVisible());
+    page.btnImportHolidays()->click();
+    EXPECT_EQ(imports, 1);
+    EXPECT_TRUE(page.pnlWelcome()->isVisible()) << "stays until closed";
+    EXPECT_EQ(page.TodayEventViewFrame()->Model()->rowCount(), 1) << "the page was refreshed";
+    page.btnCloseWelcome()->click();
+    EXPECT_FALSE(page.pnlWelcome()->isVisible());
+    EXPECT_FALSE(TOptions::Sole()->FirstTimeToUse());
+    TTodayForm::SetHolidayImporter(old);
+    TOptions::Sole()->SetFirstTimeToUse(true);
+}
+
+TEST_F(TodayFormTest, TheSplitterRatioIsStoredAndComesBack)
+{
+    TOptions::Sole()->SetTodayEventWidthPercent(0.6);
+    QSplitter* splitter = Page().spltrTask();
+    const int width = splitter->width();
+    ASSERT_GT(width, 0);
+    EXPECT_NEAR(Page().pnlEvent()->width(), width * 0.6, 8);
+    // the user drags the handle to a third
+    splitter->setSizes({width / 3, width - width / 3 - splitter->handleWidth()});
+    emit splitter->splitterMoved(width / 3, 1);
+    EXPECT_NEAR(TOptions::Sole()->TodayEventWidthPercent(), 0.33, 0.02);
+    FPage.reset();
+    EXPECT_NEAR(Page().pnlEvent()->width(), Page().spltrTask()->width() / 3.0, 8);
+    TOptions::Sole()->SetTodayEventWidthPercent(0.6);
+}
+
+TEST_F(TodayFormTest, PrintingAsksEventsOrTasksAndCancelPrintsNothing)
+{
+    TTodayForm& page = Page();
+    DialogAnswer = mrCancel;
+    EXPECT_EQ(page.GetComponentToPrint(false), nullptr);
+    DialogAnswer = mrOk;
+    EXPECT_EQ(page.GetComponentToPrint(true), page.TodayEventViewFrame()->grdInfo());
+    EXPECT_EQ(Dialogs.size(), 2);
+}
+
+TEST_F(TodayFormTest, TheNewRecordCommandsAndTheirInitialisers)
+{
+    TTodayForm& page = Page();
+    page.NewTask();
+    ASSERT_EQ(FOpener->Calls.last(), QStringLiteral("new TTask"));
+    TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+    FOpener->Init(task.get());
+    EXPECT_EQ(task->StartTime(), At(3, 10));
+    EXPECT_EQ(task->EndTime(), At(3, 10));
+
+    page.NewWholeDayEvent();
+    TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+    auto* event = static_cast<TEvent*>(object.get());
+    FOpener->Init(event);
+    EXPECT_TRUE(event->WholeDayFlag());
+    EXPECT_EQ(event->RemindBeforeMinutes(), TOptions::Sole()->DefaultRemindAllDayEventBeforeMinutes());
+
+    page.NewRecurrenceEvent();
+    FOpener->Init(event);
+    EXPECT_NE(event->RecurrencePattern(), TRecurrencePattern::rpOnce);
+}
+
+namespace {
+
+// The main window as the navigators see it: it makes the pages through the
+// registry and records what it is told.
+class TFakeListener : public IWorkPageNavigatorListener {
+public:
+    ~TFakeListener() override { qDeleteAll(Pages); }
+    IWorkPageForm* ShowWorkPageOfClass(TWorkPageFormClass APageClass) override
+    {
+        Classes << APageClass->ClassName();
+        IWorkPageForm* page = APageClass->CreateWorkPage(nullptr);
+        Pages << page->WorkPageWidget();
+        Current = page;
+        return page;
+    }
+    void WorkPageShown() override { ++Shown; }
+    IWorkPageForm* CurrWorkPage() const override { return Current; }
+    IWorkPageNavigator* GetActiveWorkPageNavigator() override { return nullptr; }
+    bool CheckCurrWorkPageData(QString&) override { return true; }
+    void SaveCurrWorkPageData() override {}
+    void SetCurrWorkPageCaption(const QString& ACaption) override { Captions << ACaption; }
+
+    QStringList Classes, Captions;
+    QList<QWidget*> Pages;
+    IWorkPageForm* Current = nullptr;
+    int Shown = 0;
+};
+
+class CalendarNavigatorTest : public TodayFormTest {
+protected:
+    void TearDown() override
+    {
+        FNavigator.reset();
+        FListener.reset();
+        TodayFormTest::TearDown();
+    }
+    TCalendarsNavigatorFrame& Navigator(TCreateNavigatorKind AKind)
+    {
+        TNavBarPanelInfo info;
+        info.CreateNavigatorKind = AKind;
+        FNavigator.reset(TWorkPageFormRegistry::CreateNavigator(info, nullptr));
+        auto* navigator = dynamic_cast<TCalendarsNavigatorFrame*>(FNavigator.get());
+        EXPECT_NE(navigator, nullptr);
+        FListener = std::make_unique<TFakeListener>();
+        navigator->SetListener(FListener.get());
+        FNavigator->resize(220, 500);
+        FNavigator->show();
+        return *navigator;
+    }
+    void SetSavedKind(TCalendarViewKind AKind)
+    {
+        General()->SetCalendarViewKind(AKind);
+        TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okCalendarViewKind});
+    }
+    std::unique_ptr<QWidget> FNavigator;
+    std::unique_ptr<TFakeListener> FListener;
+};
+
+} // namespace
+
+TEST_F(CalendarNavigatorTest, ActivatingAGroupShowsItsPageWithItsCaptionAndTitle)
+{
+    struct TCase {
+        TCreateNavigatorKind Kind;
+        const char* PageClass;
+        const char* Caption;
+        const char* Title;
+        TWorkPageKind Answer;
+    };
+    const TCase cases[] = {
+        {TCreateNavigatorKind::cnkCalendars, "TCalendarForm", "Calendar", " My Calendar", TWorkPageKind::wpkCalendar},
+        {TCreateNavigatorKind::cnkToday, "TTodayForm", "Today", " Today", TWorkPageKind::wpkToday},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.PageClass);
+        TCalendarsNavigatorFrame& navigator = Navigator(c.Kind);
+        EXPECT_FALSE(navigator.tvCalendars()->isVisible()) << "the choice is hidden";
+        navigator.ActivateWorkPage();
+        EXPECT_EQ(FListener->Classes, QStringList{QLatin1String(c.PageClass)});
+        EXPECT_EQ(FListener->Captions, QStringList{QLatin1String(c.Caption)});
+        EXPECT_EQ(FListener->Shown, 1);
+        EXPECT_EQ(navigator.CalendarNavigatorFrame()->pnlActionSepBar()->text(), QLatin1String(c.Title));
+        TWorkPageKind kind = TWorkPageKind::wpkInfo;
+        int32_t id = NullID;
+        navigator.GetCurrWorkPage(kind, id);
+        EXPECT_EQ(kind, c.Answer);
+        EXPECT_EQ(id, TEvent::InfoClass()->InfoTypeID());
+    }
+}
+
+TEST_F(CalendarNavigatorTest, TheNewRecordLinksRunOnTheCurrentPage)
+{
+    TCalendarsNavigatorFrame& navigator = Navigator(TCreateNavigatorKind::cnkToday);
+    navigator.ActivateWorkPage();
+    navigator.CalendarNavigatorFrame()->Action(QStringLiteral("actNewTask"))->trigger();
+    EXPECT_EQ(FOpener->Calls, QStringList{QStringLiteral("new TTask")});
+    EXPECT_TRUE(navigator.CalendarNavigatorFrame()->Action(QStringLiteral("actNewEvent"))->isEnabled());
+}
+
+TEST_F(CalendarNavigatorTest, TheCalendarOptionsFollowTheSavedViewKind)
+{
+    General()->SetWeekViewShowAs1Column(true);
+    General()->SetWeekViewCompressWeekEnd(true);
+    General()->SetMonthViewCompressWeekEnd(false);
+    SetSavedKind(TCalendarViewKind::cvkWeek);
+    TCalendarNavigatorFrame* pane = Navigator(TCreateNavigatorKind::cnkCalendars).CalendarNavigatorFrame();
+    EXPECT_TRUE(pane->rb1Column()->isVisible());
+    EXPECT_TRUE(pane->rb1Column()->isChecked());
+    EXPECT_TRUE(pane->cbCompressWeekEnd()->isChecked());
+    EXPECT_GT(pane->cbCompressWeekEnd()->y(), pane->rb2Columns()->geometry().bottom());
+
+    // Two columns disable compressing, one enables it again.
+    pane->rb2Columns()->click();
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isEnabled());
+    EXPECT_FALSE(General()->WeekViewShowAs1Column());
+    pane->rb1Column()->click();
+    EXPECT_TRUE(pane->cbCompressWeekEnd()->isEnabled());
+
+    // Week to month: the radios go, the box moves to the top with the month's setting.
+    SetSavedKind(TCalendarViewKind::cvkMonth);
+    EXPECT_FALSE(pane->rb1Column()->isVisible());
+    EXPECT_EQ(pane->cbCompressWeekEnd()->y(), 4);
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isChecked());
+    EXPECT_FALSE(pane->cbIncludeTasksInCalendar()->isVisible());
+
+    SetSavedKind(TCalendarViewKind::cvkYear);
+    EXPECT_TRUE(pane->cbAllDayEventsOnly()->isVisible());
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isVisible());
+    SetSavedKind(TCalendarViewKind::cvkDay);
+}
+
+TEST_F(CalendarNavigatorTest, ChoosingSevenDaysStoresSevenAndTellsTheTodayPage)
+{
+    TCalendarNavigatorFrame* pane = Navigator(TCreateNavigatorKind::cnkToday).CalendarNavigatorFrame();
+    QComboBox* days = pane->cbShowDaysInToday();
+    ASSERT_EQ(days->count(), 100);
+    EXPECT_EQ(days->itemText(0), QStringLiteral("1"));
+    EXPECT_EQ(days->itemText(99), QStringLiteral("100"));
+    EXPECT_EQ(days->currentIndex(), 2);
+    QList<bool> told;
+    const int tag = 0;
+    const TMethod listener = TMethod::Make<void(TOptionsKinds)>(
+        &tag, &tag, [&](TOptionsKinds AKinds) { told << AKinds.Contains(TOptionsKind::okToday); });
+    TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(listener);
+    days->setCurrentIndex(6);
+    emit days->activated(6);
+    TOptionsNotificationMgr::Sole()->RemoveOnOptionsModifiedEvent(listener);
+    EXPECT_EQ(General()->ShowDaysInToday(), 7);
+    EXPECT_EQ(told, QList<bool>{true});
+}
+
+namespace {
+
+// A user without the right to edit data, on a file shared by several users.
+class TodayRightsTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        RegisterViewUIUnits();
+        SetClock([] { return At(3, 10, 15); });
+        FOldShower = TUserRights::SetInfoShower([this](const QString& AMessage) { Messages << AMessage; });
+        FOpener = std::make_shared<TRecordingOpener>();
+        FOldOpener = TEditInfoBaseForm::SetOpener(FOpener);
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        TEditInfoBaseForm::SetOpener(FOldOpener);
+        TUserRights::SetInfoShower(FOldShower);
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        SetClock({});
+        UnregisterStandInInfoViewForms();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    static TTaskState StoredState(int32_t AKey)
+    {
+        TDomainObjectPtr<> task = TTask::ClassType()->Create(AKey, false);
+        return static_cast<TTask*>(task.get())->State();
+    }
+
+    TUserRightsInfoShower FOldShower;
+    QStringList Messages;
+    std::shared_ptr<TRecordingOpener> FOpener;
+    std::shared_ptr<IEditInfoFormOpener> FOldOpener;
+    std::unique_ptr<TTodayForm> FPage;
+};
+
+} // namespace
+
+TEST_F(TodayRightsTest, WithoutTheEditRightTheCheckBoxIsRefusedAndTheNewRecordLinksAreOff)
+{
+    LoginAs(QStringLiteral("ALICE"));
+    TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+    task->SetContent(QStringLiteral("Read only"));
+    task->SetWholeDayFlag(true);
+    task->SetStartTime(At(3, 10));
+    task->SetEndTime(At(3, 11));
+    task->Save();
+    const int32_t key = task->Key();
+    task.reset();
+    DBFile().Close({}, false, false);
+    TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+    rights.SetCanEditData(false);
+    AdminExec(
+        {QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(static_cast<int32_t>(rights.Value()))});
+    LoginAs(QStringLiteral("ALICE"));
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetTodayTaskGridViewType(TGridViewType::gvtTable);
+
+    FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
+    FPage->resize(900, 500);
+    FPage->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(FPage->lblNewEvent()->isEnabled());
+    EXPECT_FALSE(FPage->lblNewTask()->isEnabled());
+
+    TTodayTaskViewFrame* frame = FPage->TodayTaskViewFrame();
+    QTreeView* view = frame->grdInfo();
+    auto* model = frame->Model();
+    const QModelIndexList found = model->match(model->index(0, 0), TTodayEventTaskViewBaseFrame::RecordIDRole, key, 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(found.first().flags().testFlag(Qt::ItemIsEnabled)) << "the box is read-only";
+    MouseClick(view->viewport(), view->visualRect(found.first()).center());
+    EXPECT_EQ(StoredState(key), TTaskState::tsNotStarted);
+    EXPECT_EQ(Messages.size(), 1) << "the refusal is told";
+
+    TCalendarNavigatorFrame pane(nullptr, TWorkPageKind::wpkToday);
+    EXPECT_FALSE(pane.Action(QStringLiteral("actNewTask"))->isEnabled());
+}

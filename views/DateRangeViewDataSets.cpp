@@ -1,0 +1,564 @@
+#include "DateRangeViewDataSets.h"
+
+#include "Event.h"
+#include "EventGateway.h"
+#include "EventItem.h"
+#include "EventTaskUtils.h"
+#include "Format.h"
+#include "MemDataSet.h"
+#include "Task.h"
+#include "TaskGateway.h"
+#include "XoDataGateway.h"
+#include "XoUtils.h"
+#include "qvConnection.h"
+#include "qvDomainDataSet.h"
+#include "qvErrorReport.h"
+#include "qvTypes.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+bool IsValidTime(TDateTime AValue)
+{
+    return AValue != NullDateTime && std::isfinite(AValue) && AValue > -657435.0 && AValue < 2958466.0;
+}
+
+bool IsRepeating(const TEvent& AEvent)
+{
+    return AEvent.RecurrencePattern() != TRecurrencePattern::rpOnce;
+}
+
+constexpr int32_t CompletedState = static_cast<int32_t>(TTaskState::tsCompleted);
+
+// Where the values of an occurrence go in a row.
+struct TOccurrenceFields {
+    int Start = -1, End = -1, Scheduled = -1, Subject = -1, Location = -1, AllDay = -1, Label = -1, Priority = -1;
+};
+
+TOccurrenceFields FieldIndexes(const TDataSet& ADataSet)
+{
+    auto index = [&](const QString& AName) {
+        const TField* field = ADataSet.FindField(AName);
+        return field ? field->Index() : -1;
+    };
+    TOccurrenceFields result;
+    result.Start = index(QStringLiteral("C_StartTime"));
+    result.End = index(QStringLiteral("C_EndTime"));
+    result.Scheduled = index(TDateRangeEventViewDataSet::ScheduledTimeFieldName());
+    result.Subject = index(QStringLiteral("C_Subject"));
+    result.Location = index(QStringLiteral("C_Location"));
+    result.AllDay = index(QStringLiteral("C_AllDayFlag"));
+    result.Label = index(QStringLiteral("C_LabelID"));
+    result.Priority = index(QStringLiteral("C_Priority"));
+    return result;
+}
+
+void Put(QVariantList& AValues, int AIndex, const QVariant& AValue)
+{
+    if (AIndex >= 0 && AIndex < AValues.size())
+        AValues[AIndex] = AValue;
+}
+
+QVariantList At(const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AScheduled, TDateTime AStart,
+                TDateTime AEnd)
+{
+    QVariantList values = ABase;
+    Put(values, AFields.Start, AStart);
+    Put(values, AFields.End, AEnd);
+    Put(values, AFields.Scheduled, AScheduled);
+    return values;
+}
+
+QVariantList ItemValues(const QVariantList& ABase, const TOccurrenceFields& AFields, const TEventItem& AItem)
+{
+    QVariantList values = At(ABase, AFields, AItem.ScheduledTime(), AItem.StartTime(), AItem.EndTime());
+    Put(values, AFields.Subject, AItem.GetContent());
+    Put(values, AFields.Location, AItem.GetPlace());
+    Put(values, AFields.AllDay, AItem.GetWholeDayFlag());
+    Put(values, AFields.Label, AItem.GetLabelID());
+    Put(values, AFields.Priority, static_cast<int32_t>(AItem.GetPriority()));
+    return values;
+}
+
+// The rows of an event in the span [AFrom, AEndBound): AOwn, the row the
+// event's own row becomes (its first occurrence from AFrom, else its last
+// one, with a changed occurrence's values), and with ACollect the further
+// occurrences in the span. False when the event has no occurrence to show.
+bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AFrom,
+                 TDateTime AEndBound, bool ACollect, QVariantList& AOwn, QList<QVariantList>& AFurther)
+{
+    if (!IsRepeating(AEvent)) {
+        AOwn = ABase;
+        Put(AOwn, AFields.Scheduled, AEvent.StartTime());
+        return true;
+    }
+    const int64_t minutes =
+        std::max<int64_t>(0, TEventTaskUtils::GetDurationMinutes(AEvent.StartTime(), AEvent.EndTime()));
+    const double duration = static_cast<double>(minutes) / MinsPerDay;
+    const bool hasItems = AEvent.HasSpecialItem();
+    TDateTime first = AEvent.GetThisOrNextDueDateTime(AFrom);
+    if (IsValidTime(first) && first < AEndBound && ACollect) {
+        for (TDateTime due = AEvent.GetNextDueDateTime(first); IsValidTime(due) && due < AEndBound;
+             due = AEvent.GetNextDueDateTime(due)) {
+            if (hasItems && AEvent.GetSpecialItem(due))
+                continue;
+            AFurther.append(At(ABase, AFields, due, due, due + duration));
+        }
+        if (hasItems) {
+            TSpecialEventItems* items = AEvent.SpecialItems();
+            for (int i = 0; items && i < items->Count(); ++i) {
+                TEventItem* item = items->GetItem(i);
+                const TDateTime scheduled = item->ScheduledTime();
+                if (AEvent.GetSpecialItem(scheduled) != item || std::fabs(scheduled - first) < 1.0 / SecsPerDay ||
+                    scheduled < AFrom || scheduled >= AEndBound)
+                    continue;
+                AFurther.append(ItemValues(ABase, AFields, *item));
+            }
+        }
+    }
+    if (!IsValidTime(first))
+        first = AEvent.GetLastDueDateTime();
+    if (!IsValidTime(first))
+        return false;
+    TEventItem* item = hasItems ? AEvent.GetSpecialItem(first) : nullptr;
+    AOwn = item ? ItemValues(ABase, AFields, *item) : At(ABase, AFields, first, first, first + duration);
+    return true;
+}
+
+// The rows of the list in memory, taken in whole when the set opens.
+class TOccurrenceRows : public TMemDataSet {
+public:
+    void SetPendingRows(QList<QVariantList> ARows) { FPending = std::move(ARows); }
+
+protected:
+    bool FetchRow() override
+    {
+        if (FPending.isEmpty())
+            return TMemDataSet::FetchRow();
+        const QList<QVariantList> rows = std::exchange(FPending, {});
+        const int fields = FieldCount();
+        for (const QVariantList& values : rows) {
+            TRowCells cells = AddFetchedRow();
+            for (int f = 0; f < fields && f < values.size(); ++f)
+                cells[f] = values[f];
+        }
+        return false;
+    }
+
+private:
+    QList<QVariantList> FPending;
+};
+
+// Runs the data set's hooks quiet and the bound controls still for the
+// guard's lifetime.
+class TQuietRows {
+public:
+    explicit TQuietRows(TDomainDataSet* ADataSet) : FDataSet(ADataSet)
+    {
+        FDataSet->DataSet()->DisableControls();
+        FDataSet->EnableDataSetEvents(false);
+    }
+    ~TQuietRows()
+    {
+        FDataSet->EnableDataSetEvents(true);
+        FDataSet->DataSet()->EnableControls();
+    }
+    TQuietRows(const TQuietRows&) = delete;
+    TQuietRows& operator=(const TQuietRows&) = delete;
+
+private:
+    TDomainDataSet* FDataSet;
+};
+
+} // namespace
+
+// ---- TDateRangeEventViewDataSet ---------------------------------------------------------------
+
+TDateRangeEventViewDataSet::TDateRangeEventViewDataSet(const IDataSetSourcePtr& ADSSource, TDateTime AFromDate,
+                                                       TDateTime AToDate, bool AReadOnly)
+    : TEventViewDataSet(TEventViewDataSet::ClassType(), ADSSource, TEvent::InfoClass(), QStringLiteral("C_StartTime"),
+                        TAcceptObj(), AReadOnly),
+      FFromDate(std::floor(AFromDate)), FToDate(std::floor(AToDate))
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    const QString filter =
+        Format(QStringLiteral("(C_StartTime >= %0:s AND C_StartTime < %1:s) OR (C_StartTime < %0:s AND C_EndTime > %0:s)"),
+               conn->DateTimeToFilterSQL(FFromDate), conn->DateTimeToFilterSQL(EndBound()));
+    SetBaseFilter(TXoUtils::ApplyHideOtherUsersPrivateDataFilter(filter));
+}
+
+TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDateTime AToDate,
+                                                       const QString& AWhereClause, const QString& AColumns,
+                                                       const QString& AOrderByColumns, bool AReadOnly)
+{
+    const TDateTime from = std::floor(AFromDate);
+    const TDateTime to = std::floor(AToDate);
+    IDataSetSourcePtr query = TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader, AWhereClause,
+                                                               AColumns, AOrderByColumns);
+    // The rows live in memory with one more column: the scheduled time of
+    // the occurrence a row shows. They are built here at once, each event's
+    // occurrences walked once.
+    TDataSet* source = query->DataSet();
+    auto rows = std::make_unique<TOccurrenceRows>();
+    rows->CopyStructure(*source);
+    rows->FieldDefs().Add(ScheduledTimeFieldName(), TFieldType::ftDateTime);
+    TOccurrenceFields fields;
+    {
+        const TFieldDefs& defs = rows->FieldDefs();
+        fields.Start = defs.IndexOf(u"C_StartTime");
+        fields.End = defs.IndexOf(u"C_EndTime");
+        fields.Scheduled = defs.IndexOf(ScheduledTimeFieldName());
+        fields.Subject = defs.IndexOf(u"C_Subject");
+        fields.Location = defs.IndexOf(u"C_Location");
+        fields.AllDay = defs.IndexOf(u"C_AllDayFlag");
+        fields.Label = defs.IndexOf(u"C_LabelID");
+        fields.Priority = defs.IndexOf(u"C_Priority");
+    }
+    const int sourceCount = source->FieldCount();
+    QHash<int32_t, QVariantList> stored;
+    QList<QVariantList> built;
+    {
+        TDomainDataSet events(query, TEvent::ClassType(), true);
+        TField* key = source->FindField(QStringLiteral("C_ID"));
+        for (events.First(); !events.Eof(); events.Next()) {
+            QVariantList base;
+            base.reserve(sourceCount + 1);
+            for (int i = 0; i < sourceCount; ++i)
+                base.append(source->Fields()[i]->Value());
+            base.append(QVariant());
+            stored.insert(key ? key->AsInteger() : NullID, base);
+            QVariantList own;
+            if (ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), base, fields, from, to + 1, true, own,
+                            built))
+                built.append(own);
+        }
+    }
+    query.reset();
+    rows->SetPendingRows(std::move(built));
+    rows->CreateDataSet();
+    auto* dataSet = new TDateRangeEventViewDataSet(TDataSetSource::Create(std::move(rows)), from, to, AReadOnly);
+    TInfoViewDataSetPtr result(dataSet);
+    dataSet->FStoredRows = std::move(stored);
+    dataSet->FRowsBuilt = true;
+    dataSet->AfterConstruction();
+    return result;
+}
+
+bool TDateRangeEventViewDataSet::InSpan(TDateTime AValue) const
+{
+    return IsValidTime(AValue) && AValue >= FFromDate && AValue < EndBound();
+}
+
+TDateTime TDateRangeEventViewDataSet::CurrScheduledTime() const
+{
+    TField* field = DataSet()->FindField(ScheduledTimeFieldName());
+    if (field && !field->IsNull())
+        return field->AsFloat();
+    TEvent* event = CurrEvent();
+    return event ? event->StartTime() : NullDateTime;
+}
+
+bool TDateRangeEventViewDataSet::AcceptObject(TDomainObject* AObject)
+{
+    auto* event = dynamic_cast<TEvent*>(AObject);
+    return event && !event->DeletedFlag();
+}
+
+void TDateRangeEventViewDataSet::AfterSyncRecord()
+{
+    // The event list's own occurrence is not shown here: the rows are the
+    // span's occurrences.
+    TInfoViewDataSet::AfterSyncRecord();
+}
+
+QVariantList TDateRangeEventViewDataSet::CurrentRowValues() const
+{
+    TDataSet* dataSet = DataSet();
+    QVariantList values;
+    values.reserve(dataSet->FieldCount());
+    for (int i = 0; i < dataSet->FieldCount(); ++i)
+        values.append(dataSet->Fields()[i]->Value());
+    return values;
+}
+
+void TDateRangeEventViewDataSet::SetCurrentRow(const QVariantList& AValues)
+{
+    TDataSet* dataSet = DataSet();
+    // The record's own rules (a new series start moves the start) stay out:
+    // the values are the occurrence's already.
+    TDomainObject* object = DomainObject();
+    if (object)
+        object->DisableFieldOnChange();
+    try {
+        for (int i = 0; i < dataSet->FieldCount() && i < AValues.size(); ++i) {
+            TField* field = dataSet->Fields()[i];
+            if (field->Value() != AValues[i])
+                field->SetValue(AValues[i]);
+        }
+    } catch (...) {
+        if (object)
+            object->EnableFieldOnChange();
+        throw;
+    }
+    if (object)
+        object->EnableFieldOnChange();
+}
+
+bool TDateRangeEventViewDataSet::ProcessCurrentRow()
+{
+    TEvent* event = CurrEvent();
+    if (!event)
+        return false;
+    // The row's object follows the cursor with the hooks quiet: its lists of
+    // deleted and changed occurrences are read again for this row.
+    ResetOtherInfoOf(event);
+    QVariantList own;
+    QList<QVariantList> further;
+    if (!ExpandEvent(*event, CurrentRowValues(), FieldIndexes(*DataSet()), FFromDate, EndBound(),
+                     FRequireProcessOccurrences, own, further))
+        return false;
+    FToBeAddedOccurrences += further;
+    TDataSet* dataSet = DataSet();
+    dataSet->Edit();
+    SetCurrentRow(own);
+    dataSet->Post();
+    return true;
+}
+
+void TDateRangeEventViewDataSet::AppendCollectedRows()
+{
+    const QList<QVariantList> rows = std::exchange(FToBeAddedOccurrences, {});
+    TDataSet* dataSet = DataSet();
+    for (const QVariantList& values : rows) {
+        dataSet->Append();
+        SetCurrentRow(values);
+        dataSet->Post();
+    }
+}
+
+void TDateRangeEventViewDataSet::RecalcTimeDependentValues()
+{
+    TInfoViewDataSet::RecalcTimeDependentValues();
+    TDataSet* dataSet = DataSet();
+    if (std::exchange(FRowsBuilt, false) || !dataSet->Active())
+        return; // built with the set
+
+    TQuietRows quiet(this);
+    BackupState();
+    const QList<TSortField> sort = dataSet->SortFields();
+    FRequireProcessOccurrences = true;
+    FToBeAddedOccurrences.clear();
+    auto restore = [&] {
+        FRequireProcessOccurrences = false;
+        FToBeAddedOccurrences.clear();
+        if (!sort.isEmpty())
+            dataSet->Sort(sort);
+        RestoreState();
+    };
+    try {
+        SetBaseFilter(QString());
+        SetFiltered(false);
+        if (!sort.isEmpty())
+            dataSet->Sort({});
+        // The stored events once each: the occurrence rows of an earlier
+        // walk go and are made again.
+        QSet<int32_t> seen;
+        TField* keyField = dataSet->FindField(QStringLiteral("C_ID"));
+        for (dataSet->First(); !dataSet->Eof();) {
+            const int32_t key = keyField ? keyField->AsInteger() : NullID;
+            if (seen.contains(key)) {
+                dataSet->Delete();
+                continue;
+            }
+            seen.insert(key);
+            const auto stored = FStoredRows.constFind(key);
+            if (stored == FStoredRows.constEnd()) {
+                FStoredRows.insert(key, CurrentRowValues());
+            } else {
+                dataSet->Edit();
+                SetCurrentRow(*stored);
+                dataSet->Post();
+            }
+            dataSet->Next();
+        }
+        for (dataSet->First(); !dataSet->Eof();) {
+            if (ProcessCurrentRow())
+                dataSet->Next();
+            else
+                dataSet->Delete();
+        }
+        AppendCollectedRows();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void TDateRangeEventViewDataSet::RemoveEventRows(int32_t AEventID)
+{
+    TDataSet* dataSet = DataSet();
+    if (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert)
+        dataSet->Cancel();
+    const bool filtered = dataSet->Filtered();
+    dataSet->SetFiltered(false);
+    try {
+        while (dataSet->Locate(QStringLiteral("C_ID"), AEventID))
+            dataSet->Delete();
+    } catch (...) {
+        dataSet->SetFiltered(filtered);
+        throw;
+    }
+    dataSet->SetFiltered(filtered);
+}
+
+void TDateRangeEventViewDataSet::InsertEvent(TDomainObject* AObject)
+{
+    TDataSet* dataSet = DataSet();
+    TDataSet* source = RowOf(AObject);
+    if (!source)
+        return;
+    dataSet->Append();
+    TDataSetUtils::CopyDataSetValues(*source, *dataSet);
+    if (TField* field = dataSet->FindField(ScheduledTimeFieldName()))
+        field->Clear();
+    dataSet->Post();
+    FStoredRows.insert(AObject->Key(), CurrentRowValues());
+    FRequireProcessOccurrences = true;
+    FToBeAddedOccurrences.clear();
+    try {
+        if (!ProcessCurrentRow())
+            dataSet->Delete();
+        AppendCollectedRows();
+    } catch (...) {
+        FRequireProcessOccurrences = false;
+        FToBeAddedOccurrences.clear();
+        throw;
+    }
+    FRequireProcessOccurrences = false;
+}
+
+void TDateRangeEventViewDataSet::DomainObjectInserted(TDomainObject* AObject)
+{
+    if (!AObject || AObject->DomainClassType() != DomainClass() || !AcceptObject(AObject))
+        return;
+    const bool wasReadOnly = AlwaysReadOnly();
+    if (wasReadOnly)
+        SetAlwaysReadOnly(false);
+    {
+        TQuietRows quiet(this);
+        BackupBookmark();
+        TDataSet* dataSet = DataSet();
+        const bool filtered = dataSet->Filtered();
+        try {
+            RemoveEventRows(AObject->Key());
+            // the new rows are worked on before the filter sees them
+            dataSet->SetFiltered(false);
+            InsertEvent(AObject);
+            dataSet->SetFiltered(filtered);
+            ReSort();
+        } catch (...) {
+            dataSet->SetFiltered(filtered);
+            RestoreBookmark();
+            if (wasReadOnly)
+                SetAlwaysReadOnly(true);
+            throw;
+        }
+        RestoreBookmark();
+    }
+    if (wasReadOnly)
+        SetAlwaysReadOnly(true);
+    DoOnChanged();
+}
+
+void TDateRangeEventViewDataSet::DomainObjectUpdated(TDomainObject* AObject)
+{
+    if (!AObject || AObject->DomainClassType() != DomainClass())
+        return;
+    if (!AcceptObject(AObject)) {
+        DomainObjectDeleted(AObject);
+        return;
+    }
+    DomainObjectInserted(AObject);
+}
+
+void TDateRangeEventViewDataSet::DomainObjectDeleted(TDomainObject* AObject)
+{
+    if (!AObject || AObject->DomainClassType() != DomainClass())
+        return;
+    {
+        TQuietRows quiet(this);
+        BackupBookmark();
+        try {
+            FStoredRows.remove(AObject->Key());
+            RemoveEventRows(AObject->Key());
+        } catch (...) {
+            RestoreBookmark();
+            throw;
+        }
+        RestoreBookmark();
+    }
+    DoOnChanged();
+}
+
+// ---- TDateRangeTaskViewDataSet ----------------------------------------------------------------
+
+TDateRangeTaskViewDataSet::TDateRangeTaskViewDataSet(const IDataSetSourcePtr& ADSSource, bool AHideSubtask)
+    : TTaskViewDataSet(TTaskViewDataSet::ClassType(), ADSSource, TTask::InfoClass(), QStringLiteral("C_EndTime"),
+                       TAcceptObj(), false),
+      FHideSubtask(AHideSubtask)
+{
+}
+
+QString TDateRangeTaskViewDataSet::GetFilterOfEndTimeOrCompletionTimeInRange(TDateTime AFromDate, TDateTime AToDate,
+                                                                             bool AIncludeNoEndTimeTask,
+                                                                             bool AHideCompletedTask)
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    const QString from = conn->DateTimeToFilterSQL(std::floor(AFromDate));
+    const QString end = conn->DateTimeToFilterSQL(std::floor(AToDate) + 1);
+    if (AHideCompletedTask) {
+        const QString condition =
+            Format(QStringLiteral("C_State <> %0:d AND (C_EndTime < %2:s OR (C_EndTime >= %1:s AND C_EndTime < %2:s) "
+                                  "OR (C_CompletionTime >= %1:s AND C_CompletionTime < %2:s) OR (C_StartTime < %2:s "
+                                  "AND C_EndTime >= %2:s))"),
+                   CompletedState, from, end);
+        if (!AIncludeNoEndTimeTask)
+            return condition;
+        return Format(QStringLiteral("((C_State <> %d) AND (C_EndTime IS NULL)) OR (%s)"), CompletedState, condition);
+    }
+    const QString condition =
+        Format(QStringLiteral("(C_State <> %0:d AND C_EndTime < %2:s) OR (C_EndTime >= %1:s AND C_EndTime < %2:s) OR "
+                              "(C_CompletionTime >= %1:s AND C_CompletionTime < %2:s) OR (C_StartTime < %2:s AND "
+                              "C_EndTime >= %2:s)"),
+               CompletedState, from, end);
+    if (!AIncludeNoEndTimeTask)
+        return condition;
+    return Format(QStringLiteral("(C_EndTime IS NULL) OR (%s)"), condition);
+}
+
+TInfoViewDataSetPtr TDateRangeTaskViewDataSet::Create(TDateTime AFromDate, TDateTime AToDate,
+                                                      bool AIncludeNoEndTimeTask, bool AHideCompletedTask,
+                                                      bool AHideSubtask)
+{
+    IDataSetSourcePtr rows = TTaskGateway::FindEndTimeOrCompletionTimeInRange(
+        AFromDate, AToDate, AIncludeNoEndTimeTask, AHideCompletedTask, AHideSubtask, TqvDataSetType::dstOffline);
+    auto* dataSet = new TDateRangeTaskViewDataSet(rows, AHideSubtask);
+    TInfoViewDataSetPtr result(dataSet);
+    dataSet->SetBaseFilter(TXoUtils::ApplyHideOtherUsersTasksFilter(
+        GetFilterOfEndTimeOrCompletionTimeInRange(AFromDate, AToDate, AIncludeNoEndTimeTask, AHideCompletedTask)));
+    dataSet->AfterConstruction();
+    return result;
+}
+
+bool TDateRangeTaskViewDataSet::AcceptObject(TDomainObject* AObject)
+{
+    auto* task = dynamic_cast<TTask*>(AObject);
+    if (!task || task->DeletedFlag())
+        return false;
+    return !FHideSubtask || task->ParentID() == NullID;
+}
