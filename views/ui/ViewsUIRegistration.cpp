@@ -15,6 +15,7 @@
 #include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "TaskViewEventHandler.h"
+#include "TaskViewFrm.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -69,4 +70,5 @@ void RegisterViewUIUnits()
     TEventViewController::Register();
     RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
+    TTaskViewForm::Register();
 }
