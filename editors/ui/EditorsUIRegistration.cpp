@@ -2,6 +2,7 @@
 
 #include "AttachmentEndToEndStep.h"
 #include "EditInfoBaseFrm.h"
+#include "EditTaskFrm.h"
 #include "EditorsEndToEndSteps.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
@@ -100,6 +101,7 @@ void RegisterEditorsUIUnits()
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
+    TEditTaskForm::Register();
 }
 
 void UnregisterEditorsUIUnits()
@@ -112,6 +114,7 @@ void UnregisterEditorsUIUnits()
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
     UnregisterSpellChecking();
+    TEditTaskForm::Unregister();
 }
 
 // ---- The categories and related-contacts pickers of the record lists
