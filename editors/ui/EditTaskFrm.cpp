@@ -15,6 +15,7 @@
 #include "SubtasksFram.h"
 #include "Task.h"
 #include "TaskLabel.h"
+#include "TaskViewFrm.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
@@ -503,7 +504,7 @@ void TEditTaskForm::InitOnChangedEvents(TOnChangedEventManager& AManager)
          std::initializer_list<QObject*>{FcbRemindFlag, FcbRemindBeforeKind, FcbRemindBeforeTimeAmount,
                                          FcbRemindBeforeTimeUnit, FedtRemindDate, FcbRemindTime, FcbRecurrenceFlag,
                                          FedtTotalWork, FedtActualWork})
-        AManager.AddObjectEvent(control);
+        AManager.AddObjectEvent(static_cast<QObject*>(control));
 }
 
 QWidget* TEditTaskForm::GetFirstFocusControl()
@@ -1168,7 +1169,7 @@ void TEditTaskForm::StoreWorkBox(QLineEdit* ABox)
 {
     if (!FTask || FLoading)
         return;
-    const int32_t minutes = TTaskUtils::TimeInfoToAmountMinutes(ABox->text());
+    const int32_t minutes = TTaskViewForm::WorkTextToMinutes(ABox->text());
     const bool total = ABox == FedtTotalWork;
     const int32_t old = total ? FTask->TotalWorkMinutes() : FTask->ActualWorkMinutes();
     if (minutes != old) {

@@ -81,7 +81,7 @@ QRadioButton* TTaskViewFilterFrame::ButtonOfKind(TTaskFilterKind AKind) const
 void TTaskViewFilterFrame::InitOnChangedEventManager(TOnChangedEventManager& AManager)
 {
     AManager.SetRadioButtonArray({FrbAll, FrbNotOverdue, FrbOverdue, FrbHighPriority});
-    AManager.AddObjectEvent(FcbHideCompletedTasks);
+    AManager.AddObjectEvent(static_cast<QObject*>(FcbHideCompletedTasks));
 }
 
 std::unique_ptr<TInfoViewFilter> TTaskViewFilterFrame::CreateInfoViewFilter()

@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,7 +120,7 @@ TTaskViewForm::TTaskViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
     TqvGridItem* subject = column("C_Content", "C_Subject", QStringLiteral("Subject"), true, 240);
     TqvGridItem* start = column("C_StartTime", "C_StartTime", QStringLiteral("Start Date"), false, 90);
-    TqvGridItem* due = column("C_EndTime", "C_EndTime", QStringLiteral("Due Date"), true, 90);
+    column("C_EndTime", "C_EndTime", QStringLiteral("Due Date"), true, 90);
     column("C_Priority", "C_Priority", QString(), false, 70);
     TqvGridItem* attachment = column("C_AttachmentFlag", "C_AttachmentFlag", QString(), true, 24);
     attachment->SetEditing(false);
@@ -149,7 +152,6 @@ TTaskViewForm::TTaskViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     column("C_Creator", "C_Creator", QStringLiteral("Creator"), false, 100);
     subject->SetIndex(1);
     Q_UNUSED(start);
-    due->SetSortOrder(TqvGridSortOrder::soAscending);
     CreateTreeList();
     FTreeListAdapter = std::make_unique<TTaskViewTreeListAdapter>(this);
     FillStateLists();
@@ -341,6 +343,24 @@ QString TTaskViewForm::WorkTimeText(const QVariant& AMinutes)
     return TTaskUtils::GetWorkTimeInfo(AMinutes.isNull() || !ok ? -1 : minutes);
 }
 
+int32_t TTaskViewForm::WorkTextToMinutes(const QString& AText)
+{
+    static const QRegularExpression part(QStringLiteral("(\\d+(?:[.,]\\d+)?)\\s*([^\\d\\s]*)"));
+    int64_t total = 0;
+    bool any = false;
+    for (QRegularExpressionMatchIterator it = part.globalMatch(AText); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const int32_t minutes = TTaskUtils::TimeInfoToAmountMinutes(match.captured(0).trimmed());
+        if (minutes < 0)
+            continue;
+        total += minutes;
+        any = true;
+    }
+    if (!any)
+        return -1;
+    return static_cast<int32_t>(std::min<int64_t>(total, 214748364));
+}
+
 void TTaskViewForm::SetWorkTimeText(const QString& AFieldName, const QString& AText)
 {
     TTaskViewDataSet* dataSet = TaskViewDataSet();
@@ -350,7 +370,7 @@ void TTaskViewForm::SetWorkTimeText(const QString& AFieldName, const QString& AT
     if (!field || field->ReadOnly())
         return;
     dataSet->DataSet()->Edit();
-    const int32_t minutes = TTaskUtils::TimeInfoToAmountMinutes(AText);
+    const int32_t minutes = WorkTextToMinutes(AText);
     if (minutes < 0) {
         if (!field->IsNull())
             field->Clear();

@@ -51,6 +51,10 @@ public:
 
     // ---- Work times as text ("C_TotalWorkMinutes", "C_ActualWorkMinutes")
     static QString WorkTimeText(const QVariant& AMinutes);
+    // The minutes of a typed work time: each number with its unit word
+    // ("1 day 2 hours") by the options' working day and week, added up; -1
+    // for a text without a number (it clears the value).
+    static int32_t WorkTextToMinutes(const QString& AText);
     // The focused row's work time typed as text: the row goes into edit; a
     // text that does not parse clears the value, an equal value changes
     // nothing, another is stored in minutes.
