@@ -536,34 +536,37 @@ void TEditTaskForm::ShowAllFieldsFrame()
         FTask && FTask->IsNew() ? Options()->DefaultRemindTaskType() : TRemindType::rtNoRemind;
     if (!FTask)
         return;
-    // 1. the field handlers
-    FTask->AddFieldValueChangedListener(QStringLiteral("C_RecurrencePattern"), [this] {
+    // 1. the field handlers, under the names the data file gave the columns
+    auto Listen = [this](const QString& AFieldName, std::function<void()> AProc) {
+        FTask->AddFieldValueChangedListener(FTask->FieldByName(AFieldName).FieldName(), std::move(AProc));
+    };
+    Listen(QStringLiteral("C_RecurrencePattern"), [this] {
         UpdateRecurrenceInfo();
         LayoutInfoStrips();
     });
-    FTask->AddFieldValueChangedListener(QStringLiteral("C_StartTime"), [this] {
+    Listen(QStringLiteral("C_StartTime"), [this] {
         UpdateRecurrenceInfo();
         AutoSetRemindKind();
         AutoSetRemindDate();
         LayoutInfoStrips();
     });
-    FTask->AddFieldValueChangedListener(QStringLiteral("C_EndTime"), [this] {
+    Listen(QStringLiteral("C_EndTime"), [this] {
         UpdateRecurrenceInfo();
         AutoSetRemindKind();
         AutoSetRemindDate();
         UpdateDueInfo();
         LayoutInfoStrips();
     });
-    FTask->AddFieldValueChangedListener(QStringLiteral("C_RemindType"), [this] { UpdateReminderRowState(); });
+    Listen(QStringLiteral("C_RemindType"), [this] { UpdateReminderRowState(); });
     for (const char* field : {"C_CompletedFlag", "C_State", "C_CompletionPercent", "C_CompletionTime"})
-        FTask->AddFieldValueChangedListener(QString::fromLatin1(field), [this] {
+        Listen(QString::fromLatin1(field), [this] {
             LoadBoundControls();
             UpdateDueInfo();
             LayoutInfoStrips();
         });
     if (NetworkFile()) {
-        FTask->AddFieldValueChangedListener(QStringLiteral("C_Private"), [this] { UpdateAttendeesVisibility(); });
-        FTask->AddFieldValueChangedListener(QStringLiteral("C_Modifier"), [this] { LoadAttendees(); });
+        Listen(QStringLiteral("C_Private"), [this] { UpdateAttendeesVisibility(); });
+        Listen(QStringLiteral("C_Modifier"), [this] { LoadAttendees(); });
     }
     FfraContactsCategories->SetInfoObject(FTask);
     FfraContactsCategories->SetDataSource(&DataSource());
@@ -1082,8 +1085,14 @@ void TEditTaskForm::SetRecurrenceFlag(bool AValue)
         FTask->SetModified(true);
         EnsureRecurrenceSettingFrame();
         FRecurrenceSettingFrame->show();
-    } else if (FRecurrenceSettingFrame) {
-        FRecurrenceSettingFrame->hide();
+    } else {
+        // the one-time task is stored at the next save
+        if (FTask->RecurrencePattern() != TRecurrencePattern::rpOnce) {
+            FTask->EnsureEditMode();
+            FTask->SetModified(true);
+        }
+        if (FRecurrenceSettingFrame)
+            FRecurrenceSettingFrame->hide();
     }
 }
 

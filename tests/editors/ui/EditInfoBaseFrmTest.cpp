@@ -454,6 +454,7 @@ TEST_F(EditInfoBaseFrmTest, ARecordKindWithoutContactsNeverShowsRelatedContacts)
 
 TEST_F(EditInfoBaseFrmTest, OpeningAKindWithoutAnEditorRaises)
 {
+    TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
     EXPECT_THROW(TEditInfoBaseForm::ExecuteForEdit(nullptr, TTask::InfoClass(), 1, NullID), EInvalidOperation);
     EXPECT_EQ(FormCount(), 0);
 }
