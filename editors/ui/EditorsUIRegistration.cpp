@@ -17,6 +17,7 @@
 #include "SelectFoldersFrm.h"
 #include "SelectLabelsFrm.h"
 #include "SpellEndToEndStep.h"
+#include "TaskEditorEndToEndSteps.h"
 #include "StickyNoteEndToEndSteps.h"
 #include "StickyNoteViewFrm.h"
 #include "qvAddictSpell.h"
@@ -102,6 +103,7 @@ void RegisterEditorsUIUnits()
     RegisterSpellEndToEndSteps();
     RegisterRecurrenceEndToEndStep();
     TEditTaskForm::Register();
+    RegisterTaskEditorEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()

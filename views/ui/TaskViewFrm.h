@@ -8,6 +8,7 @@
 
 #include "EventTaskTypes.h"
 #include "InfoViewBaseFrm.h"
+#include "MainMenuIntf.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ class TTaskViewDataSet;
 class TTaskViewEventHandler;
 class TTaskViewTreeListAdapter;
 
-class TTaskViewForm : public TInfoViewBaseForm {
+class TTaskViewForm : public TInfoViewBaseForm, public ITaskListCommands {
     Q_OBJECT
 public:
     explicit TTaskViewForm(QWidget* AOwner = nullptr);
@@ -36,14 +37,15 @@ public:
     // ---- The task menus
     // The focused task's value when it alone is selected, else the value the
     // selection shares (the first selected task's).
-    TTaskState GetState();
-    TCompletionPercent GetCompletionPercent();
+    TTaskState GetState() override;
+    TCompletionPercent GetCompletionPercent() override;
+    int SelectedCount() override { return GetSelectedRecordCount(); }
     // The focused task alone: changed in its row, posted only when it is now
     // completed. A selection: each task that differs and may be edited,
     // posted one by one, with the views frozen; a busy window with progress
     // above BusyWindowThreshold tasks.
-    void SetState(TTaskState AState);
-    void SetCompletionPercent(TCompletionPercent AValue);
+    void SetState(TTaskState AState) override;
+    void SetCompletionPercent(TCompletionPercent AValue) override;
     static constexpr int BusyWindowThreshold = 20;
     static bool NeedsBusyWindow(int ACount) { return ACount > BusyWindowThreshold; }
     // How many busy windows the batches showed (tests read it).
