@@ -4,7 +4,8 @@
 // The task page's state command on 1,000 selected tasks of a data file (one
 // task saved through the record model and copied row by row by the
 // database), beside a bare reference in the same program:
-// - BM_TaskState_Page selects every row of the task page and runs SetState,
+// - BM_TaskState_Page selects every row of the task page's tree list and runs
+//   SetState,
 //   alternating between "In Progress" and "Not Started" so that every
 //   iteration changes every task (each one checked, posted and saved, the
 //   views frozen, the busy window shown);
@@ -23,6 +24,7 @@
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 #include "qvCxGrid.h"
+#include "qvDBTreeList.h"
 #include "qvDialogAnswers.h"
 
 #include <benchmark/benchmark.h>
@@ -133,7 +135,10 @@ void BM_TaskState_Page(benchmark::State& AState)
     page->show();
     page->ShowInfos(GFile->GroupID());
     Settle();
-    page->grdList()->ViewWidget(page->grdListMainView())->selectAll();
+    // the tree list holds every row (the table fetches as it scrolls)
+    page->SetViewType(TGridViewType::gvtTree);
+    Settle();
+    page->GetTreeList()->selectAll();
     Settle();
     if (page->GetSelectedRecordCount() != kTasks)
         AState.SkipWithError("not every task is selected");

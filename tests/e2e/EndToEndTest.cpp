@@ -1112,7 +1112,8 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->Visible);
     const QStringList rows = ModelRows(tree, QStringLiteral("tlList"));
-    const qsizetype parent = rows.indexOf(QRegularExpression(QStringLiteral("^row text=\"[^|]*Parent task.*")));
+    const qsizetype parent =
+        rows.indexOf(QRegularExpression(QStringLiteral("^row text=\"([^|]*\\| )?Parent task \\|.*")));
     ASSERT_GE(parent, 0) << rows.join('\n').toStdString();
     ASSERT_LT(parent + 1, rows.size());
     EXPECT_TRUE(rows[parent + 1].startsWith(QStringLiteral("  row text="))) << rows[parent + 1].toStdString();

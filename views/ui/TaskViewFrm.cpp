@@ -16,6 +16,8 @@
 #include "qvCxGridExtender.h"
 #include "qvDBTreeList.h"
 #include "qvMultiLang.h"
+#include "FormatDateTime.h"
+#include "FormatSettings.h"
 
 #include <QApplication>
 #include <QHash>
@@ -59,6 +61,38 @@ QHash<int64_t, QString> StateNames()
     for (const TXoImageComboItem& item : items.Items)
         names.insert(item.Value, item.Description);
     return names;
+}
+
+QString DateText(const QVariant& AValue)
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QString();
+    bool ok = false;
+    const double value =
+        AValue.typeId() == QMetaType::QDateTime ? QDateTimeToDateTime(AValue.toDateTime()) : AValue.toDouble(&ok);
+    if (AValue.typeId() != QMetaType::QDateTime && !ok)
+        return AValue.toString();
+    return FormatDateTime(FormatSettings().ShortDateFormat, value);
+}
+
+QString AttachmentText(const QVariant& AValue)
+{
+    return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
+}
+
+// The texts of the columns that do not show their stored value.
+void SetColumnTexts(TqvGridView* AView)
+{
+    if (!AView)
+        return;
+    for (const char* field : {"C_StartTime", "C_EndTime", "C_CompletionTime"})
+        if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field)))
+            item->OnGetDataText = &DateText;
+    if (TqvGridItem* item = AView->GetItemByFieldName(QStringLiteral("C_AttachmentFlag")))
+        item->OnGetDisplayText = &AttachmentText;
+    for (const char* field : {"C_TotalWorkMinutes", "C_ActualWorkMinutes"})
+        if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field)))
+            item->OnGetDisplayText = &TTaskViewForm::WorkTimeText;
 }
 
 void SetStateNames(TqvGridItem* AItem)
@@ -218,6 +252,9 @@ TqvDBTreeList* TTaskViewForm::GetTreeList() const
 
 void TTaskViewForm::FillStateLists()
 {
+    SetColumnTexts(grdListMainView());
+    SetColumnTexts(grdListCardView());
+    SetColumnTexts(TreeColumns());
     SetStateNames(grdListMainView()->FindItemByName(grdListMainView()->Name() + QStringLiteral("C_State")));
     if (TqvGridView* card = grdListCardView())
         SetStateNames(card->FindItemByName(card->Name() + QStringLiteral("C_State")));

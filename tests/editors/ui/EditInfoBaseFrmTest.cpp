@@ -461,6 +461,7 @@ TEST_F(EditInfoBaseFrmTest, OpeningAKindWithoutAnEditorRaises)
 
 TEST_F(EditInfoBaseFrmTest, TheCreatorMakesTheRegisteredEditorsInOrderAndLeavesThemPooled)
 {
+    TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
     TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(),
                                            [] { return MakeEditInfoForm<TTestEditor<TContact>>(); });
     TEditInfoBaseFrm::RegisterEditInfoForm(TEvent::InfoClass(),
