@@ -213,6 +213,11 @@ void TEditTaskForm::BuildControls()
     general->addLayout(form);
     FedtContent = new QLineEdit(FtsGeneral);
     FedtContent->setObjectName(QStringLiteral("edtContent"));
+    auto label = [](const QString& AText, QWidget* ABuddy) {
+        auto* caption = new QLabel(AText, ABuddy->parentWidget());
+        caption->setBuddy(ABuddy);
+        return caption;
+    };
     form->addRow(QStringLiteral("Su&bject:"), FedtContent);
     auto* dates = new QHBoxLayout();
     FedtStartDate = new TqvCxDateEdit(FtsGeneral);
@@ -220,10 +225,10 @@ void TEditTaskForm::BuildControls()
     FedtEndDate = new TqvCxDateEdit(FtsGeneral);
     FedtEndDate->setObjectName(QStringLiteral("edtEndDate"));
     dates->addWidget(FedtStartDate);
-    dates->addWidget(new QLabel(QStringLiteral("D&ue date:"), FtsGeneral));
+    dates->addWidget(label(QStringLiteral("D&ue date:"), FedtEndDate));
     dates->addWidget(FedtEndDate);
     dates->addStretch(1);
-    form->addRow(QStringLiteral("Start &date:"), dates);
+    form->addRow(label(QStringLiteral("Start &date:"), FedtStartDate), dates);
     auto* states = new QHBoxLayout();
     FcbState = new QComboBox(FtsGeneral);
     FcbState->setObjectName(QStringLiteral("cbState"));
@@ -233,10 +238,10 @@ void TEditTaskForm::BuildControls()
     FcbCompletionPercent->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("([0-9]?[0-9])|(100)")), FcbCompletionPercent));
     states->addWidget(FcbState);
-    states->addWidget(new QLabel(QStringLiteral("% C&omplete:"), FtsGeneral));
+    states->addWidget(label(QStringLiteral("% C&omplete:"), FcbCompletionPercent));
     states->addWidget(FcbCompletionPercent);
     states->addStretch(1);
-    form->addRow(QStringLiteral("St&ate:"), states);
+    form->addRow(label(QStringLiteral("St&ate:"), FcbState), states);
     auto* priorities = new QHBoxLayout();
     FcbPriority = new QComboBox(FtsGeneral);
     FcbPriority->setObjectName(QStringLiteral("cbPriority"));
@@ -246,11 +251,11 @@ void TEditTaskForm::BuildControls()
     FbtnEditLabels->setObjectName(QStringLiteral("btnEditLabels"));
     FbtnEditLabels->setText(QStringLiteral("..."));
     priorities->addWidget(FcbPriority);
-    priorities->addWidget(new QLabel(QStringLiteral("&Label:"), FtsGeneral));
+    priorities->addWidget(label(QStringLiteral("&Label:"), FcbLabel));
     priorities->addWidget(FcbLabel);
     priorities->addWidget(FbtnEditLabels);
     priorities->addStretch(1);
-    form->addRow(QStringLiteral("&Priority:"), priorities);
+    form->addRow(label(QStringLiteral("&Priority:"), FcbPriority), priorities);
     auto* reminder = new QHBoxLayout();
     FcbRemindFlag = new QCheckBox(QStringLiteral("&Remind:"), FtsGeneral);
     FcbRemindFlag->setObjectName(QStringLiteral("cbRemindFlag"));

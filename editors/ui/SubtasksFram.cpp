@@ -10,6 +10,7 @@
 #include "InfoViewController.h"
 #include "Task.h"
 #include "TaskGateway.h"
+#include "TaskViewFrm.h"
 #include "UserRights.h"
 #include "qvCxGrid.h"
 #include "qvMultiLang.h"
@@ -129,6 +130,7 @@ void TSubtasksFrame::ShowList()
     if (FgrdListView->ItemCount() == 0) {
         if (TInfoViewFormClass page = TInfoViewBaseForm::GetInfoViewForm(TTask::InfoClass()))
             page->CopyTableViewFieldsTo(FgrdListView);
+        TTaskViewForm::ApplyColumnTexts(FgrdListView);
         if (TqvGridItem* completed = FgrdListView->GetItemByFieldName(QStringLiteral("C_CompletedFlag"))) {
             completed->SetEditPropertiesClass(QStringLiteral("CheckBox"));
             completed->SetEditing(true);

@@ -250,6 +250,16 @@ TqvDBTreeList* TTaskViewForm::GetTreeList() const
 // ---------------------------------------------------------------------------------------------
 // Columns and lists
 
+void TTaskViewForm::ApplyColumnTexts(TqvGridView* AView)
+{
+    if (!AView)
+        return;
+    SetColumnTexts(AView);
+    SetStateNames(AView->GetItemByFieldName(QStringLiteral("C_State")));
+    if (TqvGridItem* icon = AView->GetItemByFieldName(QStringLiteral("C_ID")))
+        icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
+}
+
 void TTaskViewForm::FillStateLists()
 {
     SetColumnTexts(grdListMainView());

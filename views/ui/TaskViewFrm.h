@@ -53,6 +53,9 @@ public:
 
     // ---- Work times as text ("C_TotalWorkMinutes", "C_ActualWorkMinutes")
     static QString WorkTimeText(const QVariant& AMinutes);
+    // Gives a view with the task columns their texts: dates without time,
+    // state names, the attachment mark, work times, no key in the icon column.
+    static void ApplyColumnTexts(TqvGridView* AView);
     // The minutes of a typed work time: each number with its unit word
     // ("1 day 2 hours") by the options' working day and week, added up; -1
     // for a text without a number (it clears the value).
