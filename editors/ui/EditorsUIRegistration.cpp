@@ -8,6 +8,7 @@
 #include "EditInfoBaseFrm.h"
 #include "EditorsEndToEndSteps.h"
 #include "EditPasswordObjectFrms.h"
+#include "EditTaskFrm.h"
 #include "EventEditorEndToEndSteps.h"
 #include "FolderCommandForms.h"
 #include "InfoPickerForms.h"
@@ -31,6 +32,7 @@
 #include "SpellEndToEndStep.h"
 #include "StickyNoteEndToEndSteps.h"
 #include "StickyNoteViewFrm.h"
+#include "TaskEditorEndToEndSteps.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -158,6 +160,8 @@ void RegisterEditorsUIUnits()
     // The contact editor and the contacts' all-fields pane.
     RegisterContactEditorUnits();
     TFolderCommandForms::Set(std::make_shared<TFolderCommandFormsOfEditors>());
+    TEditTaskForm::Register();
+    RegisterTaskEditorEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -175,6 +179,7 @@ void UnregisterEditorsUIUnits()
     UnregisterNoteDiaryEditors();
     UnregisterContactEditorUnits();
     TFolderCommandForms::Set(nullptr);
+    TEditTaskForm::Unregister();
 }
 
 // ---- The categories and related-contacts pickers of the record lists

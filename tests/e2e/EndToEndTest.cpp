@@ -105,7 +105,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactsNavigatorPane"),
                            QStringLiteral("EventsNavigatorPane"),
                            QStringLiteral("TodayPage"),
-                           QStringLiteral("CalendarNavigatorPane")};
+                           QStringLiteral("CalendarNavigatorPane"),
+                           QStringLiteral("TaskEditorGeneral"),
+                           QStringLiteral("TaskEditorSubtasks")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -843,14 +845,14 @@ TEST_F(EndToEndTest, TheMainWindowOpensOnTheFilesStartPageInTheNavigationPane)
     const auto navigator = FindWidget(dump, QStringLiteral("InfoNavigatorFramepnlTask"));
     ASSERT_TRUE(navigator);
     EXPECT_TRUE(navigator->Visible);
-    const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+    const auto page = FindWidget(dump, QStringLiteral("TaskViewForm"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->Visible);
     EXPECT_TRUE(dump.contains(QStringLiteral("text=\" All Tasks\"")) ||
                 dump.contains(QStringLiteral("caption=\"All Tasks\"")))
         << dump.left(4000).toStdString();
     // the fixture's two tasks, in the task tree
-    const QString shown = VisibleSubtree(dump, QStringLiteral("StandInInfoViewForm"));
+    const QString shown = VisibleSubtree(dump, QStringLiteral("TaskViewForm"));
     EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("tlList \\[TqvDBTreeList\\] visible=1 .* rows=2\n"))))
         << shown.toStdString();
     // the status text counts them
@@ -1105,9 +1107,9 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
 {
     for (const char* step : {"TasksPageTable", "TasksPageTree"}) {
         SCOPED_TRACE(step);
-        const QString dump = VisibleSubtree(Dump(QLatin1String(step)), QStringLiteral("StandInInfoViewForm"));
+        const QString dump = VisibleSubtree(Dump(QLatin1String(step)), QStringLiteral("TaskViewForm"));
         ASSERT_FALSE(dump.isEmpty());
-        const auto page = FindWidget(dump, QStringLiteral("StandInInfoViewForm"));
+        const auto page = FindWidget(dump, QStringLiteral("TaskViewForm"));
         ASSERT_TRUE(page);
         EXPECT_TRUE(page->Visible);
         const QStringList cells = TaskCells(Output, QLatin1String(step));
@@ -1129,17 +1131,18 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
         EXPECT_GT(PixelsOf(picture, qRgb(0x80, 0x80, 0x80)), 0);
     }
     // the tree shows the subtask below its parent
-    const QString tree = VisibleSubtree(Dump(QStringLiteral("TasksPageTree")), QStringLiteral("StandInInfoViewForm"));
+    const QString tree = VisibleSubtree(Dump(QStringLiteral("TasksPageTree")), QStringLiteral("TaskViewForm"));
     const auto list = FindWidget(tree, QStringLiteral("tlList"));
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->Visible);
     const QStringList rows = ModelRows(tree, QStringLiteral("tlList"));
-    const qsizetype parent = rows.indexOf(QRegularExpression(QStringLiteral("^row text=\"[^|]*Parent task.*")));
+    const qsizetype parent =
+        rows.indexOf(QRegularExpression(QStringLiteral("^row text=\"([^|]*\\| )?Parent task \\|.*")));
     ASSERT_GE(parent, 0) << rows.join('\n').toStdString();
     ASSERT_LT(parent + 1, rows.size());
     EXPECT_TRUE(rows[parent + 1].startsWith(QStringLiteral("  row text="))) << rows[parent + 1].toStdString();
     EXPECT_TRUE(rows[parent + 1].contains(QStringLiteral("Subtask")));
-    const auto table = FindWidget(VisibleSubtree(Dump(QStringLiteral("TasksPageTable")), QStringLiteral("StandInInfoViewForm")),
+    const auto table = FindWidget(VisibleSubtree(Dump(QStringLiteral("TasksPageTable")), QStringLiteral("TaskViewForm")),
                                   QStringLiteral("grdListMainView"));
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->Visible);
@@ -1957,4 +1960,42 @@ TEST_F(EndToEndTest, TheCalendarNavigatorPaneOffersTheNewRecordLinksAndTheWeekOp
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->Visible);
     EXPECT_TRUE(dump.contains(QStringLiteral("My Calendar")));
+}
+
+TEST_F(EndToEndTest, TheTaskEditorShowsTheDueStripAndTheGeneralFields)
+{
+    const QString dump = Dump(QStringLiteral("TaskEditorGeneral"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("EditTaskForm"));
+    ASSERT_TRUE(form && form->Title);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_TRUE(form->Title->startsWith(QStringLiteral("Quarterly report"))) << form->Title->toStdString();
+    const auto due = FindWidget(dump, QStringLiteral("lblDueInfo"));
+    ASSERT_TRUE(due && due->Text);
+    EXPECT_TRUE(due->Visible);
+    EXPECT_EQ(due->Text, QStringLiteral("Due in 3 days."));
+    const auto subject = FindWidget(dump, QStringLiteral("edtContent"));
+    ASSERT_TRUE(subject && subject->Text);
+    EXPECT_EQ(subject->Text, QStringLiteral("Quarterly report"));
+    for (const char* name : {"edtRemindDate", "cbRemindTime", "cbState", "cbCompletionPercent", "edtComment1"}) {
+        const auto widget = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    const auto amount = FindWidget(dump, QStringLiteral("cbRemindBeforeTimeAmount"));
+    ASSERT_TRUE(amount);
+    EXPECT_FALSE(amount->Visible) << "a reminder at a fixed time has no lead time";
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TaskEditorGeneral.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheSubtasksListShowsTheTasksChildren)
+{
+    const QString dump = Dump(QStringLiteral("TaskEditorSubtasks"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto frame = FindWidget(dump, QStringLiteral("SubtasksFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Order boxes"))) << dump.left(4000).toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("Book the movers"))) << dump.left(4000).toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TaskEditorSubtasks.png"))).isNull());
 }

@@ -24,6 +24,7 @@
 #include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "TaskViewEventHandler.h"
+#include "TaskViewFrm.h"
 #include "TodayEndToEndStep.h"
 #include "TodayFrm.h"
 #include "ViewsEndToEndSteps.h"
@@ -91,4 +92,5 @@ void RegisterViewUIUnits()
     RegisterTodayForm();
     RegisterCalendarsNavigator();
     RegisterTodayEndToEndSteps();
+    TTaskViewForm::Register();
 }

@@ -454,12 +454,14 @@ TEST_F(EditInfoBaseFrmTest, ARecordKindWithoutContactsNeverShowsRelatedContacts)
 
 TEST_F(EditInfoBaseFrmTest, OpeningAKindWithoutAnEditorRaises)
 {
+    TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
     EXPECT_THROW(TEditInfoBaseForm::ExecuteForEdit(nullptr, TTask::InfoClass(), 1, NullID), EInvalidOperation);
     EXPECT_EQ(FormCount(), 0);
 }
 
 TEST_F(EditInfoBaseFrmTest, TheCreatorMakesTheRegisteredEditorsInOrderAndLeavesThemPooled)
 {
+    TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
     TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(),
                                            [] { return MakeEditInfoForm<TTestEditor<TContact>>(); });
     TEditInfoBaseFrm::RegisterEditInfoForm(TEvent::InfoClass(),

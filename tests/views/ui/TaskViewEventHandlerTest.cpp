@@ -14,6 +14,7 @@
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "TaskViewEventHandler.h"
+#include "TaskViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "UserRights.h"
@@ -113,9 +114,9 @@ protected:
     int32_t DefaultTaskFolder() const { return TInfoTypeMgr::Sole()->GetDefaultFolderID(TaskKind()); }
 
     // The task page on the group, shown.
-    TStandInInfoViewForm& Page(int32_t AFolderID, TGridViewType AType)
+    TTaskViewForm& Page(int32_t AFolderID, TGridViewType AType)
     {
-        FPage.reset(static_cast<TStandInInfoViewForm*>(CreateInfoWorkPage(TaskKind(), AFolderID)));
+        FPage.reset(static_cast<TTaskViewForm*>(CreateInfoWorkPage(TaskKind(), AFolderID)));
         FPage->resize(900, 600);
         FPage->show();
         FPage->SetViewType(AType);
@@ -168,7 +169,7 @@ protected:
     std::unique_ptr<TqvScopedDialogAnswerer> FScope;
     std::shared_ptr<TRecordingPromptBox> FPrompts;
     std::shared_ptr<TRecordingOpener> FOpener;
-    std::unique_ptr<TStandInInfoViewForm> FPage;
+    std::unique_ptr<TTaskViewForm> FPage;
 };
 
 // ---- Label colours ------------------------------------------------------------------------------
@@ -355,7 +356,7 @@ TEST_F(TaskDrawingTest, TheGridDrawsTasksAndShowsThePercentSign)
         ATask.SetCompletionPercent(50);
     });
     ASSERT_TRUE(TInfoViewEventHandler::GetInfoViewEventHandler(TTask::InfoClass()));
-    TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTable);
+    TTaskViewForm& page = Page(folder, TGridViewType::gvtTable);
     TqvGridView* view = page.grdListMainView();
     TqvGridDataModel* model = view->DataController();
     QAbstractItemView* widget = page.grdList()->ViewWidget(view);
@@ -550,7 +551,7 @@ TEST_F(TaskDrawingTest, TheDropTestMovesTopLevelTasksAndReadsBackTheOrder)
         keys[D] = NewTask(QStringLiteral("D"), folder);
         keys[E] = NewTask(QStringLiteral("E"), folder, keys[P]);
         ASSERT_EQ(Order(keys, names), QStringLiteral("P/ A/ B/ B1/B C/ D/ E/P"));
-        TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
+        TTaskViewForm& page = Page(folder, TGridViewType::gvtTree);
         TTaskTreeListEventHandler* handler = page.TaskTreeListEventHandler();
         ASSERT_NE(handler, nullptr);
         if (row.Sorted)
@@ -575,7 +576,7 @@ TEST_F(TaskDrawingTest, TheCheckImageCompletesAndReopensTheClickedTask)
     const int32_t folder = NewFolder(QStringLiteral("Checks"), NullID, TaskKind());
     const int32_t first = NewTask(QStringLiteral("first"), folder);
     const int32_t second = NewTask(QStringLiteral("second"), folder);
-    TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
+    TTaskViewForm& page = Page(folder, TGridViewType::gvtTree);
     TTaskTreeListEventHandler* handler = page.TaskTreeListEventHandler();
     ASSERT_NE(handler, nullptr);
     ASSERT_TRUE(Tree()->ShowCheckBox());
@@ -618,7 +619,7 @@ TEST_F(TaskDrawingTest, ACheckThatFailsPutsTheFlagBackAndKeepsTheOtherInputInEdi
         ATask.SetWholeDayFlag(false);
         ATask.SetEndTime(At(0, 9));
     });
-    TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
+    TTaskViewForm& page = Page(folder, TGridViewType::gvtTree);
     TTaskTreeListEventHandler* handler = page.TaskTreeListEventHandler();
     TInfoViewDataSet* dataSet = page.InfoViewDataSet();
     ASSERT_TRUE(dataSet->LocateKey(task));
@@ -656,7 +657,7 @@ TEST_F(TaskDrawingTest, InTheRecycleBinTheTreeNeitherMovesNorCompletesTasks)
     const int32_t b = NewTask(QStringLiteral("b"), folder);
     DeleteRecord(TTask::InfoClass(), a);
     DeleteRecord(TTask::InfoClass(), b);
-    TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
+    TTaskViewForm& page = Page(folder, TGridViewType::gvtTree);
     page.ShowDeletedInfos();
     page.SetViewType(TGridViewType::gvtTree);
     TTaskTreeListEventHandler* handler = page.TaskTreeListEventHandler();
@@ -668,7 +669,7 @@ TEST_F(TaskDrawingTest, ADoubleClickOpensTheTaskOrStartsANewOneAndAPressFocusesT
 {
     const int32_t folder = NewFolder(QStringLiteral("Mouse"), NullID, TaskKind());
     const int32_t task = NewTask(QStringLiteral("task"), folder);
-    TStandInInfoViewForm& page = Page(folder, TGridViewType::gvtTree);
+    TTaskViewForm& page = Page(folder, TGridViewType::gvtTree);
     TqvDBTreeList* tree = Tree();
     const QModelIndex node = Node(task);
     ASSERT_TRUE(node.isValid());

@@ -1,0 +1,90 @@
+#include "TaskEditorEndToEndSteps.h"
+
+#include "DateTimeCore.h"
+#include "EditTaskFrm.h"
+#include "EndToEndRun.h"
+#include "InfoTypes.h"
+#include "SubtasksFram.h"
+#include "Task.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+int32_t AddTask(const QString& AName, int32_t AParentID, const std::function<void(TTask&)>& ASet)
+{
+    const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID());
+    TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+    auto* task = static_cast<TTask*>(object.get());
+    task->EnsureEditMode();
+    task->SetName(AName);
+    task->Folders()->Clear();
+    task->Folders()->Add(TIntegerDynArray{folder});
+    if (AParentID != NullID)
+        task->SetParentID(AParentID);
+    if (ASet)
+        ASet(*task);
+    task->Save();
+    return task->Key();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void RegisterTaskEditorEndToEndSteps()
+{
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorGeneral"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddTask(QStringLiteral("Quarterly report"), NullID, [today](TTask& ATask) {
+            ATask.SetStartTime(today);
+            ATask.SetEndTime(today + 3);
+            ATask.SetState(TTaskState::tsInProgress);
+            ATask.SetCompletionPercent(25);
+            ATask.SetRemindType(TRemindType::rtAtSpecialTime);
+            ATask.SetRemindSpecialTime(today + 2 + EncodeTime(9, 0, 0, 0));
+            ATask.SetTotalWorkMinutes(600);
+        });
+        QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), key, NullID);
+        auto* editor = qobject_cast<TEditTaskForm*>(form.data());
+        if (!editor)
+            return;
+        editor->resize(760, 600);
+        editor->pcMain()->setCurrentWidget(editor->tsGeneral());
+        Settle();
+        ARun.Capture(editor, QStringLiteral("TaskEditorGeneral"));
+        editor->Close();
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorSubtasks"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t parent =
+            AddTask(QStringLiteral("Move to the new office"), NullID, [today](TTask& ATask) { ATask.SetEndTime(today + 10); });
+        AddTask(QStringLiteral("Order boxes"), parent, [today](TTask& ATask) {
+            ATask.SetEndTime(today + 2);
+            ATask.SetState(TTaskState::tsCompleted);
+        });
+        AddTask(QStringLiteral("Book the movers"), parent, [today](TTask& ATask) { ATask.SetEndTime(today + 5); });
+        auto host = std::make_unique<QWidget>(nullptr, Qt::Window);
+        host->setObjectName(QStringLiteral("SubtasksHost"));
+        host->setWindowTitle(QStringLiteral("Subtasks"));
+        auto* layout = new QVBoxLayout(host.get());
+        auto* frame = TqvBaseFrame::Create<TSubtasksFrame>(host.get(), parent);
+        frame->EndLocalize();
+        layout->addWidget(frame);
+        host->resize(700, 320);
+        host->show();
+        Settle();
+        ARun.Capture(host.get(), QStringLiteral("TaskEditorSubtasks"));
+    });
+}

@@ -1,0 +1,234 @@
+// The task page: the state and percent commands on the focused task (the same
+// state posts nothing, completing posts, another state stays pending in the
+// row) and on a batch (each selected task stored, the busy window above 20),
+// work times typed as text, a task-options change saving the pending row
+// first, the columns' export widths and the tree of subtasks.
+
+#include "DateTimeCore.h"
+#include "EventTaskUtils.h"
+#include "InfoTypes.h"
+#include "Options.h"
+#include "OptionsNotificationMgr.h"
+#include "StandInInfoViewFrm.h"
+#include "Task.h"
+#include "TaskViewDataSet.h"
+#include "TaskViewFrm.h"
+#include "ViewsTestSupport.h"
+#include "ViewsUIRegistration.h"
+#include "qvCxGrid.h"
+#include "qvDBTreeList.h"
+#include "qvDialogAnswers.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TaskPageTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterViewUIUnits();
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = mrOk;
+            return true;
+        };
+        FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        FScope.reset();
+        UnregisterStandInInfoViewForms();
+        TViewsFileTest::TearDown();
+    }
+
+    static int32_t TaskKind() { return TTask::InfoClass()->InfoTypeID(); }
+    static int32_t NewTask(const QString& AName, int32_t AParentID = NullID)
+    {
+        TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+        auto* task = static_cast<TTask*>(object.get());
+        task->EnsureEditMode();
+        task->SetName(AName);
+        task->Folders()->Clear();
+        task->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TaskKind())});
+        if (AParentID != NullID)
+            task->SetParentID(AParentID);
+        task->Save();
+        return task->Key();
+    }
+    TTaskViewForm& Page(TGridViewType AType = TGridViewType::gvtTable)
+    {
+        FPage.reset(dynamic_cast<TTaskViewForm*>(CreateInfoWorkPage(TaskKind(), NullID)));
+        EXPECT_TRUE(FPage) << "the task kind has its own page";
+        FPage->resize(900, 600);
+        FPage->show();
+        FPage->SetViewType(AType);
+        QApplication::processEvents();
+        return *FPage;
+    }
+    void Focus(int32_t AKey)
+    {
+        TTaskViewDataSet* dataSet = FPage->TaskViewDataSet();
+        ASSERT_TRUE(dataSet->LocateKey(AKey));
+        QApplication::processEvents();
+    }
+    QVariant Stored(int32_t AKey, const QString& AColumn)
+    {
+        return Scalar(QStringLiteral("SELECT %1 FROM T_Task WHERE C_ID = %2").arg(AColumn).arg(AKey));
+    }
+    bool RowEditing() const
+    {
+        const TDataSetState state = FPage->TaskViewDataSet()->DataSet()->State();
+        return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
+    }
+    void SelectAllRows()
+    {
+        FPage->grdList()->ViewWidget(FPage->grdListMainView())->selectAll();
+        QApplication::processEvents();
+    }
+
+    QStringList Messages;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScope;
+    std::unique_ptr<TTaskViewForm> FPage;
+};
+
+} // namespace
+
+TEST_F(TaskPageTest, TheFocusedTaskKeepsAnOpenStatePendingAndPostsCompletion)
+{
+    const int32_t key = NewTask(QStringLiteral("focused"));
+    TTaskViewForm& page = Page();
+    Focus(key);
+    ASSERT_TRUE(page.SelectedFocusedRecordOnly());
+
+    page.SetState(TTaskState::tsNotStarted);
+    EXPECT_FALSE(RowEditing()) << "the same state changes nothing";
+
+    page.SetState(TTaskState::tsInProgress);
+    EXPECT_TRUE(RowEditing()) << "pending in the row";
+    EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt(), 0);
+    EXPECT_EQ(page.GetState(), TTaskState::tsInProgress);
+
+    page.SetState(TTaskState::tsCompleted);
+    EXPECT_FALSE(RowEditing());
+    EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt(), 2);
+    EXPECT_EQ(Stored(key, QStringLiteral("C_CompletionPercent")).toInt(), 100);
+
+    page.SetCompletionPercent(50);
+    EXPECT_TRUE(RowEditing());
+    EXPECT_EQ(page.GetCompletionPercent(), 50);
+}
+
+TEST_F(TaskPageTest, ABatchStoresEverySelectedTaskAndShowsTheBusyWindowAboveTwenty)
+{
+    EXPECT_FALSE(TTaskViewForm::NeedsBusyWindow(20));
+    EXPECT_TRUE(TTaskViewForm::NeedsBusyWindow(21));
+    for (int count : {20, 21}) {
+        SCOPED_TRACE(count);
+        Exec({QStringLiteral("DELETE FROM T_Task")});
+        TIntegerDynArray keys;
+        for (int i = 0; i < count; ++i)
+            keys << NewTask(QStringLiteral("batch %1").arg(i, 2, 10, QLatin1Char('0')));
+        TTaskViewForm& page = Page();
+        SelectAllRows();
+        ASSERT_EQ(page.GetSelectedRecordCount(), count);
+        const int busyBefore = TTaskViewForm::BusyWindowsShown();
+        page.SetState(TTaskState::tsInProgress);
+        EXPECT_EQ(TTaskViewForm::BusyWindowsShown() - busyBefore, count > 20 ? 1 : 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Task WHERE C_State = 1")).toInt(), count);
+        EXPECT_FALSE(RowEditing());
+        page.SetCompletionPercent(75);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Task WHERE C_CompletionPercent = 75")).toInt(),
+                  count);
+        EXPECT_EQ(page.GetSelectedRecordCount(), count) << "the selection stays";
+    }
+}
+
+TEST_F(TaskPageTest, WorkTimesAreTypedAsTextByTheOptionsWorkingDay)
+{
+    const int32_t key = NewTask(QStringLiteral("work"));
+    TTaskViewForm& page = Page();
+    Focus(key);
+    TOptions* options = TOptions::Sole();
+    const int32_t minutesPerDay = options->TaskWorkingMinutesPerDay();
+    struct TCase {
+        const char* Text;
+        QVariant Minutes;
+    };
+    const TCase cases[] = {
+        {"1 day 2 hours", minutesPerDay + 120},
+        {"45 min", 45},
+        {"abc", QVariant()},
+        {"", QVariant()},
+        {"3 hours", 180},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        page.SetWorkTimeText(QStringLiteral("C_TotalWorkMinutes"), QString::fromLatin1(c.Text));
+        const QVariant value = page.TaskViewDataSet()->DataSet()->FieldByName(QStringLiteral("C_TotalWorkMinutes")).Value();
+        EXPECT_EQ(value.isNull(), c.Minutes.isNull());
+        if (!c.Minutes.isNull()) {
+            EXPECT_EQ(value.toInt(), c.Minutes.toInt());
+        }
+    }
+    EXPECT_EQ(TTaskViewForm::WorkTimeText(QVariant()), QString());
+    EXPECT_EQ(TTaskViewForm::WorkTimeText(180), TTaskUtils::GetWorkTimeInfo(180));
+}
+
+TEST_F(TaskPageTest, ATaskOptionsChangeSavesThePendingRowBeforeTheListIsReadAgain)
+{
+    const int32_t key = NewTask(QStringLiteral("pending"));
+    TTaskViewForm& page = Page();
+    Focus(key);
+    page.SetState(TTaskState::tsInProgress);
+    ASSERT_TRUE(RowEditing());
+    TOptionsNotificationMgr::Sole()->OptionsModified(TOptionsKinds{TOptionsKind::okTask});
+    EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt(), 1) << "saved, not thrown away";
+    EXPECT_FALSE(RowEditing());
+    EXPECT_TRUE(page.TaskViewDataSet()->LocateKey(key));
+}
+
+TEST_F(TaskPageTest, SubtasksHangUnderTheirTaskInTheTree)
+{
+    const int32_t parent = NewTask(QStringLiteral("parent"));
+    const int32_t child = NewTask(QStringLiteral("child"), parent);
+    TTaskViewForm& page = Page(TGridViewType::gvtTree);
+    page.ExpandAll();
+    ASSERT_TRUE(page.TaskTreeListEventHandler()) << "made with the tree";
+    QAbstractItemModel* model = page.GetTreeList()->model();
+    auto keyOf = [model](const QModelIndex& ANode) {
+        return ANode.siblingAtColumn(model->columnCount(ANode.parent()) - 1).data(Qt::UserRole).toInt();
+    };
+    bool found = false;
+    for (const QModelIndex& node : page.TreeNodes())
+        if (keyOf(node) == child) {
+            found = true;
+            EXPECT_EQ(keyOf(node.parent()), parent);
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TaskPageTest, ExportWidthsAndFieldsFollowTheColumns)
+{
+    TTaskViewForm& page = Page();
+    TFieldNameDisplayNamePairDynArray imports;
+    page.GetImportableFields(imports);
+    ASSERT_GE(imports.size(), 3);
+    EXPECT_EQ(imports[imports.size() - 3].FieldName, QStringLiteral("ReminderOnOff"));
+    EXPECT_EQ(imports.last().FieldName, QStringLiteral("ReminderTime"));
+    TExportableFieldInfoDynArray exports;
+    page.GetExportableFieldInfos(nullptr, exports);
+    ASSERT_FALSE(exports.isEmpty());
+    EXPECT_EQ(exports.last().FieldName, QStringLiteral("C_RecurrencePattern"));
+    EXPECT_EQ(exports.last().DisplayName, QStringLiteral("Recurrence"));
+    for (const TExportableFieldInfo& info : exports)
+        EXPECT_NE(info.FieldName, QStringLiteral("C_CompletedFlag"));
+}
