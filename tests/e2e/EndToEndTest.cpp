@@ -1881,7 +1881,9 @@ TEST_F(EndToEndTest, TheRecycleBinPaneShowsTheDeletedNotesWithItsEmptyCommand)
     const auto pane = FindWidget(dump, QStringLiteral("RecycleBinNavigatorFramepnlRecycleBin"));
     ASSERT_TRUE(pane);
     EXPECT_TRUE(pane->Visible);
-    const auto kinds = FindWidget(dump, QStringLiteral("tvInfoTypes"));
+    // the bin's own kind list (the password group's navigator has one too)
+    const auto kinds =
+        FindWidget(VisibleSubtree(dump, QStringLiteral("RecycleBinNavigatorFramepnlRecycleBin")), QStringLiteral("tvInfoTypes"));
     ASSERT_TRUE(kinds);
     EXPECT_TRUE(kinds->Visible);
     EXPECT_TRUE(dump.contains(QStringLiteral("node text=\"Deleted Favorite URLs\"")));

@@ -401,11 +401,13 @@ void TGlobalSearchResultForm::BuildControls()
 
     FpmList = new QMenu(this);
     FpmList->setObjectName(QStringLiteral("pmList"));
-    FactEdit = new QAction(QStringLiteral("&Edit"), this);
+    // Ctrl+O belongs to the main window's Edit command, which opens the
+    // focused result of this page; the pop-up only names the key (a second
+    // owner of the key would make Qt fire neither).
+    FactEdit = new QAction(QStringLiteral("&Edit") + QLatin1Char('\t') +
+                               QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText),
+                           this);
     FactEdit->setObjectName(QStringLiteral("actEdit"));
-    FactEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    FactEdit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(FactEdit);
     FpmList->addAction(FactEdit);
     connect(FactEdit, &QAction::triggered, this, [this] {
         try {
