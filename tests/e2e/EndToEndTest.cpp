@@ -107,7 +107,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TodayPage"),
                            QStringLiteral("CalendarNavigatorPane"),
                            QStringLiteral("TaskEditorGeneral"),
-                           QStringLiteral("TaskEditorSubtasks")};
+                           QStringLiteral("TaskEditorSubtasks"),
+                           QStringLiteral("PasswordPageMasked"),
+                           QStringLiteral("PasswordPageUnmasked")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2000,4 +2002,24 @@ TEST_F(EndToEndTest, TheSubtasksListShowsTheTasksChildren)
     EXPECT_TRUE(dump.contains(QStringLiteral("Order boxes"))) << dump.left(4000).toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("Book the movers"))) << dump.left(4000).toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TaskEditorSubtasks.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, ThePasswordPageMasksPasswordsUntilTheViewOptionShowsThem)
+{
+    const QString masked = VisibleSubtree(Dump(QStringLiteral("PasswordPageMasked")), QStringLiteral("PasswordViewForm"));
+    const QString shown = VisibleSubtree(Dump(QStringLiteral("PasswordPageUnmasked")), QStringLiteral("PasswordViewForm"));
+    ASSERT_TRUE(FindWidget(masked, QStringLiteral("PasswordViewForm"))) << masked.left(3000).toStdString();
+    ASSERT_TRUE(FindWidget(shown, QStringLiteral("PasswordViewForm"))) << shown.left(3000).toStdString();
+    const QString maskedRows = ModelRows(masked, QStringLiteral("grdListMainView")).join(QLatin1Char('\n'));
+    const QString shownRows = ModelRows(shown, QStringLiteral("grdListMainView")).join(QLatin1Char('\n'));
+    EXPECT_FALSE(maskedRows.contains(QStringLiteral("harbour-42"))) << maskedRows.toStdString();
+    EXPECT_TRUE(maskedRows.contains(QStringLiteral("**********"))) << maskedRows.toStdString();
+    EXPECT_TRUE(shownRows.contains(QStringLiteral("harbour-42"))) << shownRows.toStdString();
+    // the details pane is the password's own and follows the option too
+    const QString maskedDetails = ModelRows(masked, QStringLiteral("grdAllFields")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(maskedDetails.contains(QStringLiteral("Password | **********"))) << maskedDetails.toStdString();
+    EXPECT_TRUE(ModelRows(shown, QStringLiteral("grdAllFields")).join(QLatin1Char('\n')).contains(
+        QStringLiteral("Password | harbour-42")));
+    for (const char* name : {"PasswordPageMasked.png", "PasswordPageUnmasked.png"})
+        EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(name))).isNull()) << name;
 }

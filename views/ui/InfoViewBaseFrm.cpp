@@ -223,7 +223,11 @@ QList<QPair<QString, TInfoViewFormClass>> TInfoViewBaseForm::GetInfoViewForms()
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TInfoViewBaseForm::TInfoViewBaseForm(QWidget* AOwner)
+TInfoViewBaseForm::TInfoViewBaseForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner, TqvGridViewKind::gvkTable)
+{
+}
+
+TInfoViewBaseForm::TInfoViewBaseForm(QWidget* AOwner, TqvGridViewKind AMainViewKind)
     : TWorkPageBaseForm(AOwner), FdsInfo(std::make_unique<TDataSource>())
 {
     FpnlBorder = MakePanel(QStringLiteral("pnlBorder"), this);
@@ -241,7 +245,7 @@ TInfoViewBaseForm::TInfoViewBaseForm(QWidget* AOwner)
     FgrdList = new TqvGrid(FpnlList);
     FgrdList->setObjectName(QStringLiteral("grdList"));
     FpnlList->layout()->addWidget(FgrdList);
-    FgrdListMainView = FgrdList->CreateView(TqvGridViewKind::gvkTable, QStringLiteral("grdListMainView"));
+    FgrdListMainView = FgrdList->CreateView(AMainViewKind, QStringLiteral("grdListMainView"));
     FgrdListCardView = FgrdList->CreateView(TqvGridViewKind::gvkCard, QStringLiteral("grdListCardView"));
     FgrdList->SetActiveView(FgrdListMainView);
     ConnectViewWidget(FgrdListMainView);

@@ -90,6 +90,8 @@ class TInfoViewBaseForm : public TWorkPageBaseForm,
     Q_OBJECT
 public:
     explicit TInfoViewBaseForm(QWidget* AOwner = nullptr);
+    // A page whose main table view is of another kind (a banded table).
+    TInfoViewBaseForm(QWidget* AOwner, TqvGridViewKind AMainViewKind);
     ~TInfoViewBaseForm() override;
     // Completes the page once the kind's columns exist (the page class's
     // Create calls it; every scope call makes sure of it): creator and

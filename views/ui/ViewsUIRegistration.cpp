@@ -19,6 +19,9 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
 #include "MainMenuLabelManagers.h"
+#include "PasswordObjectAllFieldsFram.h"
+#include "PasswordObjectViewFrms.h"
+#include "PasswordPagesEndToEndStep.h"
 #include "QueryEventKindFrm.h"
 #include "RecycleBinNavigatorFram.h"
 #include "StandInInfoViewFrm.h"
@@ -93,4 +96,7 @@ void RegisterViewUIUnits()
     RegisterCalendarsNavigator();
     RegisterTodayEndToEndSteps();
     TTaskViewForm::Register();
+    RegisterPasswordObjectViewForms();
+    RegisterPasswordObjectAllFieldsFrames();
+    RegisterPasswordPagesEndToEndSteps();
 }

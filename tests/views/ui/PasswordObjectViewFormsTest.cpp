@@ -1,0 +1,290 @@
+// The list pages and all-fields panes of the password-type kinds over the
+// fixture data file: each kind has its own, secret columns and rows are
+// masked while the file's view option hides passwords, a change of the option
+// reaches open pages and panes at once (and only through its notification),
+// the editors' option leaves lists alone, and the registration code is never
+// masked.
+
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
+#include "InfoDetailsFram.h"
+#include "OptionsNotificationMgr.h"
+#include "PasswordKinds.h"
+#include "PasswordObjectAllFieldsFram.h"
+#include "PasswordObjectViewFrms.h"
+#include "ViewsPageFileTest.h"
+#include "qvCxGrid.h"
+
+#include <QAbstractItemView>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TGeneralFileOptions* General()
+{
+    return TFileOptions::Sole()->GeneralFileOptionsObj();
+}
+
+void Notify(TOptionsKind AKind)
+{
+    TOptionsNotificationMgr::Sole()->OptionsModified(TOptionsKinds{AKind});
+}
+
+class PasswordObjectViewFormsTest : public TViewsPageFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsPageFileTest::SetUp();
+        FHideInViewBefore = General()->HidePasswordInView();
+        FHideInEditBefore = General()->HidePasswordInEdit();
+        General()->SetHidePasswordInView(true);
+    }
+    void TearDown() override
+    {
+        FFrame.reset();
+        FPage.reset();
+        FRecord = TDomainObjectPtr<>();
+        General()->SetHidePasswordInView(FHideInViewBefore);
+        General()->SetHidePasswordInEdit(FHideInEditBefore);
+        UnregisterPasswordObjectAllFieldsFrames();
+        UnregisterPasswordObjectViewForms();
+        TViewsPageFileTest::TearDown();
+    }
+
+    void OpenPage(TInfoClass AClass)
+    {
+        FPage.reset(TInfoViewBaseForm::GetInfoViewForm(AClass)->Create(nullptr));
+        FPage->SetInfoTypeID(AClass->InfoTypeID());
+        FPage->ShowAllInfos();
+    }
+    // The shown text of the column bound to the field in the test record's row.
+    QString CellText(TInfoViewBaseForm& APage, const char* AField) const
+    {
+        TqvGridView* view = APage.grdListMainView();
+        const std::vector<TqvGridItem*>& items = view->ModelItems();
+        QAbstractItemModel* model = APage.grdList()->ViewWidget(view)->model();
+        TDataSet* dataSet = APage.InfoViewDataSet()->DataSet();
+        const int id = dataSet->FindField(QStringLiteral("C_ID"))->Index();
+        int row = -1;
+        for (int i = 0; i < dataSet->RecordCount(); ++i)
+            if (dataSet->RecordValue(i, id).toInt() == FRecord->Key())
+                row = i;
+        EXPECT_GE(row, 0) << "the record is not listed";
+        for (size_t column = 0; column < items.size(); ++column)
+            if (items[column]->FieldName() == QLatin1String(AField))
+                return model->data(model->index(row, static_cast<int>(column)), Qt::DisplayRole).toString();
+        ADD_FAILURE() << "no column for " << AField;
+        return QString();
+    }
+    QString CellText(const char* AField) const { return CellText(*FPage, AField); }
+
+    template <class TFrame> void OpenFrame()
+    {
+        FFrame.reset(new TFrame(nullptr));
+        FFrame->SetInfoObject(static_cast<TInfoObject*>(FRecord.get()));
+    }
+    QString RowText(const char* AField) const
+    {
+        const int index = FFrame->Rows().IndexOfName(QStringLiteral("grdAllFields") + QLatin1String(AField));
+        EXPECT_GE(index, 0) << AField;
+        if (index < 0)
+            return QString();
+        return FFrame->RowModel()->data(FFrame->RowModel()->IndexOfRow(index, 1), Qt::DisplayRole).toString();
+    }
+
+    TPassword* NewPassword(const QString& APassword)
+    {
+        FRecord = TPassword::ClassType()->Create(NullID, false);
+        auto* record = static_cast<TPassword*>(FRecord.get());
+        record->EnsureEditMode();
+        record->SetTitle(QStringLiteral("Bank"));
+        record->SetUserName(QStringLiteral("alice"));
+        record->SetPassword(APassword);
+        record->Save();
+        return record;
+    }
+
+    std::unique_ptr<TInfoViewBaseForm> FPage;
+    std::unique_ptr<TPasswordObjectAllFieldsFrame> FFrame;
+    TDomainObjectPtr<> FRecord;
+    bool FHideInViewBefore = true;
+    bool FHideInEditBefore = true;
+};
+
+} // namespace
+
+TEST_F(PasswordObjectViewFormsTest, EachKindHasItsPageAndPaneAndOnlyItsSecretColumnsAreMasked)
+{
+    struct Case {
+        TInfoClass Class;
+        TInfoViewFormClass Page;
+        QStringList Fields;
+        QStringList Masked;
+    };
+    const Case cases[] = {
+        {TPassword::InfoClass(), TPasswordViewForm::ClassType(),
+         {"C_Title", "C_UserName", "C_AccountID", "C_Password", "C_Location", "C_Categories", "C_Creator"},
+         {"C_Password"}},
+        {TSoftRegCode::InfoClass(), TSoftRegCodeViewForm::ClassType(),
+         {"C_SoftwareName", "C_SoftwareVersion", "C_RegUserName", "C_RegCode", "C_SoftwareURL", "C_Categories",
+          "C_Creator"},
+         {}},
+        {TEmailAccount::InfoClass(), TEmailAccountViewForm::ClassType(),
+         {"C_EmailAddress", "C_WebmailURL", "C_Categories", "C_Creator", "C_IncomingHost", "C_IncomingPort",
+          "C_IncomingUserName", "C_IncomingPassword", "C_IncomingUseSecurePasswordAuth", "C_IncomingRequireSSL",
+          "C_OutgoingHost", "C_OutgoingPort", "C_OutgoingAuthenticationType", "C_OutgoingSameAsIncoming",
+          "C_OutgoingUserName", "C_OutgoingPassword", "C_OutgoingUseSecurePasswordAuth", "C_OutgoingRequireSSL"},
+         {"C_IncomingPassword", "C_OutgoingPassword"}},
+        {TFTPAccount::InfoClass(), TFTPAccountViewForm::ClassType(),
+         {"C_Name", "C_Host", "C_Port", "C_UserName", "C_Password", "C_Categories", "C_Creator"},
+         {"C_Password"}},
+        {TFavoriteURL::InfoClass(), TFavoriteURLViewForm::ClassType(),
+         {"C_Title", "C_URL", "C_UserName", "C_Password", "C_Categories", "C_Creator"},
+         {"C_Password"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page->ClassName().toStdString());
+        ASSERT_EQ(TInfoViewBaseForm::GetInfoViewForm(c.Class), c.Page);
+        const TInfoDetailsFrameClass pane = TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(c.Class->DomainClass());
+        ASSERT_NE(pane, nullptr);
+        std::unique_ptr<TInfoViewBaseForm> page(c.Page->Create(nullptr));
+        TqvGridView* view = page->grdListMainView();
+        QStringList fields;
+        for (int i = 0; i < view->ItemCount(); ++i)
+            fields << view->Items(i)->FieldName();
+        ASSERT_GE(fields.size(), 3 + c.Fields.size());
+        EXPECT_EQ(fields.mid(0, 3),
+                  (QStringList{QStringLiteral("C_ID"), QStringLiteral("C_AttachmentFlag"), QStringLiteral("C_Priority")}));
+        EXPECT_EQ(fields.mid(3, c.Fields.size()), c.Fields);
+        for (int i = 3; i < 3 + c.Fields.size(); ++i) {
+            TqvGridItem* item = view->Items(i);
+            const QString shown = item->OnGetDisplayText ? item->OnGetDisplayText(QVariant(QStringLiteral("s3cret")))
+                                                         : QStringLiteral("s3cret");
+            if (c.Masked.contains(item->FieldName()))
+                EXPECT_EQ(shown, QStringLiteral("******")) << item->FieldName().toStdString();
+            else
+                EXPECT_NE(shown, QStringLiteral("******")) << item->FieldName().toStdString();
+        }
+    }
+}
+
+TEST_F(PasswordObjectViewFormsTest, TheViewOptionRepaintsAnOpenListAtOnceAndTheEditorOptionLeavesIt)
+{
+    NewPassword(QStringLiteral("hunter2"));
+    OpenPage(TPassword::InfoClass());
+    EXPECT_EQ(CellText("C_Password"), QStringLiteral("*******"));
+    EXPECT_EQ(CellText("C_UserName"), QStringLiteral("alice"));
+
+    // the editors' option is another one
+    General()->SetHidePasswordInEdit(false);
+    Notify(TOptionsKind::okGeneral);
+    EXPECT_EQ(CellText("C_Password"), QStringLiteral("*******"));
+
+    // the list follows the notification, not a silent change
+    General()->SetHidePasswordInView(false);
+    Notify(TOptionsKind::okFont);
+    EXPECT_EQ(CellText("C_Password"), QStringLiteral("*******"));
+    Notify(TOptionsKind::okHidePassword);
+    EXPECT_EQ(CellText("C_Password"), QStringLiteral("hunter2"));
+
+    // a page opened now starts unmasked; both mask again together
+    std::unique_ptr<TInfoViewBaseForm> second(TInfoViewBaseForm::GetInfoViewForm(TPassword::InfoClass())->Create(nullptr));
+    second->SetInfoTypeID(TPassword::InfoClass()->InfoTypeID());
+    second->ShowAllInfos();
+    EXPECT_EQ(CellText(*second, "C_Password"), QStringLiteral("hunter2"));
+    General()->SetHidePasswordInView(true);
+    Notify(TOptionsKind::okHidePassword);
+    EXPECT_EQ(CellText("C_Password"), QStringLiteral("*******"));
+    EXPECT_EQ(CellText(*second, "C_Password"), QStringLiteral("*******"));
+}
+
+TEST_F(PasswordObjectViewFormsTest, TheRegistrationCodeIsNeverMasked)
+{
+    FRecord = TSoftRegCode::ClassType()->Create(NullID, false);
+    auto* record = static_cast<TSoftRegCode*>(FRecord.get());
+    record->EnsureEditMode();
+    record->SetSoftwareName(QStringLiteral("Editor"));
+    record->SetRegCode(QStringLiteral("ABCD-1234"));
+    record->Save();
+    OpenPage(TSoftRegCode::InfoClass());
+    OpenFrame<TSoftRegCodeAllFieldsFrame>();
+    for (const bool hide : {true, false, true}) {
+        General()->SetHidePasswordInView(hide);
+        Notify(TOptionsKind::okHidePassword);
+        EXPECT_EQ(CellText("C_RegCode"), QStringLiteral("ABCD-1234")) << hide;
+        EXPECT_EQ(RowText("C_RegCode"), QStringLiteral("ABCD-1234")) << hide;
+    }
+}
+
+TEST_F(PasswordObjectViewFormsTest, ThePaneMasksItsPasswordRowAndFollowsTheOptionAtOnce)
+{
+    NewPassword(QStringLiteral("hunter2"));
+    OpenFrame<TPasswordAllFieldsFrame>();
+    EXPECT_EQ(RowText("C_Password"), QStringLiteral("*******"));
+    EXPECT_EQ(RowText("C_Title"), QStringLiteral("Bank"));
+    General()->SetHidePasswordInView(false);
+    EXPECT_EQ(RowText("C_Password"), QStringLiteral("*******")) << "only the notification counts";
+    Notify(TOptionsKind::okHidePassword);
+    EXPECT_EQ(RowText("C_Password"), QStringLiteral("hunter2"));
+    EXPECT_FALSE(FFrame->HidePassword());
+}
+
+TEST_F(PasswordObjectViewFormsTest, TheEmailPaneGroupsItsRowsAndMasksBothPasswords)
+{
+    FRecord = TEmailAccount::ClassType()->Create(NullID, false);
+    auto* record = static_cast<TEmailAccount*>(FRecord.get());
+    record->EnsureEditMode();
+    record->SetEmailAddress(QStringLiteral("alice@example.org"));
+    record->SetIncomingPassword(QStringLiteral("in-pass"));
+    record->SetOutgoingPassword(QStringLiteral("out"));
+    record->SetOutgoingAuthenticationType(TAuthenticationType::atLogin);
+    record->Save();
+    OpenFrame<TEmailAccountAllFieldsFrame>();
+    EXPECT_EQ(RowText("C_IncomingPassword"), QStringLiteral("*******"));
+    EXPECT_EQ(RowText("C_OutgoingPassword"), QStringLiteral("***"));
+    EXPECT_EQ(RowText("C_OutgoingAuthenticationType"), QStringLiteral("Require Authentication"));
+    TInfoFieldRowModel* model = FFrame->RowModel();
+    QStringList categories;
+    for (int row = 0; row < model->rowCount(); ++row)
+        categories << model->data(model->index(row, 0)).toString();
+    EXPECT_TRUE(categories.contains(QStringLiteral("General")));
+    EXPECT_LT(categories.indexOf(QStringLiteral("Incoming Server")), categories.indexOf(QStringLiteral("Outgoing Server")));
+    General()->SetHidePasswordInView(false);
+    Notify(TOptionsKind::okHidePassword);
+    EXPECT_EQ(RowText("C_IncomingPassword"), QStringLiteral("in-pass"));
+    EXPECT_EQ(RowText("C_OutgoingPassword"), QStringLiteral("out"));
+
+    // the page's authentication column names the type too
+    OpenPage(TEmailAccount::InfoClass());
+    EXPECT_EQ(CellText("C_OutgoingAuthenticationType"), QStringLiteral("Require Authentication"));
+    EXPECT_EQ(CellText("C_IncomingPassword"), QStringLiteral("in-pass"));
+}
+
+TEST_F(PasswordObjectViewFormsTest, TheEmailTableShowsItsColumnsUnderThreeBands)
+{
+    OpenPage(TEmailAccount::InfoClass());
+    auto* page = dynamic_cast<TEmailAccountViewForm*>(FPage.get());
+    ASSERT_NE(page, nullptr);
+    TqvGridView* view = page->GetTableView();
+    EXPECT_EQ(view->Kind(), TqvGridViewKind::gvkBandedTable);
+    ASSERT_EQ(view->BandCount(), 3);
+    EXPECT_EQ(page->GeneralBand()->Caption(), QStringLiteral("General"));
+    EXPECT_EQ(page->IncomingBand()->Caption(), QStringLiteral("Incoming Server"));
+    EXPECT_EQ(page->OutgoingBand()->Caption(), QStringLiteral("Outgoing Server"));
+    EXPECT_NE(page->grdList()->BandHeader(view), nullptr);
+    for (int i = 0; i < view->ItemCount(); ++i) {
+        TqvGridItem* item = view->Items(i);
+        const QString field = item->FieldName();
+        TqvGridBand* expected = field.startsWith(QLatin1String("C_Incoming"))   ? page->IncomingBand()
+                                : field.startsWith(QLatin1String("C_Outgoing")) ? page->OutgoingBand()
+                                                                                : page->GeneralBand();
+        EXPECT_EQ(item->Band(), expected) << field.toStdString();
+    }
+    // the icon column leads the first band
+    EXPECT_EQ(page->GetTableView()->Items(0)->FieldName(), QStringLiteral("C_ID"));
+    EXPECT_EQ(page->GetTableView()->Items(0)->ColIndex(), 0);
+}
