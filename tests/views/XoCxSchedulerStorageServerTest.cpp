@@ -3,13 +3,16 @@
 // password, and the other user works on the file through an attachment of his
 // own. Another user's private events stay hidden, a super user's storage lists
 // the users as resources, selected entries whose records another user took
-// away go with one message and stop the command, and what the other user
+// away (events and tasks) go with one message and stop the command, and what the other user
 // changed shows once the storage is made again (as the calendar page's reload
 // does).
 
 #include "XoCxSchedulerStorage.h"
 
 #include "Exception.h"
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
+#include "Task.h"
 #include "ViewsServerFileTest.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +133,40 @@ TEST_F(XoCxSchedulerStorageServerTest, SelectedEntriesOfAnEventTheOtherUserTookA
         EXPECT_THROW(storage.CheckIfRecordsDeletedByOtherUser(), EAbort);
         EXPECT_EQ(Messages(), QStringList{OneGone});
     }
+}
+
+TEST_F(XoCxSchedulerStorageServerTest, ASelectedTaskTheOtherUserMovedToTheRecycleBinGoesAndItsEventNeighbourStays)
+{
+    SignIn(AliceID);
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetIncludeTasksInCalendarView(true);
+    int32_t task = NullID;
+    {
+        TDomainObjectPtr<TTask> record = TTask::Create(NullID, false);
+        record->SetContent(QStringLiteral("Shared task"));
+        record->SetIsPrivate(false);
+        record->SetStartTime(std::floor(Clock()) + 3);
+        record->SetEndTime(std::floor(Clock()) + 4);
+        record->SetEndTimeIsNull(false);
+        record->Save();
+        task = record->Key();
+    }
+    const int32_t kept = EventKey(AliceID, false);
+    std::vector<TSchedulerEntryKey> selected;
+    TXoCxSchedulerStorage storage([&selected] { return selected; });
+    for (const TSchedulerEntry& entry : storage.SchedulerStorage().Entries())
+        if ((entry.Key.Kind == TSchedulerEntryKind::sekTask && entry.Key.RecordID == task) ||
+            (entry.Key.Kind == TSchedulerEntryKind::sekEvent && entry.Key.RecordID == kept))
+            selected.push_back(entry.Key);
+    ASSERT_EQ(selected.size(), 2U) << "the task and ALICE's public event";
+
+    ASSERT_EQ(OtherUserExec(QStringLiteral("UPDATE V_Task SET C_DeletedFlag = 1 WHERE C_ID = %1").arg(task)), 1);
+    EXPECT_THROW(storage.CheckIfRecordsDeletedByOtherUser(), EAbort);
+    EXPECT_EQ(Messages(), QStringList{SomeGone});
+    int tasks = 0;
+    for (const TSchedulerEntry& entry : storage.SchedulerStorage().Entries())
+        tasks += entry.Key.Kind == TSchedulerEntryKind::sekTask && entry.Key.RecordID == task ? 1 : 0;
+    EXPECT_EQ(tasks, 0);
+    EXPECT_EQ(EntriesOf(storage, kept), 1);
 }
 
 TEST_F(XoCxSchedulerStorageServerTest, WhatTheOtherUserChangedShowsWhenTheStorageIsMadeAgain)
