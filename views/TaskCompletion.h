@@ -2,7 +2,7 @@
 
 // Marking a task complete (or not complete) from a page: the task must still
 // exist and the user must have the right to edit it; a refusal is told to the
-// user. The calendar's and Today's Mark Complete and Today's check box share it.
+// user. The calendar page's Mark Complete uses it.
 
 #include <cstdint>
 

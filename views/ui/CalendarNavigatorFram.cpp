@@ -16,6 +16,7 @@
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
 #include "qvMultiLang.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -399,7 +400,8 @@ void TCalendarNavigatorFrame::RunAction(const std::function<void(ICalendarViewAc
         return;
     try {
         AStep(action);
-    } catch (const EAbort&) {
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
     }
 }
 
@@ -565,7 +567,8 @@ bool TCalendarsNavigatorFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
         static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
         try {
             CustomizeCurrentView();
-        } catch (const EAbort&) {
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
         }
         return true;
     }

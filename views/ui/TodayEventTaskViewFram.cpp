@@ -16,6 +16,7 @@
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
 #include "qvErrorReport.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +127,8 @@ TTodayEventTaskViewBaseFrame::TTodayEventTaskViewBaseFrame(QWidget* AOwner) : Tq
             if (FDataSet)
                 FDataSet->CheckIfRecordDeletedByOtherUser(id, true);
             TEditInfoBaseForm::ExecuteForEdit(this, GetInfoClass(), id, NullID);
-        } catch (const EAbort&) {
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
         }
     });
 
@@ -487,7 +489,8 @@ TTodayTaskViewFrame::TTodayTaskViewFrame(QWidget* AOwner) : TTodayEventTaskViewB
     connect(FactMarkAsCompleted, &QAction::triggered, this, [this] {
         try {
             MarkAsCompleted();
-        } catch (const EAbort&) {
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
         }
     });
     connect(FactExpandAll, &QAction::triggered, FtlList, &QTreeView::expandAll);

@@ -24,6 +24,7 @@
 #include "EventTaskUtils.h"
 #include "StateKeepers.h"
 #include "qvErrorReport.h"
+#include "qvUIUtils.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -200,7 +201,13 @@ TTodayForm::TTodayForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToday(Date
     welcomeLayout->addLayout(importRow);
     PageLayout()->addWidget(FpnlWelcome);
     connect(FbtnCloseWelcome, &QToolButton::clicked, this, [this] { CloseWelcome(); });
-    connect(FbtnImportHolidays, &QPushButton::clicked, this, [this] { ImportHolidays(); });
+    connect(FbtnImportHolidays, &QPushButton::clicked, this, [this] {
+        try {
+            ImportHolidays();
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
 
     for (QLabel* link : {FlblGotoCalendar, FlblGotoEvent, FlblNewEvent, FlblGotoTask, FlblNewTask})
         link->installEventFilter(this);
@@ -487,7 +494,8 @@ bool TTodayForm::eventFilter(QObject* AWatched, QEvent* AEvent)
         } else if (AEvent->type() == QEvent::MouseButtonRelease) {
             try {
                 LinkClicked(link);
-            } catch (const EAbort&) {
+            } catch (...) {
+                TUIUtils::HandleException(std::current_exception());
             }
             return true;
         }

@@ -32,6 +32,7 @@
 #include "WorkPageFormRegistry.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
+#include "qvUIUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,6 +52,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -99,11 +101,15 @@ public:
     }
     void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc& AInit) override
     {
+        if (Fail)
+            throw std::runtime_error("the data file is locked");
         Calls << QStringLiteral("new %1").arg(AInfoClass->ClassName());
         Init = AInit;
     }
     QStringList Calls;
     TInitNewInfoObjectProc Init;
+    // A new record cannot be made (the editor throws).
+    bool Fail = false;
 };
 
 class TodayFormTest : public TViewsFileTest {
@@ -520,6 +526,36 @@ TEST_F(CalendarNavigatorTest, TheNewRecordLinksRunOnTheCurrentPage)
     navigator.CalendarNavigatorFrame()->Action(QStringLiteral("actNewTask"))->trigger();
     EXPECT_EQ(FOpener->Calls, QStringList{QStringLiteral("new TTask")});
     EXPECT_TRUE(navigator.CalendarNavigatorFrame()->Action(QStringLiteral("actNewEvent"))->isEnabled());
+}
+
+TEST_F(CalendarNavigatorTest, AFailingCommandIsReportedAndThePagesStay)
+{
+    QStringList reported;
+    TUIUtils::SetExceptionHandler([&](std::exception_ptr AError) {
+        try {
+            std::rethrow_exception(AError);
+        } catch (const std::exception& e) {
+            reported << QString::fromUtf8(e.what());
+        }
+    });
+    FOpener->Fail = true;
+    TTodayForm::THolidayImporter old = TTodayForm::SetHolidayImporter(
+        [](bool&, QWidget*) -> bool { throw std::runtime_error("the holiday file is damaged"); });
+
+    TCalendarsNavigatorFrame& navigator = Navigator(TCreateNavigatorKind::cnkToday);
+    navigator.ActivateWorkPage();
+    navigator.CalendarNavigatorFrame()->Action(QStringLiteral("actNewTask"))->trigger();
+    TTodayForm& page = Page();
+    MouseClick(page.lblNewEvent(), QPoint(2, 2));
+    page.btnImportHolidays()->click();
+
+    TTodayForm::SetHolidayImporter(old);
+    FOpener->Fail = false;
+    TUIUtils::SetExceptionHandler(nullptr);
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("the data file is locked"), QStringLiteral("the data file is locked"),
+                                     QStringLiteral("the holiday file is damaged")}));
+    EXPECT_TRUE(FOpener->Calls.isEmpty());
+    EXPECT_TRUE(page.isVisible());
 }
 
 TEST_F(CalendarNavigatorTest, TheCalendarOptionsFollowTheSavedViewKind)
