@@ -15,7 +15,9 @@
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
 #include "qvDBTreeList.h"
+#include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
+#include "qvUIUtils.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
 
@@ -361,9 +363,17 @@ void TTaskViewForm::CompletedFlagEdited()
     TTaskViewDataSet* dataSet = TaskViewDataSet();
     if (!dataSet)
         return;
-    QString message;
-    if (dataSet->Check(message))
-        dataSet->Save();
+    // called from the grid's edit: a refused or failed save is told, never
+    // thrown through the event loop
+    try {
+        QString message;
+        if (dataSet->Check(message))
+            dataSet->Save();
+        else if (!message.isEmpty())
+            TMsgBoxUtils::ShowWarning(message);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
 }
 
 void TTaskViewForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
