@@ -8,6 +8,7 @@
 #include "InfoViewBaseFrm.h"
 #include "MainMenuIntf.h"
 #include "PasswordKinds.h"
+#include "StateKeepers.h"
 #include "XoMultiLang.h"
 #include "qvAddressOpener.h"
 #include "qvImageList.h"
@@ -24,6 +25,7 @@ namespace {
 std::map<QString, TInfoActions::TCreator>& Registry()
 {
     static std::map<QString, TInfoActions::TCreator> registry;
+    [[maybe_unused]] static const bool kept = KeepState(registry);
     return registry;
 }
 

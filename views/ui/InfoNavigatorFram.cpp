@@ -13,6 +13,7 @@
 #include "MultiTypesInfoNavigatorFram.h"
 #include "NavigatorFactory.h"
 #include "StandInNavigatorFram.h"
+#include "StateKeepers.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -1322,6 +1323,7 @@ namespace {
 TWorkPageFormRegistry::TNavigatorCreator& PreviousNavigatorCreator()
 {
     static TWorkPageFormRegistry::TNavigatorCreator creator;
+    [[maybe_unused]] static const bool kept = KeepState(creator);
     return creator;
 }
 
