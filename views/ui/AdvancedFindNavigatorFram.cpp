@@ -219,15 +219,12 @@ void TAdvancedFindNavigatorFrame::ChooseInfoType(int32_t AInfoTypeID)
 
 void TAdvancedFindNavigatorFrame::InfoTypeChanged()
 {
-    // 1.
     FcbInfoType->hidePopup();
-    // 2.-3.
     const int32_t id = InfoTypeID();
     if (!TNavigatorModuleLogin::LoginInfoType(id, this)) {
         SetComboValue(FLastInfoTypeID);
         return;
     }
-    // 4.
     FLastInfoTypeID = id;
     if (id == NullID)
         CreateInfoTypeCheckBoxes();

@@ -331,14 +331,11 @@ void TTaskViewForm::CreateInfoViewDataSet()
     TTaskViewDataSet* dataSet = TaskViewDataSet();
     if (!dataSet)
         return;
-    // 1.
     dataSet->SetTreeList(GetTreeList() ? FTreeListAdapter.get() : nullptr);
     TDataSet* rows = dataSet->DataSet();
-    // 2.
     if (TUserRights::CanEditData() && !TUserRights::CanAssignTaskToOtherUsers())
         if (TField* modifier = rows->FindField(QStringLiteral("C_Modifier")))
             modifier->SetReadOnly(true);
-    // 3.
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     if (file && file->Active() && file->NetworkMode() && TUserRights::CanEditData() &&
         !TUserRights::CanEditTaskAssignedByOtherUser()) {
@@ -496,14 +493,11 @@ void TTaskViewForm::SetFieldOfTasks(const QString& AFieldName, int AValue)
     TTaskViewDataSet* dataSet = TaskViewDataSet();
     if (!dataSet)
         return;
-    // 1.
     CheckIfSelectedRecordsDeletedByOtherUser();
-    // 2.
     if (SelectedFocusedRecordOnly()) {
         ApplyToCurrentTask(AFieldName, AValue, false);
         return;
     }
-    // 3.
     const TIntegerDynArray ids = GetSelectedRecordIDs();
     if (ids.isEmpty())
         return;
