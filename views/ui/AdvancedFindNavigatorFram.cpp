@@ -17,6 +17,7 @@
 #include "qvMsgBoxUtils.h"
 #include "qvNavBar.h"
 #include "qvTreeListUtils.h"
+#include "qvUIUtils.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -161,8 +162,15 @@ TAdvancedFindNavigatorFrame::TAdvancedFindNavigatorFrame(QWidget* AOwner) : TqvB
     connect(FrbAny, &QRadioButton::clicked, this, [this] { UpdateEnabled(); });
     connect(FrbMemberOf, &QRadioButton::clicked, this, [this] { UpdateEnabled(); });
     connect(FcbInfoType, &QComboBox::activated, this, [this](int AIndex) {
-        if (FSuspendChange == 0)
+        if (FSuspendChange != 0)
+            return;
+        try {
             ChooseInfoType(FcbInfoType->itemData(AIndex).toInt());
+        } catch (...) {
+            // the kind shown stays the one whose page is shown
+            SetComboValue(FLastInfoTypeID);
+            TUIUtils::HandleException(std::current_exception());
+        }
     });
 }
 
@@ -211,15 +219,12 @@ void TAdvancedFindNavigatorFrame::ChooseInfoType(int32_t AInfoTypeID)
 
 void TAdvancedFindNavigatorFrame::InfoTypeChanged()
 {
-    // 1.
     FcbInfoType->hidePopup();
-    // 2.-3.
     const int32_t id = InfoTypeID();
     if (!TNavigatorModuleLogin::LoginInfoType(id, this)) {
         SetComboValue(FLastInfoTypeID);
         return;
     }
-    // 4.
     FLastInfoTypeID = id;
     if (id == NullID)
         CreateInfoTypeCheckBoxes();
@@ -269,7 +274,15 @@ void TAdvancedFindNavigatorFrame::CreateInfoTypeCheckBoxes()
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const std::optional<TXoModuleKind> module = TNavigatorModuleLogin::ModuleOfInfoType(id);
         box->setChecked(!module || !TNavigatorModuleLogin::NeedsLogIn(*module));
-        connect(box, &QCheckBox::toggled, this, [this, box](bool AChecked) { InfoTypeCheckBoxToggled(box, AChecked); });
+        connect(box, &QCheckBox::toggled, this, [this, box](bool AChecked) {
+            try {
+                InfoTypeCheckBoxToggled(box, AChecked);
+            } catch (...) {
+                const QSignalBlocker blocker(box);
+                box->setChecked(false);
+                TUIUtils::HandleException(std::current_exception());
+            }
+        });
         FpnlInfoTypeBoxes->layout()->addWidget(box);
         FInfoTypeCheckBoxes << box;
     }

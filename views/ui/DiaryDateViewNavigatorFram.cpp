@@ -265,7 +265,6 @@ void TDiaryDateViewNavigatorFrame::BuildTree()
 {
     TChangeSuspension suspended(FChangeSuspended);
     FtvDateRange->setUpdatesEnabled(false);
-    // 1.
     TDiaryDateRangeKind rememberedKind = TDiaryDateRangeKind::ddrkAll;
     int rememberedYear = 0, rememberedMonth = 0;
     if (TGeneralFileOptions* options = GeneralOptions()) {
@@ -273,7 +272,6 @@ void TDiaryDateViewNavigatorFrame::BuildTree()
         rememberedYear = options->DiaryViewLastSelectedYear();
         rememberedMonth = options->DiaryViewLastSelectedMonth();
     }
-    // 2.
     FtvDateRange->clear();
     TDateRangeTreeNode* selected = nullptr;
     FRoot = AddNode(nullptr, static_cast<int32_t>(TDiaryDateRangeKind::ddrkAll));
@@ -285,7 +283,6 @@ void TDiaryDateViewNavigatorFrame::BuildTree()
         if (static_cast<int>(rememberedKind) == kind)
             selected = node;
     }
-    // 3.
     TYearMonthPairDynArray pairs;
     try {
         pairs = TDiaryGateway::GetDiaryYearMonthList();
@@ -305,7 +302,6 @@ void TDiaryDateViewNavigatorFrame::BuildTree()
             rememberedMonth == pair.Month)
             selected = monthNode;
     }
-    // 4.
     if (!selected)
         selected = FRoot;
     FtvDateRange->setCurrentItem(selected);
@@ -430,13 +426,11 @@ void TDiaryDateViewNavigatorFrame::EnsureYearMonthNode(int AYear, int AMonth)
     const int32_t monthValue = TDateRangeTreeNode::MakeDateRangeInfo(TDiaryDateRangeKind::ddrkNone, AYear, AMonth);
     const int32_t yearValue = TDateRangeTreeNode::MakeDateRangeInfo(TDiaryDateRangeKind::ddrkNone, AYear, 0);
     if (!later) {
-        // 2.
         TDateRangeTreeNode* yearNode = FindNode(TDiaryDateRangeKind::ddrkNone, AYear, 0);
         if (!yearNode)
             yearNode = AddNode(FRoot, yearValue);
         AddNode(yearNode, monthValue);
     } else if (later->GetYear() == AYear) {
-        // 3.
         AddNode(later->parent(), monthValue, later);
     } else if (before && before->GetYear() == AYear) {
         // 4. the year node exists: the month goes last in it
@@ -446,7 +440,6 @@ void TDiaryDateViewNavigatorFrame::EnsureYearMonthNode(int AYear, int AMonth)
         TDateRangeTreeNode* yearNode = AddNode(FRoot, yearValue, later);
         AddNode(yearNode, monthValue);
     }
-    // 5.
     ResizePanels();
 }
 

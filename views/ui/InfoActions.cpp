@@ -8,6 +8,7 @@
 #include "InfoViewBaseFrm.h"
 #include "MainMenuIntf.h"
 #include "PasswordKinds.h"
+#include "StateKeepers.h"
 #include "XoMultiLang.h"
 #include "qvAddressOpener.h"
 #include "qvImageList.h"
@@ -24,6 +25,7 @@ namespace {
 std::map<QString, TInfoActions::TCreator>& Registry()
 {
     static std::map<QString, TInfoActions::TCreator> registry;
+    [[maybe_unused]] static const bool kept = KeepState(registry);
     return registry;
 }
 
@@ -428,18 +430,14 @@ void TInfoActionsBuilder::ClearInfoActions(QMenu* AParentItem, QAction* ASepItem
 void TInfoActionsBuilder::BuildInfoActions(TInfoObject* AInfoObject, QMenu* AParentItem, QAction* ASepItem,
                                            QWidget* AShortcutWidget)
 {
-    // 1.
     ClearInfoActions(AParentItem, ASepItem);
     if (AShortcutWidget)
         for (QAction* action : AShortcutWidget->actions())
             if (action->property(InfoActionProperty()).toBool())
                 AShortcutWidget->removeAction(action);
-    // 2.
     if (!AParentItem || !AInfoObject || !AInfoObject->IsEffective())
         return;
-    // 3.
     std::unique_ptr<TInfoActions> actions = TInfoActions::CreateInfoActions(AInfoObject);
-    // 4.
     for (int category = 0; category < actions->GetActionCategoryCount(); ++category) {
         const int count = actions->GetActionCount(category);
         const QString name = actions->GetActionCategoryName(category);
@@ -449,7 +447,6 @@ void TInfoActionsBuilder::BuildInfoActions(TInfoObject* AInfoObject, QMenu* APar
             target->menuAction()->setProperty(InfoActionProperty(), true);
             AParentItem->addMenu(target);
         }
-        // 5.
         for (int index = 0; index < count; ++index) {
             QAction* action = actions->CreateAction(category, index, target);
             if (!action)

@@ -13,6 +13,7 @@
 #include "MultiTypesInfoNavigatorFram.h"
 #include "NavigatorFactory.h"
 #include "StandInNavigatorFram.h"
+#include "StateKeepers.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -437,20 +438,14 @@ void TInfoNavigatorFrame::RememberSelection()
 void TInfoNavigatorFrame::SetInfoTypeID(int32_t AInfoTypeID)
 {
     TSuspend suspend(this);
-    // 1.
     if (FInfoClass)
         RememberSelection();
-    // 2.
     FInfoTypeID = AInfoTypeID;
     FInfoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
     FDefaultFolderID = FInfoClass ? TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoTypeID) : NullID;
-    // 3.
     RecreateFilterFrame();
-    // 4.
     UpdateTitles();
-    // 5. and 6.
     FillFolderTree();
-    // 7.
     QTreeWidgetItem* allNode = FtvAllInfos->topLevelItem(0);
     if (FFolderPanelVisible && FInfoClass) {
         const int32_t remembered = GeneralOptions()->GetInfoViewLastSelectedFolderID(FInfoClass->DomainClass());
@@ -460,7 +455,6 @@ void TInfoNavigatorFrame::SetInfoTypeID(int32_t AInfoTypeID)
                 SelectNode(FtvInfoFolder, node);
             }
     }
-    // 8.
     if (QTreeWidgetItem* node = SelectedFolderNode()) {
         SelectNode(FtvAllInfos, nullptr);
         FLastSelectedNode = node;
@@ -469,7 +463,6 @@ void TInfoNavigatorFrame::SetInfoTypeID(int32_t AInfoTypeID)
         FLastSelectedNode = allNode;
         FtvInfoFolder->scrollToTop();
     }
-    // 9.
     SetTabOrder();
 }
 
@@ -1322,6 +1315,7 @@ namespace {
 TWorkPageFormRegistry::TNavigatorCreator& PreviousNavigatorCreator()
 {
     static TWorkPageFormRegistry::TNavigatorCreator creator;
+    [[maybe_unused]] static const bool kept = KeepState(creator);
     return creator;
 }
 

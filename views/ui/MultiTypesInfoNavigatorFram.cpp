@@ -130,7 +130,6 @@ void TMultiTypesInfoNavigatorFrame::InfoTypesChanged()
 
 void TMultiTypesInfoNavigatorFrame::KindSelected(QTreeWidgetItem* ANode)
 {
-    // 1.
     IWorkPageNavigatorListener* listener = FInfoNavigator->GetListener();
     if (listener) {
         FErrMsg.clear();
@@ -143,7 +142,6 @@ void TMultiTypesInfoNavigatorFrame::KindSelected(QTreeWidgetItem* ANode)
         }
         listener->SaveCurrWorkPageData();
     }
-    // 2.
     QWidget* top = window();
     const bool locked = top && top->updatesEnabled();
     if (locked)
@@ -161,7 +159,6 @@ void TMultiTypesInfoNavigatorFrame::KindSelected(QTreeWidgetItem* ANode)
     if (locked)
         top->setUpdatesEnabled(true);
     FtvInfoTypes->viewport()->update();
-    // 3.
     FLastSelectedNode = ANode;
 }
 

@@ -3,6 +3,7 @@
 #include "InfoTypes.h"
 #include "LoginFrm.h"
 #include "PasswordObject.h"
+#include "StateKeepers.h"
 #include "XoModulePasswords.h"
 
 namespace {
@@ -13,12 +14,14 @@ constexpr int32_t NoteKindID = 5;
 TNavigatorModuleLogin::TLogin& Login()
 {
     static TNavigatorModuleLogin::TLogin login;
+    [[maybe_unused]] static const bool kept = KeepState(login);
     return login;
 }
 
 TNavigatorModuleLogin::TNeedsLogIn& NeedsLogInHook()
 {
     static TNavigatorModuleLogin::TNeedsLogIn hook;
+    [[maybe_unused]] static const bool kept = KeepState(hook);
     return hook;
 }
 

@@ -15,7 +15,9 @@
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
 #include "qvDBTreeList.h"
+#include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
+#include "qvUIUtils.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
 
@@ -329,14 +331,11 @@ void TTaskViewForm::CreateInfoViewDataSet()
     TTaskViewDataSet* dataSet = TaskViewDataSet();
     if (!dataSet)
         return;
-    // 1.
     dataSet->SetTreeList(GetTreeList() ? FTreeListAdapter.get() : nullptr);
     TDataSet* rows = dataSet->DataSet();
-    // 2.
     if (TUserRights::CanEditData() && !TUserRights::CanAssignTaskToOtherUsers())
         if (TField* modifier = rows->FindField(QStringLiteral("C_Modifier")))
             modifier->SetReadOnly(true);
-    // 3.
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     if (file && file->Active() && file->NetworkMode() && TUserRights::CanEditData() &&
         !TUserRights::CanEditTaskAssignedByOtherUser()) {
@@ -361,9 +360,17 @@ void TTaskViewForm::CompletedFlagEdited()
     TTaskViewDataSet* dataSet = TaskViewDataSet();
     if (!dataSet)
         return;
-    QString message;
-    if (dataSet->Check(message))
-        dataSet->Save();
+    // called from the grid's edit: a refused or failed save is told, never
+    // thrown through the event loop
+    try {
+        QString message;
+        if (dataSet->Check(message))
+            dataSet->Save();
+        else if (!message.isEmpty())
+            TMsgBoxUtils::ShowWarning(message);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
 }
 
 void TTaskViewForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
@@ -486,14 +493,11 @@ void TTaskViewForm::SetFieldOfTasks(const QString& AFieldName, int AValue)
     TTaskViewDataSet* dataSet = TaskViewDataSet();
     if (!dataSet)
         return;
-    // 1.
     CheckIfSelectedRecordsDeletedByOtherUser();
-    // 2.
     if (SelectedFocusedRecordOnly()) {
         ApplyToCurrentTask(AFieldName, AValue, false);
         return;
     }
-    // 3.
     const TIntegerDynArray ids = GetSelectedRecordIDs();
     if (ids.isEmpty())
         return;

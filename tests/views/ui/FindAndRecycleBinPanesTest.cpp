@@ -6,6 +6,7 @@
 
 #include "AdvancedFindNavigatorFram.h"
 #include "Contact.h"
+#include "Exception.h"
 #include "Folder.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
@@ -275,6 +276,27 @@ TEST_F(PanesFileTest, LockedKindsAskTheirModulePasswordAndARefusalKeepsTheKind)
         EXPECT_EQ(Listener.Captions.last(),
                   QStringLiteral("Search %1").arg(TInfoTypeMgr::GetInfoClass(c.Kind)->InfoTypePluralName()));
     }
+}
+
+TEST_F(PanesFileTest, AFailingKindChoiceIsShownAndKeepsTheKind)
+{
+    TModuleLogins logins;
+    TAdvancedFindNavigatorFrame* find = Find();
+    find->SetListener(&Listener);
+    find->ShowWorkPage(TWorkPageKind::wpkAdvancedFind, ContactKind);
+    const int shown = Listener.Shown;
+    TNavigatorModuleLogin::TLogin granting = TNavigatorModuleLogin::SetLogin([](TXoModuleKind, QWidget*) -> bool {
+        throw EInvalidOperation(QStringLiteral("The module passwords cannot be read."));
+    });
+    Messages.clear();
+    QComboBox* combo = find->cbInfoType();
+    EXPECT_NO_THROW(emit combo->activated(combo->findData(DiaryKind)));
+    TNavigatorModuleLogin::SetLogin(granting);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("The module passwords cannot be read."))) << Messages[0].toStdString();
+    EXPECT_EQ(find->InfoTypeID(), ContactKind);
+    EXPECT_EQ(find->LastInfoTypeID(), ContactKind);
+    EXPECT_EQ(Listener.Shown, shown) << "the page stays";
 }
 
 TEST_F(PanesFileTest, APageThatRefusesToBeLeftKeepsTheKindAndSaysSoOnce)

@@ -9,7 +9,9 @@
 #include "GeneralFileOptions.h"
 #include "InfoActions.h"
 #include "Note.h"
+#include "NavigatorModuleLogin.h"
 #include "PasswordKinds.h"
+#include "StateKeepers.h"
 #include "qvAddressOpener.h"
 
 #include <QClipboard>
@@ -261,4 +263,32 @@ TEST_F(InfoActionsTest, UnregisteredKindsGetTheNullActions)
                                  TEmailAccount::InfoClass(), TFavoriteURL::InfoClass()})
         EXPECT_TRUE(TInfoActions::IsRegistered(infoClass->ClassName())) << infoClass->ClassName().toStdString();
     EXPECT_FALSE(TInfoActions::IsRegistered(TFTPAccount::InfoClass()->ClassName()));
+}
+
+// What a test registers (the record kinds' actions, the module log-in hooks)
+// is put back by the test programs' state restore, as every registry is.
+TEST(InfoActionsStateTest, RegistrationsAndHooksArePutBackByTheStateRestore)
+{
+    const QString kind = QStringLiteral("TNoSuchKindForTheRestore");
+    TNavigatorModuleLogin::TLogin before = TNavigatorModuleLogin::SetLogin({});
+    const bool askedBefore = static_cast<bool>(before);
+    TNavigatorModuleLogin::SetLogin(before);
+    EXPECT_FALSE(TInfoActions::IsRegistered(kind));
+
+    TStateKeepers::Save();
+    TInfoActions::RegisterInfoActions(kind, [](TInfoObject* AInfoObject) {
+        return std::unique_ptr<TInfoActions>(std::make_unique<TNullInfoActions>(AInfoObject));
+    });
+    TNavigatorModuleLogin::SetLogin([](TXoModuleKind, QWidget*) { return false; });
+    TNavigatorModuleLogin::SetNeedsLogIn([](TXoModuleKind) { return true; });
+    ASSERT_TRUE(TInfoActions::IsRegistered(kind));
+    TStateKeepers::Restore();
+
+    EXPECT_FALSE(TInfoActions::IsRegistered(kind));
+    TNavigatorModuleLogin::TLogin login = TNavigatorModuleLogin::SetLogin({});
+    EXPECT_EQ(static_cast<bool>(login), askedBefore);
+    TNavigatorModuleLogin::SetLogin(login);
+    TNavigatorModuleLogin::TNeedsLogIn needs = TNavigatorModuleLogin::SetNeedsLogIn({});
+    EXPECT_FALSE(needs && needs(TXoModuleKind::mkDiary)) << "the test's hook is gone";
+    TNavigatorModuleLogin::SetNeedsLogIn(needs);
 }

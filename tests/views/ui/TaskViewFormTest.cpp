@@ -1,7 +1,8 @@
 // The task page: the state and percent commands on the focused task (the same
 // state posts nothing, completing posts, another state stays pending in the
 // row) and on a batch (each selected task stored, the busy window above 20),
-// work times typed as text, a task-options change saving the pending row
+// work times typed as text, the completed box saved at once (a failed save
+// told, not thrown), a task-options change saving the pending row
 // first, the columns' export widths and the tree of subtasks.
 
 #include "DateTimeCore.h"
@@ -194,6 +195,36 @@ TEST_F(TaskPageTest, ATaskOptionsChangeSavesThePendingRowBeforeTheListIsReadAgai
     EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt(), 1) << "saved, not thrown away";
     EXPECT_FALSE(RowEditing());
     EXPECT_TRUE(page.TaskViewDataSet()->LocateKey(key));
+}
+
+TEST_F(TaskPageTest, TickingTheCompletedBoxSavesAtOnceAndAFailedSaveIsToldNotThrown)
+{
+    const int32_t done = NewTask(QStringLiteral("done"));
+    const int32_t refused = NewTask(QStringLiteral("refused"));
+    TTaskViewForm& page = Page();
+    TqvGridView* view = page.grdListMainView();
+    TqvGridItem* column = view->FindItemByName(view->Name() + QStringLiteral("C_CompletedFlag"));
+    ASSERT_TRUE(column);
+    TqvGridDataModel* model = view->DataController();
+    auto tick = [&](int32_t AKey) {
+        Focus(AKey);
+        const QModelIndex cell =
+            model->index(page.TaskViewDataSet()->DataSet()->RecNo() - 1, model->ColumnOfItem(column));
+        ASSERT_TRUE(model->flags(cell) & Qt::ItemIsUserCheckable);
+        EXPECT_NO_THROW(model->setData(cell, Qt::Checked, Qt::CheckStateRole));
+    };
+
+    tick(done);
+    EXPECT_EQ(Stored(done, QStringLiteral("C_State")).toInt(), 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+
+    Exec({QStringLiteral("CREATE EXCEPTION E_TestKeepTask 'The task stays open.'"),
+          QStringLiteral("CREATE TRIGGER TR_TestKeepTask FOR T_Task ACTIVE BEFORE UPDATE POSITION 9 AS BEGIN "
+                         "EXCEPTION E_TestKeepTask; END")});
+    tick(refused);
+    ASSERT_FALSE(Messages.isEmpty()) << "the failed save is told";
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("The task stays open."))) << Messages.last().toStdString();
+    EXPECT_EQ(Stored(refused, QStringLiteral("C_State")).toInt(), 0);
 }
 
 TEST_F(TaskPageTest, SubtasksHangUnderTheirTaskInTheTree)
