@@ -1,5 +1,7 @@
 #include "RegionManager.h"
 
+#include "StateKeepers.h"
+
 #include "IniFiles.h"
 #include "Local.h"
 #include "qvErrorReport.h"
@@ -24,6 +26,7 @@ QStringList SplitItems(const QString& AValue)
 std::optional<QLocale>& UserLocaleOverride()
 {
     static std::optional<QLocale> locale;
+    [[maybe_unused]] static const bool kept = KeepState(locale);
     return locale;
 }
 

@@ -158,7 +158,7 @@ void TContactActionsFrame::RegisterObservers()
         mgr->InsertNotification(observer.get(), infoClass->DomainClass());
         mgr->UpdateNotification(observer.get(), infoClass->DomainClass());
         mgr->DeleteNotification(observer.get(), infoClass->DomainClass());
-        FKindObservers.push_back(std::move(observer));
+        FKindObservers.emplace_back(infoClass->DomainClass(), std::move(observer));
         mgr->DeletedFlagChangedNotification(this, infoClass->DomainClass());
         mgr->RecordDeletedNotification(this, infoClass->DomainClass());
     }
@@ -171,16 +171,12 @@ void TContactActionsFrame::UnRegisterObservers()
         return;
     FObserving = false;
     if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false)) {
-        const QList<TInfoClass> classes = AllInfoClasses();
-        for (size_t i = 0; i < FKindObservers.size() && i < static_cast<size_t>(classes.size()); ++i) {
-            TDomainClass subject = classes[static_cast<int>(i)]->DomainClass();
-            mgr->RemoveInsertNotification(FKindObservers[i].get(), subject);
-            mgr->RemoveUpdateNotification(FKindObservers[i].get(), subject);
-            mgr->RemoveDeleteNotification(FKindObservers[i].get(), subject);
-        }
-        for (TInfoClass infoClass : classes) {
-            mgr->RemoveDeletedFlagChangedNotification(this, infoClass->DomainClass());
-            mgr->RemoveRecordDeletedNotification(this, infoClass->DomainClass());
+        for (const auto& [subject, observer] : FKindObservers) {
+            mgr->RemoveInsertNotification(observer.get(), subject);
+            mgr->RemoveUpdateNotification(observer.get(), subject);
+            mgr->RemoveDeleteNotification(observer.get(), subject);
+            mgr->RemoveDeletedFlagChangedNotification(this, subject);
+            mgr->RemoveRecordDeletedNotification(this, subject);
         }
     }
     FKindObservers.clear();

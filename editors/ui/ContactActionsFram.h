@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -92,6 +93,8 @@ private:
     QComboBox* FcboInfoType = nullptr;
     QTreeWidget* FlvList = nullptr;
     QToolBar* FToolbar = nullptr;
-    // One observer per kind, so that a notification names its kind.
-    std::vector<std::unique_ptr<IDomainObserver>> FKindObservers;
+    // One observer per kind, so that a notification names its kind; each
+    // with the class it was registered for, so that all are removed even
+    // when the kinds' list changed in between.
+    std::vector<std::pair<TDomainClass, std::unique_ptr<IDomainObserver>>> FKindObservers;
 };

@@ -1,5 +1,7 @@
 #include "MainCommandServices.h"
 
+#include "StateKeepers.h"
+
 #include <utility>
 
 namespace {
@@ -94,6 +96,7 @@ namespace {
 TMainCommandServices::TRecycleBinEmptier& RecycleBinEmptierSlot()
 {
     static TMainCommandServices::TRecycleBinEmptier value;
+    [[maybe_unused]] static const bool kept = KeepState(value);
     return value;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "NavigatorFactory.h"
 
+#include "StateKeepers.h"
+
 #include "InfoTypes.h"
 #include "MainFrm.h"
 #include "WorkPageFormIntf.h"
@@ -373,6 +375,7 @@ namespace {
 QMap<int, TNavigatorKindCreators::TCreator>& KindCreators()
 {
     static QMap<int, TNavigatorKindCreators::TCreator> creators;
+    [[maybe_unused]] static const bool kept = KeepState(creators);
     return creators;
 }
 } // namespace
