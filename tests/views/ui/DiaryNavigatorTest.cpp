@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTreeWidget>
 
@@ -395,6 +396,7 @@ TEST_F(DiaryNavigatorFrameTest, SwitchingViewsMakesEachPaneOnceKeepsItsSelection
 {
     // the diary has a page class to ask the main window for
     RegisterStandInInfoViewForms();
+    const auto unregister = qScopeGuard([] { UnregisterStandInInfoViewForms(); });
     NewDiary(EncodeDate(2019, 7, 1), QStringLiteral("July"));
     auto navigator = MakeNavigator();
     TDiaryDateViewNavigatorFrame* dates = navigator->DateViewPane();

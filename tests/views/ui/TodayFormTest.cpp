@@ -142,6 +142,7 @@ protected:
         TEditInfoBaseForm::SetOpener(FOldOpener);
         FScope.reset();
         SetClock({});
+        UnregisterStandInInfoViewForms();
         TViewsFileTest::TearDown();
     }
     static TGeneralFileOptions* General() { return TFileOptions::Sole()->GeneralFileOptionsObj(); }

@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "QvPanel.h"
+#include "StandInInfoViewFrm.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
@@ -15,6 +16,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,7 @@ TEST(TNullWorkPageFormTest, TheViewsRegistrationHandsTheNullPageToTheShell)
 {
     TWorkPageFormRegistry::SetNullWorkPageProvider({});
     RegisterViewUIUnits();
+    const auto unregister = qScopeGuard([] { UnregisterStandInInfoViewForms(); });
     // the page is made when the main window first asks for it, once
     EXPECT_EQ(TNullWorkPageForm::Sole(false), nullptr);
     IWorkPageForm* page = TWorkPageFormRegistry::NullWorkPage();
