@@ -85,7 +85,7 @@ QVariantList ItemValues(const QVariantList& ABase, const TOccurrenceFields& AFie
 }
 
 // The rows of an event in the span [AFrom, AEndBound): AOwn, the row the
-// event's own row becomes (its first occurrence from AFrom, else its last
+// event's own row becomes (its first occurrence in the span, else its last
 // one, with a changed occurrence's values), and with ACollect the further
 // occurrences in the span. False when the event has no occurrence to show.
 bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AFrom,
@@ -100,7 +100,12 @@ bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurre
         std::max<int64_t>(0, TEventTaskUtils::GetDurationMinutes(AEvent.StartTime(), AEvent.EndTime()));
     const double duration = static_cast<double>(minutes) / MinsPerDay;
     const bool hasItems = AEvent.HasSpecialItem();
-    TDateTime first = AEvent.GetThisOrNextDueDateTime(AFrom);
+    // An occurrence that starts before the span and runs into it belongs to
+    // the span, as a one-time event that does.
+    const auto runsInto = [&](TDateTime ADue) { return ADue + duration > AFrom + 0.5 / SecsPerDay; };
+    TDateTime first = AEvent.GetThisOrNextDueDateTime(AFrom - duration);
+    while (IsValidTime(first) && first < AFrom && !runsInto(first))
+        first = AEvent.GetNextDueDateTime(first);
     if (IsValidTime(first) && first < AEndBound && ACollect) {
         for (TDateTime due = AEvent.GetNextDueDateTime(first); IsValidTime(due) && due < AEndBound;
              due = AEvent.GetNextDueDateTime(due)) {
@@ -114,7 +119,7 @@ bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurre
                 TEventItem* item = items->GetItem(i);
                 const TDateTime scheduled = item->ScheduledTime();
                 if (AEvent.GetSpecialItem(scheduled) != item || std::fabs(scheduled - first) < 1.0 / SecsPerDay ||
-                    scheduled < AFrom || scheduled >= AEndBound)
+                    (scheduled < AFrom && item->EndTime() <= AFrom) || scheduled >= AEndBound)
                     continue;
                 AFurther.append(ItemValues(ABase, AFields, *item));
             }

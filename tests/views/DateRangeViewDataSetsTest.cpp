@@ -144,6 +144,40 @@ TEST_F(DateRangeViewDataSetsTest, ADailyEventGivesARowPerDayAndAChangedOccurrenc
     EXPECT_EQ(Rows(*list, changed)[1].Name, QStringLiteral("Moved review"));
 }
 
+TEST_F(DateRangeViewDataSetsTest, AnOccurrenceRunningIntoTheSpanHasItsRowAsAOneTimeEventDoes)
+{
+    // nightly 22:00 to 02:00 from 1 March; one that ends at midnight, from 20:00
+    const auto nightly = [](const QString& ASubject, int AStartHour, TDateTime AEnd) {
+        return NewEvent(ASubject, At(3, 1, AStartHour), AEnd, [](TEvent& AEvent) {
+            AEvent.SetRecurrenceStartDate(At(3, 1));
+            AEvent.SetRecurrenceFrequency(1);
+            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+            AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+            AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        });
+    };
+    const int32_t night = nightly(QStringLiteral("Night shift"), 22, At(3, 2, 2));
+    const int32_t evening = nightly(QStringLiteral("Evening"), 20, At(3, 2));
+    const int32_t once = NewEvent(QStringLiteral("Once"), At(3, 9, 23), At(3, 10, 1));
+
+    TInfoViewDataSetPtr list = TDateRangeEventViewDataSet::Create(At(3, 10), At(3, 12));
+    const QList<TRow> nights = Rows(*list, night);
+    ASSERT_EQ(nights.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Same(nights[i].Start, At(3, 9 + i, 22)));
+        EXPECT_TRUE(Same(nights[i].End, At(3, 10 + i, 2)));
+    }
+    const QList<TRow> evenings = Rows(*list, evening);
+    ASSERT_EQ(evenings.size(), 3); // the one of 9 March ends as the span begins
+    EXPECT_TRUE(Same(evenings[0].Start, At(3, 10, 20)));
+    EXPECT_EQ(Rows(*list, once).size(), 1);
+
+    // working the rows out again keeps them
+    list->RecalcTimeDependentValues();
+    EXPECT_EQ(Rows(*list, night).size(), 4);
+}
+
 TEST_F(DateRangeViewDataSetsTest, SeriesWithoutAnOccurrenceInTheSpanGiveNoRow)
 {
     struct TCase {
