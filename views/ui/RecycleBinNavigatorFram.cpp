@@ -15,6 +15,7 @@
 #include "qvImageList.h"
 #include "qvMsgBoxUtils.h"
 #include "qvNavBar.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +126,14 @@ TRecycleBinNavigatorFrame::TRecycleBinNavigatorFrame(QWidget* AOwner) : TqvBaseF
 
     FactEmptyDeletedInfos = new QAction(QStringLiteral("&Empty Deleted Records"), this);
     FactEmptyDeletedInfos->setObjectName(QStringLiteral("actEmptyDeletedInfos"));
-    connect(FactEmptyDeletedInfos, &QAction::triggered, this, [this] { EmptyDeletedInfos(); });
+    connect(FactEmptyDeletedInfos, &QAction::triggered, this, [this] {
+        try {
+            EmptyDeletedInfos();
+        } catch (...) {
+            // the page's refresh after the bin was emptied
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
     FpmInfoTypes2 = new QMenu(this);
     FpmInfoTypes2->setObjectName(QStringLiteral("pmInfoTypes2"));
     FpmInfoTypes2->addAction(FactEmptyDeletedInfos);
