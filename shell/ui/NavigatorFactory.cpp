@@ -1,7 +1,5 @@
 #include "NavigatorFactory.h"
 
-#include "StateKeepers.h"
-
 #include "InfoTypes.h"
 #include "MainFrm.h"
 #include "WorkPageFormIntf.h"
@@ -165,9 +163,7 @@ QWidget* TNavigatorFactory::GetNavigator(TqvNavBarGroup* AGroup)
     if (!info || info->CreateNavigatorKind == TCreateNavigatorKind::cnkNone)
         return nullptr;
     // 3.
-    QWidget* navigator = TNavigatorKindCreators::Create(*info, FOwner);
-    if (!navigator)
-        navigator = TWorkPageFormRegistry::CreateNavigator(*info, FOwner);
+    QWidget* navigator = TWorkPageFormRegistry::CreateNavigator(*info, FOwner);
     if (!navigator)
         return nullptr;
     // 4.
@@ -367,29 +363,4 @@ void TWorkPageFactory::ReleaseCacheWorkPages()
             FreePage(it->Page);
         it = FMap.erase(it);
     }
-}
-
-// ----- TNavigatorKindCreators
-
-namespace {
-QMap<int, TNavigatorKindCreators::TCreator>& KindCreators()
-{
-    static QMap<int, TNavigatorKindCreators::TCreator> creators;
-    [[maybe_unused]] static const bool kept = KeepState(creators);
-    return creators;
-}
-} // namespace
-
-TNavigatorKindCreators::TCreator TNavigatorKindCreators::SetCreator(TCreateNavigatorKind AKind, TCreator ACreator)
-{
-    TCreator previous = KindCreators().take(static_cast<int>(AKind));
-    if (ACreator)
-        KindCreators().insert(static_cast<int>(AKind), std::move(ACreator));
-    return previous;
-}
-
-QWidget* TNavigatorKindCreators::Create(const TNavBarPanelInfo& AInfo, QWidget* AOwner)
-{
-    const TCreator creator = KindCreators().value(static_cast<int>(AInfo.CreateNavigatorKind));
-    return creator ? creator(AInfo, AOwner) : nullptr;
 }

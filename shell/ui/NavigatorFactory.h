@@ -141,17 +141,3 @@ private:
     TMainForm* FMainForm;
     QMap<QString, TEntry> FMap;
 };
-
-// The makers of the navigators of one kind of group (the search pane, the
-// recycle bin...), asked before TWorkPageFormRegistry's general creator. A
-// layer above the shell registers its own from its registration function.
-class TNavigatorKindCreators {
-public:
-    TNavigatorKindCreators() = delete;
-    using TCreator = std::function<QWidget*(const TNavBarPanelInfo& AInfo, QWidget* AOwner)>;
-    // An empty maker removes the one registered; answers the previous one.
-    static TCreator SetCreator(TCreateNavigatorKind AKind, TCreator ACreator);
-    // The navigator of the group, or nullptr when no maker of its kind is
-    // registered (or the maker made none).
-    static QWidget* Create(const TNavBarPanelInfo& AInfo, QWidget* AOwner);
-};

@@ -54,8 +54,8 @@ public:
     // groups itself and leaves the others to it.
     static TNavigatorCreator GetNavigatorCreator();
     static QWidget* CreateNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner);
-    // The navigator of every group of one kind (the diary's): asked before the
-    // creator above; an empty creator removes it.
+    // The navigator of every group of one kind (the diary, the search pane, the
+    // recycle bin): asked before the creator above; an empty creator removes it.
     static void RegisterNavigatorCreator(TCreateNavigatorKind AKind, TNavigatorCreator ACreator);
 
     // The record-list operations of a page; nullptr for another page.

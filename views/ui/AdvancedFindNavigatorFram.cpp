@@ -427,15 +427,15 @@ void TAdvancedFindNavigatorFrame::Register()
 {
     if (!TWorkPageFormRegistry::GetWorkPageFormClass(GlobalSearchClass()->ClassName()))
         TWorkPageFormRegistry::RegisterWorkPageFormClass(GlobalSearchClass()->ClassName(), GlobalSearchClass());
-    TNavigatorKindCreators::SetCreator(TCreateNavigatorKind::cnkAdvancedFind,
-                                       [](const TNavBarPanelInfo&, QWidget* AOwner) -> QWidget* {
-                                           return TqvBaseFrame::Create<TAdvancedFindNavigatorFrame>(AOwner);
-                                       });
+    TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkAdvancedFind,
+                                                    [](const TNavBarPanelInfo&, QWidget* AOwner) -> QWidget* {
+                                                        return TqvBaseFrame::Create<TAdvancedFindNavigatorFrame>(AOwner);
+                                                    });
 }
 
 void TAdvancedFindNavigatorFrame::Unregister()
 {
-    TNavigatorKindCreators::SetCreator(TCreateNavigatorKind::cnkAdvancedFind, {});
+    TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkAdvancedFind, {});
     if (TWorkPageFormRegistry::GetWorkPageFormClass(GlobalSearchClass()->ClassName()) == GlobalSearchClass())
         TWorkPageFormRegistry::RegisterWorkPageFormClass(GlobalSearchClass()->ClassName(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "StandInNavigatorFram.h"
 #include "UserRights.h"
 #include "WorkPageFormIntf.h"
+#include "WorkPageFormRegistry.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
 #include "qvImageList.h"
@@ -305,14 +306,14 @@ void TRecycleBinNavigatorFrame::AppLanguageChanged()
 void TRecycleBinNavigatorFrame::Register()
 {
     TMainCommandServices::SetRecycleBinEmptier([] { TRecycleBinManager::EmptyAllDeletedInfos(); });
-    TNavigatorKindCreators::SetCreator(TCreateNavigatorKind::cnkRecycleBin,
-                                       [](const TNavBarPanelInfo&, QWidget* AOwner) -> QWidget* {
-                                           return TqvBaseFrame::Create<TRecycleBinNavigatorFrame>(AOwner);
-                                       });
+    TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkRecycleBin,
+                                                    [](const TNavBarPanelInfo&, QWidget* AOwner) -> QWidget* {
+                                                        return TqvBaseFrame::Create<TRecycleBinNavigatorFrame>(AOwner);
+                                                    });
 }
 
 void TRecycleBinNavigatorFrame::Unregister()
 {
-    TNavigatorKindCreators::SetCreator(TCreateNavigatorKind::cnkRecycleBin, {});
+    TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkRecycleBin, {});
     TMainCommandServices::SetRecycleBinEmptier({});
 }
