@@ -2,15 +2,17 @@
 // as the main window's registry hands them out, with a listener that records
 // what it is asked.
 
-#include "InfoTypes.h"
-#include "NavigatorFactory.h"
-#include "RecordsRegistration.h"
-#include "StandInInfoViewFrm.h"
+#include "AdvancedFindNavigatorFram.h"
 #include "CalendarFrm.h"
 #include "CalendarNavigatorFram.h"
 #include "Event.h"
-#include "TodayFrm.h"
+#include "InfoTypes.h"
+#include "NavigatorFactory.h"
+#include "RecordsRegistration.h"
+#include "RecycleBinNavigatorFram.h"
+#include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
+#include "TodayFrm.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
 #include "qvTypes.h"
@@ -112,7 +114,10 @@ TEST_F(StandInNavigatorTest, TodayAndCalendarHaveTheirOwnNavigatorAndPages)
 
 TEST_F(StandInNavigatorTest, SearchAndRecycleBinGroupsListTheirKindsAndOfferNoGroupCommands)
 {
-    // the record kinds' groups have their record navigators (InfoNavigatorFramTest)
+    // the record kinds' groups have their record navigators (InfoNavigatorFramTest);
+    // the stand-ins serve the search and bin groups while their panes are not registered
+    TAdvancedFindNavigatorFrame::Unregister();
+    TRecycleBinNavigatorFrame::Unregister();
     struct Case {
         const char* Group;
         QList<int32_t> Kinds;
