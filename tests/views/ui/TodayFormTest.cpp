@@ -938,3 +938,47 @@ TEST_F(TodayHostedTest, OverTheInternetTheTaskListIsAFlatTableWithoutSubtasks)
     EXPECT_EQ(frame->GetGridViewType(), TGridViewType::gvtTable);
     EXPECT_FALSE(frame->tlList()->isVisible());
 }
+
+TEST_F(TodayRightsTest, WithoutTheEditRightATaskCannotBeDroppedInTheTree)
+{
+    LoginAs(QStringLiteral("ALICE"));
+    QList<int32_t> keys;
+    for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->SetContent(name);
+        task->SetWholeDayFlag(true);
+        task->SetStartTime(At(3, 10));
+        task->SetEndTime(At(3, 11));
+        task->Save();
+        keys << task->Key();
+    }
+    DBFile().Close({}, false, false);
+    TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+    rights.SetCanEditData(false);
+    AdminExec(
+        {QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(static_cast<int32_t>(rights.Value()))});
+    LoginAs(QStringLiteral("ALICE"));
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetTodayTaskGridViewType(TGridViewType::gvtTree);
+    FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
+    FPage->show();
+    QApplication::processEvents();
+
+    TTodayTaskViewFrame* frame = FPage->TodayTaskViewFrame();
+    ASSERT_EQ(frame->GetGridViewType(), TGridViewType::gvtTree);
+    QStandardItemModel* model = frame->Model();
+    auto node = [&](int32_t AKey) {
+        const QModelIndexList found = model->match(model->index(0, 0), TTodayEventTaskViewBaseFrame::RecordIDRole,
+                                                   AKey, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+    ASSERT_TRUE(node(keys[1]).isValid());
+    const auto idOf = [frame](const QModelIndex& ANode) { return frame->RecordIDOf(ANode); };
+    // even where the tree were unsorted, the rule refuses a task the user may not edit
+    EXPECT_FALSE(TTaskTreeDrop::Test(TTask::InfoClass(), model, false, node(keys[1]), node(keys[0]), false, true,
+                                     idOf));
+    EXPECT_FALSE(frame->DropTest(node(keys[0]), keys[1], false, true));
+    TDomainObjectPtr<> first = TTask::ClassType()->Create(keys[0], false);
+    TDomainObjectPtr<> second = TTask::ClassType()->Create(keys[1], false);
+    EXPECT_LT(static_cast<TTask*>(first.get())->Order(), static_cast<TTask*>(second.get())->Order());
+    EXPECT_TRUE(Messages.isEmpty()) << "drops are refused silently";
+}
