@@ -327,34 +327,34 @@ void TTaskTreeListEventHandler::MouseDown(TqvDBTreeList* ASender, QMouseEvent* A
     }
 }
 
-bool TTaskTreeListEventHandler::DropTest(const QModelIndex& ATarget, int32_t ASourceID, bool AAlt, bool APerform)
+bool TTaskTreeDrop::Test(TInfoClass AInfoClass, const QAbstractItemModel* AModel, bool ASorted,
+                         const QModelIndex& ASource, const QModelIndex& ATarget, bool AAlt, bool APerform,
+                         const std::function<int32_t(const QModelIndex&)>& AIDOf)
 {
-    TInfoViewDataSet* dataSet = DataSet();
-    if (!dataSet || TreeSorted())
+    if (!AInfoClass || !AModel || ASorted)
         return false;
-    QAbstractItemModel* model = FTreeList->model();
-    const QModelIndex source = NodeOf(ASourceID);
+    const QModelIndex source = ASource.isValid() ? ASource.siblingAtColumn(0) : QModelIndex();
     if (!source.isValid())
         return false;
     QModelIndex target = ATarget.isValid() ? ATarget.siblingAtColumn(0) : QModelIndex();
     const bool before = target.isValid() && !AAlt;
     if (!target.isValid()) {
-        const int count = model->rowCount();
+        const int count = AModel->rowCount();
         if (count == 0)
             return false;
-        target = model->index(count - 1, 0);
+        target = AModel->index(count - 1, 0);
     }
     // top-level tasks without subtasks only
-    if (target.parent().isValid() || model->rowCount(target) > 0)
+    if (target.parent().isValid() || AModel->rowCount(target) > 0)
         return false;
-    if (source.parent().isValid() || model->rowCount(source) > 0)
+    if (source.parent().isValid() || AModel->rowCount(source) > 0)
         return false;
     if (target == source)
         return false;
-    const TInfoClass infoClass = dataSet->InfoClass();
-    if (!TUserRights::CanEditInfoObject(infoClass->DomainClass(), ASourceID, false))
+    const int32_t sourceID = AIDOf(source);
+    if (sourceID == NullID || !TUserRights::CanEditInfoObject(AInfoClass->DomainClass(), sourceID, false))
         return false;
-    const int32_t newParentID = NodeID(target.parent());
+    const int32_t newParentID = target.parent().isValid() ? AIDOf(target.parent()) : NullID;
     // already in place
     if (source.parent() == target.parent()) {
         if (before && source.row() + 1 == target.row())
@@ -364,7 +364,7 @@ bool TTaskTreeListEventHandler::DropTest(const QModelIndex& ATarget, int32_t ASo
     }
     if (!APerform)
         return true;
-    TDomainObjectPtr<> record = infoClass->DomainClass()->Create(ASourceID, false);
+    TDomainObjectPtr<> record = AInfoClass->DomainClass()->Create(sourceID, false);
     auto* info = dynamic_cast<TInfoObject*>(record.get());
     if (!info || info->IsNew())
         return false;
@@ -372,10 +372,19 @@ bool TTaskTreeListEventHandler::DropTest(const QModelIndex& ATarget, int32_t ASo
     const bool needsSetNewParentID = newParentID != oldParentID;
     if (needsSetNewParentID && !TXoOpPrompts::ConfirmChangeRecordLevel())
         return false;
-    TInfoObjectMapper::ExecuteMoveRecord(infoClass, ASourceID, NodeID(target),
+    TInfoObjectMapper::ExecuteMoveRecord(AInfoClass, sourceID, AIDOf(target),
                                          before ? TMoveRecordPosition::mrpBefore : TMoveRecordPosition::mrpAfter,
                                          newParentID, needsSetNewParentID);
     return true;
+}
+
+bool TTaskTreeListEventHandler::DropTest(const QModelIndex& ATarget, int32_t ASourceID, bool AAlt, bool APerform)
+{
+    TInfoViewDataSet* dataSet = DataSet();
+    if (!dataSet)
+        return false;
+    return TTaskTreeDrop::Test(dataSet->InfoClass(), FTreeList->model(), TreeSorted(), NodeOf(ASourceID), ATarget,
+                               AAlt, APerform, [this](const QModelIndex& ANode) { return NodeID(ANode); });
 }
 
 void TTaskTreeListEventHandler::DragOver(TqvDBTreeList* ASender, QDropEvent* AEvent, bool AEnter, bool& AAccept)

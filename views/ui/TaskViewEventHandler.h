@@ -28,6 +28,7 @@
 #include <QMetaObject>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TInfoViewController;
@@ -86,6 +87,19 @@ private:
     bool FOwnCompletionText = false;
     // Wraps the view's delegate (the handler that was there) and puts it back.
     std::unique_ptr<TqvCustomDrawDelegate> FDelegate;
+};
+
+// The drop rule of every task tree: a drag of the node ASource onto ATarget
+// (an invalid index: empty space, where the last top-level node stands in),
+// with the Alt key down or not. Only top-level tasks without subtasks move,
+// never in a sorted tree, never onto themselves or where they already are, and
+// only for a user who may edit the dragged task; APerform carries the move out
+// (after the level-change question where the parent changes). AIDOf gives a
+// node's record id. True when the drop moves (or moved) the task.
+struct TTaskTreeDrop {
+    static bool Test(TInfoClass AInfoClass, const QAbstractItemModel* AModel, bool ASorted,
+                     const QModelIndex& ASource, const QModelIndex& ATarget, bool AAlt, bool APerform,
+                     const std::function<int32_t(const QModelIndex&)>& AIDOf);
 };
 
 class TTaskTreeListEventHandler {

@@ -11,6 +11,7 @@
 #include "PriorityUtils.h"
 #include "QueryEventKindFrm.h"
 #include "Task.h"
+#include "TaskViewEventHandler.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -20,8 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -473,6 +478,10 @@ TTodayTaskViewFrame::TTodayTaskViewFrame(QWidget* AOwner) : TTodayEventTaskViewB
     FtlList = NewList(this, "tlList");
     FtlList->setModel(FModel);
     FtlList->hide();
+    // tasks are dragged inside the tree only; the rows never move by themselves
+    FtlList->setDragEnabled(true);
+    FtlList->setAcceptDrops(true);
+    FtlList->setDragDropMode(QAbstractItemView::InternalMove);
     layout()->addWidget(FtlList);
     WatchView(FtlList);
 
@@ -731,4 +740,102 @@ void TTodayTaskViewFrame::PopupShowing()
         hasChildren = hasChildren || FModel->item(row)->hasChildren();
     FactExpandAll->setVisible(FShowTree && hasChildren);
     FactCollapseAll->setVisible(FShowTree && hasChildren);
+}
+
+QString TTodayTaskViewFrame::DragMimeType()
+{
+    return QStringLiteral("application/x-today-task-id");
+}
+
+bool TTodayTaskViewFrame::DropTest(const QModelIndex& ATarget, int32_t ASourceID, bool AAlt, bool APerform)
+{
+    if (!FShowTree || !FDataSet || ASourceID == NullID)
+        return false;
+    const QModelIndexList found = FModel->rowCount() == 0
+                                      ? QModelIndexList()
+                                      : FModel->match(FModel->index(0, 0), RecordIDRole, ASourceID, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return false;
+    const bool moved = TTaskTreeDrop::Test(GetInfoClass(), FModel, TreeSorted(), found.first(), ATarget, AAlt,
+                                           APerform, [this](const QModelIndex& ANode) { return RecordIDOf(ANode); });
+    if (moved && APerform)
+        Refresh();
+    return moved;
+}
+
+bool TTodayTaskViewFrame::TreeDragEvent(QEvent* AEvent)
+{
+    switch (AEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        const QPoint pos = mouse->position().toPoint();
+        const QModelIndex index = FtlList->indexAt(pos);
+        FDragSourceFocusedNode = NullID;
+        if (mouse->button() == Qt::LeftButton && !IsCheckCell(index, pos))
+            FDragSourceFocusedNode = RecordIDOf(index);
+        FDragStartPos = pos;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        if (!mouse->buttons().testFlag(Qt::LeftButton) || FDragSourceFocusedNode == NullID ||
+            (mouse->position().toPoint() - FDragStartPos).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        auto* mime = new QMimeData;
+        mime->setData(DragMimeType(), QByteArray::number(FDragSourceFocusedNode));
+        auto* drag = new QDrag(FtlList);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        FDragSourceFocusedNode = NullID;
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(AEvent);
+        const bool ours = drag->source() == FtlList && drag->mimeData()->hasFormat(DragMimeType());
+        if (ours && AEvent->type() == QEvent::DragEnter) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        const bool alt = drag->modifiers().testFlag(Qt::AltModifier);
+        if (ours && FtlList->selectionModel()->selectedRows().size() <= 1 &&
+            DropTest(FtlList->indexAt(drag->position().toPoint()), FDragSourceFocusedNode, alt, false))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(AEvent);
+        const bool ours = drop->source() == FtlList && drop->mimeData()->hasFormat(DragMimeType());
+        const bool alt = drop->modifiers().testFlag(Qt::AltModifier);
+        // the rows never move by themselves: a move reads them again
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        if (ours)
+            DropTest(FtlList->indexAt(drop->position().toPoint()), FDragSourceFocusedNode, alt, true);
+        return true;
+    }
+    case QEvent::DragLeave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TTodayTaskViewFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FtlList->viewport() && FShowTree) {
+        try {
+            if (TreeDragEvent(AEvent))
+                return true;
+        } catch (const EAbort&) {
+            return true;
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+            return true;
+        }
+    }
+    return TTodayEventTaskViewBaseFrame::eventFilter(AWatched, AEvent);
 }

@@ -136,7 +136,19 @@ public:
     TGridViewType GetGridViewType() const;
     void SetGridViewType(TGridViewType AValue);
 
+    // A task dragged in the tree onto ATarget (an invalid index: empty
+    // space), by the drop rule of every task tree; the tree is always sorted
+    // by its date column and the tasks' order, and the rule moves nothing in
+    // a sorted tree. APerform carries an allowed move out and reads the rows
+    // again. True when the drop moves (or moved) the task.
+    bool DropTest(const QModelIndex& ATarget, int32_t ASourceID, bool AAlt, bool APerform);
+    // The tree is sorted (by the due or start date, then the tasks' order).
+    bool TreeSorted() const { return true; }
+    // The mime type of a task dragged in the tree.
+    static QString DragMimeType();
+
 protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void FillModel() override;
     void PopupShowing() override;
 
@@ -150,4 +162,10 @@ private:
     QAction* FactExpandAll = nullptr;
     QAction* FactCollapseAll = nullptr;
     bool FShowTree = false;
+    // The node pressed in the tree, a drag's source, and where it was pressed.
+    int32_t FDragSourceFocusedNode = NullID;
+    QPoint FDragStartPos;
+
+    // Drag and drop inside the tree; true when the event was answered.
+    bool TreeDragEvent(QEvent* AEvent);
 };

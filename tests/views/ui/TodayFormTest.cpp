@@ -13,6 +13,8 @@
 #include "Event.h"
 #include "EventItem.h"
 #include "FileOptions.h"
+#include "FirebirdTestServer.h"
+#include "FixtureDataFile.h"
 #include "Format.h"
 #include "FormatDateTime.h"
 #include "GeneralFileOptions.h"
@@ -20,8 +22,10 @@
 #include "NavigatorFactory.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
+#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
+#include "TaskViewEventHandler.h"
 #include "TodayEventTaskViewFram.h"
 #include "UserRights.h"
 #include "UserRightsRecord.h"
@@ -30,6 +34,7 @@
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
+#include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
 #include "qvUIUtils.h"
@@ -41,6 +46,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -171,10 +177,12 @@ protected:
             AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
         });
     }
-    static int32_t NewTask(const QString& AName, TTaskState AState)
+    static int32_t NewTask(const QString& AName, TTaskState AState, int32_t AParentID = NullID)
     {
         TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
         task->SetContent(AName);
+        if (AParentID != NullID)
+            task->SetParentID(AParentID);
         task->SetWholeDayFlag(true);
         task->SetStartTime(At(3, 10));
         task->SetEndTime(At(3, 11));
@@ -327,6 +335,142 @@ TEST_F(TodayFormTest, TheTaskCheckBoxReopensACompletedTaskAndMarkCompleteLeavesI
     EXPECT_TRUE(frame->tlList()->isVisible());
     EXPECT_FALSE(frame->grdInfo()->isVisible());
     EXPECT_TRUE(RowOf(frame->tlList(), open).isValid());
+}
+
+namespace {
+
+// A task's stored parent and order.
+struct TStoredPlace {
+    int32_t ParentID;
+    double Order;
+    bool operator==(const TStoredPlace&) const = default;
+};
+
+TStoredPlace StoredPlace(int32_t AKey)
+{
+    TDomainObjectPtr<> object = TTask::ClassType()->Create(AKey, false);
+    auto* task = static_cast<TTask*>(object.get());
+    return {task->ParentID(), task->Order()};
+}
+
+// Two top-level tasks A and B and a parent P with the subtask C, all due
+// tomorrow, in the Today tree (expanded).
+class TodayTaskTreeDragTest : public TodayFormTest {
+protected:
+    void SetUp() override
+    {
+        TodayFormTest::SetUp();
+        A = NewTask(QStringLiteral("A"), TTaskState::tsNotStarted);
+        B = NewTask(QStringLiteral("B"), TTaskState::tsNotStarted);
+        P = NewTask(QStringLiteral("P"), TTaskState::tsNotStarted);
+        C = NewTask(QStringLiteral("C"), TTaskState::tsNotStarted, P);
+        General()->SetTodayTaskGridViewType(TGridViewType::gvtTree);
+        Frame = Page().TodayTaskViewFrame();
+        Frame->tlList()->expandAll();
+        for (int32_t key : {A, B, P, C})
+            Before.insert(key, StoredPlace(key));
+    }
+    QModelIndex Node(int32_t AKey) const { return AKey == NullID ? QModelIndex() : RowOf(Frame->tlList(), AKey); }
+    // The top-level rows of the tasks made here, in the tree's order (the
+    // fixture's tasks without due date follow them).
+    QStringList TopLevel() const
+    {
+        QStringList names;
+        for (int row = 0; row < Frame->Model()->rowCount(); ++row) {
+            const QString name = Frame->Model()->item(row)->text();
+            if (name.size() == 1)
+                names << name;
+        }
+        return names;
+    }
+    // The drop rule of task trees over the Today tree's rows, as if unsorted.
+    bool UnsortedDrop(int32_t ASource, int32_t ATarget, bool AAlt, bool APerform)
+    {
+        return TTaskTreeDrop::Test(TTask::InfoClass(), Frame->Model(), false, Node(ASource), Node(ATarget), AAlt,
+                                   APerform, [this](const QModelIndex& ANode) { return Frame->RecordIDOf(ANode); });
+    }
+
+    int32_t A = NullID, B = NullID, P = NullID, C = NullID;
+    TTodayTaskViewFrame* Frame = nullptr;
+    QHash<int32_t, TStoredPlace> Before;
+};
+
+} // namespace
+
+TEST_F(TodayTaskTreeDragTest, TheSortedTreeTakesNoDropAndNothingMoves)
+{
+    ASSERT_EQ(Frame->GetGridViewType(), TGridViewType::gvtTree);
+    ASSERT_EQ(TopLevel(), (QStringList{"A", "B", "P"}));
+    ASSERT_TRUE(Node(C).parent().isValid()) << "the subtask sits under its parent";
+    EXPECT_TRUE(Frame->tlList()->dragEnabled());
+    EXPECT_TRUE(Frame->tlList()->viewport()->acceptDrops());
+    EXPECT_TRUE(Frame->TreeSorted()) << "by the due date, then the tasks' order";
+    const struct {
+        const char* Name;
+        int32_t Source, Target;
+        bool Alt;
+    } cases[] = {
+        {"a top-level task before another", B, A, false},
+        {"a top-level task after another (Alt)", A, B, true},
+        {"onto empty space", A, NullID, false},
+        {"a subtask", C, A, false},
+        {"a task with subtasks", P, A, false},
+        {"onto a subtask", A, C, false},
+        {"onto itself", A, A, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(Frame->DropTest(Node(c.Target), c.Source, c.Alt, false));
+        EXPECT_FALSE(Frame->DropTest(Node(c.Target), c.Source, c.Alt, true));
+    }
+    // A drop that did not come from the tree is taken and changes nothing.
+    auto* mime = new QMimeData;
+    mime->setData(TTodayTaskViewFrame::DragMimeType(), QByteArray::number(B));
+    QDropEvent drop(QPointF(Frame->tlList()->visualRect(Node(A)).center()), Qt::MoveAction, mime, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(Frame->tlList()->viewport(), &drop);
+    delete mime;
+    for (int32_t key : {A, B, P, C})
+        EXPECT_EQ(StoredPlace(key), Before.value(key)) << "task " << key;
+    EXPECT_EQ(StoredPlace(C).ParentID, P);
+    EXPECT_EQ(TopLevel(), (QStringList{"A", "B", "P"}));
+    EXPECT_TRUE(Node(C).parent().isValid());
+}
+
+// The drop rule the tree shares with every task tree, over the Today tree's
+// rows: which drops it allows and what a drop stores.
+TEST_F(TodayTaskTreeDragTest, TheTaskTreeDropRuleOverTheTodayRows)
+{
+    const struct {
+        const char* Name;
+        int32_t Source, Target;
+        bool Alt, Allowed;
+    } cases[] = {
+        {"B before A", B, A, false, true},
+        {"A after B (Alt)", A, B, true, true},
+        {"A onto empty space: after the last", A, NullID, false, true},
+        {"A before B: already there", A, B, false, false},
+        {"B after A (Alt): already there", B, A, true, false},
+        {"a subtask", C, A, false, false},
+        {"a task with subtasks", P, A, false, false},
+        {"onto a subtask", A, C, false, false},
+        {"onto a task with subtasks", A, P, false, false},
+        {"onto itself", A, A, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(UnsortedDrop(c.Source, c.Target, c.Alt, false), c.Allowed);
+    }
+    for (int32_t key : {A, B, P, C})
+        EXPECT_EQ(StoredPlace(key), Before.value(key)) << "testing stores nothing";
+
+    // Performed: B goes before A, keeps its parent (none), and the rest stay.
+    ASSERT_TRUE(UnsortedDrop(B, A, false, true));
+    EXPECT_LT(StoredPlace(B).Order, StoredPlace(A).Order);
+    EXPECT_EQ(StoredPlace(B).ParentID, NullID);
+    EXPECT_EQ(StoredPlace(C), Before.value(C));
+    Frame->Refresh();
+    EXPECT_EQ(TopLevel(), (QStringList{"B", "A", "P"})) << "the tree reads the new order";
 }
 
 TEST_F(TodayFormTest, TheWelcomePanelShowsForANewUserOfAFileWithoutHolidays)
@@ -694,4 +838,147 @@ TEST_F(TodayRightsTest, WithoutTheEditRightTheCheckBoxIsRefusedAndTheNewRecordLi
 
     TCalendarNavigatorFrame pane(nullptr, TWorkPageKind::wpkToday);
     EXPECT_FALSE(pane.Action(QStringLiteral("actNewTask"))->isEnabled());
+}
+
+namespace {
+
+// The fixture data file on a real Firebird server that the test starts,
+// reached as a hosted file (over the internet), with a task and its subtask
+// due tomorrow and the Today task list stored as a tree.
+class TodayHostedTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FPath = FilePath(QStringLiteral("Hosted.cvqw"));
+        MakeFixtureDataFile(FPath);
+        DBFile().Open(FPath, QString());
+        FParentID = NewTask(QStringLiteral("Hosted parent"), NullID);
+        FChildID = NewTask(QStringLiteral("Hosted subtask"), FParentID);
+        TGeneralFileOptions* general = TFileOptions::Sole()->GeneralFileOptionsObj();
+        general->SetShowDaysInToday(3);
+        general->SetTodayTaskGridViewType(TGridViewType::gvtTree);
+        TFileOptions::Sole()->Save();
+        DBFile().Close({}, false, false);
+
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword());
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
+        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword(), QString());
+        DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
+        ASSERT_TRUE(DBFile().InternetMode());
+        RegisterViewUIUnits();
+        SetClock([] { return At(3, 10, 15); });
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        if (TXoDBFileBase::Sole(false)) {
+            DBFile().SetCloudAccountID(QString());
+            if (DBFile().Active())
+                DBFile().Close({}, false, false);
+        }
+        FServerOptions.reset();
+        FServer.reset();
+        SetClock({});
+        UnregisterStandInInfoViewForms();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+    static QString AdminPassword() { return QStringLiteral("admin'pw"); }
+    static int32_t NewTask(const QString& AName, int32_t AParentID)
+    {
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->SetContent(AName);
+        if (AParentID != NullID)
+            task->SetParentID(AParentID);
+        task->SetWholeDayFlag(true);
+        task->SetStartTime(At(3, 10));
+        task->SetEndTime(At(3, 11));
+        task->Save();
+        return task->Key();
+    }
+
+    QString FPath;
+    int32_t FParentID = NullID;
+    int32_t FChildID = NullID;
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    std::unique_ptr<TTodayForm> FPage;
+};
+
+} // namespace
+
+TEST_F(TodayHostedTest, OverTheInternetTheTaskListIsAFlatTableWithoutSubtasks)
+{
+    ASSERT_EQ(TFileOptions::Sole()->GeneralFileOptionsObj()->TodayTaskGridViewType(), TGridViewType::gvtTree);
+    FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
+    FPage->resize(900, 500);
+    FPage->show();
+    QApplication::processEvents();
+    TTodayTaskViewFrame* frame = FPage->TodayTaskViewFrame();
+    EXPECT_EQ(frame->GetGridViewType(), TGridViewType::gvtTable) << "whatever the stored view type";
+    EXPECT_TRUE(frame->grdInfo()->isVisible());
+    EXPECT_FALSE(frame->tlList()->isVisible());
+
+    QStandardItemModel* model = frame->Model();
+    QList<int32_t> ids;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        EXPECT_FALSE(model->item(row)->hasChildren()) << "flat";
+        ids << model->item(row)->data(TTodayEventTaskViewBaseFrame::RecordIDRole).toInt();
+    }
+    EXPECT_TRUE(ids.contains(FParentID));
+    EXPECT_FALSE(ids.contains(FChildID)) << "subtasks are hidden";
+
+    // Asking for the tree keeps the table.
+    frame->SetGridViewType(TGridViewType::gvtTree);
+    EXPECT_EQ(frame->GetGridViewType(), TGridViewType::gvtTable);
+    EXPECT_FALSE(frame->tlList()->isVisible());
+}
+
+TEST_F(TodayRightsTest, WithoutTheEditRightATaskCannotBeDroppedInTheTree)
+{
+    LoginAs(QStringLiteral("ALICE"));
+    QList<int32_t> keys;
+    for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->SetContent(name);
+        task->SetWholeDayFlag(true);
+        task->SetStartTime(At(3, 10));
+        task->SetEndTime(At(3, 11));
+        task->Save();
+        keys << task->Key();
+    }
+    DBFile().Close({}, false, false);
+    TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+    rights.SetCanEditData(false);
+    AdminExec(
+        {QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = 2").arg(static_cast<int32_t>(rights.Value()))});
+    LoginAs(QStringLiteral("ALICE"));
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetTodayTaskGridViewType(TGridViewType::gvtTree);
+    FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
+    FPage->show();
+    QApplication::processEvents();
+
+    TTodayTaskViewFrame* frame = FPage->TodayTaskViewFrame();
+    ASSERT_EQ(frame->GetGridViewType(), TGridViewType::gvtTree);
+    QStandardItemModel* model = frame->Model();
+    auto node = [&](int32_t AKey) {
+        const QModelIndexList found = model->match(model->index(0, 0), TTodayEventTaskViewBaseFrame::RecordIDRole,
+                                                   AKey, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+    ASSERT_TRUE(node(keys[1]).isValid());
+    const auto idOf = [frame](const QModelIndex& ANode) { return frame->RecordIDOf(ANode); };
+    // even where the tree were unsorted, the rule refuses a task the user may not edit
+    EXPECT_FALSE(TTaskTreeDrop::Test(TTask::InfoClass(), model, false, node(keys[1]), node(keys[0]), false, true,
+                                     idOf));
+    EXPECT_FALSE(frame->DropTest(node(keys[0]), keys[1], false, true));
+    TDomainObjectPtr<> first = TTask::ClassType()->Create(keys[0], false);
+    TDomainObjectPtr<> second = TTask::ClassType()->Create(keys[1], false);
+    EXPECT_LT(static_cast<TTask*>(first.get())->Order(), static_cast<TTask*>(second.get())->Order());
+    EXPECT_TRUE(Messages.isEmpty()) << "drops are refused silently";
 }
