@@ -32,17 +32,24 @@ public:
     bool NeedRefreshViewWhenDateChanges() override { return true; }
     void RefreshViewWhenDateChanges() override;
 
+    // The table or the card view; the drawing follows to the shown one.
+    void SetViewType(TGridViewType AGridViewType) override;
+
     void GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields) override;
     void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
 
 protected:
     void CreateInfoViewDataSet() override;
+    void RecreateCardView() override;
     void InitInfoDetailsFrame() override;
     TInfoObject* GetActualFocusedInfoObject() override;
     void GetFindFieldInfos(TFieldDataKind AFieldDataKind, TFindFieldInfoDynArray& AFindFieldInfos) override;
 
 private:
     void ConnectEventHandler();
+    // The drawing reads the label, start and end from the items of the shown
+    // view: the table's columns, or the card view's rows of the same names.
+    void BindEventHandlerItems();
     // The freshly loaded event of the focused row (the row shows an occurrence).
     TDomainObjectPtr<> FActualFocusedEvent;
 };
