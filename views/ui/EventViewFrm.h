@@ -34,13 +34,15 @@ public:
 
     // The table or the card view; the drawing follows to the shown one.
     void SetViewType(TGridViewType AGridViewType) override;
+    // Makes the card view's rows again from the table's columns; in card
+    // mode the drawing reads from the new rows.
+    void RecreateCardView() override;
 
     void GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields) override;
     void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
 
 protected:
     void CreateInfoViewDataSet() override;
-    void RecreateCardView() override;
     void InitInfoDetailsFrame() override;
     TInfoObject* GetActualFocusedInfoObject() override;
     void GetFindFieldInfos(TFieldDataKind AFieldDataKind, TFindFieldInfoDynArray& AFindFieldInfos) override;
