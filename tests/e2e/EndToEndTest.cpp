@@ -2035,11 +2035,13 @@ TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsN
     QFile file(QDir(Output).filePath(QStringLiteral("EventsCardView.cells.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList cards = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // the subject is the card's caption line; the sample's own card is the last of its name
     auto card = [&](const QString& ASubject) {
+        QString found;
         for (const QString& line : cards)
-            if (line.contains(QStringLiteral(": ") + ASubject + QStringLiteral(" /")))
-                return line;
-        return QString();
+            if (line.startsWith(ASubject + QStringLiteral(" /")))
+                found = line;
+        return found;
     };
     EXPECT_TRUE(card(QStringLiteral("Holiday")).contains(QStringLiteral("Time: All day"))) << cards.join('\n').toStdString();
     EXPECT_TRUE(card(QStringLiteral("Conference")).contains(QStringLiteral("Time: Multi-day")))
