@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "qvCxGridExtender.h"
+#include "qvCustomDrawDelegate.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -526,12 +527,16 @@ QStringList TqvCardDelegate::CardLines(int ARecordIndex) const
 {
     QStringList lines;
     TqvGridDataModel* model = FView->DataController();
+    // a custom-draw handler on the card widget gives each line's text as it
+    // gives a table cell's
+    auto* widget = qobject_cast<QAbstractItemView*>(parent());
+    auto* custom = widget ? qobject_cast<TqvCustomDrawDelegate*>(widget->itemDelegate()) : nullptr;
     for (int i = 0; i < FView->ItemCount(); ++i) {
         TqvGridItem* item = FView->Items(i);
         if (!item->Visible())
             continue;
-        const QString value =
-            model->data(model->index(ARecordIndex, model->ColumnOfItem(item)), Qt::DisplayRole).toString();
+        const QModelIndex index = model->index(ARecordIndex, model->ColumnOfItem(item));
+        const QString value = custom ? custom->CellLook(index).Text : model->data(index, Qt::DisplayRole).toString();
         if (item->Kind() == TqvCardRowKind::crkCaption)
             lines.prepend(value);
         else
@@ -544,9 +549,15 @@ void TqvCardDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOpt
 {
     APainter->save();
     const QRect box = AOption.rect.adjusted(2, 2, -2, -2);
+    // the selection, else a background a custom-draw handler gave the card
+    const bool selected = AOption.state.testFlag(QStyle::State_Selected);
+    if (selected)
+        APainter->fillRect(box, AOption.palette.brush(QPalette::Highlight));
+    else if (AOption.backgroundBrush.style() != Qt::NoBrush)
+        APainter->fillRect(box, AOption.backgroundBrush);
     APainter->setPen(AOption.palette.color(QPalette::Mid));
     APainter->drawRect(box);
-    APainter->setPen(AOption.palette.color(QPalette::Text));
+    APainter->setPen(AOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int lineHeight = AOption.fontMetrics.height();
     int y = box.top() + 2;
     for (const QString& line : CardLines(AIndex.row())) {

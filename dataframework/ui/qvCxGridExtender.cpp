@@ -423,6 +423,21 @@ void TqvCxGridUtils::CopyTableViewFields(TqvGridView* AFrom, TqvGridView* ATo)
     }
 }
 
+namespace {
+
+// A card row is named after its table column with the card view's prefix,
+// as the view customizer finds it: columns sharing a field keep their own
+// rows. A column not named with the table's prefix goes by its field.
+QString CardRowName(const TqvGridView* AFrom, const TqvGridView* ATo, const TqvGridItem* AItem)
+{
+    if (AItem->Name().startsWith(AFrom->Name()) && AItem->Name().size() > AFrom->Name().size())
+        return TqvCxGridUtils::MakeColumnNameOfField(
+            ATo, TqvCxGridUtils::ExtractFieldNameInColumnName(AFrom, AItem->Name()));
+    return TqvCxGridUtils::MakeColumnNameOfField(ATo, AItem->FieldName());
+}
+
+} // namespace
+
 void TqvCxGridUtils::CopyFieldsFromTableViewToCardView(TqvGridView* AFrom, TqvGridView* ATo)
 {
     TqvGridViewUpdate update(ATo);
@@ -432,7 +447,7 @@ void TqvCxGridUtils::CopyFieldsFromTableViewToCardView(TqvGridView* AFrom, TqvGr
         TqvGridItem* item = AFrom->Items(i);
         if (!wrapper->AvailableInCardView(item))
             continue;
-        TqvGridItem* row = ATo->CreateItem(MakeColumnNameOfField(ATo, item->FieldName()), item->FieldName());
+        TqvGridItem* row = ATo->CreateItem(CardRowName(AFrom, ATo, item), item->FieldName());
         row->SetCaption(GetColumnActualCaption(item));
         row->SetEditPropertiesClass(item->EditPropertiesClass());
         row->Properties() = item->Properties();
@@ -463,7 +478,7 @@ void TqvCxGridUtils::SyncCaptionsFromTableViewToCardView(TqvGridView* AFrom, Tqv
         TqvGridItem* item = AFrom->Items(i);
         if (!wrapper->AvailableInCardView(item))
             continue;
-        if (TqvGridItem* row = ATo->FindItemByName(MakeColumnNameOfField(ATo, item->FieldName())))
+        if (TqvGridItem* row = ATo->FindItemByName(CardRowName(AFrom, ATo, item)))
             row->SetCaption(GetColumnActualCaption(item));
     }
 }
@@ -476,7 +491,7 @@ void TqvCxGridUtils::SyncLayoutFromTableViewToCardView(TqvGridView* AFrom, TqvGr
         TqvGridItem* item = AFrom->Items(i);
         if (!wrapper->AvailableInCardView(item))
             continue;
-        if (TqvGridItem* row = ATo->FindItemByName(MakeColumnNameOfField(ATo, item->FieldName())))
+        if (TqvGridItem* row = ATo->FindItemByName(CardRowName(AFrom, ATo, item)))
             row->SetIndex(row->Kind() == TqvCardRowKind::crkCaption ? 0 : item->Index());
     }
 }

@@ -109,7 +109,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorGeneral"),
                            QStringLiteral("TaskEditorSubtasks"),
                            QStringLiteral("PasswordPageMasked"),
-                           QStringLiteral("PasswordPageUnmasked")};
+                           QStringLiteral("PasswordPageUnmasked"),
+                           QStringLiteral("EventsCardView")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2022,4 +2023,32 @@ TEST_F(EndToEndTest, ThePasswordPageMasksPasswordsUntilTheViewOptionShowsThem)
         QStringLiteral("Password | harbour-42")));
     for (const char* name : {"PasswordPageMasked.png", "PasswordPageUnmasked.png"})
         EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(name))).isNull()) << name;
+}
+
+TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsNextOccurrence)
+{
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("EventsCardView")), QStringLiteral("EventViewForm"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto cardView = FindWidget(dump, QStringLiteral("grdListCardView"));
+    ASSERT_TRUE(cardView);
+    EXPECT_TRUE(cardView->Visible);
+    QFile file(QDir(Output).filePath(QStringLiteral("EventsCardView.cells.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList cards = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // the subject is the card's caption line; the sample's own card is the last of its name
+    auto card = [&](const QString& ASubject) {
+        QString found;
+        for (const QString& line : cards)
+            if (line.startsWith(ASubject + QStringLiteral(" /")))
+                found = line;
+        return found;
+    };
+    EXPECT_TRUE(card(QStringLiteral("Holiday")).contains(QStringLiteral("Time: All day"))) << cards.join('\n').toStdString();
+    EXPECT_TRUE(card(QStringLiteral("Conference")).contains(QStringLiteral("Time: Multi-day")))
+        << cards.join('\n').toStdString();
+    EXPECT_FALSE(card(QStringLiteral("Conference")).endsWith(QStringLiteral("brush=default")))
+        << cards.join('\n').toStdString();
+    EXPECT_FALSE(card(QStringLiteral("Daily review")).isEmpty()) << cards.join('\n').toStdString();
+    const QImage picture(QDir(Output).filePath(QStringLiteral("EventsCardView.png")));
+    EXPECT_FALSE(picture.isNull());
 }

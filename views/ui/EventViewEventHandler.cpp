@@ -102,8 +102,52 @@ TEventViewEventHandler::TEventViewEventHandler(TqvGridView* AGridView)
             });
 }
 
+void TEventViewEventHandler::AttachView(TqvGridView* AView)
+{
+    if (!AView || AView == FGridView || FAttachedDelegates.count(AView) > 0)
+        return;
+    TqvGrid* grid = GridOf(AView);
+    if (!grid)
+        return;
+    FAttachedDelegates[AView] = std::make_unique<TqvCustomDrawDelegate>(
+        grid->ViewWidget(AView),
+        [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
+            CustomDrawCell(ASender, ACell, AIndex, ADone);
+        });
+}
+
+TqvCustomDrawDelegate* TEventViewEventHandler::DelegateOf(TqvGridView* AView) const
+{
+    if (AView && AView == FGridView)
+        return FDelegate.get();
+    const auto found = FAttachedDelegates.find(AView);
+    return found != FAttachedDelegates.end() ? found->second.get() : nullptr;
+}
+
+TqvGridItem* TEventViewEventHandler::TextColumnOf(const TqvGridItem* AItem) const
+{
+    if (!AItem)
+        return nullptr;
+    TqvGridItem* const columns[] = {FTimeTextColumn, FEndDateTextColumn, FEndTimeTextColumn, FDaysLeftTextColumn};
+    TqvGridView* view = AItem->View();
+    if (view == FGridView) {
+        for (TqvGridItem* column : columns)
+            if (column && column == AItem)
+                return column;
+        return nullptr;
+    }
+    if (!view || FAttachedDelegates.count(view) == 0)
+        return nullptr;
+    const QString field = TqvCxGridUtils::ExtractFieldNameInColumnName(view, AItem->Name());
+    for (TqvGridItem* column : columns)
+        if (column && TqvCxGridUtils::ExtractFieldNameInColumnName(FGridView, column->Name()) == field)
+            return column;
+    return nullptr;
+}
+
 TEventViewEventHandler::~TEventViewEventHandler()
 {
+    FAttachedDelegates.clear();
     FDelegate.reset();
 }
 
@@ -128,9 +172,12 @@ TDateTime TEventViewEventHandler::CurrentTime() const
 
 QVariant TEventViewEventHandler::ValueOf(const QModelIndex& AIndex, TqvGridItem* AColumn) const
 {
-    if (!AColumn || !AIndex.isValid())
+    if (!AColumn || !AIndex.isValid() || !AColumn->View())
         return QVariant();
-    TqvGridDataModel* model = FGridView->DataController();
+    // the item must belong to the view being drawn
+    TqvGridDataModel* model = AColumn->View()->DataController();
+    if (AIndex.model() != model)
+        return QVariant();
     const int column = model->ColumnOfItem(AColumn);
     if (column < 0)
         return QVariant();
@@ -142,19 +189,18 @@ void TEventViewEventHandler::CustomDrawCell(QAbstractItemView*, TqvCustomDrawCel
 {
     if (ADone)
         return;
-    TqvGridDataModel* model = FGridView->DataController();
-    TqvGridItem* item = model ? model->ItemOfColumn(AIndex.column()) : nullptr;
-    if (item && (item == FTimeTextColumn || item == FEndDateTextColumn || item == FEndTimeTextColumn ||
-                 item == FDaysLeftTextColumn)) {
+    const auto* model = qobject_cast<const TqvGridDataModel*>(AIndex.model());
+    const TqvGridItem* item = model ? model->ItemOfColumn(AIndex.column()) : nullptr;
+    if (TqvGridItem* textColumn = TextColumnOf(item)) {
         const TDateTime start = TTaskCellLook::DateTimeOf(ValueOf(AIndex, FStartTimeColumn));
         const TDateTime end = TTaskCellLook::DateTimeOf(ValueOf(AIndex, FEndTimeColumn));
-        if (item == FTimeTextColumn)
+        if (textColumn == FTimeTextColumn)
             ACell.Text = TEventCellTexts::TimeText(start, end);
-        else if (item == FEndDateTextColumn) {
+        else if (textColumn == FEndDateTextColumn) {
             const QString text = TEventCellTexts::EndDateText(start, end);
             if (!text.isEmpty())
                 ACell.Text = text;
-        } else if (item == FEndTimeTextColumn)
+        } else if (textColumn == FEndTimeTextColumn)
             ACell.Text = TEventCellTexts::EndTimeText(start, end);
         else
             ACell.Text = TEventCellTexts::DaysLeftText(start, CurrentTime());

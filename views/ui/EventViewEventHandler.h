@@ -14,7 +14,10 @@
 #include "InfoViewBaseFrm.h"
 #include "qvCustomDrawDelegate.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <map>
 #include <memory>
 
 // The texts of an event row's time columns (start and end as stored; the
@@ -58,25 +61,39 @@ public:
     TqvGridItem* StartTimeColumn() const { return FStartTimeColumn; }
     TqvGridItem* EndDateColumn() const { return FEndDateColumn; }
     TqvGridItem* EndTimeColumn() const { return FEndTimeColumn; }
+    // Draws another view of the same grid (a card view) as well: its items
+    // named like the text columns get the same texts and its records the
+    // label's colour, read through the items set above. Installing twice on
+    // one view does nothing.
+    void AttachView(TqvGridView* AView);
 
     TEventTaskLabelColorProvider* LabelColorProvider() const { return FLabelColorProvider.get(); }
     TqvCustomDrawDelegate* Delegate() const { return FDelegate.get(); }
+    // The drawing delegate of a view (the handler's own view or an attached
+    // one); nullptr for a view it does not draw.
+    TqvCustomDrawDelegate* DelegateOf(TqvGridView* AView) const;
 
 private:
     void CustomDrawCell(QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone);
     QVariant ValueOf(const QModelIndex& AIndex, TqvGridItem* AColumn) const;
+    // Which of the handler's texts the item shows: the text column of the
+    // handler's own view, or the item of the same name in an attached view.
+    TqvGridItem* TextColumnOf(const TqvGridItem* AItem) const;
     TDateTime CurrentTime() const;
 
     std::unique_ptr<TEventTaskLabelColorProvider> FLabelColorProvider;
     TGetCurrentTimeFunc FGetCurrentTimeFunc;
-    TqvGridItem* FLabelIDColumn = nullptr;
-    TqvGridItem* FStartTimeColumn = nullptr;
-    TqvGridItem* FEndDateColumn = nullptr;
-    TqvGridItem* FEndTimeColumn = nullptr;
+    // Guarded: a card view's items go when the card view is made again.
+    QPointer<TqvGridItem> FLabelIDColumn;
+    QPointer<TqvGridItem> FStartTimeColumn;
+    QPointer<TqvGridItem> FEndDateColumn;
+    QPointer<TqvGridItem> FEndTimeColumn;
     // The columns whose texts this handler gives (by their names).
     TqvGridItem* FTimeTextColumn = nullptr;
     TqvGridItem* FEndDateTextColumn = nullptr;
     TqvGridItem* FEndTimeTextColumn = nullptr;
     TqvGridItem* FDaysLeftTextColumn = nullptr;
     std::unique_ptr<TqvCustomDrawDelegate> FDelegate;
+    // The delegates on attached views.
+    std::map<TqvGridView*, std::unique_ptr<TqvCustomDrawDelegate>> FAttachedDelegates;
 };

@@ -149,13 +149,39 @@ void TEventViewForm::ConnectEventHandler()
 {
     if (TEventViewEventHandler* handler = EventViewEventHandler()) {
         handler->SetGetCurrentTimeFunc([this] { return GetCurrentTime(); });
-        TqvGridView* view = grdListMainView();
-        const QString prefix = view->Name();
-        handler->SetLabelIDColumn(view->FindItemByName(prefix + QStringLiteral("C_LabelID")));
-        handler->SetStartTimeColumn(view->FindItemByName(prefix + QStringLiteral("StartTime")));
-        handler->SetEndDateColumn(view->FindItemByName(prefix + QStringLiteral("EndDate")));
-        handler->SetEndTimeColumn(view->FindItemByName(prefix + QStringLiteral("EndTime")));
+        BindEventHandlerItems();
     }
+}
+
+void TEventViewForm::BindEventHandlerItems()
+{
+    TEventViewEventHandler* handler = EventViewEventHandler();
+    if (!handler)
+        return;
+    TqvGridView* view = GetViewType() == TGridViewType::gvtCard ? grdListCardView() : grdListMainView();
+    handler->AttachView(view);
+    const QString prefix = view->Name();
+    handler->SetLabelIDColumn(view->FindItemByName(prefix + QStringLiteral("C_LabelID")));
+    handler->SetStartTimeColumn(view->FindItemByName(prefix + QStringLiteral("StartTime")));
+    handler->SetEndDateColumn(view->FindItemByName(prefix + QStringLiteral("EndDate")));
+    handler->SetEndTimeColumn(view->FindItemByName(prefix + QStringLiteral("EndTime")));
+}
+
+void TEventViewForm::SetViewType(TGridViewType AGridViewType)
+{
+    EnsureCreated();
+    TqvGridViewUpdate tableUpdate(grdListMainView());
+    TqvGridViewUpdate cardUpdate(grdListCardView());
+    TInfoViewBaseForm::SetViewType(AGridViewType);
+    BindEventHandlerItems();
+}
+
+void TEventViewForm::RecreateCardView()
+{
+    TInfoViewBaseForm::RecreateCardView();
+    // the card view's rows are new: the drawing reads from them again
+    if (GetViewType() == TGridViewType::gvtCard)
+        BindEventHandlerItems();
 }
 
 void TEventViewForm::CreateInfoViewDataSet()

@@ -32,6 +32,12 @@ public:
     bool NeedRefreshViewWhenDateChanges() override { return true; }
     void RefreshViewWhenDateChanges() override;
 
+    // The table or the card view; the drawing follows to the shown one.
+    void SetViewType(TGridViewType AGridViewType) override;
+    // Makes the card view's rows again from the table's columns; in card
+    // mode the drawing reads from the new rows.
+    void RecreateCardView() override;
+
     void GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields) override;
     void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
 
@@ -43,6 +49,9 @@ protected:
 
 private:
     void ConnectEventHandler();
+    // The drawing reads the label, start and end from the items of the shown
+    // view: the table's columns, or the card view's rows of the same names.
+    void BindEventHandlerItems();
     // The freshly loaded event of the focused row (the row shows an occurrence).
     TDomainObjectPtr<> FActualFocusedEvent;
 };

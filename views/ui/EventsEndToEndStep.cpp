@@ -85,6 +85,24 @@ QStringList EventCells(TEventViewForm* APage)
     return lines;
 }
 
+// One line per card: its lines joined by " / " and the card's background.
+QStringList EventCards(TEventViewForm* APage)
+{
+    QStringList lines;
+    TqvGridView* view = APage ? APage->grdListCardView() : nullptr;
+    TEventViewEventHandler* handler = APage ? APage->EventViewEventHandler() : nullptr;
+    TqvCustomDrawDelegate* delegate = handler ? handler->DelegateOf(view) : nullptr;
+    auto* cards = delegate ? qobject_cast<TqvCardDelegate*>(delegate->Previous()) : nullptr;
+    if (!cards)
+        return lines;
+    TqvGridDataModel* model = view->DataController();
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines << QStringLiteral("%1 | brush=%2")
+                     .arg(cards->CardLines(row).join(QStringLiteral(" / ")),
+                          ColorText(delegate->CellLook(model->index(row, 0)).BrushColor));
+    return lines;
+}
+
 } // namespace
 
 void RegisterEventsEndToEndSteps()
@@ -109,6 +127,35 @@ void RegisterEventsEndToEndSteps()
         if (cells.open(QIODevice::WriteOnly | QIODevice::Truncate))
             cells.write(EventCells(page).join(QLatin1Char('\n')).toUtf8() + '\n');
         ARun.Capture(window, QStringLiteral("EventsPage"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EventsCardView"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        window->ShowWorkPage(TWorkPageKind::wpkInfo, TEvent::InfoClass()->InfoTypeID());
+        auto* page = dynamic_cast<TEventViewForm*>(window->CurrWorkPage());
+        if (!page)
+            return;
+        if (page->grdListMainView()->DataController()->rowCount() == 0) {
+            AddSampleEvents();
+            page->ReloadView();
+        }
+        page->SetViewType(TGridViewType::gvtCard);
+        // the first card focused, so that the labelled cards show their colours
+        TqvGridView* view = page->grdListCardView();
+        TqvGridDataModel* model = view->DataController();
+        if (model->rowCount() > 0)
+            view->SelectionModel()->setCurrentIndex(model->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCoreApplication::processEvents();
+        QFile cards(QDir(ARun.OutputFolder()).filePath(QStringLiteral("EventsCardView.cells.txt")));
+        if (cards.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            cards.write(EventCards(page).join(QLatin1Char('\n')).toUtf8() + '\n');
+        ARun.Capture(window, QStringLiteral("EventsCardView"));
+        // the page is left as the table it was
+        page->SetViewType(TGridViewType::gvtTable);
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
     });
     TEndToEndRun::RegisterStep(QStringLiteral("OpenRecurringItem"), [](TEndToEndRun& ARun) {
         TMainForm* window = ARun.MainForm();

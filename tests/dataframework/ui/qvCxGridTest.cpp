@@ -527,6 +527,31 @@ TEST(qvCxGrid, CardViewFollowsTheTableView)
     EXPECT_FALSE(grid.Name()->Visible());
 }
 
+TEST(qvCxGrid, CardRowsOfColumnsSharingAFieldKeepTheirColumnsNames)
+{
+    TContactGrid grid(2);
+    TqvGridItem* dialled = grid.Table->CreateItem(QStringLiteral("tvListDialled"), QStringLiteral("C_Phone"));
+    dialled->SetCaption(QStringLiteral("Dialled"));
+    dialled->OnGetDisplayText = [](const QVariant& AValue) { return QStringLiteral("call ") + AValue.toString(); };
+    TqvCxGridUtils::CopyFieldsFromTableViewToCardView(grid.Table, grid.Cards);
+    EXPECT_EQ(grid.ItemNames(grid.Cards),
+              QStringList({"cvListC_Name", "cvListC_ID", "cvListC_Phone", "cvListC_Fax", "cvListDialled"}));
+    TqvGridItem* row = grid.Cards->FindItemByName(QStringLiteral("cvListDialled"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->FieldName(), QStringLiteral("C_Phone"));
+
+    dialled->SetCaption(QStringLiteral("Called"));
+    dialled->SetIndex(0);
+    TqvCxGridUtils::SyncCaptionsFromTableViewToCardView(grid.Table, grid.Cards);
+    TqvCxGridUtils::SyncLayoutFromTableViewToCardView(grid.Table, grid.Cards);
+    EXPECT_EQ(row->Caption(), QStringLiteral("Called"));
+    EXPECT_EQ(grid.Cards->FindItemByName(QStringLiteral("cvListC_Phone"))->Caption(), QStringLiteral("Contact | Home | Phone"));
+    EXPECT_EQ(grid.Cards->Items(0), row);
+    TqvCardDelegate delegate(grid.Cards, nullptr);
+    EXPECT_TRUE(delegate.CardLines(0).contains(QStringLiteral("Called: call 555-1")))
+        << delegate.CardLines(0).join('|').toStdString();
+}
+
 TEST(qvCxGrid, WrappersGoWithTheirViews)
 {
     const int before = TqvCxGridManager::Sole()->WrapperCount();

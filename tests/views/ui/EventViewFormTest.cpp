@@ -25,6 +25,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QRadioButton>
 
@@ -157,9 +158,26 @@ protected:
         const QModelIndex index = model->index(RowOfKey(AKey), model->ColumnOfItem(item));
         return FPage->EventViewEventHandler()->Delegate()->CellLook(index);
     }
+    // The line or the whole card of the record in the card view, as drawn.
+    TqvCustomDrawCell CardCell(int32_t AKey, const char* ARow = nullptr)
+    {
+        TqvGridView* view = FPage->grdListCardView();
+        TqvGridDataModel* model = view->DataController();
+        const int column = ARow ? model->ColumnOfItem(view->FindItemByName(view->Name() + QString::fromLatin1(ARow)))
+                                : 0;
+        TqvCustomDrawDelegate* delegate = FPage->EventViewEventHandler()->DelegateOf(view);
+        return delegate ? delegate->CellLook(model->index(RowOfKey(AKey), column)) : TqvCustomDrawCell();
+    }
+    QStringList CardLines(int32_t AKey)
+    {
+        TqvCustomDrawDelegate* delegate = FPage->EventViewEventHandler()->DelegateOf(FPage->grdListCardView());
+        auto* cards = delegate ? qobject_cast<TqvCardDelegate*>(delegate->Previous()) : nullptr;
+        return cards ? cards->CardLines(RowOfKey(AKey)) : QStringList();
+    }
     void Select(const TIntegerDynArray& AKeys)
     {
-        TqvGridView* view = FPage->grdListMainView();
+        TqvGridView* view = FPage->GetViewType() == TGridViewType::gvtCard ? FPage->grdListCardView()
+                                                                          : FPage->grdListMainView();
         TqvGridDataModel* model = view->DataController();
         QItemSelectionModel* selection = view->SelectionModel();
         bool first = true;
@@ -287,4 +305,103 @@ TEST_F(EventPageTest, ThreeSelectedWithOneRepeatingAreConfirmedOnceAndTheRepeati
     FNow = At(3, 11, 8);
     page.RefreshViewWhenDateChanges();
     EXPECT_EQ(Cell(weekly, "StartDate").Text, FormatDateTime(FormatSettings().ShortDateFormat, At(3, 23)));
+}
+
+TEST_F(EventPageTest, CardsDrawAsTheTableDoesAndTheTableAgainAfterSwitchingBack)
+{
+    Exec({QStringLiteral("UPDATE T_EventLabel SET C_Color = %1 WHERE C_ID = 2").arg(0x3366CC)});
+    const int32_t labelled = NewEvent(QStringLiteral("Dentist"), At(3, 12, 9), At(3, 12, 9, 30),
+                                      [](TEvent& AEvent) { AEvent.SetLabelID(2); });
+    const int32_t allDay = NewEvent(QStringLiteral("Holiday"), At(3, 20), At(3, 21));
+    const int32_t weekly = NewWeekly(QStringLiteral("Team meeting"));
+    const QString shortDate = FormatSettings().ShortDateFormat;
+    TEventViewForm& page = Page();
+    TEventViewEventHandler* handler = page.EventViewEventHandler();
+    ASSERT_NE(handler, nullptr);
+
+    // the drawing reads the shown view's items of the same names
+    auto expectItemsOf = [&](TqvGridView* AView) {
+        const QString prefix = AView->Name();
+        EXPECT_EQ(handler->LabelIDColumn(), AView->FindItemByName(prefix + QStringLiteral("C_LabelID")));
+        EXPECT_EQ(handler->StartTimeColumn(), AView->FindItemByName(prefix + QStringLiteral("StartTime")));
+        EXPECT_EQ(handler->EndDateColumn(), AView->FindItemByName(prefix + QStringLiteral("EndDate")));
+        EXPECT_EQ(handler->EndTimeColumn(), AView->FindItemByName(prefix + QStringLiteral("EndTime")));
+        EXPECT_NE(handler->LabelIDColumn(), nullptr);
+    };
+    page.SetViewType(TGridViewType::gvtCard);
+    QApplication::processEvents();
+    ASSERT_EQ(page.GetViewType(), TGridViewType::gvtCard);
+    EXPECT_EQ(page.grdListCardView()->FindItemByName(QStringLiteral("grdListCardViewC_LabelID")),
+              handler->LabelIDColumn());
+    expectItemsOf(page.grdListCardView());
+
+    Select({allDay});
+    EXPECT_EQ(CardCell(labelled).BrushColor, 0x3366CC);
+    EXPECT_EQ(CardCell(labelled, "C_Content").BrushColor, 0x3366CC);
+    EXPECT_EQ(CardCell(weekly).BrushColor, clDefault);
+    // a selected card shows the selection, not its label
+    Select({labelled});
+    EXPECT_EQ(CardCell(labelled).BrushColor, clDefault);
+    Select({allDay});
+
+    const QString time = page.grdListCardView()->FindItemByName(QStringLiteral("grdListCardViewStartTime"))->Caption();
+    const QString date = page.grdListCardView()->FindItemByName(QStringLiteral("grdListCardViewStartDate"))->Caption();
+    const QString daysLeft =
+        page.grdListCardView()->FindItemByName(QStringLiteral("grdListCardViewDaysLeft"))->Caption();
+    const QStringList allDayLines = CardLines(allDay);
+    EXPECT_TRUE(allDayLines.contains(time + QStringLiteral(": ") + TXoRSStore::Sole()->WholeDay())) << allDayLines.join('|').toStdString();
+    // the weekly meeting's card shows Monday 16 March, the first one at or after today
+    const QStringList weeklyLines = CardLines(weekly);
+    EXPECT_TRUE(weeklyLines.contains(date + QStringLiteral(": ") + FormatDateTime(shortDate, At(3, 16))))
+        << weeklyLines.join('|').toStdString();
+    EXPECT_TRUE(weeklyLines.contains(daysLeft + QStringLiteral(": ") +
+                                     TEventTaskUtils::GetDaysLeft(At(3, 16, 9), At(3, 10))))
+        << weeklyLines.join('|').toStdString();
+    EXPECT_TRUE(weeklyLines.contains(time + QStringLiteral(": ") + TEventCellTexts::TimeText(At(3, 16, 9), At(3, 16, 10))))
+        << weeklyLines.join('|').toStdString();
+
+    // the label's colour is what the card is painted with
+    QAbstractItemView* cards = page.grdList()->ViewWidget(page.grdListCardView());
+    const QModelIndex labelledCard = page.grdListCardView()->DataController()->index(RowOfKey(labelled), 0);
+    cards->scrollTo(labelledCard);
+    QApplication::processEvents();
+    const QRect box = cards->visualRect(labelledCard);
+    ASSERT_FALSE(box.isEmpty());
+    const QImage shot = cards->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box.left() + 4, box.bottom() - 4), QColor(0xCC, 0x66, 0x33));
+
+    // back in the table the columns draw again
+    page.SetViewType(TGridViewType::gvtTable);
+    QApplication::processEvents();
+    ASSERT_EQ(page.GetViewType(), TGridViewType::gvtTable);
+    expectItemsOf(page.grdListMainView());
+    Select({allDay});
+    EXPECT_EQ(Cell(labelled, "C_Content").BrushColor, 0x3366CC);
+    EXPECT_EQ(Cell(allDay, "StartTime").Text, TXoRSStore::Sole()->WholeDay());
+    EXPECT_EQ(Cell(weekly, "StartDate").Text, FormatDateTime(shortDate, At(3, 16)));
+}
+
+TEST_F(EventPageTest, CardViewMadeAgainInCardModeIsDrawnFromItsNewRows)
+{
+    const int32_t allDay = NewEvent(QStringLiteral("Holiday"), At(3, 20), At(3, 21));
+    TEventViewForm& page = Page();
+    page.SetViewType(TGridViewType::gvtCard);
+    TEventViewEventHandler* handler = page.EventViewEventHandler();
+    ASSERT_NE(handler, nullptr);
+    QPointer<TqvGridItem> before = handler->StartTimeColumn();
+    ASSERT_FALSE(before.isNull());
+
+    // the card view's rows are made again (as after customizing the view)
+    page.RecreateCardView();
+    QApplication::processEvents();
+    ASSERT_EQ(page.GetViewType(), TGridViewType::gvtCard);
+    EXPECT_TRUE(before.isNull());
+    TqvGridView* card = page.grdListCardView();
+    EXPECT_EQ(handler->StartTimeColumn(), card->FindItemByName(QStringLiteral("grdListCardViewStartTime")));
+    EXPECT_EQ(handler->EndTimeColumn(), card->FindItemByName(QStringLiteral("grdListCardViewEndTime")));
+    EXPECT_EQ(handler->EndDateColumn(), card->FindItemByName(QStringLiteral("grdListCardViewEndDate")));
+    EXPECT_EQ(handler->LabelIDColumn(), card->FindItemByName(QStringLiteral("grdListCardViewC_LabelID")));
+    ASSERT_NE(handler->StartTimeColumn(), nullptr);
+    EXPECT_EQ(CardCell(allDay, "StartTime").Text, TXoRSStore::Sole()->WholeDay());
+    EXPECT_EQ(CardCell(allDay, "EndTime").Text, TXoRSStore::Sole()->WholeDay());
 }
