@@ -109,7 +109,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorGeneral"),
                            QStringLiteral("TaskEditorSubtasks"),
                            QStringLiteral("PasswordPageMasked"),
-                           QStringLiteral("PasswordPageUnmasked")};
+                           QStringLiteral("PasswordPageUnmasked"),
+                           QStringLiteral("EventEditorAllFields")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2022,4 +2023,17 @@ TEST_F(EndToEndTest, ThePasswordPageMasksPasswordsUntilTheViewOptionShowsThem)
         QStringLiteral("Password | harbour-42")));
     for (const char* name : {"PasswordPageMasked.png", "PasswordPageUnmasked.png"})
         EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(name))).isNull()) << name;
+}
+
+TEST_F(EndToEndTest, TheEventEditorShowsItsAllFieldsPage)
+{
+    const QString dump = Dump(QStringLiteral("EventEditorAllFields"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto pane = FindWidget(dump, QStringLiteral("EventAllFieldsFrame"));
+    ASSERT_TRUE(pane) << dump.left(4000).toStdString();
+    EXPECT_TRUE(pane->Visible);
+    const QString rows = ModelRows(dump, QStringLiteral("grdAllFields")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Subject | Dentist appointment"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Location | Harbour Street 12"))) << rows.toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EventEditorAllFields.png"))).isNull());
 }
