@@ -40,6 +40,9 @@ struct TInfoFieldRow {
     // The shown text when the row computes it (from several fields of the
     // record, say); empty: the field's own text.
     std::function<QString()> GetDisplayText;
+    // Whether the row's value is a secret hidden at the moment: its cell
+    // editor then shows the typed text masked too. Empty: never hidden.
+    std::function<bool()> IsMasked;
 };
 
 // Which rows a pane shows.

@@ -172,18 +172,14 @@ void TEditContactForm::CreateControls()
     tsActivities->setObjectName(QStringLiteral("tsActivities"));
     new QVBoxLayout(tsActivities);
     tsActivities->layout()->setContentsMargins(0, 0, 0, 0);
-    tsAllFields = new QWidget;
-    tsAllFields->setObjectName(QStringLiteral("tsAllFields"));
-    new QVBoxLayout(tsAllFields);
-    tsAllFields->layout()->setContentsMargins(0, 0, 0, 0);
     tsComment = new QWidget;
     tsComment->setObjectName(QStringLiteral("tsComment"));
     pcMain->addTab(tsGeneral, QStringLiteral("General"));
     pcMain->addTab(tsDetails, QStringLiteral("Details"));
     pcMain->addTab(tsPhotos, QStringLiteral("Photos"));
     pcMain->addTab(tsActivities, QStringLiteral("Activities"));
-    pcMain->addTab(tsAllFields, QStringLiteral("All Fields"));
     pcMain->addTab(tsComment, QStringLiteral("Comment"));
+    tsAllFields = AddAllFieldsPage(pcMain, tsComment);
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
         CloseDialogs();
         ShowPage(pcMain->widget(AIndex));

@@ -1,5 +1,7 @@
 #include "EditInfoBaseFrm.h"
 
+#include "EditInfoAllFieldsFram.h"
+#include "InfoAllFieldsFram.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
 
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -533,12 +536,74 @@ void TEditInfoBaseFrm::InitOnChangedEvents(TOnChangedEventManager& AManager)
 
 QWidget* TEditInfoBaseFrm::GetAllFieldsFrameParent()
 {
-    return nullptr;
+    return FtsAllFields;
 }
 
 void TEditInfoBaseFrm::ShowAllFieldsFrame()
 {
-    // No editor of this build places an all-fields pane yet.
+    QWidget* parent = GetAllFieldsFrameParent();
+    if (!parent)
+        return;
+    if (!FEditInfoAllFieldsFrame)
+        FEditInfoAllFieldsFrame = TEditInfoAllFieldsFrame::ShowEditInfoAllFieldsFrame(parent, InfoObject());
+    else
+        FEditInfoAllFieldsFrame->SetInfoObject(InfoObject());
+    UpdateAllFieldsReadOnly();
+    if (FAllFieldsPageControl && FAllFieldsPageControl->currentWidget() == FtsAllFields)
+        AllFieldsPageShown();
+}
+
+QWidget* TEditInfoBaseFrm::AllFieldsPage() const
+{
+    return FtsAllFields;
+}
+
+TEditInfoAllFieldsFrame* TEditInfoBaseFrm::EditInfoAllFieldsFrame() const
+{
+    return FEditInfoAllFieldsFrame;
+}
+
+QWidget* TEditInfoBaseFrm::AddAllFieldsPage(QTabWidget* APageControl, QWidget* ABefore)
+{
+    if (!APageControl || FtsAllFields || !TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(GetInfoClass()->DomainClass()))
+        return nullptr;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsAllFields"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int before = ABefore ? APageControl->indexOf(ABefore) : -1;
+    APageControl->insertTab(before, page, TXoRSStore::Sole()->InfoAllFields());
+    FAllFieldsPageControl = APageControl;
+    FtsAllFields = page;
+    connect(APageControl, &QTabWidget::currentChanged, this, [this] {
+        // a page control that refuses the change has already gone back
+        if (FAllFieldsPageControl && FAllFieldsPageControl->currentWidget() == FtsAllFields)
+            AllFieldsPageShown();
+    });
+    return page;
+}
+
+void TEditInfoBaseFrm::AllFieldsPageShown()
+{
+    if (!FEditInfoAllFieldsFrame || !FtsAllFields)
+        return;
+    if (FEditInfoAllFieldsFrame->parentWidget() != FtsAllFields) {
+        FEditInfoAllFieldsFrame->setParent(FtsAllFields);
+        FtsAllFields->layout()->addWidget(FEditInfoAllFieldsFrame);
+    }
+    FEditInfoAllFieldsFrame->show();
+    // values typed on the other pages reach the record before it is shown
+    if (FInfoObject)
+        PostEditValues();
+    FEditInfoAllFieldsFrame->SetInfoObject(InfoObject());
+}
+
+void TEditInfoBaseFrm::UpdateAllFieldsReadOnly()
+{
+    if (!FEditInfoAllFieldsFrame || !FEditInfoAllFieldsFrame->InfoAllFieldsFrame())
+        return;
+    const bool canEdit = FInfoObject && TUserRights::CanEditInfoObject(FInfoObject.get(), false);
+    FEditInfoAllFieldsFrame->InfoAllFieldsFrame()->SetReadOnly(!canEdit);
 }
 
 void TEditInfoBaseFrm::ApplyDefaultFont()
@@ -581,6 +646,8 @@ void TEditInfoBaseFrm::ConfigByInfoClass()
 
 void TEditInfoBaseFrm::FreeInfoObject()
 {
+    if (FEditInfoAllFieldsFrame)
+        FEditInfoAllFieldsFrame->SetInfoObject(nullptr);
     TDomainObjectPtr<> old = std::move(FInfoObject);
     FDataSource.SetDataSet(nullptr);
     old.reset();
@@ -646,6 +713,7 @@ void TEditInfoBaseFrm::ApplyUserRights()
     actFileDelete->setVisible(FInfoObject && TUserRights::CanDeleteInfoObject(FInfoObject.get(), false));
     for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
         edit->SetReadOnly(!canEdit);
+    UpdateAllFieldsReadOnly();
     if (!canEdit)
         if (TDataSet* dataSet = DataSetOf(FInfoObject.get()))
             for (TField* field : dataSet->Fields())

@@ -24,6 +24,8 @@
 #include <memory>
 
 class QAction;
+class QTabWidget;
+class TEditInfoAllFieldsFrame;
 class TOnChangedEventManager;
 class TqvDBRichViewEdit;
 class QMenu;
@@ -78,6 +80,10 @@ public:
     bool Hided() const { return !FInfoObject; }
     bool ToBeClosed() const override { return FToBeClosed; }
     TDataSource& DataSource() { return FDataSource; }
+    // The "All Fields" page and its pane; nullptr when the record kind has
+    // no all-fields pane (no page) or the pane is not made yet.
+    QWidget* AllFieldsPage() const;
+    TEditInfoAllFieldsFrame* EditInfoAllFieldsFrame() const;
 
     // ----- Slots (per-kind editors override them)
     virtual void UpdateCaption();
@@ -89,12 +95,14 @@ public:
     // The editor enters its controls whose change handlers go off while code
     // fills them; base none.
     virtual void InitOnChangedEvents(TOnChangedEventManager& AManager);
-    // The parent of the all-fields pane; base none (no pane).
+    // The parent of the all-fields pane: the "All Fields" page when the
+    // editor placed one (AddAllFieldsPage), else none (no pane).
     virtual QWidget* GetAllFieldsFrameParent();
     virtual void FreeInfoObject();
     // CheckData, then the save step; false when either stopped.
     virtual bool SaveInfo();
-    // Shows the all-fields pane where the editor has a place for one.
+    // Makes the all-fields pane once, the first time a record is bound where
+    // the editor has a place for one, and later binds it to each new record.
     virtual void ShowAllFieldsFrame();
     virtual void DoCheckData();
     virtual void DoAfterSave();
@@ -188,6 +196,12 @@ protected:
     void RefreshCaption();
     // Where per-kind editors put their controls.
     QWidget* ClientArea() const { return FClientArea; }
+    // Adds the "All Fields" page (tsAllFields) to the editor's page control
+    // before ABefore (at the end when nullptr) when an all-fields pane is
+    // registered for the record kind; answers the page, nullptr when none.
+    // Showing the page moves the pane onto it and shows the record's
+    // current values there.
+    QWidget* AddAllFieldsPage(QTabWidget* APageControl, QWidget* ABefore = nullptr);
 
     void DisableOnChangedEvents();
     void EnableOnChangedEvents();
@@ -203,6 +217,8 @@ private:
     void InfoRecordNavigatorChanged(TObject* ASender);
     void FormClose();
     void ShowForm();
+    void AllFieldsPageShown();
+    void UpdateAllFieldsReadOnly();
 
     TDomainObjectPtr<> FInfoObject;
     TDataSource FDataSource;
@@ -215,6 +231,9 @@ private:
     class IInfoRecordNavigator* FNavigator = nullptr;
     QMenuBar* FMenuBar = nullptr;
     QWidget* FClientArea = nullptr;
+    QPointer<QTabWidget> FAllFieldsPageControl;
+    QPointer<QWidget> FtsAllFields;
+    QPointer<TEditInfoAllFieldsFrame> FEditInfoAllFieldsFrame;
 };
 
 template <class T> T* MakeEditInfoForm()

@@ -198,6 +198,7 @@ QFormLayout* TEditPasswordObjectForm::AdvancedLayout()
 void TEditPasswordObjectForm::FinishLayout(const QString& AFirstFocus)
 {
     FFirstFocus = AFirstFocus;
+    tsAllFields = AddAllFieldsPage(pcMain);
     pcMain->addTab(tsComment, Caption(QStringLiteral("TEditPasswordForm"), QStringLiteral("tsComment"),
                                       QStringLiteral("Comment")));
 }

@@ -46,6 +46,8 @@ public:
     QTabWidget* pcMain = nullptr;
     QWidget* tsGeneral = nullptr;
     QWidget* tsAdvanced = nullptr;
+    // nullptr when the kind has no all-fields pane
+    QWidget* tsAllFields = nullptr;
     QWidget* tsComment = nullptr;
     TqvDBRichViewEdit* edtComment1 = nullptr;
     TqvDBRichViewEdit* edtComment2 = nullptr;

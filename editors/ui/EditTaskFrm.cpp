@@ -205,6 +205,7 @@ void TEditTaskForm::BuildControls()
     FpcMain->addTab(FtsAttachments, QStringLiteral("Attachments"));
     FpcMain->addTab(FtsRecurrence, QStringLiteral("Recurrence"));
     FpcMain->addTab(FtsComment, QStringLiteral("Comment"));
+    AddAllFieldsPage(FpcMain, FtsComment);
     FpcMain->addTab(FtsSubtasks, QStringLiteral("Subtasks"));
 
     // General

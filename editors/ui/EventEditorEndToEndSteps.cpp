@@ -30,9 +30,12 @@ int32_t AddEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, cons
     return event->Key();
 }
 
-// Opens the event in its editor, shows the page and captures the window; the
-// editor is closed without saving afterwards.
-void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, bool ARecurrencePage)
+// Opens the event in its editor, shows the page (the recurrence page, the
+// "All Fields" page or the first) and captures the window; the editor is
+// closed without saving afterwards.
+enum class TShownPage { General, Recurrence, AllFields };
+
+void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShownPage APage)
 {
     auto* form = dynamic_cast<TEditEventForm*>(
         TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, QVariant(), NullID));
@@ -42,8 +45,11 @@ void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, bool 
     form->show();
     // the first focus goes to the subject before another page shows
     QCoreApplication::processEvents();
-    if (ARecurrencePage) {
-        form->pcMain->setCurrentWidget(form->tsRecurrence);
+    QWidget* page = APage == TShownPage::Recurrence ? form->tsRecurrence
+                    : APage == TShownPage::AllFields  ? form->AllFieldsPage()
+                                                      : nullptr;
+    if (page) {
+        form->pcMain->setCurrentWidget(page);
         QCoreApplication::processEvents();
     }
     ARun.Capture(form, AName);
@@ -64,13 +70,13 @@ void RegisterEventEditorEndToEndSteps()
                                          AEvent.SetRemindType(TRemindType::rtBeforeStartTime);
                                          AEvent.SetRemindBeforeMinutes(120);
                                      });
-        CaptureEditor(ARun, key, QStringLiteral("EventEditorTimed"), false);
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorTimed"), TShownPage::General);
     });
     TEndToEndRun::RegisterStep(QStringLiteral("EventEditorAllDay"), [](TEndToEndRun& ARun) {
         const TDateTime today = std::floor(Now());
         const int32_t key = AddEvent(QStringLiteral("Company outing"), today + 3, today + 5,
                                      [](TEvent& AEvent) { AEvent.SetWholeDayFlag(true); });
-        CaptureEditor(ARun, key, QStringLiteral("EventEditorAllDay"), false);
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorAllDay"), TShownPage::General);
     });
     TEndToEndRun::RegisterStep(QStringLiteral("EventEditorRecurring"), [](TEndToEndRun& ARun) {
         const TDateTime today = std::floor(Now());
@@ -82,6 +88,12 @@ void RegisterEventEditorEndToEndSteps()
                 AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
                 AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
             });
-        CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), true);
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), TShownPage::Recurrence);
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorAllFields"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddEvent(QStringLiteral("Dentist appointment"), today + 2 + 8.5 / 24, today + 2 + 9.5 / 24,
+                                     [](TEvent& AEvent) { AEvent.SetPlace(QStringLiteral("Harbour Street 12")); });
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorAllFields"), TShownPage::AllFields);
     });
 }

@@ -110,7 +110,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorSubtasks"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
-                           QStringLiteral("EventsCardView")};
+                           QStringLiteral("EventsCardView"),
+                           QStringLiteral("EventEditorAllFields")};
+
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2051,4 +2053,17 @@ TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsN
     EXPECT_FALSE(card(QStringLiteral("Daily review")).isEmpty()) << cards.join('\n').toStdString();
     const QImage picture(QDir(Output).filePath(QStringLiteral("EventsCardView.png")));
     EXPECT_FALSE(picture.isNull());
+}
+
+TEST_F(EndToEndTest, TheEventEditorShowsItsAllFieldsPage)
+{
+    const QString dump = Dump(QStringLiteral("EventEditorAllFields"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto pane = FindWidget(dump, QStringLiteral("EventAllFieldsFrame"));
+    ASSERT_TRUE(pane) << dump.left(4000).toStdString();
+    EXPECT_TRUE(pane->Visible);
+    const QString rows = ModelRows(dump, QStringLiteral("grdAllFields")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Subject | Dentist appointment"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Location | Harbour Street 12"))) << rows.toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EventEditorAllFields.png"))).isNull());
 }

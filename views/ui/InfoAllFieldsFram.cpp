@@ -364,8 +364,19 @@ QWidget* TInfoFieldRowDelegate::createEditor(QWidget* AParent, const QStyleOptio
         edit->setValidator(new QDoubleValidator(edit));
         return edit;
     }
-    default:
-        return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+    default: {
+        QWidget* editor = QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+        if (row.IsMasked && row.IsMasked()) {
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            if (!line) {
+                delete editor;
+                line = new QLineEdit(AParent);
+            }
+            line->setEchoMode(QLineEdit::Password);
+            editor = line;
+        }
+        return editor;
+    }
     }
 }
 

@@ -31,6 +31,7 @@ int TPasswordObjectAllFieldsFrame::AddPasswordRow(const QString& AFieldName, con
         const QString text = field && !field->IsNull() ? field->AsString() : QString();
         return FHidePassword ? TPasswordUtils::ConvertToPasswordString(text) : text;
     };
+    Rows().Row(index).IsMasked = [this] { return FHidePassword; };
     return index;
 }
 

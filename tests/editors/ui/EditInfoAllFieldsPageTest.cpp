@@ -1,0 +1,381 @@
+// The "All Fields" page of the record editors over the fixture file: there
+// for the kinds whose all-fields pane is registered and absent without one,
+// bound to the editor's record, showing what was typed on the other pages
+// when it is entered, and masking secrets in its cells and cell editors while
+// the lists hide them; read-only for a user who may not edit the record.
+
+#include "EditEventFrm.h"
+#include "EditInfoAllFieldsFram.h"
+#include "EditPasswordObjectFrms.h"
+#include "EditTaskFrm.h"
+#include "EditorsUIRegistration.h"
+#include "Event.h"
+#include "EventAllFieldsFram.h"
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
+#include "InfoAllFieldsFram.h"
+#include "InfoTypes.h"
+#include "MultiUserTestSupport.h"
+#include "OptionsNotificationMgr.h"
+#include "PasswordKinds.h"
+#include "PasswordObjectAllFieldsFram.h"
+#include "RecordsRegistration.h"
+#include "Task.h"
+#include "TaskAllFieldsFram.h"
+#include "UserRights.h"
+#include "UserRightsRecord.h"
+#include "ViewsTestSupport.h"
+#include "XoMultiLang.h"
+#include "qvDialogAnswers.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void FlushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TGeneralFileOptions* General()
+{
+    return TFileOptions::Sole()->GeneralFileOptionsObj();
+}
+
+// The page control an editor's "All Fields" page sits on.
+QTabWidget* PageControlOf(TEditInfoBaseFrm& AForm)
+{
+    return AForm.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+}
+
+// The value cell of the first row of the editor's pane bound to the column,
+// and the text it shows.
+QModelIndex ValueCell(TEditInfoBaseFrm& AForm, const char* AField)
+{
+    TInfoAllFieldsFrame* pane = AForm.EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
+    int row = -1;
+    for (int i = 0; i < pane->Rows().Count() && row < 0; ++i)
+        if (pane->Rows().Row(i).FieldName == QLatin1String(AField))
+            row = i;
+    EXPECT_GE(row, 0) << AField;
+    return row < 0 ? QModelIndex() : pane->RowModel()->IndexOfRow(row, 1);
+}
+
+QString CellText(TEditInfoBaseFrm& AForm, const char* AField)
+{
+    return ValueCell(AForm, AField).data(Qt::DisplayRole).toString();
+}
+
+void ShowAllFieldsPage(TEditInfoBaseFrm& AForm)
+{
+    PageControlOf(AForm)->setCurrentWidget(AForm.AllFieldsPage());
+}
+
+class EditInfoAllFieldsPageTest : public TViewsFileTest {
+protected:
+    void SetUp() override
+    {
+        TViewsFileTest::SetUp();
+        RegisterEditorsUIUnits();
+        for (TDomainClass kind : Kinds())
+            FPanesBefore.push_back(TInfoDetailsFrame::GetInfoDetailsFrameClass(kind));
+        TEventAllFieldsFrame::Register();
+        TTaskAllFieldsFrame::Register();
+        RegisterPasswordObjectAllFieldsFrames();
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FHideInViewBefore = General()->HidePasswordInView();
+    }
+    void TearDown() override
+    {
+        General()->SetHidePasswordInView(FHideInViewBefore);
+        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        FlushDeletes();
+        UnregisterPasswordObjectAllFieldsFrames();
+        TTaskAllFieldsFrame::Unregister();
+        TEventAllFieldsFrame::Unregister();
+        // the panes registered before are there again
+        const std::vector<TDomainClass> kinds = Kinds();
+        for (size_t i = 0; i < kinds.size(); ++i)
+            if (FPanesBefore[i])
+                TInfoDetailsFrame::RegisterInfoDetailsFrame(kinds[i], FPanesBefore[i]);
+            else if (TInfoDetailsFrame::GetInfoDetailsFrameClass(kinds[i]))
+                TInfoDetailsFrame::UnRegisterInfoDetailsFrame(kinds[i]);
+        UnregisterEditorsUIUnits();
+        FScoped.reset();
+        TViewsFileTest::TearDown();
+    }
+    static int32_t NewEvent(const QString& ASubject)
+    {
+        TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+        auto* event = static_cast<TEvent*>(object.get());
+        event->EnsureEditMode();
+        event->SetName(ASubject);
+        event->SetStartTime(EncodeDate(2026, 3, 12) + EncodeTime(9, 0, 0, 0));
+        event->SetEndTime(EncodeDate(2026, 3, 12) + EncodeTime(10, 0, 0, 0));
+        event->Folders()->Clear();
+        event->Folders()->Add(
+            TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID())});
+        event->Save();
+        return event->Key();
+    }
+    static int32_t NewPassword(const QString& ATitle, const QString& APassword)
+    {
+        TDomainObjectPtr<> object = TPassword::ClassType()->Create(NullID, false);
+        auto* record = static_cast<TPassword*>(object.get());
+        record->EnsureEditMode();
+        record->SetTitle(ATitle);
+        record->SetPassword(APassword);
+        record->Save();
+        return record->Key();
+    }
+    static TEditInfoBaseFrm* Open(TInfoClass AClass, int32_t AKey)
+    {
+        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, AClass, AKey, QVariant(), NullID);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
+    static std::vector<TDomainClass> Kinds()
+    {
+        return {TEvent::ClassType(),        TTask::ClassType(),     TPassword::ClassType(), TSoftRegCode::ClassType(),
+                TEmailAccount::ClassType(), TFTPAccount::ClassType(), TFavoriteURL::ClassType()};
+    }
+
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+    bool FHideInViewBefore = true;
+    std::vector<TInfoDetailsFrameClass> FPanesBefore;
+};
+
+TEST_F(EditInfoAllFieldsPageTest, KindsWithAPaneHaveTheAllFieldsPageBeforeTheComment)
+{
+    const struct {
+        TInfoClass Class;
+        const char* Pane;
+    } kinds[] = {{TEvent::InfoClass(), "EventAllFieldsFrame"},
+                 {TTask::InfoClass(), "TaskAllFieldsFrame"},
+                 {TPassword::InfoClass(), "PasswordAllFieldsFrame"},
+                 {TEmailAccount::InfoClass(), "EmailAccountAllFieldsFrame"},
+                 {TFavoriteURL::InfoClass(), "FavoriteURLAllFieldsFrame"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.Pane);
+        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForNew(nullptr, kind.Class, NullID);
+        ASSERT_NE(form, nullptr);
+        QTabWidget* pages = PageControlOf(*form);
+        ASSERT_NE(pages, nullptr);
+        QWidget* page = form->AllFieldsPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->objectName(), QStringLiteral("tsAllFields"));
+        EXPECT_EQ(form->GetAllFieldsFrameParent(), page);
+        const int index = pages->indexOf(page);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(pages->tabText(index), TXoRSStore::Sole()->InfoAllFields());
+        EXPECT_EQ(pages->widget(index + 1)->objectName(), QStringLiteral("tsComment"));
+        // made on the first load, placed on the page when it is entered
+        ASSERT_NE(form->EditInfoAllFieldsFrame(), nullptr);
+        ASSERT_NE(form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame(), nullptr);
+        EXPECT_EQ(form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame()->objectName(), QLatin1String(kind.Pane));
+        ShowAllFieldsPage(*form);
+        EXPECT_EQ(form->EditInfoAllFieldsFrame()->parentWidget(), page);
+        EXPECT_FALSE(form->EditInfoAllFieldsFrame()->isHidden());
+        form->Close();
+        FlushDeletes();
+    }
+}
+
+TEST_F(EditInfoAllFieldsPageTest, AKindWithoutAPaneHasNoAllFieldsPage)
+{
+    TEventAllFieldsFrame::Unregister();
+    ASSERT_EQ(TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(TEvent::ClassType()), nullptr);
+    TEditInfoBaseFrm* form = Open(TEvent::InfoClass(), NewEvent(QStringLiteral("Dentist")));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->AllFieldsPage(), nullptr);
+    EXPECT_EQ(form->GetAllFieldsFrameParent(), nullptr);
+    EXPECT_EQ(form->EditInfoAllFieldsFrame(), nullptr);
+    QTabWidget* pages = PageControlOf(*form);
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_NE(pages->tabText(i), TXoRSStore::Sole()->InfoAllFields());
+}
+
+TEST_F(EditInfoAllFieldsPageTest, ThePageShowsTheRecordAndWhatWasTypedOnTheOtherPages)
+{
+    const int32_t dentist = NewEvent(QStringLiteral("Dentist"));
+    const int32_t barber = NewEvent(QStringLiteral("Barber"));
+    auto* form = dynamic_cast<TEditEventForm*>(Open(TEvent::InfoClass(), dentist));
+    ASSERT_NE(form, nullptr);
+    ShowAllFieldsPage(*form);
+    EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Dentist"));
+
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    // typed: the box hands the text on as the user edits
+    form->edtContent->selectAll();
+    form->edtContent->insert(QStringLiteral("Dentist at nine"));
+    ShowAllFieldsPage(*form);
+    EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Dentist at nine"));
+
+    // another record loaded into the same window: the pane follows it
+    ASSERT_TRUE(form->SaveInfo());
+    form->EditInfo(barber);
+    ASSERT_EQ(form->InfoID(), barber);
+    EXPECT_EQ(form->EditInfoAllFieldsFrame()->parentWidget(), form->AllFieldsPage());
+    EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Barber"));
+}
+
+TEST_F(EditInfoAllFieldsPageTest, AnEditorWithoutARecordLeavesThePaneUnbound)
+{
+    TEditInfoBaseFrm* form = Open(TEvent::InfoClass(), NewEvent(QStringLiteral("Dentist")));
+    ASSERT_NE(form, nullptr);
+    ShowAllFieldsPage(*form);
+    TInfoAllFieldsFrame* pane = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
+    ASSERT_NE(pane->dsInfo()->DataSet(), nullptr);
+    form->FreeInfoObject();
+    EXPECT_EQ(pane->dsInfo()->DataSet(), nullptr) << "a freed record's row is never shown";
+}
+
+TEST_F(EditInfoAllFieldsPageTest, SecretsAreMaskedInTheCellsAndTheirEditorsWhileListsHideThem)
+{
+    const int32_t key = NewPassword(QStringLiteral("Bank"), QStringLiteral("s3cret"));
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "shown");
+        General()->SetHidePasswordInView(hide);
+        TOptionsNotificationMgr::Sole()->OptionsModified(TOptionsKinds{TOptionsKind::okHidePassword});
+        TEditInfoBaseFrm* form = Open(TPassword::InfoClass(), key);
+        ASSERT_NE(form, nullptr);
+        ShowAllFieldsPage(*form);
+        EXPECT_EQ(CellText(*form, "C_Password"), hide ? QStringLiteral("******") : QStringLiteral("s3cret"));
+        EXPECT_EQ(CellText(*form, "C_Title"), QStringLiteral("Bank"));
+
+        QTreeView* grid = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame()->grdAllFields();
+        const QModelIndex cell = ValueCell(*form, "C_Password");
+        std::unique_ptr<QWidget> editor(
+            grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+        auto* line = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(line, nullptr);
+        grid->itemDelegate()->setEditorData(line, cell);
+        EXPECT_EQ(line->echoMode(), hide ? QLineEdit::Password : QLineEdit::Normal);
+        EXPECT_EQ(line->text(), QStringLiteral("s3cret")) << "the editor edits the value, not its mask";
+        // a row that is no secret edits in clear
+        std::unique_ptr<QWidget> title(grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(),
+                                                                          ValueCell(*form, "C_Title")));
+        ASSERT_NE(qobject_cast<QLineEdit*>(title.get()), nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(title.get())->echoMode(), QLineEdit::Normal);
+        // the cell editors go before the window that holds the grid
+        title.reset();
+        editor.reset();
+        form->Close();
+        FlushDeletes();
+    }
+}
+
+TEST_F(EditInfoAllFieldsPageTest, TheRegistrationCodeIsNeverMasked)
+{
+    General()->SetHidePasswordInView(true);
+    TDomainObjectPtr<> object = TSoftRegCode::ClassType()->Create(NullID, false);
+    auto* record = static_cast<TSoftRegCode*>(object.get());
+    record->EnsureEditMode();
+    record->SetSoftwareName(QStringLiteral("Editor"));
+    record->SetRegCode(QStringLiteral("ABCD-1234"));
+    record->Save();
+    TEditInfoBaseFrm* form = Open(TSoftRegCode::InfoClass(), record->Key());
+    ASSERT_NE(form, nullptr);
+    ShowAllFieldsPage(*form);
+    EXPECT_EQ(CellText(*form, "C_RegCode"), QStringLiteral("ABCD-1234"));
+    QTreeView* grid = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame()->grdAllFields();
+    std::unique_ptr<QWidget> editor(grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(),
+                                                                       ValueCell(*form, "C_RegCode")));
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor.get())->echoMode(), QLineEdit::Normal);
+    editor.reset();
+    form->Close();
+    FlushDeletes();
+}
+
+// ----- A shared file: a user with the basic rights only
+
+class EditInfoAllFieldsPageSharedFileTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterEditorsUIUnits();
+        FPaneBefore = TInfoDetailsFrame::GetInfoDetailsFrameClass(TEvent::ClassType());
+        TEventAllFieldsFrame::Register();
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        SetRights(TUserRightsRecord::DefaultCommonUserRights());
+        LoginAs(QStringLiteral("ALICE"));
+    }
+    void TearDown() override
+    {
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        FlushDeletes();
+        TEventAllFieldsFrame::Unregister();
+        if (FPaneBefore)
+            TInfoDetailsFrame::RegisterInfoDetailsFrame(TEvent::ClassType(), FPaneBefore);
+        UnregisterEditorsUIUnits();
+        FScoped.reset();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+    void SetRights(uint32_t ARights)
+    {
+        AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID IN (2, 3)").arg(ARights)});
+    }
+
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+    TInfoDetailsFrameClass FPaneBefore = nullptr;
+};
+
+TEST_F(EditInfoAllFieldsPageSharedFileTest, ThePaneIsReadOnlyWhenTheEditorIs)
+{
+    int32_t key = NullID;
+    {
+        TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
+        auto* event = static_cast<TEvent*>(object.get());
+        event->EnsureEditMode();
+        event->SetName(QStringLiteral("Review"));
+        event->SetStartTime(EncodeDate(2026, 3, 12) + EncodeTime(9, 0, 0, 0));
+        event->SetEndTime(EncodeDate(2026, 3, 12) + EncodeTime(10, 0, 0, 0));
+        event->Folders()->Clear();
+        event->Folders()->Add(
+            TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID())});
+        event->Save();
+        key = event->Key();
+    }
+    for (const bool canEdit : {true, false}) {
+        SCOPED_TRACE(canEdit ? "may edit" : "basic rights");
+        DBFile().Close({}, false, false);
+        SetRights(canEdit ? TUserRightsRecord::DefaultCommonUserRights() : TUserRightsRecord::BasicRightsValue());
+        LoginAs(QStringLiteral("ALICE"));
+        ASSERT_EQ(TUserRights::CanEditData(), canEdit);
+        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), key, QVariant(), NullID);
+        ASSERT_NE(form, nullptr);
+        ShowAllFieldsPage(*form);
+        TInfoAllFieldsFrame* pane = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
+        EXPECT_EQ(pane->RowModel()->Editable(), canEdit);
+        EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Review"));
+        const QModelIndex subject = ValueCell(*form, "C_Subject");
+        EXPECT_EQ(pane->RowModel()->flags(subject).testFlag(Qt::ItemIsEditable), canEdit);
+        form->Close();
+        FlushDeletes();
+    }
+}
+
+} // namespace
