@@ -1,6 +1,7 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "DesktopStickyNoteManager.h"
 #include "DragDropManager.h"
 #include "EditContactFrm.h"
 #include "EditEventFrm.h"
@@ -15,6 +16,7 @@
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
+#include "MainCommandServices.h"
 #include "MainMenuPriorityManager.h"
 #include "MoveFolderFrm.h"
 #include "NewFolderFrm.h"
@@ -145,6 +147,11 @@ void RegisterEditorsUIUnits()
     // The desktop notes' page.
     RegisterStickyNoteViewForm();
     RegisterStickyNoteEndToEndSteps();
+    // The main window rebuilds the desktop notes after an import or a synchronisation.
+    TMainCommandServices::SetDesktopStickyNotesRefresher([] {
+        if (TDesktopStickyNoteManager* manager = TDesktopStickyNoteManager::Sole())
+            manager->Refresh();
+    });
     // The spell checker of the rich-text frames and the main window.
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
@@ -173,6 +180,7 @@ void UnregisterEditorsUIUnits()
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
+    TMainCommandServices::SetDesktopStickyNotesRefresher({});
     UnregisterSpellChecking();
     TEditEventForm::Unregister();
     TEditPasswordObjectForm::UnregisterAll();
