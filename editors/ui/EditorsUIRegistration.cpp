@@ -16,7 +16,6 @@
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
 #include "LabelsEndToEndSteps.h"
-#include "MainCommandServices.h"
 #include "MainMenuPriorityManager.h"
 #include "MoveFolderFrm.h"
 #include "NewFolderFrm.h"
@@ -148,10 +147,7 @@ void RegisterEditorsUIUnits()
     RegisterStickyNoteViewForm();
     RegisterStickyNoteEndToEndSteps();
     // The main window rebuilds the desktop notes after an import or a synchronisation.
-    TMainCommandServices::SetDesktopStickyNotesRefresher([] {
-        if (TDesktopStickyNoteManager* manager = TDesktopStickyNoteManager::Sole())
-            manager->Refresh();
-    });
+    RegisterDesktopStickyNotesRefresh();
     // The spell checker of the rich-text frames and the main window.
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
@@ -180,7 +176,7 @@ void UnregisterEditorsUIUnits()
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
-    TMainCommandServices::SetDesktopStickyNotesRefresher({});
+    UnregisterDesktopStickyNotesRefresh();
     UnregisterSpellChecking();
     TEditEventForm::Unregister();
     TEditPasswordObjectForm::UnregisterAll();

@@ -865,12 +865,12 @@ void TMainForm::actFileSynchronizeExecute()
             page->RefreshView();
         }
         RefreshCachedWorkPages();
+        if (const auto& refreshDesktopNotes = TMainCommandServices::DesktopStickyNotesRefresher())
+            refreshDesktopNotes();
         if (FNavigatorFactory)
             FNavigatorFactory->RefreshAllNavigators();
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();
-        if (const auto& refreshDesktopNotes = TMainCommandServices::DesktopStickyNotesRefresher())
-            refreshDesktopNotes();
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
     }

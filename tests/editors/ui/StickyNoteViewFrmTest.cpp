@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "InfoMemoCommentFram.h"
 #include "InfoViewDataSet.h"
+#include "MainCommandServices.h"
 #include "MainMenuIntf.h"
 #include "StandInInfoViewFrm.h"
 #include "StickyNote.h"
@@ -286,6 +287,32 @@ TEST_F(StickyNoteViewFrmTest, TheMainWindowsCommandBringsOffScreenWindowsBack)
     };
     EXPECT_EQ(stored(away), area.topLeft() + QPoint(20, 20));
     EXPECT_EQ(stored(inView), inViewPlace.topLeft());
+}
+
+// An import or a synchronisation writes the notes without the domain's
+// notices; the main window's refresh, as the editors register it, rebuilds
+// the windows from the file.
+TEST_F(StickyNoteViewFrmTest, TheMainWindowsRefreshRebuildsTheWindowsFromTheFile)
+{
+    const int32_t written = NewStickyNote(QStringLiteral("Written behind"), FFolder, false);
+    const int32_t hiddenBehind = NewStickyNote(QStringLiteral("Hidden behind"), FFolder, true);
+    ASSERT_NE(FManager->FindStickyNoteForm(hiddenBehind), nullptr);
+    Exec({QStringLiteral("UPDATE T_StickyNote SET C_ShowOnDesktop = 1 WHERE C_ID = %1").arg(written),
+          QStringLiteral("UPDATE T_StickyNote SET C_ShowOnDesktop = 0 WHERE C_ID = %1").arg(hiddenBehind)});
+    EXPECT_EQ(FManager->FindStickyNoteForm(written), nullptr);
+
+    const auto previous = TMainCommandServices::SetDesktopStickyNotesRefresher({});
+    RegisterDesktopStickyNotesRefresh();
+    const auto refresh = TMainCommandServices::DesktopStickyNotesRefresher();
+    UnregisterDesktopStickyNotesRefresh();
+    TMainCommandServices::SetDesktopStickyNotesRefresher(previous);
+    ASSERT_TRUE(refresh);
+    refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TDesktopStickyNoteForm* form = FManager->FindStickyNoteForm(written);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StickyNote()->Content(), QStringLiteral("Written behind"));
+    EXPECT_EQ(FManager->FindStickyNoteForm(hiddenBehind), nullptr);
 }
 
 } // namespace
