@@ -292,7 +292,7 @@ TMainCommandStates TMainCommandRules::ForWorkPage(const TMainCommandPage& APage,
     states[QStringLiteral("actToolsGlobalSearch")].Checked = globalSearch;
     states[QStringLiteral("actToolsAdvancedFind")].Checked = globalSearch || (list && APage.FindPageShown);
     // 7.
-    SetVisible(states, QStringLiteral("actActionStickyNotesEnsureVisible"), IsListOf(APage, {"TStickyNote"}));
+    SetVisible(states, QStringLiteral("actActionStickyNotesEnsureItVisible"), IsListOf(APage, {"TStickyNote"}));
     // 8. The rights hide what they do not allow.
     if (AConnection.FileOpen && APage.Kind != TMainCommandPageKind::mcpNone &&
         APage.Kind != TMainCommandPageKind::mcpEmpty) {

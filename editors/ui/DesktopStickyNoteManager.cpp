@@ -1,6 +1,7 @@
 #include "DesktopStickyNoteManager.h"
 
 #include "DesktopStickyNoteFrm.h"
+#include "MainCommandServices.h"
 #include "StickyNote.h"
 #include "StickyNoteGateway.h"
 #include "StickyNoteMapper.h"
@@ -238,4 +239,17 @@ void TDesktopStickyNoteManager::UnregisterEvent()
 void TDesktopStickyNoteManager::EventArrived()
 {
     Refresh();
+}
+
+void RegisterDesktopStickyNotesRefresh()
+{
+    TMainCommandServices::SetDesktopStickyNotesRefresher([] {
+        if (TDesktopStickyNoteManager* manager = TDesktopStickyNoteManager::Sole())
+            manager->Refresh();
+    });
+}
+
+void UnregisterDesktopStickyNotesRefresh()
+{
+    TMainCommandServices::SetDesktopStickyNotesRefresher({});
 }

@@ -69,3 +69,8 @@ private:
     std::weak_ptr<IDBEventAlerter> FEventAlerter;
     QString FEventName;
 };
+
+// The main window's refresh of the desktop notes after an import or a
+// synchronisation runs the manager's Refresh (when a manager exists).
+void RegisterDesktopStickyNotesRefresh();
+void UnregisterDesktopStickyNotesRefresh();

@@ -1,6 +1,7 @@
 #include "EditorsUIRegistration.h"
 
 #include "AttachmentEndToEndStep.h"
+#include "DesktopStickyNoteManager.h"
 #include "DragDropManager.h"
 #include "EditContactFrm.h"
 #include "EditEventFrm.h"
@@ -145,6 +146,8 @@ void RegisterEditorsUIUnits()
     // The desktop notes' page.
     RegisterStickyNoteViewForm();
     RegisterStickyNoteEndToEndSteps();
+    // The main window rebuilds the desktop notes after an import or a synchronisation.
+    RegisterDesktopStickyNotesRefresh();
     // The spell checker of the rich-text frames and the main window.
     RegisterSpellChecking();
     RegisterSpellEndToEndSteps();
@@ -173,6 +176,7 @@ void UnregisterEditorsUIUnits()
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();
+    UnregisterDesktopStickyNotesRefresh();
     UnregisterSpellChecking();
     TEditEventForm::Unregister();
     TEditPasswordObjectForm::UnregisterAll();

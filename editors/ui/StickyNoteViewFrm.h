@@ -8,10 +8,11 @@
 // comment pane is the plain-text memo with the attachment strip.
 
 #include "InfoViewBaseFrm.h"
+#include "MainMenuIntf.h"
 
 #include <QMenu> // the base page keeps a guarded menu
 
-class TStickyNoteViewForm : public TInfoViewBaseForm {
+class TStickyNoteViewForm : public TInfoViewBaseForm, public IStickyNoteListCommands {
     Q_OBJECT
 public:
     explicit TStickyNoteViewForm(QWidget* AOwner = nullptr);
@@ -20,7 +21,7 @@ public:
     static TInfoViewFormClass PageClass();
 
     // The desktop window of each selected note, if any, comes into the work area.
-    void EnsureItVisible();
+    void EnsureItVisible() override;
 
     // The text of an imported file: by its byte-order mark UTF-8 or UTF-16,
     // without one in the legacy code page. Raises when it cannot be read.

@@ -19,6 +19,12 @@ template <class T> T Swap(T AValue)
     return previous;
 }
 
+TMainCommandServices::TDesktopStickyNotesRefresher& DesktopStickyNotesRefresherSlot()
+{
+    static TMainCommandServices::TDesktopStickyNotesRefresher refresher;
+    return refresher;
+}
+
 } // namespace
 
 TMainCommandServices::TRichTextPrinter TMainCommandServices::SetRichTextPrinter(TRichTextPrinter AValue)
@@ -109,4 +115,17 @@ TMainCommandServices::TRecycleBinEmptier TMainCommandServices::SetRecycleBinEmpt
 const TMainCommandServices::TRecycleBinEmptier& TMainCommandServices::RecycleBinEmptier()
 {
     return RecycleBinEmptierSlot();
+}
+
+TMainCommandServices::TDesktopStickyNotesRefresher
+TMainCommandServices::SetDesktopStickyNotesRefresher(TDesktopStickyNotesRefresher AValue)
+{
+    // its own slot: the recycle-bin emptier has the same type
+    std::swap(DesktopStickyNotesRefresherSlot(), AValue);
+    return AValue;
+}
+
+const TMainCommandServices::TDesktopStickyNotesRefresher& TMainCommandServices::DesktopStickyNotesRefresher()
+{
+    return DesktopStickyNotesRefresherSlot();
 }

@@ -2,8 +2,9 @@
 
 // What the main window's print, preview, page-setup and report commands use
 // of the layers above the shell: the rich-text editor's printing, the
-// scheduler's report, the report builder and the HTML print system, and the
-// report sources of the calendar and Today pages. Those layers fill this
+// scheduler's report, the report builder and the HTML print system, the
+// report sources of the calendar and Today pages, and the refresh of the
+// desktop notes. Those layers fill this
 // registry from their registration functions; a command whose service is not
 // registered stays disabled. Tests install fakes and put the registry back.
 
@@ -83,4 +84,10 @@ public:
     using TRecycleBinEmptier = std::function<void()>;
     static TRecycleBinEmptier SetRecycleBinEmptier(TRecycleBinEmptier AValue);
     static const TRecycleBinEmptier& RecycleBinEmptier();
+
+    // Rebuilds the desktop notes' windows from the data file, after an import
+    // or a synchronisation changed the records behind them.
+    using TDesktopStickyNotesRefresher = std::function<void()>;
+    static TDesktopStickyNotesRefresher SetDesktopStickyNotesRefresher(TDesktopStickyNotesRefresher AValue);
+    static const TDesktopStickyNotesRefresher& DesktopStickyNotesRefresher();
 };

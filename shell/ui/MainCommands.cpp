@@ -86,6 +86,7 @@ ICalendarViewAction* CalendarViewActionOf(IWorkPageForm* APage)
 constexpr int32_t ContactInfoTypeID = 1;
 constexpr int32_t EventInfoTypeID = 2;
 constexpr int32_t TaskInfoTypeID = 3;
+constexpr int32_t StickyNoteInfoTypeID = 6;
 
 } // namespace
 
@@ -791,9 +792,20 @@ void TMainCommands::ImportData()
                    (infoTypeID == TaskInfoTypeID && kind == TWorkPageKind::wpkToday))
             page->RefreshView();
     }
+    // the pages kept behind it that show the imported records
+    QStringList kept = {TWorkPageFactory::PageKey(TWorkPageKind::wpkInfo, infoTypeID)};
+    if (infoTypeID == ContactInfoTypeID) // the birthday and anniversary events
+        kept << TWorkPageFactory::PageKey(TWorkPageKind::wpkInfo, EventInfoTypeID);
+    if (calendarKind)
+        kept << TWorkPageFactory::PageKey(TWorkPageKind::wpkToday, NullID)
+             << TWorkPageFactory::PageKey(TWorkPageKind::wpkCalendar, NullID);
+    FMainForm->RefreshCachedWorkPages(kept);
     if (calendarKind)
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();
+    if (infoTypeID == StickyNoteInfoTypeID)
+        if (const auto& refreshDesktopNotes = TMainCommandServices::DesktopStickyNotesRefresher())
+            refreshDesktopNotes();
 }
 
 void TMainCommands::EmptyRecycleBin()

@@ -10,6 +10,7 @@
 #include "LoginFrm.h"
 #include "NavigationPaneOptions.h"
 #include "NavigationPaneOptionsFrm.h"
+#include "MainCommandServices.h"
 #include "NavigatorFactory.h"
 #include "OptionsBaseFram.h"
 #include "XoTips.h"
@@ -863,12 +864,30 @@ void TMainForm::actFileSynchronizeExecute()
             page->DoBeforeRefreshView();
             page->RefreshView();
         }
+        RefreshCachedWorkPages();
+        if (const auto& refreshDesktopNotes = TMainCommandServices::DesktopStickyNotesRefresher())
+            refreshDesktopNotes();
         if (FNavigatorFactory)
             FNavigatorFactory->RefreshAllNavigators();
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
+    }
+}
+
+void TMainForm::RefreshCachedWorkPages(const QStringList& AKeys)
+{
+    if (!FWorkPageFactory)
+        return;
+    for (const QString& key : FWorkPageFactory->CachedKeys()) {
+        if (!AKeys.isEmpty() && !AKeys.contains(key))
+            continue;
+        IWorkPageForm* page = FWorkPageFactory->CachedPage(key);
+        if (!page || (FCurrWorkPageWidget && page == FCurrWorkPage))
+            continue;
+        page->DoBeforeRefreshView();
+        page->RefreshView();
     }
 }
 

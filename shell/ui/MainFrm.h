@@ -155,6 +155,11 @@ public:
     // asking, every page is made anew and the database is told of the new
     // schema; the page shown before comes back.
     void RebuildWorkPages();
+    // After records changed behind the pages (an import, a synchronisation):
+    // the kept pages that are not in front and whose keys (TWorkPageFactory::
+    // PageKey) AKeys lists, every kept one when AKeys is empty, refresh, so
+    // that they show the records when they come to the front.
+    void RefreshCachedWorkPages(const QStringList& AKeys = {});
     // Opens the options dialog on the page of the current work page.
     QAction* actToolsOptions() const { return FactToolsOptions; }
     // "Sync&hronize...": the synchronise dialog (from TExchangeFormRegistry),

@@ -124,6 +124,8 @@ public:
     void ReleaseCacheWorkPages();
     bool IsCached(IWorkPageForm* APage) const;
     QStringList CachedKeys() const;
+    // The page kept under a key (see PageKey), or nullptr.
+    IWorkPageForm* CachedPage(const QString& AKey) const { return Cached(AKey); }
 
     // The key of a request: the record kind id of a record list, "Today",
     // "Calendar"; empty for the pages that are not kept.

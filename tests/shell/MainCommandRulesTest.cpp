@@ -315,7 +315,7 @@ TEST(MainCommandRulesTest, CommandNamesGiveTheirCategories)
         {"actEditInfoDelete", C::mccEditInfo},      {"actViewInfoTreeView", C::mccViewInfo},
         {"actCalendarViewActionNewTask", C::mccCalendarViewAction},
         {"actEditGlobalSearchEdit", C::mccEditGlobalSearch}, {"actEditCut", C::mccOther},
-        {"actFilePrint", C::mccOther},              {"actActionStickyNotesEnsureVisible", C::mccOther},
+        {"actFilePrint", C::mccOther},              {"actActionStickyNotesEnsureItVisible", C::mccOther},
     };
     for (const auto& [name, category] : cases)
         EXPECT_EQ(TRules::CategoryOf(QLatin1String(name)), category) << name;

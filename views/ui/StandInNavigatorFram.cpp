@@ -293,6 +293,19 @@ private:
     IDiaryListCommands* FDiary;
 };
 
+// The operations of the desktop notes page: also its Ensure It Visible command.
+class TStickyNoteWorkPageAccess : public TInfoWorkPageAccess, public IStickyNoteListCommands {
+public:
+    TStickyNoteWorkPageAccess(TInfoViewBaseForm* APage, IStickyNoteListCommands* ANotes)
+        : TInfoWorkPageAccess(APage), FNotes(ANotes)
+    {
+    }
+    void EnsureItVisible() override { FNotes->EnsureItVisible(); }
+
+private:
+    IStickyNoteListCommands* FNotes;
+};
+
 IInfoWorkPageForm* AccessInfoWorkPage(IWorkPageForm* APage)
 {
     auto* page = dynamic_cast<TInfoViewBaseForm*>(APage);
@@ -303,6 +316,8 @@ IInfoWorkPageForm* AccessInfoWorkPage(IWorkPageForm* APage)
         return access;
     if (auto* diary = dynamic_cast<IDiaryListCommands*>(page))
         return new TDiaryWorkPageAccess(page, diary);
+    if (auto* notes = dynamic_cast<IStickyNoteListCommands*>(page))
+        return new TStickyNoteWorkPageAccess(page, notes);
     return new TInfoWorkPageAccess(page);
 }
 

@@ -8,12 +8,15 @@
 #include "Format.h"
 #include "InfoMemoCommentFram.h"
 #include "InfoViewDataSet.h"
+#include "MainCommandServices.h"
+#include "MainMenuIntf.h"
 #include "StandInInfoViewFrm.h"
 #include "StickyNote.h"
 #include "StickyNoteViewFrm.h"
 #include "TestSupport.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
+#include "WorkPageFormRegistry.h"
 #include "XoMultiLang.h"
 #include "qvCxGrid.h"
 #include "qvDBAttachmentsEdit.h"
@@ -248,6 +251,68 @@ TEST_F(StickyNoteViewFrmTest, EnsureItVisibleMovesShownWindowsAndLeavesHiddenNot
     Focus(shown);
     FPage->EnsureItVisible();
     EXPECT_EQ(form->geometry().right(), area.right() - 20);
+}
+
+// The main window's command reaches the page through the page's list
+// operations; with several notes selected, a window off the screen comes back
+// into the work area and its stored place follows, a window on it stays.
+TEST_F(StickyNoteViewFrmTest, TheMainWindowsCommandBringsOffScreenWindowsBack)
+{
+    const QRect area = TDesktopStickyNoteForm::WorkArea();
+    const int32_t away = NewStickyNote(QStringLiteral("Away"), FFolder, true);
+    const int32_t inView = NewStickyNote(QStringLiteral("In view"), FFolder, true);
+    TDesktopStickyNoteForm* awayForm = FManager->FindStickyNoteForm(away);
+    TDesktopStickyNoteForm* inViewForm = FManager->FindStickyNoteForm(inView);
+    ASSERT_TRUE(awayForm && inViewForm);
+    awayForm->move(area.left() - 3 * awayForm->width(), area.top() - 2 * awayForm->height());
+    awayForm->SaveStickyNoteFormSettings();
+    const QRect inViewPlace(area.left() + 60, area.top() + 70, inViewForm->width(), inViewForm->height());
+    inViewForm->setGeometry(inViewPlace);
+    inViewForm->SaveStickyNoteFormSettings();
+    Page();
+    Focus(away);
+    View()->SelectionModel()->select(View()->DataController()->index(RowOfKey(inView), 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(FPage->GetSelectedRecordIDs().size(), 2U);
+
+    auto* commands = dynamic_cast<IStickyNoteListCommands*>(TWorkPageFormRegistry::AsInfoWorkPage(FPage.get()));
+    ASSERT_NE(commands, nullptr);
+    commands->EnsureItVisible();
+
+    EXPECT_EQ(awayForm->pos(), area.topLeft() + QPoint(20, 20));
+    EXPECT_EQ(inViewForm->geometry(), inViewPlace);
+    auto stored = [](int32_t AKey) {
+        auto note = TStickyNote::Create(AKey, false);
+        return QPoint(note->FormBoundsObj()->Left(), note->FormBoundsObj()->Top());
+    };
+    EXPECT_EQ(stored(away), area.topLeft() + QPoint(20, 20));
+    EXPECT_EQ(stored(inView), inViewPlace.topLeft());
+}
+
+// An import or a synchronisation writes the notes without the domain's
+// notices; the main window's refresh, as the editors register it, rebuilds
+// the windows from the file.
+TEST_F(StickyNoteViewFrmTest, TheMainWindowsRefreshRebuildsTheWindowsFromTheFile)
+{
+    const int32_t written = NewStickyNote(QStringLiteral("Written behind"), FFolder, false);
+    const int32_t hiddenBehind = NewStickyNote(QStringLiteral("Hidden behind"), FFolder, true);
+    ASSERT_NE(FManager->FindStickyNoteForm(hiddenBehind), nullptr);
+    Exec({QStringLiteral("UPDATE T_StickyNote SET C_ShowOnDesktop = 1 WHERE C_ID = %1").arg(written),
+          QStringLiteral("UPDATE T_StickyNote SET C_ShowOnDesktop = 0 WHERE C_ID = %1").arg(hiddenBehind)});
+    EXPECT_EQ(FManager->FindStickyNoteForm(written), nullptr);
+
+    const auto previous = TMainCommandServices::SetDesktopStickyNotesRefresher({});
+    RegisterDesktopStickyNotesRefresh();
+    const auto refresh = TMainCommandServices::DesktopStickyNotesRefresher();
+    UnregisterDesktopStickyNotesRefresh();
+    TMainCommandServices::SetDesktopStickyNotesRefresher(previous);
+    ASSERT_TRUE(refresh);
+    refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TDesktopStickyNoteForm* form = FManager->FindStickyNoteForm(written);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StickyNote()->Content(), QStringLiteral("Written behind"));
+    EXPECT_EQ(FManager->FindStickyNoteForm(hiddenBehind), nullptr);
 }
 
 } // namespace

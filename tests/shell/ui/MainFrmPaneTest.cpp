@@ -113,8 +113,14 @@ public:
     }
     bool MayClose = true;
     int Count = -1;
+    int Refreshes = 0;
     QLineEdit* FEdit;
     bool CloseQuery() override { return MayClose; }
+    void RefreshView() override
+    {
+        ++Refreshes;
+        TWorkPageBaseForm::RefreshView();
+    }
     // false: the pending input cannot be saved
     bool MaySave = true;
     bool CheckData(QString& AErrMsg) override
@@ -1382,4 +1388,100 @@ TEST_F(MainFormPaneTest, EmptyRecycleBinWaitsForTheManagerAsksFirstAndShowsAFail
     TMainCommandServices::SetRecycleBinEmptier(previous);
     main->MainCommands()->alMainUpdate();
     EXPECT_FALSE(empty->isEnabled());
+}
+
+namespace {
+
+// The kept pages by key, and how often each refreshed since the last call.
+std::map<QString, int> TakeRefreshes(TMainForm* AMain)
+{
+    std::map<QString, int> counts;
+    for (const QString& key : AMain->WorkPageFactory()->CachedKeys())
+        if (auto* page = dynamic_cast<TFakePage*>(AMain->WorkPageFactory()->CachedPage(key))) {
+            counts[key] = page->Refreshes;
+            page->Refreshes = 0;
+        }
+    return counts;
+}
+
+// The desktop notes' refresh counted, the one registered put back.
+struct TDesktopNotesCounter {
+    int Count = 0;
+    TMainCommandServices::TDesktopStickyNotesRefresher Previous =
+        TMainCommandServices::SetDesktopStickyNotesRefresher([this] { ++Count; });
+    ~TDesktopNotesCounter() { TMainCommandServices::SetDesktopStickyNotesRefresher(Previous); }
+};
+
+} // namespace
+
+TEST_F(MainFormPaneTest, AnImportRefreshesThePagesKeptBehindThatShowTheImportedRecords)
+{
+    TMainForm* main = Opened();
+    struct TGuard {
+        ~TGuard() { TExchangeFormRegistry::SetImportExecutor({}); }
+    } guard;
+    TDesktopNotesCounter desktopNotes;
+    int32_t imported = NullID;
+    TExchangeFormRegistry::SetImportExecutor([&imported](int32_t& AInfoTypeID, int32_t, QWidget*) {
+        AInfoTypeID = imported;
+        return true;
+    });
+    // kept: contacts, events, tasks, Today, calendar; the tasks page in front
+    for (const auto& [kind, id] : std::initializer_list<std::pair<TWorkPageKind, int32_t>>{
+             {TWorkPageKind::wpkInfo, 1}, {TWorkPageKind::wpkInfo, 2}, {TWorkPageKind::wpkToday, NullID},
+             {TWorkPageKind::wpkCalendar, NullID}, {TWorkPageKind::wpkInfo, 3}})
+        main->ShowWorkPage(kind, id);
+    ASSERT_EQ(PageName(), QStringLiteral("PageTask"));
+    TakeRefreshes(main);
+    struct TCase {
+        int32_t Imported;
+        std::map<QString, int> Refreshed;
+        int DesktopNotes;
+    };
+    const QList<TCase> cases = {
+        // tasks: the page in front, Today and the calendar
+        {3, {{"1", 0}, {"2", 0}, {"3", 1}, {"Today", 1}, {"Calendar", 1}}, 0},
+        // contacts: their page, the events (birthdays), Today and the calendar
+        {1, {{"1", 1}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}, 0},
+        {2, {{"1", 0}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}, 0},
+        // desktop notes: no page kept shows them, their windows are rebuilt
+        {6, {{"1", 0}, {"2", 0}, {"3", 0}, {"Today", 0}, {"Calendar", 0}}, 1},
+        {4, {{"1", 0}, {"2", 0}, {"3", 0}, {"Today", 0}, {"Calendar", 0}}, 0},
+    };
+    for (const TCase& c : cases) {
+        imported = c.Imported;
+        desktopNotes.Count = 0;
+        main->MainCommands()->alMainUpdate();
+        main->Action(QStringLiteral("actToolsImport"))->trigger();
+        EXPECT_EQ(TakeRefreshes(main), c.Refreshed) << c.Imported;
+        EXPECT_EQ(desktopNotes.Count, c.DesktopNotes) << c.Imported;
+    }
+    // a cancelled import refreshes nothing
+    TExchangeFormRegistry::SetImportExecutor([](int32_t&, int32_t, QWidget*) { return false; });
+    main->Action(QStringLiteral("actToolsImport"))->trigger();
+    EXPECT_EQ(TakeRefreshes(main), (std::map<QString, int>{{"1", 0}, {"2", 0}, {"3", 0}, {"Today", 0}, {"Calendar", 0}}));
+}
+
+TEST_F(MainFormPaneTest, ASynchronisationRefreshesEveryKeptPageAndTheDesktopNotes)
+{
+    TMainForm* main = Opened();
+    TDesktopNotesCounter desktopNotes;
+    bool synchronised = false;
+    TExchangeFormRegistry::SetSynchronizeExecutor([&synchronised](TXoDBFileMgr*, QWidget*) { return synchronised; });
+    struct TGuard {
+        ~TGuard() { TExchangeFormRegistry::SetSynchronizeExecutor({}); }
+    } guard;
+    for (const auto& [kind, id] : std::initializer_list<std::pair<TWorkPageKind, int32_t>>{
+             {TWorkPageKind::wpkToday, NullID}, {TWorkPageKind::wpkCalendar, NullID}, {TWorkPageKind::wpkInfo, 3},
+             {TWorkPageKind::wpkInfo, 1}})
+        main->ShowWorkPage(kind, id);
+    TakeRefreshes(main);
+    for (const bool done : {false, true}) {
+        synchronised = done;
+        main->actFileSynchronize()->trigger();
+        const int n = done ? 1 : 0;
+        EXPECT_EQ(TakeRefreshes(main), (std::map<QString, int>{{"1", n}, {"3", n}, {"Today", n}, {"Calendar", n}}))
+            << done;
+        EXPECT_EQ(desktopNotes.Count, n) << done;
+    }
 }
