@@ -261,7 +261,6 @@ TMainCommandStates TMainCommandRules::ForWorkPage(const TMainCommandPage& APage,
     SetVisible(states, QStringLiteral("actViewDiaryDateView"), false);
     SetVisible(states, QStringLiteral("actViewDiaryFolderView"), false);
     if (list) {
-        // 3.
         SetVisible(states, QStringLiteral("actViewInfoTreeView"), APage.CanShowAsTreeView);
         for (const char* name : {"actActionInfoInsert", "actActionNewInfo"})
             states[QLatin1String(name)].Caption = APage.InsertInfoCaption;
@@ -273,7 +272,6 @@ TMainCommandStates TMainCommandRules::ForWorkPage(const TMainCommandPage& APage,
         SetVisible(states, QStringLiteral("cbiLocateOrFilterText"), APage.AllowLocateOrFilter);
         SetVisible(states, QStringLiteral("actEditInfoLocateOrFilter"), APage.AllowLocateOrFilter);
     } else {
-        // 4.
         if (APage.Kind != TMainCommandPageKind::mcpNone) {
             states[QStringLiteral("actActionNewInfo")].Caption =
                 Format(texts->InsertInfoCaptionFmt(), APage.InfoTypeName);
@@ -287,11 +285,9 @@ TMainCommandStates TMainCommandRules::ForWorkPage(const TMainCommandPage& APage,
     }
     // 5. Access only on a record list in network mode.
     SetVisible(states, QStringLiteral("actEditInfoAccess"), list && AConnection.Network);
-    // 6.
     const bool globalSearch = APage.Kind == TMainCommandPageKind::mcpGlobalSearch;
     states[QStringLiteral("actToolsGlobalSearch")].Checked = globalSearch;
     states[QStringLiteral("actToolsAdvancedFind")].Checked = globalSearch || (list && APage.FindPageShown);
-    // 7.
     SetVisible(states, QStringLiteral("actActionStickyNotesEnsureItVisible"), IsListOf(APage, {"TStickyNote"}));
     // 8. The rights hide what they do not allow.
     if (AConnection.FileOpen && APage.Kind != TMainCommandPageKind::mcpNone &&

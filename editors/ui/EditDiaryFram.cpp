@@ -86,7 +86,6 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     FcbIconKind2->SetDataSource(&FdsDiary);
     FedtContent->SetDataSource(&FdsDiary);
 
-    // 1.
     if (TOptionsNotificationMgr* options = TOptionsNotificationMgr::Sole())
         options->AttachObserver(this);
     if (TqvMultiLang* lang = TqvMultiLang::Sole())
@@ -153,7 +152,6 @@ void TEditDiaryFrame::HookDiary(bool AHook)
 
 void TEditDiaryFrame::SetDiary(TDiary* Value)
 {
-    // 2.
     if (Value == FDiary)
         return;
     HookDiary(false);
@@ -191,7 +189,6 @@ void TEditDiaryFrame::DiaryDateChanged()
 
 void TEditDiaryFrame::RefreshDayInfo()
 {
-    // 3.
     TDataSet* dataSet = DataSetOf(FDiary);
     // a new entry's row is being inserted: it counts as a row
     const bool hasRow = FDiary && dataSet && dataSet->Active() &&
@@ -251,7 +248,6 @@ void TEditDiaryFrame::AppLanguageChanged()
 
 void TEditDiaryFrame::SetInfoObject(TInfoObject* AInfoObject)
 {
-    // 4.
     TInfoCommentFrame::SetInfoObject(AInfoObject);
     SetDiary(dynamic_cast<TDiary*>(AInfoObject));
     CloseRichViewDialogs();

@@ -191,7 +191,6 @@ QWidget* TEditStickyNoteForm::GetFirstFocusControl()
 void TEditStickyNoteForm::ConfigByInfoClass()
 {
     TEditInfoBaseFrm::ConfigByInfoClass();
-    // 1.
     if (FsiBackColor && !FColorPicker) {
         FColorPicker = new TqvColorPicker(FsiBackColor);
         FColorPicker->setObjectName(QStringLiteral("ColorPicker"));
@@ -221,7 +220,6 @@ void TEditStickyNoteForm::FillTransparencyList()
 
 void TEditStickyNoteForm::UpdateCaption()
 {
-    // 2.
     TEditInfoBaseFrm::UpdateCaption();
     FillTransparencyList();
 }
@@ -253,7 +251,6 @@ void TEditStickyNoteForm::ApplyContentLook()
 
 void TEditStickyNoteForm::InfoObjectSynchronized()
 {
-    // 3.
     TEditInfoBaseFrm::InfoObjectSynchronized();
     if (!FStickyNote)
         return;
@@ -273,7 +270,6 @@ void TEditStickyNoteForm::InfoObjectSynchronized()
 
 void TEditStickyNoteForm::BackColorChanged()
 {
-    // 4.
     if (FLoading || !FStickyNote || !FColorPicker)
         return;
     if (FsiBackColor)
@@ -286,7 +282,6 @@ void TEditStickyNoteForm::BackColorChanged()
 
 void TEditStickyNoteForm::ChooseFont()
 {
-    // 5.
     if (!FStickyNote)
         return;
     TqvFont font;
@@ -305,7 +300,6 @@ void TEditStickyNoteForm::ChooseFont()
 
 void TEditStickyNoteForm::PostEditValues()
 {
-    // 6.
     if (FStickyNote && CanEditRecord(FStickyNote)) {
         TStickyNoteSettings* settings = FStickyNote->SettingsObj();
         const int index = FcbTransparency->currentIndex();
@@ -357,7 +351,6 @@ void TEditStickyNoteForm::ApplyUserRights()
 
 void TEditStickyNoteForm::SpellCheck()
 {
-    // 7.
     TqvAddictSpell* spell = TqvAddictSpell::Sole();
     if (spell->ShowingDialogForm() && spell->CheckingControl() == FmmContent)
         return;

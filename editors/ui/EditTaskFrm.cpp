@@ -577,7 +577,6 @@ void TEditTaskForm::ShowAllFieldsFrame()
     FfraContactsCategories->SetInfoObject(FTask);
     FfraContactsCategories->SetDataSource(&DataSource());
     FAttachmentFrame->Initialize(&DataSource());
-    // 2.
     LoadBoundControls();
     LoadUnboundControls();
     UpdateAttendeesVisibility();

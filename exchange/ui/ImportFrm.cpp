@@ -379,10 +379,8 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
     FImportableFieldInfos.clear();
     TImportableFieldInfoProvider(FInfoTypeID).GetImportableFields(FImportableFieldInfos);
     FFieldMatchRuleManager = std::make_unique<TImportFieldMatchRuleManager>(FInfoTypeID);
-    // 4.
     setWindowTitle(
         Format(TXoRSStore::Sole()->ImportInfoCaptionFmt(), infoClass ? infoClass->InfoTypePluralName() : QString()));
-    // 5.
     FillFolderTree(AFolderID);
     // 6. the target lists
     FcbTargetFieldList->clear();
@@ -406,7 +404,6 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
     if (IsExistingFile(FedtImportFile->text()))
         LoadFile();
     lvFieldMappingSelectionChanged();
-    // 8.
     ShowStep(TImportStep::isGeneral);
 }
 
@@ -561,7 +558,6 @@ void TImportForm::actStartImportExecute()
 {
     if (FCurrStep != TImportStep::isImporting || FImporting || FFinished || !FDataProvider || !FFieldMapping)
         return;
-    // 1.
     FImporting = true;
     FAbortImporting = false;
     FlblPrompt->setText(QStringLiteral("Please wait while the application imports data..."));
@@ -591,7 +587,6 @@ void TImportForm::actStartImportExecute()
             if (!target.isEmpty() && rules)
                 rules->AddMatchedFieldName(row->text(0), {target, row->text(1)});
         }
-        // 3.
         struct TBusyCursor {
             TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
             ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
@@ -607,7 +602,6 @@ void TImportForm::actStartImportExecute()
         if (!result.Cancelled)
             FFinished = true;
     }
-    // 5.
     if (result.Cancelled) {
         done(mrCancel);
         return;

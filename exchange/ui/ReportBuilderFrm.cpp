@@ -131,7 +131,6 @@ void TReportBuilderForm::btnOKClick()
 {
     if (FBuildingReport)
         return;
-    // 1.
     FBuildingReport = true;
     FAbortBuildingReport = false;
     FOptionsEnabled.clear();
@@ -148,13 +147,11 @@ void TReportBuilderForm::btnOKClick()
             ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
         } busy;
         try {
-            // 2.
             TInfoViewDataSet* range = FInfoRecordRangeSelectionController->GetSelectedRecordRangeDataSet();
             TGridViewSetting* grid = FInfoRecordRangeSelectionController->GetGridViewSetting();
             TExportableFieldInfoDynArray fields;
             TExportableFieldInfoProvider(FInfoTypeID).GetExportableFieldInfos(grid, fields);
             const int count = range && range->DataSet() ? range->DataSet()->RecordCount() : 0;
-            // 3.
             THtmlFileWriter writer(FHtmlFile, false, ReportTitle(count), TAppInfo::ReportTemplateFile());
             TExportFieldFormatter formatter(FInfoClass ? FInfoClass->GetTableName() : QString());
             if (range && range->DataSet())
@@ -166,14 +163,12 @@ void TReportBuilderForm::btnOKClick()
                     formatter, writer, fields, grid);
             else
                 writer.SaveToFile();
-            // 4.
             if (!FAbortBuildingReport && FPrintSystem)
                 FPrintSystem->Navigate(FHtmlFile);
         } catch (...) {
             error = std::current_exception();
         }
     }
-    // 5.
     if (error) {
         TUIUtils::HandleException(error);
         EndBuilding();

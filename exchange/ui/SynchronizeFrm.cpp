@@ -488,7 +488,6 @@ void TSynchronizeForm::RefreshForm()
     if (!FlvManagers)
         return;
     const int state = FSyncStatus;
-    // 1.
     if (FlvManagers->count() == 0 && state != ssRunningAsInitiator && state != ssRunningAsParticipant &&
         state != ssCompleted)
         FSyncStatus = ssSearching;
@@ -527,18 +526,15 @@ void TSynchronizeForm::RefreshForm()
     SetButtonAction(Fbtn2, FBtn2Action, second);
     Fbtn1->setVisible(first != nullptr);
     Fbtn2->setVisible(second != nullptr);
-    // 3.
     if (isVisible()) {
         if (Fbtn1->isVisibleTo(this) && Fbtn1->isEnabled())
             Fbtn1->setFocus();
         else
             Fbtn2->setFocus();
     }
-    // 4.
     FlvManagers->setVisible(listShown && FlvManagers->count() > 0);
     FlvManagers->setEnabled(listEnabled);
     FrgDirection->setEnabled(listEnabled);
-    // 5.
     if (FSyncStatus != ssSearching || FlvManagers->isVisibleTo(this)) {
         FlblHelp->setVisible(false);
     } else {
@@ -546,10 +542,8 @@ void TSynchronizeForm::RefreshForm()
         FlblHelp->setFixedHeight(std::max(1, FpnlBackground->height() / 2));
         FlblStatus->setText(TXoRSStore::Sole()->SearchingDevice());
     }
-    // 6.
     if ((FSyncStatus != ssRunningAsInitiator && FSyncStatus != ssRunningAsParticipant) || FRunFailed)
         Fpb->setVisible(false);
-    // 7.
     if (FPairDeviceManager && !FFinalized) {
         if (FSyncStatus <= ssAskedToSync)
             FPairDeviceManager->StartDiscover();

@@ -182,7 +182,6 @@ void TCalendarOptionsFrame::FillAmountList(int AUnit)
 void TCalendarOptionsFrame::Initialize()
 {
     TOptions* options = TOptions::Sole();
-    // 1.
     TStringList days;
     TCalendarUtils::FillWeekdayList(days, 7);
     FclbWorkdays->clear();
@@ -193,7 +192,6 @@ void TCalendarOptionsFrame::Initialize()
         auto* item = new QListWidgetItem(days[i], FclbWorkdays);
         item->setData(DayRole, day);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        // 2.
         item->setCheckState(workdays.Contains(day) ? Qt::Checked : Qt::Unchecked);
         FcbFirstDayOfWeek->addItem(days[i], day);
     }
@@ -209,13 +207,11 @@ void TCalendarOptionsFrame::Initialize()
         FcbWorkStart->addItem(times[i]);
         FcbWorkFinish->addItem(times[i]);
     }
-    // 2.
     const int dayIndex = FcbFirstDayOfWeek->findData(options->GetFirstDayOfWeek());
     FcbFirstDayOfWeek->setCurrentIndex(dayIndex >= 0 ? dayIndex : 0);
     const int ruleIndex =
         FcbFirstWeekOfYear->findData(QVariant::fromValue(static_cast<qlonglong>(options->FirstWeekOfYear())));
     FcbFirstWeekOfYear->setCurrentIndex(ruleIndex >= 0 ? ruleIndex : 0);
-    // 3.
     FcbWorkStart->setEditText(ShortTimeText(options->WorkStart()));
     FcbWorkFinish->setEditText(ShortTimeText(options->WorkFinish()));
     // 4. The time scale belongs to the open data file.
@@ -227,7 +223,6 @@ void TCalendarOptionsFrame::Initialize()
     for (QWidget* control : {static_cast<QWidget*>(FlblTimeScale), static_cast<QWidget*>(FcbTimeScale),
                              static_cast<QWidget*>(FlblTimeScaleUnit)})
         control->setEnabled(fileOpen);
-    // 5.
     {
         const QSignalBlocker blocker(FcbDefaultRemindBeforeTimeUnit);
         TXoImageComboItems units;
@@ -245,7 +240,6 @@ void TCalendarOptionsFrame::Initialize()
         FillAmountList(static_cast<int>(unit));
     }
     cbDefaultReminderClick();
-    // 6.
     {
         const QSignalBlocker blocker(FcbUseSpareCalendar);
         FcbUseSpareCalendar->setChecked(options->HasSpareCalendar());
@@ -263,13 +257,11 @@ void TCalendarOptionsFrame::Initialize()
     const int showOption = static_cast<int>(options->ShowLunarOption());
     FcbCalendarShowOption->setCurrentIndex(showOption >= 0 && showOption < FcbCalendarShowOption->count() ? showOption
                                                                                                           : 0);
-    // 7.
     const bool allCalendars = options->AllowUseAllCalendars();
     for (QWidget* control :
          {static_cast<QWidget*>(FcbUseSpareCalendar), static_cast<QWidget*>(FcbCalendarList),
           static_cast<QWidget*>(FlblCalendarShowOption), static_cast<QWidget*>(FcbCalendarShowOption)})
         control->setVisible(allCalendars);
-    // 8.
     cbUseSpareCalendarClick();
 }
 
@@ -321,7 +313,6 @@ TOptionsKinds TCalendarOptionsFrame::SaveData()
 {
     TOptions* options = TOptions::Sole();
     TGeneralFileOptions* fileOptions = GeneralFileOptions();
-    // 1.
     TDaysOfWeek workdays;
     for (int i = 0; i < FclbWorkdays->count(); ++i)
         if (FclbWorkdays->item(i)->checkState() == Qt::Checked)
@@ -347,13 +338,11 @@ TOptionsKinds TCalendarOptionsFrame::SaveData()
                                                             Qt::CaseInsensitive) != 0) ||
         (calendarsOffered && spare != options->SpareCalendar()) ||
         FcbCalendarShowOption->currentIndex() != static_cast<int>(options->ShowLunarOption());
-    // 2.
     options->SetWorkdays(workdays);
     if (firstDay != options->GetFirstDayOfWeek()) {
         options->SetFirstDayOfWeek(firstDay);
         ApplyFirstDayOfWeek(firstDay);
     }
-    // 3.
     options->SetFirstWeekOfYear(firstWeek);
     options->SetWorkStart(start);
     options->SetWorkFinish(finish);
@@ -364,13 +353,10 @@ TOptionsKinds TCalendarOptionsFrame::SaveData()
             fileOptions->SetDayViewTimeScale(scale);
     }
     options->SetDefaultRemindEvent(FcbDefaultReminder->isChecked());
-    // 4.
     options->SetDefaultRemindEventBeforeMinutes(DefaultRemindMinutes());
-    // 5.
     if (calendarsOffered)
         options->SetSpareCalendar(spare);
     options->SetShowLunarOption(static_cast<TShowLunarOption>(qMax(0, FcbCalendarShowOption->currentIndex())));
-    // 6.
     return changed ? TOptionsKinds{TOptionsKind::okCalendar} : TOptionsKinds{};
 }
 

@@ -127,7 +127,6 @@ void TGeneralOptionsFrame::SetBiDiModeIndex(int AIndex)
 void TGeneralOptionsFrame::Initialize()
 {
     TOptions* options = TOptions::Sole();
-    // 1.
     FillWorkPageKindInfos(FWorkPageKindInfos);
     FcbWorkPageList->clear();
     for (int i = 0; i < FWorkPageKindInfos.size(); ++i)
@@ -149,7 +148,6 @@ void TGeneralOptionsFrame::Initialize()
     const bool fileOpen = FileOptionsAvailable();
     FlblDefaultWorkPage->setEnabled(fileOpen);
     FcbWorkPageList->setEnabled(fileOpen);
-    // 3.
     FcbRunOnWindowsStartup->setChecked(options->RunOnWindowsStartup());
     FcbAllowMultipleInstances->setChecked(options->AllowMultipleInstances());
     FcbCheckForUpdatesAtStartup->setChecked(options->CheckForUpdatesAtStartup());
@@ -157,11 +155,9 @@ void TGeneralOptionsFrame::Initialize()
     FcbMinimizeToSystemTray->setChecked(options->MinimizeToSystemTray());
     FcbCloseButtonToMinimize->setChecked(options->MinimizeOnClose());
     FcbRequireLoginFromMinimum->setChecked(options->RequireLoginFromMinimum());
-    // 4.
     FcbRequireLoginFromMinimum->setEnabled(!TXoUtils::AppLocked());
     // 5. Right-to-left layout is available everywhere: the group always shows.
     FrgBiDiMode->setVisible(true);
-    // 6.
     SetBiDiModeIndex(options->BiDiMode() == TBiDiMode::bdLeftToRight ? 0 : 1);
     FcbAutoBackup->setChecked(options->AutoBackup());
     FedtAutoBackupFolder->setText(options->AutoBackupPath());
@@ -199,7 +195,6 @@ TOptionsKinds TGeneralOptionsFrame::SaveData()
         fileOptions->SetStartupShowWorkPageKind(info.WorkPageKind);
         fileOptions->SetStartupShowInfoTypeGUIDString(InfoTypeGUIDText(info.InfoClass));
     }
-    // 3.
     if (FcbRunOnWindowsStartup->isChecked() != FOldRunOnWindowsStartup)
         options->SetRunOnWindowsStartup(FcbRunOnWindowsStartup->isChecked());
     options->SetAllowMultipleInstances(FcbAllowMultipleInstances->isChecked());
@@ -212,7 +207,6 @@ TOptionsKinds TGeneralOptionsFrame::SaveData()
     options->SetAutoBackup(FcbAutoBackup->isChecked());
     if (FedtAutoBackupFolder->text() != FOldAutoBackupFolder)
         options->SetAutoBackupPath(FedtAutoBackupFolder->text());
-    // 4.
     Remember();
     return changed ? TOptionsKinds{TOptionsKind::okGeneral} : TOptionsKinds{};
 }

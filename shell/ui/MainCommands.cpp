@@ -905,13 +905,11 @@ void TMainCommands::FileOpened()
 
 bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASource)
 {
-    // 1.
     ASource = TReportSource();
     ASource.InfoTypeID = FMainForm->CurrInfoTypeID();
     if (!FMainForm->HasCurrWorkPage())
         return true;
     IWorkPageForm* page = FMainForm->CurrWorkPage();
-    // 2.
     if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(page)) {
         if (auto* navigator = dynamic_cast<IInfoNavigator*>(FMainForm->GetActiveWorkPageNavigator()))
             ASource.CurrFolderID = navigator->GetCurrFolderID();

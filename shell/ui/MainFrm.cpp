@@ -245,15 +245,12 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
     BuildMenus();
     Loaded();
 
-    // 3.
     FFirstShow = AShowMainForm;
-    // 4.
     FNavigatorFactory = std::make_unique<TNavigatorFactory>(FnbMain, this, this, FpmFolder2);
     FWorkPageFactory = std::make_unique<TWorkPageFactory>(this);
     FRecentFiles = new TXoRecentFiles(this);
     connect(FRecentFiles, &TXoRecentFiles::Changed, this, &TMainForm::RebuildRecentFiles);
     FXoDBFileMgr = std::make_unique<TXoDBFileMgr>(this);
-    // 5.
     TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod::Make<void(TOptionsKinds)>(
         this, &FPostedMessages, [this](TOptionsKinds AKinds) { OptionsModified(AKinds); }));
     TXoTimer::RegisterListener(this);
@@ -482,11 +479,9 @@ void TMainForm::Loaded()
 void TMainForm::InitUserInterface()
 {
     TOptions* options = TOptions::Sole();
-    // 1.
     UpdateAppTitle();
     setWindowTitle(AppTitle());
     SkinChanged();
-    // 2.
     FtbToolbar->setVisible(options->ShowToolbar());
     FsbMain->setVisible(options->ShowStatusBar());
     // 3. The splitter keeps the pane's width through every resize (its stretch
@@ -497,16 +492,12 @@ void TMainForm::InitUserInterface()
     FspltrNavbar->setSizes({width, std::max(ClientMinWidth, FspltrNavbar->width() - width - SplitterWidth)});
     FspltrNavbar->setProperty("pendingNavBarWidth", width);
     FspltrNavbar->installEventFilter(this);
-    // 4.
     LoadNavBarLayout();
     const int largeButtons = options->NavBarSplitterPosition();
     if (largeButtons >= -1 && largeButtons <= FnbMain->VisibleGroupCount())
         FnbMain->SetLargeButtonCount(largeButtons);
-    // 6.
     BuildGotoMenu();
-    // 8.
     UpdateVisitSoftwareWebsiteCaption();
-    // 9.
     UpdateActionsForWorkPage();
 }
 
@@ -696,10 +687,8 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     StopOnlineServices();
     try {
         TOptions* options = TOptions::Sole();
-        // 2.
         if (options->FirstTimeToUse())
             options->SetFirstTimeToUse(false);
-        // 3.
         TOptionsForms::SaveFormBoundsToOptions(*options, this);
         options->SetNavBarWidth(NavBarWidth());
         options->SetNavBarSplitterPosition(FnbMain->ShownLargeButtonCount());
@@ -708,7 +697,6 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     } catch (...) {
         ReportHandledError(QStringLiteral("saving the main window's settings"));
     }
-    // 4.
     try {
         TRecentlyVisitedRecordsForm::FreeForm();
         TEditInfoFormRegistry::Sole()->CloseAll();
@@ -719,7 +707,6 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
         ReportHandledError(QStringLiteral("closing the editors"));
     }
     // 5. The desktop sticky notes come with the editors.
-    // 6.
     ReleaseCurrWorkPage();
     FWorkPageFactory.reset();
     FNavigatorFactory.reset();
@@ -728,7 +715,6 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
     } catch (...) {
         ReportHandledError(QStringLiteral("storing the recently used files"));
     }
-    // 7.
     if (ACloseFile) {
         TXoDBFileBase* file = TXoDBFileBase::Sole(false);
         if (file && file->Active()) {
@@ -924,7 +910,6 @@ void TMainForm::ShowWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
     QString groupName;
     switch (AWorkPageKind) {
     case TWorkPageKind::wpkInfo:
-        // 1.
         if (AInfoTypeID == DiaryKindID)
             groupName = QStringLiteral("pnlDiary");
         else
@@ -938,7 +923,6 @@ void TMainForm::ShowWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
                 }
             }
         break;
-    // 2.
     case TWorkPageKind::wpkToday:
         groupName = QStringLiteral("pnlToday");
         break;
@@ -955,7 +939,6 @@ void TMainForm::ShowWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
     TqvNavBarGroup* group = NavBarGroup(groupName);
     if (!group)
         return;
-    // 3.
     ActivateNavBarGroup(group, AWorkPageKind, AInfoTypeID);
 }
 
@@ -1067,16 +1050,12 @@ bool TMainForm::CanCloseDBFile()
 
 void TMainForm::BeforeCloseDBFile()
 {
-    // 1.
     TRecentlyVisitedRecordsForm::FreeForm();
     TEditInfoFormRegistry::Sole()->CloseAll();
-    // 2.
     ReleaseCurrWorkPage();
     FLastWorkPage = nullptr;
     RecreateFactories();
-    // 3.
     Environment()->SetRemindersActive(false);
-    // 4.
     UpdateActionsForWorkPage();
     update();
 }
@@ -1109,7 +1088,6 @@ void TMainForm::AfterOpenDBFile()
 {
     IMainFormEnvironment* environment = Environment();
     TOptions* options = TOptions::Sole();
-    // 2.
     {
         TqvUpdatesLock lock(this);
         if (options->FirstTimeToUse())
@@ -1123,7 +1101,6 @@ void TMainForm::AfterOpenDBFile()
             ShowWorkPage(kind, infoTypeID);
         }
     }
-    // 3.
     QWidget* tipWindow = nullptr;
     if (FFirstShow && options->ShowTipsAtStartup()) {
         try {
@@ -1132,7 +1109,6 @@ void TMainForm::AfterOpenDBFile()
             ReportHandledError(QStringLiteral("showing the tip of the day"));
         }
     }
-    // 4.
     if (QWidget* reminders = environment->VisibleReminderWindow())
         reminders->activateWindow();
     else if (tipWindow)
@@ -1141,9 +1117,7 @@ void TMainForm::AfterOpenDBFile()
         activateWindow();
         CurrWorkPage()->SetActiveControl();
     }
-    // 5.
     environment->SetRemindersActive(true);
-    // 7.
     if (FMainCommands)
         FMainCommands->FileOpened();
     if (FMainMenus)
@@ -1156,7 +1130,6 @@ void TMainForm::AfterOpenDBFile()
         if (FFirstShow && !environment->CloudFile())
             PostMessage(4010);
     }
-    // 10.
     if (!FNewsCenterPosted && !environment->NewsCenterStarted()) {
         FNewsCenterPosted = true;
         PostMessage(4011);
@@ -1165,7 +1138,6 @@ void TMainForm::AfterOpenDBFile()
         FAdCenterPosted = true;
         PostMessage(4012);
     }
-    // 11.
     UpdateAppTitle();
     SetCurrWorkPageCaption(CurrWorkPage()->WorkPageCaption());
     if (TXoDBFileBase* file = TXoDBFileBase::Sole(false))
@@ -1189,12 +1161,10 @@ bool TMainForm::LoginModuleOfInfoType(int32_t AInfoTypeID)
 void TMainForm::AppLanguageChanged()
 {
     // 1. The current page is localised with the rest (it is a child of the window).
-    // 2.
     UpdateAppTitle();
     UpdateVisitSoftwareWebsiteCaption();
     SetCurrWorkPageCaption(CurrWorkPage()->WorkPageCaption());
     UpdateStatusText();
-    // 4.
     BuildGotoMenu();
     // the product link, the tray's new-record items and its hint
     UpdateProductLink();
@@ -1458,7 +1428,6 @@ void TMainForm::ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkP
         AGroup->SetVisible(true);
         FnbMain->SetLargeButtonCount(largeButtons);
     }
-    // 2.
     FnbMain->OnActiveGroupChanging = changing;
     FnbMain->OnActiveGroupChanged = nullptr;
     if (FnbMain->ActiveGroup() != AGroup) {
@@ -1467,7 +1436,6 @@ void TMainForm::ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkP
         FnbMain->SetActiveGroup(AGroup);
         FStartupFinished = startupFinished;
     }
-    // 3.
     if (FnbMain->ActiveGroup() == AGroup) {
         try {
             if (auto* shower = dynamic_cast<IWorkPageShower*>(GetActiveWorkPageNavigator()))
@@ -1485,7 +1453,6 @@ void TMainForm::ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkP
 
 bool TMainForm::NavBarChanging(TqvNavBarGroup* ANewGroup)
 {
-    // 1.
     if (!FStartupFinished || FInProcessingNavBarChangeEvent || !CurrWorkPage()->CloseQuery())
         return false;
     const QString name = ANewGroup->objectName();
@@ -1542,14 +1509,12 @@ IWorkPageForm* TMainForm::ShowWorkPageOfClass(TWorkPageFormClass APageClass)
 {
     TBusyCursorGuard busy;
     // 1. The empty page stands in the work area until the first page is there.
-    // 2.
     FLastWorkPage = FCurrWorkPageWidget ? FCurrWorkPage : nullptr;
     IWorkPageForm* page = FWorkPageFactory ? FWorkPageFactory->GetWorkPage(APageClass) : nullptr;
     if (!page)
         return CurrWorkPage();
     FCurrWorkPage = page;
     FCurrWorkPageWidget = page->WorkPageWidget();
-    // 3.
     UpdateActionsForWorkPage();
     NotifyInfoRecordListeners();
     return page;
@@ -1560,19 +1525,16 @@ void TMainForm::WorkPageShown()
     if (!FCurrWorkPageWidget)
         return;
     QWidget* widget = FCurrWorkPageWidget;
-    // 2.
     widget->setParent(FpnlClient, Qt::Widget);
     widget->setGeometry(0, 0, FpnlClient->width(), FpnlClient->height());
     widget->show();
     widget->raise();
-    // 3.
     if (FLastWorkPage && FLastWorkPage != FCurrWorkPage) {
         FLastWorkPage->WorkPageWidget()->hide();
         if (FWorkPageFactory)
             FWorkPageFactory->ReleaseWorkPage(FLastWorkPage);
     }
     FLastWorkPage = nullptr;
-    // 4.
     if (isVisible())
         FCurrWorkPage->SetActiveControl();
     UpdateStatusText();
@@ -1590,10 +1552,8 @@ void TMainForm::SaveCurrWorkPageData()
 
 void TMainForm::SetCurrWorkPageCaption(const QString& ACaption)
 {
-    // 1.
     if (FCurrWorkPageWidget)
         FCurrWorkPage->SetWorkPageCaption(ACaption);
-    // 2.
     const TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     const bool hasFile = file && !file->FilePathName().isEmpty();
     if (hasFile && !ACaption.isEmpty())

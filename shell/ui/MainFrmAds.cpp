@@ -38,7 +38,6 @@ QWidget* MakeAdPanel(QStatusBar* AStatusBar, const QString& AName, TqvAdControl*
 
 void TMainForm::BuildAdPanels()
 {
-    // 1.
     FAdCtrl1 = new TqvAdControl(FsbMain);
     FAdCtrl1->setObjectName(QStringLiteral("AdCtrl1"));
     QStringList texts;
@@ -48,15 +47,12 @@ void TMainForm::BuildAdPanels()
     FAdCtrl1->SetAds(texts, urls, seconds);
     // 2. Panel 0 (the status text, added first) is 250 pixels wide.
     FStatusText->setMinimumWidth(StatusTextWidth);
-    // 3.
     FAdPanel1 = MakeAdPanel(FsbMain, QStringLiteral("sbMainPanel1"), FAdCtrl1);
     FsbMain->addWidget(FAdPanel1, 1);
-    // 4.
     FAdCtrl2 = new TqvAdControl(FsbMain);
     FAdCtrl2->setObjectName(QStringLiteral("AdCtrl2"));
     FAdPanel2 = MakeAdPanel(FsbMain, QStringLiteral("sbMainPanel2"), FAdCtrl2);
     FsbMain->addWidget(FAdPanel2, 0);
-    // 5.
     UpdateAdPanels();
     UpdateProductLink();
     SkinChangedAds();

@@ -209,7 +209,6 @@ void TMainForm::actViewRestoreExecute()
             login->activateWindow();
             return;
         }
-    // 2.
     if (LoginOnRestoreRequired()) {
         const QPointer<QWidget> previous = QApplication::activeWindow();
         activateWindow();
@@ -219,7 +218,6 @@ void TMainForm::actViewRestoreExecute()
             return;
         }
     }
-    // 3.
     RestoreApp();
 }
 
@@ -327,7 +325,6 @@ void TMainForm::AppMinimizedHandler()
 
 void TMainForm::AppRestoredHandler()
 {
-    // 1.
     if (Environment()->FileOpen()) {
         if (!isVisible())
             show();
@@ -337,7 +334,6 @@ void TMainForm::AppRestoredHandler()
             TUIUtils::HandleException(std::current_exception());
         }
     }
-    // 2.
     if (LoginOnRestoreRequired())
         NotifyInfoRecordListeners();
     UpdateMinimizeRestoreActions();

@@ -413,9 +413,7 @@ void TMainMenus::UpdateEditActions()
     IInfoWorkPageForm* infoPage = FHost->CurrInfoList();
     IInfoListCommands* list = List();
     const bool network = FHost->Connection().Network;
-    // 1.
     SetState(Action(QStringLiteral("actEditDelete")), false, std::nullopt);
-    // 2.
     const bool isList = infoPage != nullptr;
     const bool canEdit = list && list->CanEditInfo();
     SetState(Action(QStringLiteral("actEditInfoEdit")), isList, infoPage && infoPage->CanOpenEditForms());
@@ -425,7 +423,6 @@ void TMainMenus::UpdateEditActions()
     SetState(Action(QStringLiteral("actEditInfoCopyTo")), isList, list && list->CanCopyInfoTo());
     SetState(Action(QStringLiteral("actEditInfoFolders")), isList, list && list->CanSetInfoFolders());
     SetState(Action(QStringLiteral("actEditInfoAccess")), isList && network, canEdit);
-    // 3.
     auto* events = ListAs<IEventListCommands>();
     const bool recurring = events && events->HasSelectedRecurringEvent();
     const bool canEditSeries = events && events->CanEditSeries();
@@ -433,7 +430,6 @@ void TMainMenus::UpdateEditActions()
     SetState(Action(QStringLiteral("actEditEventEditThisOccurence")), recurring, canEditSeries);
     SetState(Action(QStringLiteral("actEditEventLabel")), events != nullptr, events && canEdit);
     SetState(Action(QStringLiteral("actEditEventPriority")), events != nullptr, events && canEdit);
-    // 4.
     auto* tasks = ListAs<ITaskListCommands>();
     bool markComplete = false;
     if (tasks && canEdit)
@@ -443,16 +439,13 @@ void TMainMenus::UpdateEditActions()
                              "actEditTaskLabel"})
         SetState(Action(QLatin1String(name)), tasks != nullptr, tasks && canEdit);
     SetState(Action(QStringLiteral("actEditInfoModifier")), tasks != nullptr && network, tasks && canEdit);
-    // 5.
     if (kind == TMainCommandPageKind::mcpCalendar) {
         IWorkPageForm* page = FHost->CurrPage();
         SetState(Action(QStringLiteral("actEditDelete")), true, page && page->CanDelete());
     }
-    // 6.
     auto* search = kind == TMainCommandPageKind::mcpGlobalSearch ? PageAs<IGlobalSearchCommands>() : nullptr;
     SetState(Action(QStringLiteral("actEditGlobalSearchEdit")), kind == TMainCommandPageKind::mcpGlobalSearch,
              search && search->CanEditInfo());
-    // 7.
     FHost->ApplyUserRights();
 }
 
@@ -919,7 +912,6 @@ void TMainMenus::UpdateRecordActions()
     IInfoWorkPageForm* infoPage = FHost->CurrInfoList();
     IInfoListCommands* list = List();
     if (list && infoPage) {
-        // 1.
         const bool tree = list->CanShowAsTreeView() && list->GetViewType() == TGridViewType::gvtTree;
         const bool treeCommands = tree;
         const bool sorted = list->SortedItemCount() > 0;
@@ -944,7 +936,6 @@ void TMainMenus::UpdateRecordActions()
                  ListAs<IStickyNoteListCommands>() != nullptr, list->CanEditInfo());
         SetState(Action(QStringLiteral("actActionDiaryNewBypast")), ListAs<IDiaryListCommands>() != nullptr,
                  std::nullopt);
-        // 2.
         const bool contacts = infoPage->InfoTypeID() == ContactInfoTypeID;
         const bool related = contacts && !list->IsShowDeletedInfos() && list->HasSelectedRecord();
         for (const char* name : {"actActionContactNewEvent", "actActionContactNewTask", "actActionContactNewDiary",
@@ -960,7 +951,6 @@ void TMainMenus::UpdateRecordActions()
               "actActionInfoAddLinkToFile"})
             SetState(Action(QLatin1String(name)), false, std::nullopt);
     }
-    // 3.
     auto* calendar = kind == TMainCommandPageKind::mcpCalendar ? PageAs<ICalendarPageCommands>() : nullptr;
     const bool days = calendar && calendar->CanQuickGotoNextDay();
     const bool weeks = calendar && calendar->CanQuickGotoNextWeek();
@@ -971,7 +961,6 @@ void TMainMenus::UpdateRecordActions()
     SetState(Action(QStringLiteral("actActionCalendarGotoNextWeek")), weeks, std::nullopt);
     SetState(Action(QStringLiteral("actActionCalendarGotoPreviousMonth")), months, std::nullopt);
     SetState(Action(QStringLiteral("actActionCalendarGotoNextMonth")), months, std::nullopt);
-    // 4.
     FHost->ApplyUserRights();
 }
 
@@ -1556,16 +1545,13 @@ void TMainMenus::UpdateCalendarPrevNext()
 
 void TMainMenus::Refresh()
 {
-    // 1.
     BuildAssignToMenu();
     FHost->RefreshEditors();
-    // 2.
     IWorkPageForm* page = FHost->CurrPage();
     if (!page)
         return;
     page->DoBeforeRefreshView();
     FHost->RefreshActiveNavigator();
-    // 3.
     if (FHost->CurrPage() == page)
         page->RefreshView();
 }

@@ -154,21 +154,16 @@ QWidget* TNavigatorFactory::GetNavigator(TqvNavBarGroup* AGroup)
 {
     if (!AGroup)
         return nullptr;
-    // 1.
     const QString name = AGroup->objectName();
     if (QWidget* cached = FMap.value(name))
         return cached;
-    // 2.
     const TNavBarPanelInfo* info = FindNavBarPanelInfo(name);
     if (!info || info->CreateNavigatorKind == TCreateNavigatorKind::cnkNone)
         return nullptr;
-    // 3.
     QWidget* navigator = TWorkPageFormRegistry::CreateNavigator(*info, FOwner);
     if (!navigator)
         return nullptr;
-    // 4.
     navigator->setObjectName(navigator->objectName() + name);
-    // 5.
     QWidget* host = AGroup->Control();
     QWidget* placed = navigator;
     if (info->CreateNavigatorKind != TCreateNavigatorKind::cnkMultiInfoTypes &&
@@ -184,11 +179,9 @@ QWidget* TNavigatorFactory::GetNavigator(TqvNavBarGroup* AGroup)
         navigator->setParent(host);
     if (host->layout())
         host->layout()->addWidget(placed);
-    // 6.
     FMap.insert(name, navigator);
     if (auto* workPageNavigator = dynamic_cast<IWorkPageNavigator*>(navigator))
         workPageNavigator->SetListener(FListener);
-    // 7.
     if (auto* infoNavigator = dynamic_cast<IInfoNavigator*>(navigator)) {
         infoNavigator->SetFolderPopupMenu(FFolderPopupMenu);
         if ((info->CreateNavigatorKind == TCreateNavigatorKind::cnkSingleInfoType ||
@@ -196,7 +189,6 @@ QWidget* TNavigatorFactory::GetNavigator(TqvNavBarGroup* AGroup)
             info->InfoTypeID != NullID)
             infoNavigator->SetInfoTypeID(info->InfoTypeID);
     }
-    // 8.
     placed->show();
     navigator->show();
     return navigator;
@@ -269,14 +261,12 @@ IWorkPageForm* TWorkPageFactory::Cached(const QString& AKey) const
 
 IWorkPageForm* TWorkPageFactory::GetWorkPage(TWorkPageFormClass APageClass)
 {
-    // 1.
     const QString key = CurrentKey();
     if (IWorkPageForm* cached = Cached(key))
         return cached;
     FMap.remove(key);
     if (!APageClass)
         return nullptr;
-    // 2.
     QWidget* client = FMainForm->pnlClient();
     IWorkPageForm* page = APageClass->CreateWorkPage(client);
     if (!page)
@@ -285,7 +275,6 @@ IWorkPageForm* TWorkPageFactory::GetWorkPage(TWorkPageFormClass APageClass)
     widget->setParent(client, Qt::Widget);
     widget->setGeometry(0, 0, client->width(), client->height());
     widget->lower();
-    // 3.
     if (IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(page)) {
         if (TInfoClass infoClass = APageClass->GetInfoClass())
             list->SetInfoTypeID(infoClass->InfoTypeID());
@@ -298,7 +287,6 @@ IWorkPageForm* TWorkPageFactory::GetWorkPage(TWorkPageFormClass APageClass)
         list->AddOnSelectionChangedListener(FMainForm->SelectionChangedMethod());
     }
     // 4-5. The calendar page and the search results come with their own units.
-    // 6.
     if (!key.isEmpty())
         FMap.insert(key, TEntry{page, widget});
     return page;

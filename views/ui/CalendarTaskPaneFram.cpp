@@ -353,12 +353,10 @@ void TCalendarTaskPaneFrame::BuildActions()
 
 void TCalendarTaskPaneFrame::FormCreate()
 {
-    // 1.
     TOptionsNotificationMgr::Sole()->AttachObserver(this);
     FRequireRemoveOnOptionsModifiedEvent = true;
     ApplyRecordListFont();
     TqvMultiLang::Sole()->RegisterAppLanguageChangedListener(this);
-    // 2.
     TqvGridItem* completed = FgrdListMainView->GetItemByFieldName(CompletedFlagField);
     TqvCxGridManager::GetTableViewWrapper(FgrdListMainView)->SetAvailableInTreeList(completed, false);
     TqvCxGridUtils::CopyFieldsFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
@@ -369,23 +367,19 @@ void TCalendarTaskPaneFrame::FormCreate()
         if (column && item->HasDataBinding())
             column->setObjectName(FTreeColumns->Name() + item->Name().mid(FgrdListMainView->Name().size()));
     }
-    // 3.
     FInfoViewController = TInfoViewController::CreateInfoViewController(TTask::InfoClass(), nullptr);
     if (const TInfoViewEventHandler::TCreator creator =
             TInfoViewEventHandler::GetInfoViewEventHandler(TTask::InfoClass()))
         FTaskViewEventHandler = creator(FgrdListMainView);
     FTaskTreeListEventHandler = std::make_unique<TTaskTreeListEventHandler>(FtlList, FInfoViewController.get());
-    // 4.
     if (TFileOptions* options = FileOptions()) {
         TGridViewSetting* setting = options->CalendarTaskPaneGridViewSettingObj();
         if (setting->ColumnCount() > 0 || setting->SortInfo()->FieldCount() > 0)
             TGridViewCustomizer::ApplyToGrid<TcxGridViewCustomizer>(FgrdList, setting);
     }
     TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
-    // 5.
     TGeneralFileOptions* general = GeneralOptions();
     SetGridViewType(InternetMode() || !general ? TGridViewType::gvtTable : general->CalendarTaskGridViewType());
-    // 6.
     Refresh();
     if (GetGridViewType() == TGridViewType::gvtTree && FTreeModel->rowCount() > 0) {
         FtlList->collapseAll();
@@ -395,7 +389,6 @@ void TCalendarTaskPaneFrame::FormCreate()
     } else if (GetGridViewType() == TGridViewType::gvtTable && general) {
         SelectRecord(general->CalendarTaskPaneLastSelectedRecordID());
     }
-    // 7.
     QList<QAction*> editing;
     for (const char* name : {"actNewTask", "actDelete", "actMarkComplete", "actNewSubtask", "actNewSiblingTask",
                              "actIndent", "actOutdent"})
@@ -538,7 +531,6 @@ void TCalendarTaskPaneFrame::CreateDataSetOnce(const QString& ASort)
 
 void TCalendarTaskPaneFrame::CreateDataSet()
 {
-    // 1.
     const int32_t focused = FocusedRecordID();
     FTreeModel->SetSourceModel(nullptr);
     FgrdListMainView->DataController()->SetDomainDataSet(nullptr);
@@ -567,9 +559,7 @@ void TCalendarTaskPaneFrame::CreateDataSet()
             options->CalendarTaskPaneGridViewSettingObj()->SortInfo()->Clear();
         CreateDataSetOnce(QString());
     }
-    // 3.
     FTaskViewDataSet->SetBaseFilter(TXoUtils::ApplyHideOtherUsersTasksFilter(ViewKindFilter()));
-    // 2.
     if (GetGridViewType() == TGridViewType::gvtTree)
         TaskViewDataSet()->SetTreeList(FTreeListAdapter.get());
     FdsInfo->SetDataSet(FTaskViewDataSet->DataSet());

@@ -266,13 +266,11 @@ TInfoClass TCustomizeInfoViewForm::InfoClass() const
 void TCustomizeInfoViewForm::LoadData()
 {
     FLoaded = true;
-    // 1.
     RebuildColumnsFrame();
     // 2., 3.
     LoadSortLevels();
     // 4. to 7.
     LoadGeneral();
-    // 8.
     LoadApplyToActions();
 }
 
@@ -346,7 +344,6 @@ void TCustomizeInfoViewForm::LoadGeneral()
     TGridViewSetting* grid = FViewSetting->GridViewSettingObj();
     TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
     TInfoClass infoClass = InfoClass();
-    // 4.
     {
         FViewTypeGroup->setExclusive(false);
         FrbTableView->setChecked(grid->GridViewType() == TGridViewType::gvtTable);
@@ -358,7 +355,6 @@ void TCustomizeInfoViewForm::LoadGeneral()
     FrbHorizontal->setChecked(grid->CardLayoutDirection() == TCardLayoutDirection::cldHorizontal);
     FrbVertical->setChecked(grid->CardLayoutDirection() == TCardLayoutDirection::cldVertical);
     ViewTypeToggled();
-    // 5.
     FcbShowDetails->setChecked(general->ShowDetails());
     FcbShowComment->setChecked(general->ShowComment());
     {
@@ -368,7 +364,6 @@ void TCustomizeInfoViewForm::LoadGeneral()
         FrbCommentLeft->setChecked(!general->ShowDetailsAtLeft());
         FrbCommentRight->setChecked(general->ShowDetailsAtLeft());
     }
-    // 6.
     FcbDetailsFieldRange->clear();
     const bool chooseRange = general->AllowSetShowDetailsFieldRange();
     if (chooseRange && infoClass) {
@@ -400,7 +395,6 @@ void TCustomizeInfoViewForm::LoadGeneral()
     FcbShowComment->setVisible(toggleComment);
     for (QRadioButton* radio : {FrbDetailsLeft, FrbDetailsRight, FrbCommentLeft, FrbCommentRight})
         radio->setVisible(toggleDetails && toggleComment);
-    // 7.
     const QString commentName =
         TqvDxBarUtils::StripHotKeyText(infoClass ? infoClass->GetCommentFieldDisplayName() : QString());
     FgbComment->setTitle(commentName);
@@ -586,19 +580,15 @@ void TCustomizeInfoViewForm::ApplyToClicked(QAction* AAction)
     try {
         const TXoRSStore* texts = TXoRSStore::Sole();
         const QString target = AAction->text();
-        // 1.
         CheckData();
-        // 2.
         if (DiffersFromView()) {
             if (TMsgBoxUtils::ShowYesNoCancel(Format(texts->SaveBeforeApplyToOtherViewsConfirmFmt(), target),
                                               TMsgBoxResult::mbrYes, this) != TMsgBoxResult::mbrYes)
                 Abort();
             WriteToView();
         }
-        // 3.
         if (!TMsgBoxUtils::ShowYesNo(Format(texts->ApplyToViewsPromptFmt(), target), TMsgBoxResult::mbrYes, this))
             Abort();
-        // 4.
         {
             TWaitCursor busy;
             if (AAction == FactApplyToAllSubFoldersViews)
@@ -612,7 +602,6 @@ void TCustomizeInfoViewForm::ApplyToClicked(QAction* AAction)
             else if (AAction == FactApplyToFindResultsView)
                 FViewSettingManager->ApplyToView(TViewSettingType::vstFindResults);
         }
-        // 5.
         TMsgBoxUtils::ShowInfo(Format(texts->ApplyToOtherViewsSuccessFmt(), target), this);
     } catch (const EAbort&) {
     } catch (...) {

@@ -628,14 +628,12 @@ void TGlobalSearchResultForm::SearchInfoType(TqvConnectionBase* AConn, TInfoClas
 int TGlobalSearchResultForm::ExecuteFind(const QString& ACondition, const TFindCondition& AFindCondition,
                                          const TFindConditionToSQLFunc& AConditionBuilder)
 {
-    // 1.
     FgrdList->setUpdatesEnabled(false);
     struct TEndUpdate {
         QTableView* Table;
         ~TEndUpdate() { Table->setUpdatesEnabled(true); }
     } endUpdate{FgrdList};
     FModel->Clear();
-    // 2.
     if (!ACondition.trimmed().isEmpty() && FFindInfoFoldersConditionInfo) {
         const TIntegerDynArray chosen = FFindInfoFoldersConditionInfo->GetInfoTypeIDs();
         TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
@@ -655,7 +653,6 @@ int TGlobalSearchResultForm::ExecuteFind(const QString& ACondition, const TFindC
             FModel->AppendRows(rows);
         }
     }
-    // 3.
     const int count = FModel->rowCount();
     if (count > 0)
         FgrdList->setCurrentIndex(FModel->index(0, TGlobalSearchResultModel::colTitle));

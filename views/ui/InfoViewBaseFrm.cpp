@@ -353,9 +353,7 @@ void TInfoViewBaseForm::FormCreate()
             FCreatorColumn->SetCaption(TXoRSStore::Sole()->TitleOfCreatorField());
         FillCreatorModifierColumns();
     }
-    // 2.
     AddCustomFieldColumns();
-    // 3.
     FGridViewCustomizer = std::make_unique<TcxGridViewCustomizer>(FgrdList);
     FInfoViewController = TInfoViewController::CreateInfoViewController(GetInfoClass(), nullptr);
     FInfoViewController->SetGridView(FgrdListMainView);
@@ -376,12 +374,10 @@ void TInfoViewBaseForm::FormCreate()
     FpnlComment->layout()->addWidget(FInfoCommentFrame);
     FInfoCommentFrame->SetDataSource(FdsInfo.get());
     FInfoCommentFrame->show();
-    // 6.
     FInfoRecordOnChangedListeners = std::make_unique<TMethodList>();
     FSelectionChangedListeners = std::make_unique<TMethodList>();
     ApplyRecordListFont();
     InitGridColumns();
-    // 7.
     TDomainNotificationMgr::Sole()->DeleteNotification(this, TFolder::ClassType());
     TOptionsNotificationMgr::Sole()->AttachObserver(this);
     const bool mayDrag = !file || !file->Active() || TUserRights::CanEditData();
@@ -624,17 +620,13 @@ void TInfoViewBaseForm::LoadViewSetting()
 void TInfoViewBaseForm::ApplyViewSetting()
 {
     TGridViewSetting* grid = FViewSetting->GridViewSettingObj();
-    // 1.
     FGridViewCustomizer->ApplyToGrid(grid);
-    // 2.
     if (FInfoViewFilterInfo)
         FInfoViewFilterInfo->SetFilterInfo(grid->FilterInfo());
-    // 3.
     TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
     if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
         if (general->AllowSetShowDetailsFieldRange())
             pane->SetShowFieldRange(general->ShowDetailsFieldRange());
-    // 4.
     ApplyPaneLayout(true);
     SetViewType(grid->GridViewType());
 }
@@ -713,11 +705,9 @@ void TInfoViewBaseForm::BindViews()
 void TInfoViewBaseForm::ReloadView()
 {
     EnsureCreated();
-    // 1.
     ApplyBrowseMode();
     TBusyCursor busy;
     try {
-        // 2.
         UnbindViews();
         if (FInfoDetailsFrame)
             FInfoDetailsFrame->SetInfoObject(nullptr);
@@ -731,27 +721,22 @@ void TInfoViewBaseForm::ReloadView()
         LoadViewSetting();
         if (!card)
             ApplyViewSetting();
-        // 4.
         CreateInfoViewDataSet();
-        // 5.
         if (card) {
             RecreateCardView();
             ApplyViewSetting();
         }
         BindViews();
-        // 6.
         if (FInfoCommentFrame)
             FInfoCommentFrame->SetDataField(GetInfoClass()->GetCommentFieldName());
         if (FInfoDetailsFrame)
             FInfoDetailsFrame->SetInfoObject(FocusedInfoObject());
-        // 7.
         if (GetViewType() == TGridViewType::gvtTree && FTreeList && FTreeModel->rowCount() > 0) {
             FTreeList->collapseAll();
             const int32_t last = FViewSetting->GeneralViewSettingObj()->LastSelectedRecordID();
             if (last == NullID || !SelectTreeNode(last))
                 SelectTreeNode(KeyOfNode(FTreeList->model()->index(0, 0)));
         }
-        // 8.
         if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
             pane->RefreshFieldsVisibleProp();
     } catch (...) {
@@ -763,7 +748,6 @@ void TInfoViewBaseForm::ReloadView()
 
 void TInfoViewBaseForm::FinishReload()
 {
-    // 9.
     if (GetViewType() != TGridViewType::gvtTree && FInfoViewDataSet && FViewSetting) {
         const int32_t last = FViewSetting->GeneralViewSettingObj()->LastSelectedRecordID();
         if (last != NullID)
@@ -818,7 +802,6 @@ void TInfoViewBaseForm::CreateDataSetOnce(const QString& ASort)
 
 void TInfoViewBaseForm::CreateInfoViewDataSet()
 {
-    // 1.
     if (FInfoViewDataSet) {
         UnbindViews();
         if (FInfoDetailsFrame)
@@ -827,7 +810,6 @@ void TInfoViewBaseForm::CreateInfoViewDataSet()
         FInfoViewController->SetInfoViewDataSet(nullptr);
         FInfoViewDataSet.reset();
     }
-    // 3.
     TDataSetSortInfo* sortInfo = FViewSetting ? FViewSetting->GridViewSettingObj()->SortInfo() : nullptr;
     QString sort = sortInfo ? sortInfo->AsSQL() : QString();
     // a stored sort on a column the list no longer has is dropped like one that fails
@@ -857,7 +839,6 @@ void TInfoViewBaseForm::CreateInfoViewDataSet()
         }
         CreateDataSetOnce(QString());
     }
-    // 6.
     FInfoViewController->SetInfoViewDataSet(FInfoViewDataSet.get());
     if (FInfoViewFilterInfo)
         SetInfoViewBaseFilter(FInfoViewFilterInfo->GetFilterAsSQL());
@@ -1205,21 +1186,17 @@ void TInfoViewBaseForm::ApplyPaneLayout(bool ALockWindow)
         bool& Flag;
         ~TReset() { Flag = false; }
     } reset{FApplyingLayout};
-    // 1.
     TWindowUpdateLock lock(this, ALockWindow && testAttribute(Qt::WA_WState_Created));
-    // 2.
     if (!FViewSetting) {
         LoadViewSetting();
         ApplyViewSetting();
     }
     TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
-    // 3.
     const bool canShow = CanShowPanes() || !FInfoViewDataSet;
     FLastCanShowDetailsCommentCtrls = canShow;
     const bool details = general->ShowDetails();
     const bool comment = general->ShowComment();
     if (details || comment) {
-        // 5.
         const int panesHeight =
             TInfoViewPaneLayout::PanesHeight(PanesAreaHeight(), 0, general->DetailsCommentHeightPercent());
         FpnlDetailsComment->show();
@@ -1243,10 +1220,8 @@ void TInfoViewBaseForm::ApplyPaneLayout(bool ALockWindow)
             FpnlComment->setVisible(canShow);
         }
     } else {
-        // 6.
         FpnlDetailsComment->hide();
     }
-    // 7.
     ColourPanel(FpnlDetailsComment, canShow ? palette().color(QPalette::Base) : MediumGrey);
 }
 
@@ -1571,7 +1546,6 @@ void TInfoViewBaseForm::ShowGrid(bool AShow)
 void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
 {
     EnsureCreated();
-    // 1.
     const bool hadFocus = TUIUtils::WinControlIsActive(FpnlList);
     const TGridViewType previous = GetViewType();
     SaveData();
@@ -1581,7 +1555,6 @@ void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
     if (AGridViewType == TGridViewType::gvtTree && !FTreeList)
         AGridViewType = TGridViewType::gvtTable;
     if (AGridViewType == TGridViewType::gvtTree) {
-        // 2.
         FgrdList->SetDomainDataSet(nullptr);
         if (FTreeHasColumns) {
             TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
@@ -1596,7 +1569,6 @@ void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
         }
         BuildTreeModel();
     } else {
-        // 3.
         if (previous == TGridViewType::gvtTree && FTreeHasColumns)
             SyncTreeLayoutToTableView();
         if (FTreeModel)
@@ -1630,7 +1602,6 @@ void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
     }
     if (FInfoViewDataSet && FInfoDetailsFrame)
         FInfoDetailsFrame->SetInfoObject(FocusedInfoObject());
-    // 4.
     DoInfoRecordChanged(nullptr);
     FLastCanShowDetailsCommentCtrls = !CanShowPanes();
     ReevaluatePanesVisibility();

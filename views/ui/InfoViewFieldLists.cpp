@@ -69,7 +69,6 @@ void TInfoViewBaseForm::ShowAdvancedFind()
 {
     // 1. no rows until the first search
     ShowInfos(QStringLiteral("1<>1"));
-    // 2.
     if (!FAdvancedFindForm) {
         if (!FFindFieldInfoProvider)
             FFindFieldInfoProvider = std::make_unique<TPageFindFieldInfoProvider>(
@@ -85,7 +84,6 @@ void TInfoViewBaseForm::ShowAdvancedFind()
         // the panes share what the panel leaves
         ApplyPaneLayout(false);
     }
-    // 3.
     pnlCaption()->SetShowBottomBorder(true);
 }
 
@@ -102,12 +100,9 @@ int TInfoViewBaseForm::ExecuteFind(const QString& ACondition, const TFindConditi
         condition = FFindInfoFoldersConditionInfo->GetFoldersCondition();
     else
         condition = QStringLiteral("C_DeletedFlag=") + TXoDBFileBase::Sole()->Conn()->BoolToSQL(false);
-    // 2.
     if (!ACondition.isEmpty())
         condition = TFindUtils::CombineCondition(TConditionCombinationKind::cckAnd, condition, ACondition);
-    // 3.
     ShowInfos(condition);
-    // 4.
     return FInfoViewDataSet ? FInfoViewDataSet->DataSet()->RecordCount() : 0;
 }
 
