@@ -9,6 +9,7 @@
 #include "MainMenus.h"
 #include "PasswordKinds.h"
 #include "RecycleBinNavigatorFram.h"
+#include "ViewsEndToEndSteps.h"
 #include "WorkPageIntf.h"
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
@@ -26,24 +27,6 @@ constexpr int32_t ContactKind = 1;
 constexpr int32_t NoteKind = 5;
 constexpr int32_t PasswordKind = 7;
 
-// Gives the first password a user name, a password and a web address, so
-// that it has actions to offer.
-void FillFirstPassword()
-{
-    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
-    IDataSetSourcePtr rows = conn->ExecuteQuery(
-        QStringLiteral("SELECT MIN(C_ID) FROM T_Password WHERE C_DeletedFlag = %1").arg(conn->BoolToSQL(false)),
-        TqvDataSetType::dstReader);
-    rows->First();
-    if (rows->Eof() || rows->Fields()[0]->IsNull())
-        return;
-    TDomainObjectPtr<TPassword> password = TPassword::Create(rows->Fields()[0]->AsInteger(), false);
-    password->EnsureEditMode();
-    password->SetUserName(QStringLiteral("robin.quay"));
-    password->SetPassword(QStringLiteral("harbour-42"));
-    password->SetLocation(QStringLiteral("https://bank.example/login"));
-    password->Save();
-}
 
 void SelectFirstRow(TInfoViewBaseForm* APage)
 {
@@ -65,7 +48,7 @@ void RegisterFindEndToEndSteps()
         TMainForm* window = ARun.MainForm();
         if (!window || !window->MainMenus())
             return;
-        FillFirstPassword();
+        FillFirstPassword(QStringLiteral("https://bank.example/login"));
         window->ShowWorkPage(TWorkPageKind::wpkInfo, PasswordKind);
         auto* page = dynamic_cast<TInfoViewBaseForm*>(window->CurrWorkPage());
         if (page)

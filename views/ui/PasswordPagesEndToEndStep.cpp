@@ -8,6 +8,7 @@
 #include "MainFrm.h"
 #include "OptionsNotificationMgr.h"
 #include "PasswordKinds.h"
+#include "ViewsEndToEndSteps.h"
 #include "WorkPageIntf.h"
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
@@ -20,25 +21,6 @@ namespace {
 
 constexpr int32_t PasswordKind = 7;
 
-// The first password gets a user name and a password to show; answers its key
-// (NullID when there is none).
-int32_t FillFirstPassword()
-{
-    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
-    IDataSetSourcePtr rows = conn->ExecuteQuery(
-        QStringLiteral("SELECT MIN(C_ID) FROM T_Password WHERE C_DeletedFlag = %1").arg(conn->BoolToSQL(false)),
-        TqvDataSetType::dstReader);
-    rows->First();
-    if (rows->Eof() || rows->Fields()[0]->IsNull())
-        return NullID;
-    const int32_t key = rows->Fields()[0]->AsInteger();
-    TDomainObjectPtr<TPassword> password = TPassword::Create(key, false);
-    password->EnsureEditMode();
-    password->SetUserName(QStringLiteral("robin.quay"));
-    password->SetPassword(QStringLiteral("harbour-42"));
-    password->Save();
-    return key;
-}
 
 // Focuses the row of the record with that key (the first row when none).
 void FocusRecord(TInfoViewBaseForm* APage, int32_t AKey)

@@ -1,24 +1,27 @@
 #include "ViewsEndToEndSteps.h"
 
 #include "AdvancedFindFrm.h"
-#include "CustomizeInfoViewFrm.h"
-#include "CalendarTaskPaneEndToEndStep.h"
-#include "SchedulerEndToEndStep.h"
 #include "CalendarEndToEndStep.h"
-#include "RichViewEditEndToEndStep.h"
+#include "CalendarTaskPaneEndToEndStep.h"
 #include "Contact.h"
+#include "CustomizeInfoViewFrm.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "EndToEndRun.h"
 #include "FolderUtils.h"
 #include "GlobalSearchResultFrm.h"
-#include "InfoTypes.h"
-#include "WorkPageFormRegistry.h"
 #include "InfoAllFieldsFram.h"
 #include "InfoCommentFram.h"
+#include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "MainFrm.h"
 #include "MainMenus.h"
+#include "PasswordKinds.h"
+#include "RichViewEditEndToEndStep.h"
+#include "SchedulerEndToEndStep.h"
+#include "WorkPageFormRegistry.h"
+#include "XoDBFileBase.h"
+#include "qvConnection.h"
 #include <QMenu>
 #include "WorkPageIntf.h"
 #include "InfoViewDataSet.h"
@@ -275,6 +278,26 @@ QString LookLine(const QString& AName, const TqvCustomDrawCell& ACell)
 }
 
 } // namespace
+
+int32_t FillFirstPassword(const QString& AWebAddress)
+{
+    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+    IDataSetSourcePtr rows = conn->ExecuteQuery(
+        QStringLiteral("SELECT MIN(C_ID) FROM T_Password WHERE C_DeletedFlag = %1").arg(conn->BoolToSQL(false)),
+        TqvDataSetType::dstReader);
+    rows->First();
+    if (rows->Eof() || rows->Fields()[0]->IsNull())
+        return NullID;
+    const int32_t key = rows->Fields()[0]->AsInteger();
+    TDomainObjectPtr<TPassword> password = TPassword::Create(key, false);
+    password->EnsureEditMode();
+    password->SetUserName(QStringLiteral("robin.quay"));
+    password->SetPassword(QStringLiteral("harbour-42"));
+    if (!AWebAddress.isEmpty())
+        password->SetLocation(AWebAddress);
+    password->Save();
+    return key;
+}
 
 void AddSampleTasks()
 {

@@ -62,6 +62,10 @@ void AddSampleTasks();
 // Shows the tasks' page of the default group in the main window in the view
 // type, expanded, with the parent task focused; answers the page.
 TInfoViewBaseForm* ShowTasksPage(TMainForm* AMainForm, bool ATree);
+// Gives the sample's first password the user name "robin.quay", the password
+// "harbour-42" and, when given, the web address; answers its key (NullID when
+// the file has no password).
+int32_t FillFirstPassword(const QString& AWebAddress = QString());
 // One line per row of the page's current view: what the drawing gives the
 // row's name cell (see "TasksPageTable").
 QStringList TaskCellLooks(TInfoViewBaseForm* APage);
