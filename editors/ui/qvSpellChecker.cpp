@@ -236,6 +236,7 @@ void TRVAddictSpell3::ResetEngine()
 {
     FEngine.reset();
     FEngineTried = false;
+    FKnownWords.clear();
     FSuggestionsValid = false;
 }
 
@@ -375,6 +376,7 @@ void TRVAddictSpell3::CheckWinControl(QWidget* AControl, TCheckType ACheckType)
     FRanges.clear();
     FIgnoreAll.clear();
     FChangeAll.clear();
+    FKnownWords.clear();
     FUndo.clear();
     FWordsChecked = 0;
     FWord.clear();
@@ -523,8 +525,12 @@ void TRVAddictSpell3::Advance()
                     continue;
                 }
             }
-            if (engine->Spell(word))
+            if (FKnownWords.contains(word))
                 continue;
+            if (engine->Spell(word)) {
+                FKnownWords.insert(word);
+                continue;
+            }
             FPos = start;
             FWordStart = start;
             FWord = shown;

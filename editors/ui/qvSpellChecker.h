@@ -223,6 +223,9 @@ private:
     bool FSuggestionsValid = false;
     QSet<QString> FIgnoreAll;
     QHash<QString, QString> FChangeAll;
+    // words the engine knew during this check: a text repeats most of its
+    // words, and a word once known stays known until the engine is replaced
+    QSet<QString> FKnownWords;
     QList<TUndoStep> FUndo;
     int FWordsChecked = 0;
     QPointer<TqvSpellCheckDialog> FDialog;

@@ -487,3 +487,24 @@ TEST_F(SpellTest, TheDialogsFollowTheProgramsLanguageAndItsFont)
     EXPECT_EQ(checker->ControlFont().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(checker->ControlFont().pointSize(), 8);
 }
+
+TEST_F(SpellTest, AWordKnownEarlierInACheckIsAskedAgainAfterTheDictionaryChanges)
+{
+    TMessageLog log;
+    TRVAddictSpell3* checker = Checker();
+    QLineEdit edit(QStringLiteral("hello wrold hello"));
+    checker->CheckWinControl(&edit, TCheckType::ctAll);
+    ASSERT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
+    // the options dialog, opened from the check, picks another dictionary
+    TSpellOptions options = checker->Options();
+    options.Dictionary = QStringLiteral("fr_TEST");
+    checker->SetOptions(options);
+    checker->Ignore();
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("hello"));
+    checker->CancelCheck();
+    // a later check starts afresh on the dictionary it is given
+    checker = Checker(QStringLiteral("en_TEST"));
+    checker->CheckWinControl(&edit, TCheckType::ctAll);
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
+    checker->CancelCheck();
+}
