@@ -28,6 +28,10 @@
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "XoDataGateway.h"
+#include "XoMultiLang.h"
+#include "DateTimeCore.h"
+#include "FormatDateTime.h"
+#include "qvUtils.h"
 #include "qvConnection.h"
 #include "qvGridViewSetting.h"
 
@@ -310,6 +314,44 @@ TEST_F(ExportImportRoundTripTest, ASingleEmptyValueComesBackAsOneRecord)
     ASSERT_GT(imported, last);
     EXPECT_EQ(exportCompany(FilePath(QStringLiteral("Company-2.csv")), imported),
               (QStringList{QStringLiteral("Company"), QStringLiteral("\"\"")}));
+}
+
+// The event page's own fields reach the file: an event from 09:00 to 10:00 on
+// 5 March 2026 with a reminder 15 minutes before its start exports its start
+// and end parts and the reminder at 08:45 on the same day, months as numbers.
+TEST_F(ExportImportRoundTripTest, TheEventPagesOwnFieldsReachTheFile)
+{
+    const int32_t id = NewRecord(TEvent::InfoClass(), QStringLiteral("Dentist"));
+    Exec({QStringLiteral("UPDATE T_Event SET C_StartTime = '2026-03-05 09:00:00', C_EndTime = '2026-03-05 10:00:00', "
+                         "C_RemindType = 1, C_RemindBeforeMinutes = 15 WHERE C_ID = %1")
+              .arg(id)});
+    const QStringList lines = Export(TEvent::InfoClass(), FilePath(QStringLiteral("Events-Own.csv")));
+    ASSERT_GE(lines.size(), 2);
+    QStringList header;
+    TCommaTextParser::Parse(lines.first(), 0, header);
+    QStringList values;
+    for (const QString& line : lines)
+        if (line.contains(QLatin1String("Dentist")))
+            TCommaTextParser::Parse(line, 0, values);
+    // (a trailing empty value is not listed by the parser)
+    ASSERT_FALSE(values.isEmpty());
+    auto valueOf = [&](const QString& ACaption) { return values.value(header.indexOf(ACaption)); };
+    const TXoRSStore* texts = TXoRSStore::Sole();
+    TFormatSettings numeric = FormatSettings();
+    numeric.ShortDateFormat = TExportFieldFormatter::NumericMonthDateFormat(numeric.ShortDateFormat);
+    const QString day = DateToStr(EncodeDate(2026, 3, 5), numeric);
+    auto time = [&](int AHour, int AMinute) {
+        return FormatDateTime(numeric.ShortTimeFormat, EncodeTime(AHour, AMinute, 0, 0), numeric);
+    };
+    EXPECT_EQ(valueOf(texts->EventStartTime_Date()), day);
+    EXPECT_EQ(valueOf(texts->EventStartTime_Time()), time(9, 0));
+    EXPECT_EQ(valueOf(texts->EventEndTime_Date()), day);
+    EXPECT_EQ(valueOf(texts->EventEndTime_Time()), time(10, 0));
+    EXPECT_EQ(valueOf(texts->ReminderOnOff()), TqvUtils::BoolToLocalYesNoStr(true));
+    EXPECT_EQ(valueOf(texts->ReminderDate()), day);
+    EXPECT_EQ(valueOf(texts->ReminderTime()), time(8, 45));
+    EXPECT_TRUE(header.contains(QStringLiteral("Recurrence")));
+    EXPECT_EQ(header.indexOf(texts->EventStartTime_Date()), 0);
 }
 
 } // namespace
