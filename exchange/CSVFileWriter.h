@@ -6,6 +6,9 @@
 
 #include "ExportIntf.h"
 
+#include <QByteArray>
+#include <QList>
+
 class TCSVFileWriter : public IExportFileWriter {
 public:
     explicit TCSVFileWriter(const QString& AFileName);
@@ -20,7 +23,7 @@ public:
 
     QString FileName() const { return FCSVFile; }
     // The finished lines, without their line ends.
-    const QStringList& Lines() const { return FFileLines; }
+    QStringList Lines() const;
 
     // One line of texts: a text holding a comma, a double quote or any
     // character up to and including the space is enclosed in double quotes
@@ -31,6 +34,13 @@ public:
     static bool NeedsQuotes(const QString& AText);
 
 private:
+    // Appends the line of the texts, encoded as UTF-8 and ended by CR LF, to
+    // ABytes; the lines are kept encoded, ready for the file.
+    static void AppendCSVLine(QByteArray& ABytes, const QStringList& ATexts);
+    void AddLine(const QStringList& ATexts);
+
     QString FCSVFile;
-    QStringList FFileLines;
+    // The lines' bytes, after the mark; FLineEnds[i] is where line i's CR LF starts.
+    QByteArray FFileBytes;
+    QList<qsizetype> FLineEnds;
 };

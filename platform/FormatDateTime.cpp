@@ -24,9 +24,24 @@ bool StartsWithNoCase(const QString& AText, qsizetype APos, QLatin1StringView AW
     return QStringView(AText).mid(APos).startsWith(AWhat, Qt::CaseInsensitive);
 }
 
-QString Number(int AValue, int ADigits)
+// The number with at least ADigits digits, zeros in front; written straight
+// into the text, as this runs for every date of an export.
+void AppendNumber(QString& AText, int AValue, int ADigits)
 {
-    return QStringLiteral("%1").arg(AValue, ADigits, 10, QLatin1Char('0'));
+    if (AValue < 0) {
+        AText += QStringLiteral("%1").arg(AValue, ADigits, 10, QLatin1Char('0'));
+        return;
+    }
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + AValue % 10);
+        AValue /= 10;
+    } while (AValue != 0);
+    for (int i = n; i < ADigits; ++i)
+        AText += QLatin1Char('0');
+    while (n > 0)
+        AText += QLatin1Char(digits[--n]);
 }
 
 // A name from the settings, or the English name when the settings lack it.
@@ -48,6 +63,7 @@ class TDateTimeWriter {
 public:
     TDateTimeWriter(TDateTime ADateTime, const TFormatSettings& ASettings) : FSettings(ASettings)
     {
+        FResult.reserve(24);
         DecodeDateTime(ADateTime, FParts.Year, FParts.Month, FParts.Day, FParts.Hour, FParts.Min, FParts.Sec,
                        FParts.MSec);
         FParts.DayOfWeek = DayOfTheWeek(ADateTime) % 7;
@@ -75,13 +91,16 @@ public:
             switch (token) {
             case 'Y': {
                 int c = count();
-                FResult += c <= 2 ? Number(FParts.Year % 100, 2) : Number(FParts.Year, 4);
+                if (c <= 2)
+                    AppendNumber(FResult, FParts.Year % 100, 2);
+                else
+                    AppendNumber(FResult, FParts.Year, 4);
                 break;
             }
             case 'M': {
                 int c = count();
                 if (c <= 2)
-                    FResult += Number(FParts.Month, c);
+                    AppendNumber(FResult, FParts.Month, c);
                 else if (c == 3)
                     FResult += NameAt(FSettings.ShortMonthNames, FParts.Month - 1, true, QLocale::ShortFormat);
                 else
@@ -91,7 +110,7 @@ public:
             case 'D': {
                 int c = count();
                 if (c <= 2)
-                    FResult += Number(FParts.Day, c);
+                    AppendNumber(FResult, FParts.Day, c);
                 else if (c == 3)
                     FResult += NameAt(FSettings.ShortDayNames, FParts.DayOfWeek, false, QLocale::ShortFormat);
                 else if (c == 4)
@@ -109,17 +128,17 @@ public:
                     else if (hour > 12)
                         hour -= 12;
                 }
-                FResult += Number(hour, std::min(c, 2));
+                AppendNumber(FResult, hour, std::min(c, 2));
                 break;
             }
             case 'N':
-                FResult += Number(FParts.Min, std::min(count(), 2));
+                AppendNumber(FResult, FParts.Min, std::min(count(), 2));
                 break;
             case 'S':
-                FResult += Number(FParts.Sec, std::min(count(), 2));
+                AppendNumber(FResult, FParts.Sec, std::min(count(), 2));
                 break;
             case 'Z':
-                FResult += Number(FParts.MSec, std::min(count(), 3));
+                AppendNumber(FResult, FParts.MSec, std::min(count(), 3));
                 break;
             case 'T': {
                 int c = count();

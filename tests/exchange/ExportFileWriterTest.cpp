@@ -83,6 +83,33 @@ TEST(CSVFileWriter, WritesMarkHeaderAndCrLfAfterEveryLine)
                                               "Bob,\r\n"));
 }
 
+// Many lines of every kind of text: the file holds each line's UTF-8 bytes and
+// CR LF, in order, and the lines read back as written; a lone surrogate at the
+// end of a value is replaced where it stands and does not take the line end.
+TEST(CSVFileWriter, ManyLinesKeepTheirBytesAndOrder)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("many.csv"));
+    TCSVFileWriter writer(fileName);
+    writer.SetFields({Field(QStringLiteral("A"), QStringLiteral("A"), 10), Field(QStringLiteral("B"), QStringLiteral("B"), 10)});
+    const QStringList samples = {QStringLiteral("plain"), QStringLiteral("say \"hi\", \"bye\""),
+                                 QString::fromUtf8("\xC3\x84\xE2\x82\xAC \xF0\x9D\x84\x9E"),
+                                 QStringLiteral("a\r\nb"), QString(), QString(QChar(0xD834)),
+                                 QString(300, QLatin1Char('"'))};
+    QStringList expected{QStringLiteral("A,B")};
+    QByteArray bytes("\xEF\xBB\xBF" "A,B\r\n");
+    for (int i = 0; i < 3000; ++i) {
+        const QStringList texts{samples.at(i % samples.size()), samples.at(i / samples.size() % samples.size())};
+        writer.WriteRecord(texts);
+        expected.append(TCSVFileWriter::CSVLine(texts));
+        bytes += expected.last().toUtf8() + "\r\n";
+    }
+    EXPECT_EQ(writer.Lines(), expected);
+    writer.SaveToFile();
+    EXPECT_EQ(ReadBytes(fileName), bytes);
+    EXPECT_EQ(TCSVFileWriter::CSVLine({QString(QChar(0xD834))}), QString(QChar(0xFFFD)));
+}
+
 // A file whose name leaves no room for the save file's temporary name beside
 // it: the replacement cannot be made, whatever the rights of the test.
 QString NameWithoutRoomForATemporary(const QTemporaryDir& ADir, const QString& AExtension)

@@ -150,3 +150,22 @@ TEST(FormatDateTime, BadTextRaisesAndTryLeavesTheValue)
     }
     EXPECT_THROW(StrToDateTime(QStringLiteral("3/7/2025 25:00"), s), EConvertError);
 }
+
+TEST(FormatDateTime, NumbersArePaddedToTheirWidthAndNeverCut)
+{
+    const TFormatSettings s = UsSettings();
+    struct TCase {
+        TDateTime Value;
+        const char* Format;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {EncodeDateTime(7, 1, 2, 0, 0, 0, 0), "yyyy yy m mm d dd", "0007 07 1 01 2 02"},
+        {EncodeDateTime(999, 12, 31, 0, 0, 0, 5), "yyyy h hh n nn s ss z zzz", "0999 0 00 0 00 0 00 5 005"},
+        {EncodeDateTime(2000, 10, 20, 23, 59, 59, 999), "yy mm dd hh nn ss zzz", "00 10 20 23 59 59 999"},
+        // a width below the number's digits keeps them all
+        {EncodeDateTime(9999, 11, 30, 10, 10, 10, 100), "yyyy m d h n s z", "9999 11 30 10 10 10 100"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.Format), c.Value, s), QString::fromUtf8(c.Expected)) << c.Format;
+}

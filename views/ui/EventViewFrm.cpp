@@ -228,6 +228,10 @@ void TEventViewForm::GetFindFieldInfos(TFieldDataKind AFieldDataKind, TFindField
 
 void TEventViewForm::GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields)
 {
+    // the base starts its list afresh: it is asked first and goes last
+    TFieldNameDisplayNamePairDynArray columns;
+    TInfoViewBaseForm::GetImportableFields(columns);
+    AFields.clear();
     const TXoRSStore* texts = TXoRSStore::Sole();
     AddFieldNameDisplayNamePair(AFields, QStringLiteral("StartTime_Date"), texts->EventStartTime_Date());
     AddFieldNameDisplayNamePair(AFields, QStringLiteral("StartTime_Time"), texts->EventStartTime_Time());
@@ -236,11 +240,15 @@ void TEventViewForm::GetImportableFields(TFieldNameDisplayNamePairDynArray& AFie
     AddFieldNameDisplayNamePair(AFields, QStringLiteral("ReminderOnOff"), texts->ReminderOnOff());
     AddFieldNameDisplayNamePair(AFields, QStringLiteral("ReminderDate"), texts->ReminderDate());
     AddFieldNameDisplayNamePair(AFields, QStringLiteral("ReminderTime"), texts->ReminderTime());
-    TInfoViewBaseForm::GetImportableFields(AFields);
+    AFields.append(columns);
 }
 
 void TEventViewForm::GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos)
 {
+    // the base starts its list afresh: it is asked first and goes last
+    TExportableFieldInfoDynArray columns;
+    TInfoViewBaseForm::GetExportableFieldInfos(AGridViewSetting, columns);
+    AInfos.clear();
     const TXoRSStore* texts = TXoRSStore::Sole();
     TqvGridView* view = grdListMainView();
     const QString prefix = view->Name();
@@ -268,5 +276,5 @@ void TEventViewForm::GetExportableFieldInfos(TGridViewSetting* AGridViewSetting,
                                                                  QStringLiteral("tsRecurrence"),
                                                                  QStringLiteral("Recurrence")),
                            QString(), 0);
-    TInfoViewBaseForm::GetExportableFieldInfos(AGridViewSetting, AInfos);
+    AInfos.append(columns);
 }

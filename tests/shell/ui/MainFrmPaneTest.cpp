@@ -121,6 +121,16 @@ public:
         ++Refreshes;
         TWorkPageBaseForm::RefreshView();
     }
+    // The calendar's answers to the print commands.
+    bool Calendar = false;
+    QObject* PrintComponent = nullptr;
+    QList<bool> PrintAsks;
+    bool IsCalendarWorkPage() override { return Calendar; }
+    QObject* GetComponentToPrint(bool APreview) override
+    {
+        PrintAsks << APreview;
+        return PrintComponent;
+    }
     // false: the pending input cannot be saved
     bool MaySave = true;
     bool CheckData(QString& AErrMsg) override
@@ -857,6 +867,7 @@ public:
         TMainCommandServices::SetReportBuilder({});
         TMainCommandServices::SetHtmlPrinter({});
         TMainCommandServices::SetPageReportSourcePreparer({});
+        TMainCommandServices::SetSchedulerPrinter({});
     }
 };
 
@@ -1044,6 +1055,66 @@ TEST_F(MainFormPaneTest, TheRightsTakeTheirCommandsOffTheMenusAndTheToolbar)
         delete main;
         ProcessEventsAndDeletes();
     }
+}
+
+// On the calendar page Print, Print Preview and Page Setup hand the page's
+// component to print (asked with true for the preview only) to the scheduler
+// printer; when that printer takes no such component, print and preview go to
+// the report and page setup to the HTML printer.
+TEST_F(MainFormPaneTest, OnTheCalendarPageThePrintCommandsGoToTheSchedulerPrinterFirst)
+{
+    TPrintServicesGuard guard;
+    TMainForm* main = Opened(true);
+    main->ShowWorkPage(TWorkPageKind::wpkCalendar, NullID);
+    TFakePage* page = Page();
+    ASSERT_NE(page, nullptr);
+    page->Calendar = true;
+    QObject scheduler;
+    scheduler.setObjectName(QStringLiteral("schdlrMain"));
+    page->PrintComponent = &scheduler;
+    QStringList calls;
+    bool takes = true;
+    TMainCommandServices::SetSchedulerPrinter([&](QObject* AComponent, TPrintCommand ACommand, QWidget* AOwner) {
+        calls << QStringLiteral("scheduler %1 %2 %3")
+                     .arg(AComponent->objectName())
+                     .arg(int(ACommand))
+                     .arg(AOwner == main ? QStringLiteral("main") : QStringLiteral("other"));
+        return takes;
+    });
+    TMainCommandServices::SetReportBuilder([&](const TReportSource&, QWidget*) {
+        calls << QStringLiteral("report");
+        return QStringLiteral("<p/>");
+    });
+    TMainCommandServices::SetHtmlPrinter(
+        [&](TPrintCommand ACommand, const QString&, QWidget*) { calls << QStringLiteral("html %1").arg(int(ACommand)); });
+    TMainCommandServices::SetPageReportSourcePreparer([](IWorkPageForm*, TReportMode, TReportSource&, QWidget*) {
+        return true;
+    });
+    struct TCase {
+        const char* Action;
+        bool Takes;
+        QStringList Calls;
+        bool Preview;
+    };
+    const QList<TCase> cases = {
+        {"actFilePrint", true, {"scheduler schdlrMain 0 main"}, false},
+        {"actFilePrintPreview", true, {"scheduler schdlrMain 1 main"}, true},
+        {"actFilePageSetup", true, {"scheduler schdlrMain 2 main"}, false},
+        {"actFilePrint", false, {"scheduler schdlrMain 0 main", "report", "html 0"}, false},
+        {"actFilePageSetup", false, {"scheduler schdlrMain 2 main", "html 2"}, false},
+    };
+    for (const TCase& c : cases) {
+        calls.clear();
+        page->PrintAsks.clear();
+        takes = c.Takes;
+        main->MainCommands()->alMainUpdate();
+        QAction* action = main->Action(QLatin1String(c.Action));
+        ASSERT_TRUE(action->isEnabled()) << c.Action;
+        action->trigger();
+        EXPECT_EQ(calls, c.Calls) << c.Action << " " << c.Takes;
+        EXPECT_EQ(page->PrintAsks, QList<bool>{c.Preview}) << c.Action;
+    }
+    page->PrintComponent = nullptr;
 }
 
 TEST_F(MainFormPaneTest, APagesReportSourceIsFreedAfterThePrintAlsoWhenItFailsOrIsCancelled)

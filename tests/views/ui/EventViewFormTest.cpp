@@ -22,6 +22,7 @@
 #include "qvCxGrid.h"
 #include "qvDateUtils.h"
 #include "qvDialogAnswers.h"
+#include "qvGridViewSetting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -405,3 +407,51 @@ TEST_F(EventPageTest, CardViewMadeAgainInCardModeIsDrawnFromItsNewRows)
     EXPECT_EQ(CardCell(allDay, "StartTime").Text, TXoRSStore::Sole()->WholeDay());
     EXPECT_EQ(CardCell(allDay, "EndTime").Text, TXoRSStore::Sole()->WholeDay());
 }
+
+namespace {
+
+// The event page's own import and export fields come first, then the list the
+// base makes of the page's columns, which still ends with the group.
+TEST_F(EventPageTest, OwnImportAndExportFieldsComeBeforeTheColumnsOfTheView)
+{
+    TEventViewForm& page = Page();
+    const QStringList own = {QStringLiteral("StartTime_Date"), QStringLiteral("StartTime_Time"),
+                             QStringLiteral("EndTime_Date"),   QStringLiteral("EndTime_Time"),
+                             QStringLiteral("ReminderOnOff"),  QStringLiteral("ReminderDate"),
+                             QStringLiteral("ReminderTime")};
+    TqvGridView* view = page.grdListMainView();
+    TqvGridItem* subject = view->GetItemByFieldName(QStringLiteral("C_Subject"));
+    ASSERT_NE(subject, nullptr);
+    TGridViewSetting setting;
+    setting.AddColumn(subject->Name(), 10, true, false);
+
+    TExportableFieldInfoDynArray exports{{QStringLiteral("stale"), QString(), QString(), 0}};
+    page.GetExportableFieldInfos(&setting, exports);
+    ASSERT_GE(exports.size(), own.size() + 3);
+    for (qsizetype i = 0; i < own.size(); ++i)
+        EXPECT_EQ(exports.at(i).FieldName, own.at(i)) << i;
+    EXPECT_EQ(exports.at(own.size()).FieldName, QStringLiteral("C_RecurrencePattern"));
+    EXPECT_EQ(exports.at(own.size()).DisplayName, QStringLiteral("Recurrence"));
+    EXPECT_EQ(exports.at(own.size() + 1).FieldName, QStringLiteral("C_Subject"));
+    EXPECT_EQ(exports.last().FieldName, QStringLiteral("C_FolderID"));
+    // the date and time columns are named and widened, the reminder fields have no column
+    TqvGridItem* startDate = view->FindItemByName(view->Name() + QStringLiteral("StartDate"));
+    TqvGridItem* startTime = view->FindItemByName(view->Name() + QStringLiteral("StartTime"));
+    ASSERT_TRUE(startDate && startTime);
+    EXPECT_EQ(exports.at(0).ColumnName, startDate->Name());
+    EXPECT_EQ(exports.at(0).Width, startDate->Width() + startDate->Width() / 4);
+    EXPECT_EQ(exports.at(1).Width, startTime->Width() + startTime->Width() / 2 + startTime->Width() / 6);
+    EXPECT_EQ(exports.at(4).ColumnName, QString());
+    EXPECT_EQ(exports.at(4).Width, 0);
+
+    TFieldNameDisplayNamePairDynArray imports{{QStringLiteral("stale"), QString()}};
+    page.GetImportableFields(imports);
+    ASSERT_GT(imports.size(), own.size());
+    for (qsizetype i = 0; i < own.size(); ++i)
+        EXPECT_EQ(imports.at(i).FieldName, own.at(i)) << i;
+    EXPECT_EQ(imports.last().FieldName, QStringLiteral("C_FolderID"));
+    EXPECT_FALSE(std::any_of(imports.begin(), imports.end(),
+                             [](const TFieldNameDisplayNamePair& AField) { return AField.FieldName == QLatin1String("stale"); }));
+}
+
+} // namespace
