@@ -200,14 +200,13 @@ QByteArray TRichViewUtils::SaveDocument(const QTextDocument& ADocument)
     auto needsEmbedding = [](const QString& AName) {
         return !AName.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) && FaceImageIndex(AName) < 0;
     };
+    // the document's distinct formats answer this without walking the text;
+    // a format left over from deleted text only costs the copy below
     bool embed = false;
-    for (QTextBlock block = ADocument.begin(); block.isValid() && !embed; block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat() && needsEmbedding(format.toImageFormat().name())) {
-                embed = true;
-                break;
-            }
+    for (const QTextFormat& format : ADocument.allFormats())
+        if (format.isImageFormat() && needsEmbedding(format.toImageFormat().name())) {
+            embed = true;
+            break;
         }
     if (!embed)
         return DocumentMarker() + ADocument.toHtml().toUtf8();
