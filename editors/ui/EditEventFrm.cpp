@@ -415,7 +415,6 @@ void TEditEventForm::CreateControls()
     pcMain->addTab(tsAttachment, Text("tsAttachment", "Attachments"));
     pcMain->addTab(tsRecurrence, Text("tsRecurrence", "Recurrence"));
     pcMain->addTab(tsComment, Text("tsComment", "Comment"));
-    AddAllFieldsPage(pcMain, tsComment);
 
     // the Tools submenu gets the label manager
     if (QMenuBar* bar = findChild<QMenuBar*>())
