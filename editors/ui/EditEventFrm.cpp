@@ -2,10 +2,12 @@
 
 #include "EditInfoAssociatedInfosFram.h"
 #include "EventTaskAttachmentFram.h"
+#include "InfoCustomFieldsFram.h"
 #include "EventTaskSoundSettingFrm.h"
 #include "LabelManagerFrm.h"
 #include "RecurrenceSettingFrm.h"
 
+#include "CustomFields.h"
 #include "Event.h"
 #include "EventGateway.h"
 #include "EventItem.h"
@@ -21,6 +23,7 @@
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
+#include "qvMultiLang.h"
 #include "XoOpPrompts.h"
 #include "qvDBColorImageComboBox.h"
 #include "qvDBRichViewEdit.h"
@@ -154,6 +157,7 @@ TEditEventForm::TEditEventForm()
 {
     setObjectName(QStringLiteral("EditEventForm"));
     CreateControls();
+    CreateCustomFieldsPage();
     TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod(this, &TEditEventForm::OptionsModified));
     actFileDelete->disconnect(this);
     connect(actFileDelete, &QAction::triggered, this, &TEditEventForm::DeleteAndCloseEvent);
@@ -192,6 +196,23 @@ void TEditEventForm::Unregister()
 TInfoClass TEditEventForm::GetInfoClass() const
 {
     return TEvent::InfoClass();
+}
+
+void TEditEventForm::CreateCustomFieldsPage()
+{
+    const int32_t kind = TEvent::InfoClass()->InfoTypeID();
+    if (kind <= 0 || !TCustomFieldManager::Sole()->Exists(kind))
+        return;
+    tsCustomFields = new QWidget;
+    tsCustomFields->setObjectName(QStringLiteral("tsCustomFields"));
+    auto* layout = new QVBoxLayout(tsCustomFields);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FCustomFieldsFrame = new TInfoCustomFieldsFrame<TEvent>(tsCustomFields);
+    FCustomFieldsFrame->setObjectName(QStringLiteral("FCustomFieldsFrame"));
+    layout->addWidget(FCustomFieldsFrame);
+    pcMain->insertTab(1, tsCustomFields,
+                      TqvMultiLang::Sole()->GetSectionValue(QStringLiteral("TEditContactForm"), QStringLiteral("tsDetail"),
+                                                            QStringLiteral("Details")));
 }
 
 void TEditEventForm::CreateControls()
@@ -415,7 +436,6 @@ void TEditEventForm::CreateControls()
     pcMain->addTab(tsAttachment, Text("tsAttachment", "Attachments"));
     pcMain->addTab(tsRecurrence, Text("tsRecurrence", "Recurrence"));
     pcMain->addTab(tsComment, Text("tsComment", "Comment"));
-    AddAllFieldsPage(pcMain, tsComment);
 
     // the Tools submenu gets the label manager
     if (QMenuBar* bar = findChild<QMenuBar*>())
@@ -631,6 +651,8 @@ void TEditEventForm::BindWorking()
 void TEditEventForm::ShowAllFieldsFrame()
 {
     TEditInfoBaseFrm::ShowAllFieldsFrame();
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetInfoObject(InfoObject());
     for (QWidget* control :
          std::initializer_list<QWidget*>{cbRemindFlag, cbRemindBeforeTimeAmount, cbRemindBeforeTimeUnit, cbRecurrenceFlag})
         control->setEnabled(true);
@@ -1099,6 +1121,9 @@ void TEditEventForm::UpdateOccurrenceRestrictions()
         actEditCopyTo->setEnabled(!FEvent->IsNew());
     fraContactsCategories->SetReadOnly(occurrence || !canEdit);
     FAttachmentFrame->SetReadOnly(occurrence || !canEdit);
+    // the event's own fields: an occurrence's save does not store them
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetReadOnly(occurrence || !canEdit);
     const int index = pcMain->indexOf(tsRecurrence);
     pcMain->setTabVisible(index, !occurrence);
 }
@@ -1413,6 +1438,8 @@ void TEditEventForm::FreeInfoObject()
 {
     FEvent = nullptr;
     FEventItem = nullptr;
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetInfoObject(nullptr);
     for (TqvDBRichViewEdit* edit : {edtComment1, edtComment2})
         edit->SetDataSource(nullptr);
     cbLabel->SetDataSource(nullptr);
@@ -1488,6 +1515,8 @@ void TEditEventForm::ApplyUserRights()
     cbWholeDayFlag->setEnabled(canEdit);
     if (FAttachmentFrame)
         FAttachmentFrame->SetReadOnly(!canEdit || IsEditingOccurrence());
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetReadOnly(!canEdit || IsEditingOccurrence());
 }
 
 // ----- Sound, labels, options

@@ -30,6 +30,7 @@ class TEvent;
 class TEventItem;
 class TEventTaskAttachmentFrame;
 class TEditInfoAssociatedInfosFrame;
+class TInfoCustomFieldsFrameBase;
 class TRecurrenceSettingFrame;
 class TqvDateEdit;
 class TqvDBColorImageComboBox;
@@ -61,6 +62,8 @@ public:
     TDateTime ScheduledTime() const { return FScheduledTime; }
     TRecurrenceSettingFrame* RecurrenceSettingFrame() const { return FRecurrenceSettingFrame; }
     TEventTaskAttachmentFrame* AttachmentFrame() const { return FAttachmentFrame; }
+    // The custom-field page's pane; nullptr when events have no custom fields.
+    TInfoCustomFieldsFrameBase* CustomFieldsFrame() const { return FCustomFieldsFrame; }
     int64_t RemindBeforeMinutes() const { return FRemindBeforeMinutes; }
     int64_t RemindAllDayBeforeMinutes() const { return FRemindAllDayBeforeMinutes; }
 
@@ -110,6 +113,9 @@ public:
     QWidget* tsAttachment = nullptr;
     QWidget* tsRecurrence = nullptr;
     QWidget* tsComment = nullptr;
+    // The custom-field page ("Details", after "General"), only when events
+    // have custom fields when the window is made.
+    QWidget* tsCustomFields = nullptr;
     QWidget* pnlRecurrenceInfo = nullptr;
     QLabel* lblRecurrenceInfoTitle = nullptr;
     QLabel* lblRecurrenceInfo = nullptr;
@@ -152,6 +158,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateCustomFieldsPage();
     void FillLists();
     TDataSet* WorkingDataSet() const;
     TDomainObject* WorkingRecord() const;
@@ -209,6 +216,7 @@ private:
     TDateTime FScheduledTime = NullDateTime;
     TRecurrenceSettingFrame* FRecurrenceSettingFrame = nullptr;
     TEventTaskAttachmentFrame* FAttachmentFrame = nullptr;
+    TInfoCustomFieldsFrameBase* FCustomFieldsFrame = nullptr;
     bool FRemindBeforeTimeAmountHasChanged = false;
     int64_t FRemindBeforeMinutes = 0;
     int64_t FRemindAllDayBeforeMinutes = 0;

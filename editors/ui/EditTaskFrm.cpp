@@ -205,7 +205,6 @@ void TEditTaskForm::BuildControls()
     FpcMain->addTab(FtsAttachments, QStringLiteral("Attachments"));
     FpcMain->addTab(FtsRecurrence, QStringLiteral("Recurrence"));
     FpcMain->addTab(FtsComment, QStringLiteral("Comment"));
-    AddAllFieldsPage(FpcMain, FtsComment);
     FpcMain->addTab(FtsSubtasks, QStringLiteral("Subtasks"));
 
     // General

@@ -30,10 +30,10 @@ int32_t AddEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, cons
     return event->Key();
 }
 
-// Opens the event in its editor, shows the page (the recurrence page, the
-// "All Fields" page or the first) and captures the window; the editor is
-// closed without saving afterwards.
-enum class TShownPage { General, Recurrence, AllFields };
+// Opens the event in its editor, shows the page (the recurrence page or the
+// first) and captures the window; the editor is closed without saving
+// afterwards.
+enum class TShownPage { General, Recurrence };
 
 void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShownPage APage)
 {
@@ -45,9 +45,7 @@ void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShow
     form->show();
     // the first focus goes to the subject before another page shows
     QCoreApplication::processEvents();
-    QWidget* page = APage == TShownPage::Recurrence ? form->tsRecurrence
-                    : APage == TShownPage::AllFields  ? form->AllFieldsPage()
-                                                      : nullptr;
+    QWidget* page = APage == TShownPage::Recurrence ? form->tsRecurrence : nullptr;
     if (page) {
         form->pcMain->setCurrentWidget(page);
         QCoreApplication::processEvents();
@@ -89,11 +87,5 @@ void RegisterEventEditorEndToEndSteps()
                 AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
             });
         CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), TShownPage::Recurrence);
-    });
-    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorAllFields"), [](TEndToEndRun& ARun) {
-        const TDateTime today = std::floor(Now());
-        const int32_t key = AddEvent(QStringLiteral("Dentist appointment"), today + 2 + 8.5 / 24, today + 2 + 9.5 / 24,
-                                     [](TEvent& AEvent) { AEvent.SetPlace(QStringLiteral("Harbour Street 12")); });
-        CaptureEditor(ARun, key, QStringLiteral("EventEditorAllFields"), TShownPage::AllFields);
     });
 }

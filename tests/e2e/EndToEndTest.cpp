@@ -111,7 +111,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
                            QStringLiteral("EventsCardView"),
-                           QStringLiteral("EventEditorAllFields")};
+                           QStringLiteral("PasswordEditorAllFields")};
 
 
 // The test-double phone's own device identifier: its welcome message.
@@ -2055,15 +2055,18 @@ TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsN
     EXPECT_FALSE(picture.isNull());
 }
 
-TEST_F(EndToEndTest, TheEventEditorShowsItsAllFieldsPage)
+TEST_F(EndToEndTest, ThePasswordEditorShowsItsAllFieldsPage)
 {
-    const QString dump = Dump(QStringLiteral("EventEditorAllFields"));
+    const QString dump = Dump(QStringLiteral("PasswordEditorAllFields"));
     ASSERT_FALSE(dump.isEmpty());
-    const auto pane = FindWidget(dump, QStringLiteral("EventAllFieldsFrame"));
+    const auto page = FindWidget(dump, QStringLiteral("tsAllFields"));
+    ASSERT_TRUE(page) << dump.left(4000).toStdString();
+    EXPECT_TRUE(page->Visible);
+    const auto pane = FindWidget(dump, QStringLiteral("PasswordAllFieldsFrame"));
     ASSERT_TRUE(pane) << dump.left(4000).toStdString();
     EXPECT_TRUE(pane->Visible);
     const QString rows = ModelRows(dump, QStringLiteral("grdAllFields")).join(QLatin1Char('\n'));
-    EXPECT_TRUE(rows.contains(QStringLiteral("Subject | Dentist appointment"))) << rows.toStdString();
-    EXPECT_TRUE(rows.contains(QStringLiteral("Location | Harbour Street 12"))) << rows.toStdString();
-    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EventEditorAllFields.png"))).isNull());
+    EXPECT_TRUE(rows.contains(QStringLiteral("Title | Sample "))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Creation Time | "))) << rows.toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("PasswordEditorAllFields.png"))).isNull());
 }

@@ -38,6 +38,12 @@ TEventAllFieldsFrame::TEventAllFieldsFrame(QWidget* AOwner) : TInfoAllFieldsFram
            TInfoFieldEditorKind::fekText, false, [this] { return grdAllFieldsEndDatePropertiesGetDisplayText(); });
     AddRow(QStringLiteral("grdAllFieldsEndTime"), EndTimeField, "grdAllFieldsEndTime", "End Time",
            TInfoFieldEditorKind::fekText, false, [this] { return grdAllFieldsEndTimePropertiesGetDisplayText(); });
+    AddRow(QStringLiteral("grdAllFieldsCategories"), QStringLiteral("C_Categories"), "grdAllFieldsCategories",
+           "Categories", TInfoFieldEditorKind::fekDefault, true);
+    AddRow(QStringLiteral("grdAllFieldsCreationTime"), QStringLiteral("C_CreationTime"), "grdAllFieldsCreationTime",
+           "Creation Time", TInfoFieldEditorKind::fekDateTime, true);
+    AddRow(QStringLiteral("grdAllFieldsLastModificationTime"), QStringLiteral("C_LastModificationTime"),
+           "grdAllFieldsLastModificationTime", "Last Modification Time", TInfoFieldEditorKind::fekDateTime, true);
 }
 
 int TEventAllFieldsFrame::AddRow(const QString& AName, const QString& AFieldName, const char* AKey,

@@ -1,8 +1,10 @@
 #pragma once
 
 // The details pane of the Events page: importance, the start's date and
-// time (or "All day" / "Multi-day"), the days left, subject and location;
-// the end's date and time rows exist for stored layouts but never show.
+// time (or "All day" / "Multi-day"), the days left, subject and location,
+// then the categories, creation and last modification times; the end's date
+// and time rows (between location and categories) exist for stored layouts
+// but never show.
 
 #include "DateTimeCore.h"
 #include "InfoAllFieldsFram.h"

@@ -570,7 +570,7 @@ int TInfoAllFieldsFrame::AddExtraRow(const TInfoFieldRow& ARow)
 void TInfoAllFieldsFrame::AddExtraRows()
 {
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    if (file && file->Active() && file->NetworkMode()) {
+    if (AddsCommonExtraRows() && file && file->Active() && file->NetworkMode()) {
         TXoImageComboItems users;
         TXoUtils::FillUserList(users);
         TInfoFieldRow creator;

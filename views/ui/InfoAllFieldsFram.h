@@ -152,6 +152,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    // Whether the pane adds the rows every kind has besides the user's own
+    // fields (the creator, and the assignee of tasks, in a shared file).
+    virtual bool AddsCommonExtraRows() const { return true; }
     // Completes the pane once the kind's rows exist (the first time it is
     // shown or used): the extra rows, the stored row-header width, the
     // localised items and the details font.

@@ -533,7 +533,14 @@ void TInfoViewBaseForm::ShowScope(int32_t AFolderID, bool AAllInfos, bool ADelet
     FShowDeletedInfos = ADeletedInfos;
     FShowInfosByCondition = ACondition != nullptr;
     FCondition = ACondition ? *ACondition : QString();
-    ReloadView();
+    FScopeChanging = true;
+    try {
+        ReloadView();
+    } catch (...) {
+        FScopeChanging = false;
+        throw;
+    }
+    FScopeChanging = false;
 }
 
 void TInfoViewBaseForm::ShowInfos(int32_t AFolderID)
@@ -607,12 +614,14 @@ void TInfoViewBaseForm::SetInfoViewBaseFilter(const QString& ABaseFilter)
 // ---------------------------------------------------------------------------------------------
 // View settings
 
-void TInfoViewBaseForm::LoadViewSetting()
+void TInfoViewBaseForm::LoadViewSetting(TGridViewType AShownType)
 {
     FViewSetting.reset();
     FViewSetting = TViewSetting::Create(FInfoTypeID, CurrViewSettingType(), FFolderID, false);
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     TGridViewSetting* grid = FViewSetting->GridViewSettingObj();
+    if (AShownType != TGridViewType::gvtAuto)
+        grid->SetGridViewType(AShownType);
     if (grid->GridViewType() == TGridViewType::gvtTree && file && file->InternetMode())
         grid->SetGridViewType(TGridViewType::gvtTable);
 }
@@ -718,7 +727,11 @@ void TInfoViewBaseForm::ReloadView()
         // 3. (the card view applies the scope's view once it is made again;
         // the data set takes the scope's sort and sub-group choice either way)
         const bool card = GetViewType() == TGridViewType::gvtCard;
-        LoadViewSetting();
+        // the shown scope again: the type shown stays (a switch is stored
+        // only with the view, so the saved one may be older); another
+        // scope's saved view decides its own
+        const bool sameScope = FViewSetting && !FScopeChanging;
+        LoadViewSetting(sameScope ? GetViewType() : TGridViewType::gvtAuto);
         if (!card)
             ApplyViewSetting();
         CreateInfoViewDataSet();

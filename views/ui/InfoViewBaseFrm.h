@@ -417,7 +417,9 @@ private:
     void ShowScope(int32_t AFolderID, bool AAllInfos, bool ADeletedInfos, const QString* ACondition);
     void FormCreate();
     void AddCustomFieldColumns();
-    void LoadViewSetting();
+    // Reads the saved view of the scope; a view type other than gvtAuto
+    // replaces the saved one (a reload keeps the type shown).
+    void LoadViewSetting(TGridViewType AShownType = TGridViewType::gvtAuto);
     void ApplyViewSetting();
     void CreateDataSetOnce(const QString& ASort);
     void BindViews();
@@ -474,6 +476,8 @@ private:
     TInfoDetailsFrame* FInfoDetailsFrame = nullptr;
     TInfoCommentFrame* FInfoCommentFrame = nullptr;
     TDomainObjectPtr<TViewSetting> FViewSetting;
+    // ShowScope is reloading for another scope, whose saved view decides.
+    bool FScopeChanging = false;
     std::unique_ptr<TcxGridViewCustomizer> FGridViewCustomizer;
     std::unique_ptr<TInfoViewController> FInfoViewController;
     IInfoViewFilterInfo* FInfoViewFilterInfo = nullptr;

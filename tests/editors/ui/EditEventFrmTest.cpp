@@ -7,6 +7,7 @@
 #include "EditEventFrm.h"
 #include "EditInfoAssociatedInfosFram.h"
 #include "EditorsUIRegistration.h"
+#include "CustomFields.h"
 #include "Event.h"
 #include "EventGateway.h"
 #include "EventItem.h"
@@ -16,6 +17,7 @@
 #include "FirebirdTestServer.h"
 #include "FixtureDataFile.h"
 #include "FormatDateTime.h"
+#include "InfoCustomFieldsFram.h"
 #include "InfoTypes.h"
 #include "Options.h"
 #include "OptionsNotificationMgr.h"
@@ -567,6 +569,76 @@ TEST_F(EditEventFrmTest, TheEditorIsTheRegisteredEventEditorAndANewEventStartsOn
     ASSERT_TRUE(form->SaveInfo());
     EXPECT_FALSE(form->Event()->IsNew());
     EXPECT_EQ(Stored(form->Event()->Key())->Content(), QStringLiteral("Fresh"));
+}
+
+// ----- The custom-field page
+
+TEST_F(EditEventFrmTest, ThePagesAreTheEventsOwnAndACustomFieldPageFollowsGeneralWhenEventsHaveFields)
+{
+    auto pageNames = [](TEditEventForm& AForm) {
+        QStringList names;
+        for (int i = 0; i < AForm.pcMain->count(); ++i)
+            names << AForm.pcMain->widget(i)->objectName();
+        return names;
+    };
+    const int32_t kind = TEvent::InfoClass()->InfoTypeID();
+    const int32_t key = NewEvent(QStringLiteral("Review"), At(3, 12, 9), At(3, 12, 10));
+    {
+        TEditEventForm* form = Open(key);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(pageNames(*form), QStringList({QStringLiteral("tsGeneral"), QStringLiteral("tsAttachment"),
+                                                 QStringLiteral("tsRecurrence"), QStringLiteral("tsComment")}));
+        EXPECT_EQ(form->tsCustomFields, nullptr);
+        EXPECT_EQ(form->CustomFieldsFrame(), nullptr);
+    }
+    // a change of the custom fields closes every editor; the next window has the page
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(kind, QStringLiteral("Room"), TCustomFieldType::cftText));
+    const QString room = TCustomFieldManager::Sole()->GetLastAddedField()->DBFieldName();
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(kind, QStringLiteral("Seats"), TCustomFieldType::cftNumber));
+    const QString seats = TCustomFieldManager::Sole()->GetLastAddedField()->DBFieldName();
+    TEditInfoFormRegistry::Sole()->CloseAll();
+    FlushDeletes();
+    {
+        TDomainObjectPtr<TEvent> stored = Stored(key);
+        stored->EnsureEditMode();
+        stored->FieldByName(room).SetAsString(QStringLiteral("Blue room"));
+        stored->Save();
+    }
+    const TDateTime scheduled = At(3, 11, 9);
+    const int32_t daily = NewEvent(QStringLiteral("Standup"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+
+    TEditEventForm* form = Open(key);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(pageNames(*form),
+              QStringList({QStringLiteral("tsGeneral"), QStringLiteral("tsCustomFields"), QStringLiteral("tsAttachment"),
+                           QStringLiteral("tsRecurrence"), QStringLiteral("tsComment")}));
+    EXPECT_EQ(form->pcMain->tabText(1), QStringLiteral("Details"));
+    TInfoCustomFieldsFrameBase* pane = form->CustomFieldsFrame();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetInfoClass(), TEvent::ClassType());
+    form->pcMain->setCurrentWidget(form->tsCustomFields);
+    QCoreApplication::processEvents();
+    // the user's fields of events only, in their order, with the event's values
+    QStringList rows;
+    for (int i = 0; i < pane->Rows().Count(); ++i)
+        rows << pane->Rows().Row(i).Caption + QStringLiteral(" | ") + pane->RowModel()->DisplayText(pane->Rows().Row(i));
+    EXPECT_EQ(rows, QStringList({QStringLiteral("Room | Blue room"), QStringLiteral("Seats | ")}));
+
+    // a value typed in the pane is saved with the event
+    const int roomRow = pane->Rows().IndexOfName(QStringLiteral("grdAllFields") + room);
+    ASSERT_GE(roomRow, 0);
+    EXPECT_TRUE(pane->RowModel()->flags(pane->RowModel()->IndexOfRow(roomRow, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(pane->RowModel()->setData(pane->RowModel()->IndexOfRow(roomRow, 1), QStringLiteral("Green room")));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key)->FieldByName(room).AsString(), QStringLiteral("Green room"));
+
+    // an occurrence's save stores no field of the event: the pane is read-only there
+    form->EditInfo(daily, QVariant(scheduled));
+    ASSERT_TRUE(form->IsEditingOccurrence());
+    EXPECT_FALSE(pane->RowModel()->Editable());
+    form->EditInfo(daily);
+    ASSERT_FALSE(form->IsEditingOccurrence());
+    EXPECT_TRUE(pane->RowModel()->Editable());
 }
 
 // ----- Two users on a served file

@@ -1,13 +1,16 @@
-// The "All Fields" page of the record editors over the fixture file: there
-// for the kinds whose all-fields pane is registered and absent without one,
-// bound to the editor's record, showing what was typed on the other pages
-// when it is entered, and masking secrets in its cells and cell editors while
-// the lists hide them; read-only for a user who may not edit the record.
+// The "All Fields" page of the record editors that have one (contacts and
+// the password-type kinds) over the fixture file: there while the kind's
+// all-fields pane is registered and absent without one, never in the event
+// and task editors, bound to the editor's record, showing what was typed on
+// the other pages when it is entered, and masking secrets in its cells and
+// cell editors while the lists hide them; read-only for a user who may not
+// edit the record.
 
-#include "EditEventFrm.h"
+#include "Contact.h"
+#include "ContactAllFieldsFram.h"
+#include "EditContactFrm.h"
 #include "EditInfoAllFieldsFram.h"
 #include "EditPasswordObjectFrms.h"
-#include "EditTaskFrm.h"
 #include "EditorsUIRegistration.h"
 #include "Event.h"
 #include "EventAllFieldsFram.h"
@@ -83,6 +86,13 @@ void ShowAllFieldsPage(TEditInfoBaseFrm& AForm)
     PageControlOf(AForm)->setCurrentWidget(AForm.AllFieldsPage());
 }
 
+// What the user types into a box.
+void Type(QLineEdit* AEdit, const QString& AText)
+{
+    AEdit->setText(AText);
+    emit AEdit->textEdited(AText);
+}
+
 class EditInfoAllFieldsPageTest : public TViewsFileTest {
 protected:
     void SetUp() override
@@ -117,20 +127,6 @@ protected:
         FScoped.reset();
         TViewsFileTest::TearDown();
     }
-    static int32_t NewEvent(const QString& ASubject)
-    {
-        TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
-        auto* event = static_cast<TEvent*>(object.get());
-        event->EnsureEditMode();
-        event->SetName(ASubject);
-        event->SetStartTime(EncodeDate(2026, 3, 12) + EncodeTime(9, 0, 0, 0));
-        event->SetEndTime(EncodeDate(2026, 3, 12) + EncodeTime(10, 0, 0, 0));
-        event->Folders()->Clear();
-        event->Folders()->Add(
-            TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID())});
-        event->Save();
-        return event->Key();
-    }
     static int32_t NewPassword(const QString& ATitle, const QString& APassword)
     {
         TDomainObjectPtr<> object = TPassword::ClassType()->Create(NullID, false);
@@ -150,8 +146,9 @@ protected:
 
     static std::vector<TDomainClass> Kinds()
     {
-        return {TEvent::ClassType(),        TTask::ClassType(),     TPassword::ClassType(), TSoftRegCode::ClassType(),
-                TEmailAccount::ClassType(), TFTPAccount::ClassType(), TFavoriteURL::ClassType()};
+        return {TEvent::ClassType(),        TTask::ClassType(),       TPassword::ClassType(),
+                TSoftRegCode::ClassType(),  TEmailAccount::ClassType(), TFTPAccount::ClassType(),
+                TFavoriteURL::ClassType(), TContact::ClassType()};
     }
 
     TqvFunctionDialogAnswerer FAnswerer;
@@ -165,8 +162,7 @@ TEST_F(EditInfoAllFieldsPageTest, KindsWithAPaneHaveTheAllFieldsPageBeforeTheCom
     const struct {
         TInfoClass Class;
         const char* Pane;
-    } kinds[] = {{TEvent::InfoClass(), "EventAllFieldsFrame"},
-                 {TTask::InfoClass(), "TaskAllFieldsFrame"},
+    } kinds[] = {{TContact::InfoClass(), "ContactAllFieldsFrame"},
                  {TPassword::InfoClass(), "PasswordAllFieldsFrame"},
                  {TEmailAccount::InfoClass(), "EmailAccountAllFieldsFrame"},
                  {TFavoriteURL::InfoClass(), "FavoriteURLAllFieldsFrame"}};
@@ -196,11 +192,32 @@ TEST_F(EditInfoAllFieldsPageTest, KindsWithAPaneHaveTheAllFieldsPageBeforeTheCom
     }
 }
 
+TEST_F(EditInfoAllFieldsPageTest, TheEventAndTaskEditorsHaveNoAllFieldsPageThoughTheirKindsHaveAPane)
+{
+    for (TInfoClass infoClass : {TEvent::InfoClass(), TTask::InfoClass()}) {
+        SCOPED_TRACE(infoClass->ClassName().toStdString());
+        ASSERT_NE(TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(infoClass->DomainClass()), nullptr);
+        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForNew(nullptr, infoClass, NullID);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->AllFieldsPage(), nullptr);
+        EXPECT_EQ(form->GetAllFieldsFrameParent(), nullptr);
+        EXPECT_EQ(form->EditInfoAllFieldsFrame(), nullptr);
+        QTabWidget* pages = PageControlOf(*form);
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i) {
+            EXPECT_NE(pages->tabText(i), TXoRSStore::Sole()->InfoAllFields());
+            EXPECT_NE(pages->widget(i)->objectName(), QStringLiteral("tsAllFields"));
+        }
+        form->Close();
+        FlushDeletes();
+    }
+}
+
 TEST_F(EditInfoAllFieldsPageTest, AKindWithoutAPaneHasNoAllFieldsPage)
 {
-    TEventAllFieldsFrame::Unregister();
-    ASSERT_EQ(TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(TEvent::ClassType()), nullptr);
-    TEditInfoBaseFrm* form = Open(TEvent::InfoClass(), NewEvent(QStringLiteral("Dentist")));
+    UnregisterPasswordObjectAllFieldsFrames();
+    ASSERT_EQ(TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(TPassword::ClassType()), nullptr);
+    TEditInfoBaseFrm* form = Open(TPassword::InfoClass(), NewPassword(QStringLiteral("Bank"), QStringLiteral("x")));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->AllFieldsPage(), nullptr);
     EXPECT_EQ(form->GetAllFieldsFrameParent(), nullptr);
@@ -213,31 +230,33 @@ TEST_F(EditInfoAllFieldsPageTest, AKindWithoutAPaneHasNoAllFieldsPage)
 
 TEST_F(EditInfoAllFieldsPageTest, ThePageShowsTheRecordAndWhatWasTypedOnTheOtherPages)
 {
-    const int32_t dentist = NewEvent(QStringLiteral("Dentist"));
-    const int32_t barber = NewEvent(QStringLiteral("Barber"));
-    auto* form = dynamic_cast<TEditEventForm*>(Open(TEvent::InfoClass(), dentist));
+    const int32_t ann = NewRecord(TContact::InfoClass(), QStringLiteral("Ann Abbot"));
+    const int32_t bob = NewRecord(TContact::InfoClass(), QStringLiteral("Bob Brook"));
+    const QString nameField = TContact::InfoClass()->GetNameFieldName();
+    auto* form = dynamic_cast<TEditContactForm*>(Open(TContact::InfoClass(), ann));
     ASSERT_NE(form, nullptr);
     ShowAllFieldsPage(*form);
-    EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Dentist"));
+    EXPECT_EQ(CellText(*form, nameField.toLatin1().constData()), QStringLiteral("Ann Abbot"));
+    EXPECT_EQ(CellText(*form, "C_Company"), QString());
 
     form->pcMain->setCurrentWidget(form->tsGeneral);
     // typed: the box hands the text on as the user edits
-    form->edtContent->selectAll();
-    form->edtContent->insert(QStringLiteral("Dentist at nine"));
+    Type(form->edtCompany->lineEdit(), QStringLiteral("Harbour Works"));
     ShowAllFieldsPage(*form);
-    EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Dentist at nine"));
+    EXPECT_EQ(CellText(*form, "C_Company"), QStringLiteral("Harbour Works"));
 
     // another record loaded into the same window: the pane follows it
     ASSERT_TRUE(form->SaveInfo());
-    form->EditInfo(barber);
-    ASSERT_EQ(form->InfoID(), barber);
+    form->EditInfo(bob);
+    ASSERT_EQ(form->InfoID(), bob);
     EXPECT_EQ(form->EditInfoAllFieldsFrame()->parentWidget(), form->AllFieldsPage());
-    EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Barber"));
+    EXPECT_EQ(CellText(*form, nameField.toLatin1().constData()), QStringLiteral("Bob Brook"));
+    EXPECT_EQ(CellText(*form, "C_Company"), QString());
 }
 
 TEST_F(EditInfoAllFieldsPageTest, AnEditorWithoutARecordLeavesThePaneUnbound)
 {
-    TEditInfoBaseFrm* form = Open(TEvent::InfoClass(), NewEvent(QStringLiteral("Dentist")));
+    TEditInfoBaseFrm* form = Open(TPassword::InfoClass(), NewPassword(QStringLiteral("Bank"), QStringLiteral("x")));
     ASSERT_NE(form, nullptr);
     ShowAllFieldsPage(*form);
     TInfoAllFieldsFrame* pane = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
@@ -313,8 +332,8 @@ protected:
         TMultiUserFileTest::SetUp();
         RegisterRecordUnits();
         RegisterEditorsUIUnits();
-        FPaneBefore = TInfoDetailsFrame::GetInfoDetailsFrameClass(TEvent::ClassType());
-        TEventAllFieldsFrame::Register();
+        FPaneBefore = TInfoDetailsFrame::GetInfoDetailsFrameClass(TPassword::ClassType());
+        RegisterPasswordObjectAllFieldsFrames();
         FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
         SetRights(TUserRightsRecord::DefaultCommonUserRights());
         LoginAs(QStringLiteral("ALICE"));
@@ -323,9 +342,9 @@ protected:
     {
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
-        TEventAllFieldsFrame::Unregister();
+        UnregisterPasswordObjectAllFieldsFrames();
         if (FPaneBefore)
-            TInfoDetailsFrame::RegisterInfoDetailsFrame(TEvent::ClassType(), FPaneBefore);
+            TInfoDetailsFrame::RegisterInfoDetailsFrame(TPassword::ClassType(), FPaneBefore);
         UnregisterEditorsUIUnits();
         FScoped.reset();
         if (DBFile().Active())
@@ -347,17 +366,12 @@ TEST_F(EditInfoAllFieldsPageSharedFileTest, ThePaneIsReadOnlyWhenTheEditorIs)
 {
     int32_t key = NullID;
     {
-        TDomainObjectPtr<> object = TEvent::ClassType()->Create(NullID, false);
-        auto* event = static_cast<TEvent*>(object.get());
-        event->EnsureEditMode();
-        event->SetName(QStringLiteral("Review"));
-        event->SetStartTime(EncodeDate(2026, 3, 12) + EncodeTime(9, 0, 0, 0));
-        event->SetEndTime(EncodeDate(2026, 3, 12) + EncodeTime(10, 0, 0, 0));
-        event->Folders()->Clear();
-        event->Folders()->Add(
-            TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID())});
-        event->Save();
-        key = event->Key();
+        TDomainObjectPtr<> object = TPassword::ClassType()->Create(NullID, false);
+        auto* record = static_cast<TPassword*>(object.get());
+        record->EnsureEditMode();
+        record->SetTitle(QStringLiteral("Review"));
+        record->Save();
+        key = record->Key();
     }
     for (const bool canEdit : {true, false}) {
         SCOPED_TRACE(canEdit ? "may edit" : "basic rights");
@@ -365,14 +379,15 @@ TEST_F(EditInfoAllFieldsPageSharedFileTest, ThePaneIsReadOnlyWhenTheEditorIs)
         SetRights(canEdit ? TUserRightsRecord::DefaultCommonUserRights() : TUserRightsRecord::BasicRightsValue());
         LoginAs(QStringLiteral("ALICE"));
         ASSERT_EQ(TUserRights::CanEditData(), canEdit);
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), key, QVariant(), NullID);
+        TEditInfoBaseFrm* form =
+            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TPassword::InfoClass(), key, QVariant(), NullID);
         ASSERT_NE(form, nullptr);
         ShowAllFieldsPage(*form);
         TInfoAllFieldsFrame* pane = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
         EXPECT_EQ(pane->RowModel()->Editable(), canEdit);
-        EXPECT_EQ(CellText(*form, "C_Subject"), QStringLiteral("Review"));
-        const QModelIndex subject = ValueCell(*form, "C_Subject");
-        EXPECT_EQ(pane->RowModel()->flags(subject).testFlag(Qt::ItemIsEditable), canEdit);
+        EXPECT_EQ(CellText(*form, "C_Title"), QStringLiteral("Review"));
+        const QModelIndex title = ValueCell(*form, "C_Title");
+        EXPECT_EQ(pane->RowModel()->flags(title).testFlag(Qt::ItemIsEditable), canEdit);
         form->Close();
         FlushDeletes();
     }

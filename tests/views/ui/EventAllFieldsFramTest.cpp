@@ -1,11 +1,13 @@
 // The Events page's details pane: the start's date and time texts of timed,
 // all-day and multi-day events, the days left from the page's clock, the end
-// rows that never show, and its place in the details registry.
+// rows that never show, the categories and the creation and modification
+// times after them, and its place in the details registry.
 
 #include "DateTimeCore.h"
 #include "Event.h"
 #include "EventAllFieldsFram.h"
 #include "EventViewFrm.h"
+#include "FormatDateTime.h"
 #include "InfoTypes.h"
 #include "ViewsTestSupport.h"
 #include "qvDateUtils.h"
@@ -77,6 +79,62 @@ TEST_F(EventAllFieldsFramTest, TheRowsShowTimesWholeDaysAndTheDaysLeftFromThePag
     EXPECT_FALSE(frame->Rows().FindRow(QStringLiteral("grdAllFieldsEndDate"))->Visible);
     EXPECT_FALSE(frame->Rows().FindRow(QStringLiteral("grdAllFieldsEndTime"))->Visible);
     EXPECT_TRUE(frame->Rows().FindRow(QStringLiteral("grdAllFieldsSubject"))->Visible);
+}
+
+TEST_F(EventAllFieldsFramTest, CategoriesAndTheRecordsTimesFollowTheEndRows)
+{
+    auto frame = std::make_unique<TEventAllFieldsFrame>();
+    QStringList names;
+    for (int i = 0; i < frame->Rows().Count(); ++i)
+        names << frame->Rows().Row(i).Name;
+    EXPECT_EQ(names, QStringList({QStringLiteral("grdAllFieldsPriority"), QStringLiteral("grdAllFieldsStartDate"),
+                                  QStringLiteral("grdAllFieldsStartTime"), QStringLiteral("grdAllFieldsDaysLeft"),
+                                  QStringLiteral("grdAllFieldsSubject"), QStringLiteral("grdAllFieldsLocation"),
+                                  QStringLiteral("grdAllFieldsEndDate"), QStringLiteral("grdAllFieldsEndTime"),
+                                  QStringLiteral("grdAllFieldsCategories"), QStringLiteral("grdAllFieldsCreationTime"),
+                                  QStringLiteral("grdAllFieldsLastModificationTime")}));
+    const struct {
+        const char* Row;
+        const char* Field;
+        const char* Caption;
+    } rows[] = {{"grdAllFieldsCategories", "C_Categories", "Categories"},
+                {"grdAllFieldsCreationTime", "C_CreationTime", "Creation Time"},
+                {"grdAllFieldsLastModificationTime", "C_LastModificationTime", "Last Modification Time"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Row);
+        const TInfoFieldRow* row = frame->Rows().FindRow(QString::fromLatin1(r.Row));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->FieldName, QLatin1String(r.Field));
+        EXPECT_EQ(row->Caption, QLatin1String(r.Caption));
+    }
+
+    // the stamps of the save and the categories chosen show in their rows
+    const TDateTime saved = At(9, 14, 30);
+    SetClock([saved] { return saved; });
+    TDomainObjectPtr<> event;
+    try {
+        TDomainObjectPtr<> stored = NewEvent(At(12, 10), At(12, 11));
+        auto* record = static_cast<TEvent*>(stored.get());
+        record->EnsureEditMode();
+        record->SetCategories(QStringLiteral("Business, Travel"));
+        record->Save();
+        event = TEvent::ClassType()->Create(record->Key(), false);
+    } catch (...) {
+        SetClock({});
+        throw;
+    }
+    SetClock({});
+    frame->SetInfoObject(static_cast<TInfoObject*>(event.get()));
+    EXPECT_EQ(Text(*frame, "grdAllFieldsCategories"), QStringLiteral("Business, Travel"));
+    EXPECT_EQ(Text(*frame, "grdAllFieldsCreationTime"), FormatDateTime(QStringLiteral("ddddd t"), saved));
+    EXPECT_EQ(Text(*frame, "grdAllFieldsLastModificationTime"), FormatDateTime(QStringLiteral("ddddd t"), saved));
+    // filled rows show under "Filled Fields", and none of them under "Empty Fields"
+    for (const int range : {ShowFilledFields, ShowEmptyFields}) {
+        frame->SetShowFieldRange(range);
+        for (const auto& r : rows)
+            EXPECT_EQ(frame->Rows().FindRow(QString::fromLatin1(r.Row))->Visible, range == ShowFilledFields) << r.Row;
+    }
+    frame->SetInfoObject(nullptr);
 }
 
 TEST_F(EventAllFieldsFramTest, TheEventsPageRegistersThePaneAndTakesItBack)

@@ -455,3 +455,50 @@ TEST_F(EventPageTest, OwnImportAndExportFieldsComeBeforeTheColumnsOfTheView)
 }
 
 } // namespace
+TEST_F(EventPageTest, CardModeOutlivesAReloadAndTheCardsStillDrawByTheEventRules)
+{
+    Exec({QStringLiteral("UPDATE T_EventLabel SET C_Color = %1 WHERE C_ID = 2").arg(0x3366CC)});
+    const int32_t labelled = NewEvent(QStringLiteral("Dentist"), At(3, 12, 9), At(3, 12, 9, 30),
+                                      [](TEvent& AEvent) { AEvent.SetLabelID(2); });
+    const int32_t allDay = NewEvent(QStringLiteral("Holiday"), At(3, 20), At(3, 21));
+    const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(EventKind());
+    const struct {
+        const char* Name;
+        std::function<void(TEventViewForm&)> Reload;
+    } reloads[] = {
+        {"refresh", [](TEventViewForm& APage) { APage.RefreshView(); }},
+        {"reload", [](TEventViewForm& APage) { APage.ReloadView(); }},
+        {"another scope and back", [folder](TEventViewForm& APage) {
+             APage.ShowAllInfos();
+             APage.ShowInfos(folder);
+         }},
+        // the page stores its view when it goes; the next one applies it
+        {"a new page on the saved view", [this](TEventViewForm&) {
+             FPage.reset();
+             Page();
+         }},
+    };
+    Page().SetViewType(TGridViewType::gvtCard);
+    QApplication::processEvents();
+    for (const auto& reload : reloads) {
+        SCOPED_TRACE(reload.Name);
+        reload.Reload(*FPage);
+        QApplication::processEvents();
+        TEventViewForm& page = *FPage;
+        ASSERT_EQ(page.GetViewType(), TGridViewType::gvtCard);
+        EXPECT_FALSE(page.grdList()->ViewWidget(page.grdListCardView())->isHidden());
+        EXPECT_GE(RowOfKey(allDay), 0);
+        TEventViewEventHandler* handler = page.EventViewEventHandler();
+        ASSERT_NE(handler, nullptr);
+        TqvGridView* card = page.grdListCardView();
+        EXPECT_EQ(handler->StartTimeColumn(), card->FindItemByName(QStringLiteral("grdListCardViewStartTime")));
+        EXPECT_EQ(handler->EndTimeColumn(), card->FindItemByName(QStringLiteral("grdListCardViewEndTime")));
+        EXPECT_EQ(handler->EndDateColumn(), card->FindItemByName(QStringLiteral("grdListCardViewEndDate")));
+        EXPECT_EQ(handler->LabelIDColumn(), card->FindItemByName(QStringLiteral("grdListCardViewC_LabelID")));
+        ASSERT_NE(handler->StartTimeColumn(), nullptr);
+        Select({allDay});
+        EXPECT_EQ(CardCell(allDay, "StartTime").Text, TXoRSStore::Sole()->WholeDay());
+        EXPECT_EQ(CardCell(labelled).BrushColor, 0x3366CC);
+    }
+}
+

@@ -1,0 +1,6 @@
+#include "InfoCustomFieldsFram.h"
+
+TInfoCustomFieldsFrameBase::TInfoCustomFieldsFrameBase(QWidget* AOwner) : TInfoAllFieldsFrame(AOwner)
+{
+    setObjectName(QStringLiteral("InfoCustomFieldsFrame"));
+}
