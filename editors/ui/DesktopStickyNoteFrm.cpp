@@ -62,9 +62,6 @@ TDesktopStickyNoteForm::TDesktopStickyNoteForm(TStickyNote* AStickyNote, QWidget
                                                               : Qt::WindowStaysOnBottomHint));
     setMinimumSize(10, 10);
     setMouseTracking(true);
-    CreateActions();
-    FillTransparencyMenu();
-    FillBackColorMenu();
     ApplySettings();
     TDomainNotificationMgr::Sole()->UpdateNotification(this, TStickyNote::ClassType());
 }
@@ -306,7 +303,7 @@ void TDesktopStickyNoteForm::mouseReleaseEvent(QMouseEvent* AEvent)
 void TDesktopStickyNoteForm::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
     if (AEvent->button() == Qt::LeftButton && HitAt(AEvent->position().toPoint()) == TStickyNoteHit::Caption)
-        FactProperties->trigger();
+        actProperties()->trigger();
 }
 
 void TDesktopStickyNoteForm::keyPressEvent(QKeyEvent*)
@@ -404,8 +401,22 @@ void TDesktopStickyNoteForm::FillBackColorMenu()
     });
 }
 
+void TDesktopStickyNoteForm::EnsureMenu()
+{
+    if (FpmMain)
+        return;
+    CreateActions();
+    FillTransparencyMenu();
+    FillBackColorMenu();
+    // the texts of a chosen language reach the new items as they reach a
+    // form's own at its making
+    if (Constructed())
+        Localize();
+}
+
 void TDesktopStickyNoteForm::PrepareMenu()
 {
+    EnsureMenu();
     SaveStickyNoteFormSettings();
     FactShowOnDesktop->setChecked(FStickyNote->ShowOnDesktop());
     const bool autoSize = FStickyNote->AutoSize();
@@ -484,13 +495,15 @@ void TDesktopStickyNoteForm::DomainUpdated(TDomainObject* AObject)
         bounds->SetHeight(height());
     }
     FStickyNote = std::move(copy);
-    FillBackColorMenu();
+    if (FsiBackColor)
+        FillBackColorMenu();
     ApplySettings();
 }
 
 void TDesktopStickyNoteForm::AppLanguageChanged()
 {
-    FillTransparencyMenu();
+    if (FsiTransparency)
+        FillTransparencyMenu();
     ApplySettings();
 }
 
