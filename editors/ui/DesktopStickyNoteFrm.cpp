@@ -53,7 +53,7 @@ TDesktopStickyNoteForm* TDesktopStickyNoteForm::ShowDesktopStickyNote(TStickyNot
 }
 
 TDesktopStickyNoteForm::TDesktopStickyNoteForm(TStickyNote* AStickyNote, QWidget* AOwner)
-    : TqvBaseForm(AOwner), FStickyNote(OwnCopy(AStickyNote))
+    : TqvBaseForm(AOwner), FStickyNote(OwnCopy(AStickyNote)), FStickyNoteID(FStickyNote->Key())
 {
     setObjectName(QStringLiteral("DesktopStickyNoteForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -79,7 +79,9 @@ TDesktopStickyNoteForm::~TDesktopStickyNoteForm()
 
 int32_t TDesktopStickyNoteForm::GetStickyNoteID() const
 {
-    return FStickyNote->Key();
+    if (FStickyNoteID == NullID)
+        return FStickyNote->Key();
+    return FStickyNoteID;
 }
 
 TStickyNoteMetrics TDesktopStickyNoteForm::Metrics()

@@ -121,6 +121,8 @@ private:
     void ChooseFont();
 
     TDomainObjectPtr<TStickyNote> FStickyNote;
+    // The note's key, kept: the manager looks windows up by it often.
+    int32_t FStickyNoteID = NullID;
     QMenu* FpmMain = nullptr;
     QMenu* FsiBackColor = nullptr;
     QMenu* FsiTransparency = nullptr;
