@@ -200,7 +200,16 @@ QSize TStickyNoteFormBounds::GetAutoSize() const
 {
     if (!FStickyNote)
         return QSize(MinAutoSize, MinAutoSize);
-    return CalcAutoSize(*FStickyNote->SettingsObj(), FStickyNote->Content());
+    const TStickyNoteSettings& settings = *FStickyNote->SettingsObj();
+    const QString text = FStickyNote->Content();
+    TqvFont font;
+    settings.FontAssignTo(font);
+    if (FMeasuredSize.isValid() && text == FMeasuredText && font.Font == FMeasuredFont)
+        return FMeasuredSize;
+    FMeasuredSize = CalcAutoSize(settings, text);
+    FMeasuredText = text;
+    FMeasuredFont = font.Font;
+    return FMeasuredSize;
 }
 
 bool TStickyNoteFormBounds::AutoSize() const

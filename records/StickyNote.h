@@ -17,6 +17,7 @@
 #include "Graphics.h"
 #include "InfoObject.h"
 
+#include <QFont>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -192,6 +193,11 @@ private:
     int FTop = 0;
     int FWidth = 0;
     int FHeight = 0;
+    // The last auto size measured and the font and text it was measured for
+    // (a window asks several times while it opens and is placed).
+    mutable QFont FMeasuredFont;
+    mutable QString FMeasuredText;
+    mutable QSize FMeasuredSize;
 };
 
 // The transparency choices of menus and lists.

@@ -4,6 +4,7 @@
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 #include "qvErrorReport.h"
+#include "qvFIBConnection.h"
 
 TqvConnectionBase& TStickyNoteMapper::Connection()
 {
@@ -24,6 +25,13 @@ int32_t TStickyNoteMapper::LoginUserID()
 void TStickyNoteMapper::InsertUserRow(TStickyNote* AStickyNote, int32_t AUserID)
 {
     TqvConnectionBase& conn = Connection();
+    if (auto* fib = dynamic_cast<TqvFIBConnection*>(&conn)) {
+        fib->ExecuteBound(QStringLiteral("INSERT INTO V_UserStickyNote (C_ShowOnDesktop, C_Settings, C_FormBounds, "
+                                         "C_StickyNoteID, C_UserID) VALUES (?,?,?,?,?)"),
+                          {AStickyNote->ShowOnDesktop() ? 1 : 0, AStickyNote->Settings(), AStickyNote->FormBounds(),
+                           AStickyNote->Key(), AUserID});
+        return;
+    }
     conn.ExecuteNonQuery(QStringLiteral("INSERT INTO V_UserStickyNote (C_ShowOnDesktop, C_Settings, C_FormBounds, "
                                         "C_StickyNoteID, C_UserID) VALUES (%1,%2,%3,%4,%5)")
                              .arg(conn.BoolToSQL(AStickyNote->ShowOnDesktop()), conn.StrToSQL(AStickyNote->Settings()),
@@ -55,10 +63,19 @@ bool TStickyNoteMapper::SaveFormBounds(TStickyNote* AStickyNote)
         const int32_t userID = LoginUserID();
         TqvConnectionBase& conn = Connection();
         TqvTransactionScope trans(conn);
-        const int64_t touched = conn.ExecuteNonQuery(
-            QStringLiteral("UPDATE V_UserStickyNote SET C_FormBounds = %1 WHERE C_StickyNoteID = %2 AND C_UserID = %3")
-                .arg(conn.StrToSQL(AStickyNote->FormBounds()), conn.IntToSQL(AStickyNote->Key()),
-                     conn.IntToSQL(userID)));
+        int64_t touched = 0;
+        if (auto* fib = dynamic_cast<TqvFIBConnection*>(&conn)) {
+            // Bound values: a window pass stores many places with the one
+            // prepared statement the connection keeps.
+            touched = fib->ExecuteBound(
+                QStringLiteral("UPDATE V_UserStickyNote SET C_FormBounds = ? WHERE C_StickyNoteID = ? AND C_UserID = ?"),
+                {AStickyNote->FormBounds(), AStickyNote->Key(), userID});
+        } else {
+            touched = conn.ExecuteNonQuery(
+                QStringLiteral("UPDATE V_UserStickyNote SET C_FormBounds = %1 WHERE C_StickyNoteID = %2 AND C_UserID = %3")
+                    .arg(conn.StrToSQL(AStickyNote->FormBounds()), conn.IntToSQL(AStickyNote->Key()),
+                         conn.IntToSQL(userID)));
+        }
         if (touched == 0)
             InsertUserRow(AStickyNote, userID);
         trans.Commit();

@@ -53,7 +53,7 @@ TDesktopStickyNoteForm* TDesktopStickyNoteForm::ShowDesktopStickyNote(TStickyNot
 }
 
 TDesktopStickyNoteForm::TDesktopStickyNoteForm(TStickyNote* AStickyNote, QWidget* AOwner)
-    : TqvBaseForm(AOwner), FStickyNote(OwnCopy(AStickyNote))
+    : TqvBaseForm(AOwner), FStickyNote(OwnCopy(AStickyNote)), FStickyNoteID(FStickyNote->Key())
 {
     setObjectName(QStringLiteral("DesktopStickyNoteForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -62,9 +62,6 @@ TDesktopStickyNoteForm::TDesktopStickyNoteForm(TStickyNote* AStickyNote, QWidget
                                                               : Qt::WindowStaysOnBottomHint));
     setMinimumSize(10, 10);
     setMouseTracking(true);
-    CreateActions();
-    FillTransparencyMenu();
-    FillBackColorMenu();
     ApplySettings();
     TDomainNotificationMgr::Sole()->UpdateNotification(this, TStickyNote::ClassType());
 }
@@ -82,7 +79,9 @@ TDesktopStickyNoteForm::~TDesktopStickyNoteForm()
 
 int32_t TDesktopStickyNoteForm::GetStickyNoteID() const
 {
-    return FStickyNote->Key();
+    if (FStickyNoteID == NullID)
+        return FStickyNote->Key();
+    return FStickyNoteID;
 }
 
 TStickyNoteMetrics TDesktopStickyNoteForm::Metrics()
@@ -306,7 +305,7 @@ void TDesktopStickyNoteForm::mouseReleaseEvent(QMouseEvent* AEvent)
 void TDesktopStickyNoteForm::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
     if (AEvent->button() == Qt::LeftButton && HitAt(AEvent->position().toPoint()) == TStickyNoteHit::Caption)
-        FactProperties->trigger();
+        actProperties()->trigger();
 }
 
 void TDesktopStickyNoteForm::keyPressEvent(QKeyEvent*)
@@ -404,8 +403,22 @@ void TDesktopStickyNoteForm::FillBackColorMenu()
     });
 }
 
+void TDesktopStickyNoteForm::EnsureMenu()
+{
+    if (FpmMain)
+        return;
+    CreateActions();
+    FillTransparencyMenu();
+    FillBackColorMenu();
+    // the texts of a chosen language reach the new items as they reach a
+    // form's own at its making
+    if (Constructed())
+        Localize();
+}
+
 void TDesktopStickyNoteForm::PrepareMenu()
 {
+    EnsureMenu();
     SaveStickyNoteFormSettings();
     FactShowOnDesktop->setChecked(FStickyNote->ShowOnDesktop());
     const bool autoSize = FStickyNote->AutoSize();
@@ -484,13 +497,15 @@ void TDesktopStickyNoteForm::DomainUpdated(TDomainObject* AObject)
         bounds->SetHeight(height());
     }
     FStickyNote = std::move(copy);
-    FillBackColorMenu();
+    if (FsiBackColor)
+        FillBackColorMenu();
     ApplySettings();
 }
 
 void TDesktopStickyNoteForm::AppLanguageChanged()
 {
-    FillTransparencyMenu();
+    if (FsiTransparency)
+        FillTransparencyMenu();
     ApplySettings();
 }
 

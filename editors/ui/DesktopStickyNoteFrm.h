@@ -68,18 +68,19 @@ public:
     // The opacity applied (1 when the note is not transparent).
     double AppliedOpacity() const { return windowOpacity(); }
 
-    // ---- Menu and commands
-    QMenu* pmMain() const { return FpmMain; }
-    QMenu* siTransparency() const { return FsiTransparency; }
-    QMenu* siBackColor() const { return FsiBackColor; }
-    QAction* actProperties() const { return FactProperties; }
-    QAction* actDelete() const { return FactDelete; }
-    QAction* actNew() const { return FactNew; }
-    QAction* actShowOnDesktop() const { return FactShowOnDesktop; }
-    QAction* actAutosize() const { return FactAutosize; }
-    QAction* actFont() const { return FactFont; }
-    QAction* actGradientBackground() const { return FactGradientBackground; }
-    QAction* actAlwaysOnTop() const { return FactAlwaysOnTop; }
+    // ---- Menu and commands (made on first use: most windows never open
+    // their menu)
+    QMenu* pmMain() { return EnsureMenu(), FpmMain; }
+    QMenu* siTransparency() { return EnsureMenu(), FsiTransparency; }
+    QMenu* siBackColor() { return EnsureMenu(), FsiBackColor; }
+    QAction* actProperties() { return EnsureMenu(), FactProperties; }
+    QAction* actDelete() { return EnsureMenu(), FactDelete; }
+    QAction* actNew() { return EnsureMenu(), FactNew; }
+    QAction* actShowOnDesktop() { return EnsureMenu(), FactShowOnDesktop; }
+    QAction* actAutosize() { return EnsureMenu(), FactAutosize; }
+    QAction* actFont() { return EnsureMenu(), FactFont; }
+    QAction* actGradientBackground() { return EnsureMenu(), FactGradientBackground; }
+    QAction* actAlwaysOnTop() { return EnsureMenu(), FactAlwaysOnTop; }
     // Prepares the menu as it opens: saves the place, checks the items.
     void PrepareMenu();
     // Sets the background colour (the colour submenu's choice).
@@ -106,6 +107,8 @@ protected:
 private:
     // The window's own object of the note.
     static TDomainObjectPtr<TStickyNote> OwnCopy(TStickyNote* AStickyNote);
+    // Makes the actions and the menu when they do not exist yet.
+    void EnsureMenu();
     void CreateActions();
     void FillTransparencyMenu();
     void FillBackColorMenu();
@@ -118,6 +121,8 @@ private:
     void ChooseFont();
 
     TDomainObjectPtr<TStickyNote> FStickyNote;
+    // The note's key, kept: the manager looks windows up by it often.
+    int32_t FStickyNoteID = NullID;
     QMenu* FpmMain = nullptr;
     QMenu* FsiBackColor = nullptr;
     QMenu* FsiTransparency = nullptr;

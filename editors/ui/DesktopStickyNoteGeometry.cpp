@@ -147,6 +147,10 @@ QPoint TStickyNoteArrangement::Place(const QList<QRect>& APlaced, const QSize& A
     const int areaRight = areaLeft + AWorkArea.width();
     const int areaBottom = areaTop + AWorkArea.height();
     const QList<QRect> sorted = Sorted(APlaced);
+    const qsizetype count = sorted.size();
+    // The search for a window in the way starts at the last one found: the
+    // candidates beside one window are mostly blocked by its neighbour.
+    qsizetype lastBlocker = 0;
     enum { Below, ToTheLeft, ToTheRight, Above };
     for (int direction : {Below, ToTheLeft, ToTheRight, Above})
         for (const QRect& placed : sorted) {
@@ -176,11 +180,14 @@ QPoint TStickyNoteArrangement::Place(const QList<QRect>& APlaced, const QSize& A
                 top = areaBottom - H - Margin;
             const QRect candidate(left, top, W, H);
             bool free = true;
-            for (const QRect& other : sorted)
-                if (Intersect(candidate, other)) {
+            for (qsizetype k = 0; k < count; ++k) {
+                const qsizetype at = (lastBlocker + k) % count;
+                if (Intersect(candidate, sorted[at])) {
                     free = false;
+                    lastBlocker = at;
                     break;
                 }
+            }
             if (free)
                 return candidate.topLeft();
         }

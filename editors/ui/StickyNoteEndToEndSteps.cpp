@@ -74,6 +74,7 @@ void RegisterStickyNoteEndToEndSteps()
         QStringList dump;
         for (int32_t key : {gradient, plain})
             if (TDesktopStickyNoteForm* form = manager->FindStickyNoteForm(key)) {
+                form->PrepareMenu(); // the menu is made on first use: the dump shows it
                 form->repaint();
                 dump << Properties(form) << DumpWidgetTree(form);
             }
