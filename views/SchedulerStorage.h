@@ -39,6 +39,7 @@ public:
     const std::vector<TSchedulerEntry>& Entries() const { return FEntries; }
     // Adds an entry; answers its index.
     int Add(const TSchedulerEntry& AEntry);
+    int Add(TSchedulerEntry&& AEntry);
     void Delete(int AIndex);
     void Clear();
     // The index of the entry with the key (scheduled times compared to the

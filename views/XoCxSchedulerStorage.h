@@ -150,11 +150,23 @@ private:
         bool ReachesOut(TDateTime AStart, TDateTime AFinish) const;
     };
 
+    // What the entries of one event share, read from the record once.
+    struct TEventShape {
+        bool Repeating = false;
+        bool HasSpecialItems = false;
+        double DurationDays = 0;
+        // an annual birthday or anniversary: the caption counts the years
+        bool CountsYears = false;
+        TSchedulerEntry Entry;
+    };
+
     static QString MonthKey(int AYear, int AMonth);
     void MarkMonthsLoaded(int AFromYear, int AFromMonth, int AToYear, int AToMonth);
     void LoadMonths(int AFromYear, int AFromMonth, int AToYear, int AToMonth);
     void PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo, const TPlaceSwitches& ASwitches);
-    void PlaceEventEntry(TEvent& AEvent, TDateTime AScheduledTime, const TPlaceSwitches& ASwitches);
+    TEventShape ShapeOf(TEvent& AEvent) const;
+    void PlaceEventEntry(TEvent& AEvent, const TEventShape& AShape, TDateTime AScheduledTime,
+                         const TPlaceSwitches& ASwitches);
     void PlaceEventInLoadedRanges(TEvent& AEvent, const TPlaceSwitches& ASwitches);
     void PlaceTask(TTask& ATask, const TPlaceSwitches& ASwitches);
     bool TaskInLoadedRanges(const TTask& ATask) const;
