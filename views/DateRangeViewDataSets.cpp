@@ -1,6 +1,7 @@
 #include "DateRangeViewDataSets.h"
 
 #include "Event.h"
+#include "Exception.h"
 #include "EventGateway.h"
 #include "EventItem.h"
 #include "EventTaskUtils.h"
@@ -272,8 +273,8 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
     rows->CopyStructure(*source);
     rows->FieldDefs().Add(ScheduledTimeFieldName(), TFieldType::ftDateTime);
     TOccurrenceFields fields;
+    const TFieldDefs& defs = rows->FieldDefs();
     {
-        const TFieldDefs& defs = rows->FieldDefs();
         fields.Start = defs.IndexOf(u"C_StartTime");
         fields.End = defs.IndexOf(u"C_EndTime");
         fields.Scheduled = defs.IndexOf(ScheduledTimeFieldName());
@@ -299,6 +300,20 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
             for (int i = 0; i < sourceCount; ++i)
                 base.append(source->Fields()[i]->Value());
             base.append(QVariant());
+            // In the form the rows store them, so that each occurrence's
+            // copy goes in as it is.
+            QVariantList cells = base;
+            // A value that does not fit stays as it came: the set refuses
+            // its rows when it opens, as for any fetched row.
+            for (int i = 0; i < sourceCount && i < defs.Count(); ++i) {
+                if (cells[i].isNull())
+                    continue;
+                try {
+                    cells[i] = CoerceFieldValue(defs[i].DataType(), cells[i], defs[i].Name());
+                } catch (const EConvertError&) {
+                    continue; // the set's fetch raises it for these rows
+                }
+            }
             stored.insert(key ? key->AsInteger() : NullID, base);
             further.clear();
             if (!ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), from, to + 1, true, own, further))
@@ -306,7 +321,7 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
             // A changed occurrence belongs to the event at the cursor: its
             // values are taken now.
             const auto baseIndex = static_cast<int32_t>(bases.size());
-            bases.append(base);
+            bases.append(cells);
             const auto add = [&](const TOccurrence& AOccurrence) {
                 TPendingRow row;
                 row.Base = baseIndex;

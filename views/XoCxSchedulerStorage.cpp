@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -260,8 +261,22 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
             TDomainDataSet events(TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader),
                                   TEvent::ClassType(), true);
             events.SetBaseFilter(TXoUtils::ApplyHideOtherUsersPrivateDataFilter(QString()));
-            for (events.First(); !events.Eof(); events.Next())
-                PlaceEvent(*static_cast<TEvent*>(events.DomainObject()), from, to, switches);
+            // The new entries gather in blocks and move into the storage at
+            // once, which then grows one time only. A load places no key
+            // twice, so the storage alone answers whether one is there.
+            std::deque<TSchedulerEntry> added;
+            FAddedEntries = &added;
+            try {
+                for (events.First(); !events.Eof(); events.Next())
+                    PlaceEvent(*static_cast<TEvent*>(events.DomainObject()), from, to, switches);
+            } catch (...) {
+                FAddedEntries = nullptr;
+                throw;
+            }
+            FAddedEntries = nullptr;
+            FcxSchedulerStorage.Reserve(FcxSchedulerStorage.Entries().size() + added.size());
+            for (TSchedulerEntry& entry : added)
+                FcxSchedulerStorage.Add(std::move(entry));
         }
         if (TasksIncluded()) {
             ++GQueryCount;
@@ -402,6 +417,8 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& A
     entry.Finish = std::max(start, finish);
     if (index >= 0)
         FcxSchedulerStorage.EditEntry(index) = std::move(entry);
+    else if (FAddedEntries)
+        FAddedEntries->push_back(std::move(entry));
     else
         FcxSchedulerStorage.Add(std::move(entry));
 }

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QSet>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -191,4 +192,6 @@ private:
     int32_t FDisableObserveDomainObjectCount = 0;
     bool FInUpdatingSchedulerEvents = false;
     std::vector<TSchedulerEntryKey> FUpdatedSchedulerEvents;
+    // While a load places events: where their new entries gather.
+    std::deque<TSchedulerEntry>* FAddedEntries = nullptr;
 };
