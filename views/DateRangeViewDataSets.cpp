@@ -1,6 +1,7 @@
 #include "DateRangeViewDataSets.h"
 
 #include "Event.h"
+#include "Exception.h"
 #include "EventGateway.h"
 #include "EventItem.h"
 #include "EventTaskUtils.h"
@@ -17,8 +18,10 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,16 +87,39 @@ QVariantList ItemValues(const QVariantList& ABase, const TOccurrenceFields& AFie
     return values;
 }
 
-// The rows of an event in the span [AFrom, AEndBound): AOwn, the row the
-// event's own row becomes (its first occurrence in the span, else its last
-// one, with a changed occurrence's values), and with ACollect the further
-// occurrences in the span. False when the event has no occurrence to show.
-bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AFrom,
-                 TDateTime AEndBound, bool ACollect, QVariantList& AOwn, QList<QVariantList>& AFurther)
+// One occurrence of an event in a span: its scheduled time, start and
+// finish, and the changed occurrence that stands in for it (owned by the
+// event). The event's own row of a one-time event keeps its times.
+struct TOccurrence {
+    TDateTime Scheduled = NullDateTime;
+    TDateTime Start = NullDateTime;
+    TDateTime End = NullDateTime;
+    const TEventItem* Item = nullptr;
+    bool OwnTimes = false;
+};
+
+QVariantList RowValues(const QVariantList& ABase, const TOccurrenceFields& AFields, const TOccurrence& AOccurrence)
+{
+    if (AOccurrence.Item)
+        return ItemValues(ABase, AFields, *AOccurrence.Item);
+    if (AOccurrence.OwnTimes) {
+        QVariantList values = ABase;
+        Put(values, AFields.Scheduled, AOccurrence.Scheduled);
+        return values;
+    }
+    return At(ABase, AFields, AOccurrence.Scheduled, AOccurrence.Start, AOccurrence.End);
+}
+
+// The occurrences of an event in the span [AFrom, AEndBound): AOwn, the one
+// the event's own row becomes (its first occurrence in the span, else its
+// last one, with a changed occurrence's values), and with ACollect the
+// further occurrences in the span. False when the event has no occurrence
+// to show.
+bool ExpandEvent(const TEvent& AEvent, TDateTime AFrom, TDateTime AEndBound, bool ACollect, TOccurrence& AOwn,
+                 std::vector<TOccurrence>& AFurther)
 {
     if (!IsRepeating(AEvent)) {
-        AOwn = ABase;
-        Put(AOwn, AFields.Scheduled, AEvent.StartTime());
+        AOwn = TOccurrence{AEvent.StartTime(), NullDateTime, NullDateTime, nullptr, true};
         return true;
     }
     const int64_t minutes =
@@ -111,7 +137,7 @@ bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurre
              due = AEvent.GetNextDueDateTime(due)) {
             if (hasItems && AEvent.GetSpecialItem(due))
                 continue;
-            AFurther.append(At(ABase, AFields, due, due, due + duration));
+            AFurther.push_back(TOccurrence{due, due, due + duration});
         }
         if (hasItems) {
             TSpecialEventItems* items = AEvent.SpecialItems();
@@ -121,7 +147,7 @@ bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurre
                 if (AEvent.GetSpecialItem(scheduled) != item || std::fabs(scheduled - first) < 1.0 / SecsPerDay ||
                     (scheduled < AFrom && item->EndTime() <= AFrom) || scheduled >= AEndBound)
                     continue;
-                AFurther.append(ItemValues(ABase, AFields, *item));
+                AFurther.push_back(TOccurrence{scheduled, NullDateTime, NullDateTime, item});
             }
         }
     }
@@ -130,32 +156,67 @@ bool ExpandEvent(const TEvent& AEvent, const QVariantList& ABase, const TOccurre
     if (!IsValidTime(first))
         return false;
     TEventItem* item = hasItems ? AEvent.GetSpecialItem(first) : nullptr;
-    AOwn = item ? ItemValues(ABase, AFields, *item) : At(ABase, AFields, first, first, first + duration);
+    AOwn = item ? TOccurrence{first, NullDateTime, NullDateTime, item} : TOccurrence{first, first, first + duration};
     return true;
 }
 
-// The rows of the list in memory, taken in whole when the set opens.
+// A row of the list waiting for the set to open: the values of its event's
+// row (ABase) with an occurrence's times, or whole values of its own (a
+// changed occurrence's).
+struct TPendingRow {
+    int32_t Base = -1;
+    int32_t Whole = -1;
+    TOccurrence Times;
+};
+
+// The rows of the list in memory, taken in whole when the set opens: each
+// row's cells are filled from its event's values without a list of its own.
 class TOccurrenceRows : public TMemDataSet {
 public:
-    void SetPendingRows(QList<QVariantList> ARows) { FPending = std::move(ARows); }
+    void SetPendingRows(QList<QVariantList> ABases, QList<QVariantList> AWholes, std::vector<TPendingRow> ARows,
+                        const TOccurrenceFields& AFields)
+    {
+        FBases = std::move(ABases);
+        FWholes = std::move(AWholes);
+        FPending = std::move(ARows);
+        FFields = AFields;
+    }
 
 protected:
     bool FetchRow() override
     {
-        if (FPending.isEmpty())
+        if (FPending.empty())
             return TMemDataSet::FetchRow();
-        const QList<QVariantList> rows = std::exchange(FPending, {});
+        const std::vector<TPendingRow> rows = std::exchange(FPending, {});
+        const QList<QVariantList> bases = std::exchange(FBases, {});
+        const QList<QVariantList> wholes = std::exchange(FWholes, {});
         const int fields = FieldCount();
-        for (const QVariantList& values : rows) {
+        const auto put = [fields](TRowCells& ACells, int AIndex, TDateTime AValue) {
+            if (AIndex >= 0 && AIndex < fields)
+                ACells[AIndex] = QVariant(AValue);
+        };
+        for (const TPendingRow& row : rows) {
             TRowCells cells = AddFetchedRow();
-            for (int f = 0; f < fields && f < values.size(); ++f)
+            const QVariantList& values = row.Whole >= 0 ? wholes[row.Whole] : bases[row.Base];
+            const int count = std::min<int>(fields, static_cast<int>(values.size()));
+            for (int f = 0; f < count; ++f)
                 cells[f] = values[f];
+            if (row.Whole >= 0)
+                continue;
+            put(cells, FFields.Scheduled, row.Times.Scheduled);
+            if (!row.Times.OwnTimes) {
+                put(cells, FFields.Start, row.Times.Start);
+                put(cells, FFields.End, row.Times.End);
+            }
         }
         return false;
     }
 
 private:
-    QList<QVariantList> FPending;
+    QList<QVariantList> FBases;
+    QList<QVariantList> FWholes;
+    std::vector<TPendingRow> FPending;
+    TOccurrenceFields FFields;
 };
 
 // Runs the data set's hooks quiet and the bound controls still for the
@@ -212,8 +273,8 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
     rows->CopyStructure(*source);
     rows->FieldDefs().Add(ScheduledTimeFieldName(), TFieldType::ftDateTime);
     TOccurrenceFields fields;
+    const TFieldDefs& defs = rows->FieldDefs();
     {
-        const TFieldDefs& defs = rows->FieldDefs();
         fields.Start = defs.IndexOf(u"C_StartTime");
         fields.End = defs.IndexOf(u"C_EndTime");
         fields.Scheduled = defs.IndexOf(ScheduledTimeFieldName());
@@ -225,25 +286,60 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
     }
     const int sourceCount = source->FieldCount();
     QHash<int32_t, QVariantList> stored;
-    QList<QVariantList> built;
+    QList<QVariantList> bases;
+    QList<QVariantList> wholes;
+    std::vector<TPendingRow> built;
     {
         TDomainDataSet events(query, TEvent::ClassType(), true);
         TField* key = source->FindField(QStringLiteral("C_ID"));
+        TOccurrence own;
+        std::vector<TOccurrence> further;
         for (events.First(); !events.Eof(); events.Next()) {
             QVariantList base;
             base.reserve(sourceCount + 1);
             for (int i = 0; i < sourceCount; ++i)
                 base.append(source->Fields()[i]->Value());
             base.append(QVariant());
+            // In the form the rows store them, so that each occurrence's
+            // copy goes in as it is.
+            QVariantList cells = base;
+            // A value that does not fit stays as it came: the set refuses
+            // its rows when it opens, as for any fetched row.
+            for (int i = 0; i < sourceCount && i < defs.Count(); ++i) {
+                if (cells[i].isNull())
+                    continue;
+                try {
+                    cells[i] = CoerceFieldValue(defs[i].DataType(), cells[i], defs[i].Name());
+                } catch (const EConvertError&) {
+                    continue; // the set's fetch raises it for these rows
+                }
+            }
             stored.insert(key ? key->AsInteger() : NullID, base);
-            QVariantList own;
-            if (ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), base, fields, from, to + 1, true, own,
-                            built))
-                built.append(own);
+            further.clear();
+            if (!ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), from, to + 1, true, own, further))
+                continue;
+            // A changed occurrence belongs to the event at the cursor: its
+            // values are taken now.
+            const auto baseIndex = static_cast<int32_t>(bases.size());
+            bases.append(cells);
+            const auto add = [&](const TOccurrence& AOccurrence) {
+                TPendingRow row;
+                row.Base = baseIndex;
+                if (AOccurrence.Item) {
+                    row.Whole = static_cast<int32_t>(wholes.size());
+                    wholes.append(RowValues(base, fields, AOccurrence));
+                } else {
+                    row.Times = AOccurrence;
+                }
+                built.push_back(row);
+            };
+            for (const TOccurrence& occurrence : further)
+                add(occurrence);
+            add(own);
         }
     }
     query.reset();
-    rows->SetPendingRows(std::move(built));
+    rows->SetPendingRows(std::move(bases), std::move(wholes), std::move(built), fields);
     rows->CreateDataSet();
     auto* dataSet = new TDateRangeEventViewDataSet(TDataSetSource::Create(std::move(rows)), from, to, AReadOnly);
     TInfoViewDataSetPtr result(dataSet);
@@ -321,15 +417,17 @@ bool TDateRangeEventViewDataSet::ProcessCurrentRow()
     // The row's object follows the cursor with the hooks quiet: its lists of
     // deleted and changed occurrences are read again for this row.
     ResetOtherInfoOf(event);
-    QVariantList own;
-    QList<QVariantList> further;
-    if (!ExpandEvent(*event, CurrentRowValues(), FieldIndexes(*DataSet()), FFromDate, EndBound(),
-                     FRequireProcessOccurrences, own, further))
+    TOccurrence own;
+    std::vector<TOccurrence> further;
+    if (!ExpandEvent(*event, FFromDate, EndBound(), FRequireProcessOccurrences, own, further))
         return false;
-    FToBeAddedOccurrences += further;
+    const QVariantList base = CurrentRowValues();
+    const TOccurrenceFields fields = FieldIndexes(*DataSet());
+    for (const TOccurrence& occurrence : further)
+        FToBeAddedOccurrences.append(RowValues(base, fields, occurrence));
     TDataSet* dataSet = DataSet();
     dataSet->Edit();
-    SetCurrentRow(own);
+    SetCurrentRow(RowValues(base, fields, own));
     dataSet->Post();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <queue>
 
@@ -79,15 +80,63 @@ struct TSchedulerLayoutBuilder {
     // all-day before timed, then earlier start, then as given.
     void SortForLanes(std::vector<int>& AIndexes) const
     {
-        std::stable_sort(AIndexes.begin(), AIndexes.end(), [&](int A, int B) {
-            if (First[A] != First[B])
-                return First[A] < First[B];
-            if (Last[A] - First[A] != Last[B] - First[B])
-                return Last[A] - First[A] > Last[B] - First[B];
-            if (Timed[A] != Timed[B])
-                return !Timed[A];
-            return StartAt[A] < StartAt[B];
-        });
+        // The keys side by side, the entry's place last, so that a plain sort
+        // keeps entries that compare equal in their given order. Within a
+        // first day one number ranks longer first, then all-day before timed.
+        struct TKey {
+            int32_t First;
+            uint32_t Rank;
+            double StartAt;
+            int Index;
+            int Order;
+        };
+        std::vector<TKey> keys;
+        keys.reserve(AIndexes.size());
+        for (size_t k = 0; k < AIndexes.size(); ++k) {
+            const int i = AIndexes[k];
+            const auto length = static_cast<uint32_t>(std::max(0, Last[i] - First[i]));
+            const uint32_t rank = ((static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) - length) << 1) |
+                                  (Timed[i] ? 1u : 0u);
+            keys.push_back({First[i], rank, StartAt[i], i, static_cast<int>(k)});
+        }
+        const auto before = [](const TKey& A, const TKey& B) {
+            if (A.First != B.First)
+                return A.First < B.First;
+            if (A.Rank != B.Rank)
+                return A.Rank < B.Rank;
+            if (A.StartAt < B.StartAt)
+                return true;
+            if (B.StartAt < A.StartAt)
+                return false;
+            return A.Order < B.Order;
+        };
+        if (keys.empty())
+            return;
+        // Entries crowd a few weeks: they go into one bucket per first day and
+        // each bucket is sorted on its own, unless the days are too far apart.
+        const auto [low, high] = std::minmax_element(keys.begin(), keys.end(),
+                                                     [](const TKey& A, const TKey& B) { return A.First < B.First; });
+        const int64_t range = static_cast<int64_t>(high->First) - low->First + 1;
+        if (range > static_cast<int64_t>(keys.size()) * 4 + 64) {
+            std::sort(keys.begin(), keys.end(), before);
+        } else {
+            const int32_t base = low->First;
+            std::vector<int> starts(static_cast<size_t>(range) + 1, 0);
+            for (const TKey& key : keys)
+                ++starts[static_cast<size_t>(key.First - base) + 1];
+            for (size_t d = 1; d < starts.size(); ++d)
+                starts[d] += starts[d - 1];
+            std::vector<TKey> sorted(keys.size());
+            std::vector<int> next(starts.begin(), starts.end() - 1);
+            for (const TKey& key : keys)
+                sorted[static_cast<size_t>(next[static_cast<size_t>(key.First - base)]++)] = key;
+            for (size_t d = 0; d + 1 < starts.size(); ++d)
+                if (starts[d + 1] - starts[d] > 1)
+                    std::sort(sorted.begin() + starts[d], sorted.begin() + starts[d + 1], before);
+            keys = std::move(sorted);
+        }
+        for (size_t k = 0; k < keys.size(); ++k)
+            AIndexes[k] = keys[k].Index;
     }
 
     void Start()
@@ -386,6 +435,22 @@ struct TSchedulerLayoutBuilder {
         int CellIndex;
     };
 
+    // The lanes of spans sorted by their first unit, as AssignLanes gives them,
+    // where they are below ALimit; ALimit for every span past them.
+    static void VisibleLanes(const std::vector<std::pair<int64_t, int64_t>>& ASpans, int ALimit,
+                             std::vector<int>& ALanes)
+    {
+        std::vector<int64_t> held(static_cast<size_t>(std::max(0, ALimit)), std::numeric_limits<int64_t>::min());
+        ALanes.assign(ASpans.size(), ALimit);
+        for (size_t k = 0; k < ASpans.size(); ++k)
+            for (size_t lane = 0; lane < held.size(); ++lane)
+                if (held[lane] < ASpans[k].first) {
+                    held[lane] = ASpans[k].second;
+                    ALanes[k] = static_cast<int>(lane);
+                    break;
+                }
+    }
+
     void LayoutRowSpans(const std::vector<TRowDay>& ADays, double ALineHeight)
     {
         if (ADays.empty())
@@ -398,6 +463,10 @@ struct TSchedulerLayoutBuilder {
             int C0, C1;     // columns in the space
             int P0, P1;     // positions in ADays
             int Lane = 0;
+        };
+        const double lineH = ALineHeight;
+        const auto capacityOf = [lineH](const TSchedulerCell& ACell) {
+            return std::max(0, static_cast<int>(std::floor((ACell.Rect.bottom() - ACell.ContentTop) / lineH + 1e-6)));
         };
         std::vector<TPiece> pieces;
         for (int i : Shown) {
@@ -439,19 +508,23 @@ struct TSchedulerLayoutBuilder {
                 }
                 itemOfPiece[k] = spans.size() - 1;
             }
+            // Only the lanes a cell of the space has room for are told apart:
+            // any lane past them is hidden alike.
+            int limit = 0;
+            for (const TRowDay& d : ADays)
+                if (d.Space == space)
+                    limit = std::max(limit, capacityOf(L.FCells[d.CellIndex]));
             std::vector<int> lanes;
-            TSchedulerLayout::AssignLanes(spans, lanes);
+            VisibleLanes(spans, limit, lanes);
             for (size_t k = 0; k < pieces.size(); ++k)
                 if (pieces[k].Space == space)
                     pieces[k].Lane = lanes[itemOfPiece[k]];
         }
         std::vector<int> hidden(ADays.size(), 0);
-        const double lineH = ALineHeight;
         for (const TPiece& piece : pieces) {
             const TSchedulerCell& c0 = L.FCells[ADays[piece.P0].CellIndex];
             const TSchedulerCell& c1 = L.FCells[ADays[piece.P1].CellIndex];
-            const int capacity =
-                std::max(0, static_cast<int>(std::floor((c0.Rect.bottom() - c0.ContentTop) / lineH + 1e-6)));
+            const int capacity = capacityOf(c0);
             if (piece.Lane >= capacity) {
                 for (int p = piece.P0; p <= piece.P1; ++p)
                     ++hidden[p];

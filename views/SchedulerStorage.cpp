@@ -15,6 +15,13 @@ int TSchedulerStorage::Add(const TSchedulerEntry& AEntry)
     return Count() - 1;
 }
 
+int TSchedulerStorage::Add(TSchedulerEntry&& AEntry)
+{
+    FEntries.push_back(std::move(AEntry));
+    Changed();
+    return Count() - 1;
+}
+
 void TSchedulerStorage::Delete(int AIndex)
 {
     FEntries.erase(FEntries.begin() + AIndex);

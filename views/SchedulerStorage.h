@@ -39,6 +39,9 @@ public:
     const std::vector<TSchedulerEntry>& Entries() const { return FEntries; }
     // Adds an entry; answers its index.
     int Add(const TSchedulerEntry& AEntry);
+    int Add(TSchedulerEntry&& AEntry);
+    // Makes room for ACount entries in all without moving them again.
+    void Reserve(size_t ACount) { FEntries.reserve(ACount); }
     void Delete(int AIndex);
     void Clear();
     // The index of the entry with the key (scheduled times compared to the

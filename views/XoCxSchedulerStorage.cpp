@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -260,8 +261,22 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
             TDomainDataSet events(TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader),
                                   TEvent::ClassType(), true);
             events.SetBaseFilter(TXoUtils::ApplyHideOtherUsersPrivateDataFilter(QString()));
-            for (events.First(); !events.Eof(); events.Next())
-                PlaceEvent(*static_cast<TEvent*>(events.DomainObject()), from, to, switches);
+            // The new entries gather in blocks and move into the storage at
+            // once, which then grows one time only. A load places no key
+            // twice, so the storage alone answers whether one is there.
+            std::deque<TSchedulerEntry> added;
+            FAddedEntries = &added;
+            try {
+                for (events.First(); !events.Eof(); events.Next())
+                    PlaceEvent(*static_cast<TEvent*>(events.DomainObject()), from, to, switches);
+            } catch (...) {
+                FAddedEntries = nullptr;
+                throw;
+            }
+            FAddedEntries = nullptr;
+            FcxSchedulerStorage.Reserve(FcxSchedulerStorage.Entries().size() + added.size());
+            for (TSchedulerEntry& entry : added)
+                FcxSchedulerStorage.Add(std::move(entry));
         }
         if (TasksIncluded()) {
             ++GQueryCount;
@@ -289,22 +304,45 @@ bool TXoCxSchedulerStorage::TPlaceSwitches::ReachesOut(TDateTime AStart, TDateTi
     return DayOf(std::min(AStart, AFinish)) < WindowStart || DayOf(std::max(AStart, AFinish)) > WindowEnd;
 }
 
+TXoCxSchedulerStorage::TEventShape TXoCxSchedulerStorage::ShapeOf(TEvent& AEvent) const
+{
+    TEventShape shape;
+    shape.Repeating = AEvent.RecurrencePattern() != TRecurrencePattern::rpOnce;
+    shape.HasSpecialItems = shape.Repeating && AEvent.HasSpecialItem();
+    shape.DurationDays = static_cast<double>(WholeMinutesBetween(AEvent.StartTime(), AEvent.EndTime())) / 1440.0;
+    const IEventInfo& info = AEvent;
+    TSchedulerEntry& entry = shape.Entry;
+    entry.Key.RecordID = AEvent.Key();
+    entry.Key.Kind = TSchedulerEntryKind::sekEvent;
+    entry.Caption = info.GetContent();
+    entry.Location = info.GetPlace();
+    entry.AllDay = info.GetWholeDayFlag();
+    entry.LabelID = info.GetLabelID();
+    entry.ResourceID = ResourceOf(AEvent.Modifier(), AEvent.IsPrivate());
+    entry.AttachmentFlag = info.GetAttachmentFlag();
+    entry.ReminderFlag = false;
+    entry.Completed = false;
+    shape.CountsYears = shape.Repeating && AEvent.RecurrencePattern() == TRecurrencePattern::rpAnnually &&
+                        AEvent.RecurrenceFrequency() == 1;
+    return shape;
+}
+
 void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo, const TPlaceSwitches& ASwitches)
 {
-    if (AEvent.RecurrencePattern() == TRecurrencePattern::rpOnce) {
+    const TEventShape shape = ShapeOf(AEvent);
+    if (!shape.Repeating) {
         if (TouchesRange(AEvent.StartTime(), AEvent.EndTime(), AFrom, ATo))
-            PlaceEventEntry(AEvent, NullDateTime, ASwitches);
+            PlaceEventEntry(AEvent, shape, NullDateTime, ASwitches);
         return;
     }
-    const int64_t duration = WholeMinutesBetween(AEvent.StartTime(), AEvent.EndTime());
-    const double durationDays = static_cast<double>(duration) / 1440.0;
+    const double durationDays = shape.DurationDays;
     // The changed occurrences are read from the file only for an event that has some.
-    const bool hasSpecialItems = AEvent.HasSpecialItem();
+    const bool hasSpecialItems = shape.HasSpecialItems;
     // An occurrence that starts before the range may still run into it.
     TDateTime due = AEvent.GetThisOrNextDueDateTime(AFrom - std::ceil(durationDays));
     while (due != NullDateTime && ValidDate(due) && DayOf(due) <= ATo) {
         if (!(hasSpecialItems && AEvent.ContainsSpecialItem(due)) && TouchesRange(due, due + durationDays, AFrom, ATo))
-            PlaceEventEntry(AEvent, due, ASwitches);
+            PlaceEventEntry(AEvent, shape, due, ASwitches);
         const TDateTime next = AEvent.GetNextDueDateTime(due);
         if (next <= due)
             break;
@@ -320,34 +358,33 @@ void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTim
             continue;
         // A changed occurrence shows at its own times, wherever it was scheduled.
         if (TouchesRange(item->GetStartTime(), item->GetEndTime(), AFrom, ATo))
-            PlaceEventEntry(AEvent, item->ScheduledTime(), ASwitches);
+            PlaceEventEntry(AEvent, shape, item->ScheduledTime(), ASwitches);
     }
 }
 
-void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduledTime, const TPlaceSwitches& ASwitches)
+void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& AShape, TDateTime AScheduledTime,
+                                            const TPlaceSwitches& ASwitches)
 {
-    const bool repeating = AEvent.RecurrencePattern() != TRecurrencePattern::rpOnce;
-    TEventItem* special = repeating && AScheduledTime != NullDateTime && AEvent.HasSpecialItem()
-                              ? AEvent.GetSpecialItem(AScheduledTime)
-                              : nullptr;
-    const IEventInfo& info =
-        special ? static_cast<const IEventInfo&>(*special) : static_cast<const IEventInfo&>(AEvent);
-
+    const bool repeating = AShape.Repeating;
+    TEventItem* special =
+        repeating && AScheduledTime != NullDateTime && AShape.HasSpecialItems ? AEvent.GetSpecialItem(AScheduledTime)
+                                                                                : nullptr;
     TDateTime start, finish;
-    if (special || !repeating) {
+    if (special) {
+        start = special->GetStartTime();
+        finish = special->GetEndTime();
+    } else if (!repeating) {
+        const IEventInfo& info = AEvent;
         start = info.GetStartTime();
         finish = info.GetEndTime();
     } else {
         start = AScheduledTime;
-        finish =
-            AScheduledTime + static_cast<double>(WholeMinutesBetween(AEvent.StartTime(), AEvent.EndTime())) / 1440.0;
+        finish = AScheduledTime + AShape.DurationDays;
     }
     if (ASwitches.SkipLoadedMonths && MonthLoaded(start))
         return;
 
-    TSchedulerEntryKey key;
-    key.RecordID = AEvent.Key();
-    key.Kind = TSchedulerEntryKind::sekEvent;
+    TSchedulerEntryKey key = AShape.Entry.Key;
     key.ScheduledTime = repeating && AScheduledTime != NullDateTime ? AScheduledTime : SchedulerNullDate;
 
     int index = -1;
@@ -360,30 +397,30 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TDateTime AScheduled
             return;
     }
 
-    TSchedulerEntry entry;
+    TSchedulerEntry entry = AShape.Entry;
     entry.Key = key;
-    entry.Caption = info.GetContent();
-    if (repeating && AScheduledTime != NullDateTime && AEvent.RecurrencePattern() == TRecurrencePattern::rpAnnually &&
-        AEvent.RecurrenceFrequency() == 1 &&
-        (info.GetLabelID() == BirthdayLabelID || info.GetLabelID() == AnniversaryLabelID)) {
+    if (special) {
+        entry.Caption = special->GetContent();
+        entry.Location = special->GetPlace();
+        entry.AllDay = special->GetWholeDayFlag();
+        entry.LabelID = special->GetLabelID();
+        entry.AttachmentFlag = special->GetAttachmentFlag();
+    }
+    if (AShape.CountsYears && AScheduledTime != NullDateTime &&
+        (entry.LabelID == BirthdayLabelID || entry.LabelID == AnniversaryLabelID)) {
         int years = 0;
         if (TCalendarArithmetic* arithmetic = AEvent.CalendarArithmetic())
             years = arithmetic->YearsBetween(AEvent.RecurrenceStartDate(), DayOf(AScheduledTime));
         entry.Caption += QStringLiteral(" (") + QString::number(years) + QLatin1Char(')');
     }
-    entry.Location = info.GetPlace();
-    entry.AllDay = info.GetWholeDayFlag();
     entry.Start = start;
     entry.Finish = std::max(start, finish);
-    entry.LabelID = info.GetLabelID();
-    entry.ResourceID = ResourceOf(AEvent.Modifier(), AEvent.IsPrivate());
-    entry.AttachmentFlag = info.GetAttachmentFlag();
-    entry.ReminderFlag = false;
-    entry.Completed = false;
     if (index >= 0)
-        FcxSchedulerStorage.EditEntry(index) = entry;
+        FcxSchedulerStorage.EditEntry(index) = std::move(entry);
+    else if (FAddedEntries)
+        FAddedEntries->push_back(std::move(entry));
     else
-        FcxSchedulerStorage.Add(entry);
+        FcxSchedulerStorage.Add(std::move(entry));
 }
 
 void TXoCxSchedulerStorage::PlaceTask(TTask& ATask, const TPlaceSwitches& ASwitches)

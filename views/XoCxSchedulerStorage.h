@@ -23,6 +23,7 @@
 #include <QList>
 #include <QSet>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -150,11 +151,23 @@ private:
         bool ReachesOut(TDateTime AStart, TDateTime AFinish) const;
     };
 
+    // What the entries of one event share, read from the record once.
+    struct TEventShape {
+        bool Repeating = false;
+        bool HasSpecialItems = false;
+        double DurationDays = 0;
+        // an annual birthday or anniversary: the caption counts the years
+        bool CountsYears = false;
+        TSchedulerEntry Entry;
+    };
+
     static QString MonthKey(int AYear, int AMonth);
     void MarkMonthsLoaded(int AFromYear, int AFromMonth, int AToYear, int AToMonth);
     void LoadMonths(int AFromYear, int AFromMonth, int AToYear, int AToMonth);
     void PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo, const TPlaceSwitches& ASwitches);
-    void PlaceEventEntry(TEvent& AEvent, TDateTime AScheduledTime, const TPlaceSwitches& ASwitches);
+    TEventShape ShapeOf(TEvent& AEvent) const;
+    void PlaceEventEntry(TEvent& AEvent, const TEventShape& AShape, TDateTime AScheduledTime,
+                         const TPlaceSwitches& ASwitches);
     void PlaceEventInLoadedRanges(TEvent& AEvent, const TPlaceSwitches& ASwitches);
     void PlaceTask(TTask& ATask, const TPlaceSwitches& ASwitches);
     bool TaskInLoadedRanges(const TTask& ATask) const;
@@ -179,4 +192,6 @@ private:
     int32_t FDisableObserveDomainObjectCount = 0;
     bool FInUpdatingSchedulerEvents = false;
     std::vector<TSchedulerEntryKey> FUpdatedSchedulerEvents;
+    // While a load places events: where their new entries gather.
+    std::deque<TSchedulerEntry>* FAddedEntries = nullptr;
 };

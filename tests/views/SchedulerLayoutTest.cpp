@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -282,6 +283,62 @@ TEST(SchedulerLayoutTest, AFullMonthCellShowsWhatFitsAndAMoreMarkWithTheRest)
     ASSERT_EQ(span.size(), 1u);
     EXPECT_EQ(span[0].Lane, 0);
     EXPECT_NEAR(span[0].Rect.width(), 5 * Screen.width() / 6 - 4, 1e-6);
+}
+
+TEST(SchedulerLayoutTest, ACrowdedMonthShowsOrCountsEveryEntryOfEveryDay)
+{
+    // Many timed and multi-day entries over February 2020: in every day cell
+    // each entry of the day is a box or counted by the "more" mark, the boxes
+    // fill the lowest lines, one entry a line.
+    std::mt19937 random(11);
+    std::vector<TSchedulerEntry> entries;
+    const int32_t from = Day(2020, 1, 27);
+    for (int i = 0; i < 400; ++i) {
+        const int32_t day = from + static_cast<int32_t>(random() % 35);
+        if (i % 4 == 0)
+            entries.push_back(AllDay(day, day + static_cast<int32_t>(random() % 9)));
+        else
+            entries.push_back(Timed(day, 8 * 60 + static_cast<int>(random() % 40) * 15, 20 * 60));
+    }
+    for (const bool compress : {true, false}) {
+        SCOPED_TRACE(compress);
+        TSchedulerLayoutParams params = Params(TSchedulerViewKind::svkMonth, {Day(2020, 2, 1), Day(2020, 2, 29)});
+        params.Options.MonthCompressWeekend = compress;
+        const TSchedulerLayout layout = TSchedulerLayout::Make(params, entries, Screen);
+        for (const TSchedulerCell& cell : layout.Cells()) {
+            if (cell.Kind != TSchedulerCellKind::sckDay)
+                continue;
+            const int32_t day = TSchedulerLayout::DayOf(cell.Start);
+            SCOPED_TRACE(day);
+            int covering = 0;
+            for (const TSchedulerEntry& entry : entries) {
+                int32_t first = 0, last = 0;
+                TSchedulerLayout::EntryDays(entry, first, last);
+                covering += first <= day && day <= last ? 1 : 0;
+            }
+            std::vector<int> lanes;
+            int capacity = 0;
+            for (const TSchedulerEntryBox& box : layout.Boxes()) {
+                const QPointF inCell(std::clamp(cell.Rect.center().x(), box.Rect.left(), box.Rect.right()),
+                                     box.Rect.center().y());
+                if (!cell.Rect.contains(inCell) || !box.Rect.intersects(cell.Rect))
+                    continue;
+                lanes.push_back(box.Lane);
+                capacity = box.LaneCount;
+                EXPECT_LT(box.Lane, box.LaneCount);
+            }
+            std::sort(lanes.begin(), lanes.end());
+            EXPECT_EQ(std::adjacent_find(lanes.begin(), lanes.end()), lanes.end());
+            const auto mark = std::find_if(layout.MoreMarks().begin(), layout.MoreMarks().end(),
+                                           [&](const TSchedulerMoreMark& A) { return A.Day == day; });
+            const int hidden = mark == layout.MoreMarks().end() ? 0 : mark->HiddenCount;
+            EXPECT_EQ(static_cast<int>(lanes.size()) + hidden, covering);
+            if (hidden > 0) {
+                // crowded as the days are here, a cell with a mark has every line filled
+                EXPECT_EQ(static_cast<int>(lanes.size()), capacity);
+            }
+        }
+    }
 }
 
 TEST(SchedulerLayoutTest, AMultiDayEntryIsOnePiecePerWeekRowAndWeekendDay)
