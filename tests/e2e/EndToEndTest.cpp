@@ -111,7 +111,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
                            QStringLiteral("EventsCardView"),
-                           QStringLiteral("EventEditorAllFields")};
+                           QStringLiteral("EventEditorAllFields"),
+                           QStringLiteral("ContactEditorDetails")};
 
 
 // The test-double phone's own device identifier: its welcome message.
@@ -2066,4 +2067,17 @@ TEST_F(EndToEndTest, TheEventEditorShowsItsAllFieldsPage)
     EXPECT_TRUE(rows.contains(QStringLiteral("Subject | Dentist appointment"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("Location | Harbour Street 12"))) << rows.toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EventEditorAllFields.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheContactEditorsDetailsPageShowsTheBirthdayWithItsReminder)
+{
+    const QString details = Dump(QStringLiteral("ContactEditorDetails"));
+    ASSERT_FALSE(details.isEmpty());
+    for (const char* name : {"edtBirthday", "edtAnniversary", "cbRemindBirthday", "cbRemindAnniversary",
+                             "edtSalutation", "edtPersonality"}) {
+        const auto widget = FindWidget(details, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    EXPECT_TRUE(details.contains(QStringLiteral("cbRemindBirthday")));
 }
