@@ -10,6 +10,7 @@
 #include "EditContactFrm.h"
 #include "EditorsUIRegistration.h"
 #include "NoteDBControls.h"
+#include "qvCxGrid.h"
 #include "qvDateEdit.h"
 #include "qvDBRichViewEdit.h"
 #include "Local.h"
@@ -37,6 +38,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -385,10 +388,31 @@ TEST_F(ContactEditorTest, LinkedRecordsAreSortedByKindThenTitleAndReversed)
     frame->ColumnClicked(0); // reversed
     EXPECT_EQ(frame->ItemKeys(),
               (QStringList{c + QString::number(other), n + QString::number(noteB), n + QString::number(noteA)}));
-    // the kind chooser narrows the list to notes
+    // the kind chooser shows the notes' own grid in place of the list
     frame->cboInfoType()->setCurrentIndex(4);
     emit frame->cboInfoType()->activated(4);
-    EXPECT_EQ(frame->ItemKeys().size(), 2);
+    EXPECT_TRUE(frame->lvList()->isHidden());
+    EXPECT_FALSE(frame->grdList()->isHidden());
+    QList<int32_t> notes = frame->GridKeys();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (QList<int32_t>{std::min(noteA, noteB), std::max(noteA, noteB)}));
+    ASSERT_TRUE(frame->CurrentGridView());
+    EXPECT_EQ(frame->CurrentGridView()->Name(), QStringLiteral("grdListNoteView"));
+    EXPECT_GT(frame->CurrentGridView()->ItemCount(), 0); // the notes page's columns
+    // a note linked later joins the grid; contacts have their own grid
+    const int32_t noteC = NewNote(QStringLiteral("c note"));
+    Link(TNote::InfoClass(), noteC, contact);
+    EXPECT_TRUE(frame->GridKeys().contains(noteC));
+    frame->cboInfoType()->setCurrentIndex(6);
+    emit frame->cboInfoType()->activated(6);
+    EXPECT_EQ(frame->GridKeys(), QList<int32_t>{other});
+    // back to every linked record
+    frame->cboInfoType()->setCurrentIndex(0);
+    emit frame->cboInfoType()->activated(0);
+    EXPECT_FALSE(frame->lvList()->isHidden());
+    EXPECT_TRUE(frame->grdList()->isHidden());
+    EXPECT_EQ(frame->ItemKeys().size(), 4);
+    EXPECT_FALSE(frame->CurrentGridView());
 }
 
 TEST_F(ContactEditorTest, ALinkMadeElsewhereAppearsAndARecycledRecordLeaves)
