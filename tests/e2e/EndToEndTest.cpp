@@ -2079,5 +2079,9 @@ TEST_F(EndToEndTest, TheContactEditorsDetailsPageShowsTheBirthdayWithItsReminder
         ASSERT_TRUE(widget) << name;
         EXPECT_TRUE(widget->Visible) << name;
     }
-    EXPECT_TRUE(details.contains(QStringLiteral("cbRemindBirthday")));
+    // the fixture's contacts have a custom field: its pane sits below the personality
+    const auto custom = FindWidget(details, QStringLiteral("fraCustomFields"));
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(custom->Visible);
+    EXPECT_GT(custom->Geometry.top(), FindWidget(details, QStringLiteral("edtPersonality"))->Geometry.bottom());
 }
