@@ -1,17 +1,25 @@
 #include "ContactActionsFram.h"
 
+#include <QMenu>
+
+
 #include "EditInfoBaseFrm.h"
+#include "InfoObjectGateway.h"
 #include "InfoTypes.h"
+#include "InfoViewBaseFrm.h"
+#include "InfoViewController.h"
 #include "UserRights.h"
 #include "XoDataGateway.h"
 #include "XoOpPrompts.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"
+#include "qvCxGrid.h"
 #include "qvDomainBase.h"
 
 #include <QAction>
 #include <QCollator>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -69,6 +77,7 @@ TContactActionsFrame::TContactActionsFrame(QWidget* AOwner, QWidget* AParent, in
 TContactActionsFrame::~TContactActionsFrame()
 {
     UnRegisterObservers();
+    FreeKindGrids();
 }
 
 void TContactActionsFrame::CreateControls()
@@ -119,6 +128,10 @@ void TContactActionsFrame::CreateControls()
         if (actEdit->isEnabled())
             Edit();
     });
+    FgrdList = new TqvGrid(this);
+    FgrdList->setObjectName(QStringLiteral("grdList"));
+    FgrdList->hide();
+    layout->addWidget(FgrdList, 1);
     connect(FcboInfoType, qOverload<int>(&QComboBox::activated), this, [this] { ShowInfoType(); });
     connect(actEdit, &QAction::triggered, this, [this] { Edit(); });
     connect(actDelete, &QAction::triggered, this, [this] { Delete(); });
@@ -187,6 +200,7 @@ void TContactActionsFrame::SetContactID(int32_t AValue)
     if (AValue != FContactID) {
         FListLoaded = false;
         FlvList->clear();
+        FreeKindGrids();
     }
     FContactID = AValue;
     ShowInfoType();
@@ -194,17 +208,116 @@ void TContactActionsFrame::SetContactID(int32_t AValue)
 
 void TContactActionsFrame::ShowInfoType()
 {
-    if (!FListLoaded)
-        LoadList();
-    // Values 1 to 6 narrow the list to their kind.
+    // Value 0: the list of every linked record; 1 to 6: the kind's grid.
     const int value = FcboInfoType->currentData().toInt();
-    const int32_t typeID =
-        value > 0 ? TInfoClassInfo::InfoTypeIDOfClassName(ChooserClassNames().value(value - 1)) : 0;
-    for (int i = 0; i < FlvList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = FlvList->topLevelItem(i);
-        item->setHidden(typeID > 0 && item->text(ColTypeID).toInt() != typeID);
+    FgrdList->SetDomainDataSet(nullptr);
+    if (value <= 0) {
+        if (!FListLoaded)
+            LoadList();
+        FgrdList->hide();
+        FlvList->show();
+    } else {
+        FlvList->hide();
+        if (TKindGrid* grid = ShowKindGrid(value)) {
+            FgrdList->SetActiveView(grid->View);
+            FgrdList->SetDomainDataSet(grid->DataSet.get());
+        }
+        FgrdList->show();
     }
     UpdateActions();
+}
+
+TContactActionsFrame::TKindGrid* TContactActionsFrame::ShowKindGrid(int AValue)
+{
+    const auto found = FKindGrids.find(AValue);
+    if (found != FKindGrids.end())
+        return &found->second;
+    const QString className = ChooserClassNames().value(AValue - 1);
+    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(TInfoClassInfo::InfoTypeIDOfClassName(className));
+    if (!infoClass || FContactID == NullID)
+        return nullptr;
+    TKindGrid grid;
+    grid.View = FKindViews[AValue];
+    if (!grid.View) {
+        // The columns of the kind's own list page; the view stays for later contacts.
+        grid.View = FgrdList->CreateView(TqvGridViewKind::gvkTable,
+                                         QStringLiteral("grdList") + className.mid(1) + QStringLiteral("View"));
+        FKindViews[AValue] = grid.View;
+        if (TInfoViewFormClass page = TInfoViewBaseForm::GetInfoViewForm(infoClass))
+            page->CopyTableViewFieldsTo(grid.View);
+        ConnectKindView(grid.View);
+    }
+    const int32_t contactID = FContactID;
+    // The kind's linked records not in the recycle bin; a record saved later
+    // belongs when its contacts hold this contact.
+    grid.DataSet = TInfoViewDataSet::GetInfoViewDataSetClass(infoClass)->Create(
+        TInfoObjectGateway::FindByContactID(infoClass->DomainClass()->GetActualTableName(), infoClass->InfoTypeID(),
+                                            contactID, TqvDataSetType::dstOffline),
+        infoClass, QString(),
+        [contactID](TDomainObject* AObject) {
+            auto* record = dynamic_cast<TInfoObject*>(AObject);
+            return record && record->Contacts()->ContainsID(contactID);
+        },
+        false);
+    return &FKindGrids.emplace(AValue, std::move(grid)).first->second;
+}
+
+void TContactActionsFrame::ConnectKindView(TqvGridView* AView)
+{
+    QAbstractItemView* view = FgrdList->ViewWidget(AView);
+    if (!view)
+        return;
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
+    connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier && actEdit->isEnabled())
+            Edit();
+    });
+    connect(view, &QAbstractItemView::clicked, this, [this] { UpdateActions(); });
+}
+
+void TContactActionsFrame::FreeKindGrids()
+{
+    if (FgrdList)
+        FgrdList->SetDomainDataSet(nullptr);
+    // the views stay with the grid and get a data set again when chosen
+    FKindGrids.clear();
+}
+
+TContactActionsFrame::TKindGrid* TContactActionsFrame::CurrentKindGrid() const
+{
+    const int value = FcboInfoType->currentData().toInt();
+    const auto found = FKindGrids.find(value);
+    return value > 0 && found != FKindGrids.end() ? const_cast<TKindGrid*>(&found->second) : nullptr;
+}
+
+TqvGridView* TContactActionsFrame::CurrentGridView() const
+{
+    TKindGrid* grid = CurrentKindGrid();
+    return grid ? grid->View : nullptr;
+}
+
+QList<int32_t> TContactActionsFrame::GridKeys() const
+{
+    QList<int32_t> keys;
+    TKindGrid* grid = CurrentKindGrid();
+    if (!grid || !grid->DataSet)
+        return keys;
+    TDataSet* rows = grid->DataSet->DataSet();
+    const int key = rows->FieldByName(QStringLiteral("C_ID")).Index();
+    for (int i = 0; i < rows->RecordCount(); ++i)
+        keys.append(rows->RecordValue(i, key).toInt());
+    return keys;
+}
+
+int32_t TContactActionsFrame::FocusedGridKey() const
+{
+    TKindGrid* grid = CurrentKindGrid();
+    if (!grid || !grid->DataSet || grid->DataSet->DataSet()->IsEmpty())
+        return NullID;
+    const QList<int32_t> keys = GridKeys();
+    const int row = grid->View->FocusedRecordIndex();
+    return row >= 0 && row < keys.size() ? keys.at(row) : NullID;
 }
 
 void TContactActionsFrame::LoadList()
@@ -405,7 +518,9 @@ void TContactActionsFrame::RecordDeleted(TDomainClass ADomainClass, const TInteg
 
 bool TContactActionsFrame::ActionsWork() const
 {
-    return !FlvList->selectedItems().isEmpty();
+    if (CurrentKindGrid())
+        return FocusedGridKey() != NullID;
+    return FcboInfoType->currentData().toInt() <= 0 && !FlvList->selectedItems().isEmpty();
 }
 
 void TContactActionsFrame::UpdateActions()
@@ -417,6 +532,15 @@ void TContactActionsFrame::UpdateActions()
 
 void TContactActionsFrame::Edit()
 {
+    if (TKindGrid* grid = CurrentKindGrid()) {
+        const int32_t id = FocusedGridKey();
+        if (id == NullID || !grid->DataSet->LocateKey(id))
+            return;
+        TInfoViewController controller(grid->DataSet.get());
+        controller.SetGridView(grid->View);
+        controller.EditInfo(NullID);
+        return;
+    }
     const QList<QTreeWidgetItem*> selected = FlvList->selectedItems();
     if (selected.isEmpty())
         return;
@@ -427,6 +551,16 @@ void TContactActionsFrame::Edit()
 
 void TContactActionsFrame::Delete()
 {
+    if (TKindGrid* grid = CurrentKindGrid()) {
+        const int32_t id = FocusedGridKey();
+        if (id == NullID || !grid->DataSet->LocateKey(id))
+            return;
+        TInfoViewController controller(grid->DataSet.get());
+        controller.SetGridView(grid->View);
+        controller.DeleteInfo();
+        UpdateActions();
+        return;
+    }
     const QList<QTreeWidgetItem*> selected = FlvList->selectedItems();
     if (selected.isEmpty())
         return;

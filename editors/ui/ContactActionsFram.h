@@ -4,14 +4,17 @@
 // "T_InfoContact"), on the contact editor's Activities page: one sorted list
 // of all linked records, kept current by the change notifications of the
 // eleven record kinds, with commands to open, delete or create linked records.
-// A kind chooser narrows the list to one kind.
+// The kind chooser switches between that list and a grid of one kind's
+// linked records with the columns of the kind's own list page.
 
 #include "InfoObject.h"
+#include "InfoViewDataSet.h"
 #include "qvBaseFram.h"
 #include "qvDomainNotificationMgr.h"
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +24,8 @@ class QComboBox;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TqvGrid;
+class TqvGridView;
 
 enum class TSortColumnIndex { sciTitle = 0, sciInfoType = 1 };
 
@@ -52,6 +57,11 @@ public:
 
     // The list's rows as "type id:key" in their shown order.
     QStringList ItemKeys() const;
+    // The grid of the chosen kind (nullptr while "All Items" is chosen), and
+    // the keys of its rows in their shown order.
+    TqvGrid* grdList() const { return FgrdList; }
+    TqvGridView* CurrentGridView() const;
+    QList<int32_t> GridKeys() const;
 
     // The kinds the chooser offers after "All Items", in order.
     static QStringList ChooserClassNames();
@@ -84,6 +94,16 @@ private:
     void RemoveItems(int32_t AInfoTypeID, const TIntegerDynArray& AKeys);
     bool ActionsWork() const;
     bool IsLinked(int32_t AInfoTypeID, int32_t AID) const;
+    // The per-kind grids: value 1 to 6 of the chooser.
+    struct TKindGrid {
+        TqvGridView* View = nullptr;
+        TInfoViewDataSetPtr DataSet;
+    };
+    TKindGrid* ShowKindGrid(int AValue);
+    void FreeKindGrids();
+    void ConnectKindView(TqvGridView* AView);
+    TKindGrid* CurrentKindGrid() const;
+    int32_t FocusedGridKey() const;
 
     int32_t FContactID = NullID;
     TSortColumnIndex FSortColumnIndex = TSortColumnIndex::sciInfoType;
@@ -93,6 +113,9 @@ private:
     QComboBox* FcboInfoType = nullptr;
     QTreeWidget* FlvList = nullptr;
     QToolBar* FToolbar = nullptr;
+    TqvGrid* FgrdList = nullptr;
+    std::map<int, TKindGrid> FKindGrids;
+    std::map<int, TqvGridView*> FKindViews;
     // One observer per kind, so that a notification names its kind; each
     // with the class it was registered for, so that all are removed even
     // when the kinds' list changed in between.

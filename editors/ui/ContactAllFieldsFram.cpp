@@ -10,6 +10,8 @@
 #include "XoMultiLang.h"
 #include "StringList.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString RowPrefix = QStringLiteral("grdAllFields");
@@ -157,10 +159,52 @@ void TContactAllFieldsFrame::RefreshLocalizedItems()
 void TContactAllFieldsFrame::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
 {
     TInfoAllFieldsFrame::OptionsModified(AModifiedOptionsKinds);
+    if (!AModifiedOptionsKinds.Contains(TOptionsKind::okContact))
+        return;
     const TOptions* options = TOptions::Sole();
     FDefaultCountry = options->DefaultCountry();
     FNamesMarked = options->EnterContactNameKind() == TEnterContactNameKind::ecnkEnterFullName;
+    OrderNameRows();
+    OrderAddressRows();
     SetIMCaptions();
+    RowModel()->RowsChanged();
+    RefreshFieldsVisibleProp();
+}
+
+void TContactAllFieldsFrame::OrderNameRows()
+{
+    const bool lastFirst =
+        TOptions::Sole()->EnterPartialNameOrder() == TEnterPartialNameOrder::epnoLastNameFirstName;
+    const int first = Rows().IndexOfName(RowPrefix + QStringLiteral("C_FirstName"));
+    const int middle = Rows().IndexOfName(RowPrefix + QStringLiteral("C_MiddleName"));
+    const int last = Rows().IndexOfName(RowPrefix + QStringLiteral("C_LastName"));
+    if (first < 0 || middle < 0 || last < 0)
+        return;
+    if (!lastFirst && last < first)
+        Rows().Move(last, middle);
+    else if (lastFirst && first < last)
+        Rows().Move(last, first);
+}
+
+void TContactAllFieldsFrame::OrderAddressRows()
+{
+    const TEnterAddressOrder order(TOptions::Sole()->EnterAddressOrder());
+    for (const char* kind : {"Business", "Home"}) {
+        auto rowName = [kind](TContactAddressPart APart) {
+            static const char* const parts[] = {"Street", "City", "State", "Zipcode", "Country"};
+            return RowPrefix + QStringLiteral("C_") + QLatin1String(kind) +
+                   QLatin1String(parts[static_cast<int>(APart)]);
+        };
+        int start = Rows().Count();
+        for (int part = 0; part < 5; ++part) {
+            const int index = Rows().IndexOfName(rowName(static_cast<TContactAddressPart>(part)));
+            if (index < 0)
+                return;
+            start = std::min(start, index);
+        }
+        for (int position = 0; position < 5; ++position)
+            Rows().Move(Rows().IndexOfName(rowName(order.GetPart(position))), start + position);
+    }
 }
 
 bool TContactAllFieldsFrame::IsRowInShowFieldRange(const TInfoFieldRow& ARow, const TField* AField) const

@@ -25,6 +25,9 @@ public:
 
 private:
     void SetIMCaptions();
+    // The name rows and each address group in the order the contact options give.
+    void OrderNameRows();
+    void OrderAddressRows();
 
     QString FDefaultCountry;
     bool FSupportsMiddleName = true;

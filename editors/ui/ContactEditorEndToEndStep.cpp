@@ -3,9 +3,11 @@
 #include "Contact.h"
 #include "EditContactFrm.h"
 #include "EndToEndRun.h"
+#include "NoteDBControls.h"
 #include "Options.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
+#include "qvDateEdit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,11 +46,14 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
+enum class TContactPage { General, Photos, Details };
+
 // Opens the first contact with names entered as AKind, shows the General
-// page (or the Photos page with a picture added) and captures it as AName;
-// nothing is saved.
-void CaptureContactEditor(TEndToEndRun& ARun, const QString& AName, TEnterContactNameKind AKind, bool APhotos)
+// page (or the Photos page with a picture added, or the Details page with a
+// birthday) and captures it as AName; nothing is saved.
+void CaptureContactEditor(TEndToEndRun& ARun, const QString& AName, TEnterContactNameKind AKind, TContactPage APage)
 {
+    const bool APhotos = APage == TContactPage::Photos;
     const int32_t id = FirstContactID();
     if (id == NullID)
         return;
@@ -76,9 +81,15 @@ void CaptureContactEditor(TEndToEndRun& ARun, const QString& AName, TEnterContac
             form->AddPhotoFile(picture);
             form->edtPhotoComment->setText(QStringLiteral("At the office"));
         }
+        if (APage == TContactPage::Details) {
+            form->edtBirthday->SetDate(QDate(1899, 12, 30).daysTo(QDate(1984, 5, 17)));
+            form->cbRemindBirthday->setChecked(true);
+        }
         Settle();
         // the window's own start-up (focusing its first box) has run: show the page again
-        form->pcMain->setCurrentWidget(APhotos ? form->tsPhotos : form->tsGeneral);
+        form->pcMain->setCurrentWidget(APhotos                            ? form->tsPhotos
+                                       : APage == TContactPage::Details ? form->tsDetails
+                                                                          : form->tsGeneral);
         Settle();
         ARun.Capture(form, AName);
         if (!picture.isEmpty())
@@ -97,14 +108,19 @@ void RegisterContactEditorEndToEndSteps()
     // then the Photos page with a picture added.
     TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorPartialName"), [](TEndToEndRun& ARun) {
         CaptureContactEditor(ARun, QStringLiteral("ContactEditorPartialName"),
-                             TEnterContactNameKind::ecnkEnterPartialName, false);
+                             TEnterContactNameKind::ecnkEnterPartialName, TContactPage::General);
     });
     TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorFullName"), [](TEndToEndRun& ARun) {
         CaptureContactEditor(ARun, QStringLiteral("ContactEditorFullName"), TEnterContactNameKind::ecnkEnterFullName,
-                             false);
+                             TContactPage::General);
     });
     TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorPhotos"), [](TEndToEndRun& ARun) {
         CaptureContactEditor(ARun, QStringLiteral("ContactEditorPhotos"), TEnterContactNameKind::ecnkEnterPartialName,
-                             true);
+                             TContactPage::Photos);
+    });
+    // The Details page with a birthday and its reminder.
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorDetails"), [](TEndToEndRun& ARun) {
+        CaptureContactEditor(ARun, QStringLiteral("ContactEditorDetails"), TEnterContactNameKind::ecnkEnterPartialName,
+                             TContactPage::Details);
     });
 }

@@ -6,15 +6,23 @@
 #include "ContactEditorEndToEndStep.h"
 #include "ContactTypes.h"
 #include "ContactUtils.h"
+#include "CustomFields.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "InfoCustomFieldsFram.h"
+#include "MRUItemsManager.h"
+#include "NoteDBControls.h"
 #include "Options.h"
+#include "OptionsNotificationMgr.h"
 #include "RegionManager.h"
 #include "UserRights.h"
 #include "qvAddressOpener.h"
+#include "qvCxUtils.h"
 #include "qvDateEdit.h"
 #include "qvDialogFactory.h"
+#include "qvDBRichViewEdit.h"
 #include "qvDialogs.h"
+#include "qvErrorReport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -127,11 +135,22 @@ TEditContactForm::TEditContactForm()
 {
     setObjectName(QStringLiteral("EditContactForm"));
     CreateControls();
+    // A text the user finished entering joins its box's recently used list.
+    for (QComboBox* box : {edtSalutation, edtCompany, edtWorkPosition, edtDepartment1, edtDepartment2})
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+            RememberMRUText(box == edtDepartment2 ? edtDepartment1 : box, box->currentText());
+            if (box == edtDepartment1 || box == edtDepartment2)
+                RememberMRUText(box == edtDepartment1 ? edtDepartment2 : edtDepartment1, box->currentText());
+        });
     resize(760, 600);
+    TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod(this, &TEditContactForm::OptionsModified));
 }
 
 TEditContactForm::~TEditContactForm()
 {
+    if (TOptionsNotificationMgr* mgr = TOptionsNotificationMgr::Sole(false))
+        mgr->RemoveOnOptionsModifiedEvent(TMethod(this, &TEditContactForm::OptionsModified));
+    SaveMRULists();
     for (const auto& watch : FFieldWatches)
         watch->OnDataChange = nullptr;
     FFieldWatches.clear();
@@ -155,7 +174,11 @@ TFieldTextBinder* TEditContactForm::Bind(QLineEdit* AEdit, const QString& AField
 
 TFieldTextBinder* TEditContactForm::Bind(QComboBox* ABox, const QString& AFieldName)
 {
-    return new TFieldTextBinder(ABox->lineEdit(), &DataSource(), AFieldName);
+    auto* binder = new TFieldTextBinder(ABox->lineEdit(), &DataSource(), AFieldName);
+    // Picking from the list (or the box taking a listed entry's spelling when
+    // editing ends) writes like typing.
+    connect(ABox, &QComboBox::textActivated, binder, [binder](const QString& AText) { binder->Write(AText); });
+    return binder;
 }
 
 void TEditContactForm::CreateControls()
@@ -174,6 +197,15 @@ void TEditContactForm::CreateControls()
     tsActivities->layout()->setContentsMargins(0, 0, 0, 0);
     tsComment = new QWidget;
     tsComment->setObjectName(QStringLiteral("tsComment"));
+    auto* comment = new QVBoxLayout(tsComment);
+    edtComment2 = new TqvDBRichViewEdit(tsComment);
+    edtComment2->setObjectName(QStringLiteral("edtComment2"));
+    comment->addWidget(edtComment2);
+    // Both comment boxes edit the one comment column of the record.
+    for (TqvDBRichViewEdit* edit : {edtComment1, edtComment2}) {
+        edit->SetDataSource(&DataSource());
+        edit->SetDataField(QStringLiteral("C_Comment"));
+    }
     pcMain->addTab(tsGeneral, QStringLiteral("General"));
     pcMain->addTab(tsDetails, QStringLiteral("Details"));
     pcMain->addTab(tsPhotos, QStringLiteral("Photos"));
@@ -313,6 +345,10 @@ QWidget* TEditContactForm::CreateGeneralPage()
     FAddressLayout->addWidget(cboAddressType, 0, 0);
     FAddressLayout->addWidget(chkIsMailingAddress, 0, 1);
     grid->addLayout(FAddressLayout, 3, 3, 7, 2);
+    // The comment below, over the whole width.
+    edtComment1 = new TqvDBRichViewEdit(page);
+    edtComment1->setObjectName(QStringLiteral("edtComment1"));
+    grid->addWidget(edtComment1, row, 0, 1, 5);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
@@ -375,6 +411,33 @@ QWidget* TEditContactForm::CreateDetailsPage()
             FContact->SetGender(static_cast<TGenderType>(AIndex));
     });
     ++row;
+    // The dates with the calendar system they were entered in, and whether
+    // the yearly reminder event is kept.
+    auto dateRow = [&](TqvDBDateEdit*& AEdit, TNoteDBCheckBox*& ARemind, const char* AName, const char* ARemindName,
+                       const QString& ACaption, const QString& ADateField, const QString& ACalendarField,
+                       const QString& ARemindField, int AColumn) {
+        AEdit = new TqvDBDateEdit(page);
+        AEdit->setObjectName(QString::fromLatin1(AName));
+        AEdit->SetAllowSelectCalendar(true);
+        AEdit->SetDataFieldOfDate(ADateField);
+        AEdit->SetDataFieldOfCalendar(ACalendarField);
+        AEdit->SetDataSourceOfDate(&DataSource());
+        AEdit->SetDataSourceOfCalendar(&DataSource());
+        ARemind = new TNoteDBCheckBox(ARemindField, QStringLiteral("Remind me"), page);
+        ARemind->setObjectName(QString::fromLatin1(ARemindName));
+        ARemind->SetDataSource(&DataSource());
+        auto* box = new QHBoxLayout;
+        box->addWidget(AEdit, 1);
+        box->addWidget(ARemind);
+        grid->addWidget(Label(page, "", ACaption, AEdit), row, AColumn);
+        grid->addLayout(box, row, AColumn + 1);
+    };
+    dateRow(edtBirthday, cbRemindBirthday, "edtBirthday", "cbRemindBirthday", QStringLiteral("&Birthday:"),
+            QStringLiteral("C_Birthday"), QStringLiteral("C_BirthdayCalendarID"), QStringLiteral("C_RemindBirthday"), 0);
+    dateRow(edtAnniversary, cbRemindAnniversary, "edtAnniversary", "cbRemindAnniversary",
+            QStringLiteral("Anni&versary:"), QStringLiteral("C_Anniversary"), QStringLiteral("C_AnniversaryCalendarID"),
+            QStringLiteral("C_RemindAnniversary"), 2);
+    ++row;
     edtPersonality = EditableBox(page, "edtPersonality");
     edtPersonality->addItems({"Type One: The Perfectionist", "Type Two: The Giver", "Type Three: The Performer",
                               "Type Four: The Tragic Romantic", "Type Five: The Observer",
@@ -385,7 +448,17 @@ QWidget* TEditContactForm::CreateDetailsPage()
     connect(edtPersonality, &QComboBox::textActivated, this, [personality](const QString& AText) { personality->Write(AText); });
     grid->addWidget(Label(page, "lblPersonality", QStringLiteral("&Personality:"), edtPersonality), row, 0);
     grid->addWidget(edtPersonality, row, 1, 1, 3);
-    grid->setRowStretch(row + 1, 1);
+    // The user's own contact fields below the personality, to the bottom.
+    if (TCustomFieldManager::Sole()->Exists(TContact::InfoClass()->InfoTypeID())) {
+        FCustomFieldsFrame = TqvBaseFrame::Create<TInfoCustomFieldsFrame<TContact>>(page);
+        FCustomFieldsFrame->setObjectName(QStringLiteral("fraCustomFields"));
+        grid->addItem(new QSpacerItem(0, Scaled(page, 12), QSizePolicy::Minimum, QSizePolicy::Fixed), row + 1, 0);
+        grid->addWidget(FCustomFieldsFrame, row + 2, 0, 1, 4);
+        grid->addItem(new QSpacerItem(0, Scaled(page, 8), QSizePolicy::Minimum, QSizePolicy::Fixed), row + 3, 0);
+        grid->setRowStretch(row + 2, 1);
+    } else {
+        grid->setRowStretch(row + 1, 1);
+    }
     return page;
 }
 
@@ -447,6 +520,7 @@ void TEditContactForm::ConfigByInfoClass()
     TEditInfoBaseFrm::ConfigByInfoClass();
     LayoutNameFields();
     LayoutAddressFields();
+    LoadMRULists();
     FRegionManager = std::make_unique<TRegionManager>();
     QStringList countries;
     FRegionManager->GetCountries(countries);
@@ -461,11 +535,16 @@ void TEditContactForm::LayoutNameFields()
     QGridLayout* grid = FGeneralLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{lblLastName, edtLastName, lblFirstName, edtFirstName, lblFullName,
                                                       cboFullName, edtFullName, lblWorkPosition, edtWorkPosition,
-                                                      lblDepartment1, edtDepartment1, lblOffice1, edtOffice1})
+                                                      lblDepartment1, edtDepartment1, lblOffice1, edtOffice1}) {
         grid->removeWidget(w);
+        if (FNamesLayout)
+            FNamesLayout->removeWidget(w);
+    }
+    // the name row of the other layout goes (laid out again on an options change)
+    delete FNamesLayout;
+    FNamesLayout = nullptr;
     if (fullName) {
         // One row: the full name and the job title; department and office below.
-        grid->addWidget(Label(tsGeneral, "", QString(), nullptr), 0, 0);
         grid->addWidget(lblFullName, 0, 0);
         grid->addWidget(edtFullName, 0, 1);
         grid->addWidget(lblWorkPosition, 0, 3);
@@ -496,8 +575,7 @@ void TEditContactForm::LayoutNameFields()
         names->addSpacing(Scaled(this, 8));
         names->addWidget(label2);
         names->addWidget(edit2, 1);
-        if (QLayoutItem* old = grid->itemAtPosition(0, 0); old && old->layout())
-            delete grid->takeAt(grid->indexOf(old->layout()));
+        FNamesLayout = names;
         grid->addLayout(names, 0, 0, 1, 2);
         grid->addWidget(lblFullName, 0, 3);
         grid->addWidget(cboFullName, 0, 4);
@@ -548,10 +626,74 @@ void TEditContactForm::SetIMTexts()
     }
 }
 
+void TEditContactForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
+{
+    // The name and address layouts and the IM titles follow the contact options.
+    if (!AModifiedOptionsKinds.Contains(TOptionsKind::okContact))
+        return;
+    LayoutNameFields();
+    LayoutAddressFields();
+    SetIMTexts();
+}
+
 void TEditContactForm::UpdateCaption()
 {
     TEditInfoBaseFrm::UpdateCaption();
     SetIMTexts();
+}
+
+// ---- Recently used texts ----------------------------------------------------------------------------
+
+void TEditContactForm::LoadMRULists()
+{
+    FMRUListsLoaded = true;
+    QStringList items;
+    TMRUItemsManager::LoadMRUSalutations(items);
+    SetItems(edtSalutation, items);
+    TMRUItemsManager::LoadMRUCompanies(items);
+    SetItems(edtCompany, items);
+    TMRUItemsManager::LoadMRUWorkPositions(items);
+    SetItems(edtWorkPosition, items);
+    TMRUItemsManager::LoadMRUDepartments(items);
+    SetItems(edtDepartment1, items);
+    SetItems(edtDepartment2, items);
+}
+
+void TEditContactForm::RememberMRUText(QComboBox* ABox, const QString& AText)
+{
+    const QString text = AText.trimmed();
+    if (!text.isEmpty() && ABox->findText(text, Qt::MatchFixedString) < 0) {
+        const QSignalBlocker block(ABox);
+        const QString shown = ABox->currentText();
+        ABox->addItem(text);
+        ABox->setEditText(shown);
+    }
+}
+
+QStringList TEditContactForm::MRUItemsOf(QComboBox* ABox)
+{
+    QStringList items;
+    for (int i = 0; i < ABox->count(); ++i)
+        items << ABox->itemText(i);
+    return items;
+}
+
+void TEditContactForm::SaveMRULists()
+{
+    if (!FMRUListsLoaded)
+        return;
+    // The text being edited counts as entered.
+    for (QComboBox* box : {edtSalutation, edtCompany, edtWorkPosition, edtDepartment1})
+        RememberMRUText(box, box->currentText());
+    RememberMRUText(edtDepartment1, edtDepartment2->currentText());
+    try {
+        TMRUItemsManager::SaveMRUSalutations(MRUItemsOf(edtSalutation), false);
+        TMRUItemsManager::SaveMRUCompanies(MRUItemsOf(edtCompany), false);
+        TMRUItemsManager::SaveMRUWorkPositions(MRUItemsOf(edtWorkPosition), false);
+        TMRUItemsManager::SaveMRUDepartments(MRUItemsOf(edtDepartment1), false);
+    } catch (...) {
+        ReportHandledError(QStringLiteral("TEditContactForm::SaveMRULists"));
+    }
 }
 
 void TEditContactForm::ShowAllFieldsFrame()
@@ -560,6 +702,8 @@ void TEditContactForm::ShowAllFieldsFrame()
     FContact = dynamic_cast<TContact*>(InfoObject());
     if (!FContact)
         return;
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetInfoObject(FContact);
     RegisterFieldHandlers();
     FBinding = true;
     if (IsNewInfo()) {
@@ -597,6 +741,11 @@ void TEditContactForm::ShowAllFieldsFrame()
 QWidget* TEditContactForm::GetAllFieldsFrameParent()
 {
     return tsAllFields;
+}
+
+QList<TqvDBRichViewEdit*> TEditContactForm::GetDBRichViewEdits()
+{
+    return {edtComment1, edtComment2};
 }
 
 void TEditContactForm::RegisterFieldHandlers()
@@ -781,7 +930,14 @@ void TEditContactForm::MailingCheckBoxChanged()
 void TEditContactForm::PostEditValues()
 {
     TEditInfoBaseFrm::PostEditValues();
+    // a comment typed into a box that does not have the focus is written too
+    for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
+        edit->EditingFinished();
     StorePhotoComment();
+    // what the record is saved with counts as entered
+    for (QComboBox* box : {edtSalutation, edtCompany, edtWorkPosition, edtDepartment1})
+        RememberMRUText(box, box->currentText());
+    RememberMRUText(edtDepartment2, edtDepartment1->currentText());
 }
 
 QWidget* TEditContactForm::GetFirstFocusControl()
@@ -803,6 +959,8 @@ void TEditContactForm::ApplyUserRights()
     actDeletePhoto->setVisible(canEdit);
     if (!canEdit)
         chkIsMailingAddress->setEnabled(false);
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetReadOnly(!canEdit);
 }
 
 // ---- Photos ----------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "ContactActionsFram.h"
 #include "EditInfoBaseFrm.h"
+#include "OptionsNotificationMgr.h"
 
 #include <QPointer>
 
@@ -18,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,8 +28,11 @@ class QTabWidget;
 class QToolBar;
 class TContact;
 class TFieldTextBinder;
+class TNoteDBCheckBox;
+class TqvDBDateEdit;
 class TqvFieldDataLink;
 class TRegionManager;
+class TInfoAllFieldsFrame;
 
 class TEditContactForm : public TEditInfoBaseFrm {
     Q_OBJECT
@@ -39,16 +44,23 @@ public:
     void ConfigByInfoClass() override;
     void ShowAllFieldsFrame() override;
     QWidget* GetAllFieldsFrameParent() override;
+    QList<TqvDBRichViewEdit*> GetDBRichViewEdits() override;
     int GetMaxFormCountInPool() override { return 1; }
     void PostEditValues() override;
     QWidget* GetFirstFocusControl() override;
     void UpdateCaption() override;
     void ApplyUserRights() override;
+    // Options listener: a change of the contact options lays the names and
+    // the address rows out again and refreshes the IM titles.
+    void OptionsModified(TOptionsKinds AModifiedOptionsKinds);
 
     TContact* Contact() const { return FContact; }
     TRegionManager* RegionManager() const { return FRegionManager.get(); }
     int CurrPhotoIndex() const { return FCurrPhotoIndex; }
     TContactActionsFrame* ContactActionsFrame() const { return FContactActionsFrame; }
+    // The custom-fields pane of the Details page; nullptr when contacts have
+    // no custom fields.
+    TInfoAllFieldsFrame* CustomFieldsFrame() const { return FCustomFieldsFrame; }
 
     // The name row and the address rows as the options say.
     void LayoutNameFields();
@@ -119,6 +131,10 @@ public:
     QWidget* pnlDepartmentOffice = nullptr;
     QComboBox* cboGender = nullptr;
     QComboBox* edtPersonality = nullptr;
+    TqvDBDateEdit* edtBirthday = nullptr;
+    TqvDBDateEdit* edtAnniversary = nullptr;
+    TNoteDBCheckBox* cbRemindBirthday = nullptr;
+    TNoteDBCheckBox* cbRemindAnniversary = nullptr;
     QWidget* pnlDetails = nullptr;
     QToolBar* tbPhotos = nullptr;
     QAction* actPriorPhoto = nullptr;
@@ -132,6 +148,9 @@ public:
     QScrollArea* sbPhoto = nullptr;
     QLabel* imgPhoto = nullptr;
     QLineEdit* edtPhotoComment = nullptr;
+    // The comment on the General page and on the Comment page.
+    TqvDBRichViewEdit* edtComment1 = nullptr;
+    TqvDBRichViewEdit* edtComment2 = nullptr;
 
     // The column a four-way chooser's value selects ("C_Mobile", "C_Mobile2", ...).
     static QString FourWayColumn(const QString& ABase, int AValue);
@@ -164,18 +183,28 @@ private:
     void UpdatePhotoActions();
     void StripPhotoAccelerators(bool AStrip);
     void InitNewFromSameCompany(TInfoObject* ANew, TContact* ASource);
+    // The salutation, company, job-title and department lists: loaded when the
+    // form is configured, a finished entry added, saved when the form goes
+    // (appended to what is stored).
+    void LoadMRULists();
+    void SaveMRULists();
+    static void RememberMRUText(QComboBox* ABox, const QString& AText);
+    static QStringList MRUItemsOf(QComboBox* ABox);
 
     TContact* FContact = nullptr;
     std::unique_ptr<TRegionManager> FRegionManager;
     int FCurrPhotoIndex = -1;
     QPointer<TContactActionsFrame> FContactActionsFrame;
+    TInfoAllFieldsFrame* FCustomFieldsFrame = nullptr;
     QImage* FPicture = nullptr;
     bool FBestFit = true;
     bool FUpdatingMailing = false;
     bool FHandlersRegistered = false;
     bool FBinding = false;
+    bool FMRUListsLoaded = false;
     std::vector<std::unique_ptr<TqvFieldDataLink>> FFieldWatches;
     QGridLayout* FGeneralLayout = nullptr;
+    QHBoxLayout* FNamesLayout = nullptr;
     QGridLayout* FAddressLayout = nullptr;
     QList<QPair<QLabel*, QWidget*>> FAddressRows;
     TFieldTextBinder* FbindZipcode = nullptr;

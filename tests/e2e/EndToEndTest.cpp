@@ -111,8 +111,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
                            QStringLiteral("EventsCardView"),
-                           QStringLiteral("PasswordEditorAllFields")};
-
+                           QStringLiteral("PasswordEditorAllFields"),
+                           QStringLiteral("ContactEditorDetails")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2069,4 +2069,21 @@ TEST_F(EndToEndTest, ThePasswordEditorShowsItsAllFieldsPage)
     EXPECT_TRUE(rows.contains(QStringLiteral("Title | Sample "))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("Creation Time | "))) << rows.toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("PasswordEditorAllFields.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheContactEditorsDetailsPageShowsTheBirthdayWithItsReminder)
+{
+    const QString details = Dump(QStringLiteral("ContactEditorDetails"));
+    ASSERT_FALSE(details.isEmpty());
+    for (const char* name : {"edtBirthday", "edtAnniversary", "cbRemindBirthday", "cbRemindAnniversary",
+                             "edtSalutation", "edtPersonality"}) {
+        const auto widget = FindWidget(details, QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_TRUE(widget->Visible) << name;
+    }
+    // the fixture's contacts have a custom field: its pane sits below the personality
+    const auto custom = FindWidget(details, QStringLiteral("fraCustomFields"));
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(custom->Visible);
+    EXPECT_GT(custom->Geometry.top(), FindWidget(details, QStringLiteral("edtPersonality"))->Geometry.bottom());
 }

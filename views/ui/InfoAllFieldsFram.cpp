@@ -476,7 +476,7 @@ TInfoAllFieldsFrame::TInfoAllFieldsFrame(QWidget* AOwner)
 
 TInfoAllFieldsFrame::~TInfoAllFieldsFrame()
 {
-    if (FCreated) {
+    if (FCreated && !FCustomFieldsOnly) {
         TFileOptions* options = TFileOptions::Sole(false);
         if (options && options->Loaded())
             options->GeneralFileOptionsObj()->SetInfoViewVerticalGridRowHeaderWidth(FInfoClass, RowHeaderWidth());
@@ -570,7 +570,7 @@ int TInfoAllFieldsFrame::AddExtraRow(const TInfoFieldRow& ARow)
 void TInfoAllFieldsFrame::AddExtraRows()
 {
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    if (AddsCommonExtraRows() && file && file->Active() && file->NetworkMode()) {
+    if (!FCustomFieldsOnly && file && file->Active() && file->NetworkMode()) {
         TXoImageComboItems users;
         TXoUtils::FillUserList(users);
         TInfoFieldRow creator;

@@ -152,13 +152,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    // Whether the pane adds the rows every kind has besides the user's own
-    // fields (the creator, and the assignee of tasks, in a shared file).
-    virtual bool AddsCommonExtraRows() const { return true; }
     // Completes the pane once the kind's rows exist (the first time it is
     // shown or used): the extra rows, the stored row-header width, the
     // localised items and the details font.
     void EnsureCreated();
+    // Only the user's own fields of the kind are added to the pane's rows
+    // (set by the custom-fields pane before it is first used).
+    void SetCustomFieldsOnly(bool AValue) { FCustomFieldsOnly = AValue; }
+    bool CustomFieldsOnly() const { return FCustomFieldsOnly; }
 
 private:
     class TLink;
@@ -175,6 +176,7 @@ private:
     QPointer<QMenu> FPopupMenu;
     int FShowFieldRange = ShowAllFields;
     bool FCreated = false;
+    bool FCustomFieldsOnly = false;
     // the record class, known once the pane is complete
     TDomainClass FInfoClass = nullptr;
 };

@@ -3,4 +3,5 @@
 TInfoCustomFieldsFrameBase::TInfoCustomFieldsFrameBase(QWidget* AOwner) : TInfoAllFieldsFrame(AOwner)
 {
     setObjectName(QStringLiteral("InfoCustomFieldsFrame"));
+    SetCustomFieldsOnly(true);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // The all-fields pane restricted to the user's own fields of one record kind:
-// the custom-field page of a record editor. It has no rows of its own; the
-// user's fields of the kind are added the first time it is shown or bound,
-// in their display order, and nothing else (no creator row in a shared file).
+// an editor page places it where the kind's custom fields are edited. It has
+// no rows of its own and none of the other rows every pane gets (the creator
+// of a record in a shared file), and it keeps no row-header width of its own
+// (the kind's all-fields pane owns that setting); a kind without custom
+// fields shows an empty grid, so editors create the pane only when the kind
+// has some.
 
 #include "InfoAllFieldsFram.h"
 
@@ -12,8 +15,8 @@ class TInfoCustomFieldsFrameBase : public TInfoAllFieldsFrame {
 public:
     explicit TInfoCustomFieldsFrameBase(QWidget* AOwner = nullptr);
 
-protected:
-    bool AddsCommonExtraRows() const override { return false; }
+    // Translated like the editor around it, never shown as English on its own.
+    bool IsEnglishUI() const override { return false; }
 };
 
 // The pane of the record class T (T::ClassType() answers its class).
@@ -21,5 +24,6 @@ template <class T> class TInfoCustomFieldsFrame : public TInfoCustomFieldsFrameB
 public:
     using TInfoCustomFieldsFrameBase::TInfoCustomFieldsFrameBase;
 
-    TDomainClass GetInfoClass() const override { return T::ClassType(); }
+    static TDomainClass ClassGetInfoClass() { return T::ClassType(); }
+    TDomainClass GetInfoClass() const override { return ClassGetInfoClass(); }
 };

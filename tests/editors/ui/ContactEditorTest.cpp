@@ -5,9 +5,17 @@
 #include "ContactActionsFram.h"
 #include "ContactAllFieldsFram.h"
 #include "ContactLinksSupport.h"
+#include "CustomFields.h"
+#include "InfoAllFieldsFram.h"
 #include "EditContactFrm.h"
 #include "EditorsUIRegistration.h"
+#include "NoteDBControls.h"
+#include "qvCxGrid.h"
+#include "qvDateEdit.h"
+#include "qvDBRichViewEdit.h"
 #include "Local.h"
+#include "MRUItemsManager.h"
+#include "OptionsNotificationMgr.h"
 #include "Note.h"
 #include "Options.h"
 #include "RegionManager.h"
@@ -30,6 +38,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -378,10 +388,31 @@ TEST_F(ContactEditorTest, LinkedRecordsAreSortedByKindThenTitleAndReversed)
     frame->ColumnClicked(0); // reversed
     EXPECT_EQ(frame->ItemKeys(),
               (QStringList{c + QString::number(other), n + QString::number(noteB), n + QString::number(noteA)}));
-    // the kind chooser narrows the list to notes
+    // the kind chooser shows the notes' own grid in place of the list
     frame->cboInfoType()->setCurrentIndex(4);
     emit frame->cboInfoType()->activated(4);
-    EXPECT_EQ(frame->ItemKeys().size(), 2);
+    EXPECT_TRUE(frame->lvList()->isHidden());
+    EXPECT_FALSE(frame->grdList()->isHidden());
+    QList<int32_t> notes = frame->GridKeys();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (QList<int32_t>{std::min(noteA, noteB), std::max(noteA, noteB)}));
+    ASSERT_TRUE(frame->CurrentGridView());
+    EXPECT_EQ(frame->CurrentGridView()->Name(), QStringLiteral("grdListNoteView"));
+    EXPECT_GT(frame->CurrentGridView()->ItemCount(), 0); // the notes page's columns
+    // a note linked later joins the grid; contacts have their own grid
+    const int32_t noteC = NewNote(QStringLiteral("c note"));
+    Link(TNote::InfoClass(), noteC, contact);
+    EXPECT_TRUE(frame->GridKeys().contains(noteC));
+    frame->cboInfoType()->setCurrentIndex(6);
+    emit frame->cboInfoType()->activated(6);
+    EXPECT_EQ(frame->GridKeys(), QList<int32_t>{other});
+    // back to every linked record
+    frame->cboInfoType()->setCurrentIndex(0);
+    emit frame->cboInfoType()->activated(0);
+    EXPECT_FALSE(frame->lvList()->isHidden());
+    EXPECT_TRUE(frame->grdList()->isHidden());
+    EXPECT_EQ(frame->ItemKeys().size(), 4);
+    EXPECT_FALSE(frame->CurrentGridView());
 }
 
 TEST_F(ContactEditorTest, ALinkMadeElsewhereAppearsAndARecycledRecordLeaves)
@@ -454,4 +485,250 @@ TEST_F(ContactEditorTest, SaveAndNewFromTheSameCompanyCarriesTheBusinessInformat
     // the stored contact kept what was typed
     TDomainObjectPtr<TContact> saved = TContact::Create(stored, false);
     EXPECT_EQ(saved->Company(), QStringLiteral("Harbour Works"));
+}
+
+// ---- Birthday and anniversary ----------------------------------------------------------------------------------
+
+TEST_F(ContactEditorTest, BirthdayAndAnniversaryAreEditedWithTheirReminders)
+{
+    const TDateTime birthday = QDate(1899, 12, 30).daysTo(QDate(1980, 3, 3));
+    const TDateTime anniversary = QDate(1899, 12, 30).daysTo(QDate(2005, 6, 18));
+    struct TCase {
+        const char* Name;
+        bool SetDates;
+        bool Remind;
+        int Events; // reminder events linked to the saved contact
+    };
+    const TCase cases[] = {
+        {"dates with reminders", true, true, 2},
+        {"dates without reminders", true, false, 0},
+        {"reminders without dates are dropped", false, true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+            static_cast<TContact*>(ARecord)->SetFullName(QStringLiteral("Bea Born"));
+        });
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->edtBirthday->DateIsNull());
+        if (c.SetDates) {
+            form->edtBirthday->SetDate(birthday);
+            form->edtAnniversary->SetDate(anniversary);
+        }
+        form->cbRemindBirthday->setChecked(c.Remind);
+        form->cbRemindAnniversary->setChecked(c.Remind);
+        TContact* contact = form->Contact();
+        EXPECT_EQ(contact->RemindBirthday(), c.Remind);
+        if (c.SetDates) {
+            EXPECT_EQ(contact->Birthday(), birthday);
+            EXPECT_EQ(contact->Anniversary(), anniversary);
+        }
+        ASSERT_TRUE(form->SaveInfo());
+        const int32_t id = form->InfoObject()->Key();
+        form->Close();
+        Flush();
+
+        TDomainObjectPtr<TContact> saved = TContact::Create(id, false);
+        EXPECT_EQ(saved->RemindBirthday(), c.Remind && c.SetDates);
+        EXPECT_EQ(saved->RemindAnniversary(), c.Remind && c.SetDates);
+        IDataSetSourcePtr rows = TXoDataGateway::GetConn()->ExecuteReader(
+            QStringLiteral("SELECT COUNT(*) AS N FROM T_ContactEvent WHERE C_ContactID = %1").arg(id));
+        rows->DataSet()->First();
+        EXPECT_EQ(rows->DataSet()->FieldByName(QStringLiteral("N")).AsInteger(), c.Events);
+
+        // the stored contact opens with its dates; clearing one empties the column
+        TEditContactForm* again = EditContactForm(id);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->edtBirthday->DateIsNull(), !c.SetDates);
+        if (c.SetDates) {
+            EXPECT_EQ(again->edtBirthday->Date(), birthday);
+            EXPECT_EQ(again->cbRemindBirthday->isChecked(), c.Remind);
+            again->edtBirthday->SetDateIsNull(true);
+            EXPECT_TRUE(again->Contact()->FieldByName(QStringLiteral("C_Birthday")).IsNull());
+        }
+        again->Close();
+        Flush();
+    }
+}
+
+// ---- Custom fields -------------------------------------------------------------------------------------------
+
+TEST_F(ContactEditorTest, TheDetailsPageHasACustomFieldsPaneOnlyWhenContactsHaveCustomFields)
+{
+    {
+        TEditContactForm* form = NewContactForm();
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->CustomFieldsFrame());
+        EXPECT_FALSE(form->tsDetails->findChild<TInfoAllFieldsFrame*>());
+        form->Close();
+        Flush();
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        Flush();
+    }
+    TCustomFieldManager* fields = TCustomFieldManager::Sole();
+    const int32_t contactKind = TContact::InfoClass()->InfoTypeID();
+    ASSERT_TRUE(fields->Add(contactKind, QStringLiteral("Shoe size"), TCustomFieldType::cftText));
+    const QString shoeSize = fields->GetLastAddedField()->DBFieldName();
+    // another kind's field stays out of the contact's pane
+    ASSERT_TRUE(fields->Add(TNote::InfoClass()->InfoTypeID(), QStringLiteral("Mood"), TCustomFieldType::cftText));
+
+    TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+        static_cast<TContact*>(ARecord)->SetFullName(QStringLiteral("Cass Custom"));
+    });
+    ASSERT_TRUE(form);
+    TInfoAllFieldsFrame* pane = form->CustomFieldsFrame();
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->parentWidget(), form->tsDetails);
+    ASSERT_EQ(pane->Rows().Count(), 1);
+    EXPECT_EQ(pane->Rows().Row(0).FieldName, shoeSize);
+    // the pane edits the record the editor holds
+    const QModelIndex value = pane->RowModel()->IndexOfRow(0, 1);
+    ASSERT_TRUE(pane->RowModel()->setData(value, QStringLiteral("44")));
+    EXPECT_EQ(form->Contact()->FieldByName(shoeSize).AsString(), QStringLiteral("44"));
+    ASSERT_TRUE(form->SaveInfo());
+    const int32_t id = form->InfoObject()->Key();
+    TDomainObjectPtr<TContact> saved = TContact::Create(id, false);
+    EXPECT_EQ(saved->FieldByName(shoeSize).AsString(), QStringLiteral("44"));
+}
+
+// ---- Recently used texts ------------------------------------------------------------------------------------
+
+TEST_F(ContactEditorTest, TheRecentlyUsedListsAreOfferedAndKeptWhenTheFormGoes)
+{
+    TMRUItemsManager::SaveMRUCompanies({QStringLiteral("Acme")}, true);
+    TMRUItemsManager::SaveMRUDepartments({QStringLiteral("Sales")}, true);
+    TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+        static_cast<TContact*>(ARecord)->SetFullName(QStringLiteral("Mo Recent"));
+    });
+    ASSERT_TRUE(form);
+    auto items = [](QComboBox* ABox) {
+        QStringList texts;
+        for (int i = 0; i < ABox->count(); ++i)
+            texts << ABox->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(form->edtCompany), QStringList{"Acme"});
+    EXPECT_EQ(items(form->edtDepartment1), QStringList{"Sales"});
+    EXPECT_EQ(items(form->edtDepartment2), QStringList{"Sales"});
+    EXPECT_TRUE(items(form->edtSalutation).isEmpty());
+
+    auto enter = [](QComboBox* ABox, const QString& AText) {
+        Type(ABox->lineEdit(), AText);
+        emit ABox->lineEdit()->editingFinished();
+    };
+    enter(form->edtCompany, QStringLiteral("Harbour Works"));
+    enter(form->edtCompany, QStringLiteral("ACME")); // already there in other letter case
+    enter(form->edtDepartment2, QStringLiteral("Research")); // the Details page's box
+    enter(form->edtWorkPosition, QStringLiteral("  "));      // blanks are no entry
+    EXPECT_EQ(items(form->edtCompany), (QStringList{"Acme", "Harbour Works"}));
+    EXPECT_EQ(items(form->edtDepartment1), (QStringList{"Sales", "Research"}));
+    // the box takes the listed spelling, and so does the record
+    EXPECT_EQ(form->edtCompany->currentText(), QStringLiteral("Acme"));
+    EXPECT_EQ(form->Contact()->Company(), QStringLiteral("Acme"));
+    // typed but not left: counts when the record is saved
+    Type(form->edtSalutation->lineEdit(), QStringLiteral("Dr."));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(items(form->edtSalutation), QStringList{"Dr."});
+
+    // stored lists gain what another window saved meanwhile; nothing is lost
+    TMRUItemsManager::SaveMRUCompanies({QStringLiteral("Acme"), QStringLiteral("Zenith")}, true);
+    form->Close();
+    Flush();
+    TEditInfoFormRegistry::FreeAllFormsInPool();
+    Flush();
+    QStringList stored;
+    TMRUItemsManager::LoadMRUCompanies(stored);
+    EXPECT_EQ(stored, (QStringList{"Acme", "Zenith", "Harbour Works"}));
+    TMRUItemsManager::LoadMRUDepartments(stored);
+    EXPECT_EQ(stored, (QStringList{"Sales", "Research"}));
+    TMRUItemsManager::LoadMRUSalutations(stored);
+    EXPECT_EQ(stored, QStringList{"Dr."});
+    TMRUItemsManager::LoadMRUWorkPositions(stored);
+    EXPECT_TRUE(stored.isEmpty());
+}
+
+// ---- Contact options ----------------------------------------------------------------------------------------
+
+TEST_F(ContactEditorTest, AContactOptionsChangeLaysTheEditorAndThePaneOutAgain)
+{
+    TOptions* options = TOptions::Sole();
+    const TEnterContactNameKind kind = options->EnterContactNameKind();
+    const TEnterPartialNameOrder nameOrder = options->EnterPartialNameOrder();
+    const QString addressOrder = options->EnterAddressOrder();
+    options->SetEnterContactNameKind(TEnterContactNameKind::ecnkEnterPartialName);
+    options->SetEnterPartialNameOrder(TEnterPartialNameOrder::epnoFirstNameLastName);
+    options->SetEnterAddressOrder(QStringLiteral("acszr"));
+    TEditContactForm* form = NewContactForm();
+    ASSERT_TRUE(form);
+    std::unique_ptr<TContactAllFieldsFrame> pane(TqvBaseFrame::Create<TContactAllFieldsFrame>());
+    auto rowIndex = [&](const char* AField) {
+        return pane->Rows().IndexOfName(QStringLiteral("grdAllFields") + QLatin1String(AField));
+    };
+    form->resize(800, 600);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->edtLastName->isVisible());
+    EXPECT_FALSE(form->edtFullName->isVisible());
+    EXPECT_LT(form->mmStreet->y(), form->cboCountry->y());
+    EXPECT_LT(rowIndex("C_FirstName"), rowIndex("C_LastName"));
+    EXPECT_LT(rowIndex("C_HomeStreet"), rowIndex("C_HomeCountry"));
+
+    // another kind of change leaves the layout alone
+    options->SetEnterContactNameKind(TEnterContactNameKind::ecnkEnterFullName);
+    TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okFont});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->edtLastName->isVisible());
+
+    options->SetEnterPartialNameOrder(TEnterPartialNameOrder::epnoLastNameFirstName);
+    options->SetEnterAddressOrder(QStringLiteral("rszca"));
+    TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okContact});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->edtLastName->isVisible());
+    EXPECT_TRUE(form->edtFullName->isVisible());
+    EXPECT_GT(form->mmStreet->y(), form->cboCountry->y());
+    EXPECT_GT(rowIndex("C_FirstName"), rowIndex("C_LastName"));
+    EXPECT_LT(rowIndex("C_LastName"), rowIndex("C_MiddleName"));
+    for (const char* group : {"Business", "Home"}) {
+        SCOPED_TRACE(group);
+        const QString g = QLatin1String(group);
+        int previous = -1;
+        for (const char* part : {"Country", "State", "Zipcode", "City", "Street"}) {
+            const int index = pane->Rows().IndexOfName(QStringLiteral("grdAllFieldsC_") + g + QLatin1String(part));
+            EXPECT_EQ(index, previous < 0 ? index : previous + 1) << part;
+            previous = index;
+        }
+    }
+    // and back to names in parts
+    options->SetEnterContactNameKind(TEnterContactNameKind::ecnkEnterPartialName);
+    TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okContact});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->edtLastName->isVisible());
+    EXPECT_LT(form->edtLastName->x(), form->edtFirstName->x());
+
+    options->SetEnterContactNameKind(kind);
+    options->SetEnterPartialNameOrder(nameOrder);
+    options->SetEnterAddressOrder(addressOrder);
+}
+
+// ---- Comment -------------------------------------------------------------------------------------------------
+
+TEST_F(ContactEditorTest, BothCommentBoxesEditTheOneCommentColumn)
+{
+    TEditContactForm* form = NewContactForm([](TInfoObject* ARecord) {
+        static_cast<TContact*>(ARecord)->SetFullName(QStringLiteral("Cora Comment"));
+    });
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->GetDBRichViewEdits(), (QList<TqvDBRichViewEdit*>{form->edtComment1, form->edtComment2}));
+    EXPECT_TRUE(form->tsGeneral->isAncestorOf(form->edtComment1));
+    EXPECT_TRUE(form->tsComment->isAncestorOf(form->edtComment2));
+    form->edtComment1->insertPlainText(QStringLiteral("Met at the harbour fair"));
+    ASSERT_TRUE(form->SaveInfo());
+    const int32_t id = form->InfoObject()->Key();
+    form->Close();
+    Flush();
+
+    TEditContactForm* again = EditContactForm(id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->edtComment2->toPlainText(), QStringLiteral("Met at the harbour fair"));
+    EXPECT_EQ(again->edtComment1->toPlainText(), QStringLiteral("Met at the harbour fair"));
 }
