@@ -366,13 +366,15 @@ QWidget* TInfoFieldRowDelegate::createEditor(QWidget* AParent, const QStyleOptio
     }
     default: {
         QWidget* editor = QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
-        if (row.IsMasked && row.IsMasked()) {
+        if (row.IsMasked) {
+            // a row that may be masked edits in a line edit, whose echo mode
+            // follows the masking while it is open (RefreshMaskedEditors)
             auto* line = qobject_cast<QLineEdit*>(editor);
             if (!line) {
                 delete editor;
                 line = new QLineEdit(AParent);
             }
-            line->setEchoMode(QLineEdit::Password);
+            line->setEchoMode(row.IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
             editor = line;
         }
         return editor;
@@ -679,6 +681,17 @@ void TInfoAllFieldsFrame::ApplyRowVisibility()
     for (int i = 0; i < FRows.Count(); ++i) {
         const QModelIndex index = FModel->IndexOfRow(i);
         FgrdAllFields->setRowHidden(index.row(), index.parent(), !FRows.Row(i).Visible);
+    }
+}
+
+void TInfoAllFieldsFrame::RefreshMaskedEditors()
+{
+    for (int i = 0; i < FRows.Count(); ++i) {
+        const TInfoFieldRow& row = FRows.Row(i);
+        if (!row.IsMasked)
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(FgrdAllFields->indexWidget(FModel->IndexOfRow(i, 1))))
+            line->setEchoMode(row.IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
     }
 }
 

@@ -18,8 +18,10 @@ void TPasswordObjectAllFieldsFrame::OptionsModified(TOptionsKinds AModifiedOptio
         FHidePassword = HidePasswordInViewOption();
         if (RowModel())
             RowModel()->ValuesChanged();
-        if (grdAllFields())
+        if (grdAllFields()) {
+            RefreshMaskedEditors();
             grdAllFields()->viewport()->update();
+        }
     }
 }
 
