@@ -39,10 +39,6 @@ struct TFormatSettings {
     static TFormatSettings Invariant();
     // Turns a Qt date/time pattern into the design's syntax.
     static QString FromQtPattern(const QString& APattern);
-    // A Qt time pattern without its seconds (and their fraction) and the
-    // separator before them: a short time is hours and minutes, while some
-    // locales (the C locale among them) give seconds in Qt's short pattern.
-    static QString WithoutSeconds(const QString& AQtPattern);
 };
 
 // The process-wide settings.

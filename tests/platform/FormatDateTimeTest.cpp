@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "FormatDateTime.h"
+#include "QtTimePattern.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(FormatSettingsTest, TheShortTimeHasNoSeconds)
                     {"HH'h'mm", "HH'h'mm"},        {"h:mm AP", "h:mm AP"},      {"HH 'sec' mm", "HH 'sec' mm"},
                     {"HH:mm:s", "HH:mm"},          {"", ""}};
     for (const TPatternCase& c : patterns)
-        EXPECT_EQ(TFormatSettings::WithoutSeconds(QString::fromLatin1(c.Pattern)), QString::fromLatin1(c.Expected))
+        EXPECT_EQ(QtTimePatternWithoutSeconds(QString::fromLatin1(c.Pattern)), QString::fromLatin1(c.Expected))
             << c.Pattern;
 
     // seven seconds past nine: the seconds show only in the long time

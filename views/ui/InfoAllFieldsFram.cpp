@@ -368,7 +368,7 @@ QWidget* TInfoFieldRowDelegate::createEditor(QWidget* AParent, const QStyleOptio
         QWidget* editor = QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
         if (row.IsMasked) {
             // a row that may be masked edits in a line edit, whose echo mode
-            // follows the masking while it is open (RefreshMaskedEditors)
+            // the pane can switch while it is open
             auto* line = qobject_cast<QLineEdit*>(editor);
             if (!line) {
                 delete editor;
@@ -681,17 +681,6 @@ void TInfoAllFieldsFrame::ApplyRowVisibility()
     for (int i = 0; i < FRows.Count(); ++i) {
         const QModelIndex index = FModel->IndexOfRow(i);
         FgrdAllFields->setRowHidden(index.row(), index.parent(), !FRows.Row(i).Visible);
-    }
-}
-
-void TInfoAllFieldsFrame::RefreshMaskedEditors()
-{
-    for (int i = 0; i < FRows.Count(); ++i) {
-        const TInfoFieldRow& row = FRows.Row(i);
-        if (!row.IsMasked)
-            continue;
-        if (auto* line = qobject_cast<QLineEdit*>(FgrdAllFields->indexWidget(FModel->IndexOfRow(i, 1))))
-            line->setEchoMode(row.IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
     }
 }
 

@@ -140,9 +140,6 @@ public:
     // Shows the rows of the range and the categories that have one shown
     // (only while dsInfo has a data set).
     void RefreshFieldsVisibleProp();
-    // An editor open on a row that may be masked takes the row's masking
-    // as it is now (after the option that masks it changed).
-    void RefreshMaskedEditors();
 
     // The details frame registered for the record class when it is an
     // all-fields pane, else nullptr.
