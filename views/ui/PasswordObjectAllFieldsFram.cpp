@@ -38,10 +38,10 @@ void TPasswordObjectAllFieldsFrame::OptionsModified(TOptionsKinds AModifiedOptio
     TInfoAllFieldsFrame::OptionsModified(AModifiedOptionsKinds);
     if (AModifiedOptionsKinds.Contains(TOptionsKind::okHidePassword)) {
         FHidePassword = HidePasswordInViewOption();
-        if (RowModel())
-            RowModel()->ValuesChanged();
+        // the rows read the option when drawn: a repaint shows it, and a
+        // cell editor left open keeps what was typed and follows it too (a
+        // change signal of the values would put the stored value back into it)
         if (grdAllFields()) {
-            // a cell editor left open follows too
             RefreshMaskedEditors(*this);
             grdAllFields()->viewport()->update();
         }
