@@ -1,5 +1,7 @@
 #include "FormatSettings.h"
 
+#include "QtTimePattern.h"
+
 #include <QDate>
 
 namespace {
@@ -88,7 +90,7 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale& ALocale)
     s.TimeSeparator = FirstSeparator(shortTime, QStringLiteral("hHmsaApPz"), QLatin1Char(':'));
     s.ShortDateFormat = FromQtPattern(shortDate);
     s.LongDateFormat = FromQtPattern(ALocale.dateFormat(QLocale::LongFormat));
-    s.ShortTimeFormat = FromQtPattern(shortTime);
+    s.ShortTimeFormat = FromQtPattern(QtTimePatternWithoutSeconds(shortTime));
     s.LongTimeFormat = FromQtPattern(ALocale.timeFormat(QLocale::LongFormat));
     s.TimeAMString = ALocale.amText();
     s.TimePMString = ALocale.pmText();

@@ -108,7 +108,7 @@ void RemoteAdsStep(TEndToEndRun& ARun)
     TqvAdCenter::Sole()->Init([infoURL] { return std::make_unique<TStepAdListener>(infoURL); });
     TqvAdCenter::Sole()->Start();
     QDeadlineTimer deadline(15000);
-    while (main->AdCtrl1()->text() != remoteTitle && !deadline.hasExpired()) {
+    while (main->AdCtrl1()->CurrentText() != remoteTitle && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }

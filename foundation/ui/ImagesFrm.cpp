@@ -1,5 +1,6 @@
 #include "ImagesFrm.h"
 
+#include "DiaryIconPictures.h"
 #include "qvImageList.h"
 
 #include <QPointer>
@@ -47,17 +48,17 @@ QList<TqvImageListEntry> SmallMainEntries()
                     {46, {QStringLiteral("SoftRegCode"), QStringLiteral("application-certificate")}},
                     {47, {QStringLiteral("EmailAccount"), QStringLiteral("internet-mail")}},
                     {48, {QStringLiteral("FTPAccount"), QStringLiteral("network-server")}},
-                    {53, {QStringLiteral("PartlyCloudy"), QStringLiteral("weather-few-clouds")}},
-                    {54, {QStringLiteral("Cloudy"), QStringLiteral("weather-overcast")}},
-                    {55, {QStringLiteral("Fine"), QStringLiteral("weather-clear")}},
-                    {56, {QStringLiteral("Rain"), QStringLiteral("weather-showers")}},
-                    {57, {QStringLiteral("Snow"), QStringLiteral("weather-snow")}},
-                    {58, {QStringLiteral("Happy"), QStringLiteral("face-smile")}},
-                    {59, {QStringLiteral("Sad"), QStringLiteral("face-sad")}},
-                    {60, {QStringLiteral("Doubt"), QStringLiteral("face-uncertain")}},
-                    {61, {QStringLiteral("Sigh"), QStringLiteral("face-tired")}},
-                    {62, {QStringLiteral("Idea"), QStringLiteral("dialog-information")}},
-                    {63, {QStringLiteral("Love"), QStringLiteral("face-kiss")}},
+                    {53, {QStringLiteral("PartlyCloudy"), QString()}},
+                    {54, {QStringLiteral("Cloudy"), QString()}},
+                    {55, {QStringLiteral("Fine"), QString()}},
+                    {56, {QStringLiteral("Rain"), QString()}},
+                    {57, {QStringLiteral("Snow"), QString()}},
+                    {58, {QStringLiteral("Happy"), QString()}},
+                    {59, {QStringLiteral("Sad"), QString()}},
+                    {60, {QStringLiteral("Doubt"), QString()}},
+                    {61, {QStringLiteral("Sigh"), QString()}},
+                    {62, {QStringLiteral("Idea"), QString()}},
+                    {63, {QStringLiteral("Love"), QString()}},
                     {65, {QStringLiteral("HighPriority"), QStringLiteral("go-up")}},
                     {66, {QStringLiteral("LowPriority"), QStringLiteral("go-down")}},
                     {78, {QStringLiteral("HighestPriority"), QStringLiteral("go-top")}},
@@ -87,6 +88,13 @@ TImagesForm::TImagesForm(QWidget* AOwner) : TqvBaseForm(AOwner)
 {
     setObjectName(QStringLiteral("ImagesForm"));
     FilSmallMain = new TqvImageList(this, QStringLiteral("ilSmallMain"), QSize(16, 16), SmallMainEntries());
+    // the diary's weather and mood pictures are the program's own
+    for (int kind = static_cast<int>(TDiaryIconKind::dikCloudy); kind <= static_cast<int>(TDiaryIconKind::dikLove);
+         ++kind) {
+        const auto iconKind = static_cast<TDiaryIconKind>(kind);
+        FilSmallMain->SetImage(TImagesStore::ImageIndexOfDiaryIconKind(iconKind),
+                               DrawDiaryIconPicture(iconKind, FilSmallMain->ImageSize()));
+    }
     FilNavBarImages = new TqvImageList(this, QStringLiteral("ilNavBarImages"), QSize(24, 24), NavBarEntries());
     FilNavBarSmallImages =
         new TqvImageList(this, QStringLiteral("ilNavBarSmallImages"), QSize(16, 16), NavBarEntries());

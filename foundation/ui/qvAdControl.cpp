@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -93,7 +94,7 @@ int TqvAdControl::GetBestSize(const QFont& AFont) const
     const QFontMetrics metrics(AFont);
     int widest = 0;
     for (const QString& text : FTexts)
-        widest = std::max(widest, metrics.horizontalAdvance(text));
+        widest = std::max(widest, metrics.horizontalAdvance(DisplayText(text)));
     return FTexts.isEmpty() ? 0 : widest + 24;
 }
 
@@ -122,6 +123,51 @@ void TqvAdControl::Tick(int ATicks)
             next = (FIndex + 1) % FTexts.size();
         ShowAd(next);
     }
+}
+
+QString TqvAdControl::DisplayText(const QString& AText)
+{
+    // a tag starts with a letter, "/" or "!" right after "<": "a < b" is text
+    static const QRegularExpression tag(QStringLiteral("<(/?[A-Za-z][^<>]*|![^<>]*)>"));
+    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reference(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z]+);"));
+    if (!AText.contains(QLatin1Char('<')) && !AText.contains(QLatin1Char('&')))
+        return AText;
+    QString text = AText;
+    text.replace(lineBreak, QStringLiteral(" "));
+    text.remove(tag);
+    QString result;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        char32_t code = 0;
+        if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
+            code = name.mid(2).toUInt(nullptr, 16);
+        else if (name.startsWith(QLatin1Char('#')))
+            code = name.mid(1).toUInt();
+        else if (name == QLatin1String("amp"))
+            code = U'&';
+        else if (name == QLatin1String("lt"))
+            code = U'<';
+        else if (name == QLatin1String("gt"))
+            code = U'>';
+        else if (name == QLatin1String("quot"))
+            code = U'"';
+        else if (name == QLatin1String("apos"))
+            code = U'\'';
+        else if (name == QLatin1String("nbsp"))
+            code = U' ';
+        // an unknown name or a code that is no character stays as it is
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            continue;
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += QString::fromUcs4(&code, 1);
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
+    return result.simplified();
 }
 
 bool TqvAdControl::IsOpenableURL(const QString& AURL)
@@ -176,7 +222,7 @@ void TqvAdControl::ShowAd(int AIndex)
 
 void TqvAdControl::ShowCurrent()
 {
-    const QString shown = CurrentText();
+    const QString shown = DisplayText(CurrentText());
     setText(shown);
     setToolTip(IsOpenableURL(CurrentURL()) ? CurrentURL() : QString());
     setCursor(shown.trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);

@@ -6,8 +6,10 @@
 // the control, the next ad shows: the one queued by AddAds when there is one,
 // else the following one, wrapping to the first. A click opens the current
 // ad's address with the desktop, but only an http or https address: ads may
-// come from outside the program. Texts are shown as plain text, never as
-// markup, underlined, 8 pixels from the left.
+// come from outside the program. Texts are drawn as plain text, underlined, 8
+// pixels from the left: markup tags in an ad are left out, never followed (no
+// picture or link of theirs loads), and character references such as "&amp;"
+// are written out.
 
 #include "Graphics.h"
 
@@ -47,6 +49,7 @@ public:
     // The queued ad (-1: none) and the seconds the shown ad has left.
     int NextIndexToBeDisplayed() const { return FNextIndex; }
     int CurrentSecondsLeft() const { return FSecondsLeft; }
+    // The shown ad's text as it came (DisplayText gives what the control draws).
     QString CurrentText() const;
     QString CurrentURL() const;
     // The widest ad text in AFont plus 24 pixels; 0 without ads.
@@ -66,6 +69,9 @@ public:
     // Opens the current ad's address; false when there is none, it is not
     // http(s) or the desktop refused it.
     bool OpenCurrentURL();
+    // An ad text as the control draws it: tags out (a line break a blank),
+    // character references written out, runs of blanks one blank.
+    static QString DisplayText(const QString& AText);
     // Whether an address may be opened from an ad: http or https with a host.
     static bool IsOpenableURL(const QString& AURL);
     // Where addresses go (tests); empty puts the desktop back.

@@ -47,3 +47,14 @@ QIcon TqvImageList::Icon(int AIndex) const
         return QIcon();
     return QIcon(FImages.at(AIndex));
 }
+
+void TqvImageList::SetImage(int AIndex, const QPixmap& AImage)
+{
+    if (AIndex < 0 || AIndex >= FImages.size())
+        return;
+    if (AImage.isNull() || AImage.size() == FSize) {
+        FImages[AIndex] = AImage.isNull() ? Image(-1) : AImage;
+        return;
+    }
+    FImages[AIndex] = AImage.scaled(FSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

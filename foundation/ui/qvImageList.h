@@ -30,6 +30,9 @@ public:
     // An empty picture for an index outside the list (-1 means no picture).
     QPixmap Image(int AIndex) const;
     QIcon Icon(int AIndex) const;
+    // Puts a picture of the program's own at an index of the list (scaled to
+    // the list's size when it has another); an index outside is ignored.
+    void SetImage(int AIndex, const QPixmap& AImage);
 
 private:
     QSize FSize;

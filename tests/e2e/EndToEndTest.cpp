@@ -1529,8 +1529,8 @@ TEST_F(EndToEndTest, TheStatusBarShowsARemoteAdFetchedFromALoopbackList)
     const auto ad = FindWidget(dump, QStringLiteral("AdCtrl1"));
     ASSERT_TRUE(panel1 && ad);
     EXPECT_TRUE(panel1->Visible);
-    // markup in the downloaded title shows as typed
-    EXPECT_EQ(ad->Text, QStringLiteral("New: <b>sync</b> your notes with the mobile version"));
+    // the tags of the downloaded title are left out
+    EXPECT_EQ(ad->Text, QStringLiteral("New: sync your notes with the mobile version"));
 }
 
 TEST_F(EndToEndTest, TheImportWizardShowsTheColumnsOfTheFileOnItsMappingStep)

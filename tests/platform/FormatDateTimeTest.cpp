@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "FormatDateTime.h"
+#include "QtTimePattern.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,42 @@ TEST(FormatDateTime, NumbersArePaddedToTheirWidthAndNeverCut)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.Format), c.Value, s), QString::fromUtf8(c.Expected)) << c.Format;
+}
+
+// A short time is hours and minutes: a locale whose short pattern carries
+// seconds (the C locale's "HH:mm:ss") gives a short time without them, while
+// the long time keeps them; a time written in the short time reads back.
+TEST(FormatSettingsTest, TheShortTimeHasNoSeconds)
+{
+    struct TPatternCase {
+        const char* Pattern;
+        const char* Expected;
+    } patterns[] = {{"HH:mm:ss", "HH:mm"},         {"h:mm:ss AP", "h:mm AP"},   {"HH.mm.ss.zzz", "HH.mm"},
+                    {"HH:mm:ss t", "HH:mm t"},     {"a h:mm:ss", "a h:mm"},     {"ss:HH:mm", "HH:mm"},
+                    {"HH'h'mm", "HH'h'mm"},        {"h:mm AP", "h:mm AP"},      {"HH 'sec' mm", "HH 'sec' mm"},
+                    {"HH:mm:s", "HH:mm"},          {"", ""}};
+    for (const TPatternCase& c : patterns)
+        EXPECT_EQ(QtTimePatternWithoutSeconds(QString::fromLatin1(c.Pattern)), QString::fromLatin1(c.Expected))
+            << c.Pattern;
+
+    // seven seconds past nine: the seconds show only in the long time
+    const TDateTime time = EncodeTime(9, 0, 7, 0);
+    struct TLocaleCase {
+        QLocale Locale;
+        const char* Short; // empty: only "no seconds" is checked
+    } locales[] = {{QLocale::c(), "09:00"},
+                   {QLocale(QLocale::German, QLocale::Germany), "09:00"},
+                   {QLocale(QLocale::English, QLocale::UnitedStates), ""},
+                   {QLocale(QLocale::Japanese, QLocale::Japan), ""}};
+    for (const TLocaleCase& c : locales) {
+        SCOPED_TRACE(c.Locale.name().toStdString());
+        const TFormatSettings s = TFormatSettings::FromLocale(c.Locale);
+        const QString shortTime = FormatDateTime(s.ShortTimeFormat, time, s);
+        if (*c.Short) {
+            EXPECT_EQ(shortTime, QString::fromLatin1(c.Short));
+        }
+        EXPECT_FALSE(shortTime.contains(QLatin1String("07"))) << shortTime.toStdString();
+        EXPECT_TRUE(FormatDateTime(s.LongTimeFormat, time, s).contains(QLatin1String("07")));
+        EXPECT_EQ(StrToTime(FormatDateTime(s.ShortTimeFormat, EncodeTime(13, 30, 0, 0), s), s), EncodeTime(13, 30, 0, 0));
+    }
 }

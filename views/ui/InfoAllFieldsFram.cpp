@@ -366,13 +366,15 @@ QWidget* TInfoFieldRowDelegate::createEditor(QWidget* AParent, const QStyleOptio
     }
     default: {
         QWidget* editor = QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
-        if (row.IsMasked && row.IsMasked()) {
+        if (row.IsMasked) {
+            // a row that may be masked edits in a line edit, whose echo mode
+            // the pane can switch while it is open
             auto* line = qobject_cast<QLineEdit*>(editor);
             if (!line) {
                 delete editor;
                 line = new QLineEdit(AParent);
             }
-            line->setEchoMode(QLineEdit::Password);
+            line->setEchoMode(row.IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
             editor = line;
         }
         return editor;

@@ -4,7 +4,29 @@
 #include "PasswordObjectViewFrms.h"
 #include "PasswordUtils.h"
 
+#include <QLineEdit>
 #include <QTreeView>
+
+namespace {
+
+// An editor open on a row that may be masked takes the row's masking as it
+// is now.
+void RefreshMaskedEditors(TInfoAllFieldsFrame& AFrame)
+{
+    QTreeView* grid = AFrame.grdAllFields();
+    TInfoFieldRowModel* model = AFrame.RowModel();
+    if (!grid || !model)
+        return;
+    for (int i = 0; i < AFrame.Rows().Count(); ++i) {
+        const TInfoFieldRow& row = AFrame.Rows().Row(i);
+        if (!row.IsMasked)
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(model->IndexOfRow(i, 1))))
+            line->setEchoMode(row.IsMasked() ? QLineEdit::Password : QLineEdit::Normal);
+    }
+}
+
+} // namespace
 
 TPasswordObjectAllFieldsFrame::TPasswordObjectAllFieldsFrame(QWidget* AOwner)
     : TInfoAllFieldsFrame(AOwner), FHidePassword(HidePasswordInViewOption())
@@ -16,10 +38,13 @@ void TPasswordObjectAllFieldsFrame::OptionsModified(TOptionsKinds AModifiedOptio
     TInfoAllFieldsFrame::OptionsModified(AModifiedOptionsKinds);
     if (AModifiedOptionsKinds.Contains(TOptionsKind::okHidePassword)) {
         FHidePassword = HidePasswordInViewOption();
-        if (RowModel())
-            RowModel()->ValuesChanged();
-        if (grdAllFields())
+        // the rows read the option when drawn: a repaint shows it, and a
+        // cell editor left open keeps what was typed and follows it too (a
+        // change signal of the values would put the stored value back into it)
+        if (grdAllFields()) {
+            RefreshMaskedEditors(*this);
             grdAllFields()->viewport()->update();
+        }
     }
 }
 

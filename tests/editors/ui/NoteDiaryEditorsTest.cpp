@@ -11,6 +11,7 @@
 #include "EditNoteFrm.h"
 #include "EditStickyNoteFrm.h"
 #include "EditorsUIRegistration.h"
+#include "ImagesFrm.h"
 #include "InfoDetailsFram.h"
 #include "InfoTypes.h"
 #include "InputDateFrm.h"
@@ -251,10 +252,15 @@ TEST_F(NoteDiaryEditorsTest, APreviousDayAndMoveToChangeTheDatesAsChosen)
 
 TEST_F(NoteDiaryEditorsTest, TheDiaryPaneShowsTheDayLineOnlyForAnEntryWithADate)
 {
+    TImagesForm images;
     std::unique_ptr<TEditDiaryFrame> frame(TqvBaseFrame::Create<TEditDiaryFrame>(nullptr));
     EXPECT_TRUE(frame->lblWeekYearMonthDayInfo()->text().isEmpty());
     EXPECT_EQ(frame->cbIconKind()->count(), 6);  // none and five weathers
     EXPECT_EQ(frame->cbIconKind2()->count(), 7); // none and six moods
+    // every icon but "none" shows its picture beside its name
+    for (QComboBox* combo : {static_cast<QComboBox*>(frame->cbIconKind()), static_cast<QComboBox*>(frame->cbIconKind2())})
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_EQ(combo->itemIcon(i).isNull(), i == 0) << combo->objectName().toStdString() << " " << i;
     auto diary = TDiary::Create(NewDiary(EncodeDate(2020, 3, 10), QStringLiteral("Day")), false);
     frame->SetDiary(diary.get());
     EXPECT_FALSE(frame->lblWeekYearMonthDayInfo()->text().isEmpty());

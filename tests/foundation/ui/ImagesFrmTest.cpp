@@ -1,9 +1,12 @@
 #include "ImagesFrm.h"
 
+#include "DiaryIconPictures.h"
 #include "qvImageList.h"
 #include "qvImagesFrm.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <functional>
 
@@ -123,6 +126,44 @@ TEST(ImagesStore, TheListsHaveTheirSizesAndCounts)
     }
     // no picture at -1
     EXPECT_TRUE(form.ilSmallMain()->Icon(-1).isNull());
+}
+
+// The diary's weather and mood pictures are painted by the program: each one
+// shows at its index of the shared list, none is blank, no two are alike, and
+// "no icon" has no picture.
+TEST(ImagesStore, TheDiaryIconsHaveTheirOwnPictures)
+{
+    TImagesForm form;
+    TqvImageList* list = form.ilSmallMain();
+    const auto opaquePixels = [](const QImage& AImage) {
+        int count = 0;
+        for (int y = 0; y < AImage.height(); ++y)
+            for (int x = 0; x < AImage.width(); ++x)
+                count += qAlpha(AImage.pixel(x, y)) > 128 ? 1 : 0;
+        return count;
+    };
+    QList<QImage> seen;
+    for (int kind = static_cast<int>(TDiaryIconKind::dikCloudy); kind <= static_cast<int>(TDiaryIconKind::dikLove);
+         ++kind) {
+        SCOPED_TRACE(kind);
+        const int index = TImagesStore::ImageIndexOfDiaryIconKind(static_cast<TDiaryIconKind>(kind));
+        const QImage image = list->Image(index).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        // a picture covers a good part of its square, yet not all of it
+        EXPECT_GT(opaquePixels(image), 40);
+        EXPECT_LT(opaquePixels(image), 256);
+        for (const QImage& other : seen)
+            EXPECT_NE(image, other);
+        seen << image;
+        EXPECT_FALSE(list->Icon(index).isNull());
+    }
+    // the pictures are drawn at any size; "no icon" and an unknown kind have none
+    EXPECT_EQ(DrawDiaryIconPicture(TDiaryIconKind::dikLove, QSize(48, 48)).size(), QSize(48, 48));
+    EXPECT_TRUE(DrawDiaryIconPicture(TDiaryIconKind::dikGeneral, QSize(16, 16)).isNull());
+    EXPECT_TRUE(DrawDiaryIconPicture(static_cast<TDiaryIconKind>(40), QSize(16, 16)).isNull());
+    // the pictures of the other entries around them are left as they were
+    EXPECT_EQ(list->Name(52), QStringLiteral("SmallMain52"));
+    EXPECT_EQ(opaquePixels(list->Image(52).toImage().convertToFormat(QImage::Format_ARGB32)), 0);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The rotating ad link and the ad centre's seam: texts shown as plain text,
-// only web addresses opened, each ad for its seconds, the best width, and the
-// centre's listener and start.
+// The rotating ad link and the ad centre's seam: texts drawn as plain text
+// without their tags, only web addresses opened, each ad for its seconds, the
+// best width, and the centre's listener and start.
 
 #include "qvAdCenter.h"
 #include "qvAdControl.h"
@@ -54,15 +54,16 @@ TEST_F(AdControlTest, OnlyWebAddressesWithAHostAreOpened)
     }
 }
 
-TEST_F(AdControlTest, AClickOpensTheCurrentAdAndMarkupShowsLiterally)
+TEST_F(AdControlTest, AClickOpensTheCurrentAdAndMarkupIsLeftOutNeverFollowed)
 {
     TqvAdControl control;
     control.resize(300, 20);
-    const QString markup = QStringLiteral("<b>Bold</b> <a href=\"file:///etc\">offer</a> &amp;");
+    const QString markup = QStringLiteral("<b>Bold</b> <a href=\"file:///etc\">offer</a> &amp; <img src=\"x.png\">");
     control.SetAds({markup, QStringLiteral("Second")},
                    {QStringLiteral("file:///etc/passwd"), QStringLiteral("https://example.com/2")}, {10, 10});
     EXPECT_EQ(control.textFormat(), Qt::PlainText);
-    EXPECT_EQ(control.text(), markup);
+    EXPECT_EQ(control.text(), QStringLiteral("Bold offer &"));
+    EXPECT_EQ(control.CurrentText(), markup);
     EXPECT_TRUE(control.toolTip().isEmpty());
     const QPointF inside(5, 5);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, control.mapToGlobal(inside), Qt::LeftButton,
@@ -73,6 +74,33 @@ TEST_F(AdControlTest, AClickOpensTheCurrentAdAndMarkupShowsLiterally)
     EXPECT_EQ(control.text(), QStringLiteral("Second"));
     QCoreApplication::sendEvent(&control, &release);
     EXPECT_EQ(Opened, QStringList({QStringLiteral("https://example.com/2")}));
+}
+
+TEST_F(AdControlTest, AdTextsAreDrawnWithoutTheirTags)
+{
+    struct TCase {
+        const char* Text;
+        const char* Shown;
+    } cases[] = {{"New: <b>sync</b> your notes", "New: sync your notes"},
+                 {"<span style=\"color:red\">Sale</span><br/>today", "Sale today"},
+                 {"Line<BR>break", "Line break"},
+                 {"<!-- note -->Plain", "Plain"},
+                 {"Tom &amp; Jerry &lt;3 &quot;x&quot; &#65;&#x42; caf&#xE9;", "Tom & Jerry <3 \"x\" AB caf\u00e9"},
+                 {"5 < 6 and 7 > 2", "5 < 6 and 7 > 2"},
+                 {"R&D &unknown; &#0; &#xD800;", "R&D &unknown; &#0; &#xD800;"},
+                 {"Plain text", "Plain text"},
+                 {"", ""}};
+    TqvAdControl control;
+    for (const TCase& c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        EXPECT_EQ(TqvAdControl::DisplayText(text), QString::fromUtf8(c.Shown)) << c.Text;
+        control.SetSimpleAd(text, QString());
+        EXPECT_EQ(control.text(), QString::fromUtf8(c.Shown)) << c.Text;
+    }
+    // the best size measures what is drawn
+    control.SetAds({QStringLiteral("<b>wide</b>")}, {QString()}, {});
+    EXPECT_EQ(control.GetBestSize(control.font()),
+              QFontMetrics(control.font()).horizontalAdvance(QStringLiteral("wide")) + 24);
 }
 
 TEST_F(AdControlTest, EachAdShowsForItsSecondsInTurn)

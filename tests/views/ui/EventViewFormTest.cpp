@@ -206,6 +206,17 @@ protected:
 
 } // namespace
 
+// Under a locale whose Qt short time carries seconds (the C locale), the
+// table and the cards still show hours and minutes.
+TEST(EventCellTexts, TimesShowHoursAndMinutesOnly)
+{
+    const TFormatSettings before = FormatSettings();
+    SetFormatSettings(TFormatSettings::FromLocale(QLocale::c()));
+    EXPECT_EQ(TEventCellTexts::TimeText(At(3, 10, 9), At(3, 10, 10, 30)), QStringLiteral("09:00 - 10:30"));
+    EXPECT_EQ(TEventCellTexts::EndTimeText(At(3, 10, 9), At(3, 10, 10, 30)), QStringLiteral("10:30"));
+    SetFormatSettings(before);
+}
+
 TEST(EventCellTexts, WholeDaysReadAsDaysAndTimedEventsAsTimes)
 {
     const QString allDay = TXoRSStore::Sole()->WholeDay();

@@ -16,6 +16,7 @@
 #include "qvCxGrid.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,48 @@ TEST_F(PasswordObjectViewFormsTest, ThePaneMasksItsPasswordRowAndFollowsTheOptio
     Notify(TOptionsKind::okHidePassword);
     EXPECT_EQ(RowText("C_Password"), QStringLiteral("hunter2"));
     EXPECT_FALSE(FFrame->HidePassword());
+}
+
+// A cell editor left open on a secret row follows the option at once, in
+// both directions and whatever the option was when it opened, keeping what was
+// typed; other rows' editors never mask.
+TEST_F(PasswordObjectViewFormsTest, AnOpenCellEditorFollowsTheViewOption)
+{
+    NewPassword(QStringLiteral("hunter2"));
+    const auto setHidden = [](bool AHide) {
+        General()->SetHidePasswordInView(AHide);
+        Notify(TOptionsKind::okHidePassword);
+    };
+    const auto echoOf = [](bool AHide) { return AHide ? QLineEdit::Password : QLineEdit::Normal; };
+    struct TCase {
+        const char* Field;
+        bool HiddenWhenOpened;
+        bool Secret;
+    };
+    const TCase cases[] = {{"C_Password", true, true}, {"C_Password", false, true}, {"C_Title", true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + (c.HiddenWhenOpened ? " opened hidden" : " opened shown"));
+        setHidden(c.HiddenWhenOpened);
+        OpenFrame<TPasswordAllFieldsFrame>();
+        FFrame->show();
+        QTreeView* grid = FFrame->grdAllFields();
+        const int row = FFrame->Rows().IndexOfName(QStringLiteral("grdAllFields") + QLatin1String(c.Field));
+        ASSERT_GE(row, 0);
+        const QModelIndex index = FFrame->RowModel()->IndexOfRow(row, 1);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->echoMode(), echoOf(c.Secret && c.HiddenWhenOpened));
+        editor->setText(QStringLiteral("typed"));
+        for (const bool hide : {!c.HiddenWhenOpened, c.HiddenWhenOpened}) {
+            setHidden(hide);
+            ASSERT_EQ(grid->indexWidget(index), editor) << "the editor stays open";
+            EXPECT_EQ(editor->echoMode(), echoOf(c.Secret && hide)) << hide;
+            EXPECT_EQ(editor->text(), QStringLiteral("typed"));
+        }
+        FFrame.reset();
+    }
 }
 
 TEST_F(PasswordObjectViewFormsTest, TheEmailPaneGroupsItsRowsAndMasksBothPasswords)

@@ -256,6 +256,16 @@ TEST_F(TodayFormTest, TheEventListTexts)
         EXPECT_EQ(c.Actual, c.Expected) << c.Name;
 }
 
+// Under a locale whose Qt short time carries seconds (the C locale), the
+// list still shows hours and minutes.
+TEST_F(TodayFormTest, TheEventListShowsHoursAndMinutesOnly)
+{
+    const TFormatSettings before = FormatSettings();
+    SetFormatSettings(TFormatSettings::FromLocale(QLocale::c()));
+    EXPECT_EQ(TTodayEventViewFrame::TimeText(At(3, 10, 9), At(3, 10, 10, 30), false), QStringLiteral("09:00 - 10:30"));
+    SetFormatSettings(before);
+}
+
 TEST_F(TodayFormTest, TheEventListGroupsTheDaysAndAChangedOccurrenceOpensAtItsScheduledTime)
 {
     const int32_t daily = NewDaily(QStringLiteral("Stand-up"));
