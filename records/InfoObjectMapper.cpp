@@ -287,16 +287,16 @@ void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const Tq
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
 {
     TInherited::DoUpdate(AObject);
-    WriteLinks(InfoObjectOf(AObject));
+    WriteLinks(InfoObjectOf(AObject), false);
 }
 
 void TInfoObjectMapper::DoInsert(TDomainObject* AObject)
 {
     TInherited::DoInsert(AObject);
-    WriteLinks(InfoObjectOf(AObject));
+    WriteLinks(InfoObjectOf(AObject), true);
 }
 
-void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
+void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject, bool AInserted)
 {
     const int32_t infoTypeID = AInfoObject->InfoTypeID();
     const int32_t key = AInfoObject->Key();
@@ -311,21 +311,23 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
     for (const auto& link : links) {
         if (!link.Modified)
             continue;
-        QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
-        // The list was read from the contacts the user may see outside the
-        // recycle bin: links to the others (another user's private contacts,
-        // contacts in the bin, kept for a restore) stay unless the list names
-        // them.
-        if (link.Kind == TAssociatedInfoType::iaitContact) {
-            TqvConnectionBase* conn = GetConn();
-            const TIntegerDynArray ids = link.List->IDs();
-            deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
-                         conn->BoolToSQL(false) + QLatin1Char(')');
-            if (!ids.isEmpty())
-                deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
-            deleteSQL += QLatin1Char(')');
+        if (!AInserted) {
+            QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
+            // The list was read from the contacts the user may see outside the
+            // recycle bin: links to the others (another user's private contacts,
+            // contacts in the bin, kept for a restore) stay unless the list names
+            // them.
+            if (link.Kind == TAssociatedInfoType::iaitContact) {
+                TqvConnectionBase* conn = GetConn();
+                const TIntegerDynArray ids = link.List->IDs();
+                deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
+                             conn->BoolToSQL(false) + QLatin1Char(')');
+                if (!ids.isEmpty())
+                    deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
+                deleteSQL += QLatin1Char(')');
+            }
+            ExecuteNonQuery(deleteSQL);
         }
-        ExecuteNonQuery(deleteSQL);
         for (int32_t id : link.List->IDs())
             ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
     }
