@@ -83,6 +83,7 @@ public:
     // queues no change notice for its commit: a bulk writer whose caller
     // refreshes the views once afterwards (the importer) keeps no copy of every
     // record it wrote until then. Saves outside a transaction still tell.
+    // Records saved under the scope do not join the recently visited ones.
     class TBulkSaveScope {
     public:
         TBulkSaveScope();

@@ -16,6 +16,7 @@
 #include "qvAttachmentUtils.h"
 #include "qvDomainNotificationMgr.h"
 #include "qvErrorReport.h"
+#include "qvFIBConnection.h"
 #include "qvKeyGeneratorBase.h"
 
 #include <QDebug>
@@ -158,7 +159,9 @@ void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, 
         TToBeInsertedAttachments* attachments = FToBeInsertedAttachments.get();
         ADoBeforeCommitTrans = [attachments] { attachments->Execute(); };
     }
-    AddRecentlyVisited(info);
+    // Records written in bulk (an import) were not visited by the user.
+    if (!TBulkSaveScope::Active())
+        AddRecentlyVisited(info);
 }
 
 bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
@@ -328,8 +331,20 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject, bool AInserted)
             }
             ExecuteNonQuery(deleteSQL);
         }
-        for (int32_t id : link.List->IDs())
-            ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
+        // On a Firebird file inside its transaction the insert is prepared once
+        // and kept for every record; elsewhere it is written out.
+        auto* fib = dynamic_cast<TqvFIBConnection*>(GetConn());
+        const bool bound = fib && fib->InTransaction();
+        const QString word = TAssociatedInfoTypeUtils::Word(link.Kind);
+        const QString boundSQL =
+            bound ? QStringLiteral("INSERT INTO T_Info%1 (C_InfoTypeID, C_InfoID, C_%1ID) VALUES (?, ?, ?)").arg(word)
+                  : QString();
+        for (int32_t id : link.List->IDs()) {
+            if (bound)
+                fib->ExecuteBound(boundSQL, {infoTypeID, key, id});
+            else
+                ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
+        }
     }
 }
 
