@@ -64,9 +64,12 @@ void TqvConnectionBase::TransactionLevelCommitted(int ADepth)
 {
     FTransactionDepth = ADepth - 1;
     if (ADepth > 1) {
-        // The work now waits for the level around.
-        for (TAfterCommitProc& proc : FAfterCommitProcs)
-            proc.Depth = std::min(proc.Depth, FTransactionDepth);
+        // The work now waits for the level around. Work queued at a level was
+        // queued after that level began, so the work of the levels inside the
+        // one around is the end of the list: only that end is walked, and a long
+        // run of nested levels stays linear.
+        for (qsizetype i = FAfterCommitProcs.size() - 1; i >= 0 && FAfterCommitProcs[i].Depth > FTransactionDepth; --i)
+            FAfterCommitProcs[i].Depth = FTransactionDepth;
         return;
     }
     QList<TAfterCommitProc> procs;
@@ -83,7 +86,9 @@ void TqvConnectionBase::TransactionLevelCommitted(int ADepth)
 void TqvConnectionBase::TransactionLevelRolledBack(int ADepth)
 {
     FTransactionDepth = ADepth - 1;
-    FAfterCommitProcs.removeIf([ADepth](const TAfterCommitProc& AProc) { return AProc.Depth >= ADepth; });
+    // The level's work is the end of the list (see above).
+    while (!FAfterCommitProcs.isEmpty() && FAfterCommitProcs.constLast().Depth >= ADepth)
+        FAfterCommitProcs.removeLast();
 }
 
 void TqvConnectionBase::TransactionLevelsLost()

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The bulk-save scopes living on this thread.
+thread_local int BulkSaveScopes = 0;
+
 TDataMapper::TCommitMessageShower& CommitMessageShower()
 {
     static TDataMapper::TCommitMessageShower shower;
@@ -298,6 +301,8 @@ void TDataMapper::Save(TDomainObject* AObject)
     // The save stands: observers are told, and their errors never reach the caller.
     TqvConnectionBase* conn = GetConn();
     if (conn->InTransaction()) {
+        if (TBulkSaveScope::Active())
+            return;
         // A save inside an outer transaction is told once that commits, with
         // the row as it was saved; a rollback around it tells nothing.
         std::shared_ptr<TDomainObject> copy = TDomainNotificationMgr::CreateStandaloneCopy(AObject);
@@ -315,6 +320,21 @@ void TDataMapper::Save(TDomainObject* AObject)
         mgr->DomainInserted(AObject, conn);
     else
         mgr->DomainUpdated(AObject, conn);
+}
+
+TDataMapper::TBulkSaveScope::TBulkSaveScope()
+{
+    ++BulkSaveScopes;
+}
+
+TDataMapper::TBulkSaveScope::~TBulkSaveScope()
+{
+    --BulkSaveScopes;
+}
+
+bool TDataMapper::TBulkSaveScope::Active()
+{
+    return BulkSaveScopes > 0;
 }
 
 void TDataMapper::Delete(TDomainObject* AObject)

@@ -79,6 +79,20 @@ public:
 
     TDomainClass DomainClass() const { return FDomainClass; }
 
+    // While one lives on this thread, a save inside an outer transaction
+    // queues no change notice for its commit: a bulk writer whose caller
+    // refreshes the views once afterwards (the importer) keeps no copy of every
+    // record it wrote until then. Saves outside a transaction still tell.
+    // Records saved under the scope do not join the recently visited ones.
+    class TBulkSaveScope {
+    public:
+        TBulkSaveScope();
+        ~TBulkSaveScope();
+        TBulkSaveScope(const TBulkSaveScope&) = delete;
+        TBulkSaveScope& operator=(const TBulkSaveScope&) = delete;
+        static bool Active();
+    };
+
     // Hands the object a holder with the row of AKey (one new row for the null
     // key and for a key no row has), in edit state: online holders write their
     // posts to the database, offline ones are detached copies.

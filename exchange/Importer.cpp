@@ -18,6 +18,7 @@
 #include "XoDBFileBase.h"
 #include "XoTypes.h"
 #include "qvConnection.h"
+#include "qvDataMapperBase.h"
 #include "qvRichViewUtils.h"
 
 #include <QHash>
@@ -621,8 +622,13 @@ void TImporter::ImportRecord()
     }
     FImportInfoHelper->DoPrepareSaveRecord(*record);
     // The row, its folder link, its reminder rows and a contact's birthday and
-    // anniversary events, through the kind's mapper.
-    record->Save();
+    // anniversary events, through the kind's mapper. The views are not told
+    // record by record: the caller refreshes them once the run committed (new
+    // folders and the reminder rows are still told).
+    {
+        TDataMapper::TBulkSaveScope bulk;
+        record->Save();
+    }
     FImportInfoHelper->DoAfterSaveRecord(*record);
 }
 

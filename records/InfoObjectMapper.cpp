@@ -16,6 +16,7 @@
 #include "qvAttachmentUtils.h"
 #include "qvDomainNotificationMgr.h"
 #include "qvErrorReport.h"
+#include "qvFIBConnection.h"
 #include "qvKeyGeneratorBase.h"
 
 #include <QDebug>
@@ -158,7 +159,9 @@ void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, 
         TToBeInsertedAttachments* attachments = FToBeInsertedAttachments.get();
         ADoBeforeCommitTrans = [attachments] { attachments->Execute(); };
     }
-    AddRecentlyVisited(info);
+    // Records written in bulk (an import) were not visited by the user.
+    if (!TBulkSaveScope::Active())
+        AddRecentlyVisited(info);
 }
 
 bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
@@ -287,16 +290,16 @@ void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const Tq
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
 {
     TInherited::DoUpdate(AObject);
-    WriteLinks(InfoObjectOf(AObject));
+    WriteLinks(InfoObjectOf(AObject), false);
 }
 
 void TInfoObjectMapper::DoInsert(TDomainObject* AObject)
 {
     TInherited::DoInsert(AObject);
-    WriteLinks(InfoObjectOf(AObject));
+    WriteLinks(InfoObjectOf(AObject), true);
 }
 
-void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
+void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject, bool AInserted)
 {
     const int32_t infoTypeID = AInfoObject->InfoTypeID();
     const int32_t key = AInfoObject->Key();
@@ -311,23 +314,37 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject)
     for (const auto& link : links) {
         if (!link.Modified)
             continue;
-        QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
-        // The list was read from the contacts the user may see outside the
-        // recycle bin: links to the others (another user's private contacts,
-        // contacts in the bin, kept for a restore) stay unless the list names
-        // them.
-        if (link.Kind == TAssociatedInfoType::iaitContact) {
-            TqvConnectionBase* conn = GetConn();
-            const TIntegerDynArray ids = link.List->IDs();
-            deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
-                         conn->BoolToSQL(false) + QLatin1Char(')');
-            if (!ids.isEmpty())
-                deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
-            deleteSQL += QLatin1Char(')');
+        if (!AInserted) {
+            QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
+            // The list was read from the contacts the user may see outside the
+            // recycle bin: links to the others (another user's private contacts,
+            // contacts in the bin, kept for a restore) stay unless the list names
+            // them.
+            if (link.Kind == TAssociatedInfoType::iaitContact) {
+                TqvConnectionBase* conn = GetConn();
+                const TIntegerDynArray ids = link.List->IDs();
+                deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
+                             conn->BoolToSQL(false) + QLatin1Char(')');
+                if (!ids.isEmpty())
+                    deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
+                deleteSQL += QLatin1Char(')');
+            }
+            ExecuteNonQuery(deleteSQL);
         }
-        ExecuteNonQuery(deleteSQL);
-        for (int32_t id : link.List->IDs())
-            ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
+        // On a Firebird file inside its transaction the insert is prepared once
+        // and kept for every record; elsewhere it is written out.
+        auto* fib = dynamic_cast<TqvFIBConnection*>(GetConn());
+        const bool bound = fib && fib->InTransaction();
+        const QString word = TAssociatedInfoTypeUtils::Word(link.Kind);
+        const QString boundSQL =
+            bound ? QStringLiteral("INSERT INTO T_Info%1 (C_InfoTypeID, C_InfoID, C_%1ID) VALUES (?, ?, ?)").arg(word)
+                  : QString();
+        for (int32_t id : link.List->IDs()) {
+            if (bound)
+                fib->ExecuteBound(boundSQL, {infoTypeID, key, id});
+            else
+                ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
+        }
     }
 }
 

@@ -82,7 +82,9 @@ protected:
 
 private:
     static TInfoObject* InfoObjectOf(TDomainObject* AObject);
-    void WriteLinks(TInfoObject* AInfoObject);
+    // AInserted: the row was just inserted under a new key, so it has no
+    // links to remove first.
+    void WriteLinks(TInfoObject* AInfoObject, bool AInserted);
     void SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDeletedFlag);
     void RemoveForGood(TInfoObject* AInfoObject);
     // The attachment text into rows: removed stored files go, new files and

@@ -498,3 +498,32 @@ TEST_F(DomainDbTest, ASaveInsideAnOuterTransactionIsToldOnlyOnceThatCommits)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DomainDbTest, BulkSavesInsideATransactionQueueNoNoticeButSavesOutsideOneStillTell)
+{
+    int32_t bulkKey = NullID;
+    {
+        TqvTransactionScope outer(*FConn);
+        TDataMapper::TBulkSaveScope bulk;
+        EXPECT_TRUE(TDataMapper::TBulkSaveScope::Active());
+        auto item = TDbItem::Create(NullID, false);
+        item->SetName(QStringLiteral("bulk"));
+        item->Save();
+        bulkKey = item->Key();
+        outer.Commit();
+    }
+    EXPECT_FALSE(TDataMapper::TBulkSaveScope::Active()) << "the scope ends with its block";
+    EXPECT_TRUE(FRecorder.Heard.isEmpty()) << "the caller refreshes its views itself";
+    EXPECT_EQ(Committed(QStringLiteral("SELECT C_ID FROM T_DbItem")), (QList<QVariantList>{{bulkKey}}));
+
+    // Without a transaction around, a save under the scope is told at once.
+    TDataMapper::TBulkSaveScope bulk;
+    auto item = TDbItem::Create(NullID, false);
+    item->SetName(QStringLiteral("alone"));
+    item->Save();
+    EXPECT_EQ(FRecorder.Heard, QStringList({QStringLiteral("Inserted %1").arg(item->Key())}));
+}
+
+} // namespace
