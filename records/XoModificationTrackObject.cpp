@@ -3,6 +3,8 @@
 #include "XoDBFileBase.h"
 #include "qvUtils.h"
 
+#include <functional>
+
 namespace {
 const QString CreatorField = QStringLiteral("C_Creator");
 const QString ModifierField = QStringLiteral("C_Modifier");
@@ -77,11 +79,25 @@ void TXoModificationTrackObjectBase::SetSyncFlag(int32_t AValue)
 
 void TXoModificationTrackObjectBase::UpdateCreationTimeAndLastModificationTime()
 {
+    // The times are the file's own record keeping: stamped also where the
+    // user may change only some fields (the assignee of another user's task).
+    auto stamp = [this](const QString& AFieldName, const std::function<void()>& AWrite) {
+        TField& field = FieldByName(AFieldName);
+        const bool readOnly = field.ReadOnly();
+        field.SetReadOnly(false);
+        try {
+            AWrite();
+        } catch (...) {
+            field.SetReadOnly(readOnly);
+            throw;
+        }
+        field.SetReadOnly(readOnly);
+    };
     const TDateTime now = Now();
     if (CreationTime() == NullDateTime)
-        SetCreationTime(AdjustedTime(now));
+        stamp(CreationTimeField, [&] { SetCreationTime(AdjustedTime(now)); });
     if (NeedUpdateLastModificationTime() || LastModificationTime() == NullDateTime)
-        SetLastModificationTime(AdjustedTime(now));
+        stamp(LastModificationTimeField, [&] { SetLastModificationTime(AdjustedTime(now)); });
 }
 
 bool TXoModificationTrackObjectBase::NeedUpdateLastModificationTime() const

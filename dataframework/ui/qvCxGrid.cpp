@@ -548,6 +548,8 @@ QStringList TqvCardDelegate::CardLines(int ARecordIndex) const
 void TqvCardDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
 {
     APainter->save();
+    // the card's font as a custom-draw handler left it (struck out, say)
+    APainter->setFont(AOption.font);
     const QRect box = AOption.rect.adjusted(2, 2, -2, -2);
     // the selection, else a background a custom-draw handler gave the card
     const bool selected = AOption.state.testFlag(QStyle::State_Selected);

@@ -447,7 +447,9 @@ void TEditInfoBaseFrm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectP
                 AInitNewInfoObjectProc(record);
         }
         FInfoObject = std::move(created);
-        record->AddFieldValueChangedListener(record->GetNameFieldName(), [this] { RefreshCaption(); });
+        // listeners hear a column under the data file's spelling of its name
+        record->AddFieldValueChangedListener(record->FieldByName(record->GetNameFieldName()).FieldName(),
+                                             [this] { RefreshCaption(); });
         BindInfoObject();
         record->SetModified(false);
         WithControlsDisabled(record, [this] { ApplyUserRights(); });

@@ -45,6 +45,7 @@
 #include <QWidgetAction>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -675,17 +676,33 @@ void TEditTaskForm::ApplyUserRights()
             TEventTaskUtils::ConfigTaskDataSetFieldsByUserRights(*FTask->DataHolder()->DataSet());
         FfraContactsCategories->SetReadOnly(true);
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{FedtContent, FedtStartDate, FedtEndDate, FcbState,
-                                                            FcbCompletionPercent, FcbPriority, FcbLabel,
-                                                            FedtDateCompleted, FedtTotalWork, FedtActualWork,
-                                                            FedtMileage, FedtBillingInformation, FedtCompany})
-        widget->setEnabled(canEdit);
-    actFileDelete->setVisible(FTask && TUserRights::CanDeleteInfoObject(FTask, false) && canEdit);
-    FactEditLabels->setVisible(FileActive() && TUserRights::CanEditTaskLabel());
-    FbtnEditLabels->setVisible(FactEditLabels->isVisible());
     if (canEdit && !TUserRights::CanAssignTaskToOtherUsers() && FTask && FTask->DataHolder())
         if (TField* modifier = FTask->DataHolder()->DataSet()->FindField(QStringLiteral("C_Modifier")))
             modifier->SetReadOnly(true);
+    // each box as its column: the assignee of another user's task still
+    // changes its completion
+    const std::pair<QWidget*, const char*> boxes[] = {
+        {FedtContent, "C_Subject"},
+        {FedtStartDate, "C_StartTime"},
+        {FedtEndDate, "C_EndTime"},
+        {FcbState, "C_State"},
+        {FcbCompletionPercent, "C_CompletionPercent"},
+        {FcbPriority, "C_Priority"},
+        {FcbLabel, "C_LabelID"},
+        {FedtDateCompleted, "C_CompletionTime"},
+        {FedtTotalWork, "C_TotalWorkMinutes"},
+        {FedtActualWork, "C_ActualWorkMinutes"},
+        {FedtMileage, "C_Mileage"},
+        {FedtBillingInformation, "C_BillingInformation"},
+        {FedtCompany, "C_Company"}};
+    TDataSet* rows = FTask && FTask->DataHolder() ? FTask->DataHolder()->DataSet() : nullptr;
+    for (const auto& [box, column] : boxes) {
+        const TField* field = rows ? rows->FindField(QString::fromLatin1(column)) : nullptr;
+        box->setEnabled(field ? !field->ReadOnly() : canEdit);
+    }
+    actFileDelete->setVisible(FTask && TUserRights::CanDeleteInfoObject(FTask, false) && canEdit);
+    FactEditLabels->setVisible(FileActive() && TUserRights::CanEditTaskLabel());
+    FbtnEditLabels->setVisible(FactEditLabels->isVisible());
     UpdateReminderRowState();
 }
 

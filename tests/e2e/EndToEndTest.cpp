@@ -112,7 +112,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordPageUnmasked"),
                            QStringLiteral("EventsCardView"),
                            QStringLiteral("PasswordEditorAllFields"),
-                           QStringLiteral("ContactEditorDetails")};
+                           QStringLiteral("ContactEditorDetails"),
+                           QStringLiteral("TasksCardView")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2086,4 +2087,37 @@ TEST_F(EndToEndTest, TheContactEditorsDetailsPageShowsTheBirthdayWithItsReminder
     ASSERT_TRUE(custom);
     EXPECT_TRUE(custom->Visible);
     EXPECT_GT(custom->Geometry.top(), FindWidget(details, QStringLiteral("edtPersonality"))->Geometry.bottom());
+}
+
+TEST_F(EndToEndTest, TheTasksCardViewDrawsCompletedOverdueAndLabelledTasksAsTheTableDoes)
+{
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("TasksCardView")), QStringLiteral("TaskViewForm"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto cardView = FindWidget(dump, QStringLiteral("grdListCardView"));
+    ASSERT_TRUE(cardView);
+    EXPECT_TRUE(cardView->Visible);
+    QFile file(QDir(Output).filePath(QStringLiteral("TasksCardView.cells.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList cards = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // the subject is the card's caption line
+    auto card = [&](const QString& ASubject) {
+        for (const QString& line : cards)
+            if (line.startsWith(ASubject + QStringLiteral(" /")))
+                return line;
+        return QString();
+    };
+    const std::string all = cards.join('\n').toStdString();
+    EXPECT_TRUE(card(QStringLiteral("Completed task")).endsWith(QStringLiteral("| strike=1 font=#808080 brush=default")))
+        << all;
+    EXPECT_TRUE(card(QStringLiteral("Completed task")).contains(QStringLiteral("State: Completed"))) << all;
+    EXPECT_TRUE(card(QStringLiteral("Overdue task")).endsWith(QStringLiteral("| strike=0 font=#ff0000 brush=default")))
+        << all;
+    EXPECT_TRUE(card(QStringLiteral("Overdue task")).contains(QStringLiteral("% Complete: 50%"))) << all;
+    EXPECT_TRUE(card(QStringLiteral("Labelled task")).endsWith(QStringLiteral("| strike=0 font=default brush=#849ee4")))
+        << all;
+    // and so in the picture
+    const QImage picture(QDir(Output).filePath(QStringLiteral("TasksCardView.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(PixelsOf(picture, qRgb(0x84, 0x9E, 0xE4)), 1000);
+    EXPECT_GT(PixelsOf(picture, qRgb(0xFF, 0x00, 0x00)), 0);
 }

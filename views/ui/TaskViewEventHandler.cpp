@@ -116,6 +116,7 @@ TTaskViewEventHandler::TTaskViewEventHandler(TqvGridView* AGridView)
 
 TTaskViewEventHandler::~TTaskViewEventHandler()
 {
+    FAttachedDelegates.clear();
     FDelegate.reset();
     if (FOwnCompletionText && FCompletionColumn)
         FCompletionColumn->OnGetDisplayText = nullptr;
@@ -135,23 +136,52 @@ void TTaskViewEventHandler::Unregister()
     RegisterInfoViewEventHandler(TCreator(), TTask::InfoClass());
 }
 
+void TTaskViewEventHandler::AttachView(TqvGridView* AView)
+{
+    if (!AView || AView == FGridView || FAttachedDelegates.count(AView) > 0)
+        return;
+    TqvGrid* grid = GridOf(AView);
+    if (!grid)
+        return;
+    FAttachedDelegates[AView] = std::make_unique<TqvCustomDrawDelegate>(
+        grid->ViewWidget(AView),
+        [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
+            CustomDrawCell(ASender, ACell, AIndex, ADone);
+        });
+}
+
+TqvCustomDrawDelegate* TTaskViewEventHandler::DelegateOf(TqvGridView* AView) const
+{
+    if (AView && AView == FGridView)
+        return FDelegate.get();
+    const auto found = FAttachedDelegates.find(AView);
+    return found != FAttachedDelegates.end() ? found->second.get() : nullptr;
+}
+
 QVariant TTaskViewEventHandler::ValueOf(const QModelIndex& AIndex, TqvGridItem* AColumn) const
 {
-    if (!AColumn || !AIndex.isValid())
+    if (!AColumn || !AIndex.isValid() || !AColumn->View())
         return QVariant();
-    TqvGridDataModel* model = FGridView->DataController();
+    // the item must belong to the view being drawn
+    TqvGridDataModel* model = AColumn->View()->DataController();
+    if (AIndex.model() != model)
+        return QVariant();
     const int column = model->ColumnOfItem(AColumn);
     if (column < 0)
         return QVariant();
     return model->index(AIndex.row(), column).data(TqvGridDataModel::ValueRole);
 }
 
-void TTaskViewEventHandler::CustomDrawCell(QAbstractItemView*, TqvCustomDrawCell& ACell, const QModelIndex& AIndex,
-                                           bool&)
+void TTaskViewEventHandler::CustomDrawCell(QAbstractItemView* ASender, TqvCustomDrawCell& ACell,
+                                           const QModelIndex& AIndex, bool&)
 {
     const TTaskRowLook row{ValueOf(AIndex, FStateColumn), ValueOf(AIndex, FEndTimeColumn),
                            ValueOf(AIndex, FLabelIDColumn), ValueOf(AIndex, FWholeDayFlagColumn)};
-    TTaskCellLook::Apply(ACell, row, FLabelColorProvider.get(), Now(), false, !FDelegate || FDelegate->FocusRect());
+    TqvCustomDrawDelegate* delegate = FDelegate.get();
+    for (const auto& [view, attached] : FAttachedDelegates)
+        if (attached->View() == ASender)
+            delegate = attached.get();
+    TTaskCellLook::Apply(ACell, row, FLabelColorProvider.get(), Now(), false, !delegate || delegate->FocusRect());
 }
 
 // ---------------------------------------------------------------------------------------------

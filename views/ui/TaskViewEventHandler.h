@@ -26,9 +26,11 @@
 #include "qvDBTreeList.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TInfoViewController;
@@ -72,21 +74,42 @@ public:
     TEventTaskLabelColorProvider* LabelColorProvider() const { return FLabelColorProvider.get(); }
     // The drawing delegate on the view's widget.
     TqvCustomDrawDelegate* Delegate() const { return FDelegate.get(); }
+    // The drawing delegate of a view (the handler's own view or an attached
+    // one); nullptr for a view it does not draw.
+    TqvCustomDrawDelegate* DelegateOf(TqvGridView* AView) const;
+
+    // Draws another view of the same grid (a card view) as well, reading the
+    // row's values through the items set below. Installing twice on one view
+    // does nothing.
+    void AttachView(TqvGridView* AView);
+    // The items the look is read from: the table's columns found by their
+    // fields at creation, or a card view's rows of the same names.
+    void SetStateColumn(TqvGridItem* AValue) { FStateColumn = AValue; }
+    void SetEndTimeColumn(TqvGridItem* AValue) { FEndTimeColumn = AValue; }
+    void SetLabelIDColumn(TqvGridItem* AValue) { FLabelIDColumn = AValue; }
+    void SetWholeDayFlagColumn(TqvGridItem* AValue) { FWholeDayFlagColumn = AValue; }
+    TqvGridItem* StateColumn() const { return FStateColumn; }
+    TqvGridItem* EndTimeColumn() const { return FEndTimeColumn; }
+    TqvGridItem* LabelIDColumn() const { return FLabelIDColumn; }
+    TqvGridItem* WholeDayFlagColumn() const { return FWholeDayFlagColumn; }
 
 private:
     void CustomDrawCell(QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone);
     QVariant ValueOf(const QModelIndex& AIndex, TqvGridItem* AColumn) const;
 
     std::unique_ptr<TEventTaskLabelColorProvider> FLabelColorProvider;
-    TqvGridItem* FStateColumn = nullptr;
-    TqvGridItem* FEndTimeColumn = nullptr;
-    TqvGridItem* FLabelIDColumn = nullptr;
-    TqvGridItem* FWholeDayFlagColumn = nullptr;
+    // Guarded: a card view's rows go when the card view is made again.
+    QPointer<TqvGridItem> FStateColumn;
+    QPointer<TqvGridItem> FEndTimeColumn;
+    QPointer<TqvGridItem> FLabelIDColumn;
+    QPointer<TqvGridItem> FWholeDayFlagColumn;
     TqvGridItem* FCompletionColumn = nullptr;
     // The completion column's display text handler is this handler's.
     bool FOwnCompletionText = false;
     // Wraps the view's delegate (the handler that was there) and puts it back.
     std::unique_ptr<TqvCustomDrawDelegate> FDelegate;
+    // The delegates on attached views.
+    std::map<TqvGridView*, std::unique_ptr<TqvCustomDrawDelegate>> FAttachedDelegates;
 };
 
 // The drop rule of every task tree: a drag of the node ASource onto ATarget

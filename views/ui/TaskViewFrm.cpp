@@ -298,10 +298,39 @@ void TTaskViewForm::GetPriorityColumnCaption(QString& AText)
 
 void TTaskViewForm::SetViewType(TGridViewType AGridViewType)
 {
-    TInfoViewBaseForm::SetViewType(AGridViewType);
-    if (AGridViewType == TGridViewType::gvtTree)
-        EnsureTreeListEventHandler();
+    EnsureCreated();
+    {
+        TqvGridViewUpdate tableUpdate(grdListMainView());
+        TqvGridViewUpdate cardUpdate(grdListCardView());
+        TInfoViewBaseForm::SetViewType(AGridViewType);
+        if (AGridViewType == TGridViewType::gvtTree)
+            EnsureTreeListEventHandler();
+        FillStateLists();
+        BindEventHandlerItems();
+    }
+}
+
+void TTaskViewForm::RecreateCardView()
+{
+    TInfoViewBaseForm::RecreateCardView();
     FillStateLists();
+    // the card view's rows are new: the drawing reads from them again
+    if (GetViewType() == TGridViewType::gvtCard)
+        BindEventHandlerItems();
+}
+
+void TTaskViewForm::BindEventHandlerItems()
+{
+    TTaskViewEventHandler* handler = TaskViewEventHandler();
+    if (!handler)
+        return;
+    TqvGridView* view = GetViewType() == TGridViewType::gvtCard ? grdListCardView() : grdListMainView();
+    handler->AttachView(view);
+    const QString prefix = view->Name();
+    handler->SetStateColumn(view->FindItemByName(prefix + QStringLiteral("C_State")));
+    handler->SetEndTimeColumn(view->FindItemByName(prefix + QStringLiteral("C_EndTime")));
+    handler->SetLabelIDColumn(view->FindItemByName(prefix + QStringLiteral("C_LabelID")));
+    handler->SetWholeDayFlagColumn(view->FindItemByName(prefix + QStringLiteral("C_WholeDayFlag")));
 }
 
 void TTaskViewForm::EnsureTreeListEventHandler()

@@ -72,7 +72,12 @@ public:
     void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
     TqvDBTreeList* GetTreeList() const override;
     void DoBatchModifyRecords(const std::function<void()>& AProc) override;
+    // The table, card or tree view; the task drawing follows to the table
+    // or the cards.
     void SetViewType(TGridViewType AGridViewType) override;
+    // Makes the card view's rows again from the table's columns; in card
+    // mode the drawing reads from the new rows.
+    void RecreateCardView() override;
 
 protected:
     void CreateInfoViewDataSet() override;
@@ -84,6 +89,10 @@ protected:
 private:
     void FillStateLists();
     void EnsureTreeListEventHandler();
+    // The drawing reads state, due date, label and whole-day flag from the
+    // items of the shown view: the table's columns, or the card view's rows
+    // of the same names.
+    void BindEventHandlerItems();
     void SetFieldOfTasks(const QString& AFieldName, int AValue);
     // Sets the field of the data set's current task; false when skipped.
     bool ApplyToCurrentTask(const QString& AFieldName, int AValue, bool AForcePost);

@@ -396,6 +396,21 @@ QStringList TaskCellLooks(TInfoViewBaseForm* APage)
     return lines;
 }
 
+QStringList TaskCardLooks(TInfoViewBaseForm* APage)
+{
+    QStringList lines;
+    TqvGridView* view = APage ? APage->grdListCardView() : nullptr;
+    auto* delegate = view ? qobject_cast<TqvCustomDrawDelegate*>(APage->grdList()->ViewWidget(view)->itemDelegate())
+                          : nullptr;
+    auto* cards = delegate ? qobject_cast<TqvCardDelegate*>(delegate->Previous()) : nullptr;
+    if (!cards)
+        return lines;
+    TqvGridDataModel* model = view->DataController();
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines << LookLine(cards->CardLines(row).join(QStringLiteral(" / ")), delegate->CellLook(model->index(row, 0)));
+    return lines;
+}
+
 // Every record kind ticked in the search navigator.
 class TAllKindsChosen : public IFindInfoFoldersConditionInfo {
 public:
@@ -503,6 +518,34 @@ void RegisterViewEndToEndSteps()
             }
         });
     }
+    // The same tasks as cards, the parent task's card focused.
+    TEndToEndRun::RegisterStep(QStringLiteral("TasksCardView"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        AddSampleTasks();
+        TInfoViewBaseForm* page = ShowTasksPage(window, false);
+        if (!page || !page->InfoViewDataSet())
+            return;
+        page->SetViewType(TGridViewType::gvtCard);
+        TDataSet* dataSet = page->InfoViewDataSet()->DataSet();
+        const int subject = dataSet->FieldByName(QStringLiteral("C_Subject")).Index();
+        TqvGridView* view = page->grdListCardView();
+        TqvGridDataModel* model = view->DataController();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (dataSet->RecordValue(row, subject).toString() == QLatin1String(ParentTaskName))
+                view->SelectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows);
+        QCoreApplication::processEvents();
+        QFile cells(QDir(ARun.OutputFolder()).filePath(QStringLiteral("TasksCardView.cells.txt")));
+        if (cells.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            cells.write(TaskCardLooks(page).join(QLatin1Char('\n')).toUtf8() + '\n');
+        ARun.Capture(window, QStringLiteral("TasksCardView"));
+        // the page is left as the table it was
+        page->SetViewType(TGridViewType::gvtTable);
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
+    });
     TEndToEndRun::RegisterStep(QStringLiteral("GlobalSearchPage"), [](TEndToEndRun& ARun) {
         TMainForm* window = ARun.MainForm();
         if (!window)

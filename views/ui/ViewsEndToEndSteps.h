@@ -27,6 +27,11 @@
 //   task with a subtask; "<name>.cells.txt" beside the picture tells per row
 //   what the task drawing gave its name cell ("<name> | strike=<0|1>
 //   font=<#rrggbb|default> brush=<#rrggbb|default>").
+//
+//   "TasksCardView": the same tasks as cards, the parent task's card
+//   focused; "TasksCardView.cells.txt" tells per card its lines joined by
+//   " / " and what the task drawing gave the card, as above; afterwards the
+//   page is a table again and the main window shows no page.
 
 #include <QStringList>
 
@@ -69,3 +74,6 @@ int32_t FillFirstPassword(const QString& AWebAddress = QString());
 // One line per row of the page's current view: what the drawing gives the
 // row's name cell (see "TasksPageTable").
 QStringList TaskCellLooks(TInfoViewBaseForm* APage);
+// One line per card of the page's card view: its lines joined by " / " and
+// what the drawing gives the card (see "TasksCardView").
+QStringList TaskCardLooks(TInfoViewBaseForm* APage);

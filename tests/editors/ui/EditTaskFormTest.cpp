@@ -1,22 +1,33 @@
 // The task editor on the fixture file: the reminder row following the dates
 // and the user's input, the remembered reminder kind of new tasks, the due
 // strip, a recurrence switched off, work times typed as text, and the
-// Subtasks page only for stored tasks of internet-mode files.
+// Subtasks page only for stored tasks of internet-mode files; on a file
+// served to several users, what the creator, the assignee and another user
+// may change.
 
 #include "DateTimeCore.h"
 #include "EditTaskFrm.h"
 #include "EditorsUIRegistration.h"
 #include "EventTaskUtils.h"
+#include "FirebirdTestServer.h"
+#include "FixtureDataFile.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
 #include "InfoTypes.h"
 #include "Options.h"
+#include "RecordsRegistration.h"
+#include "ServerOptionsScope.h"
 #include "SubtasksFram.h"
 #include "Task.h"
+#include "UserRightsRecord.h"
+#include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
+#include "XoDBFileSQLProvider.h"
 #include "XoOpPrompts.h"
+#include "qvDBRichViewEdit.h"
 #include "qvDateEdit.h"
 #include "qvDialogAnswers.h"
+#include "qvFIBConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -252,6 +263,51 @@ TEST_F(EditTaskFormTest, TheDueStripTellsTheDaysLeftUnlessTheTaskIsCompleted)
     EXPECT_EQ(form->cbCompletionPercent()->currentText(), QStringLiteral("100"));
 }
 
+TEST_F(EditTaskFormTest, ChangesOfTheRecordReachTheFormUnderTheFilesSpellingOfItsColumns)
+{
+    const struct {
+        const char* Name;
+        const char* Column; // as the record model names it
+        std::function<void(TTask&)> Change;
+        std::function<void(TEditTaskForm*)> Check;
+    } cases[] = {
+        {"the subject names the window", "C_Subject", [](TTask& ATask) { ATask.SetName(QStringLiteral("Renamed")); },
+         [](TEditTaskForm* AForm) { EXPECT_TRUE(AForm->windowTitle().contains(QStringLiteral("Renamed"))); }},
+        {"a new due date", "C_EndTime", [](TTask& ATask) { ATask.SetEndTime(Today + 5); },
+         [](TEditTaskForm* AForm) { EXPECT_EQ(AForm->lblDueInfo()->text(), QStringLiteral("Due in 5 days.")); }},
+        {"completed", "C_State", [](TTask& ATask) { ATask.SetState(TTaskState::tsCompleted); },
+         [](TEditTaskForm* AForm) {
+             EXPECT_TRUE(AForm->pnlDueInfo()->isHidden());
+             EXPECT_EQ(AForm->cbState()->currentData().toInt(), static_cast<int>(TTaskState::tsCompleted));
+         }},
+        {"a reminder", "C_RemindType", [](TTask& ATask) { ATask.SetRemindType(TRemindType::rtBeforeEndTime); },
+         [](TEditTaskForm* AForm) {
+             EXPECT_TRUE(AForm->cbRemindFlag()->isChecked());
+             EXPECT_TRUE(AForm->cbRemindBeforeKind()->isEnabled());
+         }},
+        {"a recurrence", "C_RecurrencePattern",
+         [](TTask& ATask) {
+             ATask.SetRecurrenceStartDate(Today);
+             ATask.SetRecurrenceFrequency(1);
+             ATask.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+         },
+         [](TEditTaskForm* AForm) { EXPECT_FALSE(AForm->pnlRecurrenceInfo()->isHidden()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEditTaskForm* form = Edit(NewTask([](TTask& ATask) { ATask.SetEndTime(Today + 3); }));
+        ASSERT_NE(form, nullptr);
+        // the file names the column in its own letters
+        const QString spelled = form->Task()->FieldByName(QString::fromLatin1(c.Column)).FieldName();
+        EXPECT_EQ(spelled.compare(QLatin1String(c.Column), Qt::CaseInsensitive), 0);
+        form->Task()->EnsureEditMode();
+        c.Change(*form->Task());
+        c.Check(form);
+        form->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(EditTaskFormTest, UntickingTheRecurrenceSavesAOneTimeTask)
 {
     const int32_t key = NewTask([](TTask& ATask) {
@@ -322,4 +378,203 @@ TEST_F(EditTaskFormTest, TheSubtasksFrameListsTheChildrenAndSavesATickAtOnce)
     EXPECT_EQ(Stored(first, QStringLiteral("C_State")).toInt(), static_cast<int>(TTaskState::tsCompleted));
     EXPECT_EQ(frame->actNewTask()->text(), QStringLiteral("New Task"));
     EXPECT_TRUE(frame->actEdit()->isEnabled());
+}
+
+// ----- Users of a served file
+
+namespace {
+
+// A file served by a local Firebird server with three ordinary users who may
+// neither assign tasks to others nor edit tasks another user created: ALICE
+// (20) creates a task assigned to BOB (21); CAROL (22) is neither.
+class EditTaskFormServerTest : public TXoDBFileTest {
+protected:
+    void SetUp() override
+    {
+        TXoDBFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterViewUnits();
+        FPath = FilePath(QStringLiteral("Shared.cvqw"));
+        MakeFixtureDataFile(FPath);
+        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
+        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
+        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
+        TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+        rights.SetCanAssignTaskToOtherUsers(false);
+        rights.SetCanEditTaskAssignedByOtherUser(false);
+        AdminExec([&](TqvFIBConnection& AAdmin) {
+            const struct {
+                int Key;
+                const char* Name;
+            } users[] = {{20, "ALICE"}, {21, "BOB"}, {22, "CAROL"}};
+            for (const auto& user : users) {
+                const QString name = QString::fromLatin1(user.Name);
+                AAdmin.ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%1-pw'").arg(name));
+                AAdmin.ExecuteNonQueryInTrans(
+                    QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                                   "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, %3, 0)")
+                        .arg(user.Key)
+                        .arg(name)
+                        .arg(rights.Value()));
+                AAdmin.ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
+            }
+        });
+        RegisterEditorsUIUnits();
+        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+            Messages << ARequest.Text;
+            AResult = mrNo;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        CloseEditors();
+        UnregisterEditorsUIUnits();
+        FScoped.reset();
+        if (TXoDBFileBase::Sole(false) && DBFile().Active())
+            DBFile().Close({}, false, false);
+        FServerOptions.reset();
+        FServer.reset();
+        UnregisterViewUnits();
+        UnregisterRecordUnits();
+        TXoDBFileTest::TearDown();
+    }
+    void AdminExec(const std::function<void(TqvFIBConnection&)>& AWork) const
+    {
+        TqvFIBConnection admin(true);
+        admin.Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
+        AWork(admin);
+        admin.Close();
+    }
+    QVariant AdminScalar(const QString& ASQL) const
+    {
+        QVariant result;
+        AdminExec([&](TqvFIBConnection& AAdmin) {
+            IDataSetSourcePtr rows = AAdmin.ExecuteReader(ASQL);
+            rows->First();
+            result = rows->DataSet()->Fields()[0]->Value();
+        });
+        return result;
+    }
+    static void CloseEditors()
+    {
+        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormRegistry::Sole()->CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void LoginAs(const QString& AUserName)
+    {
+        CloseEditors();
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        DBFile().ConnectToServer(FServer->Server(), FPath, AUserName, AUserName + QStringLiteral("-pw"), QString());
+        ASSERT_TRUE(DBFile().NetworkMode());
+        ASSERT_EQ(DBFile().LoginUserInfo()->Name.toUpper(), AUserName);
+    }
+    // ALICE's task assigned to BOB, public, due in three days.
+    int32_t AlicesTaskForBob()
+    {
+        LoginAs(QStringLiteral("ALICE"));
+        TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+        auto* task = static_cast<TTask*>(object.get());
+        task->EnsureEditMode();
+        task->SetName(QStringLiteral("Shared report"));
+        task->SetIsPrivate(false);
+        task->SetEndTime(EncodeDate(2026, 3, 13));
+        task->Folders()->Clear();
+        task->Folders()->Add(
+            TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID())});
+        task->Save();
+        const int32_t key = task->Key();
+        AdminExec([key](TqvFIBConnection& AAdmin) {
+            AAdmin.ExecuteNonQueryInTrans(
+                QStringLiteral("UPDATE T_Task SET C_Creator = 20, C_Modifier = 21 WHERE C_ID = %1").arg(key));
+        });
+        return key;
+    }
+    static TEditTaskForm* Edit(int32_t AKey)
+    {
+        return dynamic_cast<TEditTaskForm*>(
+            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID));
+    }
+
+    static inline const QString AdminPassword = QStringLiteral("admin'pw");
+    QString FPath;
+    QStringList Messages;
+    std::unique_ptr<TFirebirdTestServer> FServer;
+    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    TqvFunctionDialogAnswerer FAnswerer;
+    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
+};
+
+} // namespace
+
+TEST_F(EditTaskFormServerTest, OnlyTheCreatorEditsTheTaskAndTheAssigneeOnlyItsCompletion)
+{
+    const int32_t key = AlicesTaskForBob();
+    ASSERT_EQ(AdminScalar(QStringLiteral("SELECT C_Creator FROM T_Task WHERE C_ID = %1").arg(key)).toInt(), 20);
+
+    // the task's own fields, and the completion fields
+    const QStringList own = {QStringLiteral("C_Subject"), QStringLiteral("C_StartTime"), QStringLiteral("C_EndTime"),
+                             QStringLiteral("C_Priority"), QStringLiteral("C_LabelID"),
+                             QStringLiteral("C_TotalWorkMinutes"), QStringLiteral("C_Mileage"),
+                             QStringLiteral("C_Company")};
+    const QStringList completion = {QStringLiteral("C_State"), QStringLiteral("C_CompletionPercent"),
+                                    QStringLiteral("C_CompletionTime"), QStringLiteral("C_CompletedFlag")};
+    const struct {
+        const char* User;
+        bool Own;        // may change the task's own fields
+        bool Completion; // may change its completion
+    } cases[] = {
+        {"ALICE", true, true},
+        {"BOB", false, true},
+        {"CAROL", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        LoginAs(QString::fromLatin1(c.User));
+        TEditTaskForm* form = Edit(key);
+        ASSERT_NE(form, nullptr);
+        TTask* task = form->Task();
+        for (const QString& field : own)
+            EXPECT_EQ(task->FieldByName(field).ReadOnly(), !c.Own) << field.toStdString();
+        for (const QString& field : completion)
+            EXPECT_EQ(task->FieldByName(field).ReadOnly(), !c.Completion) << field.toStdString();
+        EXPECT_TRUE(task->FieldByName(QStringLiteral("C_Modifier")).ReadOnly()) << "nobody may assign the task";
+        // the boxes follow their fields
+        for (QWidget* box : std::initializer_list<QWidget*>{form->edtContent(), form->edtStartDate(),
+                                                            form->edtEndDate(), form->cbPriority(), form->cbLabel(),
+                                                            form->edtTotalWork(), form->edtMileage()})
+            EXPECT_EQ(box->isEnabled(), c.Own) << box->objectName().toStdString();
+        for (QWidget* box : std::initializer_list<QWidget*>{form->cbState(), form->cbCompletionPercent(),
+                                                            form->edtDateCompleted()})
+            EXPECT_EQ(box->isEnabled(), c.Completion) << box->objectName().toStdString();
+        EXPECT_EQ(form->cbRemindFlag()->isEnabled(), c.Own);
+        EXPECT_EQ(form->cbRecurrenceFlag()->isEnabled(), c.Own);
+        EXPECT_EQ(form->edtComment1()->ReadOnly(), !c.Own);
+        // typing into a guarded field changes nothing
+        form->edtContent()->setText(QStringLiteral("Renamed by %1").arg(QLatin1String(c.User)));
+        emit form->edtContent()->textEdited(form->edtContent()->text());
+        EXPECT_EQ(task->Content() == QStringLiteral("Shared report"), !c.Own);
+        form->edtContent()->setText(task->Content());
+        emit form->edtContent()->textEdited(task->Content());
+        CloseEditors();
+    }
+
+    // the assignee completes the task; its subject stays
+    LoginAs(QStringLiteral("BOB"));
+    TEditTaskForm* form = Edit(key);
+    ASSERT_NE(form, nullptr);
+    form->cbState()->setCurrentIndex(form->cbState()->findData(static_cast<int>(TTaskState::tsCompleted)));
+    emit form->cbState()->activated(form->cbState()->currentIndex());
+    EXPECT_EQ(form->Task()->State(), TTaskState::tsCompleted);
+    ASSERT_TRUE(form->SaveInfo()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_State FROM T_Task WHERE C_ID = %1").arg(key)).toInt(),
+              static_cast<int>(TTaskState::tsCompleted));
+    EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_CompletionPercent FROM T_Task WHERE C_ID = %1").arg(key)).toInt(),
+              100);
+    EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_Subject FROM T_Task WHERE C_ID = %1").arg(key)).toString(),
+              QStringLiteral("Shared report"));
+    EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_Creator FROM T_Task WHERE C_ID = %1").arg(key)).toInt(), 20);
 }

@@ -7,6 +7,9 @@
 #include "DateTimeCore.h"
 #include "EditInfoForm.h"
 #include "EventTaskLabelColorProvider.h"
+#include "EventTaskUtils.h"
+#include "FormatDateTime.h"
+#include "FormatSettings.h"
 #include "EventTaskTypes.h"
 #include "InfoCommentFram.h"
 #include "InfoTypes.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -398,6 +402,181 @@ TEST_F(TaskDrawingTest, TheGridDrawsTasksAndShowsThePercentSign)
     TqvGridItem* percent = view->GetItemByFieldName(QStringLiteral("C_CompletionPercent"));
     ASSERT_NE(percent, nullptr);
     EXPECT_EQ(model->index(rowOf(late), model->ColumnOfItem(percent)).data().toString(), QStringLiteral("50%"));
+}
+
+// ---- The task page's cards ---------------------------------------------------------------------
+
+// The task page on its own group with a completed, an overdue and a whole-day
+// task due today; the cards as the handler draws them.
+class TaskCardDrawingTest : public TaskDrawingTest {
+protected:
+    void SetUp() override
+    {
+        TaskDrawingTest::SetUp();
+        Exec({QStringLiteral("UPDATE T_TaskLabel SET C_Color = %1 WHERE C_ID = 2").arg(0x00C0FF)});
+        const int32_t folder = NewFolder(QStringLiteral("Cards"), NullID, TaskKind());
+        Done = NewTask(QStringLiteral("done"), folder, NullID, [](TTask& ATask) {
+            ATask.SetWholeDayFlag(false);
+            ATask.SetEndTime(At(-2, 9));
+            ATask.SetLabelID(2);
+            ATask.SetCompletedFlag(true);
+        });
+        Late = NewTask(QStringLiteral("late"), folder, NullID, [](TTask& ATask) {
+            ATask.SetWholeDayFlag(false);
+            ATask.SetEndTime(At(-1, 9));
+            ATask.SetCompletionPercent(50);
+        });
+        DueToday = NewTask(QStringLiteral("due today"), folder, NullID, [](TTask& ATask) {
+            ATask.SetWholeDayFlag(true);
+            ATask.SetEndTime(At(0, 0));
+            ATask.SetLabelID(2);
+        });
+        Page(folder, TGridViewType::gvtCard);
+    }
+    TqvGridView* Cards() const { return FPage->grdListCardView(); }
+    // The view's rows are the data set's records (the cards hold no key row).
+    int RowOf(TqvGridView*, int32_t AKey) const
+    {
+        TDataSet* dataSet = FPage->InfoViewDataSet()->DataSet();
+        const int key = dataSet->FieldByName(QStringLiteral("C_ID")).Index();
+        for (int row = 0; row < dataSet->RecordCount(); ++row)
+            if (dataSet->RecordValue(row, key).toInt() == AKey)
+                return row;
+        return -1;
+    }
+    // The record's card (or table row) as the shown view's delegate draws it.
+    TqvCustomDrawCell Look(TqvGridView* AView, int32_t AKey, bool ASelected = false) const
+    {
+        TqvCustomDrawDelegate* delegate = FPage->TaskViewEventHandler()->DelegateOf(AView);
+        if (!delegate)
+            return TqvCustomDrawCell();
+        QStyleOptionViewItem option;
+        option.initFrom(FPage->grdList()->ViewWidget(AView));
+        if (ASelected)
+            option.state |= QStyle::State_Selected;
+        return delegate->CellLook(option, AView->DataController()->index(RowOf(AView, AKey), 0));
+    }
+    QStringList CardLines(int32_t AKey) const
+    {
+        TqvCustomDrawDelegate* delegate = FPage->TaskViewEventHandler()->DelegateOf(Cards());
+        auto* cards = delegate ? qobject_cast<TqvCardDelegate*>(delegate->Previous()) : nullptr;
+        return cards ? cards->CardLines(RowOf(Cards(), AKey)) : QStringList();
+    }
+    QString Caption(const char* ARow) const
+    {
+        TqvGridItem* item = Cards()->FindItemByName(Cards()->Name() + QLatin1String(ARow));
+        return item ? item->Caption() : QString();
+    }
+
+    int32_t Done = NullID;
+    int32_t Late = NullID;
+    int32_t DueToday = NullID;
+};
+
+TEST_F(TaskCardDrawingTest, CardsDrawAsTheTableDoesAndTheTableAgainAfterSwitchingBack)
+{
+    TTaskViewForm& page = *FPage;
+    ASSERT_EQ(page.GetViewType(), TGridViewType::gvtCard);
+    TTaskViewEventHandler* handler = page.TaskViewEventHandler();
+    ASSERT_NE(handler, nullptr);
+    // the drawing reads the shown view's items of the same names
+    auto expectItemsOf = [&](TqvGridView* AView) {
+        const QString prefix = AView->Name();
+        EXPECT_EQ(handler->StateColumn(), AView->FindItemByName(prefix + QStringLiteral("C_State")));
+        EXPECT_EQ(handler->EndTimeColumn(), AView->FindItemByName(prefix + QStringLiteral("C_EndTime")));
+        EXPECT_EQ(handler->LabelIDColumn(), AView->FindItemByName(prefix + QStringLiteral("C_LabelID")));
+        EXPECT_EQ(handler->WholeDayFlagColumn(), AView->FindItemByName(prefix + QStringLiteral("C_WholeDayFlag")));
+        EXPECT_NE(handler->StateColumn(), nullptr);
+        EXPECT_NE(handler->LabelIDColumn(), nullptr);
+        EXPECT_NE(handler->WholeDayFlagColumn(), nullptr);
+    };
+    expectItemsOf(Cards());
+    ASSERT_NE(handler->DelegateOf(Cards()), nullptr);
+    for (int32_t key : {Done, Late, DueToday})
+        ASSERT_GE(RowOf(Cards(), key), 0) << key;
+
+    const TColor grey = RGB(128, 128, 128);
+    const TColor red = RGB(255, 0, 0);
+    const struct {
+        const char* Name;
+        int32_t Key;
+        bool Selected;
+        TDateTime Now;
+        bool StrikeOut;
+        TColor FontColor;
+        TColor BrushColor;
+    } cases[] = {
+        {"completed: struck, grey, on its label", Done, false, At(0, 12), true, grey, 0x00C0FF},
+        {"completed and selected: the selection's colours", Done, true, At(0, 12), true, clDefault, clDefault},
+        {"overdue: red", Late, false, At(0, 12), false, red, clDefault},
+        {"overdue and selected: a grid keeps it red", Late, true, At(0, 12), false, red, clDefault},
+        {"whole day due today, today", DueToday, false, At(0, 23, 59), false, clDefault, 0x00C0FF},
+        {"whole day due today, the day after", DueToday, false, At(1, 0), false, red, 0x00C0FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FNow = c.Now;
+        const TqvCustomDrawCell cell = Look(Cards(), c.Key, c.Selected);
+        EXPECT_EQ(cell.Font.strikeOut(), c.StrikeOut);
+        EXPECT_EQ(cell.FontColor, c.FontColor);
+        EXPECT_EQ(cell.BrushColor, c.BrushColor);
+    }
+    FNow = At(0, 12);
+
+    // the cards' lines show the texts the table shows
+    const QStringList lines = CardLines(Late);
+    EXPECT_EQ(lines.value(0), QStringLiteral("late")) << "the subject is the caption row";
+    EXPECT_TRUE(lines.contains(Caption("C_CompletionPercent") + QStringLiteral(": 50%"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(Caption("C_State") + QStringLiteral(": ") +
+                               TEventTaskUtils::GetTaskStateName(TTaskState::tsInProgress)))
+        << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(Caption("C_EndTime") + QStringLiteral(": ") +
+                               FormatDateTime(FormatSettings().ShortDateFormat, At(-1, 0))))
+        << lines.join('|').toStdString();
+
+    // the label's colour is what the card is painted with
+    QAbstractItemView* widget = page.grdList()->ViewWidget(Cards());
+    widget->selectionModel()->clearSelection();
+    const QModelIndex card = Cards()->DataController()->index(RowOf(Cards(), Done), 0);
+    widget->scrollTo(card);
+    QApplication::processEvents();
+    const QRect box = widget->visualRect(card);
+    ASSERT_FALSE(box.isEmpty());
+    const QImage shot = widget->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box.right() - 4, box.bottom() - 4), QColor(0xFF, 0xC0, 0x00));
+
+    // back in the table the columns draw again
+    page.SetViewType(TGridViewType::gvtTable);
+    QApplication::processEvents();
+    ASSERT_EQ(page.GetViewType(), TGridViewType::gvtTable);
+    expectItemsOf(page.grdListMainView());
+    const TqvCustomDrawCell row = Look(page.grdListMainView(), Done);
+    EXPECT_TRUE(row.Font.strikeOut());
+    EXPECT_EQ(row.FontColor, grey);
+    EXPECT_EQ(row.BrushColor, 0x00C0FF);
+    EXPECT_EQ(Look(page.grdListMainView(), Late).FontColor, red);
+}
+
+TEST_F(TaskCardDrawingTest, CardViewMadeAgainInCardModeIsDrawnFromItsNewRows)
+{
+    TTaskViewEventHandler* handler = FPage->TaskViewEventHandler();
+    ASSERT_NE(handler, nullptr);
+    QPointer<TqvGridItem> before = handler->StateColumn();
+    ASSERT_FALSE(before.isNull());
+
+    // the card view's rows are made again (as after customizing the view)
+    FPage->RecreateCardView();
+    QApplication::processEvents();
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(handler->StateColumn(), Cards()->FindItemByName(QStringLiteral("grdListCardViewC_State")));
+    EXPECT_EQ(handler->LabelIDColumn(), Cards()->FindItemByName(QStringLiteral("grdListCardViewC_LabelID")));
+    ASSERT_NE(handler->StateColumn(), nullptr);
+    const TqvCustomDrawCell done = Look(Cards(), Done);
+    EXPECT_TRUE(done.Font.strikeOut());
+    EXPECT_EQ(done.BrushColor, 0x00C0FF);
+    EXPECT_EQ(Look(Cards(), Late).FontColor, RGB(255, 0, 0));
+    EXPECT_TRUE(CardLines(Late).contains(Caption("C_State") + QStringLiteral(": ") +
+                                         TEventTaskUtils::GetTaskStateName(TTaskState::tsInProgress)));
 }
 
 // ---- The delegate and the handlers are put back ----------------------------------------------------

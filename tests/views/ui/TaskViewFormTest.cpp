@@ -3,7 +3,8 @@
 // row) and on a batch (each selected task stored, the busy window above 20),
 // work times typed as text, the completed box saved at once (a failed save
 // told, not thrown), a task-options change saving the pending row
-// first, the columns' export widths and the tree of subtasks.
+// first (a row whose save fails stays in edit and nothing is read again),
+// the columns' export widths and the tree of subtasks.
 
 #include "DateTimeCore.h"
 #include "EventTaskUtils.h"
@@ -195,6 +196,39 @@ TEST_F(TaskPageTest, ATaskOptionsChangeSavesThePendingRowBeforeTheListIsReadAgai
     EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt(), 1) << "saved, not thrown away";
     EXPECT_FALSE(RowEditing());
     EXPECT_TRUE(page.TaskViewDataSet()->LocateKey(key));
+}
+
+TEST_F(TaskPageTest, ATaskOptionsChangeWhoseSaveFailsKeepsTheRowInEditAndReadsNothingAgain)
+{
+    const int32_t key = NewTask(QStringLiteral("pending"));
+    const int32_t other = NewTask(QStringLiteral("other"));
+    TTaskViewForm& page = Page();
+    Focus(key);
+    page.SetState(TTaskState::tsInProgress);
+    ASSERT_TRUE(RowEditing());
+    // a task stored meanwhile would show after a reload
+    Exec({QStringLiteral("UPDATE T_Task SET C_Subject = 'renamed' WHERE C_ID = %1").arg(other)});
+    Exec({QStringLiteral("CREATE EXCEPTION E_TestKeepTask 'The task stays as it was.'"),
+          QStringLiteral("CREATE TRIGGER TR_TestKeepTask FOR T_Task ACTIVE BEFORE UPDATE POSITION 9 AS BEGIN "
+                         "EXCEPTION E_TestKeepTask; END")});
+
+    EXPECT_NO_THROW(TOptionsNotificationMgr::Sole()->OptionsModified(TOptionsKinds{TOptionsKind::okTask}));
+    ASSERT_FALSE(Messages.isEmpty()) << "the failed save is told";
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("The task stays as it was."))) << Messages.last().toStdString();
+    EXPECT_TRUE(RowEditing()) << "the row keeps its edit";
+    TDataSet* rows = page.TaskViewDataSet()->DataSet();
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("C_ID")).AsInteger(), key);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("C_State")).AsInteger(), 1) << "the typed state is kept";
+    EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt(), 0);
+    // nothing was read again
+    const QStringList subjects = [&] {
+        QStringList result;
+        const int subject = rows->FieldByName(QStringLiteral("C_Subject")).Index();
+        for (int row = 0; row < rows->RecordCount(); ++row)
+            result << rows->RecordValue(row, subject).toString();
+        return result;
+    }();
+    EXPECT_FALSE(subjects.contains(QStringLiteral("renamed"))) << subjects.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(TaskPageTest, TickingTheCompletedBoxSavesAtOnceAndAFailedSaveIsToldNotThrown)
