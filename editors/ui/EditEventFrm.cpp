@@ -633,7 +633,9 @@ void TEditEventForm::RegisterWorkingHandlers(TDomainObject* ARecord, bool AEvent
         if (NetworkMode())
             ARecord->RegisterFieldOnChange(PrivateField, TMethod(this, &TEditEventForm::PrivateChanged));
     } else {
-        ARecord->AddFieldValueChangedListener(QStringLiteral("C_Subject"), [this] { OccurrenceNameChanged(); });
+        // listeners hear a column under the data file's spelling of its name
+        ARecord->AddFieldValueChangedListener(ARecord->FieldByName(QStringLiteral("C_Subject")).FieldName(),
+                                              [this] { OccurrenceNameChanged(); });
     }
 }
 

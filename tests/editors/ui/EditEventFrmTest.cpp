@@ -392,6 +392,7 @@ TEST_F(EditEventFrmTest, AnOccurrenceIsEditedAloneWithTheGroupedCommandsAndTheRe
 
     form->edtContent->setText(QStringLiteral("Standup moved"));
     form->GetEventInfo()->SetContent(QStringLiteral("Standup moved"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Standup moved"))) << form->windowTitle().toStdString();
     TypeStartTime(*form, TimeText(11));
     ASSERT_TRUE(form->SaveInfo());
     EXPECT_TRUE(form->IsEditingOccurrence()) << "the saved occurrence stays bound";
