@@ -74,9 +74,11 @@ void PrintHtml(TPrintCommand ACommand, const QString& AHtml, QWidget* AOwner)
     }
 }
 
+// The calendar page's component (its scheduler, or its task pane's list)
+// through the shared component printer.
 bool PrintScheduler(QObject* AComponent, TPrintCommand ACommand, QWidget*)
 {
-    if (!qobject_cast<TSchedulerView*>(AComponent))
+    if (!qobject_cast<QWidget*>(AComponent))
         return false;
     switch (ACommand) {
     case TPrintCommand::pcPageSetup:

@@ -18,6 +18,8 @@
 #include "XoCxSchedulerStorage.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
+#include "qvCxGrid.h"
+#include "qvDBTreeList.h"
 #include "qvDateUtils.h"
 #include "qvErrorReport.h"
 
@@ -713,8 +715,14 @@ bool TCalendarForm::TaskPadIsFocused() const
 
 QObject* TCalendarForm::GetComponentToPrint(bool)
 {
-    if (TaskPadIsFocused())
-        return FfraTaskPane;
+    if (TaskPadIsFocused()) {
+        // the pane's list as it shows: its tree fully expanded, or its grid
+        if (FfraTaskPane->GetGridViewType() == TGridViewType::gvtTree && FfraTaskPane->tlList()) {
+            FfraTaskPane->tlList()->expandAll();
+            return FfraTaskPane->tlList();
+        }
+        return FfraTaskPane->grdList();
+    }
     return FschdlrMain;
 }
 

@@ -2,10 +2,13 @@
 // printing services the exchange layer registers, and the scheduler prints
 // through the shared component printer, without a print dialog, into a PDF
 // that holds the events of the shown week; a preview opens modally. With the
-// task pane focused the component is no scheduler, and the scheduler printer
-// leaves the command to the report.
+// task pane focused its list (the grid, or the tree fully expanded) prints
+// through the same printer.
 
 #include "CalendarFrm.h"
+#include "CalendarTaskPaneFram.h"
+#include "qvCxGrid.h"
+#include "qvDBTreeList.h"
 #include "ExchangeUIRegistration.h"
 #include "PrintTestSupport.h"
 #include "XoDxPS.h"
@@ -25,6 +28,7 @@
 #include "WorkPageFormRegistry.h"
 #include "XoDBFileTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -150,6 +154,27 @@ TEST_F(CalendarPrintTest, PageSetupOfTheCalendarAppliesToItsNextPrint)
     ASSERT_TRUE(PrintThroughTheServices(page, TPrintCommand::pcPrint));
     EXPECT_EQ((*FDialogs)->Calls, QStringList{QStringLiteral("pagesetup")});
     EXPECT_EQ((*FDialogs)->Orientations, QList<QPageLayout::Orientation>{QPageLayout::Landscape});
+}
+
+// With the task pane focused the page hands over the pane's list as it shows.
+TEST_F(CalendarPrintTest, WithTheTaskPaneFocusedItsListPrints)
+{
+    TCalendarForm& page = WeekPage();
+    TCalendarTaskPaneFrame* pane = page.fraTaskPane();
+    ASSERT_NE(pane, nullptr);
+    QApplication::setActiveWindow(FPage.get());
+    auto* gridView = pane->grdList()->findChild<QAbstractItemView*>();
+    ASSERT_NE(gridView, nullptr);
+    gridView->setFocus();
+    QApplication::processEvents();
+    if (!page.TaskPadIsFocused())
+        GTEST_SKIP() << "the platform gives no focus here";
+    // the tree fully expanded while the pane shows it, else the grid
+    QObject* list = pane->GetGridViewType() == TGridViewType::gvtTree ? static_cast<QObject*>(pane->tlList())
+                                                                      : static_cast<QObject*>(pane->grdList());
+    EXPECT_EQ(page.GetComponentToPrint(false), list);
+    ASSERT_TRUE(PrintThroughTheServices(page, TPrintCommand::pcPrint));
+    EXPECT_EQ((*FDialogs)->Files.size(), 1);
 }
 
 } // namespace

@@ -577,12 +577,13 @@ TEST_F(MainFormTrayTest, TheAdPanelShowsOnlyWithAnAdAndTheStatusTextThenKeepsIts
         EXPECT_EQ(control->HoverColor(), 255);
     }
     // an ad: panel 1 shows it, panel 0 is fixed at 250
-    main->AddAds({QStringLiteral("<i>Offer</i>")}, {QStringLiteral("https://example.com/offer")}, {30});
+    main->AddAds({QStringLiteral("<i>Offer of the week</i>")}, {QStringLiteral("https://example.com/offer")}, {30});
     ProcessEventsAndDeletes();
     EXPECT_TRUE(main->sbMainPanel1()->isVisible());
     EXPECT_TRUE(main->sbMainPanel0Fixed());
     EXPECT_EQ(main->sbMainPanel0()->width(), 250);
-    EXPECT_EQ(main->AdCtrl1()->text(), QStringLiteral("<i>Offer</i>"));
+    // drawn without its markup tags
+    EXPECT_EQ(main->AdCtrl1()->text(), QStringLiteral("Offer of the week"));
     EXPECT_GT(main->sbMainPanel1()->width(), 100);
 }
 
