@@ -724,6 +724,8 @@ TqvDBRichViewEditFrame::TqvDBRichViewEditFrame(QWidget* AOwner) : TqvBaseFrame(A
             FAttachments.Widget->setObjectName(QStringLiteral("aeAttachments"));
             FSplitter->addWidget(FAttachments.Widget);
             FSplitter->setStretchFactor(0, 1);
+            // the document takes most of the width; the strip a narrow column
+            FSplitter->setSizes({480, 160});
         }
     }
 
