@@ -74,6 +74,7 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     FedtContent = new TqvDBRichViewEdit(FpnlDiaryInfo);
     FedtContent->setObjectName(QStringLiteral("edtContent"));
     FedtContent->SetDataField(QStringLiteral("C_Content"));
+    FedtContent->SetAdvancedEdit(true);
     info->addWidget(FedtContent, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FpnlDiaryInfo);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));

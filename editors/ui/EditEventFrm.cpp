@@ -370,6 +370,7 @@ void TEditEventForm::CreateControls()
     edtComment1 = new TqvDBRichViewEdit(pnlOtherInfo);
     edtComment1->setObjectName(QStringLiteral("edtComment1"));
     edtComment1->SetDataField(CommentField);
+    edtComment1->SetAllowEditAttachment(false);
     fraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(pnlOtherInfo);
     fraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));
     auto* lblLabel = new QLabel(Text("lblLabel", "La&bel:"), pnlOtherInfo);

@@ -61,6 +61,7 @@ TEditNoteForm::TEditNoteForm()
     FedtContent = new TqvDBRichViewEdit(FpnlClient);
     FedtContent->setObjectName(QStringLiteral("edtContent"));
     FedtContent->SetDataField(QStringLiteral("C_Content"));
+    FedtContent->SetAdvancedEdit(true);
     layout->addWidget(FedtContent, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FpnlClient);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));

@@ -296,6 +296,7 @@ void TEditTaskForm::BuildControls()
     form->addRow(reminder);
     FedtComment1 = new TqvDBRichViewEdit(FtsGeneral);
     FedtComment1->setObjectName(QStringLiteral("edtComment1"));
+    FedtComment1->SetAllowEditAttachment(false);
     general->addWidget(FedtComment1, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FtsGeneral);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));

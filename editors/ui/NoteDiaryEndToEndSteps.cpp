@@ -7,8 +7,11 @@
 #include "MainFrm.h"
 #include "Note.h"
 #include "StickyNote.h"
+#include "qvCompressedField.h"
+#include "qvRichViewUtils.h"
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 namespace {
 
@@ -71,6 +74,17 @@ void RegisterNoteDiaryEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("NoteEditor"), [](TEndToEndRun& ARun) {
         auto note = TNote::Create(NullID, false);
         note->SetTitle(QStringLiteral("Shopping list"));
+        QTextDocument content;
+        content.setHtml(QStringLiteral(
+            "<p><b>Saturday market</b> <i>before ten</i></p>"
+            "<ul><li>Apples, <span style=\"color:#c00000\">red ones</span></li><li>Bread</li>"
+            "<li><u>Cheese</u> for the guests</li></ul>"
+            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Shop</th><th>Budget</th></tr>"
+            "<tr><td>Bakery</td><td>12.50</td></tr></table>"));
+        TCompressedField::LoadFromBytes(note->FieldByName(QStringLiteral("C_Content")),
+                                        TRichViewUtils::SaveDocument(content));
+        // one linked file: the editor shows the attachment strip
+        note->SetAttachments(QStringLiteral("/home/user/Documents/Recipes.pdf\r\n?Keys=0\r\n"));
         note->Save();
         CaptureEditor(ARun, TNote::InfoClass(), note->Key(), QStringLiteral("NoteEditor"));
     });

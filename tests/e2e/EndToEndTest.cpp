@@ -1809,6 +1809,12 @@ TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
     const QString note = Dump(QStringLiteral("NoteEditor"));
     ASSERT_TRUE(FindWidget(note, QStringLiteral("EditNoteForm")));
     EXPECT_EQ(FindWidget(note, QStringLiteral("edtTitle"))->Text, QStringLiteral("Shopping list"));
+    // full editing mode: both tool bars, and the strip with the note's attachment
+    for (const char* part : {"tbMain", "tbAdvance", "spltrAttachments", "aeAttachments"}) {
+        const auto widget = FindWidget(note, QLatin1String(part));
+        ASSERT_TRUE(widget) << part;
+        EXPECT_TRUE(widget->Visible) << part;
+    }
     const QString sticky = Dump(QStringLiteral("StickyNoteEditor"));
     ASSERT_TRUE(FindWidget(sticky, QStringLiteral("EditStickyNoteForm")));
     ASSERT_TRUE(FindWidget(sticky, QStringLiteral("mmContent")));

@@ -6,10 +6,12 @@
 #include "Exception.h"
 #include "IniFiles.h"
 #include "qvCompressedField.h"
+#include "qvDBAttachmentsEdit.h"
 #include "qvDialogFactory.h"
 #include "qvGraphicsNormalizer.h"
 #include "qvGraphicsUtils.h"
 #include "qvImageList.h"
+#include "qvImagePicker.h"
 #include "qvImagesFrm.h"
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
@@ -191,15 +193,62 @@ const QStringList FontSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20
 // ---------------------------------------------------------------------------
 // Hooks
 
+namespace {
+
+// The face pictures as a list of their own (the shared list's pictures, or
+// the drawn stand-in where the theme has none), for the picker to show.
+TqvImageList* ShownFaces(QObject* AOwner)
+{
+    TqvImagesForm* images = TqvImagesForm::Instance();
+    const int count = images ? images->ilFace()->Count() : 20;
+    const QSize size = images && !images->ilFace()->ImageSize().isEmpty() ? images->ilFace()->ImageSize() : QSize(20, 20);
+    QList<TqvImageListEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({images ? images->ilFace()->Name(i) : QString::number(i + 1), QString()});
+    auto* list = new TqvImageList(AOwner, QStringLiteral("ilFaceShown"), size, entries);
+    for (int i = 0; i < count; ++i)
+        list->SetImage(i, FaceImage(i));
+    return list;
+}
+
+} // namespace
+
+QWidget* TqvRichViewHooks::CreateFacePicker(QWidget* AParent, int ASelected, std::function<void(int)> AChoose)
+{
+    auto* picker = new TqvImagePicker(AParent);
+    picker->setObjectName(QStringLiteral("ipFace"));
+    picker->SetBorderWidth(0);
+    picker->SetImages(ShownFaces(picker));
+    picker->SetSelImageIndex(ASelected);
+    picker->OnChange = [picker, AChoose = std::move(AChoose)] {
+        if (picker->SelImageIndex() >= 0)
+            AChoose(picker->SelImageIndex());
+    };
+    return picker;
+}
+
+TqvRichViewHooks::TAttachmentStrip TqvRichViewHooks::CreateAttachmentStrip(QWidget* AParent)
+{
+    auto* strip = new TqvDBAttachmentsEdit(AParent);
+    TAttachmentStrip result;
+    result.Widget = strip;
+    result.SetDataSource = [strip](TDataSource* ADataSource) { strip->SetDataSource(ADataSource); };
+    result.SetDataField = [strip](const QString& AField) { strip->SetDataField(AField); };
+    result.SetAutoHide = [strip](bool AValue) { strip->SetAutoHide(AValue); };
+    result.Add = [strip] { strip->Add(); };
+    result.AddLink = [strip] { strip->AddLink(); };
+    return result;
+}
+
 TqvRichViewHooks::TFacePickerFactory& TqvRichViewHooks::FacePickerFactory()
 {
-    static TFacePickerFactory factory;
+    static TFacePickerFactory factory = &TqvRichViewHooks::CreateFacePicker;
     return factory;
 }
 
 TqvRichViewHooks::TAttachmentStripFactory& TqvRichViewHooks::AttachmentStripFactory()
 {
-    static TAttachmentStripFactory factory;
+    static TAttachmentStripFactory factory = &TqvRichViewHooks::CreateAttachmentStrip;
     return factory;
 }
 
@@ -675,6 +724,8 @@ TqvDBRichViewEditFrame::TqvDBRichViewEditFrame(QWidget* AOwner) : TqvBaseFrame(A
             FAttachments.Widget->setObjectName(QStringLiteral("aeAttachments"));
             FSplitter->addWidget(FAttachments.Widget);
             FSplitter->setStretchFactor(0, 1);
+            // the document takes most of the width; the strip a narrow column
+            FSplitter->setSizes({480, 160});
         }
     }
 
@@ -1035,7 +1086,7 @@ void TqvDBRichViewEditFrame::CreateBars()
     };
     if (const auto& factory = TqvRichViewHooks::FacePickerFactory()) {
         auto* holder = new QWidgetAction(FpmFace);
-        holder->setDefaultWidget(factory(FpmFace, chooseFace));
+        holder->setDefaultWidget(factory(FpmFace, FFaceIndex, chooseFace));
         FpmFace->addAction(holder);
     } else {
         connect(FpmFace, &QMenu::aboutToShow, this, [this, chooseFace] {
@@ -1231,9 +1282,14 @@ void TqvDBRichViewEditFrame::SetAllowEditAttachment(bool AValue)
     Action(QStringLiteral("actInsAttachment"))->setVisible(AValue);
     Action(QStringLiteral("actInsLinkToFile"))->setVisible(AValue);
     if (FAttachments.Widget) {
-        FAttachments.Widget->setVisible(AValue);
+        // shown before auto-hiding starts (so an empty strip hides again), and
+        // auto-hiding ended before hiding (so ending it shows nothing)
+        if (AValue)
+            FAttachments.Widget->setVisible(true);
         if (FAttachments.SetAutoHide)
             FAttachments.SetAutoHide(AValue);
+        if (!AValue)
+            FAttachments.Widget->setVisible(false);
     }
 }
 

@@ -162,11 +162,16 @@ public:
 // Hooks that other parts of the program plug into the frame.
 class TqvRichViewHooks {
 public:
-    // The face picker shown in the face drop-down: it calls AChoose with the
-    // index of the chosen face. Without one, a menu of the faces is shown.
-    using TFacePickerFactory = std::function<QWidget*(QWidget* AParent, std::function<void(int)> AChoose)>;
+    // The face picker shown in the face drop-down, ASelected selected at
+    // first: it calls AChoose with the index of the chosen face. By default
+    // the grid picker of CreateFacePicker; when emptied, a menu of the faces.
+    using TFacePickerFactory =
+        std::function<QWidget*(QWidget* AParent, int ASelected, std::function<void(int)> AChoose)>;
     static TFacePickerFactory& FacePickerFactory();
-    // The attachment strip beside the document; without one there is none.
+    // The grid of the face pictures (TqvImagePicker, "ipFace").
+    static QWidget* CreateFacePicker(QWidget* AParent, int ASelected, std::function<void(int)> AChoose);
+    // The attachment strip beside the document; by default the record's
+    // attachment list (CreateAttachmentStrip); when emptied there is none.
     struct TAttachmentStrip {
         QWidget* Widget = nullptr;
         std::function<void(TDataSource*)> SetDataSource;
@@ -177,6 +182,8 @@ public:
     };
     using TAttachmentStripFactory = std::function<TAttachmentStrip(QWidget* AParent)>;
     static TAttachmentStripFactory& AttachmentStripFactory();
+    // A TqvDBAttachmentsEdit.
+    static TAttachmentStrip CreateAttachmentStrip(QWidget* AParent);
     // The spell check of a control; without one the command does nothing.
     static std::function<void(QTextEdit*)>& SpellCheck();
     // The spell checker the frames use when one is set (before SpellCheck).

@@ -14,9 +14,11 @@
 #include "../../foundation/ui/UiTestSupport.h"
 #include "XoDBFileTestSupport.h"
 #include "qvCompressedField.h"
+#include "qvDBAttachmentsEdit.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
+#include "qvImagePicker.h"
 #include "qvRichViewDialogs.h"
 #include "qvRichViewEditOptions.h"
 #include "qvRichViewUtils.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
@@ -609,6 +612,28 @@ TEST_F(RichViewFrameTest, ANullDocumentTakesTheUsersDefaultParagraphAndPage)
     }
 }
 
+TEST_F(RichViewFrameTest, TheFaceButtonDropsDownAPickerWhoseChoiceIsInserted)
+{
+    auto* picker = FFrame->findChild<TqvImagePicker*>(QStringLiteral("ipFace"));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->SelImageIndex(), 13);
+    ASSERT_GT(picker->ImageCount(), 3);
+    const QPointF at = picker->CellRect(3).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, picker->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    EXPECT_EQ(picker->SelImageIndex(), 3);
+    QStringList names;
+    for (QTextBlock block = Editor()->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                names.append(it.fragment().charFormat().toImageFormat().name());
+    EXPECT_EQ(names, QStringList{TRichViewUtils::FaceImageName(3)});
+    // the button inserts the chosen face again
+    FFrame->Action(QStringLiteral("actInsFace"))->trigger();
+    EXPECT_EQ(Editor()->toPlainText().size(), 2);
+}
+
 TEST(RichViewReadingOrderTest, AMiddleEastLocaleReadsTheProgramsIniFile)
 {
     QTemporaryDir dir;
@@ -889,3 +914,49 @@ TEST_F(DBRichViewEditTest, ReadOnlyAdvancedEditAndToolbarVisibleDecideBarsAndMen
 }
 
 } // namespace
+
+TEST_F(DBRichViewEditTest, TheAttachmentStripShowsAndWritesTheRecordsAttachments)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Quote.txt"));
+    WriteFile(file, "quote");
+    Row()->Edit();
+    Row()->FieldByName(QStringLiteral("C_Attachments")).Clear();
+    Row()->Post();
+
+    TqvDBRichViewEdit& edit = Edit();
+    edit.GetRichView();
+    auto* strip = qobject_cast<TqvDBAttachmentsEdit*>(edit.Frame()->AttachmentStrip());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->objectName(), QStringLiteral("aeAttachments"));
+    EXPECT_EQ(strip->parentWidget()->objectName(), QStringLiteral("spltrAttachments"));
+    // empty, the strip hides itself
+    EXPECT_TRUE(strip->AutoHide());
+    EXPECT_EQ(strip->Count(), 0);
+    EXPECT_FALSE(strip->isVisible());
+
+    // a link added through the strip is written into the row's column
+    strip->AddLink(file);
+    EXPECT_EQ(strip->Count(), 1);
+    EXPECT_TRUE(strip->isVisible());
+    ASSERT_NE(Row()->State(), TDataSetState::dsBrowse);
+    Row()->Post();
+    EXPECT_TRUE(Row()->FieldByName(QStringLiteral("C_Attachments")).AsString().contains(file));
+
+    // another editor of the record shows it
+    FEdit.reset();
+    TqvDBRichViewEdit& again = Edit();
+    again.GetRichView();
+    auto* shown = qobject_cast<TqvDBAttachmentsEdit*>(again.Frame()->AttachmentStrip());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_EQ(shown->Count(), 1);
+    EXPECT_EQ(shown->Caption(0), QStringLiteral("Quote.txt"));
+
+    // without attachment editing there is no strip, entries or not
+    again.SetAllowEditAttachment(false);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(again.Frame()->Action(QStringLiteral("actInsAttachment"))->isVisible());
+    again.SetAllowEditAttachment(true);
+    EXPECT_TRUE(shown->isVisible());
+}
