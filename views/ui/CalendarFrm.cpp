@@ -599,6 +599,17 @@ TDateTime TCalendarForm::GetSelectedDate() const
     return FschdlrMain->SelectionStart();
 }
 
+QDate TCalendarForm::SelectedDate()
+{
+    return DateTimeToQDate(GetSelectedDate());
+}
+
+void TCalendarForm::GotoDate(const QDate& ADate)
+{
+    if (ADate.isValid())
+        GotoDate(QDateToDateTime(ADate));
+}
+
 void TCalendarForm::GetCalendarViewDateRange(TDateTime& AStart, TDateTime& AFinish) const
 {
     const std::vector<int32_t>& days = FDateNavigator->SelectedDays();
@@ -620,17 +631,17 @@ void TCalendarForm::SetCalendarViewKind(TCalendarViewKind AKind)
     ChangeViewKind(AKind, false);
 }
 
-bool TCalendarForm::CanQuickGotoNextDay() const
+bool TCalendarForm::CanQuickGotoNextDay()
 {
     return FCalendarViewKind == TCalendarViewKind::cvkDay || FCalendarViewKind == TCalendarViewKind::cvkTimeGrid;
 }
 
-bool TCalendarForm::CanQuickGotoNextWeek() const
+bool TCalendarForm::CanQuickGotoNextWeek()
 {
     return FCalendarViewKind != TCalendarViewKind::cvkMonth && FCalendarViewKind != TCalendarViewKind::cvkYear;
 }
 
-bool TCalendarForm::CanQuickGotoNextMonth() const
+bool TCalendarForm::CanQuickGotoNextMonth()
 {
     return FCalendarViewKind == TCalendarViewKind::cvkDay || FCalendarViewKind == TCalendarViewKind::cvkMonth ||
            FCalendarViewKind == TCalendarViewKind::cvkTimeGrid;

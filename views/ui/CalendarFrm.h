@@ -12,6 +12,7 @@
 #include "CalendarViewIntf.h"
 #include "DateTimeCore.h"
 #include "FileOptionTypes.h"
+#include "MainMenuIntf.h"
 #include "OptionsNotificationMgr.h"
 #include "SchedulerView.h"
 #include "WorkPageBaseFrm.h"
@@ -37,7 +38,10 @@ class TLabelMenuManager;
 class TDateNavigator;
 class TXoCxSchedulerStorage;
 
-class TCalendarForm : public TWorkPageBaseForm, public ICalendarViewAction, public IOptionsObserver {
+class TCalendarForm : public TWorkPageBaseForm,
+                      public ICalendarViewAction,
+                      public ICalendarPageCommands,
+                      public IOptionsObserver {
     Q_OBJECT
 public:
     explicit TCalendarForm(QWidget* AOwner = nullptr);
@@ -53,26 +57,31 @@ public:
     static QString GetSpareCalendarDayCaption(TDateTime ADate, TSchedulerDayCaptionFlags AFlags);
 
     // ---- Navigation
-    void GotoToday();
+    void GotoToday() override;
     // Asks with the Go to Date dialog and shows the answer.
-    void GotoDate();
+    void GotoDate() override;
     void GotoDate(TDateTime ADate);
     TDateTime GetSelectedDate() const;
     void GetCalendarViewDateRange(TDateTime& AStart, TDateTime& AFinish) const;
     TCalendarViewKind CalendarViewKind() const { return FCalendarViewKind; }
-    void SetCalendarViewKind(TCalendarViewKind AKind);
-    bool CanQuickGotoNextDay() const;
-    bool CanQuickGotoNextWeek() const;
-    bool CanQuickGotoNextMonth() const;
+    void SetCalendarViewKind(TCalendarViewKind AKind) override;
+    bool CanQuickGotoNextDay() override;
+    bool CanQuickGotoNextWeek() override;
+    bool CanQuickGotoNextMonth() override;
+
+    // ---- ICalendarPageCommands: the main window's calendar commands
+    TCalendarViewKind GetCalendarViewKind() override { return FCalendarViewKind; }
+    QDate SelectedDate() override;
+    void GotoDate(const QDate& ADate) override;
 
     void AddListener(ICalendarViewListener* AListener);
     void RemoveListener(ICalendarViewListener* AListener);
 
     void Reload();
-    void DetermineIfShowTaskPane();
-    void DetermineIfShowDateNavigator();
-    void SaveDateNavigatorRowCountSetting();
-    void RefreshTaskPaneView();
+    void DetermineIfShowTaskPane() override;
+    void DetermineIfShowDateNavigator() override;
+    void SaveDateNavigatorRowCountSetting() override;
+    void RefreshTaskPaneView() override;
     bool TaskPadIsFocused() const;
 
     // ---- ICalendarViewAction: the editor of a new record, initialised from

@@ -182,6 +182,31 @@ TEST_F(CalendarFormTest, QuickGotoActionsFollowTheKind)
     }
 }
 
+TEST_F(CalendarFormTest, TheMainWindowCommandsReachThePage)
+{
+    TCalendarForm& form = Page();
+    // The main window finds the calendar commands on the current page this way.
+    auto* commands = dynamic_cast<ICalendarPageCommands*>(FPage.get());
+    ASSERT_NE(commands, nullptr);
+    for (TCalendarViewKind kind : {TCalendarViewKind::cvkMonth, TCalendarViewKind::cvkWorkWeek,
+                                   TCalendarViewKind::cvkYear, TCalendarViewKind::cvkTimeGrid,
+                                   TCalendarViewKind::cvkWeek, TCalendarViewKind::cvkDay}) {
+        commands->SetCalendarViewKind(kind);
+        EXPECT_EQ(form.CalendarViewKind(), kind);
+        EXPECT_EQ(commands->GetCalendarViewKind(), kind);
+        EXPECT_EQ(commands->CanQuickGotoNextWeek(), form.Action(QStringLiteral("actGotoNextWeek"))->isVisible());
+    }
+    ASSERT_EQ(commands->SelectedDate(), QDate(2026, 3, 10));
+    // Next Week as the main window does it: the selected day plus seven.
+    commands->GotoDate(commands->SelectedDate().addDays(7));
+    EXPECT_EQ(commands->SelectedDate(), QDate(2026, 3, 17));
+    EXPECT_EQ(std::floor(form.GetSelectedDate()), D(2026, 3, 17));
+    commands->GotoDate(QDate());
+    EXPECT_EQ(commands->SelectedDate(), QDate(2026, 3, 17)) << "an invalid date changes nothing";
+    commands->GotoToday();
+    EXPECT_EQ(commands->SelectedDate(), QDate(2026, 3, 10)) << "today by the fixed clock";
+}
+
 TEST_F(CalendarFormTest, ListenersHearEachChangeOnce)
 {
     TCalendarForm& page = Page();
