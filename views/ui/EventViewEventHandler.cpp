@@ -27,11 +27,6 @@ bool AtMidnight(TDateTime AValue)
     return std::fabs(AValue - std::floor(AValue)) < 0.5 / MSecsPerDay;
 }
 
-TqvGrid* GridOf(TqvGridView* AView)
-{
-    return AView ? qobject_cast<TqvGrid*>(AView->parent()) : nullptr;
-}
-
 QString ShortDate(TDateTime AValue)
 {
     return FormatDateTime(FormatSettings().ShortDateFormat, AValue);
@@ -94,34 +89,17 @@ TEventViewEventHandler::TEventViewEventHandler(TqvGridView* AGridView)
     FEndDateTextColumn = named("EndDate");
     FEndTimeTextColumn = named("EndTime");
     FDaysLeftTextColumn = named("DaysLeft");
-    if (TqvGrid* grid = GridOf(FGridView))
-        FDelegate = std::make_unique<TqvCustomDrawDelegate>(
-            grid->ViewWidget(FGridView),
-            [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
-                CustomDrawCell(ASender, ACell, AIndex, ADone);
-            });
+    FDelegates.SetMainView(FGridView);
 }
 
 void TEventViewEventHandler::AttachView(TqvGridView* AView)
 {
-    if (!AView || AView == FGridView || FAttachedDelegates.count(AView) > 0)
-        return;
-    TqvGrid* grid = GridOf(AView);
-    if (!grid)
-        return;
-    FAttachedDelegates[AView] = std::make_unique<TqvCustomDrawDelegate>(
-        grid->ViewWidget(AView),
-        [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
-            CustomDrawCell(ASender, ACell, AIndex, ADone);
-        });
+    FDelegates.Attach(AView);
 }
 
 TqvCustomDrawDelegate* TEventViewEventHandler::DelegateOf(TqvGridView* AView) const
 {
-    if (AView && AView == FGridView)
-        return FDelegate.get();
-    const auto found = FAttachedDelegates.find(AView);
-    return found != FAttachedDelegates.end() ? found->second.get() : nullptr;
+    return FDelegates.Of(AView);
 }
 
 TqvGridItem* TEventViewEventHandler::TextColumnOf(const TqvGridItem* AItem) const
@@ -136,7 +114,7 @@ TqvGridItem* TEventViewEventHandler::TextColumnOf(const TqvGridItem* AItem) cons
                 return column;
         return nullptr;
     }
-    if (!view || FAttachedDelegates.count(view) == 0)
+    if (!FDelegates.IsAttached(view))
         return nullptr;
     const QString field = TqvCxGridUtils::ExtractFieldNameInColumnName(view, AItem->Name());
     for (TqvGridItem* column : columns)
@@ -147,8 +125,7 @@ TqvGridItem* TEventViewEventHandler::TextColumnOf(const TqvGridItem* AItem) cons
 
 TEventViewEventHandler::~TEventViewEventHandler()
 {
-    FAttachedDelegates.clear();
-    FDelegate.reset();
+    FDelegates.Clear();
 }
 
 void TEventViewEventHandler::Register()

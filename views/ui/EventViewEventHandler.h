@@ -11,6 +11,7 @@
 
 #include "DateTimeCore.h"
 #include "EventTaskLabelColorProvider.h"
+#include "GridViewDrawDelegates.h"
 #include "InfoViewBaseFrm.h"
 #include "qvCustomDrawDelegate.h"
 
@@ -68,7 +69,7 @@ public:
     void AttachView(TqvGridView* AView);
 
     TEventTaskLabelColorProvider* LabelColorProvider() const { return FLabelColorProvider.get(); }
-    TqvCustomDrawDelegate* Delegate() const { return FDelegate.get(); }
+    TqvCustomDrawDelegate* Delegate() const { return FDelegates.Main(); }
     // The drawing delegate of a view (the handler's own view or an attached
     // one); nullptr for a view it does not draw.
     TqvCustomDrawDelegate* DelegateOf(TqvGridView* AView) const;
@@ -93,7 +94,10 @@ private:
     TqvGridItem* FEndDateTextColumn = nullptr;
     TqvGridItem* FEndTimeTextColumn = nullptr;
     TqvGridItem* FDaysLeftTextColumn = nullptr;
-    std::unique_ptr<TqvCustomDrawDelegate> FDelegate;
-    // The delegates on attached views.
-    std::map<TqvGridView*, std::unique_ptr<TqvCustomDrawDelegate>> FAttachedDelegates;
+    // On the own view (wrapping the delegate that was there, put back when
+    // they go) and on attached views, all drawn by CustomDrawCell.
+    TGridViewDrawDelegates FDelegates{
+        [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
+            CustomDrawCell(ASender, ACell, AIndex, ADone);
+        }};
 };

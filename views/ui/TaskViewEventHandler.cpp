@@ -27,11 +27,6 @@ const QString CompletionPercentField = QStringLiteral("C_CompletionPercent");
 
 constexpr int CompletedState = static_cast<int>(TTaskState::tsCompleted);
 
-TqvGrid* GridOf(TqvGridView* AView)
-{
-    return AView ? qobject_cast<TqvGrid*>(AView->parent()) : nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -106,18 +101,12 @@ TTaskViewEventHandler::TTaskViewEventHandler(TqvGridView* AGridView)
         };
         FOwnCompletionText = true;
     }
-    if (TqvGrid* grid = GridOf(FGridView))
-        FDelegate = std::make_unique<TqvCustomDrawDelegate>(
-            grid->ViewWidget(FGridView),
-            [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
-                CustomDrawCell(ASender, ACell, AIndex, ADone);
-            });
+    FDelegates.SetMainView(FGridView);
 }
 
 TTaskViewEventHandler::~TTaskViewEventHandler()
 {
-    FAttachedDelegates.clear();
-    FDelegate.reset();
+    FDelegates.Clear();
     if (FOwnCompletionText && FCompletionColumn)
         FCompletionColumn->OnGetDisplayText = nullptr;
 }
@@ -138,24 +127,12 @@ void TTaskViewEventHandler::Unregister()
 
 void TTaskViewEventHandler::AttachView(TqvGridView* AView)
 {
-    if (!AView || AView == FGridView || FAttachedDelegates.count(AView) > 0)
-        return;
-    TqvGrid* grid = GridOf(AView);
-    if (!grid)
-        return;
-    FAttachedDelegates[AView] = std::make_unique<TqvCustomDrawDelegate>(
-        grid->ViewWidget(AView),
-        [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
-            CustomDrawCell(ASender, ACell, AIndex, ADone);
-        });
+    FDelegates.Attach(AView);
 }
 
 TqvCustomDrawDelegate* TTaskViewEventHandler::DelegateOf(TqvGridView* AView) const
 {
-    if (AView && AView == FGridView)
-        return FDelegate.get();
-    const auto found = FAttachedDelegates.find(AView);
-    return found != FAttachedDelegates.end() ? found->second.get() : nullptr;
+    return FDelegates.Of(AView);
 }
 
 QVariant TTaskViewEventHandler::ValueOf(const QModelIndex& AIndex, TqvGridItem* AColumn) const
@@ -177,10 +154,7 @@ void TTaskViewEventHandler::CustomDrawCell(QAbstractItemView* ASender, TqvCustom
 {
     const TTaskRowLook row{ValueOf(AIndex, FStateColumn), ValueOf(AIndex, FEndTimeColumn),
                            ValueOf(AIndex, FLabelIDColumn), ValueOf(AIndex, FWholeDayFlagColumn)};
-    TqvCustomDrawDelegate* delegate = FDelegate.get();
-    for (const auto& [view, attached] : FAttachedDelegates)
-        if (attached->View() == ASender)
-            delegate = attached.get();
+    TqvCustomDrawDelegate* delegate = FDelegates.DrawingInto(ASender);
     TTaskCellLook::Apply(ACell, row, FLabelColorProvider.get(), Now(), false, !delegate || delegate->FocusRect());
 }
 

@@ -21,6 +21,7 @@
 
 #include "DateTimeCore.h"
 #include "EventTaskLabelColorProvider.h"
+#include "GridViewDrawDelegates.h"
 #include "InfoViewBaseFrm.h"
 #include "qvCustomDrawDelegate.h"
 #include "qvDBTreeList.h"
@@ -73,7 +74,7 @@ public:
 
     TEventTaskLabelColorProvider* LabelColorProvider() const { return FLabelColorProvider.get(); }
     // The drawing delegate on the view's widget.
-    TqvCustomDrawDelegate* Delegate() const { return FDelegate.get(); }
+    TqvCustomDrawDelegate* Delegate() const { return FDelegates.Main(); }
     // The drawing delegate of a view (the handler's own view or an attached
     // one); nullptr for a view it does not draw.
     TqvCustomDrawDelegate* DelegateOf(TqvGridView* AView) const;
@@ -106,10 +107,12 @@ private:
     TqvGridItem* FCompletionColumn = nullptr;
     // The completion column's display text handler is this handler's.
     bool FOwnCompletionText = false;
-    // Wraps the view's delegate (the handler that was there) and puts it back.
-    std::unique_ptr<TqvCustomDrawDelegate> FDelegate;
-    // The delegates on attached views.
-    std::map<TqvGridView*, std::unique_ptr<TqvCustomDrawDelegate>> FAttachedDelegates;
+    // On the own view (wrapping the delegate that was there, put back when
+    // they go) and on attached views, all drawn by CustomDrawCell.
+    TGridViewDrawDelegates FDelegates{
+        [this](QAbstractItemView* ASender, TqvCustomDrawCell& ACell, const QModelIndex& AIndex, bool& ADone) {
+            CustomDrawCell(ASender, ACell, AIndex, ADone);
+        }};
 };
 
 // The drop rule of every task tree: a drag of the node ASource onto ATarget

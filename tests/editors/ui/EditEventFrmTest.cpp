@@ -14,7 +14,7 @@
 #include "EventLabel.h"
 #include "EventTaskAttachmentFram.h"
 #include "EventTaskUtils.h"
-#include "FirebirdTestServer.h"
+#include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "FormatDateTime.h"
 #include "InfoCustomFieldsFram.h"
@@ -23,10 +23,8 @@
 #include "OptionsNotificationMgr.h"
 #include "RecordsRegistration.h"
 #include "RecurrenceSettingFrm.h"
-#include "ServerOptionsScope.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
-#include "XoDBFileSQLProvider.h"
 #include "XoOpPrompts.h"
 #include "qvDBColorImageComboBox.h"
 #include "qvDateEdit.h"
@@ -653,32 +651,17 @@ protected:
         RegisterViewUnits();
         FPath = FilePath(QStringLiteral("Shared.cvqw"));
         MakeFixtureDataFile(FPath);
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
-        TqvFIBConnection admin(true);
-        admin.Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
-        const struct {
-            int Key;
-            const char* Name;
-        } users[] = {{20, "ALICE"}, {21, "BOB"}};
-        for (const auto& user : users) {
-            const QString name = QString::fromLatin1(user.Name);
-            admin.ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%1-pw'").arg(name));
-            admin.ExecuteNonQueryInTrans(
-                QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
-                               "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, 0, 0)")
-                    .arg(user.Key)
-                    .arg(name));
-            admin.ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
-        }
-        IDataSetSourcePtr count = admin.ExecuteReader(QStringLiteral("SELECT COUNT(*) AS N FROM T_User WHERE C_Active = 1"));
-        count->First();
-        FUserCount = count->FieldByName(QStringLiteral("N")).AsInteger();
-        admin.Close();
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("ALICE"), QStringLiteral("ALICE-pw"),
-                                 QString());
-        ASSERT_TRUE(DBFile().NetworkMode());
+        FServed = std::make_unique<TServedFileScope>(FPath);
+        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
+        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
+            TServedFileScope::AddStandardUser(AAdmin, 20, QStringLiteral("ALICE"));
+            TServedFileScope::AddStandardUser(AAdmin, 21, QStringLiteral("BOB"));
+            IDataSetSourcePtr count =
+                AAdmin.ExecuteReader(QStringLiteral("SELECT COUNT(*) AS N FROM T_User WHERE C_Active = 1"));
+            count->First();
+            FUserCount = count->FieldByName(QStringLiteral("N")).AsInteger();
+        });
+        ASSERT_NO_FATAL_FAILURE(FServed->LoginAs(QStringLiteral("ALICE")));
         RegisterEditorsUIUnits();
         FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
     }
@@ -689,10 +672,7 @@ protected:
         FlushDeletes();
         UnregisterEditorsUIUnits();
         FScoped.reset();
-        if (TXoDBFileBase::Sole(false) && DBFile().Active())
-            DBFile().Close({}, false, false);
-        FServerOptions.reset();
-        FServer.reset();
+        FServed.reset();
         UnregisterViewUnits();
         UnregisterRecordUnits();
         TXoDBFileTest::TearDown();
@@ -704,11 +684,9 @@ protected:
                 return AForm.clbAttendees->item(i);
         return nullptr;
     }
-    static inline const QString AdminPassword = QStringLiteral("admin'pw");
     QString FPath;
     int FUserCount = 0;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    std::unique_ptr<TServedFileScope> FServed;
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
 };

@@ -9,20 +9,18 @@
 #include "EditTaskFrm.h"
 #include "EditorsUIRegistration.h"
 #include "EventTaskUtils.h"
-#include "FirebirdTestServer.h"
+#include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
 #include "InfoTypes.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
-#include "ServerOptionsScope.h"
 #include "SubtasksFram.h"
 #include "Task.h"
 #include "UserRightsRecord.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
-#include "XoDBFileSQLProvider.h"
 #include "XoOpPrompts.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDateEdit.h"
@@ -396,28 +394,15 @@ protected:
         RegisterViewUnits();
         FPath = FilePath(QStringLiteral("Shared.cvqw"));
         MakeFixtureDataFile(FPath);
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
+        FServed = std::make_unique<TServedFileScope>(FPath);
+        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
         TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
         rights.SetCanAssignTaskToOtherUsers(false);
         rights.SetCanEditTaskAssignedByOtherUser(false);
-        AdminExec([&](TqvFIBConnection& AAdmin) {
-            const struct {
-                int Key;
-                const char* Name;
-            } users[] = {{20, "ALICE"}, {21, "BOB"}, {22, "CAROL"}};
-            for (const auto& user : users) {
-                const QString name = QString::fromLatin1(user.Name);
-                AAdmin.ExecuteNonQueryInTrans(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%1-pw'").arg(name));
-                AAdmin.ExecuteNonQueryInTrans(
-                    QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
-                                   "C_CanEditLabelType, C_Rights, C_Level) VALUES (%1, '%2', 1, 0, 0, 1, 0, %3, 0)")
-                        .arg(user.Key)
-                        .arg(name)
-                        .arg(rights.Value()));
-                AAdmin.ExecuteMultiQuery(TXoDBFileSQLProvider::GetGrantPrivilegesToStandardUsersSQL(name));
-            }
+        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
+            TServedFileScope::AddStandardUser(AAdmin, 20, QStringLiteral("ALICE"), rights.Value());
+            TServedFileScope::AddStandardUser(AAdmin, 21, QStringLiteral("BOB"), rights.Value());
+            TServedFileScope::AddStandardUser(AAdmin, 22, QStringLiteral("CAROL"), rights.Value());
         });
         RegisterEditorsUIUnits();
         FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
@@ -432,25 +417,15 @@ protected:
         CloseEditors();
         UnregisterEditorsUIUnits();
         FScoped.reset();
-        if (TXoDBFileBase::Sole(false) && DBFile().Active())
-            DBFile().Close({}, false, false);
-        FServerOptions.reset();
-        FServer.reset();
+        FServed.reset();
         UnregisterViewUnits();
         UnregisterRecordUnits();
         TXoDBFileTest::TearDown();
     }
-    void AdminExec(const std::function<void(TqvFIBConnection&)>& AWork) const
-    {
-        TqvFIBConnection admin(true);
-        admin.Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
-        AWork(admin);
-        admin.Close();
-    }
     QVariant AdminScalar(const QString& ASQL) const
     {
         QVariant result;
-        AdminExec([&](TqvFIBConnection& AAdmin) {
+        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
             IDataSetSourcePtr rows = AAdmin.ExecuteReader(ASQL);
             rows->First();
             result = rows->DataSet()->Fields()[0]->Value();
@@ -466,11 +441,7 @@ protected:
     void LoginAs(const QString& AUserName)
     {
         CloseEditors();
-        if (DBFile().Active())
-            DBFile().Close({}, false, false);
-        DBFile().ConnectToServer(FServer->Server(), FPath, AUserName, AUserName + QStringLiteral("-pw"), QString());
-        ASSERT_TRUE(DBFile().NetworkMode());
-        ASSERT_EQ(DBFile().LoginUserInfo()->Name.toUpper(), AUserName);
+        ASSERT_NO_FATAL_FAILURE(FServed->LoginAs(AUserName));
     }
     // ALICE's task assigned to BOB, public, due in three days.
     int32_t AlicesTaskForBob()
@@ -487,7 +458,7 @@ protected:
             TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID())});
         task->Save();
         const int32_t key = task->Key();
-        AdminExec([key](TqvFIBConnection& AAdmin) {
+        FServed->AdminExec([key](TqvFIBConnection& AAdmin) {
             AAdmin.ExecuteNonQueryInTrans(
                 QStringLiteral("UPDATE T_Task SET C_Creator = 20, C_Modifier = 21 WHERE C_ID = %1").arg(key));
         });
@@ -499,11 +470,9 @@ protected:
             TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID));
     }
 
-    static inline const QString AdminPassword = QStringLiteral("admin'pw");
     QString FPath;
     QStringList Messages;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    std::unique_ptr<TServedFileScope> FServed;
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
 };

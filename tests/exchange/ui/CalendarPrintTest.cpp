@@ -6,6 +6,7 @@
 // through the same printer.
 
 #include "CalendarFrm.h"
+#include "CalendarPageTestSupport.h"
 #include "CalendarTaskPaneFram.h"
 #include "qvCxGrid.h"
 #include "qvDBTreeList.h"
@@ -92,16 +93,7 @@ protected:
     // The page as the main window makes it, showing the week of today.
     TCalendarForm& WeekPage()
     {
-        TFileOptions::Sole()->GeneralFileOptionsObj()->SetCalendarViewKind(TCalendarViewKind::cvkWeek);
-        TWorkPageFormClass pageClass = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
-        IWorkPageForm* page = pageClass->CreateWorkPage(nullptr);
-        FPage.reset(page->WorkPageWidget());
-        FPage->resize(1000, 700);
-        FPage->show();
-        QApplication::processEvents();
-        auto* form = dynamic_cast<TCalendarForm*>(FPage.get());
-        EXPECT_NE(form, nullptr);
-        return *form;
+        return ShowCalendarPage(FPage, TCalendarViewKind::cvkWeek);
     }
 
     // What the main window does for the command on the calendar page.

@@ -6,6 +6,7 @@
 
 #include "CalendarFrm.h"
 
+#include "CalendarPageTestSupport.h"
 #include "../../foundation/ui/UiTestSupport.h"
 #include "Diary.h"
 #include "EditInfoForm.h"
@@ -207,12 +208,7 @@ protected:
             options->GeneralFileOptionsObj()->SetIncludeTasksInCalendarView(true);
             options->GeneralFileOptionsObj()->SetHideCompletedTasksInCalendarView(false);
         }
-        TWorkPageFormClass pageClass = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
-        FPage.reset(pageClass->CreateWorkPage(nullptr)->WorkPageWidget());
-        FPage->resize(1000, 700);
-        FPage->show();
-        QApplication::processEvents();
-        auto& page = *dynamic_cast<TCalendarForm*>(FPage.get());
+        TCalendarForm& page = ShowCalendarPage(FPage);
         page.SetCalendarViewKind(AKind);
         return page;
     }

@@ -6,6 +6,7 @@
 
 #include "CalendarFrm.h"
 
+#include "CalendarPageTestSupport.h"
 #include "DateTimeCore.h"
 #include "Exception.h"
 #include "FileOptions.h"
@@ -43,16 +44,7 @@ protected:
     // The page as the main window makes it, shown in the month kind.
     TCalendarForm& Page()
     {
-        TFileOptions::Sole()->GeneralFileOptionsObj()->SetCalendarViewKind(TCalendarViewKind::cvkMonth);
-        TWorkPageFormClass pageClass = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
-        IWorkPageForm* page = pageClass->CreateWorkPage(nullptr);
-        FPage.reset(page->WorkPageWidget());
-        FPage->resize(1000, 700);
-        FPage->show();
-        QApplication::processEvents();
-        auto* form = dynamic_cast<TCalendarForm*>(FPage.get());
-        EXPECT_NE(form, nullptr);
-        return *form;
+        return ShowCalendarPage(FPage, TCalendarViewKind::cvkMonth);
     }
     // The indexes of the view's entries of the event.
     static std::vector<int> Shown(const TCalendarForm& APage, int32_t AEventKey)

@@ -5,6 +5,7 @@
 
 #include "CalendarFrm.h"
 
+#include "CalendarPageTestSupport.h"
 #include "CalendarEndToEndStep.h"
 
 #include "Calendar.h"
@@ -84,16 +85,7 @@ protected:
     // The page as the main window makes it, shown in the saved kind.
     TCalendarForm& Page(TCalendarViewKind ASavedKind = TCalendarViewKind::cvkDay)
     {
-        General().SetCalendarViewKind(ASavedKind);
-        TWorkPageFormClass pageClass = TWorkPageFormRegistry::GetWorkPageFormClass(QStringLiteral("TCalendarForm"));
-        IWorkPageForm* page = pageClass->CreateWorkPage(nullptr);
-        FPage.reset(page->WorkPageWidget());
-        FPage->resize(1000, 700);
-        FPage->show();
-        QApplication::processEvents();
-        auto* form = dynamic_cast<TCalendarForm*>(FPage.get());
-        EXPECT_NE(form, nullptr) << "the page factory makes the calendar page";
-        return *form;
+        return ShowCalendarPage(FPage, ASavedKind);
     }
     static void Trigger(TCalendarForm& APage, const char* AAction) { APage.Action(QLatin1String(AAction))->trigger(); }
 

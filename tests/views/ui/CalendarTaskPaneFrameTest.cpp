@@ -12,14 +12,13 @@
 #include "DomainClipboard.h"
 #include "EditInfoForm.h"
 #include "FileOptions.h"
-#include "FirebirdTestServer.h"
+#include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "GeneralFileOptions.h"
 #include "InfoTreeModel.h"
 #include "InfoViewController.h"
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
-#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "UserRights.h"
@@ -663,8 +662,6 @@ TEST_F(CalendarTaskPaneRightsTest, ARefusedCheckBoxClickLeavesTheTaskAsItWasAndT
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("admin'pw");
-
 // The fixture data file on a real Firebird server that the test starts,
 // reached as a hosted file (over the internet).
 class CalendarTaskPaneHostedTest : public TXoDBFileTest, public TPaneHost {
@@ -682,12 +679,9 @@ protected:
         SetPaneOptions(TCalendarTaskPaneViewKind::ctpvkAllTasks, false, true, TGridViewType::gvtTree);
         DBFile().Close({}, false, false);
 
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
-        DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
-        ASSERT_TRUE(DBFile().InternetMode());
+        FServed = std::make_unique<TServedFileScope>(FPath);
+        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
+        ASSERT_NO_FATAL_FAILURE(FServed->OpenHosted());
         RegisterViewUIUnits();
         SetClock([] { return At(Today, 12); });
     }
@@ -695,13 +689,7 @@ protected:
     {
         FreePane();
         Window.reset();
-        if (TXoDBFileBase::Sole(false)) {
-            DBFile().SetCloudAccountID(QString());
-            if (DBFile().Active())
-                DBFile().Close({}, false, false);
-        }
-        FServerOptions.reset();
-        FServer.reset();
+        FServed.reset();
         SetClock({});
         UnregisterStandInInfoViewForms();
         UnregisterViewUnits();
@@ -712,8 +700,7 @@ protected:
     QString FPath;
     int32_t FParentID = NullID;
     int32_t FChildID = NullID;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    std::unique_ptr<TServedFileScope> FServed;
 };
 
 } // namespace

@@ -4,12 +4,11 @@
 // opens as a table of top-level tasks, and switching to the tree brings the
 // subtasks back.
 
-#include "FirebirdTestServer.h"
+#include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "RecordsRegistration.h"
-#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "ViewSetting.h"
@@ -23,8 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString AdminPassword = QStringLiteral("admin'pw");
 
 class InfoViewPageHostedTest : public TXoDBFileTest {
 protected:
@@ -48,24 +45,15 @@ protected:
         }
         DBFile().Close({}, false, false);
 
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
-        DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
-        ASSERT_TRUE(DBFile().InternetMode());
+        FServed = std::make_unique<TServedFileScope>(FPath);
+        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
+        ASSERT_NO_FATAL_FAILURE(FServed->OpenHosted());
         RegisterViewUIUnits();
     }
     void TearDown() override
     {
         FPage.reset();
-        if (TXoDBFileBase::Sole(false)) {
-            DBFile().SetCloudAccountID(QString());
-            if (DBFile().Active())
-                DBFile().Close({}, false, false);
-        }
-        FServerOptions.reset();
-        FServer.reset();
+        FServed.reset();
         UnregisterStandInInfoViewForms();
         UnregisterViewUnits();
         UnregisterRecordUnits();
@@ -74,8 +62,7 @@ protected:
 
     QString FPath;
     int32_t FParentID = NullID;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    std::unique_ptr<TServedFileScope> FServed;
     std::unique_ptr<TInfoViewBaseForm> FPage;
 };
 

@@ -13,7 +13,7 @@
 #include "Event.h"
 #include "EventItem.h"
 #include "FileOptions.h"
-#include "FirebirdTestServer.h"
+#include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "Format.h"
 #include "FormatDateTime.h"
@@ -22,7 +22,6 @@
 #include "NavigatorFactory.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
-#include "ServerOptionsScope.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "TaskViewEventHandler.h"
@@ -873,32 +872,22 @@ protected:
         TFileOptions::Sole()->Save();
         DBFile().Close({}, false, false);
 
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword());
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword(), QString());
-        DBFile().SetCloudAccountID(QStringLiteral("hosted-account"));
-        ASSERT_TRUE(DBFile().InternetMode());
+        FServed = std::make_unique<TServedFileScope>(FPath);
+        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
+        ASSERT_NO_FATAL_FAILURE(FServed->OpenHosted());
         RegisterViewUIUnits();
         SetClock([] { return At(3, 10, 15); });
     }
     void TearDown() override
     {
         FPage.reset();
-        if (TXoDBFileBase::Sole(false)) {
-            DBFile().SetCloudAccountID(QString());
-            if (DBFile().Active())
-                DBFile().Close({}, false, false);
-        }
-        FServerOptions.reset();
-        FServer.reset();
+        FServed.reset();
         SetClock({});
         UnregisterStandInInfoViewForms();
         UnregisterViewUnits();
         UnregisterRecordUnits();
         TXoDBFileTest::TearDown();
     }
-    static QString AdminPassword() { return QStringLiteral("admin'pw"); }
     static int32_t NewTask(const QString& AName, int32_t AParentID)
     {
         TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
@@ -915,8 +904,7 @@ protected:
     QString FPath;
     int32_t FParentID = NullID;
     int32_t FChildID = NullID;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
+    std::unique_ptr<TServedFileScope> FServed;
     std::unique_ptr<TTodayForm> FPage;
 };
 
