@@ -7,17 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
-// A port that nothing listens on for now.
-quint16 UnusedPort(const QHostAddress& AAddress)
-{
-    QTcpServer server;
-    TIdUtils::NoProxy(server);
-    server.listen(AAddress, 0);
-    return server.serverPort();
-}
+// A port that nothing listens on, held by a socket bound to it without
+// listening (a connection to it is refused) and without sharing the address,
+// so that no other program running beside the test takes it, until Release.
+class TRefusingPort {
+public:
+    explicit TRefusingPort(const QHostAddress& AAddress)
+    {
+        TIdUtils::NoProxy(FSocket);
+        FSocket.bind(AAddress, 0, QAbstractSocket::DontShareAddress);
+    }
+    quint16 Port() const { return FSocket.localPort(); }
+    void Release() { FSocket.abort(); }
+
+private:
+    QTcpSocket FSocket;
+};
 
 class TqvPairDeviceTest : public ::testing::Test {
 protected:
@@ -66,8 +75,12 @@ TEST_F(TqvPairDeviceTest, ALiveIPv4ConnectionStaysWhenAnotherIPv4AddressIsAnnoun
 
 TEST_F(TqvPairDeviceTest, TheSameAddressAgainAfterAFailureTriesTheOtherIPVersion)
 {
-    const quint16 port4 = UnusedPort(QHostAddress(QHostAddress::LocalHost));
-    const quint16 port6 = UnusedPort(QHostAddress(QHostAddress::LocalHostIPv6));
+    TRefusingPort refusing4(QHostAddress(QHostAddress::LocalHost));
+    TRefusingPort refusing6(QHostAddress(QHostAddress::LocalHostIPv6));
+    const quint16 port4 = refusing4.Port();
+    const quint16 port6 = refusing6.Port();
+    ASSERT_NE(port4, 0);
+    ASSERT_NE(port6, 0);
     FDevice->SetIPv6(QStringLiteral("::1"), port6, 0);
     ASSERT_TRUE(WaitForFailedConnects(1));
     FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
@@ -75,6 +88,7 @@ TEST_F(TqvPairDeviceTest, TheSameAddressAgainAfterAFailureTriesTheOtherIPVersion
     EXPECT_EQ(FDevice->ClientIPVersion(), 0);
 
     // The IPv6 side can be reached now; the same IPv4 announcement moves over.
+    refusing6.Release();
     QTcpServer server6;
     TIdUtils::NoProxy(server6);
     ASSERT_TRUE(server6.listen(QHostAddress::LocalHostIPv6, port6));
@@ -85,11 +99,14 @@ TEST_F(TqvPairDeviceTest, TheSameAddressAgainAfterAFailureTriesTheOtherIPVersion
 
 TEST_F(TqvPairDeviceTest, WithoutAnotherAddressTheFailedThreadGoesAndTheNextAnnouncementReconnects)
 {
-    const quint16 port4 = UnusedPort(QHostAddress(QHostAddress::LocalHost));
+    TRefusingPort refusing4(QHostAddress(QHostAddress::LocalHost));
+    const quint16 port4 = refusing4.Port();
+    ASSERT_NE(port4, 0);
     FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
     ASSERT_TRUE(WaitForFailedConnects(1));
     FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4); // IPv6 is unknown: no thread is left
     EXPECT_EQ(FDevice->ClientIPVersion(), -1);
+    refusing4.Release();
     QTcpServer server;
     TIdUtils::NoProxy(server);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port4));
