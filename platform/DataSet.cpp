@@ -305,6 +305,38 @@ void TDataSet::TakeFetchedRow()
     FOrder.push_back(slot);
 }
 
+int32_t TDataSet::LastFetchedSlot()
+{
+    if (FFetchPending) {
+        const size_t before = FOrder.size();
+        TakeFetchedRow();
+        if (FOrder.size() == before)
+            return -1;
+        return FOrder.back();
+    }
+    return FOrder.empty() ? -1 : FOrder.back();
+}
+
+int32_t TDataSet::AddFetchedCopy(int32_t ASourceSlot)
+{
+    if (FFetchPending)
+        TakeFetchedRow();
+    const int32_t slot = NewSlot();
+    FStore.CopyRow(ASourceSlot, slot);
+    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
+    FOrder.push_back(slot);
+    return slot;
+}
+
+void TDataSet::SetFetchedCell(int32_t ASlot, int AColumn, const QVariant& AValue)
+{
+    const TField* field = FFields.FList[static_cast<size_t>(AColumn)];
+    if (!AValue.isValid() || AValue.metaType() == FCellTypes[static_cast<size_t>(AColumn)])
+        FStore.Set(ASlot, AColumn, AValue);
+    else
+        FStore.Set(ASlot, AColumn, CoerceFieldValue(field->DataType(), AValue, field->FieldName()));
+}
+
 void TDataSet::AcceptNewRows(size_t AFromOrderIndex, bool ARaise)
 {
     if (FFetchPending)
@@ -1372,13 +1404,16 @@ void TDataSet::ApplySort()
         }
         return AKey.Descending ? -order : order;
     };
-    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int32_t A, int32_t B) {
+    const auto before = [&](int32_t A, int32_t B) {
         const TSortValue* table = values.data();
         for (size_t k = 0; k < keyCount; ++k, table += stride)
             if (int order = compare(FSortKeys[k], table[A], table[B]))
                 return order < 0;
         return false;
-    });
+    };
+    // Rows that came in order (a source that sorts them itself) need one pass.
+    if (!std::is_sorted(FOrder.begin(), FOrder.end(), before))
+        std::stable_sort(FOrder.begin(), FOrder.end(), before);
     FInSlotOrder = OrderIsSlotOrder();
     if (FFilterActive) {
         FView.clear();

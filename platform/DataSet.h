@@ -263,6 +263,16 @@ protected:
     // in, at the next call or when FetchRow returns). Only from FetchRow; valid
     // until the next call.
     TRowCells AddFetchedRow();
+    // The slot of the row fetched last (taken into the store now if pending);
+    // -1 when it did not fit its fields or none was fetched.
+    int32_t LastFetchedSlot();
+    // Adds a fetched row holding the cells of an earlier fetched row (a slot
+    // from LastFetchedSlot), copied cell to cell; answers the new row's slot,
+    // whose cells SetFetchedCell may change before FetchRow returns.
+    int32_t AddFetchedCopy(int32_t ASourceSlot);
+    // Sets a cell of a row fetched in this fetch: Null (invalid) or a value,
+    // converted to the field's type.
+    void SetFetchedCell(int32_t ASlot, int AColumn, const QVariant& AValue);
     // Fetches until FetchRow answers false.
     void FetchAll();
     bool AllFetched() const { return FAllFetched; }

@@ -340,6 +340,42 @@ void TRowStore::SetNull(int32_t ASlot, int AColumn)
     SetBit(ASlot, AColumn, false);
 }
 
+void TRowStore::CopyRow(int32_t AFrom, int32_t ATo)
+{
+    const std::byte* from = BlockOf(AFrom);
+    std::byte* to = BlockOf(ATo);
+    const size_t fromRow = static_cast<size_t>(AFrom) & BlockMask;
+    const size_t toRow = static_cast<size_t>(ATo) & BlockMask;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (IsNullAt(from, fromRow, c))
+            continue;
+        const size_t offset = FOffsets[static_cast<size_t>(c)];
+        switch (Storage(c)) {
+        case TFieldStorage::fsInt32:
+            reinterpret_cast<int32_t*>(to + offset)[toRow] = reinterpret_cast<const int32_t*>(from + offset)[fromRow];
+            break;
+        case TFieldStorage::fsInt64:
+            reinterpret_cast<int64_t*>(to + offset)[toRow] = reinterpret_cast<const int64_t*>(from + offset)[fromRow];
+            break;
+        case TFieldStorage::fsBoolean:
+            reinterpret_cast<bool*>(to + offset)[toRow] = reinterpret_cast<const bool*>(from + offset)[fromRow];
+            break;
+        case TFieldStorage::fsDouble:
+            reinterpret_cast<double*>(to + offset)[toRow] = reinterpret_cast<const double*>(from + offset)[fromRow];
+            break;
+        case TFieldStorage::fsText:
+            reinterpret_cast<QString*>(to + offset)[toRow] = reinterpret_cast<const QString*>(from + offset)[fromRow];
+            break;
+        case TFieldStorage::fsBytes:
+            reinterpret_cast<QByteArray*>(to + offset)[toRow] =
+                reinterpret_cast<const QByteArray*>(from + offset)[fromRow];
+            break;
+        }
+        auto* bits = reinterpret_cast<uint8_t*>(to + FBitsOffsets[static_cast<size_t>(c)]);
+        bits[toRow >> 3] |= static_cast<uint8_t>(1u << (toRow & 7));
+    }
+}
+
 void TRowStore::ClearRow(int32_t ASlot)
 {
     for (int c = 0; c < ColumnCount(); ++c)

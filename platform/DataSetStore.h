@@ -140,6 +140,8 @@ public:
     void TakeRow(int32_t ASlot, QVariant* AValues, bool ANullSlot);
     // Every cell of the row to Null.
     void ClearRow(int32_t ASlot);
+    // Copies every cell of row AFrom into row ATo, whose cells are Null.
+    void CopyRow(int32_t AFrom, int32_t ATo);
     // Whether the cell holds AValue (Null or a value of the storage's QVariant type).
     bool Holds(int32_t ASlot, int AColumn, const QVariant& AValue) const;
 

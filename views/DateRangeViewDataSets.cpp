@@ -195,24 +195,57 @@ protected:
             if (AIndex >= 0 && AIndex < fields)
                 ACells[AIndex] = QVariant(AValue);
         };
+        // The first row of an event is filled from its values; the event's
+        // further occurrences copy that row in the store and change its times.
+        std::vector<int32_t> firstSlots(static_cast<size_t>(bases.size()), NoRowYet);
+        int32_t wholeRow = NeverCopy; // a changed occurrence's row is its own
         for (const TPendingRow& row : rows) {
+            int32_t& first = row.Whole >= 0 ? wholeRow : firstSlots[static_cast<size_t>(row.Base)];
+            if (first >= 0) {
+                const int32_t slot = AddFetchedCopy(first);
+                SetFetchedCell(slot, FFields.Scheduled, QVariant(row.Times.Scheduled));
+                if (!row.Times.OwnTimes) {
+                    SetFetchedCell(slot, FFields.Start, QVariant(row.Times.Start));
+                    SetFetchedCell(slot, FFields.End, QVariant(row.Times.End));
+                } else {
+                    const QVariantList& base = bases[row.Base];
+                    SetFetchedCell(slot, FFields.Start, FFields.Start < base.size() ? base[FFields.Start] : QVariant());
+                    SetFetchedCell(slot, FFields.End, FFields.End < base.size() ? base[FFields.End] : QVariant());
+                }
+                continue;
+            }
             TRowCells cells = AddFetchedRow();
             const QVariantList& values = row.Whole >= 0 ? wholes[row.Whole] : bases[row.Base];
             const int count = std::min<int>(fields, static_cast<int>(values.size()));
             for (int f = 0; f < count; ++f)
                 cells[f] = values[f];
-            if (row.Whole >= 0)
-                continue;
-            put(cells, FFields.Scheduled, row.Times.Scheduled);
-            if (!row.Times.OwnTimes) {
-                put(cells, FFields.Start, row.Times.Start);
-                put(cells, FFields.End, row.Times.End);
+            if (row.Whole < 0) {
+                put(cells, FFields.Scheduled, row.Times.Scheduled);
+                if (!row.Times.OwnTimes) {
+                    put(cells, FFields.Start, row.Times.Start);
+                    put(cells, FFields.End, row.Times.End);
+                }
             }
+            // A row that did not fit its fields is never copied: each of its
+            // event's rows goes the same way.
+            if (row.Whole < 0 && first == NoRowYet)
+                first = CanCopy() ? LastFetchedSlot() : NeverCopy;
         }
         return false;
     }
 
 private:
+    static constexpr int32_t NoRowYet = -2;
+    static constexpr int32_t NeverCopy = -3;
+    // Copying needs every field's index in range (a set whose columns lack
+    // the time fields fills each row from its values).
+    bool CanCopy() const
+    {
+        const int fields = FieldCount();
+        return FFields.Scheduled >= 0 && FFields.Scheduled < fields && FFields.Start >= 0 && FFields.Start < fields &&
+               FFields.End >= 0 && FFields.End < fields;
+    }
+
     QList<QVariantList> FBases;
     QList<QVariantList> FWholes;
     std::vector<TPendingRow> FPending;

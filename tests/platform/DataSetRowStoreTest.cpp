@@ -254,4 +254,86 @@ TEST(DataSetRowStore, BlocksOfClosedSetsComeBackEmpty)
     EXPECT_EQ(NonNullCellsBesideTheId(ids), 0);
 }
 
+// A set that fetches a first row of every field and copies of it, each with
+// its own id and time; one copy clears the name. The copies cross many
+// blocks, so the store grows while rows are copied.
+class TCopiedRowsDataSet : public TDataSet {
+public:
+    explicit TCopiedRowsDataSet(int ACopies) : FCopies(ACopies) { AddStandardFields(*this); }
+    ~TCopiedRowsDataSet() override { Close(); }
+
+protected:
+    bool FetchRow() override
+    {
+        const QVariantList first{1, QStringLiteral("shared name"), 1.5, 45000.0, true, QByteArray("bytes"),
+                                 QStringLiteral("memo"), qlonglong(7), QVariant()};
+        TRowCells cells = AddFetchedRow();
+        for (int f = 0; f < first.size(); ++f)
+            cells[f] = first[f];
+        const int32_t source = LastFetchedSlot();
+        for (int copy = 2; copy <= FCopies + 1; ++copy) {
+            const int32_t slot = AddFetchedCopy(source);
+            SetFetchedCell(slot, 0, copy);
+            SetFetchedCell(slot, 3, 45000 + copy); // an int, converted to the field's type
+            if (copy == 3)
+                SetFetchedCell(slot, 1, QVariant());
+        }
+        return false;
+    }
+
+private:
+    int FCopies;
+};
+
+TEST(DataSetRowStore, FetchedCopiesHoldTheSourceRowsCellsAndTheirOwnChanges)
+{
+    TCopiedRowsDataSet set(600);
+    set.Open();
+    ASSERT_EQ(set.RecordCount(), 601);
+    int row = 0;
+    for (set.First(); !set.Eof(); set.Next(), ++row) {
+        const int id = set.FieldByName(QStringLiteral("C_ID")).AsInteger();
+        ASSERT_EQ(id, row + 1);
+        EXPECT_EQ(set.FieldByName(QStringLiteral("C_Time")).AsFloat(), id == 1 ? 45000.0 : 45000.0 + id);
+        EXPECT_EQ(set.FieldByName(QStringLiteral("C_Name")).IsNull(), id == 3) << id;
+        if (id != 3)
+            EXPECT_EQ(set.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("shared name"));
+        EXPECT_EQ(set.FieldByName(QStringLiteral("C_Data")).Value().toByteArray(), QByteArray("bytes"));
+        EXPECT_EQ(set.FieldByName(QStringLiteral("C_Big")).Value().toLongLong(), 7);
+        EXPECT_TRUE(set.FieldByName(QStringLiteral("C_Done")).AsBoolean());
+        EXPECT_TRUE(set.FieldByName(QStringLiteral("C_Code")).IsNull()) << "a Null cell stays Null in the copies";
+    }
+    // A copy's text is its own once edited: the first row keeps its name.
+    set.Last();
+    set.Edit();
+    set.FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("changed"));
+    set.Post();
+    set.First();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("shared name"));
+}
+
+// Sorting rows that are in order already keeps them as they are; rows out of
+// order are sorted stably (ties keep their order).
+TEST(DataSetRowStore, SortOfRowsInOrderAndOutOfOrder)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back({i, QStringLiteral("N%1").arg(i / 10, 3, 10, QLatin1Char('0'))});
+    auto set = MakeSet(rows);
+    set->Sort({{QStringLiteral("C_Name")}});
+    std::vector<int> expected(300);
+    for (int i = 0; i < 300; ++i)
+        expected[static_cast<size_t>(i)] = i + 1;
+    EXPECT_EQ(VisibleIds(*set), expected);
+
+    set->Sort({{QStringLiteral("C_Name"), true}});
+    const std::vector<int> descending = VisibleIds(*set);
+    ASSERT_EQ(descending.size(), 300u);
+    EXPECT_EQ(descending.front(), 300);
+    // names N029 hold ids 290..299 in their order
+    const auto tie = std::find(descending.begin(), descending.end(), 290);
+    ASSERT_NE(tie, descending.end());
+    EXPECT_EQ(std::vector<int>(tie, tie + 10), (std::vector<int>{290, 291, 292, 293, 294, 295, 296, 297, 298, 299}));
+}
+
 } // namespace
