@@ -1,5 +1,6 @@
 #include "MainMenus.h"
 
+#include "AttachmentMenuManager.h"
 #include "CalendarViewIntf.h"
 #include "EditInfoForm.h"
 #include "Folder.h"
@@ -206,11 +207,6 @@ IInfoListCommands* TMainMenus::List() const
     return dynamic_cast<IInfoListCommands*>(FHost->CurrInfoList());
 }
 
-template <class T> T* TMainMenus::ListAs() const
-{
-    return dynamic_cast<T*>(FHost->CurrInfoList());
-}
-
 template <class T> T* TMainMenus::PageAs() const
 {
     IWorkPageForm* page = FHost->CurrPage();
@@ -219,6 +215,17 @@ template <class T> T* TMainMenus::PageAs() const
     if (auto* answer = dynamic_cast<T*>(page))
         return answer;
     return dynamic_cast<T*>(page->WorkPageWidget());
+}
+
+template <class T> T* TMainMenus::ListAs() const
+{
+    IInfoWorkPageForm* list = FHost->CurrInfoList();
+    if (!list)
+        return nullptr;
+    if (auto* answer = dynamic_cast<T*>(list))
+        return answer;
+    // a record list's own commands may be answered by the page itself
+    return PageAs<T>();
 }
 
 TGeneralFileOptions* TMainMenus::Options() const
@@ -644,7 +651,20 @@ void TMainMenus::BuildActionMenu()
          listIf(&IInfoListCommands::CanInsertAttachFile, &IInfoListCommands::InsertAttachFile));
     Make("actActionInfoAddLinkToFile", QStringLiteral("Add &File Link..."),
          listIf(&IInfoListCommands::CanInsertAttachFile, &IInfoListCommands::InsertLinkToFile));
-    MakeSubmenu("actActionInfoViewAttachment", "siActionInfoViewAttachment", QStringLiteral("View Attachment"));
+    FsiActionInfoViewAttachment =
+        MakeSubmenu("actActionInfoViewAttachment", "siActionInfoViewAttachment", QStringLiteral("View Attachment"));
+    // filled with the focused record's attachments each time it opens (also
+    // from the list's pop-up, which shows the same command)
+    auto* attachments = new TAttachmentMenuManager({FsiActionInfoViewAttachment}, nullptr, [this]() -> TInfoObject* {
+        try {
+            IInfoListCommands* l = List();
+            return l && l->SelectedFocusedRecordOnly() ? l->FocusedInfoObject() : nullptr;
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+            return nullptr;
+        }
+    });
+    attachments->setParent(this);
     Make("actActionStickyNotesEnsureItVisible", QStringLiteral("Ensure It Visible"), [this] {
         if (auto* notes = ListAs<IStickyNoteListCommands>(); notes && List() && List()->CanEditInfo())
             notes->EnsureItVisible();

@@ -90,6 +90,8 @@ public:
     QMenu* siAction() const { return FsiAction; }
     QMenu* siActionNew() const { return FsiActionNew; }
     QMenu* siActionGroup() const { return FsiActionGroup; }
+    // The focused record's attachments, one item each that opens the file.
+    QMenu* siActionInfoViewAttachment() const { return FsiActionInfoViewAttachment; }
     QMenu* pmInfoViewList() const { return FpmInfoViewList; }
     QMenu* pmFolder() const { return FpmFolder; }
     QMenu* pmActionInfoInsertToolbar() const { return FpmActionInfoInsertToolbar; }
@@ -178,6 +180,7 @@ private:
     QMenu* FsiEdit = nullptr;
     QMenu* FsiAction = nullptr;
     QMenu* FsiActionNew = nullptr;
+    QMenu* FsiActionInfoViewAttachment = nullptr;
     QMenu* FsiActionGroup = nullptr;
     QMenu* FpmInfoViewList = nullptr;
     QMenu* FpmFolder = nullptr;

@@ -113,7 +113,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventsCardView"),
                            QStringLiteral("PasswordEditorAllFields"),
                            QStringLiteral("ContactEditorDetails"),
-                           QStringLiteral("TasksCardView")};
+                           QStringLiteral("TasksCardView"),
+                           QStringLiteral("EventsEditMenu"),
+                           QStringLiteral("ViewAttachmentMenu")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -1558,12 +1560,15 @@ TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
 {
     const QString edit = Dump(QStringLiteral("EditMenu"));
     ASSERT_FALSE(edit.isEmpty());
-    // a task list of a local file: the record commands, no Assign To, no calendar
-    // Delete; the task commands wait for the task page to answer them
+    // a task list of a local file: the record commands, the task page's own
+    // commands for the focused open task, no Assign To, no calendar Delete
     for (const char* line : {"action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1",
                              "action actEditInfoDelete text=\"&Delete\" visible=1 enabled=1",
                              "action actEditInfoFolders text=\"Owning &Groups...\" visible=1 enabled=1",
-                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=0",
+                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=1 enabled=1",
+                             "action actEditTaskState text=\"&State\" visible=1 enabled=1",
+                             "action actEditTaskCompletionPercent text=\"% C&omplete\" visible=1 enabled=1",
+                             "action actEditTaskLabel text=\"&Label\" visible=1 enabled=1",
                              "action actEditInfoModifier text=\"Assign To\" visible=0",
                              "action actEditDelete text=\"&Delete\" visible=0",
                              "action actEditEventLabel text=\"&Label\" visible=0"})
@@ -1583,6 +1588,30 @@ TEST_F(EndToEndTest, TheEditAndActionsMenusAndTheListPopupFollowTheTaskTree)
     ASSERT_GT(lines.size(), 4);
     EXPECT_TRUE(lines[1].contains(QStringLiteral("action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1")));
     EXPECT_TRUE(lines[4].contains(QStringLiteral("action actActionInfoInsert text=\"&New Task\" visible=1 enabled=1")));
+}
+
+TEST_F(EndToEndTest, TheEditMenuOfTheEventsPageOffersLabelsButNoSeriesCommands)
+{
+    const QString edit = Dump(QStringLiteral("EventsEditMenu"));
+    ASSERT_FALSE(edit.isEmpty());
+    // a repeating event focused: Edit asks for the series or the occurrence,
+    // the series commands are the calendar's
+    for (const char* line : {"action actEditInfoEdit text=\"&Edit\" visible=1 enabled=1",
+                             "action actEditEventEditSeries text=\"Edit &Series\" visible=0",
+                             "action actEditEventEditThisOccurence text=\"Edit This &Occurence\" visible=0",
+                             "action actEditEventLabel text=\"&Label\" visible=1 enabled=1",
+                             "action actEditEventPriority text=\"&Importance\" visible=1 enabled=1",
+                             "action actEditTaskMarkComplete text=\"&Mark Complete\" visible=0"})
+        EXPECT_TRUE(edit.contains(QLatin1String(line))) << line;
+}
+
+TEST_F(EndToEndTest, TheViewAttachmentSubmenuListsTheFocusedTasksFiles)
+{
+    const QString menu = Dump(QStringLiteral("ViewAttachmentMenu"));
+    ASSERT_FALSE(menu.isEmpty());
+    for (const char* line : {"action - text=\"agenda.pdf\" visible=1 enabled=1",
+                             "action - text=\"minutes.txt\" visible=1 enabled=1"})
+        EXPECT_TRUE(menu.contains(QLatin1String(line))) << line;
 }
 
 TEST_F(EndToEndTest, TheEventsPageShowsLabelColoursWholeDaysAndASeriesOnItsNextOccurrence)

@@ -7,11 +7,12 @@
 // The rows and the quick filter are computed again when the date changes.
 
 #include "InfoViewBaseFrm.h"
+#include "MainMenuIntf.h"
 
 class TEventViewDataSet;
 class TEventViewEventHandler;
 
-class TEventViewForm : public TInfoViewBaseForm {
+class TEventViewForm : public TInfoViewBaseForm, public IEventListCommands {
     Q_OBJECT
 public:
     explicit TEventViewForm(QWidget* AOwner = nullptr);
@@ -28,6 +29,15 @@ public:
     TDateTime GetCurrentTime() const;
     TEventViewDataSet* EventViewDataSet() const;
     TEventViewEventHandler* EventViewEventHandler() const;
+
+    // ---- The event menus
+    // The list opens a repeating event through Edit, which asks whether the
+    // series or the row's occurrence is meant; the series commands are the
+    // calendar's, so here they are never offered and do nothing.
+    bool HasSelectedRecurringEvent() override { return false; }
+    bool CanEditSeries() override { return false; }
+    void EditSeries() override {}
+    void EditThisOccurence() override {}
 
     bool NeedRefreshViewWhenDateChanges() override { return true; }
     void RefreshViewWhenDateChanges() override;

@@ -1,12 +1,15 @@
 #include "EventsEndToEndStep.h"
 
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EndToEndRun.h"
 #include "Event.h"
 #include "EventViewEventHandler.h"
 #include "EventViewFrm.h"
 #include "InfoTypes.h"
+#include "InfoViewDataSet.h"
 #include "MainFrm.h"
+#include "MainMenus.h"
 #include "QueryEventKindFrm.h"
 #include "WorkPageIntf.h"
 #include "qvCxGrid.h"
@@ -127,6 +130,37 @@ void RegisterEventsEndToEndSteps()
         if (cells.open(QIODevice::WriteOnly | QIODevice::Truncate))
             cells.write(EventCells(page).join(QLatin1Char('\n')).toUtf8() + '\n');
         ARun.Capture(window, QStringLiteral("EventsPage"));
+    });
+    // The Edit menu over the Events page, the repeating event focused: its
+    // label and importance items, no series commands (Edit asks which is meant).
+    TEndToEndRun::RegisterStep(QStringLiteral("EventsEditMenu"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window || !window->MainMenus())
+            return;
+        window->ShowWorkPage(TWorkPageKind::wpkInfo, TEvent::InfoClass()->InfoTypeID());
+        auto* page = dynamic_cast<TEventViewForm*>(window->CurrWorkPage());
+        if (!page)
+            return;
+        TqvGridView* view = page->grdListMainView();
+        TqvGridDataModel* model = view->DataController();
+        if (model->rowCount() == 0) {
+            AddSampleEvents();
+            page->ReloadView();
+        }
+        TDataSet* dataSet = page->InfoViewDataSet()->DataSet();
+        const int subject = dataSet->FieldByName(QStringLiteral("C_Subject")).Index();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (dataSet->RecordValue(row, subject).toString() == QLatin1String("Daily review"))
+                view->SelectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows);
+        QCoreApplication::processEvents();
+        QMenu* menu = window->MainMenus()->siEdit();
+        menu->popup(window->mapToGlobal(QPoint(120, 60)));
+        QCoreApplication::processEvents();
+        ARun.Capture(menu, QStringLiteral("EventsEditMenu"));
+        menu->hide();
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
     });
     TEndToEndRun::RegisterStep(QStringLiteral("EventsCardView"), [](TEndToEndRun& ARun) {
         TMainForm* window = ARun.MainForm();

@@ -582,4 +582,35 @@ void RegisterViewEndToEndSteps()
             QCoreApplication::processEvents();
         });
     }
+    // The Actions menu's View Attachment submenu over a task with two files.
+    TEndToEndRun::RegisterStep(QStringLiteral("ViewAttachmentMenu"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window || !window->MainMenus())
+            return;
+        const int32_t kind = TTask::InfoClass()->InfoTypeID();
+        const QDir folder(ARun.OutputFolder());
+        const int32_t key = AddTask(QStringLiteral("Task with files"), TInfoTypeMgr::Sole()->GetDefaultFolderID(kind),
+                                    NullID, [&folder](TTask& ATask) {
+                                        ATask.SetAttachments(folder.filePath(QStringLiteral("agenda.pdf")) +
+                                                             QStringLiteral("\r\n") +
+                                                             folder.filePath(QStringLiteral("minutes.txt")) +
+                                                             QStringLiteral("\r\n?Keys=0,0\r\n"));
+                                    });
+        TInfoViewBaseForm* page = ShowTasksPage(window, false);
+        if (!page || !page->InfoViewDataSet() || !page->InfoViewDataSet()->LocateKey(key))
+            return;
+        QCoreApplication::processEvents();
+        TMainMenus* menus = window->MainMenus();
+        // the Actions menu decides whether the command shows; the submenu fills as it opens
+        menus->siAction()->popup(window->mapToGlobal(QPoint(120, 60)));
+        QCoreApplication::processEvents();
+        menus->siAction()->hide();
+        QMenu* submenu = menus->siActionInfoViewAttachment();
+        submenu->popup(window->mapToGlobal(QPoint(160, 80)));
+        QCoreApplication::processEvents();
+        ARun.Capture(submenu, QStringLiteral("ViewAttachmentMenu"));
+        submenu->hide();
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
+    });
 }
