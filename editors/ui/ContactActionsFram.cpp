@@ -13,6 +13,7 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewController.h"
 #include "Task.h"
+#include "TaskViewFrm.h"
 #include "UserRights.h"
 #include "XoDataGateway.h"
 #include "XoOpPrompts.h"
@@ -323,6 +324,9 @@ void TContactActionsFrame::LayoutTaskTree(TqvGridView* AView)
         header->setSectionHidden(column, false);
         header->resizeSection(column, item->Width());
         header->moveSection(header->visualIndex(column), shown++);
+        // the nodes' branches in the first column shown
+        if (shown == 1)
+            FtlList->setTreePosition(column);
     }
 }
 
@@ -360,6 +364,9 @@ TContactActionsFrame::TKindGrid* TContactActionsFrame::ShowKindGrid(int AValue)
         FKindViews[AValue] = grid.View;
         if (TInfoViewFormClass page = TInfoViewBaseForm::GetInfoViewForm(infoClass))
             page->CopyTableViewFieldsTo(grid.View);
+        // the task columns' texts as the task page shows them (state names, work times)
+        if (className == QLatin1String("TTask"))
+            TTaskViewForm::ApplyColumnTexts(grid.View);
         ConnectKindView(grid.View);
     }
     const int32_t contactID = FContactID;

@@ -12,6 +12,7 @@
 #include "Task.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
+#include "qvDBTreeList.h"
 #include "qvDateEdit.h"
 
 #include <QComboBox>
@@ -165,6 +166,7 @@ void RegisterContactEditorEndToEndSteps()
                 const int tasks = frame->cboInfoType()->findData(2);
                 frame->cboInfoType()->setCurrentIndex(tasks);
                 emit frame->cboInfoType()->activated(tasks);
+                frame->tlList()->expandAll();
                 Settle();
             }
             ARun.Capture(form, QStringLiteral("ContactEditorActivities"));

@@ -10,6 +10,7 @@
 #include "InfoCustomFieldsFram.h"
 #include "EditContactFrm.h"
 #include "EditorsUIRegistration.h"
+#include "EventTaskUtils.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
 #include "NoteDBControls.h"
@@ -511,6 +512,12 @@ TEST_F(ContactEditorTest, TheContactsTasksShowAsTheTreeOfSubtasksWhileTheOptionA
         EXPECT_FALSE(shown.contains(QStringLiteral("C_CompletedFlag"), Qt::CaseInsensitive));
         EXPECT_FALSE(shown.contains(QStringLiteral("C_ID"), Qt::CaseInsensitive));
         EXPECT_TRUE(frame->tlList()->ShowCheckBox());
+        // the branches sit in the first column shown; the cells show the task page's texts
+        EXPECT_EQ(header->logicalIndex(0), frame->tlList()->treePosition());
+        const int state = frame->tlList()->ColumnOfField(QStringLiteral("C_State"));
+        ASSERT_GE(state, 0);
+        const QModelIndex first = frame->tlList()->model()->index(0, state);
+        EXPECT_EQ(first.data().toString(), TEventTaskUtils::GetTaskStateName(TTaskState::tsNotStarted));
         // another contact's tasks replace the tree
         const int32_t other = NewRecord(TContact::InfoClass(), QStringLiteral("Zed"));
         Link(TTask::InfoClass(), alone, other);
