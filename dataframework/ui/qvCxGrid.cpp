@@ -536,7 +536,13 @@ QStringList TqvCardDelegate::CardLines(int ARecordIndex) const
         if (!item->Visible())
             continue;
         const QModelIndex index = model->index(ARecordIndex, model->ColumnOfItem(item));
-        const QString value = custom ? custom->CellLook(index).Text : model->data(index, Qt::DisplayRole).toString();
+        // a check-box row has no text of its own: its box is drawn as a ballot-box character
+        const QString value =
+            IsCheckBoxItem(item)
+                ? (model->data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral(u"\u2611")
+                                                                                  : QStringLiteral(u"\u2610"))
+            : custom ? custom->CellLook(index).Text
+                     : model->data(index, Qt::DisplayRole).toString();
         if (item->Kind() == TqvCardRowKind::crkCaption)
             lines.prepend(value);
         else

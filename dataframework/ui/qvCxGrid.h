@@ -315,7 +315,8 @@ public:
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
     // The lines of a card, in row order: the caption row's value alone, then
-    // "caption: value" of the visible data rows.
+    // "caption: value" of the visible data rows; a check-box row's value is
+    // U+2611 when checked, else U+2610.
     QStringList CardLines(int ARecordIndex) const;
 
 private:

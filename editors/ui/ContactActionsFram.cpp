@@ -4,16 +4,23 @@
 
 
 #include "EditInfoBaseFrm.h"
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
+#include "InfoTreeModel.h"
+#include "TaskViewEventHandler.h"
 #include "InfoObjectGateway.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewController.h"
+#include "Task.h"
+#include "TaskViewFrm.h"
 #include "UserRights.h"
 #include "XoDataGateway.h"
 #include "XoOpPrompts.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"
 #include "qvCxGrid.h"
+#include "qvDBTreeList.h"
 #include "qvDomainBase.h"
 
 #include <QAction>
@@ -26,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -132,6 +140,27 @@ void TContactActionsFrame::CreateControls()
     FgrdList->setObjectName(QStringLiteral("grdList"));
     FgrdList->hide();
     layout->addWidget(FgrdList, 1);
+    // The task tree over the rows of the task grid's model.
+    FtlList = new TqvDBTreeList(this);
+    FtlList->setObjectName(QStringLiteral("tlList"));
+    FtlList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FtlList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FtlList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FtlList->setExpandsOnDoubleClick(false);
+    FtlList->SetKeyFieldName(QStringLiteral("C_ID"));
+    FtlList->SetCheckBoxFieldName(QStringLiteral("C_CompletedFlag"));
+    FtlList->SetShowCheckBox(true);
+    FTreeModel = new TInfoTreeModel(QStringLiteral("C_ID"), TTask::InfoClass()->GetParentIDFieldName(), this);
+    FtlList->setModel(FTreeModel);
+    FtlList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FtlList->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
+    FtlList->hide();
+    layout->addWidget(FtlList, 1);
+    connect(FtlList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateActions(); });
+    connect(FtlList, &QAbstractItemView::doubleClicked, this, [this] {
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier && actEdit->isEnabled())
+            Edit();
+    });
     connect(FcboInfoType, qOverload<int>(&QComboBox::activated), this, [this] { ShowInfoType(); });
     connect(actEdit, &QAction::triggered, this, [this] { Edit(); });
     connect(actDelete, &QAction::triggered, this, [this] { Delete(); });
@@ -208,23 +237,113 @@ void TContactActionsFrame::SetContactID(int32_t AValue)
 
 void TContactActionsFrame::ShowInfoType()
 {
-    // Value 0: the list of every linked record; 1 to 6: the kind's grid.
+    // Value 0: the list of every linked record; 1 to 6: the kind's grid, or
+    // for tasks the tree when the option asks for it.
     const int value = FcboInfoType->currentData().toInt();
     FgrdList->SetDomainDataSet(nullptr);
+    FTreeModel->SetSourceModel(nullptr);
+    if (FTaskViewController)
+        FTaskViewController->SetInfoViewDataSet(nullptr);
     if (value <= 0) {
         if (!FListLoaded)
             LoadList();
         FgrdList->hide();
+        FtlList->hide();
         FlvList->show();
     } else {
         FlvList->hide();
-        if (TKindGrid* grid = ShowKindGrid(value)) {
+        TKindGrid* grid = ShowKindGrid(value);
+        if (grid) {
             FgrdList->SetActiveView(grid->View);
             FgrdList->SetDomainDataSet(grid->DataSet.get());
         }
-        FgrdList->show();
+        if (TaskTreeChosen(value)) {
+            FgrdList->hide();
+            ShowTaskTree(grid);
+            FtlList->show();
+        } else {
+            FtlList->hide();
+            FgrdList->show();
+        }
     }
     UpdateActions();
+}
+
+bool TContactActionsFrame::TaskTreeChosen(int AValue)
+{
+    if (ChooserClassNames().value(AValue - 1) != QLatin1String("TTask"))
+        return false;
+    TFileOptions* options = TFileOptions::Sole(false);
+    return options && options->Loaded() &&
+           options->GeneralFileOptionsObj()->ContactActionsTaskGridViewType() == TGridViewType::gvtTree;
+}
+
+void TContactActionsFrame::ShowTaskTree(TKindGrid* AGrid)
+{
+    if (!AGrid)
+        return;
+    TqvGridDataModel* model = AGrid->View->DataController();
+    FTreeModel->SetSourceModel(model);
+    LayoutTaskTree(AGrid->View);
+    if (const TqvGridItem* order = AGrid->View->GetItemByFieldName(TTask::InfoClass()->GetOrderFieldName()))
+        FtlList->SetOrderColumnIndex(model->ColumnOfItem(order));
+    if (!FTaskViewController) {
+        FTaskViewController = TInfoViewController::CreateInfoViewController(TTask::InfoClass(), nullptr);
+        FTaskViewController->SetTreeList(FtlList);
+        FTaskTreeListEventHandler = std::make_unique<TTaskTreeListEventHandler>(FtlList, FTaskViewController.get());
+        // the tasks keep their places: no drag in this list
+        FtlList->setDragEnabled(false);
+        FtlList->setAcceptDrops(false);
+        FtlList->setDragDropMode(QAbstractItemView::NoDragDrop);
+    }
+    FTaskViewController->SetInfoViewDataSet(AGrid->DataSet.get());
+    // the first node is the focused one
+    const QModelIndex first = FtlList->model()->index(0, 0);
+    if (first.isValid())
+        FtlList->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+}
+
+void TContactActionsFrame::LayoutTaskTree(TqvGridView* AView)
+{
+    // the task grid's columns as the table shows them, without the icon (the
+    // page's one column over the key, named after that field in the copy) and
+    // the completed flag (the tree draws its own check box); the key column hides
+    TqvGridDataModel* model = AView->DataController();
+    QHeaderView* header = FtlList->header();
+    for (int c = 0; c < header->count(); ++c)
+        header->setSectionHidden(c, true);
+    int shown = 0;
+    for (int i = 0; i < AView->ItemCount(); ++i) {
+        TqvGridItem* item = AView->Items(i);
+        const int column = model->ColumnOfItem(item);
+        if (column < 0 || column >= header->count() || !item->Visible() || item->Hidden() ||
+            item->FieldName().compare(TTask::InfoClass()->GetKeyFieldName(), Qt::CaseInsensitive) == 0 ||
+            item->FieldName().compare(QStringLiteral("C_CompletedFlag"), Qt::CaseInsensitive) == 0)
+            continue;
+        header->setSectionHidden(column, false);
+        header->resizeSection(column, item->Width());
+        header->moveSection(header->visualIndex(column), shown++);
+        // the nodes' branches in the first column shown
+        if (shown == 1)
+            FtlList->setTreePosition(column);
+    }
+}
+
+QStringList TContactActionsFrame::TreeKeys() const
+{
+    QStringList keys;
+    const QAbstractItemModel* model = FtlList->model();
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& AParent, int ADepth) {
+        for (int row = 0; row < model->rowCount(AParent); ++row) {
+            const QModelIndex node = model->index(row, 0, AParent);
+            keys << QString(ADepth * 2, QLatin1Char(' ')) +
+                        QString::number(FTreeModel->KeyOfNode(FtlList->SortModel()->mapToSource(node)));
+            walk(node, ADepth + 1);
+        }
+    };
+    walk(QModelIndex(), 0);
+    return keys;
 }
 
 TContactActionsFrame::TKindGrid* TContactActionsFrame::ShowKindGrid(int AValue)
@@ -245,6 +364,9 @@ TContactActionsFrame::TKindGrid* TContactActionsFrame::ShowKindGrid(int AValue)
         FKindViews[AValue] = grid.View;
         if (TInfoViewFormClass page = TInfoViewBaseForm::GetInfoViewForm(infoClass))
             page->CopyTableViewFieldsTo(grid.View);
+        // the task columns' texts as the task page shows them (state names, work times)
+        if (className == QLatin1String("TTask"))
+            TTaskViewForm::ApplyColumnTexts(grid.View);
         ConnectKindView(grid.View);
     }
     const int32_t contactID = FContactID;
@@ -278,6 +400,10 @@ void TContactActionsFrame::ConnectKindView(TqvGridView* AView)
 
 void TContactActionsFrame::FreeKindGrids()
 {
+    if (FTreeModel)
+        FTreeModel->SetSourceModel(nullptr);
+    if (FTaskViewController)
+        FTaskViewController->SetInfoViewDataSet(nullptr);
     if (FgrdList)
         FgrdList->SetDomainDataSet(nullptr);
     // the views stay with the grid and get a data set again when chosen
@@ -315,6 +441,10 @@ int32_t TContactActionsFrame::FocusedGridKey() const
     TKindGrid* grid = CurrentKindGrid();
     if (!grid || !grid->DataSet || grid->DataSet->DataSet()->IsEmpty())
         return NullID;
+    if (FtlList->isVisibleTo(this)) {
+        const QModelIndex current = FtlList->currentIndex();
+        return current.isValid() ? FTreeModel->KeyOfNode(FtlList->SortModel()->mapToSource(current)) : NullID;
+    }
     const QList<int32_t> keys = GridKeys();
     const int row = grid->View->FocusedRecordIndex();
     return row >= 0 && row < keys.size() ? keys.at(row) : NullID;
@@ -537,7 +667,10 @@ void TContactActionsFrame::Edit()
         if (id == NullID || !grid->DataSet->LocateKey(id))
             return;
         TInfoViewController controller(grid->DataSet.get());
-        controller.SetGridView(grid->View);
+        if (FtlList->isVisibleTo(this))
+            controller.SetTreeList(FtlList);
+        else
+            controller.SetGridView(grid->View);
         controller.EditInfo(NullID);
         return;
     }
@@ -556,7 +689,10 @@ void TContactActionsFrame::Delete()
         if (id == NullID || !grid->DataSet->LocateKey(id))
             return;
         TInfoViewController controller(grid->DataSet.get());
-        controller.SetGridView(grid->View);
+        if (FtlList->isVisibleTo(this))
+            controller.SetTreeList(FtlList);
+        else
+            controller.SetGridView(grid->View);
         controller.DeleteInfo();
         UpdateActions();
         return;

@@ -5,7 +5,9 @@
 // of all linked records, kept current by the change notifications of the
 // eleven record kinds, with commands to open, delete or create linked records.
 // The kind chooser switches between that list and a grid of one kind's
-// linked records with the columns of the kind's own list page.
+// linked records with the columns of the kind's own list page; tasks show as
+// the task page's tree of subtasks while the file's per-user option for this
+// list asks for the tree.
 
 #include "InfoObject.h"
 #include "InfoViewDataSet.h"
@@ -24,6 +26,10 @@ class QComboBox;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TInfoTreeModel;
+class TInfoViewController;
+class TTaskTreeListEventHandler;
+class TqvDBTreeList;
 class TqvGrid;
 class TqvGridView;
 
@@ -62,6 +68,12 @@ public:
     TqvGrid* grdList() const { return FgrdList; }
     TqvGridView* CurrentGridView() const;
     QList<int32_t> GridKeys() const;
+    // The task tree: shown instead of the grid for tasks when the option asks
+    // for it; its nodes' keys depth first, children indented by two blanks.
+    TqvDBTreeList* tlList() const { return FtlList; }
+    QStringList TreeKeys() const;
+    // The focused record of the shown grid or tree; NullID when none.
+    int32_t FocusedGridKey() const;
 
     // The kinds the chooser offers after "All Items", in order.
     static QStringList ChooserClassNames();
@@ -103,7 +115,10 @@ private:
     void FreeKindGrids();
     void ConnectKindView(TqvGridView* AView);
     TKindGrid* CurrentKindGrid() const;
-    int32_t FocusedGridKey() const;
+    // The tree instead of the grid for the chooser's value.
+    static bool TaskTreeChosen(int AValue);
+    void ShowTaskTree(TKindGrid* AGrid);
+    void LayoutTaskTree(TqvGridView* AView);
 
     int32_t FContactID = NullID;
     TSortColumnIndex FSortColumnIndex = TSortColumnIndex::sciInfoType;
@@ -116,6 +131,11 @@ private:
     TqvGrid* FgrdList = nullptr;
     std::map<int, TKindGrid> FKindGrids;
     std::map<int, TqvGridView*> FKindViews;
+    TqvDBTreeList* FtlList = nullptr;
+    TInfoTreeModel* FTreeModel = nullptr;
+    // Made the first time the tree shows.
+    std::unique_ptr<TInfoViewController> FTaskViewController;
+    std::unique_ptr<TTaskTreeListEventHandler> FTaskTreeListEventHandler;
     // One observer per kind, so that a notification names its kind; each
     // with the class it was registered for, so that all are removed even
     // when the kinds' list changed in between.

@@ -1,14 +1,21 @@
 #include "ContactEditorEndToEndStep.h"
 
 #include "Contact.h"
+#include "ContactActionsFram.h"
 #include "EditContactFrm.h"
 #include "EndToEndRun.h"
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
+#include "InfoTypes.h"
 #include "NoteDBControls.h"
 #include "Options.h"
+#include "Task.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
+#include "qvDBTreeList.h"
 #include "qvDateEdit.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -100,6 +107,25 @@ void CaptureContactEditor(TEndToEndRun& ARun, const QString& AName, TEnterContac
     options->SetEnterContactNameKind(kind);
 }
 
+// A task linked to the contact, under the parent task AParentID (NullID: none).
+int32_t AddLinkedTask(int32_t AContactID, const QString& AName, int32_t AParentID, bool ACompleted)
+{
+    TDomainObjectPtr<> object = TTask::ClassType()->Create(NullID, false);
+    auto* task = static_cast<TTask*>(object.get());
+    task->EnsureEditMode();
+    task->SetName(AName);
+    task->Folders()->Clear();
+    task->Folders()->Add(
+        TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID())});
+    if (AParentID != NullID)
+        task->SetParentID(AParentID);
+    if (ACompleted)
+        task->SetState(TTaskState::tsCompleted);
+    task->Contacts()->Add(AContactID, TContact::ClassType()->GetDomainObjectName(AContactID));
+    task->Save();
+    return task->Key();
+}
+
 } // namespace
 
 void RegisterContactEditorEndToEndSteps()
@@ -117,6 +143,37 @@ void RegisterContactEditorEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorPhotos"), [](TEndToEndRun& ARun) {
         CaptureContactEditor(ARun, QStringLiteral("ContactEditorPhotos"), TEnterContactNameKind::ecnkEnterPartialName,
                              TContactPage::Photos);
+    });
+    // The Activities page with the contact's tasks as the tree of subtasks.
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorActivities"), [](TEndToEndRun& ARun) {
+        const int32_t id = FirstContactID();
+        TFileOptions* fileOptions = TFileOptions::Sole(false);
+        if (id == NullID || !fileOptions || !fileOptions->Loaded())
+            return;
+        TGeneralFileOptions* general = fileOptions->GeneralFileOptionsObj();
+        const TGridViewType viewType = general->ContactActionsTaskGridViewType();
+        general->SetContactActionsTaskGridViewType(TGridViewType::gvtTree);
+        const int32_t parent = AddLinkedTask(id, QStringLiteral("Plan the client visit"), NullID, false);
+        AddLinkedTask(id, QStringLiteral("Book the meeting room"), parent, true);
+        AddLinkedTask(id, QStringLiteral("Print the proposal"), parent, false);
+        AddLinkedTask(id, QStringLiteral("Send the thank-you note"), NullID, false);
+        if (TEditContactForm* form = OpenContact(id)) {
+            form->resize(760, 560);
+            Settle();
+            form->pcMain->setCurrentWidget(form->tsActivities);
+            Settle();
+            if (TContactActionsFrame* frame = form->ContactActionsFrame()) {
+                const int tasks = frame->cboInfoType()->findData(2);
+                frame->cboInfoType()->setCurrentIndex(tasks);
+                emit frame->cboInfoType()->activated(tasks);
+                frame->tlList()->expandAll();
+                Settle();
+            }
+            ARun.Capture(form, QStringLiteral("ContactEditorActivities"));
+            form->Close();
+            Settle();
+        }
+        general->SetContactActionsTaskGridViewType(viewType);
     });
     // The Details page with a birthday and its reminder.
     TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorDetails"), [](TEndToEndRun& ARun) {

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 // A text box bound to one column of the editor's record; the column can be
 // changed (the choosers do). Typing writes the column at once, so the record's
@@ -354,6 +355,18 @@ QWidget* TEditContactForm::CreateGeneralPage()
     grid->setColumnStretch(4, 1);
     grid->setColumnMinimumWidth(1, Scaled(page, 200));
     grid->setColumnMinimumWidth(4, Scaled(page, 200));
+    // Labels that show nothing and only carry an accelerator to their box:
+    // Alt+1 to Alt+7 the phone to messenger boxes, Alt+; the comment.
+    const std::pair<QString, QWidget*> keys[] = {
+        {QStringLiteral("&1"), edtBusinessPhone}, {QStringLiteral("&2"), edtHomePhone},
+        {QStringLiteral("&3"), edtFax},           {QStringLiteral("&4"), edtMobile},
+        {QStringLiteral("&5"), edtEmail},         {QStringLiteral("&6"), edtWebPage},
+        {QStringLiteral("&7"), edtIM},            {QStringLiteral("&;"), edtComment1}};
+    for (const auto& [text, box] : keys) {
+        QLabel* key = Label(page, "", text, box);
+        key->setObjectName(QStringLiteral("lblKey") + (box == edtComment1 ? QStringLiteral("Comment") : text.mid(1)));
+        key->setFixedSize(0, 0);
+    }
     return page;
 }
 
@@ -449,11 +462,9 @@ QWidget* TEditContactForm::CreateDetailsPage()
     grid->addWidget(Label(page, "lblPersonality", QStringLiteral("&Personality:"), edtPersonality), row, 0);
     grid->addWidget(edtPersonality, row, 1, 1, 3);
     // The user's own contact fields below the personality, to the bottom.
-    if (TCustomFieldManager::Sole()->Exists(TContact::InfoClass()->InfoTypeID())) {
-        FCustomFieldsFrame = TqvBaseFrame::Create<TInfoCustomFieldsFrame<TContact>>(page);
-        FCustomFieldsFrame->setObjectName(QStringLiteral("fraCustomFields"));
+    if (TInfoCustomFieldsFrameBase* pane = CreateCustomFieldsFrame<TContact>(page)) {
         grid->addItem(new QSpacerItem(0, Scaled(page, 12), QSizePolicy::Minimum, QSizePolicy::Fixed), row + 1, 0);
-        grid->addWidget(FCustomFieldsFrame, row + 2, 0, 1, 4);
+        grid->addWidget(pane, row + 2, 0, 1, 4);
         grid->addItem(new QSpacerItem(0, Scaled(page, 8), QSizePolicy::Minimum, QSizePolicy::Fixed), row + 3, 0);
         grid->setRowStretch(row + 2, 1);
     } else {
@@ -702,8 +713,6 @@ void TEditContactForm::ShowAllFieldsFrame()
     FContact = dynamic_cast<TContact*>(InfoObject());
     if (!FContact)
         return;
-    if (FCustomFieldsFrame)
-        FCustomFieldsFrame->SetInfoObject(FContact);
     RegisterFieldHandlers();
     FBinding = true;
     if (IsNewInfo()) {
@@ -959,8 +968,8 @@ void TEditContactForm::ApplyUserRights()
     actDeletePhoto->setVisible(canEdit);
     if (!canEdit)
         chkIsMailingAddress->setEnabled(false);
-    if (FCustomFieldsFrame)
-        FCustomFieldsFrame->SetReadOnly(!canEdit);
+    if (TInfoCustomFieldsFrameBase* pane = CustomFieldsFrame())
+        pane->SetReadOnly(!canEdit);
 }
 
 // ---- Photos ----------------------------------------------------------------------------------------

@@ -58,9 +58,6 @@ public:
     TRegionManager* RegionManager() const { return FRegionManager.get(); }
     int CurrPhotoIndex() const { return FCurrPhotoIndex; }
     TContactActionsFrame* ContactActionsFrame() const { return FContactActionsFrame; }
-    // The custom-fields pane of the Details page; nullptr when contacts have
-    // no custom fields.
-    TInfoAllFieldsFrame* CustomFieldsFrame() const { return FCustomFieldsFrame; }
 
     // The name row and the address rows as the options say.
     void LayoutNameFields();
@@ -195,7 +192,6 @@ private:
     std::unique_ptr<TRegionManager> FRegionManager;
     int FCurrPhotoIndex = -1;
     QPointer<TContactActionsFrame> FContactActionsFrame;
-    TInfoAllFieldsFrame* FCustomFieldsFrame = nullptr;
     QImage* FPicture = nullptr;
     bool FBestFit = true;
     bool FUpdatingMailing = false;

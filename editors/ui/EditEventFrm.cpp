@@ -200,16 +200,16 @@ TInfoClass TEditEventForm::GetInfoClass() const
 
 void TEditEventForm::CreateCustomFieldsPage()
 {
-    const int32_t kind = TEvent::InfoClass()->InfoTypeID();
-    if (kind <= 0 || !TCustomFieldManager::Sole()->Exists(kind))
+    auto* page = new QWidget;
+    if (!CreateCustomFieldsFrame<TEvent>(page)) {
+        delete page;
         return;
-    tsCustomFields = new QWidget;
+    }
+    tsCustomFields = page;
     tsCustomFields->setObjectName(QStringLiteral("tsCustomFields"));
     auto* layout = new QVBoxLayout(tsCustomFields);
     layout->setContentsMargins(0, 0, 0, 0);
-    FCustomFieldsFrame = new TInfoCustomFieldsFrame<TEvent>(tsCustomFields);
-    FCustomFieldsFrame->setObjectName(QStringLiteral("FCustomFieldsFrame"));
-    layout->addWidget(FCustomFieldsFrame);
+    layout->addWidget(CustomFieldsFrame());
     pcMain->insertTab(1, tsCustomFields,
                       TqvMultiLang::Sole()->GetSectionValue(QStringLiteral("TEditContactForm"), QStringLiteral("tsDetail"),
                                                             QStringLiteral("Details")));
@@ -654,8 +654,6 @@ void TEditEventForm::BindWorking()
 void TEditEventForm::ShowAllFieldsFrame()
 {
     TEditInfoBaseFrm::ShowAllFieldsFrame();
-    if (FCustomFieldsFrame)
-        FCustomFieldsFrame->SetInfoObject(InfoObject());
     for (QWidget* control :
          std::initializer_list<QWidget*>{cbRemindFlag, cbRemindBeforeTimeAmount, cbRemindBeforeTimeUnit, cbRecurrenceFlag})
         control->setEnabled(true);
@@ -1125,8 +1123,8 @@ void TEditEventForm::UpdateOccurrenceRestrictions()
     fraContactsCategories->SetReadOnly(occurrence || !canEdit);
     FAttachmentFrame->SetReadOnly(occurrence || !canEdit);
     // the event's own fields: an occurrence's save does not store them
-    if (FCustomFieldsFrame)
-        FCustomFieldsFrame->SetReadOnly(occurrence || !canEdit);
+    if (TInfoCustomFieldsFrameBase* pane = CustomFieldsFrame())
+        pane->SetReadOnly(occurrence || !canEdit);
     const int index = pcMain->indexOf(tsRecurrence);
     pcMain->setTabVisible(index, !occurrence);
 }
@@ -1441,8 +1439,6 @@ void TEditEventForm::FreeInfoObject()
 {
     FEvent = nullptr;
     FEventItem = nullptr;
-    if (FCustomFieldsFrame)
-        FCustomFieldsFrame->SetInfoObject(nullptr);
     for (TqvDBRichViewEdit* edit : {edtComment1, edtComment2})
         edit->SetDataSource(nullptr);
     cbLabel->SetDataSource(nullptr);
@@ -1518,8 +1514,8 @@ void TEditEventForm::ApplyUserRights()
     cbWholeDayFlag->setEnabled(canEdit);
     if (FAttachmentFrame)
         FAttachmentFrame->SetReadOnly(!canEdit || IsEditingOccurrence());
-    if (FCustomFieldsFrame)
-        FCustomFieldsFrame->SetReadOnly(!canEdit || IsEditingOccurrence());
+    if (TInfoCustomFieldsFrameBase* pane = CustomFieldsFrame())
+        pane->SetReadOnly(!canEdit || IsEditingOccurrence());
 }
 
 // ----- Sound, labels, options

@@ -63,7 +63,6 @@ public:
     TRecurrenceSettingFrame* RecurrenceSettingFrame() const { return FRecurrenceSettingFrame; }
     TEventTaskAttachmentFrame* AttachmentFrame() const { return FAttachmentFrame; }
     // The custom-field page's pane; nullptr when events have no custom fields.
-    TInfoCustomFieldsFrameBase* CustomFieldsFrame() const { return FCustomFieldsFrame; }
     int64_t RemindBeforeMinutes() const { return FRemindBeforeMinutes; }
     int64_t RemindAllDayBeforeMinutes() const { return FRemindAllDayBeforeMinutes; }
 
@@ -216,7 +215,6 @@ private:
     TDateTime FScheduledTime = NullDateTime;
     TRecurrenceSettingFrame* FRecurrenceSettingFrame = nullptr;
     TEventTaskAttachmentFrame* FAttachmentFrame = nullptr;
-    TInfoCustomFieldsFrameBase* FCustomFieldsFrame = nullptr;
     bool FRemindBeforeTimeAmountHasChanged = false;
     int64_t FRemindBeforeMinutes = 0;
     int64_t FRemindAllDayBeforeMinutes = 0;

@@ -2,10 +2,12 @@
 
 #include "EditInfoAllFieldsFram.h"
 #include "InfoAllFieldsFram.h"
+#include "InfoCustomFieldsFram.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
 
 #include "Contact.h"
+#include "CustomFields.h"
 #include "Event.h"
 #include "Exception.h"
 #include "Task.h"
@@ -543,6 +545,8 @@ QWidget* TEditInfoBaseFrm::GetAllFieldsFrameParent()
 
 void TEditInfoBaseFrm::ShowAllFieldsFrame()
 {
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetInfoObject(InfoObject());
     QWidget* parent = GetAllFieldsFrameParent();
     if (!parent)
         return;
@@ -563,6 +567,24 @@ QWidget* TEditInfoBaseFrm::AllFieldsPage() const
 TEditInfoAllFieldsFrame* TEditInfoBaseFrm::EditInfoAllFieldsFrame() const
 {
     return FEditInfoAllFieldsFrame;
+}
+
+bool TEditInfoBaseFrm::KindHasCustomFields(TInfoClass AInfoClass)
+{
+    const int32_t kind = AInfoClass ? AInfoClass->InfoTypeID() : 0;
+    return kind > 0 && TCustomFieldManager::Sole()->Exists(kind);
+}
+
+TInfoCustomFieldsFrameBase* TEditInfoBaseFrm::AdoptCustomFieldsFrame(TInfoCustomFieldsFrameBase* AFrame)
+{
+    AFrame->setObjectName(QStringLiteral("fraCustomFields"));
+    FCustomFieldsFrame = AFrame;
+    return AFrame;
+}
+
+TInfoCustomFieldsFrameBase* TEditInfoBaseFrm::CustomFieldsFrame() const
+{
+    return FCustomFieldsFrame;
 }
 
 QWidget* TEditInfoBaseFrm::AddAllFieldsPage(QTabWidget* APageControl, QWidget* ABefore)
@@ -648,6 +670,8 @@ void TEditInfoBaseFrm::ConfigByInfoClass()
 
 void TEditInfoBaseFrm::FreeInfoObject()
 {
+    if (FCustomFieldsFrame)
+        FCustomFieldsFrame->SetInfoObject(nullptr);
     if (FEditInfoAllFieldsFrame)
         FEditInfoAllFieldsFrame->SetInfoObject(nullptr);
     TDomainObjectPtr<> old = std::move(FInfoObject);

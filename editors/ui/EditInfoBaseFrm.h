@@ -26,6 +26,8 @@
 class QAction;
 class QTabWidget;
 class TEditInfoAllFieldsFrame;
+class TInfoCustomFieldsFrameBase;
+template <class T> class TInfoCustomFieldsFrame;
 class TOnChangedEventManager;
 class TqvDBRichViewEdit;
 class QMenu;
@@ -84,6 +86,9 @@ public:
     // no all-fields pane (no page) or the pane is not made yet.
     QWidget* AllFieldsPage() const;
     TEditInfoAllFieldsFrame* EditInfoAllFieldsFrame() const;
+    // The pane of the kind's own fields the editor placed (CreateCustomFieldsFrame);
+    // nullptr when the kind had no custom fields when the window was made.
+    TInfoCustomFieldsFrameBase* CustomFieldsFrame() const;
 
     // ----- Slots (per-kind editors override them)
     virtual void UpdateCaption();
@@ -202,6 +207,19 @@ protected:
     // Showing the page moves the pane onto it and shows the record's
     // current values there.
     QWidget* AddAllFieldsPage(QTabWidget* APageControl, QWidget* ABefore = nullptr);
+    // The pane of the user's own fields of the record class T (whose
+    // InfoClass() names the kind), made on AParent with the object name
+    // "fraCustomFields" only when the kind has custom fields at this moment;
+    // nullptr otherwise. The editor places it; the base gives it every
+    // record it binds and takes the record away before it goes.
+    template <class T> TInfoCustomFieldsFrameBase* CreateCustomFieldsFrame(QWidget* AParent)
+    {
+        if (!KindHasCustomFields(T::InfoClass()))
+            return nullptr;
+        auto* frame = new TInfoCustomFieldsFrame<T>(AParent);
+        frame->AfterConstruction();
+        return AdoptCustomFieldsFrame(frame);
+    }
 
     void DisableOnChangedEvents();
     void EnableOnChangedEvents();
@@ -219,6 +237,8 @@ private:
     void ShowForm();
     void AllFieldsPageShown();
     void UpdateAllFieldsReadOnly();
+    static bool KindHasCustomFields(TInfoClass AInfoClass);
+    TInfoCustomFieldsFrameBase* AdoptCustomFieldsFrame(TInfoCustomFieldsFrameBase* AFrame);
 
     TDomainObjectPtr<> FInfoObject;
     TDataSource FDataSource;
@@ -234,6 +254,7 @@ private:
     QPointer<QTabWidget> FAllFieldsPageControl;
     QPointer<QWidget> FtsAllFields;
     QPointer<TEditInfoAllFieldsFrame> FEditInfoAllFieldsFrame;
+    QPointer<TInfoCustomFieldsFrameBase> FCustomFieldsFrame;
 };
 
 template <class T> T* MakeEditInfoForm()

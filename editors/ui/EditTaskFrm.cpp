@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
+#include "InfoCustomFieldsFram.h"
 #include "LabelManagerFrm.h"
 #include "Options.h"
 #include "PriorityUtils.h"
@@ -303,7 +304,9 @@ void TEditTaskForm::BuildControls()
     general->addWidget(FfraContactsCategories);
 
     // Details
-    auto* details = new QFormLayout(FtsDetails);
+    auto* detailsPage = new QVBoxLayout(FtsDetails);
+    auto* details = new QFormLayout();
+    detailsPage->addLayout(details);
     FedtDateCompleted = new TqvCxDateEdit(FtsDetails);
     FedtDateCompleted->setObjectName(QStringLiteral("edtDateCompleted"));
     details->addRow(QStringLiteral("&Date completed:"), FedtDateCompleted);
@@ -322,6 +325,16 @@ void TEditTaskForm::BuildControls()
     details->addRow(QStringLiteral("&Mileage:"), FedtMileage);
     details->addRow(QStringLiteral("&Billing information:"), FedtBillingInformation);
     details->addRow(QStringLiteral("C&ompany:"), FedtCompany);
+    // The user's own task fields below the company, from the labels' left
+    // edge to the boxes' right edge and down to the page's bottom.
+    if (TInfoCustomFieldsFrameBase* pane = CreateCustomFieldsFrame<TTask>(FtsDetails)) {
+        const auto scaled = [this](int AValue) { return static_cast<int>(std::lround(AValue * logicalDpiX() / 96.0)); };
+        detailsPage->addSpacing(scaled(12));
+        detailsPage->addWidget(pane, 1);
+        detailsPage->addSpacing(scaled(8));
+    } else {
+        detailsPage->addStretch(1);
+    }
 
     // Attachments: the frame moves here when the page is entered
     new QVBoxLayout(FtsAttachments);
@@ -677,6 +690,8 @@ void TEditTaskForm::ApplyUserRights()
             TEventTaskUtils::ConfigTaskDataSetFieldsByUserRights(*FTask->DataHolder()->DataSet());
         FfraContactsCategories->SetReadOnly(true);
     }
+    if (TInfoCustomFieldsFrameBase* pane = CustomFieldsFrame())
+        pane->SetReadOnly(!canEdit);
     if (canEdit && !TUserRights::CanAssignTaskToOtherUsers() && FTask && FTask->DataHolder())
         if (TField* modifier = FTask->DataHolder()->DataSet()->FindField(QStringLiteral("C_Modifier")))
             modifier->SetReadOnly(true);

@@ -1,5 +1,6 @@
 #include "TaskEditorEndToEndSteps.h"
 
+#include "CustomFields.h"
 #include "DateTimeCore.h"
 #include "EditTaskFrm.h"
 #include "EndToEndRun.h"
@@ -86,5 +87,32 @@ void RegisterTaskEditorEndToEndSteps()
         host->show();
         Settle();
         ARun.Capture(host.get(), QStringLiteral("TaskEditorSubtasks"));
+    });
+    // The Details page with the pane of the tasks' own fields below the
+    // company (a text field is added to tasks when they have none).
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorDetails"), [](TEndToEndRun& ARun) {
+        const int32_t kind = TTask::InfoClass()->InfoTypeID();
+        TCustomFieldManager* fields = TCustomFieldManager::Sole();
+        QString column;
+        if (!fields->Exists(kind) && fields->Add(kind, QStringLiteral("Cost centre"), TCustomFieldType::cftText))
+            column = fields->GetLastAddedField()->DBFieldName();
+        const int32_t key = AddTask(QStringLiteral("Office move budget"), NullID, [column](TTask& ATask) {
+            ATask.SetTotalWorkMinutes(480);
+            ATask.SetActualWorkMinutes(150);
+            ATask.FieldByName(QStringLiteral("C_Company")).SetAsString(QStringLiteral("Harbour Supplies"));
+            if (!column.isEmpty())
+                ATask.FieldByName(column).SetAsString(QStringLiteral("North office"));
+        });
+        QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), key, NullID);
+        auto* editor = qobject_cast<TEditTaskForm*>(form.data());
+        if (!editor)
+            return;
+        editor->resize(760, 600);
+        Settle();
+        editor->pcMain()->setCurrentWidget(editor->tsDetails());
+        Settle();
+        ARun.Capture(editor, QStringLiteral("TaskEditorDetails"));
+        editor->Close();
+        Settle();
     });
 }

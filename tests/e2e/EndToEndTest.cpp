@@ -115,7 +115,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactEditorDetails"),
                            QStringLiteral("TasksCardView"),
                            QStringLiteral("EventsEditMenu"),
-                           QStringLiteral("ViewAttachmentMenu")};
+                           QStringLiteral("ViewAttachmentMenu"),
+                           QStringLiteral("ContactEditorActivities"),
+                           QStringLiteral("TaskEditorDetails")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2122,6 +2124,31 @@ TEST_F(EndToEndTest, TheContactEditorsDetailsPageShowsTheBirthdayWithItsReminder
     ASSERT_TRUE(custom);
     EXPECT_TRUE(custom->Visible);
     EXPECT_GT(custom->Geometry.top(), FindWidget(details, QStringLiteral("edtPersonality"))->Geometry.bottom());
+}
+
+TEST_F(EndToEndTest, TheTaskEditorsDetailsPageShowsThePaneOfTheTasksOwnFieldsBelowTheCompany)
+{
+    const QString details = Dump(QStringLiteral("TaskEditorDetails"));
+    ASSERT_FALSE(details.isEmpty());
+    const auto company = FindWidget(details, QStringLiteral("edtCompany"));
+    const auto custom = FindWidget(details, QStringLiteral("fraCustomFields"));
+    ASSERT_TRUE(company);
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(company->Visible);
+    EXPECT_TRUE(custom->Visible);
+    EXPECT_GT(custom->Geometry.top(), company->Geometry.bottom());
+}
+
+TEST_F(EndToEndTest, TheContactEditorsActivitiesShowTheContactsTasksAsATree)
+{
+    const QString dump = Dump(QStringLiteral("ContactEditorActivities"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto tree = FindWidget(dump, QStringLiteral("tlList"));
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->Visible);
+    const auto list = FindWidget(dump, QStringLiteral("lvList"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->Visible);
 }
 
 TEST_F(EndToEndTest, TheTasksCardViewDrawsCompletedOverdueAndLabelledTasksAsTheTableDoes)

@@ -552,6 +552,25 @@ TEST(qvCxGrid, CardRowsOfColumnsSharingAFieldKeepTheirColumnsNames)
         << delegate.CardLines(0).join('|').toStdString();
 }
 
+// A check-box column shows no text in the table (the box is drawn there);
+// its card row shows the box as a ballot-box character, never an empty value.
+TEST(qvCxGrid, CardRowsOfCheckBoxColumnsShowTheBoxState)
+{
+    TContactGrid grid(2);
+    // C_ID is 1 or 2 (ticked), C_Fax null (not ticked)
+    TqvGridItem* ticked = grid.Table->CreateItem(QStringLiteral("tvListTicked"), QStringLiteral("C_ID"));
+    ticked->SetCaption(QStringLiteral("Ticked"));
+    ticked->SetEditPropertiesClass(QStringLiteral("CheckBox"));
+    grid.Fax()->SetEditPropertiesClass(QStringLiteral("CheckBox"));
+    TqvCxGridUtils::CopyFieldsFromTableViewToCardView(grid.Table, grid.Cards);
+    TqvGridDataModel* table = grid.Table->DataController();
+    EXPECT_FALSE(table->data(table->index(0, table->ColumnOfItem(ticked)), Qt::DisplayRole).isValid());
+    TqvCardDelegate delegate(grid.Cards, nullptr);
+    const QStringList lines = delegate.CardLines(0);
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"Ticked: \u2611"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(u"Contact | Home | Fax: \u2610"))) << lines.join('|').toStdString();
+}
+
 TEST(qvCxGrid, WrappersGoWithTheirViews)
 {
     const int before = TqvCxGridManager::Sole()->WrapperCount();

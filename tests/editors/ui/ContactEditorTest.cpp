@@ -7,10 +7,15 @@
 #include "ContactLinksSupport.h"
 #include "CustomFields.h"
 #include "InfoAllFieldsFram.h"
+#include "InfoCustomFieldsFram.h"
 #include "EditContactFrm.h"
 #include "EditorsUIRegistration.h"
+#include "EventTaskUtils.h"
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
 #include "NoteDBControls.h"
 #include "qvCxGrid.h"
+#include "qvDBTreeList.h"
 #include "qvDateEdit.h"
 #include "qvDBRichViewEdit.h"
 #include "Local.h"
@@ -19,6 +24,8 @@
 #include "Note.h"
 #include "Options.h"
 #include "RegionManager.h"
+#include "Task.h"
+#include "TaskViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "XoDataGateway.h"
 #include "qvAddressOpener.h"
@@ -271,6 +278,30 @@ TEST_F(ContactEditorTest, MailAndWebButtonsOpenOnlyCheckedAddresses)
     EXPECT_EQ(Opened, (QStringList{"mailto:ann@example.com", "http://example.com/ann"}));
 }
 
+TEST_F(ContactEditorTest, HiddenKeyLabelsLeadToThePhoneToMessengerBoxesAndTheComment)
+{
+    TEditContactForm* form = NewContactForm();
+    ASSERT_TRUE(form);
+    const struct {
+        const char* Name;
+        const char* Text;
+        QWidget* Box;
+    } keys[] = {{"lblKey1", "&1", form->edtBusinessPhone}, {"lblKey2", "&2", form->edtHomePhone},
+                {"lblKey3", "&3", form->edtFax},           {"lblKey4", "&4", form->edtMobile},
+                {"lblKey5", "&5", form->edtEmail},         {"lblKey6", "&6", form->edtWebPage},
+                {"lblKey7", "&7", form->edtIM},            {"lblKeyComment", "&;", form->edtComment1}};
+    for (const auto& key : keys) {
+        auto* label = form->findChild<QLabel*>(QString::fromLatin1(key.Name));
+        ASSERT_NE(label, nullptr) << key.Name;
+        EXPECT_EQ(label->text(), QString::fromLatin1(key.Text)) << key.Name;
+        EXPECT_EQ(label->buddy(), key.Box) << key.Name;
+        // on the box's page, taking no room and showing no text
+        EXPECT_EQ(label->parentWidget(), key.Box->parentWidget()) << key.Name;
+        EXPECT_EQ(label->size(), QSize(0, 0)) << key.Name;
+        EXPECT_FALSE(label->isHidden()) << key.Name << ": a hidden label's accelerator does not work";
+    }
+}
+
 TEST_F(ContactEditorTest, PhotosAreAddedReplacedAndDeleted)
 {
     TEditContactForm* form = NewContactForm();
@@ -413,6 +444,96 @@ TEST_F(ContactEditorTest, LinkedRecordsAreSortedByKindThenTitleAndReversed)
     EXPECT_TRUE(frame->grdList()->isHidden());
     EXPECT_EQ(frame->ItemKeys().size(), 4);
     EXPECT_FALSE(frame->CurrentGridView());
+}
+
+TEST_F(ContactEditorTest, TheContactsTasksShowAsTheTreeOfSubtasksWhileTheOptionAsksForIt)
+{
+    TFileOptions* options = TFileOptions::Sole(false);
+    ASSERT_TRUE(options && options->Loaded());
+    TGeneralFileOptions* general = options->GeneralFileOptionsObj();
+    struct TKeep {
+        TGeneralFileOptions* Options;
+        TGridViewType Before;
+        ~TKeep() { Options->SetContactActionsTaskGridViewType(Before); }
+    } keep{general, general->ContactActionsTaskGridViewType()};
+    // the task page whose columns the list takes (the program registers it with the pages)
+    struct TTaskPage {
+        const bool Registered = TInfoViewBaseForm::GetInfoViewForm(TTask::InfoClass()) != nullptr;
+        TTaskPage()
+        {
+            if (!Registered)
+                TInfoViewBaseForm::RegisterInfoViewForm(TTaskViewForm::ClassType());
+        }
+        ~TTaskPage()
+        {
+            if (!Registered)
+                TInfoViewBaseForm::UnRegisterInfoViewForm(TTask::InfoClass());
+        }
+    } taskPage;
+    const int32_t contact = NewRecord(TContact::InfoClass(), QStringLiteral("Hub"));
+    const int32_t parent = NewRecord(TTask::InfoClass(), QStringLiteral("Plan the visit"));
+    const int32_t child = NewRecord(TTask::InfoClass(), QStringLiteral("Book the room"), {}, parent);
+    const int32_t alone = NewRecord(TTask::InfoClass(), QStringLiteral("Send the note"));
+    NewRecord(TTask::InfoClass(), QStringLiteral("Not linked"));
+    for (int32_t id : {parent, child, alone})
+        Link(TTask::InfoClass(), id, contact);
+    auto chooseTasks = [](TContactActionsFrame& AFrame) {
+        const int tasks = AFrame.cboInfoType()->findData(2);
+        AFrame.cboInfoType()->setCurrentIndex(tasks);
+        emit AFrame.cboInfoType()->activated(tasks);
+    };
+
+    general->SetContactActionsTaskGridViewType(TGridViewType::gvtTree);
+    {
+        std::unique_ptr<TContactActionsFrame> frame(TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, contact));
+        chooseTasks(*frame);
+        EXPECT_FALSE(frame->tlList()->isHidden());
+        EXPECT_TRUE(frame->grdList()->isHidden());
+        EXPECT_TRUE(frame->lvList()->isHidden());
+        // the subtask under its parent; the task not linked is absent
+        const QStringList keys = frame->TreeKeys();
+        EXPECT_EQ(keys.size(), 3) << keys.join('|').toStdString();
+        const int at = keys.indexOf(QString::number(parent));
+        ASSERT_GE(at, 0) << keys.join('|').toStdString();
+        EXPECT_EQ(keys.value(at + 1), QStringLiteral("  ") + QString::number(child));
+        EXPECT_TRUE(keys.contains(QString::number(alone)));
+        // the first node is focused: the commands apply to it
+        ASSERT_FALSE(keys.isEmpty());
+        EXPECT_EQ(frame->FocusedGridKey(), keys.first().trimmed().toInt());
+        EXPECT_TRUE(frame->actEdit->isEnabled());
+        // the task page's columns without the icon and the completed flag (the
+        // tree draws its own check box)
+        QHeaderView* header = frame->tlList()->header();
+        QStringList shown;
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                shown << frame->tlList()->model()->headerData(c, Qt::Horizontal, TqvDBTreeList::FieldNameRole).toString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("C_Subject"))) << shown.join('|').toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("C_CompletedFlag"), Qt::CaseInsensitive));
+        EXPECT_FALSE(shown.contains(QStringLiteral("C_ID"), Qt::CaseInsensitive));
+        EXPECT_TRUE(frame->tlList()->ShowCheckBox());
+        // the branches sit in the first column shown; the cells show the task page's texts
+        EXPECT_EQ(header->logicalIndex(0), frame->tlList()->treePosition());
+        const int state = frame->tlList()->ColumnOfField(QStringLiteral("C_State"));
+        ASSERT_GE(state, 0);
+        const QModelIndex first = frame->tlList()->model()->index(0, state);
+        EXPECT_EQ(first.data().toString(), TEventTaskUtils::GetTaskStateName(TTaskState::tsNotStarted));
+        // another contact's tasks replace the tree
+        const int32_t other = NewRecord(TContact::InfoClass(), QStringLiteral("Zed"));
+        Link(TTask::InfoClass(), alone, other);
+        frame->SetContactID(other);
+        EXPECT_EQ(frame->TreeKeys(), QStringList{QString::number(alone)});
+    }
+
+    // the table kind of the option: the grid as for every other kind
+    general->SetContactActionsTaskGridViewType(TGridViewType::gvtTable);
+    std::unique_ptr<TContactActionsFrame> frame(TqvBaseFrame::Create<TContactActionsFrame>(nullptr, nullptr, contact));
+    chooseTasks(*frame);
+    EXPECT_TRUE(frame->tlList()->isHidden());
+    EXPECT_FALSE(frame->grdList()->isHidden());
+    QList<int32_t> tasks = frame->GridKeys();
+    std::sort(tasks.begin(), tasks.end());
+    EXPECT_EQ(tasks, (QList<int32_t>{parent, child, alone}));
 }
 
 TEST_F(ContactEditorTest, ALinkMadeElsewhereAppearsAndARecycledRecordLeaves)

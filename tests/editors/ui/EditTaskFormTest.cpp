@@ -5,14 +5,17 @@
 // served to several users, what the creator, the assignee and another user
 // may change.
 
+#include "CustomFields.h"
 #include "DateTimeCore.h"
 #include "EditTaskFrm.h"
 #include "EditorsUIRegistration.h"
+#include "Event.h"
 #include "EventTaskUtils.h"
 #include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
+#include "InfoCustomFieldsFram.h"
 #include "InfoTypes.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
@@ -29,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -357,6 +361,70 @@ TEST_F(EditTaskFormTest, NoSubtasksPageForANewTaskOrInASingleUserFile)
     TEditTaskForm* stored = Edit(NewTask([](TTask&) {}));
     EXPECT_FALSE(stored->PageVisible(stored->tsSubtasks())) << "a single-user file";
     EXPECT_FALSE(stored->peAttendees()->isVisibleTo(stored)) << "attendees only in a shared file";
+}
+
+TEST_F(EditTaskFormTest, TheDetailsPageHoldsThePaneOfTheTasksOwnFieldsOnlyWhenTasksHaveSome)
+{
+    const int32_t key = NewTask([](TTask& ATask) { ATask.SetName(QStringLiteral("Quote")); });
+    const int32_t other = NewTask([](TTask& ATask) { ATask.SetName(QStringLiteral("Invoice")); });
+    TCustomFieldManager* fields = TCustomFieldManager::Sole();
+    // fields of another kind make no pane in the task editor
+    ASSERT_TRUE(fields->Add(TEvent::InfoClass()->InfoTypeID(), QStringLiteral("Room"), TCustomFieldType::cftText));
+    {
+        TEditTaskForm* form = Edit(key);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->CustomFieldsFrame(), nullptr);
+        EXPECT_EQ(form->tsDetails()->findChild<QWidget*>(QStringLiteral("fraCustomFields")), nullptr);
+    }
+    // a change of the custom fields closes every editor; the next window has the pane
+    const int32_t kind = TTask::InfoClass()->InfoTypeID();
+    ASSERT_TRUE(fields->Add(kind, QStringLiteral("Cost centre"), TCustomFieldType::cftText));
+    const QString centre = fields->GetLastAddedField()->DBFieldName();
+    TEditInfoFormRegistry::Sole()->CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        TDomainObjectPtr<> stored = TTask::ClassType()->Create(key, false);
+        stored->EnsureEditMode();
+        stored->FieldByName(centre).SetAsString(QStringLiteral("North"));
+        stored->Save();
+    }
+
+    TEditTaskForm* form = Edit(key);
+    ASSERT_NE(form, nullptr);
+    TInfoCustomFieldsFrameBase* pane = form->CustomFieldsFrame();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetInfoClass(), TTask::ClassType());
+    EXPECT_EQ(pane->parentWidget(), form->tsDetails());
+    form->pcMain()->setCurrentWidget(form->tsDetails());
+    QCoreApplication::processEvents();
+    // below the company box, from the labels' left edge to the boxes' right edge
+    const QWidget* company = form->edtCompany();
+    const auto* companyLabel = qobject_cast<QLabel*>(
+        static_cast<QFormLayout*>(form->tsDetails()->layout()->itemAt(0)->layout())->labelForField(form->edtCompany()));
+    ASSERT_NE(companyLabel, nullptr);
+    EXPECT_GE(pane->geometry().top(), company->geometry().bottom() + 12);
+    EXPECT_EQ(pane->geometry().left(), companyLabel->geometry().left());
+    EXPECT_EQ(pane->geometry().right(), company->geometry().right());
+    EXPECT_GT(pane->height(), company->height());
+
+    auto rows = [pane] {
+        QStringList result;
+        for (int i = 0; i < pane->Rows().Count(); ++i)
+            result << pane->Rows().Row(i).Caption + QStringLiteral(" | ") +
+                          pane->RowModel()->DisplayText(pane->Rows().Row(i));
+        return result;
+    };
+    // the task's fields only, with the loaded task's value
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Cost centre | North")});
+    // a value typed in the pane is saved with the task
+    const int row = pane->Rows().IndexOfName(QStringLiteral("grdAllFields") + centre);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(pane->RowModel()->setData(pane->RowModel()->IndexOfRow(row, 1), QStringLiteral("South")));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key, centre).toString(), QStringLiteral("South"));
+    // the next task loaded into the window is the pane's
+    form->EditInfo(other);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Cost centre | ")});
 }
 
 TEST_F(EditTaskFormTest, TheSubtasksFrameListsTheChildrenAndSavesATickAtOnce)

@@ -579,6 +579,22 @@ TEST_F(TaskCardDrawingTest, CardViewMadeAgainInCardModeIsDrawnFromItsNewRows)
                                          TEventTaskUtils::GetTaskStateName(TTaskState::tsInProgress)));
 }
 
+TEST_F(TaskCardDrawingTest, TheCompletedRowOfACardShowsWhetherTheTaskIsDone)
+{
+    const QString completed = Caption("C_CompletedFlag");
+    ASSERT_FALSE(completed.isEmpty());
+    const struct {
+        const char* Name;
+        int32_t Key;
+        QString Box;
+    } cases[] = {{"done", Done, QStringLiteral(u"\u2611")}, {"late", Late, QStringLiteral(u"\u2610")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QStringList lines = CardLines(c.Key);
+        EXPECT_TRUE(lines.contains(completed + QStringLiteral(": ") + c.Box)) << lines.join('|').toStdString();
+    }
+}
+
 // ---- The delegate and the handlers are put back ----------------------------------------------------
 
 TEST_F(TaskDrawingTest, RemovingAHandlerRestoresWhatTheControlHad)
