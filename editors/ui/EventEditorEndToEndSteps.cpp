@@ -44,7 +44,8 @@ void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShow
         TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, QVariant(), NullID));
     if (!form)
         return;
-    form->resize(640, 560);
+    // the Comment page's two tool bars want the width of the task editor
+    form->resize(APage == TShownPage::Comment ? 760 : 640, 560);
     form->show();
     // the first focus goes to the subject before another page shows
     QCoreApplication::processEvents();
