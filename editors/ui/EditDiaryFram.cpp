@@ -6,6 +6,7 @@
 #include "NoteDBControls.h"
 #include "Options.h"
 #include "OptionsForms.h"
+#include "RichTextEdits.h"
 #include "XoCalendarUtils.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDxBarUtils.h"
@@ -71,10 +72,7 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     general->addWidget(FcbIconKind);
     general->addWidget(FcbIconKind2);
     info->addWidget(FpnlDiaryGeneralInfo);
-    FedtContent = new TqvDBRichViewEdit(FpnlDiaryInfo);
-    FedtContent->setObjectName(QStringLiteral("edtContent"));
-    FedtContent->SetDataField(QStringLiteral("C_Content"));
-    FedtContent->SetAdvancedEdit(true);
+    FedtContent = CreateFullRichTextEdit(FpnlDiaryInfo, QStringLiteral("edtContent"), QStringLiteral("C_Content"));
     info->addWidget(FedtContent, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FpnlDiaryInfo);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));

@@ -6,6 +6,7 @@
 #include "EventTaskSoundSettingFrm.h"
 #include "LabelManagerFrm.h"
 #include "RecurrenceSettingFrm.h"
+#include "RichTextEdits.h"
 
 #include "CustomFields.h"
 #include "Event.h"
@@ -367,10 +368,7 @@ void TEditEventForm::CreateControls()
     cbPriority = new TqvDBColorImageComboBox(pnlOtherInfo);
     cbPriority->setObjectName(QStringLiteral("cbPriority"));
     cbPriority->SetDataField(QStringLiteral("C_Priority"));
-    edtComment1 = new TqvDBRichViewEdit(pnlOtherInfo);
-    edtComment1->setObjectName(QStringLiteral("edtComment1"));
-    edtComment1->SetDataField(CommentField);
-    edtComment1->SetAllowEditAttachment(false);
+    edtComment1 = CreateCommentBox(pnlOtherInfo, QStringLiteral("edtComment1"), CommentField);
     fraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(pnlOtherInfo);
     fraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));
     auto* lblLabel = new QLabel(Text("lblLabel", "La&bel:"), pnlOtherInfo);
@@ -428,9 +426,9 @@ void TEditEventForm::CreateControls()
     tsComment = new QWidget;
     tsComment->setObjectName(QStringLiteral("tsComment"));
     auto* comment = new QVBoxLayout(tsComment);
-    edtComment2 = new TqvDBRichViewEdit(tsComment);
-    edtComment2->setObjectName(QStringLiteral("edtComment2"));
-    edtComment2->SetDataField(CommentField);
+    edtComment2 = CreateFullRichTextEdit(tsComment, QStringLiteral("edtComment2"), CommentField);
+    // the attachments are the event's: an occurrence shares them
+    edtComment2->SetAttachmentsDataSource(&DataSource());
     comment->addWidget(edtComment2);
 
     pcMain->addTab(tsGeneral, Text("tsGeneral", "General"));
@@ -710,7 +708,9 @@ void TEditEventForm::EditOccurrence(TDateTime AScheduledTime)
     FEventItem = FEvent->EditSpecialItem(AScheduledTime);
     RegisterWorkingHandlers(FEventItem, false);
     BindWorking();
-    FAttachmentFrame->Initialize(&FdsEventItem);
+    // an occurrence shares the event's attachments: the frame keeps showing
+    // the event's list (read-only while the occurrence is edited)
+    FAttachmentFrame->Initialize(&DataSource());
     ShowRecord();
     UpdatePanels();
     RefreshCaption();
@@ -1122,6 +1122,8 @@ void TEditEventForm::UpdateOccurrenceRestrictions()
         actEditCopyTo->setEnabled(!FEvent->IsNew());
     fraContactsCategories->SetReadOnly(occurrence || !canEdit);
     FAttachmentFrame->SetReadOnly(occurrence || !canEdit);
+    // the occurrence's own comment stays editable; the series' attachments not
+    edtComment2->SetAttachmentsReadOnly(occurrence);
     // the event's own fields: an occurrence's save does not store them
     if (TInfoCustomFieldsFrameBase* pane = CustomFieldsFrame())
         pane->SetReadOnly(occurrence || !canEdit);
@@ -1514,6 +1516,7 @@ void TEditEventForm::ApplyUserRights()
     cbWholeDayFlag->setEnabled(canEdit);
     if (FAttachmentFrame)
         FAttachmentFrame->SetReadOnly(!canEdit || IsEditingOccurrence());
+    edtComment2->SetAttachmentsReadOnly(IsEditingOccurrence());
     if (TInfoCustomFieldsFrameBase* pane = CustomFieldsFrame())
         pane->SetReadOnly(!canEdit || IsEditingOccurrence());
 }

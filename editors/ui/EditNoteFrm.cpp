@@ -10,6 +10,7 @@
 #include "NoteDBControls.h"
 #include "Options.h"
 #include "OptionsForms.h"
+#include "RichTextEdits.h"
 #include "UserRights.h"
 #include "qvDBRichViewEdit.h"
 #include "qvFont.h"
@@ -58,10 +59,7 @@ TEditNoteForm::TEditNoteForm()
     titleLine->addWidget(FlblTitle);
     titleLine->addWidget(FedtTitle, 1);
     layout->addLayout(titleLine);
-    FedtContent = new TqvDBRichViewEdit(FpnlClient);
-    FedtContent->setObjectName(QStringLiteral("edtContent"));
-    FedtContent->SetDataField(QStringLiteral("C_Content"));
-    FedtContent->SetAdvancedEdit(true);
+    FedtContent = CreateFullRichTextEdit(FpnlClient, QStringLiteral("edtContent"), QStringLiteral("C_Content"));
     layout->addWidget(FedtContent, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FpnlClient);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));

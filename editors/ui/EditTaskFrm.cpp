@@ -13,6 +13,7 @@
 #include "Options.h"
 #include "PriorityUtils.h"
 #include "RecurrenceSettingFrm.h"
+#include "RichTextEdits.h"
 #include "SubtasksFram.h"
 #include "Task.h"
 #include "TaskLabel.h"
@@ -295,9 +296,7 @@ void TEditTaskForm::BuildControls()
         reminder->addWidget(widget);
     reminder->addStretch(1);
     form->addRow(reminder);
-    FedtComment1 = new TqvDBRichViewEdit(FtsGeneral);
-    FedtComment1->setObjectName(QStringLiteral("edtComment1"));
-    FedtComment1->SetAllowEditAttachment(false);
+    FedtComment1 = CreateCommentBox(FtsGeneral, QStringLiteral("edtComment1"), QStringLiteral("C_Comment"));
     general->addWidget(FedtComment1, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FtsGeneral);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));
@@ -351,18 +350,15 @@ void TEditTaskForm::BuildControls()
 
     // Comment
     auto* comment = new QVBoxLayout(FtsComment);
-    FedtComment2 = new TqvDBRichViewEdit(FtsComment);
-    FedtComment2->setObjectName(QStringLiteral("edtComment2"));
+    FedtComment2 = CreateFullRichTextEdit(FtsComment, QStringLiteral("edtComment2"), QStringLiteral("C_Comment"));
     comment->addWidget(FedtComment2);
 
     // Subtasks: the frame is made when the page is entered
     new QVBoxLayout(FtsSubtasks);
     FtsSubtasks->layout()->setContentsMargins(0, 0, 0, 0);
 
-    for (TqvDBRichViewEdit* editor : {FedtComment1, FedtComment2}) {
+    for (TqvDBRichViewEdit* editor : {FedtComment1, FedtComment2})
         editor->SetDataSource(&DataSource());
-        editor->SetDataField(QStringLiteral("C_Comment"));
-    }
 
     // actions
     FactRemindSoundFile = new QAction(QStringLiteral("Sound Sett&ing..."), this);

@@ -5,9 +5,12 @@
 #include "EndToEndRun.h"
 #include "Event.h"
 #include "InfoTypes.h"
+#include "qvCompressedField.h"
+#include "qvRichViewUtils.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>
+#include <QTextDocument>
 
 #include <cmath>
 #include <functional>
@@ -33,7 +36,7 @@ int32_t AddEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, cons
 // Opens the event in its editor, shows the page (the recurrence page or the
 // first) and captures the window; the editor is closed without saving
 // afterwards.
-enum class TShownPage { General, Recurrence };
+enum class TShownPage { General, Recurrence, Comment };
 
 void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShownPage APage)
 {
@@ -41,11 +44,14 @@ void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShow
         TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, QVariant(), NullID));
     if (!form)
         return;
-    form->resize(640, 560);
+    // the Comment page's two tool bars want the width of the task editor
+    form->resize(APage == TShownPage::Comment ? 760 : 640, 560);
     form->show();
     // the first focus goes to the subject before another page shows
     QCoreApplication::processEvents();
-    QWidget* page = APage == TShownPage::Recurrence ? form->tsRecurrence : nullptr;
+    QWidget* page = APage == TShownPage::Recurrence ? form->tsRecurrence
+                    : APage == TShownPage::Comment  ? form->tsComment
+                                                    : nullptr;
     if (page) {
         form->pcMain->setCurrentWidget(page);
         QCoreApplication::processEvents();
@@ -87,5 +93,23 @@ void RegisterEventEditorEndToEndSteps()
                 AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
             });
         CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), TShownPage::Recurrence);
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorComment"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddEvent(QStringLiteral("Board meeting"), today + 2 + 14.0 / 24, today + 2 + 16.0 / 24,
+                                     [](TEvent& AEvent) {
+                                         QTextDocument comment;
+                                         comment.setHtml(QStringLiteral(
+                                             "<p><b>Agenda</b> <i>(draft)</i></p>"
+                                             "<ol><li>Minutes of the last meeting</li><li>Budget for the "
+                                             "<span style=\"color:#c00000\">second half</span></li>"
+                                             "<li><u>Any other business</u></li></ol>"));
+                                         TCompressedField::LoadFromBytes(AEvent.FieldByName(QStringLiteral("C_Comment")),
+                                                                         TRichViewUtils::SaveDocument(comment));
+                                         // one linked file: the comment page shows its attachment strip
+                                         AEvent.SetAttachments(
+                                             QStringLiteral("/home/user/Documents/Budget.ods\r\n?Keys=0\r\n"));
+                                     });
+        CaptureEditor(ARun, key, QStringLiteral("EventEditorComment"), TShownPage::Comment);
     });
 }

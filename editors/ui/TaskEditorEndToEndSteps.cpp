@@ -7,10 +7,13 @@
 #include "InfoTypes.h"
 #include "SubtasksFram.h"
 #include "Task.h"
+#include "qvCompressedField.h"
+#include "qvRichViewUtils.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,6 +69,31 @@ void RegisterTaskEditorEndToEndSteps()
         Settle();
         ARun.Capture(editor, QStringLiteral("TaskEditorGeneral"));
         editor->Close();
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorComment"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddTask(QStringLiteral("Prepare the offer"), NullID, [today](TTask& ATask) {
+            ATask.SetEndTime(today + 4);
+            QTextDocument comment;
+            comment.setHtml(QStringLiteral("<p><b>Customer asks for</b></p>"
+                                           "<ul><li>two options, <i>with and without</i> service</li>"
+                                           "<li>delivery <span style=\"color:#c00000\">before May</span></li></ul>"
+                                           "<p align=\"center\"><u>Send by Friday</u></p>"));
+            TCompressedField::LoadFromBytes(ATask.FieldByName(QStringLiteral("C_Comment")),
+                                            TRichViewUtils::SaveDocument(comment));
+            ATask.SetAttachments(QStringLiteral("/home/user/Documents/Prices.pdf\r\n?Keys=0\r\n"));
+        });
+        QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), key, NullID);
+        auto* editor = qobject_cast<TEditTaskForm*>(form.data());
+        if (!editor)
+            return;
+        editor->resize(760, 600);
+        Settle();
+        editor->pcMain()->setCurrentWidget(editor->tsComment());
+        Settle();
+        ARun.Capture(editor, QStringLiteral("TaskEditorComment"));
+        editor->Close();
+        Settle();
     });
     TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorSubtasks"), [](TEndToEndRun& ARun) {
         const TDateTime today = std::floor(Now());

@@ -86,6 +86,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventEditorTimed"),
                            QStringLiteral("EventEditorAllDay"),
                            QStringLiteral("EventEditorRecurring"),
+                           QStringLiteral("EventEditorComment"),
                            QStringLiteral("PasswordEditor"),
                            QStringLiteral("EmailAccountEditor"),
                            QStringLiteral("CalendarCompletedTask"),
@@ -107,6 +108,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TodayPage"),
                            QStringLiteral("CalendarNavigatorPane"),
                            QStringLiteral("TaskEditorGeneral"),
+                           QStringLiteral("TaskEditorComment"),
                            QStringLiteral("TaskEditorSubtasks"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
@@ -1777,6 +1779,28 @@ TEST_F(EndToEndTest, TheEventEditorShowsATimedAnAllDayAndARecurringEvent)
     ASSERT_FALSE(recurring.isEmpty());
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("FRecurrenceSettingFrame"))->Visible);
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("rbWeekly"))->Visible);
+}
+
+TEST_F(EndToEndTest, TheEventAndTaskEditorsCommentPagesHoldTheFullEditorWithTheAttachmentStrip)
+{
+    for (const char* step : {"EventEditorComment", "TaskEditorComment"}) {
+        SCOPED_TRACE(step);
+        const QString dump = Dump(QLatin1String(step));
+        ASSERT_FALSE(dump.isEmpty());
+        const QString page = VisibleSubtree(dump, QStringLiteral("edtComment2"));
+        const auto editor = FindWidget(dump, QStringLiteral("edtComment2"));
+        ASSERT_TRUE(editor) << dump.left(3000).toStdString();
+        EXPECT_TRUE(editor->Visible);
+        // full editing mode: both tool bars, and the strip with the record's attachment
+        for (const char* part : {"tbMain", "tbAdvance", "rveMain", "spltrAttachments", "aeAttachments"}) {
+            const auto widget = FindWidget(page, QLatin1String(part));
+            ASSERT_TRUE(widget) << part;
+            EXPECT_TRUE(widget->Visible) << part;
+        }
+        EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(step) + QStringLiteral(".png"))).isNull());
+    }
+    EXPECT_TRUE(Dump(QStringLiteral("EventEditorComment")).contains(QStringLiteral("Budget.ods")));
+    EXPECT_TRUE(Dump(QStringLiteral("TaskEditorComment")).contains(QStringLiteral("Prices.pdf")));
 }
 
 TEST_F(EndToEndTest, ThePasswordEditorsMaskTheirPasswords)

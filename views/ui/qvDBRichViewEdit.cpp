@@ -42,12 +42,15 @@ void TqvDBRichViewEdit::BindDataSource()
 {
     FFrame->rveMain()->SetDataSource(FDataSource);
     FFrame->InitStyle();
-    FFrame->SetAttachmentsDataSource(FAllowEditAttachment ? FDataSource : nullptr);
+    TDataSource* attachments = FAttachmentsDataSource ? FAttachmentsDataSource : FDataSource;
+    FFrame->SetAttachmentsDataSource(FAllowEditAttachment ? attachments : nullptr);
 }
 
 void TqvDBRichViewEdit::ApplyReadOnly()
 {
     FFrame->rveMain()->SetReadOnly(FReadOnly);
+    // a document the user may not change takes no attachments either
+    FFrame->SetAttachmentsReadOnly(FReadOnly || FAttachmentsReadOnly);
     ApplyToolbars();
 }
 
@@ -97,6 +100,20 @@ void TqvDBRichViewEdit::SetAttachmentsDataField(const QString& AValue)
     FAttachmentsDataField = AValue;
     if (FFrame)
         FFrame->SetAttachmentsDataField(AValue);
+}
+
+void TqvDBRichViewEdit::SetAttachmentsDataSource(TDataSource* AValue)
+{
+    FAttachmentsDataSource = AValue;
+    if (FFrame)
+        BindDataSource();
+}
+
+void TqvDBRichViewEdit::SetAttachmentsReadOnly(bool AValue)
+{
+    FAttachmentsReadOnly = AValue;
+    if (FFrame)
+        FFrame->SetAttachmentsReadOnly(FReadOnly || AValue);
 }
 
 void TqvDBRichViewEdit::SetAdvancedEdit(bool AValue)

@@ -38,6 +38,14 @@ public:
     void SetAllowEditAttachment(bool AValue);
     const QString& AttachmentsDataField() const { return FAttachmentsDataField; }
     void SetAttachmentsDataField(const QString& AValue);
+    // Where the attachment strip reads and writes the attachment list;
+    // nullptr (the default): the document's data source.
+    TDataSource* AttachmentsDataSource() const { return FAttachmentsDataSource; }
+    void SetAttachmentsDataSource(TDataSource* AValue);
+    // The strip takes no changes while the document stays editable. A
+    // read-only editor's strip is read-only whatever this says.
+    bool AttachmentsReadOnly() const { return FAttachmentsReadOnly; }
+    void SetAttachmentsReadOnly(bool AValue);
     // Full editing mode: tool bars and every submenu of the context menu.
     bool AdvancedEdit() const { return FAdvancedEdit; }
     void SetAdvancedEdit(bool AValue);
@@ -94,10 +102,12 @@ private:
     void BindDataSource();
 
     TDataSource* FDataSource = nullptr;
+    TDataSource* FAttachmentsDataSource = nullptr;
     QString FDataField;
     QString FAttachmentsDataField;
     bool FReadOnly = false;
     bool FAllowEditAttachment = true;
+    bool FAttachmentsReadOnly = false;
     bool FAdvancedEdit = false;
     bool FToolbarVisible = true;
     bool FLazyLoad = true;

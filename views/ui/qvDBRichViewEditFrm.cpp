@@ -235,6 +235,7 @@ TqvRichViewHooks::TAttachmentStrip TqvRichViewHooks::CreateAttachmentStrip(QWidg
     result.SetDataSource = [strip](TDataSource* ADataSource) { strip->SetDataSource(ADataSource); };
     result.SetDataField = [strip](const QString& AField) { strip->SetDataField(AField); };
     result.SetAutoHide = [strip](bool AValue) { strip->SetAutoHide(AValue); };
+    result.SetReadOnly = [strip](bool AValue) { strip->SetReadOnly(AValue); };
     result.Add = [strip] { strip->Add(); };
     result.AddLink = [strip] { strip->AddLink(); };
     return result;
@@ -1303,6 +1304,15 @@ void TqvDBRichViewEditFrame::SetAttachmentsDataField(const QString& AField)
 {
     if (FAttachments.SetDataField)
         FAttachments.SetDataField(AField);
+}
+
+void TqvDBRichViewEditFrame::SetAttachmentsReadOnly(bool AValue)
+{
+    FAttachmentsReadOnly = AValue;
+    Action(QStringLiteral("actInsAttachment"))->setEnabled(!AValue);
+    Action(QStringLiteral("actInsLinkToFile"))->setEnabled(!AValue);
+    if (FAttachments.SetReadOnly)
+        FAttachments.SetReadOnly(AValue);
 }
 
 void TqvDBRichViewEditFrame::ApplyCharFormat(const QTextCharFormat& AFormat)

@@ -177,6 +177,7 @@ public:
         std::function<void(TDataSource*)> SetDataSource;
         std::function<void(const QString&)> SetDataField;
         std::function<void(bool)> SetAutoHide;
+        std::function<void(bool)> SetReadOnly;
         std::function<void()> Add;
         std::function<void()> AddLink;
     };
@@ -228,6 +229,10 @@ public:
     void SetAllowEditAttachment(bool AValue);
     void SetAttachmentsDataSource(TDataSource* ADataSource);
     void SetAttachmentsDataField(const QString& AField);
+    // The strip takes no additions, removals or moves, and the commands that
+    // add attachments are off; opening and saving stay.
+    bool AttachmentsReadOnly() const { return FAttachmentsReadOnly; }
+    void SetAttachmentsReadOnly(bool AValue);
     void SetLiveSpelling(bool /*AValue*/) {}
     QWidget* AttachmentStrip() const { return FAttachments.Widget; }
 
@@ -316,6 +321,7 @@ private:
     bool FIgnoreChanges = false;
     bool FAdvancedEdit = false;
     bool FToolbarWanted = false;
+    bool FAttachmentsReadOnly = false;
     int FFaceIndex = 13;
     QColor FFontColor;
     QColor FFontBackColor;

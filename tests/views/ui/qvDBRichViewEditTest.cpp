@@ -960,3 +960,93 @@ TEST_F(DBRichViewEditTest, TheAttachmentStripShowsAndWritesTheRecordsAttachments
     again.SetAllowEditAttachment(true);
     EXPECT_TRUE(shown->isVisible());
 }
+
+TEST_F(DBRichViewEditTest, AReadOnlyDocumentOrReadOnlyAttachmentsKeepTheStripFromChangingTheList)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Minutes.txt"));
+    WriteFile(file, "minutes");
+    Row()->Edit();
+    Row()->FieldByName(QStringLiteral("C_Attachments")).Clear();
+    Row()->Post();
+
+    struct TCase {
+        const char* Name;
+        bool ReadOnly;
+        bool AttachmentsReadOnly;
+        bool DocumentEditable;
+        bool StripEditable;
+    };
+    const TCase cases[] = {
+        {"editable", false, false, true, true},
+        {"read-only document", true, false, false, false},
+        {"read-only attachments", false, true, true, false},
+        {"both", true, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TqvDBRichViewEdit& edit = Edit();
+        // set before and after the frame exists: the same outcome
+        edit.SetReadOnly(c.ReadOnly);
+        edit.SetAttachmentsReadOnly(c.AttachmentsReadOnly);
+        edit.GetRichView();
+        auto* strip = qobject_cast<TqvDBAttachmentsEdit*>(edit.Frame()->AttachmentStrip());
+        ASSERT_TRUE(strip);
+        EXPECT_EQ(strip->ReadOnly(), !c.StripEditable);
+        EXPECT_EQ(strip->CanAdd(), c.StripEditable);
+        EXPECT_EQ(edit.Frame()->Action(QStringLiteral("actInsAttachment"))->isEnabled(), c.StripEditable);
+        EXPECT_EQ(edit.Frame()->Action(QStringLiteral("actInsLinkToFile"))->isEnabled(), c.StripEditable);
+        EXPECT_EQ(edit.GetRichView()->ReadOnly(), !c.DocumentEditable);
+
+        strip->AddLink(file);
+        EXPECT_EQ(strip->Count(), c.StripEditable ? 1 : 0);
+        EXPECT_EQ(Row()->FieldByName(QStringLiteral("C_Attachments")).AsString().contains(file), c.StripEditable);
+        if (Row()->State() != TDataSetState::dsBrowse)
+            Row()->Cancel();
+
+        // the other way round on a made frame
+        edit.SetReadOnly(false);
+        edit.SetAttachmentsReadOnly(false);
+        EXPECT_FALSE(strip->ReadOnly());
+        edit.SetAttachmentsReadOnly(true);
+        EXPECT_TRUE(strip->ReadOnly());
+        EXPECT_FALSE(edit.GetRichView()->ReadOnly()) << "the document stays editable";
+        FEdit.reset();
+    }
+}
+
+TEST_F(DBRichViewEditTest, TheStripCanKeepTheAttachmentsOfAnotherDataSource)
+{
+    // the document of one row beside the attachment list of another
+    const int32_t id = Scalar(QStringLiteral("SELECT MAX(C_ID) FROM T_Task")).toInt();
+    TDomainObjectPtr<> object = TTask::ClassType()->Create(id, false);
+    TDataSet* other = static_cast<TInfoObject*>(object.get())->DataHolder()->DataSet();
+    ASSERT_NE(other, Row());
+    TDataSource otherSource(other);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Plan.txt"));
+    WriteFile(file, "plan");
+    for (TDataSet* row : {Row(), other}) {
+        row->Edit();
+        row->FieldByName(QStringLiteral("C_Attachments")).Clear();
+        row->Post();
+    }
+
+    TqvDBRichViewEdit& edit = Edit();
+    edit.SetAttachmentsDataSource(&otherSource);
+    edit.GetRichView();
+    auto* strip = qobject_cast<TqvDBAttachmentsEdit*>(edit.Frame()->AttachmentStrip());
+    ASSERT_TRUE(strip);
+    strip->AddLink(file);
+    EXPECT_TRUE(other->FieldByName(QStringLiteral("C_Attachments")).AsString().contains(file));
+    EXPECT_TRUE(Row()->FieldByName(QStringLiteral("C_Attachments")).AsString().isEmpty());
+    EXPECT_EQ(Row()->State(), TDataSetState::dsBrowse) << "the document's row is not touched";
+    other->Cancel();
+
+    // back to the document's own data source
+    edit.SetAttachmentsDataSource(nullptr);
+    strip->AddLink(file);
+    EXPECT_TRUE(Row()->FieldByName(QStringLiteral("C_Attachments")).AsString().contains(file));
+    Row()->Cancel();
+    FEdit.reset();
+}
