@@ -1,6 +1,7 @@
 #include "SchedulerView.h"
 
 #include "StateKeepers.h"
+#include "qvOfficeTheme.h"
 #include "qvGraphicsUtils.h"
 
 #include <QApplication>
@@ -25,14 +26,6 @@ TSchedulerView::TDayCaptionFunc& GlobalDayCaption()
     return func;
 }
 
-const QColor GridColor(214, 214, 214);
-const QColor FreeTimeColor(255, 255, 255);
-const QColor OffTimeColor(242, 242, 236);
-const QColor OtherMonthColor(236, 236, 236);
-const QColor HeaderColor(228, 232, 240);
-const QColor TodayColor(250, 208, 120);
-const QColor DefaultEntryColor(214, 230, 250);
-const QColor EntryBorderColor(110, 130, 160);
 
 void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
 {
@@ -58,6 +51,29 @@ constexpr double EdgeWidth = 4.0;
 
 } // namespace
 
+TSchedulerColors TSchedulerColors::Current(const QPalette& ASkinPalette)
+{
+    TSchedulerColors colors;
+    colors.Today = QColor(250, 208, 120);
+    colors.DefaultEntry = QColor(214, 230, 250);
+    colors.EntryBorder = QColor(110, 130, 160);
+    if (!TqvLookAndFeel::SkinActive()) {
+        colors.Grid = QColor(214, 214, 214);
+        colors.FreeTime = QColor(255, 255, 255);
+        colors.OffTime = QColor(242, 242, 236);
+        colors.OtherMonth = QColor(236, 236, 236);
+        colors.Header = QColor(228, 232, 240);
+        return colors;
+    }
+    const TqvPainterColors painter = TqvLookAndFeel::Painter();
+    colors.Grid = TGraphicsUtils::ColorToQColor(painter.BorderColor, ASkinPalette);
+    colors.FreeTime = ASkinPalette.color(QPalette::Base);
+    colors.OffTime = colors.FreeTime.darker(106);
+    colors.OtherMonth = colors.FreeTime.darker(108);
+    colors.Header = TGraphicsUtils::ColorToQColor(painter.HeaderColor, ASkinPalette);
+    return colors;
+}
+
 TSchedulerView::TSchedulerView(QWidget* AParent) : QWidget(AParent)
 {
     setObjectName(QStringLiteral("schdlrMain"));
@@ -68,6 +84,14 @@ TSchedulerView::TSchedulerView(QWidget* AParent) : QWidget(AParent)
     FParams.Days = {today};
     FSelStart = today;
     FSelFinish = today;
+    FColors = TSchedulerColors::Current(QApplication::palette(this));
+}
+
+void TSchedulerView::FullRefresh()
+{
+    FColors = TSchedulerColors::Current(QApplication::palette(this));
+    updateGeometry();
+    update();
 }
 
 void TSchedulerView::SetDayCaptionFunc(TDayCaptionFunc AFunc) { GlobalDayCaption() = std::move(AFunc); }
@@ -229,13 +253,13 @@ void TSchedulerView::PaintEntry(QPainter* APainter, const TSchedulerEntryBox& AB
     TSchedulerEntryDrawInfo info;
     info.Selected = std::find(FSelectedEntries.begin(), FSelectedEntries.end(), ABox.EntryIndex) !=
                     FSelectedEntries.end();
-    info.Background = DefaultEntryColor;
+    info.Background = FColors.DefaultEntry;
     if (FLabelColorFunc) {
         const TColor color = FLabelColorFunc(entry);
         if (color != clNone)
             info.Background = TGraphicsUtils::ColorToQColor(color, palette());
     }
-    info.Border = EntryBorderColor;
+    info.Border = FColors.EntryBorder;
     info.Text = palette().color(QPalette::Text);
     info.Font = APainter->font();
     if (info.Selected) {
@@ -296,18 +320,18 @@ void TSchedulerView::paint(QPainter* APainter, const QRect& ARect) const
     const TSchedulerLayout layout = MakeLayout(ARect);
     APainter->save();
     APainter->setClipRect(ARect);
-    APainter->fillRect(ARect, FreeTimeColor);
+    APainter->fillRect(ARect, FColors.FreeTime);
     const bool selectable = !(FSelFinish <= FSelStart);
     for (const TSchedulerCell& cell : layout.Cells()) {
-        QColor fill = cell.WorkTime ? FreeTimeColor : OffTimeColor;
+        QColor fill = cell.WorkTime ? FColors.FreeTime : FColors.OffTime;
         if (cell.OtherMonth)
-            fill = OtherMonthColor;
+            fill = FColors.OtherMonth;
         if (cell.Kind == TSchedulerCellKind::sckAllDay)
-            fill = HeaderColor.lighter(104);
+            fill = FColors.Header.lighter(104);
         if (selectable && cell.Start >= FSelStart && cell.Finish <= FSelFinish && cell.Kind != TSchedulerCellKind::sckAllDay)
             fill = palette().color(QPalette::Highlight).lighter(170);
         APainter->fillRect(cell.Rect, fill);
-        APainter->setPen(GridColor);
+        APainter->setPen(FColors.Grid);
         APainter->drawRect(cell.Rect.adjusted(0, 0, -0.5, -0.5));
     }
     for (const TSchedulerCaption& caption : layout.Captions()) {
@@ -315,10 +339,10 @@ void TSchedulerView::paint(QPainter* APainter, const QRect& ARect) const
                             FParams.Kind == TSchedulerViewKind::svkWorkWeek ||
                             FParams.Kind == TSchedulerViewKind::svkTimeGrid || FParams.Kind == TSchedulerViewKind::svkWeek;
         if (caption.Today)
-            APainter->fillRect(caption.Rect, TodayColor);
+            APainter->fillRect(caption.Rect, FColors.Today);
         else if (header && caption.Kind != TSchedulerCaptionKind::scaTime)
-            APainter->fillRect(caption.Rect, HeaderColor);
-        APainter->setPen(GridColor);
+            APainter->fillRect(caption.Rect, FColors.Header);
+        APainter->setPen(FColors.Grid);
         if (header)
             APainter->drawRect(caption.Rect.adjusted(0, 0, -0.5, -0.5));
         APainter->setPen(palette().color(QPalette::WindowText));
