@@ -926,6 +926,7 @@ bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASourc
 
 void TMainCommands::FreeReportSource(TReportSource& ASource)
 {
+    ASource.ViewDataSet = nullptr;
     ASource.Temporary.reset();
     ASource.DataSetSource.reset();
 }
