@@ -41,6 +41,16 @@ void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
     APainter->fillPath(path, QColor(80, 80, 80));
 }
 
+// The text colour on ABackground: APreferred when it stands out enough from
+// it, else black on a light and white on a dark background (a dark skin's
+// light text stays readable on the light entry and today colours).
+QColor ContrastingText(const QColor& ABackground, const QColor& APreferred)
+{
+    if (std::abs(APreferred.lightness() - ABackground.lightness()) >= 96)
+        return APreferred;
+    return ABackground.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 // A span of days rounded to the minute (cell starts are exact; sums of doubles are not).
 TDateTime RoundToMinute(TDateTime AValue)
 {
@@ -266,6 +276,7 @@ void TSchedulerView::PaintEntry(QPainter* APainter, const TSchedulerEntryBox& AB
         info.Background = palette().color(QPalette::Highlight);
         info.Text = palette().color(QPalette::HighlightedText);
     }
+    info.Text = ContrastingText(info.Background, info.Text);
     if (FEntryDrawFunc && FEntryDrawFunc(APainter, ABox.Rect, entry, info))
         return;
     APainter->save();
@@ -338,14 +349,16 @@ void TSchedulerView::paint(QPainter* APainter, const QRect& ARect) const
         const bool header = caption.Kind != TSchedulerCaptionKind::scaDay || FParams.Kind == TSchedulerViewKind::svkDay ||
                             FParams.Kind == TSchedulerViewKind::svkWorkWeek ||
                             FParams.Kind == TSchedulerViewKind::svkTimeGrid || FParams.Kind == TSchedulerViewKind::svkWeek;
-        if (caption.Today)
-            APainter->fillRect(caption.Rect, FColors.Today);
-        else if (header && caption.Kind != TSchedulerCaptionKind::scaTime)
-            APainter->fillRect(caption.Rect, FColors.Header);
+        // the caption's own ground, else the cells' under it
+        QColor ground = FColors.FreeTime;
+        if (caption.Today || (header && caption.Kind != TSchedulerCaptionKind::scaTime)) {
+            ground = caption.Today ? FColors.Today : FColors.Header;
+            APainter->fillRect(caption.Rect, ground);
+        }
         APainter->setPen(FColors.Grid);
         if (header)
             APainter->drawRect(caption.Rect.adjusted(0, 0, -0.5, -0.5));
-        APainter->setPen(palette().color(QPalette::WindowText));
+        APainter->setPen(ContrastingText(ground, palette().color(QPalette::WindowText)));
         int align = Qt::AlignCenter;
         if (caption.Kind == TSchedulerCaptionKind::scaTime)
             align = Qt::AlignRight | Qt::AlignTop;
