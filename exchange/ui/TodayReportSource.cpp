@@ -36,13 +36,15 @@ TReasonForSelectEventOrTaskType ReasonOf(TReportMode AMode)
 
 bool TTodayReportSource::Prepare(IWorkPageForm* APage, TReportMode AMode, TReportSource& ASource, QWidget* AOwner)
 {
-    if (!dynamic_cast<TTodayForm*>(APage))
+    // without an open data file there is nothing to list
+    TFileOptions* fileOptions = TFileOptions::Sole(false);
+    if (!dynamic_cast<TTodayForm*>(APage) || !fileOptions || !fileOptions->Loaded())
         return true;
     const TEventOrTaskType type = TSelectEventOrTaskTypeForm::Execute(ReasonOf(AMode), AOwner);
     if (type != TEventOrTaskType::eottEvent && type != TEventOrTaskType::eottTask)
         return false;
     const bool tasks = type == TEventOrTaskType::eottTask;
-    TGeneralFileOptions* options = TFileOptions::Sole()->GeneralFileOptionsObj();
+    TGeneralFileOptions* options = fileOptions->GeneralFileOptionsObj();
     QDate first;
     QDate last;
     TMainCommandRules::TodayReportRange(DateTimeToQDate(Date()), std::clamp(options->ShowDaysInToday(), 1, 100), first, last);
