@@ -10,6 +10,7 @@
 #include "qvGridViewSetting.h"
 #include "qvSoftUpdates.h"
 #include "SynchronizeFrm.h"
+#include "TodayReportSource.h"
 #include "NewsFrm.h"
 #include "ReportBuilderFrm.h"
 #include "SchedulerView.h"
@@ -20,13 +21,20 @@
 
 namespace {
 
+// The record list the source's "current view" lists, when it has one.
+TInfoViewDataSet* ViewDataSetOf(const TReportSource& ASource)
+{
+    if (auto* dataSet = dynamic_cast<TInfoViewDataSet*>(ASource.ViewDataSet))
+        return dataSet;
+    return ASource.DataSetSource ? dynamic_cast<TInfoViewDataSet*>(ASource.DataSetSource->DataSet()) : nullptr;
+}
+
 bool ExecuteExport(const TReportSource& ASource, QWidget* AOwner)
 {
     std::unique_ptr<TGridViewSetting> grid;
     if (!ASource.GridViewSetting.isEmpty())
         grid = std::make_unique<TGridViewSetting>(QString(), ASource.GridViewSetting);
-    auto* dataSet =
-        ASource.DataSetSource ? dynamic_cast<TInfoViewDataSet*>(ASource.DataSetSource->DataSet()) : nullptr;
+    TInfoViewDataSet* dataSet = ViewDataSetOf(ASource);
     return TExportForm::Execute(ASource.InfoTypeID, ASource.Title, AOwner, ASource.SelectedRecordIDs, grid.get(),
                                 dataSet, ASource.CurrFolderID);
 }
@@ -48,8 +56,7 @@ QString BuildReport(const TReportSource& ASource, QWidget* AOwner)
     std::unique_ptr<TGridViewSetting> grid;
     if (!ASource.GridViewSetting.isEmpty())
         grid = std::make_unique<TGridViewSetting>(QString(), ASource.GridViewSetting);
-    auto* dataSet =
-        ASource.DataSetSource ? dynamic_cast<TInfoViewDataSet*>(ASource.DataSetSource->DataSet()) : nullptr;
+    TInfoViewDataSet* dataSet = ViewDataSetOf(ASource);
     return TReportBuilderForm::Execute(THtmlPrintSystem::ForWindow(AOwner), ASource.InfoTypeID, AOwner,
                                        ASource.SelectedRecordIDs, grid.get(), dataSet, ASource.CurrFolderID,
                                        ASource.Title);
@@ -107,6 +114,7 @@ void RegisterExchangeUIUnits()
     TMainCommandServices::SetReportBuilder(&BuildReport);
     TMainCommandServices::SetHtmlPrinter(&PrintHtml);
     TMainCommandServices::SetSchedulerPrinter(&PrintScheduler);
+    TMainCommandServices::SetPageReportSourcePreparer(&TTodayReportSource::Prepare);
 }
 
 void UnregisterExchangeUIUnits()
@@ -119,4 +127,5 @@ void UnregisterExchangeUIUnits()
     TMainCommandServices::SetReportBuilder({});
     TMainCommandServices::SetHtmlPrinter({});
     TMainCommandServices::SetSchedulerPrinter({});
+    TMainCommandServices::SetPageReportSourcePreparer({});
 }

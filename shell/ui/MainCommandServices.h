@@ -9,6 +9,7 @@
 // registered stays disabled. Tests install fakes and put the registry back.
 
 #include "DataSetSource.h"
+#include "Object.h"
 #include "XoTypes.h"
 #include "qvTypes.h"
 
@@ -35,6 +36,9 @@ struct TReportSource {
     TIntegerDynArray SelectedRecordIDs;
     QString GridViewSetting;
     IDataSetSourcePtr DataSetSource;
+    // The record list over DataSetSource that the report's "current view"
+    // lists (a view data set), when the source has one; not owned.
+    TObject* ViewDataSet = nullptr;
     int32_t CurrFolderID = NullID;
     // The data set and the like made for this report only.
     std::shared_ptr<void> Temporary;

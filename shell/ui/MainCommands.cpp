@@ -914,6 +914,7 @@ bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASourc
         if (auto* navigator = dynamic_cast<IInfoNavigator*>(FMainForm->GetActiveWorkPageNavigator()))
             ASource.CurrFolderID = navigator->GetCurrFolderID();
         ASource.DataSetSource = list->GetReportDataSetSource();
+        ASource.ViewDataSet = list->GetReportViewDataSet();
         ASource.GridViewSetting = list->GetGridViewSetting();
         ASource.SelectedRecordIDs = list->GetSelectedRecordIDs();
         return true;
@@ -926,6 +927,7 @@ bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASourc
 
 void TMainCommands::FreeReportSource(TReportSource& ASource)
 {
+    ASource.ViewDataSet = nullptr;
     ASource.Temporary.reset();
     ASource.DataSetSource.reset();
 }

@@ -494,6 +494,8 @@ private:
     QAction* FactViewMinimize = nullptr;
     QAction* FactViewRestore = nullptr;
     QAction* FTrayNewInfoEnd = nullptr;
+    // The New submenu of the main menus, after the kinds' items in the tray menu.
+    QPointer<QAction> FTrayNewSubmenu;
     QAction* FactTrayHelp = nullptr;
     QList<QAction*> FTrayNewInfoActions;
     bool FHideOnMinimize = false;

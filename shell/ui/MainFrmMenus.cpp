@@ -156,9 +156,13 @@ void TMainForm::BuildMenus()
                 qobject_cast<QToolButton*>(FtbToolbar->widgetForAction(FMainMenus->siViewInterfaceStyle()->menuAction())))
             button->setPopupMode(QToolButton::InstantPopup);
     }
-    // the tray menu shows the view states as the View menu does
-    if (FpmTrayIcon)
+    // the tray menu shows the view states as the View menu does, and offers
+    // the New submenu after the kinds' own items
+    if (FpmTrayIcon) {
         connect(FpmTrayIcon, &QMenu::aboutToShow, FMainMenus, &TMainMenus::UpdateViewActions);
+        FTrayNewSubmenu = FMainMenus->Action(QStringLiteral("siActionNew"));
+        FpmTrayIcon->insertAction(FTrayNewInfoEnd, FTrayNewSubmenu);
+    }
     connect(FMainMenus, &QObject::destroyed, this, [] { SetCalendarViewListener(nullptr); });
     // Refresh reloads the Assign To menu, the editors, the page and the navigator
     QAction* refresh = FMainCommands->Action(QStringLiteral("actViewRefresh"));

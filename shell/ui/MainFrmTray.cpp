@@ -167,7 +167,7 @@ void TMainForm::BuildTrayNewInfoItems()
                 TUIUtils::HandleException(std::current_exception());
             }
         });
-        FpmTrayIcon->insertAction(FTrayNewInfoEnd, action);
+        FpmTrayIcon->insertAction(FTrayNewSubmenu ? FTrayNewSubmenu.data() : FTrayNewInfoEnd, action);
         FTrayNewInfoActions << action;
     }
 }

@@ -11,6 +11,7 @@
 #include "InfoObject.h"
 #include "DataSetSource.h"
 #include "Method.h"
+#include "Object.h"
 #include "WorkPageIntf.h"
 #include "qvTypes.h"
 
@@ -85,10 +86,12 @@ public:
     virtual QString GetImportFromFileCaption() { return {}; }
     virtual QString GetExportToFileCaption() { return {}; }
     // What a report of the page lists: the selected records, the grid layout
-    // as stored, and the rows' source.
+    // as stored, the rows' source and the record list over it (the list's
+    // view data set, which a report's "current view" lists).
     virtual TIntegerDynArray GetSelectedRecordIDs() { return {}; }
     virtual QString GetGridViewSetting() { return {}; }
     virtual IDataSetSourcePtr GetReportDataSetSource() { return nullptr; }
+    virtual TObject* GetReportViewDataSet() { return nullptr; }
 };
 
 class IWorkPageNavigator;

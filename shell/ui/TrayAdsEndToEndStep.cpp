@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 
 namespace {
 
@@ -45,5 +46,18 @@ void RegisterTrayAdsEndToEndStep()
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();
         ARun.Capture(main, QStringLiteral("MainWindowAds"));
+    });
+    // The tray icon's menu: the kinds' new-record items, the New submenu,
+    // Minimize, Restore, Help and Exit.
+    TEndToEndRun::RegisterStep(QStringLiteral("TrayMenu"), [](TEndToEndRun& ARun) {
+        TMainForm* main = ARun.MainForm();
+        QMenu* menu = main ? main->pmTrayIcon() : nullptr;
+        if (!menu)
+            return;
+        menu->popup(main->mapToGlobal(QPoint(160, 80)));
+        QCoreApplication::processEvents();
+        ARun.Capture(menu, QStringLiteral("TrayMenu"));
+        menu->hide();
+        QCoreApplication::processEvents();
     });
 }

@@ -119,7 +119,9 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventsEditMenu"),
                            QStringLiteral("ViewAttachmentMenu"),
                            QStringLiteral("ContactEditorActivities"),
-                           QStringLiteral("TaskEditorDetails")};
+                           QStringLiteral("TaskEditorDetails"),
+                           QStringLiteral("TrayMenu"),
+                           QStringLiteral("CalendarPageSkinChanged")};
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -2206,4 +2208,27 @@ TEST_F(EndToEndTest, TheTasksCardViewDrawsCompletedOverdueAndLabelledTasksAsTheT
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(PixelsOf(picture, qRgb(0x84, 0x9E, 0xE4)), 1000);
     EXPECT_GT(PixelsOf(picture, qRgb(0xFF, 0x00, 0x00)), 0);
+}
+
+// After the switch from the default skin to the other shipped one the
+// calendar's scheduler paints its free time in the new skin's content colour
+// (Graphite's base colour).
+TEST_F(EndToEndTest, AfterASkinChangeTheCalendarPaintsWithTheNewSkin)
+{
+    const QImage picture(QDir(Output).filePath(QStringLiteral("CalendarPageSkinChanged.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(PixelsOf(picture, qRgb(0x1F, 0x20, 0x23)), 20000);
+}
+
+// The tray menu offers the New submenu right after the kinds' own items.
+TEST_F(EndToEndTest, TheTrayMenuOffersTheNewSubmenuAfterTheKindsItems)
+{
+    const QString dump = Dump(QStringLiteral("TrayMenu"));
+    const qsizetype password = dump.indexOf(QStringLiteral("New Password"));
+    const qsizetype submenu = dump.indexOf(QStringLiteral("siActionNew"));
+    const qsizetype minimize = dump.indexOf(QStringLiteral("actViewMinimize"));
+    EXPECT_GE(password, 0) << dump.toStdString();
+    EXPECT_GT(submenu, password) << dump.toStdString();
+    EXPECT_GT(minimize, submenu) << dump.toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TrayMenu.png"))).isNull());
 }

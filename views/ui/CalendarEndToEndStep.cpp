@@ -12,8 +12,10 @@
 #include "SchedulerView.h"
 #include "Task.h"
 #include "XoDBFileBase.h"
+#include "qvDxSkins.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMenu>
 #include <QWidget>
 
@@ -185,6 +187,49 @@ void RegisterCalendarEndToEndSteps()
             general->SetShowCalendarDateNavigator(savedNavigator);
         });
     }
+    // The week view shown, then the skin switched to another shipped one: the
+    // page is captured as the switch left it. The skin in use before and the
+    // user's skin choice come back afterwards.
+    TEndToEndRun::RegisterStep(QStringLiteral("CalendarPageSkinChanged"), [](TEndToEndRun& ARun) {
+        TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+        TFileOptions* options = TFileOptions::Sole(false);
+        const QStringList skins = TQvDxSkins::GetSkinNames();
+        const QString before = TQvDxSkins::CurrentSkinName();
+        QString other;
+        for (const QString& name : skins)
+            if (name != before && other.isEmpty())
+                other = name;
+        if (!file || !file->Active() || !options || !options->Loaded() || other.isEmpty())
+            return;
+        TGeneralFileOptions* general = options->GeneralFileOptionsObj();
+        const TCalendarViewKind savedKind = general->CalendarViewKind();
+        general->SetCalendarViewKind(TCalendarViewKind::cvkWeek);
+        QFile choice(TQvDxSkins::SkinChoiceFileName());
+        const bool chosen = choice.exists();
+        QByteArray chosenText;
+        if (chosen && choice.open(QIODevice::ReadOnly)) {
+            chosenText = choice.readAll();
+            choice.close();
+        }
+        {
+            std::unique_ptr<TCalendarForm> page(TqvBaseForm::Create<TCalendarForm>(nullptr));
+            page->setWindowTitle(QStringLiteral("Calendar"));
+            page->resize(1280, 800);
+            page->show();
+            QCoreApplication::processEvents();
+            TQvDxSkins::SetActiveSkin(other);
+            QCoreApplication::processEvents();
+            ARun.Capture(page.get(), QStringLiteral("CalendarPageSkinChanged"));
+        }
+        if (before.isEmpty())
+            TQvDxSkins::UsePlainLook();
+        else
+            TQvDxSkins::SetActiveSkin(before);
+        QFile::remove(TQvDxSkins::SkinChoiceFileName());
+        if (chosen && choice.open(QIODevice::WriteOnly))
+            choice.write(chosenText);
+        general->SetCalendarViewKind(savedKind);
+    });
     TEndToEndRun::RegisterStep(QStringLiteral("CalendarCompletedTask"), [](TEndToEndRun& ARun) {
         CaptureTaskEntries(ARun, QStringLiteral("CalendarCompletedTask"), false);
     });

@@ -22,6 +22,7 @@
 #include "qvDBTreeList.h"
 #include "qvDateUtils.h"
 #include "qvErrorReport.h"
+#include "qvWindowMessages.h"
 
 #include "Calendar.h"
 
@@ -797,7 +798,7 @@ void TCalendarForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
             ChangeViewKind(TCalendarViewKind::cvkWorkWeek, false);
         // the label filter may have changed
         EntriesChanged();
-        FschdlrMain->update();
+        FschdlrMain->FullRefresh();
         RefreshCaptionLabels();
     }
     if (AModifiedOptionsKinds.Contains(TOptionsKind::okTasksInCalendarView))
@@ -900,6 +901,13 @@ void TCalendarForm::LayoutCaptionLabels()
     }
 }
 
+bool TCalendarForm::event(QEvent* AEvent)
+{
+    if (AEvent->type() == qvWindowMessages::SkinChanged)
+        FschdlrMain->FullRefresh();
+    return TWorkPageBaseForm::event(AEvent);
+}
+
 bool TCalendarForm::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == pnlCaption() && AEvent->type() == QEvent::Resize)
@@ -912,7 +920,7 @@ void TCalendarForm::AppLanguageChanged()
     TWorkPageBaseForm::AppLanguageChanged();
     SetWorkPageCaption(TXoRSStore::Sole()->Calendar());
     RefreshCaptionLabels();
-    FschdlrMain->update();
+    FschdlrMain->FullRefresh();
 }
 
 void TCalendarForm::SetWorkPageCaption(const QString& Value)

@@ -155,6 +155,8 @@ protected:
     void DoDelete() override;
     void DoSelectAll() override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // The skin changed: the scheduler takes the new look.
+    bool event(QEvent* AEvent) override;
 
 private:
     void FormShow();

@@ -11,6 +11,7 @@
 // the data file's options.
 
 #include "InfoViewBaseFrm.h"
+#include "MainMenuIntf.h"
 #include "OptionsNotificationMgr.h"
 #include "WorkPageBaseFrm.h"
 #include "XoFindUtils.h"
@@ -89,7 +90,8 @@ class TGlobalSearchResultForm : public TWorkPageBaseForm,
                                 public IFindFieldInfoProvider,
                                 public IFindExecutor,
                                 public IDomainObserver,
-                                public IOptionsObserver {
+                                public IOptionsObserver,
+                                public IGlobalSearchCommands {
     Q_OBJECT
 public:
     // The page with its search panel (the main window's search text as the
@@ -106,11 +108,11 @@ public:
     static QString GetDefaultGridViewSetting();
     QString GetGridViewSetting();
 
-    // A row is focused.
-    bool CanEditInfo();
+    // A row is focused (the main window's Edit > Edit follows it).
+    bool CanEditInfo() override;
     // Opens the focused row's record in its editor, unless another user
     // deleted it meanwhile (that check tells the user and aborts).
-    void EditInfo();
+    void EditInfo() override;
 
     IFindInfoFoldersConditionInfo* FindInfoFoldersConditionInfo() const { return FFindInfoFoldersConditionInfo; }
     void SetFindInfoFoldersConditionInfo(IFindInfoFoldersConditionInfo* AValue)

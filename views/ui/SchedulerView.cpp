@@ -1,6 +1,7 @@
 #include "SchedulerView.h"
 
 #include "StateKeepers.h"
+#include "qvOfficeTheme.h"
 #include "qvGraphicsUtils.h"
 
 #include <QApplication>
@@ -25,14 +26,6 @@ TSchedulerView::TDayCaptionFunc& GlobalDayCaption()
     return func;
 }
 
-const QColor GridColor(214, 214, 214);
-const QColor FreeTimeColor(255, 255, 255);
-const QColor OffTimeColor(242, 242, 236);
-const QColor OtherMonthColor(236, 236, 236);
-const QColor HeaderColor(228, 232, 240);
-const QColor TodayColor(250, 208, 120);
-const QColor DefaultEntryColor(214, 230, 250);
-const QColor EntryBorderColor(110, 130, 160);
 
 void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
 {
@@ -48,6 +41,16 @@ void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
     APainter->fillPath(path, QColor(80, 80, 80));
 }
 
+// The text colour on ABackground: APreferred when it stands out enough from
+// it, else black on a light and white on a dark background (a dark skin's
+// light text stays readable on the light entry and today colours).
+QColor ContrastingText(const QColor& ABackground, const QColor& APreferred)
+{
+    if (std::abs(APreferred.lightness() - ABackground.lightness()) >= 96)
+        return APreferred;
+    return ABackground.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 // A span of days rounded to the minute (cell starts are exact; sums of doubles are not).
 TDateTime RoundToMinute(TDateTime AValue)
 {
@@ -57,6 +60,29 @@ TDateTime RoundToMinute(TDateTime AValue)
 constexpr double EdgeWidth = 4.0;
 
 } // namespace
+
+TSchedulerColors TSchedulerColors::Current(const QPalette& ASkinPalette)
+{
+    TSchedulerColors colors;
+    colors.Today = QColor(250, 208, 120);
+    colors.DefaultEntry = QColor(214, 230, 250);
+    colors.EntryBorder = QColor(110, 130, 160);
+    if (!TqvLookAndFeel::SkinActive()) {
+        colors.Grid = QColor(214, 214, 214);
+        colors.FreeTime = QColor(255, 255, 255);
+        colors.OffTime = QColor(242, 242, 236);
+        colors.OtherMonth = QColor(236, 236, 236);
+        colors.Header = QColor(228, 232, 240);
+        return colors;
+    }
+    const TqvPainterColors painter = TqvLookAndFeel::Painter();
+    colors.Grid = TGraphicsUtils::ColorToQColor(painter.BorderColor, ASkinPalette);
+    colors.FreeTime = ASkinPalette.color(QPalette::Base);
+    colors.OffTime = colors.FreeTime.darker(106);
+    colors.OtherMonth = colors.FreeTime.darker(108);
+    colors.Header = TGraphicsUtils::ColorToQColor(painter.HeaderColor, ASkinPalette);
+    return colors;
+}
 
 TSchedulerView::TSchedulerView(QWidget* AParent) : QWidget(AParent)
 {
@@ -68,6 +94,14 @@ TSchedulerView::TSchedulerView(QWidget* AParent) : QWidget(AParent)
     FParams.Days = {today};
     FSelStart = today;
     FSelFinish = today;
+    FColors = TSchedulerColors::Current(QApplication::palette(this));
+}
+
+void TSchedulerView::FullRefresh()
+{
+    FColors = TSchedulerColors::Current(QApplication::palette(this));
+    updateGeometry();
+    update();
 }
 
 void TSchedulerView::SetDayCaptionFunc(TDayCaptionFunc AFunc) { GlobalDayCaption() = std::move(AFunc); }
@@ -229,19 +263,20 @@ void TSchedulerView::PaintEntry(QPainter* APainter, const TSchedulerEntryBox& AB
     TSchedulerEntryDrawInfo info;
     info.Selected = std::find(FSelectedEntries.begin(), FSelectedEntries.end(), ABox.EntryIndex) !=
                     FSelectedEntries.end();
-    info.Background = DefaultEntryColor;
+    info.Background = FColors.DefaultEntry;
     if (FLabelColorFunc) {
         const TColor color = FLabelColorFunc(entry);
         if (color != clNone)
             info.Background = TGraphicsUtils::ColorToQColor(color, palette());
     }
-    info.Border = EntryBorderColor;
+    info.Border = FColors.EntryBorder;
     info.Text = palette().color(QPalette::Text);
     info.Font = APainter->font();
     if (info.Selected) {
         info.Background = palette().color(QPalette::Highlight);
         info.Text = palette().color(QPalette::HighlightedText);
     }
+    info.Text = ContrastingText(info.Background, info.Text);
     if (FEntryDrawFunc && FEntryDrawFunc(APainter, ABox.Rect, entry, info))
         return;
     APainter->save();
@@ -296,32 +331,34 @@ void TSchedulerView::paint(QPainter* APainter, const QRect& ARect) const
     const TSchedulerLayout layout = MakeLayout(ARect);
     APainter->save();
     APainter->setClipRect(ARect);
-    APainter->fillRect(ARect, FreeTimeColor);
+    APainter->fillRect(ARect, FColors.FreeTime);
     const bool selectable = !(FSelFinish <= FSelStart);
     for (const TSchedulerCell& cell : layout.Cells()) {
-        QColor fill = cell.WorkTime ? FreeTimeColor : OffTimeColor;
+        QColor fill = cell.WorkTime ? FColors.FreeTime : FColors.OffTime;
         if (cell.OtherMonth)
-            fill = OtherMonthColor;
+            fill = FColors.OtherMonth;
         if (cell.Kind == TSchedulerCellKind::sckAllDay)
-            fill = HeaderColor.lighter(104);
+            fill = FColors.Header.lighter(104);
         if (selectable && cell.Start >= FSelStart && cell.Finish <= FSelFinish && cell.Kind != TSchedulerCellKind::sckAllDay)
             fill = palette().color(QPalette::Highlight).lighter(170);
         APainter->fillRect(cell.Rect, fill);
-        APainter->setPen(GridColor);
+        APainter->setPen(FColors.Grid);
         APainter->drawRect(cell.Rect.adjusted(0, 0, -0.5, -0.5));
     }
     for (const TSchedulerCaption& caption : layout.Captions()) {
         const bool header = caption.Kind != TSchedulerCaptionKind::scaDay || FParams.Kind == TSchedulerViewKind::svkDay ||
                             FParams.Kind == TSchedulerViewKind::svkWorkWeek ||
                             FParams.Kind == TSchedulerViewKind::svkTimeGrid || FParams.Kind == TSchedulerViewKind::svkWeek;
-        if (caption.Today)
-            APainter->fillRect(caption.Rect, TodayColor);
-        else if (header && caption.Kind != TSchedulerCaptionKind::scaTime)
-            APainter->fillRect(caption.Rect, HeaderColor);
-        APainter->setPen(GridColor);
+        // the caption's own ground, else the cells' under it
+        QColor ground = FColors.FreeTime;
+        if (caption.Today || (header && caption.Kind != TSchedulerCaptionKind::scaTime)) {
+            ground = caption.Today ? FColors.Today : FColors.Header;
+            APainter->fillRect(caption.Rect, ground);
+        }
+        APainter->setPen(FColors.Grid);
         if (header)
             APainter->drawRect(caption.Rect.adjusted(0, 0, -0.5, -0.5));
-        APainter->setPen(palette().color(QPalette::WindowText));
+        APainter->setPen(ContrastingText(ground, palette().color(QPalette::WindowText)));
         int align = Qt::AlignCenter;
         if (caption.Kind == TSchedulerCaptionKind::scaTime)
             align = Qt::AlignRight | Qt::AlignTop;

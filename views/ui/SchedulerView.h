@@ -56,6 +56,24 @@ struct TSchedulerEntryDrawInfo {
     bool Selected = false;
 };
 
+// The colours the view paints its cells, captions and entries with. Taken
+// from the look in use when the view is made and at every FullRefresh: the
+// plain look has its own set, a skin gives its header, border and content
+// colours.
+struct TSchedulerColors {
+    QColor Grid;
+    QColor FreeTime;
+    QColor OffTime;
+    QColor OtherMonth;
+    QColor Header;
+    QColor Today;
+    QColor DefaultEntry;
+    QColor EntryBorder;
+
+    // The set of the look in use (ASkinPalette: the palette a skin gave the program).
+    static TSchedulerColors Current(const QPalette& ASkinPalette);
+};
+
 class TSchedulerView : public QWidget {
     Q_OBJECT
 public:
@@ -115,6 +133,11 @@ public:
     const std::vector<int>& SelectedEntries() const { return FSelectedEntries; }
     void SetSelectedEntries(std::vector<int> AEntries);
 
+    // Takes the colours of the look in use again and repaints (after the skin
+    // or the calendar options changed).
+    void FullRefresh();
+    const TSchedulerColors& Colors() const { return FColors; }
+
     // The layout of the view in ARect, as paint draws it.
     TSchedulerLayout MakeLayout(const QRect& ARect) const;
     // Draws the view into ARect of any paint device.
@@ -168,6 +191,7 @@ private:
     void ResetMouseTracking();
 
     std::vector<TSchedulerEntry> FEntries;
+    TSchedulerColors FColors;
     TSchedulerLayoutParams FParams;
     QList<TSchedulerResource> FResources;
     int FResourcePage = 0;

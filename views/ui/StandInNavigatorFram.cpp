@@ -112,6 +112,7 @@ public:
         TInfoViewDataSet* dataSet = FPage->InfoViewDataSet();
         return dataSet ? dataSet->DataSetSource() : nullptr;
     }
+    TObject* GetReportViewDataSet() override { return FPage->InfoViewDataSet(); }
 
     // ----- IInfoListCommands
     bool CanEditInfo() override { return FPage->CanEditInfo(); }

@@ -24,6 +24,9 @@
 #include "EventTaskUtils.h"
 #include "StateKeepers.h"
 #include "qvErrorReport.h"
+#include "qvGraphicsUtils.h"
+#include "qvOfficeTheme.h"
+#include "qvWindowMessages.h"
 #include "qvUIUtils.h"
 
 #include <QApplication>
@@ -174,6 +177,7 @@ TTodayForm::TTodayForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToday(Date
     taskLayout->addWidget(taskView, 1);
     PageLayout()->addWidget(FspltrTask, 1);
     connect(FspltrTask, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
+    ColorSplitter();
 
     // The welcome panel.
     FpnlWelcome = new QWidget(this);
@@ -480,6 +484,25 @@ void TTodayForm::LinkClicked(QLabel* ALink)
         NewEvent();
     else if (ALink == FlblNewTask)
         NewTask();
+}
+
+void TTodayForm::ColorSplitter()
+{
+    QSplitterHandle* handle = FspltrTask->handle(1);
+    if (!handle)
+        return;
+    QPalette palette = handle->palette();
+    palette.setColor(QPalette::Window, TGraphicsUtils::ColorToQColor(TqvOfficeColors::GetSplitterColor()));
+    handle->setPalette(palette);
+    handle->setAutoFillBackground(true);
+    handle->update();
+}
+
+bool TTodayForm::event(QEvent* AEvent)
+{
+    if (AEvent->type() == qvWindowMessages::SkinChanged)
+        ColorSplitter();
+    return TWorkPageBaseForm::event(AEvent);
 }
 
 bool TTodayForm::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -87,9 +87,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // The skin changed: the splitter takes the skin's splitter colour.
+    bool event(QEvent* AEvent) override;
 
 private:
     void OptionsModified(TOptionsKinds AKinds);
+    // The splitter's handle in the skin's splitter colour.
+    void ColorSplitter();
     void FillDateLabels();
     void LayoutCaptionLinks();
     void ApplySplit();

@@ -15,10 +15,12 @@
 #include "qvImagesFrm.h"
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
+#include "qvOfficeTheme.h"
 #include "qvRichViewDialogs.h"
 #include "qvRichViewEditOptions.h"
 #include "qvRichViewUtils.h"
 #include "qvRtf.h"
+#include "qvWindowMessages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -764,6 +766,25 @@ TqvDBRichViewEditFrame::TqvDBRichViewEditFrame(QWidget* AOwner) : TqvBaseFrame(A
     SetToolbarVisibleAndAdvancedEdit(false, false);
     SetAllowEditAttachment(true);
     InitStyle();
+    ApplyBorderColor();
+}
+
+void TqvDBRichViewEditFrame::ApplyBorderColor()
+{
+    // a plain one-pixel box draws in the frame's foreground colour
+    FrveMain->setFrameStyle(QFrame::Box | QFrame::Plain);
+    FrveMain->setLineWidth(1);
+    QPalette palette = FrveMain->palette();
+    palette.setColor(QPalette::WindowText, TGraphicsUtils::ColorToQColor(TqvOfficeColors::GetBorderColor()));
+    FrveMain->setPalette(palette);
+    FrveMain->update();
+}
+
+bool TqvDBRichViewEditFrame::event(QEvent* AEvent)
+{
+    if (AEvent->type() == qvWindowMessages::SkinChanged)
+        ApplyBorderColor();
+    return TqvBaseFrame::event(AEvent);
 }
 
 TqvDBRichViewEditFrame::~TqvDBRichViewEditFrame()

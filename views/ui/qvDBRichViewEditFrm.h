@@ -266,8 +266,12 @@ public:
 
 protected:
     void changeEvent(QEvent* AEvent) override;
+    // The skin changed: the document's border takes the skin's border colour.
+    bool event(QEvent* AEvent) override;
 
 private:
+    // The document's border in the skin's border colour.
+    void ApplyBorderColor();
     QAction* AddAction(const char* AName, const QString& ACaption, const QKeySequence& AShortcut,
                        std::function<void()> AHandler, bool ACheckable = false);
     void CreateActions();

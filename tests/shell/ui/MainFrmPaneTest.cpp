@@ -161,6 +161,9 @@ public:
     int RecordCount() override { return Count; }
     void UpdateGeneralViewSetting() override {}
     void CloseRichViewDialogs() override {}
+    TObject* GetReportViewDataSet() override { return &ReportRows; }
+    // stands for the list's view data set
+    TObject ReportRows;
     // IInfoRecordNavigator
     int32_t GetInfoTypeID() override { return FInfoTypeID; }
     bool CanViewFirstRecord(int32_t) override { return true; }
@@ -1276,8 +1279,10 @@ TEST_F(MainFormPaneTest, ExportSavesThePagesInputAndHandsTheListToTheWizard)
     EXPECT_FALSE(main->Action(QStringLiteral("actToolsExport"))->isEnabled());
 
     QStringList calls;
-    TExchangeFormRegistry::SetExportExecutor([&calls](const TReportSource& ASource, QWidget* AOwner) {
+    TObject* rows = nullptr;
+    TExchangeFormRegistry::SetExportExecutor([&calls, &rows](const TReportSource& ASource, QWidget* AOwner) {
         calls << QStringLiteral("export %1 %2").arg(ASource.InfoTypeID).arg(AOwner ? AOwner->objectName() : QString());
+        rows = ASource.ViewDataSet;
         return true;
     });
     main->MainCommands()->alMainUpdate();
@@ -1289,6 +1294,10 @@ TEST_F(MainFormPaneTest, ExportSavesThePagesInputAndHandsTheListToTheWizard)
         EXPECT_EQ(calls, maySave ? QStringList{QStringLiteral("export 1 %1").arg(main->objectName())} : QStringList())
             << maySave;
     }
+    // the wizard gets the list's own rows for its current view
+    auto* list = dynamic_cast<TFakeListPage*>(Page());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(rows, &list->ReportRows);
 }
 
 TEST_F(MainFormPaneTest, ImportHandsThePagesKindToTheWizard)

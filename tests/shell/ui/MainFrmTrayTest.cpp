@@ -237,10 +237,23 @@ TEST_F(MainFormTrayTest, TheIconShowsWithTheTitleAndTheMenuInItsOrder)
     QStringList names;
     for (QAction* action : main->pmTrayIcon()->actions())
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    EXPECT_EQ(names, QStringList({"tiNewInfo1", "tiNewInfo2", "tiNewInfo3", "tiNewInfo4", "tiNewInfo5", "tiNewInfo6",
-                                  "tiNewInfo7", "-", "actViewMinimize", "actViewRestore", "-", "actTrayHelp",
-                                  "actFileExit"}));
+    const QStringList order = {"tiNewInfo1", "tiNewInfo2", "tiNewInfo3", "tiNewInfo4", "tiNewInfo5", "tiNewInfo6",
+                               "tiNewInfo7", "siActionNew", "-", "actViewMinimize", "actViewRestore", "-",
+                               "actTrayHelp", "actFileExit"};
+    EXPECT_EQ(names, order);
     EXPECT_EQ(main->TrayNewInfoActions().first()->text(), QStringLiteral("New Contact"));
+    // the New submenu is the Actions menu's, with every kind
+    QAction* newSubmenu = main->pmTrayIcon()->actions().at(7);
+    ASSERT_NE(newSubmenu->menu(), nullptr);
+    EXPECT_EQ(newSubmenu->menu(), main->MainMenus()->siActionNew());
+    EXPECT_EQ(newSubmenu->menu()->actions().size(), 11);
+    // a language switch makes the kinds' items anew, above the submenu
+    main->AppLanguageChanged();
+    ProcessEventsAndDeletes();
+    names.clear();
+    for (QAction* action : main->pmTrayIcon()->actions())
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    EXPECT_EQ(names, order);
     EXPECT_EQ(main->actViewMinimize()->text(), QStringLiteral("&Minimize"));
     EXPECT_EQ(main->actViewRestore()->text(), QStringLiteral("&Restore"));
     // no notification area: no icon shown

@@ -25,6 +25,7 @@
 #include "XoDBFileTestSupport.h"
 #include "QvPanel.h"
 #include "StandInInfoViewFrm.h"
+#include "ViewsTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -321,3 +322,33 @@ TEST_F(CalendarFormTest, PaintingTwiceGivesTheSamePixels)
 }
 
 } // namespace
+
+// A skin change reaches the page, and its scheduler paints with the new
+// skin's colours at once; the plain look brings the plain colours back.
+TEST_F(CalendarFormTest, AfterASkinChangeTheSchedulerPaintsWithTheNewSkin)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
+    TSchedulerView* view = page.schdlrMain();
+    // a free work-time cell of the morning, away from the selection and any entry
+    auto freeCellColor = [view] {
+        const TSchedulerLayout layout = view->MakeLayout(view->rect());
+        for (const TSchedulerCell& cell : layout.Cells())
+            if (cell.Kind != TSchedulerCellKind::sckAllDay && cell.WorkTime && cell.Start >= D(2026, 3, 10, 9) &&
+                cell.Finish <= D(2026, 3, 10, 10))
+                return view->grab().toImage().pixelColor(cell.Rect.center().toPoint());
+        ADD_FAILURE() << "no morning cell in the day view";
+        return QColor();
+    };
+    const QColor plain = freeCellColor();
+    EXPECT_EQ(plain, QColor(255, 255, 255));
+    const TSchedulerColors plainColors = view->Colors();
+    {
+        TTestSkin skin("[Palette]\r\nWindow=#2b2d31\r\nBase=#1f2023\r\nText=#e6e6e6\r\n"
+                       "[Colors]\r\nHeader=#3a3d42\r\nBorder=#4a4d53\r\n");
+        EXPECT_EQ(freeCellColor(), QColor(QStringLiteral("#1f2023")));
+        EXPECT_EQ(view->Colors().Header, QColor(QStringLiteral("#3a3d42")));
+        EXPECT_EQ(view->Colors().Grid, QColor(QStringLiteral("#4a4d53")));
+    }
+    EXPECT_EQ(freeCellColor(), plain);
+    EXPECT_EQ(view->Colors().Header, plainColors.Header);
+}

@@ -298,6 +298,27 @@ TEST_F(GlobalSearchResultFormTest, EditOpensTheFocusedRowsRecord)
     TEditInfoBaseForm::SetOpener(previous);
 }
 
+// The main window's Edit > Edit reaches the page as the work page it shows:
+// enabled with a focused row only, and it opens that row's record.
+TEST_F(GlobalSearchResultFormTest, TheMainWindowsEditCommandOpensTheFocusedRowsRecord)
+{
+    TGlobalSearchResultForm& page = Page();
+    auto* commands = dynamic_cast<IGlobalSearchCommands*>(static_cast<IWorkPageForm*>(&page));
+    ASSERT_NE(commands, nullptr);
+    EXPECT_FALSE(commands->CanEditInfo()); // nothing found yet
+    FKinds.Kinds = {ContactKind, NoteKind};
+    ASSERT_EQ(Search(TextCondition(QStringLiteral("Any"), Word)), 2);
+    auto opener = std::make_shared<TRecordingOpener>();
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    page.grdList()->setCurrentIndex(page.ResultModel()->index(1, TGlobalSearchResultModel::colTitle));
+    ASSERT_TRUE(commands->CanEditInfo());
+    commands->EditInfo();
+    ASSERT_EQ(opener->Opened.size(), 1);
+    EXPECT_EQ(opener->Opened.first().first, TInfoTypeMgr::GetInfoClass(NoteKind));
+    EXPECT_EQ(opener->Opened.first().second, FNote);
+    TEditInfoBaseForm::SetOpener(previous);
+}
+
 TEST_F(GlobalSearchResultFormTest, TheLayoutIsKeptInTheFileOptions)
 {
     const QString designed = TGlobalSearchResultForm::GetDefaultGridViewSetting();

@@ -19,6 +19,7 @@
 #include "ViewSetting.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
+#include "WorkPageFormRegistry.h"
 #include "ViewsPageFileTest.h"
 #include "XoDBFileTestSupport.h"
 #include "qvCxGridExtender.h"
@@ -164,6 +165,18 @@ TEST_F(InfoViewPageTest, TheContactsGroupShowsItsContactsWithTheFocusedOnesDetai
     EXPECT_EQ(details->RowModel()->IndexOfRow(nameRow, 1).data().toString(), QStringLiteral("Sample Contact 2"));
     EXPECT_TRUE(page.pnlDetails()->isVisible());
     EXPECT_TRUE(page.pnlComment()->isVisible());
+}
+
+// A report of the page (print, preview, export) lists the page's own rows as
+// its current view.
+TEST_F(InfoViewPageTest, TheReportOfThePageListsItsOwnRows)
+{
+    TInfoViewBaseForm& page = Page();
+    IInfoWorkPageForm* list = TWorkPageFormRegistry::AsInfoWorkPage(&page);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(page.InfoViewDataSet(), nullptr);
+    EXPECT_EQ(list->GetReportViewDataSet(), page.InfoViewDataSet());
+    EXPECT_EQ(list->GetReportDataSetSource(), page.InfoViewDataSet()->DataSetSource());
 }
 
 TEST_F(InfoViewPageTest, GroupRecycleBinAndGroupAgainRestoresTheLayoutAndTheFocusedRecord)

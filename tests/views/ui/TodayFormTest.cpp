@@ -36,6 +36,8 @@
 #include "XoDBFileTestSupport.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
+#include "qvGraphicsUtils.h"
+#include "qvOfficeTheme.h"
 #include "qvUIUtils.h"
 
 #include <QApplication>
@@ -549,6 +551,23 @@ TEST_F(TodayFormTest, TheSplitterRatioIsStoredAndComesBack)
     FPage.reset();
     EXPECT_NEAR(Page().pnlEvent()->width(), Page().spltrTask()->width() / 3.0, 8);
     TOptions::Sole()->SetTodayEventWidthPercent(0.6);
+}
+
+// The splitter between the lists paints in the skin's splitter colour, from
+// the start and again after every skin change.
+TEST_F(TodayFormTest, TheSplitterTakesTheSkinsSplitterColour)
+{
+    auto handleColor = [this] {
+        QSplitterHandle* handle = Page().spltrTask()->handle(1);
+        return handle->grab().toImage().pixelColor(handle->width() / 2, handle->height() - 2);
+    };
+    const QColor plain = handleColor();
+    EXPECT_EQ(plain, TGraphicsUtils::ColorToQColor(TqvOfficeColors::GetSplitterColor()));
+    {
+        TTestSkin skin("[Palette]\r\nWindow=#dfe8f6\r\n[Colors]\r\nSizeGripArea=#7090c0\r\n");
+        EXPECT_EQ(handleColor(), QColor(QStringLiteral("#7090c0")));
+    }
+    EXPECT_EQ(handleColor(), plain);
 }
 
 TEST_F(TodayFormTest, PrintingAsksEventsOrTasksAndCancelPrintsNothing)

@@ -12,12 +12,15 @@
 #include "RecordsRegistration.h"
 #include "Task.h"
 #include "../../foundation/ui/UiTestSupport.h"
+#include "ViewsTestSupport.h"
 #include "XoDBFileTestSupport.h"
 #include "qvCompressedField.h"
 #include "qvDBAttachmentsEdit.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
+#include "qvGraphicsUtils.h"
+#include "qvOfficeTheme.h"
 #include "qvImagePicker.h"
 #include "qvRichViewDialogs.h"
 #include "qvRichViewEditOptions.h"
@@ -166,6 +169,23 @@ protected:
     QByteArray Save() { return TRichViewUtils::SaveDocument(*Editor()->document()); }
     std::unique_ptr<TqvDBRichViewEditFrame> FFrame;
 };
+
+// The document's border is drawn in the skin's border colour, and a skin
+// change recolours it.
+TEST_F(RichViewFrameTest, TheDocumentBorderTakesTheSkinsBorderColour)
+{
+    FFrame->resize(300, 200);
+    auto borderColor = [this] {
+        return Editor()->grab().toImage().pixelColor(0, Editor()->height() / 2);
+    };
+    const QColor plain = borderColor();
+    EXPECT_EQ(plain, TGraphicsUtils::ColorToQColor(TqvOfficeColors::GetBorderColor()));
+    {
+        TTestSkin skin("[Palette]\r\nWindow=#dfe8f6\r\n[Colors]\r\nBorder=#c03020\r\n");
+        EXPECT_EQ(borderColor(), QColor(QStringLiteral("#c03020")));
+    }
+    EXPECT_EQ(borderColor(), plain);
+}
 
 TEST_F(RichViewFrameTest, EveryKindOfContentSurvivesSaveAndLoadByteForByte)
 {
