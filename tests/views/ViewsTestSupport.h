@@ -7,10 +7,8 @@
 #include "InfoViewDataSet.h"
 #include "XoDBFileTestSupport.h"
 
-#include <QByteArray>
 #include <QStringList>
 
-#include <memory>
 
 class TViewsFileTest : public TXoDBFileTest {
 protected:
@@ -49,20 +47,4 @@ public:
 private:
     void Changed(TObject* ASender);
     IInfoRecordNavigator& FNavigator;
-};
-
-// A skin from a private skin folder made the program's skin while the object
-// lives (every window hears of it); afterwards the plain look comes back and
-// the user's skin choice file is as it was.
-class TTestSkin {
-public:
-    // AText: the skin file's content ("[Palette]", "[Colors]" sections).
-    explicit TTestSkin(const QByteArray& AText);
-    ~TTestSkin();
-    TTestSkin(const TTestSkin&) = delete;
-    TTestSkin& operator=(const TTestSkin&) = delete;
-
-private:
-    struct TData;
-    std::unique_ptr<TData> FData;
 };

@@ -5,6 +5,7 @@
 
 #include "CalendarFrm.h"
 
+#include "TestSkin.h"
 #include "CalendarPageTestSupport.h"
 #include "CalendarEndToEndStep.h"
 

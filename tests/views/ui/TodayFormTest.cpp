@@ -6,6 +6,7 @@
 
 #include "TodayFrm.h"
 
+#include "TestSkin.h"
 #include "CalendarNavigatorFram.h"
 #include "DateRangeViewDataSets.h"
 #include "DateTimeCore.h"

@@ -6,6 +6,7 @@
 // and printing.
 
 #include "DataSet.h"
+#include "TestSkin.h"
 #include "DataSetSource.h"
 #include "FixtureDataFile.h"
 #include "IniFiles.h"
