@@ -45,6 +45,24 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
+// The task's editor at 760 x 600 on one of its pages, captured under the
+// step's name and closed.
+void CaptureEditorPage(TEndToEndRun& ARun, int32_t AKey, QWidget* (TEditTaskForm::*APage)() const,
+                       const QString& AStep)
+{
+    QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID);
+    auto* editor = qobject_cast<TEditTaskForm*>(form.data());
+    if (!editor)
+        return;
+    editor->resize(760, 600);
+    Settle();
+    editor->pcMain()->setCurrentWidget((editor->*APage)());
+    Settle();
+    ARun.Capture(editor, AStep);
+    editor->Close();
+    Settle();
+}
+
 } // namespace
 
 void RegisterTaskEditorEndToEndSteps()
@@ -83,17 +101,7 @@ void RegisterTaskEditorEndToEndSteps()
                                             TRichViewUtils::SaveDocument(comment));
             ATask.SetAttachments(QStringLiteral("/home/user/Documents/Prices.pdf\r\n?Keys=0\r\n"));
         });
-        QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), key, NullID);
-        auto* editor = qobject_cast<TEditTaskForm*>(form.data());
-        if (!editor)
-            return;
-        editor->resize(760, 600);
-        Settle();
-        editor->pcMain()->setCurrentWidget(editor->tsComment());
-        Settle();
-        ARun.Capture(editor, QStringLiteral("TaskEditorComment"));
-        editor->Close();
-        Settle();
+        CaptureEditorPage(ARun, key, &TEditTaskForm::tsComment, QStringLiteral("TaskEditorComment"));
     });
     TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorSubtasks"), [](TEndToEndRun& ARun) {
         const TDateTime today = std::floor(Now());
@@ -131,16 +139,6 @@ void RegisterTaskEditorEndToEndSteps()
             if (!column.isEmpty())
                 ATask.FieldByName(column).SetAsString(QStringLiteral("North office"));
         });
-        QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), key, NullID);
-        auto* editor = qobject_cast<TEditTaskForm*>(form.data());
-        if (!editor)
-            return;
-        editor->resize(760, 600);
-        Settle();
-        editor->pcMain()->setCurrentWidget(editor->tsDetails());
-        Settle();
-        ARun.Capture(editor, QStringLiteral("TaskEditorDetails"));
-        editor->Close();
-        Settle();
+        CaptureEditorPage(ARun, key, &TEditTaskForm::tsDetails, QStringLiteral("TaskEditorDetails"));
     });
 }

@@ -6,6 +6,7 @@
 // comment stays editable while the series' attachments are shown read-only.
 
 #include "EditEventFrm.h"
+#include "EditorsFileTest.h"
 #include "EditTaskFrm.h"
 #include "EditorsUIRegistration.h"
 #include "Event.h"
@@ -153,28 +154,8 @@ const TCommentEditor Editors[] = {
      [](TEditInfoBaseFrm& AForm) { return AsTask(AForm).AttachmentFrame(); }},
 };
 
-class CommentPageTest : public TViewsFileTest {
+class CommentPageTest : public TEditorsFileTest {
 protected:
-    void SetUp() override
-    {
-        TViewsFileTest::SetUp();
-        RegisterEditorsUIUnits();
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = mrOk;
-            return true;
-        };
-        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
-    }
-    void TearDown() override
-    {
-        TEditInfoFormsCreator::Sole()->Reset();
-        TEditInfoFormRegistry::Sole()->CloseAll();
-        Settle();
-        UnregisterEditorsUIUnits();
-        FScoped.reset();
-        TViewsFileTest::TearDown();
-    }
     static TEditInfoBaseFrm* Open(TInfoClass AClass, int32_t AKey, const QVariant& AExtData = {})
     {
         TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, AClass, AKey, AExtData, NullID);
@@ -191,10 +172,6 @@ protected:
         AForm->Close();
         Settle();
     }
-
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
-    QStringList Messages;
 };
 
 // ----- Both editors

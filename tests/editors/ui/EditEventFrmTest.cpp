@@ -5,6 +5,7 @@
 // one file served by a local Firebird server.
 
 #include "EditEventFrm.h"
+#include "EditorsFileTest.h"
 #include "EditInfoAssociatedInfosFram.h"
 #include "EditorsUIRegistration.h"
 #include "CustomFields.h"
@@ -130,32 +131,21 @@ TDomainObjectPtr<TEvent> Stored(int32_t AKey)
     return TDomainObjectPtr<TEvent>(static_cast<TEvent*>(object.release()));
 }
 
-class EditEventFrmTest : public TViewsFileTest {
+class EditEventFrmTest : public TEditorsFileTest {
 protected:
     void SetUp() override
     {
-        TViewsFileTest::SetUp();
-        RegisterEditorsUIUnits();
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = mrOk;
-            return true;
-        };
-        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        TEditorsFileTest::SetUp();
         FPrompts = std::make_shared<TYesPromptBox>();
         TXoOpPrompts::SetMsgBox(FPrompts);
         SetClock([this] { return FNow; });
     }
     void TearDown() override
     {
-        TEditInfoFormsCreator::Sole()->Reset();
-        TEditInfoFormRegistry::Sole()->CloseAll();
-        FlushDeletes();
-        UnregisterEditorsUIUnits();
+        CloseEditors();
         TXoOpPrompts::SetMsgBox(nullptr);
-        FScoped.reset();
         SetClock({});
-        TViewsFileTest::TearDown();
+        TEditorsFileTest::TearDown();
     }
     static TEditEventForm* Open(int32_t AKey, const QVariant& AExtData = {})
     {
@@ -176,10 +166,7 @@ protected:
     }
 
     TDateTime FNow = At(3, 10, 8);
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
     std::shared_ptr<TYesPromptBox> FPrompts;
-    QStringList Messages;
 };
 
 // ----- Times

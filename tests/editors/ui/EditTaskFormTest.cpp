@@ -6,6 +6,7 @@
 // may change.
 
 #include "CustomFields.h"
+#include "EditorsFileTest.h"
 #include "DateTimeCore.h"
 #include "EditTaskFrm.h"
 #include "EditorsUIRegistration.h"
@@ -52,18 +53,12 @@ namespace {
 // Tuesday, 10 March 2026, noon.
 const TDateTime Today = EncodeDate(2026, 3, 10);
 
-class EditTaskFormTest : public TViewsFileTest {
+class EditTaskFormTest : public TEditorsFileTest {
 protected:
     void SetUp() override
     {
-        TViewsFileTest::SetUp();
-        RegisterEditorsUIUnits();
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            Messages << ARequest.Text;
-            AResult = mrNo;
-            return true;
-        };
-        FScoped = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
+        TEditorsFileTest::SetUp();
+        MessageAnswer = mrNo;
         SetClock([] { return Today + 0.5; });
         TOptions* options = TOptions::Sole();
         FKind = options->DefaultRemindTaskType();
@@ -75,13 +70,10 @@ protected:
         TOptions* options = TOptions::Sole();
         options->SetDefaultRemindTaskType(FKind);
         options->SetDefaultRemindTaskBeforeStartTime(FBeforeStart);
-        TEditInfoFormRegistry::Sole()->CloseAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseEditors();
         TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
-        UnregisterEditorsUIUnits();
         SetClock({});
-        FScoped.reset();
-        TViewsFileTest::TearDown();
+        TEditorsFileTest::TearDown();
     }
     static int32_t TaskFolder() { return TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID()); }
     static int32_t NewTask(const std::function<void(TTask&)>& ASet)
@@ -114,9 +106,6 @@ protected:
         return Scalar(QStringLiteral("SELECT %1 FROM T_Task WHERE C_ID = %2").arg(AColumn).arg(AKey));
     }
 
-    QStringList Messages;
-    TqvFunctionDialogAnswerer FAnswerer;
-    std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
 
 private:
     TRemindType FKind = TRemindType::rtBeforeEndTime;
