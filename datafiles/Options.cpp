@@ -77,6 +77,19 @@ void TOptions::Open(const QString& AFileName, bool AInMemory)
     }
 }
 
+TOptions::TReadOnceScope::TReadOnceScope(TOptions& AOptions)
+    : FIniFile(dynamic_cast<TPrivateIniFile*>(AOptions.FIniFile.get()))
+{
+    if (FIniFile)
+        FIniFile->HoldContent();
+}
+
+TOptions::TReadOnceScope::~TReadOnceScope()
+{
+    if (FIniFile)
+        FIniFile->ReleaseContent();
+}
+
 TOptions::~TOptions()
 {
     if (TqvFontOptions::FontOptions() == this)

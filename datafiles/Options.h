@@ -33,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+class TPrivateIniFile;
+
 // A Boolean, integer or text setting whose key is its property's name.
 #define XO_OPTION_BOOL(AName, ASection, ADefault)                                                                      \
     bool AName() const                                                                                                 \
@@ -93,6 +95,22 @@ public:
     // Writes a file held in memory when its text differs from the text loaded or
     // last saved; nothing for a file written at once.
     void Save();
+
+    // While one lives, a file written at once is read once (when it begins,
+    // and again after each write through these options) rather than at every
+    // read of an option: for work that reads the same options again and again,
+    // such as an import making a new record per line. Changes that other
+    // programs make to the file meanwhile are seen once it ends. Scopes nest.
+    class TReadOnceScope {
+    public:
+        explicit TReadOnceScope(TOptions& AOptions);
+        ~TReadOnceScope();
+        TReadOnceScope(const TReadOnceScope&) = delete;
+        TReadOnceScope& operator=(const TReadOnceScope&) = delete;
+
+    private:
+        TPrivateIniFile* FIniFile;
+    };
 
     // ---- General
     XO_OPTION_BOOL(MinimizeToSystemTray, "General", false)

@@ -47,17 +47,113 @@ void WritePrivateFile(const QString& AFileName, const QByteArray& AContent)
 
 // ---------------------------------------------------------------------------
 
+TPrivateIniFile::~TPrivateIniFile() = default;
+
+QString TPrivateIniFile::ReadString(const QString& ASection, const QString& AIdent, const QString& ADefault) const
+{
+    {
+        QMutexLocker lock(&FLock);
+        if (const TMemIniFile* held = Held())
+            return held->ReadString(ASection, AIdent, ADefault);
+    }
+    return TIniFile::ReadString(ASection, AIdent, ADefault);
+}
+
+QStringList TPrivateIniFile::ReadSection(const QString& ASection) const
+{
+    {
+        QMutexLocker lock(&FLock);
+        if (const TMemIniFile* held = Held())
+            return held->ReadSection(ASection);
+    }
+    return TIniFile::ReadSection(ASection);
+}
+
+QStringList TPrivateIniFile::ReadSections() const
+{
+    {
+        QMutexLocker lock(&FLock);
+        if (const TMemIniFile* held = Held())
+            return held->ReadSections();
+    }
+    return TIniFile::ReadSections();
+}
+
+QStringList TPrivateIniFile::ReadSectionValues(const QString& ASection) const
+{
+    {
+        QMutexLocker lock(&FLock);
+        if (const TMemIniFile* held = Held())
+            return held->ReadSectionValues(ASection);
+    }
+    return TIniFile::ReadSectionValues(ASection);
+}
+
 void TPrivateIniFile::WriteString(const QString& ASection, const QString& AIdent, const QString& AValue)
 {
     CheckWritable(ASection, AIdent, AValue);
     // A sentinel that no stored value can equal (values hold no line breaks).
+    // The file itself is asked, not the held content: another program may
+    // have changed it.
     static const QString absent = QStringLiteral("\n");
-    if (ReadString(ASection, AIdent, absent) == AValue)
+    if (TIniFile::ReadString(ASection, AIdent, absent) == AValue)
         return;
     // The file is made private before its first content is written; the
     // temporary file that then replaces it takes over its mode.
     CreatePrivateFile(FileName());
     TIniFile::WriteString(ASection, AIdent, AValue);
+    QMutexLocker lock(&FLock);
+    if (FHolds > 0)
+        ReadHeldContent();
+}
+
+void TPrivateIniFile::EraseSection(const QString& ASection)
+{
+    TIniFile::EraseSection(ASection);
+    QMutexLocker lock(&FLock);
+    if (FHolds > 0)
+        ReadHeldContent();
+}
+
+void TPrivateIniFile::DeleteKey(const QString& ASection, const QString& AIdent)
+{
+    TIniFile::DeleteKey(ASection, AIdent);
+    QMutexLocker lock(&FLock);
+    if (FHolds > 0)
+        ReadHeldContent();
+}
+
+void TPrivateIniFile::HoldContent()
+{
+    QMutexLocker lock(&FLock);
+    if (FHolds++ == 0)
+        ReadHeldContent();
+}
+
+void TPrivateIniFile::ReleaseContent()
+{
+    QMutexLocker lock(&FLock);
+    if (FHolds == 0)
+        return;
+    if (--FHolds == 0)
+        FHeld.reset();
+}
+
+bool TPrivateIniFile::ContentHeld() const
+{
+    QMutexLocker lock(&FLock);
+    return FHolds > 0;
+}
+
+void TPrivateIniFile::ReadHeldContent()
+{
+    auto held = std::make_unique<TMemIniFile>();
+    try {
+        held->LoadFromFile(FileName());
+    } catch (const Exception&) {
+        held->Clear();
+    }
+    FHeld = std::move(held);
 }
 
 void TPrivateMemIniFile::UpdateFile()

@@ -7,9 +7,11 @@
 #include "IniFiles.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // Creates the file empty with mode 0600 when it does not exist (an existing
 // file keeps its content and mode). False when it cannot be created.
@@ -21,11 +23,38 @@ void WritePrivateFile(const QString& AFileName, const QByteArray& AContent);
 
 // An ini file read and written one value at a time (TIniFile) that creates its
 // file with mode 0600 and does not rewrite the file for a value it holds
-// already.
+// already. While its content is held, reads are answered from the file as it
+// was read when the hold began (and again after each write through this
+// object) instead of reading the file each time; changes that other programs
+// make meanwhile are seen once the last hold ends.
 class TPrivateIniFile : public TIniFile {
 public:
     using TIniFile::TIniFile;
+    ~TPrivateIniFile() override;
+
+    QString ReadString(const QString& ASection, const QString& AIdent, const QString& ADefault) const override;
     void WriteString(const QString& ASection, const QString& AIdent, const QString& AValue) override;
+    QStringList ReadSection(const QString& ASection) const override;
+    QStringList ReadSections() const override;
+    QStringList ReadSectionValues(const QString& ASection) const override;
+    void EraseSection(const QString& ASection) override;
+    void DeleteKey(const QString& ASection, const QString& AIdent) override;
+
+    // Holds nest; each HoldContent needs its ReleaseContent.
+    void HoldContent();
+    void ReleaseContent();
+    bool ContentHeld() const;
+
+private:
+    // Reads the file into FHeld (an unreadable file holds nothing, as reading
+    // it would answer the defaults). Called with FLock locked.
+    void ReadHeldContent();
+    // The held content, or null; with FLock locked.
+    const TMemIniFile* Held() const { return FHolds > 0 ? FHeld.get() : nullptr; }
+
+    mutable QMutex FLock;
+    int FHolds = 0;
+    std::unique_ptr<TMemIniFile> FHeld;
 };
 
 // An ini file held in memory (TMemIniFile) whose file is created with mode 0600.

@@ -528,6 +528,19 @@ void TqvFIBConnection::FreeWriteStatements() noexcept
     FLastWriteSQL.clear();
     FWriteStatements.clear();
     FGeneratorStatements.clear();
+    FSavePointStatements.clear();
+}
+
+void TqvFIBConnection::ExecuteSavePointStatement(const QString& ASQL)
+{
+    auto it = FSavePointStatements.constFind(ASQL);
+    if (it == FSavePointStatements.constEnd()) {
+        if (FSavePointStatements.size() >= MaxPreparedWriteStatements)
+            FSavePointStatements.clear();
+        it = FSavePointStatements.insert(
+            ASQL, std::make_shared<TFbStatement>(FDatabase->Attachment().Prepare(FUpdateTransaction.Get(), ASQL)));
+    }
+    it.value()->Execute(FUpdateTransaction.Get(), nullptr);
 }
 
 TqvFIBConnection::TGeneratorStatement& TqvFIBConnection::GeneratorStatement(const QString& AGeneratorName,
@@ -756,7 +769,7 @@ int TqvFIBConnection::BeginTrans()
         [this]() -> int {
             if (FUpdateTransaction.Active()) {
                 const QString name = QStringLiteral("sp%1").arg(FSavePoints.size());
-                FDatabase->Attachment().ExecuteImmediate(FUpdateTransaction.Get(), QStringLiteral("SAVEPOINT ") + name);
+                ExecuteSavePointStatement(QStringLiteral("SAVEPOINT ") + name);
                 FSavePoints << name;
             } else {
                 const TFbParamBlock tpb = UpdateTransactionParams();
@@ -782,8 +795,7 @@ void TqvFIBConnection::CommitTrans()
             if (FSavePoints.isEmpty()) {
                 FUpdateTransaction.Commit();
             } else {
-                FDatabase->Attachment().ExecuteImmediate(
-                    FUpdateTransaction.Get(), QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(FSavePoints.last()));
+                ExecuteSavePointStatement(QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(FSavePoints.last()));
                 FSavePoints.removeLast();
             }
         },

@@ -291,6 +291,10 @@ private:
     struct TGeneratorStatement;
     // The prepared step of a generator, prepared on first use in ATransaction.
     TGeneratorStatement& GeneratorStatement(const QString& AGeneratorName, Firebird::ITransaction* ATransaction);
+    // Sets or releases a save point of the update transaction through a
+    // statement prepared once per text and kept (a save per record in a bulk
+    // write sets and releases one each time).
+    void ExecuteSavePointStatement(const QString& ASQL);
     int64_t RunStatement(const QString& ASQL);
     std::unique_ptr<TqvFIBDataSet> DoCreateDataSet(const QString& ASQL, bool AOnline, bool AReader,
                                                    const QString& AUpdateTableName, bool AStructureOnly,
@@ -322,6 +326,7 @@ private:
     QString FLastWriteSQL;
     std::shared_ptr<TWriteStatement> FLastWrite;
     QHash<QString, std::shared_ptr<TGeneratorStatement>> FGeneratorStatements; // by generator name
+    QHash<QString, std::shared_ptr<TFbStatement>> FSavePointStatements;        // by statement text
     QHash<QString, std::shared_ptr<const TqvFIBDataSet::TStructure>> FStructures;
     std::shared_ptr<TqvFIBConnection*> FSelf;
 };

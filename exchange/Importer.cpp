@@ -9,6 +9,7 @@
 #include "DiaryTypes.h"
 #include "DiaryUtils.h"
 #include "LunarCalendar.h"
+#include "Options.h"
 #include "PasswordKinds.h"
 #include "DataSetField.h"
 #include "Exception.h"
@@ -22,6 +23,7 @@
 #include "qvRichViewUtils.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -552,15 +554,9 @@ TImportResult TImporter::Execute()
             FInfoTypeDefaultFolderID = id;
     }
 
-    // Yes/No columns are small integers of a Boolean domain: they read the
-    // file's text as a Boolean.
-    FBooleanColumns.clear();
-    IDataSetSourcePtr booleans = conn->ExecuteReader(
-        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS C_Name FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ") +
-        conn->StrToSQL(FInfoClass->DomainClass()->GetPhysicalTableName().toUpper()) +
-        QStringLiteral(" AND RDB$FIELD_SOURCE = 'D_BOOLEAN'"));
-    for (booleans->First(); !booleans->Eof(); booleans->Next())
-        FBooleanColumns.insert(booleans->FieldByName(QStringLiteral("C_Name")).AsString().trimmed().toUpper());
+    PrepareColumns(*conn);
+    // New contacts take their defaults from the settings: read once for the run.
+    TOptions::TReadOnceScope settings(*TOptions::Sole());
 
     auto cancel = [&] {
         trans.Rollback();
@@ -582,6 +578,10 @@ TImportResult TImporter::Execute()
             FInfoTypeFolders.resize(knownFolders);
             ++result.SkippedCount;
         }
+        // The row is written (or given up): the set keeps no copy of it.
+        TDataSet& table = *FInfoTable->DataSet();
+        table.Cancel();
+        table.DropRows();
         ++done;
         if (Progress(done))
             return cancel();
@@ -592,9 +592,49 @@ TImportResult TImporter::Execute()
     return result;
 }
 
+void TImporter::PrepareColumns(TqvConnectionBase& AConn)
+{
+    // Yes/No columns are small integers of a Boolean domain: they read the
+    // file's text as a Boolean.
+    QSet<QString> booleanColumns;
+    IDataSetSourcePtr booleans = AConn.ExecuteReader(
+        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS C_Name FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ") +
+        AConn.StrToSQL(FInfoClass->DomainClass()->GetPhysicalTableName().toUpper()) +
+        QStringLiteral(" AND RDB$FIELD_SOURCE = 'D_BOOLEAN'"));
+    for (booleans->First(); !booleans->Eof(); booleans->Next())
+        booleanColumns.insert(booleans->FieldByName(QStringLiteral("C_Name")).AsString().trimmed().toUpper());
+
+    // One row set of the kind's table for the whole run; its fields stay, so
+    // each column finds its field once.
+    FInfoTable = AConn.CreateDataHolder(FInfoClass->DomainClass()->GetActualTableName(), true);
+    TDataSet& table = *FInfoTable->DataSet();
+    FColumns.clear();
+    for (const QString& target : std::as_const(FTargetFieldNames)) {
+        TColumn column;
+        column.Target = target;
+        if (target.isEmpty() || target.compare(QLatin1String("C_Creator"), Qt::CaseInsensitive) == 0 ||
+            target.compare(QLatin1String("C_Modifier"), Qt::CaseInsensitive) == 0 ||
+            target.compare(QLatin1String("C_AssignedTo"), Qt::CaseInsensitive) == 0) {
+            column.Kind = TColumnKind::Skip;
+        } else if (target.compare(QLatin1String("C_FolderID"), Qt::CaseInsensitive) == 0) {
+            column.Kind = TColumnKind::Folder;
+        } else {
+            column.Kind = TColumnKind::Value;
+            // The helpers keep no state: a target writes the same column in
+            // every record.
+            column.ActualName = FImportInfoHelper->GetActualFieldName(target);
+            column.Field = table.FindField(column.ActualName);
+            column.IsBoolean = booleanColumns.contains(column.ActualName.toUpper());
+        }
+        FColumns.append(column);
+    }
+}
+
 void TImporter::ImportRecord()
 {
-    TDomainObjectPtr<> object = FInfoClass->DomainClass()->Create(NullID, false);
+    // A new row of the kind's table, and the record over it.
+    FInfoTable->DataSet()->Insert();
+    TDomainObjectPtr<> object = FInfoClass->DomainClass()->Create(FInfoTable, false, true, false, false);
     auto* record = dynamic_cast<TInfoObject*>(object.get());
     if (!record)
         throw EInvalidOperation(QStringLiteral("The kind's records cannot be imported"));
@@ -603,18 +643,19 @@ void TImporter::ImportRecord()
     FImportInfoHelper->DoInitNewRecord(*record);
     // Without a chosen folder the record goes to the kind's default folder.
     int32_t folderID = FImportToFolderID != NullID ? FImportToFolderID : FInfoTypeDefaultFolderID;
-    for (int i = 0; i < FTargetFieldNames.size(); ++i) {
-        const QString& target = FTargetFieldNames.at(i);
-        if (target.isEmpty() || target.compare(QLatin1String("C_Creator"), Qt::CaseInsensitive) == 0 ||
-            target.compare(QLatin1String("C_Modifier"), Qt::CaseInsensitive) == 0 ||
-            target.compare(QLatin1String("C_AssignedTo"), Qt::CaseInsensitive) == 0)
-            continue;
-        const QVariant value = FDataProvider->GetFieldValue(i);
-        if (target.compare(QLatin1String("C_FolderID"), Qt::CaseInsensitive) == 0) {
-            folderID = ResolveFolderPath(value.toString());
-            continue;
+    for (int i = 0; i < FColumns.size(); ++i) {
+        const TColumn& column = FColumns.at(i);
+        switch (column.Kind) {
+        case TColumnKind::Skip:
+            break;
+        case TColumnKind::Folder:
+            folderID = ResolveFolderPath(FDataProvider->GetFieldValue(i).toString());
+            break;
+        case TColumnKind::Value:
+            if (column.Field)
+                WriteValue(*record, column, FDataProvider->GetFieldValue(i));
+            break;
         }
-        WriteValue(*record, target, value);
     }
     if (folderID != NullID) {
         record->Folders()->Clear();
@@ -632,15 +673,12 @@ void TImporter::ImportRecord()
     FImportInfoHelper->DoAfterSaveRecord(*record);
 }
 
-void TImporter::WriteValue(TInfoObject& ARecord, const QString& ATargetFieldName, const QVariant& AValue)
+void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const QVariant& AValue)
 {
     // A value that cannot be read or written leaves the field as it was.
     try {
-        const QString column = FImportInfoHelper->GetActualFieldName(ATargetFieldName);
-        TField* field = ARecord.DataHolder()->DataSet()->FindField(column);
-        if (!field)
-            return;
-        TField& target = ARecord.FieldByName(column);
+        const QString& column = AColumn.ActualName;
+        TField& target = *AColumn.Field;
         IImportOriginalDataParser& parser = *FDataParser;
         const TFieldType type = target.DataType();
         QVariant converted;
@@ -665,7 +703,7 @@ void TImporter::WriteValue(TInfoObject& ARecord, const QString& ATargetFieldName
         case TFieldType::ftInteger: {
             int32_t value = 0;
             bool flag = false;
-            if (FBooleanColumns.contains(column.toUpper())) {
+            if (AColumn.IsBoolean) {
                 if (!parser.AsBoolean(column, AValue, flag))
                     return;
                 converted = int32_t(flag ? 1 : 0);
@@ -700,7 +738,7 @@ void TImporter::WriteValue(TInfoObject& ARecord, const QString& ATargetFieldName
                 converted = AValue;
             }
         }
-        FImportInfoHelper->SetFieldValue(ARecord, target, ATargetFieldName, converted);
+        FImportInfoHelper->SetFieldValue(ARecord, target, AColumn.Target, converted);
     } catch (...) {
         // Not raised on: the field keeps what the new row had.
     }

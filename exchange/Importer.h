@@ -13,13 +13,13 @@
 
 #include "InfoObject.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class TField;
+class TqvConnectionBase;
 
 // Writes the values of one kind's new records. The base serves every kind
 // without a helper of its own.
@@ -177,9 +177,23 @@ public:
     static QStringList SplitFolderPath(const QString& APath);
 
 private:
+    // What a file column does to each record, worked out once per run.
+    enum class TColumnKind { Skip, Folder, Value };
+    struct TColumn {
+        TColumnKind Kind = TColumnKind::Skip;
+        QString Target;
+        // The column of the row the target writes (Value only); null when the
+        // kind's table has none.
+        QString ActualName;
+        TField* Field = nullptr;
+        // A small integer of the Yes/No domain: the value is read as a Boolean.
+        bool IsBoolean = false;
+    };
+
     bool Progress(int APosition);
+    void PrepareColumns(TqvConnectionBase& AConn);
     void ImportRecord();
-    void WriteValue(TInfoObject& ARecord, const QString& ATargetFieldName, const QVariant& AValue);
+    void WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const QVariant& AValue);
 
     IImportFieldMappingPtr FFieldMapping;
     IImportDataProviderPtr FDataProvider;
@@ -197,7 +211,9 @@ private:
         QString Name;
     };
     QList<TFolderEntry> FInfoTypeFolders;
-    // The kind's Boolean columns (stored as small integers), upper case.
-    QSet<QString> FBooleanColumns;
+    QList<TColumn> FColumns;
+    // The kind's table, open for new rows for the whole run: each record is
+    // a new row of it, written and then dropped from memory again.
+    IDataSetSourcePtr FInfoTable;
     int32_t FInfoTypeDefaultFolderID = NullID;
 };

@@ -778,6 +778,18 @@ void TDataSet::Cancel()
     Fire(FAfterCancel, this);
 }
 
+void TDataSet::DropRows()
+{
+    CheckActive();
+    if (Editing())
+        Raise(QStringLiteral("Rows cannot be dropped while one is being edited"));
+    ClearRows();
+    FAllFetched = true;
+    FBof = true;
+    FEof = true;
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
 void TDataSet::Delete()
 {
     CheckActive();

@@ -157,6 +157,10 @@ public:
     // AfterScroll. In Insert state it cancels. The cursor moves to the following
     // row; after the last row was deleted it is on the new last row with Eof set.
     void Delete();
+    // Forgets the rows held in memory, and any not yet fetched, without
+    // touching what they were read from or written to: a set that only writes
+    // new rows (a bulk insert) keeps none of them. Raises while editing.
+    void DropRows();
     // Appends a row with the values in field order (fewer values leave the rest
     // Null) and posts it; a value that does not fit cancels the row and raises.
     void AppendRecord(const QVariantList& AValues);

@@ -384,6 +384,49 @@ TEST_F(TOptionsTest, AFileHeldInMemoryIsWrittenOnlyWhenItChanged)
     EXPECT_EQ(FileMode(OptionsFile()), 0600u);
 }
 
+TEST_F(TOptionsTest, AReadOnceScopeReadsTheFileOnceAndStillSeesItsOwnWrites)
+{
+    WriteOptions("[View]\r\nShowToolbar=0\r\n\r\n[General]\r\nServer=first\r\n");
+    auto options = OpenOptions();
+    // Another program changes the file: not seen while a scope lives.
+    auto changeOutside = [this](const char* AServer) {
+        TMemIniFile outside(OptionsFile());
+        outside.WriteString(QStringLiteral("General"), QStringLiteral("Server"), QString::fromUtf8(AServer));
+        outside.UpdateFile();
+    };
+    {
+        TOptions::TReadOnceScope scope(*options);
+        EXPECT_EQ(options->Server(), QStringLiteral("first"));
+        changeOutside("outside");
+        EXPECT_EQ(options->Server(), QStringLiteral("first"));
+        EXPECT_FALSE(options->ShowToolbar());
+        {
+            TOptions::TReadOnceScope nested(*options);
+        }
+        // A write through the options is read back at once, and the file is
+        // read anew with it (the other program's change comes too).
+        options->SetShowToolbar(true);
+        EXPECT_TRUE(options->ShowToolbar());
+        EXPECT_EQ(options->Server(), QStringLiteral("outside"));
+        // A write is measured against the file, not the content held: a value
+        // the held content has but the file no longer has is still written.
+        changeOutside("second");
+        options->SetServer(QStringLiteral("outside"));
+        EXPECT_EQ(Stored("General", "Server"), QStringLiteral("outside"));
+        changeOutside("third");
+        EXPECT_EQ(options->Server(), QStringLiteral("outside"));
+    }
+    // Once the scope ended every read reads the file again.
+    EXPECT_EQ(options->Server(), QStringLiteral("third"));
+    EXPECT_TRUE(options->ShowToolbar());
+
+    // Options held in memory are read from memory anyway.
+    auto inMemory = OpenOptions(true);
+    TOptions::TReadOnceScope scope(*inMemory);
+    inMemory->SetServer(QStringLiteral("memory"));
+    EXPECT_EQ(inMemory->Server(), QStringLiteral("memory"));
+}
+
 TEST_F(TOptionsTest, BadValuesAreRefusedAndTheFileKeepsItsContent)
 {
     WriteOptions("[General]\r\nServer=old\r\n");

@@ -58,6 +58,32 @@ TEST_F(FbConnectionTest, NestedTransactionsAreSavePointsThatPairUpInnermostFirst
     EXPECT_EQ(Names(*FConn).size(), 2);
 }
 
+TEST_F(FbConnectionTest, SavePointStatementsKeptFromEarlierTransactionsStillPairUp)
+{
+    // Setting and releasing a save point go through statements kept from one
+    // transaction to the next (a bulk write sets one per record): each run
+    // still keeps what its committed inner level wrote and loses the rest.
+    QStringList kept;
+    for (int run = 0; run < 3; ++run) {
+        FConn->BeginTrans();
+        FConn->BeginTrans();
+        FConn->ExecuteNonQuery(
+            QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (%1, 'kept %2')").arg(run * 2 + 1).arg(run));
+        FConn->CommitTrans();
+        FConn->BeginTrans();
+        FConn->BeginTrans();
+        FConn->ExecuteNonQuery(
+            QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (%1, 'dropped %2')").arg(run * 2 + 2).arg(run));
+        FConn->CommitTrans();
+        EXPECT_EQ(FConn->SavePoints(), QStringList({"sp0"}));
+        FConn->RollbackTrans();
+        EXPECT_TRUE(FConn->SavePoints().isEmpty());
+        FConn->CommitTrans();
+        kept << QStringLiteral("kept %1").arg(run);
+    }
+    EXPECT_EQ(Names(*OpenSecond()), kept);
+}
+
 TEST_F(FbConnectionTest, WorkAfterTheCommitWaitsForTheOutermostLevelAndGoesWithARollback)
 {
     QStringList ran;

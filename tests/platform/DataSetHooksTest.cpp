@@ -314,3 +314,33 @@ TEST(DataSetSource, SharedByOwnersAndFreedWithTheLast)
     EXPECT_TRUE(freed);
     EXPECT_THROW(TDataSetSource(nullptr), EArgumentException);
 }
+
+TEST(DataSetHooks, DroppedRowsLeaveTheStoreAloneAndAreNotFetchedAgain)
+{
+    auto set = MakeStore(4);
+    set->Open();
+    set->Next(); // rows held, and rows still behind the store's cursor
+    const int fetches = set->Fetches;
+
+    set->DropRows();
+    EXPECT_EQ(set->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(set->RecordCount(), 0);
+    EXPECT_TRUE(set->Bof());
+    EXPECT_TRUE(set->Eof());
+    EXPECT_EQ(set->Fetches, fetches) << "the rows not yet fetched are dropped too";
+    EXPECT_EQ(set->Store.size(), 4u) << "nothing stored is touched";
+    EXPECT_TRUE(set->Log.isEmpty());
+
+    // The set goes on writing new rows, and holds only those.
+    set->Insert();
+    set->FieldByName(QStringLiteral("C_Name")).SetAsString(QStringLiteral("new"));
+    // Not while a row is being edited: the edit stays.
+    EXPECT_THROW(set->DropRows(), EDatabaseError);
+    EXPECT_EQ(set->State(), TDataSetState::dsInsert);
+    set->Post();
+    EXPECT_EQ(WalkIds(*set), (std::vector<int>{100}));
+    set->DropRows();
+    EXPECT_EQ(set->RecordCount(), 0);
+    EXPECT_EQ(set->Store.size(), 5u);
+    EXPECT_EQ(set->Log, QStringList{QStringLiteral("INSERT 100")});
+}

@@ -10,6 +10,7 @@
 #include "Folder.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
+#include "Options.h"
 #include "PasswordObject.h"
 #include "RecordsRegistration.h"
 #include "XoDBFileTestSupport.h"
@@ -144,6 +145,47 @@ TEST_F(ImporterDataFileTest, FolderPathsAreFoundOrCreated)
         EXPECT_EQ(FolderPathOf(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Path)) << c.Name;
     // Clients, Pipes|Tubes, Inner, "Deep|" and Shallow.
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_InfoTypeID = 1")), foldersBefore + 5);
+}
+
+TEST_F(ImporterDataFileTest, NewRecordsFollowAnOptionChangedBetweenTwoImports)
+{
+    // The settings are read once per import: a change made between two
+    // imports reaches the records of the second.
+    TOptions* options = TOptions::Sole();
+    ASSERT_FALSE(options->InMemory()) << "the options are read from their file";
+    const QString countryBefore = options->IniFile().ReadString(QStringLiteral("Contact"), QStringLiteral("DefaultCountry"),
+                                                                QStringLiteral("<none>"));
+    struct TRestore {
+        TOptions* Options;
+        QString Country;
+        ~TRestore()
+        {
+            if (Country == QLatin1String("<none>"))
+                Options->IniFile().DeleteKey(QStringLiteral("Contact"), QStringLiteral("DefaultCountry"));
+            else
+                Options->SetDefaultCountry(Country);
+        }
+    } restore{options, countryBefore};
+    const QStringList header{QStringLiteral("Name")};
+    const QHash<QString, QString> targets{{QStringLiteral("Name"), QStringLiteral("C_FullName")}};
+    auto countryOf = [this](const char* AName) {
+        return Scalar(QStringLiteral("SELECT C_HomeCountry || '/' || C_BusinessCountry FROM T_Contact WHERE C_FullName = '%1'")
+                          .arg(QLatin1String(AName)))
+            .toString();
+    };
+
+    options->SetDefaultCountry(QStringLiteral("Freedonia"));
+    ASSERT_EQ(Import(ContactKind, QStringLiteral("V_Contact"), targets, header,
+                     {{QStringLiteral("First run A")}, {QStringLiteral("First run B")}})
+                  .ImportedCount,
+              2);
+    options->SetDefaultCountry(QStringLiteral("Sylvania"));
+    ASSERT_EQ(Import(ContactKind, QStringLiteral("V_Contact"), targets, header, {{QStringLiteral("Second run")}})
+                  .ImportedCount,
+              1);
+    EXPECT_EQ(countryOf("First run A"), QStringLiteral("Freedonia/Freedonia"));
+    EXPECT_EQ(countryOf("First run B"), QStringLiteral("Freedonia/Freedonia"));
+    EXPECT_EQ(countryOf("Second run"), QStringLiteral("Sylvania/Sylvania"));
 }
 
 TEST_F(ImporterDataFileTest, ColumnsBecomeFieldsByTheirTypes)
