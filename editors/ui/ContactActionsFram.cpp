@@ -3,6 +3,7 @@
 #include <QMenu>
 
 
+#include "OptionsForms.h"
 #include "EditInfoBaseFrm.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
@@ -73,8 +74,11 @@ TContactActionsFrame::TContactActionsFrame(QWidget* AOwner, QWidget* AParent, in
 {
     setObjectName(QStringLiteral("ContactActionsFrame"));
     CreateControls();
+    ApplyRecordListFont();
     // Observers are registered for any key and always removed in the destructor.
     RegisterObservers();
+    if (TOptionsNotificationMgr* options = TOptionsNotificationMgr::Sole(false))
+        options->AttachObserver(this);
     const bool canEdit = TUserRights::CanEditData();
     for (QAction* action : {actNewEvent, actNewTask, actNewDiary, actNewNote, actDelete})
         action->setVisible(canEdit);
@@ -84,8 +88,24 @@ TContactActionsFrame::TContactActionsFrame(QWidget* AOwner, QWidget* AParent, in
 
 TContactActionsFrame::~TContactActionsFrame()
 {
+    if (TOptionsNotificationMgr* options = TOptionsNotificationMgr::Sole(false))
+        options->DetachObserver(this);
     UnRegisterObservers();
     FreeKindGrids();
+}
+
+void TContactActionsFrame::ApplyRecordListFont()
+{
+    const QFont font = TOptionsForms::RecordListFont(FlvList->font());
+    FlvList->setFont(font);
+    FgrdList->setFont(font);
+    FtlList->setFont(font);
+}
+
+void TContactActionsFrame::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
+{
+    if (AModifiedOptionsKinds.Contains(TOptionsKind::okFont))
+        ApplyRecordListFont();
 }
 
 void TContactActionsFrame::CreateControls()

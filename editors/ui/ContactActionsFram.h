@@ -11,6 +11,7 @@
 
 #include "InfoObject.h"
 #include "InfoViewDataSet.h"
+#include "OptionsNotificationMgr.h"
 #include "qvBaseFram.h"
 #include "qvDomainNotificationMgr.h"
 
@@ -35,7 +36,7 @@ class TqvGridView;
 
 enum class TSortColumnIndex { sciTitle = 0, sciInfoType = 1 };
 
-class TContactActionsFrame : public TqvBaseFrame, public IDomainObserverEx {
+class TContactActionsFrame : public TqvBaseFrame, public IDomainObserverEx, public IOptionsObserver {
     Q_OBJECT
 public:
     TContactActionsFrame(QWidget* AOwner, QWidget* AParent, int32_t AContactID);
@@ -93,7 +94,11 @@ public:
     // The chooser texts from the text store.
     void EndLocalize() override;
 
+    // The record-list font of the options, again after a font change.
+    void OptionsModified(TOptionsKinds AModifiedOptionsKinds) override;
+
 private:
+    void ApplyRecordListFont();
     void CreateControls();
     void RegisterObservers();
     void UnRegisterObservers();
