@@ -1,6 +1,7 @@
 #include "DateNavigator.h"
 
 #include "SchedulerLayout.h"
+#include "SchedulerView.h"
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -144,9 +145,10 @@ void TDateNavigator::paint(QPainter* APainter, const QRect& ARect) const
     APainter->setClipRect(ARect);
     APainter->fillRect(ARect, palette().color(QPalette::Base));
     const QColor captionColor(228, 232, 240);
+    const QColor captionText = ContrastingText(captionColor, palette().color(QPalette::WindowText));
     for (const TDateNavigatorMonth& month : layout.Months()) {
         APainter->fillRect(month.CaptionRect, captionColor);
-        APainter->setPen(palette().color(QPalette::WindowText));
+        APainter->setPen(captionText);
         APainter->drawText(month.CaptionRect, Qt::AlignCenter,
                            locale.monthName(month.Month, QLocale::LongFormat) + QLatin1Char(' ') +
                                QString::number(month.Year));
@@ -160,7 +162,7 @@ void TDateNavigator::paint(QPainter* APainter, const QRect& ARect) const
         path.lineTo(previous ? r.right() : r.left(), r.top());
         path.lineTo(previous ? r.right() : r.left(), r.bottom());
         path.closeSubpath();
-        APainter->fillPath(path, palette().color(QPalette::WindowText));
+        APainter->fillPath(path, captionText);
     }
     APainter->setPen(palette().color(QPalette::WindowText));
     for (const TDateNavigatorWeekDay& weekDay : layout.WeekDays())

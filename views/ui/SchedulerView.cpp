@@ -41,16 +41,6 @@ void DrawArrow(QPainter* APainter, const QRectF& ARect, bool ALeft)
     APainter->fillPath(path, QColor(80, 80, 80));
 }
 
-// The text colour on ABackground: APreferred when it stands out enough from
-// it, else black on a light and white on a dark background (a dark skin's
-// light text stays readable on the light entry and today colours).
-QColor ContrastingText(const QColor& ABackground, const QColor& APreferred)
-{
-    if (std::abs(APreferred.lightness() - ABackground.lightness()) >= 96)
-        return APreferred;
-    return ABackground.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
-}
-
 // A span of days rounded to the minute (cell starts are exact; sums of doubles are not).
 TDateTime RoundToMinute(TDateTime AValue)
 {
@@ -60,6 +50,13 @@ TDateTime RoundToMinute(TDateTime AValue)
 constexpr double EdgeWidth = 4.0;
 
 } // namespace
+
+QColor ContrastingText(const QColor& ABackground, const QColor& APreferred)
+{
+    if (std::abs(APreferred.lightness() - ABackground.lightness()) >= 96)
+        return APreferred;
+    return ABackground.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 TSchedulerColors TSchedulerColors::Current(const QPalette& ASkinPalette)
 {

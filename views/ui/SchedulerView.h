@@ -29,6 +29,11 @@
 #include <functional>
 #include <vector>
 
+// The text colour on ABackground: APreferred when it stands out enough from
+// it, else black on a light and white on a dark background (a dark skin's
+// light text stays readable on the calendar's light colours).
+QColor ContrastingText(const QColor& ABackground, const QColor& APreferred);
+
 class QLineEdit;
 class QPainter;
 

@@ -313,4 +313,30 @@ TEST(DateNavigatorTest, PaintingTwiceGivesTheSamePixels)
     EXPECT_TRUE(first == second);
 }
 
+// Under a palette with light text (a dark skin) the month captions stay
+// readable on their light strip: the caption text turns dark; dark text stays.
+TEST(DateNavigatorTest, MonthCaptionsStayReadableUnderLightText)
+{
+    for (const QColor text : {QColor(Qt::white), QColor(Qt::black)}) {
+        TDateNavigator navigator;
+        QPalette palette = navigator.palette();
+        palette.setColor(QPalette::WindowText, text);
+        navigator.setPalette(palette);
+        navigator.SetFirstMonth(2020, 1);
+        const QSize size = navigator.sizeHint();
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        {
+            QPainter painter(&image);
+            navigator.paint(&painter, QRect(QPoint(0, 0), size));
+        }
+        const QRect caption = navigator.MakeLayout(QRect(QPoint(0, 0), size)).Months().front().CaptionRect.toRect();
+        int darkest = 255;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                darkest = std::min(darkest, QColor(image.pixel(x, y)).lightness());
+        EXPECT_LT(darkest, 100) << "caption text " << text.name().toStdString();
+    }
+}
+
 } // namespace
