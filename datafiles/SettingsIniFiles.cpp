@@ -102,22 +102,23 @@ void TPrivateIniFile::WriteString(const QString& ASection, const QString& AIdent
     // temporary file that then replaces it takes over its mode.
     CreatePrivateFile(FileName());
     TIniFile::WriteString(ASection, AIdent, AValue);
-    QMutexLocker lock(&FLock);
-    if (FHolds > 0)
-        ReadHeldContent();
+    RereadHeldContent();
 }
 
 void TPrivateIniFile::EraseSection(const QString& ASection)
 {
     TIniFile::EraseSection(ASection);
-    QMutexLocker lock(&FLock);
-    if (FHolds > 0)
-        ReadHeldContent();
+    RereadHeldContent();
 }
 
 void TPrivateIniFile::DeleteKey(const QString& ASection, const QString& AIdent)
 {
     TIniFile::DeleteKey(ASection, AIdent);
+    RereadHeldContent();
+}
+
+void TPrivateIniFile::RereadHeldContent()
+{
     QMutexLocker lock(&FLock);
     if (FHolds > 0)
         ReadHeldContent();

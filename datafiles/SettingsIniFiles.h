@@ -49,6 +49,8 @@ private:
     // Reads the file into FHeld (an unreadable file holds nothing, as reading
     // it would answer the defaults). Called with FLock locked.
     void ReadHeldContent();
+    // After a change of the file: reads it again while it is held.
+    void RereadHeldContent();
     // The held content, or null; with FLock locked.
     const TMemIniFile* Held() const { return FHolds > 0 ? FHeld.get() : nullptr; }
 

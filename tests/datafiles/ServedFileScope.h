@@ -75,12 +75,19 @@ public:
         ASSERT_TRUE(file.NetworkMode());
         ASSERT_EQ(file.LoginUserInfo()->Name.toUpper(), AUserName);
     }
+    // The program on the file as the administrator, over the network.
+    void OpenAsAdmin() const
+    {
+        TXoDBFileBase& file = *TXoDBFileBase::Sole();
+        file.ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
+        ASSERT_TRUE(file.NetworkMode());
+    }
     // The program on the file as the administrator under a cloud account: the
     // hosted (Internet) mode.
     void OpenHosted() const
     {
+        OpenAsAdmin();
         TXoDBFileBase& file = *TXoDBFileBase::Sole();
-        file.ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
         file.SetCloudAccountID(QStringLiteral("hosted-account"));
         ASSERT_TRUE(file.InternetMode());
     }

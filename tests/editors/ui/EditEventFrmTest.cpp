@@ -15,7 +15,7 @@
 #include "EventLabel.h"
 #include "EventTaskAttachmentFram.h"
 #include "EventTaskUtils.h"
-#include "ServedFileScope.h"
+#include "ServedFixtureFileTest.h"
 #include "FixtureDataFile.h"
 #include "FormatDateTime.h"
 #include "InfoCustomFieldsFram.h"
@@ -629,17 +629,11 @@ TEST_F(EditEventFrmTest, ThePagesAreTheEventsOwnAndACustomFieldPageFollowsGenera
 
 // ----- Two users on a served file
 
-class EditEventFrmServerTest : public TXoDBFileTest {
+class EditEventFrmServerTest : public TServedFixtureFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        FPath = FilePath(QStringLiteral("Shared.cvqw"));
-        MakeFixtureDataFile(FPath);
-        FServed = std::make_unique<TServedFileScope>(FPath);
-        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
+        ASSERT_NO_FATAL_FAILURE(TServedFixtureFileTest::SetUp());
         FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
             TServedFileScope::AddStandardUser(AAdmin, 20, QStringLiteral("ALICE"));
             TServedFileScope::AddStandardUser(AAdmin, 21, QStringLiteral("BOB"));
@@ -659,10 +653,7 @@ protected:
         FlushDeletes();
         UnregisterEditorsUIUnits();
         FScoped.reset();
-        FServed.reset();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TServedFixtureFileTest::TearDown();
     }
     static QListWidgetItem* ItemOf(TEditEventForm& AForm, int32_t AUserID)
     {
@@ -671,9 +662,7 @@ protected:
                 return AForm.clbAttendees->item(i);
         return nullptr;
     }
-    QString FPath;
     int FUserCount = 0;
-    std::unique_ptr<TServedFileScope> FServed;
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
 };

@@ -12,7 +12,7 @@
 #include "EditorsUIRegistration.h"
 #include "Event.h"
 #include "EventTaskUtils.h"
-#include "ServedFileScope.h"
+#include "ServedFixtureFileTest.h"
 #include "FixtureDataFile.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
@@ -442,17 +442,11 @@ namespace {
 // A file served by a local Firebird server with three ordinary users who may
 // neither assign tasks to others nor edit tasks another user created: ALICE
 // (20) creates a task assigned to BOB (21); CAROL (22) is neither.
-class EditTaskFormServerTest : public TXoDBFileTest {
+class EditTaskFormServerTest : public TServedFixtureFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        FPath = FilePath(QStringLiteral("Shared.cvqw"));
-        MakeFixtureDataFile(FPath);
-        FServed = std::make_unique<TServedFileScope>(FPath);
-        ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
+        ASSERT_NO_FATAL_FAILURE(TServedFixtureFileTest::SetUp());
         TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
         rights.SetCanAssignTaskToOtherUsers(false);
         rights.SetCanEditTaskAssignedByOtherUser(false);
@@ -474,10 +468,7 @@ protected:
         CloseEditors();
         UnregisterEditorsUIUnits();
         FScoped.reset();
-        FServed.reset();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TServedFixtureFileTest::TearDown();
     }
     QVariant AdminScalar(const QString& ASQL) const
     {
@@ -527,9 +518,7 @@ protected:
             TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID));
     }
 
-    QString FPath;
     QStringList Messages;
-    std::unique_ptr<TServedFileScope> FServed;
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScoped;
 };

@@ -3,12 +3,11 @@
 // that tells the other clients of the file to reload their labels.
 
 #include "EventLabel.h"
-#include "FirebirdTestServer.h"
 #include "FixtureDataFile.h"
 #include "LabelManagerFrm.h"
 #include "RecordsRegistration.h"
 #include "SelectLabelsFrm.h"
-#include "ServerOptionsScope.h"
+#include "ServedFixtureFileTest.h"
 #include "TaskLabel.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
@@ -263,35 +262,17 @@ TEST_F(LabelManagerFrmTest, SelectLabelsPreselectsTheGivenIdsAndAnswersTheChosen
 // The program on a data file shared through a Firebird server the test
 // starts; another client of the file, attached through the same server,
 // listens for the label events.
-class LabelManagerEventTest : public TXoDBFileTest {
+class LabelManagerEventTest : public TServedFixtureFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        FPath = FilePath(QStringLiteral("Shared.cvqw"));
-        MakeFixtureDataFile(FPath);
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
-        ASSERT_TRUE(DBFile().NetworkMode());
-    }
-    void TearDown() override
-    {
-        if (TXoDBFileBase::Sole(false) && DBFile().Active())
-            DBFile().Close({}, false, false);
-        FServerOptions.reset();
-        FServer.reset();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(TServedFixtureFileTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(FServed->OpenAsAdmin());
     }
     std::unique_ptr<TqvFIBConnection> Attach()
     {
         auto result = std::make_unique<TqvFIBConnection>(true);
-        result->Open(FServer->Server() + QLatin1Char(':') + FPath, QStringLiteral("SYSDBA"), AdminPassword, false);
+        result->Open(FServed->DataSource(), QStringLiteral("SYSDBA"), TServedFileScope::AdminPassword, false);
         return result;
     }
     template <class F> static bool WaitFor(F&& ACondition)
@@ -304,10 +285,6 @@ protected:
         }
         return true;
     }
-    static inline const QString AdminPassword = QStringLiteral("admin'pw");
-    QString FPath;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
 };
 
 TEST_F(LabelManagerEventTest, ClosingPostsTheKindsEventOnlyAfterAChange)

@@ -3,12 +3,11 @@
 // is reported and its editor is not opened.
 
 #include "EditInfoForm.h"
-#include "FirebirdTestServer.h"
 #include "FixtureDataFile.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoTypes.h"
 #include "RecordsRegistration.h"
-#include "ServerOptionsScope.h"
+#include "ServedFixtureFileTest.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("admin'pw");
 constexpr int32_t NoteKind = 5;
 
 class TNoteKinds : public IFindInfoFoldersConditionInfo {
@@ -40,20 +38,12 @@ public:
     void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
 };
 
-class GlobalSearchResultFormServerTest : public TXoDBFileTest {
+class GlobalSearchResultFormServerTest : public TServedFixtureFileTest {
 protected:
     void SetUp() override
     {
-        TXoDBFileTest::SetUp();
-        RegisterRecordUnits();
-        RegisterViewUnits();
-        FPath = FilePath(QStringLiteral("Shared.cvqw"));
-        MakeFixtureDataFile(FPath);
-        FServer = std::make_unique<TFirebirdTestServer>(FDir.FilePath(QStringLiteral("fbserver")), AdminPassword);
-        ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
-        FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
-        DBFile().ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword, QString());
-        ASSERT_TRUE(DBFile().NetworkMode());
+        ASSERT_NO_FATAL_FAILURE(TServedFixtureFileTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(FServed->OpenAsAdmin());
         RegisterViewUIUnits();
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             Messages << ARequest.Text;
@@ -65,20 +55,12 @@ protected:
     void TearDown() override
     {
         FPage.reset();
-        if (TXoDBFileBase::Sole(false) && DBFile().Active())
-            DBFile().Close({}, false, false);
-        FServerOptions.reset();
-        FServer.reset();
+        FServed.reset();
         FScope.reset();
         UnregisterStandInInfoViewForms();
-        UnregisterViewUnits();
-        UnregisterRecordUnits();
-        TXoDBFileTest::TearDown();
+        TServedFixtureFileTest::TearDown();
     }
 
-    QString FPath;
-    std::unique_ptr<TFirebirdTestServer> FServer;
-    std::unique_ptr<TServerOptionsScope> FServerOptions;
     std::unique_ptr<TGlobalSearchResultForm> FPage;
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScope;
