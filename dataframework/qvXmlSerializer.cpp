@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -104,9 +107,110 @@ bool IsTrueText(const QString& AText)
            text == QLatin1String("-1");
 }
 
-bool IsListItemElement(const QDomElement& AElement)
+// An element as the reader needs it: its name, its attributes and its child
+// elements (text, comments and instructions are not kept).
+struct TXmlNode {
+    QString Name;
+    QXmlStreamAttributes Attributes;
+    std::vector<TXmlNode> Children;
+
+    const QXmlStreamAttribute* FindAttribute(const QString& AName) const
+    {
+        for (const QXmlStreamAttribute& attribute : Attributes)
+            if (attribute.qualifiedName() == AName)
+                return &attribute;
+        return nullptr;
+    }
+    const TXmlNode* FirstChild(const QString& AName) const
+    {
+        for (const TXmlNode& child : Children)
+            if (child.Name == AName)
+                return &child;
+        return nullptr;
+    }
+};
+
+bool IsListItemElement(const TXmlNode& AElement)
 {
-    return AElement.hasAttribute(IsListItemAttr) && IsTrueText(AElement.attribute(IsListItemAttr));
+    const QXmlStreamAttribute* attribute = AElement.FindAttribute(IsListItemAttr);
+    return attribute && IsTrueText(attribute->value().toString());
+}
+
+// The element tree of a DOM element.
+void NodeOf(const QDomElement& AElement, TXmlNode& ANode)
+{
+    ANode.Name = AElement.tagName();
+    const QDomNamedNodeMap attributes = AElement.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        ANode.Attributes.append(attribute.name(), attribute.value());
+    }
+    for (QDomElement child = AElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        NodeOf(child, ANode.Children.emplace_back());
+}
+
+// Reads the root element of a document into ARoot, namespaces not processed
+// (names are read as written), as the DOM reads them. False for a document
+// that is not well-formed. Objects are read often from short texts, so each
+// thread keeps a reader for texts (bytes, whose encoding the reader finds
+// out, get a reader of their own).
+template <class TText> bool ParseTree(const TText& AText, TXmlNode& ARoot)
+{
+    thread_local std::unique_ptr<QXmlStreamReader> kept;
+    thread_local bool keptInUse = false;
+    std::unique_ptr<QXmlStreamReader> own;
+    QXmlStreamReader* reader;
+    if (keptInUse || !std::is_same_v<TText, QString>) {
+        own = std::make_unique<QXmlStreamReader>();
+        reader = own.get();
+    } else {
+        if (!kept)
+            kept = std::make_unique<QXmlStreamReader>();
+        reader = kept.get();
+        reader->clear();
+        keptInUse = true;
+    }
+    struct TRelease {
+        bool Kept;
+        ~TRelease()
+        {
+            if (Kept)
+                keptInUse = false;
+        }
+    } release{!own};
+    reader->setNamespaceProcessing(false);
+    reader->addData(AText);
+    std::vector<TXmlNode*> open;
+    bool haveRoot = false;
+    while (!reader->atEnd()) {
+        switch (reader->readNext()) {
+        case QXmlStreamReader::StartElement: {
+            TXmlNode* node;
+            if (open.empty()) {
+                if (haveRoot)
+                    return false;
+                haveRoot = true;
+                node = &ARoot;
+            } else {
+                // an open element's list of children grows only while it is the last one open
+                node = &open.back()->Children.emplace_back();
+            }
+            node->Name = reader->qualifiedName().toString();
+            node->Attributes = reader->attributes();
+            open.push_back(node);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    const bool ok = !reader->hasError() && haveRoot && open.empty();
+    reader->clear();
+    return ok;
 }
 
 ISerializableObjectList* AsList(QObject* AObj)
@@ -322,16 +426,16 @@ void ReadProperty(TPublishedPropItem& AItem, const QString& AText)
     }
 }
 
-void ReadObject(QObject* AObj, const QDomElement& ASource, std::set<const QObject*>& APath)
+void ReadObject(QObject* AObj, const TXmlNode& ASource, std::set<const QObject*>& APath)
 {
-    if (!AObj || ASource.isNull() || !APath.insert(AObj).second)
+    if (!AObj || !APath.insert(AObj).second)
         return;
     for (TPublishedPropIterator it(AObj); !it.IsDone(); it.Next()) {
         TPublishedPropItem& item = it.CurrentItem();
         const QString name = item.Name();
         if (item.TypeKind() == TTypeKind::tkClass) {
-            const QDomElement child = ASource.firstChildElement(name);
-            if (child.isNull() || IsListItemElement(child))
+            const TXmlNode* child = ASource.FirstChild(name);
+            if (!child || IsListItemElement(*child))
                 continue;
             QObject* sub = nullptr;
             try {
@@ -339,20 +443,21 @@ void ReadObject(QObject* AObj, const QDomElement& ASource, std::set<const QObjec
             } catch (const Exception&) {
                 continue;
             }
-            ReadObject(sub, child, APath);
+            ReadObject(sub, *child, APath);
             continue;
         }
-        if (!ASource.hasAttribute(name) || !item.PropInfo().isWritable())
+        const QXmlStreamAttribute* attribute = ASource.FindAttribute(name);
+        if (!attribute || !item.PropInfo().isWritable())
             continue;
         try {
-            ReadProperty(item, ASource.attribute(name));
+            ReadProperty(item, attribute->value().toString());
         } catch (const Exception&) {
             // This property keeps its value; the others are still read.
         }
     }
     if (ISerializableObjectList* list = AsList(AObj)) {
         list->Clear();
-        for (QDomElement child = ASource.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        for (const TXmlNode& child : ASource.Children) {
             if (!IsListItemElement(child))
                 continue;
             if (QObject* itemObj = list->AddItem())
@@ -507,8 +612,12 @@ void TXmlSerializer::SerializeToFile(QObject* AObj, const QString& AFile)
 
 void TXmlSerializer::Deserialize(QObject* AObj, const QDomElement& ASource)
 {
+    if (ASource.isNull())
+        return;
+    TXmlNode node;
+    NodeOf(ASource, node);
     std::set<const QObject*> path;
-    ReadObject(AObj, ASource, path);
+    ReadObject(AObj, node, path);
 }
 
 void TXmlSerializer::Deserialize(QObject* AObj, QIODevice* ASource)
@@ -519,10 +628,11 @@ void TXmlSerializer::Deserialize(QObject* AObj, QIODevice* ASource)
         const QByteArray text = ASource->readAll();
         if (text.trimmed().isEmpty())
             return;
-        QDomDocument doc;
-        if (!ParseDocument(text, doc))
+        TXmlNode root;
+        if (!ParseTree(LooksLikeUtf16(text) ? text : KeepAttributeLineBreaks<QByteArray, char>(text), root))
             return;
-        Deserialize(AObj, doc.documentElement());
+        std::set<const QObject*> path;
+        ReadObject(AObj, root, path);
     } catch (const std::exception&) {
         // Unreadable input leaves the object as it was.
     }
@@ -533,10 +643,11 @@ void TXmlSerializer::Deserialize(QObject* AObj, const QString& ASource)
     if (!AObj || ASource.trimmed().isEmpty())
         return;
     try {
-        QDomDocument doc;
-        if (!doc.setContent(KeepAttributeLineBreaks<QString, QChar>(ASource)))
+        TXmlNode root;
+        if (!ParseTree(KeepAttributeLineBreaks<QString, QChar>(ASource), root))
             return;
-        Deserialize(AObj, doc.documentElement());
+        std::set<const QObject*> path;
+        ReadObject(AObj, root, path);
     } catch (const std::exception&) {
         // Unreadable input leaves the object as it was.
     }

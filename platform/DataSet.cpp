@@ -328,6 +328,35 @@ int32_t TDataSet::AddFetchedCopy(int32_t ASourceSlot)
     return slot;
 }
 
+int32_t TDataSet::AddFetchedCopyOf(const TDataSet& ASource)
+{
+    if (ASource.FState != TDataSetState::dsBrowse || ASource.FCurrent < 0)
+        Raise(QStringLiteral("The source of a copied row has no current row"));
+    if (FFetchPending)
+        TakeFetchedRow();
+    const int32_t from = ASource.View()[static_cast<size_t>(ASource.FCurrent)];
+    const int columns = static_cast<int>(std::min(FColumnCount, ASource.FColumnCount));
+    // Most sets share the other's types: their cells are copied as they are.
+    int same = 0;
+    while (same < columns && FStore.Storage(same) == ASource.FStore.Storage(same))
+        ++same;
+    const int32_t slot = NewSlot();
+    FStore.CopyRowFrom(ASource.FStore, from, slot, same);
+    try {
+        for (int c = same; c < columns; ++c) {
+            const QVariant value = ASource.FStore.Get(from, c);
+            if (value.isValid())
+                SetFetchedCell(slot, c, value);
+        }
+    } catch (...) {
+        FreeSlot(slot);
+        throw;
+    }
+    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
+    FOrder.push_back(slot);
+    return slot;
+}
+
 void TDataSet::SetFetchedCell(int32_t ASlot, int AColumn, const QVariant& AValue)
 {
     const TField* field = FFields.FList[static_cast<size_t>(AColumn)];
@@ -428,8 +457,12 @@ void TDataSet::BuildFields()
             FFields.FList[static_cast<size_t>(i)]->SetRequired(FFieldDefs[i].Required());
     } else {
         FFields.Clear();
+        std::vector<std::unique_ptr<TField>> fields;
+        fields.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            FFields.Add(std::unique_ptr<TField>(new TField(this, FFieldDefs[i], i)));
+            fields.push_back(std::unique_ptr<TField>(new TField(this, FFieldDefs[i], i)));
+        // a field is named as its definition
+        FFields.AddAll(std::move(fields), FFieldDefs.NameIndex());
     }
     FColumnCount = static_cast<size_t>(count);
     std::vector<TFieldStorage> storages;

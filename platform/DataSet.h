@@ -274,6 +274,12 @@ protected:
     // from LastFetchedSlot), copied cell to cell; answers the new row's slot,
     // whose cells SetFetchedCell may change before FetchRow returns.
     int32_t AddFetchedCopy(int32_t ASourceSlot);
+    // Adds a fetched row holding the current row of another open set: each of
+    // this set's first fields takes the cell of the other set's field of the
+    // same place, converted when the types differ; the fields past the other
+    // set's stay Null. Answers the new row's slot, as AddFetchedCopy. Raises
+    // EConvertError when a value does not fit (no row is added).
+    int32_t AddFetchedCopyOf(const TDataSet& ASource);
     // Sets a cell of a row fetched in this fetch: Null (invalid) or a value,
     // converted to the field's type.
     void SetFetchedCell(int32_t ASlot, int AColumn, const QVariant& AValue);

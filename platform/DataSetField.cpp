@@ -205,6 +205,16 @@ void TFields::Clear()
     FItems.clear();
 }
 
+void TFields::AddAll(std::vector<std::unique_ptr<TField>> AFields, const TNameIndex& AIndex)
+{
+    Q_ASSERT(FItems.empty());
+    FIndex = AIndex;
+    for (std::unique_ptr<TField>& field : AFields) {
+        FList.push_back(field.get());
+        FItems.push_back(std::move(field));
+    }
+}
+
 void TFields::Add(std::unique_ptr<TField> AField)
 {
     FIndex.Add(AField->FieldName(), Count());

@@ -115,6 +115,9 @@ private:
     friend class TDataSet;
     void Clear();
     void Add(std::unique_ptr<TField> AField);
+    // Adds fields named in order as the index's names are: the index is taken
+    // as it is.
+    void AddAll(std::vector<std::unique_ptr<TField>> AFields, const TNameIndex& AIndex);
     [[noreturn]] void RaiseIndex(int AIndex) const;
 
     TDataSet* FDataSet = nullptr;

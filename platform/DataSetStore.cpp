@@ -342,33 +342,40 @@ void TRowStore::SetNull(int32_t ASlot, int AColumn)
 
 void TRowStore::CopyRow(int32_t AFrom, int32_t ATo)
 {
-    const std::byte* from = BlockOf(AFrom);
+    CopyRowFrom(*this, AFrom, ATo, ColumnCount());
+}
+
+void TRowStore::CopyRowFrom(const TRowStore& ASource, int32_t AFrom, int32_t ATo, int AColumns)
+{
+    const std::byte* from = ASource.BlockOf(AFrom);
     std::byte* to = BlockOf(ATo);
     const size_t fromRow = static_cast<size_t>(AFrom) & BlockMask;
     const size_t toRow = static_cast<size_t>(ATo) & BlockMask;
-    for (int c = 0; c < ColumnCount(); ++c) {
-        if (IsNullAt(from, fromRow, c))
+    for (int c = 0; c < AColumns; ++c) {
+        Q_ASSERT(ASource.Storage(c) == Storage(c));
+        if (ASource.IsNullAt(from, fromRow, c))
             continue;
         const size_t offset = FOffsets[static_cast<size_t>(c)];
+        const size_t fromOffset = ASource.FOffsets[static_cast<size_t>(c)];
         switch (Storage(c)) {
         case TFieldStorage::fsInt32:
-            reinterpret_cast<int32_t*>(to + offset)[toRow] = reinterpret_cast<const int32_t*>(from + offset)[fromRow];
+            reinterpret_cast<int32_t*>(to + offset)[toRow] = reinterpret_cast<const int32_t*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsInt64:
-            reinterpret_cast<int64_t*>(to + offset)[toRow] = reinterpret_cast<const int64_t*>(from + offset)[fromRow];
+            reinterpret_cast<int64_t*>(to + offset)[toRow] = reinterpret_cast<const int64_t*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsBoolean:
-            reinterpret_cast<bool*>(to + offset)[toRow] = reinterpret_cast<const bool*>(from + offset)[fromRow];
+            reinterpret_cast<bool*>(to + offset)[toRow] = reinterpret_cast<const bool*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsDouble:
-            reinterpret_cast<double*>(to + offset)[toRow] = reinterpret_cast<const double*>(from + offset)[fromRow];
+            reinterpret_cast<double*>(to + offset)[toRow] = reinterpret_cast<const double*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsText:
-            reinterpret_cast<QString*>(to + offset)[toRow] = reinterpret_cast<const QString*>(from + offset)[fromRow];
+            reinterpret_cast<QString*>(to + offset)[toRow] = reinterpret_cast<const QString*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsBytes:
             reinterpret_cast<QByteArray*>(to + offset)[toRow] =
-                reinterpret_cast<const QByteArray*>(from + offset)[fromRow];
+                reinterpret_cast<const QByteArray*>(from + fromOffset)[fromRow];
             break;
         }
         auto* bits = reinterpret_cast<uint8_t*>(to + FBitsOffsets[static_cast<size_t>(c)]);

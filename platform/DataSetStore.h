@@ -142,6 +142,10 @@ public:
     void ClearRow(int32_t ASlot);
     // Copies every cell of row AFrom into row ATo, whose cells are Null.
     void CopyRow(int32_t AFrom, int32_t ATo);
+    // Copies the first AColumns cells of row AFrom of another store, whose
+    // first columns have this store's storages, into row ATo, whose cells are
+    // Null.
+    void CopyRowFrom(const TRowStore& ASource, int32_t AFrom, int32_t ATo, int AColumns);
     // Whether the cell holds AValue (Null or a value of the storage's QVariant type).
     bool Holds(int32_t ASlot, int AColumn, const QVariant& AValue) const;
 

@@ -204,6 +204,8 @@ public:
     const TFieldDef* Find(QStringView AName) const;
     void Clear();
     void Assign(const TFieldDefs& ASource);
+    // The definitions' names by index.
+    const TNameIndex& NameIndex() const { return FIndex; }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
     friend bool operator==(const TFieldDefs& A, const TFieldDefs& B) { return A.FItems == B.FItems; }

@@ -11,13 +11,23 @@ void TMemDataSet::CopyStructure(const TDataSet& ASource)
 {
     if (Active())
         throw EDatabaseError(QStringLiteral("Close the data set before changing its structure"));
-    TFieldDefs defs;
-    if (ASource.Active()) {
-        for (const TField* field : ASource.Fields())
-            defs.Add(field->FieldName(), field->DataType(), field->Size(), field->Required());
-    } else {
-        defs.Assign(ASource.FieldDefs());
+    // An open set's fields are its definitions as they were when it opened
+    // (they may have changed since): most often the definitions still.
+    const TFieldDefs& sourceDefs = ASource.FieldDefs();
+    bool asDefined = !ASource.Active() || ASource.Fields().Count() == sourceDefs.Count();
+    for (int i = 0; asDefined && i < sourceDefs.Count() && ASource.Active(); ++i) {
+        const TField* field = ASource.Fields()[i];
+        const TFieldDef& def = sourceDefs[i];
+        asDefined = field->FieldName() == def.Name() && field->DataType() == def.DataType() &&
+                    field->Size() == def.Size() && field->Required() == def.Required();
     }
+    if (asDefined) {
+        FieldDefs().Assign(sourceDefs);
+        return;
+    }
+    TFieldDefs defs;
+    for (const TField* field : ASource.Fields())
+        defs.Add(field->FieldName(), field->DataType(), field->Size(), field->Required());
     FieldDefs().Assign(defs);
 }
 

@@ -8,6 +8,8 @@
 #include "qvFontText.h"
 #include "qvXmlSerializer.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -58,8 +60,49 @@ bool IsBlankOrControl(QChar AChar)
 
 TStickyNoteSettings::TStickyNoteSettings(const QString& ASettings)
 {
-    if (!ASettings.isEmpty())
-        TXmlSerializer::Deserialize(this, ASettings);
+    ReadText(ASettings);
+}
+
+// Settings are read far more often than they change and most notes share
+// theirs (every window of the desktop reads its note's settings): each thread
+// keeps the values the text it read last gives. The values start cleared.
+void TStickyNoteSettings::ReadText(const QString& AText)
+{
+    if (AText.isEmpty())
+        return;
+    struct TRead {
+        QString Text;
+        TFontCharset FontCharset;
+        TColor FontColor;
+        int FontHeight;
+        QString FontName;
+        TFontPitch FontPitch;
+        int FontSize;
+        TFontStyles FontStyle;
+        TColor BackColor;
+        bool FormUseGradientBackground;
+        int FormTransparency;
+        bool AlwaysOnTop;
+    };
+    thread_local std::optional<TRead> last;
+    if (last && last->Text == AText) {
+        FFontCharset = last->FontCharset;
+        FFontColor = last->FontColor;
+        FFontHeight = last->FontHeight;
+        FFontName = last->FontName;
+        FFontPitch = last->FontPitch;
+        FFontSize = last->FontSize;
+        FFontStyle = last->FontStyle;
+        FBackColor = last->BackColor;
+        FFormUseGradientBackground = last->FormUseGradientBackground;
+        FFormTransparency = last->FormTransparency;
+        FAlwaysOnTop = last->AlwaysOnTop;
+        return;
+    }
+    TXmlSerializer::Deserialize(this, AText);
+    last = TRead{AText,      FFontCharset, FFontColor, FFontHeight,
+                 FFontName,  FFontPitch,   FFontSize,  FFontStyle,
+                 FBackColor, FFormUseGradientBackground, FFormTransparency, FAlwaysOnTop};
 }
 
 int TStickyNoteSettings::NormalizeFormTransparency(int AValue)
@@ -89,8 +132,7 @@ QString TStickyNoteSettings::AsString() const
 void TStickyNoteSettings::SetAsString(const QString& AValue)
 {
     Clear();
-    if (!AValue.isEmpty())
-        TXmlSerializer::Deserialize(this, AValue);
+    ReadText(AValue);
 }
 
 void TStickyNoteSettings::Clear()
@@ -530,8 +572,31 @@ void TStickyNote::SetModified(bool AValue)
 
 void TStickyNote::StoreOldIsAutoSize()
 {
-    if (!ReadOnly() && DataHolder() && IsEffective())
-        FOldIsAutoSize = AutoSize();
+    if (!ReadOnly() && DataHolder() && IsEffective()) {
+        FOldSizeSource.reset();
+        // A note whose look or place is in use has most likely measured its
+        // text already.
+        if (FSettingsObj || FFormBoundsObj) {
+            FOldIsAutoSize = AutoSize();
+            return;
+        }
+        // Else what the state follows from, as it is now: measuring the text
+        // waits until a save asks (most notes read are never saved).
+        FOldSizeSource = TOldSizeSource{Content(), FieldByName(SettingsField).AsString(),
+                                        FieldByName(FormBoundsField).AsString()};
+    }
+}
+
+bool TStickyNote::OldIsAutoSize()
+{
+    if (FOldSizeSource) {
+        const TStickyNoteSettings settings(FOldSizeSource->Settings);
+        const TStickyNoteFormBounds bounds(nullptr, FOldSizeSource->FormBounds);
+        const QSize fit = TStickyNoteFormBounds::CalcAutoSize(settings, FOldSizeSource->Content);
+        FOldIsAutoSize = bounds.Width() == fit.width() && bounds.Height() == fit.height();
+        FOldSizeSource.reset();
+    }
+    return FOldIsAutoSize;
 }
 
 void TStickyNote::WriteColumn(const QString& AFieldName, const QString& AText)
@@ -565,7 +630,7 @@ void TStickyNote::WriteBackFormBounds()
 void TStickyNote::PrepareForSave()
 {
     TInherited::PrepareForSave();
-    if (Modified() && (IsNew() || FOldIsAutoSize))
+    if (Modified() && (IsNew() || OldIsAutoSize()))
         FormBoundsObj()->SetAutoSize(true);
     if (SettingsChanged())
         WriteBackSettings();

@@ -25,6 +25,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 struct TqvFont;
 class TStickyNote;
@@ -121,6 +122,8 @@ public:
 
 private:
     void Clear();
+    // Reads the text over cleared values.
+    void ReadText(const QString& AText);
 
     TFontCharset FFontCharset = 0;
     TColor FFontColor = 0;
@@ -299,11 +302,20 @@ private:
     // Writes the text into the column with the field change handlers off.
     void WriteColumn(const QString& AFieldName, const QString& AText);
     void StoreOldIsAutoSize();
+    // Whether the window was auto-sized when the note was read or last stored.
+    bool OldIsAutoSize();
     void ContentChanged();
     void SettingsFieldChanged();
     void FormBoundsFieldChanged();
 
     bool FOldIsAutoSize = false;
+    // The values the state above follows from while it is not worked out yet.
+    struct TOldSizeSource {
+        QString Content;
+        QString Settings;
+        QString FormBounds;
+    };
+    std::optional<TOldSizeSource> FOldSizeSource;
     std::unique_ptr<TStickyNoteSettings> FSettingsObj;
     std::unique_ptr<TStickyNoteFormBounds> FFormBoundsObj;
     bool FContentChanged = false;

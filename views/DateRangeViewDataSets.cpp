@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ constexpr int32_t CompletedState = static_cast<int32_t>(TTaskState::tsCompleted)
 // Where the values of an occurrence go in a row.
 struct TOccurrenceFields {
     int Start = -1, End = -1, Scheduled = -1, Subject = -1, Location = -1, AllDay = -1, Label = -1, Priority = -1;
+    std::array<int, 8> Indexes() const { return {Start, End, Scheduled, Subject, Location, AllDay, Label, Priority}; }
 };
 
 TOccurrenceFields FieldIndexes(const TDataSet& ADataSet)
@@ -160,96 +162,111 @@ bool ExpandEvent(const TEvent& AEvent, TDateTime AFrom, TDateTime AEndBound, boo
     return true;
 }
 
-// A row of the list waiting for the set to open: the values of its event's
-// row (ABase) with an occurrence's times, or whole values of its own (a
-// changed occurrence's).
-struct TPendingRow {
-    int32_t Base = -1;
-    int32_t Whole = -1;
-    TOccurrence Times;
-};
+// The values of an event's row that its occurrence rows change, in the
+// order of TOccurrenceFields::Indexes: what an occurrence row needs to become
+// the event's row again. Fields the set lacks give Null.
+QVariantList StoredOccurrenceValues(const TDataSet& ADataSet, const TOccurrenceFields& AFields)
+{
+    QVariantList values;
+    for (int index : AFields.Indexes())
+        values.append(index >= 0 && index < ADataSet.FieldCount() ? ADataSet.Fields()[index]->Value() : QVariant());
+    return values;
+}
 
-// The rows of the list in memory, taken in whole when the set opens: each
-// row's cells are filled from its event's values without a list of its own.
+// A row's values with the event's own values of the occurrence fields put back.
+QVariantList WithStoredValues(QVariantList ARow, const TOccurrenceFields& AFields, const QVariantList& AStored)
+{
+    const auto indexes = AFields.Indexes();
+    for (size_t i = 0; i < indexes.size() && i < static_cast<size_t>(AStored.size()); ++i)
+        Put(ARow, indexes[i], AStored[static_cast<qsizetype>(i)]);
+    return ARow;
+}
+
+// The rows of the list, made when the set opens by a walk over the events of
+// the span: an event's first row copies the event's row of the query, its
+// further occurrences copy that row inside the store and change its times,
+// and a changed occurrence's row copies the event's row and takes the
+// changed occurrence's values.
 class TOccurrenceRows : public TMemDataSet {
 public:
-    void SetPendingRows(QList<QVariantList> ABases, QList<QVariantList> AWholes, std::vector<TPendingRow> ARows,
-                        const TOccurrenceFields& AFields)
+    void SetEvents(IDataSetSourcePtr AQuery, TDateTime AFrom, TDateTime AEndBound, const TOccurrenceFields& AFields)
     {
-        FBases = std::move(ABases);
-        FWholes = std::move(AWholes);
-        FPending = std::move(ARows);
+        FQuery = std::move(AQuery);
+        FFrom = AFrom;
+        FEndBound = AEndBound;
         FFields = AFields;
     }
+    // Each walked event's stored occurrence values, by key.
+    QHash<int32_t, QVariantList> TakeStored() { return std::exchange(FStored, {}); }
 
 protected:
     bool FetchRow() override
     {
-        if (FPending.empty())
+        if (!FQuery)
             return TMemDataSet::FetchRow();
-        const std::vector<TPendingRow> rows = std::exchange(FPending, {});
-        const QList<QVariantList> bases = std::exchange(FBases, {});
-        const QList<QVariantList> wholes = std::exchange(FWholes, {});
-        const int fields = FieldCount();
-        const auto put = [fields](TRowCells& ACells, int AIndex, TDateTime AValue) {
-            if (AIndex >= 0 && AIndex < fields)
-                ACells[AIndex] = QVariant(AValue);
-        };
-        // The first row of an event is filled from its values; the event's
-        // further occurrences copy that row in the store and change its times.
-        std::vector<int32_t> firstSlots(static_cast<size_t>(bases.size()), NoRowYet);
-        int32_t wholeRow = NeverCopy; // a changed occurrence's row is its own
-        for (const TPendingRow& row : rows) {
-            int32_t& first = row.Whole >= 0 ? wholeRow : firstSlots[static_cast<size_t>(row.Base)];
-            if (first >= 0) {
-                const int32_t slot = AddFetchedCopy(first);
-                SetFetchedCell(slot, FFields.Scheduled, QVariant(row.Times.Scheduled));
-                if (!row.Times.OwnTimes) {
-                    SetFetchedCell(slot, FFields.Start, QVariant(row.Times.Start));
-                    SetFetchedCell(slot, FFields.End, QVariant(row.Times.End));
-                } else {
-                    const QVariantList& base = bases[row.Base];
-                    SetFetchedCell(slot, FFields.Start, FFields.Start < base.size() ? base[FFields.Start] : QVariant());
-                    SetFetchedCell(slot, FFields.End, FFields.End < base.size() ? base[FFields.End] : QVariant());
-                }
+        const IDataSetSourcePtr query = std::exchange(FQuery, {});
+        TDataSet* source = query->DataSet();
+        TDomainDataSet events(query, TEvent::ClassType(), true);
+        TField* key = source->FindField(QStringLiteral("C_ID"));
+        TOccurrence own;
+        std::vector<TOccurrence> further;
+        for (events.First(); !events.Eof(); events.Next()) {
+            FStored.insert(key ? key->AsInteger() : NullID, StoredOccurrenceValues(*source, FFields));
+            further.clear();
+            if (!ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), FFrom, FEndBound, true, own, further))
                 continue;
-            }
-            TRowCells cells = AddFetchedRow();
-            const QVariantList& values = row.Whole >= 0 ? wholes[row.Whole] : bases[row.Base];
-            const int count = std::min<int>(fields, static_cast<int>(values.size()));
-            for (int f = 0; f < count; ++f)
-                cells[f] = values[f];
-            if (row.Whole < 0) {
-                put(cells, FFields.Scheduled, row.Times.Scheduled);
-                if (!row.Times.OwnTimes) {
-                    put(cells, FFields.Start, row.Times.Start);
-                    put(cells, FFields.End, row.Times.End);
-                }
-            }
-            // A row that did not fit its fields is never copied: each of its
-            // event's rows goes the same way.
-            if (row.Whole < 0 && first == NoRowYet)
-                first = CanCopy() ? LastFetchedSlot() : NeverCopy;
+            int32_t timesSource = -1; // the event's first row that differs from it in its times only
+            const auto add = [&](const TOccurrence& AOccurrence) {
+                const bool timesOnly = !AOccurrence.Item && !AOccurrence.OwnTimes;
+                const int32_t slot =
+                    timesOnly && timesSource >= 0 ? AddFetchedCopy(timesSource) : AddFetchedCopyOf(*source);
+                PutOccurrence(slot, AOccurrence);
+                if (timesOnly && timesSource < 0)
+                    timesSource = slot;
+            };
+            for (const TOccurrence& occurrence : further)
+                add(occurrence);
+            add(own);
         }
         return false;
     }
 
 private:
-    static constexpr int32_t NoRowYet = -2;
-    static constexpr int32_t NeverCopy = -3;
-    // Copying needs every field's index in range (a set whose columns lack
-    // the time fields fills each row from its values).
-    bool CanCopy() const
+    void Put(int32_t ASlot, int AIndex, const QVariant& AValue)
     {
-        const int fields = FieldCount();
-        return FFields.Scheduled >= 0 && FFields.Scheduled < fields && FFields.Start >= 0 && FFields.Start < fields &&
-               FFields.End >= 0 && FFields.End < fields;
+        if (AIndex < 0 || AIndex >= FieldCount())
+            return;
+        try {
+            SetFetchedCell(ASlot, AIndex, AValue);
+        } catch (const EConvertError&) {
+            // the cell keeps the event's value
+        }
+    }
+    void PutOccurrence(int32_t ASlot, const TOccurrence& AOccurrence)
+    {
+        if (const TEventItem* item = AOccurrence.Item) {
+            Put(ASlot, FFields.Start, item->StartTime());
+            Put(ASlot, FFields.End, item->EndTime());
+            Put(ASlot, FFields.Scheduled, item->ScheduledTime());
+            Put(ASlot, FFields.Subject, item->GetContent());
+            Put(ASlot, FFields.Location, item->GetPlace());
+            Put(ASlot, FFields.AllDay, item->GetWholeDayFlag());
+            Put(ASlot, FFields.Label, item->GetLabelID());
+            Put(ASlot, FFields.Priority, static_cast<int32_t>(item->GetPriority()));
+            return;
+        }
+        Put(ASlot, FFields.Scheduled, AOccurrence.Scheduled);
+        if (!AOccurrence.OwnTimes) {
+            Put(ASlot, FFields.Start, AOccurrence.Start);
+            Put(ASlot, FFields.End, AOccurrence.End);
+        }
     }
 
-    QList<QVariantList> FBases;
-    QList<QVariantList> FWholes;
-    std::vector<TPendingRow> FPending;
+    IDataSetSourcePtr FQuery;
+    TDateTime FFrom = 0;
+    TDateTime FEndBound = 0;
     TOccurrenceFields FFields;
+    QHash<int32_t, QVariantList> FStored;
 };
 
 // Runs the data set's hooks quiet and the bound controls still for the
@@ -299,8 +316,8 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
     IDataSetSourcePtr query = TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader, AWhereClause,
                                                                AColumns, AOrderByColumns);
     // The rows live in memory with one more column: the scheduled time of
-    // the occurrence a row shows. They are built here at once, each event's
-    // occurrences walked once.
+    // the occurrence a row shows. They are built at once as the set opens,
+    // each event's occurrences walked once.
     TDataSet* source = query->DataSet();
     auto rows = std::make_unique<TOccurrenceRows>();
     rows->CopyStructure(*source);
@@ -317,63 +334,9 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
         fields.Label = defs.IndexOf(u"C_LabelID");
         fields.Priority = defs.IndexOf(u"C_Priority");
     }
-    const int sourceCount = source->FieldCount();
-    QHash<int32_t, QVariantList> stored;
-    QList<QVariantList> bases;
-    QList<QVariantList> wholes;
-    std::vector<TPendingRow> built;
-    {
-        TDomainDataSet events(query, TEvent::ClassType(), true);
-        TField* key = source->FindField(QStringLiteral("C_ID"));
-        TOccurrence own;
-        std::vector<TOccurrence> further;
-        for (events.First(); !events.Eof(); events.Next()) {
-            QVariantList base;
-            base.reserve(sourceCount + 1);
-            for (int i = 0; i < sourceCount; ++i)
-                base.append(source->Fields()[i]->Value());
-            base.append(QVariant());
-            // In the form the rows store them, so that each occurrence's
-            // copy goes in as it is.
-            QVariantList cells = base;
-            // A value that does not fit stays as it came: the set refuses
-            // its rows when it opens, as for any fetched row.
-            for (int i = 0; i < sourceCount && i < defs.Count(); ++i) {
-                if (cells[i].isNull())
-                    continue;
-                try {
-                    cells[i] = CoerceFieldValue(defs[i].DataType(), cells[i], defs[i].Name());
-                } catch (const EConvertError&) {
-                    continue; // the set's fetch raises it for these rows
-                }
-            }
-            stored.insert(key ? key->AsInteger() : NullID, base);
-            further.clear();
-            if (!ExpandEvent(*static_cast<TEvent*>(events.DomainObject()), from, to + 1, true, own, further))
-                continue;
-            // A changed occurrence belongs to the event at the cursor: its
-            // values are taken now.
-            const auto baseIndex = static_cast<int32_t>(bases.size());
-            bases.append(cells);
-            const auto add = [&](const TOccurrence& AOccurrence) {
-                TPendingRow row;
-                row.Base = baseIndex;
-                if (AOccurrence.Item) {
-                    row.Whole = static_cast<int32_t>(wholes.size());
-                    wholes.append(RowValues(base, fields, AOccurrence));
-                } else {
-                    row.Times = AOccurrence;
-                }
-                built.push_back(row);
-            };
-            for (const TOccurrence& occurrence : further)
-                add(occurrence);
-            add(own);
-        }
-    }
-    query.reset();
-    rows->SetPendingRows(std::move(bases), std::move(wholes), std::move(built), fields);
+    rows->SetEvents(std::move(query), from, to + 1, fields);
     rows->CreateDataSet();
+    QHash<int32_t, QVariantList> stored = rows->TakeStored();
     auto* dataSet = new TDateRangeEventViewDataSet(TDataSetSource::Create(std::move(rows)), from, to, AReadOnly);
     TInfoViewDataSetPtr result(dataSet);
     dataSet->FStoredRows = std::move(stored);
@@ -503,6 +466,7 @@ void TDateRangeEventViewDataSet::RecalcTimeDependentValues()
         // The stored events once each: the occurrence rows of an earlier
         // walk go and are made again.
         QSet<int32_t> seen;
+        const TOccurrenceFields fields = FieldIndexes(*dataSet);
         TField* keyField = dataSet->FindField(QStringLiteral("C_ID"));
         for (dataSet->First(); !dataSet->Eof();) {
             const int32_t key = keyField ? keyField->AsInteger() : NullID;
@@ -513,10 +477,10 @@ void TDateRangeEventViewDataSet::RecalcTimeDependentValues()
             seen.insert(key);
             const auto stored = FStoredRows.constFind(key);
             if (stored == FStoredRows.constEnd()) {
-                FStoredRows.insert(key, CurrentRowValues());
+                FStoredRows.insert(key, StoredOccurrenceValues(*dataSet, fields));
             } else {
                 dataSet->Edit();
-                SetCurrentRow(*stored);
+                SetCurrentRow(WithStoredValues(CurrentRowValues(), fields, *stored));
                 dataSet->Post();
             }
             dataSet->Next();
@@ -563,7 +527,7 @@ void TDateRangeEventViewDataSet::InsertEvent(TDomainObject* AObject)
     if (TField* field = dataSet->FindField(ScheduledTimeFieldName()))
         field->Clear();
     dataSet->Post();
-    FStoredRows.insert(AObject->Key(), CurrentRowValues());
+    FStoredRows.insert(AObject->Key(), StoredOccurrenceValues(*dataSet, FieldIndexes(*dataSet)));
     FRequireProcessOccurrences = true;
     FToBeAddedOccurrences.clear();
     try {

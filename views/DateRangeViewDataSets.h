@@ -82,7 +82,8 @@ private:
     // The further occurrence rows collected while rows are built (the
     // scratch rows), appended once the walk is done.
     QList<QVariantList> FToBeAddedOccurrences;
-    // Each event's row as stored, by key: the rows are built anew from it.
+    // Each event's own values of the fields its occurrence rows change, by
+    // key: the rows are built anew from them.
     QHash<int32_t, QVariantList> FStoredRows;
 };
 

@@ -19,7 +19,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QWindow>
+
+#include <cmath>
 
 namespace {
 
@@ -218,14 +221,53 @@ void TDesktopStickyNoteForm::paintEvent(QPaintEvent*)
                                  TqvGradientDirection::gdFromTopToBottom);
     TqvFont font;
     FStickyNote->FontAssignTo(font);
-    painter.setFont(font.Font);
     painter.setPen(TGraphicsUtils::ColorToQColor(font.Color));
-    // No mnemonic processing: an ampersand is drawn as it is. An auto-sized
-    // window fits its lines already; wrapping them again could break a line
-    // that fits only to the rounded pixel.
-    const int wrap = FStickyNote->AutoSize() ? 0 : int(Qt::TextWordWrap);
-    painter.drawText(rect().adjusted(4, 4, -4, -4), int(Qt::AlignLeft | Qt::AlignTop) | wrap,
-                     FStickyNote->Content());
+    DrawNoteText(painter, font.Font, rect().adjusted(4, 4, -4, -4), FStickyNote->Content());
+}
+
+void TDesktopStickyNoteForm::DrawNoteText(QPainter& APainter, const QFont& AFont, const QRect& AArea,
+                                          const QString& AText)
+{
+    // Left and top aligned as the painter's own text drawing lays it out, the
+    // text laid out once: its lines as they are when each fits (an auto-sized
+    // window fits its lines, and wrapping them again could break one that
+    // fits only to the rounded pixel), else wrapped at the width. No mnemonic
+    // processing: an ampersand is drawn as it is.
+    QString text = AText;
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+        else if (c == QLatin1Char('\n'))
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(text, AFont, APainter.device());
+    layout.setCacheEnabled(true);
+    const qreal leading = QFontMetricsF(AFont, APainter.device()).leading();
+    const auto lay = [&](bool AWrap) {
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(AWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        qreal width = 0;
+        qreal height = -leading;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(AWrap ? std::max<qreal>(0, AArea.width()) : qreal(0x01000000));
+            height = std::ceil(height + leading); // lines on whole pixels
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            width = std::max(width, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return width;
+    };
+    // widths rounded as the measure of an auto-sized window rounds them
+    if (std::lround(lay(false)) > AArea.width())
+        lay(true);
+    APainter.save();
+    APainter.setClipRect(AArea, Qt::IntersectClip);
+    APainter.setFont(AFont);
+    layout.draw(&APainter, AArea.topLeft());
+    APainter.restore();
 }
 
 void TDesktopStickyNoteForm::mousePressEvent(QMouseEvent* AEvent)

@@ -23,6 +23,7 @@
 #include <functional>
 
 class QAction;
+class QPainter;
 class QMenu;
 
 class TDesktopStickyNoteForm : public TqvBaseForm, public IDomainObserver, public IAppLanguageChangedListener {
@@ -62,6 +63,9 @@ public:
     static QRect WorkArea(const QPoint& APoint = QPoint());
     // Whether this session lets the program place its windows.
     static bool PlacesApplied();
+    // Draws a note's text into the area: its lines as they are when they fit,
+    // else wrapped at the area's width.
+    static void DrawNoteText(QPainter& APainter, const QFont& AFont, const QRect& AArea, const QString& AText);
 
     // The part of the window a point (window coordinates) hits.
     TStickyNoteHit HitAt(const QPoint& APoint) const;

@@ -126,19 +126,29 @@ QList<QRect> TStickyNoteArrangement::Sorted(const QList<QRect>& APlaced)
 {
     QList<QRect> sorted;
     sorted.reserve(APlaced.size());
-    for (const QRect& rect : APlaced) {
-        qsizetype at = sorted.size();
-        for (qsizetype i = 0; i < sorted.size(); ++i)
-            if (ComesBefore(rect, sorted[i])) {
-                at = i;
-                break;
-            }
-        sorted.insert(at, rect);
-    }
+    for (const QRect& rect : APlaced)
+        InsertSorted(sorted, rect);
     return sorted;
 }
 
+void TStickyNoteArrangement::InsertSorted(QList<QRect>& ASorted, const QRect& AWindow)
+{
+    qsizetype at = ASorted.size();
+    for (qsizetype i = 0; i < ASorted.size(); ++i)
+        if (ComesBefore(AWindow, ASorted[i])) {
+            at = i;
+            break;
+        }
+    ASorted.insert(at, AWindow);
+}
+
 QPoint TStickyNoteArrangement::Place(const QList<QRect>& APlaced, const QSize& ANewSize, const QRect& AWorkArea)
+{
+    return PlaceAmongSorted(Sorted(APlaced), ANewSize, AWorkArea);
+}
+
+QPoint TStickyNoteArrangement::PlaceAmongSorted(const QList<QRect>& ASorted, const QSize& ANewSize,
+                                                const QRect& AWorkArea)
 {
     const int W = ANewSize.width();
     const int H = ANewSize.height();
@@ -146,7 +156,7 @@ QPoint TStickyNoteArrangement::Place(const QList<QRect>& APlaced, const QSize& A
     const int areaTop = AWorkArea.top();
     const int areaRight = areaLeft + AWorkArea.width();
     const int areaBottom = areaTop + AWorkArea.height();
-    const QList<QRect> sorted = Sorted(APlaced);
+    const QList<QRect>& sorted = ASorted;
     const qsizetype count = sorted.size();
     // The search for a window in the way starts at the last one found: the
     // candidates beside one window are mostly blocked by its neighbour.

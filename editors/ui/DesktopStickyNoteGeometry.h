@@ -66,9 +66,13 @@ public:
     // (each window goes before the first one it comes before), which is
     // defined for any layout.
     static QList<QRect> Sorted(const QList<QRect>& APlaced);
+    // Puts a window into a sorted list where Sorted would put it last.
+    static void InsertSorted(QList<QRect>& ASorted, const QRect& AWindow);
     // The new window's top-left corner: below, left of, right of or above a
     // placed window (in sorted order, 20 pixels apart, kept 20 pixels inside
     // the work area), the first that overlaps none; else the work area's top
     // right corner.
     static QPoint Place(const QList<QRect>& APlaced, const QSize& ANewSize, const QRect& AWorkArea);
+    // The same over windows sorted already.
+    static QPoint PlaceAmongSorted(const QList<QRect>& ASorted, const QSize& ANewSize, const QRect& AWorkArea);
 };

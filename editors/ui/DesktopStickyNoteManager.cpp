@@ -106,31 +106,46 @@ void TDesktopStickyNoteManager::Refresh()
     for (TDesktopStickyNoteForm* form : before)
         if (!met.contains(form))
             CloseForm(form);
+    QList<TDesktopStickyNoteForm*> unplaced;
     for (TDesktopStickyNoteForm* form : Forms())
         if (form->StickyNote()->NeedSetPosition())
-            Arrange(form);
+            unplaced << form;
+    Arrange(unplaced);
     trans.Commit();
 }
 
 void TDesktopStickyNoteManager::Arrange(TDesktopStickyNoteForm* AForm)
 {
+    Arrange(QList<TDesktopStickyNoteForm*>{AForm});
+}
+
+void TDesktopStickyNoteManager::Arrange(const QList<TDesktopStickyNoteForm*>& AForms)
+{
+    if (AForms.isEmpty())
+        return;
     QList<QRect> placed;
     for (TDesktopStickyNoteForm* form : Forms()) {
-        if (form == AForm || form->StickyNote()->NeedSetPosition())
+        if (AForms.contains(form) || form->StickyNote()->NeedSetPosition())
             continue;
         form->SaveStickyNoteFormSettingsIfMoved();
         placed << form->geometry();
     }
-    TStickyNote* note = AForm->StickyNote();
-    TStickyNoteFormBounds* bounds = note->FormBoundsObj();
-    bounds->SetAutoSize(true);
-    const QSize size(bounds->Width(), bounds->Height());
-    const QPoint place = TStickyNoteArrangement::Place(placed, size, TDesktopStickyNoteForm::WorkArea());
-    bounds->SetLeft(place.x());
-    bounds->SetTop(place.y());
-    TStickyNoteMapper::ExecuteSaveFormBounds(note);
-    AForm->SetFormPosition();
-    AForm->update();
+    // Each window placed goes into the sorted list for the next one.
+    QList<QRect> sorted = TStickyNoteArrangement::Sorted(placed);
+    for (TDesktopStickyNoteForm* form : AForms) {
+        TStickyNote* note = form->StickyNote();
+        TStickyNoteFormBounds* bounds = note->FormBoundsObj();
+        bounds->SetAutoSize(true);
+        const QSize size(bounds->Width(), bounds->Height());
+        const QPoint place =
+            TStickyNoteArrangement::PlaceAmongSorted(sorted, size, TDesktopStickyNoteForm::WorkArea());
+        bounds->SetLeft(place.x());
+        bounds->SetTop(place.y());
+        TStickyNoteMapper::ExecuteSaveFormBounds(note);
+        form->SetFormPosition();
+        form->update();
+        TStickyNoteArrangement::InsertSorted(sorted, form->geometry());
+    }
 }
 
 void TDesktopStickyNoteManager::CloseForm(TDesktopStickyNoteForm* AForm)

@@ -45,6 +45,9 @@ public:
     void SaveStickyNoteFormsSettings();
     // Places a window beside the placed ones and stores the place.
     void Arrange(TDesktopStickyNoteForm* AForm);
+    // Places windows one after the other, each beside the placed ones and
+    // those placed before it, and stores their places.
+    void Arrange(const QList<TDesktopStickyNoteForm*>& AForms);
 
     // ---- IXoDBFileObserver (only for the open data file)
     void DBFileOpened(TXoDBFileBase* ADBFile) override;

@@ -1,7 +1,11 @@
 #include "qvGraphicsUtils.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -69,10 +73,38 @@ QPalette::ColorRole RoleOf(TColor ASystemColor, QPalette::ColorGroup& AGroup)
 void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor AToColor, int ASteps,
                                   const QRect& ARect, TqvGradientDirection ADirection)
 {
+    const QList<TqvGradientBand> bands = TqvGradientBands::Compute(AFromColor, AToColor, ASteps, ARect, ADirection);
     APainter.save();
-    for (const TqvGradientBand& band : TqvGradientBands::Compute(AFromColor, AToColor, ASteps, ARect, ADirection)) {
-        const QColor color = ColorToQColor(band.Color);
-        APainter.fillRect(band.Rect, color);
+    // The bands run across the whole rectangle and are opaque: on a plain
+    // painter they are drawn as one line of pixels stretched across it, which
+    // gives the pixels the bands one after the other give.
+    const bool plain = APainter.worldTransform().type() <= QTransform::TxTranslate && APainter.opacity() == 1.0 &&
+                       APainter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    QRect area;
+    for (const TqvGradientBand& band : bands)
+        area |= band.Rect;
+    if (plain && !area.isEmpty()) {
+        const bool horizontal = ADirection == TqvGradientDirection::gdFromLeftToRight;
+        const int length = horizontal ? area.width() : area.height();
+        std::vector<QRgb> line(static_cast<size_t>(length));
+        for (const TqvGradientBand& band : bands) {
+            const int from = horizontal ? band.Rect.left() - area.left() : band.Rect.top() - area.top();
+            const int count = horizontal ? band.Rect.width() : band.Rect.height();
+            const QRgb color = qRgb(GetRValue(band.Color), GetGValue(band.Color), GetBValue(band.Color));
+            std::fill(line.begin() + std::clamp(from, 0, length), line.begin() + std::clamp(from + count, 0, length),
+                      color);
+        }
+        QImage image(horizontal ? length : 1, horizontal ? 1 : length, QImage::Format_RGB32);
+        if (horizontal)
+            std::copy(line.begin(), line.end(), reinterpret_cast<QRgb*>(image.scanLine(0)));
+        else
+            for (int y = 0; y < length; ++y)
+                *reinterpret_cast<QRgb*>(image.scanLine(y)) = line[static_cast<size_t>(y)];
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        APainter.drawImage(area, image);
+    } else {
+        for (const TqvGradientBand& band : bands)
+            APainter.fillRect(band.Rect, ColorToQColor(band.Color));
     }
     APainter.restore();
 }

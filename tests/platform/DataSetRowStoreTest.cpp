@@ -3,6 +3,7 @@
 // filtering, locating and bookmarks; and blocks handed from closed sets to new ones.
 
 #include "DataSetFixture.h"
+#include "Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,83 @@ TEST(DataSetRowStore, FetchedCopiesHoldTheSourceRowsCellsAndTheirOwnChanges)
     set.Post();
     set.First();
     EXPECT_EQ(set.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("shared name"));
+}
+
+// A set whose rows copy the rows of another set: its fields are the other's
+// with the last one's type changed (an integer there, a text here) and one
+// field more. Each row of the other set is copied once and the copy's id
+// changed; a source without a current row refuses.
+class TRowsOfDataSet : public TDataSet {
+public:
+    explicit TRowsOfDataSet(TDataSet& ASource) : FSource(ASource)
+    {
+        TFieldDefs& defs = FieldDefs();
+        for (int i = 0; i < ASource.FieldDefs().Count(); ++i) {
+            const TFieldDef& def = ASource.FieldDefs()[i];
+            if (i + 1 == ASource.FieldDefs().Count())
+                defs.Add(def.Name(), TFieldType::ftWideString, 20);
+            else
+                defs.Add(def.Name(), def.DataType(), def.Size(), def.Required());
+        }
+        defs.Add(QStringLiteral("C_Extra"), TFieldType::ftInteger);
+    }
+    ~TRowsOfDataSet() override { Close(); }
+
+protected:
+    bool FetchRow() override
+    {
+        for (FSource.First(); !FSource.Eof(); FSource.Next()) {
+            const int32_t slot = AddFetchedCopyOf(FSource);
+            SetFetchedCell(slot, 0, FSource.Fields()[0]->AsInteger() + 100);
+        }
+        FSource.Close();
+        EXPECT_THROW(AddFetchedCopyOf(FSource), Exception);
+        return false;
+    }
+
+private:
+    TDataSet& FSource;
+};
+
+TEST(DataSetRowStore, RowsCopiedFromAnotherSetKeepTheirCellsAndConvertOtherTypes)
+{
+    auto source = std::make_unique<TMemDataSet>();
+    TFieldDefs& defs = source->FieldDefs();
+    defs.Add(QStringLiteral("C_ID"), TFieldType::ftInteger, 0, true);
+    defs.Add(QStringLiteral("C_Name"), TFieldType::ftString, 50);
+    defs.Add(QStringLiteral("C_Time"), TFieldType::ftDateTime);
+    defs.Add(QStringLiteral("C_Data"), TFieldType::ftBlob);
+    defs.Add(QStringLiteral("C_Count"), TFieldType::ftInteger);
+    source->CreateDataSet();
+    for (int id = 1; id <= 300; ++id) {
+        source->Append();
+        source->Fields()[0]->SetValue(id);
+        if (id % 2 == 0)
+            source->Fields()[1]->SetValue(QStringLiteral("name %1").arg(id));
+        source->Fields()[2]->SetValue(45000.25 + id);
+        source->Fields()[3]->SetValue(QByteArray("data"));
+        if (id != 7)
+            source->Fields()[4]->SetValue(id * 2);
+        source->Post();
+    }
+
+    TRowsOfDataSet copies(*source);
+    copies.Open();
+    ASSERT_EQ(copies.RecordCount(), 300);
+    int id = 0;
+    for (copies.First(); !copies.Eof(); copies.Next()) {
+        ++id;
+        EXPECT_EQ(copies.FieldByName(QStringLiteral("C_ID")).AsInteger(), id + 100);
+        EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Name")).IsNull(), id % 2 != 0) << id;
+        if (id % 2 == 0)
+            EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("name %1").arg(id));
+        EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Time")).AsFloat(), 45000.25 + id);
+        EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Data")).Value().toByteArray(), QByteArray("data"));
+        EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Count")).IsNull(), id == 7);
+        if (id != 7)
+            EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Count")).AsString(), QString::number(id * 2));
+        EXPECT_TRUE(copies.FieldByName(QStringLiteral("C_Extra")).IsNull());
+    }
 }
 
 // Sorting rows that are in order already keeps them as they are; rows out of

@@ -119,6 +119,16 @@ TEST(StickyNoteTest, TheObjectsXmlKeepsThePropertyOrderAndReadsBack)
     }());
     read.SetAsString(QString());
     EXPECT_EQ(read.AsString(), TStickyNoteSettings().AsString());
+    // Texts read again, in turn and over other values, give their own values.
+    for (int round = 0; round < 2; ++round) {
+        read.SetAsString(xml);
+        EXPECT_EQ(read.AsString(), xml);
+        EXPECT_EQ(TStickyNoteSettings(xml).AsString(), xml);
+        read.SetAsString(QStringLiteral("<TStickyNoteSettings FontSize=\"8\"/>"));
+        EXPECT_EQ(read.FontSize(), 8);
+        EXPECT_EQ(read.FontName(), QString());
+        EXPECT_FALSE(read.AlwaysOnTop());
+    }
 
     TStickyNoteFormBounds bounds(nullptr, QStringLiteral("<TStickyNoteFormBounds Left=\"10\" Top=\"-20\" Width=\"300\" "
                                                          "Height=\"200\"/>"));

@@ -142,6 +142,24 @@ TEST_F(DateRangeViewDataSetsTest, ADailyEventGivesARowPerDayAndAChangedOccurrenc
     EXPECT_EQ(Rows(*list, daily).size(), 3);
     EXPECT_EQ(Rows(*list, changed).size(), 2);
     EXPECT_EQ(Rows(*list, changed)[1].Name, QStringLiteral("Moved review"));
+    // The next one makes every row again from each event's own values.
+    list->RecalcTimeDependentValues();
+    const QList<TRow> again = Rows(*list, daily);
+    ASSERT_EQ(again.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again[i].Name, QStringLiteral("Stand-up"));
+        EXPECT_TRUE(Same(again[i].Start, days[i].Start));
+        EXPECT_TRUE(Same(again[i].End, days[i].End));
+        EXPECT_TRUE(Same(again[i].Scheduled, days[i].Scheduled));
+    }
+    const QList<TRow> reviewAgain = Rows(*list, changed);
+    ASSERT_EQ(reviewAgain.size(), 2);
+    EXPECT_EQ(reviewAgain[0].Name, QStringLiteral("Review"));
+    EXPECT_TRUE(Same(reviewAgain[0].Start, At(3, 10, 9)));
+    EXPECT_EQ(reviewAgain[1].Name, QStringLiteral("Moved review"));
+    EXPECT_TRUE(Same(reviewAgain[1].Start, At(3, 11, 14)));
+    EXPECT_TRUE(Same(reviewAgain[1].Scheduled, At(3, 11, 9)));
 }
 
 TEST_F(DateRangeViewDataSetsTest, AnOccurrenceRunningIntoTheSpanHasItsRowAsAOneTimeEventDoes)

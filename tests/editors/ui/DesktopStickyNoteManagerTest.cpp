@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,72 @@ TEST_F(DesktopStickyNoteTest, TheWindowPaintsItsLookAndItsTextAsItIs)
     EXPECT_GT(one, 4);
     EXPECT_GT(two, one);
     EXPECT_GT(inkRight(paint(QStringLiteral("A & B"), false)), inkRight(paint(QStringLiteral("A  B"), false)));
+}
+
+// The note's text comes out as the painter's own text drawing gives it: lines
+// that fit as they are, a text too wide wrapped at the area's width, line
+// breaks of every kind kept, ampersands drawn as they are.
+TEST(DesktopStickyNoteTextTest, TheTextIsDrawnAsThePaintersTextDrawingDrawsIt)
+{
+    struct TCase {
+        const char* Text;
+        int Width;
+        bool Wraps;
+    };
+    const TCase cases[] = {
+        {"Buy milk & bread", 200, false},
+        {"Line one\r\nLine two\rLine three\nand four", 200, false},
+        {"A rather long line of words that cannot fit into a narrow note", 90, true},
+        {"", 50, false},
+        {"x", 0, true},
+        {"Plain note\nCall the dentist", -1, false}, // as wide as its widest line: an auto-sized window
+    };
+    // An auto-sized window is as wide as its widest line's rounded width: for
+    // the last case, a line and font size whose width was rounded down.
+    QString roundedDown = QStringLiteral("Call the dentist");
+    int pointSize = 10;
+    [&] {
+        for (int size = 7; size <= 14; ++size)
+            for (const QString& line : {QStringLiteral("Call the dentist"), QStringLiteral("Buy milk & bread"),
+                                        QStringLiteral("Water the plants"), QStringLiteral("Plain note")}) {
+                QFont sized(QStringLiteral("DejaVu Sans"));
+                sized.setPointSize(size);
+                if (QFontMetricsF(sized).horizontalAdvance(line) > QFontMetrics(sized).horizontalAdvance(line)) {
+                    roundedDown = line;
+                    pointSize = size;
+                    return;
+                }
+            }
+    }();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(10);
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Text);
+        QString text = QString::fromUtf8(test.Text);
+        if (test.Width < 0) {
+            text = QStringLiteral("Plain\n") + roundedDown;
+            font.setPointSize(pointSize);
+        }
+        const int width = test.Width >= 0
+                              ? test.Width
+                              : QFontMetrics(font).horizontalAdvance(text.section(QLatin1Char('\n'), -1));
+        const QRect area(4, 4, width, 80);
+        const auto paint = [&](bool AReference) {
+            QImage image(240, 100, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            if (AReference) {
+                painter.setFont(font);
+                painter.drawText(area, int(Qt::AlignLeft | Qt::AlignTop) | (test.Wraps ? int(Qt::TextWordWrap) : 0),
+                                 text);
+            } else {
+                TDesktopStickyNoteForm::DrawNoteText(painter, font, area, text);
+            }
+            return image;
+        };
+        EXPECT_EQ(paint(false), paint(true));
+    }
 }
 
 TEST_F(DesktopStickyNoteTest, OpacityStackingAndMenuFollowTheNote)
