@@ -307,6 +307,46 @@ TEST(XmlSerializer, TextThatIsNotAWholeDocumentChangesNothing)
     }
 }
 
+// Texts of one element read the same as through the document reader: the
+// predefined entities, character references, blanks in values, both quotes,
+// and documents that are not one element or not well-formed.
+TEST(XmlSerializer, OneElementTextsReadAsTheDocumentReaderReadsThem)
+{
+    const QString inputs[] = {
+        QStringLiteral("<TXmlSample Number=\"12\" Text=\"a &amp; b &lt;c&gt; &quot;q&quot; &apos;s&apos;\"/>"),
+        QStringLiteral("<TXmlSample Text=\"line&#13;&#10;two &#x41;&#xe9;&#233;&#x1F600;\" Note=\"\u65e5 \U0001F600\"/>"),
+        QStringLiteral("<TXmlSample Text=\"tab\there\nand there\"/>"),
+        QStringLiteral("<TXmlSample Text='x \"y\" > z'/>"),
+        QStringLiteral("  \r\n<TXmlSample   Number = \"3\"\tFlag='1'   />\n "),
+        QStringLiteral("<?xml version=\"1.0\"?><TXmlSample Number=\"4\"/>"),
+        QStringLiteral("<TXmlSample Number=\"5\"></TXmlSample>"),
+        QStringLiteral("<TXmlSample Number=\"6\"><Sub Caption=\"c\"/></TXmlSample>"),
+        QStringLiteral("<TXmlSample Number=\"7\"/><!-- after -->"),
+        QStringLiteral("<TXmlSample xmlns:a=\"urn:x\" a:Number=\"8\" Number=\"9\"/>"),
+        QStringLiteral("<TXmlSample Number=\"1\"Text=\"x\"/>"),
+        QStringLiteral("<TXmlSample Text=\"a < b\"/>"),
+        QStringLiteral("<TXmlSample Text=\"&unknown;\"/>"),
+        QStringLiteral("<TXmlSample Text=\"&#0;\"/>"),
+        QStringLiteral("<TXmlSample Text=\"&#xZ1;\"/>"),
+        QStringLiteral("<TXmlSample Text=\"&amp\"/>"),
+        QStringLiteral("<TXmlSample Number=\"1\" Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample Number=\"1\"/> trailing"),
+        QStringLiteral("<TXmlSample Number=\"1\""),
+    };
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        TXmlSample read;
+        Fill(read);
+        TXmlSerializer::Deserialize(&read, input);
+        TXmlSample expected;
+        Fill(expected);
+        QDomDocument document;
+        if (TXmlSerializer::ParseDocument(input.toUtf8(), document))
+            TXmlSerializer::Deserialize(&expected, document.documentElement());
+        ExpectSame(expected, read);
+    }
+}
+
 TEST(XmlSerializer, ReadingAListReplacesItsItems)
 {
     TXmlSample obj;
