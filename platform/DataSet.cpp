@@ -301,8 +301,14 @@ void TDataSet::TakeFetchedRow()
             return;
         }
     }
-    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
-    FOrder.push_back(slot);
+    AppendFetchedSlot(slot);
+}
+
+// Puts a fetched row at the end of the order.
+void TDataSet::AppendFetchedSlot(int32_t ASlot)
+{
+    FInSlotOrder = FInSlotOrder && static_cast<size_t>(ASlot) == FOrder.size();
+    FOrder.push_back(ASlot);
 }
 
 int32_t TDataSet::LastFetchedSlot()
@@ -323,8 +329,7 @@ int32_t TDataSet::AddFetchedCopy(int32_t ASourceSlot)
         TakeFetchedRow();
     const int32_t slot = NewSlot();
     FStore.CopyRow(ASourceSlot, slot);
-    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
-    FOrder.push_back(slot);
+    AppendFetchedSlot(slot);
     return slot;
 }
 
@@ -352,8 +357,7 @@ int32_t TDataSet::AddFetchedCopyOf(const TDataSet& ASource)
         FreeSlot(slot);
         throw;
     }
-    FInSlotOrder = FInSlotOrder && static_cast<size_t>(slot) == FOrder.size();
-    FOrder.push_back(slot);
+    AppendFetchedSlot(slot);
     return slot;
 }
 

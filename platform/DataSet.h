@@ -375,6 +375,7 @@ private:
     // The stored row of a slot as QVariants, for the write hooks.
     TConstRowCells RowValues(int32_t ASlot);
     int32_t NewSlot();
+    void AppendFetchedSlot(int32_t ASlot);
     void FreeSlot(int32_t ASlot);
     void NormalizeRow(TRowCells ARow) const;
     void TakeFetchedRow();

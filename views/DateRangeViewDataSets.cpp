@@ -44,49 +44,33 @@ struct TOccurrenceFields {
     std::array<int, 8> Indexes() const { return {Start, End, Scheduled, Subject, Location, AllDay, Label, Priority}; }
 };
 
+// The fields' places; AIndexOf answers a name's place, -1 for none.
+template <class TIndexOf> TOccurrenceFields FieldIndexes(TIndexOf AIndexOf)
+{
+    TOccurrenceFields result;
+    result.Start = AIndexOf(QStringLiteral("C_StartTime"));
+    result.End = AIndexOf(QStringLiteral("C_EndTime"));
+    result.Scheduled = AIndexOf(TDateRangeEventViewDataSet::ScheduledTimeFieldName());
+    result.Subject = AIndexOf(QStringLiteral("C_Subject"));
+    result.Location = AIndexOf(QStringLiteral("C_Location"));
+    result.AllDay = AIndexOf(QStringLiteral("C_AllDayFlag"));
+    result.Label = AIndexOf(QStringLiteral("C_LabelID"));
+    result.Priority = AIndexOf(QStringLiteral("C_Priority"));
+    return result;
+}
+
 TOccurrenceFields FieldIndexes(const TDataSet& ADataSet)
 {
-    auto index = [&](const QString& AName) {
+    return FieldIndexes([&](const QString& AName) {
         const TField* field = ADataSet.FindField(AName);
         return field ? field->Index() : -1;
-    };
-    TOccurrenceFields result;
-    result.Start = index(QStringLiteral("C_StartTime"));
-    result.End = index(QStringLiteral("C_EndTime"));
-    result.Scheduled = index(TDateRangeEventViewDataSet::ScheduledTimeFieldName());
-    result.Subject = index(QStringLiteral("C_Subject"));
-    result.Location = index(QStringLiteral("C_Location"));
-    result.AllDay = index(QStringLiteral("C_AllDayFlag"));
-    result.Label = index(QStringLiteral("C_LabelID"));
-    result.Priority = index(QStringLiteral("C_Priority"));
-    return result;
+    });
 }
 
 void Put(QVariantList& AValues, int AIndex, const QVariant& AValue)
 {
     if (AIndex >= 0 && AIndex < AValues.size())
         AValues[AIndex] = AValue;
-}
-
-QVariantList At(const QVariantList& ABase, const TOccurrenceFields& AFields, TDateTime AScheduled, TDateTime AStart,
-                TDateTime AEnd)
-{
-    QVariantList values = ABase;
-    Put(values, AFields.Start, AStart);
-    Put(values, AFields.End, AEnd);
-    Put(values, AFields.Scheduled, AScheduled);
-    return values;
-}
-
-QVariantList ItemValues(const QVariantList& ABase, const TOccurrenceFields& AFields, const TEventItem& AItem)
-{
-    QVariantList values = At(ABase, AFields, AItem.ScheduledTime(), AItem.StartTime(), AItem.EndTime());
-    Put(values, AFields.Subject, AItem.GetContent());
-    Put(values, AFields.Location, AItem.GetPlace());
-    Put(values, AFields.AllDay, AItem.GetWholeDayFlag());
-    Put(values, AFields.Label, AItem.GetLabelID());
-    Put(values, AFields.Priority, static_cast<int32_t>(AItem.GetPriority()));
-    return values;
 }
 
 // One occurrence of an event in a span: its scheduled time, start and
@@ -100,16 +84,33 @@ struct TOccurrence {
     bool OwnTimes = false;
 };
 
+// Hands APut (field index, value) the values by which the occurrence's row
+// differs from its event's row.
+template <class TPut> void PutOccurrence(const TOccurrenceFields& AFields, const TOccurrence& AOccurrence, TPut APut)
+{
+    if (const TEventItem* item = AOccurrence.Item) {
+        APut(AFields.Start, item->StartTime());
+        APut(AFields.End, item->EndTime());
+        APut(AFields.Scheduled, item->ScheduledTime());
+        APut(AFields.Subject, item->GetContent());
+        APut(AFields.Location, item->GetPlace());
+        APut(AFields.AllDay, item->GetWholeDayFlag());
+        APut(AFields.Label, item->GetLabelID());
+        APut(AFields.Priority, static_cast<int32_t>(item->GetPriority()));
+        return;
+    }
+    APut(AFields.Scheduled, AOccurrence.Scheduled);
+    if (!AOccurrence.OwnTimes) {
+        APut(AFields.Start, AOccurrence.Start);
+        APut(AFields.End, AOccurrence.End);
+    }
+}
+
 QVariantList RowValues(const QVariantList& ABase, const TOccurrenceFields& AFields, const TOccurrence& AOccurrence)
 {
-    if (AOccurrence.Item)
-        return ItemValues(ABase, AFields, *AOccurrence.Item);
-    if (AOccurrence.OwnTimes) {
-        QVariantList values = ABase;
-        Put(values, AFields.Scheduled, AOccurrence.Scheduled);
-        return values;
-    }
-    return At(ABase, AFields, AOccurrence.Scheduled, AOccurrence.Start, AOccurrence.End);
+    QVariantList values = ABase;
+    PutOccurrence(AFields, AOccurrence, [&values](int AIndex, const QVariant& AValue) { Put(values, AIndex, AValue); });
+    return values;
 }
 
 // The occurrences of an event in the span [AFrom, AEndBound): AOwn, the one
@@ -220,7 +221,7 @@ protected:
                 const bool timesOnly = !AOccurrence.Item && !AOccurrence.OwnTimes;
                 const int32_t slot =
                     timesOnly && timesSource >= 0 ? AddFetchedCopy(timesSource) : AddFetchedCopyOf(*source);
-                PutOccurrence(slot, AOccurrence);
+                PutOccurrenceInto(slot, AOccurrence);
                 if (timesOnly && timesSource < 0)
                     timesSource = slot;
             };
@@ -232,34 +233,17 @@ protected:
     }
 
 private:
-    void Put(int32_t ASlot, int AIndex, const QVariant& AValue)
+    void PutOccurrenceInto(int32_t ASlot, const TOccurrence& AOccurrence)
     {
-        if (AIndex < 0 || AIndex >= FieldCount())
-            return;
-        try {
-            SetFetchedCell(ASlot, AIndex, AValue);
-        } catch (const EConvertError&) {
-            // the cell keeps the event's value
-        }
-    }
-    void PutOccurrence(int32_t ASlot, const TOccurrence& AOccurrence)
-    {
-        if (const TEventItem* item = AOccurrence.Item) {
-            Put(ASlot, FFields.Start, item->StartTime());
-            Put(ASlot, FFields.End, item->EndTime());
-            Put(ASlot, FFields.Scheduled, item->ScheduledTime());
-            Put(ASlot, FFields.Subject, item->GetContent());
-            Put(ASlot, FFields.Location, item->GetPlace());
-            Put(ASlot, FFields.AllDay, item->GetWholeDayFlag());
-            Put(ASlot, FFields.Label, item->GetLabelID());
-            Put(ASlot, FFields.Priority, static_cast<int32_t>(item->GetPriority()));
-            return;
-        }
-        Put(ASlot, FFields.Scheduled, AOccurrence.Scheduled);
-        if (!AOccurrence.OwnTimes) {
-            Put(ASlot, FFields.Start, AOccurrence.Start);
-            Put(ASlot, FFields.End, AOccurrence.End);
-        }
+        PutOccurrence(FFields, AOccurrence, [this, ASlot](int AIndex, const QVariant& AValue) {
+            if (AIndex < 0 || AIndex >= FieldCount())
+                return;
+            try {
+                SetFetchedCell(ASlot, AIndex, AValue);
+            } catch (const EConvertError&) {
+                // the cell keeps the event's value
+            }
+        });
     }
 
     IDataSetSourcePtr FQuery;
@@ -322,18 +306,8 @@ TInfoViewDataSetPtr TDateRangeEventViewDataSet::Create(TDateTime AFromDate, TDat
     auto rows = std::make_unique<TOccurrenceRows>();
     rows->CopyStructure(*source);
     rows->FieldDefs().Add(ScheduledTimeFieldName(), TFieldType::ftDateTime);
-    TOccurrenceFields fields;
     const TFieldDefs& defs = rows->FieldDefs();
-    {
-        fields.Start = defs.IndexOf(u"C_StartTime");
-        fields.End = defs.IndexOf(u"C_EndTime");
-        fields.Scheduled = defs.IndexOf(ScheduledTimeFieldName());
-        fields.Subject = defs.IndexOf(u"C_Subject");
-        fields.Location = defs.IndexOf(u"C_Location");
-        fields.AllDay = defs.IndexOf(u"C_AllDayFlag");
-        fields.Label = defs.IndexOf(u"C_LabelID");
-        fields.Priority = defs.IndexOf(u"C_Priority");
-    }
+    const TOccurrenceFields fields = FieldIndexes([&defs](const QString& AName) { return defs.IndexOf(AName); });
     rows->SetEvents(std::move(query), from, to + 1, fields);
     rows->CreateDataSet();
     QHash<int32_t, QVariantList> stored = rows->TakeStored();
