@@ -372,10 +372,11 @@ TPublishedPropIterator::TPublishedPropIterator(QObject* AObject, TTypeKinds ATyp
     if (!TTypInfoUtils::HasTypeInfo(AObject))
         return;
     const QMetaObject* meta = AObject->metaObject();
+    FPropItems.reserve(static_cast<size_t>(std::max(0, meta->propertyCount() - FirstPublishedIndex())));
     for (int i = FirstPublishedIndex(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         if (ATypeKinds.Contains(TypeKindOf(property)))
-            FPropItems.push_back(std::make_unique<TPublishedPropItem>(AObject, property));
+            FPropItems.emplace_back(AObject, property);
     }
 }
 

@@ -111,14 +111,19 @@ bool IsTrueText(const QString& AText)
 // elements (text, comments and instructions are not kept).
 struct TXmlNode {
     QString Name;
-    QXmlStreamAttributes Attributes;
+    struct TAttribute {
+        QString Name;
+        QString Value;
+    };
+    std::vector<TAttribute> Attributes;
     std::vector<TXmlNode> Children;
 
-    const QXmlStreamAttribute* FindAttribute(const QString& AName) const
+    // The value of the first attribute of that name; null when there is none.
+    template <class TName> const QString* FindAttribute(const TName& AName) const
     {
-        for (const QXmlStreamAttribute& attribute : Attributes)
-            if (attribute.qualifiedName() == AName)
-                return &attribute;
+        for (const TAttribute& attribute : Attributes)
+            if (attribute.Name == AName)
+                return &attribute.Value;
         return nullptr;
     }
     const TXmlNode* FirstChild(const QString& AName) const
@@ -132,8 +137,8 @@ struct TXmlNode {
 
 bool IsListItemElement(const TXmlNode& AElement)
 {
-    const QXmlStreamAttribute* attribute = AElement.FindAttribute(IsListItemAttr);
-    return attribute && IsTrueText(attribute->value().toString());
+    const QString* value = AElement.FindAttribute(IsListItemAttr);
+    return value && IsTrueText(*value);
 }
 
 // The element tree of a DOM element.
@@ -143,10 +148,118 @@ void NodeOf(const QDomElement& AElement, TXmlNode& ANode)
     const QDomNamedNodeMap attributes = AElement.attributes();
     for (int i = 0; i < attributes.count(); ++i) {
         const QDomAttr attribute = attributes.item(i).toAttr();
-        ANode.Attributes.append(attribute.name(), attribute.value());
+        ANode.Attributes.push_back({attribute.name(), attribute.value()});
     }
     for (QDomElement child = AElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         NodeOf(child, ANode.Children.emplace_back());
+}
+
+// Reads the most common object text at once: blanks, one element with plain
+// attributes (values of printable characters below U+D800 without
+// references, names of ASCII letters, digits, "_", "-", "." and ":"), empty
+// or closed by its end
+// tag with only blanks between, and blanks. False, with ARoot untouched, for
+// any other text, which the document reader reads.
+bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
+{
+    const QChar* p = AText.constData();
+    const QChar* const end = p + AText.size();
+    const auto isBlank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    const auto skipBlanks = [&] {
+        while (p < end && isBlank(*p))
+            ++p;
+    };
+    const auto isNameStart = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
+    };
+    const auto isNameChar = [&](QChar c) {
+        const char16_t u = c.unicode();
+        return isNameStart(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'.' || u == u':';
+    };
+    const auto readName = [&]() -> QStringView {
+        const QChar* from = p;
+        if (p == end || !isNameStart(*p))
+            return {};
+        while (p < end && isNameChar(*p))
+            ++p;
+        return QStringView(from, p);
+    };
+
+    skipBlanks();
+    if (p == end || *p != QLatin1Char('<'))
+        return false;
+    ++p;
+    const QStringView name = readName();
+    if (name.isEmpty())
+        return false;
+    std::vector<TXmlNode::TAttribute> attributes;
+    bool closed = false;
+    for (;;) {
+        const bool blank = p < end && isBlank(*p);
+        skipBlanks();
+        if (p == end)
+            return false;
+        if (*p == QLatin1Char('/')) {
+            if (++p == end || *p != QLatin1Char('>'))
+                return false;
+            ++p;
+            closed = true;
+            break;
+        }
+        if (*p == QLatin1Char('>')) {
+            ++p;
+            break;
+        }
+        if (!blank)
+            return false;
+        const QStringView attribute = readName();
+        if (attribute.isEmpty())
+            return false;
+        skipBlanks();
+        if (p == end || *p != QLatin1Char('='))
+            return false;
+        ++p;
+        skipBlanks();
+        if (p == end || (*p != QLatin1Char('"') && *p != QLatin1Char('\'')))
+            return false;
+        const QChar quote = *p++;
+        const QChar* from = p;
+        while (p < end && *p != quote) {
+            const char16_t u = p->unicode();
+            if (u == u'&' || u == u'<' || u < u' ' || u >= 0xD800)
+                return false;
+            ++p;
+        }
+        if (p == end)
+            return false;
+        for (const TXmlNode::TAttribute& other : attributes)
+            if (other.Name == attribute)
+                return false;
+        attributes.push_back({attribute.toString(), QStringView(from, p).toString()});
+        ++p;
+    }
+    if (!closed) {
+        skipBlanks();
+        if (end - p < 2 || p[0] != QLatin1Char('<') || p[1] != QLatin1Char('/'))
+            return false;
+        p += 2;
+        if (readName() != name)
+            return false;
+        skipBlanks();
+        if (p == end || *p != QLatin1Char('>'))
+            return false;
+        ++p;
+    }
+    skipBlanks();
+    if (p != end)
+        return false;
+    ARoot.Name = name.toString();
+    ARoot.Attributes = std::move(attributes);
+    ARoot.Children.clear();
+    return true;
 }
 
 // Reads the root element of a document into ARoot, namespaces not processed
@@ -156,6 +269,10 @@ void NodeOf(const QDomElement& AElement, TXmlNode& ANode)
 // out, get a reader of their own).
 template <class TText> bool ParseTree(const TText& AText, TXmlNode& ARoot)
 {
+    if constexpr (std::is_same_v<TText, QString>) {
+        if (ParsePlainElement(AText, ARoot))
+            return true;
+    }
     thread_local std::unique_ptr<QXmlStreamReader> kept;
     thread_local bool keptInUse = false;
     std::unique_ptr<QXmlStreamReader> own;
@@ -196,7 +313,10 @@ template <class TText> bool ParseTree(const TText& AText, TXmlNode& ARoot)
                 node = &open.back()->Children.emplace_back();
             }
             node->Name = reader->qualifiedName().toString();
-            node->Attributes = reader->attributes();
+            const QXmlStreamAttributes attributes = reader->attributes();
+            node->Attributes.reserve(static_cast<size_t>(attributes.size()));
+            for (const QXmlStreamAttribute& attribute : attributes)
+                node->Attributes.push_back({attribute.qualifiedName().toString(), attribute.value().toString()});
             open.push_back(node);
             break;
         }
@@ -432,7 +552,7 @@ void ReadObject(QObject* AObj, const TXmlNode& ASource, std::set<const QObject*>
         return;
     for (TPublishedPropIterator it(AObj); !it.IsDone(); it.Next()) {
         TPublishedPropItem& item = it.CurrentItem();
-        const QString name = item.Name();
+        const QLatin1StringView name(item.PropInfo().name());
         if (item.TypeKind() == TTypeKind::tkClass) {
             const TXmlNode* child = ASource.FirstChild(name);
             if (!child || IsListItemElement(*child))
@@ -446,11 +566,11 @@ void ReadObject(QObject* AObj, const TXmlNode& ASource, std::set<const QObject*>
             ReadObject(sub, *child, APath);
             continue;
         }
-        const QXmlStreamAttribute* attribute = ASource.FindAttribute(name);
-        if (!attribute || !item.PropInfo().isWritable())
+        const QString* value = ASource.FindAttribute(name);
+        if (!value || !item.PropInfo().isWritable())
             continue;
         try {
-            ReadProperty(item, attribute->value().toString());
+            ReadProperty(item, *value);
         } catch (const Exception&) {
             // This property keeps its value; the others are still read.
         }

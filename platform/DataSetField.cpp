@@ -209,10 +209,10 @@ void TFields::AddAll(std::vector<std::unique_ptr<TField>> AFields, const TNameIn
 {
     Q_ASSERT(FItems.empty());
     FIndex = AIndex;
-    for (std::unique_ptr<TField>& field : AFields) {
+    FList.reserve(AFields.size());
+    for (std::unique_ptr<TField>& field : AFields)
         FList.push_back(field.get());
-        FItems.push_back(std::move(field));
-    }
+    FItems = std::move(AFields);
 }
 
 void TFields::Add(std::unique_ptr<TField> AField)

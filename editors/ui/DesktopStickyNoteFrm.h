@@ -99,6 +99,8 @@ public:
     // Fills the transparency menu again and applies the settings.
     void AppLanguageChanged() override;
     void DpiChanged(int AOldPPI, int ANewPPI) override;
+    // The window's only texts are its menu's, translated when it is made.
+    bool LocalizesAtConstruction() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

@@ -174,7 +174,8 @@ void TqvBaseForm::AfterConstruction()
         return;
     FConstructed = true;
     FTempDisableScale = IsExtraInstance();
-    Localize();
+    if (LocalizesAtConstruction())
+        Localize();
 }
 
 void TqvBaseForm::Localize()

@@ -118,6 +118,9 @@ public:
     virtual bool IsExtraInstance();
     virtual void DpiChanged(int AOldPPI, int ANewPPI);
     virtual void FontChanged() {}
+    // Whether the form is translated when its construction completes; a form
+    // whose only texts are made later translates them when it makes them.
+    virtual bool LocalizesAtConstruction() const { return true; }
     virtual bool AllowSkin() { return true; }
     void BeginLocalize() override;
     // Assigns the language's general font, then applies a changed font.
