@@ -106,9 +106,11 @@ void BM_ShowNotes_BareWidgets(benchmark::State& AState)
     }
 }
 
-BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ShowNotes_ManagerPlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The first arrangement stores every place on each run, which leaves old row
+// versions for the reads that follow: it runs last.
 BENCHMARK(BM_ShowNotes_BareWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowNotes_ManagerPlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -4,6 +4,11 @@
 
 int TqvGradientBands::Round(double AValue)
 {
+    // Halves to the even neighbour: adding and taking away 1.5 * 2^52 leaves
+    // the value rounded as the processor rounds, without a library call.
+    constexpr double Shift = 6755399441055744.0;
+    if (std::fabs(AValue) < 1e15)
+        return static_cast<int>((AValue + Shift) - Shift);
     return static_cast<int>(std::nearbyint(AValue));
 }
 

@@ -112,6 +112,7 @@ void TRowStore::Reset(const std::vector<TFieldStorage>& AColumns)
     ReleaseBlocks();
     FColumns.clear();
     FRowUnits = 0;
+    FColumns.reserve(AColumns.size());
     for (TFieldStorage storage : AColumns) {
         TColumnInfo column;
         column.Storage = storage;

@@ -513,7 +513,7 @@ const TFieldDef& TFieldDefs::Items(int AIndex) const
 {
     if (AIndex < 0 || AIndex >= Count())
         throw EArgumentOutOfRangeException::ForIndex(AIndex, Count());
-    return FItems[static_cast<size_t>(AIndex)];
+    return FItems.at(AIndex);
 }
 
 const TFieldDef& TFieldDefs::Add(const QString& AName, TFieldType ADataType, int ASize, bool ARequired)
@@ -524,13 +524,13 @@ const TFieldDef& TFieldDefs::Add(const QString& AName, TFieldType ADataType, int
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(AName));
     FIndex.Add(AName, Count());
     FItems.emplace_back(AName, ADataType, ASize, ARequired);
-    return FItems.back();
+    return FItems.constLast();
 }
 
 const TFieldDef* TFieldDefs::Find(QStringView AName) const
 {
     int index = IndexOf(AName);
-    return index < 0 ? nullptr : &FItems[static_cast<size_t>(index)];
+    return index < 0 ? nullptr : &FItems.at(index);
 }
 
 void TFieldDefs::Clear()

@@ -188,7 +188,7 @@ private:
         int Index;
         QString Name;
     };
-    std::vector<TEntry> FEntries; // sorted by hash
+    QList<TEntry> FEntries; // sorted by hash; shared by the copies of an index
 };
 
 // The field definitions of a set, in field order. Changes take effect at the
@@ -211,7 +211,8 @@ public:
     friend bool operator==(const TFieldDefs& A, const TFieldDefs& B) { return A.FItems == B.FItems; }
 
 private:
-    std::vector<TFieldDef> FItems;
+    // Shared by the sets that copy these definitions until one changes them.
+    QList<TFieldDef> FItems;
     TNameIndex FIndex;
 };
 

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QSessionManager>
 
 namespace {
@@ -75,6 +76,11 @@ TDesktopStickyNoteForm* TDesktopStickyNoteManager::EnsureForm(TStickyNote* ANote
 {
     if (TDesktopStickyNoteForm* form = FindStickyNoteForm(ANote->Key()))
         return form;
+    return OpenForm(ANote);
+}
+
+TDesktopStickyNoteForm* TDesktopStickyNoteManager::OpenForm(TStickyNote* ANote)
+{
     TDesktopStickyNoteForm* form = TDesktopStickyNoteForm::ShowDesktopStickyNote(ANote);
     FStickyNoteForms << QPointer<TDesktopStickyNoteForm>(form);
     connect(form, &QObject::destroyed, this, [this] {
@@ -91,21 +97,19 @@ void TDesktopStickyNoteManager::Refresh()
     // One transaction for the whole pass: the notes' reads and the places
     // given to new windows are not each committed (and flushed) on their own.
     TqvTransactionScope trans(*file->Conn());
-    QList<TDesktopStickyNoteForm*> met;
-    const QList<TDesktopStickyNoteForm*> before = Forms();
+    QHash<int32_t, TDesktopStickyNoteForm*> before;
+    for (TDesktopStickyNoteForm* form : Forms())
+        before.insert(form->GetStickyNoteID(), form);
     IDataSetSourcePtr rows = TStickyNoteGateway::FindShowOnDesktop(TqvDataSetType::dstOffline);
     auto note = TStickyNote::Create(rows, false, false, true, true);
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        TDesktopStickyNoteForm* form = FindStickyNoteForm(note->Key());
-        if (form)
+        if (TDesktopStickyNoteForm* form = before.take(note->Key()))
             form->DomainUpdated(note.get());
         else
-            form = EnsureForm(note.get());
-        met << form;
+            OpenForm(note.get());
     }
-    for (TDesktopStickyNoteForm* form : before)
-        if (!met.contains(form))
-            CloseForm(form);
+    for (TDesktopStickyNoteForm* form : std::as_const(before))
+        CloseForm(form);
     QList<TDesktopStickyNoteForm*> unplaced;
     for (TDesktopStickyNoteForm* form : Forms())
         if (form->StickyNote()->NeedSetPosition())

@@ -59,6 +59,8 @@ public:
     void DomainDeleted(TDomainObject* AObject) override;
 
 private:
+    // A window for a note that has none yet.
+    TDesktopStickyNoteForm* OpenForm(TStickyNote* ANote);
     bool IsShownToUser(TStickyNote* ANote) const;
     TDesktopStickyNoteForm* EnsureForm(TStickyNote* ANote);
     // Hides the window and frees it once control is back in the event loop

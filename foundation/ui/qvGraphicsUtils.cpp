@@ -76,8 +76,8 @@ void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor 
     const QList<TqvGradientBand> bands = TqvGradientBands::Compute(AFromColor, AToColor, ASteps, ARect, ADirection);
     APainter.save();
     // The bands run across the whole rectangle and are opaque: on a plain
-    // painter they are drawn as one line of pixels stretched across it, which
-    // gives the pixels the bands one after the other give.
+    // painter they are filled into one picture of the area, put down as it
+    // is, which gives the pixels the bands one after the other give.
     const bool plain = APainter.worldTransform().type() <= QTransform::TxTranslate && APainter.opacity() == 1.0 &&
                        APainter.compositionMode() == QPainter::CompositionMode_SourceOver;
     QRect area;
@@ -94,14 +94,15 @@ void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor 
             std::fill(line.begin() + std::clamp(from, 0, length), line.begin() + std::clamp(from + count, 0, length),
                       color);
         }
-        QImage image(horizontal ? length : 1, horizontal ? 1 : length, QImage::Format_RGB32);
-        if (horizontal)
-            std::copy(line.begin(), line.end(), reinterpret_cast<QRgb*>(image.scanLine(0)));
-        else
-            for (int y = 0; y < length; ++y)
-                *reinterpret_cast<QRgb*>(image.scanLine(y)) = line[static_cast<size_t>(y)];
-        APainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        APainter.drawImage(area, image);
+        QImage image(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            if (horizontal)
+                std::copy(line.begin(), line.end(), row);
+            else
+                std::fill_n(row, area.width(), line[static_cast<size_t>(y)]);
+        }
+        APainter.drawImage(area.topLeft(), image);
     } else {
         for (const TqvGradientBand& band : bands)
             APainter.fillRect(band.Rect, ColorToQColor(band.Color));

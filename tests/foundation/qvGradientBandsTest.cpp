@@ -34,3 +34,13 @@ TEST(qvGradientBands, RunsLeftToRightAndCountsZeroStepsAsOne)
     EXPECT_EQ(GetRValue(three[1].Color), 255 - 85);
     EXPECT_EQ(GetRValue(three[2].Color), 255 - 170);
 }
+
+TEST(qvGradientBands, RoundsHalvesToTheEvenNeighbour)
+{
+    const std::pair<double, int> cases[] = {
+        {0.5, 0},   {1.5, 2},   {2.5, 2},     {-0.5, 0},    {-1.5, -2},  {-2.5, -2},  {33.333, 33},
+        {66.667, 67}, {0.49999999999999994, 0}, {1e9 + 0.5, 1000000000}, {-7.51, -8}, {2147483647.0, 2147483647},
+    };
+    for (const auto& [value, rounded] : cases)
+        EXPECT_EQ(TqvGradientBands::Round(value), rounded) << value;
+}
