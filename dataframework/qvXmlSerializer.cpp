@@ -171,6 +171,13 @@ bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
         while (p < end && isBlank(*p))
             ++p;
     };
+    // Steps over the character when it comes next.
+    const auto take = [&](char16_t AChar) {
+        if (p == end || p->unicode() != AChar)
+            return false;
+        ++p;
+        return true;
+    };
     const auto isNameStart = [](QChar c) {
         const char16_t u = c.unicode();
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
@@ -189,9 +196,8 @@ bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
     };
 
     skipBlanks();
-    if (p == end || *p != QLatin1Char('<'))
+    if (!take(u'<'))
         return false;
-    ++p;
     const QStringView name = readName();
     if (name.isEmpty())
         return false;
@@ -202,26 +208,22 @@ bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
         skipBlanks();
         if (p == end)
             return false;
-        if (*p == QLatin1Char('/')) {
-            if (++p == end || *p != QLatin1Char('>'))
+        if (take(u'/')) {
+            if (!take(u'>'))
                 return false;
-            ++p;
             closed = true;
             break;
         }
-        if (*p == QLatin1Char('>')) {
-            ++p;
+        if (take(u'>'))
             break;
-        }
         if (!blank)
             return false;
         const QStringView attribute = readName();
         if (attribute.isEmpty())
             return false;
         skipBlanks();
-        if (p == end || *p != QLatin1Char('='))
+        if (!take(u'='))
             return false;
-        ++p;
         skipBlanks();
         if (p == end || (*p != QLatin1Char('"') && *p != QLatin1Char('\'')))
             return false;
@@ -243,15 +245,11 @@ bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
     }
     if (!closed) {
         skipBlanks();
-        if (end - p < 2 || p[0] != QLatin1Char('<') || p[1] != QLatin1Char('/'))
-            return false;
-        p += 2;
-        if (readName() != name)
+        if (!take(u'<') || !take(u'/') || readName() != name)
             return false;
         skipBlanks();
-        if (p == end || *p != QLatin1Char('>'))
+        if (!take(u'>'))
             return false;
-        ++p;
     }
     skipBlanks();
     if (p != end)
