@@ -74,7 +74,6 @@ void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor 
                                   const QRect& ARect, TqvGradientDirection ADirection)
 {
     const QList<TqvGradientBand> bands = TqvGradientBands::Compute(AFromColor, AToColor, ASteps, ARect, ADirection);
-    APainter.save();
     // The bands run across the whole rectangle and are opaque: on a plain
     // painter they are filled into one picture of the area, put down as it
     // is, which gives the pixels the bands one after the other give.
@@ -107,7 +106,6 @@ void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor 
         for (const TqvGradientBand& band : bands)
             APainter.fillRect(band.Rect, ColorToQColor(band.Color));
     }
-    APainter.restore();
 }
 
 QColor TGraphicsUtils::ColorToQColor(TColor AColor)
