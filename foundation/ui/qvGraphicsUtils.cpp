@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -68,21 +69,42 @@ QPalette::ColorRole RoleOf(TColor ASystemColor, QPalette::ColorGroup& AGroup)
     }
 }
 
-} // namespace
+// The bands of a gradient filled into one picture, and where it goes.
+struct TGradientPicture {
+    QPoint Origin;
+    QImage Image;
+};
 
-void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor AToColor, int ASteps,
-                                  const QRect& ARect, TqvGradientDirection ADirection)
+TGradientPicture GradientPicture(TColor AFromColor, TColor AToColor, int ASteps, const QRect& ARect,
+                                 TqvGradientDirection ADirection)
 {
+    // Windows of one look (notes of the default colour and size) paint the
+    // same picture again and again: the last few pictures made are kept, each
+    // by all that decides its pixels. Pictures are kept per thread, as
+    // painting on images may happen on any.
+    constexpr size_t Kept = 8;
+    constexpr qsizetype LargestKept = 512 * 1024; // pixels
+    struct TEntry {
+        TColor From = 0;
+        TColor To = 0;
+        int Steps = 0;
+        QRect Rect;
+        TqvGradientDirection Direction = TqvGradientDirection::gdFromTopToBottom;
+        TGradientPicture Picture;
+    };
+    thread_local std::array<TEntry, Kept> kept;
+    thread_local size_t next = 0;
+    for (const TEntry& entry : kept)
+        if (!entry.Picture.Image.isNull() && entry.From == AFromColor && entry.To == AToColor &&
+            entry.Steps == ASteps && entry.Rect == ARect && entry.Direction == ADirection)
+            return entry.Picture;
+
     const QList<TqvGradientBand> bands = TqvGradientBands::Compute(AFromColor, AToColor, ASteps, ARect, ADirection);
-    // The bands run across the whole rectangle and are opaque: on a plain
-    // painter they are filled into one picture of the area, put down as it
-    // is, which gives the pixels the bands one after the other give.
-    const bool plain = APainter.worldTransform().type() <= QTransform::TxTranslate && APainter.opacity() == 1.0 &&
-                       APainter.compositionMode() == QPainter::CompositionMode_SourceOver;
     QRect area;
     for (const TqvGradientBand& band : bands)
         area |= band.Rect;
-    if (plain && !area.isEmpty()) {
+    TGradientPicture picture;
+    if (!area.isEmpty()) {
         const bool horizontal = ADirection == TqvGradientDirection::gdFromLeftToRight;
         const int length = horizontal ? area.width() : area.height();
         std::vector<QRgb> line(static_cast<size_t>(length));
@@ -101,11 +123,33 @@ void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor 
             else
                 std::fill_n(row, area.width(), line[static_cast<size_t>(y)]);
         }
-        APainter.drawImage(area.topLeft(), image);
-    } else {
-        for (const TqvGradientBand& band : bands)
-            APainter.fillRect(band.Rect, ColorToQColor(band.Color));
+        picture = TGradientPicture{area.topLeft(), image};
     }
+    if (picture.Image.isNull() || picture.Image.width() * qsizetype(picture.Image.height()) > LargestKept)
+        return picture;
+    kept[next] = TEntry{AFromColor, AToColor, ASteps, ARect, ADirection, picture};
+    next = (next + 1) % Kept;
+    return picture;
+}
+
+} // namespace
+
+void TGraphicsUtils::DrawGradient(QPainter& APainter, TColor AFromColor, TColor AToColor, int ASteps,
+                                  const QRect& ARect, TqvGradientDirection ADirection)
+{
+    // The bands run across the whole rectangle and are opaque: on a plain
+    // painter they are filled into one picture of the area, put down as it
+    // is, which gives the pixels the bands one after the other give.
+    const bool plain = APainter.worldTransform().type() <= QTransform::TxTranslate && APainter.opacity() == 1.0 &&
+                       APainter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!plain) {
+        for (const TqvGradientBand& band : TqvGradientBands::Compute(AFromColor, AToColor, ASteps, ARect, ADirection))
+            APainter.fillRect(band.Rect, ColorToQColor(band.Color));
+        return;
+    }
+    const TGradientPicture picture = GradientPicture(AFromColor, AToColor, ASteps, ARect, ADirection);
+    if (!picture.Image.isNull())
+        APainter.drawImage(picture.Origin, picture.Image);
 }
 
 QColor TGraphicsUtils::ColorToQColor(TColor AColor)

@@ -323,7 +323,8 @@ TEST(GraphicsUtils, PaintsTheGradientBandsAndConvertsColours)
 
 // The gradient gives the pixels of its bands filled one after the other,
 // also past the rectangle where the last band reaches beyond it, and under a
-// scaling painter or partial opacity.
+// scaling painter or partial opacity; drawn again (from the kept picture),
+// and after gradients that differ from it only in colours or place.
 TEST(GraphicsUtils, GradientGivesThePixelsOfItsBandsFilledOneByOne)
 {
     struct TCase {
@@ -336,6 +337,9 @@ TEST(GraphicsUtils, GradientGivesThePixelsOfItsBandsFilledOneByOne)
     const TCase cases[] = {
         {QRect(0, 0, 120, 60), 64, TqvGradientDirection::gdFromTopToBottom, 1, 1},
         {QRect(7, 5, 33, 91), 64, TqvGradientDirection::gdFromTopToBottom, 1, 1},
+        {QRect(8, 5, 33, 91), 64, TqvGradientDirection::gdFromTopToBottom, 1, 1},
+        {QRect(7, 5, 33, 91), 63, TqvGradientDirection::gdFromTopToBottom, 1, 1},
+        {QRect(7, 5, 33, 91), 64, TqvGradientDirection::gdFromLeftToRight, 1, 1},
         {QRect(3, 9, 90, 20), 7, TqvGradientDirection::gdFromLeftToRight, 1, 1},
         {QRect(0, 0, 1, 1), 64, TqvGradientDirection::gdFromTopToBottom, 1, 1},
         {QRect(0, 3, 1000, 280), 64, TqvGradientDirection::gdFromTopToBottom, 1, 1}, // past a whole picture's size
@@ -343,34 +347,40 @@ TEST(GraphicsUtils, GradientGivesThePixelsOfItsBandsFilledOneByOne)
         {QRect(2, 2, 50, 40), 16, TqvGradientDirection::gdFromTopToBottom, 1.5, 1},
         {QRect(2, 2, 50, 40), 16, TqvGradientDirection::gdFromTopToBottom, 1, 0.5},
     };
-    for (const TCase& test : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2+%3+%4 steps %5 scale %6 opacity %7")
-                         .arg(test.Rect.width())
-                         .arg(test.Rect.height())
-                         .arg(test.Rect.left())
-                         .arg(test.Rect.top())
-                         .arg(test.Steps)
-                         .arg(test.Scale)
-                         .arg(test.Opacity)
-                         .toStdString());
-        const TColor from = RGB(255, 255, 160);
-        const TColor to = RGB(255, 255, 255);
-        const auto paint = [&](bool AReference) {
-            QImage image(1100, 300, QImage::Format_RGB32);
-            image.fill(QColor(10, 20, 30));
-            QPainter painter(&image);
-            painter.scale(test.Scale, test.Scale);
-            painter.setOpacity(test.Opacity);
-            if (AReference) {
-                for (const TqvGradientBand& band :
-                     TqvGradientBands::Compute(from, to, test.Steps, test.Rect, test.Direction))
-                    painter.fillRect(band.Rect, TGraphicsUtils::ColorToQColor(band.Color));
-            } else {
-                TGraphicsUtils::DrawGradient(painter, from, to, test.Steps, test.Rect, test.Direction);
-            }
-            return image;
-        };
-        EXPECT_EQ(paint(false), paint(true));
+    const std::pair<TColor, TColor> colours[] = {{RGB(255, 255, 160), RGB(255, 255, 255)},
+                                                 {RGB(255, 255, 255), RGB(255, 255, 160)},
+                                                 {RGB(0, 90, 200), RGB(255, 255, 160)}};
+    for (const auto& [from, to] : colours) {
+        for (const TCase& test : cases) {
+            SCOPED_TRACE(QStringLiteral("%1x%2+%3+%4 steps %5 scale %6 opacity %7")
+                             .arg(test.Rect.width())
+                             .arg(test.Rect.height())
+                             .arg(test.Rect.left())
+                             .arg(test.Rect.top())
+                             .arg(test.Steps)
+                             .arg(test.Scale)
+                             .arg(test.Opacity)
+                             .toStdString() +
+                         " from " + std::to_string(from) + " to " + std::to_string(to));
+            const auto paint = [&](bool AReference) {
+                QImage image(1100, 300, QImage::Format_RGB32);
+                image.fill(QColor(10, 20, 30));
+                QPainter painter(&image);
+                painter.scale(test.Scale, test.Scale);
+                painter.setOpacity(test.Opacity);
+                if (AReference) {
+                    for (const TqvGradientBand& band :
+                         TqvGradientBands::Compute(from, to, test.Steps, test.Rect, test.Direction))
+                        painter.fillRect(band.Rect, TGraphicsUtils::ColorToQColor(band.Color));
+                } else {
+                    TGraphicsUtils::DrawGradient(painter, from, to, test.Steps, test.Rect, test.Direction);
+                }
+                return image;
+            };
+            const QImage reference = paint(true);
+            EXPECT_EQ(paint(false), reference);
+            EXPECT_EQ(paint(false), reference);
+        }
     }
 }
 
