@@ -73,8 +73,10 @@ TDesktopStickyNoteForm::~TDesktopStickyNoteForm()
 {
     if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false))
         mgr->RemoveUpdateNotification(this, TStickyNote::ClassType());
+    // A window that still stands where it was loaded or last stored has
+    // nothing to store: closing many windows reads no note back.
     try {
-        SaveStickyNoteFormSettings();
+        SaveStickyNoteFormSettingsIfMoved();
     } catch (...) {
         // the file is gone: the place stays as stored
     }

@@ -188,7 +188,7 @@ void TDesktopStickyNoteManager::DeleteDesktopStickyNote(int32_t AKey)
 void TDesktopStickyNoteManager::SaveStickyNoteFormsSettings()
 {
     for (TDesktopStickyNoteForm* form : Forms())
-        form->SaveStickyNoteFormSettings();
+        form->SaveStickyNoteFormSettingsIfMoved();
 }
 
 void TDesktopStickyNoteManager::DomainInserted(TDomainObject* AObject)

@@ -41,7 +41,8 @@ public:
     // Moves the note to the recycle bin (or deletes it there); its window
     // closes on the notice.
     void DeleteDesktopStickyNote(int32_t AKey);
-    // Every window stores its place.
+    // Every window moved or resized since it was loaded or stored stores its
+    // place.
     void SaveStickyNoteFormsSettings();
     // Places a window beside the placed ones and stores the place.
     void Arrange(TDesktopStickyNoteForm* AForm);

@@ -10,6 +10,7 @@
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
 #include "StickyNote.h"
+#include "StickyNoteMapper.h"
 #include "XoOpPrompts.h"
 #include "qvGraphicsUtils.h"
 
@@ -234,6 +235,25 @@ TEST_F(DesktopStickyNoteTest, TheEndOfTheDesktopSessionStoresEveryPlace)
                           signal.methodIndex() - QGuiApplication::staticMetaObject.methodOffset(), args);
     EXPECT_EQ(StoredPlace(first), QPoint(120, 140));
     EXPECT_EQ(StoredPlace(second), QPoint(420, 160));
+}
+
+// Closing stores the place of a window moved since it was loaded; a window
+// that still stands where it was loaded leaves the stored place alone, also
+// one stored meanwhile from elsewhere.
+TEST_F(DesktopStickyNoteTest, ClosingStoresThePlacesOfMovedWindowsOnly)
+{
+    const int32_t moved = NewNote(QStringLiteral("Moved"), false, true, 100, 100);
+    const int32_t still = NewNote(QStringLiteral("Still"), false, true, 400, 100);
+    StartManager();
+    Form(moved)->move(130, 150);
+    auto elsewhere = TStickyNote::Create(still, false);
+    elsewhere->FormBoundsObj()->SetLeft(700);
+    elsewhere->FormBoundsObj()->SetTop(300);
+    ASSERT_TRUE(TStickyNoteMapper::ExecuteSaveFormBounds(elsewhere.get()));
+
+    FManager.reset();
+    EXPECT_EQ(StoredPlace(moved), QPoint(130, 150));
+    EXPECT_EQ(StoredPlace(still), QPoint(700, 300));
 }
 
 TEST_F(DesktopStickyNoteTest, ANewNoteGoesBelowTheRightMostOfTwoAtTheTopRight)
