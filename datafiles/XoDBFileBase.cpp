@@ -55,10 +55,12 @@ TDBFileClass& SoleClassVar()
     return soleClass;
 }
 
+// Never freed: singletons freed at program end unregister here, and this
+// list may have been made after their registry, so be gone before them.
 std::vector<IXoDBFileObserver*>& Observers()
 {
-    static std::vector<IXoDBFileObserver*> observers;
-    return observers;
+    static auto* observers = new std::vector<IXoDBFileObserver*>;
+    return *observers;
 }
 
 QString ErrorText(const std::exception& AError)
