@@ -9,7 +9,10 @@
 // - BM_ShowNotes_BareWidgets: 300 frameless tool widgets with the same texts,
 //   each placed and painted.
 // Freeing the windows is outside the measure. Run a Release build with
-// repetitions and compare the medians of the pair.
+// repetitions and compare the medians of the pair; on a busy machine let the
+// pair's runs take turns:
+//   --benchmark_filter='Placed|Bare' --benchmark_repetitions=12
+//   --benchmark_enable_random_interleaving=true
 
 #include "ContactFileBench.h"
 #include "DesktopStickyNoteFrm.h"
