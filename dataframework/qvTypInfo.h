@@ -149,12 +149,12 @@ public:
     void First() { FCurrItemIndex = 0; }
     void Next() { ++FCurrItemIndex; }
     bool IsDone() const { return FCurrItemIndex >= static_cast<int>(FPropItems.size()); }
-    TPublishedPropItem& CurrentItem() const { return FPropItems.at(FCurrItemIndex); }
+    TPublishedPropItem& CurrentItem() { return FPropItems.at(FCurrItemIndex); }
     int Count() const { return static_cast<int>(FPropItems.size()); }
 
 private:
     int FCurrItemIndex = 0;
-    mutable std::vector<TPublishedPropItem> FPropItems;
+    std::vector<TPublishedPropItem> FPropItems;
 };
 
 // Look-ups of published properties by name.

@@ -157,9 +157,8 @@ void NodeOf(const QDomElement& AElement, TXmlNode& ANode)
 // Reads the most common object text at once: blanks, one element with plain
 // attributes (values of printable characters below U+D800 without
 // references, names of ASCII letters, digits, "_", "-", "." and ":"), empty
-// or closed by its end
-// tag with only blanks between, and blanks. False, with ARoot untouched, for
-// any other text, which the document reader reads.
+// or closed by its end tag with only blanks between, and blanks. False, with
+// ARoot untouched, for any other text, which the document reader reads.
 bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
 {
     const QChar* p = AText.constData();
