@@ -3,7 +3,6 @@
 #include "Contact.h"
 #include "ContactActionsFram.h"
 #include "ContactAllFieldsFram.h"
-#include "ContactEditorEndToEndStep.h"
 #include "ContactTypes.h"
 #include "ContactUtils.h"
 #include "CustomFields.h"
@@ -1169,7 +1168,6 @@ void RegisterContactEditorUnits()
 {
     TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TEditContactForm>(); });
     RegisterContactAllFieldsFrame();
-    RegisterContactEditorEndToEndSteps();
 }
 
 void UnregisterContactEditorUnits()

@@ -1,39 +1,29 @@
 #include "EditorsUIRegistration.h"
 
-#include "AttachmentEndToEndStep.h"
 #include "DesktopStickyNoteManager.h"
 #include "DragDropManager.h"
 #include "EditContactFrm.h"
 #include "EditEventFrm.h"
 #include "EditFolderFrm.h"
 #include "EditInfoBaseFrm.h"
-#include "EditorsEndToEndSteps.h"
 #include "EditPasswordObjectFrms.h"
 #include "EditTaskFrm.h"
-#include "EventEditorEndToEndSteps.h"
 #include "FolderCommandForms.h"
 #include "InfoPickerForms.h"
 #include "LabelManagerFrm.h"
 #include "LabelMenuManager.h"
-#include "LabelsEndToEndSteps.h"
 #include "MainMenuPriorityManager.h"
 #include "MoveFolderFrm.h"
 #include "NewFolderFrm.h"
 #include "NoteDiaryRegistration.h"
-#include "PasswordEditorsEndToEndStep.h"
-#include "PickerEndToEndSteps.h"
 #include "QueryDeleteFolderFrm.h"
 #include "qvAddictSpell.h"
-#include "RecurrenceEndToEndStep.h"
 #include "SelectCategoriesFrm.h"
 #include "SelectContactsFrm.h"
 #include "SelectFolderFrm.h"
 #include "SelectFoldersFrm.h"
 #include "SelectLabelsFrm.h"
-#include "SpellEndToEndStep.h"
-#include "StickyNoteEndToEndSteps.h"
 #include "StickyNoteViewFrm.h"
-#include "TaskEditorEndToEndSteps.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -130,41 +120,32 @@ void RegisterEditorsUIUnits()
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
-    RegisterAttachmentEndToEndStep();
     // The label menus open the label manager and the label picker.
     TLabelMenuManager::SetLabelDialogs(
         {[](TEventTaskLabelBaseClass ALabelClass) { TLabelManagerForm::Execute(ALabelClass); },
          [](TEventTaskLabelBaseClass ALabelClass, TIntegerDynArray& AIDs) {
              return TSelectLabelsForm::Execute(ALabelClass, AIDs);
          }});
-    RegisterLabelsEndToEndSteps();
     RegisterCategoryContactPickers();
     const auto folderPickers = std::make_shared<TFolderPickers>();
     TInfoPickerForms::SetSelectFolderForm(folderPickers);
     TInfoPickerForms::SetSelectFoldersForm(folderPickers);
-    RegisterEditorsEndToEndSteps();
     // The desktop notes' page.
     RegisterStickyNoteViewForm();
-    RegisterStickyNoteEndToEndSteps();
     // The main window rebuilds the desktop notes after an import or a synchronisation.
     RegisterDesktopStickyNotesRefresh();
     // The spell checker of the rich-text frames and the main window.
     RegisterSpellChecking();
-    RegisterSpellEndToEndSteps();
-    RegisterRecurrenceEndToEndStep();
     // The event editor.
     TEditEventForm::Register();
-    RegisterEventEditorEndToEndSteps();
     // The password-type editors.
     TEditPasswordObjectForm::RegisterAll();
-    RegisterPasswordEditorsEndToEndSteps();
     // The note, diary and desktop-note editors and pages.
     RegisterNoteDiaryEditors();
     // The contact editor and the contacts' all-fields pane.
     RegisterContactEditorUnits();
     TFolderCommandForms::Set(std::make_shared<TFolderCommandFormsOfEditors>());
     TEditTaskForm::Register();
-    RegisterTaskEditorEndToEndSteps();
 }
 
 void UnregisterEditorsUIUnits()
@@ -213,7 +194,6 @@ void RegisterCategoryContactPickers()
 {
     TInfoPickerForms::SetSelectCategoriesForm(std::make_shared<TSelectCategoriesPicker>());
     TInfoPickerForms::SetSelectContactsForm(std::make_shared<TSelectContactsPicker>());
-    RegisterPickerEndToEndSteps();
 }
 
 void UnregisterCategoryContactPickers()

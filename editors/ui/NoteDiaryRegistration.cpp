@@ -7,7 +7,6 @@
 #include "InfoDetailsFram.h"
 #include "Note.h"
 #include "NoteAllFieldsFram.h"
-#include "NoteDiaryEndToEndSteps.h"
 #include "NoteViewFrm.h"
 #include "StickyNote.h"
 
@@ -38,7 +37,6 @@ void RegisterNoteDiaryEditors()
     RegisterAllFieldsFrame<TNoteAllFieldsFrame>();
     RegisterAllFieldsFrame<TDiaryAllFieldsFrame>();
     RegisterAllFieldsFrame<TStickyNoteAllFieldsFrame>();
-    RegisterNoteDiaryEndToEndSteps();
 }
 
 void UnregisterNoteDiaryEditors()

@@ -1,6 +1,5 @@
 #include "ExchangeUIRegistration.h"
 
-#include "ExchangeEndToEndSteps.h"
 #include "ExchangeFormRegistry.h"
 #include "ExportFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
@@ -108,7 +107,6 @@ void RegisterExchangeUIUnits()
     TExchangeFormRegistry::SetSynchronizeExecutor(&TSynchronizeForm::Execute);
     TExchangeFormRegistry::SetExportExecutor(&ExecuteExport);
     TExchangeFormRegistry::SetUpdateChecker(&CheckForUpdates);
-    RegisterExchangeEndToEndSteps();
     RegisterNewsCenterUI();
     TExchangeFormRegistry::SetImportExecutor(&TImportForm::Execute);
     TMainCommandServices::SetReportBuilder(&BuildReport);

@@ -1,28 +1,19 @@
 #include "ShellUIRegistration.h"
 
-#include "BackupEndToEndStep.h"
 #include "CalendarOptionsFram.h"
 #include "ContactOptionsFram.h"
 #include "DialogsOptionsFram.h"
 #include "FontOptionsFram.h"
 #include "GeneralOptionsFram.h"
-#include "HolidayEndToEndStep.h"
 #include "HookEditDxMenu.h"
-#include "EndToEndRun.h"
-#include "MainFrm.h"
 #include "OptionsBaseFram.h"
-#include "OptionsFrm.h"
 #include "TaskOptionsFram.h"
 #include "TodayOptionsFram.h"
 #include "RecordsUIRegistration.h"
-#include "ReminderEndToEndStep.h"
-#include "ShellEndToEndSteps.h"
-#include "ShellDialogsEndToEndSteps.h"
 #include "XoDataFilesUIRegistration.h"
 #include "XoOpPromptsUI.h"
 #include "XoShellServicesUI.h"
 #include "XoAdListener.h"
-#include "TrayAdsEndToEndStep.h"
 #include "qvAttachmentListUI.h"
 #include "qvBaseFrm.h"
 #include "qvDataCheckerUI.h"
@@ -65,30 +56,8 @@ void RegisterShellUIUnits()
     TOptionsFrameRegistry::RegisterOptionsFrame<TDialogsOptionsFrame>(TOptionsSubType::ostDialogs);
     TOptionsFrameRegistry::RegisterOptionsFrame<TPrivacyOptionsFrame>(TOptionsSubType::ostPrivacy);
     TOptionsFrameRegistry::RegisterOptionsFrame<TNetworkEditionOptionsFrame>(TOptionsSubType::ostNetworkEdition);
-    // The end-to-end run's look at the options dialog, on its Calendar page.
-    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialog"), [](TEndToEndRun& ARun) {
-        std::unique_ptr<TOptionsForm> form(
-            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostCalendar));
-        form->show();
-        QCoreApplication::processEvents();
-        ARun.Capture(form.get(), QStringLiteral("OptionsDialog"));
-    });
-    // And on its contacts page, with the file's messenger titles.
-    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialogContacts"), [](TEndToEndRun& ARun) {
-        std::unique_ptr<TOptionsForm> form(
-            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostContact));
-        form->show();
-        QCoreApplication::processEvents();
-        ARun.Capture(form.get(), QStringLiteral("OptionsDialogContacts"));
-    });
-    RegisterShellEndToEndSteps();
-    RegisterHolidayEndToEndStep();
-    RegisterShellDialogsEndToEndSteps();
-    RegisterReminderEndToEndStep();
-    RegisterBackupEndToEndStep();
-    // The ad centre's listener and the main window's ads step.
+    // The ad centre's listener.
     RegisterXoAdListener();
-    RegisterTrayAdsEndToEndStep();
 }
 
 void RegisterUIUnitsThroughShell()

@@ -1,11 +1,14 @@
-// The end-to-end run of the real program: under Xvfb (a 1280 x 800 screen),
-// with a private home and XDG folders, on a fixture data file with records of
-// every kind. The program runs its named steps (PIM_E2E_STEPS), saving a grab
-// and a widget-tree dump of each window to build/test-output/e2e, and closes
-// normally; the tests below read those files. The pictures are for people.
+// The end-to-end run of the program: the test program (the real program's
+// block and layers with the steps of this folder) under Xvfb (a 1280 x 800
+// screen), with a private home and XDG folders, on a fixture data file with
+// records of every kind. The program runs its named steps (PIM_E2E_STEPS),
+// saving a grab and a widget-tree dump of each window to build/test-output/e2e,
+// and closes normally; the tests below read those files. The pictures are for
+// people.
 //
-// A window joins the run with a step in the program (TEndToEndRun::RegisterStep),
-// its name in Steps below and a test that reads "<name>.txt".
+// A window joins the run with a step (TEndToEndRun::RegisterStep, in
+// tests/e2e/<layer>, listed in RegisterEndToEndSteps), its name in Steps below
+// and a test that reads "<name>.txt".
 
 #include "TestSupport.h"
 

@@ -1,7 +1,8 @@
-// The single instance with real processes of the program: each run gets a
-// private home and XDG folders, the offscreen platform and the end-to-end
-// switch with no steps, so it opens its data file and keeps running, and its
-// events log tells what it did.
+// The single instance with real processes of the program (the end-to-end
+// run's program, which is the real program's block with the run): each run
+// gets a private home and XDG folders, the offscreen platform and the
+// end-to-end switch with no steps, so it opens its data file and keeps
+// running, and its events log tells what it did.
 
 #include "AppInfo.h"
 #include "Options.h"

@@ -5,15 +5,12 @@
 #include "CalendarNavigatorFram.h"
 #include "ContactViewFrm.h"
 #include "DiaryNavigatorFram.h"
-#include "EventsEndToEndStep.h"
 #include "EventViewController.h"
 #include "EventViewFilterFram.h"
 #include "EventViewFrm.h"
-#include "FindEndToEndSteps.h"
 #include "Folder.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoActions.h"
-#include "InfoNavigatorEndToEndSteps.h"
 #include "InfoNavigatorFram.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
@@ -21,16 +18,13 @@
 #include "MainMenuLabelManagers.h"
 #include "PasswordObjectAllFieldsFram.h"
 #include "PasswordObjectViewFrms.h"
-#include "PasswordPagesEndToEndStep.h"
 #include "QueryEventKindFrm.h"
 #include "RecycleBinNavigatorFram.h"
 #include "StandInInfoViewFrm.h"
 #include "StandInNavigatorFram.h"
 #include "TaskViewEventHandler.h"
 #include "TaskViewFrm.h"
-#include "TodayEndToEndStep.h"
 #include "TodayFrm.h"
-#include "ViewsEndToEndSteps.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
 
@@ -75,28 +69,22 @@ void RegisterViewUIUnits()
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
     TWorkPageFormRegistry::SetGlobalSearchPageFactory(
         []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });
-    RegisterViewEndToEndSteps();
     // before the stand-ins, which fill only the page classes nobody registered
     RegisterCalendarForm();
     RegisterStandInNavigators();
     RegisterInfoNavigators();
-    RegisterInfoNavigatorEndToEndSteps();
     TEventViewFilterFrame::Register();
     TEventViewForm::Register();
     TContactViewForm::Register();
     TEventViewController::Register();
-    RegisterEventsEndToEndSteps();
     TQueryDeleteEventKindDialog::InstallAsker();
     RegisterDiaryNavigator();
     TInfoActionsBuilder::Register();
     TAdvancedFindNavigatorFrame::Register();
     TRecycleBinNavigatorFrame::Register();
-    RegisterFindEndToEndSteps();
     RegisterTodayForm();
     RegisterCalendarsNavigator();
-    RegisterTodayEndToEndSteps();
     TTaskViewForm::Register();
     RegisterPasswordObjectViewForms();
     RegisterPasswordObjectAllFieldsFrames();
-    RegisterPasswordPagesEndToEndSteps();
 }

@@ -40,7 +40,7 @@ class QWidget;
 class TInfoViewBaseForm;
 class TMainForm;
 
-// Registers the steps; called by RegisterViewUIUnits.
+// Registers the steps; called by RegisterEndToEndSteps.
 void RegisterViewEndToEndSteps();
 
 // The host window of "ContactGroupTree" (a window of its own; the caller owns

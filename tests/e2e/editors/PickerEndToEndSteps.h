@@ -17,5 +17,5 @@
 //   "ContactsPageImportance": the contacts page with two contacts selected
 //   and its Importance submenu open after "High" was picked for them.
 
-// Registers the steps; called by the editors' registration.
+// Registers the steps; called by RegisterEndToEndSteps.
 void RegisterPickerEndToEndSteps();

@@ -1,6 +1,9 @@
 #pragma once
 
 // The end-to-end steps of the shell's own windows (see EndToEndRun.h):
+//   "OptionsDialog"       the options dialog on its Calendar page
+//   "OptionsDialogContacts" the options dialog on its contacts page, with the
+//                         file's messenger titles
 //   "PasswordGenerator"   the Password Generator with the user's settings
 //   "TipOfTheDay"         the Tip of the Day window over the language's tips
 //   "EditCustomField"     the Add Custom Field dialog with a contact field

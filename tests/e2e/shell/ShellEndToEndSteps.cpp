@@ -6,6 +6,7 @@
 #include "EndToEndRun.h"
 #include "MainFrm.h"
 #include "Options.h"
+#include "OptionsFrm.h"
 #include "XoTips.h"
 #include "qvPasswordGeneratorFrm.h"
 #include "qvTipOfTheDayFrm.h"
@@ -24,6 +25,22 @@ constexpr int32_t ContactKind = 1;
 
 void RegisterShellEndToEndSteps()
 {
+    // The options dialog on its Calendar page.
+    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialog"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TOptionsForm> form(
+            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostCalendar));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("OptionsDialog"));
+    });
+    // And on its contacts page, with the file's messenger titles.
+    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialogContacts"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TOptionsForm> form(
+            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostContact));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("OptionsDialogContacts"));
+    });
     TEndToEndRun::RegisterStep(QStringLiteral("PasswordGenerator"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TqvPasswordGeneratorForm> form(
             TqvBaseForm::Create<TqvPasswordGeneratorForm>(ARun.MainForm(), false, LoadPasswordGeneratorOptions()));

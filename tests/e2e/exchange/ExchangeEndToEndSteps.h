@@ -10,7 +10,7 @@
 //   its IPv4 server port to "SynchronizeDialog.port" in the output folder;
 //   the run's test has the test-double phone connect there.
 
-// Registers the steps; called by RegisterExchangeUIUnits.
+// Registers the steps; called by RegisterEndToEndSteps.
 void RegisterExchangeEndToEndSteps();
 
 // "MainWindowRemoteAds": the status bar with the remote ads of a list that

@@ -6,5 +6,5 @@
 //   misspelt sentence, open on its first unknown word, suggestions listed.
 //   "SpellOptions": the checker's options dialog.
 
-// Registers the steps; called by RegisterEditorsUIUnits.
+// Registers the steps; called by RegisterEndToEndSteps.
 void RegisterSpellEndToEndSteps();

@@ -1,6 +1,8 @@
 #pragma once
 
-// The end-to-end run of the real program, switched on by the environment:
+// The end-to-end run of the program, in the test program of tests/e2e (the
+// real program's block, RunProgram, with the steps), switched on by the
+// environment:
 //
 //   PIM_E2E_OUTPUT=<folder>   where the run writes its files (made when missing)
 //   PIM_E2E_STEPS=<a,b,...>   the named steps to run, in order (default
@@ -19,7 +21,9 @@
 //
 // A window joins the run with a step: RegisterStep("OptionsDialog", ...)
 // whose procedure opens the window (a modal one is captured as it appears) or
-// captures it with Capture. The tests of tests/e2e read the files.
+// captures it with Capture, in the folder of the window's layer
+// (tests/e2e/<layer>) and listed in RegisterEndToEndSteps. The tests of
+// tests/e2e/EndToEndTest.cpp read the files.
 
 #include <QObject>
 #include <QPointer>

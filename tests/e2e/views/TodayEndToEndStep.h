@@ -8,5 +8,5 @@
 //   "CalendarNavigatorPane": the pane of the Calendar group in the week view
 //   (the column choice and the weekend box).
 
-// Registers the steps; called by RegisterViewUIUnits.
+// Registers the steps; called by RegisterEndToEndSteps.
 void RegisterTodayEndToEndSteps();

@@ -8,5 +8,5 @@
 //   of them completed, in a window of its own (the editor shows the page only
 //   for files in internet mode).
 
-// Registers the steps; called by RegisterEditorsUIUnits.
+// Registers the steps; called by RegisterEndToEndSteps.
 void RegisterTaskEditorEndToEndSteps();

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-// Registers the step; called by RegisterEditorsUIUnits.
+// Registers the step; called by RegisterEndToEndSteps.
 void RegisterAttachmentEndToEndStep();
 
 // The host window (a window of its own; the caller owns it).

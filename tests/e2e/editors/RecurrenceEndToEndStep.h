@@ -5,5 +5,5 @@
 //   "RecurrenceFrame": an event's recurrence settings repeating yearly three
 //   days after Easter, on the festival panel with its festival list.
 
-// Registers the step; called by RegisterEditorsUIUnits.
+// Registers the step; called by RegisterEndToEndSteps.
 void RegisterRecurrenceEndToEndStep();
