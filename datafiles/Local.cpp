@@ -113,9 +113,8 @@ QString TLocal::GetHolidayPath()
 
 QString TLocal::GetHelpFile()
 {
-    // The help is HTML pages shown in the browser; this is the page it opens at,
-    // and topics are pages beside it.
-    const QString page = QStringLiteral(".html");
+    // The help is a compressed help file (Qt Help) shown in the help window.
+    const QString page = QStringLiteral(".qch");
     const QString localPath = GetLocalPath();
     const QString englishHelp = TAppInfo::LanguagePath() + English + QLatin1Char('/') + ProgramBaseName() + page;
     if (TqvMultiLang::Sole()->CurrIsEnglishLanguage())

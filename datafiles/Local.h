@@ -50,11 +50,11 @@ public:
     static QString GetDefaultImportRulePath();
     // The language's "Holiday" folder, else the English one.
     static QString GetHolidayPath();
-    // The entry page of the HTML help (its topics are pages in the same folder).
+    // The compressed help file (Qt Help; its topics are its pages).
     // English (the engine has no language file loaded, or "English.lng"): the
-    // local folder + the program's name with ".html". Other languages: the local
-    // folder + the program's name, "-", the local folder's name and ".html";
-    // the English entry page when that does not exist.
+    // local folder + the program's name with ".qch". Other languages: the local
+    // folder + the program's name, "-", the local folder's name and ".qch";
+    // the English help file when that does not exist.
     static QString GetHelpFile();
     // "HelpInfo.ini" beside the help file, else the English one.
     static QString GetHelpInfoFile();

@@ -10,21 +10,31 @@ namespace {
 struct TInfoTopic {
     const char* ClassName;
     const char* Key;
+    const char* EditorKey;
 };
 
 const TInfoTopic InfoTopics[] = {
-    {"TContact", "ContactView"},
-    {"TEvent", "EventView"},
-    {"TTask", "TaskView"},
-    {"TDiary", "DiaryView"},
-    {"TStickyNote", "StickyNoteView"},
-    {"TNote", "NoteView"},
-    {"TPassword", "PasswordView"},
-    {"TSoftRegCode", "SoftRegCodeView"},
-    {"TEmailAccount", "EmailAccountView"},
-    {"TFTPAccount", "FTPAccountView"},
-    {"TFavoriteURL", "FavoriteURLView"},
+    {"TContact", "ContactView", "ContactEditor"},
+    {"TEvent", "EventView", "EventEditor"},
+    {"TTask", "TaskView", "TaskEditor"},
+    {"TDiary", "DiaryView", "DiaryEditor"},
+    {"TStickyNote", "StickyNoteView", "StickyNoteEditor"},
+    {"TNote", "NoteView", "NoteEditor"},
+    {"TPassword", "PasswordView", "PasswordEditor"},
+    {"TSoftRegCode", "SoftRegCodeView", "SoftRegCodeEditor"},
+    {"TEmailAccount", "EmailAccountView", "EmailAccountEditor"},
+    {"TFTPAccount", "FTPAccountView", "FTPAccountEditor"},
+    {"TFavoriteURL", "FavoriteURLView", "FavoriteURLEditor"},
 };
+
+// The entry of a record kind; nullptr for a kind the table does not name.
+const TInfoTopic* InfoTopicOf(int32_t AInfoTypeID)
+{
+    for (const TInfoTopic& topic : InfoTopics)
+        if (TInfoClassInfo::InfoTypeIDOfClassName(QString::fromLatin1(topic.ClassName)) == AInfoTypeID)
+            return &topic;
+    return nullptr;
+}
 
 } // namespace
 
@@ -54,12 +64,20 @@ QString THelpManager::GetHelpTopicOfWorkPage(TWorkPageKind AWorkPageKind, int32_
     case TWorkPageKind::wpkRecycleBin:
         return Topic(QStringLiteral("RecycleBin"));
     case TWorkPageKind::wpkInfo:
-        for (const TInfoTopic& topic : InfoTopics)
-            if (TInfoClassInfo::InfoTypeIDOfClassName(QString::fromLatin1(topic.ClassName)) == AInfoTypeID)
-                return Topic(QString::fromLatin1(topic.Key));
+        if (const TInfoTopic* topic = InfoTopicOf(AInfoTypeID))
+            return Topic(QString::fromLatin1(topic->Key));
         return QString();
     }
     return QString();
+}
+
+QString THelpManager::GetHelpTopicOfEditor(int32_t AInfoTypeID) const
+{
+    const TInfoTopic* topic = InfoTopicOf(AInfoTypeID);
+    if (!topic)
+        return QString();
+    const QString editorTopic = Topic(QString::fromLatin1(topic->EditorKey));
+    return editorTopic.isEmpty() ? Topic(QString::fromLatin1(topic->Key)) : editorTopic;
 }
 
 QString THelpManager::GetDefaultTopic() const
@@ -75,6 +93,11 @@ QString THelpManager::GetConnectToServerTopic() const
 QString THelpManager::GetHelpTopic(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID)
 {
     return THelpManager().GetHelpTopicOfWorkPage(AWorkPageKind, AInfoTypeID);
+}
+
+QString THelpManager::GetEditorHelpTopic(int32_t AInfoTypeID)
+{
+    return THelpManager().GetHelpTopicOfEditor(AInfoTypeID);
 }
 
 QString THelpManager::GetDefaultHelpTopic()

@@ -4,7 +4,9 @@
 // from the help-information file of the current language ("HelpInfo.ini"
 // beside the language's help pages, else the English one), section
 // "General". A missing key, a page kind without a topic and a record kind the
-// table does not name give the empty topic.
+// table does not name give the empty topic. A record kind's editor window has
+// a key of its own ("ContactEditor", ...); without it the editor shows the
+// topic of the kind's record list.
 
 #include "FileOptionTypes.h"
 
@@ -27,6 +29,8 @@ public:
     // The topic of a work page; for the record lists AInfoTypeID chooses the
     // record kind.
     QString GetHelpTopicOfWorkPage(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID) const;
+    // The topic of the editor window of a record kind.
+    QString GetHelpTopicOfEditor(int32_t AInfoTypeID) const;
     QString GetDefaultTopic() const;
     QString GetConnectToServerTopic() const;
     // The file the topics were read from.
@@ -34,6 +38,7 @@ public:
 
     // The same through a help manager made for the one question.
     static QString GetHelpTopic(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID);
+    static QString GetEditorHelpTopic(int32_t AInfoTypeID);
     static QString GetDefaultHelpTopic();
     static QString GetConnectToServerHelpTopic();
 

@@ -377,7 +377,7 @@ QString TConnectToServerForm::HelpTopic()
 
 void TConnectToServerForm::ShowHelp()
 {
-    THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), HelpTopic());
+    THelpUtils::ShowHelp(TAppInfo::HelpFile(), HelpTopic(), this);
 }
 
 void TConnectToServerForm::OKClick()

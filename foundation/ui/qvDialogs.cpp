@@ -304,7 +304,7 @@ TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDl
         const TModalResult result = TqvMsgDlgRules::ButtonModalResult(kind);
         if (kind == TMsgDlgBtn::mbHelp)
             QObject::connect(button, &QPushButton::clicked, form,
-                             [form] { THelpUtils::ShowHtmlHelp(form->HtmlHelpFile(), form->HtmlHelpTopic()); });
+                             [form] { THelpUtils::ShowHelp(form->HtmlHelpFile(), form->HtmlHelpTopic(), form); });
         else if (result != mrNone)
             QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->SetModalResult(result); });
         form->AddButton(kind, button);

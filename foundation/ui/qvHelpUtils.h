@@ -1,27 +1,25 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
-#include <functional>
+class QWidget;
 
-// The help: HTML pages opened in the user's browser or help viewer.
+// The help: the program's compressed help file, shown in the help window
+// (TqvHelpForm) at a topic.
 class THelpUtils {
 public:
-    // Nothing to set up or tear down for HTML help; kept so that start-up and
-    // shut-down read as before.
+    // Nothing to set up for the help; kept so that start-up reads as before.
     static void InitializeHtmlHelp();
+    // Frees the help window.
     static void UnInitializeHtmlHelp();
-    // Opens the help: nothing when AHelpFile does not exist. With a topic (a
-    // page relative to the help file's folder, optionally with "#anchor") that
-    // exists, that page; otherwise, or when it cannot be opened, the help
-    // file's own page. Answers whether a page was opened.
-    static bool ShowHtmlHelp(const QString& AHelpFile, const QString& ATopic);
-    // The URL of the page ShowHtmlHelp opens first; empty when the help file
-    // does not exist.
-    static QUrl TopicUrl(const QString& AHelpFile, const QString& ATopic);
-
-    // How pages are opened (the desktop's browser by default); tests install
-    // their own so that nothing is launched.
-    static void SetUrlOpener(std::function<bool(const QUrl&)> AOpener);
+    // Opens the help window on AHelpFile: with a topic (a page of the help
+    // file, optionally with "#anchor") that the file has, at that page;
+    // otherwise at its first page with the contents in front. Answers false,
+    // with the reason ready for the user in AError, when the file is missing
+    // or cannot be read; nothing is shown then.
+    static bool ShowHtmlHelp(const QString& AHelpFile, const QString& ATopic, QString* AError = nullptr);
+    // ShowHtmlHelp for a command of the user: when the help cannot be shown,
+    // the reason is shown in an error box over AOwner. Answers whether the
+    // help is shown.
+    static bool ShowHelp(const QString& AHelpFile, const QString& ATopic, QWidget* AOwner = nullptr);
 };

@@ -7,14 +7,13 @@
 #include "AppInfo.h"
 #include "BackupFrm.h"
 #include "CustomFieldManagerFrm.h"
-#include "HelpManager.h"
+#include "HelpCommands.h"
 #include "ImportHolidaysFrm.h"
 #include "Local.h"
 #include "MobileVersionFrm.h"
 #include "Options.h"
 #include "ReminderManager.h"
 #include "XoTips.h"
-#include "qvHelpUtils.h"
 #include "qvMsgBoxUtils.h"
 #include "qvPasswordGeneratorFrm.h"
 #include "qvTipOfTheDayFrm.h"
@@ -871,7 +870,7 @@ void TMainCommands::ShowHelpContents()
     TWorkPageKind kind = TWorkPageKind::wpkInfo;
     int32_t id = NullID;
     FMainForm->GetCurrWorkPage(kind, id);
-    THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), THelpManager::GetHelpTopic(kind, id));
+    THelpCommands::ShowWorkPageHelp(kind, id, FMainForm);
 }
 
 void TMainCommands::FilePassword()

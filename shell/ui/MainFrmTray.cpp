@@ -6,7 +6,7 @@
 #include "AppInfo.h"
 #include "EditInfoForm.h"
 #include "Format.h"
-#include "HelpManager.h"
+#include "HelpCommands.h"
 #include "InfoTypes.h"
 #include "LoginFrm.h"
 #include "Options.h"
@@ -16,7 +16,6 @@
 #include "XoStartupUtils.h"
 #include "qvApplicationEvents.h"
 #include "qvErrorReport.h"
-#include "qvHelpUtils.h"
 #include "qvStrUtils.h"
 #include "qvTrayIcon.h"
 #include "qvUIUtils.h"
@@ -96,9 +95,9 @@ void TMainForm::BuildTrayIcon()
     connect(FactViewRestore, &QAction::triggered, this, &TMainForm::actViewRestoreExecute);
     FactTrayHelp = new QAction(QStringLiteral("&Help"), FalMain);
     FactTrayHelp->setObjectName(QStringLiteral("actTrayHelp"));
-    connect(FactTrayHelp, &QAction::triggered, this, [] {
+    connect(FactTrayHelp, &QAction::triggered, this, [this] {
         try {
-            THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), THelpManager::GetDefaultHelpTopic());
+            THelpCommands::ShowDefaultHelp(this);
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }

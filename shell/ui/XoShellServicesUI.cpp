@@ -4,7 +4,7 @@
 #include "AppParamInfo.h"
 #include "Exception.h"
 #include "Format.h"
-#include "HelpManager.h"
+#include "HelpCommands.h"
 #include "MainFrm.h"
 #include "Options.h"
 #include "ServerAdminLoginFrm.h"
@@ -13,7 +13,6 @@
 #include "XoStartupUtils.h"
 #include "qvDialogs.h"
 #include "qvErrorReport.h"
-#include "qvHelpUtils.h"
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
 
@@ -101,14 +100,7 @@ void TXoDBFileMgrApplicationUI::UpdateAppTitle()
 
 void TXoDBFileMgrApplicationUI::ShowConnectToServerHelp()
 {
-    // The help opens at its first page when the topics cannot be read.
-    QString topic;
-    try {
-        topic = THelpManager::GetConnectToServerHelpTopic();
-    } catch (const EFOpenError&) {
-        ReportHandledError(QStringLiteral("reading the help topic of the connect-to-server dialog"));
-    }
-    THelpUtils::ShowHtmlHelp(TAppInfo::HelpFile(), topic);
+    THelpCommands::ShowConnectToServerHelp(nullptr);
 }
 
 void TXoDBFileMgrApplicationUI::PostRunUserManager()

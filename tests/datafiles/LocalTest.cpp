@@ -127,17 +127,17 @@ TEST_F(TLocalTest, HelpFilesOfOtherLanguagesFallBackToEnglish)
 {
     const QString english = ProgramPath() + QStringLiteral("Language/English/");
     WriteProgramFile(QStringLiteral("Language/English/HelpInfo.ini"), QByteArray());
-    EXPECT_EQ(TAppInfo::HelpFile(), english + QStringLiteral("CorvellanOrganizer.html"));
+    EXPECT_EQ(TAppInfo::HelpFile(), english + QStringLiteral("CorvellanOrganizer.qch"));
 
     WriteLocalIni(QStringLiteral("German"), QByteArray());
     WriteLanguageFile(QStringLiteral("German"), "07");
     TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), false);
-    EXPECT_EQ(TLocal::GetHelpFile(), english + QStringLiteral("CorvellanOrganizer.html"));
+    EXPECT_EQ(TLocal::GetHelpFile(), english + QStringLiteral("CorvellanOrganizer.qch"));
     EXPECT_EQ(TLocal::GetHelpInfoFile(), english + QStringLiteral("HelpInfo.ini"));
     const QString german = ProgramPath() + QStringLiteral("Language/German/");
-    WriteProgramFile(QStringLiteral("Language/German/CorvellanOrganizer-German.html"), "help");
+    WriteProgramFile(QStringLiteral("Language/German/CorvellanOrganizer-German.qch"), "help");
     WriteProgramFile(QStringLiteral("Language/German/HelpInfo.ini"), QByteArray());
-    EXPECT_EQ(TAppInfo::HelpFile(), german + QStringLiteral("CorvellanOrganizer-German.html"));
+    EXPECT_EQ(TAppInfo::HelpFile(), german + QStringLiteral("CorvellanOrganizer-German.qch"));
     EXPECT_EQ(TLocal::GetHelpInfoFile(), german + QStringLiteral("HelpInfo.ini"));
 }
 

@@ -7,6 +7,7 @@
 #include "qvMultiLang.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ const QByteArray EnglishHelpInfo = "[General]\r\n"
                                    "FavoriteURLView=urls.html\r\n"
                                    "Default=index.html\r\n"
                                    "ConnectToServer=server.html\r\n"
+                                   "ContactEditor=contact-editor.html\r\n"
+                                   "TaskEditor=\r\n"
                                    "[Other]\r\n"
                                    "Default=other.html\r\n";
 
@@ -46,7 +49,7 @@ protected:
     {
         WriteLocalIni(QStringLiteral("German"), QByteArray());
         WriteLanguageFile(QStringLiteral("German"), "07");
-        WriteProgramFile(QStringLiteral("Language/German/CorvellanOrganizer-German.html"), "hilfe");
+        WriteProgramFile(QStringLiteral("Language/German/CorvellanOrganizer-German.qch"), "hilfe");
         TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), false);
     }
 };
@@ -114,4 +117,44 @@ TEST_F(HelpManagerTest, WithoutAnyFileEveryTopicIsEmptyAndAnUnreadableFileIsAnEr
     // A folder in the file's place cannot be read by anyone.
     ASSERT_TRUE(QDir().mkpath(ProgramPath() + QStringLiteral("Language/English/HelpInfo.ini")));
     EXPECT_THROW(THelpManager::GetDefaultHelpTopic(), EFOpenError);
+}
+
+TEST_F(HelpManagerTest, AnEditorShowsItsOwnTopicElseItsKindsListTopic)
+{
+    THelpManager manager;
+    // its own key
+    EXPECT_EQ(manager.GetHelpTopicOfEditor(1), QStringLiteral("contact-editor.html"));
+    EXPECT_EQ(THelpManager::GetEditorHelpTopic(1), QStringLiteral("contact-editor.html"));
+    // an empty or missing key: the record list's topic
+    EXPECT_EQ(THelpManager::GetEditorHelpTopic(3), QStringLiteral("tasks.html"));
+    EXPECT_EQ(THelpManager::GetEditorHelpTopic(11), QStringLiteral("urls.html"));
+    // a kind the table does not name
+    EXPECT_EQ(THelpManager::GetEditorHelpTopic(12), QString());
+    EXPECT_EQ(THelpManager::GetEditorHelpTopic(-1), QString());
+}
+
+// The help-information file the program ships names a topic for every page,
+// every record kind's list and editor, the program and the connect dialog.
+TEST_F(HelpManagerTest, TheShippedFileNamesEveryTopicTheProgramAsksFor)
+{
+    QFile shipped(QStringLiteral(PIM_HELP_INFO_FILE));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    WriteProgramFile(QStringLiteral("Language/English/HelpInfo.ini"), shipped.readAll());
+    THelpManager manager;
+    for (const TWorkPageKind kind : {TWorkPageKind::wpkToday, TWorkPageKind::wpkCalendar,
+                                     TWorkPageKind::wpkAdvancedFind, TWorkPageKind::wpkRecycleBin})
+        EXPECT_FALSE(manager.GetHelpTopicOfWorkPage(kind, 0).isEmpty()) << static_cast<int>(kind);
+    QStringList editorTopics;
+    for (int32_t kind = 1; kind <= 11; ++kind) {
+        const QString listTopic = manager.GetHelpTopicOfWorkPage(TWorkPageKind::wpkInfo, kind);
+        const QString editorTopic = manager.GetHelpTopicOfEditor(kind);
+        EXPECT_FALSE(listTopic.isEmpty()) << kind;
+        EXPECT_FALSE(editorTopic.isEmpty()) << kind;
+        // each editor has a topic of its own
+        EXPECT_NE(editorTopic, listTopic) << kind;
+        EXPECT_FALSE(editorTopics.contains(editorTopic)) << kind;
+        editorTopics << editorTopic;
+    }
+    EXPECT_FALSE(manager.GetDefaultTopic().isEmpty());
+    EXPECT_FALSE(manager.GetConnectToServerTopic().isEmpty());
 }

@@ -5,7 +5,6 @@
 #include "qvEditorServices.h"
 #include "qvFontUtils.h"
 #include "qvGraphicsUtils.h"
-#include "qvHelpUtils.h"
 #include "qvTreeListUtils.h"
 #include "qvUIUtils.h"
 
@@ -384,36 +383,3 @@ TEST(GraphicsUtils, GradientGivesThePixelsOfItsBandsFilledOneByOne)
     }
 }
 
-TEST(HelpUtils, OpensTheTopicOrTheHelpsOwnPageAndNothingForAMissingHelp)
-{
-    TTestDir dir;
-    const QString help = dir.WriteFile(QStringLiteral("help.html"), "<html>index</html>");
-    dir.WriteFile(QStringLiteral("contacts.html"), "<html>contacts</html>");
-    QList<QUrl> opened;
-    THelpUtils::SetUrlOpener([&](const QUrl& AUrl) {
-        opened << AUrl;
-        return true;
-    });
-    EXPECT_FALSE(THelpUtils::ShowHtmlHelp(dir.FilePath(QStringLiteral("missing.html")), QStringLiteral("x.html")));
-    EXPECT_TRUE(opened.isEmpty());
-
-    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("contacts.html#edit")));
-    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QString()));
-    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("no-such-topic.html")));
-    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("../../etc/passwd")));
-    const QUrl home = QUrl::fromLocalFile(help);
-    QUrl topic = QUrl::fromLocalFile(dir.FilePath(QStringLiteral("contacts.html")));
-    topic.setFragment(QStringLiteral("edit"));
-    EXPECT_EQ(opened, QList<QUrl>({topic, home, home, home}));
-
-    // a viewer that cannot open the topic: the help's own page
-    opened.clear();
-    THelpUtils::SetUrlOpener([&](const QUrl& AUrl) {
-        opened << AUrl;
-        return AUrl == home;
-    });
-    EXPECT_TRUE(THelpUtils::ShowHtmlHelp(help, QStringLiteral("contacts.html")));
-    EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.last(), home);
-    THelpUtils::SetUrlOpener(nullptr);
-}
