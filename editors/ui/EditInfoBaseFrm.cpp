@@ -15,6 +15,8 @@
 #include "InfoTypes.h"
 #include "Options.h"
 #include "OptionsForms.h"
+#include "OptionsFrm.h"
+#include "HelpCommands.h"
 #include "StateKeepers.h"
 #include "UserRights.h"
 #include "ViewSetting.h"
@@ -153,6 +155,22 @@ void TEditInfoBaseFrm::CreateActions()
     });
     make(actToolsOptions, "actToolsOptions", QStringLiteral("&Options..."), nullptr);
     make(actHelpContents, "actHelpContents", QStringLiteral("Help"), nullptr);
+    actHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
+    // the options on the record kind's page, the help at the kind's editor topic
+    connect(actToolsOptions, &QAction::triggered, this, [this] {
+        try {
+            TOptionsForm::Execute(TWorkPageKind::wpkInfo, GetInfoClass()->InfoTypeID(), this);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
+    connect(actHelpContents, &QAction::triggered, this, [this] {
+        try {
+            THelpCommands::ShowEditorHelp(GetInfoClass()->InfoTypeID(), this);
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
 
     QMenu* file = FMenuBar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("siFile"));

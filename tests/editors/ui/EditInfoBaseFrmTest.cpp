@@ -1,6 +1,10 @@
 #include "Contact.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsUIRegistration.h"
+#include "ContactOptionsFram.h"
+#include "GeneralOptionsFram.h"
+#include "OptionsFrm.h"
+#include "qvHelpFrm.h"
 #include "Event.h"
 #include "Note.h"
 #include "PasswordKinds.h"
@@ -16,9 +20,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -438,6 +445,66 @@ TEST_F(EditInfoBaseFrmTest, NavigationFollowsTheMainWindowsListOfTheSameKind)
     FlushDeletes();
     EXPECT_TRUE(navigator.Listeners.isEmpty());
     SetInfoRecordNavigator(before);
+}
+
+TEST_F(EditInfoBaseFrmTest, OptionsOpenTheKindsOptionsPageAndHelpTheEditorsTopic)
+{
+    using TContactEditor = TTestEditor<TContact>;
+    TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TContactEditor>(); });
+    const int32_t id = NewRecord(TContact::InfoClass(), QStringLiteral("Ann"));
+    TEditInfoBaseFrm* editor = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TContact::InfoClass(), id, {}, NullID);
+    ASSERT_NE(editor, nullptr);
+    auto* options = editor->findChild<QAction*>(QStringLiteral("actToolsOptions"));
+    auto* help = editor->findChild<QAction*>(QStringLiteral("actHelpContents"));
+    ASSERT_TRUE(options && help);
+
+    // the options dialog over the editor, on the contacts' page (the pages as
+    // the program registers them)
+    QList<TOptionsSubType> registered;
+    if (!TOptionsFrameRegistry::IsRegistered(TOptionsSubType::ostGeneral)) {
+        TOptionsFrameRegistry::RegisterOptionsFrame<TGeneralOptionsFrame>(TOptionsSubType::ostGeneral);
+        registered << TOptionsSubType::ostGeneral;
+    }
+    if (!TOptionsFrameRegistry::IsRegistered(TOptionsSubType::ostContact)) {
+        TOptionsFrameRegistry::RegisterOptionsFrame<TContactOptionsFrame>(TOptionsSubType::ostContact);
+        registered << TOptionsSubType::ostContact;
+    }
+    std::optional<TOptionsSubType> page;
+    QWidget* owner = nullptr;
+    FAnswerer.OnModalForm = [&](QDialog& AForm, TModalResult& AResult) {
+        auto* form = dynamic_cast<TOptionsForm*>(&AForm);
+        if (!form)
+            return false;
+        page = form->SelectedSubType();
+        owner = form->parentWidget();
+        AResult = mrCancel;
+        return true;
+    };
+    options->trigger();
+    for (const TOptionsSubType subType : registered)
+        TOptionsFrameRegistry::RegisterOptionsFrame(subType, nullptr);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(*page, TOptionsSubType::ostContact);
+    EXPECT_EQ(owner, editor);
+
+    // Help (F1): without the help file the user is told so
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    help->trigger();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions.first().Text.contains(QStringLiteral("CorvellanOrganizer.qch")));
+    EXPECT_EQ(TqvHelpForm::GetForm(), nullptr);
+
+    // with it, the help window at the contact editor's topic
+    for (const QString& name : {QStringLiteral("CorvellanOrganizer.qch"), QStringLiteral("HelpInfo.ini")}) {
+        QFile source(name.endsWith(QStringLiteral(".qch")) ? QStringLiteral(PIM_HELP_FILE)
+                                                           : QStringLiteral(PIM_HELP_INFO_FILE));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        WriteProgramFile(QStringLiteral("Language/English/") + name, source.readAll());
+    }
+    help->trigger();
+    ASSERT_NE(TqvHelpForm::GetForm(), nullptr);
+    EXPECT_EQ(TqvHelpForm::GetForm()->brwTopic()->source().fileName(), QStringLiteral("editor-contact.html"));
+    TqvHelpForm::FreeForm();
 }
 
 TEST_F(EditInfoBaseFrmTest, ARecordKindWithoutContactsNeverShowsRelatedContacts)
