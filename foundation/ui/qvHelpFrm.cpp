@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -238,7 +239,15 @@ TqvHelpForm::TqvHelpForm(QWidget* AOwner, std::unique_ptr<TqvHelpFile> AHelpFile
     connect(FactHome, &QAction::triggered, this, [this] { ShowUrl(FHelpFile->HomeUrl()); });
     connect(FbrwTopic, &QTextBrowser::backwardAvailable, FactBack, &QAction::setEnabled);
     connect(FbrwTopic, &QTextBrowser::forwardAvailable, FactForward, &QAction::setEnabled);
-    connect(FbrwTopic, &QTextBrowser::sourceChanged, this, [this] { UpdateCaption(); });
+    connect(FbrwTopic, &QTextBrowser::sourceChanged, this, [this] {
+        UpdateCaption();
+        SyncContents();
+    });
+    // the first level of the contents open, with the page shown selected
+    connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this, [this, contents] {
+        contents->expandToDepth(0);
+        SyncContents();
+    });
     FactBack->setEnabled(false);
     FactForward->setEnabled(false);
 
@@ -308,6 +317,15 @@ void TqvHelpForm::ShowUrl(const QUrl& AUrl)
 {
     if (AUrl.isValid())
         FbrwTopic->setSource(AUrl);
+}
+
+void TqvHelpForm::SyncContents()
+{
+    auto* contents = FtsContents->findChild<QHelpContentWidget*>();
+    const QModelIndex index = contents ? contents->indexOf(FbrwTopic->source().adjusted(QUrl::RemoveFragment))
+                                       : QModelIndex();
+    if (index.isValid())
+        contents->setCurrentIndex(index);
 }
 
 void TqvHelpForm::UpdateCaption()

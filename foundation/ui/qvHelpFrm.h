@@ -107,6 +107,8 @@ public:
 private:
     void ShowUrl(const QUrl& AUrl);
     void UpdateCaption();
+    // Selects the page shown in the contents.
+    void SyncContents();
 
     std::unique_ptr<TqvHelpFile> FHelpFile;
     QSplitter* FspltrMain = nullptr;

@@ -37,6 +37,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactsPageTwoSelected"),
                            QStringLiteral("PasswordGenerator"),
                            QStringLiteral("TipOfTheDay"),
+                           QStringLiteral("HelpWindow"),
                            QStringLiteral("EditCustomField"),
                            QStringLiteral("CustomFieldManager"),
                            QStringLiteral("ImportHolidaysForm"),
@@ -708,6 +709,25 @@ TEST_F(EndToEndTest, TheTipOfTheDayShowsTheFirstShippedTip)
     }
     EXPECT_TRUE(
         dump.contains(QRegularExpression(QStringLiteral("cbShowTipsAtStartup \\[QCheckBox\\] .* checked=1\n"))));
+}
+
+TEST_F(EndToEndTest, HelpOnTheTaskListOpensTheHelpWindowAtTheTasksTopic)
+{
+    const QString dump = Dump(QStringLiteral("HelpWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("HelpForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Tasks - Help"));
+    const auto page = FindWidget(dump, QStringLiteral("brwTopic"));
+    ASSERT_TRUE(page && page->Text);
+    EXPECT_TRUE(page->Text->startsWith(QStringLiteral("Tasks\\nThe Tasks page lists your tasks"))) << page->Text->toStdString();
+    for (const char* name : {"tabNavigation", "tvContents", "brwTopic"}) {
+        const auto part = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(part) << name;
+        EXPECT_TRUE(part->Visible) << name;
+    }
+    // the contents list the program's topics
+    EXPECT_TRUE(dump.contains(QStringLiteral("row text=\"Corvellan Organizer Help\""))) << dump.toStdString();
 }
 
 TEST_F(EndToEndTest, TheAddCustomFieldDialogAddsAContactFieldThatTheManagerLists)

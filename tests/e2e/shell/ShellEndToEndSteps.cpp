@@ -10,8 +10,14 @@
 #include "XoTips.h"
 #include "qvPasswordGeneratorFrm.h"
 #include "qvTipOfTheDayFrm.h"
+#include "qvHelpFrm.h"
+#include "InfoTypes.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHelpContentModel>
+#include <QHelpEngine>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -53,6 +59,27 @@ void RegisterShellEndToEndSteps()
         QCoreApplication::processEvents();
         ARun.Capture(TTipOfTheDayForm::GetForm(), QStringLiteral("TipOfTheDay"));
         TTipOfTheDayForm::FreeForm();
+    });
+    // F1 on the task list: the help window at the tasks' topic
+    TEndToEndRun::RegisterStep(QStringLiteral("HelpWindow"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        window->ShowWorkPage(TWorkPageKind::wpkInfo, TInfoClassInfo::InfoTypeIDOfClassName(QStringLiteral("TTask")));
+        if (auto* help = window->findChild<QAction*>(QStringLiteral("actHelpContents")))
+            help->trigger();
+        TqvHelpForm* form = TqvHelpForm::GetForm();
+        if (!form)
+            return;
+        // the contents are read in the background
+        QHelpContentModel* contents = form->HelpFile().Engine()->contentModel();
+        const QDeadlineTimer deadline(5000);
+        while (contents->rowCount() == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        form->tabNavigation()->setCurrentWidget(form->tsContents());
+        QCoreApplication::processEvents();
+        ARun.Capture(form, QStringLiteral("HelpWindow"));
+        TqvHelpForm::FreeForm();
     });
     TEndToEndRun::RegisterStep(QStringLiteral("EditCustomField"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TEditCustomFieldForm> form(
