@@ -30,11 +30,12 @@ QString EveryKeyFile()
 
 TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
-    // With the live data set's message about changes it could not keep and
+    // With the live data set's message about changes it could not keep,
     // three of the attachment lists (a name with a line break, a stored name
-    // that is no file name, opening a program).
-    EXPECT_EQ(TqvRSStore::Count(), 110);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 110);
+    // that is no file name, opening a program) and two of the help (a help
+    // file that is missing, one that cannot be read).
+    EXPECT_EQ(TqvRSStore::Count(), 112);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 112);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
@@ -42,6 +43,8 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
     EXPECT_TRUE(store->DBLostConnectErrMsg().contains(QStringLiteral("normally.\r\nThe software")));
     EXPECT_EQ(store->RepairADOPrompt().count(QLatin1Char('"')), 2);
     EXPECT_TRUE(store->FileNoAccessErrorFmt().contains(QStringLiteral("%0:s")));
+    EXPECT_TRUE(store->HelpFileNotFoundFmt().contains(QStringLiteral("%0:s")));
+    EXPECT_TRUE(store->HelpFileUnreadableFmt().contains(QStringLiteral("%1:s")));
 }
 
 TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
