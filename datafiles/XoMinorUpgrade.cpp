@@ -299,10 +299,9 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
 {
     QList<TSchemaObject> objects = {{QStringLiteral("EXCEPTION"), QStringLiteral("E_RecordRights")},
                                     {QStringLiteral("TABLE"), QStringLiteral("T_TriggerWrite")},
-                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckRecordWrite")}};
-    static const char* const kinds[] = {"Contact",  "Event",       "Task",         "Diary",      "StickyNote", "Note",
-                                        "Password", "SoftRegCode", "EmailAccount", "FTPAccount", "FavoriteURL"};
-    for (const char* kind : kinds)
+                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckRecordWrite")},
+                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckInfoWrite")}};
+    for (const char* kind : RecordKinds())
         objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_") + QLatin1String(kind)});
     // The marks of the writes that the triggers of deleted labels and of
     // events put in the recycle bin make on other records.
@@ -310,7 +309,27 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
                                         "AUC_TaskLabel"};
     for (const char* trigger : marks)
         objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
+    // The rows that belong to a record: its attachments, an event's changed
+    // occurrences.
+    objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_Attachment")});
+    objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_EventItem")});
     return objects;
+}
+
+QStringList TXo5MinorUpgrade::RecordRightsChangedTriggers()
+{
+    QStringList triggers;
+    for (const char* kind : RecordKinds())
+        triggers << QStringLiteral("BDO_") + QLatin1String(kind);
+    return triggers;
+}
+
+const QList<const char*>& TXo5MinorUpgrade::RecordKinds()
+{
+    static const QList<const char*> kinds = {"Contact",    "Event", "Task",     "Diary",
+                                             "StickyNote", "Note",  "Password", "SoftRegCode",
+                                             "EmailAccount", "FTPAccount", "FavoriteURL"};
+    return kinds;
 }
 
 QStringList TXo5MinorUpgrade::RecordRightsLaterTriggers()
@@ -341,7 +360,69 @@ bool TXo5MinorUpgrade::RecordRightsMissing(TqvConnectionBase* AConn)
     for (const QString& trigger : RecordRightsLaterTriggers())
         if (FiresAtFirstPosition(AConn, trigger))
             return true;
-    return false;
+    const QStringList statements = CurrentSchemaStatements();
+    for (const TSchemaObject& object : RecordRightsDefinitions())
+        if (DefinitionDiffers(AConn, statements, object))
+            return true;
+    return !BaseTableReaders(AConn).isEmpty();
+}
+
+QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsDefinitions()
+{
+    QList<TSchemaObject> objects;
+    for (const TSchemaObject& object : RecordRightsObjects())
+        if (object.Kind == QLatin1String("PROCEDURE") || object.Kind == QLatin1String("TRIGGER"))
+            objects << object;
+    for (const QString& trigger : RecordRightsChangedTriggers())
+        objects.append({QStringLiteral("TRIGGER"), trigger});
+    return objects;
+}
+
+QString TXo5MinorUpgrade::DefinitionBody(const QString& ASource)
+{
+    // A CREATE statement up to the AS that ends its header, or the AS a
+    // trigger's stored source starts with (a procedure's starts after it), is
+    // left out; each run of white space counts as one blank.
+    static const QRegularExpression header(QStringLiteral("^\\s*(CREATE\\b.*?)?\\bAS\\b"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString body = ASource;
+    body.remove(header);
+    return body.replace(space, QStringLiteral(" ")).trimmed();
+}
+
+bool TXo5MinorUpgrade::DefinitionDiffers(TqvConnectionBase* AConn, const QStringList& AStatements,
+                                         const TSchemaObject& AObject)
+{
+    const bool trigger = AObject.Kind == QLatin1String("TRIGGER");
+    IDataSetSourcePtr rows = AConn->ExecuteReader(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+            .arg(trigger ? QStringLiteral("RDB$TRIGGER_SOURCE") : QStringLiteral("RDB$PROCEDURE_SOURCE"),
+                 trigger ? QStringLiteral("RDB$TRIGGERS") : QStringLiteral("RDB$PROCEDURES"),
+                 trigger ? QStringLiteral("RDB$TRIGGER_NAME") : QStringLiteral("RDB$PROCEDURE_NAME"),
+                 AConn->StrToSQL(AObject.Name.toUpper())));
+    rows->First();
+    // A missing object is made, not replaced.
+    if (rows->Eof())
+        return false;
+    return DefinitionBody(rows->Fields()[0]->AsString()) != DefinitionBody(CreateStatementOf(AStatements, AObject));
+}
+
+QStringList TXo5MinorUpgrade::BaseTableReaders(TqvConnectionBase* AConn)
+{
+    QStringList users;
+    IDataSetSourcePtr rows = AConn->ExecuteReader(
+        QStringLiteral("SELECT DISTINCT TRIM(p.RDB$USER) FROM RDB$USER_PRIVILEGES p JOIN T_User u ON u.C_Name = "
+                       "p.RDB$USER WHERE p.RDB$RELATION_NAME IN ('T_EVENT', 'T_TASK') AND p.RDB$PRIVILEGE = 'S' "
+                       "AND p.RDB$USER_TYPE = 8 AND u.C_Super = 0"));
+    for (rows->First(); !rows->Eof(); rows->Next())
+        users << rows->Fields()[0]->AsString();
+    return users;
+}
+
+QStringList TXo5MinorUpgrade::CurrentSchemaStatements()
+{
+    return TqvSQLScript::SplitStatements(TXoDBFileSQLProvider::GetCreateTablesSQL(TXoDBFileSQLVer::current));
 }
 
 QString TXo5MinorUpgrade::CreateStatementOf(const QStringList& AStatements, const TSchemaObject& AObject)
@@ -360,9 +441,8 @@ QString TXo5MinorUpgrade::CreateStatementOf(const QStringList& AStatements, cons
 QStringList TXo5MinorUpgrade::RecordRightsGrants(const QStringList& AStatements)
 {
     QSet<QString> grantees;
-    for (const TSchemaObject& object : RecordRightsObjects())
-        if (object.Kind == QLatin1String("PROCEDURE") || object.Kind == QLatin1String("TRIGGER"))
-            grantees.insert(object.Name.toUpper());
+    for (const TSchemaObject& object : RecordRightsDefinitions())
+        grantees.insert(object.Name.toUpper());
     static const QRegularExpression grant(QStringLiteral("^GRANT\\s.+\\sTO\\s+(PROCEDURE|TRIGGER)\\s+(\\w+)$"),
                                           QRegularExpression::CaseInsensitiveOption |
                                               QRegularExpression::DotMatchesEverythingOption);
@@ -379,16 +459,29 @@ void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
 {
     if (!RecordRightsMissing(AConn))
         return;
-    const QStringList statements =
-        TqvSQLScript::SplitStatements(TXoDBFileSQLProvider::GetCreateTablesSQL(TXoDBFileSQLVer::current));
-    for (const TSchemaObject& object : RecordRightsObjects())
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+"), QRegularExpression::CaseInsensitiveOption);
+    const QStringList statements = CurrentSchemaStatements();
+    // Objects made by an earlier release of the guard are brought to the
+    // script's definitions, missing ones made, in the order of the list.
+    const QList<TSchemaObject> definitions = RecordRightsDefinitions();
+    for (const TSchemaObject& object : RecordRightsObjects() + RecordRightsDefinitions()) {
         if (!SchemaObjectExists(AConn, object))
             AConn->ExecuteNonQuery(CreateStatementOf(statements, object));
+        else if (definitions.contains(object) && DefinitionDiffers(AConn, statements, object))
+            AConn->ExecuteNonQuery(
+                CreateStatementOf(statements, object).replace(create, QStringLiteral("CREATE OR ALTER ")));
+    }
     for (const QString& trigger : RecordRightsLaterTriggers())
         if (FiresAtFirstPosition(AConn, trigger))
             AConn->ExecuteNonQuery(QStringLiteral("ALTER TRIGGER %1 POSITION 1").arg(trigger));
     for (const QString& grant : RecordRightsGrants(statements))
         AConn->ExecuteNonQuery(grant);
+    // Users who are not super users read events and tasks through their
+    // views only, which leave out other users' private rows.
+    for (const QString& user : BaseTableReaders(AConn))
+        for (const char* table : {"T_Event", "T_Task"})
+            AConn->ExecuteNonQuery(QStringLiteral("REVOKE SELECT ON %1 FROM %2")
+                                       .arg(QLatin1String(table), TXoDBFileSQLProvider::QuoteIdentifier(user)));
     AConn->SchemaChanged();
 }
 

@@ -52,12 +52,16 @@ public:
     static void AddEventAttendees(TqvConnectionBase* AConn);
     static void AddTaskAttendees(TqvConnectionBase* AConn);
     // 10 (at every revision, and when a file of the current revision that
-    // lacks it is opened): the record rights kept by the database itself. The
-    // objects and their grants are taken from the current schema script, each
-    // object only when the catalogue lacks it, and the triggers that must fire
-    // after the guard's are moved to their place.
+    // lacks it or has an earlier form of it is opened): the record rights kept
+    // by the database itself. The objects and their grants are taken from the
+    // current schema script: a missing object is made, a procedure or trigger
+    // whose stored definition differs from the script's is replaced by it, the
+    // triggers that must fire after the guard's are moved to their place, and
+    // users who are not super users lose the right to read the event and task
+    // tables (they read through the views).
     static void AddRecordRights(TqvConnectionBase* AConn);
-    // Whether any object or trigger place of step 10 is missing.
+    // Whether any object, trigger place, definition or privilege of step 10
+    // is missing or of an earlier form.
     static bool RecordRightsMissing(TqvConnectionBase* AConn);
 
     // ---- Parts of the steps
@@ -85,6 +89,7 @@ public:
     struct TSchemaObject {
         QString Kind;
         QString Name;
+        bool operator==(const TSchemaObject&) const = default;
     };
     // The objects of step 10 in the order they are made: the exception of a
     // refused write, the table that marks the writes of the schema's own
@@ -93,6 +98,28 @@ public:
     // The existing triggers that step 10 moves to position 1, so that the
     // guard's triggers at position 0 fire first.
     static QStringList RecordRightsLaterTriggers();
+    // The existing triggers whose definition step 10 changes: the record
+    // triggers that remove a record's attachments mark that as a write of the
+    // schema's own.
+    static QStringList RecordRightsChangedTriggers();
+    // The procedures and triggers whose definitions step 10 keeps as the
+    // script has them: those of RecordRightsObjects, then the changed ones.
+    static QList<TSchemaObject> RecordRightsDefinitions();
+    // Whether the stored definition of an existing procedure or trigger
+    // differs from its CREATE statement among AStatements (compared from the
+    // AS that ends the header, white space aside).
+    static bool DefinitionDiffers(TqvConnectionBase* AConn, const QStringList& AStatements,
+                                  const TSchemaObject& AObject);
+    // The body of a definition: a CREATE statement or a stored source from
+    // the AS that ends the header, each run of white space one blank.
+    static QString DefinitionBody(const QString& ASource);
+    // The users who are not super users and may still read T_Event or T_Task.
+    static QStringList BaseTableReaders(TqvConnectionBase* AConn);
+    // The statements of the current schema script.
+    static QStringList CurrentSchemaStatements();
+    // The record kinds with a table of their own, in the order of their
+    // triggers in the script.
+    static const QList<const char*>& RecordKinds();
     static bool SchemaObjectExists(TqvConnectionBase* AConn, const TSchemaObject& AObject);
     // The statements of step 10 in a schema script's statements: the CREATE
     // statement of each object (a missing one raises) and the GRANT statements

@@ -70,20 +70,21 @@ bool TEventGateway::HasEvent(const QString& AContent, int32_t ALabelID, TRecurre
                              int32_t ARecurrenceFrequency, int32_t ACalendarID)
 {
     TqvConnectionBase* conn = GetConn();
-    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM T_Event WHERE C_DeletedFlag = %s AND C_Subject = "
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM %s WHERE C_DeletedFlag = %s AND C_Subject = "
                                               "%s AND C_LabelID = %d AND C_RecurrencePattern = %d AND "
                                               "C_RecurrenceFrequency = %d AND C_CalendarID = %d"),
-                               conn->GetTopClause(), conn->BoolToSQL(false), conn->StrToSQL(AContent), ALabelID,
+                               conn->GetTopClause(), EventTableName(), conn->BoolToSQL(false),
+                               conn->StrToSQL(AContent), ALabelID,
                                static_cast<int32_t>(ARecurrencePattern), ARecurrenceFrequency, ACalendarID));
 }
 
 bool TEventGateway::ContainsHoliday()
 {
     TqvConnectionBase* conn = GetConn();
-    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 T1.C_ID FROM T_Event T1, T_EventLabel T2 WHERE "
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 T1.C_ID FROM %s T1, T_EventLabel T2 WHERE "
                                               "T1.C_DeletedFlag = %s AND T1.C_LabelID = T2.C_ID AND T2.C_LabelType = "
                                               "%d"),
-                               conn->GetTopClause(), conn->BoolToSQL(false),
+                               conn->GetTopClause(), EventTableName(), conn->BoolToSQL(false),
                                static_cast<int32_t>(TEventLabelType::eltHoliday)));
 }
 

@@ -36,11 +36,13 @@ public:
     // Whether the event has a changed occurrence (a T_EventItem row).
     static bool HasSpecialItemInfo(int32_t AEventID);
     // Whether an event outside the recycle bin has exactly this subject,
-    // label, pattern, frequency and calendar (every user's events count).
+    // label, pattern, frequency and calendar. Like every read of events, it
+    // sees what the user may see: every user's events for a super user (and
+    // the owner of a local file), else the public ones and the user's own.
     static bool HasEvent(const QString& AContent, int32_t ALabelID, TRecurrencePattern ARecurrencePattern,
                          int32_t ARecurrenceFrequency, int32_t ACalendarID);
-    // Whether an event outside the recycle bin carries a label of the holiday
-    // type (every user's events count).
+    // Whether an event outside the recycle bin that the user may see carries
+    // a label of the holiday type.
     static bool ContainsHoliday();
     // Whether the event is a contact's birthday or anniversary event.
     static bool IsAnniversaryEventForContact(int32_t AEventID);

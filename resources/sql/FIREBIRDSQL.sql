@@ -833,7 +833,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (1, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Contact', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Contact' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_ContactPhoto WHERE C_ContactID = OLD.C_ID;
 END^
@@ -853,7 +855,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (2, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Event', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Event' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Reminder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
 END^
@@ -895,7 +899,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (3, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Task', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Task' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Reminder WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
 END^
@@ -933,7 +939,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (4, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Diary', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Diary' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -942,7 +950,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Note', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Note' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -951,7 +961,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (6, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_StickyNote', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_StickyNote' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -960,7 +972,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (7, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Password', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Password' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -969,7 +983,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (8, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_SoftRegCode', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_SoftRegCode' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -978,7 +994,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (9, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_EmailAccount', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_EmailAccount' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -987,7 +1005,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (10, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_FTPAccount', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_FTPAccount' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -996,7 +1016,9 @@ AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (11, OLD.C_GUID, CURRENT_TIMESTAMP);
   DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
+  INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_FavoriteURL', OLD.C_ID);
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_FavoriteURL' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
 END^
 
@@ -1144,7 +1166,10 @@ BEGIN
   IF (CURRENT_USER = 'SYSDBA' OR (CURRENT_USER LIKE 'U%\_SYSDBA' ESCAPE '\'
       AND POSITION('_' IN CURRENT_USER) = CHAR_LENGTH(CURRENT_USER) - 6)) THEN
     EXIT;
-  IF (EXISTS (SELECT 1 FROM T_TriggerWrite)) THEN
+  /* A write that the schema's own triggers make on other records. (The marks
+     the task guard keeps of the tree in the recycle bin are no such write.) */
+  IF (EXISTS (SELECT 1 FROM T_TriggerWrite WHERE C_TableName NOT IN ('TASK_REMOVED_FROM_BIN',
+      'TASK_ORPHANED_IN_BIN'))) THEN
     EXIT;
   SELECT C_ID, C_Super, C_Rights FROM T_User WHERE C_Name = CURRENT_USER AND C_Active = 1
     INTO :UserID, :IsSuper, :Rights;
@@ -1159,16 +1184,73 @@ BEGIN
   /* 'T': a write that keeps the task tree in step, checked by the trigger. */
   IF (AWrite = 'I' OR AWrite = 'T') THEN
     EXIT;
-  /* 'R': the removal of a task in the recycle bin that follows its parent. */
+  /* 'R': the removal of a task in the recycle bin that follows its parent.
+     'S': a subtask placed under the task, which needs the rights to edit it. */
   IF (AWrite <> 'R' AND ((AOldPrivate = 0 AND BIN_AND(Rights, 4) = 0)
       OR (AOldPrivate = 1 AND AOldModifier IS DISTINCT FROM UserID AND BIN_AND(Rights, 8) = 0))) THEN
     EXCEPTION E_RecordRights IIF(AWrite = 'D', 'You don''t have rights to delete this record.',
-      'You don''t have rights to edit this record.');
+      IIF(AWrite = 'S', 'You don''t have rights to add a subtask to this task.',
+      'You don''t have rights to edit this record.'));
   IF ((AWrite = 'D' OR AWrite = 'R') AND AOldDeletedFlag = 1 AND BIN_AND(Rights, 2048) = 0) THEN
     EXCEPTION E_RecordRights 'You don''t have rights to delete records from the recycle bin.';
   IF (AWrite = 'U' AND AIsTask = 1 AND AOldDeletedFlag = 1 AND ANewDeletedFlag = 0
       AND AOldModifier IS DISTINCT FROM UserID AND CanAssignTasks = 0) THEN
     EXCEPTION E_RecordRights 'You don''t have rights to undelete this record.';
+END^
+
+CREATE PROCEDURE P_CheckInfoWrite (
+  AInfoTypeID INTEGER,
+  AInfoID INTEGER)
+AS
+  DECLARE VARIABLE Found SMALLINT;
+  DECLARE VARIABLE OldPrivate D_BOOLEAN;
+  DECLARE VARIABLE OldModifier INTEGER;
+  DECLARE VARIABLE OldDeletedFlag D_BOOLEAN;
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
+BEGIN
+  /* A row that belongs to a record (an attachment, a changed occurrence) is
+     written with the rights to edit that record; without the record (not
+     saved yet, or removed by this very statement) with the rights to change
+     data at all. */
+  IF (AInfoTypeID = 1) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Contact WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 2) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Event WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 3) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Task WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 4) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Diary WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 5) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Note WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 6) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_StickyNote WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 7) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Password WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 8) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_SoftRegCode WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 9) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_EmailAccount WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 10) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_FTPAccount WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  ELSE IF (AInfoTypeID = 11) THEN
+    SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_FavoriteURL WHERE C_ID = :AInfoID
+      INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
+  IF (Found IS NULL) THEN
+    EXECUTE PROCEDURE P_CheckRecordWrite 'I', 0, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
+  ELSE
+    EXECUTE PROCEDURE P_CheckRecordWrite 'U', IIF(AInfoTypeID = 3, 1, 0), OldPrivate, OldModifier, OldDeletedFlag,
+      OldDeletedFlag RETURNING_VALUES :UserID, :CanAssignTasks;
 END^
 
 CREATE TRIGGER BIUDO_Contact FOR T_Contact ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
@@ -1240,7 +1322,20 @@ AS
   DECLARE VARIABLE Write CHAR(1);
   DECLARE VARIABLE Kept D_BOOLEAN;
   DECLARE VARIABLE Orphaned D_BOOLEAN;
+  DECLARE VARIABLE ParentPrivate D_BOOLEAN;
+  DECLARE VARIABLE ParentModifier INTEGER;
+  DECLARE VARIABLE ParentDeletedFlag D_BOOLEAN;
 BEGIN
+  /* A subtask goes only under a task its writer may edit ('S'). */
+  IF ((INSERTING AND NEW.C_ParentID IS NOT NULL)
+      OR (UPDATING AND NEW.C_ParentID IS NOT NULL AND NEW.C_ParentID IS DISTINCT FROM OLD.C_ParentID)) THEN
+  BEGIN
+    SELECT C_Private, C_Modifier, C_DeletedFlag FROM T_Task WHERE C_ID = NEW.C_ParentID
+      INTO :ParentPrivate, :ParentModifier, :ParentDeletedFlag;
+    IF (ParentPrivate IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_CheckRecordWrite 'S', 1, ParentPrivate, ParentModifier, ParentDeletedFlag,
+        ParentDeletedFlag RETURNING_VALUES :UserID, :CanAssignTasks;
+  END
   IF (INSERTING) THEN
   BEGIN
     EXECUTE PROCEDURE P_CheckRecordWrite 'I', 1, NULL, NULL, NULL, NULL RETURNING_VALUES :UserID, :CanAssignTasks;
@@ -1327,7 +1422,9 @@ BEGIN
       IF (NEW.C_ParentID IS NOT DISTINCT FROM OLD.C_ParentID) THEN
         Write = 'T';
       ELSE IF (NEW.C_ParentID IS NULL AND NEW.C_Order IS NOT DISTINCT FROM OLD.C_Order AND OLD.C_DeletedFlag = 1
-          AND RDB$GET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_' || OLD.C_ParentID) = '1') THEN
+          AND EXISTS (SELECT 1 FROM T_TriggerWrite WHERE C_TableName = 'TASK_REMOVED_FROM_BIN'
+            AND C_ID = OLD.C_ParentID)
+          AND NOT EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID)) THEN
       BEGIN
         Write = 'T';
         Orphaned = 1;
@@ -1342,22 +1439,25 @@ BEGIN
         NEW.C_Modifier = UserID;
     END
     IF (Orphaned = 1) THEN
-      RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_' || OLD.C_ID, '1');
+      INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('TASK_ORPHANED_IN_BIN', OLD.C_ID);
   END
   ELSE
   BEGIN
     /* A task in the recycle bin under a parent in it, or whose parent was
-       removed from the bin before it, is removed ('R') by a writer who may
-       empty the bin, whoever may edit it. */
+       removed from the bin before it in this transaction, is removed ('R')
+       by a writer who may empty the bin, whoever may edit it. What was
+       removed and what lost its parent so is marked in T_TriggerWrite, which
+       only the schema's triggers write. */
     Write = 'D';
     IF (OLD.C_DeletedFlag = 1
         AND (EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID AND C_DeletedFlag = 1)
-          OR RDB$GET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_' || OLD.C_ID) = '1')) THEN
+          OR EXISTS (SELECT 1 FROM T_TriggerWrite WHERE C_TableName = 'TASK_ORPHANED_IN_BIN'
+            AND C_ID = OLD.C_ID))) THEN
       Write = 'R';
     EXECUTE PROCEDURE P_CheckRecordWrite :Write, 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
       RETURNING_VALUES :UserID, :CanAssignTasks;
     IF (OLD.C_DeletedFlag = 1 AND EXISTS (SELECT 1 FROM T_Task WHERE C_ParentID = OLD.C_ID)) THEN
-      RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_' || OLD.C_ID, '1');
+      INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('TASK_REMOVED_FROM_BIN', OLD.C_ID);
   END
 END^
 
@@ -1601,6 +1701,25 @@ BEGIN
       RETURNING_VALUES :UserID, :CanAssignTasks;
 END^
 
+CREATE TRIGGER BIUDO_Attachment FOR T_Attachment ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (INSERTING OR UPDATING) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite NEW.C_InfoTypeID, NEW.C_InfoID;
+  IF (DELETING OR (UPDATING AND (NEW.C_InfoTypeID IS DISTINCT FROM OLD.C_InfoTypeID
+      OR NEW.C_InfoID IS DISTINCT FROM OLD.C_InfoID))) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+END^
+
+CREATE TRIGGER BIUDO_EventItem FOR T_EventItem ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (INSERTING OR UPDATING) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite 2, NEW.C_EventID;
+  IF (DELETING OR (UPDATING AND NEW.C_EventID IS DISTINCT FROM OLD.C_EventID)) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite 2, OLD.C_EventID;
+END^
+
 CREATE TRIGGER AUC_Event FOR T_Event ACTIVE AFTER UPDATE POSITION 0
 AS
 BEGIN
@@ -1719,6 +1838,32 @@ GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_EmailAccount;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FTPAccount;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FavoriteURL;
 GRANT SELECT ON T_Task TO TRIGGER BIUDO_Task;
+GRANT SELECT, INSERT ON T_TriggerWrite TO TRIGGER BIUDO_Task;
+GRANT SELECT ON T_Contact TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_Event TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_Task TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_Diary TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_Note TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_StickyNote TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_Password TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_SoftRegCode TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_EmailAccount TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_FTPAccount TO PROCEDURE P_CheckInfoWrite;
+GRANT SELECT ON T_FavoriteURL TO PROCEDURE P_CheckInfoWrite;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO PROCEDURE P_CheckInfoWrite;
+GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_Attachment;
+GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_EventItem;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Contact;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Event;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Task;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Diary;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Note;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_StickyNote;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Password;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_SoftRegCode;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_EmailAccount;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_FTPAccount;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_FavoriteURL;
 GRANT INSERT ON T_TriggerWrite TO TRIGGER BIUDO_Event;
 GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_Event;
 GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_EventLabel;
@@ -1822,12 +1967,10 @@ GRANT ALL ON V_Contact TO %USER_NAME%;
 GRANT ALL ON T_ContactPhoto TO %USER_NAME%;
 GRANT ALL ON T_InfoContact TO %USER_NAME%;
 GRANT ALL ON T_EventLabel TO %USER_NAME%;
-GRANT SELECT ON T_Event TO %USER_NAME%;
 GRANT ALL ON V_Event TO %USER_NAME%;
 GRANT ALL ON T_ContactEvent TO %USER_NAME%;
 GRANT ALL ON T_EventItem TO %USER_NAME%;
 GRANT ALL ON T_TaskLabel TO %USER_NAME%;
-GRANT SELECT ON T_Task TO %USER_NAME%;
 GRANT ALL ON V_Task TO %USER_NAME%;
 GRANT ALL ON V_Task_All TO %USER_NAME%;
 GRANT ALL ON T_Reminder TO %USER_NAME%;

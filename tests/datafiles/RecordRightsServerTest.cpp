@@ -98,11 +98,13 @@ protected:
 
     QString KeyText(const char* AUser) const { return QString::number(FKeys.value(QLatin1String(AUser))); }
     // "{NAME}" becomes the user's key, "{KEY}" the given number, "{BESIDE}"
-    // the key of the task beside it (1000 higher).
+    // the key of the task beside it (1000 higher), "{DETAIL}" that of the
+    // row that goes with it (2000 higher).
     QString Expand(QString AText, int32_t AKey) const
     {
         AText.replace(QStringLiteral("{KEY}"), QString::number(AKey));
         AText.replace(QStringLiteral("{BESIDE}"), QString::number(AKey + 1000));
+        AText.replace(QStringLiteral("{DETAIL}"), QString::number(AKey + 2000));
         for (auto it = FKeys.begin(); it != FKeys.end(); ++it)
             AText.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), QString::number(it.value()));
         return AText;
@@ -156,6 +158,38 @@ protected:
         Exec({InsertStatement(table, table, AValues)});
     }
 
+    // The row of another table that goes with a record (TDetail of the table
+    // test): an attachment of the record, a changed occurrence of the event,
+    // or a top-level public task of the user.
+    enum class TDetailKind { None, Attachment, Occurrence, OwnTask };
+    void AddDetail(TDetailKind AKind, const QString& ARecordKind, int32_t ARecordKey, int32_t AKey,
+                   const QString& AUser)
+    {
+        static const QStringList infoTypes = {QString(),           QStringLiteral("Contact"),
+                                              QStringLiteral("Event"), QStringLiteral("Task"),
+                                              QStringLiteral("Diary"), QStringLiteral("Note"),
+                                              QStringLiteral("StickyNote"), QStringLiteral("Password")};
+        switch (AKind) {
+        case TDetailKind::None:
+            break;
+        case TDetailKind::Attachment:
+            ASSERT_GT(infoTypes.indexOf(ARecordKind), 0) << ARecordKind.toStdString();
+            Exec({QStringLiteral("INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES (%1, %2, %3)")
+                      .arg(AKey)
+                      .arg(infoTypes.indexOf(ARecordKind))
+                      .arg(ARecordKey)});
+            break;
+        case TDetailKind::Occurrence:
+            Exec({InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
+                                  {{QStringLiteral("C_ID"), QString::number(AKey)},
+                                   {QStringLiteral("C_EVENTID"), QString::number(ARecordKey)}})});
+            break;
+        case TDetailKind::OwnTask:
+            AddRecord(QStringLiteral("Task"), AKey, false, AUser, false);
+            break;
+        }
+    }
+
     // Runs statements as a user with isql-fb, each committed on its own, and
     // answers per statement the error text (empty when it was carried out).
     QStringList RunIsql(const QString& AUser, const QStringList& AStatements)
@@ -201,6 +235,10 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
     // kind with its privacy, owner and place in the recycle bin; a task may
     // have a parent or a subtask (ALICE's public task), in the bin or not.
     enum class TTree { None, ParentInBin, ParentOutOfBin, SubtaskInBin, SubtaskOutOfBin };
+    // A row of another table that goes with the case's row, keyed {DETAIL}: an
+    // attachment of the record, a changed occurrence of the event, or a
+    // top-level task of the case's user.
+    using TDetail = TDetailKind;
     struct TCase {
         const char* User;
         const char* What;
@@ -208,11 +246,19 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         bool Private;
         const char* Owner; // of the row, or the creator and modifier an INSERT names
         bool InBin;
-        const char* Statement; // "INSERT": a private row named as the owner's, through the view
+        // One or more statements (";\n" between them), run in one transaction.
+        // "INSERT": a private row named as the owner's, through the view;
+        // "INSERT SUBTASK": a private task of the user under the row, keyed
+        // {CHILD}; "INSERT OCCURRENCE": a changed occurrence of the row, keyed
+        // {DETAIL}.
+        const char* Statement;
         bool Allowed;
         const char* Check;
         const char* Expected;
         TTree Tree = TTree::None;
+        TDetail Detail = TDetail::None;
+        // What a refusal says: the guard's exception, or the missing privilege.
+        const char* Refusal = "E_RECORDRIGHTS";
     };
     const char* const priority =
         "SELECT C_Priority || ',' || C_Creator || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}";
@@ -223,6 +269,12 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
     const char* const order = "SELECT CAST(C_Order AS INTEGER) || ',' || C_Modifier FROM T_%1 WHERE C_ID = {KEY}";
     const char* const putInBin = "UPDATE V_Task_All SET C_DeletedFlag = 1 WHERE C_ID = {KEY}";
     const char* const restore = "UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = {KEY}";
+    const char* const subtasks =
+        "SELECT C_DeletedFlag || ',' || (SELECT COUNT(*) FROM T_Task WHERE C_ParentID = {KEY}) FROM T_%1 "
+        "WHERE C_ID = {KEY}";
+    const char* const attachments = "SELECT COUNT(*) FROM T_Attachment WHERE C_ID = {DETAIL}";
+    const char* const occurrences = "SELECT COUNT(*) FROM T_EventItem WHERE C_ID = {DETAIL}";
+    const char* const noPermission = "no permission for SELECT access";
     std::vector<TCase> cases = {
         // The writes that were let through.
         {"RITA", "a read-only user edits another user's public contact", "Contact", false, "ALICE", false, edit, false,
@@ -345,6 +397,114 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          true, "DELETE FROM V_Task_All WHERE C_ID = {BESIDE}", false,
          "SELECT C_DeletedFlag || ',' || COALESCE(C_ParentID, 0) FROM T_%1 WHERE C_ID = {KEY}", "1,{BESIDE}",
          TTree::ParentInBin},
+        // A subtask goes only under a task the user may edit, so a task of his
+        // own under another user's private task in the bin cannot bring it
+        // back as the tree follows its subtask out of the bin.
+        {"BOB", "a standard user adds a subtask under another user's private task in the bin and restores it",
+         "Task", true, "ALICE", true, "INSERT SUBTASK;\nUPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = {KEY}",
+         false, subtasks, "1,0"},
+        {"BOB", "a standard user adds a subtask under another user's private task", "Task", true, "ALICE", false,
+         "INSERT SUBTASK", false, subtasks, "0,0"},
+        {"BOB", "a standard user adds a subtask under another user's public task", "Task", false, "ALICE", false,
+         "INSERT SUBTASK", true, subtasks, "0,1"},
+        {"SAM", "a super user who may not edit private rows adds a subtask under one", "Task", true, "ALICE", false,
+         "INSERT SUBTASK", false, subtasks, "0,0"},
+        {"CAROL", "a super user adds a subtask under another user's private task", "Task", true, "ALICE", false,
+         "INSERT SUBTASK", true, subtasks, "0,1"},
+        {"ALICE", "a user adds a subtask under her own private task in the bin", "Task", true, "ALICE", true,
+         "INSERT SUBTASK", true, subtasks, "1,1"},
+        {"BOB", "a standard user moves his own task under another user's private task in the bin and restores it",
+         "Task", true, "ALICE", true,
+         "UPDATE V_Task_All SET C_ParentID = {KEY} WHERE C_ID = {DETAIL};\n"
+         "UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = {KEY}",
+         false, subtasks, "1,0", TTree::None, TDetail::OwnTask},
+        {"BOB", "a standard user moves his own task under another user's public task", "Task", false, "ALICE", false,
+         "UPDATE V_Task_All SET C_ParentID = {KEY} WHERE C_ID = {DETAIL}", true, subtasks, "0,1", TTree::None,
+         TDetail::OwnTask},
+        // What a client sets in its transaction's context says nothing to the
+        // guard.
+        {"TOM", "he says another user's private top-level task in the bin lost its parent and removes it", "Task",
+         true, "ALICE", true,
+         "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_{KEY}', '1') FROM RDB$DATABASE;\n"
+         "DELETE FROM V_Task_All WHERE C_ID = {KEY}",
+         false, rows, "1"},
+        {"TOM", "he says the parent of a private subtask in the bin was removed and takes its parent", "Task", true,
+         "ALICE", true,
+         "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_REMOVED_FROM_BIN_{BESIDE}', '1') FROM RDB$DATABASE;\n"
+         "UPDATE V_Task_All SET C_ParentID = NULL WHERE C_ID = {KEY}",
+         false, "SELECT C_DeletedFlag || ',' || COALESCE(C_ParentID, 0) FROM T_%1 WHERE C_ID = {KEY}", "1,{BESIDE}",
+         TTree::ParentInBin},
+        {"TOM", "he removes a parent in the bin, then its private subtask in it, in one transaction", "Task", true,
+         "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {BESIDE};\nDELETE FROM V_Task_All WHERE C_ID = {KEY}",
+         true, "SELECT COUNT(*) FROM T_%1 WHERE C_ID IN ({KEY}, {BESIDE})", "0", TTree::ParentInBin},
+        // Attachments and changed occurrences go with the rights on their record.
+        {"BOB", "a standard user deletes an attachment of another user's private contact", "Contact", true, "ALICE",
+         false, "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None,
+         TDetail::Attachment},
+        {"RITA", "a read-only user deletes an attachment of a public contact", "Contact", false, "ALICE", false,
+         "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None, TDetail::Attachment},
+        {"BOB", "a standard user deletes an attachment of another user's public contact", "Contact", false, "ALICE",
+         false, "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None,
+         TDetail::Attachment},
+        {"ALICE", "a user deletes an attachment of her own private contact", "Contact", true, "ALICE", false,
+         "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None, TDetail::Attachment},
+        {"CAROL", "a super user deletes an attachment of another user's private password", "Password", true, "ALICE",
+         false, "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None,
+         TDetail::Attachment},
+        {"BOB", "a standard user changes an attachment of another user's private note", "Note", true, "ALICE", false,
+         "UPDATE T_Attachment SET C_URL = 'mine' WHERE C_ID = {DETAIL}", false,
+         "SELECT COALESCE(C_URL, '-') FROM T_Attachment WHERE C_ID = {DETAIL}", "-", TTree::None,
+         TDetail::Attachment},
+        {"BOB", "a standard user takes an attachment away from another user's private note", "Note", true, "ALICE",
+         false, "UPDATE T_Attachment SET C_InfoID = 999999 WHERE C_ID = {DETAIL}", false,
+         "SELECT C_InfoID FROM T_Attachment WHERE C_ID = {DETAIL}", "{KEY}", TTree::None, TDetail::Attachment},
+        {"BOB", "a standard user adds an attachment to another user's private diary", "Diary", true, "ALICE", false,
+         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", false, attachments,
+         "0"},
+        {"BOB", "a standard user adds an attachment to another user's public diary", "Diary", false, "ALICE", false,
+         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", true, attachments,
+         "1"},
+        {"TOM", "a user who may empty the bin deletes a contact from it with its attachment", "Contact", false,
+         "ALICE", true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, attachments, "0", TTree::None,
+         TDetail::Attachment},
+        {"BOB", "a user who may not empty the bin deletes it: the attachment stays too", "Contact", false, "ALICE",
+         true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", false, attachments, "1", TTree::None, TDetail::Attachment},
+        {"TOM", "he removes another user's private subtask in the bin under a parent in it with its attachment",
+         "Task", true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", true, attachments, "0",
+         TTree::ParentInBin, TDetail::Attachment},
+        {"BOB", "a standard user deletes a changed occurrence of another user's private event", "Event", true,
+         "ALICE", false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None,
+         TDetail::Occurrence},
+        {"BOB", "a standard user changes its subject", "Event", true, "ALICE", false,
+         "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", false,
+         "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "-", TTree::None,
+         TDetail::Occurrence},
+        {"BOB", "a standard user adds a changed occurrence to another user's private event", "Event", true, "ALICE",
+         false, "INSERT OCCURRENCE", false, occurrences, "0"},
+        {"RITA", "a read-only user deletes a changed occurrence of a public event", "Event", false, "ALICE", false,
+         "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None, TDetail::Occurrence},
+        {"BOB", "a standard user deletes a changed occurrence of another user's public event", "Event", false,
+         "ALICE", false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", true, occurrences, "0", TTree::None,
+         TDetail::Occurrence},
+        {"CAROL", "a super user changes a changed occurrence of another user's private event", "Event", true,
+         "ALICE", false, "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", true,
+         "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "Mine", TTree::None,
+         TDetail::Occurrence},
+        {"TOM", "a user who may empty the bin deletes an event from it with its changed occurrence", "Event", false,
+         "ALICE", true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, occurrences, "0", TTree::None,
+         TDetail::Occurrence},
+        // Events and tasks are read through their views, which leave out other
+        // users' private rows; only super users read the tables.
+        {"BOB", "a standard user reads another user's private event from its table", "Event", true, "ALICE", false,
+         "SELECT C_Subject FROM T_%1 WHERE C_ID = {KEY}", false, rows, "1", TTree::None, TDetail::None, noPermission},
+        {"BOB", "a standard user reads another user's private task from its table", "Task", true, "ALICE", false,
+         "SELECT C_Subject FROM T_%1 WHERE C_ID = {KEY}", false, rows, "1", TTree::None, TDetail::None, noPermission},
+        {"RITA", "a read-only user reads a task from its table", "Task", false, "ALICE", false,
+         "SELECT C_Subject FROM T_%1 WHERE C_ID = {KEY}", false, rows, "1", TTree::None, TDetail::None, noPermission},
+        {"BOB", "a standard user reads events and tasks through their views", "Event", true, "ALICE", false,
+         "SELECT COUNT(*) FROM V_Event, V_Task, V_Task_All", true, rows, "1"},
+        {"SAM", "a super user reads another user's private event from its table", "Event", true, "ALICE", false,
+         "SELECT C_Subject FROM T_%1 WHERE C_ID = {KEY}", true, rows, "1"},
     };
     // Every other kind: a read-only user is refused, a standard user not.
     for (const char* kind : {"Event", "Diary", "StickyNote", "Note", "Password", "SoftRegCode", "EmailAccount",
@@ -356,7 +516,8 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
     }
 
     // Run per user, in the order of the table. The task beside a case's row
-    // has the key 2000 + the case's number.
+    // has the key 2000 + the case's number, its detail row 3000 + and a
+    // subtask it inserts 4000 + the number.
     QMap<QString, QList<int>> byUser;
     for (int i = 0; i < int(cases.size()); ++i) {
         const TCase& c = cases[i];
@@ -374,6 +535,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         if (c.Tree == TTree::SubtaskInBin || c.Tree == TTree::SubtaskOutOfBin)
             AddRecord(kind, relative, false, QStringLiteral("ALICE"), relativeInBin,
                       {{QStringLiteral("C_PARENTID"), QString::number(key)}});
+        AddDetail(c.Detail, kind, key, 3000 + i, QLatin1String(c.User));
         byUser[QLatin1String(c.User)] << i;
     }
     for (auto it = byUser.begin(); it != byUser.end(); ++it) {
@@ -381,14 +543,27 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         for (int i : it.value()) {
             const TCase& c = cases[i];
             const QString kind = QLatin1String(c.Kind);
-            statements << (qstrcmp(c.Statement, "INSERT") == 0
-                               ? InsertStatement(QStringLiteral("V_") + kind, QStringLiteral("T_") + kind,
-                                                 {{QStringLiteral("C_ID"), QString::number(1000 + i)},
-                                                  {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
-                                                  {QStringLiteral("C_CREATOR"), KeyText(c.Owner)},
-                                                  {QStringLiteral("C_MODIFIER"), KeyText(c.Owner)}})
-                               : Expand(QString::fromLatin1(c.Statement).replace(QStringLiteral("%1"), kind),
-                                        1000 + i));
+            QStringList parts;
+            for (const QString& part : QString::fromLatin1(c.Statement).split(QStringLiteral(";\n"))) {
+                if (part == QLatin1String("INSERT"))
+                    parts << InsertStatement(QStringLiteral("V_") + kind, QStringLiteral("T_") + kind,
+                                             {{QStringLiteral("C_ID"), QString::number(1000 + i)},
+                                              {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
+                                              {QStringLiteral("C_CREATOR"), KeyText(c.Owner)},
+                                              {QStringLiteral("C_MODIFIER"), KeyText(c.Owner)}});
+                else if (part == QLatin1String("INSERT SUBTASK"))
+                    parts << InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
+                                             {{QStringLiteral("C_ID"), QString::number(4000 + i)},
+                                              {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
+                                              {QStringLiteral("C_PARENTID"), QString::number(1000 + i)}});
+                else if (part == QLatin1String("INSERT OCCURRENCE"))
+                    parts << InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
+                                             {{QStringLiteral("C_ID"), QString::number(3000 + i)},
+                                              {QStringLiteral("C_EVENTID"), QString::number(1000 + i)}});
+                else
+                    parts << Expand(QString(part).replace(QStringLiteral("%1"), kind), 1000 + i);
+            }
+            statements << parts.join(QStringLiteral(";\n"));
         }
         const QStringList errors = RunIsql(it.key(), statements);
         for (int n = 0; n < it.value().size(); ++n) {
@@ -400,17 +575,20 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
             if (c.Allowed) {
                 EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
             } else {
-                EXPECT_TRUE(errors[n].contains(QLatin1String("E_RECORDRIGHTS")))
-                    << "not refused by the guard: " << errors[n].toStdString();
+                EXPECT_TRUE(errors[n].contains(QLatin1String(c.Refusal)))
+                    << "not refused by " << c.Refusal << ": " << errors[n].toStdString();
             }
-            EXPECT_EQ(Scalar(Expand(QString::fromLatin1(c.Check).arg(QLatin1String(c.Kind)), 1000 + i)).toString(),
+            EXPECT_EQ(Scalar(Expand(QString::fromLatin1(c.Check).replace(QStringLiteral("%1"), QLatin1String(c.Kind)),
+                                    1000 + i))
+                          .toString(),
                       Expand(QLatin1String(c.Expected), 1000 + i));
         }
     }
 }
 
 // The schema's own triggers change records that the writer may not edit: a
-// deleted label leaves its records with the default label, an event put in
+// deleted label leaves its records (and changed occurrences) with the default
+// label, an event put in
 // the recycle bin turns off the reminder flag of its contact. Those writes are
 // let through, with the owners kept, and only them.
 TEST_F(RecordRightsServerTest, TheSchemasOwnTriggersStillChangeOtherUsersRecords)
@@ -423,6 +601,9 @@ TEST_F(RecordRightsServerTest, TheSchemasOwnTriggersStillChangeOtherUsersRecords
               {{QStringLiteral("C_REMINDBIRTHDAY"), QStringLiteral("1")}});
     AddRecord(QStringLiteral("Event"), 5, false, QStringLiteral("ALICE"), true);
     Exec({QStringLiteral("INSERT INTO T_ContactEvent (C_ContactID, C_EventID, C_AnniversaryType) VALUES (4, 3, 1)")});
+    Exec({InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
+                          {{QStringLiteral("C_ID"), QStringLiteral("6")}, {QStringLiteral("C_EVENTID"), QStringLiteral("1")},
+                           {QStringLiteral("C_LABELID"), QStringLiteral("7")}})});
 
     // A read-only user who may edit labels deletes one; then edits an event.
     QStringList errors =
@@ -433,6 +614,7 @@ TEST_F(RecordRightsServerTest, TheSchemasOwnTriggersStillChangeOtherUsersRecords
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_LabelID || ',' || C_Modifier FROM T_Event WHERE C_ID = 1")).toString(),
               Expand(QStringLiteral("1,{ALICE}"), 0));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Priority FROM T_Event WHERE C_ID = 2")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_LabelID FROM T_EventItem WHERE C_ID = 6")).toInt(), 1);
 
     // A standard user puts his birthday event of ALICE's private contact in
     // the recycle bin; then deletes another event from the bin.
@@ -479,4 +661,36 @@ TEST_F(RecordRightsServerTest, AFileWithoutTheGuardGetsItFromTheAdministratorAlo
     const QStringList errors =
         RunIsql(QStringLiteral("RITA"), {QStringLiteral("DELETE FROM V_Contact WHERE C_ID = 1")});
     EXPECT_TRUE(errors[0].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[0].toStdString();
+}
+
+// A shared file written with an earlier form of the guard (here a task guard
+// that lets everything through, and users who read the event and task tables)
+// gets the current one when the administrator opens it alone: then neither
+// the task that restores another user's private task by its subtask nor the
+// read of her private event gets through.
+TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAdministrator)
+{
+    Exec({QStringLiteral("ALTER TRIGGER BIUDO_Task AS BEGIN END"), QStringLiteral("GRANT SELECT ON T_Event TO BOB"),
+          QStringLiteral("GRANT SELECT ON T_Task TO BOB")});
+    AddRecord(QStringLiteral("Event"), 1, true, QStringLiteral("ALICE"), false);
+    AddRecord(QStringLiteral("Task"), 2, true, QStringLiteral("ALICE"), true);
+    EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    EXPECT_EQ(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()), QStringList{QStringLiteral("BOB")});
+    DBFile().TempClose();
+    const QString read = QStringLiteral("SELECT C_Subject FROM T_Event WHERE C_ID = 1");
+    EXPECT_TRUE(RunIsql(QStringLiteral("BOB"), {read})[0].isEmpty());
+
+    OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
+    EXPECT_FALSE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    EXPECT_TRUE(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()).isEmpty());
+    const QStringList errors = RunIsql(
+        QStringLiteral("BOB"),
+        {read, InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
+                               {{QStringLiteral("C_ID"), QStringLiteral("3")}, {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
+                                {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
+         QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2")});
+    EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for SELECT access"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[2].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[2].toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Task WHERE C_ID = 2")).toInt(), 1);
 }

@@ -54,6 +54,8 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
         const char* What;
         QStringList Only; // the objects taken out; none: the whole guard
         int Revision;
+        // Procedures and triggers of the guard left in an earlier form.
+        QStringList Earlier = {};
     };
     const TCase cases[] = {
         {"written without the guard", {}, 10},
@@ -61,6 +63,10 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
          {QStringLiteral("BIUDO_Event"), QStringLiteral("BIUDO_FavoriteURL"), QStringLiteral("AUC_TaskLabel")},
          10},
         {"an older revision, upgraded with its steps", {}, 8},
+        {"written with an earlier form of the guard",
+         {QStringLiteral("BIUDO_Attachment"), QStringLiteral("BIUDO_EventItem"), QStringLiteral("P_CheckInfoWrite")},
+         10,
+         {QStringLiteral("P_CheckRecordWrite"), QStringLiteral("BIUDO_Task"), QStringLiteral("BDO_Note")}},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -70,6 +76,14 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
             TqvFIBConnection admin;
             admin.Open(path, QStringLiteral("SYSDBA"), QString(), false);
             StripRecordRights(admin, c.Only);
+            for (const QString& name : c.Earlier)
+                admin.ExecuteNonQueryInTrans(
+                    name.startsWith(QLatin1Char('P'))
+                        ? QStringLiteral("ALTER PROCEDURE %1 (AWrite CHAR(1), AIsTask D_BOOLEAN, AOldPrivate "
+                                         "D_BOOLEAN, AOldModifier INTEGER, AOldDeletedFlag D_BOOLEAN, ANewDeletedFlag "
+                                         "D_BOOLEAN) RETURNS (UserID INTEGER, CanAssignTasks D_BOOLEAN) AS BEGIN END")
+                              .arg(name)
+                        : QStringLiteral("ALTER TRIGGER %1 AS BEGIN END").arg(name));
             admin.ExecuteNonQueryInTrans(QStringLiteral("UPDATE T_Common SET C_RevisionVer = %1").arg(c.Revision));
             EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(&admin));
             admin.Close();
@@ -92,10 +106,15 @@ TEST_F(RecordRightsTest, TheStepTakesEveryObjectFromTheSchemaScript)
         EXPECT_TRUE(TXo5MinorUpgrade::CreateStatementOf(statements, object)
                         .startsWith(QStringLiteral("CREATE "), Qt::CaseInsensitive))
             << object.Name.toStdString();
-    // Every trigger and the procedure get their grants (the task trigger also
-    // reads the task tree); nothing else is granted.
+    // Every trigger and procedure gets its grants: the checking procedure 3,
+    // each record guard the procedure, the task guard also the task tree and
+    // its marks, the marking triggers 6, the procedure of the rows that belong
+    // to a record the 11 record tables and the checking procedure, its two
+    // triggers that procedure; the record triggers that remove a record's
+    // links keep their 5 (contacts, events, tasks) or 4 grants and mark their
+    // writes. Nothing else is granted.
     const QStringList grants = TXo5MinorUpgrade::RecordRightsGrants(statements);
-    EXPECT_EQ(grants.size(), 3 + 11 + 1 + 6);
+    EXPECT_EQ(grants.size(), 3 + 11 + 2 + 6 + 12 + 2 + (3 * 5 + 8 * 4) + 11);
     EXPECT_FALSE(grants.join(QLatin1Char('\n')).contains(QLatin1String("P_PostEvent")));
     EXPECT_THROW(
         TXo5MinorUpgrade::CreateStatementOf(statements, {QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_Missing")}),

@@ -31,6 +31,18 @@ QStringList TFakeRecordModel::DefaultGUIDs()
 
 void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly)
 {
+    // The record triggers as they were before the guard: without the marks of
+    // their own writes.
+    if (AOnly.isEmpty()) {
+        const QStringList statements = TXo5MinorUpgrade::CurrentSchemaStatements();
+        for (const QString& trigger : TXo5MinorUpgrade::RecordRightsChangedTriggers()) {
+            QStringList lines = TXo5MinorUpgrade::CreateStatementOf(statements, {QStringLiteral("TRIGGER"), trigger})
+                                    .split(QLatin1Char('\n'));
+            lines.removeIf([](const QString& ALine) { return ALine.contains(QLatin1String("T_TriggerWrite")); });
+            AConn.ExecuteNonQueryInTrans(lines.join(QLatin1Char('\n')).replace(
+                QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER")));
+        }
+    }
     QList<TXo5MinorUpgrade::TSchemaObject> objects = TXo5MinorUpgrade::RecordRightsObjects();
     // What uses an object goes before it.
     std::reverse(objects.begin(), objects.end());

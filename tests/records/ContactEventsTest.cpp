@@ -50,7 +50,7 @@ QList<int32_t> LinkedEvents(int32_t AContactID, TAnniversaryType AType)
 int EventRows()
 {
     IDataSetSourcePtr rows = TXoDataGateway::GetConn()->ExecuteQuery(
-        QStringLiteral("SELECT Count(*) AS N FROM T_Event"), TqvDataSetType::dstReader);
+        QStringLiteral("SELECT Count(*) AS N FROM V_Event"), TqvDataSetType::dstReader);
     rows->First();
     return rows->FieldByName(QStringLiteral("N")).AsInteger();
 }

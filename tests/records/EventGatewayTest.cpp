@@ -468,22 +468,26 @@ TEST_F(AnniversaryEventTest, TellsWhichContactAnEventBelongsTo)
 
 class EventGatewaySharedFileTest : public TEventTaskSharedFileTest {};
 
-TEST_F(EventGatewaySharedFileTest, AnotherUsersPrivateEventIsHiddenFromTheRangeButCountsAsDuplicateAndHoliday)
+// A user who is not a super user reads events only through their view: another
+// user's private event is no duplicate and no holiday to her either.
+TEST_F(EventGatewaySharedFileTest, AnotherUsersPrivateEventIsHiddenFromTheRangeTheDuplicateAndTheHolidayTests)
 {
     Exec({LabelInsertSQL(101, TEventLabelType::eltHoliday),
           EventInsertSQL(
               {.ID = 1, .Subject = QStringLiteral("Bob's day off"), .LabelID = 101, .Private = true, .Modifier = 3}),
           EventInsertSQL({.ID = 2, .Subject = QStringLiteral("Team lunch"), .Modifier = 3})});
+    const int32_t gregorian = TCalendarMgr::Sole()->GregorianCalendarID();
 
     LoginAs(QStringLiteral("alice"));
     EXPECT_EQ(Keys(TEventGateway::FindOccursInRange(RangeFrom, RangeTo, TqvDataSetType::dstReader)), QList<int32_t>{2});
-    EXPECT_TRUE(TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1,
-                                        TCalendarMgr::Sole()->GregorianCalendarID()));
-    EXPECT_TRUE(TEventGateway::ContainsHoliday());
+    EXPECT_FALSE(TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1, gregorian));
+    EXPECT_FALSE(TEventGateway::ContainsHoliday());
 
     LoginAs(QStringLiteral("bob"));
     EXPECT_EQ(Keys(TEventGateway::FindOccursInRange(RangeFrom, RangeTo, TqvDataSetType::dstReader)),
               (QList<int32_t>{1, 2}));
+    EXPECT_TRUE(TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1, gregorian));
+    EXPECT_TRUE(TEventGateway::ContainsHoliday());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Note.h"
 #include "SharedFileFixture.h"
 #include "Task.h"
+#include "TaskGateway.h"
 #include "UserRightsRecord.h"
 #include "qvFIBConnection.h"
 
@@ -108,6 +109,17 @@ TEST_F(SharedFilePrivateRecordsTest, TheRecycleBinTakesAndGivesBackTheWholeTreeW
         // Every case starts from the file as built.
         RestoreFile();
     }
+}
+
+// The walk up the tree (a task may not go below its own subtask) passes tasks
+// the user cannot see, and reads no table the user may not read.
+TEST_F(SharedFilePrivateRecordsTest, AncestorsAreFoundAcrossTasksTheUserCannotSee)
+{
+    const TTaskTree& t = Tasks();
+    LoginAs(AliceID);
+    EXPECT_TRUE(TTaskGateway::IsAncestorTask(t.AliceParent, t.BobGrandchild));
+    EXPECT_TRUE(TTaskGateway::IsAncestorTask(t.BobPrivateParent, t.AliceChildOfBob));
+    EXPECT_FALSE(TTaskGateway::IsAncestorTask(t.AliceChildOfBob, t.BobPrivateParent));
 }
 
 TEST_F(SharedFilePrivateRecordsTest, AMoveSwapsOrdersWithTasksTheUserCannotSee)
