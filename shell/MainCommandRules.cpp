@@ -289,7 +289,8 @@ TMainCommandStates TMainCommandRules::ForWorkPage(const TMainCommandPage& APage,
     states[QStringLiteral("actToolsGlobalSearch")].Checked = globalSearch;
     states[QStringLiteral("actToolsAdvancedFind")].Checked = globalSearch || (list && APage.FindPageShown);
     SetVisible(states, QStringLiteral("actActionStickyNotesEnsureItVisible"), IsListOf(APage, {"TStickyNote"}));
-    // 8. The rights hide what they do not allow.
+    // 8. The rights hide what they do not allow; they show nothing, so a
+    // command this page rule leaves alone keeps the visibility it has.
     if (AConnection.FileOpen && APage.Kind != TMainCommandPageKind::mcpNone &&
         APage.Kind != TMainCommandPageKind::mcpEmpty) {
         std::map<QString, bool> current;
@@ -298,8 +299,14 @@ TMainCommandStates TMainCommandRules::ForWorkPage(const TMainCommandPage& APage,
             current[name] = found == states.end() || !found->second.Visible || *found->second.Visible;
         }
         for (const auto& [name, visible] : ApplyUserRights(current, ARights, true))
-            SetVisible(states, name, visible);
+            if (!visible)
+                SetVisible(states, name, false);
     }
+    // Last, what the connection hides stays hidden on every page.
+    if (AConnection.FileOpen)
+        for (const auto& [name, state] : ForConnection(AConnection, ARights))
+            if (state.Visible == false)
+                SetVisible(states, name, false);
     return states;
 }
 

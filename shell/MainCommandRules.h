@@ -145,9 +145,10 @@ public:
 
     // UpdateActionsForWorkPage for the commands named: category visibility,
     // the page's captions, Access, the check marks of Search and Global Search,
-    // New and Refresh; then, with an open file and a real page, the rights
-    // (hiding only) over the visibility this gives (a command this does not
-    // touch counts as visible).
+    // New and Refresh; then, with an open file and a real page, the rights,
+    // which only hide (a command this does not touch is hidden when the
+    // rights deny it and else left alone); last, with an open file, what the
+    // connection hides (ForConnection) is hidden.
     static TMainCommandStates ForWorkPage(const TMainCommandPage& APage, const TMainCommandRights& ARights,
                                           const TMainCommandConnection& AConnection,
                                           const QStringList& AActionNames);

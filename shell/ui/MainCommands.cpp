@@ -895,9 +895,11 @@ void TMainCommands::FileOpened()
 {
     // synchronisation is reached through Synchronize from now on
     FsiFileSync->menuAction()->setVisible(false);
-    UpdateFileActionsForConnection();
+    // The rights of the new file first (they may show what an earlier file's
+    // rights hid), then the page, then the connection, which holds last.
     ApplyUserRights(false);
     UpdateActionsForWorkPage();
+    UpdateFileActionsForConnection();
 }
 
 // ----- Reports and printing

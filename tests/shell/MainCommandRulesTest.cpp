@@ -203,6 +203,51 @@ TEST(MainCommandRulesTest, TheFileCommandsFollowTheConnection)
     EXPECT_FALSE(TRules::CanSynchronize(TMainCommandConnection()));
 }
 
+// A page switch applies the page's rules, then the rights, which only hide
+// (a command no page rule names is not shown by them), then what the
+// connection hides: a connection kind x page x command table.
+TEST(MainCommandRulesTest, APageSwitchKeepsWhatTheConnectionHides)
+{
+    const QStringList names{"actToolsImportHolidays", "actFileUsers",    "actFileRestore", "actToolsCustomFields",
+                            "actFilePassword",        "actFileSaveAs",   "actToolsImport", "actEditInfoEdit"};
+    struct TConnectionCase {
+        const char* Name;
+        bool Network, Cloud, Admin, Super;
+        // in the order of names: '0' hidden, '-' not hidden
+        const char* Hidden;
+    };
+    const QList<TConnectionCase> connections = {
+        {"local file (its owner)", false, false, true, true, "-0--0---"},
+        {"server user", true, false, false, false, "0000-0--"},
+        {"server super user", true, false, false, true, "-000-0--"},
+        {"server administrator", true, false, true, true, "--0-00--"},
+        {"cloud user", true, true, false, false, "000000--"},
+    };
+    const QList<std::pair<const char*, TMainCommandPage>> pages = {
+        {"contact list", List("TContact")}, {"task list", List("TTask")}, {"calendar", Page(K::mcpCalendar, 2)},
+        {"Today", Page(K::mcpToday, 2)},     {"global search", Page(K::mcpGlobalSearch, 1)},
+        {"empty page", Page(K::mcpEmpty)}};
+    for (const TConnectionCase& c : connections) {
+        TMainCommandConnection connection = Local();
+        connection.Network = c.Network;
+        connection.Cloud = c.Cloud;
+        connection.Administrator = c.Admin;
+        connection.SuperUser = c.Super;
+        for (const auto& [pageName, page] : pages) {
+            const TMainCommandStates states =
+                TRules::ForWorkPage(page, TMainCommandRights::All(), connection, names);
+            for (int i = 0; i < names.size(); ++i) {
+                const std::optional<bool> visible = VisibleOf(states, names[i]);
+                if (c.Hidden[i] == '0')
+                    EXPECT_EQ(visible, std::optional<bool>(false)) << c.Name << ", " << pageName << ": " << names[i].toStdString();
+                else if (names[i] != QLatin1String("actEditInfoEdit"))
+                    EXPECT_NE(visible, std::optional<bool>(true))
+                        << c.Name << ", " << pageName << ": " << names[i].toStdString() << " shown by the page switch";
+            }
+        }
+    }
+}
+
 TEST(MainCommandRulesTest, AccessChecksNewAndTheIdleStates)
 {
     const QStringList names{"actEditInfoAccess", "actActionNewInfo", "actToolsAdvancedFind", "actToolsGlobalSearch"};

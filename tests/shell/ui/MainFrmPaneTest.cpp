@@ -887,6 +887,56 @@ bool WaitFor(const std::function<bool()>& ACondition)
 
 } // namespace
 
+// The rights only hide, and what the connection hides stays hidden: after the
+// file opens, on every page shown, and when a menu opens (which applies the
+// rights again).
+TEST_F(MainFormPaneTest, TheConnectionHidesItsCommandsOnEveryPageWhateverTheRights)
+{
+    const QStringList names{"actToolsImportHolidays", "actFileUsers", "actFileRestore",
+                            "actToolsCustomFields",   "actFileSaveAs", "actToolsImport"};
+    const QList<std::pair<TWorkPageKind, int32_t>> pages = {
+        {TWorkPageKind::wpkInfo, 1},         {TWorkPageKind::wpkToday, NullID},
+        {TWorkPageKind::wpkCalendar, NullID}, {TWorkPageKind::wpkInfo, 3},
+        {TWorkPageKind::wpkAdvancedFind, NullID}, {TWorkPageKind::wpkRecycleBin, NullID},
+        {TWorkPageKind::wpkInfo, 7}};
+    struct TCase {
+        const char* Name;
+        bool Network;
+        bool Cloud;
+        bool MayImport;
+        const char* Visible; // in the order of names: '1' shown, '0' hidden
+    };
+    const QList<TCase> cases = {
+        {"local file", false, false, true, "101011"},
+        {"local file, no right to import", false, false, false, "001010"},
+        {"server file of an ordinary user", true, false, true, "000001"},
+        {"hosted file of an ordinary user", true, true, true, "000001"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FEnvironment->Network = c.Network;
+        FEnvironment->Cloud = c.Cloud;
+        FRights = TMainCommandRights::All();
+        FRights.CanImportData = c.MayImport;
+        TMainForm* main = Opened();
+        auto expectVisible = [&](const char* AWhen) {
+            for (int i = 0; i < names.size(); ++i)
+                EXPECT_EQ(main->Action(names[i])->isVisible(), c.Visible[i] == '1')
+                    << AWhen << " " << names[i].toStdString();
+        };
+        expectVisible("opened");
+        for (const auto& [kind, id] : pages) {
+            main->ShowWorkPage(kind, id);
+            ProcessEventsAndDeletes();
+            expectVisible(qPrintable(QStringLiteral("on ") + PageName()));
+            emit main->siTools()->aboutToShow();
+            expectVisible(qPrintable(QStringLiteral("Tools menu on ") + PageName()));
+        }
+        delete FMain.data();
+        ProcessEventsAndDeletes();
+    }
+}
+
 TEST_F(MainFormPaneTest, NoKeySequenceIsOnTwoVisibleCommandsOnAnyPage)
 {
     TMainForm* main = Opened();
