@@ -731,9 +731,9 @@ void TMainForm::ShutDown(bool AEndSession, bool ACloseFile)
 void TMainForm::BringToFront()
 {
     // a locked application asks the login first; a failed one stays minimised
-    if (FAppMinimized && Environment()->FileOpen()) {
+    if ((FAppMinimized || Locked()) && Environment()->FileOpen()) {
         actViewRestoreExecute();
-        if (FAppMinimized)
+        if (FAppMinimized || Locked())
             return;
     }
     if (isMinimized())

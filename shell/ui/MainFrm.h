@@ -36,6 +36,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class TMainMenus;
+class TLockedAppWindows;
 class IMainMenusHost;
 class QMenuBar;
 class QSplitter;
@@ -317,6 +318,11 @@ public:
     bool HideOnMinimize() const { return FHideOnMinimize; }
     // The application counts as minimised (minimised or hidden to the icon).
     bool AppMinimized() const { return FAppMinimized; }
+    // The application is locked: it was minimised while the login on
+    // restoring was required, and the login has not been given since. No
+    // window of it shows records meanwhile, and every way back (the taskbar,
+    // the icon, a second start) asks the login first.
+    bool Locked() const;
     void actViewMinimizeExecute();
     // Asks the re-login first when it is required; a failed login leaves the
     // application minimised and gives the foreground back.
@@ -481,6 +487,11 @@ private:
     void AppMinimizedHandler();
     void AppRestoredHandler();
     void RestoreApp();
+    // The login, asked after the window came back while locked (from the
+    // taskbar): given, the application is unlocked; refused, it is minimised
+    // again.
+    void AskLoginForRestoredWindow();
+    void Unlock();
     void BuildAdPanels();
     void CountOnlineServicesStart();
     void StopOnlineServices();
@@ -500,6 +511,8 @@ private:
     QList<QAction*> FTrayNewInfoActions;
     bool FHideOnMinimize = false;
     bool FAppMinimized = false;
+    TLockedAppWindows* FLockedWindows = nullptr;
+    bool FRestoreLoginPending = false;
     TqvAdControl* FAdCtrl1 = nullptr;
     TqvAdControl* FAdCtrl2 = nullptr;
     QWidget* FAdPanel1 = nullptr;

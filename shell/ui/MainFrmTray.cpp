@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "HelpCommands.h"
 #include "InfoTypes.h"
+#include "LockedAppWindows.h"
 #include "LoginFrm.h"
 #include "Options.h"
 #include "WorkPageFormIntf.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
@@ -52,7 +54,7 @@ public:
         TqvNavBarGroup* found = FMain ? FMain->NavBarGroup(QLatin1String(group)) : nullptr;
         return found ? TStrUtils::StripHotkey(found->Caption()) : QString();
     }
-    bool AppMinimized() override { return FMain && FMain->AppMinimized(); }
+    bool AppMinimized() override { return FMain && (FMain->AppMinimized() || FMain->Locked()); }
 
 private:
     QPointer<TMainForm> FMain;
@@ -134,6 +136,7 @@ void TMainForm::BuildTrayIcon()
     };
     if (FtiMain->TrayAvailable())
         FtiMain->Show();
+    FLockedWindows = new TLockedAppWindows(this, FpnlBackground);
     UpdateMinimizeRestoreActions();
 
     // the data files reach the window through these while it exists
@@ -187,10 +190,15 @@ bool TMainForm::LoginOnRestoreRequired() const
     return file && file->Active() && !file->Password().isEmpty();
 }
 
+bool TMainForm::Locked() const
+{
+    return FLockedWindows && FLockedWindows->Locked();
+}
+
 void TMainForm::UpdateMinimizeRestoreActions()
 {
     FactViewMinimize->setEnabled(!FAppMinimized);
-    FactViewRestore->setEnabled(FAppMinimized);
+    FactViewRestore->setEnabled(FAppMinimized || Locked());
 }
 
 void TMainForm::actViewMinimizeExecute()
@@ -208,16 +216,53 @@ void TMainForm::actViewRestoreExecute()
             login->activateWindow();
             return;
         }
-    if (LoginOnRestoreRequired()) {
-        const QPointer<QWidget> previous = QApplication::activeWindow();
-        activateWindow();
-        if (!TLoginForm::ExecuteForReLogin(this)) {
-            if (previous && previous != this)
-                previous->activateWindow();
-            return;
+    // 2. A locked application comes back only after the login; without it
+    // it stays (or goes back) minimised. (A file closed meanwhile has no
+    // password to ask and shows no records.)
+    if (Locked()) {
+        if (LoginOnRestoreRequired()) {
+            const QPointer<QWidget> previous = QApplication::activeWindow();
+            activateWindow();
+            if (!TLoginForm::ExecuteForReLogin(this)) {
+                if (previous && previous != this)
+                    previous->activateWindow();
+                if (!FAppMinimized)
+                    showMinimized();
+                return;
+            }
         }
+        Unlock();
     }
     RestoreApp();
+}
+
+void TMainForm::Unlock()
+{
+    FLockedWindows->Unlock();
+    UpdateMinimizeRestoreActions();
+    // A window already back on screen now gets what restoring gives it.
+    if (!FAppMinimized)
+        AppRestoredHandler();
+}
+
+void TMainForm::AskLoginForRestoredWindow()
+{
+    if (FRestoreLoginPending)
+        return;
+    FRestoreLoginPending = true;
+    QPointer<TMainForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->FRestoreLoginPending = false;
+        if (self->FFinalized || self->FAppMinimized || !self->Locked())
+            return;
+        try {
+            self->actViewRestoreExecute();
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+        }
+    });
 }
 
 void TMainForm::RestoreApp()
@@ -249,9 +294,9 @@ void TMainForm::TrayIconButtonDown(bool ARightButton)
 void TMainForm::TrayNewInfo(int32_t AInfoTypeID)
 {
     // A locked application opens nothing before the login on restoring.
-    if (FAppMinimized && LoginOnRestoreRequired()) {
+    if (Locked()) {
         actViewRestoreExecute();
-        if (FAppMinimized)
+        if (Locked())
             return;
     }
     TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
@@ -307,9 +352,12 @@ void TMainForm::AppMinimizedHandler()
             ReportHandledError(QStringLiteral("storing that the tray balloon was shown"));
         }
     }
-    // 3. The application is locked now: editors stop navigating records.
-    if (LoginOnRestoreRequired())
+    // 3. The application is locked now: its windows leave the screen and
+    // editors stop navigating records.
+    if (LoginOnRestoreRequired()) {
+        FLockedWindows->Lock();
         NotifyInfoRecordListeners();
+    }
     UpdateMinimizeRestoreActions();
     // Hiding the window hides its taskbar button; without a notification area
     // the window stays an ordinary minimised window, so it can come back.
@@ -324,6 +372,13 @@ void TMainForm::AppMinimizedHandler()
 
 void TMainForm::AppRestoredHandler()
 {
+    // Back on screen while locked (from the taskbar, or anything but the
+    // login): the content stays hidden and the login comes first.
+    if (Locked()) {
+        UpdateMinimizeRestoreActions();
+        AskLoginForRestoredWindow();
+        return;
+    }
     if (Environment()->FileOpen()) {
         if (!isVisible())
             show();

@@ -34,7 +34,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
@@ -415,6 +417,81 @@ TEST_F(MainFormTrayTest, MinimisingALockedApplicationTellsTheRecordEditorsAndLoc
     EXPECT_TRUE(Dialogs.isEmpty());
     EXPECT_EQ(FOpener->New, QList<int32_t>({2, 1}));
     main->RemoveOnChangedListener(listener);
+}
+
+// A locked application shows none of its windows: the record windows on
+// screen when it locks (an editor with a change not yet saved, a note on the
+// desktop) are hidden with the main window's content, and so is one that
+// shows itself meanwhile (a reminder coming due). Every way back asks the
+// login first, with or without a notification area; a refused login leaves
+// everything as it was, a given one shows every window again as it was.
+TEST_F(MainFormTrayTest, ALockedApplicationShowsNoWindowAndEveryWayBackAsksTheLoginFirst)
+{
+    struct TWay {
+        const char* Name;
+        std::function<void(TMainForm*)> Back;
+    };
+    const QList<TWay> ways = {
+        {"the taskbar (or anything that restores the window)", [](TMainForm* AMain) { AMain->showNormal(); }},
+        {"the tray icon", [this](TMainForm*) { FTray.Icon->OnButtonDown(TqvTrayButton::tbLeft); }},
+        {"a second start", [](TMainForm* AMain) { AMain->BringToFront(); }},
+    };
+    SetTrayOptions(true, true);
+    for (bool available : {true, false}) {
+        for (const TWay& way : ways) {
+            SCOPED_TRACE(testing::Message() << way.Name << (available ? ", with" : ", without")
+                                            << " a notification area");
+            OpenFile(QStringLiteral("secret"));
+            FTray.Available = available;
+            TMainForm* main = MakeMain();
+            main->ApplyTrayIconOptions();
+            auto editor = std::make_unique<QDialog>();
+            editor->setWindowFlags(Qt::Window);
+            auto* field = new QLineEdit(editor.get());
+            field->setText(QStringLiteral("Draft"));
+            editor->show();
+            auto note = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+            note->show();
+            ProcessEventsAndDeletes();
+
+            Minimize();
+            EXPECT_TRUE(TXoUtils::AppLocked());
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_FALSE(note->isVisible());
+            EXPECT_TRUE(main->pnlBackground()->isHidden());
+            auto reminder = std::make_unique<QDialog>();
+            reminder->show();
+            ProcessEventsAndDeletes();
+            EXPECT_FALSE(reminder->isVisible());
+
+            Dialogs.clear();
+            LoginAnswer = mrCancel;
+            way.Back(main);
+            ProcessEventsAndDeletes();
+            EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+            EXPECT_TRUE(main->AppMinimized());
+            EXPECT_TRUE(TXoUtils::AppLocked());
+            for (QWidget* window : QList<QWidget*>{editor.get(), note.get(), reminder.get()})
+                EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(main->pnlBackground()->isHidden());
+
+            Dialogs.clear();
+            LoginAnswer = mrOk;
+            way.Back(main);
+            ProcessEventsAndDeletes();
+            EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+            EXPECT_FALSE(main->AppMinimized());
+            EXPECT_FALSE(TXoUtils::AppLocked());
+            EXPECT_TRUE(main->isVisible() && !main->isMinimized());
+            EXPECT_FALSE(main->pnlBackground()->isHidden());
+            for (QWidget* window : QList<QWidget*>{editor.get(), note.get(), reminder.get()})
+                EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(field->text(), QStringLiteral("Draft"));
+            delete FMain.data();
+            ProcessEventsAndDeletes();
+            DBFile().Close({}, true, true);
+        }
+    }
 }
 
 TEST_F(MainFormTrayTest, TheFirstMinimiseToTheTrayShowsItsBalloonOnceAndStoresThat)
