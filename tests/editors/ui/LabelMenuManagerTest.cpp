@@ -352,8 +352,9 @@ TEST_F(LabelMenuManagerRightsTest, ARecordTheUserMayNotEditIsSkippedWithTheMessa
         if (each->data().toInt() == 3)
             each->trigger();
     EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(StoredLabel(QStringLiteral("T_Task"), shared), 1);
-    EXPECT_EQ(StoredLabel(QStringLiteral("T_Task"), own), 3) << "the others still get the label";
+    // (BOB reads tasks through their view.)
+    EXPECT_EQ(StoredLabel(QStringLiteral("V_Task"), shared), 1);
+    EXPECT_EQ(StoredLabel(QStringLiteral("V_Task"), own), 3) << "the others still get the label";
 }
 
 } // namespace
