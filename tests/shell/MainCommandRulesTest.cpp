@@ -35,6 +35,17 @@ TMainCommandConnection Local()
     return connection;
 }
 
+// An open file's connection of that kind, of that user.
+TMainCommandConnection Connection(bool ANetwork, bool ACloud, bool AAdministrator, bool ASuperUser)
+{
+    TMainCommandConnection connection = Local();
+    connection.Network = ANetwork;
+    connection.Cloud = ACloud;
+    connection.Administrator = AAdministrator;
+    connection.SuperUser = ASuperUser;
+    return connection;
+}
+
 // One command of each category that the page decides on, and some it does not.
 const QStringList& SampleCommands()
 {
@@ -182,11 +193,7 @@ TEST(MainCommandRulesTest, TheFileCommandsFollowTheConnection)
         {"cloud administrator", true, true, true, false, false, 1, "0010011101", false},
     };
     for (const TCase& c : cases) {
-        TMainCommandConnection connection = Local();
-        connection.Network = c.Network;
-        connection.Cloud = c.Cloud;
-        connection.Administrator = c.Admin;
-        connection.SuperUser = c.Super;
+        TMainCommandConnection connection = Connection(c.Network, c.Cloud, c.Admin, c.Super);
         connection.LocalServer = c.LocalServer;
         connection.UserCount = c.Users;
         const TMainCommandStates states = TRules::ForConnection(connection, TMainCommandRights::All());
@@ -228,11 +235,7 @@ TEST(MainCommandRulesTest, APageSwitchKeepsWhatTheConnectionHides)
         {"Today", Page(K::mcpToday, 2)},     {"global search", Page(K::mcpGlobalSearch, 1)},
         {"empty page", Page(K::mcpEmpty)}};
     for (const TConnectionCase& c : connections) {
-        TMainCommandConnection connection = Local();
-        connection.Network = c.Network;
-        connection.Cloud = c.Cloud;
-        connection.Administrator = c.Admin;
-        connection.SuperUser = c.Super;
+        const TMainCommandConnection connection = Connection(c.Network, c.Cloud, c.Admin, c.Super);
         for (const auto& [pageName, page] : pages) {
             const TMainCommandStates states =
                 TRules::ForWorkPage(page, TMainCommandRights::All(), connection, names);

@@ -464,22 +464,22 @@ TEST_F(MainFormTrayTest, ALockedApplicationShowsNoWindowAndEveryWayBackAsksTheLo
             ProcessEventsAndDeletes();
             EXPECT_FALSE(reminder->isVisible());
 
-            Dialogs.clear();
-            LoginAnswer = mrCancel;
-            way.Back(main);
-            ProcessEventsAndDeletes();
-            EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+            // The way back with the login answered so; the login is asked.
+            auto back = [&](TModalResult AAnswer) {
+                Dialogs.clear();
+                LoginAnswer = AAnswer;
+                way.Back(main);
+                ProcessEventsAndDeletes();
+                EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+            };
+            back(mrCancel);
             EXPECT_TRUE(main->AppMinimized());
             EXPECT_TRUE(TXoUtils::AppLocked());
             for (QWidget* window : QList<QWidget*>{editor.get(), note.get(), reminder.get()})
                 EXPECT_FALSE(window->isVisible());
             EXPECT_TRUE(main->pnlBackground()->isHidden());
 
-            Dialogs.clear();
-            LoginAnswer = mrOk;
-            way.Back(main);
-            ProcessEventsAndDeletes();
-            EXPECT_EQ(Dialogs, QStringList({"LoginForm"}));
+            back(mrOk);
             EXPECT_FALSE(main->AppMinimized());
             EXPECT_FALSE(TXoUtils::AppLocked());
             EXPECT_TRUE(main->isVisible() && !main->isMinimized());
