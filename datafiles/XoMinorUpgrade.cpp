@@ -326,8 +326,8 @@ QStringList TXo5MinorUpgrade::RecordRightsChangedTriggers()
 
 const QList<const char*>& TXo5MinorUpgrade::RecordKinds()
 {
-    static const QList<const char*> kinds = {"Contact",    "Event", "Task",     "Diary",
-                                             "StickyNote", "Note",  "Password", "SoftRegCode",
+    static const QList<const char*> kinds = {"Contact",      "Event",      "Task",       "Diary",
+                                             "StickyNote",   "Note",       "Password",   "SoftRegCode",
                                              "EmailAccount", "FTPAccount", "FavoriteURL"};
     return kinds;
 }

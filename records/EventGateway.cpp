@@ -73,9 +73,8 @@ bool TEventGateway::HasEvent(const QString& AContent, int32_t ALabelID, TRecurre
     return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM %s WHERE C_DeletedFlag = %s AND C_Subject = "
                                               "%s AND C_LabelID = %d AND C_RecurrencePattern = %d AND "
                                               "C_RecurrenceFrequency = %d AND C_CalendarID = %d"),
-                               conn->GetTopClause(), EventTableName(), conn->BoolToSQL(false),
-                               conn->StrToSQL(AContent), ALabelID,
-                               static_cast<int32_t>(ARecurrencePattern), ARecurrenceFrequency, ACalendarID));
+                               conn->GetTopClause(), EventTableName(), conn->BoolToSQL(false), conn->StrToSQL(AContent),
+                               ALabelID, static_cast<int32_t>(ARecurrencePattern), ARecurrenceFrequency, ACalendarID));
 }
 
 bool TEventGateway::ContainsHoliday()

@@ -93,10 +93,10 @@ bool TTaskGateway::IsAncestorTask(int32_t AAncestorID, int32_t AChildID)
     QSet<int32_t> passed{AChildID};
     int32_t current = AChildID;
     for (;;) {
-        IDataSetSourcePtr rows = conn->ExecuteQuery(
-            Format(QStringLiteral("SELECT C_ParentID FROM %s_All WHERE C_ID = %s"), TaskTableName(),
-                   conn->IntToSQL(current)),
-            TqvDataSetType::dstReader);
+        IDataSetSourcePtr rows =
+            conn->ExecuteQuery(Format(QStringLiteral("SELECT C_ParentID FROM %s_All WHERE C_ID = %s"), TaskTableName(),
+                                      conn->IntToSQL(current)),
+                               TqvDataSetType::dstReader);
         rows->First();
         if (rows->Eof() || rows->Fields()[0]->IsNull())
             return false;

@@ -165,10 +165,14 @@ protected:
     void AddDetail(TDetailKind AKind, const QString& ARecordKind, int32_t ARecordKey, int32_t AKey,
                    const QString& AUser)
     {
-        static const QStringList infoTypes = {QString(),           QStringLiteral("Contact"),
-                                              QStringLiteral("Event"), QStringLiteral("Task"),
-                                              QStringLiteral("Diary"), QStringLiteral("Note"),
-                                              QStringLiteral("StickyNote"), QStringLiteral("Password")};
+        static const QStringList infoTypes = {QString(),
+                                              QStringLiteral("Contact"),
+                                              QStringLiteral("Event"),
+                                              QStringLiteral("Task"),
+                                              QStringLiteral("Diary"),
+                                              QStringLiteral("Note"),
+                                              QStringLiteral("StickyNote"),
+                                              QStringLiteral("Password")};
         switch (AKind) {
         case TDetailKind::None:
             break;
@@ -400,9 +404,9 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         // A subtask goes only under a task the user may edit, so a task of his
         // own under another user's private task in the bin cannot bring it
         // back as the tree follows its subtask out of the bin.
-        {"BOB", "a standard user adds a subtask under another user's private task in the bin and restores it",
-         "Task", true, "ALICE", true, "INSERT SUBTASK;\nUPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = {KEY}",
-         false, subtasks, "1,0"},
+        {"BOB", "a standard user adds a subtask under another user's private task in the bin and restores it", "Task",
+         true, "ALICE", true, "INSERT SUBTASK;\nUPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = {KEY}", false,
+         subtasks, "1,0"},
         {"BOB", "a standard user adds a subtask under another user's private task", "Task", true, "ALICE", false,
          "INSERT SUBTASK", false, subtasks, "0,0"},
         {"BOB", "a standard user adds a subtask under another user's public task", "Task", false, "ALICE", false,
@@ -423,8 +427,8 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          TDetail::OwnTask},
         // What a client sets in its transaction's context says nothing to the
         // guard.
-        {"TOM", "he says another user's private top-level task in the bin lost its parent and removes it", "Task",
-         true, "ALICE", true,
+        {"TOM", "he says another user's private top-level task in the bin lost its parent and removes it", "Task", true,
+         "ALICE", true,
          "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'TASK_ORPHANED_IN_BIN_{KEY}', '1') FROM RDB$DATABASE;\n"
          "DELETE FROM V_Task_All WHERE C_ID = {KEY}",
          false, rows, "1"},
@@ -453,8 +457,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          TDetail::Attachment},
         {"BOB", "a standard user changes an attachment of another user's private note", "Note", true, "ALICE", false,
          "UPDATE T_Attachment SET C_URL = 'mine' WHERE C_ID = {DETAIL}", false,
-         "SELECT COALESCE(C_URL, '-') FROM T_Attachment WHERE C_ID = {DETAIL}", "-", TTree::None,
-         TDetail::Attachment},
+         "SELECT COALESCE(C_URL, '-') FROM T_Attachment WHERE C_ID = {DETAIL}", "-", TTree::None, TDetail::Attachment},
         {"BOB", "a standard user takes an attachment away from another user's private note", "Note", true, "ALICE",
          false, "UPDATE T_Attachment SET C_InfoID = 999999 WHERE C_ID = {DETAIL}", false,
          "SELECT C_InfoID FROM T_Attachment WHERE C_ID = {DETAIL}", "{KEY}", TTree::None, TDetail::Attachment},
@@ -462,18 +465,16 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", false, attachments,
          "0"},
         {"BOB", "a standard user adds an attachment to another user's public diary", "Diary", false, "ALICE", false,
-         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", true, attachments,
-         "1"},
-        {"TOM", "a user who may empty the bin deletes a contact from it with its attachment", "Contact", false,
-         "ALICE", true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, attachments, "0", TTree::None,
-         TDetail::Attachment},
+         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", true, attachments, "1"},
+        {"TOM", "a user who may empty the bin deletes a contact from it with its attachment", "Contact", false, "ALICE",
+         true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, attachments, "0", TTree::None, TDetail::Attachment},
         {"BOB", "a user who may not empty the bin deletes it: the attachment stays too", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", false, attachments, "1", TTree::None, TDetail::Attachment},
-        {"TOM", "he removes another user's private subtask in the bin under a parent in it with its attachment",
-         "Task", true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", true, attachments, "0",
-         TTree::ParentInBin, TDetail::Attachment},
-        {"BOB", "a standard user deletes a changed occurrence of another user's private event", "Event", true,
-         "ALICE", false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None,
+        {"TOM", "he removes another user's private subtask in the bin under a parent in it with its attachment", "Task",
+         true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", true, attachments, "0", TTree::ParentInBin,
+         TDetail::Attachment},
+        {"BOB", "a standard user deletes a changed occurrence of another user's private event", "Event", true, "ALICE",
+         false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None,
          TDetail::Occurrence},
         {"BOB", "a standard user changes its subject", "Event", true, "ALICE", false,
          "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", false,
@@ -483,11 +484,11 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          false, "INSERT OCCURRENCE", false, occurrences, "0"},
         {"RITA", "a read-only user deletes a changed occurrence of a public event", "Event", false, "ALICE", false,
          "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None, TDetail::Occurrence},
-        {"BOB", "a standard user deletes a changed occurrence of another user's public event", "Event", false,
-         "ALICE", false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", true, occurrences, "0", TTree::None,
+        {"BOB", "a standard user deletes a changed occurrence of another user's public event", "Event", false, "ALICE",
+         false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", true, occurrences, "0", TTree::None,
          TDetail::Occurrence},
-        {"CAROL", "a super user changes a changed occurrence of another user's private event", "Event", true,
-         "ALICE", false, "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", true,
+        {"CAROL", "a super user changes a changed occurrence of another user's private event", "Event", true, "ALICE",
+         false, "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", true,
          "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "Mine", TTree::None,
          TDetail::Occurrence},
         {"TOM", "a user who may empty the bin deletes an event from it with its changed occurrence", "Event", false,
@@ -602,7 +603,8 @@ TEST_F(RecordRightsServerTest, TheSchemasOwnTriggersStillChangeOtherUsersRecords
     AddRecord(QStringLiteral("Event"), 5, false, QStringLiteral("ALICE"), true);
     Exec({QStringLiteral("INSERT INTO T_ContactEvent (C_ContactID, C_EventID, C_AnniversaryType) VALUES (4, 3, 1)")});
     Exec({InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
-                          {{QStringLiteral("C_ID"), QStringLiteral("6")}, {QStringLiteral("C_EVENTID"), QStringLiteral("1")},
+                          {{QStringLiteral("C_ID"), QStringLiteral("6")},
+                           {QStringLiteral("C_EVENTID"), QStringLiteral("1")},
                            {QStringLiteral("C_LABELID"), QStringLiteral("7")}})});
 
     // A read-only user who may edit labels deletes one; then edits an event.
@@ -683,12 +685,13 @@ TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAd
     OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
     EXPECT_FALSE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
     EXPECT_TRUE(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()).isEmpty());
-    const QStringList errors = RunIsql(
-        QStringLiteral("BOB"),
-        {read, InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
-                               {{QStringLiteral("C_ID"), QStringLiteral("3")}, {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
-                                {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
-         QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2")});
+    const QStringList errors =
+        RunIsql(QStringLiteral("BOB"), {read,
+                                        InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
+                                                        {{QStringLiteral("C_ID"), QStringLiteral("3")},
+                                                         {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
+                                                         {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
+                                        QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2")});
     EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for SELECT access"))) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[1].toStdString();
     EXPECT_TRUE(errors[2].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[2].toStdString();

@@ -39,8 +39,9 @@ void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly)
             QStringList lines = TXo5MinorUpgrade::CreateStatementOf(statements, {QStringLiteral("TRIGGER"), trigger})
                                     .split(QLatin1Char('\n'));
             lines.removeIf([](const QString& ALine) { return ALine.contains(QLatin1String("T_TriggerWrite")); });
-            AConn.ExecuteNonQueryInTrans(lines.join(QLatin1Char('\n')).replace(
-                QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER")));
+            AConn.ExecuteNonQueryInTrans(
+                lines.join(QLatin1Char('\n'))
+                    .replace(QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE OR ALTER TRIGGER")));
         }
     }
     QList<TXo5MinorUpgrade::TSchemaObject> objects = TXo5MinorUpgrade::RecordRightsObjects();

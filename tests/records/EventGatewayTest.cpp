@@ -480,13 +480,15 @@ TEST_F(EventGatewaySharedFileTest, AnotherUsersPrivateEventIsHiddenFromTheRangeT
 
     LoginAs(QStringLiteral("alice"));
     EXPECT_EQ(Keys(TEventGateway::FindOccursInRange(RangeFrom, RangeTo, TqvDataSetType::dstReader)), QList<int32_t>{2});
-    EXPECT_FALSE(TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1, gregorian));
+    EXPECT_FALSE(
+        TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1, gregorian));
     EXPECT_FALSE(TEventGateway::ContainsHoliday());
 
     LoginAs(QStringLiteral("bob"));
     EXPECT_EQ(Keys(TEventGateway::FindOccursInRange(RangeFrom, RangeTo, TqvDataSetType::dstReader)),
               (QList<int32_t>{1, 2}));
-    EXPECT_TRUE(TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1, gregorian));
+    EXPECT_TRUE(
+        TEventGateway::HasEvent(QStringLiteral("Bob's day off"), 101, TRecurrencePattern::rpOnce, 1, gregorian));
     EXPECT_TRUE(TEventGateway::ContainsHoliday());
 }
 

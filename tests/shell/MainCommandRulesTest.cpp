@@ -215,8 +215,8 @@ TEST(MainCommandRulesTest, TheFileCommandsFollowTheConnection)
 // connection hides: a connection kind x page x command table.
 TEST(MainCommandRulesTest, APageSwitchKeepsWhatTheConnectionHides)
 {
-    const QStringList names{"actToolsImportHolidays", "actFileUsers",    "actFileRestore", "actToolsCustomFields",
-                            "actFilePassword",        "actFileSaveAs",   "actToolsImport", "actEditInfoEdit"};
+    const QStringList names{"actToolsImportHolidays", "actFileUsers",  "actFileRestore", "actToolsCustomFields",
+                            "actFilePassword",        "actFileSaveAs", "actToolsImport", "actEditInfoEdit"};
     struct TConnectionCase {
         const char* Name;
         bool Network, Cloud, Admin, Super;
@@ -230,19 +230,21 @@ TEST(MainCommandRulesTest, APageSwitchKeepsWhatTheConnectionHides)
         {"server administrator", true, false, true, true, "--0-00--"},
         {"cloud user", true, true, false, false, "000000--"},
     };
-    const QList<std::pair<const char*, TMainCommandPage>> pages = {
-        {"contact list", List("TContact")}, {"task list", List("TTask")}, {"calendar", Page(K::mcpCalendar, 2)},
-        {"Today", Page(K::mcpToday, 2)},     {"global search", Page(K::mcpGlobalSearch, 1)},
-        {"empty page", Page(K::mcpEmpty)}};
+    const QList<std::pair<const char*, TMainCommandPage>> pages = {{"contact list", List("TContact")},
+                                                                   {"task list", List("TTask")},
+                                                                   {"calendar", Page(K::mcpCalendar, 2)},
+                                                                   {"Today", Page(K::mcpToday, 2)},
+                                                                   {"global search", Page(K::mcpGlobalSearch, 1)},
+                                                                   {"empty page", Page(K::mcpEmpty)}};
     for (const TConnectionCase& c : connections) {
         const TMainCommandConnection connection = Connection(c.Network, c.Cloud, c.Admin, c.Super);
         for (const auto& [pageName, page] : pages) {
-            const TMainCommandStates states =
-                TRules::ForWorkPage(page, TMainCommandRights::All(), connection, names);
+            const TMainCommandStates states = TRules::ForWorkPage(page, TMainCommandRights::All(), connection, names);
             for (int i = 0; i < names.size(); ++i) {
                 const std::optional<bool> visible = VisibleOf(states, names[i]);
                 if (c.Hidden[i] == '0')
-                    EXPECT_EQ(visible, std::optional<bool>(false)) << c.Name << ", " << pageName << ": " << names[i].toStdString();
+                    EXPECT_EQ(visible, std::optional<bool>(false))
+                        << c.Name << ", " << pageName << ": " << names[i].toStdString();
                 else if (names[i] != QLatin1String("actEditInfoEdit"))
                     EXPECT_NE(visible, std::optional<bool>(true))
                         << c.Name << ", " << pageName << ": " << names[i].toStdString() << " shown by the page switch";

@@ -892,12 +892,11 @@ bool WaitFor(const std::function<bool()>& ACondition)
 // rights again).
 TEST_F(MainFormPaneTest, TheConnectionHidesItsCommandsOnEveryPageWhateverTheRights)
 {
-    const QStringList names{"actToolsImportHolidays", "actFileUsers", "actFileRestore",
+    const QStringList names{"actToolsImportHolidays", "actFileUsers",  "actFileRestore",
                             "actToolsCustomFields",   "actFileSaveAs", "actToolsImport"};
     const QList<std::pair<TWorkPageKind, int32_t>> pages = {
-        {TWorkPageKind::wpkInfo, 1},         {TWorkPageKind::wpkToday, NullID},
-        {TWorkPageKind::wpkCalendar, NullID}, {TWorkPageKind::wpkInfo, 3},
-        {TWorkPageKind::wpkAdvancedFind, NullID}, {TWorkPageKind::wpkRecycleBin, NullID},
+        {TWorkPageKind::wpkInfo, 1}, {TWorkPageKind::wpkToday, NullID},        {TWorkPageKind::wpkCalendar, NullID},
+        {TWorkPageKind::wpkInfo, 3}, {TWorkPageKind::wpkAdvancedFind, NullID}, {TWorkPageKind::wpkRecycleBin, NullID},
         {TWorkPageKind::wpkInfo, 7}};
     struct TCase {
         const char* Name;

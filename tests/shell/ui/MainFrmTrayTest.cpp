@@ -439,8 +439,8 @@ TEST_F(MainFormTrayTest, ALockedApplicationShowsNoWindowAndEveryWayBackAsksTheLo
     SetTrayOptions(true, true);
     for (bool available : {true, false}) {
         for (const TWay& way : ways) {
-            SCOPED_TRACE(testing::Message() << way.Name << (available ? ", with" : ", without")
-                                            << " a notification area");
+            SCOPED_TRACE(testing::Message()
+                         << way.Name << (available ? ", with" : ", without") << " a notification area");
             OpenFile(QStringLiteral("secret"));
             FTray.Available = available;
             TMainForm* main = MakeMain();
