@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   BUILD_DIR   build folder (default: build)
-#   BUILD_TYPE  CMake build type (default: Debug)
+#   BUILD_DIR         build folder (default: build)
+#   BUILD_TYPE        CMake build type (default: Debug)
+#   TEST_SEED         the seed of the tests' order (default: a new one, printed)
+#   PIM_BENCHMARKS=1  builds the benchmarks too (bench/; they never run here)
+#   PIM_UNITY_BUILD=OFF  compiles unit by unit instead of in batches
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -12,53 +15,29 @@ build_dir=${BUILD_DIR:-build}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_COMPRESS=true
+# (what lets ccache serve compiles that use the precompiled headers)
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs=$(nproc)
 
+benchmarks=OFF
+if [[ "${PIM_BENCHMARKS:-}" == 1 ]]; then benchmarks=ON; fi
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Debug}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DPIM_UNITY_BUILD="${PIM_UNITY_BUILD:-ON}" \
+  -DPIM_BUILD_BENCHMARKS="$benchmarks" >/dev/null
 cmake --build "$build_dir" --parallel "$jobs"
 
 # Tests run without a display, with the environment they set up themselves.
 export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
-ctest --output-on-failure --parallel "$jobs" --timeout 600
 
-# ctest runs each test in a process of its own. Each test program also runs once
-# whole, in one process, with its tests shuffled, so that a test which leaves
-# state behind for another fails here. TEST_SEED=N repeats an order.
-seed=${TEST_SEED:-$((RANDOM % 100000 + 1))}
-echo "Each test program whole, shuffled with seed $seed:"
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
-mapfile -t programs < <(find tests -type f -name '*_tests' -perm -u+x | sort)
-# Programs that bind the fixed pairing ports (CTest's "pairing-ports" lock)
-# run one after the other in one job; the others each in a job of their own.
-ports_programs=" exchange_tests e2e_tests "
-run_whole() {
-  local rc=0
-  "$1" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$logs/$(basename "$1").log" 2>&1 || rc=$?
-  echo "$rc" >"$logs/$(basename "$1").rc"
-}
-ports=()
-for program in "${programs[@]}"; do
-  if [[ "$ports_programs" == *" $(basename "$program") "* ]]; then
-    ports+=("$program")
-  else
-    run_whole "$program" &
-  fi
-done
-(for program in "${ports[@]}"; do run_whole "$program"; done) &
-wait
-failed=0
-for i in "${!programs[@]}"; do
-  name=$(basename "${programs[$i]}")
-  if [[ "$(cat "$logs/$name.rc")" == 0 ]]; then
-    echo "  $name: passed"
-  else
-    echo "  $name: FAILED (repeat with: ${programs[$i]} --gtest_shuffle --gtest_random_seed=$seed)"
-    cat "$logs/$name.log"
-    failed=1
-  fi
-done
-exit "$failed"
+# CTest runs each test program whole, in one process, its tests shuffled (the
+# long programs in a few shards, each a process of its own), so that a test
+# which leaves state behind for another fails. Every program and shard runs
+# in the same order's seed; TEST_SEED=N repeats an order. The tests
+# registered one by one (label "each", for `ctest -R`) are not run again.
+export TEST_SEED=${TEST_SEED:-$((RANDOM % 99999 + 1))}
+echo "Tests shuffled with seed $TEST_SEED (TEST_SEED=$TEST_SEED ./test.sh repeats the order)"
+# Twice as many test processes as cores: the tests also wait for the disk.
+ctest --output-on-failure --parallel "$((jobs * 2))" --label-exclude '^each$'

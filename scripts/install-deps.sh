@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server

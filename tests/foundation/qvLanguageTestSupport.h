@@ -12,14 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 class TLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override

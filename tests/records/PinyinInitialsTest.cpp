@@ -10,14 +10,6 @@
 #include <unicode/unistr.h>
 
 #include <memory>
-#include <ostream>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 namespace {
 
 constexpr int KInitials = KPinyinMarkNoReading | KPinyinKeepSingleBytes;

@@ -7,14 +7,6 @@
 
 #include <QString>
 
-#include <ostream>
-
-// Texts and dates in failure messages as text.
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 // A date from its Gregorian parts.
 inline TDateTime D(int AYear, int AMonth, int ADay)
 {

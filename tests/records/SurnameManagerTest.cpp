@@ -7,13 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 namespace {
 
 // The surnames in table order: 407 single characters, then 30 compound ones.

@@ -18,13 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 namespace {
 
 const QFont TestFont(QStringLiteral("DejaVu Sans"), 10);
