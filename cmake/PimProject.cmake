@@ -67,6 +67,8 @@ function(pim_speed_up target kind)
   set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
   if(PIM_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # (a unit's file-local types used by its classes are no fault in a batch)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # once the folder has added all its sources to the target
     cmake_language(EVAL CODE "cmake_language(DEFER CALL pim_unity_groups [[${target}]])")
   endif()
