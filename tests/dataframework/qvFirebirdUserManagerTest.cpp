@@ -88,6 +88,9 @@ TEST(FirebirdUserManager, AdministersUsersOfAPrivateSecurityDatabase)
     environment.insert(QStringLiteral("FIREBIRD"), root);
     environment.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
     environment.insert(QString::fromLatin1(PrivateRootVariable), root);
+    // The child runs its one test whatever shard of the tests this process runs.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
