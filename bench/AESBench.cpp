@@ -5,6 +5,7 @@
 // advance. The destination streams are reused, so neither side pays for fresh
 // memory inside the timed loop.
 
+#include "BenchMain.h"
 #include "qvAESFacade.h"
 
 #include <QBuffer>
@@ -115,4 +116,7 @@ BENCHMARK(BM_EncryptStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLibcryptoDecrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecryptStream)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
+}

@@ -4,9 +4,11 @@
 // data, configuration and Firebird lock folders inside a temporary folder,
 // the record model, the options and the record views registered, and the
 // template file made for a program of the given name. When it goes, the open
-// data file is closed and the registrations taken back.
+// data file is closed, the registrations are taken back and the singletons
+// freed, before its folders are removed.
 
 #include "AppInfo.h"
+#include "BenchMain.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
 #include "ViewsRegistration.h"
@@ -42,6 +44,9 @@ public:
         TXoDBFileBase::Sole()->Close({}, false, false);
         UnregisterViewUnits();
         UnregisterRecordUnits();
+        TXoDBFileBase::RegisterSoleClass(nullptr);
+        // the options save themselves into the folder, which still exists
+        EndBenchSingletons();
         TAppInfo::SetProgramFile(QString());
     }
     TBenchInstallation(const TBenchInstallation&) = delete;

@@ -16,6 +16,7 @@
 //   into TDateTime, as the program needs them).
 // Run a Release build and compare each *_Connection line with its *_Bare line.
 
+#include "BenchMain.h"
 #include "FbClient.h"
 #include "TestSupport.h"
 #include "qvFIBConnection.h"
@@ -377,11 +378,5 @@ BENCHMARK(BM_OfflineScan100000_Bare)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     PrepareTestEnvironment();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core);
 }

@@ -10,6 +10,7 @@
 // Run a Release build with repetitions and compare the medians of the pair.
 
 #include "../tests/editors/ui/ContactLinksSupport.h"
+#include "BenchMain.h"
 #include "ContactActionsFram.h"
 #include "ContactFileBench.h"
 #include "EditorsUIRegistration.h"
@@ -85,11 +86,7 @@ int32_t NewModel(TInfoClass AInfoClass)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TqvFunctionDialogAnswerer answerer;
         answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
@@ -118,10 +115,8 @@ int main(int argc, char** argv)
             GKinds.append(models[i].first);
         }
         std::fprintf(stderr, "%d records of %d kinds linked\n", LinkedRecords, static_cast<int>(models.size()));
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         UnregisterEditorsUIUnits();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -10,6 +10,7 @@
 // below the current one (so on the disk the program's files use, not a memory
 // file system). Run a Release build and compare the lines.
 
+#include "BenchMain.h"
 #include "XoDBFileEncryption.h"
 
 #include <benchmark/benchmark.h>
@@ -114,11 +115,5 @@ BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core);
 }

@@ -12,6 +12,7 @@
 // with repetitions and compare the medians.
 
 #include "AppInfo.h"
+#include "BenchMain.h"
 #include "DateTimeCore.h"
 #include "FbClient.h"
 #include "XoDBFileServices.h"
@@ -81,14 +82,25 @@ struct TBenchEnv {
         QFile::remove(File(QStringLiteral("warm.fdb")));
         TXoDBFileBase::SoleClass()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
     }
+    ~TBenchEnv()
+    {
+        TXoDBFileBase::RegisterSoleClass(nullptr);
+        // the options save themselves into the folder, which still exists
+        EndBenchSingletons();
+        TAppInfo::SetProgramFile(QString());
+    }
+    TBenchEnv(const TBenchEnv&) = delete;
+    TBenchEnv& operator=(const TBenchEnv&) = delete;
     QString File(const QString& AName) const { return Dir.filePath(AName); }
     QTemporaryDir Dir;
 };
 
+// The set-up of the run, made by main.
+TBenchEnv* GEnv = nullptr;
+
 TBenchEnv& Env()
 {
-    static TBenchEnv env;
-    return env;
+    return *GEnv;
 }
 
 void BM_BareCreateDatabase(benchmark::State& AState)
@@ -154,12 +166,10 @@ BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWar
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Env();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TXoDBFileBase::RegisterSoleClass(nullptr);
-    TAppInfo::SetProgramFile(QString());
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core, [] {
+        TBenchEnv env;
+        GEnv = &env;
+        RunBenchmarks();
+        GEnv = nullptr;
+    });
 }

@@ -7,6 +7,7 @@
 // its *_Vector line. BM_Memory_DataSet reports the bytes per row that the set
 // takes beside the raw bytes of the same values.
 
+#include "BenchMain.h"
 #include "DataSet.h"
 #include "MemDataSet.h"
 
@@ -402,10 +403,5 @@ int main(int argc, char** argv)
 {
     // A real collation locale, so the sorts compare as users' sorts do.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
 }

@@ -14,6 +14,7 @@
 //   --benchmark_filter='Placed|Bare' --benchmark_repetitions=12
 //   --benchmark_enable_random_interleaving=true
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "DesktopStickyNoteFrm.h"
 #include "DesktopStickyNoteManager.h"
@@ -119,11 +120,7 @@ BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TqvFunctionDialogAnswerer answerer;
         answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
@@ -138,8 +135,6 @@ int main(int argc, char** argv)
             note->SetContent(GTexts.last());
             note->Save();
         }
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+        RunBenchmarks();
+    });
 }

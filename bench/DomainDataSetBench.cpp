@@ -11,6 +11,7 @@
 //   locating each row by its key and writing the five values into it.
 // Run a Release build and compare each *_Domain line with its *_DataSet line.
 
+#include "BenchMain.h"
 #include "MemDataSet.h"
 #include "qvDataMapperBase.h"
 #include "qvDataSchema.h"
@@ -221,11 +222,5 @@ BENCHMARK(BM_Notify1000_DataSet)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core);
 }

@@ -9,6 +9,7 @@
 // - BM_OpenNote_Bare loads the same note as a domain object and frees it.
 // Run a Release build with repetitions and compare the medians of the pair.
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsUIRegistration.h"
@@ -78,11 +79,7 @@ BENCHMARK(BM_OpenNote_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TqvFunctionDialogAnswerer answerer;
         answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
@@ -99,11 +96,9 @@ int main(int argc, char** argv)
         note.reset();
         RegisterEditorsUIUnits();
         TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
         UnregisterEditorsUIUnits();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -17,6 +17,7 @@
 
 #include "AppInfo.h"
 #include "BenchInstallation.h"
+#include "BenchMain.h"
 #include "Event.h"
 #include "EventViewFrm.h"
 #include "InfoTypes.h"
@@ -250,26 +251,17 @@ BENCHMARK(BM_EventList_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TqvFunctionDialogAnswerer answerer;
-    answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-        AResult = mrOk;
-        return true;
-    };
-    TqvScopedDialogAnswerer scope(&answerer);
-    benchmark::Initialize(&argc, argv);
-    try {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
+        TqvFunctionDialogAnswerer answerer;
+        answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+            AResult = mrOk;
+            return true;
+        };
+        TqvScopedDialogAnswerer scope(&answerer);
         TEventFile file;
         GFile = &file;
         RegisterViewUIUnits();
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         GFile = nullptr;
-    } catch (const std::exception& AError) {
-        std::fprintf(stderr, "%s\n", AError.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -2,11 +2,12 @@
 //
 // Exporting 100,000 contacts to a CSV file through the exporter (base helper,
 // field formatter with priority names and dates, CSV writer with its quoting,
-// saved through QSaveFile) beside a plain loop that reads the same data set and
-// writes the same values, joined by commas, with a QTextStream. Run a Release
-// build and compare BM_ExportCSV_Exporter with BM_ExportCSV_TextStream; the
-// aim is within 2x.
+// saved through QSaveFile) beside a plain loop that takes the columns' fields
+// once, reads the same data set and writes the same values, joined by commas,
+// with a QTextStream. Run a Release build and compare BM_ExportCSV_Exporter with
+// BM_ExportCSV_TextStream, interleaved; the aim is within 2x.
 
+#include "BenchMain.h"
 #include "CSVFileWriter.h"
 #include "DateTimeCore.h"
 #include "ExportFieldFormatter.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <vector>
 
 namespace {
 
@@ -86,11 +89,14 @@ void BM_ExportCSV_TextStream(benchmark::State& AState)
         for (const TExportableFieldInfo& field : Fields())
             texts.append(field.DisplayName);
         out << texts.join(QLatin1Char(',')) << "\r\n";
+        std::vector<TField*> columns;
+        for (const TExportableFieldInfo& field : Fields())
+            columns.push_back(&data.FieldByName(field.FieldName));
         data.First();
         while (!data.Eof()) {
             texts.clear();
-            for (const TExportableFieldInfo& field : Fields())
-                texts.append(data.FieldByName(field.FieldName).AsString());
+            for (const TField* column : columns)
+                texts.append(column->AsString());
             out << texts.join(QLatin1Char(',')) << "\r\n";
             data.Next();
         }
@@ -105,11 +111,5 @@ BENCHMARK(BM_ExportCSV_TextStream)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core);
 }

@@ -17,6 +17,7 @@
 
 #include "AppInfo.h"
 #include "BenchInstallation.h"
+#include "BenchMain.h"
 #include "Contact.h"
 #include "DataSet.h"
 #include "InfoNavigatorFram.h"
@@ -130,24 +131,15 @@ BENCHMARK(BM_FolderTree_Bare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TqvFunctionDialogAnswerer answerer;
-    answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-        AResult = mrOk;
-        return true;
-    };
-    TqvScopedDialogAnswerer scope(&answerer);
-    benchmark::Initialize(&argc, argv);
-    try {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
+        TqvFunctionDialogAnswerer answerer;
+        answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+            AResult = mrOk;
+            return true;
+        };
+        TqvScopedDialogAnswerer scope(&answerer);
         TFolderFile file;
         RegisterViewUIUnits();
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& AError) {
-        std::fprintf(stderr, "%s\n", AError.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+        RunBenchmarks();
+    });
 }

@@ -6,6 +6,7 @@
 // numbers). Run a Release build and compare BM_GridData_Domain with
 // BM_GridData_Vector.
 
+#include "BenchMain.h"
 #include "MemDataSet.h"
 #include "qvCxGrid.h"
 #include "qvDomainBase.h"
@@ -134,4 +135,7 @@ void BM_GridData_Vector(benchmark::State& AState)
 BENCHMARK(BM_GridData_Domain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridData_Vector)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
+}

@@ -12,6 +12,7 @@
 // BM_Import_Importer with BM_Import_Bare; the aim is at least 0.5x the bare
 // throughput.
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "CSVFileReader.h"
 #include "ImportFieldMapping.h"
@@ -170,16 +171,10 @@ BENCHMARK(BM_Import_Bare)->Arg(100000)->Arg(3000)->Arg(1000)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TContactFile file(1);
         GFile = &file;
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         GFile = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

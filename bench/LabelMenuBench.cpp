@@ -11,6 +11,7 @@
 // Run a Release build with repetitions and compare the medians of the pair:
 // the menu aims to stay within 1.2 times the bare loop.
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "LabelMenuManager.h"
 #include "Task.h"
@@ -80,11 +81,7 @@ BENCHMARK(BM_SetLabel_Menu)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         // the please-wait box runs its work at once
         TqvFunctionDialogAnswerer answerer;
         answerer.OnModalForm = [](QDialog& AForm, TModalResult&) {
@@ -106,9 +103,7 @@ int main(int argc, char** argv)
             task->Save();
             GTaskIDs << task->Key();
         }
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -6,6 +6,7 @@
 // lookup of the same keys with the same replacement. The engine works in a
 // temporary folder; nothing of the user's is read or written.
 
+#include "BenchMain.h"
 #include "XoMultiLang.h"
 #include "qvMultiLang.h"
 
@@ -59,24 +60,21 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QCoreApplication app(argc, argv);
-    TqvMultiLang::SetLanguagePath(home.filePath(QStringLiteral("Language")));
-    QString text = QStringLiteral("[General]\r\nLangID=07\r\n[Strings]\r\n");
-    for (int i = 0; i < TXoRSStore::Count(); ++i) {
-        const QString key = QString::fromLatin1(TXoRSStore::Entries()[i].Key);
-        const QString value = QStringLiteral("Text of %1{CrLf}second line").arg(key);
-        text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
-        BareTexts().insert(key.toCaseFolded(), value);
-    }
-    QFile file(TqvMultiLang::LanguagePath() + QStringLiteral("German.lng"));
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(text.toUtf8());
-    file.close();
-    TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), true);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core, [&home] {
+        TqvMultiLang::SetLanguagePath(home.filePath(QStringLiteral("Language")));
+        QString text = QStringLiteral("[General]\r\nLangID=07\r\n[Strings]\r\n");
+        for (int i = 0; i < TXoRSStore::Count(); ++i) {
+            const QString key = QString::fromLatin1(TXoRSStore::Entries()[i].Key);
+            const QString value = QStringLiteral("Text of %1{CrLf}second line").arg(key);
+            text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+            BareTexts().insert(key.toCaseFolded(), value);
+        }
+        QFile file(TqvMultiLang::LanguagePath() + QStringLiteral("German.lng"));
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the language file");
+        file.write(text.toUtf8());
+        file.close();
+        TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), true);
+        RunBenchmarks();
+    });
 }

@@ -6,6 +6,7 @@
 // QTcpSocket: the client writes each 1 KB unit and reads the echoed unit
 // before the next one. Everything stays on 127.0.0.1.
 
+#include "BenchMain.h"
 #include "qvPairDevice.h"
 
 #include <QCoreApplication>
@@ -186,12 +187,10 @@ BENCHMARK(BM_BareFramedEcho)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    // Pairing sees the loopback addresses only.
-    TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core, [] {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        // Pairing sees the loopback addresses only.
+        TIdUtils::SetLocalAddressProvider(&TIdUtils::LoopbackAddressList);
+        RunBenchmarks();
+    });
 }

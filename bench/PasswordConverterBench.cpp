@@ -8,6 +8,7 @@
 // the cipher itself. The set is refilled with the stored rows before each
 // timed pass (outside the timing).
 
+#include "BenchMain.h"
 #include "DataSetField.h"
 #include "MemDataSet.h"
 #include "PasswordObject.h"
@@ -143,4 +144,7 @@ BENCHMARK(BM_BareAESOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
+}

@@ -18,6 +18,7 @@
 // Run a Release build with repetitions and compare the medians (or minimums)
 // of each pair. The program runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewDataSet.h"
@@ -463,21 +464,15 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TReportingAnswerer answerer;
         TqvScopedDialogAnswerer answers(&answerer);
         TContactFile file(kContacts);
         GFile = &file;
         RegisterViewUIUnits();
         StoreListView();
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         UnregisterStandInInfoViewForms();
         GFile = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -5,6 +5,7 @@
 // same span (one IncMonth of the whole distance, one addition of days). The
 // pattern's cost must not grow with the distance.
 
+#include "BenchMain.h"
 #include "GregorianCalendar.h"
 #include "LunarCalendar.h"
 #include "RecurrenceInfo.h"
@@ -105,4 +106,7 @@ BENCHMARK(NextLunarMonthlyDate)->Arg(30)->Arg(30000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
+}

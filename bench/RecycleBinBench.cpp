@@ -20,10 +20,12 @@ namespace {
 constexpr int32_t NoteKind = 5;
 constexpr int NoteCount = 100000;
 
+// The set-up of the run, made by main.
+TBenchInstallation* GEnv = nullptr;
+
 TBenchInstallation& Env()
 {
-    static TBenchInstallation env(QStringLiteral("RecycleBinBench"));
-    return env;
+    return *GEnv;
 }
 
 TqvConnectionBase* Conn()
@@ -89,12 +91,10 @@ BENCHMARK(BM_EmptyDeletedNotes)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Env();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TXoDBFileBase::RegisterSoleClass(nullptr);
-    TAppInfo::SetProgramFile(QString());
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core, [] {
+        TBenchInstallation env(QStringLiteral("RecycleBinBench"));
+        GEnv = &env;
+        RunBenchmarks();
+        GEnv = nullptr;
+    });
 }

@@ -8,6 +8,7 @@
 // BM_Report_PrintSystem with BM_Report_BareTextDocument; the aim is within
 // 1.5x.
 
+#include "BenchMain.h"
 #include "DateTimeCore.h"
 #include "ExportFieldFormatter.h"
 #include "Exporter.h"
@@ -130,13 +131,5 @@ BENCHMARK(BM_Report_BareTextDocument)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets);
 }

@@ -14,6 +14,7 @@
 // - BM_Store_Bare: QTextDocument::toHtml, UTF-8, then qCompress.
 // The goal is the editor within 1.5 times the bare calls.
 
+#include "BenchMain.h"
 #include "qvCompressedField.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
@@ -135,15 +136,13 @@ BENCHMARK(BM_Store_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    GEditor = std::make_unique<TDBRichViewEditDx>();
-    BuildDocument(*GEditor);
-    const QByteArray document = TRichViewUtils::SaveDocument(*GEditor->document());
-    GStored = TCompressedField::Compress(document);
-    GBareStored = qCompress(document.mid(TRichViewUtils::DocumentMarker().size()));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GEditor.reset();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
+        GEditor = std::make_unique<TDBRichViewEditDx>();
+        BuildDocument(*GEditor);
+        const QByteArray document = TRichViewUtils::SaveDocument(*GEditor->document());
+        GStored = TCompressedField::Compress(document);
+        GBareStored = qCompress(document.mid(TRichViewUtils::DocumentMarker().size()));
+        RunBenchmarks();
+        GEditor.reset();
+    });
 }

@@ -6,6 +6,7 @@
 // per day in a std::vector. The layout adds lanes, spans, "more" marks and the
 // geometry of every cell and box.
 
+#include "BenchMain.h"
 #include "SchedulerLayout.h"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +56,7 @@ void BM_LayoutMonth(benchmark::State& AState)
 }
 BENCHMARK(BM_LayoutMonth)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-void BM_LayoutWorkWeek(benchmark::State& AState)
+void BM_LayoutWeek(benchmark::State& AState)
 {
     const std::vector<TSchedulerEntry> entries = Entries(static_cast<int>(AState.range(0)));
     TSchedulerLayoutParams params;
@@ -66,9 +67,9 @@ void BM_LayoutWorkWeek(benchmark::State& AState)
         benchmark::DoNotOptimize(layout.Boxes().data());
     }
 }
-BENCHMARK(BM_LayoutWorkWeek)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutWeek)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-void BM_LayoutDay(benchmark::State& AState)
+void BM_LayoutWorkWeek(benchmark::State& AState)
 {
     const std::vector<TSchedulerEntry> entries = Entries(static_cast<int>(AState.range(0)));
     TSchedulerLayoutParams params;
@@ -79,7 +80,7 @@ void BM_LayoutDay(benchmark::State& AState)
         benchmark::DoNotOptimize(layout.Boxes().data());
     }
 }
-BENCHMARK(BM_LayoutDay)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutWorkWeek)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The bare work: the (start, finish) pairs of the shown weeks sorted into day buckets.
 void BM_BareDayBuckets(benchmark::State& AState)
@@ -106,4 +107,7 @@ BENCHMARK(BM_BareDayBuckets)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
+}

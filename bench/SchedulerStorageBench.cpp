@@ -8,6 +8,7 @@
 // - BM_LoadWindow_Bare runs the query and the due-date walk only.
 // Run a Release build with repetitions and compare the medians of the pair.
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "Event.h"
 #include "EventGateway.h"
@@ -102,18 +103,12 @@ BENCHMARK(BM_LoadWindow_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TContactFile file(1);
         QElapsedTimer timer;
         timer.start();
         MakeEvents();
         std::fprintf(stderr, "%d events made in %lld ms\n", EventCount, static_cast<long long>(timer.elapsed()));
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+        RunBenchmarks();
+    });
 }

@@ -3,6 +3,7 @@
 // (word breaking, the options, the engine on the system's en_US dictionary),
 // beside a bare Hunspell spell() loop over the same words. Goal: within 1.5x.
 
+#include "BenchMain.h"
 #include "qvAddictSpell.h"
 #include "qvDialogAnswers.h"
 
@@ -101,11 +102,9 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    QApplication app(argc, argv);
-    BuildText();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TqvAddictSpell::FreeSole();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
+        BuildText();
+        RunBenchmarks();
+        TqvAddictSpell::FreeSole();
+    });
 }

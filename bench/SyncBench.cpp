@@ -10,6 +10,7 @@
 // Run a Release build and compare BM_SyncContacts10000_Synchronizer with
 // BM_SyncContacts10000_Bare.
 
+#include "BenchMain.h"
 #include "FbClient.h"
 #include "TestSupport.h"
 #include "XoDBSynchronizer.h"
@@ -229,11 +230,5 @@ BENCHMARK(BM_SyncContacts10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv)
 {
     PrepareTestEnvironment();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core);
 }

@@ -16,6 +16,7 @@
 // unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchInstallation.h"
+#include "BenchMain.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "Task.h"
@@ -173,26 +174,17 @@ BENCHMARK(BM_TaskState_Bare)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TqvFunctionDialogAnswerer answerer;
-    answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-        AResult = mrOk;
-        return true;
-    };
-    TqvScopedDialogAnswerer scope(&answerer);
-    benchmark::Initialize(&argc, argv);
-    try {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
+        TqvFunctionDialogAnswerer answerer;
+        answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+            AResult = mrOk;
+            return true;
+        };
+        TqvScopedDialogAnswerer scope(&answerer);
         TTaskFile file;
         GFile = &file;
         RegisterViewUIUnits();
-        benchmark::RunSpecifiedBenchmarks();
+        RunBenchmarks();
         GFile = nullptr;
-    } catch (const std::exception& AError) {
-        std::fprintf(stderr, "%s\n", AError.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -6,6 +6,7 @@
 // enough, the deque unbounded), and held to ten items (the queue without
 // growth, the deque with a second condition variable for the pusher).
 
+#include "BenchMain.h"
 #include "qvThreadedQueue.h"
 
 #include <benchmark/benchmark.h>
@@ -116,4 +117,7 @@ BENCHMARK(BM_BareDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreadedQueueOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareDequeOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, TBenchApplication::None);
+}

@@ -9,6 +9,7 @@
 // - BM_TodayEvents_Bare runs the query and the due-date walk only.
 // Run a Release build with repetitions and compare the medians of the pair.
 
+#include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "DateRangeViewDataSets.h"
 #include "Event.h"
@@ -85,18 +86,12 @@ BENCHMARK(BM_TodayEvents_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
         TContactFile file(1);
         QElapsedTimer timer;
         timer.start();
         MakeEvents();
         std::fprintf(stderr, "%d events made in %lld ms\n", EventCount, static_cast<long long>(timer.elapsed()));
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+        RunBenchmarks();
+    });
 }

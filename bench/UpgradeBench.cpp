@@ -12,6 +12,7 @@
 // repetitions and compare the medians.
 
 #include "AppInfo.h"
+#include "BenchMain.h"
 #include "FbClient.h"
 #include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileServices.h"
@@ -137,6 +138,15 @@ struct TBenchEnv {
         trans.Commit();
         format3->TempClose();
     }
+    ~TBenchEnv()
+    {
+        TXoDBFileBase::RegisterSoleClass(nullptr);
+        // the options save themselves into the folder, which still exists
+        EndBenchSingletons();
+        TAppInfo::SetProgramFile(QString());
+    }
+    TBenchEnv(const TBenchEnv&) = delete;
+    TBenchEnv& operator=(const TBenchEnv&) = delete;
     QString File(const QString& AName) const { return Dir.filePath(AName); }
     QString OldFile() const { return File(QStringLiteral("old.cvqx")); }
     QTemporaryDir Dir;
@@ -167,10 +177,12 @@ public:
     QElapsedTimer FTimer;
 };
 
+// The set-up of the run, made by main.
+TBenchEnv* GEnv = nullptr;
+
 TBenchEnv& Env()
 {
-    static TBenchEnv env;
-    return env;
+    return *GEnv;
 }
 
 // Copies a table's rows with the bare interface: the old rows' buffers go as
@@ -273,15 +285,10 @@ BENCHMARK(BM_UpgradeFormat3File)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Env();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TXoDBFileBase::RegisterSoleClass(nullptr);
-    // The singletons (the options save themselves) go while the application
-    // and the benchmark's folder still exist.
-    TSoleRegistry::FreeAll();
-    TAppInfo::SetProgramFile(QString());
-    return 0;
+    return RunBenchProgram(argc, argv, TBenchApplication::Core, [] {
+        TBenchEnv env;
+        GEnv = &env;
+        RunBenchmarks();
+        GEnv = nullptr;
+    });
 }
