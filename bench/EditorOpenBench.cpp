@@ -44,7 +44,7 @@ private:
     TqvFieldDataLink FLink;
 };
 
-class TNoteEditor : public TEditInfoBaseFrm {
+class TNoteEditor : public TEditInfoBaseForm {
 public:
     TNoteEditor() { new TNameBox(ClientArea(), &DataSource(), TNote::ClassType()->GetNameFieldName()); }
     TInfoClass GetInfoClass() const override { return TNote::InfoClass(); }
@@ -55,9 +55,9 @@ int32_t GNoteID = NullID;
 void BM_OpenNote_PooledEditor(benchmark::State& AState)
 {
     // The first open makes the window; the runs reuse it from the pool.
-    TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), GNoteID, NullID)->close();
+    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), GNoteID))->close();
     for (auto _ : AState) {
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), GNoteID, NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), GNoteID));
         QApplication::processEvents();
         benchmark::DoNotOptimize(form);
         form->close();
@@ -95,9 +95,9 @@ int main(int argc, char** argv)
         GNoteID = note->Key();
         note.reset();
         RegisterEditorsUIUnits();
-        TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
+        TEditInfoBaseForm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
         RunBenchmarks();
-        TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
+        TEditInfoBaseForm::UnRegisterEditInfoForm(TNote::InfoClass());
         UnregisterEditorsUIUnits();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });

@@ -12,16 +12,6 @@ std::shared_ptr<IEditInfoFormOpener>& OpenerSlot()
     return opener;
 }
 
-IEditInfoFormOpener& CheckedOpener(TInfoClass AInfoClass)
-{
-    if (!AInfoClass)
-        throw EArgumentException(QStringLiteral("A record editor needs a record class"));
-    IEditInfoFormOpener* opener = OpenerSlot().get();
-    if (!opener)
-        throw EInvalidOperation(QStringLiteral("No record editor is installed for %1").arg(AInfoClass->ClassName()));
-    return *opener;
-}
-
 struct TFormsCreatorHooks {
     std::function<void()> Start;
     std::function<void()> Stop;
@@ -37,50 +27,63 @@ TFormsCreatorHooks& FormsCreatorHooks()
 
 } // namespace
 
-void TEditInfoBaseForm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID)
+TEditInfoRequest TEditInfoRequest::ForEdit(TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID,
+                                           const QVariant& AExtData)
 {
-    CheckedOpener(AInfoClass).ExecuteForEdit(AOwner, AInfoClass, AInfoID, AFolderID);
+    TEditInfoRequest request;
+    request.InfoClass = AInfoClass;
+    request.InfoID = AInfoID;
+    request.ExtData = AExtData;
+    request.FolderID = AFolderID;
+    return request;
 }
 
-void TEditInfoBaseForm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
-                                       const QVariant& AExtData, int32_t AFolderID)
+TEditInfoRequest TEditInfoRequest::ForNew(TInfoClass AInfoClass, int32_t AFolderID,
+                                          const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
+                                          const QVariant& AExtData)
 {
-    CheckedOpener(AInfoClass).ExecuteForEdit(AOwner, AInfoClass, AInfoID, AExtData, AFolderID);
+    TEditInfoRequest request;
+    request.InfoClass = AInfoClass;
+    request.ExtData = AExtData;
+    request.New = true;
+    request.FolderID = AFolderID;
+    request.InitNewInfoObjectProc = AInitNewInfoObjectProc;
+    return request;
 }
 
-void TEditInfoBaseForm::SetFormsCreator(std::function<void()> AStart, std::function<void()> AStop)
+void TEditInfoForms::Open(const TEditInfoRequest& ARequest)
 {
-    FormsCreatorHooks().Start = std::move(AStart);
-    FormsCreatorHooks().Stop = std::move(AStop);
+    if (!ARequest.InfoClass)
+        throw EArgumentException(QStringLiteral("A record editor needs a record class"));
+    IEditInfoFormOpener* opener = OpenerSlot().get();
+    if (!opener)
+        throw EInvalidOperation(
+            QStringLiteral("No record editor is installed for %1").arg(ARequest.InfoClass->ClassName()));
+    opener->Open(ARequest);
 }
 
-void TEditInfoBaseForm::StartFormsCreator()
-{
-    if (FormsCreatorHooks().Start)
-        FormsCreatorHooks().Start();
-}
-
-void TEditInfoBaseForm::StopFormsCreator()
-{
-    if (FormsCreatorHooks().Stop)
-        FormsCreatorHooks().Stop();
-}
-
-void TEditInfoBaseForm::ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                                      const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
-{
-    CheckedOpener(AInfoClass).ExecuteForNew(AOwner, AInfoClass, AFolderID, AInitNewInfoObjectProc);
-}
-
-std::shared_ptr<IEditInfoFormOpener> TEditInfoBaseForm::SetOpener(std::shared_ptr<IEditInfoFormOpener> AOpener)
+std::shared_ptr<IEditInfoFormOpener> TEditInfoForms::SetOpener(std::shared_ptr<IEditInfoFormOpener> AOpener)
 {
     std::swap(OpenerSlot(), AOpener);
     return AOpener;
 }
 
-IEditInfoFormOpener* TEditInfoBaseForm::Opener()
+void TEditInfoForms::SetFormsCreator(std::function<void()> AStart, std::function<void()> AStop)
 {
-    return OpenerSlot().get();
+    FormsCreatorHooks().Start = std::move(AStart);
+    FormsCreatorHooks().Stop = std::move(AStop);
+}
+
+void TEditInfoForms::StartFormsCreator()
+{
+    if (FormsCreatorHooks().Start)
+        FormsCreatorHooks().Start();
+}
+
+void TEditInfoForms::StopFormsCreator()
+{
+    if (FormsCreatorHooks().Stop)
+        FormsCreatorHooks().Stop();
 }
 
 TEditInfoFormRegistry* TEditInfoFormRegistry::Sole()

@@ -1,10 +1,10 @@
 #pragma once
 
-// The entry points of the record editors that the lists, the reminder window
-// and the main window call, and the registry of the editor windows.
+// The way to the record editors that the lists, the reminder window and the
+// main window take, and the registry of the editor windows.
 //
 // The editors sit above the shell: they install their opener
-// (TEditInfoBaseForm::SetOpener) and enter each editor window in the registry
+// (TEditInfoForms::SetOpener) and enter each editor window in the registry
 // (TEditInfoFormRegistry::Add) from their registration function. Until then
 // opening an editor raises EInvalidOperation and the registry holds no editor.
 
@@ -16,44 +16,51 @@
 #include <functional>
 #include <memory>
 
-class QObject;
-
 // Initialises a new record before its editor shows it.
 using TInitNewInfoObjectProc = std::function<void(TInfoObject* AInfoObject)>;
 
-// Opens the editor registered for a record class.
+// What to open: the editor of a record class, on a stored record or a new one.
+struct TEditInfoRequest {
+    TInfoClass InfoClass = nullptr;
+    // The stored record (edit); NullID opens a new record.
+    int32_t InfoID = NullID;
+    // The caller's extra data, which with the key names the window (an
+    // event's occurrence date).
+    QVariant ExtData;
+    // A new record; InfoID is not read.
+    bool New = false;
+    // Edit: the group the record was opened from; for an event opened from a
+    // reminder, the key of the changed occurrence (NullID when there is none).
+    // New: the group the record goes into (NullID: the kind's default group).
+    int32_t FolderID = NullID;
+    // New: initialises the record before it is shown (may be empty).
+    TInitNewInfoObjectProc InitNewInfoObjectProc;
+
+    static TEditInfoRequest ForEdit(TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID = NullID,
+                                    const QVariant& AExtData = {});
+    static TEditInfoRequest ForNew(TInfoClass AInfoClass, int32_t AFolderID = NullID,
+                                   const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {},
+                                   const QVariant& AExtData = {});
+};
+
+// Opens the editor registered for a record class: modeless; an editor already
+// holding the record is reused.
 class IEditInfoFormOpener {
 public:
     virtual ~IEditInfoFormOpener() = default;
-    // Opens, modeless, the editor of the class on a stored record (an editor
-    // already holding that record is reused). AFolderID is the group the
-    // record was opened from; for an event opened from a reminder, the key of
-    // the changed occurrence (NullID when there is none).
-    virtual void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) = 0;
-    // The same with the caller's extra data, which with the key names the
-    // window (an event's occurrence date); the base ignores it.
-    virtual void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
-                                int32_t AFolderID)
-    {
-        (void)AExtData;
-        ExecuteForEdit(AOwner, AInfoClass, AInfoID, AFolderID);
-    }
-    // Opens the editor of the class on a new record in the group.
-    virtual void ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                               const TInitNewInfoObjectProc& AInitNewInfoObjectProc) = 0;
+    virtual void Open(const TEditInfoRequest& ARequest) = 0;
 };
 
-class TEditInfoBaseForm {
+class TEditInfoForms {
 public:
-    TEditInfoBaseForm() = delete;
+    TEditInfoForms() = delete;
 
-    // Forward to the installed opener; EInvalidOperation when none is
-    // installed, EArgumentException without a record class.
-    static void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID);
-    static void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
-                               int32_t AFolderID);
-    static void ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                              const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+    // Hands the request to the installed opener; EInvalidOperation when none
+    // is installed, EArgumentException without a record class.
+    static void Open(const TEditInfoRequest& ARequest);
+
+    // Installs the opener (nullptr: none) and answers the one installed before.
+    static std::shared_ptr<IEditInfoFormOpener> SetOpener(std::shared_ptr<IEditInfoFormOpener> AOpener);
 
     // The creation of the heaviest editors ahead of use, which the editors
     // install: the main window starts it once the first data file is open and
@@ -61,10 +68,6 @@ public:
     static void SetFormsCreator(std::function<void()> AStart, std::function<void()> AStop);
     static void StartFormsCreator();
     static void StopFormsCreator();
-
-    // Installs the opener (nullptr: none) and answers the one installed before.
-    static std::shared_ptr<IEditInfoFormOpener> SetOpener(std::shared_ptr<IEditInfoFormOpener> AOpener);
-    static IEditInfoFormOpener* Opener();
 };
 
 // An editor window as the registry sees it.

@@ -9,8 +9,6 @@
 #include "XoMultiLang.h"
 #include "XoOpPrompts.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <QHash>
 #include <QSet>
@@ -48,11 +46,6 @@ std::shared_ptr<IInfoViewControllerUI>& UISlot()
     static std::shared_ptr<IInfoViewControllerUI> ui;
     [[maybe_unused]] static const bool kept = KeepState(ui);
     return ui;
-}
-
-QObject* ApplicationOwner()
-{
-    return QCoreApplication::instance();
 }
 
 bool NetworkMode()
@@ -202,7 +195,7 @@ void TInfoViewController::InsertInfo()
 {
     if (!FInfoViewDataSet)
         throw EInvalidOperation(QStringLiteral("A record list without data set takes no new record"));
-    TEditInfoBaseForm::ExecuteForNew(ApplicationOwner(), FInfoViewDataSet->InfoClass(), FInfoViewDataSet->FolderID());
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(FInfoViewDataSet->InfoClass(), FInfoViewDataSet->FolderID()));
 }
 
 void TInfoViewController::EditInfo(int32_t AFolderID)
@@ -215,12 +208,12 @@ void TInfoViewController::EditInfo(int32_t AFolderID)
     const TInfoClass infoClass = FInfoViewDataSet->InfoClass();
     if (FHelper->SelectedFocusedRecordOnly()) {
         if (TInfoObject* focused = FocusedInfoObject())
-            TEditInfoBaseForm::ExecuteForEdit(ApplicationOwner(), infoClass, focused->Key(), AFolderID);
+            TEditInfoForms::Open(TEditInfoRequest::ForEdit(infoClass, focused->Key(), AFolderID));
         return;
     }
     const int count = std::min<int>(static_cast<int>(ids.size()), MaxEditForms);
     for (int i = 0; i < count; ++i)
-        TEditInfoBaseForm::ExecuteForEdit(ApplicationOwner(), infoClass, ids[i], AFolderID);
+        TEditInfoForms::Open(TEditInfoRequest::ForEdit(infoClass, ids[i], AFolderID));
 }
 
 void TInfoViewController::DeleteInfo()

@@ -699,7 +699,7 @@ void TContactActionsFrame::Edit()
         return;
     QTreeWidgetItem* item = selected.first();
     if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item->text(ColTypeID).toInt()))
-        TEditInfoBaseFrm::ExecuteForEdit(this, infoClass, item->data(ColTitle, KeyRole).toInt(), NullID);
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(infoClass, item->data(ColTitle, KeyRole).toInt()));
 }
 
 void TContactActionsFrame::Delete()
@@ -740,7 +740,8 @@ void TContactActionsFrame::NewInfo(const QString& AClassName)
     const QString contactName = TInfoObject::ContactClass()->GetDomainObjectName(contactID);
     TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
     const int32_t folderID = mgr ? mgr->GetDefaultFolderID(typeID) : NullID;
-    TEditInfoBaseFrm::ExecuteForNew(this, infoClass, folderID, [contactID, contactName](TInfoObject* ARecord) {
-        ARecord->Contacts()->Add(contactID, contactName);
-    });
+    TEditInfoBaseForm::Execute(
+        TEditInfoRequest::ForNew(infoClass, folderID, [contactID, contactName](TInfoObject* ARecord) {
+            ARecord->Contacts()->Add(contactID, contactName);
+        }));
 }

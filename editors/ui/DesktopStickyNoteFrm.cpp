@@ -495,8 +495,7 @@ void TDesktopStickyNoteForm::ChangeNote(const std::function<void(TStickyNote*)>&
 void TDesktopStickyNoteForm::EditNote()
 {
     SaveStickyNoteFormSettings();
-    TEditInfoBaseForm::ExecuteForEdit(QCoreApplication::instance(), TStickyNote::InfoClass(), GetStickyNoteID(),
-                                      NullID);
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(TStickyNote::InfoClass(), GetStickyNoteID()));
 }
 
 void TDesktopStickyNoteForm::DeleteNote()
@@ -509,7 +508,7 @@ void TDesktopStickyNoteForm::DeleteNote()
 
 void TDesktopStickyNoteForm::NewNote()
 {
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), TStickyNote::InfoClass(), NullID, {});
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TStickyNote::InfoClass()));
 }
 
 void TDesktopStickyNoteForm::ChooseFont()

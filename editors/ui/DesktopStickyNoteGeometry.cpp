@@ -122,7 +122,7 @@ bool Intersect(const QRect& A, const QRect& B)
 
 } // namespace
 
-QList<QRect> TStickyNoteArrangement::Sorted(const QList<QRect>& APlaced)
+QList<QRect> TDesktopStickyNoteArranger::Sorted(const QList<QRect>& APlaced)
 {
     QList<QRect> sorted;
     sorted.reserve(APlaced.size());
@@ -131,7 +131,7 @@ QList<QRect> TStickyNoteArrangement::Sorted(const QList<QRect>& APlaced)
     return sorted;
 }
 
-void TStickyNoteArrangement::InsertSorted(QList<QRect>& ASorted, const QRect& AWindow)
+void TDesktopStickyNoteArranger::InsertSorted(QList<QRect>& ASorted, const QRect& AWindow)
 {
     qsizetype at = ASorted.size();
     for (qsizetype i = 0; i < ASorted.size(); ++i)
@@ -142,13 +142,13 @@ void TStickyNoteArrangement::InsertSorted(QList<QRect>& ASorted, const QRect& AW
     ASorted.insert(at, AWindow);
 }
 
-QPoint TStickyNoteArrangement::Place(const QList<QRect>& APlaced, const QSize& ANewSize, const QRect& AWorkArea)
+QPoint TDesktopStickyNoteArranger::Place(const QList<QRect>& APlaced, const QSize& ANewSize, const QRect& AWorkArea)
 {
     return PlaceAmongSorted(Sorted(APlaced), ANewSize, AWorkArea);
 }
 
-QPoint TStickyNoteArrangement::PlaceAmongSorted(const QList<QRect>& ASorted, const QSize& ANewSize,
-                                                const QRect& AWorkArea)
+QPoint TDesktopStickyNoteArranger::PlaceAmongSorted(const QList<QRect>& ASorted, const QSize& ANewSize,
+                                                    const QRect& AWorkArea)
 {
     const int W = ANewSize.width();
     const int H = ANewSize.height();

@@ -56,7 +56,7 @@ public:
 };
 
 // Places a new note's window beside the windows already placed.
-class TStickyNoteArrangement {
+class TDesktopStickyNoteArranger {
 public:
     static constexpr int Margin = 20;
     // The placed windows in the order candidates are tried: a window comes

@@ -135,20 +135,20 @@ void TDesktopStickyNoteManager::Arrange(const QList<TDesktopStickyNoteForm*>& AF
         placed << form->geometry();
     }
     // Each window placed goes into the sorted list for the next one.
-    QList<QRect> sorted = TStickyNoteArrangement::Sorted(placed);
+    QList<QRect> sorted = TDesktopStickyNoteArranger::Sorted(placed);
     for (TDesktopStickyNoteForm* form : AForms) {
         TStickyNote* note = form->StickyNote();
         TStickyNoteFormBounds* bounds = note->FormBoundsObj();
         bounds->SetAutoSize(true);
         const QSize size(bounds->Width(), bounds->Height());
         const QPoint place =
-            TStickyNoteArrangement::PlaceAmongSorted(sorted, size, TDesktopStickyNoteForm::WorkArea());
+            TDesktopStickyNoteArranger::PlaceAmongSorted(sorted, size, TDesktopStickyNoteForm::WorkArea());
         bounds->SetLeft(place.x());
         bounds->SetTop(place.y());
         TStickyNoteMapper::ExecuteSaveFormBounds(note);
         form->SetFormPosition();
         form->update();
-        TStickyNoteArrangement::InsertSorted(sorted, form->geometry());
+        TDesktopStickyNoteArranger::InsertSorted(sorted, form->geometry());
     }
 }
 

@@ -16,7 +16,6 @@
 #include "qvImageList.h"
 #include "qvUIUtils.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -146,15 +145,14 @@ void TDiaryViewForm::NewBypastDiary()
     if (!TInputDateForm::Execute(Date(), date, this))
         return;
     FInputDateResult = date;
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), TDiary::InfoClass(), FolderID(),
-                                     [date](TInfoObject* ANew) {
-                                         auto* diary = static_cast<TDiary*>(ANew);
-                                         int year = 0, month = 0, day = 0;
-                                         DecodeDate(date, year, month, day);
-                                         diary->SetDate(date);
-                                         diary->SetYear(year);
-                                         diary->SetMonth(month);
-                                     });
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TDiary::InfoClass(), FolderID(), [date](TInfoObject* ANew) {
+        auto* diary = static_cast<TDiary*>(ANew);
+        int year = 0, month = 0, day = 0;
+        DecodeDate(date, year, month, day);
+        diary->SetDate(date);
+        diary->SetYear(year);
+        diary->SetMonth(month);
+    }));
 }
 
 void TDiaryViewForm::GetDefaultImportFont(QFont& AFont)

@@ -527,7 +527,7 @@ QWidget* TEditContactForm::CreatePhotosPage()
 
 void TEditContactForm::ConfigByInfoClass()
 {
-    TEditInfoBaseFrm::ConfigByInfoClass();
+    TEditInfoBaseForm::ConfigByInfoClass();
     LayoutNameFields();
     LayoutAddressFields();
     LoadMRULists();
@@ -648,7 +648,7 @@ void TEditContactForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
 
 void TEditContactForm::UpdateCaption()
 {
-    TEditInfoBaseFrm::UpdateCaption();
+    TEditInfoBaseForm::UpdateCaption();
     SetIMTexts();
 }
 
@@ -708,7 +708,7 @@ void TEditContactForm::SaveMRULists()
 
 void TEditContactForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     FContact = dynamic_cast<TContact*>(InfoObject());
     if (!FContact)
         return;
@@ -937,7 +937,7 @@ void TEditContactForm::MailingCheckBoxChanged()
 
 void TEditContactForm::PostEditValues()
 {
-    TEditInfoBaseFrm::PostEditValues();
+    TEditInfoBaseForm::PostEditValues();
     // a comment typed into a box that does not have the focus is written too
     for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
         edit->EditingFinished();
@@ -959,7 +959,7 @@ QWidget* TEditContactForm::GetFirstFocusControl()
 
 void TEditContactForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     actNewContactFromSameCompany->setVisible(TUserRights::CanEditData());
     const bool canEdit = InfoObject() && TUserRights::CanEditInfoObject(InfoObject(), false);
     actSaveAndNewContactFromSameCompany->setVisible(canEdit);
@@ -1101,7 +1101,7 @@ void TEditContactForm::FitPhoto()
 
 void TEditContactForm::resizeEvent(QResizeEvent* AEvent)
 {
-    TEditInfoBaseFrm::resizeEvent(AEvent);
+    TEditInfoBaseForm::resizeEvent(AEvent);
     FitPhoto();
 }
 
@@ -1149,9 +1149,10 @@ void TEditContactForm::NewContactFromSameCompany()
     if (!FContact)
         return;
     std::shared_ptr<TDomainObject> source = TContact::ClassType()->Create(FContact, false);
-    TEditInfoBaseFrm::ExecuteForNew(this, TContact::InfoClass(), FolderID(), [this, source](TInfoObject* ANew) {
-        InitNewFromSameCompany(ANew, static_cast<TContact*>(source.get()));
-    });
+    TEditInfoBaseForm::Execute(
+        TEditInfoRequest::ForNew(TContact::InfoClass(), FolderID(), [this, source](TInfoObject* ANew) {
+            InitNewFromSameCompany(ANew, static_cast<TContact*>(source.get()));
+        }));
 }
 
 void TEditContactForm::SaveAndNewContactFromSameCompany()
@@ -1166,12 +1167,12 @@ void TEditContactForm::SaveAndNewContactFromSameCompany()
 
 void RegisterContactEditorUnits()
 {
-    TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TEditContactForm>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TEditContactForm>(); });
     RegisterContactAllFieldsFrame();
 }
 
 void UnregisterContactEditorUnits()
 {
     UnregisterContactAllFieldsFrame();
-    TEditInfoBaseFrm::UnRegisterEditInfoForm(TContact::InfoClass());
+    TEditInfoBaseForm::UnRegisterEditInfoForm(TContact::InfoClass());
 }

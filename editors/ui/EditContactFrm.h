@@ -34,7 +34,7 @@ class TqvFieldDataLink;
 class TRegionManager;
 class TInfoAllFieldsFrame;
 
-class TEditContactForm : public TEditInfoBaseFrm {
+class TEditContactForm : public TEditInfoBaseForm {
     Q_OBJECT
 public:
     TEditContactForm();

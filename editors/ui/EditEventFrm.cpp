@@ -502,7 +502,7 @@ void TEditEventForm::CreateControls()
 
 void TEditEventForm::InitOnChangedEvents(TOnChangedEventManager& AManager)
 {
-    TEditInfoBaseFrm::InitOnChangedEvents(AManager);
+    TEditInfoBaseForm::InitOnChangedEvents(AManager);
     // The form's own handlers look at FEventsOff; the managed controls keep
     // their signals quiet while the base fills them.
     for (QObject* control : std::initializer_list<QObject*>{cbStartTime, cbEndTime, cbDuration, cbRemindFlag,
@@ -513,7 +513,7 @@ void TEditEventForm::InitOnChangedEvents(TOnChangedEventManager& AManager)
 
 void TEditEventForm::ConfigByInfoClass()
 {
-    TEditInfoBaseFrm::ConfigByInfoClass();
+    TEditInfoBaseForm::ConfigByInfoClass();
     try {
         QStringList locations;
         TMRUItemsManager::LoadMRULocations(locations);
@@ -564,7 +564,7 @@ void TEditEventForm::FillLabelList()
 
 void TEditEventForm::UpdateCaption()
 {
-    TEditInfoBaseFrm::UpdateCaption();
+    TEditInfoBaseForm::UpdateCaption();
     ++FEventsOff;
     FillLists();
     --FEventsOff;
@@ -582,14 +582,14 @@ QList<TqvDBRichViewEdit*> TEditEventForm::GetDBRichViewEdits()
 
 TDataCheckOptions TEditEventForm::GetCheckOptions()
 {
-    TDataCheckOptions options = TEditInfoBaseFrm::GetCheckOptions();
+    TDataCheckOptions options = TEditInfoBaseForm::GetCheckOptions();
     options.Include(TDataCheckOption::dcoMapFirst);
     return options;
 }
 
 void TEditEventForm::FillCtrlFieldMap(TCtrlFieldMap& AMap)
 {
-    TEditInfoBaseFrm::FillCtrlFieldMap(AMap);
+    TEditInfoBaseForm::FillCtrlFieldMap(AMap);
     AMap.Add(edtStartDate, StartTimeField);
     AMap.Add(edtEndDate, EndTimeField);
 }
@@ -651,7 +651,7 @@ void TEditEventForm::BindWorking()
 
 void TEditEventForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     for (QWidget* control :
          std::initializer_list<QWidget*>{cbRemindFlag, cbRemindBeforeTimeAmount, cbRemindBeforeTimeUnit, cbRecurrenceFlag})
         control->setEnabled(true);
@@ -695,7 +695,7 @@ void TEditEventForm::ShowAllFieldsFrame()
 void TEditEventForm::LoadInfo(int32_t AFolderID, int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
                               const QVariant& AExtData)
 {
-    TEditInfoBaseFrm::LoadInfo(AFolderID, AInfoID, AInitNewInfoObjectProc, AExtData);
+    TEditInfoBaseForm::LoadInfo(AFolderID, AInfoID, AInitNewInfoObjectProc, AExtData);
     if (FEvent && AExtData.isValid() && AExtData.typeId() == QMetaType::Double)
         EditOccurrence(AExtData.toDouble());
 }
@@ -1144,7 +1144,7 @@ void TEditEventForm::ArrangeInfoPanels()
 
 void TEditEventForm::resizeEvent(QResizeEvent* AEvent)
 {
-    TEditInfoBaseFrm::resizeEvent(AEvent);
+    TEditInfoBaseForm::resizeEvent(AEvent);
     if (!pnlRecurrenceInfo->isHidden())
         ArrangeInfoPanels();
 }
@@ -1371,7 +1371,7 @@ void TEditEventForm::WriteAttendees()
 
 void TEditEventForm::PostEditValues()
 {
-    TEditInfoBaseFrm::PostEditValues();
+    TEditInfoBaseForm::PostEditValues();
     if (!FEvent)
         return;
     SaveRecurrenceSetting();
@@ -1392,7 +1392,7 @@ void TEditEventForm::PostEditValues()
 
 void TEditEventForm::DoCheckData()
 {
-    TEditInfoBaseFrm::DoCheckData();
+    TEditInfoBaseForm::DoCheckData();
     if (!FEvent)
         return;
     if (!IsEditingOccurrence()) {
@@ -1410,7 +1410,7 @@ void TEditEventForm::DoCheckData()
 
 void TEditEventForm::AfterSave()
 {
-    TEditInfoBaseFrm::AfterSave();
+    TEditInfoBaseForm::AfterSave();
     if (!FEvent)
         return;
     if (FEvent->WholeDayFlag() && FEvent->RemindType() != TRemindType::rtNoRemind)
@@ -1434,7 +1434,7 @@ void TEditEventForm::DeleteInfo()
         FEvent->Save();
         return;
     }
-    TEditInfoBaseFrm::DeleteInfo();
+    TEditInfoBaseForm::DeleteInfo();
 }
 
 void TEditEventForm::FreeInfoObject()
@@ -1447,7 +1447,7 @@ void TEditEventForm::FreeInfoObject()
     cbPriority->SetDataSource(nullptr);
     FdsEventItem.SetDataSet(nullptr);
     FreeRecurrenceSettingFrame();
-    TEditInfoBaseFrm::FreeInfoObject();
+    TEditInfoBaseForm::FreeInfoObject();
 }
 
 void TEditEventForm::DeleteAndCloseEvent()
@@ -1476,14 +1476,14 @@ QString TEditEventForm::GetInfoDisplayName()
 {
     if (IsEditingOccurrence())
         return FEventItem->Content();
-    return TEditInfoBaseFrm::GetInfoDisplayName();
+    return TEditInfoBaseForm::GetInfoDisplayName();
 }
 
 bool TEditEventForm::IsNewInfo()
 {
     if (IsEditingOccurrence())
         return FEventItem->IsNew();
-    return TEditInfoBaseFrm::IsNewInfo();
+    return TEditInfoBaseForm::IsNewInfo();
 }
 
 bool TEditEventForm::IsModified()
@@ -1492,7 +1492,7 @@ bool TEditEventForm::IsModified()
         PostEditValues();
         return FEventItem->Modified();
     }
-    return TEditInfoBaseFrm::IsModified();
+    return TEditInfoBaseForm::IsModified();
 }
 
 bool TEditEventForm::IsOtherDataModified()
@@ -1502,7 +1502,7 @@ bool TEditEventForm::IsOtherDataModified()
 
 void TEditEventForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     const bool canEdit = CanEdit();
     actRemindSoundFile->setVisible(canEdit);
     actToolsEditLabels->setVisible(TUserRights::CanEditEventLabel());

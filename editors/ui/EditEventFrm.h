@@ -36,7 +36,7 @@ class TqvDateEdit;
 class TqvDBColorImageComboBox;
 class TqvDBRichViewEdit;
 
-class TEditEventForm : public TEditInfoBaseFrm {
+class TEditEventForm : public TEditInfoBaseForm {
     Q_OBJECT
 public:
     TEditEventForm();

@@ -50,9 +50,9 @@
 
 namespace {
 
-QHash<QString, TEditInfoBaseFrm::TFactory>& FormClasses()
+QHash<QString, TEditInfoBaseFormClass>& FormClasses()
 {
-    static QHash<QString, TEditInfoBaseFrm::TFactory> map;
+    static QHash<QString, TEditInfoBaseFormClass> map;
     [[maybe_unused]] static const bool kept = KeepState(map);
     return map;
 }
@@ -103,7 +103,7 @@ template <class F> void WithControlsDisabled(TDomainObject* AObject, F&& AProc)
 
 // ----- Construction
 
-TEditInfoBaseFrm::TEditInfoBaseFrm() : TDataEditorBaseForm(nullptr)
+TEditInfoBaseForm::TEditInfoBaseForm() : TDataEditorBaseForm(nullptr)
 {
     // A window of its own: its own taskbar entry, owned by no other window.
     setWindowFlags(Qt::Window);
@@ -120,29 +120,31 @@ TEditInfoBaseFrm::TEditInfoBaseFrm() : TDataEditorBaseForm(nullptr)
     ConnectPickerActions();
 }
 
-void TEditInfoBaseFrm::CreateActions()
+void TEditInfoBaseForm::CreateActions()
 {
-    auto make = [this](QAction*& AAction, const char* AName, const QString& ACaption, void (TEditInfoBaseFrm::*ASlot)()) {
+    auto make = [this](QAction*& AAction, const char* AName, const QString& ACaption,
+                       void (TEditInfoBaseForm::*ASlot)()) {
         AAction = new QAction(ACaption, this);
         AAction->setObjectName(QString::fromLatin1(AName));
         if (ASlot)
             connect(AAction, &QAction::triggered, this, ASlot);
     };
-    make(actFileSaveAndClose, "actFileSaveAndClose", QStringLiteral("&Save and Close"), &TEditInfoBaseFrm::SaveAndClose);
-    make(actFileSaveAndNew, "actFileSaveAndNew", QStringLiteral("Save and &New"), &TEditInfoBaseFrm::SaveAndNew);
+    make(actFileSaveAndClose, "actFileSaveAndClose", QStringLiteral("&Save and Close"),
+         &TEditInfoBaseForm::SaveAndClose);
+    make(actFileSaveAndNew, "actFileSaveAndNew", QStringLiteral("Save and &New"), &TEditInfoBaseForm::SaveAndNew);
     make(actFileSave, "actFileSave", QStringLiteral("S&ave"), nullptr);
     connect(actFileSave, &QAction::triggered, this, [this] { SaveInfo(); });
-    make(actFileDelete, "actFileDelete", QStringLiteral("&Delete"), &TEditInfoBaseFrm::DeleteAndClose);
+    make(actFileDelete, "actFileDelete", QStringLiteral("&Delete"), &TEditInfoBaseForm::DeleteAndClose);
     make(actEditCopyTo, "actEditCopyTo", QStringLiteral("&Copy to Group..."), nullptr);
     make(actFileClose, "actFileClose", QStringLiteral("&Close"), nullptr);
     connect(actFileClose, &QAction::triggered, this, [this] { QWidget::close(); });
     make(actEditFolder, "actEditFolder", QStringLiteral("&Owning Groups..."), nullptr);
     make(actEditCategory, "actEditCategory", QStringLiteral("&Belong to Categories..."), nullptr);
     make(actEditContact, "actEditContact", QStringLiteral("&Related Contacts..."), nullptr);
-    make(actViewFirstRecord, "actViewFirstRecord", QStringLiteral("&First"), &TEditInfoBaseFrm::ViewFirstRecord);
-    make(actViewPriorRecord, "actViewPriorRecord", QStringLiteral("&Previous"), &TEditInfoBaseFrm::ViewPriorRecord);
-    make(actViewNextRecord, "actViewNextRecord", QStringLiteral("&Next"), &TEditInfoBaseFrm::ViewNextRecord);
-    make(actViewLastRecord, "actViewLastRecord", QStringLiteral("&Last"), &TEditInfoBaseFrm::ViewLastRecord);
+    make(actViewFirstRecord, "actViewFirstRecord", QStringLiteral("&First"), &TEditInfoBaseForm::ViewFirstRecord);
+    make(actViewPriorRecord, "actViewPriorRecord", QStringLiteral("&Previous"), &TEditInfoBaseForm::ViewPriorRecord);
+    make(actViewNextRecord, "actViewNextRecord", QStringLiteral("&Next"), &TEditInfoBaseForm::ViewNextRecord);
+    make(actViewLastRecord, "actViewLastRecord", QStringLiteral("&Last"), &TEditInfoBaseForm::ViewLastRecord);
     make(actEditAttachFile, "actEditAttachFile", QStringLiteral("Add &Attachment..."), nullptr);
     connect(actEditAttachFile, &QAction::triggered, this, [this] {
         if (InfoObject())
@@ -210,8 +212,8 @@ void TEditInfoBaseFrm::CreateActions()
     });
 }
 
-void TEditInfoBaseFrm::Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,
-                            const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+void TEditInfoBaseForm::Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,
+                             const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
 {
     if (TOptions* options = TOptions::Sole(false))
         TOptionsForms::LoadFormBoundsByOptions(*options, this);
@@ -228,17 +230,17 @@ void TEditInfoBaseFrm::Init(int32_t AFolderID, int32_t AInfoID, const QVariant& 
     FRegistered = true;
     FNavigator = GetInfoRecordNavigator();
     if (FNavigator)
-        FNavigator->AddOnChangedListener(TMethod(this, &TEditInfoBaseFrm::InfoRecordNavigatorChanged));
+        FNavigator->AddOnChangedListener(TMethod(this, &TEditInfoBaseForm::InfoRecordNavigatorChanged));
 }
 
-TEditInfoBaseFrm::~TEditInfoBaseFrm()
+TEditInfoBaseForm::~TEditInfoBaseForm()
 {
     if (isVisible() || FInfoObject)
         if (TOptions* options = TOptions::Sole(false))
             TOptionsForms::SaveFormBoundsToOptions(*options, this);
     TEditInfoFormRegistry::Sole()->Remove(this);
     if (FNavigator && GetInfoRecordNavigator() == FNavigator)
-        FNavigator->RemoveOnChangedListener(TMethod(this, &TEditInfoBaseFrm::InfoRecordNavigatorChanged));
+        FNavigator->RemoveOnChangedListener(TMethod(this, &TEditInfoBaseForm::InfoRecordNavigatorChanged));
     if (TDomainNotificationMgr* mgr = FObservedClass ? TDomainNotificationMgr::Sole(false) : nullptr) {
         mgr->InsertNotification(this, FObservedClass, false);
         mgr->UpdateNotification(this, FObservedClass, false);
@@ -250,30 +252,30 @@ TEditInfoBaseFrm::~TEditInfoBaseFrm()
 
 // ----- The map of editor classes and the creation of editors
 
-void TEditInfoBaseFrm::RegisterEditInfoForm(TInfoClass AInfoClass, TFactory AFactory)
+void TEditInfoBaseForm::RegisterEditInfoForm(TInfoClass AInfoClass, TEditInfoBaseFormClass AFormClass)
 {
-    if (!AInfoClass || !AFactory)
+    if (!AInfoClass || !AFormClass)
         throw EArgumentException(QStringLiteral("An editor registration needs a record class and a factory"));
-    FormClasses().insert(AInfoClass->ClassName(), std::move(AFactory));
+    FormClasses().insert(AInfoClass->ClassName(), std::move(AFormClass));
 }
 
-void TEditInfoBaseFrm::UnRegisterEditInfoForm(TInfoClass AInfoClass)
+void TEditInfoBaseForm::UnRegisterEditInfoForm(TInfoClass AInfoClass)
 {
     if (AInfoClass)
         FormClasses().remove(AInfoClass->ClassName());
 }
 
-bool TEditInfoBaseFrm::IsEditInfoFormRegistered(TInfoClass AInfoClass)
+bool TEditInfoBaseForm::IsEditInfoFormRegistered(TInfoClass AInfoClass)
 {
     return AInfoClass && FormClasses().contains(AInfoClass->ClassName());
 }
 
-TEditInfoBaseFrm* TEditInfoBaseFrm::CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData)
+TEditInfoBaseForm* TEditInfoBaseForm::CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData)
 {
     const auto it = FormClasses().constFind(AInfoClass ? AInfoClass->ClassName() : QString());
     if (it == FormClasses().constEnd())
         return nullptr;
-    TEditInfoBaseFrm* form = (*it)();
+    TEditInfoBaseForm* form = (*it)();
     try {
         form->Init(NullID, AInfoID, AExtData, {});
     } catch (...) {
@@ -283,13 +285,13 @@ TEditInfoBaseFrm* TEditInfoBaseFrm::CreateForEdit(TInfoClass AInfoClass, int32_t
     return form;
 }
 
-TEditInfoBaseFrm* TEditInfoBaseFrm::CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData,
-                                                 const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+TEditInfoBaseForm* TEditInfoBaseForm::CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData,
+                                                   const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
 {
     const auto it = FormClasses().constFind(AInfoClass ? AInfoClass->ClassName() : QString());
     if (it == FormClasses().constEnd())
         return nullptr;
-    TEditInfoBaseFrm* form = (*it)();
+    TEditInfoBaseForm* form = (*it)();
     try {
         form->Init(AFolderID, NullID, AExtData, AInitNewInfoObjectProc);
     } catch (...) {
@@ -299,77 +301,45 @@ TEditInfoBaseFrm* TEditInfoBaseFrm::CreateForNew(TInfoClass AInfoClass, int32_t 
     return form;
 }
 
-bool TEditInfoBaseFrm::SessionEnding()
+bool TEditInfoBaseForm::SessionEnding()
 {
     return SessionEndingFlag();
 }
 
-void TEditInfoBaseFrm::SetSessionEnding(bool AValue)
+void TEditInfoBaseForm::SetSessionEnding(bool AValue)
 {
     SessionEndingFlag() = AValue;
 }
 
 // ----- Opening
 
-TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
-                                                   int32_t AFolderID)
+TEditInfoBaseForm* TEditInfoBaseForm::Execute(const TEditInfoRequest& ARequest)
 {
-    return ExecuteForEdit(AOwner, AInfoClass, AInfoID, QVariant(), AFolderID);
-}
-
-TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
-                                                   const QVariant& AExtData, int32_t AFolderID)
-{
-    (void)AOwner;
-    if (!AInfoClass)
+    const TInfoClass infoClass = ARequest.InfoClass;
+    if (!infoClass)
         throw EArgumentException(QStringLiteral("A record editor needs a record class"));
-    if (AInfoID == NullID && !TUserRights::CanEditData())
+    const int32_t infoID = ARequest.New ? NullID : ARequest.InfoID;
+    if (infoID == NullID && !TUserRights::CanEditData())
         return nullptr;
-    TEditInfoBaseFrm* form = TEditInfoFormPool::EditInfo(AInfoClass->InfoTypeID(), AFolderID, {}, AExtData, AInfoID);
+    TEditInfoBaseForm* form = TEditInfoFormPool::EditInfo(infoClass->InfoTypeID(), ARequest.FolderID,
+                                                          ARequest.InitNewInfoObjectProc, ARequest.ExtData, infoID);
     if (form) {
-        form->SetFolderID(AFolderID);
+        form->SetFolderID(ARequest.FolderID);
         form->ShowForm();
         return form;
     }
-    form = AInfoID == NullID ? CreateForNew(AInfoClass, AFolderID, AExtData) : CreateForEdit(AInfoClass, AInfoID, AExtData);
+    form = infoID == NullID
+               ? CreateForNew(infoClass, ARequest.FolderID, ARequest.ExtData, ARequest.InitNewInfoObjectProc)
+               : CreateForEdit(infoClass, infoID, ARequest.ExtData);
     if (!form)
-        throw EInvalidOperation(QStringLiteral("No record editor is registered for %1").arg(AInfoClass->ClassName()));
-    if (AInfoID != NullID)
-        form->SetFolderID(AFolderID);
+        throw EInvalidOperation(QStringLiteral("No record editor is registered for %1").arg(infoClass->ClassName()));
+    if (infoID != NullID)
+        form->SetFolderID(ARequest.FolderID);
     form->show();
     return form;
 }
 
-TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                                                  const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
-{
-    return ExecuteForNew(AOwner, AInfoClass, AFolderID, QVariant(), AInitNewInfoObjectProc);
-}
-
-TEditInfoBaseFrm* TEditInfoBaseFrm::ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                                                  const QVariant& AExtData,
-                                                  const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
-{
-    (void)AOwner;
-    if (!AInfoClass)
-        throw EArgumentException(QStringLiteral("A record editor needs a record class"));
-    if (!TUserRights::CanEditData())
-        return nullptr;
-    TEditInfoBaseFrm* form =
-        TEditInfoFormPool::EditInfo(AInfoClass->InfoTypeID(), AFolderID, AInitNewInfoObjectProc, AExtData, NullID);
-    if (form) {
-        form->SetFolderID(AFolderID);
-        form->ShowForm();
-        return form;
-    }
-    form = CreateForNew(AInfoClass, AFolderID, AExtData, AInitNewInfoObjectProc);
-    if (!form)
-        throw EInvalidOperation(QStringLiteral("No record editor is registered for %1").arg(AInfoClass->ClassName()));
-    form->show();
-    return form;
-}
-
-void TEditInfoBaseFrm::ShowForm()
+void TEditInfoBaseForm::ShowForm()
 {
     if (TOptions* options = TOptions::Sole(false))
         TOptionsForms::LoadFormBoundsByOptions(*options, this);
@@ -378,29 +348,29 @@ void TEditInfoBaseFrm::ShowForm()
 
 // ----- Loading
 
-void TEditInfoBaseFrm::EditInfo(int32_t AInfoID, const QVariant& AExtData)
+void TEditInfoBaseForm::EditInfo(int32_t AInfoID, const QVariant& AExtData)
 {
     LoadInfo(NullID, AInfoID, {}, AExtData);
 }
 
-void TEditInfoBaseFrm::NewInfo(int32_t AFolderID, const QVariant& AExtData,
-                               const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+void TEditInfoBaseForm::NewInfo(int32_t AFolderID, const QVariant& AExtData,
+                                const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
 {
     LoadInfo(AFolderID, NullID, AInitNewInfoObjectProc, AExtData);
 }
 
-int32_t TEditInfoBaseFrm::InfoID() const
+int32_t TEditInfoBaseForm::InfoID() const
 {
     return FInfoObject ? FInfoObject->Key() : NullID;
 }
 
-TInfoObject* TEditInfoBaseFrm::InfoObject() const
+TInfoObject* TEditInfoBaseForm::InfoObject() const
 {
     return static_cast<TInfoObject*>(FInfoObject.get());
 }
 
-void TEditInfoBaseFrm::LoadInfo(int32_t AFolderID, int32_t AInfoID,
-                                const TInitNewInfoObjectProc& AInitNewInfoObjectProc, const QVariant& AExtData)
+void TEditInfoBaseForm::LoadInfo(int32_t AFolderID, int32_t AInfoID,
+                                 const TInitNewInfoObjectProc& AInitNewInfoObjectProc, const QVariant& AExtData)
 {
     SetFolderID(AFolderID);
     FExtData = AExtData;
@@ -409,7 +379,7 @@ void TEditInfoBaseFrm::LoadInfo(int32_t AFolderID, int32_t AInfoID,
         TRecentlyVisitedRecordIDs().AddRecentlyVisitedRecordID(GetInfoClass()->InfoTypeID(), AInfoID);
 }
 
-void TEditInfoBaseFrm::SetFolderID(int32_t AFolderID)
+void TEditInfoBaseForm::SetFolderID(int32_t AFolderID)
 {
     if (AFolderID == NullID ||
         (NetworkMode() && TXoOtherUserDeletedRecordMgr::RecordHasDeletedByOtherUser(TFolder::ClassType(), AFolderID, false)))
@@ -418,7 +388,7 @@ void TEditInfoBaseFrm::SetFolderID(int32_t AFolderID)
         FFolderID = AFolderID;
 }
 
-void TEditInfoBaseFrm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
+void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
 {
     TDomainObjectPtr<> previous = std::move(FInfoObject);
     TDomainObjectPtr<> created = GetInfoClass()->DomainClass()->Create(AInfoID, !NetworkMode());
@@ -491,7 +461,7 @@ void TEditInfoBaseFrm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectP
     thaw();
 }
 
-void TEditInfoBaseFrm::BindInfoObject()
+void TEditInfoBaseForm::BindInfoObject()
 {
     DisableOnChangedEvents();
     try {
@@ -509,7 +479,7 @@ void TEditInfoBaseFrm::BindInfoObject()
     RefreshCaption();
     UpdateRecordNavigationActions();
     UpdateCopyToAction();
-    QPointer<TEditInfoBaseFrm> self(this);
+    QPointer<TEditInfoBaseForm> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -520,7 +490,7 @@ void TEditInfoBaseFrm::BindInfoObject()
         Qt::QueuedConnection);
 }
 
-void TEditInfoBaseFrm::RefreshCaption()
+void TEditInfoBaseForm::RefreshCaption()
 {
     if (!FInfoObject)
         return;
@@ -528,40 +498,40 @@ void TEditInfoBaseFrm::RefreshCaption()
                                                   {GetInfoDisplayName(), GetInfoClass()->InfoTypeName()}));
 }
 
-void TEditInfoBaseFrm::UpdateCaption()
+void TEditInfoBaseForm::UpdateCaption()
 {
     RefreshCaption();
 }
 
-void TEditInfoBaseFrm::UpdateCopyToAction()
+void TEditInfoBaseForm::UpdateCopyToAction()
 {
     actEditCopyTo->setEnabled(FInfoObject && !FInfoObject->IsNew());
 }
 
 // ----- Slots
 
-void TEditInfoBaseFrm::CloseDialogs()
+void TEditInfoBaseForm::CloseDialogs()
 {
     for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
         edit->CloseDialogs();
 }
 
-QList<TqvDBRichViewEdit*> TEditInfoBaseFrm::GetDBRichViewEdits()
+QList<TqvDBRichViewEdit*> TEditInfoBaseForm::GetDBRichViewEdits()
 {
     return {};
 }
 
-void TEditInfoBaseFrm::InitOnChangedEvents(TOnChangedEventManager& AManager)
+void TEditInfoBaseForm::InitOnChangedEvents(TOnChangedEventManager& AManager)
 {
     (void)AManager;
 }
 
-QWidget* TEditInfoBaseFrm::GetAllFieldsFrameParent()
+QWidget* TEditInfoBaseForm::GetAllFieldsFrameParent()
 {
     return FtsAllFields;
 }
 
-void TEditInfoBaseFrm::ShowAllFieldsFrame()
+void TEditInfoBaseForm::ShowAllFieldsFrame()
 {
     if (FCustomFieldsFrame)
         FCustomFieldsFrame->SetInfoObject(InfoObject());
@@ -577,35 +547,35 @@ void TEditInfoBaseFrm::ShowAllFieldsFrame()
         AllFieldsPageShown();
 }
 
-QWidget* TEditInfoBaseFrm::AllFieldsPage() const
+QWidget* TEditInfoBaseForm::AllFieldsPage() const
 {
     return FtsAllFields;
 }
 
-TEditInfoAllFieldsFrame* TEditInfoBaseFrm::EditInfoAllFieldsFrame() const
+TEditInfoAllFieldsFrame* TEditInfoBaseForm::EditInfoAllFieldsFrame() const
 {
     return FEditInfoAllFieldsFrame;
 }
 
-bool TEditInfoBaseFrm::KindHasCustomFields(TInfoClass AInfoClass)
+bool TEditInfoBaseForm::KindHasCustomFields(TInfoClass AInfoClass)
 {
     const int32_t kind = AInfoClass ? AInfoClass->InfoTypeID() : 0;
     return kind > 0 && TCustomFieldManager::Sole()->Exists(kind);
 }
 
-TInfoCustomFieldsFrameBase* TEditInfoBaseFrm::AdoptCustomFieldsFrame(TInfoCustomFieldsFrameBase* AFrame)
+TInfoCustomFieldsFrameBase* TEditInfoBaseForm::AdoptCustomFieldsFrame(TInfoCustomFieldsFrameBase* AFrame)
 {
     AFrame->setObjectName(QStringLiteral("fraCustomFields"));
     FCustomFieldsFrame = AFrame;
     return AFrame;
 }
 
-TInfoCustomFieldsFrameBase* TEditInfoBaseFrm::CustomFieldsFrame() const
+TInfoCustomFieldsFrameBase* TEditInfoBaseForm::CustomFieldsFrame() const
 {
     return FCustomFieldsFrame;
 }
 
-QWidget* TEditInfoBaseFrm::AddAllFieldsPage(QTabWidget* APageControl, QWidget* ABefore)
+QWidget* TEditInfoBaseForm::AddAllFieldsPage(QTabWidget* APageControl, QWidget* ABefore)
 {
     if (!APageControl || FtsAllFields || !TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(GetInfoClass()->DomainClass()))
         return nullptr;
@@ -625,7 +595,7 @@ QWidget* TEditInfoBaseFrm::AddAllFieldsPage(QTabWidget* APageControl, QWidget* A
     return page;
 }
 
-void TEditInfoBaseFrm::AllFieldsPageShown()
+void TEditInfoBaseForm::AllFieldsPageShown()
 {
     if (!FEditInfoAllFieldsFrame || !FtsAllFields)
         return;
@@ -640,7 +610,7 @@ void TEditInfoBaseFrm::AllFieldsPageShown()
     FEditInfoAllFieldsFrame->SetInfoObject(InfoObject());
 }
 
-void TEditInfoBaseFrm::UpdateAllFieldsReadOnly()
+void TEditInfoBaseForm::UpdateAllFieldsReadOnly()
 {
     if (!FEditInfoAllFieldsFrame || !FEditInfoAllFieldsFrame->InfoAllFieldsFrame())
         return;
@@ -648,7 +618,7 @@ void TEditInfoBaseFrm::UpdateAllFieldsReadOnly()
     FEditInfoAllFieldsFrame->InfoAllFieldsFrame()->SetReadOnly(!canEdit);
 }
 
-void TEditInfoBaseFrm::ApplyDefaultFont()
+void TEditInfoBaseForm::ApplyDefaultFont()
 {
     const QList<TqvDBRichViewEdit*> edits = GetDBRichViewEdits();
     TOptions* options = TOptions::Sole(false);
@@ -660,33 +630,33 @@ void TEditInfoBaseFrm::ApplyDefaultFont()
         edit->SetDefaultFont(font);
 }
 
-void TEditInfoBaseFrm::ApplyDefaultParaAttributes() {}
+void TEditInfoBaseForm::ApplyDefaultParaAttributes() {}
 
-void TEditInfoBaseFrm::DisableOnChangedEvents()
+void TEditInfoBaseForm::DisableOnChangedEvents()
 {
     if (FOnChangedEventManager)
         FOnChangedEventManager->DisableEvents();
 }
 
-void TEditInfoBaseFrm::EnableOnChangedEvents()
+void TEditInfoBaseForm::EnableOnChangedEvents()
 {
     if (FOnChangedEventManager)
         FOnChangedEventManager->EnableEvents();
 }
 
-int TEditInfoBaseFrm::GetMaxFormCountInPool()
+int TEditInfoBaseForm::GetMaxFormCountInPool()
 {
     return 1;
 }
 
-void TEditInfoBaseFrm::ConfigByInfoClass()
+void TEditInfoBaseForm::ConfigByInfoClass()
 {
     actEditContact->setVisible(GetInfoClass()->AllowSetContacts());
     siEditPriority->menuAction()->setVisible(GetInfoClass()->AllowSetPriority());
     ApplyDefaultFont();
 }
 
-void TEditInfoBaseFrm::FreeInfoObject()
+void TEditInfoBaseForm::FreeInfoObject()
 {
     if (FCustomFieldsFrame)
         FCustomFieldsFrame->SetInfoObject(nullptr);
@@ -697,54 +667,54 @@ void TEditInfoBaseFrm::FreeInfoObject()
     old.reset();
 }
 
-bool TEditInfoBaseFrm::SaveInfo()
+bool TEditInfoBaseForm::SaveInfo()
 {
     return CheckData() && SaveStep();
 }
 
-void TEditInfoBaseFrm::DoCheckData() {}
-void TEditInfoBaseFrm::DoAfterSave() {}
-void TEditInfoBaseFrm::AfterSave() {}
+void TEditInfoBaseForm::DoCheckData() {}
+void TEditInfoBaseForm::DoAfterSave() {}
+void TEditInfoBaseForm::AfterSave() {}
 
-void TEditInfoBaseFrm::DeleteInfo()
+void TEditInfoBaseForm::DeleteInfo()
 {
     FInfoObject->Delete();
 }
 
-void TEditInfoBaseFrm::PostEditValues()
+void TEditInfoBaseForm::PostEditValues()
 {
     TUIUtils::PostEditValueOfActiveControl();
 }
 
-void TEditInfoBaseFrm::InfoObjectSynchronized() {}
+void TEditInfoBaseForm::InfoObjectSynchronized() {}
 
-QWidget* TEditInfoBaseFrm::GetFirstFocusControl()
+QWidget* TEditInfoBaseForm::GetFirstFocusControl()
 {
     return focusWidget();
 }
 
-QString TEditInfoBaseFrm::GetInfoDisplayName()
+QString TEditInfoBaseForm::GetInfoDisplayName()
 {
     return FInfoObject ? FInfoObject->DisplayName() : QString();
 }
 
-bool TEditInfoBaseFrm::IsNewInfo()
+bool TEditInfoBaseForm::IsNewInfo()
 {
     return FInfoObject && FInfoObject->IsNew();
 }
 
-bool TEditInfoBaseFrm::IsModified()
+bool TEditInfoBaseForm::IsModified()
 {
     PostEditValues();
     return FInfoObject && (FInfoObject->Modified() || IsOtherDataModified());
 }
 
-bool TEditInfoBaseFrm::IsOtherDataModified()
+bool TEditInfoBaseForm::IsOtherDataModified()
 {
     return false;
 }
 
-void TEditInfoBaseFrm::ApplyUserRights()
+void TEditInfoBaseForm::ApplyUserRights()
 {
     actEditCopyTo->setVisible(TUserRights::CanEditData());
     const bool canEdit = FInfoObject && TUserRights::CanEditInfoObject(FInfoObject.get(), false);
@@ -764,14 +734,14 @@ void TEditInfoBaseFrm::ApplyUserRights()
                 field->SetReadOnly(true);
 }
 
-TDataCheckOptions TEditInfoBaseFrm::GetCheckOptions()
+TDataCheckOptions TEditInfoBaseForm::GetCheckOptions()
 {
     return {TDataCheckOption::dcoDataField};
 }
 
 // ----- Checking and saving
 
-bool TEditInfoBaseFrm::CheckData()
+bool TEditInfoBaseForm::CheckData()
 {
     if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
         return true;
@@ -793,7 +763,7 @@ bool TEditInfoBaseFrm::CheckData()
     return true;
 }
 
-bool TEditInfoBaseFrm::SaveStep()
+bool TEditInfoBaseForm::SaveStep()
 {
     if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
         return true;
@@ -814,7 +784,7 @@ bool TEditInfoBaseFrm::SaveStep()
     return true;
 }
 
-void TEditInfoBaseFrm::SaveAndClose()
+void TEditInfoBaseForm::SaveAndClose()
 {
     if (SaveInfo()) {
         FToBeClosed = true;
@@ -822,13 +792,13 @@ void TEditInfoBaseFrm::SaveAndClose()
     }
 }
 
-void TEditInfoBaseFrm::SaveAndNew()
+void TEditInfoBaseForm::SaveAndNew()
 {
     if (SaveInfo())
         LoadInfoObject(NullID, {});
 }
 
-void TEditInfoBaseFrm::DeleteAndClose()
+void TEditInfoBaseForm::DeleteAndClose()
 {
     if (!FInfoObject)
         return;
@@ -845,7 +815,7 @@ void TEditInfoBaseFrm::DeleteAndClose()
 
 // ----- Closing
 
-bool TEditInfoBaseFrm::QuerySaveChanges()
+bool TEditInfoBaseForm::QuerySaveChanges()
 {
     if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
         return true;
@@ -879,7 +849,7 @@ bool TEditInfoBaseFrm::QuerySaveChanges()
     }
 }
 
-bool TEditInfoBaseFrm::CloseQuery()
+bool TEditInfoBaseForm::CloseQuery()
 {
     if (FToBeClosed)
         return true;
@@ -887,7 +857,7 @@ bool TEditInfoBaseFrm::CloseQuery()
     return FToBeClosed;
 }
 
-void TEditInfoBaseFrm::closeEvent(QCloseEvent* AEvent)
+void TEditInfoBaseForm::closeEvent(QCloseEvent* AEvent)
 {
     if (!CloseQuery()) {
         AEvent->ignore();
@@ -897,7 +867,7 @@ void TEditInfoBaseFrm::closeEvent(QCloseEvent* AEvent)
     FormClose();
 }
 
-void TEditInfoBaseFrm::FormClose()
+void TEditInfoBaseForm::FormClose()
 {
     if (FRegistered && TEditInfoFormPool::GetFormCountInPool(*this) < GetMaxFormCountInPool()) {
         if (TOptions* options = TOptions::Sole(false))
@@ -915,7 +885,7 @@ void TEditInfoBaseFrm::FormClose()
     }
 }
 
-void TEditInfoBaseFrm::Close()
+void TEditInfoBaseForm::Close()
 {
     TEditInfoFormRegistry::Sole()->Remove(this);
     FRegistered = false;
@@ -924,25 +894,25 @@ void TEditInfoBaseFrm::Close()
     deleteLater();
 }
 
-void TEditInfoBaseFrm::Release()
+void TEditInfoBaseForm::Release()
 {
     Close();
 }
 
-void TEditInfoBaseFrm::Refresh()
+void TEditInfoBaseForm::Refresh()
 {
     if (QObject* frame = findChild<QObject*>(QStringLiteral("fraContactsCategories")))
         QMetaObject::invokeMethod(frame, "Refresh");
 }
 
-bool TEditInfoBaseFrm::Showing() const
+bool TEditInfoBaseForm::Showing() const
 {
     return FInfoObject != nullptr;
 }
 
 // ----- Record navigation
 
-void TEditInfoBaseFrm::UpdateRecordNavigationActions()
+void TEditInfoBaseForm::UpdateRecordNavigationActions()
 {
     IInfoRecordNavigator* navigator = GetInfoRecordNavigator();
     const bool on = FInfoObject && navigator && navigator->GetInfoTypeID() == GetInfoClass()->InfoTypeID();
@@ -953,13 +923,13 @@ void TEditInfoBaseFrm::UpdateRecordNavigationActions()
     actViewLastRecord->setEnabled(on && navigator->CanViewLastRecord(key));
 }
 
-void TEditInfoBaseFrm::InfoRecordNavigatorChanged(TObject* ASender)
+void TEditInfoBaseForm::InfoRecordNavigatorChanged(TObject* ASender)
 {
     (void)ASender;
     UpdateRecordNavigationActions();
 }
 
-void TEditInfoBaseFrm::GotoRecord(int AWhich)
+void TEditInfoBaseForm::GotoRecord(int AWhich)
 {
     IInfoRecordNavigator* navigator = GetInfoRecordNavigator();
     if (!FInfoObject || !navigator || navigator->GetInfoTypeID() != GetInfoClass()->InfoTypeID())
@@ -985,7 +955,7 @@ void TEditInfoBaseFrm::GotoRecord(int AWhich)
     GotoInfo(target);
 }
 
-void TEditInfoBaseFrm::GotoInfo(int32_t AInfoID)
+void TEditInfoBaseForm::GotoInfo(int32_t AInfoID)
 {
     if (AInfoID == NullID) {
         FToBeClosed = true;
@@ -994,7 +964,8 @@ void TEditInfoBaseFrm::GotoInfo(int32_t AInfoID)
     }
     if (AInfoID == InfoID())
         return;
-    if (TEditInfoBaseFrm* other = TEditInfoFormPool::FindEditingForm(GetInfoClass()->InfoTypeID(), AInfoID, QVariant())) {
+    if (TEditInfoBaseForm* other =
+            TEditInfoFormPool::FindEditingForm(GetInfoClass()->InfoTypeID(), AInfoID, QVariant())) {
         FToBeClosed = true;
         QWidget::close();
         other->ShowForm();
@@ -1005,12 +976,12 @@ void TEditInfoBaseFrm::GotoInfo(int32_t AInfoID)
 
 // ----- The same record saved or deleted elsewhere
 
-void TEditInfoBaseFrm::DomainInserted(TDomainObject* AObject)
+void TEditInfoBaseForm::DomainInserted(TDomainObject* AObject)
 {
     (void)AObject;
 }
 
-void TEditInfoBaseFrm::DomainUpdated(TDomainObject* AObject)
+void TEditInfoBaseForm::DomainUpdated(TDomainObject* AObject)
 {
     if (!FInfoObject || AObject == FInfoObject.get() || AObject->Key() != FInfoObject->Key())
         return;
@@ -1026,7 +997,7 @@ void TEditInfoBaseFrm::DomainUpdated(TDomainObject* AObject)
         FInfoObject->SetModified(false);
 }
 
-void TEditInfoBaseFrm::DomainDeleted(TDomainObject* AObject)
+void TEditInfoBaseForm::DomainDeleted(TDomainObject* AObject)
 {
     if (!FInfoObject || AObject == FInfoObject.get() || AObject->Key() != FInfoObject->Key())
         return;
@@ -1037,21 +1008,21 @@ void TEditInfoBaseFrm::DomainDeleted(TDomainObject* AObject)
 
 // ----- The pool
 
-QList<TEditInfoBaseFrm*> TEditInfoFormPool::Forms()
+QList<TEditInfoBaseForm*> TEditInfoFormPool::Forms()
 {
-    QList<TEditInfoBaseFrm*> result;
+    QList<TEditInfoBaseForm*> result;
     for (IEditInfoForm* form : TEditInfoFormRegistry::Sole()->Forms())
-        if (auto* editor = dynamic_cast<TEditInfoBaseFrm*>(form))
+        if (auto* editor = dynamic_cast<TEditInfoBaseForm*>(form))
             result.append(editor);
     return result;
 }
 
-TEditInfoBaseFrm* TEditInfoFormPool::EditInfo(int32_t AInfoTypeID, int32_t AFolderID,
-                                              const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
-                                              const QVariant& AExtData, int32_t AInfoID)
+TEditInfoBaseForm* TEditInfoFormPool::EditInfo(int32_t AInfoTypeID, int32_t AFolderID,
+                                               const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
+                                               const QVariant& AExtData, int32_t AInfoID)
 {
-    TEditInfoBaseFrm* pooled = nullptr;
-    for (TEditInfoBaseFrm* form : Forms()) {
+    TEditInfoBaseForm* pooled = nullptr;
+    for (TEditInfoBaseForm* form : Forms()) {
         if (form->GetInfoClass()->InfoTypeID() != AInfoTypeID)
             continue;
         if (AInfoID != NullID && form->InfoID() == AInfoID && form->ExtData() == AExtData)
@@ -1068,19 +1039,19 @@ TEditInfoBaseFrm* TEditInfoFormPool::EditInfo(int32_t AInfoTypeID, int32_t AFold
     return pooled;
 }
 
-TEditInfoBaseFrm* TEditInfoFormPool::FindEditingForm(int32_t AInfoTypeID, int32_t AInfoID, const QVariant& AExtData)
+TEditInfoBaseForm* TEditInfoFormPool::FindEditingForm(int32_t AInfoTypeID, int32_t AInfoID, const QVariant& AExtData)
 {
-    for (TEditInfoBaseFrm* form : Forms())
+    for (TEditInfoBaseForm* form : Forms())
         if (form->GetInfoClass()->InfoTypeID() == AInfoTypeID && form->InfoID() == AInfoID &&
             form->ExtData() == AExtData)
             return form;
     return nullptr;
 }
 
-int TEditInfoFormPool::GetFormCountInPool(const TEditInfoBaseFrm& AForm)
+int TEditInfoFormPool::GetFormCountInPool(const TEditInfoBaseForm& AForm)
 {
     int count = 0;
-    for (TEditInfoBaseFrm* form : Forms())
+    for (TEditInfoBaseForm* form : Forms())
         if (form->Hided() && typeid(*form) == typeid(AForm))
             ++count;
     return count;
@@ -1088,13 +1059,13 @@ int TEditInfoFormPool::GetFormCountInPool(const TEditInfoBaseFrm& AForm)
 
 // ----- Creation ahead of use
 
-TEditInfoFormsCreator* TEditInfoFormsCreator::Sole()
+TEditInfoFormsCreatorThread* TEditInfoFormsCreatorThread::Sole()
 {
-    static TEditInfoFormsCreator* creator = new TEditInfoFormsCreator();
+    static TEditInfoFormsCreatorThread* creator = new TEditInfoFormsCreatorThread();
     return creator;
 }
 
-void TEditInfoFormsCreator::Start()
+void TEditInfoFormsCreatorThread::Start()
 {
     if (FStarted)
         return;
@@ -1109,7 +1080,7 @@ void TEditInfoFormsCreator::Start()
     QMetaObject::invokeMethod(this, [this] { WaitForIdle(); }, Qt::QueuedConnection);
 }
 
-void TEditInfoFormsCreator::WaitForIdle()
+void TEditInfoFormsCreatorThread::WaitForIdle()
 {
     if (!FRunning)
         return;
@@ -1126,15 +1097,15 @@ void TEditInfoFormsCreator::WaitForIdle()
     });
 }
 
-void TEditInfoFormsCreator::CreateNext()
+void TEditInfoFormsCreatorThread::CreateNext()
 {
     const TInfoClass classes[] = {TEvent::InfoClass(), TTask::InfoClass(), TContact::InfoClass()};
     while (FRunning && FNext < 3) {
         const TInfoClass infoClass = classes[FNext++];
-        if (!TEditInfoBaseFrm::IsEditInfoFormRegistered(infoClass) || !QCoreApplication::instance() ||
+        if (!TEditInfoBaseForm::IsEditInfoFormRegistered(infoClass) || !QCoreApplication::instance() ||
             QCoreApplication::closingDown())
             continue;
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::CreateForNew(infoClass, NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::CreateForNew(infoClass, NullID);
         if (form)
             form->FreeInfoObject();
         if (FNext < 3) {
@@ -1146,14 +1117,14 @@ void TEditInfoFormsCreator::CreateNext()
     FFinished = true;
 }
 
-void TEditInfoFormsCreator::Stop()
+void TEditInfoFormsCreatorThread::Stop()
 {
     FRunning = false;
     if (FTimer)
         FTimer->stop();
 }
 
-void TEditInfoFormsCreator::Reset()
+void TEditInfoFormsCreatorThread::Reset()
 {
     Stop();
     FStarted = false;

@@ -8,9 +8,9 @@
 // by the main window). It edits one record (InfoObject) bound to its data
 // source; a closed editor waits hidden without a record in the pool (at most
 // GetMaxFormCountInPool of a class) and is reused for the next record of its
-// kind. Pages and the main window open editors through the shell's
-// TEditInfoBaseForm::ExecuteForEdit/ExecuteForNew, which reach
-// TEditInfoBaseFrm::ExecuteForEdit/ExecuteForNew once RegisterEditorsUIUnits ran.
+// kind. Pages and the main window open editors through the shell
+// (TEditInfoForms::Open), which reaches TEditInfoBaseForm::Execute once
+// RegisterEditorsUIUnits ran.
 
 #include "DataEditorBaseFrm.h"
 #include "DataSource.h"
@@ -35,35 +35,34 @@ class QMenuBar;
 class QTimer;
 class QVBoxLayout;
 
-class TEditInfoBaseFrm : public TDataEditorBaseForm, public IDomainObserver, public IEditInfoForm {
+class TEditInfoBaseForm;
+// Makes an editor of a class: construct, then Init.
+using TEditInfoBaseFormClass = std::function<TEditInfoBaseForm*()>;
+
+class TEditInfoBaseForm : public TDataEditorBaseForm, public IDomainObserver, public IEditInfoForm {
     Q_OBJECT
 public:
-    // Makes an editor of a class: construct, then Init.
-    using TFactory = std::function<TEditInfoBaseFrm*()>;
+    ~TEditInfoBaseForm() override;
 
-    ~TEditInfoBaseFrm() override;
-
-    // ----- Opening (the result is the window, nullptr when nothing opened)
-    static TEditInfoBaseFrm* ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
-                                            int32_t AFolderID);
-    static TEditInfoBaseFrm* ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID,
-                                            const QVariant& AExtData, int32_t AFolderID);
-    static TEditInfoBaseFrm* ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
-    static TEditInfoBaseFrm* ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                                           const QVariant& AExtData,
-                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc);
+    // ----- Opening: the window, nullptr when nothing opened (a new record
+    // without the right to edit data). The window already holding the record
+    // is shown again, else a pooled window of the kind is reloaded, else the
+    // registered editor is made. An edit request with NullID opens a new
+    // record. EArgumentException without a record class, EInvalidOperation
+    // when no editor is registered for it.
+    static TEditInfoBaseForm* Execute(const TEditInfoRequest& ARequest);
 
     // The editor class of a record class (by the record class's name; a
-    // second registration replaces the first). ARemove forgets it.
-    static void RegisterEditInfoForm(TInfoClass AInfoClass, TFactory AFactory);
+    // second registration replaces the first). UnRegisterEditInfoForm
+    // forgets it.
+    static void RegisterEditInfoForm(TInfoClass AInfoClass, TEditInfoBaseFormClass AFormClass);
     static void UnRegisterEditInfoForm(TInfoClass AInfoClass);
     static bool IsEditInfoFormRegistered(TInfoClass AInfoClass);
     // Constructs the registered editor on a stored record or a new one
     // (hidden); nullptr when none is registered.
-    static TEditInfoBaseFrm* CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData = {});
-    static TEditInfoBaseFrm* CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData = {},
-                                          const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+    static TEditInfoBaseForm* CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData = {});
+    static TEditInfoBaseForm* CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData = {},
+                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
 
     // While the desktop session ends the close question offers Yes and No only.
     static bool SessionEnding();
@@ -184,7 +183,7 @@ public:
     void Release() override;
 
 protected:
-    TEditInfoBaseFrm();
+    TEditInfoBaseForm();
     // The construction that needs the editor's own slots: the record is
     // loaded and the form registered.
     void Init(int32_t AFolderID, int32_t AInfoID, const QVariant& AExtData,
@@ -268,26 +267,28 @@ template <class T> T* MakeEditInfoForm()
 class TEditInfoFormPool {
 public:
     // Every editor window that exists, in the order they were made.
-    static QList<TEditInfoBaseFrm*> Forms();
+    static QList<TEditInfoBaseForm*> Forms();
     // The window already holding the record (same kind, key and extra data,
     // compared exactly); else a pooled window of the kind reloaded; nullptr
     // when neither exists.
-    static TEditInfoBaseFrm* EditInfo(int32_t AInfoTypeID, int32_t AFolderID,
-                                      const TInitNewInfoObjectProc& AInitNewInfoObjectProc, const QVariant& AExtData,
-                                      int32_t AInfoID);
-    static TEditInfoBaseFrm* FindEditingForm(int32_t AInfoTypeID, int32_t AInfoID, const QVariant& AExtData);
+    static TEditInfoBaseForm* EditInfo(int32_t AInfoTypeID, int32_t AFolderID,
+                                       const TInitNewInfoObjectProc& AInitNewInfoObjectProc, const QVariant& AExtData,
+                                       int32_t AInfoID);
+    static TEditInfoBaseForm* FindEditingForm(int32_t AInfoTypeID, int32_t AInfoID, const QVariant& AExtData);
     // Pooled windows of exactly the class of AForm.
-    static int GetFormCountInPool(const TEditInfoBaseFrm& AForm);
+    static int GetFormCountInPool(const TEditInfoBaseForm& AForm);
 };
 
 // The event, task and contact editors are made ahead of use on the main
 // thread once the program is idle: a queued start, then the first idle moment
 // (at most 5000 ms later), then one editor every 100 ms in that order, each
-// left pooled; a class without a registered editor is skipped.
-class TEditInfoFormsCreator : public QObject {
+// left pooled; a class without a registered editor is skipped. No second
+// thread runs: widgets are made on the main thread only, so the steps are
+// timer ticks of the main event loop.
+class TEditInfoFormsCreatorThread : public QObject {
     Q_OBJECT
 public:
-    static TEditInfoFormsCreator* Sole();
+    static TEditInfoFormsCreatorThread* Sole();
     // Starts once per run (later calls do nothing).
     void Start();
     // Stops what is left; nothing more is made.

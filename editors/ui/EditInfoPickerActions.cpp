@@ -12,10 +12,10 @@
 #include <QAction>
 #include <QMenu>
 
-void TEditInfoBaseFrm::ConnectPickerActions()
+void TEditInfoBaseForm::ConnectPickerActions()
 {
-    connect(actEditCategory, &QAction::triggered, this, &TEditInfoBaseFrm::EditCategories);
-    connect(actEditContact, &QAction::triggered, this, &TEditInfoBaseFrm::EditContacts);
+    connect(actEditCategory, &QAction::triggered, this, &TEditInfoBaseForm::EditCategories);
+    connect(actEditContact, &QAction::triggered, this, &TEditInfoBaseForm::EditContacts);
     // the editor's own record, changed in memory only
     new TPriorityMenuManager(
         {siEditPriority},
@@ -30,7 +30,7 @@ void TEditInfoBaseFrm::ConnectPickerActions()
         false);
 }
 
-void TEditInfoBaseFrm::EditCategories()
+void TEditInfoBaseForm::EditCategories()
 {
     try {
         if (InfoObject())
@@ -40,7 +40,7 @@ void TEditInfoBaseFrm::EditCategories()
     }
 }
 
-void TEditInfoBaseFrm::EditContacts()
+void TEditInfoBaseForm::EditContacts()
 {
     try {
         if (InfoObject())

@@ -94,7 +94,7 @@ QList<TqvDBRichViewEdit*> TEditNoteForm::GetDBRichViewEdits()
 
 void TEditNoteForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     FfraContactsCategories->SetInfoObject(InfoObject());
     FfraContactsCategories->SetDataSource(&DataSource());
 }
@@ -116,7 +116,7 @@ void TEditNoteForm::ApplyDefaultParaAttributes()
 
 void TEditNoteForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     const bool canEdit = CanEditRecord(InfoObject());
     actToolsSpellCheck->setVisible(canEdit);
     FedtContent->SetReadOnly(!canEdit);
@@ -179,14 +179,14 @@ QList<TqvDBRichViewEdit*> TEditDiaryForm::GetDBRichViewEdits()
 
 void TEditDiaryForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     FDiary = dynamic_cast<TDiary*>(InfoObject());
     FfraEditDiary->SetDiary(FDiary);
 }
 
 void TEditDiaryForm::CloseDialogs()
 {
-    TEditInfoBaseFrm::CloseDialogs();
+    TEditInfoBaseForm::CloseDialogs();
     FfraEditDiary->CloseRichViewDialogs();
 }
 
@@ -195,12 +195,12 @@ void TEditDiaryForm::FreeInfoObject()
     // the pane lets go of the entry before it goes
     FfraEditDiary->SetDiary(nullptr);
     FDiary = nullptr;
-    TEditInfoBaseFrm::FreeInfoObject();
+    TEditInfoBaseForm::FreeInfoObject();
 }
 
 void TEditDiaryForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     const bool canEditData = TUserRights::CanEditData();
     actFileNew->setVisible(canEditData);
     actFileNewBypast->setVisible(canEditData);

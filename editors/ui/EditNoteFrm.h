@@ -9,7 +9,7 @@ class QLabel;
 class TEditInfoAssociatedInfosFrame;
 class TNoteDBLineEdit;
 
-class TEditNoteForm : public TEditInfoBaseFrm {
+class TEditNoteForm : public TEditInfoBaseForm {
     Q_OBJECT
 public:
     TEditNoteForm();
@@ -43,7 +43,7 @@ private:
 class TEditDiaryFrame;
 class TDiary;
 
-class TEditDiaryForm : public TEditInfoBaseFrm {
+class TEditDiaryForm : public TEditInfoBaseForm {
     Q_OBJECT
 public:
     TEditDiaryForm();

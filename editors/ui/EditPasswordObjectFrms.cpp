@@ -323,7 +323,7 @@ QList<TqvDBRichViewEdit*> TEditPasswordObjectForm::GetDBRichViewEdits()
 
 void TEditPasswordObjectForm::ConfigByInfoClass()
 {
-    TEditInfoBaseFrm::ConfigByInfoClass();
+    TEditInfoBaseForm::ConfigByInfoClass();
     FillAuthenticationTypes();
     const bool hide = HidePasswordInEdit();
     ++FHideSwitch;
@@ -337,7 +337,7 @@ void TEditPasswordObjectForm::ConfigByInfoClass()
 
 void TEditPasswordObjectForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     fraContactsCategories->SetInfoObject(InfoObject());
     fraContactsCategories->SetDataSource(&DataSource());
     if (fraContactsCategories->btnContacts())
@@ -350,7 +350,7 @@ void TEditPasswordObjectForm::ShowAllFieldsFrame()
 void TEditPasswordObjectForm::FreeInfoObject()
 {
     fraContactsCategories->SetInfoObject(nullptr);
-    TEditInfoBaseFrm::FreeInfoObject();
+    TEditInfoBaseForm::FreeInfoObject();
 }
 
 QWidget* TEditPasswordObjectForm::GetFirstFocusControl()
@@ -362,7 +362,7 @@ QWidget* TEditPasswordObjectForm::GetFirstFocusControl()
 
 void TEditPasswordObjectForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     const bool canEdit = InfoObject() && TUserRights::CanEditInfoObject(InfoObject(), false);
     for (QWidget* control : FControls) {
         if (auto* edit = qobject_cast<QLineEdit*>(control))

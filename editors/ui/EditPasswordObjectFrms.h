@@ -20,7 +20,7 @@ class TEditInfoAssociatedInfosFrame;
 class TqvDBPasswordEdit;
 class TqvDBRichViewEdit;
 
-class TEditPasswordObjectForm : public TEditInfoBaseFrm {
+class TEditPasswordObjectForm : public TEditInfoBaseForm {
     Q_OBJECT
 public:
     TEditPasswordObjectForm();

@@ -190,7 +190,7 @@ QWidget* TEditStickyNoteForm::GetFirstFocusControl()
 
 void TEditStickyNoteForm::ConfigByInfoClass()
 {
-    TEditInfoBaseFrm::ConfigByInfoClass();
+    TEditInfoBaseForm::ConfigByInfoClass();
     if (FsiBackColor && !FColorPicker) {
         FColorPicker = new TqvColorPicker(FsiBackColor);
         FColorPicker->setObjectName(QStringLiteral("ColorPicker"));
@@ -220,13 +220,13 @@ void TEditStickyNoteForm::FillTransparencyList()
 
 void TEditStickyNoteForm::UpdateCaption()
 {
-    TEditInfoBaseFrm::UpdateCaption();
+    TEditInfoBaseForm::UpdateCaption();
     FillTransparencyList();
 }
 
 void TEditStickyNoteForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     FStickyNote = dynamic_cast<TStickyNote*>(InfoObject());
     FfraContactsCategories->SetInfoObject(FStickyNote);
     FfraContactsCategories->SetDataSource(&DataSource());
@@ -251,7 +251,7 @@ void TEditStickyNoteForm::ApplyContentLook()
 
 void TEditStickyNoteForm::InfoObjectSynchronized()
 {
-    TEditInfoBaseFrm::InfoObjectSynchronized();
+    TEditInfoBaseForm::InfoObjectSynchronized();
     if (!FStickyNote)
         return;
     TStickyNoteSettings* settings = FStickyNote->SettingsObj();
@@ -319,7 +319,7 @@ void TEditStickyNoteForm::PostEditValues()
         if (settingsChanged)
             FStickyNote->SetModified(true);
     }
-    TEditInfoBaseFrm::PostEditValues();
+    TEditInfoBaseForm::PostEditValues();
 }
 
 bool TEditStickyNoteForm::IsOtherDataModified()
@@ -329,13 +329,13 @@ bool TEditStickyNoteForm::IsOtherDataModified()
 
 void TEditStickyNoteForm::AfterSave()
 {
-    TEditInfoBaseFrm::AfterSave();
+    TEditInfoBaseForm::AfterSave();
     FAutoSizeChanged = false;
 }
 
 void TEditStickyNoteForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     const bool canEdit = CanEditRecord(InfoObject());
     actToolsSpellCheck->setVisible(canEdit);
     actActionFont->setVisible(canEdit);

@@ -22,7 +22,7 @@ class TStickyNote;
 class TqvColorPicker;
 class TqvDBAttachmentsEdit;
 
-class TEditStickyNoteForm : public TEditInfoBaseFrm {
+class TEditStickyNoteForm : public TEditInfoBaseForm {
     Q_OBJECT
 public:
     TEditStickyNoteForm();

@@ -501,7 +501,7 @@ bool TEditTaskForm::PageVisible(QWidget* APage) const
 
 void TEditTaskForm::ConfigByInfoClass()
 {
-    TEditInfoBaseFrm::ConfigByInfoClass();
+    TEditInfoBaseForm::ConfigByInfoClass();
     FactEditLabels->setVisible(FileActive() && TUserRights::CanEditTaskLabel());
     FbtnEditLabels->setVisible(FactEditLabels->isVisible());
     FillLists();
@@ -515,7 +515,7 @@ void TEditTaskForm::ConfigByInfoClass()
 
 void TEditTaskForm::InitOnChangedEvents(TOnChangedEventManager& AManager)
 {
-    TEditInfoBaseFrm::InitOnChangedEvents(AManager);
+    TEditInfoBaseForm::InitOnChangedEvents(AManager);
     for (QObject* control :
          std::initializer_list<QObject*>{FcbRemindFlag, FcbRemindBeforeKind, FcbRemindBeforeTimeAmount,
                                          FcbRemindBeforeTimeUnit, FedtRemindDate, FcbRemindTime, FcbRecurrenceFlag,
@@ -535,12 +535,12 @@ QList<TqvDBRichViewEdit*> TEditTaskForm::GetDBRichViewEdits()
 
 void TEditTaskForm::CloseDialogs()
 {
-    TEditInfoBaseFrm::CloseDialogs();
+    TEditInfoBaseForm::CloseDialogs();
 }
 
 void TEditTaskForm::ShowAllFieldsFrame()
 {
-    TEditInfoBaseFrm::ShowAllFieldsFrame();
+    TEditInfoBaseForm::ShowAllFieldsFrame();
     FTask = dynamic_cast<TTask*>(InfoObject());
     UpdateSubtasksPage();
     if (FRecurrenceSettingFrame) {
@@ -601,14 +601,14 @@ void TEditTaskForm::ShowAllFieldsFrame()
 
 void TEditTaskForm::DoCheckData()
 {
-    TEditInfoBaseFrm::DoCheckData();
+    TEditInfoBaseForm::DoCheckData();
     if (FRecurrenceSettingFrame && FcbRecurrenceFlag->isChecked())
         FRecurrenceSettingFrame->CheckData();
 }
 
 void TEditTaskForm::PostEditValues()
 {
-    TEditInfoBaseFrm::PostEditValues();
+    TEditInfoBaseForm::PostEditValues();
     if (!FTask)
         return;
     if (NetworkFile())
@@ -624,7 +624,7 @@ bool TEditTaskForm::IsOtherDataModified()
 
 void TEditTaskForm::AfterSave()
 {
-    TEditInfoBaseFrm::AfterSave();
+    TEditInfoBaseForm::AfterSave();
     UpdateSubtasksPage();
     if (FRecurrenceSettingFrame)
         FRecurrenceSettingFrame->SetModified(false);
@@ -642,7 +642,7 @@ void TEditTaskForm::AfterSave()
 
 void TEditTaskForm::UpdateCaption()
 {
-    TEditInfoBaseFrm::UpdateCaption();
+    TEditInfoBaseForm::UpdateCaption();
     const bool modified = FTask && FTask->Modified();
     if (FTask) {
         UpdateRecurrenceInfo();
@@ -671,7 +671,7 @@ bool TEditTaskForm::CanEditTask() const
 
 void TEditTaskForm::ApplyUserRights()
 {
-    TEditInfoBaseFrm::ApplyUserRights();
+    TEditInfoBaseForm::ApplyUserRights();
     const bool canEdit = CanEditTask();
     if (!canEdit) {
         for (QAction* action : {actEditFolder, actEditCategory, actEditContact, actEditAttachFile,

@@ -34,7 +34,7 @@ class TSubtasksFrame;
 class TTask;
 class TqvCxDateEdit;
 
-class TEditTaskForm : public TEditInfoBaseFrm, public IOptionsObserver {
+class TEditTaskForm : public TEditInfoBaseForm, public IOptionsObserver {
     Q_OBJECT
 public:
     TEditTaskForm();

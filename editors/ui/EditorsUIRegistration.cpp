@@ -31,23 +31,10 @@
 
 namespace {
 
-// Reaches the editor windows from the shell's entry points.
+// Reaches the editor windows from the shell.
 class TEditInfoFormOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
-    {
-        TEditInfoBaseFrm::ExecuteForEdit(AOwner, AInfoClass, AInfoID, AFolderID);
-    }
-    void ExecuteForEdit(QObject* AOwner, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
-                        int32_t AFolderID) override
-    {
-        TEditInfoBaseFrm::ExecuteForEdit(AOwner, AInfoClass, AInfoID, AExtData, AFolderID);
-    }
-    void ExecuteForNew(QObject* AOwner, TInfoClass AInfoClass, int32_t AFolderID,
-                       const TInitNewInfoObjectProc& AInitNewInfoObjectProc) override
-    {
-        TEditInfoBaseFrm::ExecuteForNew(AOwner, AInfoClass, AFolderID, AInitNewInfoObjectProc);
-    }
+    void Open(const TEditInfoRequest& ARequest) override { TEditInfoBaseForm::Execute(ARequest); }
 };
 
 // The group pickers that the record lists open.
@@ -112,14 +99,14 @@ public:
 
 void RegisterEditorsUIUnits()
 {
-    TEditInfoBaseForm::SetOpener(std::make_shared<TEditInfoFormOpener>());
+    TEditInfoForms::SetOpener(std::make_shared<TEditInfoFormOpener>());
     RegisterMainMenuPriorityManager();
-    TEditInfoBaseForm::SetFormsCreator([] { TEditInfoFormsCreator::Sole()->Start(); },
-                                       [] { TEditInfoFormsCreator::Sole()->Stop(); });
+    TEditInfoForms::SetFormsCreator([] { TEditInfoFormsCreatorThread::Sole()->Start(); },
+                                    [] { TEditInfoFormsCreatorThread::Sole()->Stop(); });
     // The close question offers Yes and No only once the desktop session ends.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
-                         [](QSessionManager&) { TEditInfoBaseFrm::SetSessionEnding(true); });
+                         [](QSessionManager&) { TEditInfoBaseForm::SetSessionEnding(true); });
     // The label menus open the label manager and the label picker.
     TLabelMenuManager::SetLabelDialogs(
         {[](TEventTaskLabelBaseClass ALabelClass) { TLabelManagerForm::Execute(ALabelClass); },
@@ -150,10 +137,10 @@ void RegisterEditorsUIUnits()
 
 void UnregisterEditorsUIUnits()
 {
-    TEditInfoFormsCreator::Sole()->Stop();
+    TEditInfoFormsCreatorThread::Sole()->Stop();
     TEditInfoFormRegistry::Sole()->CloseAll();
-    TEditInfoBaseForm::SetFormsCreator({}, {});
-    TEditInfoBaseForm::SetOpener(nullptr);
+    TEditInfoForms::SetFormsCreator({}, {});
+    TEditInfoForms::SetOpener(nullptr);
     TLabelMenuManager::SetLabelDialogs({});
     UnregisterCategoryContactPickers();
     UnregisterStickyNoteViewForm();

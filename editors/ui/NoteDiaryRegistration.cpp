@@ -28,10 +28,10 @@ template <class TFrame> void UnregisterAllFieldsFrame()
 
 void RegisterNoteDiaryEditors()
 {
-    TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TEditNoteForm>(); });
-    TEditInfoBaseFrm::RegisterEditInfoForm(TDiary::InfoClass(), [] { return MakeEditInfoForm<TEditDiaryForm>(); });
-    TEditInfoBaseFrm::RegisterEditInfoForm(TStickyNote::InfoClass(),
-                                           [] { return MakeEditInfoForm<TEditStickyNoteForm>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TEditNoteForm>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TDiary::InfoClass(), [] { return MakeEditInfoForm<TEditDiaryForm>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TStickyNote::InfoClass(),
+                                            [] { return MakeEditInfoForm<TEditStickyNoteForm>(); });
     RegisterNoteViewForm();
     RegisterDiaryViewForm();
     RegisterAllFieldsFrame<TNoteAllFieldsFrame>();
@@ -47,5 +47,5 @@ void UnregisterNoteDiaryEditors()
     UnregisterDiaryViewForm();
     UnregisterNoteViewForm();
     for (TInfoClass infoClass : {TStickyNote::InfoClass(), TDiary::InfoClass(), TNote::InfoClass()})
-        TEditInfoBaseFrm::UnRegisterEditInfoForm(infoClass);
+        TEditInfoBaseForm::UnRegisterEditInfoForm(infoClass);
 }

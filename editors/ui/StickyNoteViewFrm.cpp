@@ -17,7 +17,6 @@
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -140,13 +139,12 @@ void TStickyNoteViewForm::DoImportFromFile()
     if (!TFileUtils::WaitForReadFile(fileName))
         return;
     FToBeImportedFile = fileName;
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FolderID(),
-                                     [fileName](TInfoObject* ANew) {
-                                         auto* note = static_cast<TStickyNote*>(ANew);
-                                         note->EnsureEditMode();
-                                         note->SetContent(ReadImportFile(fileName));
-                                         note->SetModified(true);
-                                     });
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(GetInfoClass(), FolderID(), [fileName](TInfoObject* ANew) {
+        auto* note = static_cast<TStickyNote*>(ANew);
+        note->EnsureEditMode();
+        note->SetContent(ReadImportFile(fileName));
+        note->SetModified(true);
+    }));
     FToBeImportedFile.clear();
 }
 

@@ -192,8 +192,8 @@ void TSubtasksFrame::NewTaskExecute()
         return;
     const int32_t taskID = FTaskID;
     const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID());
-    TEditInfoBaseFrm::ExecuteForNew(nullptr, TTask::InfoClass(), folder,
-                                    [taskID](TInfoObject* ATask) { ATask->SetParentID(taskID); });
+    TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TTask::InfoClass(), folder,
+                                                        [taskID](TInfoObject* ATask) { ATask->SetParentID(taskID); }));
 }
 
 void TSubtasksFrame::EditExecute()

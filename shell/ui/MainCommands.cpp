@@ -723,7 +723,7 @@ void TMainCommands::NewInfo(bool AInsert)
     }
     const int32_t infoTypeID = FMainForm->CurrInfoTypeID();
     if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(infoTypeID))
-        TEditInfoBaseForm::ExecuteForNew(FMainForm, infoClass, TInfoTypeMgr::Sole()->GetDefaultFolderID(infoTypeID));
+        TEditInfoForms::Open(TEditInfoRequest::ForNew(infoClass, TInfoTypeMgr::Sole()->GetDefaultFolderID(infoTypeID)));
 }
 
 void TMainCommands::Search()

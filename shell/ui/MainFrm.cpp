@@ -1307,12 +1307,12 @@ void TMainForm::StartEditInfoFormsCreator()
     FEditInfoFormsCreatorThread =
         std::make_unique<TIdleStepRunner>(steps ? steps() : QList<std::function<void()>>{});
     // and the editors' own creation of the heaviest editors, when installed
-    TEditInfoBaseForm::StartFormsCreator();
+    TEditInfoForms::StartFormsCreator();
 }
 
 void TMainForm::StopEditInfoFormsCreator()
 {
-    TEditInfoBaseForm::StopFormsCreator();
+    TEditInfoForms::StopFormsCreator();
     if (FEditInfoFormsCreatorThread)
         FEditInfoFormsCreatorThread->Stop();
 }

@@ -92,7 +92,6 @@ public:
         } busy;
         AProc();
     }
-    QObject* EditorOwner() override { return FForm; }
     void ShowReminderWindow() override
     {
         QWidget* window = TMainForm::ReminderWindowGetter() ? TMainForm::ReminderWindowGetter()() : nullptr;

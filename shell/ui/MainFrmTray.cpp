@@ -309,7 +309,7 @@ void TMainForm::TrayNewInfo(int32_t AInfoTypeID)
         !Environment()->LoginModule(module, this))
         return;
     const TInfoTypeMgr* types = TInfoTypeMgr::Sole(false);
-    TEditInfoBaseForm::ExecuteForNew(this, infoClass, types ? types->GetDefaultFolderID(AInfoTypeID) : NullID);
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(infoClass, types ? types->GetDefaultFolderID(AInfoTypeID) : NullID));
 }
 
 void TMainForm::changeEvent(QEvent* AEvent)

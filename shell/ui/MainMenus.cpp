@@ -16,7 +16,6 @@
 #include "qvUIUtils.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QKeySequence>
@@ -1025,8 +1024,8 @@ void TMainMenus::BuildNewInfoMenus()
 void TMainMenus::NewInfoOfKind(int32_t AInfoTypeID)
 {
     if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID))
-        TEditInfoBaseForm::ExecuteForNew(FHost->EditorOwner(), infoClass,
-                                         TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoTypeID));
+        TEditInfoForms::Open(
+            TEditInfoRequest::ForNew(infoClass, TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoTypeID)));
 }
 
 void TMainMenus::NewInfoRelatedToContacts(int32_t AInfoTypeID)
@@ -1041,14 +1040,14 @@ void TMainMenus::NewInfoRelatedToContacts(int32_t AInfoTypeID)
     if (!infoClass || !contactClass)
         return;
     const TIntegerDynArray ids = page->GetSelectedRecordIDs();
-    TEditInfoBaseForm::ExecuteForNew(QApplication::instance(), infoClass,
-                                     TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoTypeID),
-                                     [ids, contactClass](TInfoObject* AInfoObject) {
-                                         TInfoContacts* contacts = AInfoObject->Contacts();
-                                         for (int32_t id : ids)
-                                             contacts->Add(id, contactClass->DomainClass()->GetDomainObjectDisplayName(id));
-                                         contacts->CheckIfRecordsDeletedByOtherUser();
-                                     });
+    TEditInfoForms::Open(
+        TEditInfoRequest::ForNew(infoClass, TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoTypeID),
+                                 [ids, contactClass](TInfoObject* AInfoObject) {
+                                     TInfoContacts* contacts = AInfoObject->Contacts();
+                                     for (int32_t id : ids)
+                                         contacts->Add(id, contactClass->DomainClass()->GetDomainObjectDisplayName(id));
+                                     contacts->CheckIfRecordsDeletedByOtherUser();
+                                 }));
 }
 
 void TMainMenus::RebuildInfoActions()

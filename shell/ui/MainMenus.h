@@ -73,8 +73,6 @@ public:
         (void)APart;
         (void)AShown;
     }
-    // The owner of new-record editors.
-    virtual QObject* EditorOwner() = 0;
 };
 
 class TMainMenus : public QObject, public ICalendarViewListener {

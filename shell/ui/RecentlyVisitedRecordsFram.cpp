@@ -348,7 +348,7 @@ void TRecentlyVisitedRecordsFrame::EditRecord()
     const int focused = FgrdListMainView->FocusedRecordIndex();
     const int32_t id = FRows->RecordValue(focused, FRows->FieldByName(IDField).Index()).toInt();
     TXoOtherUserDeletedRecordMgr::CheckIfRecordDeletedByOtherUser(FInfoClass->DomainClass(), id, true, true);
-    TEditInfoBaseForm::ExecuteForEdit(nullptr, FInfoClass, id, NullID);
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(FInfoClass, id));
 }
 
 bool TRecentlyVisitedRecordsFrame::eventFilter(QObject* AWatched, QEvent* AEvent)

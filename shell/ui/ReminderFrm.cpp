@@ -24,7 +24,6 @@
 #include "qvUIUtils.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCollator>
@@ -701,9 +700,9 @@ void TReminderForm::actOpenExecute()
 {
     for (TRemindingItemInfo* info : SelectedInfos()) {
         if (info->EventTaskType == TEventOrTaskType::eottEvent)
-            TEditInfoBaseForm::ExecuteForEdit(qApp, TEvent::InfoClass(), info->InfoID, info->EventItemID);
+            TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), info->InfoID, info->EventItemID));
         else
-            TEditInfoBaseForm::ExecuteForEdit(qApp, TTask::InfoClass(), info->InfoID, NullID);
+            TEditInfoForms::Open(TEditInfoRequest::ForEdit(TTask::InfoClass(), info->InfoID));
     }
 }
 

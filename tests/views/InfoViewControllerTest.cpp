@@ -32,13 +32,15 @@ public:
 // Records what the editors are asked to open.
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Calls << QStringLiteral("edit %1 %2 %3").arg(AInfoClass->ClassName()).arg(AInfoID).arg(AFolderID);
-    }
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t AFolderID, const TInitNewInfoObjectProc&) override
-    {
-        Calls << QStringLiteral("new %1 %2").arg(AInfoClass->ClassName()).arg(AFolderID);
+        if (ARequest.New)
+            Calls << QStringLiteral("new %1 %2").arg(ARequest.InfoClass->ClassName()).arg(ARequest.FolderID);
+        else
+            Calls << QStringLiteral("edit %1 %2 %3")
+                         .arg(ARequest.InfoClass->ClassName())
+                         .arg(ARequest.InfoID)
+                         .arg(ARequest.FolderID);
     }
     QStringList Calls;
 };
@@ -79,7 +81,7 @@ protected:
     {
         TViewsFileTest::SetUp();
         FOpener = std::make_shared<TRecordingOpener>();
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
         FUI = std::make_shared<TFakeControllerUI>();
         TInfoViewController::SetControllerUI(FUI);
     }
@@ -224,10 +226,10 @@ TEST_F(InfoViewControllerTest, APendingRowThatCannotBeSavedOpensNoEditor)
 
 TEST_F(InfoViewControllerTest, WithoutAnInstalledEditorOpeningRaisesAndTheRegistryIsEmpty)
 {
-    TEditInfoBaseForm::SetOpener(nullptr);
-    EXPECT_THROW(TEditInfoBaseForm::ExecuteForEdit(nullptr, TNote::InfoClass(), 1, NullID), EInvalidOperation);
-    EXPECT_THROW(TEditInfoBaseForm::ExecuteForNew(nullptr, TNote::InfoClass(), NullID), EInvalidOperation);
-    EXPECT_THROW(TEditInfoBaseForm::ExecuteForEdit(nullptr, nullptr, 1, NullID), EArgumentException);
+    TEditInfoForms::SetOpener(nullptr);
+    EXPECT_THROW(TEditInfoForms::Open(TEditInfoRequest::ForEdit(TNote::InfoClass(), 1)), EInvalidOperation);
+    EXPECT_THROW(TEditInfoForms::Open(TEditInfoRequest::ForNew(TNote::InfoClass())), EInvalidOperation);
+    EXPECT_THROW(TEditInfoForms::Open(TEditInfoRequest::ForEdit(nullptr, 1)), EArgumentException);
     EXPECT_TRUE(TEditInfoFormRegistry::Sole()->Forms().isEmpty());
     EXPECT_TRUE(TEditInfoFormRegistry::Sole()->CloseAllQuery());
 }
@@ -480,7 +482,7 @@ protected:
         RegisterViewUnits();
         LoginAs(QStringLiteral("ALICE"));
         FOpener = std::make_shared<TRecordingOpener>();
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
         FUI = std::make_shared<TFakeControllerUI>();
         TInfoViewController::SetControllerUI(FUI);
     }

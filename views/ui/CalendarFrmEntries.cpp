@@ -283,12 +283,12 @@ void TCalendarForm::NewEventOfKind(TNewEventKind AKind)
     const TDateTime selFinish = FschdlrMain->SelectionFinish();
     const TCalendarViewKind viewKind = FCalendarViewKind;
     const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID());
-    TEditInfoBaseForm::ExecuteForNew(this, TEvent::InfoClass(), folder,
-                                     [AKind, viewKind, selStart, selFinish](TInfoObject* ANew) {
-                                         if (auto* event = dynamic_cast<TEvent*>(ANew))
-                                             TCalendarEntryRules::InitNewEvent(*event, AKind, viewKind, selStart,
-                                                                               selFinish, TNewEventTimeContext::Current());
-                                     });
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(
+        TEvent::InfoClass(), folder, [AKind, viewKind, selStart, selFinish](TInfoObject* ANew) {
+            if (auto* event = dynamic_cast<TEvent*>(ANew))
+                TCalendarEntryRules::InitNewEvent(*event, AKind, viewKind, selStart, selFinish,
+                                                  TNewEventTimeContext::Current());
+        }));
 }
 
 void TCalendarForm::NewEvent()
@@ -311,20 +311,20 @@ void TCalendarForm::NewTask()
     const TDateTime selStart = FschdlrMain->SelectionStart();
     const TDateTime selFinish = FschdlrMain->SelectionFinish();
     const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID());
-    TEditInfoBaseForm::ExecuteForNew(this, TTask::InfoClass(), folder, [selStart, selFinish](TInfoObject* ANew) {
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TTask::InfoClass(), folder, [selStart, selFinish](TInfoObject* ANew) {
         if (auto* task = dynamic_cast<TTask*>(ANew))
             TCalendarEntryRules::InitNewTask(*task, selStart, selFinish);
-    });
+    }));
 }
 
 void TCalendarForm::NewDiary()
 {
     const TDateTime selStart = FschdlrMain->SelectionStart();
     const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(TDiary::InfoClass()->InfoTypeID());
-    TEditInfoBaseForm::ExecuteForNew(this, TDiary::InfoClass(), folder, [selStart](TInfoObject* ANew) {
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TDiary::InfoClass(), folder, [selStart](TInfoObject* ANew) {
         if (auto* diary = dynamic_cast<TDiary*>(ANew))
             TCalendarEntryRules::InitNewDiary(*diary, selStart);
-    });
+    }));
 }
 
 // ----- Opening
@@ -335,7 +335,7 @@ void TCalendarForm::OpenEntry(const TSchedulerEntry& AEntry)
     if (id == NullID)
         return;
     if (IsTask(AEntry)) {
-        TEditInfoBaseForm::ExecuteForEdit(this, TTask::InfoClass(), id, NullID);
+        TEditInfoForms::Open(TEditInfoRequest::ForEdit(TTask::InfoClass(), id));
         return;
     }
     if (TXoCxSchedulerStorage::IsRecurrenceEvent(AEntry)) {
@@ -348,12 +348,12 @@ void TCalendarForm::OpenEntry(const TSchedulerEntry& AEntry)
         if (!TQueryEditEventKindForm::Execute(name, kind, this))
             return;
         if (kind == TEditEventKind::eekEventItem) {
-            TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), id,
-                                              QVariant(TXoCxSchedulerStorage::GetScheduledTime(AEntry)), NullID);
+            TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), id, NullID,
+                                                           QVariant(TXoCxSchedulerStorage::GetScheduledTime(AEntry))));
             return;
         }
     }
-    TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), id, NullID);
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), id));
 }
 
 void TCalendarForm::OpenEntries()
@@ -368,8 +368,8 @@ void TCalendarForm::OpenSeries()
     CheckIfRecordsDeletedByOtherUser();
     for (const TSchedulerEntry& entry : SelectedEntries())
         if (!IsTask(entry) && TXoCxSchedulerStorage::IsRecurrenceEvent(entry))
-            TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), TXoCxSchedulerStorage::GetEventID(entry),
-                                              NullID);
+            TEditInfoForms::Open(
+                TEditInfoRequest::ForEdit(TEvent::InfoClass(), TXoCxSchedulerStorage::GetEventID(entry)));
 }
 
 void TCalendarForm::OpenThisOccurrence()
@@ -377,8 +377,9 @@ void TCalendarForm::OpenThisOccurrence()
     CheckIfRecordsDeletedByOtherUser();
     for (const TSchedulerEntry& entry : SelectedEntries())
         if (!IsTask(entry) && TXoCxSchedulerStorage::IsRecurrenceEvent(entry))
-            TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), TXoCxSchedulerStorage::GetEventID(entry),
-                                              QVariant(TXoCxSchedulerStorage::GetScheduledTime(entry)), NullID);
+            TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(),
+                                                           TXoCxSchedulerStorage::GetEventID(entry), NullID,
+                                                           QVariant(TXoCxSchedulerStorage::GetScheduledTime(entry))));
 }
 
 void TCalendarForm::SchedulerOpenRequested(int AEntryIndex)

@@ -141,7 +141,7 @@ TCalendarTaskPaneFrame::TCalendarTaskPaneFrame(QWidget* AOwner, TBare)
 }
 
 TCalendarTaskPaneFrame::TCalendarTaskPaneFrame(QWidget* AOwner,
-                                               TGetCalendarViewDateRangeEvent AOnGetCalendarViewDateRange,
+                                               TGetCalendarViewDateRangeProc AOnGetCalendarViewDateRange,
                                                ICalendarViewAction* ACalendarViewAction)
     : TqvBaseFrame(AOwner), FOnGetCalendarViewDateRange(std::move(AOnGetCalendarViewDateRange)),
       FCalendarViewAction(ACalendarViewAction), FdsInfo(std::make_unique<TDataSource>())
@@ -851,11 +851,11 @@ void TCalendarTaskPaneFrame::NewTaskAt(bool AAsSibling)
     TDomainObjectPtr<TTask> task = TTask::Create(id, false);
     const int32_t parent = AAsSibling ? task->ParentID() : task->Key();
     const TIntegerDynArray folders = task->Folders()->IDs();
-    TEditInfoBaseForm::ExecuteForNew(this, TTask::InfoClass(), NullID, [parent, folders](TInfoObject* ANew) {
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TTask::InfoClass(), NullID, [parent, folders](TInfoObject* ANew) {
         ANew->SetParentID(parent);
         ANew->Folders()->Clear();
         ANew->Folders()->Add(folders);
-    });
+    }));
 }
 
 void TCalendarTaskPaneFrame::CompleteTask(int32_t ATaskID)

@@ -41,12 +41,12 @@ class TqvGridItem;
 class TqvGridView;
 
 // The first and last day the calendar shows.
-using TGetCalendarViewDateRangeEvent = std::function<void(TDateTime& AFirstDay, TDateTime& ALastDay)>;
+using TGetCalendarViewDateRangeProc = std::function<void(TDateTime& AFirstDay, TDateTime& ALastDay)>;
 
 class TCalendarTaskPaneFrame : public TqvBaseFrame, public IAppLanguageChangedListener, public IOptionsObserver {
     Q_OBJECT
 public:
-    TCalendarTaskPaneFrame(QWidget* AOwner, TGetCalendarViewDateRangeEvent AOnGetCalendarViewDateRange,
+    TCalendarTaskPaneFrame(QWidget* AOwner, TGetCalendarViewDateRangeProc AOnGetCalendarViewDateRange,
                            ICalendarViewAction* ACalendarViewAction);
     // A bare pane as designed, only to read its default layout.
     static TCalendarTaskPaneFrame* CreateForGetDefaultGridViewSetting(QWidget* AOwner);
@@ -152,7 +152,7 @@ private:
     template <class F> void RunCommand(F&& ACommand);
 
     bool FBare = false;
-    TGetCalendarViewDateRangeEvent FOnGetCalendarViewDateRange;
+    TGetCalendarViewDateRangeProc FOnGetCalendarViewDateRange;
     ICalendarViewAction* FCalendarViewAction = nullptr;
     bool FRequireRemoveOnOptionsModifiedEvent = false;
     bool FApplyingTreeLayout = false;

@@ -7,14 +7,7 @@
 #include "XoOpPrompts.h"
 #include "qvTypes.h"
 
-#include <QCoreApplication>
-
 namespace {
-
-QObject* ApplicationOwner()
-{
-    return QCoreApplication::instance();
-}
 
 TDomainObjectPtr<> LoadEvent(int32_t AEventID, bool AOnline)
 {
@@ -63,13 +56,13 @@ void TEventViewController::EditOne(int32_t AEventID, int32_t AFolderID)
         if (kind == TEditEventKind::eekEventItem) {
             const TDateTime scheduled = OccurrenceTime(*event, CurrentTime());
             if (scheduled != NullDateTime) {
-                TEditInfoBaseForm::ExecuteForEdit(ApplicationOwner(), TEvent::InfoClass(), AEventID,
-                                                  QVariant(scheduled), AFolderID);
+                TEditInfoForms::Open(
+                    TEditInfoRequest::ForEdit(TEvent::InfoClass(), AEventID, AFolderID, QVariant(scheduled)));
                 return;
             }
         }
     }
-    TEditInfoBaseForm::ExecuteForEdit(ApplicationOwner(), TEvent::InfoClass(), AEventID, AFolderID);
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), AEventID, AFolderID));
 }
 
 void TEventViewController::EditInfo(int32_t AFolderID)

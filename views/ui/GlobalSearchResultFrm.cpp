@@ -24,8 +24,8 @@
 #include "qvUIUtils.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -550,7 +550,7 @@ void TGlobalSearchResultForm::EditInfo()
     if (!infoClass)
         return;
     TXoOtherUserDeletedRecordMgr::CheckIfRecordDeletedByOtherUser(infoClass->DomainClass(), row.ID, true, true);
-    TEditInfoBaseForm::ExecuteForEdit(QApplication::instance(), infoClass, row.ID, NullID);
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(infoClass, row.ID));
 }
 
 void TGlobalSearchResultForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)

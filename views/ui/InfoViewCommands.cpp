@@ -34,7 +34,6 @@
 #include "qvUIUtils.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,7 +405,7 @@ void TInfoViewBaseForm::RestoreTreeSelection(const TIntegerDynArray& AIDs)
 
 void TInfoViewBaseForm::DoInsertInfo()
 {
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FFolderID);
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(GetInfoClass(), FFolderID));
 }
 
 void TInfoViewBaseForm::DoEditInfo()
@@ -486,14 +485,13 @@ void TInfoViewBaseForm::DoInsertChildInfo()
         folders.append(
             {baseFolders->Folders(i)->ID(), baseFolders->Folders(i)->Name(), baseFolders->Folders(i)->IsDefault()});
     loaded.reset();
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FFolderID,
-                                     [parentID, folders](TInfoObject* ANew) {
-                                         ANew->SetParentID(parentID);
-                                         TInfoFolders* newFolders = ANew->Folders();
-                                         newFolders->Clear();
-                                         for (const TFolderEntry& folder : folders)
-                                             newFolders->Add(folder.ID, folder.Name, folder.IsDefault);
-                                     });
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(GetInfoClass(), FFolderID, [parentID, folders](TInfoObject* ANew) {
+        ANew->SetParentID(parentID);
+        TInfoFolders* newFolders = ANew->Folders();
+        newFolders->Clear();
+        for (const TFolderEntry& folder : folders)
+            newFolders->Add(folder.ID, folder.Name, folder.IsDefault);
+    }));
 }
 
 void TInfoViewBaseForm::DoInsertSameLevelInfo()
@@ -509,8 +507,8 @@ void TInfoViewBaseForm::DoInsertSameLevelInfo()
         return;
     const int32_t parentID = base->ParentID();
     loaded.reset();
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FFolderID,
-                                     [parentID](TInfoObject* ANew) { ANew->SetParentID(parentID); });
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(GetInfoClass(), FFolderID,
+                                                  [parentID](TInfoObject* ANew) { ANew->SetParentID(parentID); }));
 }
 
 void TInfoViewBaseForm::DoIndent()
@@ -884,15 +882,14 @@ void TInfoViewBaseForm::DoImportFromFile()
     TOnScopeExit finally([this] { FToBeImportedFile.clear(); });
     QFont font;
     GetDefaultImportFont(font);
-    TEditInfoBaseForm::ExecuteForNew(QCoreApplication::instance(), GetInfoClass(), FFolderID,
-                                     [fileName, font](TInfoObject* ANew) {
-                                         const QString comment = ANew->InfoClassType()->GetCommentFieldName();
-                                         ANew->EnsureEditMode();
-                                         TRichViewUtils::ImportFromFile(fileName, *ANew->DataHolder()->DataSet(), &font,
-                                                                        comment + QStringLiteral("PlainText"),
-                                                                        comment + QStringLiteral("Brief"), comment);
-                                         ANew->SetModified(true);
-                                     });
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(GetInfoClass(), FFolderID, [fileName, font](TInfoObject* ANew) {
+        const QString comment = ANew->InfoClassType()->GetCommentFieldName();
+        ANew->EnsureEditMode();
+        TRichViewUtils::ImportFromFile(fileName, *ANew->DataHolder()->DataSet(), &font,
+                                       comment + QStringLiteral("PlainText"), comment + QStringLiteral("Brief"),
+                                       comment);
+        ANew->SetModified(true);
+    }));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -131,7 +131,7 @@ TTodayEventTaskViewBaseFrame::TTodayEventTaskViewBaseFrame(QWidget* AOwner) : Tq
                 return;
             if (FDataSet)
                 FDataSet->CheckIfRecordDeletedByOtherUser(id, true);
-            TEditInfoBaseForm::ExecuteForEdit(this, GetInfoClass(), id, NullID);
+            TEditInfoForms::Open(TEditInfoRequest::ForEdit(GetInfoClass(), id));
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
@@ -212,7 +212,7 @@ void TTodayEventTaskViewBaseFrame::OpenRecord(const QModelIndex& AIndex)
         return;
     if (FDataSet)
         FDataSet->CheckIfRecordDeletedByOtherUser(id, true);
-    TEditInfoBaseForm::ExecuteForEdit(this, GetInfoClass(), id, NullID);
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(GetInfoClass(), id));
 }
 
 bool TTodayEventTaskViewBaseFrame::CanShowPopup() const
@@ -316,8 +316,8 @@ bool TTodayEventTaskViewBaseFrame::eventFilter(QObject* AWatched, QEvent* AEvent
             auto* mouse = static_cast<QMouseEvent*>(AEvent);
             if (mouse->button() == Qt::LeftButton && !view->indexAt(mouse->position().toPoint()).isValid()) {
                 TInfoClass infoClass = GetInfoClass();
-                TEditInfoBaseForm::ExecuteForNew(this, infoClass,
-                                                 TInfoTypeMgr::Sole()->GetDefaultFolderID(infoClass->InfoTypeID()));
+                TEditInfoForms::Open(TEditInfoRequest::ForNew(
+                    infoClass, TInfoTypeMgr::Sole()->GetDefaultFolderID(infoClass->InfoTypeID())));
             }
             return true;
         }
@@ -456,16 +456,16 @@ void TTodayEventViewFrame::OpenRecord(const QModelIndex& AIndex)
     TDomainObjectPtr<> object = TEvent::ClassType()->Create(id, false);
     auto* event = static_cast<TEvent*>(object.get());
     if (event->RecurrencePattern() == TRecurrencePattern::rpOnce) {
-        TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), id, NullID);
+        TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), id));
         return;
     }
     TEditEventKind kind = TEditEventKind::eekEvent;
     if (!TQueryEditEventKindForm::Execute(event->DisplayName(), kind, this))
         return;
     if (kind == TEditEventKind::eekEventItem)
-        TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), id, QVariant(scheduled), NullID);
+        TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), id, NullID, QVariant(scheduled)));
     else
-        TEditInfoBaseForm::ExecuteForEdit(this, TEvent::InfoClass(), id, NullID);
+        TEditInfoForms::Open(TEditInfoRequest::ForEdit(TEvent::InfoClass(), id));
 }
 
 // ---- TTodayTaskViewFrame ------------------------------------------------------------------------

@@ -313,38 +313,38 @@ void TTodayForm::InitNewTask(TInfoObject* AInfoObject, TDateTime AToday)
 
 namespace {
 
-void NewRecord(QObject* AOwner, TInfoClass AInfoClass, const TInitNewInfoObjectProc& AInit = {})
+void NewRecord(TInfoClass AInfoClass, const TInitNewInfoObjectProc& AInit = {})
 {
-    TEditInfoBaseForm::ExecuteForNew(AOwner, AInfoClass,
-                                     TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoClass->InfoTypeID()), AInit);
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(
+        AInfoClass, TInfoTypeMgr::Sole()->GetDefaultFolderID(AInfoClass->InfoTypeID()), AInit));
 }
 
 } // namespace
 
 void TTodayForm::NewEvent()
 {
-    NewRecord(this, TEvent::InfoClass());
+    NewRecord(TEvent::InfoClass());
 }
 
 void TTodayForm::NewWholeDayEvent()
 {
-    NewRecord(this, TEvent::InfoClass(), &TTodayForm::InitNewWholeDayEvent);
+    NewRecord(TEvent::InfoClass(), &TTodayForm::InitNewWholeDayEvent);
 }
 
 void TTodayForm::NewRecurrenceEvent()
 {
-    NewRecord(this, TEvent::InfoClass(), &TTodayForm::InitNewRecurrenceEvent);
+    NewRecord(TEvent::InfoClass(), &TTodayForm::InitNewRecurrenceEvent);
 }
 
 void TTodayForm::NewTask()
 {
     const TDateTime today = FToday;
-    NewRecord(this, TTask::InfoClass(), [today](TInfoObject* AInfoObject) { InitNewTask(AInfoObject, today); });
+    NewRecord(TTask::InfoClass(), [today](TInfoObject* AInfoObject) { InitNewTask(AInfoObject, today); });
 }
 
 void TTodayForm::NewDiary()
 {
-    NewRecord(this, TDiary::InfoClass());
+    NewRecord(TDiary::InfoClass());
 }
 
 // ---- Page

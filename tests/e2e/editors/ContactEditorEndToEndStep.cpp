@@ -44,7 +44,7 @@ int32_t FirstContactID()
 TEditContactForm* OpenContact(int32_t AID)
 {
     return dynamic_cast<TEditContactForm*>(
-        TEditInfoBaseFrm::ExecuteForEdit(nullptr, TContact::InfoClass(), AID, NullID));
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), AID)));
 }
 
 void Settle()

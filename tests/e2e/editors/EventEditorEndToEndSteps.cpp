@@ -40,8 +40,8 @@ enum class TShownPage { General, Recurrence, Comment };
 
 void CaptureEditor(TEndToEndRun& ARun, int32_t AKey, const QString& AName, TShownPage APage)
 {
-    auto* form = dynamic_cast<TEditEventForm*>(
-        TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, QVariant(), NullID));
+    auto* form =
+        dynamic_cast<TEditEventForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TEvent::InfoClass(), AKey)));
     if (!form)
         return;
     // the Comment page's two tool bars want the width of the task editor

@@ -39,7 +39,7 @@ void Settle()
 // Opens the record's editor, captures it and closes it unasked.
 void CaptureEditor(TEndToEndRun& ARun, TInfoClass AInfoClass, int32_t AInfoID, const QString& AName)
 {
-    TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, AInfoClass, AInfoID, NullID);
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AInfoClass, AInfoID));
     if (!form)
         return;
     form->resize(700, 520);

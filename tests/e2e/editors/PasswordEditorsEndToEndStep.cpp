@@ -14,7 +14,7 @@ namespace {
 void Capture(TEndToEndRun& ARun, TInfoClass AClass, const QString& AName)
 {
     auto* form = dynamic_cast<TEditPasswordObjectForm*>(
-        TEditInfoBaseFrm::ExecuteForNew(nullptr, AClass, NullID, [AClass](TInfoObject* ARecord) {
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(AClass, NullID, [AClass](TInfoObject* ARecord) {
             if (auto* password = dynamic_cast<TPassword*>(ARecord)) {
                 password->SetTitle(QStringLiteral("Online bank"));
                 password->SetPassword(QStringLiteral("Tr0ub4dor&3"));
@@ -22,7 +22,7 @@ void Capture(TEndToEndRun& ARun, TInfoClass AClass, const QString& AName)
                 mail->SetEmailAddress(QStringLiteral("ann@example.com"));
             }
             (void)AClass;
-        }));
+        })));
     if (!form)
         return;
     form->resize(560, 520);
@@ -53,7 +53,7 @@ void CaptureAllFieldsPage(TEndToEndRun& ARun, const QString& AName)
     if (key == NullID)
         return;
     auto* form = dynamic_cast<TEditPasswordObjectForm*>(
-        TEditInfoBaseFrm::ExecuteForEdit(nullptr, TPassword::InfoClass(), key, QVariant(), NullID));
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TPassword::InfoClass(), key)));
     if (!form || !form->tsAllFields)
         return;
     form->resize(560, 520);

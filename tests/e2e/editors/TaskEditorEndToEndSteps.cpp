@@ -50,7 +50,7 @@ void Settle()
 void CaptureEditorPage(TEndToEndRun& ARun, int32_t AKey, QWidget* (TEditTaskForm::*APage)() const,
                        const QString& AStep)
 {
-    QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID);
+    QPointer<TEditInfoBaseForm> form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TTask::InfoClass(), AKey));
     auto* editor = qobject_cast<TEditTaskForm*>(form.data());
     if (!editor)
         return;
@@ -78,7 +78,8 @@ void RegisterTaskEditorEndToEndSteps()
             ATask.SetRemindSpecialTime(today + 2 + EncodeTime(9, 0, 0, 0));
             ATask.SetTotalWorkMinutes(600);
         });
-        QPointer<TEditInfoBaseFrm> form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), key, NullID);
+        QPointer<TEditInfoBaseForm> form =
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TTask::InfoClass(), key));
         auto* editor = qobject_cast<TEditTaskForm*>(form.data());
         if (!editor)
             return;

@@ -124,41 +124,40 @@ struct TCommentEditor {
     const char* Table;
     TDomainObjectPtr<> (*Load)(int32_t);
     int32_t (*NewRecord)();
-    TqvDBRichViewEdit* (*Box)(TEditInfoBaseFrm&);
-    TqvDBRichViewEdit* (*Page)(TEditInfoBaseFrm&);
-    void (*ShowPage)(TEditInfoBaseFrm&);
-    TEventTaskAttachmentFrame* (*Attachments)(TEditInfoBaseFrm&);
+    TqvDBRichViewEdit* (*Box)(TEditInfoBaseForm&);
+    TqvDBRichViewEdit* (*Page)(TEditInfoBaseForm&);
+    void (*ShowPage)(TEditInfoBaseForm&);
+    TEventTaskAttachmentFrame* (*Attachments)(TEditInfoBaseForm&);
 };
 
-TEditEventForm& AsEvent(TEditInfoBaseFrm& AForm)
+TEditEventForm& AsEvent(TEditInfoBaseForm& AForm)
 {
     return dynamic_cast<TEditEventForm&>(AForm);
 }
 
-TEditTaskForm& AsTask(TEditInfoBaseFrm& AForm)
+TEditTaskForm& AsTask(TEditInfoBaseForm& AForm)
 {
     return dynamic_cast<TEditTaskForm&>(AForm);
 }
 
 const TCommentEditor Editors[] = {
     {"Event", &TEvent::InfoClass, "T_Event", [](int32_t AKey) { return TEvent::ClassType()->Create(AKey, false); },
-     [] { return NewEvent(); },
-     [](TEditInfoBaseFrm& AForm) { return AsEvent(AForm).edtComment1; },
-     [](TEditInfoBaseFrm& AForm) { return AsEvent(AForm).edtComment2; },
-     [](TEditInfoBaseFrm& AForm) { AsEvent(AForm).pcMain->setCurrentWidget(AsEvent(AForm).tsComment); },
-     [](TEditInfoBaseFrm& AForm) { return AsEvent(AForm).AttachmentFrame(); }},
+     [] { return NewEvent(); }, [](TEditInfoBaseForm& AForm) { return AsEvent(AForm).edtComment1; },
+     [](TEditInfoBaseForm& AForm) { return AsEvent(AForm).edtComment2; },
+     [](TEditInfoBaseForm& AForm) { AsEvent(AForm).pcMain->setCurrentWidget(AsEvent(AForm).tsComment); },
+     [](TEditInfoBaseForm& AForm) { return AsEvent(AForm).AttachmentFrame(); }},
     {"Task", &TTask::InfoClass, "T_Task", [](int32_t AKey) { return TTask::ClassType()->Create(AKey, false); },
-     &NewTask, [](TEditInfoBaseFrm& AForm) { return AsTask(AForm).edtComment1(); },
-     [](TEditInfoBaseFrm& AForm) { return AsTask(AForm).edtComment2(); },
-     [](TEditInfoBaseFrm& AForm) { AsTask(AForm).pcMain()->setCurrentWidget(AsTask(AForm).tsComment()); },
-     [](TEditInfoBaseFrm& AForm) { return AsTask(AForm).AttachmentFrame(); }},
+     &NewTask, [](TEditInfoBaseForm& AForm) { return AsTask(AForm).edtComment1(); },
+     [](TEditInfoBaseForm& AForm) { return AsTask(AForm).edtComment2(); },
+     [](TEditInfoBaseForm& AForm) { AsTask(AForm).pcMain()->setCurrentWidget(AsTask(AForm).tsComment()); },
+     [](TEditInfoBaseForm& AForm) { return AsTask(AForm).AttachmentFrame(); }},
 };
 
 class CommentPageTest : public TEditorsFileTest {
 protected:
-    static TEditInfoBaseFrm* Open(TInfoClass AClass, int32_t AKey, const QVariant& AExtData = {})
+    static TEditInfoBaseForm* Open(TInfoClass AClass, int32_t AKey, const QVariant& AExtData = {})
     {
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, AClass, AKey, AExtData, NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AClass, AKey, NullID, AExtData));
         EXPECT_NE(form, nullptr);
         if (form) {
             form->resize(760, 600);
@@ -167,7 +166,7 @@ protected:
         }
         return form;
     }
-    static void Close(TEditInfoBaseFrm* AForm)
+    static void Close(TEditInfoBaseForm* AForm)
     {
         AForm->Close();
         Settle();
@@ -181,7 +180,7 @@ class CommentPageKindTest : public CommentPageTest, public ::testing::WithParamI
 TEST_P(CommentPageKindTest, TheCommentPageHoldsTheFullEditorAndTheFirstPageTheSmallBox)
 {
     const TCommentEditor& kind = GetParam();
-    TEditInfoBaseFrm* form = Open(kind.Class(), kind.NewRecord());
+    TEditInfoBaseForm* form = Open(kind.Class(), kind.NewRecord());
     ASSERT_NE(form, nullptr);
 
     // the small box is made with the window: no tool bars, no strip
@@ -225,7 +224,7 @@ TEST_P(CommentPageKindTest, FormattedTextTypedOnTheCommentPageIsStoredAndReloads
 {
     const TCommentEditor& kind = GetParam();
     const int32_t key = kind.NewRecord();
-    TEditInfoBaseFrm* form = Open(kind.Class(), key);
+    TEditInfoBaseForm* form = Open(kind.Class(), key);
     ASSERT_NE(form, nullptr);
     kind.ShowPage(*form);
     Settle();
@@ -265,7 +264,7 @@ TEST_P(CommentPageKindTest, AttachmentsAddedOnTheCommentPageAreKeptWithTheRecord
     WriteFile(stored, "agenda");
     WriteFile(linked, "budget");
     const int32_t key = kind.NewRecord();
-    TEditInfoBaseFrm* form = Open(kind.Class(), key);
+    TEditInfoBaseForm* form = Open(kind.Class(), key);
     ASSERT_NE(form, nullptr);
     kind.ShowPage(*form);
     Settle();

@@ -107,13 +107,13 @@ protected:
     }
     static TEditContactForm* NewContactForm(const TInitNewInfoObjectProc& AInit = {})
     {
-        auto* form = dynamic_cast<TEditContactForm*>(
-            TEditInfoBaseFrm::CreateForNew(TContact::InfoClass(), NullID, {}, AInit));
+        auto* form =
+            dynamic_cast<TEditContactForm*>(TEditInfoBaseForm::CreateForNew(TContact::InfoClass(), NullID, {}, AInit));
         return form;
     }
     static TEditContactForm* EditContactForm(int32_t AID)
     {
-        return dynamic_cast<TEditContactForm*>(TEditInfoBaseFrm::CreateForEdit(TContact::InfoClass(), AID));
+        return dynamic_cast<TEditContactForm*>(TEditInfoBaseForm::CreateForEdit(TContact::InfoClass(), AID));
     }
     static void Link(TInfoClass AInfoClass, int32_t AID, int32_t AContactID, bool ALink = true)
     {
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(ContactEditorTest, TheContactEditorIsRegisteredForContacts)
 {
-    EXPECT_TRUE(TEditInfoBaseFrm::IsEditInfoFormRegistered(TContact::InfoClass()));
+    EXPECT_TRUE(TEditInfoBaseForm::IsEditInfoFormRegistered(TContact::InfoClass()));
     EXPECT_EQ(TInfoDetailsFrame::GetInfoDetailsFrameClass(TContact::ClassType()),
               TInfoDetailsFrameClassOf<TContactAllFieldsFrame>::Class());
 }

@@ -104,16 +104,15 @@ TEST(StickyNoteArrangementTest, ANewWindowGoesBelowTheRightMostOfTwoAtTheTopRigh
     const QRect area(0, 0, 1280, 770);
     const QRect rightMost(1280 - 20 - 150, 20, 150, 80);
     const QRect beside(rightMost.left() - 20 - 150, 20, 150, 80);
-    const QPoint place = TStickyNoteArrangement::Place({beside, rightMost}, QSize(100, 60), area);
+    const QPoint place = TDesktopStickyNoteArranger::Place({beside, rightMost}, QSize(100, 60), area);
     EXPECT_EQ(place, QPoint(rightMost.left(), rightMost.top() + 80 + 20));
 }
 
 TEST(StickyNoteArrangementTest, OnAnEmptyDesktopTheTopRightCornerOfTheWorkArea)
 {
-    EXPECT_EQ(TStickyNoteArrangement::Place({}, QSize(100, 60), QRect(0, 0, 1280, 770)), QPoint(1160, 20));
+    EXPECT_EQ(TDesktopStickyNoteArranger::Place({}, QSize(100, 60), QRect(0, 0, 1280, 770)), QPoint(1160, 20));
     // a work area beside a panel and a monitor left of the primary one
-    EXPECT_EQ(TStickyNoteArrangement::Place({}, QSize(100, 60), QRect(-1920, 40, 1920, 1000)),
-              QPoint(-120, 60));
+    EXPECT_EQ(TDesktopStickyNoteArranger::Place({}, QSize(100, 60), QRect(-1920, 40, 1920, 1000)), QPoint(-120, 60));
 }
 
 TEST(StickyNoteArrangementTest, TheOrderTriesHigherWindowsFirstAndRightMostBeforeThoseBeside)
@@ -121,15 +120,15 @@ TEST(StickyNoteArrangementTest, TheOrderTriesHigherWindowsFirstAndRightMostBefor
     const QRect top(1000, 20, 100, 50);
     const QRect below(1000, 200, 100, 50);
     const QRect left(500, 20, 100, 50);
-    EXPECT_EQ(TStickyNoteArrangement::Sorted({below, left, top}), (QList<QRect>{top, below, left}));
+    EXPECT_EQ(TDesktopStickyNoteArranger::Sorted({below, left, top}), (QList<QRect>{top, below, left}));
     // The rule is no strict order: a chain where the pairs disagree still
     // sorts, deterministically.
     const QRect a(0, 300, 100, 50);
     const QRect b(80, 0, 100, 50);
     const QRect c(170, 100, 100, 50);
-    const QList<QRect> once = TStickyNoteArrangement::Sorted({a, b, c});
+    const QList<QRect> once = TDesktopStickyNoteArranger::Sorted({a, b, c});
     EXPECT_EQ(once.size(), 3);
-    EXPECT_EQ(TStickyNoteArrangement::Sorted({a, b, c}), once);
+    EXPECT_EQ(TDesktopStickyNoteArranger::Sorted({a, b, c}), once);
 }
 
 TEST(StickyNoteArrangementTest, RandomLayoutsNeverOverlapAPlacedWindowWhereThereIsRoom)
@@ -143,7 +142,7 @@ TEST(StickyNoteArrangementTest, RandomLayoutsNeverOverlapAPlacedWindowWhereThere
             placed << QRect(random.bounded(-100, 1600), random.bounded(-100, 1000), random.bounded(20, 300),
                             random.bounded(20, 200));
         const QSize size(random.bounded(20, 200), random.bounded(20, 120));
-        const QPoint place = TStickyNoteArrangement::Place(placed, size, area);
+        const QPoint place = TDesktopStickyNoteArranger::Place(placed, size, area);
         const QRect candidate(place, size);
         // either free of every placed window, or the fallback corner
         bool free = true;

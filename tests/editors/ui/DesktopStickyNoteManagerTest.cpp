@@ -67,13 +67,12 @@ private:
 // Records which editors would open.
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, int32_t) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Opened << QStringLiteral("edit %1 %2").arg(AInfoClass->InfoTypeName()).arg(AInfoID);
-    }
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc&) override
-    {
-        Opened << QStringLiteral("new %1").arg(AInfoClass->InfoTypeName());
+        if (ARequest.New)
+            Opened << QStringLiteral("new %1").arg(ARequest.InfoClass->InfoTypeName());
+        else
+            Opened << QStringLiteral("edit %1 %2").arg(ARequest.InfoClass->InfoTypeName()).arg(ARequest.InfoID);
     }
     QStringList Opened;
 };
@@ -86,7 +85,7 @@ protected:
         TMultiUserFileTest::SetUp();
         LoginAs(QStringLiteral("ALICE"));
         TInfoTypeMgr::Sole();
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
     }
     void TearDown() override
     {

@@ -150,7 +150,7 @@ protected:
     static TEditEventForm* Open(int32_t AKey, const QVariant& AExtData = {})
     {
         auto* form = dynamic_cast<TEditEventForm*>(
-            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), AKey, AExtData, NullID));
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TEvent::InfoClass(), AKey, NullID, AExtData)));
         EXPECT_NE(form, nullptr);
         return form;
     }
@@ -474,8 +474,8 @@ TEST_F(EditEventFrmTest, InvalidRecurrenceSettingsKeepTheRecurrencePageAndStopTh
 
 TEST_F(EditEventFrmTest, ANewRecurringEventOpensOnTheRecurrencePage)
 {
-    auto* form = dynamic_cast<TEditEventForm*>(TEditInfoBaseFrm::ExecuteForNew(
-        nullptr, TEvent::InfoClass(), NullID, [](TInfoObject* ARecord) { MakeDaily(*static_cast<TEvent*>(ARecord)); }));
+    auto* form = dynamic_cast<TEditEventForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(
+        TEvent::InfoClass(), NullID, [](TInfoObject* ARecord) { MakeDaily(*static_cast<TEvent*>(ARecord)); })));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->pcMain->currentWidget(), form->tsRecurrence);
     ASSERT_NE(form->RecurrenceSettingFrame(), nullptr);
@@ -544,8 +544,9 @@ TEST_F(EditEventFrmTest, ALabelDeletedElsewhereSetsTheEditorsLabelToOne)
 
 TEST_F(EditEventFrmTest, TheEditorIsTheRegisteredEventEditorAndANewEventStartsOnTheSubject)
 {
-    EXPECT_TRUE(TEditInfoBaseFrm::IsEditInfoFormRegistered(TEvent::InfoClass()));
-    auto* form = dynamic_cast<TEditEventForm*>(TEditInfoBaseFrm::ExecuteForNew(nullptr, TEvent::InfoClass(), NullID));
+    EXPECT_TRUE(TEditInfoBaseForm::IsEditInfoFormRegistered(TEvent::InfoClass()));
+    auto* form =
+        dynamic_cast<TEditEventForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TEvent::InfoClass())));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->GetFirstFocusControl(), form->edtContent);
     EXPECT_EQ(form->pcMain->currentWidget(), form->tsGeneral);
@@ -648,7 +649,7 @@ protected:
     }
     void TearDown() override
     {
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
         UnregisterEditorsUIUnits();
@@ -674,8 +675,8 @@ TEST_F(EditEventFrmServerTest, AttendeesShowForASharedRecordKeepOneCheckedAndAll
                                      AEvent.SetIsPrivate(false);
                                      AEvent.SetAttendees({20, 21});
                                  });
-    auto* form = dynamic_cast<TEditEventForm*>(
-        TEditInfoBaseFrm::ExecuteForEdit(nullptr, TEvent::InfoClass(), key, QVariant(), NullID));
+    auto* form =
+        dynamic_cast<TEditEventForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TEvent::InfoClass(), key)));
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->peAttendees->isHidden());
     ASSERT_EQ(form->clbAttendees->count(), FUserCount);

@@ -58,14 +58,14 @@ TGeneralFileOptions* General()
 }
 
 // The page control an editor's "All Fields" page sits on.
-QTabWidget* PageControlOf(TEditInfoBaseFrm& AForm)
+QTabWidget* PageControlOf(TEditInfoBaseForm& AForm)
 {
     return AForm.findChild<QTabWidget*>(QStringLiteral("pcMain"));
 }
 
 // The value cell of the first row of the editor's pane bound to the column,
 // and the text it shows.
-QModelIndex ValueCell(TEditInfoBaseFrm& AForm, const char* AField)
+QModelIndex ValueCell(TEditInfoBaseForm& AForm, const char* AField)
 {
     TInfoAllFieldsFrame* pane = AForm.EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
     int row = -1;
@@ -76,12 +76,12 @@ QModelIndex ValueCell(TEditInfoBaseFrm& AForm, const char* AField)
     return row < 0 ? QModelIndex() : pane->RowModel()->IndexOfRow(row, 1);
 }
 
-QString CellText(TEditInfoBaseFrm& AForm, const char* AField)
+QString CellText(TEditInfoBaseForm& AForm, const char* AField)
 {
     return ValueCell(AForm, AField).data(Qt::DisplayRole).toString();
 }
 
-void ShowAllFieldsPage(TEditInfoBaseFrm& AForm)
+void ShowAllFieldsPage(TEditInfoBaseForm& AForm)
 {
     PageControlOf(AForm)->setCurrentWidget(AForm.AllFieldsPage());
 }
@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         General()->SetHidePasswordInView(FHideInViewBefore);
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
         UnregisterPasswordObjectAllFieldsFrames();
@@ -137,9 +137,9 @@ protected:
         record->Save();
         return record->Key();
     }
-    static TEditInfoBaseFrm* Open(TInfoClass AClass, int32_t AKey)
+    static TEditInfoBaseForm* Open(TInfoClass AClass, int32_t AKey)
     {
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForEdit(nullptr, AClass, AKey, QVariant(), NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AClass, AKey));
         EXPECT_NE(form, nullptr);
         return form;
     }
@@ -168,7 +168,7 @@ TEST_F(EditInfoAllFieldsPageTest, KindsWithAPaneHaveTheAllFieldsPageBeforeTheCom
                  {TFavoriteURL::InfoClass(), "FavoriteURLAllFieldsFrame"}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.Pane);
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForNew(nullptr, kind.Class, NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(kind.Class));
         ASSERT_NE(form, nullptr);
         QTabWidget* pages = PageControlOf(*form);
         ASSERT_NE(pages, nullptr);
@@ -197,7 +197,7 @@ TEST_F(EditInfoAllFieldsPageTest, TheEventAndTaskEditorsHaveNoAllFieldsPageThoug
     for (TInfoClass infoClass : {TEvent::InfoClass(), TTask::InfoClass()}) {
         SCOPED_TRACE(infoClass->ClassName().toStdString());
         ASSERT_NE(TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(infoClass->DomainClass()), nullptr);
-        TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForNew(nullptr, infoClass, NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(infoClass));
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->AllFieldsPage(), nullptr);
         EXPECT_EQ(form->GetAllFieldsFrameParent(), nullptr);
@@ -217,7 +217,7 @@ TEST_F(EditInfoAllFieldsPageTest, AKindWithoutAPaneHasNoAllFieldsPage)
 {
     UnregisterPasswordObjectAllFieldsFrames();
     ASSERT_EQ(TInfoAllFieldsFrame::GetInfoAllFieldsFrameClass(TPassword::ClassType()), nullptr);
-    TEditInfoBaseFrm* form = Open(TPassword::InfoClass(), NewPassword(QStringLiteral("Bank"), QStringLiteral("x")));
+    TEditInfoBaseForm* form = Open(TPassword::InfoClass(), NewPassword(QStringLiteral("Bank"), QStringLiteral("x")));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->AllFieldsPage(), nullptr);
     EXPECT_EQ(form->GetAllFieldsFrameParent(), nullptr);
@@ -256,7 +256,7 @@ TEST_F(EditInfoAllFieldsPageTest, ThePageShowsTheRecordAndWhatWasTypedOnTheOther
 
 TEST_F(EditInfoAllFieldsPageTest, AnEditorWithoutARecordLeavesThePaneUnbound)
 {
-    TEditInfoBaseFrm* form = Open(TPassword::InfoClass(), NewPassword(QStringLiteral("Bank"), QStringLiteral("x")));
+    TEditInfoBaseForm* form = Open(TPassword::InfoClass(), NewPassword(QStringLiteral("Bank"), QStringLiteral("x")));
     ASSERT_NE(form, nullptr);
     ShowAllFieldsPage(*form);
     TInfoAllFieldsFrame* pane = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame();
@@ -272,7 +272,7 @@ TEST_F(EditInfoAllFieldsPageTest, SecretsAreMaskedInTheCellsAndTheirEditorsWhile
         SCOPED_TRACE(hide ? "hidden" : "shown");
         General()->SetHidePasswordInView(hide);
         TOptionsNotificationMgr::Sole()->OptionsModified(TOptionsKinds{TOptionsKind::okHidePassword});
-        TEditInfoBaseFrm* form = Open(TPassword::InfoClass(), key);
+        TEditInfoBaseForm* form = Open(TPassword::InfoClass(), key);
         ASSERT_NE(form, nullptr);
         ShowAllFieldsPage(*form);
         EXPECT_EQ(CellText(*form, "C_Password"), hide ? QStringLiteral("******") : QStringLiteral("s3cret"));
@@ -309,7 +309,7 @@ TEST_F(EditInfoAllFieldsPageTest, TheRegistrationCodeIsNeverMasked)
     record->SetSoftwareName(QStringLiteral("Editor"));
     record->SetRegCode(QStringLiteral("ABCD-1234"));
     record->Save();
-    TEditInfoBaseFrm* form = Open(TSoftRegCode::InfoClass(), record->Key());
+    TEditInfoBaseForm* form = Open(TSoftRegCode::InfoClass(), record->Key());
     ASSERT_NE(form, nullptr);
     ShowAllFieldsPage(*form);
     EXPECT_EQ(CellText(*form, "C_RegCode"), QStringLiteral("ABCD-1234"));
@@ -379,8 +379,7 @@ TEST_F(EditInfoAllFieldsPageSharedFileTest, ThePaneIsReadOnlyWhenTheEditorIs)
         SetRights(canEdit ? TUserRightsRecord::DefaultCommonUserRights() : TUserRightsRecord::BasicRightsValue());
         LoginAs(QStringLiteral("ALICE"));
         ASSERT_EQ(TUserRights::CanEditData(), canEdit);
-        TEditInfoBaseFrm* form =
-            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TPassword::InfoClass(), key, QVariant(), NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TPassword::InfoClass(), key));
         ASSERT_NE(form, nullptr);
         ShowAllFieldsPage(*form);
         TInfoAllFieldsFrame* pane = form->EditInfoAllFieldsFrame()->InfoAllFieldsFrame();

@@ -81,7 +81,7 @@ QStringList& Made()
 
 // A small editor of any record kind: one bound name box; a name "refuse"
 // fails the editor's own check.
-template <class TRecord> class TTestEditor : public TEditInfoBaseFrm {
+template <class TRecord> class TTestEditor : public TEditInfoBaseForm {
 public:
     TTestEditor()
     {
@@ -91,7 +91,7 @@ public:
     TInfoClass GetInfoClass() const override { return TRecord::InfoClass(); }
     void PostEditValues() override
     {
-        TEditInfoBaseFrm::PostEditValues();
+        TEditInfoBaseForm::PostEditValues();
         Edit->UpdateRecord();
     }
     void DoCheckData() override
@@ -103,7 +103,7 @@ public:
 };
 using TNoteEditor = TTestEditor<TNote>;
 
-TNoteEditor* AsNoteEditor(TEditInfoBaseFrm* AForm)
+TNoteEditor* AsNoteEditor(TEditInfoBaseForm* AForm)
 {
     return dynamic_cast<TNoteEditor*>(AForm);
 }
@@ -166,7 +166,7 @@ protected:
     {
         TViewsFileTest::SetUp();
         RegisterEditorsUIUnits();
-        TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
+        TEditInfoBaseForm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             Questions.append(ARequest);
             AResult = Answers.isEmpty() ? mrCancel : Answers.takeFirst();
@@ -183,13 +183,13 @@ protected:
     }
     void TearDown() override
     {
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
         for (TInfoClass infoClass : {TNote::InfoClass(), TEvent::InfoClass(), TTask::InfoClass(),
                                      TContact::InfoClass(), TPassword::InfoClass()})
-            TEditInfoBaseFrm::UnRegisterEditInfoForm(infoClass);
-        TEditInfoBaseFrm::SetSessionEnding(false);
+            TEditInfoBaseForm::UnRegisterEditInfoForm(infoClass);
+        TEditInfoBaseForm::SetSessionEnding(false);
         UnregisterEditorsUIUnits();
         TXoOpPrompts::SetMsgBox(nullptr);
         FScoped.reset();
@@ -197,7 +197,8 @@ protected:
     }
     static TNoteEditor* Open(int32_t AID, const QVariant& AExtData = {})
     {
-        return AsNoteEditor(TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), AID, AExtData, NullID));
+        return AsNoteEditor(
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), AID, NullID, AExtData)));
     }
     static QString StoredName(int32_t AID) { return TNote::ClassType()->GetDomainObjectName(AID); }
     int StoredCount(const QString& AName)
@@ -291,7 +292,7 @@ TEST_F(EditInfoBaseFrmTest, TheCloseQuestionTable)
     for (const TCloseCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const int32_t id = NewNote(QStringLiteral("Orig"));
-        TEditInfoBaseFrm::SetSessionEnding(c.SessionEnding);
+        TEditInfoBaseForm::SetSessionEnding(c.SessionEnding);
         TNoteEditor* form = Open(id);
         if (!c.Typed.isEmpty())
             form->Edit->Type(c.Typed);
@@ -320,7 +321,7 @@ TEST_F(EditInfoBaseFrmTest, TheCloseQuestionTable)
 
 TEST_F(EditInfoBaseFrmTest, ANewUntouchedRecordIsDroppedWithoutAQuestion)
 {
-    TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForNew(nullptr, TNote::InfoClass(), NullID);
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TNote::InfoClass()));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->IsNewInfo());
     EXPECT_EQ(form->FolderID(), DefaultNoteFolder());
@@ -343,7 +344,7 @@ TEST_F(EditInfoBaseFrmTest, CloseAllQueryStopsAtTheFirstRefusalAndFreesThoseThat
     EXPECT_EQ(Questions.size(), 2);
     FlushDeletes();
     EXPECT_TRUE(agreed.isNull());
-    EXPECT_EQ(TEditInfoFormPool::Forms(), (QList<TEditInfoBaseFrm*>{refuses, unasked}));
+    EXPECT_EQ(TEditInfoFormPool::Forms(), (QList<TEditInfoBaseForm*>{refuses, unasked}));
     EXPECT_EQ(refuses->Edit->text(), QStringLiteral("changed"));
 
     Answers = {mrNo, mrNo};
@@ -354,7 +355,7 @@ TEST_F(EditInfoBaseFrmTest, CloseAllQueryStopsAtTheFirstRefusalAndFreesThoseThat
 TEST_F(EditInfoBaseFrmTest, SaveAndNewKeepsTheWindowAndItsGroup)
 {
     const int32_t folder = NewFolder(QStringLiteral("Projects"));
-    TEditInfoBaseFrm* form = TEditInfoBaseFrm::ExecuteForNew(nullptr, TNote::InfoClass(), folder);
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TNote::InfoClass(), folder));
     auto* editor = AsNoteEditor(form);
     editor->Edit->Type(QStringLiteral("First new"));
     form->actFileSaveAndNew->trigger();
@@ -399,7 +400,7 @@ TEST_F(EditInfoBaseFrmTest, ASaveElsewhereSyncsOnlyUnchangedFieldsAndADeleteClos
     FlushDeletes();
     // The others closed without a question; one waits in the pool.
     EXPECT_EQ(Questions.size(), 1);
-    for (TEditInfoBaseFrm* form : TEditInfoFormPool::Forms())
+    for (TEditInfoBaseForm* form : TEditInfoFormPool::Forms())
         EXPECT_TRUE(form->Hided());
 }
 
@@ -450,9 +451,9 @@ TEST_F(EditInfoBaseFrmTest, NavigationFollowsTheMainWindowsListOfTheSameKind)
 TEST_F(EditInfoBaseFrmTest, OptionsOpenTheKindsOptionsPageAndHelpTheEditorsTopic)
 {
     using TContactEditor = TTestEditor<TContact>;
-    TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TContactEditor>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TContact::InfoClass(), [] { return MakeEditInfoForm<TContactEditor>(); });
     const int32_t id = NewRecord(TContact::InfoClass(), QStringLiteral("Ann"));
-    TEditInfoBaseFrm* editor = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TContact::InfoClass(), id, {}, NullID);
+    TEditInfoBaseForm* editor = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), id));
     ASSERT_NE(editor, nullptr);
     auto* options = editor->findChild<QAction*>(QStringLiteral("actToolsOptions"));
     auto* help = editor->findChild<QAction*>(QStringLiteral("actHelpContents"));
@@ -509,10 +510,10 @@ TEST_F(EditInfoBaseFrmTest, OptionsOpenTheKindsOptionsPageAndHelpTheEditorsTopic
 
 TEST_F(EditInfoBaseFrmTest, ARecordKindWithoutContactsNeverShowsRelatedContacts)
 {
-    TEditInfoBaseFrm::RegisterEditInfoForm(TPassword::InfoClass(),
-                                           [] { return MakeEditInfoForm<TTestEditor<TPassword>>(); });
-    TEditInfoBaseFrm* password = TEditInfoBaseFrm::ExecuteForNew(nullptr, TPassword::InfoClass(), NullID);
-    TEditInfoBaseFrm* note = TEditInfoBaseFrm::ExecuteForNew(nullptr, TNote::InfoClass(), NullID);
+    TEditInfoBaseForm::RegisterEditInfoForm(TPassword::InfoClass(),
+                                            [] { return MakeEditInfoForm<TTestEditor<TPassword>>(); });
+    TEditInfoBaseForm* password = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TPassword::InfoClass()));
+    TEditInfoBaseForm* note = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TNote::InfoClass()));
     EXPECT_FALSE(password->actEditContact->isVisible());
     EXPECT_TRUE(note->actFileSave->isVisible());
     EXPECT_FALSE(note->actEditCopyTo->isEnabled());
@@ -521,44 +522,44 @@ TEST_F(EditInfoBaseFrmTest, ARecordKindWithoutContactsNeverShowsRelatedContacts)
 
 TEST_F(EditInfoBaseFrmTest, OpeningAKindWithoutAnEditorRaises)
 {
-    TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
-    EXPECT_THROW(TEditInfoBaseForm::ExecuteForEdit(nullptr, TTask::InfoClass(), 1, NullID), EInvalidOperation);
+    TEditInfoBaseForm::UnRegisterEditInfoForm(TTask::InfoClass());
+    EXPECT_THROW(TEditInfoForms::Open(TEditInfoRequest::ForEdit(TTask::InfoClass(), 1)), EInvalidOperation);
     EXPECT_EQ(FormCount(), 0);
 }
 
 TEST_F(EditInfoBaseFrmTest, TheCreatorMakesTheRegisteredEditorsInOrderAndLeavesThemPooled)
 {
-    TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
-    TEditInfoBaseFrm::RegisterEditInfoForm(TContact::InfoClass(),
-                                           [] { return MakeEditInfoForm<TTestEditor<TContact>>(); });
-    TEditInfoBaseFrm::RegisterEditInfoForm(TEvent::InfoClass(),
-                                           [] { return MakeEditInfoForm<TTestEditor<TEvent>>(); });
-    TEditInfoBaseForm::StartFormsCreator();
+    TEditInfoBaseForm::UnRegisterEditInfoForm(TTask::InfoClass());
+    TEditInfoBaseForm::RegisterEditInfoForm(TContact::InfoClass(),
+                                            [] { return MakeEditInfoForm<TTestEditor<TContact>>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TEvent::InfoClass(),
+                                            [] { return MakeEditInfoForm<TTestEditor<TEvent>>(); });
+    TEditInfoForms::StartFormsCreator();
     // Nothing is made before the queued start runs.
     EXPECT_TRUE(Made().isEmpty());
-    ASSERT_TRUE(WaitFor([] { return TEditInfoFormsCreator::Sole()->Finished(); }));
+    ASSERT_TRUE(WaitFor([] { return TEditInfoFormsCreatorThread::Sole()->Finished(); }));
     EXPECT_EQ(Made(), (QStringList{QStringLiteral("TEvent"), QStringLiteral("TContact")}));
     ASSERT_EQ(FormCount(), 2);
-    for (TEditInfoBaseFrm* form : TEditInfoFormPool::Forms()) {
+    for (TEditInfoBaseForm* form : TEditInfoFormPool::Forms()) {
         EXPECT_TRUE(form->Hided());
         EXPECT_FALSE(form->isVisible());
     }
     // Once per run.
-    TEditInfoBaseForm::StartFormsCreator();
+    TEditInfoForms::StartFormsCreator();
     QCoreApplication::processEvents();
     EXPECT_EQ(Made().size(), 2);
 }
 
 TEST_F(EditInfoBaseFrmTest, StoppingTheCreatorFirstMakesNothingMore)
 {
-    TEditInfoBaseFrm::RegisterEditInfoForm(TEvent::InfoClass(),
-                                           [] { return MakeEditInfoForm<TTestEditor<TEvent>>(); });
-    TEditInfoBaseFrm::RegisterEditInfoForm(TTask::InfoClass(), [] { return MakeEditInfoForm<TTestEditor<TTask>>(); });
-    TEditInfoBaseForm::StartFormsCreator();
+    TEditInfoBaseForm::RegisterEditInfoForm(TEvent::InfoClass(),
+                                            [] { return MakeEditInfoForm<TTestEditor<TEvent>>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TTask::InfoClass(), [] { return MakeEditInfoForm<TTestEditor<TTask>>(); });
+    TEditInfoForms::StartFormsCreator();
     ASSERT_TRUE(WaitFor([] { return !Made().isEmpty(); }));
-    TEditInfoBaseForm::StopFormsCreator();
+    TEditInfoForms::StopFormsCreator();
     const QStringList made = Made();
-    QDeadlineTimer deadline(TEditInfoFormsCreator::StepMs * 3);
+    QDeadlineTimer deadline(TEditInfoFormsCreatorThread::StepMs * 3);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(Made(), made);
@@ -591,7 +592,7 @@ protected:
         TMultiUserFileTest::SetUp();
         RegisterRecordUnits();
         RegisterEditorsUIUnits();
-        TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
+        TEditInfoBaseForm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             Questions.append(ARequest);
             AResult = Answers.isEmpty() ? mrCancel : Answers.takeFirst();
@@ -607,7 +608,7 @@ protected:
     {
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
-        TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
+        TEditInfoBaseForm::UnRegisterEditInfoForm(TNote::InfoClass());
         UnregisterEditorsUIUnits();
         TqvDataFrameworkUI::Set(FPreviousUI);
         FScoped.reset();
@@ -630,7 +631,7 @@ protected:
     }
     static TNoteEditor* Open(int32_t AID)
     {
-        return AsNoteEditor(TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), AID, NullID));
+        return AsNoteEditor(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), AID)));
     }
 
     TqvFunctionDialogAnswerer FAnswerer;
@@ -678,7 +679,7 @@ TEST_F(EditInfoBaseFrmSharedFileTest, AReadOnlyUserGetsNoNewEditorAndReadOnlyRec
     LoginAs(QStringLiteral("ALICE"));
     ASSERT_FALSE(TUserRights::CanEditData());
 
-    EXPECT_EQ(TEditInfoBaseFrm::ExecuteForNew(nullptr, TNote::InfoClass(), NullID), nullptr);
+    EXPECT_EQ(TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TNote::InfoClass())), nullptr);
     EXPECT_TRUE(TEditInfoFormPool::Forms().isEmpty());
 
     TNoteEditor* form = Open(id);

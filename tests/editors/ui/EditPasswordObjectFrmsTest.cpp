@@ -58,7 +58,7 @@ protected:
     {
         TAddressOpener::SetOpener(FPreviousOpener);
         General()->SetHidePasswordInEdit(FHideBefore);
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
         UnregisterEditorsUIUnits();
@@ -77,13 +77,13 @@ protected:
     }
     template <class T> static T* Open(TInfoClass AClass, int32_t AKey)
     {
-        auto* form = dynamic_cast<T*>(TEditInfoBaseFrm::ExecuteForEdit(nullptr, AClass, AKey, QVariant(), NullID));
+        auto* form = dynamic_cast<T*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AClass, AKey)));
         EXPECT_NE(form, nullptr);
         return form;
     }
     template <class T> static T* OpenNew(TInfoClass AClass)
     {
-        auto* form = dynamic_cast<T*>(TEditInfoBaseFrm::ExecuteForNew(nullptr, AClass, NullID));
+        auto* form = dynamic_cast<T*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(AClass)));
         EXPECT_NE(form, nullptr);
         return form;
     }

@@ -71,7 +71,7 @@ protected:
         options->SetDefaultRemindTaskType(FKind);
         options->SetDefaultRemindTaskBeforeStartTime(FBeforeStart);
         CloseEditors();
-        TEditInfoBaseFrm::UnRegisterEditInfoForm(TTask::InfoClass());
+        TEditInfoBaseForm::UnRegisterEditInfoForm(TTask::InfoClass());
         SetClock({});
         TEditorsFileTest::TearDown();
     }
@@ -91,11 +91,12 @@ protected:
     static TEditTaskForm* Edit(int32_t AKey)
     {
         return dynamic_cast<TEditTaskForm*>(
-            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID));
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TTask::InfoClass(), AKey)));
     }
     static TEditTaskForm* New()
     {
-        return dynamic_cast<TEditTaskForm*>(TEditInfoBaseFrm::ExecuteForNew(nullptr, TTask::InfoClass(), TaskFolder()));
+        return dynamic_cast<TEditTaskForm*>(
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TTask::InfoClass(), TaskFolder())));
     }
     static TRemindType Kind(TEditTaskForm* AForm)
     {
@@ -482,7 +483,7 @@ protected:
     }
     static void CloseEditors()
     {
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -515,7 +516,7 @@ protected:
     static TEditTaskForm* Edit(int32_t AKey)
     {
         return dynamic_cast<TEditTaskForm*>(
-            TEditInfoBaseFrm::ExecuteForEdit(nullptr, TTask::InfoClass(), AKey, NullID));
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TTask::InfoClass(), AKey)));
     }
 
     QStringList Messages;

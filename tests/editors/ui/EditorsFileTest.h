@@ -37,7 +37,7 @@ protected:
     }
     static void CloseEditors()
     {
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

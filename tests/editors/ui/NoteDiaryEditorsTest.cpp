@@ -95,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        TEditInfoFormsCreator::Sole()->Reset();
+        TEditInfoFormsCreatorThread::Sole()->Reset();
         TEditInfoFormRegistry::Sole()->CloseAll();
         FlushDeletes();
         UnregisterEditorsUIUnits();
@@ -105,7 +105,7 @@ protected:
     }
     template <class T> static T* Open(TInfoClass AInfoClass, int32_t AID)
     {
-        return dynamic_cast<T*>(TEditInfoBaseFrm::ExecuteForEdit(nullptr, AInfoClass, AID, NullID));
+        return dynamic_cast<T*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AInfoClass, AID)));
     }
 
     TqvFunctionDialogAnswerer FAnswerer;
@@ -284,8 +284,8 @@ TEST_F(NoteDiaryEditorsTest, TransparencyIsOfferedOnlyWhereWindowsCanBeTransluce
     note->Save();
     for (bool offered : {false, true}) {
         TEditStickyNoteForm::SetTransparencyQuery([offered] { return offered; });
-        std::unique_ptr<TEditStickyNoteForm> form(
-            dynamic_cast<TEditStickyNoteForm*>(TEditInfoBaseFrm::CreateForEdit(TStickyNote::InfoClass(), note->Key())));
+        std::unique_ptr<TEditStickyNoteForm> form(dynamic_cast<TEditStickyNoteForm*>(
+            TEditInfoBaseForm::CreateForEdit(TStickyNote::InfoClass(), note->Key())));
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->lblTransparency()->isHidden(), !offered);
         EXPECT_EQ(form->cbTransparency()->isHidden(), !offered);

@@ -590,16 +590,16 @@ TEST_F(RecordPickersTest, AChangedOccurrenceShowsAndTakesItsOwnPriority)
 }
 
 // A plain note editor: the base window alone.
-class TPlainNoteEditor : public TEditInfoBaseFrm {
+class TPlainNoteEditor : public TEditInfoBaseForm {
 public:
     TInfoClass GetInfoClass() const override { return TNote::InfoClass(); }
 };
 
 TEST_F(RecordPickersTest, AnEditorKeepsThePickedPriorityInMemoryUntilItSaves)
 {
-    TEditInfoBaseFrm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TPlainNoteEditor>(); });
+    TEditInfoBaseForm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TPlainNoteEditor>(); });
     const int32_t id = NewNote(QStringLiteral("in memory"));
-    TEditInfoBaseFrm* editor = TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), id, {}, NullID);
+    TEditInfoBaseForm* editor = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), id));
     ASSERT_NE(editor, nullptr);
     QMenu* importance = editor->findChild<QMenu*>(QStringLiteral("siEditPriority"));
     ASSERT_NE(importance, nullptr);
@@ -617,7 +617,7 @@ TEST_F(RecordPickersTest, AnEditorKeepsThePickedPriorityInMemoryUntilItSaves)
     EXPECT_TRUE(importance->actions().at(static_cast<int>(TXoPriority::xopHighest))->isChecked());
     editor->actFileSave->trigger();
     EXPECT_EQ(Load(TNote::InfoClass(), id)->Priority(), TXoPriority::xopHighest);
-    TEditInfoBaseFrm::UnRegisterEditInfoForm(TNote::InfoClass());
+    TEditInfoBaseForm::UnRegisterEditInfoForm(TNote::InfoClass());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,18 +34,18 @@ namespace {
 // The editor of a new note, initialised as the editor would and saved.
 class TSavingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t, int32_t) override {}
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t AFolderID,
-                       const TInitNewInfoObjectProc& AInit) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        TDomainObjectPtr<> object = AInfoClass->DomainClass()->Create(NullID, false);
+        if (!ARequest.New)
+            return;
+        TDomainObjectPtr<> object = ARequest.InfoClass->DomainClass()->Create(NullID, false);
         auto* note = static_cast<TStickyNote*>(object.get());
-        if (AFolderID != NullID) {
+        if (ARequest.FolderID != NullID) {
             note->Folders()->Clear();
-            note->Folders()->Add(TIntegerDynArray{AFolderID});
+            note->Folders()->Add(TIntegerDynArray{ARequest.FolderID});
         }
-        if (AInit)
-            AInit(note);
+        if (ARequest.InitNewInfoObjectProc)
+            ARequest.InitNewInfoObjectProc(note);
         Modified = note->GetModified();
         Content = note->Content();
     }
@@ -60,7 +60,7 @@ protected:
         TViewsFileTest::SetUp();
         RegisterViewUIUnits();
         RegisterStickyNoteViewForm();
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             Messages << ARequest.Text;
             AResult = mrOk;

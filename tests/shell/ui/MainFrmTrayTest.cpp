@@ -125,10 +125,10 @@ public:
 // Records the editors asked for instead of opening them.
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t, int32_t) override {}
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc&) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        New << AInfoClass->InfoTypeID();
+        if (ARequest.New)
+            New << ARequest.InfoClass->InfoTypeID();
     }
     QList<int32_t> New;
 };
@@ -161,7 +161,7 @@ protected:
         TqvAdCenter::RegisterSoleClass({});
         TMainForm::SetEnvironment(FEnvironment);
         TqvTrayIcon::SetFactory([this](QObject*) { return std::make_unique<TFakeTrayIcon>(&FTray); });
-        FPreviousOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FPreviousOpener = TEditInfoForms::SetOpener(FOpener);
         FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
             AResult = mrCancel;
             return true;
@@ -180,7 +180,7 @@ protected:
         if (TXoDBFileBase* file = TXoDBFileBase::Sole(false); file && file->Active())
             file->Close({}, true, true);
         TqvDialogAnswers::SetAnswerer(nullptr);
-        TEditInfoBaseForm::SetOpener(FPreviousOpener);
+        TEditInfoForms::SetOpener(FPreviousOpener);
         TqvTrayIcon::SetFactory({});
         TMainForm::SetEnvironment(nullptr);
         if (FRegisteredKinds)

@@ -232,17 +232,17 @@ public:
     void ShowRecentlyVisitedRecords() override {}
     void RefreshEditors() override { Calls << QStringLiteral("RefreshEditors"); }
     void RefreshActiveNavigator() override { Calls << QStringLiteral("RefreshActiveNavigator"); }
-    QObject* EditorOwner() override { return nullptr; }
 };
 
 // Records the editors opened for new records and runs their initialisers.
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t, int32_t) override {}
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc& AInit) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        New << AInfoClass->InfoTypeID();
-        Inits << AInit;
+        if (!ARequest.New)
+            return;
+        New << ARequest.InfoClass->InfoTypeID();
+        Inits << ARequest.InitNewInfoObjectProc;
     }
     QList<int32_t> New;
     QList<TInitNewInfoObjectProc> Inits;
@@ -256,7 +256,7 @@ protected:
         FRegisteredKinds = !TInfoTypeMgr::GetInfoClass(1);
         if (FRegisteredKinds)
             RegisterRecordUnits();
-        FPreviousOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FPreviousOpener = TEditInfoForms::SetOpener(FOpener);
         FOwner = std::make_unique<QWidget>();
         FalMain = new QObject(FOwner.get());
         FMenus = new TMainMenus(FalMain, &FHost, FOwner.get());
@@ -267,7 +267,7 @@ protected:
     void TearDown() override
     {
         FOwner.reset();
-        TEditInfoBaseForm::SetOpener(FPreviousOpener);
+        TEditInfoForms::SetOpener(FPreviousOpener);
         if (TXoDBFileBase* file = TXoDBFileBase::Sole(false); file && file->Active())
             file->Close({}, true, true);
         if (FRegisteredKinds)

@@ -33,11 +33,14 @@ constexpr int32_t NoteKind = 5;
 
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Opened << QStringLiteral("%1 %2 %3").arg(AInfoClass ? AInfoClass->ClassName() : QString()).arg(AInfoID).arg(AFolderID);
+        if (!ARequest.New)
+            Opened << QStringLiteral("%1 %2 %3")
+                          .arg(ARequest.InfoClass->ClassName())
+                          .arg(ARequest.InfoID)
+                          .arg(ARequest.FolderID);
     }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
     QStringList Opened;
 };
 
@@ -50,7 +53,7 @@ protected:
         const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
         MakeFixtureDataFile(path);
         DBFile().Open(path, QString());
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             Messages << ARequest.Text;
             AResult = mrOk;
@@ -70,7 +73,7 @@ protected:
     {
         TRecentlyVisitedRecordsForm::FreeForm();
         FScope.reset();
-        TEditInfoBaseForm::SetOpener(nullptr);
+        TEditInfoForms::SetOpener(nullptr);
         if (DBFile().Active())
             DBFile().Close({}, false, false);
         UnregisterRecordUnits();

@@ -86,11 +86,14 @@ public:
 
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Opened << QStringLiteral("%1 %2 %3").arg(AInfoClass->ClassName()).arg(AInfoID).arg(AFolderID);
+        if (!ARequest.New)
+            Opened << QStringLiteral("%1 %2 %3")
+                          .arg(ARequest.InfoClass->ClassName())
+                          .arg(ARequest.InfoID)
+                          .arg(ARequest.FolderID);
     }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
     QStringList Opened;
 };
 
@@ -519,13 +522,13 @@ TEST_F(ReminderFrmTest, MarkCompleteCompletesTheSelectedTask)
 TEST_F(ReminderFrmTest, OpenHandsTheRecordsToTheEditorsInListOrder)
 {
     auto opener = std::make_shared<TRecordingOpener>();
-    const std::shared_ptr<IEditInfoFormOpener> before = TEditInfoBaseForm::SetOpener(opener);
+    const std::shared_ptr<IEditInfoFormOpener> before = TEditInfoForms::SetOpener(opener);
     const int32_t task = AddRow(TaskKind, Task(1), QStringLiteral("A task"), TheNow - Hour, TheNow - Minute);
     const int32_t event = AddRow(EventKind, Event(0), QStringLiteral("An event"), TheNow, TheNow - Minute);
     Check();
     Select({event, task});
     FForm->actOpen()->trigger();
-    TEditInfoBaseForm::SetOpener(before);
+    TEditInfoForms::SetOpener(before);
     EXPECT_EQ(opener->Opened, (QStringList{QStringLiteral("TTask %1 %2").arg(Task(1)).arg(NullID),
                                            QStringLiteral("TEvent %1 %2").arg(Event(0)).arg(NullID)}));
 }

@@ -59,28 +59,8 @@ TDateTime D(int AYear, int AMonth, int ADay, double AHour = 0)
 // Records what the page asks the editors to open.
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    struct TCall {
-        bool New = false;
-        TInfoClass InfoClass = nullptr;
-        int32_t ID = NullID;
-        QVariant ExtData;
-        int32_t FolderID = NullID;
-        TInitNewInfoObjectProc Init;
-    };
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
-    {
-        Calls << TCall{false, AInfoClass, AInfoID, QVariant(), AFolderID, {}};
-    }
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData,
-                        int32_t AFolderID) override
-    {
-        Calls << TCall{false, AInfoClass, AInfoID, AExtData, AFolderID, {}};
-    }
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t AFolderID, const TInitNewInfoObjectProc& AInit) override
-    {
-        Calls << TCall{true, AInfoClass, NullID, QVariant(), AFolderID, AInit};
-    }
-    QList<TCall> Calls;
+    void Open(const TEditInfoRequest& ARequest) override { Calls << ARequest; }
+    QList<TEditInfoRequest> Calls;
 };
 
 // Answers every question of the prompts with Yes.
@@ -188,7 +168,7 @@ protected:
     void InstallSeams()
     {
         FOpener = std::make_shared<TRecordingOpener>();
-        FOldOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FOldOpener = TEditInfoForms::SetOpener(FOpener);
         FBox = std::make_shared<TYesBox>();
         TXoOpPrompts::SetMsgBox(FBox);
         FOldAsker = TQueryDeleteEventKindForm::SetAsker([this](const QString&) { return FDeleteAnswer; });
@@ -197,7 +177,7 @@ protected:
     void RemoveSeams()
     {
         FPage.reset();
-        TEditInfoBaseForm::SetOpener(FOldOpener);
+        TEditInfoForms::SetOpener(FOldOpener);
         TXoOpPrompts::SetMsgBox(nullptr);
         TQueryDeleteEventKindForm::SetAsker(FOldAsker);
         TUserRights::SetInfoShower(FOldShower);
@@ -323,14 +303,14 @@ TEST_F(CalendarEntriesTest, NewRecordCommandsInitialiseTheirRecordsFromTheSelect
         FOpener->Calls.clear();
         Trigger(c.Action);
         ASSERT_EQ(FOpener->Calls.size(), 1) << c.Action;
-        const TRecordingOpener::TCall call = FOpener->Calls.front();
+        const TEditInfoRequest call = FOpener->Calls.front();
         EXPECT_TRUE(call.New);
         EXPECT_EQ(call.InfoClass, TEvent::InfoClass());
         EXPECT_EQ(call.FolderID, eventFolder);
         EXPECT_EQ(page.NewEventKind(), c.Kind);
         TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
-        ASSERT_TRUE(call.Init);
-        call.Init(event.get());
+        ASSERT_TRUE(call.InitNewInfoObjectProc);
+        call.InitNewInfoObjectProc(event.get());
         EXPECT_NEAR(event->StartTime(), c.Start, 1e-7) << c.Action;
         EXPECT_NEAR(event->EndTime(), c.End, 1e-7) << c.Action;
         EXPECT_EQ(event->WholeDayFlag(), c.WholeDay) << c.Action;
@@ -348,13 +328,13 @@ TEST_F(CalendarEntriesTest, NewRecordCommandsInitialiseTheirRecordsFromTheSelect
     Trigger("actNewDiary");
     ASSERT_EQ(FOpener->Calls.size(), 2);
     TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
-    FOpener->Calls[0].Init(task.get());
+    FOpener->Calls[0].InitNewInfoObjectProc(task.get());
     EXPECT_EQ(FOpener->Calls[0].InfoClass, TTask::InfoClass());
     EXPECT_EQ(task->StartTime(), D(2026, 3, 3));
     EXPECT_EQ(task->EndTime(), D(2026, 3, 5));
     EXPECT_FALSE(task->EndTimeIsNull());
     TDomainObjectPtr<TDiary> diary = TDiary::Create(NullID, false);
-    FOpener->Calls[1].Init(diary.get());
+    FOpener->Calls[1].InitNewInfoObjectProc(diary.get());
     EXPECT_EQ(diary->Date(), D(2026, 3, 3));
     EXPECT_EQ(diary->Month(), 3);
 
@@ -367,11 +347,11 @@ TEST_F(CalendarEntriesTest, NewRecordCommandsInitialiseTheirRecordsFromTheSelect
     Trigger("actNewTask");
     ASSERT_EQ(FOpener->Calls.size(), 2);
     TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
-    FOpener->Calls[0].Init(event.get());
+    FOpener->Calls[0].InitNewInfoObjectProc(event.get());
     EXPECT_NEAR(event->StartTime(), D(2026, 3, 10, 14.5), 1e-7);
     EXPECT_NEAR(event->EndTime(), D(2026, 3, 10, 15), 1e-7);
     task = TTask::Create(NullID, false);
-    FOpener->Calls[1].Init(task.get());
+    FOpener->Calls[1].InitNewInfoObjectProc(task.get());
     EXPECT_EQ(task->StartTime(), D(2026, 3, 12));
     EXPECT_EQ(task->EndTime(), D(2026, 3, 12));
 }
@@ -390,7 +370,7 @@ TEST_F(CalendarEntriesTest, DoubleClicksOpenANewEventTheEntryOrTheChosenOccurren
     DoubleClick(&View(), Box(EntryIndex(single)).center());
     ASSERT_EQ(FOpener->Calls.size(), 2);
     EXPECT_FALSE(FOpener->Calls.back().New);
-    EXPECT_EQ(FOpener->Calls.back().ID, single);
+    EXPECT_EQ(FOpener->Calls.back().InfoID, single);
     EXPECT_FALSE(FOpener->Calls.back().ExtData.isValid());
 
     // an occurrence: "this occurrence" passes its scheduled time; Cancel opens nothing
@@ -406,7 +386,7 @@ TEST_F(CalendarEntriesTest, DoubleClicksOpenANewEventTheEntryOrTheChosenOccurren
     DoubleClick(&View(), Box(occurrence).center());
     EXPECT_EQ(asked, QStringLiteral("Open Recurring Item"));
     ASSERT_EQ(FOpener->Calls.size(), 3);
-    EXPECT_EQ(FOpener->Calls.back().ID, weekly);
+    EXPECT_EQ(FOpener->Calls.back().InfoID, weekly);
     EXPECT_NEAR(FOpener->Calls.back().ExtData.toDouble(), D(2026, 3, 17, 10), 1e-7);
     WhenModalShows([](QWidget* AModal) { qobject_cast<TQueryEditEventKindForm*>(AModal)->btnCancel()->click(); });
     Key(&View(), Qt::Key_Return);
@@ -414,7 +394,7 @@ TEST_F(CalendarEntriesTest, DoubleClicksOpenANewEventTheEntryOrTheChosenOccurren
     // Edit Series opens the series of the selected occurrence
     Trigger("actEventOpenSeries");
     ASSERT_EQ(FOpener->Calls.size(), 4);
-    EXPECT_EQ(FOpener->Calls.back().ID, weekly);
+    EXPECT_EQ(FOpener->Calls.back().InfoID, weekly);
     EXPECT_FALSE(FOpener->Calls.back().ExtData.isValid());
 }
 

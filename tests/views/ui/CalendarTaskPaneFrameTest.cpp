@@ -73,11 +73,14 @@ public:
 // Records the editors opened and keeps the last new record's preparation.
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override { Edited << AInfoID; }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t AFolderID, const TInitNewInfoObjectProc& AInit) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        NewFolderIDs << AFolderID;
-        Init = AInit;
+        if (!ARequest.New) {
+            Edited << ARequest.InfoID;
+            return;
+        }
+        NewFolderIDs << ARequest.FolderID;
+        Init = ARequest.InitNewInfoObjectProc;
     }
     QList<int32_t> Edited;
     QList<int32_t> NewFolderIDs;
@@ -724,7 +727,7 @@ TEST_F(CalendarTaskPaneTest, NewSubtaskAndSiblingOpenTheEditorUnderOrBesideTheSe
     const int32_t child = Task("child", false, NullDateTime, NullDateTime, parent);
     SetPaneOptions(TCalendarTaskPaneViewKind::ctpvkAllTasks, false, true, TGridViewType::gvtTree);
     auto opener = std::make_shared<TRecordingOpener>();
-    std::shared_ptr<IEditInfoFormOpener> old = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> old = TEditInfoForms::SetOpener(opener);
     TCalendarTaskPaneFrame& pane = MakePane();
     pane.tlList()->expandAll();
     ASSERT_TRUE(pane.SelectRecord(child));
@@ -748,7 +751,7 @@ TEST_F(CalendarTaskPaneTest, NewSubtaskAndSiblingOpenTheEditorUnderOrBesideTheSe
         EXPECT_EQ(task->Folders()->IDs(), groups);
     }
     FreePane();
-    TEditInfoBaseForm::SetOpener(old);
+    TEditInfoForms::SetOpener(old);
 }
 
 TEST_F(CalendarTaskPaneTest, AHeaderClickSortsTheListAndTheSortIsKeptInTheLayout)

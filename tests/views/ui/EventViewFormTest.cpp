@@ -56,15 +56,15 @@ public:
 
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Calls << QStringLiteral("edit %1").arg(AInfoID);
+        if (ARequest.New)
+            return;
+        if (ARequest.ExtData.isValid())
+            Calls << QStringLiteral("edit %1 at %2").arg(ARequest.InfoID).arg(ARequest.ExtData.toDouble(), 0, 'f', 4);
+        else
+            Calls << QStringLiteral("edit %1").arg(ARequest.InfoID);
     }
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, const QVariant& AExtData, int32_t) override
-    {
-        Calls << QStringLiteral("edit %1 at %2").arg(AInfoID).arg(AExtData.toDouble(), 0, 'f', 4);
-    }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
     QStringList Calls;
 };
 
@@ -92,7 +92,7 @@ protected:
         FPrompts = std::make_shared<TRecordingPromptBox>();
         TXoOpPrompts::SetMsgBox(FPrompts);
         FOpener = std::make_shared<TRecordingOpener>();
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
         SetClock([this] { return FNow; });
     }
     void TearDown() override

@@ -34,8 +34,11 @@ public:
 class TCountingOpener : public IEditInfoFormOpener {
 public:
     QList<int32_t> Opened;
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override { Opened << AInfoID; }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
+    void Open(const TEditInfoRequest& ARequest) override
+    {
+        if (!ARequest.New)
+            Opened << ARequest.InfoID;
+    }
 };
 
 class GlobalSearchResultFormServerTest : public TServedFixtureFileTest {
@@ -87,7 +90,7 @@ TEST_F(GlobalSearchResultFormServerTest, ARecordDeletedByAnotherUserIsReportedAn
     const int32_t second = FPage->ResultModel()->Row(1).ID;
 
     auto opener = std::make_shared<TCountingOpener>();
-    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoForms::SetOpener(opener);
     // the second note goes to the recycle bin behind the page's back
     conn->ExecuteNonQueryInTrans(
         QStringLiteral("UPDATE T_Note SET C_DeletedFlag = %1 WHERE C_ID = %2").arg(conn->BoolToSQL(true)).arg(second));
@@ -99,7 +102,7 @@ TEST_F(GlobalSearchResultFormServerTest, ARecordDeletedByAnotherUserIsReportedAn
     FPage->grdList()->setCurrentIndex(FPage->ResultModel()->index(0, TGlobalSearchResultModel::colTitle));
     FPage->actEdit()->trigger();
     EXPECT_EQ(opener->Opened, QList<int32_t>{first});
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
 }
 
 } // namespace

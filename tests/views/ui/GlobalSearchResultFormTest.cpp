@@ -55,12 +55,13 @@ public:
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
     QList<std::pair<TInfoClass, int32_t>> Opened;
-    void ExecuteForEdit(QObject*, TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        EXPECT_EQ(AFolderID, NullID);
-        Opened.append({AInfoClass, AInfoID});
+        if (ARequest.New)
+            return;
+        EXPECT_EQ(ARequest.FolderID, NullID);
+        Opened.append({ARequest.InfoClass, ARequest.InfoID});
     }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
 };
 
 class GlobalSearchResultFormTest : public TViewsPageFileTest {
@@ -271,10 +272,10 @@ TEST_F(GlobalSearchResultFormTest, NoKindChosenGivesAnEmptyGridAndNothingToOpen)
     EXPECT_EQ(page.ResultModel()->rowCount(), 0);
     EXPECT_FALSE(page.CanEditInfo());
     auto opener = std::make_shared<TRecordingOpener>();
-    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoForms::SetOpener(opener);
     page.actEdit()->trigger();
     EXPECT_TRUE(opener->Opened.isEmpty());
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
 }
 
 TEST_F(GlobalSearchResultFormTest, EditOpensTheFocusedRowsRecord)
@@ -283,7 +284,7 @@ TEST_F(GlobalSearchResultFormTest, EditOpensTheFocusedRowsRecord)
     FKinds.Kinds = {ContactKind, NoteKind};
     ASSERT_EQ(Search(TextCondition(QStringLiteral("Any"), Word)), 2);
     auto opener = std::make_shared<TRecordingOpener>();
-    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoForms::SetOpener(opener);
     page.grdList()->setCurrentIndex(page.ResultModel()->index(1, TGlobalSearchResultModel::colTitle));
     page.actEdit()->trigger();
     ASSERT_EQ(opener->Opened.size(), 1);
@@ -295,7 +296,7 @@ TEST_F(GlobalSearchResultFormTest, EditOpensTheFocusedRowsRecord)
     EXPECT_TRUE(cell.isValid());
     ASSERT_EQ(opener->Opened.size(), 2);
     EXPECT_EQ(opener->Opened.last().second, FContact);
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
 }
 
 // The main window's Edit > Edit reaches the page as the work page it shows:
@@ -309,14 +310,14 @@ TEST_F(GlobalSearchResultFormTest, TheMainWindowsEditCommandOpensTheFocusedRowsR
     FKinds.Kinds = {ContactKind, NoteKind};
     ASSERT_EQ(Search(TextCondition(QStringLiteral("Any"), Word)), 2);
     auto opener = std::make_shared<TRecordingOpener>();
-    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoForms::SetOpener(opener);
     page.grdList()->setCurrentIndex(page.ResultModel()->index(1, TGlobalSearchResultModel::colTitle));
     ASSERT_TRUE(commands->CanEditInfo());
     commands->EditInfo();
     ASSERT_EQ(opener->Opened.size(), 1);
     EXPECT_EQ(opener->Opened.first().first, TInfoTypeMgr::GetInfoClass(NoteKind));
     EXPECT_EQ(opener->Opened.first().second, FNote);
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
 }
 
 TEST_F(GlobalSearchResultFormTest, TheLayoutIsKeptInTheFileOptions)

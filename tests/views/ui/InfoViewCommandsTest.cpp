@@ -123,16 +123,16 @@ public:
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
     explicit TRecordingOpener(TInfoViewBaseForm* APage) : FPage(APage) {}
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t, int32_t) override {}
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t AFolderID,
-                       const TInitNewInfoObjectProc& AInitNewInfoObjectProc) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        FolderID = AFolderID;
-        TDomainObjectPtr<> object = AInfoClass->DomainClass()->Create(NullID, false);
+        if (!ARequest.New)
+            return;
+        FolderID = ARequest.FolderID;
+        TDomainObjectPtr<> object = ARequest.InfoClass->DomainClass()->Create(NullID, false);
         NewRecord.reset(static_cast<TInfoObject*>(object.release()));
         ImportedFileSeen = FPage->ToBeImportedFile();
-        if (AInitNewInfoObjectProc)
-            AInitNewInfoObjectProc(NewRecord.get());
+        if (ARequest.InitNewInfoObjectProc)
+            ARequest.InitNewInfoObjectProc(NewRecord.get());
     }
     int32_t FolderID = NullID;
     QString ImportedFileSeen;
@@ -587,7 +587,7 @@ TEST_F(InfoViewCommandsTest, ImportingAFileOpensANewRecordWhoseCommentHoldsTheFi
     const int32_t folder = NewFolder(QStringLiteral("Import"));
     TCommandsTestPage& page = Page(folder);
     auto opener = std::make_shared<TRecordingOpener>(&page);
-    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoForms::SetOpener(opener);
     const QString file = FilePath(QStringLiteral("import.txt"));
     {
         QFile text(file);
@@ -601,7 +601,7 @@ TEST_F(InfoViewCommandsTest, ImportingAFileOpensANewRecordWhoseCommentHoldsTheFi
     };
 
     page.ImportFromFile();
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
     ASSERT_TRUE(opener->NewRecord);
     EXPECT_EQ(opener->FolderID, folder);
     EXPECT_EQ(opener->ImportedFileSeen, file);
@@ -616,13 +616,13 @@ TEST_F(InfoViewCommandsTest, ImportingAFileOpensANewRecordWhoseCommentHoldsTheFi
 
     // a cancelled dialog opens nothing
     opener->NewRecord.reset();
-    TEditInfoBaseForm::SetOpener(opener);
+    TEditInfoForms::SetOpener(opener);
     FAnswerer.OnCommonDialog = [](TqvCommonDialog&, bool& AAccepted) {
         AAccepted = false;
         return true;
     };
     page.ImportFromFile();
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
     EXPECT_FALSE(opener->NewRecord);
 }
 
@@ -688,7 +688,7 @@ TEST_F(InfoViewCommandsTest, NewChildAndSiblingRecordsTakeTheirParentAndTheGroup
     page.SetViewType(TGridViewType::gvtTable);
     ASSERT_EQ(page.GetViewType(), TGridViewType::gvtTable);
     auto opener = std::make_shared<TRecordingOpener>(&page);
-    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoBaseForm::SetOpener(opener);
+    std::shared_ptr<IEditInfoFormOpener> previous = TEditInfoForms::SetOpener(opener);
 
     Select({parent});
     page.DoInsertChildInfo();
@@ -705,7 +705,7 @@ TEST_F(InfoViewCommandsTest, NewChildAndSiblingRecordsTakeTheirParentAndTheGroup
     Select({parent});
     page.DoInsertSameLevelInfo();
     EXPECT_EQ(opener->NewRecord->ParentID(), NullID);
-    TEditInfoBaseForm::SetOpener(previous);
+    TEditInfoForms::SetOpener(previous);
 }
 
 } // namespace

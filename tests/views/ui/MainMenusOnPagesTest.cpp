@@ -64,20 +64,16 @@ public:
     void ShowRecentlyVisitedRecords() override {}
     void RefreshEditors() override {}
     void RefreshActiveNavigator() override {}
-    QObject* EditorOwner() override { return nullptr; }
 };
 
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Calls << QStringLiteral("edit %1").arg(AInfoID);
+        if (!ARequest.New)
+            Calls << (ARequest.ExtData.isValid() ? QStringLiteral("edit %1 at a time") : QStringLiteral("edit %1"))
+                         .arg(ARequest.InfoID);
     }
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, const QVariant&, int32_t) override
-    {
-        Calls << QStringLiteral("edit %1 at a time").arg(AInfoID);
-    }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t, const TInitNewInfoObjectProc&) override {}
     QStringList Calls;
 };
 
@@ -100,7 +96,7 @@ protected:
             return true;
         };
         FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
-        FPreviousOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FPreviousOpener = TEditInfoForms::SetOpener(FOpener);
         TShellUtils::SetLauncher([this](const QString&, const QStringList& AArguments, const QString&, int) {
             Opened << AArguments;
             return true;
@@ -117,7 +113,7 @@ protected:
         FPage.reset();
         SetClock({});
         TShellUtils::SetLauncher(nullptr);
-        TEditInfoBaseForm::SetOpener(FPreviousOpener);
+        TEditInfoForms::SetOpener(FPreviousOpener);
         FScope.reset();
         TMainMenuServices::SetMenuManagerMaker(TMainMenuManagerKind::mmkEventLabel, FEventLabels);
         TMainMenuServices::SetMenuManagerMaker(TMainMenuManagerKind::mmkTaskLabel, FTaskLabels);

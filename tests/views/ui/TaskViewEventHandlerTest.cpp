@@ -60,13 +60,12 @@ public:
 
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t AFolderID) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Calls << QStringLiteral("edit %1 %2").arg(AInfoID).arg(AFolderID);
-    }
-    void ExecuteForNew(QObject*, TInfoClass, int32_t AFolderID, const TInitNewInfoObjectProc&) override
-    {
-        Calls << QStringLiteral("new %1").arg(AFolderID);
+        if (ARequest.New)
+            Calls << QStringLiteral("new %1").arg(ARequest.FolderID);
+        else
+            Calls << QStringLiteral("edit %1 %2").arg(ARequest.InfoID).arg(ARequest.FolderID);
     }
     QStringList Calls;
 };
@@ -86,7 +85,7 @@ protected:
         FPrompts = std::make_shared<TRecordingPromptBox>();
         TXoOpPrompts::SetMsgBox(FPrompts);
         FOpener = std::make_shared<TRecordingOpener>();
-        TEditInfoBaseForm::SetOpener(FOpener);
+        TEditInfoForms::SetOpener(FOpener);
         SetClock([this] { return FNow; });
     }
     void TearDown() override

@@ -99,20 +99,20 @@ void MouseDClick(QWidget* AWidget, const QPoint& APos)
 
 class TRecordingOpener : public IEditInfoFormOpener {
 public:
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, int32_t) override
+    void Open(const TEditInfoRequest& ARequest) override
     {
-        Calls << QStringLiteral("edit %1").arg(AInfoID);
-    }
-    void ExecuteForEdit(QObject*, TInfoClass, int32_t AInfoID, const QVariant& AExtData, int32_t) override
-    {
-        Calls << QStringLiteral("edit %1 at %2").arg(AInfoID).arg(AExtData.toDouble(), 0, 'f', 4);
-    }
-    void ExecuteForNew(QObject*, TInfoClass AInfoClass, int32_t, const TInitNewInfoObjectProc& AInit) override
-    {
+        if (!ARequest.New) {
+            if (ARequest.ExtData.isValid())
+                Calls
+                    << QStringLiteral("edit %1 at %2").arg(ARequest.InfoID).arg(ARequest.ExtData.toDouble(), 0, 'f', 4);
+            else
+                Calls << QStringLiteral("edit %1").arg(ARequest.InfoID);
+            return;
+        }
         if (Fail)
             throw std::runtime_error("the data file is locked");
-        Calls << QStringLiteral("new %1").arg(AInfoClass->ClassName());
-        Init = AInit;
+        Calls << QStringLiteral("new %1").arg(ARequest.InfoClass->ClassName());
+        Init = ARequest.InitNewInfoObjectProc;
     }
     QStringList Calls;
     TInitNewInfoObjectProc Init;
@@ -141,13 +141,13 @@ protected:
         };
         FScope = std::make_unique<TqvScopedDialogAnswerer>(&FAnswerer);
         FOpener = std::make_shared<TRecordingOpener>();
-        FOldOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FOldOpener = TEditInfoForms::SetOpener(FOpener);
         General()->SetShowDaysInToday(3);
     }
     void TearDown() override
     {
         FPage.reset();
-        TEditInfoBaseForm::SetOpener(FOldOpener);
+        TEditInfoForms::SetOpener(FOldOpener);
         FScope.reset();
         SetClock({});
         UnregisterStandInInfoViewForms();
@@ -798,12 +798,12 @@ protected:
         SetClock([] { return At(3, 10, 15); });
         FOldShower = TUserRights::SetInfoShower([this](const QString& AMessage) { Messages << AMessage; });
         FOpener = std::make_shared<TRecordingOpener>();
-        FOldOpener = TEditInfoBaseForm::SetOpener(FOpener);
+        FOldOpener = TEditInfoForms::SetOpener(FOpener);
     }
     void TearDown() override
     {
         FPage.reset();
-        TEditInfoBaseForm::SetOpener(FOldOpener);
+        TEditInfoForms::SetOpener(FOldOpener);
         TUserRights::SetInfoShower(FOldShower);
         if (DBFile().Active())
             DBFile().Close({}, false, false);
