@@ -14,8 +14,9 @@
 // than the build number compiled into the running program; the other version
 // numbers take no part.
 //
-// Only the manual check (ExecuteCheck) tells the user of a failure; the
-// background check of the news centre stays silent.
+// Only the user's check (TCheckForSoftUpdatesUI::ExecuteCheck, in exchange_ui)
+// tells the user of a failure; the background check of the news centre stays
+// silent.
 
 #include "DateTimeCore.h"
 #include "Exception.h"
@@ -24,8 +25,6 @@
 #include <QString>
 
 #include <memory>
-
-class QWidget;
 
 // The version record could not be read or is invalid; the message is the text
 // "GetSoftUpdatesInfoFailure".
@@ -96,11 +95,4 @@ public:
     // services may not fetch from (an empty one included) is not asked and,
     // like a failed download, raises ECannotGetLatestSoftVerInfoException.
     static TLatestSoftVerInfoPtr GetLatestSoftVerInfo(const QString& AURL);
-
-    // The user's "Check for Updates" (defined with the user interface, in
-    // exchange_ui): with the busy cursor reads the record; every failure is
-    // shown as an information box with its message; a newer build opens the
-    // new-version prompt (or only brings it to the front with the new record);
-    // otherwise the box says "NoNewSoftVersion".
-    static void ExecuteCheck(const QString& AURL, QWidget* AOwner = nullptr);
 };

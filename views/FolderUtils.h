@@ -6,10 +6,9 @@
 //
 // The walks and the placing work on plain rows (TFolderRow) read from the
 // data file; the tree-widget nodes (FillFolderList, AddFolderToList, the node
-// questions and SortFolderList) are the widget side of the same class and are
-// defined in views_ui (views/ui/FolderUtilsNodes.cpp), which links this
-// library. Every walk keeps the ids it passed, so parent links that form a
-// cycle in a damaged file end it.
+// questions and SortFolderList) are the widget side, TFolderUtilsUI in
+// views_ui (views/ui/FolderUtilsUI.h). Every walk keeps the ids it passed, so
+// parent links that form a cycle in a damaged file end it.
 
 #include "InfoObject.h"
 #include "qvTypes.h"
@@ -19,10 +18,6 @@
 #include <QString>
 
 #include <cstdint>
-
-class QTreeWidget;
-class QTreeWidgetItem;
-class TFolder;
 
 // One folder row of a kind, as the tree needs it.
 struct TFolderRow {
@@ -131,27 +126,4 @@ public:
     // their texts, letter case ignored, in the user's locale.
     static bool FolderLessThan(const QString& AText1, int32_t AID1, const QString& AText2, int32_t AID2,
                                int32_t ADefaultFolderID);
-
-    // ---- Tree nodes (views_ui): the id of a node is in TTreeViewUtils::IDRole
-    // Fills the tree with the kind's folders, repairing unreachable ones (see
-    // PlaceAndRepairFolders): the optional "all records" node first, the
-    // optional "groups" node holding the top-level folders, sorted by name
-    // when the kind's groups are sorted so.
-    static void FillFolderList(int32_t AInfoTypeID, QTreeWidget* ATreeNodes, bool AIncludeAllInfosNode,
-                               bool AIncludeMyInfosNode, bool AIncludeDefaultFolder);
-    // A node for the folder as the last child of the parent node (the top
-    // level for nullptr).
-    static QTreeWidgetItem* AddFolderToList(TInfoClass AInfoClass, const TFolder* AFolder, QTreeWidget* ATreeNodes,
-                                            QTreeWidgetItem* AParentNode);
-    // Loads the folder and adds it under the node of its parent (the top level
-    // when no node has the parent's id).
-    static QTreeWidgetItem* AddFolderToList(TInfoClass AInfoClass, int32_t AFolderID, QTreeWidget* ATreeNodes);
-    static bool IsAllInfosNode(const QTreeWidgetItem* ANode);
-    static bool IsMyInfosNode(const QTreeWidgetItem* ANode);
-    // Every node but the "all records" node (the "groups" node counts).
-    static bool IsCommonFolderNode(const QTreeWidgetItem* ANode);
-    // Sorts the top level (and every level below when ARecurse) by the folder
-    // order.
-    static void SortFolderList(QTreeWidget* ATreeView, int32_t ADefaultFolderID, bool ARecurse);
-    static void SortFolderList(QTreeWidgetItem* ATreeNode, int32_t ADefaultFolderID, bool ARecurse);
 };

@@ -26,8 +26,6 @@
 class QObject;
 class TDataSetSortInfo;
 class TInfoViewDataSet;
-class TqvDBTreeList;
-class TqvGridView;
 
 // What the controller asks of the control that shows the list.
 class IInfoViewControllerHelper {
@@ -165,11 +163,9 @@ public:
     // ---- The control --------------------------------------------------------------------------
     TInfoViewDataSet* InfoViewDataSet() const { return FInfoViewDataSet; }
     void SetInfoViewDataSet(TInfoViewDataSet* AInfoViewDataSet);
-    // A new helper over the control; the old one is freed. Widget code
-    // (library views_ui).
-    void SetGridView(TqvGridView* AGridView);
-    void SetTreeList(TqvDBTreeList* ATreeList);
-    // Attaches a helper of the caller's (nullptr: the null helper).
+    // Attaches a helper (nullptr: the null helper); the old one is freed.
+    // The helpers over the grid and the tree list are widget code, attached
+    // by SetGridView and SetTreeList (views/ui/InfoViewControllerHelpers.h).
     void SetHelper(std::unique_ptr<IInfoViewControllerHelper> AHelper);
     IInfoViewControllerHelper* Helper() const { return FHelper.get(); }
 

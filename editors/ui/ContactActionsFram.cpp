@@ -12,7 +12,7 @@
 #include "InfoObjectGateway.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
-#include "InfoViewController.h"
+#include "InfoViewControllerHelpers.h"
 #include "Task.h"
 #include "TaskViewFrm.h"
 #include "UserRights.h"
@@ -309,7 +309,7 @@ void TContactActionsFrame::ShowTaskTree(TKindGrid* AGrid)
         FtlList->SetOrderColumnIndex(model->ColumnOfItem(order));
     if (!FTaskViewController) {
         FTaskViewController = TInfoViewController::CreateInfoViewController(TTask::InfoClass(), nullptr);
-        FTaskViewController->SetTreeList(FtlList);
+        SetTreeList(*FTaskViewController, FtlList);
         FTaskTreeListEventHandler = std::make_unique<TTaskTreeListEventHandler>(FtlList, FTaskViewController.get());
         // the tasks keep their places: no drag in this list
         FtlList->setDragEnabled(false);
@@ -688,9 +688,9 @@ void TContactActionsFrame::Edit()
             return;
         TInfoViewController controller(grid->DataSet.get());
         if (FtlList->isVisibleTo(this))
-            controller.SetTreeList(FtlList);
+            SetTreeList(controller, FtlList);
         else
-            controller.SetGridView(grid->View);
+            SetGridView(controller, grid->View);
         controller.EditInfo(NullID);
         return;
     }
@@ -710,9 +710,9 @@ void TContactActionsFrame::Delete()
             return;
         TInfoViewController controller(grid->DataSet.get());
         if (FtlList->isVisibleTo(this))
-            controller.SetTreeList(FtlList);
+            SetTreeList(controller, FtlList);
         else
-            controller.SetGridView(grid->View);
+            SetGridView(controller, grid->View);
         controller.DeleteInfo();
         UpdateActions();
         return;

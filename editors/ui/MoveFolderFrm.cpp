@@ -2,7 +2,7 @@
 
 #include "Folder.h"
 #include "FolderDialogSupport.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Format.h"
 #include "XoMultiLang.h"
 #include "qvTreeListUtils.h"
@@ -54,7 +54,7 @@ TMoveFolderForm::TMoveFolderForm(QWidget* AOwner, int32_t AFolderID) : TqvBaseFo
     buttons->addWidget(FbtnCancel);
     layout->addLayout(buttons);
 
-    TFolderUtils::FillFolderList(FFolder->InfoTypeID(), FtvFolders, false, true, false);
+    TFolderUtilsUI::FillFolderList(FFolder->InfoTypeID(), FtvFolders, false, true, false);
     const int32_t parentID = FFolder->ParentID() == NullID ? TFolderUtils::MyInfosNodeID : FFolder->ParentID();
     QTreeWidgetItem* parent = TTreeViewUtils::FindNode(FtvFolders, parentID);
     if (parent)
@@ -95,7 +95,7 @@ bool TMoveFolderForm::Execute(int32_t AFolderID, int32_t& ANewParentID, QWidget*
 int32_t TMoveFolderForm::SelectedParentID() const
 {
     QTreeWidgetItem* node = FtvFolders->currentItem();
-    if (!node || TFolderUtils::IsMyInfosNode(node))
+    if (!node || TFolderUtilsUI::IsMyInfosNode(node))
         return NullID;
     return TTreeViewUtils::GetID(node);
 }

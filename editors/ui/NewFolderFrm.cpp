@@ -2,7 +2,7 @@
 
 #include "Folder.h"
 #include "FolderDialogSupport.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "qvDataChecker.h"
 #include "qvTreeListUtils.h"
 #include "qvUIUtils.h"
@@ -67,7 +67,7 @@ TNewFolderForm::TNewFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADe
     connect(FrbSubGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
     connect(FbtnOK, &QPushButton::clicked, this, &TNewFolderForm::OKClicked);
 
-    TFolderUtils::FillFolderList(AInfoTypeID, FtvFolders, false, false, false);
+    TFolderUtilsUI::FillFolderList(AInfoTypeID, FtvFolders, false, false, false);
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolders);
     FtvFolders->expandAll();
     QTreeWidgetItem* selected = ADefaultParentFolderID != NullID
@@ -137,7 +137,7 @@ void TNewFolderForm::OKClicked()
         FFolder->EnsureEditMode();
         FFolder->SetName(CleanFolderName(FedtName->text()));
         QTreeWidgetItem* node = FtvFolders->currentItem();
-        const bool sub = FrbSubGroup->isChecked() && node && !TFolderUtils::IsMyInfosNode(node);
+        const bool sub = FrbSubGroup->isChecked() && node && !TFolderUtilsUI::IsMyInfosNode(node);
         FFolder->SetParentID(sub ? TTreeViewUtils::GetID(node) : NullID);
         TFolder* folder = FFolder.get();
         if (!TqvDataChecker::Check([folder] { folder->CheckForSave(); }, this))

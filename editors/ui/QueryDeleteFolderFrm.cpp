@@ -2,7 +2,7 @@
 
 #include "Folder.h"
 #include "FolderDialogSupport.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Format.h"
 #include "InfoObjectGateway.h"
 #include "InfoTypes.h"
@@ -76,7 +76,7 @@ TQueryDeleteFolderForm::TQueryDeleteFolderForm(QWidget* AOwner, int32_t AInfoTyp
     layout->addLayout(buttons);
     resize(420, 400);
 
-    TFolderUtils::FillFolderList(AInfoTypeID, FtvFolderList, false, false, true);
+    TFolderUtilsUI::FillFolderList(AInfoTypeID, FtvFolderList, false, false, true);
     if (QTreeWidgetItem* deleted = TTreeViewUtils::FindNode(FtvFolderList, AFolderID))
         delete deleted;
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolderList);

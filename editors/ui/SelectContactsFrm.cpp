@@ -2,7 +2,7 @@
 
 #include "Contact.h"
 #include "DataSet.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Options.h"
 #include "OptionsForms.h"
 #include "UserRights.h"
@@ -310,14 +310,14 @@ void TSelectContactsForm::ApplyTo(TInfoObject* AInfoObject) const
 void TSelectContactsForm::FillFolders()
 {
     const int32_t contactTypeID = TContact::InfoClass()->InfoTypeID();
-    TFolderUtils::FillFolderList(contactTypeID, FtvFolders, true, false, true);
+    TFolderUtilsUI::FillFolderList(contactTypeID, FtvFolders, true, false, true);
     int nodes = 0;
     for (QTreeWidgetItemIterator it(FtvFolders); *it; ++it)
         ++nodes;
     // the all-records node and the default group alone: the group is redundant
     if (nodes == 2)
         for (int i = FtvFolders->topLevelItemCount() - 1; i >= 0; --i)
-            if (!TFolderUtils::IsAllInfosNode(FtvFolders->topLevelItem(i))) {
+            if (!TFolderUtilsUI::IsAllInfosNode(FtvFolders->topLevelItem(i))) {
                 delete FtvFolders->takeTopLevelItem(i);
                 break;
             }
@@ -344,8 +344,8 @@ void TSelectContactsForm::RefreshLeftList()
     const QString filter = FContactViewDataSet ? FContactViewDataSet->Filter() : QString();
     FContactViewDataSet.reset();
     QTreeWidgetItem* node = FtvFolders->currentItem();
-    const bool all = !node || TFolderUtils::IsAllInfosNode(node);
-    const int32_t folderID = !all && TFolderUtils::IsCommonFolderNode(node) ? TTreeViewUtils::GetID(node) : NullID;
+    const bool all = !node || TFolderUtilsUI::IsAllInfosNode(node);
+    const int32_t folderID = !all && TFolderUtilsUI::IsCommonFolderNode(node) ? TTreeViewUtils::GetID(node) : NullID;
     FContactViewDataSet =
         TInfoViewDataSet::Create(TMapperRegistry::GetMapperClass(TContact::ClassType()), TContact::InfoClass(),
                                  folderID, all, false, QStringLiteral("C_FullName"), false, {});

@@ -1,7 +1,7 @@
 #include "SelectFolderFrm.h"
 
 #include "FolderDialogSupport.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "XoMultiLang.h"
 #include "qvMsgBoxUtils.h"
 #include "qvTreeListUtils.h"
@@ -41,7 +41,7 @@ TSelectFolderForm::TSelectFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32
     layout->addLayout(buttons.Row);
     resize(380, 400);
 
-    TFolderUtils::FillFolderList(AInfoTypeID, FtvFolders, false, false, true);
+    TFolderUtilsUI::FillFolderList(AInfoTypeID, FtvFolders, false, false, true);
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolders);
     FtvFolders->expandAll();
     if (QTreeWidgetItem* node = TTreeViewUtils::FindNode(FtvFolders, AFolderID)) {

@@ -2,7 +2,7 @@
 
 #include "Folder.h"
 #include "FolderDialogSupport.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "NewFolderFrm.h"
 #include "UserRights.h"
 #include "XoMultiLang.h"
@@ -40,9 +40,9 @@ void SortSiblings(QTreeWidget* ATree, QTreeWidgetItem* AParent, int32_t ADefault
             expanded << TTreeViewUtils::GetID(node);
     }
     if (AParent)
-        TFolderUtils::SortFolderList(AParent, ADefaultFolderID, false);
+        TFolderUtilsUI::SortFolderList(AParent, ADefaultFolderID, false);
     else
-        TFolderUtils::SortFolderList(ATree, ADefaultFolderID, false);
+        TFolderUtilsUI::SortFolderList(ATree, ADefaultFolderID, false);
     for (QTreeWidgetItem* node : AllNodes(ATree)) {
         const int32_t id = TTreeViewUtils::GetID(node);
         node->setExpanded(expanded.contains(id));
@@ -98,7 +98,7 @@ TSelectFoldersForm::TSelectFoldersForm(QWidget* AOwner, TInfoClass AInfoClass, c
     notifications->DeleteNotification(this, TFolder::ClassType());
 
     FcbMultipleSelect->setChecked(AFolderIDs.size() > 1);
-    TFolderUtils::FillFolderList(AInfoClass->InfoTypeID(), FtvFolders, false, false, true);
+    TFolderUtilsUI::FillFolderList(AInfoClass->InfoTypeID(), FtvFolders, false, false, true);
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolders);
     FtvFolders->expandAll();
     FtvFolders->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -286,7 +286,7 @@ void TSelectFoldersForm::DomainInserted(TDomainObject* AObject)
     QTreeWidgetItem* parent =
         folder->ParentID() == NullID ? nullptr : TTreeViewUtils::FindNode(FtvFolders, folder->ParentID());
     FUpdatingChecks = true;
-    QTreeWidgetItem* node = TFolderUtils::AddFolderToList(FInfoClass, folder, FtvFolders, parent);
+    QTreeWidgetItem* node = TFolderUtilsUI::AddFolderToList(FInfoClass, folder, FtvFolders, parent);
     node->setData(0, KeptCheckRole, false);
     if (FcbMultipleSelect->isChecked())
         node->setCheckState(0, Qt::Unchecked);

@@ -7,7 +7,7 @@
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
-#include "InfoViewController.h"
+#include "InfoViewControllerHelpers.h"
 #include "Task.h"
 #include "TaskGateway.h"
 #include "TaskViewFrm.h"
@@ -205,7 +205,7 @@ void TSubtasksFrame::EditExecute()
         return;
     FInfoViewDataSet->LocateKey(id);
     TInfoViewController controller(FInfoViewDataSet.get());
-    controller.SetGridView(FgrdListView);
+    SetGridView(controller, FgrdListView);
     controller.EditInfo(NullID);
 }
 
@@ -218,7 +218,7 @@ void TSubtasksFrame::DeleteExecute()
         return;
     FInfoViewDataSet->LocateKey(id);
     TInfoViewController controller(FInfoViewDataSet.get());
-    controller.SetGridView(FgrdListView);
+    SetGridView(controller, FgrdListView);
     controller.DeleteInfo();
     UpdateActions();
 }

@@ -7,7 +7,7 @@
 #include "InfoViewDataSet.h"
 #include "MainCommandServices.h"
 #include "qvGridViewSetting.h"
-#include "qvSoftUpdates.h"
+#include "qvSoftUpdatesUI.h"
 #include "SynchronizeFrm.h"
 #include "TodayReportSource.h"
 #include "NewsFrm.h"
@@ -47,7 +47,7 @@ void CheckForUpdates(const QString& AURL, QWidget* AOwner)
         prompt->activateWindow();
         return;
     }
-    TCheckForSoftUpdates::ExecuteCheck(AURL, AOwner);
+    TCheckForSoftUpdatesUI::ExecuteCheck(AURL, AOwner);
 }
 
 QString BuildReport(const TReportSource& ASource, QWidget* AOwner)

@@ -4,7 +4,6 @@
 #include "qvCheckForSoftUpdates.h"
 #include "qvDxSkins.h"
 #include "qvGraphicsUtils.h"
-#include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
 #include "qvOnlineAddress.h"
 #include "qvTypes.h"
@@ -263,24 +262,4 @@ void THasNewSoftVersionPromptForm::ApplySkinColors()
         p.setColor(QPalette::Base, color);
         edit->setPalette(p);
     }
-}
-
-// ---- TCheckForSoftUpdates, the user's check
-
-void TCheckForSoftUpdates::ExecuteCheck(const QString& AURL, QWidget* AOwner)
-{
-    TLatestSoftVerInfoPtr info;
-    try {
-        TUIUtils::DoBusy([&] { info = GetLatestSoftVerInfo(AURL); });
-    } catch (const Exception& e) {
-        TMsgBoxUtils::ShowInfo(e.Message(), AOwner);
-        return;
-    } catch (const std::exception& e) {
-        TMsgBoxUtils::ShowInfo(QString::fromLocal8Bit(e.what()), AOwner);
-        return;
-    }
-    if (info->HasNewVersion())
-        THasNewSoftVersionPromptForm::Execute(info, AOwner);
-    else
-        TMsgBoxUtils::ShowInfo(TqvRSStore::Sole()->NoNewSoftVersion(), AOwner);
 }

@@ -2,7 +2,7 @@
 
 #include "CSVFileReader.h"
 #include "Exception.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Format.h"
 #include "ImportFieldMapping.h"
 #include "ImportFieldMatchRule.h"
@@ -64,7 +64,7 @@ QTreeWidgetItem* FindFolderNode(QTreeWidget* ATree, int32_t AFolderID)
 {
     for (QTreeWidgetItemIterator it(ATree); *it; ++it) {
         const QVariant id = (*it)->data(0, TTreeViewUtils::IDRole);
-        if (id.isValid() && id.toInt() == AFolderID && TFolderUtils::IsCommonFolderNode(*it))
+        if (id.isValid() && id.toInt() == AFolderID && TFolderUtilsUI::IsCommonFolderNode(*it))
             return *it;
     }
     return nullptr;
@@ -330,7 +330,7 @@ const TImportFileTypeHelper& TImportForm::FileTypeHelper() const
 int32_t TImportForm::SelectedFolderID() const
 {
     QTreeWidgetItem* node = FtvFolderList->currentItem();
-    if (!node || !TFolderUtils::IsCommonFolderNode(node))
+    if (!node || !TFolderUtilsUI::IsCommonFolderNode(node))
         return NullID;
     const QVariant id = node->data(0, TTreeViewUtils::IDRole);
     return id.isValid() ? id.toInt() : NullID;
@@ -412,7 +412,7 @@ void TImportForm::FillFolderTree(int32_t AFolderID)
     FtvFolderList->clear();
     if (!TInfoTypeMgr::GetInfoClass(FInfoTypeID))
         return;
-    TFolderUtils::FillFolderList(FInfoTypeID, FtvFolderList, false, false, true);
+    TFolderUtilsUI::FillFolderList(FInfoTypeID, FtvFolderList, false, false, true);
     FtvFolderList->setRootIsDecorated(AnyNodeHasChildren(FtvFolderList));
     FtvFolderList->expandAll();
     // A group not in the tree selects the kind's default group: the run needs one.
@@ -422,7 +422,7 @@ void TImportForm::FillFolderTree(int32_t AFolderID)
             node = FindFolderNode(FtvFolderList, kinds->GetDefaultFolderID(FInfoTypeID));
     if (!node)
         for (QTreeWidgetItemIterator it(FtvFolderList); *it && !node; ++it)
-            if (TFolderUtils::IsCommonFolderNode(*it) && (*it)->data(0, TTreeViewUtils::IDRole).isValid())
+            if (TFolderUtilsUI::IsCommonFolderNode(*it) && (*it)->data(0, TTreeViewUtils::IDRole).isValid())
                 node = *it;
     if (node)
         FtvFolderList->setCurrentItem(node);

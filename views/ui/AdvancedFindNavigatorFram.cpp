@@ -1,6 +1,6 @@
 #include "AdvancedFindNavigatorFram.h"
 
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Format.h"
 #include "GlobalSearchResultFrm.h"
 #include "ImagesFrm.h"
@@ -246,7 +246,7 @@ void TAdvancedFindNavigatorFrame::UpdateEnabled()
 
 void TAdvancedFindNavigatorFrame::FillFolders()
 {
-    TFolderUtils::FillFolderList(InfoTypeID(), FtvFolders, false, false, true);
+    TFolderUtilsUI::FillFolderList(InfoTypeID(), FtvFolders, false, false, true);
     bool hasChildren = false;
     for (int i = 0; i < FtvFolders->topLevelItemCount(); ++i)
         hasChildren = hasChildren || FtvFolders->topLevelItem(i)->childCount() > 0;

@@ -10,7 +10,7 @@
 #include "GeneralFileOptions.h"
 #include "InfoTreeModel.h"
 #include "InfoViewBaseFrm.h"
-#include "InfoViewController.h"
+#include "InfoViewControllerHelpers.h"
 #include "Options.h"
 #include "OptionsForms.h"
 #include "PasteInfoObjectMgr.h"
@@ -602,7 +602,7 @@ void TCalendarTaskPaneFrame::SetGridViewType(TGridViewType AValue)
             TaskViewDataSet()->SetTreeList(nullptr);
         FgrdList->show();
         if (FInfoViewController)
-            FInfoViewController->SetGridView(FgrdListMainView);
+            SetGridView(*FInfoViewController, FgrdListMainView);
     } else {
         if (!wasTree)
             TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
@@ -612,7 +612,7 @@ void TCalendarTaskPaneFrame::SetGridViewType(TGridViewType AValue)
             TaskViewDataSet()->SetTreeList(FTreeListAdapter.get());
         FTreeModel->SetSourceModel(FTaskViewDataSet ? FgrdListMainView->DataController() : nullptr);
         if (FInfoViewController)
-            FInfoViewController->SetTreeList(FtlList);
+            SetTreeList(*FInfoViewController, FtlList);
     }
     if (focused != NullID)
         SelectRecord(focused);

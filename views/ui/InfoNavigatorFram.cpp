@@ -4,7 +4,7 @@
 #include "FileOptions.h"
 #include "Folder.h"
 #include "FolderCommandForms.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Format.h"
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
@@ -511,7 +511,7 @@ void TInfoNavigatorFrame::FillFolderTree()
         FLastSelectedNode = nullptr;
     TSuspend suspend(this);
     if (FInfoClass)
-        TFolderUtils::FillFolderList(FInfoTypeID, FtvInfoFolder, false, false, true);
+        TFolderUtilsUI::FillFolderList(FInfoTypeID, FtvInfoFolder, false, false, true);
     else
         FtvInfoFolder->clear();
     UpdateRootLines();
@@ -784,7 +784,7 @@ void TInfoNavigatorFrame::DomainInserted(TDomainObject* AObject)
     QTreeWidgetItem* node;
     {
         TSuspend suspend(this);
-        node = TFolderUtils::AddFolderToList(FInfoClass, folder, FtvInfoFolder, parent);
+        node = TFolderUtilsUI::AddFolderToList(FInfoClass, folder, FtvInfoFolder, parent);
         PlaceNode(node);
         if (parent)
             parent->setExpanded(true);
@@ -809,9 +809,9 @@ void TInfoNavigatorFrame::DomainUpdated(TDomainObject* AObject)
     if (GetFolderSortKind() == 0) {
         const bool selected = node->isSelected();
         if (node->parent())
-            TFolderUtils::SortFolderList(node->parent(), FDefaultFolderID, false);
+            TFolderUtilsUI::SortFolderList(node->parent(), FDefaultFolderID, false);
         else
-            TFolderUtils::SortFolderList(FtvInfoFolder, FDefaultFolderID, false);
+            TFolderUtilsUI::SortFolderList(FtvInfoFolder, FDefaultFolderID, false);
         if (selected)
             SelectNode(FtvInfoFolder, node);
     }
@@ -1259,9 +1259,9 @@ void TInfoNavigatorFrame::PlaceNode(QTreeWidgetItem* ANode)
         return;
     }
     if (parent)
-        TFolderUtils::SortFolderList(parent, FDefaultFolderID, false);
+        TFolderUtilsUI::SortFolderList(parent, FDefaultFolderID, false);
     else
-        TFolderUtils::SortFolderList(FtvInfoFolder, FDefaultFolderID, false);
+        TFolderUtilsUI::SortFolderList(FtvInfoFolder, FDefaultFolderID, false);
 }
 
 // ----- Drag and drop

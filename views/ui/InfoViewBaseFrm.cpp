@@ -13,6 +13,7 @@
 #include "InfoAllFieldsFram.h"
 #include "InfoCommentFram.h"
 #include "InfoTypes.h"
+#include "InfoViewControllerHelpers.h"
 #include "InfoViewLabelMenu.h"
 #include "Options.h"
 #include "PriorityUtils.h"
@@ -356,7 +357,7 @@ void TInfoViewBaseForm::FormCreate()
     AddCustomFieldColumns();
     FGridViewCustomizer = std::make_unique<TcxGridViewCustomizer>(FgrdList);
     FInfoViewController = TInfoViewController::CreateInfoViewController(GetInfoClass(), nullptr);
-    FInfoViewController->SetGridView(FgrdListMainView);
+    SetGridView(*FInfoViewController, FgrdListMainView);
     if (TInfoViewEventHandler::TCreator handler = TInfoViewEventHandler::GetInfoViewEventHandler(GetInfoClass()))
         FEventHandler = handler(FgrdListMainView);
     // 4. the details pane
@@ -1576,7 +1577,7 @@ void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
             FTreeHasColumns = true;
         }
         ShowGrid(false);
-        FInfoViewController->SetTreeList(FTreeList);
+        SetTreeList(*FInfoViewController, FTreeList);
         if (FInfoViewDataSet && previous != TGridViewType::gvtTree) {
             CreateInfoViewDataSet();
         }
@@ -1598,7 +1599,7 @@ void TInfoViewBaseForm::SetViewType(TGridViewType AGridViewType)
             FgrdList->SetActiveView(FgrdListMainView);
         }
         ShowGrid(true);
-        FInfoViewController->SetGridView(GetCurrGridView());
+        SetGridView(*FInfoViewController, GetCurrGridView());
         if (FInfoViewDataSet) {
             if (previous == TGridViewType::gvtTree)
                 CreateInfoViewDataSet();

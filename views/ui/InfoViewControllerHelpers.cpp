@@ -15,14 +15,14 @@
 
 // ---- The controller's attachments ------------------------------------------------------------------
 
-void TInfoViewController::SetGridView(TqvGridView* AGridView)
+void SetGridView(TInfoViewController& AController, TqvGridView* AGridView)
 {
-    SetHelper(std::make_unique<TInfoGridViewControllerHelper>(AGridView));
+    AController.SetHelper(std::make_unique<TInfoGridViewControllerHelper>(AGridView));
 }
 
-void TInfoViewController::SetTreeList(TqvDBTreeList* ATreeList)
+void SetTreeList(TInfoViewController& AController, TqvDBTreeList* ATreeList)
 {
-    SetHelper(std::make_unique<TInfoTreeListControllerHelper>(ATreeList));
+    AController.SetHelper(std::make_unique<TInfoTreeListControllerHelper>(ATreeList));
 }
 
 // ---- The question boxes and busy window ---------------------------------------------------------------

@@ -8,6 +8,13 @@
 #include <QModelIndex>
 
 class TqvCxGridTableViewExtender;
+class TqvDBTreeList;
+class TqvGridView;
+
+// A new helper over the grid table view or the tree list for the controller;
+// the old one is freed.
+void SetGridView(TInfoViewController& AController, TqvGridView* AGridView);
+void SetTreeList(TInfoViewController& AController, TqvDBTreeList* ATreeList);
 
 // The message boxes and busy window of the program.
 class TInfoViewControllerUI : public IInfoViewControllerUI {

@@ -1,7 +1,7 @@
 #include "EditorsEndToEndSteps.h"
 
 #include "EndToEndRun.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "InfoObject.h"
 #include "InfoTypes.h"
 #include <QMenu>
@@ -25,7 +25,7 @@ constexpr int32_t ContactKind = 1;
 int32_t FirstFilledContactGroup(QList<int32_t>& ARecords, bool AIncludeDefaultFolder)
 {
     QTreeWidget tree;
-    TFolderUtils::FillFolderList(ContactKind, &tree, false, false, AIncludeDefaultFolder);
+    TFolderUtilsUI::FillFolderList(ContactKind, &tree, false, false, AIncludeDefaultFolder);
     QList<QTreeWidgetItem*> pending;
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
         pending << tree.topLevelItem(i);
@@ -66,7 +66,7 @@ void RegisterEditorsEndToEndSteps()
             // no group of the user's holds contacts: file one contact of the
             // default group in the first of them as well
             QTreeWidget tree;
-            TFolderUtils::FillFolderList(ContactKind, &tree, false, false, false);
+            TFolderUtilsUI::FillFolderList(ContactKind, &tree, false, false, false);
             if (tree.topLevelItemCount() == 0 || FirstFilledContactGroup(records, true) == NullID)
                 return;
             group = TTreeViewUtils::GetID(tree.topLevelItem(tree.topLevelItemCount() - 1));

@@ -8,7 +8,7 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "EndToEndRun.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "GlobalSearchResultFrm.h"
 #include "InfoAllFieldsFram.h"
 #include "InfoCommentFram.h"
@@ -166,7 +166,7 @@ QWidget* CreateContactGroupTreeHost()
     tree->setObjectName(QStringLiteral("tvFolders"));
     tree->setHeaderHidden(true);
     layout->addWidget(tree);
-    TFolderUtils::FillFolderList(ContactKind, tree, true, true, true);
+    TFolderUtilsUI::FillFolderList(ContactKind, tree, true, true, true);
     tree->expandAll();
     host->resize(480, 400);
     // the first group is the one to delete

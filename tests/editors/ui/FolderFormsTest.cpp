@@ -2,7 +2,7 @@
 #include "EditFolderFrm.h"
 #include "EditorsUIRegistration.h"
 #include "Folder.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "Format.h"
 #include "InfoPickerForms.h"
 #include "MoveFolderFrm.h"
@@ -142,7 +142,7 @@ TEST_F(FolderFormsTest, TheFirstGroupOfAKindShowsOnlyTheNameAndTheButtons)
     int32_t kind = NullID;
     for (int32_t candidate = 1; candidate <= 11 && kind == NullID; ++candidate) {
         QTreeWidget tree;
-        TFolderUtils::FillFolderList(candidate, &tree, false, false, false);
+        TFolderUtilsUI::FillFolderList(candidate, &tree, false, false, false);
         if (tree.topLevelItemCount() == 0)
             kind = candidate;
     }

@@ -9,7 +9,7 @@
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 #include "FileOptions.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "InfoPickerForms.h"
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
@@ -391,7 +391,7 @@ TEST_F(RecordPickersTest, TheFilterSurvivesSwitchingGroupsAndUnselectTakesContac
     FormSteps.append([](QDialog& AForm) {
         auto& form = static_cast<TSelectContactsForm&>(AForm);
         // the groups: all contacts first, the default group and the fixture's visible groups
-        EXPECT_TRUE(TFolderUtils::IsAllInfosNode(form.tvFolders()->topLevelItem(0)));
+        EXPECT_TRUE(TFolderUtilsUI::IsAllInfosNode(form.tvFolders()->topLevelItem(0)));
         EXPECT_GT(form.tvFolders()->topLevelItemCount(), 2);
         const TIntegerDynArray all = form.LeftIDs();
         ASSERT_GE(all.size(), 3);
@@ -443,7 +443,7 @@ TEST_F(RecordPickersTest, WithOnlyTheDefaultContactGroupTheTreeShowsTheAllContac
     std::unique_ptr<TSelectContactsForm> form(
         TqvBaseForm::Create<TSelectContactsForm>(nullptr, TNote::InfoClass(), TIntegerDynArray{}));
     ASSERT_EQ(form->tvFolders()->topLevelItemCount(), 1);
-    EXPECT_TRUE(TFolderUtils::IsAllInfosNode(form->tvFolders()->topLevelItem(0)));
+    EXPECT_TRUE(TFolderUtilsUI::IsAllInfosNode(form->tvFolders()->topLevelItem(0)));
     EXPECT_EQ(form->tvFolders()->topLevelItem(0)->childCount(), 0);
     EXPECT_EQ(form->LeftIDs().size(), AllContactIDs().size());
 }

@@ -4,6 +4,7 @@
 #include "FormatDateTime.h"
 #include "qvCheckForSoftUpdates.h"
 #include "qvDialogAnswers.h"
+#include "qvSoftUpdatesUI.h"
 #include "qvMultiLang.h"
 #include "qvShellUtils.h"
 #include "qvTypes.h"
@@ -154,7 +155,7 @@ TEST_F(HasNewSoftVersionPromptTest, ManualCheckShowsEveryOutcome)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         FMessages.clear();
-        TCheckForSoftUpdates::ExecuteCheck(c.Url);
+        TCheckForSoftUpdatesUI::ExecuteCheck(c.Url);
         EXPECT_EQ(FMessages, QStringList{c.Message});
         EXPECT_EQ(FBusyDuringMessage, 0); // the busy cursor is off again
         EXPECT_EQ(THasNewSoftVersionPromptForm::Instance(), nullptr);
@@ -167,7 +168,7 @@ TEST_F(HasNewSoftVersionPromptTest, NewerBuildOpensOnePromptThatASecondCheckRais
     server.SetUnknownPathsNotFound();
     const int current = TqvVersionInfo().FileBuildVer();
     server.SetAnswer("/latest.txt", 200, Record(current + 1).toUtf8());
-    TCheckForSoftUpdates::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
+    TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
     EXPECT_TRUE(FMessages.isEmpty());
     THasNewSoftVersionPromptForm* form = THasNewSoftVersionPromptForm::Instance();
     ASSERT_NE(form, nullptr);
@@ -182,7 +183,7 @@ TEST_F(HasNewSoftVersionPromptTest, NewerBuildOpensOnePromptThatASecondCheckRais
 
     server.SetAnswer("/latest.txt", 200, Record(current + 2, QStringLiteral("Even more.")).toUtf8());
     form->showMinimized();
-    TCheckForSoftUpdates::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
+    TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
     EXPECT_EQ(THasNewSoftVersionPromptForm::Instance(), form);
     EXPECT_EQ(PromptCount(), 1);
     EXPECT_FALSE(form->isMinimized());

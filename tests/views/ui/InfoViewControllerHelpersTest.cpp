@@ -75,7 +75,7 @@ protected:
 TEST_F(InfoViewControllerHelpersTest, TheTreeListGivesTheFirstSelectedNodeAndItsNeighbours)
 {
     TInfoViewController controller(FList.get());
-    controller.SetTreeList(&FTree);
+    SetTreeList(controller, &FTree);
     auto* helper = dynamic_cast<TInfoTreeListControllerHelper*>(controller.Helper());
     ASSERT_NE(helper, nullptr);
 
@@ -120,7 +120,7 @@ TEST_F(InfoViewControllerHelpersTest, AGridNeverOffersMoves)
     view.CreateItem(QStringLiteral("tvListC_ID"), QStringLiteral("C_ID"));
     view.DataController()->SetDomainDataSet(FList.get());
     TInfoViewController controller(FList.get());
-    controller.SetGridView(&view);
+    SetGridView(controller, &view);
     ASSERT_GT(controller.GetRowCount(), 1);
     view.SetFocusedRecordIndex(1);
     view.SelectionModel()->select(view.DataController()->index(1, 0),
@@ -138,7 +138,7 @@ TEST_F(InfoViewControllerHelpersTest, DeletingAParentAndItsChildInTheTreeTakesTh
 {
     TXoOpPrompts::SetPromptEnabled(TXoOpPrompt::opDeleteRecords, false);
     TInfoViewController controller(FList.get());
-    controller.SetTreeList(&FTree);
+    SetTreeList(controller, &FTree);
     Select({C1, P});
     auto deletedFlag = [&](int32_t AID) {
         return Scalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Task WHERE C_ID = %1").arg(AID)).toInt();

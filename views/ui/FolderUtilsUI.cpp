@@ -1,9 +1,7 @@
-// The tree-node side of TFolderUtils (declared in views/FolderUtils.h): the
-// nodes of the group navigators and the group-choosing dialogs. A node's id is
-// in TTreeViewUtils::IDRole; its pictures' indexes (in the shared small
-// pictures) in the roles below.
+// A node's pictures' indexes (in the shared small pictures) are in the roles
+// below.
 
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 
 #include "Folder.h"
 #include "ImagesFrm.h"
@@ -72,8 +70,8 @@ private:
 
 } // namespace
 
-void TFolderUtils::FillFolderList(int32_t AInfoTypeID, QTreeWidget* ATreeNodes, bool AIncludeAllInfosNode,
-                                  bool AIncludeMyInfosNode, bool AIncludeDefaultFolder)
+void TFolderUtilsUI::FillFolderList(int32_t AInfoTypeID, QTreeWidget* ATreeNodes, bool AIncludeAllInfosNode,
+                                    bool AIncludeMyInfosNode, bool AIncludeDefaultFolder)
 {
     const TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
     TUpdatePause pause(ATreeNodes);
@@ -107,13 +105,13 @@ void TFolderUtils::FillFolderList(int32_t AInfoTypeID, QTreeWidget* ATreeNodes, 
     }
 }
 
-QTreeWidgetItem* TFolderUtils::AddFolderToList(TInfoClass AInfoClass, const TFolder* AFolder, QTreeWidget* ATreeNodes,
-                                               QTreeWidgetItem* AParentNode)
+QTreeWidgetItem* TFolderUtilsUI::AddFolderToList(TInfoClass AInfoClass, const TFolder* AFolder, QTreeWidget* ATreeNodes,
+                                                 QTreeWidgetItem* AParentNode)
 {
     return AddFolderNode(AInfoClass, AFolder->Key(), AFolder->Name(), ATreeNodes, AParentNode);
 }
 
-QTreeWidgetItem* TFolderUtils::AddFolderToList(TInfoClass AInfoClass, int32_t AFolderID, QTreeWidget* ATreeNodes)
+QTreeWidgetItem* TFolderUtilsUI::AddFolderToList(TInfoClass AInfoClass, int32_t AFolderID, QTreeWidget* ATreeNodes)
 {
     TDomainObjectPtr<TFolder> folder = TFolder::Create(AFolderID, false);
     QTreeWidgetItem* parent =
@@ -121,22 +119,22 @@ QTreeWidgetItem* TFolderUtils::AddFolderToList(TInfoClass AInfoClass, int32_t AF
     return AddFolderToList(AInfoClass, folder.get(), ATreeNodes, parent);
 }
 
-bool TFolderUtils::IsAllInfosNode(const QTreeWidgetItem* ANode)
+bool TFolderUtilsUI::IsAllInfosNode(const QTreeWidgetItem* ANode)
 {
     return ANode && TTreeViewUtils::GetID(ANode) == GetFolderIDOfAllInfos();
 }
 
-bool TFolderUtils::IsMyInfosNode(const QTreeWidgetItem* ANode)
+bool TFolderUtilsUI::IsMyInfosNode(const QTreeWidgetItem* ANode)
 {
     return ANode && TTreeViewUtils::GetID(ANode) == MyInfosNodeID;
 }
 
-bool TFolderUtils::IsCommonFolderNode(const QTreeWidgetItem* ANode)
+bool TFolderUtilsUI::IsCommonFolderNode(const QTreeWidgetItem* ANode)
 {
     return ANode && !IsAllInfosNode(ANode);
 }
 
-void TFolderUtils::SortFolderList(QTreeWidget* ATreeView, int32_t ADefaultFolderID, bool ARecurse)
+void TFolderUtilsUI::SortFolderList(QTreeWidget* ATreeView, int32_t ADefaultFolderID, bool ARecurse)
 {
     QList<QTreeWidgetItem*> nodes;
     while (ATreeView->topLevelItemCount() > 0)
@@ -148,7 +146,7 @@ void TFolderUtils::SortFolderList(QTreeWidget* ATreeView, int32_t ADefaultFolder
             SortFolderList(node, ADefaultFolderID, true);
 }
 
-void TFolderUtils::SortFolderList(QTreeWidgetItem* ATreeNode, int32_t ADefaultFolderID, bool ARecurse)
+void TFolderUtilsUI::SortFolderList(QTreeWidgetItem* ATreeNode, int32_t ADefaultFolderID, bool ARecurse)
 {
     QList<QTreeWidgetItem*> nodes = ATreeNode->takeChildren();
     SortNodes(nodes, ADefaultFolderID);

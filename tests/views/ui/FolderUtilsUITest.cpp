@@ -6,7 +6,7 @@
 #include "FileOptions.h"
 #include "Folder.h"
 #include "FolderTreeTestSupport.h"
-#include "FolderUtils.h"
+#include "FolderUtilsUI.h"
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
 #include "qvTreeListUtils.h"
@@ -31,7 +31,7 @@ QStringList NodeTexts(const QTreeWidget& ATree)
     return texts;
 }
 
-class FolderUtilsNodesTest : public TFolderTreeFileTest {
+class FolderUtilsUITest : public TFolderTreeFileTest {
 protected:
     void SetUp() override
     {
@@ -52,10 +52,10 @@ protected:
     QString DefaultName() { return TInfoTypeMgr::GetDefaultFolderName(ContactKind); }
 };
 
-TEST_F(FolderUtilsNodesTest, TheFilledTreeIsRepairedSortedAndLeavesHiddenGroupsOut)
+TEST_F(FolderUtilsUITest, TheFilledTreeIsRepairedSortedAndLeavesHiddenGroupsOut)
 {
     QTreeWidget tree;
-    TFolderUtils::FillFolderList(ContactKind, &tree, true, true, true);
+    TFolderUtilsUI::FillFolderList(ContactKind, &tree, true, true, true);
     EXPECT_EQ(NodeTexts(tree), (QStringList{AllTitle(), "Groups", "  Clients", "    agents", "    banks", "  friends",
                                             "  Lost", "  " + DefaultName()}));
     EXPECT_EQ(StoredParent(206), NullID) << "the repair is saved";
@@ -70,32 +70,32 @@ TEST_F(FolderUtilsNodesTest, TheFilledTreeIsRepairedSortedAndLeavesHiddenGroupsO
     TGeneralFileOptions* options = TFileOptions::Sole()->GeneralFileOptionsObj();
     options->SetInfoFolderShowHidden(ContactClass(), true);
     options->SetInfoFolderSortKind(ContactClass(), TInfoFolderSortKind::ifskByOrder);
-    TFolderUtils::FillFolderList(ContactKind, &tree, false, false, false);
+    TFolderUtilsUI::FillFolderList(ContactKind, &tree, false, false, false);
     EXPECT_EQ(NodeTexts(tree), (QStringList{"friends", "Clients", "  banks", "  agents", "Archive", "  Old", "Lost"}));
 }
 
-TEST_F(FolderUtilsNodesTest, AKindWithOnlyItsDefaultGroupGivesTheOptionalNodes)
+TEST_F(FolderUtilsUITest, AKindWithOnlyItsDefaultGroupGivesTheOptionalNodes)
 {
     QTreeWidget tree;
-    TFolderUtils::FillFolderList(5, &tree, true, true, false);
+    TFolderUtilsUI::FillFolderList(5, &tree, true, true, false);
     EXPECT_EQ(NodeTexts(tree), (QStringList{TInfoTypeMgr::GetInfoClass(5)->TitleOfAll(), "Groups"}));
-    TFolderUtils::FillFolderList(5, &tree, false, false, false);
+    TFolderUtilsUI::FillFolderList(5, &tree, false, false, false);
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
-TEST_F(FolderUtilsNodesTest, AnErrorOfTheFileLeavesTheTreeUpdating)
+TEST_F(FolderUtilsUITest, AnErrorOfTheFileLeavesTheTreeUpdating)
 {
     QTreeWidget tree;
     DBFile().Close({}, false, false);
-    EXPECT_ANY_THROW(TFolderUtils::FillFolderList(ContactKind, &tree, true, true, true));
+    EXPECT_ANY_THROW(TFolderUtilsUI::FillFolderList(ContactKind, &tree, true, true, true));
     EXPECT_TRUE(tree.updatesEnabled());
     DBFile().Open(FilePath(QStringLiteral("Fixture.cvqw")), QString());
 }
 
-TEST_F(FolderUtilsNodesTest, NodeQuestions)
+TEST_F(FolderUtilsUITest, NodeQuestions)
 {
     QTreeWidget tree;
-    TFolderUtils::FillFolderList(ContactKind, &tree, true, true, true);
+    TFolderUtilsUI::FillFolderList(ContactKind, &tree, true, true, true);
     struct TCase {
         QTreeWidgetItem* Node;
         bool All, My, Common;
@@ -108,19 +108,19 @@ TEST_F(FolderUtilsNodesTest, NodeQuestions)
     };
     for (const TCase& c : cases) {
         const QString name = c.Node ? c.Node->text(0) : QStringLiteral("(none)");
-        EXPECT_EQ(TFolderUtils::IsAllInfosNode(c.Node), c.All) << name.toStdString();
-        EXPECT_EQ(TFolderUtils::IsMyInfosNode(c.Node), c.My) << name.toStdString();
-        EXPECT_EQ(TFolderUtils::IsCommonFolderNode(c.Node), c.Common) << name.toStdString();
+        EXPECT_EQ(TFolderUtilsUI::IsAllInfosNode(c.Node), c.All) << name.toStdString();
+        EXPECT_EQ(TFolderUtilsUI::IsMyInfosNode(c.Node), c.My) << name.toStdString();
+        EXPECT_EQ(TFolderUtilsUI::IsCommonFolderNode(c.Node), c.Common) << name.toStdString();
     }
 }
 
-TEST_F(FolderUtilsNodesTest, AFolderIsAddedUnderItsParentsNodeOrAtTheTop)
+TEST_F(FolderUtilsUITest, AFolderIsAddedUnderItsParentsNodeOrAtTheTop)
 {
     QTreeWidget tree;
-    TFolderUtils::FillFolderList(ContactKind, &tree, false, false, true);
+    TFolderUtilsUI::FillFolderList(ContactKind, &tree, false, false, true);
     const TInfoClass contacts = TInfoTypeMgr::GetInfoClass(ContactKind);
     InsertFolder(210, QStringLiteral("Suppliers"), 202);
-    QTreeWidgetItem* added = TFolderUtils::AddFolderToList(contacts, 210, &tree);
+    QTreeWidgetItem* added = TFolderUtilsUI::AddFolderToList(contacts, 210, &tree);
     ASSERT_TRUE(added->parent());
     EXPECT_EQ(added->parent()->text(0), QStringLiteral("Clients"));
     EXPECT_EQ(added->parent()->indexOfChild(added), added->parent()->childCount() - 1);
@@ -129,7 +129,7 @@ TEST_F(FolderUtilsNodesTest, AFolderIsAddedUnderItsParentsNodeOrAtTheTop)
 
     // a parent without a node (a hidden group): the top level
     InsertFolder(211, QStringLiteral("Older"), 204);
-    added = TFolderUtils::AddFolderToList(contacts, 211, &tree);
+    added = TFolderUtilsUI::AddFolderToList(contacts, 211, &tree);
     EXPECT_FALSE(added->parent());
     EXPECT_EQ(tree.indexOfTopLevelItem(added), tree.topLevelItemCount() - 1);
 }
@@ -148,12 +148,12 @@ TEST(FolderUtilsSortTest, SortingPutsTheDefaultGroupLastAtEveryLevel)
     node(nullptr, "Apple", 2);
     node(top, "b", 3);
     node(top, "A", 4);
-    TFolderUtils::SortFolderList(&tree, 9, false);
+    TFolderUtilsUI::SortFolderList(&tree, 9, false);
     EXPECT_EQ(NodeTexts(tree), (QStringList{"Apple", "zoo", "  b", "  A", "Default"}));
-    TFolderUtils::SortFolderList(top, 9, false);
+    TFolderUtilsUI::SortFolderList(top, 9, false);
     EXPECT_EQ(NodeTexts(tree), (QStringList{"Apple", "zoo", "  A", "  b", "Default"}));
     node(top, "a0", 5);
-    TFolderUtils::SortFolderList(&tree, 9, true);
+    TFolderUtilsUI::SortFolderList(&tree, 9, true);
     EXPECT_EQ(NodeTexts(tree), (QStringList{"Apple", "zoo", "  A", "  a0", "  b", "Default"}));
 }
 
