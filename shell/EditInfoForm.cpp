@@ -30,25 +30,22 @@ TFormsCreatorHooks& FormsCreatorHooks()
 TEditInfoRequest TEditInfoRequest::ForEdit(TInfoClass AInfoClass, int32_t AInfoID, int32_t AFolderID,
                                            const QVariant& AExtData)
 {
-    TEditInfoRequest request;
-    request.InfoClass = AInfoClass;
-    request.InfoID = AInfoID;
-    request.ExtData = AExtData;
-    request.FolderID = AFolderID;
-    return request;
+    return {.InfoClass = AInfoClass,
+            .InfoID = AInfoID,
+            .ExtData = AExtData,
+            .FolderID = AFolderID,
+            .InitNewInfoObjectProc = {}};
 }
 
 TEditInfoRequest TEditInfoRequest::ForNew(TInfoClass AInfoClass, int32_t AFolderID,
                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc,
                                           const QVariant& AExtData)
 {
-    TEditInfoRequest request;
-    request.InfoClass = AInfoClass;
-    request.ExtData = AExtData;
-    request.New = true;
-    request.FolderID = AFolderID;
-    request.InitNewInfoObjectProc = AInitNewInfoObjectProc;
-    return request;
+    return {.InfoClass = AInfoClass,
+            .ExtData = AExtData,
+            .New = true,
+            .FolderID = AFolderID,
+            .InitNewInfoObjectProc = AInitNewInfoObjectProc};
 }
 
 void TEditInfoForms::Open(const TEditInfoRequest& ARequest)

@@ -1,5 +1,7 @@
 #include "EditInfoForm.h"
 
+#include "Note.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -36,7 +38,49 @@ private:
     bool FShowing;
 };
 
+// Keeps every request it is handed.
+class TRecordingOpener : public IEditInfoFormOpener {
+public:
+    void Open(const TEditInfoRequest& ARequest) override { Requests << ARequest; }
+    QList<TEditInfoRequest> Requests;
+};
+
 } // namespace
+
+TEST(EditInfoForms, OpenHandsTheRequestAsBuiltToTheInstalledOpener)
+{
+    auto opener = std::make_shared<TRecordingOpener>();
+    const std::shared_ptr<IEditInfoFormOpener> before = TEditInfoForms::SetOpener(opener);
+    int initialised = 0;
+    TEditInfoForms::Open(TEditInfoRequest::ForEdit(TNote::InfoClass(), 7, 3, 45000.5));
+    TEditInfoForms::Open(
+        TEditInfoRequest::ForNew(TNote::InfoClass(), 3, [&initialised](TInfoObject*) { ++initialised; }));
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TNote::InfoClass()));
+    EXPECT_EQ(TEditInfoForms::SetOpener(before), opener);
+
+    ASSERT_EQ(opener->Requests.size(), 3);
+    const TEditInfoRequest& edit = opener->Requests.at(0);
+    EXPECT_EQ(edit.InfoClass, TNote::InfoClass());
+    EXPECT_FALSE(edit.New);
+    EXPECT_EQ(edit.InfoID, 7);
+    EXPECT_EQ(edit.FolderID, 3);
+    EXPECT_EQ(edit.ExtData, QVariant(45000.5));
+    EXPECT_FALSE(edit.InitNewInfoObjectProc);
+
+    const TEditInfoRequest& fresh = opener->Requests.at(1);
+    EXPECT_TRUE(fresh.New);
+    EXPECT_EQ(fresh.InfoID, NullID);
+    EXPECT_EQ(fresh.FolderID, 3);
+    EXPECT_FALSE(fresh.ExtData.isValid());
+    ASSERT_TRUE(fresh.InitNewInfoObjectProc);
+    fresh.InitNewInfoObjectProc(nullptr);
+    EXPECT_EQ(initialised, 1);
+
+    const TEditInfoRequest& plain = opener->Requests.at(2);
+    EXPECT_TRUE(plain.New);
+    EXPECT_EQ(plain.FolderID, NullID);
+    EXPECT_FALSE(plain.InitNewInfoObjectProc);
+}
 
 TEST(EditInfoFormRegistry, AsksInOrderUntilOneRefusesAndFreesOnlyHiddenEditors)
 {

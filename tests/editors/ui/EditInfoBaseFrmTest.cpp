@@ -331,6 +331,30 @@ TEST_F(EditInfoBaseFrmTest, ANewUntouchedRecordIsDroppedWithoutAQuestion)
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(EditInfoBaseFrmTest, ANewRequestOpensANewRecordWhateverKeyItCarriesAndAnEditWithoutKeyToo)
+{
+    const int32_t id = NewNote(QStringLiteral("Stored"));
+    int initialised = 0;
+    TEditInfoRequest request =
+        TEditInfoRequest::ForNew(TNote::InfoClass(), NullID, [&initialised](TInfoObject*) { ++initialised; });
+    request.InfoID = id;
+    TEditInfoBaseForm* fresh = TEditInfoBaseForm::Execute(request);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->IsNewInfo());
+    EXPECT_EQ(initialised, 1);
+
+    TEditInfoBaseForm* keyless = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), NullID));
+    ASSERT_NE(keyless, nullptr);
+    EXPECT_TRUE(keyless->IsNewInfo());
+    EXPECT_EQ(keyless->FolderID(), DefaultNoteFolder());
+
+    TNoteEditor* stored = Open(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->IsNewInfo());
+    EXPECT_EQ(stored->InfoID(), id);
+    EXPECT_EQ(FormCount(), 3);
+}
+
 TEST_F(EditInfoBaseFrmTest, CloseAllQueryStopsAtTheFirstRefusalAndFreesThoseThatAgreed)
 {
     TNoteEditor* agrees = Open(NewNote(QStringLiteral("One")));
