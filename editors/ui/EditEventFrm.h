@@ -7,7 +7,7 @@
 // to the recurrence frame and shows the recurrence and overdue notices.
 //
 // An occurrence is opened by passing its scheduled date-time (a double of
-// days) as the extra data of ExecuteForEdit.
+// days) as the extra data of its edit request (TEditInfoRequest::ForEdit).
 
 #include "EditInfoBaseFrm.h"
 #include "EventIntf.h"
