@@ -3,11 +3,11 @@
 // no id left out), no query without ids, a removed id's row, Refresh, the
 // tabs filled once, and what opens an editor.
 
-#include "EditInfoForm.h"
 #include "FixtureDataFile.h"
 #include "InfoTypes.h"
 #include "RecentlyVisitedRecordsFram.h"
 #include "RecentlyVisitedRecordsFrm.h"
+#include "RecordingEditInfoOpener.h"
 #include "RecordsRegistration.h"
 #include "ViewSetting.h"
 #include "XoDBFileTestSupport.h"
@@ -30,19 +30,6 @@ namespace {
 
 constexpr int32_t ContactKind = 1;
 constexpr int32_t NoteKind = 5;
-
-class TRecordingOpener : public IEditInfoFormOpener {
-public:
-    void Open(const TEditInfoRequest& ARequest) override
-    {
-        if (!ARequest.New)
-            Opened << QStringLiteral("%1 %2 %3")
-                          .arg(ARequest.InfoClass->ClassName())
-                          .arg(ARequest.InfoID)
-                          .arg(ARequest.FolderID);
-    }
-    QStringList Opened;
-};
 
 class RecentlyVisitedRecordsTest : public TXoDBFileTest {
 protected:
@@ -107,7 +94,7 @@ protected:
     }
 
     TIntegerDynArray Contacts;
-    std::shared_ptr<TRecordingOpener> FOpener = std::make_shared<TRecordingOpener>();
+    std::shared_ptr<TRecordingEditInfoOpener> FOpener = std::make_shared<TRecordingEditInfoOpener>();
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScope;
     QStringList Messages;

@@ -5,12 +5,12 @@
 // states and the commands on the stored rows and records; on a shared file,
 // Mark Complete leaves the tasks the user may not edit.
 
-#include "EditInfoForm.h"
 #include "Event.h"
 #include "FixtureDataFile.h"
 #include "MultiUserTestSupport.h"
 #include "Options.h"
 #include "QueryDeleteEventKind.h"
+#include "RecordingEditInfoOpener.h"
 #include "RecordsRegistration.h"
 #include "Reminder.h"
 #include "ReminderFrm.h"
@@ -82,19 +82,6 @@ public:
     void ShowInfo(const QString&, const QString& AMessage, bool&) override { Asked << AMessage; }
     QStringList Asked;
     bool Yes = true;
-};
-
-class TRecordingOpener : public IEditInfoFormOpener {
-public:
-    void Open(const TEditInfoRequest& ARequest) override
-    {
-        if (!ARequest.New)
-            Opened << QStringLiteral("%1 %2 %3")
-                          .arg(ARequest.InfoClass->ClassName())
-                          .arg(ARequest.InfoID)
-                          .arg(ARequest.FolderID);
-    }
-    QStringList Opened;
 };
 
 // What the reminder window needs of a test: the form with its recording
@@ -521,7 +508,7 @@ TEST_F(ReminderFrmTest, MarkCompleteCompletesTheSelectedTask)
 
 TEST_F(ReminderFrmTest, OpenHandsTheRecordsToTheEditorsInListOrder)
 {
-    auto opener = std::make_shared<TRecordingOpener>();
+    auto opener = std::make_shared<TRecordingEditInfoOpener>();
     const std::shared_ptr<IEditInfoFormOpener> before = TEditInfoForms::SetOpener(opener);
     const int32_t task = AddRow(TaskKind, Task(1), QStringLiteral("A task"), TheNow - Hour, TheNow - Minute);
     const int32_t event = AddRow(EventKind, Event(0), QStringLiteral("An event"), TheNow, TheNow - Minute);
