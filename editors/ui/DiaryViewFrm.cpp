@@ -4,6 +4,7 @@
 #include "DiaryUtils.h"
 #include "EditDiaryFram.h"
 #include "EditInfoForm.h"
+#include "EditNoteFrm.h"
 #include "FormatDateTime.h"
 #include "ImagesFrm.h"
 #include "InputDateFrm.h"
@@ -145,14 +146,8 @@ void TDiaryViewForm::NewBypastDiary()
     if (!TInputDateForm::Execute(Date(), date, this))
         return;
     FInputDateResult = date;
-    TEditInfoForms::Open(TEditInfoRequest::ForNew(TDiary::InfoClass(), FolderID(), [date](TInfoObject* ANew) {
-        auto* diary = static_cast<TDiary*>(ANew);
-        int year = 0, month = 0, day = 0;
-        DecodeDate(date, year, month, day);
-        diary->SetDate(date);
-        diary->SetYear(year);
-        diary->SetMonth(month);
-    }));
+    TEditInfoForms::Open(
+        TEditInfoRequest::ForNew(TDiary::InfoClass(), FolderID(), TEditDiaryForm::NewDiaryInitializer(date)));
 }
 
 void TDiaryViewForm::GetDefaultImportFont(QFont& AFont)

@@ -210,10 +210,9 @@ void TEditDiaryForm::ApplyUserRights()
     FfraEditDiary->SetReadOnly(!canEdit);
 }
 
-TInitNewInfoObjectProc TEditDiaryForm::NewDiaryInitializer() const
+TInitNewInfoObjectProc TEditDiaryForm::NewDiaryInitializer(TDateTime ADate)
 {
-    const TDateTime date = FNewDiaryDate;
-    return [date](TInfoObject* ANew) {
+    return [date = ADate](TInfoObject* ANew) {
         auto* diary = static_cast<TDiary*>(ANew);
         int year = 0, month = 0, day = 0;
         DecodeDate(date, year, month, day);
@@ -238,7 +237,7 @@ void TEditDiaryForm::NewBypastDiary()
     if (!TInputDateForm::Execute(Date(), date, this))
         return;
     FNewDiaryDate = date;
-    NewInfo(FolderID(), {}, NewDiaryInitializer());
+    NewInfo(FolderID(), {}, NewDiaryInitializer(FNewDiaryDate));
 }
 
 void TEditDiaryForm::GotoDate()
@@ -252,7 +251,7 @@ void TEditDiaryForm::GotoDate()
     if (ids.isEmpty()) {
         FNewDiaryDate = date;
         // a new entry of that day in the kind's default group
-        NewInfo(NullID, {}, NewDiaryInitializer());
+        NewInfo(NullID, {}, NewDiaryInitializer(FNewDiaryDate));
     } else
         EditInfo(ids.first());
 }

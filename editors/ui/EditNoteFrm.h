@@ -73,10 +73,10 @@ public:
     QAction* actEditChangeDateOfDiary = nullptr;
     QAction* actToolsSpellCheck = nullptr;
 
-private:
-    // Sets a new entry's date, year and month to FNewDiaryDate.
-    TInitNewInfoObjectProc NewDiaryInitializer() const;
+    // Sets a new entry's date, year and month to ADate.
+    static TInitNewInfoObjectProc NewDiaryInitializer(TDateTime ADate);
 
+private:
     TEditDiaryFrame* FfraEditDiary;
     TDiary* FDiary = nullptr;
     TDateTime FNewDiaryDate = 0;
