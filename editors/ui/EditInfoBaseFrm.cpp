@@ -270,30 +270,17 @@ bool TEditInfoBaseForm::IsEditInfoFormRegistered(TInfoClass AInfoClass)
     return AInfoClass && FormClasses().contains(AInfoClass->ClassName());
 }
 
-TEditInfoBaseForm* TEditInfoBaseForm::CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData)
+TEditInfoBaseForm* TEditInfoBaseForm::Create(const TEditInfoRequest& ARequest)
 {
-    const auto it = FormClasses().constFind(AInfoClass ? AInfoClass->ClassName() : QString());
+    const auto it = FormClasses().constFind(ARequest.InfoClass ? ARequest.InfoClass->ClassName() : QString());
     if (it == FormClasses().constEnd())
         return nullptr;
     TEditInfoBaseForm* form = (*it)();
     try {
-        form->Init(NullID, AInfoID, AExtData, {});
-    } catch (...) {
-        delete form;
-        throw;
-    }
-    return form;
-}
-
-TEditInfoBaseForm* TEditInfoBaseForm::CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData,
-                                                   const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
-{
-    const auto it = FormClasses().constFind(AInfoClass ? AInfoClass->ClassName() : QString());
-    if (it == FormClasses().constEnd())
-        return nullptr;
-    TEditInfoBaseForm* form = (*it)();
-    try {
-        form->Init(AFolderID, NullID, AExtData, AInitNewInfoObjectProc);
+        if (ARequest.New || ARequest.InfoID == NullID)
+            form->Init(ARequest.FolderID, NullID, ARequest.ExtData, ARequest.InitNewInfoObjectProc);
+        else
+            form->Init(NullID, ARequest.InfoID, ARequest.ExtData, {});
     } catch (...) {
         delete form;
         throw;
@@ -328,9 +315,7 @@ TEditInfoBaseForm* TEditInfoBaseForm::Execute(const TEditInfoRequest& ARequest)
         form->ShowForm();
         return form;
     }
-    form = infoID == NullID
-               ? CreateForNew(infoClass, ARequest.FolderID, ARequest.ExtData, ARequest.InitNewInfoObjectProc)
-               : CreateForEdit(infoClass, infoID, ARequest.ExtData);
+    form = Create(ARequest);
     if (!form)
         throw EInvalidOperation(QStringLiteral("No record editor is registered for %1").arg(infoClass->ClassName()));
     if (infoID != NullID)
@@ -1105,7 +1090,7 @@ void TEditInfoFormsCreatorThread::CreateNext()
         if (!TEditInfoBaseForm::IsEditInfoFormRegistered(infoClass) || !QCoreApplication::instance() ||
             QCoreApplication::closingDown())
             continue;
-        TEditInfoBaseForm* form = TEditInfoBaseForm::CreateForNew(infoClass, NullID);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Create(TEditInfoRequest::ForNew(infoClass));
         if (form)
             form->FreeInfoObject();
         if (FNext < 3) {

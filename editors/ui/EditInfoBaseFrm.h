@@ -58,11 +58,10 @@ public:
     static void RegisterEditInfoForm(TInfoClass AInfoClass, TEditInfoBaseFormClass AFormClass);
     static void UnRegisterEditInfoForm(TInfoClass AInfoClass);
     static bool IsEditInfoFormRegistered(TInfoClass AInfoClass);
-    // Constructs the registered editor on a stored record or a new one
-    // (hidden); nullptr when none is registered.
-    static TEditInfoBaseForm* CreateForEdit(TInfoClass AInfoClass, int32_t AInfoID, const QVariant& AExtData = {});
-    static TEditInfoBaseForm* CreateForNew(TInfoClass AInfoClass, int32_t AFolderID, const QVariant& AExtData = {},
-                                           const TInitNewInfoObjectProc& AInitNewInfoObjectProc = {});
+    // Constructs a new window of the registered editor on the request's
+    // record (hidden; an edit request without a key opens a new record), not
+    // looking for one that exists; nullptr when none is registered.
+    static TEditInfoBaseForm* Create(const TEditInfoRequest& ARequest);
 
     // While the desktop session ends the close question offers Yes and No only.
     static bool SessionEnding();

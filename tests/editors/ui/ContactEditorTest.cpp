@@ -107,13 +107,12 @@ protected:
     }
     static TEditContactForm* NewContactForm(const TInitNewInfoObjectProc& AInit = {})
     {
-        auto* form =
-            dynamic_cast<TEditContactForm*>(TEditInfoBaseForm::CreateForNew(TContact::InfoClass(), NullID, {}, AInit));
-        return form;
+        return dynamic_cast<TEditContactForm*>(
+            TEditInfoBaseForm::Create(TEditInfoRequest::ForNew(TContact::InfoClass(), NullID, AInit)));
     }
     static TEditContactForm* EditContactForm(int32_t AID)
     {
-        return dynamic_cast<TEditContactForm*>(TEditInfoBaseForm::CreateForEdit(TContact::InfoClass(), AID));
+        return dynamic_cast<TEditContactForm*>(TEditInfoBaseForm::Create(TEditInfoRequest::ForEdit(TContact::InfoClass(), AID)));
     }
     static void Link(TInfoClass AInfoClass, int32_t AID, int32_t AContactID, bool ALink = true)
     {

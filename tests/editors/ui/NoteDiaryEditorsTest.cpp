@@ -285,7 +285,7 @@ TEST_F(NoteDiaryEditorsTest, TransparencyIsOfferedOnlyWhereWindowsCanBeTransluce
     for (bool offered : {false, true}) {
         TEditStickyNoteForm::SetTransparencyQuery([offered] { return offered; });
         std::unique_ptr<TEditStickyNoteForm> form(dynamic_cast<TEditStickyNoteForm*>(
-            TEditInfoBaseForm::CreateForEdit(TStickyNote::InfoClass(), note->Key())));
+            TEditInfoBaseForm::Create(TEditInfoRequest::ForEdit(TStickyNote::InfoClass(), note->Key()))));
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->lblTransparency()->isHidden(), !offered);
         EXPECT_EQ(form->cbTransparency()->isHidden(), !offered);
