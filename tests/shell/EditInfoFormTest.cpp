@@ -1,5 +1,6 @@
 #include "EditInfoForm.h"
 
+#include "Exception.h"
 #include "Note.h"
 
 #include <QStringList>
@@ -80,6 +81,18 @@ TEST(EditInfoForms, OpenHandsTheRequestAsBuiltToTheInstalledOpener)
     EXPECT_TRUE(plain.New);
     EXPECT_EQ(plain.FolderID, NullID);
     EXPECT_FALSE(plain.InitNewInfoObjectProc);
+}
+
+TEST(EditInfoForms, OpenRaisesWithoutARecordClassOrWithoutAnOpener)
+{
+    auto opener = std::make_shared<TRecordingOpener>();
+    const std::shared_ptr<IEditInfoFormOpener> before = TEditInfoForms::SetOpener(opener);
+    EXPECT_THROW(TEditInfoForms::Open(TEditInfoRequest::ForNew(nullptr)), EArgumentException);
+    EXPECT_TRUE(opener->Requests.isEmpty());
+    TEditInfoForms::SetOpener(nullptr);
+    EXPECT_THROW(TEditInfoForms::Open(TEditInfoRequest::ForEdit(TNote::InfoClass(), 7)), EInvalidOperation);
+    EXPECT_EQ(TEditInfoForms::SetOpener(before), nullptr);
+    EXPECT_TRUE(opener->Requests.isEmpty());
 }
 
 TEST(EditInfoFormRegistry, AsksInOrderUntilOneRefusesAndFreesOnlyHiddenEditors)
