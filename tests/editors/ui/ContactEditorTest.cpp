@@ -112,7 +112,8 @@ protected:
     }
     static TEditContactForm* EditContactForm(int32_t AID)
     {
-        return dynamic_cast<TEditContactForm*>(TEditInfoBaseForm::Create(TEditInfoRequest::ForEdit(TContact::InfoClass(), AID)));
+        return dynamic_cast<TEditContactForm*>(
+            TEditInfoBaseForm::Create(TEditInfoRequest::ForEdit(TContact::InfoClass(), AID)));
     }
     static void Link(TInfoClass AInfoClass, int32_t AID, int32_t AContactID, bool ALink = true)
     {

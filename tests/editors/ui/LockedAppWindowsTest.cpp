@@ -31,7 +31,7 @@ TEST_F(LockedAppWindowsTest, AnEditorWithAChangeIsHiddenWhileLockedAndComesBackW
     auto* content = new QWidget(main.get());
     main->show();
     auto* editor =
-        dynamic_cast<TEditNoteForm*>(TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), first, NullID));
+        dynamic_cast<TEditNoteForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), first)));
     ASSERT_NE(editor, nullptr);
     editor->edtTitle()->setText(QStringLiteral("Plan B"));
     emit editor->edtTitle()->textEdited(QStringLiteral("Plan B"));
@@ -45,7 +45,7 @@ TEST_F(LockedAppWindowsTest, AnEditorWithAChangeIsHiddenWhileLockedAndComesBackW
     EXPECT_TRUE(main->isVisible());
     // a reminder's record opened meanwhile does not stay on screen either
     auto* later =
-        dynamic_cast<TEditNoteForm*>(TEditInfoBaseFrm::ExecuteForEdit(nullptr, TNote::InfoClass(), second, NullID));
+        dynamic_cast<TEditNoteForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), second)));
     ASSERT_NE(later, nullptr);
     ProcessEventsAndDeletes();
     EXPECT_FALSE(later->isVisible());
