@@ -116,7 +116,7 @@ void TTetheringNetworkManagerCommunicationThread::Execute()
 {
     const TTetheringConfig config = FAdapter->Config();
     TqvThreadPtr<TPairTCPServer> server(new TPairTCPServer(
-        QHostAddress(QHostAddress::AnyIPv4), config.StreamPorts,
+        QHostAddress(QHostAddress::AnyIPv4), config.StreamPorts, TPairTimings(), nullptr,
         [this](TqvThread& AThread, QTcpSocket& ASocket) { FAdapter->ServeStream(AThread, ASocket); }));
     QString error;
     quint16 reached = 0;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +13,11 @@
 
 #include <algorithm>
 #include <deque>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +31,30 @@ bool IsReservedCommand(const QString& ACommand)
     return ACommand == TPairDeviceIds::WelcomeCommand() || ACommand == TPairDeviceIds::ShutdownCommand();
 }
 
+// A connection whose peer vanished without a word is found out within about a
+// minute, so that the device id it holds is freed.
+void KeepAlive(qintptr ADescriptor)
+{
+    const int on = 1, idle = 30, interval = 10, count = 3;
+    const int fd = static_cast<int>(ADescriptor);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+// The peer address of an accepted descriptor.
+QString PeerAddressOf(qintptr ADescriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(ADescriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return QString();
+    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    host.setScopeId(QString());
+    return TIdUtils::AddressText(host);
+}
+
 } // namespace
 
 TLocalAddressList TPairDeviceConfig::Addresses() const
@@ -36,10 +66,10 @@ TLocalAddressList TPairDeviceConfig::Addresses() const
 
 TTCPClientThread::TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
                                    TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
-                                   const QString& ADeviceId, quint16 APort, const QString& AHost,
-                                   const TPairTimings& ATimings)
+                                   const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort,
+                                   const QString& AHost, const TPairTimings& ATimings)
     : TqvThread(false), FTasks(10, INFINITE, ATimings.TaskPopTimeout, true), FIPVersion(AIPVersion), FHost(AHost),
-      FPort(APort), FDeviceId(ADeviceId), FTimings(ATimings), FLogger(std::move(ALogger)),
+      FPort(APort), FDeviceId(ADeviceId), FPeerDeviceId(APeerDeviceId), FTimings(ATimings), FLogger(std::move(ALogger)),
       FOnFatalError(std::move(AOnFatalError)), FOnDisconnected(std::move(AOnDisconnected)),
       FOnMessageReceived(std::move(AOnMessageReceived)), FReader(ATimings.MaxUnitSize)
 {
@@ -202,6 +232,14 @@ void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessa
         if (!TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
             FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
     }
+    // The connection speaks for the peer it goes to, from the peer's welcome on.
+    const bool welcome = AMessage.Command() == TPairDeviceIds::WelcomeCommand();
+    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed)) {
+        FLogger->Log(QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId());
+        return;
+    }
+    if (welcome)
+        FPeerWelcomed = true;
     std::lock_guard<std::mutex> guard(FLock);
     if (FOnMessageReceived)
         FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(), AMessage.Message(), AMessage.MessageId());
@@ -220,6 +258,7 @@ bool TTCPClientThread::EnsureConnected(QTcpSocket& ASocket)
     while (!Terminated() && timer.elapsed() < FTimings.ReconnectWindow) {
         ASocket.abort();
         FReader.Clear();
+        FPeerWelcomed = false;
         TIdUtils::NoteTraffic(host, QHostAddress());
         ASocket.connectToHost(host, FPort);
         if (ASocket.waitForConnected(static_cast<int>(FTimings.ReconnectAttemptTimeout))) {
@@ -415,7 +454,7 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
                 AIPVersion, FLogger, [this] { ClientFatalError(); }, [this] { ClientDisconnected(); },
                 [this](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
                        const QString& AMessageId) { ClientMessage(ADeviceId, ACommand, AMessage, AMessageId); },
-                FCurrentDevice.FDeviceId, port, host, FTimings);
+                FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings);
         }
     }
     CheckPairedState();
@@ -611,6 +650,7 @@ protected:
         if (!socket.setSocketDescriptor(FDescriptor))
             return;
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        KeepAlive(FDescriptor);
         FProc(*this, socket);
         socket.abort();
     }
@@ -635,8 +675,10 @@ protected:
 
 } // namespace
 
-TPairTCPServer::TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts, TConnectionProc AProc)
-    : TqvThread(true), FListenAddress(AListenAddress), FPorts(APorts), FProc(std::move(AProc))
+TPairTCPServer::TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts,
+                               const TPairTimings& ATimings, TPairLoggerPtr ALogger, TConnectionProc AProc)
+    : TqvThread(true), FListenAddress(AListenAddress), FPorts(APorts), FTimings(ATimings), FLogger(std::move(ALogger)),
+      FProc(std::move(AProc))
 {
 }
 
@@ -685,28 +727,61 @@ void TPairTCPServer::Execute()
         return;
     while (!Terminated()) {
         server.waitForNewConnection(100);
-        std::lock_guard<std::mutex> guard(FConnectionsLock);
-        for (const qintptr descriptor : server.Pending) {
-            FConnections.emplace_back(new TConnectionThread(descriptor, FProc));
-            FConnections.back()->Start();
-        }
+        for (const qintptr descriptor : server.Pending)
+            Accept(descriptor);
         server.Pending.clear();
-        std::erase_if(FConnections, [](const TqvThreadPtr<TqvThread>& AThread) { return AThread->Finished(); });
+        std::lock_guard<std::mutex> guard(FConnectionsLock);
+        std::erase_if(FConnections, [](const TConnection& AConnection) { return AConnection.Thread->Finished(); });
     }
     server.close();
     StopConnections();
 }
 
+void TPairTCPServer::Accept(qintptr ADescriptor)
+{
+    const QString address = PeerAddressOf(ADescriptor);
+    std::lock_guard<std::mutex> guard(FConnectionsLock);
+    std::erase_if(FConnections, [](const TConnection& AConnection) { return AConnection.Thread->Finished(); });
+    const auto fromAddress = std::count_if(FConnections.begin(), FConnections.end(),
+                                           [&](const TConnection& AConnection) { return AConnection.Address == address; });
+    if (address.isEmpty() || static_cast<int>(FConnections.size()) >= FTimings.MaxConnections ||
+        fromAddress >= FTimings.MaxConnectionsPerAddress) {
+        ::close(static_cast<int>(ADescriptor));
+        if (FLogger && FLogger->Active())
+            FLogger->Log(QStringLiteral("TCPServer 拒绝连接: ") + address);
+        return;
+    }
+    FConnections.push_back({TqvThreadPtr<TqvThread>(new TConnectionThread(ADescriptor, FProc)), address});
+    FConnections.back().Thread->Start();
+}
+
 void TPairTCPServer::StopConnections()
 {
-    std::vector<TqvThreadPtr<TqvThread>> connections;
+    std::vector<TConnection> connections;
     {
         std::lock_guard<std::mutex> guard(FConnectionsLock);
         connections.swap(FConnections);
     }
     for (auto& connection : connections)
-        connection->Terminate();
+        connection.Thread->Terminate();
     connections.clear();
+}
+
+// ========================================================= TPairBufferBudget
+
+bool TPairBufferBudget::Reserve(qint64 ABytes)
+{
+    qint64 used = FUsed.load();
+    do {
+        if (used + ABytes > FCap)
+            return false;
+    } while (!FUsed.compare_exchange_weak(used, used + ABytes));
+    return true;
+}
+
+void TPairBufferBudget::Release(qint64 ABytes)
+{
+    FUsed -= ABytes;
 }
 
 // ========================================================== TPairUDPReceiver
@@ -950,7 +1025,8 @@ TPairDeviceManagerThread::TPairDeviceManagerThread(
     const QString& ADeviceId, const TPairDeviceConfig& AConfig)
     : TqvThread(false), FOnFatalError(std::move(AOnFatalError)), FOnMessageReceived(std::move(AOnMessageReceived)),
       FOnPairDevicesChanged(std::move(AOnPairDevicesChanged)),
-      FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger))
+      FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger)),
+      FServerBuffers(AConfig.Timings.MaxBufferedBytes)
 {
     FCurrentDevice.FGroupId = ADeviceGroupId;
     FCurrentDevice.FDeviceId = ADeviceId;
@@ -1069,7 +1145,7 @@ void TPairDeviceManagerThread::StartServers()
     };
     if (FSupportIPv4) {
         FIPv4TCPServer.reset(
-            new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv4), FConfig.Ports.TCPServer, serve(0)));
+            new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv4), FConfig.Ports.TCPServer, FConfig.Timings, FLogger, serve(0)));
         QString error;
         quint16 reached = 0;
         const quint16 port = FIPv4TCPServer->Listen(error, reached);
@@ -1087,7 +1163,7 @@ void TPairDeviceManagerThread::StartServers()
     }
     if (FSupportIPv6) {
         FIPv6TCPServer.reset(
-            new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv6), FConfig.Ports.TCPServer, serve(1)));
+            new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv6), FConfig.Ports.TCPServer, FConfig.Timings, FLogger, serve(1)));
         QString error;
         quint16 reached = 0;
         const quint16 port = FIPv6TCPServer->Listen(error, reached);
@@ -1252,57 +1328,126 @@ void TPairDeviceManagerThread::AnnouncementReceived(const QByteArray& AData, con
     PushTask(task);
 }
 
+struct TPairDeviceManagerThread::TServerConnection {
+    quint64 Token = 0;
+    QString Address;
+    // The device its welcome introduced; empty until then.
+    QString DeviceId;
+};
+
 void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion)
 {
     if (Destroying())
         return;
+    const TPairTimings& timings = FConfig.Timings;
+    TServerConnection connection;
+    connection.Token = ++FNextConnectionToken;
+    connection.Address = TIdUtils::AddressText(ASocket.peerAddress());
     const TCurrentDeviceInfo own = CurrentDevice();
     const TPairDeviceMessage welcome(
         own.FDeviceId, TPairDeviceIds::WelcomeCommand(),
         TPairDeviceWelcomeMessageText(own.FGroupId, own.FWelcomeMessage, own.PortOf(AIPVersion)).AsText(), QString());
     if (!TIdUtils::Write(&ASocket, welcome.AsBytes()))
         FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
-    TPairFrameReader reader(FConfig.Timings.MaxUnitSize);
+    // What is not read yet waits in the system's buffers: the bytes taken in
+    // are counted against the cap of all connections.
+    constexpr qint64 chunk = 64 * 1024;
+    ASocket.setReadBufferSize(chunk);
+    TPairFrameReader reader(timings.MaxUnitSize);
+    qint64 held = 0;
+    QElapsedTimer sinceWelcome;
+    sinceWelcome.start();
+    QElapsedTimer sinceUnitBegan;
+    const auto close = [&](const QString& AReason) {
+        FLogger->Log(QStringLiteral("TCPServer ") + AReason + QLatin1Char(' ') + connection.Address);
+    };
     while (!AThread.Terminated() && !Destroying()) {
-        if (reader.HasUnit()) {
-            HandleServerUnit(ASocket, reader.TakeUnit(), AIPVersion);
-            continue;
+        bool keep = true;
+        bool unitDone = false;
+        while (keep && reader.HasUnit()) {
+            keep = HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion);
+            unitDone = true;
         }
-        if (ASocket.bytesAvailable() == 0 && !ASocket.waitForReadyRead(static_cast<int>(FConfig.Timings.ReadStep))) {
+        const qint64 now = reader.BufferedBytes();
+        FServerBuffers.Release(held - now);
+        held = now;
+        if (!keep || reader.TooLong())
+            break;
+        if (reader.PendingBytes() == 0 || unitDone)
+            sinceUnitBegan.start();
+        if (connection.DeviceId.isEmpty()) {
+            if (reader.PendingUnitSize() > timings.MaxUnboundUnitSize) {
+                close(QStringLiteral("ReadStream 失败: 未欢迎的单元过长"));
+                break;
+            }
+            if (sinceWelcome.elapsed() >= timings.WelcomeTimeout) {
+                close(QStringLiteral("超时: 无欢迎"));
+                break;
+            }
+        }
+        if (reader.PendingBytes() > 0 && sinceUnitBegan.elapsed() >= timings.UnitTimeout) {
+            close(QStringLiteral("超时: 单元不完整"));
+            break;
+        }
+        if (ASocket.bytesAvailable() == 0 && !ASocket.waitForReadyRead(static_cast<int>(timings.ReadStep))) {
             if (ASocket.state() != QAbstractSocket::ConnectedState)
                 break;
             continue;
         }
-        if (!reader.Append(ASocket.readAll())) {
+        const QByteArray bytes = ASocket.read(chunk);
+        if (!FServerBuffers.Reserve(bytes.size())) {
+            close(QStringLiteral("缓冲已满"));
+            break;
+        }
+        held += bytes.size();
+        if (!reader.Append(bytes)) {
             // The units that came whole before the overlong one still count;
             // then the connection closes.
-            while (reader.HasUnit())
-                HandleServerUnit(ASocket, reader.TakeUnit(), AIPVersion);
-            FLogger->Log(QStringLiteral("TCPServer ReadStream 失败: 单元过长 ") +
-                         TIdUtils::AddressText(ASocket.peerAddress()));
+            while (reader.HasUnit() && HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion))
+                ;
+            close(QStringLiteral("ReadStream 失败: 单元过长"));
             break;
         }
     }
+    FServerBuffers.Release(held);
+    UnbindConnection(connection.Token);
 }
 
-void TPairDeviceManagerThread::HandleServerUnit(QTcpSocket& ASocket, const QByteArray& AUnit, int AIPVersion)
+bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection,
+                                                QTcpSocket& ASocket, const QByteArray& AUnit, int AIPVersion)
 {
     const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(AUnit);
     if (!message.IsValid()) {
         FLogger->Log(QStringLiteral("TCPServer 无效消息"));
-        return;
+        return true;
     }
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPServer: ") + message.Command());
     if (!message.MessageId().isEmpty() &&
         !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
         FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
+    const QString dropped =
+        QStringLiteral("TCPServer 丢弃: ") + message.Command() + QLatin1Char(' ') + message.DeviceId();
     TPairTask task;
     task.DeviceId = message.DeviceId();
     if (message.Command() == TPairDeviceIds::WelcomeCommand()) {
         const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(message.Message());
         if (!welcome.IsValid() || welcome.GroupId() != CurrentDevice().FGroupId)
-            return;
+            return true;
+        // A connection introduces one device, and a device id belongs to the
+        // connection that introduced it while that one lives.
+        if (!AConnection.DeviceId.isEmpty() && AConnection.DeviceId != message.DeviceId()) {
+            FLogger->Log(dropped);
+            return true;
+        }
+        if (AConnection.DeviceId.isEmpty()) {
+            if (!BindDeviceId(AThread, message.DeviceId(), AConnection.Token)) {
+                FLogger->Log(QStringLiteral("TCPServer 拒绝: ") + message.DeviceId() + QLatin1Char(' ') +
+                             AConnection.Address);
+                return false;
+            }
+            AConnection.DeviceId = message.DeviceId();
+        }
         const uint32_t scope =
             AIPVersion == 1 ? TIdUtils::GetIPv6ScopeId(FAddressList, TIdUtils::AddressText(ASocket.localAddress())) : 0;
         task.Kind = TPairTaskKind::AddOrUpdatePairDevice;
@@ -1313,7 +1458,15 @@ void TPairDeviceManagerThread::HandleServerUnit(QTcpSocket& ASocket, const QByte
                        scope,
                        welcome.GroupId(),
                        welcome.Text()};
-    } else if (message.Command() == TPairDeviceIds::ShutdownCommand()) {
+        PushTask(task);
+        return true;
+    }
+    // Every other command only from the device this connection introduced.
+    if (message.DeviceId() != AConnection.DeviceId) {
+        FLogger->Log(dropped);
+        return true;
+    }
+    if (message.Command() == TPairDeviceIds::ShutdownCommand()) {
         task.Kind = TPairTaskKind::RemovePairDevice;
     } else {
         task.Kind = TPairTaskKind::MessageReceived;
@@ -1322,6 +1475,35 @@ void TPairDeviceManagerThread::HandleServerUnit(QTcpSocket& ASocket, const QByte
         task.MessageId = message.MessageId();
     }
     PushTask(task);
+    return true;
+}
+
+bool TPairDeviceManagerThread::BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken)
+{
+    // The connection that holds the id may just be closing (a peer that
+    // reconnects): it is given a moment.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(FBindingsLock);
+            const auto it = FBindings.constFind(ADeviceId);
+            if (it == FBindings.constEnd() || it.value() == AToken) {
+                FBindings.insert(ADeviceId, AToken);
+                return true;
+            }
+        }
+        if (timer.elapsed() >= FConfig.Timings.RebindWait || AThread.Terminated())
+            return false;
+        QThread::msleep(FConfig.Timings.ReadStep);
+    }
+}
+
+void TPairDeviceManagerThread::UnbindConnection(quint64 AToken)
+{
+    std::lock_guard<std::mutex> guard(FBindingsLock);
+    for (auto it = FBindings.begin(); it != FBindings.end();)
+        it = it.value() == AToken ? FBindings.erase(it) : std::next(it);
 }
 
 void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)

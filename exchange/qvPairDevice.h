@@ -18,6 +18,7 @@
 #include "qvThread.h"
 #include "qvThreadedQueue.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QSet>
@@ -107,13 +108,18 @@ using TWorkerNotifyEvent = std::function<void()>;
 
 // ------------------------------------------------------------------------
 // The outgoing connection to one peer's server: writes the queued messages
-// with acknowledgement and retry, and reads what the peer sends back.
+// with acknowledgement and retry, and reads what the peer sends back. The
+// connection speaks for the peer it was opened to: a unit carrying another
+// device id, or any message before the peer's welcome on this connection, is
+// dropped and logged.
 class TTCPClientThread : public TqvThread {
 public:
-    // Starts at once (MakeThread).
+    // Starts at once (MakeThread). ADeviceId is the own id, APeerDeviceId
+    // the id of the peer this connection goes to.
     TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
                      TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
-                     const QString& ADeviceId, quint16 APort, const QString& AHost, const TPairTimings& ATimings);
+                     const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort, const QString& AHost,
+                     const TPairTimings& ATimings);
 
     void SendMessage(const QString& ACommand, const QString& AMessage, const QString& AMessageId);
     // No event is raised any more; the messages already queued are still sent.
@@ -143,6 +149,7 @@ private:
     const QString FHost;
     const quint16 FPort;
     const QString FDeviceId;
+    const QString FPeerDeviceId;
     const TPairTimings FTimings;
     std::atomic<bool> FConnectError{false};
     TPairLoggerPtr FLogger;
@@ -151,6 +158,8 @@ private:
     TMessageWithIdReceivedEvent FOnMessageReceived;
     TPairFrameReader FReader;
     bool FWasConnected = false;
+    // The peer's welcome came on the current connection.
+    bool FPeerWelcomed = false;
 };
 
 // ------------------------------------------------------------------------
@@ -234,14 +243,33 @@ private:
 };
 
 // ------------------------------------------------------------------------
+// The bytes that server connections hold for units not yet whole, under one
+// cap for all of them.
+class TPairBufferBudget {
+public:
+    explicit TPairBufferBudget(qint64 ACap) : FCap(ACap) {}
+    // False, reserving nothing, when the bytes would pass the cap.
+    bool Reserve(qint64 ABytes);
+    void Release(qint64 ABytes);
+    qint64 Used() const { return FUsed; }
+
+private:
+    const qint64 FCap;
+    std::atomic<qint64> FUsed{0};
+};
+
+// ------------------------------------------------------------------------
 // A TCP server of one IP family: binds the first free port of its range and
-// serves each accepted connection on a thread of its own.
+// serves each accepted connection on a thread of its own, up to the
+// connection caps of the timings (in all and per peer address); a connection
+// beyond a cap is closed at once.
 class TPairTCPServer : public TqvThread {
 public:
     using TConnectionProc = std::function<void(TqvThread& AThread, QTcpSocket& ASocket)>;
     // AProc runs on the connection's thread for as long as it likes; it
-    // checks AThread.Terminated().
-    TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts, TConnectionProc AProc);
+    // checks AThread.Terminated(). ALogger may be null.
+    TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts, const TPairTimings& ATimings,
+                   TPairLoggerPtr ALogger, TConnectionProc AProc);
     // Starts the thread and waits until it listens or gave up: the port, or 0
     // with the reason in AError and the port reached in APortReached.
     quint16 Listen(QString& AError, quint16& APortReached);
@@ -252,10 +280,18 @@ protected:
 
 private:
     class TConnectionThread;
+    struct TConnection {
+        TqvThreadPtr<TqvThread> Thread;
+        QString Address;
+    };
+    // Serves the accepted connection, or closes it when a cap is reached.
+    void Accept(qintptr ADescriptor);
     void StopConnections();
 
     const QHostAddress FListenAddress;
     const TPairPortRange FPorts;
+    const TPairTimings FTimings;
+    TPairLoggerPtr FLogger;
     TConnectionProc FProc;
     std::mutex FSetupLock;
     std::condition_variable FSetupDone;
@@ -264,7 +300,7 @@ private:
     quint16 FPortReached = 0;
     QString FError;
     std::mutex FConnectionsLock;
-    std::vector<TqvThreadPtr<TqvThread>> FConnections;
+    std::vector<TConnection> FConnections;
 };
 
 // ------------------------------------------------------------------------
@@ -376,8 +412,15 @@ private:
     TCurrentDeviceInfo CurrentDevice() const;
     bool Destroying() const;
     // Server side of a connection and receiving an announcement (their threads).
+    // A server connection speaks for the device its welcome introduced and for
+    // no other; an id belongs to one connection at a time.
+    struct TServerConnection;
     void ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion);
-    void HandleServerUnit(QTcpSocket& ASocket, const QByteArray& AUnit, int AIPVersion);
+    // False when the connection must close.
+    bool HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
+                          const QByteArray& AUnit, int AIPVersion);
+    bool BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken);
+    void UnbindConnection(quint64 AToken);
     void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId);
     void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
     void RaiseFatalError();
@@ -406,6 +449,11 @@ private:
     TqvThreadPtr<TBroadcastDeviceInfoThread> FBroadcastDeviceInfoThread;
     std::mutex FUDPMessagesLock;
     QSet<QString> FUDPMessages;
+    // The server connection each device id is bound to (by connection token).
+    std::mutex FBindingsLock;
+    QHash<QString, quint64> FBindings;
+    std::atomic<quint64> FNextConnectionToken{0};
+    TPairBufferBudget FServerBuffers;
 };
 
 // ------------------------------------------------------------------------

@@ -276,6 +276,19 @@ QByteArray TPairFrameReader::TakeUnit()
     return unit;
 }
 
+qint64 TPairFrameReader::BufferedBytes() const
+{
+    qint64 result = FBuffer.size();
+    for (const QByteArray& unit : FUnits)
+        result += unit.size();
+    return result;
+}
+
+qint64 TPairFrameReader::PendingUnitSize() const
+{
+    return FBuffer.size() >= 4 ? static_cast<qint64>(qFromBigEndian<quint32>(FBuffer.constData())) : -1;
+}
+
 void TPairFrameReader::Clear()
 {
     FBuffer.clear();

@@ -69,6 +69,23 @@ struct TPairTimings {
     uint32_t StopWait = 10000;
     // The largest framed unit accepted; a longer one closes the connection.
     qint64 MaxUnitSize = 64ll * 1024 * 1024;
+
+    // What the TCP servers take from the network; a connection beyond a cap
+    // is closed at once.
+    // Connections served at a time, in all and from one peer address.
+    int MaxConnections = 64;
+    int MaxConnectionsPerAddress = 8;
+    // A connection must introduce itself (its welcome) within this time, and
+    // a unit it began must arrive whole within this time.
+    uint32_t WelcomeTimeout = 10000;
+    uint32_t UnitTimeout = 60000;
+    // The largest unit of a connection that has not introduced itself yet.
+    qint64 MaxUnboundUnitSize = 64 * 1024;
+    // The bytes held for units not yet whole, across all connections.
+    qint64 MaxBufferedBytes = 80ll * 1024 * 1024;
+    // How long a welcome waits for the connection that holds its device id
+    // to close before it is refused.
+    uint32_t RebindWait = 500;
 };
 
 // The identities.
@@ -196,6 +213,12 @@ public:
     QByteArray TakeUnit();
     bool TooLong() const { return FTooLong; }
     void Clear();
+    // The bytes held: whole units not yet taken and the unit still arriving.
+    qint64 BufferedBytes() const;
+    // The bytes of the unit still arriving (its length prefix included).
+    qint64 PendingBytes() const { return FBuffer.size(); }
+    // The length the unit still arriving announces; -1 before its prefix is whole.
+    qint64 PendingUnitSize() const;
 
 private:
     void Split();

@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QDir>
+#include <QUdpSocket>
+#include <QUuid>
 
 namespace {
 
@@ -347,4 +350,256 @@ TEST_F(PairPhoneTest, FreeingTheComponentInTheBackgroundReturnsAtOnce)
     // The component still says goodbye while it winds down.
     EXPECT_EQ(phone.WaitFor(QStringLiteral("shutdown-in")).value("did").toString(), id);
     EXPECT_TRUE(TqvPairDeviceManager::BackgroundThreads().WaitFor(10000));
+}
+
+// ------------------------------------------------------------------------
+// Hostile peers: connections that claim another device's id, that never
+// introduce themselves, that stall, or that pile up bytes.
+
+namespace {
+
+// A stranger's raw connection to a component's TCP server, from a loopback
+// address of its choice, written from the wire form.
+class THostilePeer {
+public:
+    THostilePeer(quint16 APort, const QString& AFrom = QStringLiteral("127.0.0.1"))
+    {
+        TIdUtils::NoProxy(FSocket);
+        FSocket.bind(QHostAddress(AFrom));
+        FSocket.connectToHost(QHostAddress::LocalHost, APort);
+        FSocket.waitForConnected(3000);
+    }
+    void Write(const QByteArray& ABytes)
+    {
+        FSocket.write(ABytes);
+        FSocket.flush();
+        FSocket.waitForBytesWritten(100);
+    }
+    void SendUnit(const QByteArray& AUnit) { Write(TPairFrame::Encode(AUnit)); }
+    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                     const QString& AMessageId = QString())
+    {
+        SendUnit(TPairDeviceMessage(ADeviceId, ACommand, AMessage, AMessageId).AsBytes());
+    }
+    void SendWelcome(const QString& ADeviceId, quint16 APort = 1)
+    {
+        SendMessage(ADeviceId, TPairDeviceIds::WelcomeCommand(),
+                    TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("Stranger"), APort)
+                        .AsText());
+    }
+    // What the server sent so far (its welcome, acknowledgements).
+    QByteArray Received()
+    {
+        FSocket.waitForReadyRead(10);
+        FReceived += FSocket.readAll();
+        return FReceived;
+    }
+    bool Open()
+    {
+        Received();
+        return FSocket.state() == QAbstractSocket::ConnectedState;
+    }
+    // Whether the server closed the connection within ATimeout ms.
+    bool ClosedWithin(int ATimeout)
+    {
+        return WaitUntil([&] { return !Open(); }, ATimeout);
+    }
+
+private:
+    QTcpSocket FSocket;
+    QByteArray FReceived;
+};
+
+QString NewDeviceId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+int ThreadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+TEST_F(PairPhoneTest, CommandsOfAPairedIdOnAnotherConnectionAreDroppedAndLogged)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+
+    // A stranger that never introduced itself speaks for the phone.
+    THostilePeer stranger(manager->TCPPort(0));
+    ASSERT_TRUE(WaitUntil([&] { return !stranger.Received().isEmpty(); })); // the component's welcome
+    const QStringList commands{"T_Contact", "NextStep", "RequestSync", "CancelSync", "Done"};
+    int id = 100;
+    for (const QString& command : commands)
+        stranger.SendMessage(phone.Id(), command, QStringLiteral("{}"), QString::number(++id, 16));
+    stranger.SendMessage(phone.Id(), TPairDeviceIds::ShutdownCommand(), QString());
+    // Another one introduces itself under the phone's id: the phone's own
+    // connection holds that id, so it is refused and closed.
+    THostilePeer impostor(manager->TCPPort(0));
+    impostor.SendWelcome(phone.Id());
+    impostor.SendMessage(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("{}"), QStringLiteral("200"));
+    EXPECT_TRUE(impostor.ClosedWithin(5000));
+
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "from the phone"}});
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    ASSERT_EQ(FRecorder->Messages.size(), 1) << qPrintable(FRecorder->Messages.last().Command);
+    EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("from the phone"));
+    EXPECT_TRUE(FRecorder->LastDevicesHave(phone.Id())); // the stranger's shutdown removed nothing
+    const QString log = manager->GetDebugLog();
+    for (const QString& command : commands + QStringList{TPairDeviceIds::ShutdownCommand(), "RequestSync"})
+        EXPECT_TRUE(log.contains(QStringLiteral("TCPServer 丢弃: ") + command + QLatin1Char(' ') + phone.Id()))
+            << qPrintable(command) << '\n'
+            << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("TCPServer 拒绝: ") + phone.Id()));
+}
+
+TEST_F(PairPhoneTest, APeerServerSpeaksOnlyForTheDeviceItIntroduced)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+
+    // A hostile server announces itself as device X; the component connects
+    // to it, and it speaks for X, for the phone, and welcomes as a third id.
+    QTcpServer hostile;
+    TIdUtils::NoProxy(hostile);
+    ASSERT_TRUE(hostile.listen(QHostAddress::LocalHost, 0));
+    const QString x = NewDeviceId();
+    QUdpSocket announcer;
+    TIdUtils::NoProxy(announcer);
+    announcer.writeDatagram(TPairDeviceInfoMessage(x, hostile.serverPort()).AsBytes(), QHostAddress::LocalHost,
+                            LogPort(*manager, "IPv4BroadcastUDPServer"));
+    ASSERT_TRUE(WaitUntil([&] { return hostile.hasPendingConnections(); })) << qPrintable(manager->GetDebugLog());
+    std::unique_ptr<QTcpSocket> connection(hostile.nextPendingConnection());
+    const auto send = [&](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                          const QString& AMessageId) {
+        connection->write(TPairFrame::Encode(TPairDeviceMessage(ADeviceId, ACommand, AMessage, AMessageId).AsBytes()));
+        connection->flush();
+    };
+    const QString welcome =
+        TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("X"), hostile.serverPort())
+            .AsText();
+    send(NewDeviceId(), TPairDeviceIds::WelcomeCommand(), welcome, QString()); // not the announced id
+    send(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("as the phone"), QStringLiteral("1"));
+    send(x, TPairDeviceIds::WelcomeCommand(), welcome, QString());
+    send(phone.Id(), QStringLiteral("T_Contact"), QStringLiteral("as the phone"), QStringLiteral("2"));
+    send(x, QStringLiteral("Events"), QStringLiteral("as itself"), QStringLiteral("3"));
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    ASSERT_EQ(FRecorder->Messages.size(), 1) << qPrintable(FRecorder->Messages.last().Message);
+    EXPECT_EQ(FRecorder->Messages.first().DeviceId, x);
+    EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("as itself"));
+    const QString log = manager->GetDebugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("TCPClient 丢弃: RequestSync ") + phone.Id())) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("TCPClient 丢弃: T_Contact ") + phone.Id())) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("TCPClient 丢弃: ") + TPairDeviceIds::WelcomeCommand())) << qPrintable(log);
+}
+
+TEST_F(PairPhoneTest, ConnectionsBeyondTheCapsAreClosedAtOnceAndMakeNoThread)
+{
+    TPairDeviceConfig config = LoopbackPairConfig();
+    config.Timings.MaxConnections = 6;
+    config.Timings.MaxConnectionsPerAddress = 3;
+    auto manager = StartManager(config);
+    const quint16 port = manager->TCPPort(0);
+    const int threadsBefore = ThreadCount();
+    std::vector<std::unique_ptr<THostilePeer>> kept;
+    for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3"}) {
+        kept.push_back(std::make_unique<THostilePeer>(port, QString::fromLatin1(from)));
+        ASSERT_TRUE(WaitUntil([&] { return !kept.back()->Received().isEmpty(); })) << from; // welcomed
+    }
+    // Beyond the cap of one address, and beyond the cap in all.
+    std::vector<std::unique_ptr<THostilePeer>> refused;
+    for (int i = 0; i < 40; ++i)
+        refused.push_back(std::make_unique<THostilePeer>(port, QStringLiteral("127.0.0.2")));
+    for (int i = 0; i < 40; ++i)
+        refused.push_back(std::make_unique<THostilePeer>(port, QStringLiteral("127.0.0.4")));
+    for (auto& peer : refused)
+        EXPECT_TRUE(peer->ClosedWithin(2000));
+    for (auto& peer : refused)
+        EXPECT_TRUE(peer->Received().isEmpty());
+    EXPECT_LE(ThreadCount() - threadsBefore, 8);
+    for (auto& peer : kept)
+        EXPECT_TRUE(peer->Open());
+    EXPECT_TRUE(manager->GetDebugLog().contains(QStringLiteral("TCPServer 拒绝连接: 127.0.0.4")));
+
+    // Once the strangers are gone, the phone pairs as usual.
+    kept.clear();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+}
+
+TEST_F(PairPhoneTest, SilentAndStalledConnectionsAreClosedAfterTheirTimeOut)
+{
+    TPairDeviceConfig config = LoopbackPairConfig();
+    config.Timings.WelcomeTimeout = 400;
+    config.Timings.UnitTimeout = 400;
+    auto manager = StartManager(config);
+    const quint16 port = manager->TCPPort(0);
+    THostilePeer silent(port);
+    THostilePeer stalled(port);
+    stalled.SendWelcome(NewDeviceId());
+    stalled.Write(QByteArray::fromHex("000003E8") + QByteArray(10, 'x')); // 10 of 1,000 bytes
+    THostilePeer idle(port);
+    idle.SendWelcome(NewDeviceId());
+    EXPECT_TRUE(silent.ClosedWithin(3000));
+    EXPECT_TRUE(stalled.ClosedWithin(3000));
+    // A peer that introduced itself may stay quiet between units.
+    EXPECT_TRUE(idle.Open());
+    RunEventsFor(600);
+    EXPECT_TRUE(idle.Open());
+}
+
+TEST_F(PairPhoneTest, TheBytesBufferedAcrossConnectionsAreCapped)
+{
+    TPairDeviceConfig config = LoopbackPairConfig();
+    config.Timings.MaxUnitSize = 1000000;
+    config.Timings.MaxBufferedBytes = 1500000;
+    auto manager = StartManager(config);
+    const quint16 port = manager->TCPPort(0);
+    // Before it introduced itself a connection may send only a small unit.
+    THostilePeer unnamed(port, QStringLiteral("127.0.0.5"));
+    unnamed.Write(QByteArray::fromHex("000F4240") + QByteArray(100000, 'x'));
+    EXPECT_TRUE(unnamed.ClosedWithin(3000));
+    // Introduced connections each start a unit of 1,000,000 bytes and send
+    // 700,000 of it: together they would hold more than the cap.
+    std::vector<std::unique_ptr<THostilePeer>> peers;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        peers.push_back(std::make_unique<THostilePeer>(port, QString::fromLatin1(from)));
+        peers.back()->SendWelcome(NewDeviceId());
+        peers.back()->Write(QByteArray::fromHex("000F4240") + QByteArray(700000, 'x'));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::any_of(peers.begin(), peers.end(), [](auto& APeer) { return !APeer->Open(); });
+    })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    EXPECT_EQ(std::count_if(peers.begin(), peers.end(), [](auto& APeer) { return APeer->Open(); }), 2);
+    EXPECT_TRUE(manager->GetDebugLog().contains(QStringLiteral("TCPServer 缓冲已满")));
+    // The cap is freed with the connections.
+    peers.clear();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", QString(200000, QLatin1Char('p'))}});
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(FRecorder->Messages.first().Message.size(), 200000);
+}
+
+TEST_F(PairPhoneTest, APeerThatReconnectsSpeaksOnItsNewConnection)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    for (int round = 0; round < 3; ++round) {
+        // The phone drops its connection and opens a new one at once.
+        phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+        ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty());
+        phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", QString::number(round)}});
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->Messages.size() == round + 1; }))
+            << round << qPrintable(manager->GetDebugLog());
+        EXPECT_EQ(FRecorder->Messages.last().Message, QString::number(round));
+    }
 }
