@@ -9,6 +9,11 @@
 // file is emptied again (not timed).
 // Run a Release build and compare BM_SyncContacts10000_Synchronizer with
 // BM_SyncContacts10000_Bare.
+//
+// BM_KeyCheck: the key check each side of a run works out once for its peer
+// (the stretched key of the secret columns); it is meant to cost about 50 ms
+// of one core, so that guessing a file's password from a check costs about
+// what opening the file costs.
 
 #include "BenchMain.h"
 #include "FbClient.h"
@@ -222,6 +227,15 @@ void BM_SyncContacts10000_Bare(benchmark::State& AState)
     }
 }
 
+void BM_KeyCheck(benchmark::State& AState)
+{
+    const QString a = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const QString b = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("file password"), a, b));
+}
+
+BENCHMARK(BM_KeyCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncContacts10000_Synchronizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SyncContacts10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 

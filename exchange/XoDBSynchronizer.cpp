@@ -19,6 +19,8 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 
 // ---- TPairDeviceSyncChannel ----------------------------------------------------------------------
@@ -609,9 +611,17 @@ QString TXoDBSynchronizer::MakeKeyCheck(const QString& APassword, const QString&
     key.append(QByteArray(16 - key.size(), '\0'));
     QStringList guids{AInstanceGUID1.trimmed().toUpper(), AInstanceGUID2.trimmed().toUpper()};
     guids.sort();
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(guids.join(QLatin1Char('|')).toUtf8(), key, QCryptographicHash::Sha256)
-            .toHex());
+    const QByteArray joined = guids.join(QLatin1Char('|')).toUtf8();
+    // Stretched, so that guessing the password from a check costs what
+    // opening the file costs; the two runs' GUIDs are the salt.
+    const QByteArray salt = "KeyCheck|" + joined;
+    QByteArray derived(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(key.constData(), static_cast<int>(key.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                          KeyCheckIterations, EVP_sha256(), static_cast<int>(derived.size()),
+                          reinterpret_cast<unsigned char*>(derived.data())) != 1)
+        return QString();
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(joined, derived, QCryptographicHash::Sha256).toHex());
 }
 
 QString TXoDBSynchronizer::SyncFailedStatus()

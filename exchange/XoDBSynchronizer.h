@@ -10,10 +10,11 @@
 //
 // Secrets: nothing the program sends holds the data file's password or a
 // secret in clear. Secret columns of password-type records travel as stored
-// (encrypted under the sending file's key) and only from a file that has a
-// password; the receiver takes them over only when both files prove the same
-// key ("KeyCheck", see MakeKeyCheck), and otherwise keeps its own values (an
-// inserted record gets empty secrets) and counts the record.
+// (encrypted under the sending file's key), and only when both files prove the
+// same key ("KeyCheck", see MakeKeyCheck): otherwise they are sent empty. The
+// receiver checks the same, takes secrets over only from a peer of the same
+// key, and otherwise keeps its own values (an inserted record gets empty
+// secrets) and counts the record.
 //
 // Everything runs on the main thread: commands arrive there and the run
 // advances only inside the command handler.
@@ -185,11 +186,16 @@ public:
     static QString InstanceGUID();
     // The string at a dotted path of a JSON text; empty on any failure.
     static QString GetJSONValue(const QString& AJSONString, const QString& APath);
-    // HMAC-SHA256 keyed by the key of the file's secret columns over the two
-    // instance GUIDs in sorted order, as lower-case hex; empty without a
-    // password or an instance GUID.
+    // The proof that a file holds a key: HMAC-SHA256 over the two instance
+    // GUIDs (trimmed, upper case, sorted, joined by "|") keyed by the key of
+    // the file's secret columns stretched with PBKDF2-HMAC-SHA256
+    // (KeyCheckIterations rounds, salt "KeyCheck|" and the joined GUIDs,
+    // 32 bytes), as lower-case hex; empty without a password or an instance
+    // GUID. Each run has its own instance GUID, so the salt is new each run.
     static QString MakeKeyCheck(const QString& APassword, const QString& AInstanceGUID1,
                                 const QString& AInstanceGUID2);
+    // About 50 ms of one core for the stretching.
+    static constexpr int KeyCheckIterations = 200000;
     // The status text of a failed run.
     static QString SyncFailedStatus();
 

@@ -422,8 +422,8 @@ QString TXoDBSyncChangeSets::BuildChangeSet(TSyncStep AStep)
                             filter,
                         QVariantList{typeID} + filterParams});
     }
-    // Secrets travel as stored, and only from a file that has a password.
-    const QStringList nulled = FOwner.FFile.Password.isEmpty() ? kind.Secrets : QStringList();
+    // Secrets travel as stored, and only to a peer that proved the same key.
+    const QStringList nulled = FOwner.FKeyCheckAgrees ? QStringList() : kind.Secrets;
     const QByteArray updated = RowSet(Conn(), queries, nulled);
     const QByteArray deleted =
         full ? RowSet(Conn(), {{QStringLiteral("SELECT C_InfoGUID FROM T_DeleteLog WHERE C_InfoTypeID=? AND 1<>1"),

@@ -38,10 +38,12 @@ QString Compact(const QJsonObject& AObject)
     return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
 }
 
-} // namespace
-
-TEST(PairPhoneSyncTest, PairsAndSynchronisesARealFileWithoutPasswordOrClearSecretOnTheWire)
+// One run against the phone, whose data file has the password APhonePassword.
+// The stored ciphertext of the secret goes out only when the phone's key check
+// proves the same key.
+void SynchroniseWithThePhone(const QString& APhonePassword)
 {
+    const bool sameKey = APhonePassword == KPassword;
     TLoopbackGuard guard;
     TTestDir dir;
     // The data file: a password record whose secret is stored encrypted.
@@ -85,14 +87,20 @@ TEST(PairPhoneSyncTest, PairsAndSynchronisesARealFileWithoutPasswordOrClearSecre
     ASSERT_TRUE(WaitUntil([&] { return recorder.LastDevicesHave(phone.Id()); })) << qPrintable(manager->GetDebugLog());
     ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(phone.Transcript());
 
-    // The phone's side of the run, written from the protocol.
+    // The phone's side of the run, written from the protocol; the phone works
+    // out its key check itself.
     const QString phoneGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const QString phoneInstance = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    phone.Command({{"cmd", "keycheck"}, {"password", APhonePassword}, {"a", phoneInstance}, {"b", file.InstanceGUID}});
+    const QString phoneKeyCheck = phone.WaitFor(QStringLiteral("keycheck")).value("value").toString();
+    ASSERT_EQ(phoneKeyCheck.size(), 64) << qPrintable(phone.Transcript());
     const QJsonObject phoneInfo{
         {"Identifier",
-         QJsonObject{{"Name", "Phone"}, {"GUID", phoneGUID}, {"InstanceGUID", "{00000000-0000-0000-0000-00000000PH0N}"},
+         QJsonObject{{"Name", "Phone"}, {"GUID", phoneGUID}, {"InstanceGUID", phoneInstance},
                      {"Timezone", 0}, {"OS", "Android"}, {"Platform", "3"}, {"Version", 4}, {"ProgType", 1},
                      {"FileName", "phone.db"}}},
-        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
+        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}},
+        {"KeyCheck", phoneKeyCheck}};
     QStringList sentByPhone;
     auto phoneSend = [&](const QString& ACommand, const QString& AMessage) {
         sentByPhone << ACommand << AMessage;
@@ -173,7 +181,7 @@ TEST(PairPhoneSyncTest, PairsAndSynchronisesARealFileWithoutPasswordOrClearSecre
     EXPECT_FALSE(all.contains(KPassword));
     EXPECT_FALSE(all.contains(KClearSecret));
     EXPECT_FALSE(all.contains(QStringLiteral("\"Id\"")));
-    EXPECT_TRUE(all.contains(TPasswordDataSetConverter::EncodeText(KClearSecret, KPassword, true)));
+    EXPECT_EQ(all.contains(TPasswordDataSetConverter::EncodeText(KClearSecret, KPassword, true)), sameKey);
 
     synchronizer.reset();
     manager->SetActive(false);
@@ -181,4 +189,16 @@ TEST(PairPhoneSyncTest, PairsAndSynchronisesARealFileWithoutPasswordOrClearSecre
     TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
     conn.Close();
     EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+TEST(PairPhoneSyncTest, PairsAndSynchronisesARealFileWithoutPasswordOrClearSecretOnTheWire)
+{
+    SynchroniseWithThePhone(KPassword);
+}
+
+TEST(PairPhoneSyncTest, APhoneWhoseKeyCheckDiffersGetsNoSecret)
+{
+    SynchroniseWithThePhone(QStringLiteral("Another-Pass-7"));
 }

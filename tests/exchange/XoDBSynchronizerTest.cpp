@@ -330,6 +330,13 @@ TEST_F(XoDBSynchronizerTest, TheIdentifierCarriesNoPasswordAndTheKeyCheckNeedsTh
     EXPECT_EQ(k1, TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("pw"), QStringLiteral("{B}"), QStringLiteral("{A}")));
     EXPECT_NE(k1, TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("pw2"), QStringLiteral("{A}"), QStringLiteral("{B}")));
     EXPECT_TRUE(TXoDBSynchronizer::MakeKeyCheck(QString(), QStringLiteral("{A}"), QStringLiteral("{B}")).isEmpty());
+    // The key is drawn from the password with the run's instance GUIDs as salt:
+    // the same password gives another check with another pair of runs.
+    EXPECT_NE(k1, TXoDBSynchronizer::MakeKeyCheck(QStringLiteral("pw"), QStringLiteral("{A}"), QStringLiteral("{C}")));
+    // PBKDF2-HMAC-SHA256 (200,000 rounds, salt "KeyCheck|" and the sorted
+    // GUIDs) of the 16-byte column key, then HMAC-SHA256 over the GUIDs; the
+    // value as another implementation computes it.
+    EXPECT_EQ(k1, QStringLiteral("cc6e31627d2b3d09d666de1790c420709f690a6a930fc12e8fcb34032132f29a"));
 }
 
 TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
@@ -339,8 +346,10 @@ TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
         bool Taken;
         bool Sent;
     };
+    // Secrets go only to a peer whose key check matches the own.
     const QList<TCase> cases{{"same-secret-1", "same-secret-1", true, true},
-                             {"first-secret-2", "other-secret-3", false, true},
+                             {"first-secret-2", "other-secret-3", false, false},
+                             {"only-a-secret-4", "", false, false},
                              {"", "", false, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.PasswordA.toStdString());

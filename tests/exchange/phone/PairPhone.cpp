@@ -18,10 +18,15 @@
 //                                                    acknowledgements out
 //   {"cmd":"shutdown"}                              the shutdown command on
 //                                                    it, then close it
+//   {"cmd":"keycheck","password":P,"a":G1,"b":G2}  the synchronisation's key
+//                                                    check of a data file with
+//                                                    password P between the
+//                                                    runs of instance GUIDs G1
+//                                                    and G2
 //   {"cmd":"quit"}
 // Events: ready, connected, connect-failed, closed, welcome (a welcome read
 // on the outgoing connection), welcome-in (on the server side), msg, acked,
-// shutdown-in, accepted, invalid.
+// shutdown-in, accepted, invalid, keycheck.
 //
 // Options: --group G (default: the product group), --text T (welcome text),
 // --ports FIRST-LAST (TCP server range, default 2260-2399), --no-connect-back
@@ -39,6 +44,9 @@
 #include <QUdpSocket>
 #include <QUuid>
 #include <QtEndian>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -89,6 +97,30 @@ QByteArray MessageText(const QString& ADid, const QString& ACommand, const QStri
 QString Hex(uint AValue)
 {
     return QString::number(AValue, 16).toUpper();
+}
+
+// The key check: the column key (the password's UTF-8 bytes cut or
+// zero-filled to 16) stretched with PBKDF2-HMAC-SHA256, 200,000 rounds, salt
+// "KeyCheck|" and the two instance GUIDs (trimmed, upper case, sorted,
+// joined by "|"), 32 bytes; then HMAC-SHA256 under that key over the joined
+// GUIDs, in lower-case hexadecimal.
+QString KeyCheck(const QString& APassword, const QString& AGUID1, const QString& AGUID2)
+{
+    QByteArray key = APassword.toUtf8().left(16);
+    key.append(QByteArray(16 - key.size(), '\0'));
+    QStringList guids{AGUID1.trimmed().toUpper(), AGUID2.trimmed().toUpper()};
+    guids.sort();
+    const QByteArray joined = guids.join(QLatin1Char('|')).toUtf8();
+    const QByteArray salt = "KeyCheck|" + joined;
+    unsigned char derived[32];
+    PKCS5_PBKDF2_HMAC(key.constData(), static_cast<int>(key.size()),
+                      reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()), 200000,
+                      EVP_sha256(), sizeof derived, derived);
+    unsigned char mac[32];
+    unsigned int macLength = 0;
+    HMAC(EVP_sha256(), derived, sizeof derived, reinterpret_cast<const unsigned char*>(joined.constData()),
+         static_cast<size_t>(joined.size()), mac, &macLength);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(mac), macLength).toHex());
 }
 
 // One connection's incoming units.
@@ -185,6 +217,10 @@ private:
                 FClient->flush();
                 FClient->disconnectFromHost();
             }
+        } else if (name == "keycheck") {
+            Emit({{"ev", "keycheck"},
+                  {"value", KeyCheck(ACommand.value("password").toString(), ACommand.value("a").toString(),
+                                     ACommand.value("b").toString())}});
         } else if (name == "quit") {
             QCoreApplication::quit();
         }
