@@ -10,16 +10,35 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
+namespace {
+
+std::atomic<int> GDeadline{TOnlineFetch::DefaultDeadlineMs};
+
+} // namespace
+
+int TOnlineFetch::Deadline()
+{
+    return GDeadline;
+}
+
+int TOnlineFetch::SetDeadline(int AMilliseconds)
+{
+    return GDeadline.exchange(AMilliseconds);
+}
+
 bool TOnlineFetch::Get(const QString& AURL, QByteArray& ABody, const std::function<bool()>& ACancelled,
-                       qint64 AMaxBodySize, int ATimeoutMs)
+                       qint64 AMaxBodySize, int ATimeoutMs, int ADeadlineMs)
 {
     ABody.clear();
-    if (!QCoreApplication::instance() || !TOnlineAddress::IsFetchAllowed(AURL))
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !TOnlineAddress::IsFetchAllowed(AURL))
         return false;
     if (ACancelled && ACancelled())
         return false;
@@ -59,9 +78,16 @@ bool TOnlineFetch::Get(const QString& AURL, QByteArray& ABody, const std::functi
             reply->abort();
     });
     cancelTimer.start(50);
+    // However slowly the bytes come, the fetch ends at its deadline.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { reply->abort(); });
+    deadline.start(ADeadlineMs < 0 ? Deadline() : ADeadlineMs);
+    const bool userInput = ACancelled && QThread::currentThread() == application->thread();
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     cancelTimer.stop();
+    deadline.stop();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (overCap || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)

@@ -99,10 +99,11 @@ int TLatestSoftVerInfo::CurrentBuildVer()
     return TqvVersionInfo().FileBuildVer();
 }
 
-TLatestSoftVerInfoPtr TCheckForSoftUpdates::GetLatestSoftVerInfo(const QString& AURL)
+TLatestSoftVerInfoPtr TCheckForSoftUpdates::GetLatestSoftVerInfo(const QString& AURL,
+                                                                  const std::function<bool()>& ACancelled)
 {
     QByteArray body;
-    if (!TOnlineFetch::Get(AURL, body))
+    if (!TOnlineFetch::Get(AURL, body, ACancelled))
         throw ECannotGetLatestSoftVerInfoException();
     return std::make_shared<const TLatestSoftVerInfo>(TAnsiCodePage::DecodeText(body));
 }

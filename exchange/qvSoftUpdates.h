@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The version record could not be read or is invalid; the message is the text
@@ -91,8 +92,10 @@ private:
 class TCheckForSoftUpdates {
 public:
     // Reads the record at the address (TOnlineFetch: allowed addresses only,
-    // the size cap and the time-out) and parses it. An address the online
-    // services may not fetch from (an empty one included) is not asked and,
-    // like a failed download, raises ECannotGetLatestSoftVerInfoException.
-    static TLatestSoftVerInfoPtr GetLatestSoftVerInfo(const QString& AURL);
+    // the size cap, the time-out and the deadline) and parses it. An address
+    // the online services may not fetch from (an empty one included) is not
+    // asked and, like a failed or cancelled download, raises
+    // ECannotGetLatestSoftVerInfoException.
+    static TLatestSoftVerInfoPtr GetLatestSoftVerInfo(const QString& AURL,
+                                                      const std::function<bool()>& ACancelled = {});
 };

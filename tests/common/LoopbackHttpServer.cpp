@@ -1,6 +1,9 @@
 #include "LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QTimer>
+
+#include <memory>
 
 TLoopbackHttpServer::TLoopbackHttpServer()
 {
@@ -55,6 +58,11 @@ void TLoopbackHttpServer::SetRawAnswer(const QByteArray& APath, const QByteArray
 void TLoopbackHttpServer::SetStalled(const QByteArray& APath)
 {
     FStalled << APath;
+}
+
+void TLoopbackHttpServer::SetTrickle(const QByteArray& APath, const QByteArray& ABody, int AIntervalMs)
+{
+    FTrickles[APath] = {ABody, AIntervalMs};
 }
 
 QStringList TLoopbackHttpServer::Paths() const
@@ -114,6 +122,22 @@ void TLoopbackHttpServer::Answer(QTcpSocket* ASocket, const QByteArray& APath)
 {
     if (FStalled.contains(APath))
         return;
+    if (FTrickles.contains(APath)) {
+        const auto [body, interval] = FTrickles.value(APath);
+        ASocket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+        // The timer belongs to the socket: it ends with the connection.
+        auto* timer = new QTimer(ASocket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, ASocket, [ASocket, timer, body, sent] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                return;
+            }
+            ASocket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(interval);
+        return;
+    }
     if (FRaw.contains(APath)) {
         ASocket->write(FRaw.value(APath));
         ASocket->disconnectFromHost();

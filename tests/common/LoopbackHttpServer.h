@@ -49,6 +49,9 @@ public:
     void SetRawAnswer(const QByteArray& APath, const QByteArray& ABytes);
     // The path is read but never answered.
     void SetStalled(const QByteArray& APath);
+    // The path answers 200 with ABody, its head at once and then one byte of
+    // the body every AIntervalMs (a slow server that never goes quiet).
+    void SetTrickle(const QByteArray& APath, const QByteArray& ABody, int AIntervalMs);
     void SetUnknownPathsNotFound() { FUnknownNotFound = true; }
 
     // ---- What was asked
@@ -70,6 +73,7 @@ private:
     QMap<QByteArray, QByteArray> FRedirects;
     QMap<QByteArray, QByteArray> FRaw;
     QList<QByteArray> FStalled;
+    QMap<QByteArray, QPair<QByteArray, int>> FTrickles;
     bool FUnknownNotFound = false;
     QMap<QTcpSocket*, QByteArray> FBuffers;
 };

@@ -8,6 +8,8 @@
 #include "qvShellUtils.h"
 #include "qvTypes.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -286,4 +288,38 @@ TEST(TOnlineFetch, RefusesWhatTheServicesMustNotTake)
     QByteArray body;
     EXPECT_FALSE(TOnlineFetch::Get(server.Url(QStringLiteral("/ok.txt")), body, [] { return true; }));
     EXPECT_EQ(server.RequestCount(), before);
+}
+
+TEST(TOnlineFetch, AFetchEndsAtItsDeadlineHoweverSlowlyTheServerGoesOn)
+{
+    TLoopbackHttpServer server;
+    // One byte every 100 ms never lets the transfer go idle.
+    server.SetTrickle("/slow.txt", QByteArray(30, 's'), 100);
+    server.SetTrickle("/short.txt", QByteArray(3, 's'), 100);
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray body;
+    EXPECT_FALSE(TOnlineFetch::Get(server.Url(QStringLiteral("/slow.txt")), body, {}, TOnlineFetch::MaxBodySize, 500,
+                                   1000));
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_TRUE(body.isEmpty());
+    // Within the deadline the same server is fine.
+    EXPECT_TRUE(TOnlineFetch::Get(server.Url(QStringLiteral("/short.txt")), body, {}, TOnlineFetch::MaxBodySize, 500,
+                                  3000));
+    EXPECT_EQ(body, QByteArray(3, 's'));
+}
+
+TEST(TOnlineFetch, EveryFetchHasADeadlineOfThirtySecondsUnlessTold)
+{
+    EXPECT_EQ(TOnlineFetch::Deadline(), 30000);
+    const int previous = TOnlineFetch::SetDeadline(700);
+    TLoopbackHttpServer server;
+    server.SetTrickle("/slow.txt", QByteArray(50, 's'), 100);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(TCheckForSoftUpdates::GetLatestSoftVerInfo(server.Url(QStringLiteral("/slow.txt"))),
+                 ECannotGetLatestSoftVerInfoException);
+    EXPECT_LT(timer.elapsed(), 2500);
+    TOnlineFetch::SetDeadline(previous);
+    EXPECT_EQ(TOnlineFetch::Deadline(), 30000);
 }

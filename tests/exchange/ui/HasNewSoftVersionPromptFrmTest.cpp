@@ -6,6 +6,7 @@
 #include "qvDialogAnswers.h"
 #include "qvSoftUpdatesUI.h"
 #include "qvMultiLang.h"
+#include "qvOnlineFetch.h"
 #include "qvShellUtils.h"
 #include "qvTypes.h"
 #include "qvUIUtils.h"
@@ -14,10 +15,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -235,4 +239,73 @@ TEST_F(HasNewSoftVersionPromptTest, WithoutOptionsTheCheckBoxKeepsItsState)
     EXPECT_FALSE(form->chkCheckAtStartup()->isChecked());
     EXPECT_EQ(FOptions.Writes, 0);
     EXPECT_FALSE(form->lblReleaseDate()->isHidden());
+}
+
+namespace {
+
+// The window of a running check, when one is shown.
+QProgressDialog* CheckingWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("dlgCheckForSoftUpdates"))
+            return dialog;
+    return nullptr;
+}
+
+// A click as the window system delivers it: through the event queue.
+void PostClick(QWidget* AWidget)
+{
+    const QPointF centre = QRectF(AWidget->rect()).center();
+    const QPointF global = AWidget->mapToGlobal(centre);
+    QCoreApplication::postEvent(AWidget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(AWidget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                         Qt::NoButton, Qt::NoModifier));
+}
+
+} // namespace
+
+TEST_F(HasNewSoftVersionPromptTest, TheCheckShowsAWindowWhoseCancelEndsItAtOnce)
+{
+    TLoopbackHttpServer server;
+    server.SetStalled("/latest.txt");
+    QString label;
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = CheckingWindow();
+        if (!dialog || clicked)
+            return;
+        label = dialog->labelText();
+        if (auto* cancel = dialog->findChild<QPushButton*>()) {
+            clicked = true;
+            PostClick(cancel);
+        }
+    });
+    poll.start(100);
+    QElapsedTimer timer;
+    timer.start();
+    TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
+    poll.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(label, TqvRSStore::Sole()->CheckingForSoftUpdates());
+    EXPECT_TRUE(FMessages.isEmpty()); // cancelling says nothing
+    EXPECT_EQ(CheckingWindow(), nullptr);
+    EXPECT_EQ(THasNewSoftVersionPromptForm::Instance(), nullptr);
+}
+
+TEST_F(HasNewSoftVersionPromptTest, ACheckPastItsDeadlineFailsLikeAnyOther)
+{
+    TLoopbackHttpServer server;
+    server.SetTrickle("/latest.txt", QByteArray(100, 's'), 100);
+    const int previous = TOnlineFetch::SetDeadline(600);
+    QElapsedTimer timer;
+    timer.start();
+    TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
+    TOnlineFetch::SetDeadline(previous);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(FMessages, QStringList{TqvRSStore::Sole()->GetSoftUpdatesInfoFailure()});
+    EXPECT_EQ(CheckingWindow(), nullptr);
 }
