@@ -5,13 +5,20 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace {
 
 enum class TParseState { FieldStart, Unquoted, Quoted, QuoteSeen };
 
 class TCommaTextParserRun {
 public:
-    TCommaTextParserRun(int AColumnCount, QStringList& AValues) : FColumnCount(AColumnCount), FValues(AValues) {}
+    // With ARecordEnds, records are not padded: each record's end (the count
+    // of values so far) is noted there instead.
+    TCommaTextParserRun(int AColumnCount, QStringList& AValues, std::vector<qsizetype>* ARecordEnds = nullptr)
+        : FColumnCount(AColumnCount), FValues(AValues), FRecordEnds(ARecordEnds)
+    {
+    }
 
     void Run(const QString& AText)
     {
@@ -110,10 +117,13 @@ private:
 
     void EndRecord()
     {
-        while (FCounter < FColumnCount) {
-            FValues.append(QString());
-            ++FCounter;
-        }
+        if (FRecordEnds)
+            FRecordEnds->push_back(FValues.size());
+        else
+            while (FCounter < FColumnCount) {
+                FValues.append(QString());
+                ++FCounter;
+            }
         if (FRecordMalformed)
             ++FMalformedCount;
         FCounter = 0;
@@ -123,6 +133,7 @@ private:
 
     const int FColumnCount;
     QStringList& FValues;
+    std::vector<qsizetype>* FRecordEnds;
     TParseState FState = TParseState::FieldStart;
     QString FBuffer;
     int FCounter = 0;
@@ -169,6 +180,7 @@ void TCSVFileReader::Load(const QString& AText)
 {
     FFields.clear();
     FValues.clear();
+    FRecordEnds.clear();
     FMalformedCount = 0;
     // The header is the first physical line; the rest is parsed as one text
     // whose line breaks all become CR LF.
@@ -199,7 +211,11 @@ void TCSVFileReader::Load(const QString& AText)
             body += c;
         }
     }
-    TCommaTextParser::Parse(body, static_cast<int>(FFields.size()), FValues, &FMalformedCount);
+    // Each record keeps the values it has: a short record under a wide header
+    // costs what its line costs.
+    TCommaTextParserRun run(static_cast<int>(FFields.size()), FValues, &FRecordEnds);
+    run.Run(body);
+    FMalformedCount = run.MalformedCount();
     First();
 }
 
@@ -215,30 +231,31 @@ QString TCSVFileReader::GetFieldName(int AIndex) const
 
 int TCSVFileReader::GetRecordCount() const
 {
-    if (FValues.isEmpty() || FFields.isEmpty() || FValues.size() % FFields.size() != 0)
-        return 0;
-    return static_cast<int>(FValues.size() / FFields.size());
+    return FFields.isEmpty() ? 0 : static_cast<int>(FRecordEnds.size());
 }
 
 void TCSVFileReader::First()
 {
-    FCurrValueIndex = 0;
+    FCurrRecord = 0;
 }
 
 bool TCSVFileReader::Eof() const
 {
-    return FValues.isEmpty() || FCurrValueIndex >= FValues.size();
+    return FCurrRecord >= static_cast<qsizetype>(FRecordEnds.size());
 }
 
 void TCSVFileReader::Next()
 {
-    FCurrValueIndex += FFields.size();
+    ++FCurrRecord;
 }
 
 QVariant TCSVFileReader::GetFieldValue(int AFieldIndex) const
 {
-    const qsizetype index = FCurrValueIndex + AFieldIndex;
-    if (AFieldIndex < 0 || index >= FValues.size())
+    if (AFieldIndex < 0 || Eof())
+        return QVariant(QString());
+    const qsizetype start = FCurrRecord == 0 ? 0 : FRecordEnds[static_cast<size_t>(FCurrRecord - 1)];
+    const qsizetype index = start + AFieldIndex;
+    if (index >= FRecordEnds[static_cast<size_t>(FCurrRecord)])
         return QVariant(QString());
     return QVariant(FValues[index]);
 }

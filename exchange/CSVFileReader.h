@@ -9,9 +9,11 @@
 //   breaks, and two quotes in it stand for one. A quote followed by any other
 //   character does not close it: the quote and the character are kept.
 // - A quote inside a value that did not start with one is an ordinary character.
-// - A record with fewer values than the header has fields is padded with empty
-//   values; values beyond the header's width are dropped and the record counts
-//   as malformed (one record per line of the file, never a spurious one).
+// - A record with fewer values than the header has fields reads empty values
+//   for the fields it lacks (the reader keeps only the values a record has, so
+//   a wide header over short lines costs what the file holds); values beyond
+//   the header's width are dropped and the record counts as malformed (one
+//   record per line of the file, never a spurious one).
 // - A line that is empty outside quotes is no record.
 // - A line break inside a quoted value reads as CR LF, whatever the file used.
 // - A quoted value still open at the end of the file takes the rest of the
@@ -23,6 +25,8 @@
 #include "ImportIntf.h"
 
 #include <QStringList>
+
+#include <vector>
 
 class TCommaTextParser {
 public:
@@ -61,7 +65,10 @@ private:
     void Load(const QString& AText);
 
     QStringList FFields;
+    // The values of all records in one list, each record only as long as it
+    // is in the file; FRecordEnds[r] is where record r ends in FValues.
     QStringList FValues;
-    qsizetype FCurrValueIndex = 0;
+    std::vector<qsizetype> FRecordEnds;
+    qsizetype FCurrRecord = 0;
     int FMalformedCount = 0;
 };

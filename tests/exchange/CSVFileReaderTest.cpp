@@ -8,6 +8,8 @@
 
 #include <QStringDecoder>
 
+#include <malloc.h>
+
 namespace {
 
 using TRecords = QList<QStringList>;
@@ -189,4 +191,72 @@ TEST(CommaTextParser, ColumnCountPadsCutsOrKeeps)
         EXPECT_EQ(values, c.Values) << c.Text;
         EXPECT_EQ(malformed, c.Malformed) << c.Text;
     }
+}
+
+namespace {
+
+// A header of AFields names and ALines lines of one short value each.
+QString WideHeaderText(int AFields, int ALines)
+{
+    QString text;
+    text.reserve(AFields * 8 + ALines * 3);
+    for (int i = 0; i < AFields; ++i)
+        text += (i ? QStringLiteral(",f") : QStringLiteral("f")) + QString::number(i);
+    text += u'\n';
+    for (int i = 0; i < ALines; ++i)
+        text += QStringLiteral("v\n");
+    return text;
+}
+
+// The bytes the heap holds in use (the sanitizers' heaps answer 0).
+qint64 HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd); // small blocks and mapped ones
+}
+
+// Loads the text, checks that the reader keeps about what the file holds (not
+// a value for every field of every record) and reads it as before.
+void ExpectShortRecordsStayShort(int AFields, int ALines, qint64 AMaxGrowth)
+{
+    const QString text = WideHeaderText(AFields, ALines);
+    const qint64 before = HeapInUse();
+    auto reader = TCSVFileReader::FromText(text);
+    const qint64 grown = HeapInUse() - before;
+    EXPECT_LT(grown, AMaxGrowth);
+    ASSERT_EQ(reader->GetFieldCount(), AFields);
+    EXPECT_EQ(reader->GetFieldName(AFields - 1), QStringLiteral("f%1").arg(AFields - 1));
+    EXPECT_EQ(reader->GetRecordCount(), ALines);
+    EXPECT_EQ(reader->GetMalformedRecordCount(), 0);
+    int records = 0;
+    for (reader->First(); !reader->Eof(); reader->Next()) {
+        if (reader->GetFieldValue(0).toString() != QLatin1String("v") ||
+            !reader->GetFieldValue(1).toString().isEmpty() ||
+            !reader->GetFieldValue(AFields - 1).toString().isEmpty())
+            break;
+        ++records;
+    }
+    EXPECT_EQ(records, ALines);
+}
+
+} // namespace
+
+TEST(CSVFileReader, ShortRecordsUnderAWideHeaderAreNotPadded)
+{
+    // Padded, 2,000 records of 2,000 fields would hold 4,000,000 values.
+    ExpectShortRecordsStayShort(2000, 2000, 4 * 1024 * 1024);
+}
+
+TEST(CSVFileReader, AHeaderOfTwoHundredThousandFieldsOverTwentyThousandLinesLoads)
+{
+    // The 1.5 MB file that asked for about 96 GB when every record was padded.
+    ExpectShortRecordsStayShort(200000, 20000, 64 * 1024 * 1024);
+}
+
+TEST(CSVFileReader, RecordsOfEveryWidthReadTheirValuesAndEmptiesBeyond)
+{
+    auto reader = TCSVFileReader::FromText(QStringLiteral("a,b,c\n1\n\n2,3\n4,5,6,7\n,,\n"));
+    EXPECT_EQ(RecordsOf(*reader), (TRecords{{"1", "", ""}, {"2", "3", ""}, {"4", "5", "6"}, {"", "", ""}}));
+    EXPECT_EQ(reader->GetRecordCount(), 4);
+    EXPECT_EQ(reader->GetMalformedRecordCount(), 1);
 }
