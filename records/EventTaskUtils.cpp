@@ -671,10 +671,15 @@ QString Lower(const QString& AText)
     return TStrUtils::TransformStrByCase(AText, TStrCaseKind::sckLowerCase);
 }
 
-// Half up, for amounts that are not negative.
-int64_t RoundHalfUp(double AValue)
+// Half up, for amounts that are not negative; an amount at or above ALimit
+// (one beyond any 64-bit integer included) gives ALimit: the range is checked
+// before the conversion.
+int64_t RoundHalfUp(double AValue, int64_t ALimit)
 {
-    return static_cast<int64_t>(std::floor(AValue + 0.5));
+    const double rounded = std::floor(AValue + 0.5);
+    if (!(rounded < static_cast<double>(ALimit)))
+        return ALimit;
+    return static_cast<int64_t>(rounded);
 }
 
 } // namespace
@@ -783,7 +788,7 @@ int32_t TTaskUtils::TimeInfoToAmountMinutes(const QString& AInfo, int32_t AMinut
         QString text = n;
         text.replace(separator, u'.');
         const double x = text.toDouble(&ok);
-        result = ok ? RoundHalfUp(x * static_cast<double>(factor)) : 0;
+        result = ok ? RoundHalfUp(x * static_cast<double>(factor), MaxWorkTimeMinutes) : 0;
     }
     if (result < 0)
         return -1;
