@@ -156,9 +156,12 @@ void NodeOf(const QDomElement& AElement, TXmlNode& ANode)
 
 // Reads the most common object text at once: blanks, one element with plain
 // attributes (values of printable characters below U+D800 without
-// references, names of ASCII letters, digits, "_", "-", "." and ":"), empty
-// or closed by its end tag with only blanks between, and blanks. False, with
-// ARoot untouched, for any other text, which the document reader reads.
+// references, names of ASCII letters, digits, "_", "-" and "." that start
+// with a letter or "_"), empty or closed by its end tag with only blanks
+// between, and blanks. False, with ARoot untouched, for any other text, which
+// the document reader reads: what this reader takes, the document reader
+// takes the same way, and a name with a colon (where the document reader has
+// rules of its own) is always left to it.
 bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
 {
     const QChar* p = AText.constData();
@@ -183,7 +186,7 @@ bool ParsePlainElement(const QString& AText, TXmlNode& ARoot)
     };
     const auto isNameChar = [&](QChar c) {
         const char16_t u = c.unicode();
-        return isNameStart(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'.' || u == u':';
+        return isNameStart(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'.';
     };
     const auto readName = [&]() -> QStringView {
         const QChar* from = p;

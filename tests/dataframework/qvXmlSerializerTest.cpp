@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <limits>
 
 namespace {
@@ -345,6 +347,18 @@ TEST(XmlSerializer, OneElementTextsReadAsTheDocumentReaderReadsThem)
         QStringLiteral("<TXmlSample Number/>"),
         QStringLiteral("<TXmlSample Number=2/>"),
         QStringLiteral("<TXml:Sample Number=\"2\" x.y-z=\"\"/>"),
+        // Colons: a name is a qualified name (one colon inside it) or refused.
+        QStringLiteral("<TXmlSample Number:=\"1\" Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample :Number=\"1\" Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample a::b=\"1\" Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample a:b:c=\"1\" Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample a:b=\"1\" Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample: Number=\"2\"/>"),
+        QStringLiteral("<:TXmlSample Number=\"2\"/>"),
+        QStringLiteral("<TXml:Sample:x Number=\"2\"/>"),
+        QStringLiteral("<TXmlSample Number=\"2\" x-=\"1\" x.=\"1\" _=\"1\" x9=\"1\"/>"),
+        QStringLiteral("<TXmlSample Number=\"2\" -x=\"1\"/>"),
+        QStringLiteral("<TXmlSample Number=\"2\" .x=\"1\"/>"),
         QStringLiteral("<TXmlSample Number=\"2\" Text=\"\"/>"),
         QStringLiteral("\uFEFF<TXmlSample Number=\"2\"/>"),
         QStringLiteral(" <?xml version=\"1.0\"?><TXmlSample Number=\"2\"/>"),
@@ -362,7 +376,65 @@ TEST(XmlSerializer, OneElementTextsReadAsTheDocumentReaderReadsThem)
         if (TXmlSerializer::ParseDocument(input.toUtf8(), document))
             TXmlSerializer::Deserialize(&expected, document.documentElement());
         ExpectSame(expected, read);
+        // The bytes go through the stream reader alone.
+        TXmlSample streamed;
+        Fill(streamed);
+        QBuffer buffer;
+        buffer.setData(input.toUtf8());
+        buffer.open(QIODevice::ReadOnly);
+        TXmlSerializer::Deserialize(&streamed, &buffer);
+        ExpectSame(streamed, read);
     }
+}
+
+// Texts near the common one-element form, changed a character at a time:
+// the text reader (which takes the plain form itself) and the stream reader
+// alone read each of them alike.
+TEST(XmlSerializer, TextsNearTheOneElementFormReadAsTheStreamReaderReadsThem)
+{
+    const QString bases[] = {
+        QStringLiteral("<TXmlSample Number=\"1\" Text=\"abc\"/>"),
+        QStringLiteral("<TXmlSample Number='1' Flag=\"1\"></TXmlSample>"),
+        QStringLiteral(" <TXmlSample a:b=\"1\" Number=\"2\" /> "),
+    };
+    const QString alphabet = QStringLiteral("<>/=\"' :&;#a_-.1\t\n\u00e9x");
+    std::mt19937 random(20260501);
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text = bases[round % std::size(bases)];
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const auto at = static_cast<qsizetype>(random() % static_cast<unsigned>(text.size() + 1));
+            const QChar c = alphabet.at(static_cast<qsizetype>(random() % static_cast<unsigned>(alphabet.size())));
+            switch (random() % 3) {
+            case 0:
+                text.insert(at, c);
+                break;
+            case 1:
+                if (at < text.size())
+                    text[at] = c;
+                break;
+            default:
+                if (at < text.size())
+                    text.remove(at, 1);
+            }
+        }
+        TXmlSample read;
+        Fill(read);
+        TXmlSerializer::Deserialize(&read, text);
+        TXmlSample streamed;
+        Fill(streamed);
+        QBuffer buffer;
+        buffer.setData(text.toUtf8());
+        buffer.open(QIODevice::ReadOnly);
+        TXmlSerializer::Deserialize(&streamed, &buffer);
+        SCOPED_TRACE(text.toStdString());
+        ExpectSame(streamed, read);
+        ++compared;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_EQ(compared, 3000);
 }
 
 TEST(XmlSerializer, ReadingAListReplacesItsItems)
