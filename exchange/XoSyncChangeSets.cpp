@@ -690,13 +690,20 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
     };
     QList<TRebuild> rebuilds;
 
+    // A kind's default folder is the file's own: whatever a peer sends for it
+    // leaves it as it is, its default flag included.
+    QSet<QString> defaultFolderGUIDs;
+    if (AStep == TSyncStep::Folder && !rows.isEmpty())
+        conn.ExecuteBound(QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_IsDefault = 1"), {},
+                          [&](const QVariantList& ARow) { defaultFolderGUIDs.insert(ARow[0].toString()); });
+
     for (const QJsonValue& value : rows) {
         if (!value.isArray())
             continue;
         const QJsonArray row = value.toArray();
         const QString guid = TJSONDataSetFields::StrAt(row, guidIndex).left(38);
         FOwner.ReportProgress(total, ++position);
-        if (guid.isEmpty())
+        if (guid.isEmpty() || defaultFolderGUIDs.contains(guid))
             continue;
         // The local row.
         const auto localRow = localRows.constFind(guid);

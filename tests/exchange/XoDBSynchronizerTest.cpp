@@ -511,3 +511,76 @@ TEST_F(XoDBSynchronizerTest, APeerBringsNoSecondDefaultFolderAndNoUserKeys)
 }
 
 } // namespace
+
+namespace {
+
+// Rewrites the T_Folder change sets that B receives with AChange.
+void TamperFolders(TLink& ALink, std::function<void(QJsonObject& ARoot)> AChange)
+{
+    auto inner = std::make_shared<TSyncMessageHandler>(ALink.Handler);
+    ALink.Handler = [inner, AChange](const QString& AId, const QString& ACommand, const QString& AMessage) {
+        QString message = AMessage;
+        if (ACommand == QLatin1String("T_Folder")) {
+            QJsonObject root = QJsonDocument::fromJson(AMessage.toUtf8()).object();
+            AChange(root);
+            message = QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+        }
+        (*inner)(AId, ACommand, message);
+    };
+}
+
+} // namespace
+
+TEST_F(XoDBSynchronizerTest, APeerNeitherTakesTheDefaultFlagOfADefaultFolderNorDeletesIt)
+{
+    const int defaultFolder = DefaultFolder(B, ContactType());
+    const QString defaultGUID =
+        Scalar(B, QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_ID=?"), {defaultFolder}).toString();
+    const QVariant defaultName = Scalar(B, QStringLiteral("SELECT C_Name FROM T_Folder WHERE C_ID=?"), {defaultFolder});
+    const QString kept = AddContact(B, QStringLiteral("Kept in the default group"), Now() - 10);
+    auto addFolder = [&](const QString& AName, double AModified) {
+        Exec(A,
+             QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                            "C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, 0, ?, 0)"),
+             {static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID"))), AModified, AModified,
+              QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), ContactType(), AName});
+    };
+    // First the peer sends a newer row of B's default folder that is no default.
+    addFolder(QStringLiteral("Carrier one"), Now());
+    Run(TSynchronizeDirection::LocalToRemote, [&](TLink&, TLink& lb) {
+        TamperFolders(lb, [&](QJsonObject& ARoot) {
+            // The carrier folder's row, made over into the default folder's.
+            QJsonObject updated = ARoot.value("Updated").toObject();
+            const TJSONDataSetFields fields(updated.value("Fields").toArray());
+            QJsonArray data = updated.value("Data").toArray();
+            QJsonArray row = data.at(0).toArray();
+            row[fields.GetFieldIndex(QStringLiteral("C_GUID"))] = defaultGUID;
+            row[fields.GetFieldIndex(QStringLiteral("C_LastModificationTime"))] = Now() + 1;
+            row[fields.GetFieldIndex(QStringLiteral("C_IsDefault"))] = false;
+            row[fields.GetFieldIndex(QStringLiteral("C_Name"))] = QStringLiteral("Taken");
+            data.append(row);
+            updated["Data"] = data;
+            ARoot["Updated"] = updated;
+        });
+    });
+    // Then it deletes that folder (with a change after the first run's moment).
+    addFolder(QStringLiteral("Carrier two"), Now() + 0.001);
+    Run(TSynchronizeDirection::LocalToRemote, [&](TLink&, TLink& lb) {
+        TamperFolders(lb, [&](QJsonObject& ARoot) {
+            ARoot["Deleted"] = QJsonObject{{"HasData", true},
+                                           {"Fields", QJsonArray{"C_InfoGUID"}},
+                                           {"Data", QJsonArray{QJsonArray{defaultGUID}}}};
+        });
+    });
+    const QList<QVariantList> rows =
+        Rows(B, QStringLiteral("SELECT C_ID, C_IsDefault, C_Name FROM T_Folder WHERE C_GUID=?"), {defaultGUID});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QVariantList{defaultFolder, 1, defaultName}));
+    EXPECT_EQ(DefaultFolder(B, ContactType()), defaultFolder);
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT i.C_FolderID FROM T_InfoFolder i, T_Contact c WHERE c.C_GUID=? AND "
+                                       "i.C_InfoTypeID=? AND i.C_InfoID=c.C_ID"),
+                     {kept, ContactType()})
+                  .toInt(),
+              defaultFolder);
+    EXPECT_EQ(Scalar(B, QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_Name STARTING WITH 'Carrier'")).toInt(), 2);
+}
