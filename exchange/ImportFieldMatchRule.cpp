@@ -12,6 +12,9 @@ namespace {
 
 const QString RegExprRuleSection = QStringLiteral("RegExprRule");
 const QString GeneralRuleSection = QStringLiteral("GeneralRule");
+// The general rules whose key an ini line cannot hold: numbered lines whose
+// comma text holds the key first and then the names.
+const QString GeneralRuleQuotedSection = QStringLiteral("GeneralRuleQuoted");
 
 bool SameText(const QString& A, const QString& B)
 {
@@ -32,6 +35,19 @@ bool IsRenamableColumn(const QString& AFieldName)
         if (SameText(AFieldName, QLatin1String(name)))
             return true;
     return false;
+}
+
+bool HasLineBreak(const QString& AText)
+{
+    return AText.contains(u'\r') || AText.contains(u'\n');
+}
+
+// Whether a rule key can be a key of an ini line and come back as it is: not
+// empty, no blanks around it, no "=", no "[" or ";" first, no line break.
+bool IsPlainIniKey(const QString& AKey)
+{
+    return !AKey.isEmpty() && ImportRuleUtils::TrimName(AKey) == AKey && !AKey.contains(u'=') &&
+           !AKey.startsWith(u'[') && !AKey.startsWith(u';') && !HasLineBreak(AKey);
 }
 
 } // namespace
@@ -110,7 +126,7 @@ QString ImportRuleUtils::ListToCommaText(const QStringList& AItems)
         return QStringLiteral("\"\"");
     QStringList parts;
     for (const QString& item : AItems) {
-        bool quote = false;
+        bool quote = item.isEmpty() && AItems.size() > 1;
         for (const QChar c : item)
             if (IsBlank(c) || c == u',' || c == u'"') {
                 quote = true;
@@ -233,18 +249,23 @@ bool TGeneralRuleItem::Match(const QString& ASourceFieldName, const TFieldNameDi
 {
     if (!AppliesTo(ATarget))
         return false;
+    // Both names trimmed: a listed name with blanks around it (an older file)
+    // still matches.
     const QString name = ImportRuleUtils::TrimName(ASourceFieldName);
     for (const QString& matched : FMatchedFieldNames)
-        if (SameText(name, matched))
+        if (SameText(name, ImportRuleUtils::TrimName(matched)))
             return true;
     return false;
 }
 
 void TGeneralRuleItem::AddMatchedFieldName(const QString& AFieldName)
 {
-    if (FMatchedFieldNames.contains(AFieldName, Qt::CaseInsensitive))
-        return;
-    FMatchedFieldNames.append(AFieldName);
+    // Kept as it is compared: trimmed.
+    const QString name = ImportRuleUtils::TrimName(AFieldName);
+    for (const QString& matched : std::as_const(FMatchedFieldNames))
+        if (SameText(name, ImportRuleUtils::TrimName(matched)))
+            return;
+    FMatchedFieldNames.append(name);
     FRule = ImportRuleUtils::ListToCommaText(FMatchedFieldNames);
 }
 
@@ -289,6 +310,7 @@ TImportFieldFileDefinedMatchRule::TImportFieldFileDefinedMatchRule(const QString
 {
     LoadSection(RegExprRuleSection, true);
     LoadSection(GeneralRuleSection, false);
+    LoadQuotedSection();
 }
 
 TImportFieldFileDefinedMatchRule::~TImportFieldFileDefinedMatchRule() = default;
@@ -311,6 +333,38 @@ void TImportFieldFileDefinedMatchRule::LoadSection(const QString& ASection, bool
     }
 }
 
+void TImportFieldFileDefinedMatchRule::LoadQuotedSection()
+{
+    for (const QString& line : FIniFile->ReadSectionValues(GeneralRuleQuotedSection)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        QStringList items = ImportRuleUtils::CommaTextToList(line.mid(eq + 1).trimmed());
+        if (items.isEmpty())
+            continue;
+        const QString key = items.takeFirst();
+        bool known = false;
+        for (int i = 0; i < FGeneralRuleItems.Count() && !known; ++i)
+            known = SameText(FGeneralRuleItems.Items(i)->TargetFieldName(), key);
+        if (!known)
+            FGeneralRuleItems.Add(std::make_unique<TGeneralRuleItem>(key, ImportRuleUtils::ListToCommaText(items)));
+    }
+}
+
+void TImportFieldFileDefinedMatchRule::WriteQuotedSection()
+{
+    FIniFile->EraseSection(GeneralRuleQuotedSection);
+    int number = 0;
+    for (int i = 0; i < FGeneralRuleItems.Count(); ++i) {
+        const auto* item = static_cast<const TGeneralRuleItem*>(FGeneralRuleItems.Items(i));
+        if (IsPlainIniKey(item->TargetFieldName()))
+            continue;
+        FIniFile->WriteString(GeneralRuleQuotedSection, QString::number(++number),
+                              ImportRuleUtils::ListToCommaText(QStringList{item->TargetFieldName()} +
+                                                               item->MatchedFieldNames()));
+    }
+}
+
 bool TImportFieldFileDefinedMatchRule::Match(const QString& ASourceFieldName, const TFieldNameDisplayNamePair& ATarget)
 {
     return FRegExprRuleItems.Match(ASourceFieldName, ATarget) || FGeneralRuleItems.Match(ASourceFieldName, ATarget);
@@ -321,6 +375,9 @@ void TImportFieldFileDefinedMatchRule::AddMatchedFieldName(const QString& ASourc
 {
     if (ATarget.FieldName.isEmpty() || SameText(ImportRuleUtils::TrimName(ASourceFieldName), ATarget.DisplayName))
         return;
+    // A line break cannot be kept in a rule file (nor come from a file's header).
+    if (HasLineBreak(ASourceFieldName) || HasLineBreak(ImportRuleUtils::RuleKeyOf(ATarget)))
+        return;
     auto* item = static_cast<TGeneralRuleItem*>(FGeneralRuleItems.Find(ATarget));
     if (!item) {
         auto added = std::make_unique<TGeneralRuleItem>(ImportRuleUtils::RuleKeyOf(ATarget), QString());
@@ -328,7 +385,10 @@ void TImportFieldFileDefinedMatchRule::AddMatchedFieldName(const QString& ASourc
         FGeneralRuleItems.Add(std::move(added));
     }
     item->AddMatchedFieldName(ASourceFieldName);
-    FIniFile->WriteString(GeneralRuleSection, item->TargetFieldName(), item->Rule());
+    if (IsPlainIniKey(item->TargetFieldName()))
+        FIniFile->WriteString(GeneralRuleSection, item->TargetFieldName(), item->Rule());
+    else
+        WriteQuotedSection();
 }
 
 void TImportFieldFileDefinedMatchRule::Save()

@@ -18,6 +18,10 @@
 // text in single quotes is literal); section "GeneralRule" holds per key a
 // comma text of column names (items separated by commas or blanks; an item in
 // double quotes may hold both, two double quotes in it standing for one).
+// A key that an ini line cannot hold as it is (empty, with blanks around it,
+// with "=", or starting with "[" or ";": a renamed caption) goes to section
+// "GeneralRuleQuoted" instead, as numbered lines whose comma text holds the key
+// first and then the names. Names are kept and compared trimmed.
 // Keys are read in file order. Files are read by their byte-order mark, as
 // UTF-8 when valid, else in the legacy code page, and written as UTF-8 with a
 // mark, so every name comes back.
@@ -130,6 +134,9 @@ public:
 
 private:
     void LoadSection(const QString& ASection, bool ARegExpr);
+    void LoadQuotedSection();
+    // Writes every general rule whose key is no plain ini key anew.
+    void WriteQuotedSection();
 
     QString FRuleFile;
     std::unique_ptr<TMemIniFile> FIniFile;

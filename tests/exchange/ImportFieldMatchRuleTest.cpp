@@ -261,3 +261,68 @@ TEST(ImportFieldMatchRule, CommaTextRoundTrip)
     EXPECT_EQ(ImportRuleUtils::CommaTextToList(QStringLiteral("  x  y,\tz ")),
               QStringList({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}));
 }
+
+TEST(ImportFieldMatchRule, CaptionsNoIniKeyCanHoldAreLearnedKeptAndFoundAgain)
+{
+    TTestDir dir;
+    const QString custom = dir.Path() + QStringLiteral("/");
+    // An older file: plain keys, and a name kept with a blank in front.
+    const QString file = dir.WriteFile(QStringLiteral("Contact.ini"),
+                                       "[GeneralRule]\r\nMobilePhone=Handy,\" Portable\"\r\nCustom Field=Old\r\n");
+    // Renamed captions of the renamable columns are the rule keys.
+    const QList<QPair<TFieldNameDisplayNamePair, QString>> learned{
+        {{QStringLiteral("C_Custom1"), QStringLiteral("[Work]")}, QStringLiteral("Dept")},
+        {{QStringLiteral("C_Custom2"), QStringLiteral(";Note")}, QStringLiteral("Remark")},
+        {{QStringLiteral("C_Custom3"), QStringLiteral("a=b")}, QStringLiteral("Key col")},
+        {{QStringLiteral("C_Custom4"), QStringLiteral("   ")}, QStringLiteral("Blank")},
+        {{QStringLiteral("C_Custom5"), QStringLiteral(" Padded ")}, QStringLiteral("Pad")},
+        {{QStringLiteral("C_IM"), QString()}, QStringLiteral("Empty")},
+        {{QStringLiteral("C_Custom6"), QStringLiteral("Custom Field")}, QStringLiteral("New")},
+        {Mobile, QStringLiteral("Cell")},
+    };
+    {
+        TImportFieldMatchRuleManager manager(ContactID(), custom, QString(), QString());
+        for (const auto& [target, name] : learned)
+            EXPECT_NO_THROW(manager.CustomMatchRuleStorage()->AddMatchedFieldName(name, target))
+                << qPrintable(target.DisplayName);
+        for (const auto& [target, name] : learned)
+            EXPECT_TRUE(manager.MatchRule()->Match(name, target)) << qPrintable(target.DisplayName);
+        EXPECT_NO_THROW(manager.CustomMatchRuleStorage()->Save());
+    }
+    TImportFieldMatchRuleManager again(ContactID(), custom, QString(), QString());
+    for (const auto& [target, name] : learned) {
+        EXPECT_TRUE(again.MatchRule()->Match(name, target)) << qPrintable(target.DisplayName);
+        // Each rule keeps to its own key.
+        for (const auto& [other, otherName] : learned)
+            if (other.FieldName != target.FieldName)
+                EXPECT_FALSE(again.MatchRule()->Match(name, other))
+                    << qPrintable(name) << " " << qPrintable(other.DisplayName);
+    }
+    EXPECT_TRUE(again.MatchRule()->Match(QStringLiteral("Handy"), Mobile));
+    EXPECT_TRUE(again.MatchRule()->Match(QStringLiteral("Portable"), Mobile));
+    EXPECT_TRUE(again.MatchRule()->Match(QStringLiteral("Old"), {QStringLiteral("C_Custom6"), QStringLiteral("Custom Field")}));
+    // The plain keys stay as they were written.
+    const QString text = QString::fromUtf8(ReadWholeFile(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("MobilePhone=Handy,\" Portable\",Cell"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Custom Field=Old,New"))) << qPrintable(text);
+}
+
+TEST(ImportFieldMatchRule, NamesWithBlanksAroundAreKeptAsTheyAreCompared)
+{
+    TTestDir dir;
+    const QString custom = dir.Path() + QStringLiteral("/");
+    dir.WriteFile(QStringLiteral("Contact.ini"), "[GeneralRule]\r\nHomePhone=\" Phone \"\r\n");
+    // The header "Name, Tel" names its second column " Tel".
+    {
+        TImportFieldMatchRuleManager manager(ContactID(), custom, QString(), QString());
+        manager.CustomMatchRuleStorage()->AddMatchedFieldName(QStringLiteral(" Tel"), Mobile);
+        manager.CustomMatchRuleStorage()->AddMatchedFieldName(QStringLiteral("Tel "), Mobile); // the same name
+        manager.CustomMatchRuleStorage()->Save();
+    }
+    TImportFieldMatchRuleManager again(ContactID(), custom, QString(), QString());
+    for (const char* column : {" Tel", "Tel", "TEL  "})
+        EXPECT_TRUE(again.MatchRule()->Match(QString::fromLatin1(column), Mobile)) << column;
+    EXPECT_TRUE(again.MatchRule()->Match(QStringLiteral("Phone"), HomePhone));
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(custom + QStringLiteral("Contact.ini")))
+                    .contains(QStringLiteral("MobilePhone=Tel\r\n")));
+}
