@@ -8,11 +8,16 @@
 #include "PriorityUtils.h"
 #include "Variants.h"
 #include "XoDataGateway.h"
+#include "XoUtils.h"
 #include "qvUtils.h"
 
 #include <QRegularExpression>
 
+#include <QHash>
+
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -21,11 +26,22 @@ bool Is(const QString& AName, const char* AWanted)
     return AName.compare(QLatin1String(AWanted), Qt::CaseInsensitive) == 0;
 }
 
-QString DefaultUserFullName(int32_t AUserID)
+// The users' names as the record lists show them in their creator and
+// modifier columns, read when first asked.
+TExportFieldFormatter::TUserNameLookup ListUserNames()
 {
-    const QVariant name =
-        TUserGateway::GetFieldValue(TUserGateway::TableName(), QStringLiteral("C_ID"), AUserID, QStringLiteral("C_FullName"));
-    return name.isNull() ? QString() : name.toString();
+    auto names = std::make_shared<std::optional<QHash<int64_t, QString>>>();
+    return [names](int32_t AUserID) {
+        if (!*names) {
+            TXoImageComboItems users;
+            TXoUtils::FillUserList(users);
+            QHash<int64_t, QString> read;
+            for (const TXoImageComboItem& item : users.Items)
+                read.insert(item.Value, item.Description);
+            *names = std::move(read);
+        }
+        return (*names)->value(AUserID);
+    };
 }
 
 } // namespace
@@ -34,7 +50,7 @@ TExportFieldFormatter::TExportFieldFormatter(const QString& ATableName, const TF
     : FTableName(ATableName)
     , FOriginal(ASettings)
     , FSettings(ASettings)
-    , FUserFullName(DefaultUserFullName)
+    , FUserName(ListUserNames())
 {
 }
 
@@ -86,11 +102,11 @@ bool TExportFieldFormatter::NameOfInteger(const QString& AFieldName, qint64 AVal
         AText = TDiaryUtils::GetDiaryIconKindName(static_cast<TDiaryIconKind>(AValue));
         return true;
     }
-    if (SameTable(FTableName, QStringLiteral("T_Task")) && Is(AFieldName, "C_Modifier")) {
-        if (AValue < INT32_MIN || AValue > INT32_MAX || !FUserFullName)
+    if (Is(AFieldName, "C_Creator") || Is(AFieldName, "C_Modifier")) {
+        if (AValue < INT32_MIN || AValue > INT32_MAX || !FUserName)
             return false;
-        AText = FUserFullName(static_cast<int32_t>(AValue));
-        return true;
+        AText = FUserName(static_cast<int32_t>(AValue));
+        return !AText.isEmpty();
     }
     return false;
 }

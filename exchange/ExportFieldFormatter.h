@@ -1,9 +1,10 @@
 #pragma once
 
 // How an exported value becomes text: Booleans as the language's Yes or No,
-// the numbers of enumerations (priority, gender, task state, diary icons, the
-// task's modifier) as their names, dates in the short date format and times
-// in the short time format. The formatter keeps its own copy of the date and
+// the numbers of enumerations (priority, gender, task state, diary icons) as
+// their names, the creator and modifier of every kind as the user's name as
+// the record lists show it, dates in the short date format and times in the
+// short time format. The formatter keeps its own copy of the date and
 // time formats, so an export that writes months as numbers changes nothing
 // that other windows see.
 
@@ -15,8 +16,9 @@
 
 class TExportFieldFormatter : public IExportFieldFormatter {
 public:
-    // The full name of a user by key; empty when there is none.
-    using TUserFullNameLookup = std::function<QString(int32_t AUserID)>;
+    // The name of a user by key; empty when there is none (the key is then
+    // written as it is).
+    using TUserNameLookup = std::function<QString(int32_t AUserID)>;
 
     // ATableName: the kind's table ("T_Task"; a view name such as "V_Task"
     // matches it too). The formats are a copy of ASettings.
@@ -27,8 +29,10 @@ public:
 
     const TFormatSettings& Settings() const { return FSettings; }
     QString TableName() const { return FTableName; }
-    // Replaces the user lookup (default: "C_FullName" of "T_User" by "C_ID").
-    void SetUserFullNameLookup(TUserFullNameLookup ALookup) { FUserFullName = std::move(ALookup); }
+    // Replaces the user lookup (default: the names the record lists show, read
+    // once from the open data file: an active user's full name, else the user
+    // name).
+    void SetUserNameLookup(TUserNameLookup ALookup) { FUserName = std::move(ALookup); }
 
     // The short date format with every "mmmm", then every "mmm" (letter case
     // ignored) made "mm".
@@ -44,5 +48,5 @@ private:
     QString FTableName;
     TFormatSettings FOriginal;
     TFormatSettings FSettings;
-    TUserFullNameLookup FUserFullName;
+    TUserNameLookup FUserName;
 };

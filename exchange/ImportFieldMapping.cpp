@@ -8,8 +8,11 @@
 #include "PriorityUtils.h"
 #include "Variants.h"
 #include "XoMultiLang.h"
+#include "DateTimeCore.h"
 #include "qvStrUtils.h"
 #include "qvUtils.h"
+
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -151,6 +154,21 @@ bool TImportOriginalDataParser::AsDateTime(const QString&, const QVariant& AValu
         AResult = QDateTimeToDateTime(AValue.toDate().startOfDay());
         return AValue.toDate().isValid();
     case QMetaType::QString: {
+        // A date in ISO 8601 ("1990-03-15", with a time after "T" or a blank)
+        // reads so whatever the program's date format; anything else in that
+        // format.
+        static const QRegularExpression iso(
+            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[T ](\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d{1,3})?)?))?$"));
+        const QString text = AValue.toString().trimmed();
+        if (const QRegularExpressionMatch match = iso.match(text); match.hasMatch()) {
+            const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+            const QTime time =
+                match.captured(2).isEmpty() ? QTime(0, 0) : QTime::fromString(match.captured(2), Qt::ISODateWithMs);
+            if (!date.isValid() || !time.isValid())
+                return false;
+            AResult = QDateToDateTime(date) + QTimeToDateTime(time);
+            return true;
+        }
         TDateTime value = 0;
         if (!TryStrToDateTime(AValue.toString(), value))
             return false;

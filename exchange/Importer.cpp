@@ -223,9 +223,17 @@ std::unique_ptr<TImportInfoHelper> TImportInfoHelper::CreateImportInfoHelper(TIn
 
 // ---- Kind helpers
 
+void TImportContactHelper::DoInitNewRecord(TInfoObject& ARecord)
+{
+    TImportInfoHelper::DoInitNewRecord(ARecord);
+    FFullName.clear();
+}
+
 void TImportContactHelper::SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                                          const QVariant& AValue)
 {
+    if (Is(ATargetFieldName, "C_FullName"))
+        FFullName = AValue.toString();
     if (Is(ATargetFieldName, "BirthdayLunarFlag") || Is(ATargetFieldName, "AnniversaryLunarFlag")) {
         if (!ReadBoolean(AField.FieldName(), AValue))
             return;
@@ -402,6 +410,8 @@ QString TImportContactHelper::GetActualFieldName(const QString& ATargetFieldName
 void TImportContactHelper::DoPrepareSaveRecord(TInfoObject& ARecord)
 {
     if (auto* contact = dynamic_cast<TContact*>(&ARecord)) {
+        if (!FFullName.isEmpty() && contact->FullName() != FFullName)
+            contact->SetFullName(FFullName);
         TField& gender = contact->FieldByName(QStringLiteral("C_Gender"));
         if (gender.IsNull() || !TContactTypesUtils::GenderTypeInRange(gender.AsInteger()))
             contact->SetGender(TGenderType::gtUnknown);
@@ -569,9 +579,15 @@ TImportResult TImporter::Execute()
         const qsizetype knownFolders = FInfoTypeFolders.size();
         try {
             TqvTransactionScope record(*conn);
-            ImportRecord();
+            QList<TImportUnreadValue> unread;
+            ImportRecord(done + 1, unread);
             record.Commit();
             ++result.ImportedCount;
+            // The values an imported record could not take are told.
+            result.UnreadValueCount += static_cast<int>(unread.size());
+            for (const TImportUnreadValue& value : std::as_const(unread))
+                if (result.UnreadValues.size() < TImportResult::MaxUnreadValuesKept)
+                    result.UnreadValues.append(value);
         } catch (...) {
             // The record's save point is rolled back: nothing of it remains,
             // not even the folders its path created.
@@ -630,7 +646,7 @@ void TImporter::PrepareColumns(TqvConnectionBase& AConn)
     }
 }
 
-void TImporter::ImportRecord()
+void TImporter::ImportRecord(int ARecord, QList<TImportUnreadValue>& AUnread)
 {
     // A new row of the kind's table, and the record over it.
     FInfoTable->DataSet()->Insert();
@@ -652,8 +668,11 @@ void TImporter::ImportRecord()
             folderID = ResolveFolderPath(FDataProvider->GetFieldValue(i).toString());
             break;
         case TColumnKind::Value:
-            if (column.Field)
-                WriteValue(*record, column, FDataProvider->GetFieldValue(i));
+            if (column.Field) {
+                const QVariant value = FDataProvider->GetFieldValue(i);
+                if (!WriteValue(*record, column, value))
+                    AUnread.append({ARecord, FDataProvider->GetFieldName(i), value.toString()});
+            }
             break;
         }
     }
@@ -673,9 +692,12 @@ void TImporter::ImportRecord()
     FImportInfoHelper->DoAfterSaveRecord(*record);
 }
 
-void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const QVariant& AValue)
+bool TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const QVariant& AValue)
 {
-    // A value that cannot be read or written leaves the field as it was.
+    // A value that cannot be read or written leaves the field as it was and
+    // is told, unless it is blank: a blank value gives nothing to read.
+    const bool blank =
+        AValue.isNull() || (AValue.typeId() == QMetaType::QString && AValue.toString().trimmed().isEmpty());
     try {
         const QString& column = AColumn.ActualName;
         TField& target = *AColumn.Field;
@@ -688,14 +710,14 @@ void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const Q
         case TFieldType::ftDateTime: {
             double value = 0;
             if (!parser.AsDateTime(column, AValue, value))
-                return;
+                return blank;
             converted = value;
             break;
         }
         case TFieldType::ftBoolean: {
             bool value = false;
             if (!parser.AsBoolean(column, AValue, value))
-                return;
+                return blank;
             converted = value;
             break;
         }
@@ -705,7 +727,7 @@ void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const Q
             bool flag = false;
             if (AColumn.IsBoolean) {
                 if (!parser.AsBoolean(column, AValue, flag))
-                    return;
+                    return blank;
                 converted = int32_t(flag ? 1 : 0);
                 break;
             }
@@ -715,7 +737,7 @@ void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const Q
         case TFieldType::ftLargeint: {
             int64_t value = 0;
             if (!parser.AsInt64(column, AValue, value))
-                return;
+                return blank;
             converted = QVariant(qlonglong(value));
             break;
         }
@@ -724,7 +746,7 @@ void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const Q
         case TFieldType::ftBCD: {
             double value = 0;
             if (!parser.AsFloat(column, AValue, value))
-                return;
+                return blank;
             converted = value;
             break;
         }
@@ -732,15 +754,17 @@ void TImporter::WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const Q
             if (IsTextType(type)) {
                 QString value;
                 if (!parser.AsString(column, AValue, value))
-                    return;
+                    return blank;
                 converted = value;
             } else {
                 converted = AValue;
             }
         }
         FImportInfoHelper->SetFieldValue(ARecord, target, AColumn.Target, converted);
+        return true;
     } catch (...) {
         // Not raised on: the field keeps what the new row had.
+        return blank;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "InfoObject.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -70,12 +71,19 @@ private:
 class TImportContactHelper : public TImportInfoHelper {
 public:
     using TImportInfoHelper::TImportInfoHelper;
+    void DoInitNewRecord(TInfoObject& ARecord) override;
     // An unknown gender becomes unknown; birthday and anniversary keep their
-    // dates only, and are dropped outside their calendar's range.
+    // dates only, and are dropped outside their calendar's range. A full name
+    // the file gave stays, whatever name parts were written beside it (each
+    // part written makes the full name anew from the parts).
     void DoPrepareSaveRecord(TInfoObject& ARecord) override;
     QString GetActualFieldName(const QString& ATargetFieldName) const override;
     void SetFieldValue(TInfoObject& ARecord, TField& AField, const QString& ATargetFieldName,
                        const QVariant& AValue) override;
+
+private:
+    // The current record's full name as the file gave it (empty: none).
+    QString FFullName;
 };
 
 // Events and tasks: the recurrence column is not imported.
@@ -144,10 +152,23 @@ void UnregisterImportInfoHelpers();
 
 // What a run did: the records written, the records skipped because they
 // failed, and whether it was cancelled (then nothing was written).
+// A value of the file that could not be turned into its field's type: the
+// field was left as it was.
+struct TImportUnreadValue {
+    int Record = 0; // the record's position in the file, from 1
+    QString Column; // the file's column name
+    QString Value;
+};
+
 struct TImportResult {
     int ImportedCount = 0;
     int SkippedCount = 0;
     bool Cancelled = false;
+    // Values of imported records that could not be read (blank ones are no
+    // values), all counted; the first MaxUnreadValuesKept kept in file order.
+    int UnreadValueCount = 0;
+    QList<TImportUnreadValue> UnreadValues;
+    static constexpr int MaxUnreadValuesKept = 100;
 };
 
 class TImporter {
@@ -192,8 +213,12 @@ private:
 
     bool Progress(int APosition);
     void PrepareColumns(TqvConnectionBase& AConn);
-    void ImportRecord();
-    void WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const QVariant& AValue);
+    // Imports the current record; the values it could not read are added to
+    // AUnread (the record's position in the file is ARecord).
+    void ImportRecord(int ARecord, QList<TImportUnreadValue>& AUnread);
+    // False when a value that is not blank could not be read or written (the
+    // field keeps what it had).
+    bool WriteValue(TInfoObject& ARecord, const TColumn& AColumn, const QVariant& AValue);
 
     IImportFieldMappingPtr FFieldMapping;
     IImportDataProviderPtr FDataProvider;

@@ -612,6 +612,15 @@ void TImportForm::actStartImportExecute()
     QString prompt = Format(t->ImportSuccessPromptFmt(), result.ImportedCount);
     if (result.SkippedCount > 0)
         prompt += QLatin1Char(' ') + Format(t->ImportSkippedRecordsFmt(), result.SkippedCount);
+    // The values that could not be read: how many, and the first few.
+    if (result.UnreadValueCount > 0) {
+        constexpr qsizetype shown = 5;
+        prompt += QLatin1Char('\n') + Format(t->ImportUnreadValuesFmt(), result.UnreadValueCount);
+        for (const TImportUnreadValue& value : result.UnreadValues.mid(0, shown))
+            prompt += QLatin1Char('\n') + Format(t->ImportUnreadValueFmt(), value.Record, value.Column, value.Value);
+        if (result.UnreadValueCount > shown)
+            prompt += QStringLiteral("\n\u2026");
+    }
     FlblPrompt->setText(prompt);
     FbtnCancel->setText(QStringLiteral("&Close"));
     FbtnCancel->setObjectName(QStringLiteral("btnClose"));

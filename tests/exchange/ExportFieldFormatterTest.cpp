@@ -58,13 +58,17 @@ TEST(ExportFieldFormatter, NamesBooleansAndEnumerationsByKind)
     }
 }
 
-TEST(ExportFieldFormatter, ModifierOfTasksIsTheUsersFullName)
+TEST(ExportFieldFormatter, CreatorAndModifierOfEveryKindAreTheUsersNames)
 {
-    TExportFieldFormatter formatter(QStringLiteral("T_Task"), WordMonthSettings());
-    formatter.SetUserFullNameLookup([](int32_t AID) { return AID == 7 ? QStringLiteral("Ann Lee") : QString(); });
-    EXPECT_EQ(formatter.FormatValue(QStringLiteral("C_Modifier"), QVariant(7)), QStringLiteral("Ann Lee"));
-    TExportFieldFormatter notes(QStringLiteral("T_Note"), WordMonthSettings());
-    EXPECT_EQ(notes.FormatValue(QStringLiteral("C_Modifier"), QVariant(7)), QStringLiteral("7"));
+    for (const char* table : {"T_Task", "T_Note", "V_Contact"}) {
+        TExportFieldFormatter formatter(QLatin1String(table), WordMonthSettings());
+        formatter.SetUserNameLookup([](int32_t AID) { return AID == 7 ? QStringLiteral("Ann Lee") : QString(); });
+        for (const char* field : {"C_Modifier", "C_Creator"}) {
+            EXPECT_EQ(formatter.FormatValue(QLatin1String(field), QVariant(7)), QStringLiteral("Ann Lee")) << table;
+            // a user without a name keeps its number
+            EXPECT_EQ(formatter.FormatValue(QLatin1String(field), QVariant(8)), QStringLiteral("8")) << table;
+        }
+    }
 }
 
 TEST(ExportFieldFormatter, DatesAndTimesInTheShortFormats)

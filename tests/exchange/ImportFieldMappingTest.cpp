@@ -81,6 +81,27 @@ TEST(ImportOriginalDataParser, ConversionsFollowTheProgramSettings)
     EXPECT_EQ(date, -1);
     EXPECT_TRUE(parser.AsDateTime(QStringLiteral("C_Birthday"), QVariant(QDate(2021, 1, 2)), date));
     EXPECT_EQ(date, EncodeDate(2021, 1, 2));
+    // ISO 8601 whatever the format: a date, with a time after "T" or a blank.
+    const struct {
+        const char* Text;
+        bool Ok;
+        double Value;
+    } iso[] = {
+        {"1990-03-15", true, EncodeDate(1990, 3, 15)},
+        {" 1990-03-15 ", true, EncodeDate(1990, 3, 15)},
+        {"1990-03-15T10:30", true, EncodeDate(1990, 3, 15) + 10.5 / 24},
+        {"1990-03-15 06:00:00", true, EncodeDate(1990, 3, 15) + 0.25},
+        {"1990-02-30", false, 0},
+        {"1990-03-15T25:00", false, 0},
+        {"1990-3-15", false, 0},
+        {"1990-03-15Z", false, 0},
+    };
+    for (const auto& c : iso) {
+        double value = -1;
+        EXPECT_EQ(parser.AsDateTime(QStringLiteral("C_Birthday"), QString::fromLatin1(c.Text), value), c.Ok) << c.Text;
+        if (c.Ok)
+            EXPECT_NEAR(value, c.Value, 1e-9) << c.Text;
+    }
 
     double number = 0;
     EXPECT_TRUE(parser.AsFloat(QStringLiteral("C_X"), QStringLiteral("2,5"), number));

@@ -104,3 +104,39 @@ TEST_F(ExportDataFileTest, RecurrenceColumnDescribesEachEventsRecurrence)
 }
 
 } // namespace
+
+namespace {
+
+class ExportUsersTest : public ExportDataFileTest {};
+
+} // namespace
+
+TEST_F(ExportUsersTest, CreatorAndModifierColumnsHoldTheUsersNamesAsTheListShowsThem)
+{
+    Exec({QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_FullName, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                         "C_CanEditLabelType, C_Rights, C_Level) VALUES (71, 'ann', 'Ann Lee', 1, 0, 0, 1, 1, 0, 0)"),
+          QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_FullName, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                         "C_CanEditLabelType, C_Rights, C_Level) VALUES (72, 'bob', '', 1, 0, 0, 1, 1, 0, 0)"),
+          QStringLiteral("INSERT INTO T_User (C_ID, C_Name, C_FullName, C_Active, C_Super, C_ReadOnly, C_CanEditFolder, "
+                         "C_CanEditLabelType, C_Rights, C_Level) VALUES (73, 'gone', 'Gone User', 0, 0, 0, 1, 1, 0, 0)")});
+    const int32_t first = Scalar(QStringLiteral("SELECT MIN(C_ID) FROM T_Contact")).toInt();
+    const int32_t second = Scalar(QStringLiteral("SELECT MIN(C_ID) FROM T_Contact WHERE C_ID > %1").arg(first)).toInt();
+    Exec({QStringLiteral("UPDATE T_Contact SET C_Creator = 71, C_Modifier = 72 WHERE C_ID = %1").arg(first),
+          QStringLiteral("UPDATE T_Contact SET C_Creator = 72, C_Modifier = 73 WHERE C_ID = %1").arg(second)});
+    IDataSetSourcePtr contacts =
+        TXoDataGateway::FindAll(TContact::ClassType()->GetActualTableName(), TqvDataSetType::dstOffline,
+                                QStringLiteral("*"), QStringLiteral("C_ID"));
+    const TExportableFieldInfoDynArray fields{{QStringLiteral("C_ID"), QStringLiteral("Key"), QString(), 10},
+                                              {QStringLiteral("C_Creator"), QStringLiteral("Creator"), QString(), 10},
+                                              {QStringLiteral("C_Modifier"), QStringLiteral("Modifier"), QString(), 10}};
+    TExportFieldFormatter formatter(TContact::ClassType()->GetTableName());
+    TCSVFileWriter writer(FilePath(QStringLiteral("Creators.csv")));
+    ASSERT_TRUE(TExporter::Execute(ContactKind, QStringLiteral("TContact"), *contacts->DataSet(), nullptr, formatter,
+                                   writer, fields, nullptr));
+    const QStringList lines = writer.Lines();
+    ASSERT_GE(lines.size(), 3);
+    // The full name, else the login name; a user the list does not name (no
+    // longer active) keeps its number there, and here.
+    EXPECT_EQ(lines.at(1), QStringLiteral("%1,\"Ann Lee\",bob").arg(first));
+    EXPECT_EQ(lines.at(2), QStringLiteral("%1,bob,73").arg(second));
+}

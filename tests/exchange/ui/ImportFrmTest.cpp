@@ -293,3 +293,26 @@ TEST_F(ImportFrmTest, CancelAsksAndYesLeavesNoDataAndNoLearnedRules)
 }
 
 } // namespace
+
+TEST_F(ImportFrmTest, ValuesTheImportCouldNotReadAreToldWithTheirRecordAndColumn)
+{
+    TImportForm& form = Form(ContactKind, NullID);
+    const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
+    const QString birthday = CaptionOf(form, QStringLiteral("C_Birthday"));
+    ChosenFile = WriteFile(QStringLiteral("born.csv"), (name + u',' + birthday +
+                                                        QStringLiteral("\r\nAda Lovelace,1990-03-15\r\n"
+                                                                       "Alan Turing,someday\r\n"))
+                                                           .toUtf8());
+    form.actNextStepExecute();
+    form.actNextStepExecute();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isImporting);
+    form.actStartImportExecute();
+    EXPECT_EQ(form.ImportedCount(), 2);
+    TXoRSStore* t = TXoRSStore::Sole();
+    EXPECT_EQ(form.lblPrompt()->text(), Format(t->ImportSuccessPromptFmt(), 2) + QLatin1Char('\n') +
+                                            Format(t->ImportUnreadValuesFmt(), 1) + QLatin1Char('\n') +
+                                            Format(t->ImportUnreadValueFmt(), 2, birthday, QStringLiteral("someday")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName = 'Ada Lovelace' AND "
+                                   "CAST(C_Birthday AS DATE) = '1990-03-15'")),
+              1);
+}

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "FixtureFileTest.h"
 #include "Folder.h"
+#include "FormatSettings.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
 #include "Options.h"
@@ -567,3 +568,78 @@ TEST_F(ImporterDataFileTest, HelpersAreFoundByClassName)
 }
 
 } // namespace
+
+namespace {
+
+// The program's date format for one test, put back after it.
+class TProgramDateFormat {
+public:
+    explicit TProgramDateFormat(const QString& AShortDateFormat) : FSaved(FormatSettings())
+    {
+        TFormatSettings settings = FSaved;
+        settings.ShortDateFormat = AShortDateFormat;
+        settings.DateSeparator = QLatin1Char('/');
+        SetFormatSettings(settings);
+    }
+    ~TProgramDateFormat() { SetFormatSettings(FSaved); }
+
+private:
+    TFormatSettings FSaved;
+};
+
+} // namespace
+
+TEST_F(ImporterDataFileTest, ValuesThatCannotBeReadAreReportedAndISODatesAreReadWhateverTheFormat)
+{
+    TProgramDateFormat format(QStringLiteral("dd/mm/yyyy"));
+    const QHash<QString, QString> targets{{QStringLiteral("Full Name"), QStringLiteral("C_FullName")},
+                                          {QStringLiteral("Birthday"), QStringLiteral("C_Birthday")},
+                                          {QStringLiteral("Anniversary"), QStringLiteral("C_Anniversary")}};
+    const QStringList header{QStringLiteral("Full Name"), QStringLiteral("Birthday"), QStringLiteral("Anniversary")};
+    const TImportResult result =
+        Import(ContactKind, QStringLiteral("V_Contact"), targets, header,
+               {{QStringLiteral("Iso Ada"), QStringLiteral("1990-03-15"), QString()},
+                {QStringLiteral("Local Bob"), QStringLiteral("15/03/1990"), QStringLiteral("1991-02-30")},
+                {QStringLiteral("Timed Cy"), QStringLiteral("someday"), QStringLiteral("2001-07-04T10:30:00")},
+                {QStringLiteral("Blank Di"), QStringLiteral("  "), QStringLiteral("2001-07-04 08:00")}});
+    EXPECT_EQ(result.ImportedCount, 4);
+    const auto dateOf = [&](const char* AColumn, const char* AName) {
+        return Stored(Scalar(QStringLiteral("SELECT %1 FROM T_Contact WHERE C_FullName = '%2'")
+                                 .arg(QLatin1String(AColumn), QLatin1String(AName))));
+    };
+    EXPECT_EQ(dateOf("C_Birthday", "Iso Ada"), QStringLiteral("1990-03-15 00:00"));
+    EXPECT_EQ(dateOf("C_Birthday", "Local Bob"), QStringLiteral("1990-03-15 00:00"));
+    EXPECT_EQ(dateOf("C_Anniversary", "Timed Cy"), QStringLiteral("2001-07-04 00:00")); // the day is kept
+    EXPECT_EQ(dateOf("C_Anniversary", "Blank Di"), QStringLiteral("2001-07-04 00:00"));
+    // What could not be read is told with its record and column; a blank
+    // value is no value and is not told.
+    EXPECT_EQ(result.UnreadValueCount, 2);
+    ASSERT_EQ(result.UnreadValues.size(), 2);
+    EXPECT_EQ(result.UnreadValues[0].Record, 2);
+    EXPECT_EQ(result.UnreadValues[0].Column, QStringLiteral("Anniversary"));
+    EXPECT_EQ(result.UnreadValues[0].Value, QStringLiteral("1991-02-30"));
+    EXPECT_EQ(result.UnreadValues[1].Record, 3);
+    EXPECT_EQ(result.UnreadValues[1].Column, QStringLiteral("Birthday"));
+    EXPECT_EQ(result.UnreadValues[1].Value, QStringLiteral("someday"));
+}
+
+TEST_F(ImporterDataFileTest, AFullNameFromTheFileIsKeptWhateverTheNamePartsBesideIt)
+{
+    const QHash<QString, QString> targets{{QStringLiteral("Full Name"), QStringLiteral("C_FullName")},
+                                          {QStringLiteral("First Name"), QStringLiteral("C_FirstName")},
+                                          {QStringLiteral("Last Name"), QStringLiteral("C_LastName")}};
+    const QStringList header{QStringLiteral("Full Name"), QStringLiteral("First Name"), QStringLiteral("Last Name")};
+    const TImportResult result = Import(ContactKind, QStringLiteral("V_Contact"), targets, header,
+                                        {{QStringLiteral("Only Full"), QString(), QString()},
+                                         {QStringLiteral("Lady Ada"), QStringLiteral("Ada"), QStringLiteral("Lovelace")},
+                                         {QString(), QStringLiteral("Alan"), QStringLiteral("Turing")}});
+    EXPECT_EQ(result.ImportedCount, 3);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName = 'Only Full'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName = 'Lady Ada' AND C_FirstName = "
+                                   "'Ada' AND C_LastName = 'Lovelace'")),
+              1);
+    // Without a full name in the file, the parts make it as the editor would.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FirstName = 'Alan' AND C_FullName "
+                                   "CONTAINING 'Alan' AND C_FullName CONTAINING 'Turing'")),
+              1);
+}
