@@ -32,10 +32,11 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
 {
     // With the live data set's message about changes it could not keep,
     // three of the attachment lists (a name with a line break, a stored name
-    // that is no file name, opening a program) and two of the help (a help
-    // file that is missing, one that cannot be read).
-    EXPECT_EQ(TqvRSStore::Count(), 112);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 112);
+    // that is no file name, opening a program), two of the help (a help
+    // file that is missing, one that cannot be read) and the update check's
+    // window.
+    EXPECT_EQ(TqvRSStore::Count(), 113);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 113);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
@@ -69,10 +70,11 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // free port), one of the shell (the administrator's login to the
     // server of this computer), one of the details pane (a value its
     // field cannot take), two of synchronisation (a failed run, secrets
-    // kept local), one of the holiday import (holidays it could not write)
-    // and one of the record list's export (files it could not write).
-    EXPECT_EQ(TXoRSStore::Count(), 599);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 599);
+    // kept local), one of the holiday import (holidays it could not write),
+    // one of the record list's export (files it could not write) and two of
+    // the import (values it could not read).
+    EXPECT_EQ(TXoRSStore::Count(), 601);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 601);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
