@@ -38,6 +38,15 @@ void Fill(TXmlSample& AObj)
     }
 }
 
+// Reads the text's UTF-8 bytes into the object: the stream reader alone.
+void DeserializeBytes(TXmlSample& AObj, const QString& AText)
+{
+    QBuffer buffer;
+    buffer.setData(AText.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    TXmlSerializer::Deserialize(&AObj, &buffer);
+}
+
 void ExpectSame(const TXmlSample& AExpected, const TXmlSample& AActual)
 {
     EXPECT_EQ(AActual.Number(), AExpected.Number());
@@ -301,10 +310,7 @@ TEST(XmlSerializer, TextThatIsNotAWholeDocumentChangesNothing)
         SCOPED_TRACE(input.toStdString());
         ExpectSame(reference, obj);
 
-        QBuffer buffer;
-        buffer.setData(input.toUtf8());
-        buffer.open(QIODevice::ReadOnly);
-        TXmlSerializer::Deserialize(&obj, &buffer);
+        DeserializeBytes(obj, input);
         ExpectSame(reference, obj);
     }
 }
@@ -379,10 +385,7 @@ TEST(XmlSerializer, OneElementTextsReadAsTheDocumentReaderReadsThem)
         // The bytes go through the stream reader alone.
         TXmlSample streamed;
         Fill(streamed);
-        QBuffer buffer;
-        buffer.setData(input.toUtf8());
-        buffer.open(QIODevice::ReadOnly);
-        TXmlSerializer::Deserialize(&streamed, &buffer);
+        DeserializeBytes(streamed, input);
         ExpectSame(streamed, read);
     }
 }
@@ -424,10 +427,7 @@ TEST(XmlSerializer, TextsNearTheOneElementFormReadAsTheStreamReaderReadsThem)
         TXmlSerializer::Deserialize(&read, text);
         TXmlSample streamed;
         Fill(streamed);
-        QBuffer buffer;
-        buffer.setData(text.toUtf8());
-        buffer.open(QIODevice::ReadOnly);
-        TXmlSerializer::Deserialize(&streamed, &buffer);
+        DeserializeBytes(streamed, text);
         SCOPED_TRACE(text.toStdString());
         ExpectSame(streamed, read);
         ++compared;

@@ -29,6 +29,14 @@ protected:
         EXPECT_TRUE(FGuard.Violations().isEmpty()) << qPrintable(FGuard.Violations().join(QLatin1Char('\n')));
     }
 
+    // An active component as below, with the loopback times changed by ASet.
+    std::unique_ptr<TqvPairDeviceManager> StartManagerWith(const std::function<void(TPairTimings&)>& ASet)
+    {
+        TPairDeviceConfig config = LoopbackPairConfig();
+        ASet(config.Timings);
+        return StartManager(config);
+    }
+
     // An active component that discovers, with its debug log on.
     std::unique_ptr<TqvPairDeviceManager> StartManager(const TPairDeviceConfig& AConfig = LoopbackPairConfig())
     {
@@ -501,10 +509,10 @@ TEST_F(PairPhoneTest, APeerServerSpeaksOnlyForTheDeviceItIntroduced)
 
 TEST_F(PairPhoneTest, ConnectionsBeyondTheCapsAreClosedAtOnceAndMakeNoThread)
 {
-    TPairDeviceConfig config = LoopbackPairConfig();
-    config.Timings.MaxConnections = 6;
-    config.Timings.MaxConnectionsPerAddress = 3;
-    auto manager = StartManager(config);
+    auto manager = StartManagerWith([](TPairTimings& ATimings) {
+        ATimings.MaxConnections = 6;
+        ATimings.MaxConnectionsPerAddress = 3;
+    });
     const quint16 port = manager->TCPPort(0);
     const int threadsBefore = ThreadCount();
     std::vector<std::unique_ptr<THostilePeer>> kept;
@@ -535,10 +543,10 @@ TEST_F(PairPhoneTest, ConnectionsBeyondTheCapsAreClosedAtOnceAndMakeNoThread)
 
 TEST_F(PairPhoneTest, SilentAndStalledConnectionsAreClosedAfterTheirTimeOut)
 {
-    TPairDeviceConfig config = LoopbackPairConfig();
-    config.Timings.WelcomeTimeout = 400;
-    config.Timings.UnitTimeout = 400;
-    auto manager = StartManager(config);
+    auto manager = StartManagerWith([](TPairTimings& ATimings) {
+        ATimings.WelcomeTimeout = 400;
+        ATimings.UnitTimeout = 400;
+    });
     const quint16 port = manager->TCPPort(0);
     THostilePeer silent(port);
     THostilePeer stalled(port);
@@ -556,10 +564,10 @@ TEST_F(PairPhoneTest, SilentAndStalledConnectionsAreClosedAfterTheirTimeOut)
 
 TEST_F(PairPhoneTest, TheBytesBufferedAcrossConnectionsAreCapped)
 {
-    TPairDeviceConfig config = LoopbackPairConfig();
-    config.Timings.MaxUnitSize = 1000000;
-    config.Timings.MaxBufferedBytes = 1500000;
-    auto manager = StartManager(config);
+    auto manager = StartManagerWith([](TPairTimings& ATimings) {
+        ATimings.MaxUnitSize = 1000000;
+        ATimings.MaxBufferedBytes = 1500000;
+    });
     const quint16 port = manager->TCPPort(0);
     // Before it introduced itself a connection may send only a small unit.
     THostilePeer unnamed(port, QStringLiteral("127.0.0.5"));
