@@ -578,29 +578,37 @@ void TImportForm::actStartImportExecute()
                     Form.ShowStep(Form.FCurrStep);
             }
         } endImporting{*this};
-        // 2. the mapping as edited; the pairs are learned (kept only on success)
-        const IImportFieldMatchRuleStoragePtr& rules = FFieldMatchRuleManager->CustomMatchRuleStorage();
-        for (int i = 0; i < FlvFieldMapping->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = FlvFieldMapping->topLevelItem(i);
-            const QString target = TargetFieldNameOf(row->text(1));
-            FFieldMapping->SetTargetFieldName(row->text(0), target);
-            if (!target.isEmpty() && rules)
-                rules->AddMatchedFieldName(row->text(0), {target, row->text(1)});
+        // An error of the run (the data file refusing its commit) is told;
+        // nothing of the run stays and the step can be run again.
+        try {
+            // 2. the mapping as edited; the pairs are learned (kept only on success)
+            const IImportFieldMatchRuleStoragePtr& rules = FFieldMatchRuleManager->CustomMatchRuleStorage();
+            for (int i = 0; i < FlvFieldMapping->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = FlvFieldMapping->topLevelItem(i);
+                const QString target = TargetFieldNameOf(row->text(1));
+                FFieldMapping->SetTargetFieldName(row->text(0), target);
+                if (!target.isEmpty() && rules)
+                    rules->AddMatchedFieldName(row->text(0), {target, row->text(1)});
+            }
+            struct TBusyCursor {
+                TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+                ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+            } busy;
+            TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(FInfoTypeID);
+            auto parser =
+                std::make_shared<TImportOriginalDataParser>(infoClass ? infoClass->GetTableName() : QString());
+            result = TImporter::Execute(
+                FFieldMapping, FDataProvider,
+                [this](int APosition, int AMaxPosition, bool& AAbort) {
+                    DoImportProgress(APosition, AMaxPosition, AAbort);
+                },
+                !FcbPrivate->isHidden() && FcbPrivate->isChecked(), SelectedFolderID(), FInfoTypeID, parser);
+            if (!result.Cancelled)
+                FFinished = true;
+        } catch (...) {
+            TUIUtils::HandleException(std::current_exception());
+            return;
         }
-        struct TBusyCursor {
-            TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-        } busy;
-        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(FInfoTypeID);
-        auto parser = std::make_shared<TImportOriginalDataParser>(infoClass ? infoClass->GetTableName() : QString());
-        result = TImporter::Execute(
-            FFieldMapping, FDataProvider,
-            [this](int APosition, int AMaxPosition, bool& AAbort) {
-                DoImportProgress(APosition, AMaxPosition, AAbort);
-            },
-            !FcbPrivate->isHidden() && FcbPrivate->isChecked(), SelectedFolderID(), FInfoTypeID, parser);
-        if (!result.Cancelled)
-            FFinished = true;
     }
     if (result.Cancelled) {
         done(mrCancel);

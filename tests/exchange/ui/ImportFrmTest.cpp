@@ -1,6 +1,7 @@
 #include "ImportFrm.h"
 
 #include "AppInfo.h"
+#include "Exception.h"
 #include "Format.h"
 #include "ImportFieldMatchRule.h"
 #include "Importer.h"
@@ -13,6 +14,7 @@
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvTreeListUtils.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -315,4 +317,56 @@ TEST_F(ImportFrmTest, ValuesTheImportCouldNotReadAreToldWithTheirRecordAndColumn
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName = 'Ada Lovelace' AND "
                                    "CAST(C_Birthday AS DATE) = '1990-03-15'")),
               1);
+}
+
+TEST_F(ImportFrmTest, AnErrorOfTheImportStepIsReportedAndTheWizardCanRunAgain)
+{
+    // The data file refuses to commit the run while it holds a certain name.
+    Exec({QStringLiteral("CREATE EXCEPTION E_ImportFormCommit 'commit refused'")});
+    Exec({QStringLiteral("CREATE TRIGGER TR_ImportFormCommit ON TRANSACTION COMMIT AS BEGIN "
+                         "IF (EXISTS(SELECT 1 FROM T_Contact WHERE C_FullName = 'Refused Commit')) THEN "
+                         "EXCEPTION E_ImportFormCommit; END")});
+    QStringList reported;
+    TUIUtils::SetExceptionHandler([&](std::exception_ptr AError) {
+        try {
+            std::rethrow_exception(AError);
+        } catch (const Exception& E) {
+            reported << E.Message();
+        } catch (...) {
+            reported << QStringLiteral("?");
+        }
+    });
+    struct THandlerBack {
+        ~THandlerBack() { TUIUtils::SetExceptionHandler(nullptr); }
+    } handlerBack;
+    TImportForm& form = Form(ContactKind, NullID);
+    const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
+    ChosenFile = WriteFile(QStringLiteral("refused.csv"),
+                           (name + QStringLiteral("\r\nAda Lovelace\r\nRefused Commit\r\n")).toUtf8());
+    form.actNextStepExecute();
+    form.actNextStepExecute();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isImporting);
+
+    EXPECT_NO_THROW(form.actStartImportExecute());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains(QStringLiteral("commit refused"))) << qPrintable(reported.first());
+    // Nothing came in, nothing was learned, and the step stands as before.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName IN ('Ada Lovelace', "
+                                   "'Refused Commit')")),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(RuleFile(ContactKind)));
+    EXPECT_EQ(form.CurrStep(), TImportStep::isImporting);
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_TRUE(form.btnStartImport()->isEnabled());
+    EXPECT_TRUE(form.btnPrevStep()->isEnabled());
+    EXPECT_EQ(form.btnCancel()->objectName(), QStringLiteral("btnCancel"));
+
+    // Once the file takes the records, the same window imports them.
+    Exec({QStringLiteral("DROP TRIGGER TR_ImportFormCommit")});
+    form.actStartImportExecute();
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(form.ImportedCount(), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName IN ('Ada Lovelace', "
+                                   "'Refused Commit')")),
+              2);
 }
