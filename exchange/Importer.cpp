@@ -570,7 +570,9 @@ TImportResult TImporter::Execute()
 
     auto cancel = [&] {
         trans.Rollback();
-        return TImportResult{0, 0, true};
+        TImportResult cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
     };
     if (Progress(0))
         return cancel();

@@ -99,8 +99,9 @@ TEST(ImportOriginalDataParser, ConversionsFollowTheProgramSettings)
     for (const auto& c : iso) {
         double value = -1;
         EXPECT_EQ(parser.AsDateTime(QStringLiteral("C_Birthday"), QString::fromLatin1(c.Text), value), c.Ok) << c.Text;
-        if (c.Ok)
+        if (c.Ok) {
             EXPECT_NEAR(value, c.Value, 1e-9) << c.Text;
+        }
     }
 
     double number = 0;

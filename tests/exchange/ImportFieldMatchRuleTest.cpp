@@ -294,9 +294,10 @@ TEST(ImportFieldMatchRule, CaptionsNoIniKeyCanHoldAreLearnedKeptAndFoundAgain)
         EXPECT_TRUE(again.MatchRule()->Match(name, target)) << qPrintable(target.DisplayName);
         // Each rule keeps to its own key.
         for (const auto& [other, otherName] : learned)
-            if (other.FieldName != target.FieldName)
+            if (other.FieldName != target.FieldName) {
                 EXPECT_FALSE(again.MatchRule()->Match(name, other))
                     << qPrintable(name) << " " << qPrintable(other.DisplayName);
+            }
     }
     EXPECT_TRUE(again.MatchRule()->Match(QStringLiteral("Handy"), Mobile));
     EXPECT_TRUE(again.MatchRule()->Match(QStringLiteral("Portable"), Mobile));
