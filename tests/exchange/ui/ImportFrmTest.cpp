@@ -1,11 +1,11 @@
 #include "ImportFrm.h"
 
 #include "AppInfo.h"
-#include "Exception.h"
 #include "Format.h"
 #include "ImportFieldMatchRule.h"
 #include "Importer.h"
 #include "InfoTypes.h"
+#include "ReportedErrors.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
@@ -14,7 +14,6 @@
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvTreeListUtils.h"
-#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -326,19 +325,8 @@ TEST_F(ImportFrmTest, AnErrorOfTheImportStepIsReportedAndTheWizardCanRunAgain)
     Exec({QStringLiteral("CREATE TRIGGER TR_ImportFormCommit ON TRANSACTION COMMIT AS BEGIN "
                          "IF (EXISTS(SELECT 1 FROM T_Contact WHERE C_FullName = 'Refused Commit')) THEN "
                          "EXCEPTION E_ImportFormCommit; END")});
-    QStringList reported;
-    TUIUtils::SetExceptionHandler([&](std::exception_ptr AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const Exception& E) {
-            reported << E.Message();
-        } catch (...) {
-            reported << QStringLiteral("?");
-        }
-    });
-    struct THandlerBack {
-        ~THandlerBack() { TUIUtils::SetExceptionHandler(nullptr); }
-    } handlerBack;
+    TReportedErrors errors;
+    const QStringList& reported = errors.Messages;
     TImportForm& form = Form(ContactKind, NullID);
     const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
     ChosenFile = WriteFile(QStringLiteral("refused.csv"),

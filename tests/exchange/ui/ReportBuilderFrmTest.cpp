@@ -11,6 +11,7 @@
 #include "ExchangeUIRegistration.h"
 #include "InfoViewBaseFrm.h"
 #include "MainCommandServices.h"
+#include "ReportedErrors.h"
 #include "Note.h"
 #include "StandInInfoViewFrm.h"
 #include "TestSupport.h"
@@ -21,7 +22,6 @@
 #include "qvFileUtils.h"
 #include "qvGridViewSetting.h"
 #include "qvHtmlPrintSystem.h"
-#include "qvUIUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,19 +200,12 @@ TEST_F(ReportBuilderFrmTest, CancelBeforeOkClosesWithoutAsking)
 TEST_F(ReportBuilderFrmTest, AnErrorIsReportedAndTheDialogIsUsableAgain)
 {
     ASSERT_TRUE(QFile::remove(FilePath(QStringLiteral("program/Report/ReportTemplate.htm"))));
-    QStringList reported;
-    TUIUtils::SetExceptionHandler([&](std::exception_ptr AError) {
-        try {
-            std::rethrow_exception(AError);
-        } catch (const Exception& e) {
-            reported << e.Message();
-        }
-    });
+    auto errors = std::make_unique<TReportedErrors>();
     TReportBuilderForm& form = Form(QString(), {});
     const bool selectedEnabled = form.rbSelected()->isEnabled();
     form.btnOKClick();
-    TUIUtils::SetExceptionHandler(nullptr);
-    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(errors->Messages.size(), 1);
+    errors.reset();
     EXPECT_TRUE(Loads.isEmpty());
     EXPECT_FALSE(form.BuildingReport());
     EXPECT_TRUE(form.btnOK()->isEnabled());
