@@ -54,6 +54,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarTaskPane"),
                            QStringLiteral("GlobalSearchPage"),
                            QStringLiteral("NewSoftVersionPrompt"),
+                           QStringLiteral("CheckingForSoftUpdates"),
                            QStringLiteral("NewsWindow"),
                            QStringLiteral("ExportWizard"),
                            QStringLiteral("ExportWizardRange"),
@@ -1234,6 +1235,17 @@ TEST_F(EndToEndTest, TheNewVersionPromptShowsTheRecord)
     const auto close = FindWidget(dump, QStringLiteral("btnClose"));
     ASSERT_TRUE(close);
     EXPECT_EQ(close->Text, QStringLiteral("&Close"));
+}
+
+TEST_F(EndToEndTest, CheckForUpdatesShowsAWindowWithCancelWhileItWaits)
+{
+    const QString dump = Dump(QStringLiteral("CheckingForSoftUpdates"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto window = FindWidget(dump, QStringLiteral("dlgCheckForSoftUpdates"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\"Checking for updates...\""))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\"Cancel\""))) << dump.toStdString();
 }
 
 TEST_F(EndToEndTest, TheNewsWindowShowsTheEntry)

@@ -13,19 +13,24 @@
 #include "qvVersionInfo.h"
 #include "qvIdUtils.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QSaveFile>
+#include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -102,6 +107,39 @@ void NewSoftVersionPromptStep(TEndToEndRun& ARun)
     ProcessEventsUntil([] { return false; }, 200);
     ARun.Capture(form, QStringLiteral("NewSoftVersionPrompt"));
     delete form;
+}
+
+// The window Check for Updates shows while the version record is on its way
+// (from a local server that takes the request and answers nothing), grabbed
+// and then cancelled as the user would.
+void CheckingForSoftUpdatesStep(TEndToEndRun& ARun)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (server.hasPendingConnections())
+            server.nextPendingConnection(); // held open, never answered
+    });
+    QTimer poll;
+    bool grabbed = false;
+    QElapsedTimer shown;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* checking = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (grabbed || !checking || checking->objectName() != QLatin1String("dlgCheckForSoftUpdates") ||
+            !checking->isVisible())
+            return;
+        if (!shown.isValid())
+            shown.start();
+        if (shown.elapsed() < 300)
+            return;
+        grabbed = true;
+        ARun.Capture(checking, QStringLiteral("CheckingForSoftUpdates"));
+        checking->cancel();
+    });
+    poll.start(50);
+    TCheckForSoftUpdates::ExecuteCheck(QStringLiteral("http://127.0.0.1:%1/latest.txt").arg(server.serverPort()),
+                                       ARun.MainForm());
 }
 
 // The news window over a sample entry whose texts carry markup (shown as typed).
@@ -209,6 +247,7 @@ void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewSoftVersionPrompt"), &NewSoftVersionPromptStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("CheckingForSoftUpdates"), &CheckingForSoftUpdatesStep);
     TEndToEndRun::RegisterStep(QStringLiteral("NewsWindow"), &NewsWindowStep);
     RegisterAdsEndToEndStep();
     TEndToEndRun::RegisterStep(QStringLiteral("ExportWizard"), [](TEndToEndRun& ARun) {
