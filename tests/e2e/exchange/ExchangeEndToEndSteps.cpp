@@ -10,6 +10,7 @@
 #include "ReportBuilderFrm.h"
 #include "qvHtmlPrintSystem.h"
 #include "qvPrintDialogs.h"
+#include "qvSoftUpdatesUI.h"
 #include "qvVersionInfo.h"
 #include "qvIdUtils.h"
 
@@ -138,7 +139,7 @@ void CheckingForSoftUpdatesStep(TEndToEndRun& ARun)
         checking->cancel();
     });
     poll.start(50);
-    TCheckForSoftUpdates::ExecuteCheck(QStringLiteral("http://127.0.0.1:%1/latest.txt").arg(server.serverPort()),
+    TCheckForSoftUpdatesUI::ExecuteCheck(QStringLiteral("http://127.0.0.1:%1/latest.txt").arg(server.serverPort()),
                                        ARun.MainForm());
 }
 
