@@ -390,12 +390,14 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& A
     int index = -1;
     if (ASwitches.ReuseEntries || ASwitches.ReachesOut(start, finish)) {
         index = FcxSchedulerStorage.IndexOf(key);
-        if (index >= 0 && FInUpdatingSchedulerEvents)
-            FUpdatedSchedulerEvents.push_back(key);
         // Placed by an earlier load: it stays as it is.
         if (index >= 0 && !ASwitches.ReuseEntries)
             return;
     }
+    // A refresh keeps every entry the event has now, found or new; the
+    // event's other entries are occurrences it no longer has.
+    if (FInUpdatingSchedulerEvents)
+        FUpdatedSchedulerEvents.push_back(key);
 
     TSchedulerEntry entry = AShape.Entry;
     entry.Key = key;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -272,6 +273,110 @@ TEST_F(TXoCxSchedulerStorageTest, AnUpdateMovingOneOccurrenceOutRemovesOnlyIt)
     EXPECT_EQ(starts.size(), count - 4) << "7, 14, 21 and 28 September";
     EXPECT_EQ(starts.back(), D(2020, 8, 31, 9));
     EXPECT_FALSE(HasDuplicates(storage));
+}
+
+// One line per event entry of the storage, sorted: every value an entry shows.
+QStringList EntryLines(const TXoCxSchedulerStorage& AStorage)
+{
+    QStringList lines;
+    for (const TSchedulerEntry& entry : AStorage.SchedulerStorage().Entries())
+        if (entry.Key.Kind == TSchedulerEntryKind::sekEvent)
+            lines << QStringLiteral("%1 @%2: %3 [%4] %5-%6 allday=%7 label=%8 clip=%9")
+                         .arg(entry.Key.RecordID)
+                         .arg(entry.Key.ScheduledTime, 0, 'f', 6)
+                         .arg(entry.Caption, entry.Location)
+                         .arg(entry.Start, 0, 'f', 6)
+                         .arg(entry.Finish, 0, 'f', 6)
+                         .arg(entry.AllDay)
+                         .arg(entry.LabelID)
+                         .arg(entry.AttachmentFlag);
+    lines.sort();
+    return lines;
+}
+
+TEST_F(TXoCxSchedulerStorageTest, AfterAnyUpdateTheEntriesAreThoseOfAFreshLoad)
+{
+    using TEdit = std::function<void(TEvent&)>;
+    struct TCase {
+        const char* Name;
+        bool Weekly;      // else a single event on 20 March 2020, 09:00-10:00
+        TEdit Prepare;    // before the storage loads (saved)
+        TEdit Edit;       // while the storage is open (saved)
+        size_t Expected;  // entries after the edit
+    };
+    const TCase cases[] = {
+        {"weekly series moved from 09:00 to 10:00", true, {},
+         [](TEvent& AEvent) {
+             AEvent.SetStartTime(D(2020, 3, 2, 10));
+             AEvent.SetEndTime(D(2020, 3, 2, 11));
+         },
+         31},
+        {"single event made daily", false, {},
+         [](TEvent& AEvent) {
+             AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+             AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+             AEvent.SetRecurrenceFrequency(1);
+             AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+             AEvent.SetRecurrenceStartDate(D(2020, 3, 20));
+         },
+         195},
+        {"series whose end moved later", true,
+         [](TEvent& AEvent) {
+             AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByDate);
+             AEvent.SetRecurrenceEndDate(D(2020, 3, 16));
+         },
+         [](TEvent& AEvent) { AEvent.SetRecurrenceEndDate(D(2020, 3, 30)); }, 5},
+        {"series whose end moved earlier", true, {},
+         [](TEvent& AEvent) {
+             AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByDate);
+             AEvent.SetRecurrenceEndDate(D(2020, 3, 16));
+         },
+         3},
+        {"weekly series made daily", true, {},
+         [](TEvent& AEvent) { AEvent.SetRecurrenceFrequency(1); }, 213},
+        {"series made a single event", true, {},
+         [](TEvent& AEvent) { AEvent.SetRecurrencePattern(TRecurrencePattern::rpOnce); }, 1},
+        {"single event moved to another month", false, {},
+         [](TEvent& AEvent) {
+             AEvent.SetStartTime(D(2020, 6, 20, 9));
+             AEvent.SetEndTime(D(2020, 6, 20, 10));
+         },
+         1},
+        {"series starting later", true, {},
+         [](TEvent& AEvent) {
+             AEvent.SetStartTime(D(2020, 5, 4, 9));
+             AEvent.SetEndTime(D(2020, 5, 4, 10));
+             AEvent.SetRecurrenceStartDate(D(2020, 5, 4));
+         },
+         22},
+        {"an occurrence changed and moved", true, {},
+         [](TEvent& AEvent) {
+             TEventItem* item = AEvent.EditSpecialItem(D(2020, 3, 16, 9));
+             item->SetContent(QStringLiteral("Moved"));
+             item->SetStartTime(D(2020, 3, 18, 14));
+             item->SetEndTime(D(2020, 3, 18, 15));
+         },
+         31},
+        {"an occurrence deleted", true, {}, [](TEvent& AEvent) { AEvent.DeleteItem(D(2020, 3, 16, 9)); }, 30},
+        {"renamed only", true, {}, [](TEvent& AEvent) { AEvent.SetContent(QStringLiteral("Renamed")); }, 31},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEventPtr event = c.Weekly ? SavedWeekly(QStringLiteral("Stand-up"), D(2020, 3, 2, 9), D(2020, 3, 2, 10))
+                                   : SavedEvent(QStringLiteral("Stand-up"), D(2020, 3, 20, 9), D(2020, 3, 20, 10));
+        if (c.Prepare) {
+            c.Prepare(*event);
+            event->Save();
+        }
+        TXoCxSchedulerStorage storage;
+        c.Edit(*event);
+        event->Save();
+        const TXoCxSchedulerStorage fresh;
+        EXPECT_EQ(EntryLines(storage), EntryLines(fresh));
+        EXPECT_EQ(EntriesOf(storage, event->Key()).size(), c.Expected);
+        EXPECT_FALSE(HasDuplicates(storage));
+        DeleteRecord(TEvent::InfoClass(), event->Key());
+    }
 }
 
 TEST_F(TXoCxSchedulerStorageTest, TheDisableCounterHoldsBackEventsOnly)

@@ -37,6 +37,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -251,6 +254,63 @@ TEST_F(CalendarFormTest, ReloadLoadsTheShownMonthAgain)
     page.Reload();
     EXPECT_TRUE(page.SchedulerStorage()->MonthLoaded(D(2027, 6, 1)));
     EXPECT_TRUE(shows()) << "the new storage loaded the shown month";
+}
+
+TEST_F(CalendarFormTest, AnEditedSeriesShowsWhatAReloadShows)
+{
+    // Weekly on Mondays from 2 March 2026, 09:00 to 10:00.
+    TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
+    event->SetContent(QStringLiteral("Stand-up"));
+    event->SetStartTime(D(2026, 3, 2, 9));
+    event->SetEndTime(D(2026, 3, 2, 10));
+    event->SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+    event->SetWeeklyPattern(TDaysOfWeek({1}));
+    event->SetRecurrenceFrequency(1);
+    event->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    event->SetRecurrenceStartDate(D(2026, 3, 2));
+    event->Save();
+    TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+    page.GotoDate(D(2026, 3, 10));
+    // The entries the page holds and the boxes its month grid draws.
+    const auto shown = [&page] {
+        int entries = 0, boxes = 0;
+        const std::vector<TSchedulerEntry>& all = page.schdlrMain()->Entries();
+        for (const TSchedulerEntry& entry : all)
+            entries += entry.Caption == QLatin1String("Stand-up") ? 1 : 0;
+        const TSchedulerLayout layout = page.schdlrMain()->MakeLayout(page.schdlrMain()->rect());
+        for (const TSchedulerEntryBox& box : layout.Boxes())
+            boxes += all[static_cast<size_t>(box.EntryIndex)].Caption == QLatin1String("Stand-up") ? 1 : 0;
+        return std::make_pair(entries, boxes);
+    };
+    const auto before = shown();
+    ASSERT_GE(before.second, 4) << "the Mondays of March in the month grid";
+
+    // Moved to 10:00; then made daily; then ended on 23 March.
+    const std::vector<std::function<void(TEvent&)>> edits = {
+        [](TEvent& AEvent) {
+            AEvent.SetStartTime(D(2026, 3, 2, 10));
+            AEvent.SetEndTime(D(2026, 3, 2, 11));
+        },
+        [](TEvent& AEvent) {
+            AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+            AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        },
+        [](TEvent& AEvent) {
+            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByDate);
+            AEvent.SetRecurrenceEndDate(D(2026, 3, 23));
+        },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(i);
+        edits[i](*event);
+        event->Save();
+        QApplication::processEvents();
+        const auto edited = shown();
+        page.Reload();
+        QApplication::processEvents();
+        EXPECT_EQ(edited, shown());
+        EXPECT_GT(edited.second, 0);
+    }
 }
 
 TEST_F(CalendarFormTest, CaptionLabelsWithoutASecondCalendar)
