@@ -116,7 +116,8 @@ QVariantList RowValues(const QVariantList& ABase, const TOccurrenceFields& AFiel
 // The occurrences of an event in the span [AFrom, AEndBound): AOwn, the one
 // the event's own row becomes (its first occurrence in the span, else its
 // last one, with a changed occurrence's values), and with ACollect the
-// further occurrences in the span. False when the event has no occurrence
+// further occurrences in the span: ordinary ones by their scheduled times,
+// changed ones by their own times. False when the event has no occurrence
 // to show.
 bool ExpandEvent(const TEvent& AEvent, TDateTime AFrom, TDateTime AEndBound, bool ACollect, TOccurrence& AOwn,
                  std::vector<TOccurrence>& AFurther)
@@ -142,20 +143,25 @@ bool ExpandEvent(const TEvent& AEvent, TDateTime AFrom, TDateTime AEndBound, boo
                 continue;
             AFurther.push_back(TOccurrence{due, due, due + duration});
         }
-        if (hasItems) {
-            TSpecialEventItems* items = AEvent.SpecialItems();
-            for (int i = 0; items && i < items->Count(); ++i) {
-                TEventItem* item = items->GetItem(i);
-                const TDateTime scheduled = item->ScheduledTime();
-                if (AEvent.GetSpecialItem(scheduled) != item || std::fabs(scheduled - first) < 1.0 / SecsPerDay ||
-                    (scheduled < AFrom && item->EndTime() <= AFrom) || scheduled >= AEndBound)
-                    continue;
-                AFurther.push_back(TOccurrence{scheduled, NullDateTime, NullDateTime, item});
-            }
-        }
     }
     if (!IsValidTime(first))
         first = AEvent.GetLastDueDateTime();
+    if (hasItems && ACollect) {
+        // A changed occurrence shows where its own times lie, wherever it
+        // was scheduled (the one the event's own row becomes aside).
+        TSpecialEventItems* items = AEvent.SpecialItems();
+        for (int i = 0; items && i < items->Count(); ++i) {
+            TEventItem* item = items->GetItem(i);
+            const TDateTime scheduled = item->ScheduledTime();
+            if (AEvent.GetSpecialItem(scheduled) != item ||
+                (IsValidTime(first) && std::fabs(scheduled - first) < 1.0 / SecsPerDay))
+                continue;
+            const TDateTime start = item->StartTime();
+            const bool inSpan = start < AFrom ? item->EndTime() > AFrom : start < AEndBound;
+            if (inSpan)
+                AFurther.push_back(TOccurrence{scheduled, NullDateTime, NullDateTime, item});
+        }
+    }
     if (!IsValidTime(first))
         return false;
     TEventItem* item = hasItems ? AEvent.GetSpecialItem(first) : nullptr;

@@ -196,6 +196,72 @@ TEST_F(DateRangeViewDataSetsTest, AnOccurrenceRunningIntoTheSpanHasItsRowAsAOneT
     EXPECT_EQ(Rows(*list, night).size(), 4);
 }
 
+TEST_F(DateRangeViewDataSetsTest, AChangedOccurrenceHasARowWhereItsOwnTimesLie)
+{
+    // The changed occurrence's scheduled time, its own start and end; where
+    // it shows in the span 10 to 12 March (NullDateTime: no row).
+    struct TCase {
+        const char* Name;
+        bool Weekly; // on Fridays from 13 March, else daily from 5 January
+        TDateTime Scheduled, Start, End;
+        TDateTime Shown;
+    };
+    const TCase cases[] = {
+        {"daily, moved in from the day after", false, At(3, 13, 9), At(3, 12, 18), At(3, 12, 19), At(3, 12, 18)},
+        {"daily, moved in from a week later", false, At(3, 20, 9), At(3, 10, 7), At(3, 10, 8), At(3, 10, 7)},
+        {"daily, moved out to the day after", false, At(3, 11, 9), At(3, 13, 9), At(3, 13, 10), NullDateTime},
+        {"daily, moved in running into the span", false, At(3, 14, 9), At(3, 9, 23), At(3, 10, 1), At(3, 9, 23)},
+        {"first occurrence after the span, a later one moved in", true, At(3, 20, 9), At(3, 11, 14), At(3, 11, 15),
+         At(3, 11, 14)},
+        {"first occurrence after the span moved in", true, At(3, 13, 9), At(3, 12, 8), At(3, 12, 9), At(3, 12, 8)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t key =
+            c.Weekly ? NewEvent(QStringLiteral("Weekly"), At(3, 13, 9), At(3, 13, 10),
+                                [](TEvent& AEvent) {
+                                    AEvent.SetRecurrenceStartDate(At(3, 13));
+                                    AEvent.SetRecurrenceFrequency(1);
+                                    AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+                                    AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+                                    AEvent.SetWeeklyPattern(TDaysOfWeek{5});
+                                })
+                     : NewDaily(QStringLiteral("Daily"));
+        const auto change = [&c](TEvent& AEvent) {
+            TEventItem* item = AEvent.EditSpecialItem(c.Scheduled);
+            item->SetName(QStringLiteral("Moved"));
+            item->SetStartTime(c.Start);
+            item->SetEndTime(c.End);
+        };
+        // Made with the list, and saved while the list is open.
+        for (const bool whileOpen : {false, true}) {
+            SCOPED_TRACE(whileOpen ? "saved while the list is open" : "made with the list");
+            if (!whileOpen)
+                EditStored(key, change);
+            TInfoViewDataSetPtr list = TDateRangeEventViewDataSet::Create(At(3, 10), At(3, 12));
+            if (whileOpen) {
+                EditStored(key, [](TEvent& AEvent) { AEvent.SetName(QStringLiteral("Renamed")); });
+                list->RecalcTimeDependentValues();
+            }
+            QList<TRow> moved;
+            for (const TRow& row : Rows(*list, key))
+                if (row.Name == QLatin1String("Moved"))
+                    moved << row;
+            if (c.Shown == NullDateTime) {
+                EXPECT_TRUE(moved.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(moved.size(), 1);
+            if (moved.size() != 1)
+                continue;
+            EXPECT_TRUE(Same(moved[0].Start, c.Shown)) << moved[0].Start;
+            EXPECT_TRUE(Same(moved[0].End, c.End));
+            EXPECT_TRUE(Same(moved[0].Scheduled, c.Scheduled));
+        }
+        DeleteRecord(TEvent::InfoClass(), key);
+    }
+}
+
 TEST_F(DateRangeViewDataSetsTest, SeriesWithoutAnOccurrenceInTheSpanGiveNoRow)
 {
     struct TCase {

@@ -313,6 +313,44 @@ TEST_F(TodayFormTest, TheEventListGroupsTheDaysAndAChangedOccurrenceOpensAtItsSc
     EXPECT_EQ(FOpener->Calls.last(), QStringLiteral("new TEvent"));
 }
 
+TEST_F(TodayFormTest, AnOccurrenceMovedInFromADayNotShownIsListedOnItsNewDay)
+{
+    // Daily at 09:00; the one of Friday 13 March moved to Thursday 12 March, 18:00.
+    const int32_t daily = NewDaily(QStringLiteral("Stand-up"));
+    TDomainObjectPtr<> object = TEvent::ClassType()->Create(daily, false);
+    auto* event = static_cast<TEvent*>(object.get());
+    event->EnsureEditMode();
+    TEventItem* item = event->EditSpecialItem(At(3, 13, 9));
+    item->SetName(QStringLiteral("Moved from Friday"));
+    item->SetStartTime(At(3, 12, 18));
+    item->SetEndTime(At(3, 12, 19));
+    event->Save();
+
+    TTodayEventViewFrame* frame = Page().TodayEventViewFrame();
+    QStandardItemModel* model = frame->Model();
+    ASSERT_EQ(model->rowCount(), 3);
+    QStandardItem* thursday = model->item(2);
+    EXPECT_EQ(thursday->text(), DateToStr(At(3, 12)) + QStringLiteral(" (Thursday)"));
+    QStringList rows;
+    for (int row = 0; row < thursday->rowCount(); ++row)
+        rows << thursday->child(row, 0)->text() + QStringLiteral(" | ") + thursday->child(row, 1)->text();
+    const QString time = FormatSettings().ShortTimeFormat;
+    const auto span = [&time](TDateTime AStart, TDateTime AEnd) {
+        return FormatDateTime(time, AStart) + QStringLiteral(" - ") + FormatDateTime(time, AEnd);
+    };
+    EXPECT_EQ(rows, QStringList({span(At(3, 12, 9), At(3, 12, 10)) + QStringLiteral(" | Stand-up"),
+                                 span(At(3, 12, 18), At(3, 12, 19)) + QStringLiteral(" | Moved from Friday")}));
+
+    // It opens as the occurrence of Friday.
+    QTreeView* view = frame->grdInfo();
+    const QModelIndex moved = thursday->child(1, 1)->index();
+    view->scrollTo(moved);
+    MouseMove(view->viewport(), CenterOf(view, moved));
+    MouseClick(view->viewport(), CenterOf(view, moved));
+    ASSERT_EQ(FOpener->Calls.size(), 1);
+    EXPECT_EQ(FOpener->Calls.first(), QStringLiteral("edit %1 at %2").arg(daily).arg(At(3, 13, 9), 0, 'f', 4));
+}
+
 TEST_F(TodayFormTest, TheTaskCheckBoxReopensACompletedTaskAndMarkCompleteLeavesItAlone)
 {
     const int32_t done = NewTask(QStringLiteral("Done"), TTaskState::tsCompleted);
