@@ -434,6 +434,16 @@ void TEventTaskBase::PrepareForSave()
     }
     if (!WholeDayFlag())
         AutoSetWholeDayFlag();
+    // A series that ends after a number of occurrences stores the date of
+    // its last one, whatever end date the caller left.
+    if (RecurrencePattern() != TRecurrencePattern::rpOnce &&
+        RecurrenceRangeType() == TRecurrenceRangeType::rrtEndByTimes) {
+        const auto* task = dynamic_cast<const ITaskRecurrenceInfo*>(this);
+        const TDateTime last = TRecurrenceInfo::GetRecurrenceEndDateAfterTimes(
+            *this, RecurrenceTimes(), task && task->GetRecurrenceOnCompletionTime());
+        if (!TDateUtils::InvalidDate(last) && !TDateUtils::SameDate(last, RecurrenceEndDate()))
+            SetRecurrenceEndDate(TDateUtils::DateOf(last));
+    }
     const TRemindType remindType = RemindType();
     const TDateTime specialTime = RemindSpecialTime();
     if ((remindType == TRemindType::rtBeforeStartTime && IsNullDateTime(StartTime())) ||

@@ -6,6 +6,8 @@
 #include "EventTaskUtils.h"
 #include "Format.h"
 #include "GregorianCalendar.h"
+#include "RecurrenceOnCompletionTimePattern.h"
+#include "RecurrencePatternFactory.h"
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
 #include "qvStrUtils.h"
@@ -151,8 +153,9 @@ bool TRecurrenceInfo::SameRecurrenceInfo(const IRecurrenceInfo& A, const IRecurr
     if (pattern != B.GetRecurrencePattern() || !TDateUtils::SameTime(A.GetBeginTime(), B.GetBeginTime()) ||
         A.GetDurationMinutes() != B.GetDurationMinutes() || A.GetRecurrenceRangeType() != B.GetRecurrenceRangeType() ||
         !TDateUtils::SameDate(A.GetRecurrenceStartDate(), B.GetRecurrenceStartDate()) ||
-        !TDateUtils::SameDate(ComparableEndDate(A.GetRecurrenceEndDate()),
-                              ComparableEndDate(B.GetRecurrenceEndDate())) ||
+        (A.GetRecurrenceRangeType() != TRecurrenceRangeType::rrtEndByTimes &&
+         !TDateUtils::SameDate(ComparableEndDate(A.GetRecurrenceEndDate()),
+                               ComparableEndDate(B.GetRecurrenceEndDate()))) ||
         A.GetRecurrenceTimes() != B.GetRecurrenceTimes() || A.GetRecurrenceFrequency() != B.GetRecurrenceFrequency() ||
         !SameCalendarSystem(A.GetCalendarArithmetic(), B.GetCalendarArithmetic()) ||
         A.GetWorkdays() != B.GetWorkdays() || A.GetFirstDayOfWeek() != B.GetFirstDayOfWeek())
@@ -171,6 +174,19 @@ bool TRecurrenceInfo::SameRecurrenceInfo(const IRecurrenceInfo& A, const IRecurr
     default:
         return true;
     }
+}
+
+TDateTime TRecurrenceInfo::GetRecurrenceEndDateAfterTimes(const IRecurrenceInfo& ARecurrenceInfo, int32_t ATimes,
+                                                          bool AOnCompletionTime)
+{
+    const TDateTime start = ARecurrenceInfo.GetRecurrenceStartDate();
+    if (AOnCompletionTime)
+        return TRecurrenceOnCompletionTimePattern::GetRecurrenceEndDateAfterTimes(ARecurrenceInfo, ATimes, start);
+    // the count is asked of the series without its end
+    TRecurrenceInfo open(&ARecurrenceInfo);
+    open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    const std::unique_ptr<TRecurrencePatternBase> pattern = TRecurrencePatternFactory::CreateRecurrencePattern(open);
+    return pattern ? pattern->GetRecurrenceEndDateAfterTimes(ATimes, start) : NullDateTime;
 }
 
 void TRecurrenceInfo::SetAsDefault(IWritableRecurrenceInfo& AInfo, int64_t ADefaultDurationMinutes, TDateTime ADateTime)

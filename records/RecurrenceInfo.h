@@ -127,8 +127,16 @@ public:
     // sub-setting of the source's pattern (the others keep their values).
     static void CopyRecurrenceInfo(const IRecurrenceInfo& ASource, IWritableRecurrenceInfo& ADest);
     // Two single occurrences are equal; else every setting and the
-    // sub-setting of the pattern in use.
+    // sub-setting of the pattern in use. The end date of two series that both
+    // end after a number of occurrences is not compared: it is the date of
+    // their last occurrence, which the other settings decide.
     static bool SameRecurrenceInfo(const IRecurrenceInfo& ARecurrenceInfo1, const IRecurrenceInfo& ARecurrenceInfo2);
+    // The date of the ATimes-th occurrence of the series from its start date:
+    // the end date of a series ending after ATimes occurrences (counted from
+    // completion to completion when AOnCompletionTime). NullDateTime when the
+    // settings make no series.
+    static TDateTime GetRecurrenceEndDateAfterTimes(const IRecurrenceInfo& ARecurrenceInfo, int32_t ATimes,
+                                                    bool AOnCompletionTime = false);
     static void SetAsDefault(IWritableRecurrenceInfo& ARecurrenceInfo, int64_t ADefaultDurationMinutes,
                              TDateTime ADateTime);
     // Range checks of typed values: 0..32767 minutes, 1..32767 for frequency and times.

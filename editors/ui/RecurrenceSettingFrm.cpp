@@ -852,13 +852,7 @@ void TRecurrenceSettingFrame::CollectRecurrenceInfo(bool AValidate)
 
 TDateTime TRecurrenceSettingFrame::EndDateAfterTimes(int32_t ATimes) const
 {
-    const TDateTime start = FRecurrenceInfo->GetRecurrenceStartDate();
-    if (FrbOnCompletionTime->isChecked())
-        return TRecurrenceOnCompletionTimePattern::GetRecurrenceEndDateAfterTimes(*FRecurrenceInfo, ATimes, start);
-    // the count is asked of a series without an end
-    TRecurrenceInfo open(FRecurrenceInfo.get());
-    open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
-    return TRecurrencePatternFactory::CreateRecurrencePattern(open)->GetRecurrenceEndDateAfterTimes(ATimes, start);
+    return TRecurrenceInfo::GetRecurrenceEndDateAfterTimes(*FRecurrenceInfo, ATimes, FrbOnCompletionTime->isChecked());
 }
 
 int32_t TRecurrenceSettingFrame::TimesBetween(TDateTime AStart, TDateTime AEnd) const

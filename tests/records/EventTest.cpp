@@ -292,6 +292,72 @@ TEST_F(EventTest, ASeriesWhoseLastOccurrencesAreDeletedHasNoNextOccurrence)
     EXPECT_EQ(ReminderRows(event->Key()), QStringList()) << "no occurrence left reminds";
 }
 
+TEST_F(EventTest, ASeriesEndingAfterANumberOfOccurrencesStoresTheDateOfItsLast)
+{
+    // The end date of such a series is the date of its last occurrence; the
+    // record works it out whatever the caller set (nothing, or a stale date).
+    struct TCase {
+        const char* Name;
+        std::function<void(TEvent&)> Fill;
+        const char* Last;
+    };
+    const TCase cases[] = {
+        {"daily, three times, no end date set", [](TEvent&) {}, "2030-05-03 09:00"},
+        {"daily, three times, the start as end date",
+         [](TEvent& AEvent) { AEvent.SetRecurrenceEndDate(D(2030, 5, 1)); }, "2030-05-03 09:00"},
+        {"every second day, three times",
+         [](TEvent& AEvent) { AEvent.SetRecurrenceFrequency(2); }, "2030-05-05 09:00"},
+        {"weekly on Mondays and Fridays, three times",
+         [](TEvent& AEvent) {
+             AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+             AEvent.SetWeeklyPattern(TDaysOfWeek({1, 5}));
+         },
+         "2030-05-10 09:00"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEventPtr event = SavedDaily([&c](TEvent& AEvent) {
+            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
+            AEvent.SetRecurrenceTimes(3);
+            c.Fill(AEvent);
+        });
+        TEventPtr loaded = Load(event->Key());
+        EXPECT_EQ(Text(loaded->GetLastDueDateTime()), QString::fromLatin1(c.Last));
+        // No occurrence after the last.
+        EXPECT_EQ(Text(loaded->GetNextDueDateTime(loaded->GetLastDueDateTime())), QStringLiteral("null"));
+        QStringList dues;
+        for (TDateTime due = loaded->GetThisOrNextDueDateTime(At(2030, 4, 30)); !TDateUtils::InvalidDateTime(due);
+             due = loaded->GetNextDueDateTime(due))
+            dues << Text(due);
+        EXPECT_EQ(dues.size(), 3) << dues.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST_F(EventTest, FillingInTheDateOfTheLastOccurrenceIsNoChangeOfTheSeries)
+{
+    // Stored without its end date (by another program), with a changed occurrence.
+    TEventPtr event = SavedDaily([](TEvent& AEvent) {
+        AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
+        AEvent.SetRecurrenceTimes(3);
+    });
+    TEventItem* item = event->EditSpecialItem(At(2030, 5, 2, 9));
+    item->SetContent(QStringLiteral("Moved"));
+    item->SetStartTime(At(2030, 5, 2, 15));
+    item->SetEndTime(At(2030, 5, 2, 16));
+    event->Save();
+    Exec({QStringLiteral("UPDATE T_Event SET C_RecurrenceEndDate = NULL WHERE C_ID = %1").arg(event->Key())});
+
+    TEventPtr loaded = Load(event->Key());
+    ASSERT_EQ(Text(loaded->GetLastDueDateTime()), QStringLiteral("null"));
+    loaded->SetContent(QStringLiteral("Renamed"));
+    loaded->Save();
+    TEventPtr again = Load(event->Key());
+    EXPECT_EQ(Text(again->GetLastDueDateTime()), QStringLiteral("2030-05-03 09:00"));
+    EXPECT_EQ(OccurrenceRows(event->Key()), 1) << "the changed occurrence stays";
+    ASSERT_NE(again->GetSpecialItem(At(2030, 5, 2, 9)), nullptr);
+    EXPECT_EQ(again->GetSpecialItem(At(2030, 5, 2, 9))->GetContent(), QStringLiteral("Moved"));
+}
+
 TEST_F(EventTest, ChangedOccurrencesAreWrittenAfterTheEventAndFollowItsLists)
 {
     TEventPtr event = SavedDaily();

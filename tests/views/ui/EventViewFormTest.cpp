@@ -275,6 +275,40 @@ TEST_F(EventPageTest, RowsShowTheirTimesTheirNextOccurrenceAndTheirLabelsColour)
     EXPECT_EQ(Cell(labelled, "DaysLeft").Text, TEventTaskUtils::GetDaysLeft(At(3, 12, 9), At(3, 10)));
 }
 
+TEST_F(EventPageTest, ASeriesEndingAfterANumberOfOccurrencesShowsItsNextOneAndEnds)
+{
+    // Daily at 09:00 from Monday 9 March, ending after three occurrences; the
+    // end date as a caller may leave it: none, or the start date.
+    const auto series = [](const QString& ASubject, TDateTime AEndDate) {
+        return NewEvent(ASubject, At(3, 9, 9), At(3, 9, 10), [AEndDate](TEvent& AEvent) {
+            AEvent.SetRecurrenceStartDate(At(3, 9));
+            AEvent.SetRecurrenceFrequency(1);
+            AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+            AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
+            AEvent.SetRecurrenceTimes(3);
+            AEvent.SetRecurrenceEndDate(AEndDate);
+        });
+    };
+    const int32_t noEnd = series(QStringLiteral("No end date"), NullDateTime);
+    const int32_t startAsEnd = series(QStringLiteral("Start as end date"), At(3, 9));
+    Page();
+    const QString dateFormat = FormatSettings().ShortDateFormat;
+    for (const int32_t key : {noEnd, startAsEnd}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Cell(key, "StartDate").Text, FormatDateTime(dateFormat, At(3, 10)));
+        EXPECT_EQ(Cell(key, "DaysLeft").Text, TEventTaskUtils::GetDaysLeft(At(3, 10, 9), At(3, 10)));
+    }
+    // Two days later the last occurrence shows; after it, still the last one.
+    FNow = At(3, 11, 15);
+    FPage->RefreshViewWhenDateChanges();
+    EXPECT_EQ(Cell(noEnd, "StartDate").Text, FormatDateTime(dateFormat, At(3, 11)));
+    FNow = At(3, 13, 15);
+    FPage->RefreshViewWhenDateChanges();
+    EXPECT_EQ(Cell(noEnd, "StartDate").Text, FormatDateTime(dateFormat, At(3, 11)));
+    EXPECT_EQ(Cell(noEnd, "DaysLeft").Text, TEventTaskUtils::GetDaysLeft(At(3, 11, 9), At(3, 13)));
+}
+
 TEST_F(EventPageTest, OpeningARepeatingEventAsksAndHandsTheOccurrenceToTheEditor)
 {
     const int32_t weekly = NewWeekly(QStringLiteral("Team meeting"));

@@ -351,6 +351,27 @@ TEST_F(TodayFormTest, AnOccurrenceMovedInFromADayNotShownIsListedOnItsNewDay)
     EXPECT_EQ(FOpener->Calls.first(), QStringLiteral("edit %1 at %2").arg(daily).arg(At(3, 13, 9), 0, 'f', 4));
 }
 
+TEST_F(TodayFormTest, ASeriesEndingAfterANumberOfOccurrencesIsListedOnThoseDaysOnly)
+{
+    // Daily at 09:00 from Monday 9 March, ending after three occurrences; saved
+    // without an end date.
+    const int32_t key = NewEvent(QStringLiteral("Three times"), At(3, 9, 9), At(3, 9, 10), [](TEvent& AEvent) {
+        AEvent.SetRecurrenceStartDate(At(3, 9));
+        AEvent.SetRecurrenceFrequency(1);
+        AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
+        AEvent.SetRecurrenceTimes(3);
+    });
+    QStandardItemModel* model = Page().TodayEventViewFrame()->Model();
+    QStringList days;
+    for (int group = 0; group < model->rowCount(); ++group)
+        for (int row = 0; row < model->item(group)->rowCount(); ++row)
+            if (model->item(group)->child(row, 0)->data(TTodayEventTaskViewBaseFrame::RecordIDRole).toInt() == key)
+                days << model->item(group)->text();
+    EXPECT_EQ(days, QStringList({QStringLiteral("Today (Tuesday)"), QStringLiteral("Tomorrow (Wednesday)")}));
+}
+
 TEST_F(TodayFormTest, TheTaskCheckBoxReopensACompletedTaskAndMarkCompleteLeavesItAlone)
 {
     const int32_t done = NewTask(QStringLiteral("Done"), TTaskState::tsCompleted);
