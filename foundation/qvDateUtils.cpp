@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,13 +66,6 @@ int YearOf(TDateTime ADate)
     int y = 0, m = 0, d = 0;
     DecodeDate(ADate, y, m, d);
     return y;
-}
-
-int MonthOf(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return m;
 }
 
 } // namespace
@@ -391,26 +385,27 @@ int TCalendarUtils::GetWeekNumber(TDateTime ADate, int AFirstDayOfWeek, TFirstWe
         AFirstDayOfWeek = FormatSettings().FirstDayOfWeek;
     if (AFirstWeekOfYear == TFirstWeekOfYear::fwoySystem)
         AFirstWeekOfYear = GetSystemFirstWeekOfYear();
+    // The first day of a year's first week: that of the week holding 1
+    // January, a week later when that week is not full (first full week) or
+    // holds fewer than four days of the year (first four days).
+    const auto firstWeekStart = [&](int AYear) {
+        TDateTime start = LastDayOnOrBefore(EncodeDate(AYear, 1, 1), AFirstDayOfWeek);
+        if (AFirstWeekOfYear == TFirstWeekOfYear::fwoyFirstFullWeek && YearOf(start) < AYear)
+            start += 7;
+        else if (AFirstWeekOfYear == TFirstWeekOfYear::fwoyFirstFourDays && YearOf(start + 3) < AYear)
+            start += 7;
+        return start;
+    };
     const TDateTime day = TDateUtils::DateOf(ADate);
     const int year = YearOf(day);
-
-    TDateTime start = LastDayOnOrBefore(EncodeDate(year, 1, 1), AFirstDayOfWeek);
-    if (AFirstWeekOfYear == TFirstWeekOfYear::fwoyFirstFullWeek && YearOf(start) < year)
-        start += 7;
-    else if (AFirstWeekOfYear == TFirstWeekOfYear::fwoyFirstFourDays && YearOf(start + 3) < year)
-        start += 7;
-
-    // Days of early January before the first week count as week 1.
-    const int week = static_cast<int>(std::trunc(day - start)) / 7 + 1;
-
-    if (MonthOf(day) == 12) {
-        const TDateTime weekStart = LastDayOnOrBefore(day, AFirstDayOfWeek);
-        if (AFirstWeekOfYear == TFirstWeekOfYear::fwoyJan1 && MonthOf(weekStart + 6) == 1)
-            return 1;
-        if (AFirstWeekOfYear == TFirstWeekOfYear::fwoyFirstFourDays && MonthOf(weekStart + 3) == 1)
-            return 1;
-    }
-    return week;
+    // Late December in the next year's first week.
+    if (year < 9999 && day >= firstWeekStart(year + 1))
+        return 1;
+    // Early January before the first week: the last week of the year before.
+    TDateTime start = firstWeekStart(year);
+    if (day < start && year > 1)
+        start = firstWeekStart(year - 1);
+    return std::max(0, static_cast<int>(std::trunc(day - start))) / 7 + 1;
 }
 
 TCalendarYMDOrderKind TCalendarUtils::GetSystemYMDOrderKind()

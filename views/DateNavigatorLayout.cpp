@@ -1,6 +1,7 @@
 #include "DateNavigatorLayout.h"
 
 #include "SchedulerLayout.h"
+#include "qvDateUtils.h"
 
 #include <algorithm>
 
@@ -86,7 +87,8 @@ TDateNavigatorLayout TDateNavigatorLayout::Make(const TDateNavigatorParams& APar
             if (anyShown && AParams.ShowWeekNumbers) {
                 const int32_t numbered = std::max(weekStart, monthFirst);
                 layout.FWeeks.push_back({QRectF(left, wy, cellW, cellH), weekStart,
-                                         TSchedulerLayout::WeekOfYear(numbered, fdw, AParams.FirstWeekOfYear)});
+                                         TCalendarUtils::GetWeekNumber(static_cast<TDateTime>(numbered), fdw,
+                                                                       AParams.FirstWeekOfYear)});
             }
         }
     }

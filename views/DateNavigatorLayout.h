@@ -6,6 +6,7 @@
 // mouse from it.
 
 #include "DateTimeCore.h"
+#include "qvTypes.h"
 
 #include <QRectF>
 
@@ -19,8 +20,8 @@ struct TDateNavigatorParams {
     int ColumnCount = 1;
     // ISO day number of the first day of the week (1 Monday ... 7 Sunday).
     int FirstDayOfWeek = 1;
-    // 0 the week of 1 January, 1 the first full week, 2 the first week with four days.
-    int FirstWeekOfYear = 0;
+    // Which week of a year is its first (fwoySystem: the user's locale decides).
+    TFirstWeekOfYear FirstWeekOfYear = TFirstWeekOfYear::fwoyJan1;
     bool ShowWeekNumbers = true;
     double CellWidth = 24;
     double CellHeight = 18;

@@ -789,31 +789,6 @@ int32_t TSchedulerLayout::WeekStart(int32_t ADay, int AFirstDayOfWeek)
     return ADay - (DayOfTheWeek(DayStart(ADay)) - AFirstDayOfWeek + 7) % 7;
 }
 
-int TSchedulerLayout::WeekOfYear(int32_t ADay, int AFirstDayOfWeek, int AFirstWeekOfYear)
-{
-    auto weekOneStart = [&](int AYear) {
-        const int32_t jan1 = DayOf(EncodeDate(AYear, 1, 1));
-        const int32_t start = WeekStart(jan1, AFirstDayOfWeek);
-        const int daysInYear = 7 - static_cast<int>(jan1 - start);
-        switch (AFirstWeekOfYear) {
-        case 1:
-            return jan1 == start ? start : start + 7;
-        case 2:
-            return daysInYear >= 4 ? start : start + 7;
-        default:
-            return start;
-        }
-    };
-    int year = 0, month = 0, day = 0;
-    DecodeDate(DayStart(ADay), year, month, day);
-    int32_t start = weekOneStart(year);
-    if (year < 9999 && ADay >= weekOneStart(year + 1))
-        return 1;
-    if (ADay < start && year > 1)
-        start = weekOneStart(year - 1);
-    return static_cast<int>((ADay - start) / 7) + 1;
-}
-
 std::vector<int32_t> TSchedulerLayout::WorkWeekDays(int32_t ADay, const TSchedulerOptions& AOptions)
 {
     const int32_t start = WeekStart(ADay, std::clamp(AOptions.FirstDayOfWeek, 1, 7));

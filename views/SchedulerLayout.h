@@ -177,9 +177,6 @@ public:
     static void EntryDays(const TSchedulerEntry& AEntry, int32_t& AFirst, int32_t& ALast);
     // The first day of the week holding ADay.
     static int32_t WeekStart(int32_t ADay, int AFirstDayOfWeek);
-    // The week number of ADay: AFirstWeekOfYear 0 the week of 1 January, 1 the
-    // first full week, 2 the first week with four days.
-    static int WeekOfYear(int32_t ADay, int AFirstDayOfWeek, int AFirstWeekOfYear);
     // The days a work week shows for the week holding ADay (all seven when no work day is set).
     static std::vector<int32_t> WorkWeekDays(int32_t ADay, const TSchedulerOptions& AOptions);
     // Slots of a day at a scale, and the first and end slot of the day view's rows.

@@ -1,3 +1,4 @@
+#include "DateTimeCore.h"
 #include "FormatDateTime.h"
 #include "FormatSettings.h"
 #include "qvDateUtils.h"
@@ -260,11 +261,29 @@ TEST_F(qvDateUtils, DayNumbersAndWeekNumbers)
     };
     const TCase cases[] = {
         {D(2024, 12, 31), 1, F::fwoyFirstFourDays, 1},
-        {D(2021, 1, 1), 1, F::fwoyFirstFullWeek, 1},
+        // days of early January before the first week belong to the last week of the year before
+        {D(2021, 1, 1), 1, F::fwoyFirstFullWeek, 52},
         {D(2021, 1, 4), 1, F::fwoyFirstFullWeek, 1},
         {D(2021, 1, 11), 1, F::fwoyFirstFullWeek, 2},
-        {D(2021, 1, 1), 1, F::fwoyFirstFourDays, 1}, // before the first week: still week 1
+        {D(2021, 1, 1), 1, F::fwoyFirstFourDays, 53},
+        {D(2021, 1, 3), 1, F::fwoyFirstFourDays, 53},
+        {D(2021, 1, 4), 1, F::fwoyFirstFourDays, 1},
         {D(2021, 1, 11), 1, F::fwoyFirstFourDays, 2},
+        {D(2027, 1, 1), 1, F::fwoyFirstFourDays, 53},
+        {D(2026, 12, 28), 1, F::fwoyFirstFourDays, 53},
+        {D(2027, 1, 4), 1, F::fwoyFirstFourDays, 1},
+        {D(2027, 1, 1), 1, F::fwoyJan1, 1},
+        {D(2026, 12, 28), 1, F::fwoyJan1, 1},
+        {D(2027, 1, 1), 1, F::fwoyFirstFullWeek, 52},
+        {D(2027, 1, 3), 7, F::fwoyFirstFullWeek, 1},
+        {D(2027, 1, 2), 7, F::fwoyFirstFullWeek, 52},
+        {D(2019, 12, 30), 1, F::fwoyFirstFourDays, 1},
+        {D(2026, 12, 15), 1, F::fwoyFirstFourDays, 51},
+        {D(2021, 1, 1), 7, F::fwoyJan1, 1},
+        {D(2020, 12, 31), 7, F::fwoyJan1, 1},
+        {D(2020, 12, 26), 7, F::fwoyJan1, 52},
+        {D(2018, 1, 1), 1, F::fwoyFirstFullWeek, 1},
+        {D(2018, 1, 1), 1, F::fwoyJan1, 1},
         {D(2020, 12, 31), 1, F::fwoyFirstFourDays, 53},
         {D(2025, 1, 1), 7, F::fwoyJan1, 1},
         {D(2025, 1, 5), 7, F::fwoyJan1, 2},
@@ -277,6 +296,52 @@ TEST_F(qvDateUtils, DayNumbersAndWeekNumbers)
     for (const TCase& c : cases)
         EXPECT_EQ(TCalendarUtils::GetWeekNumber(c.Date, c.FirstDay, c.Rule), c.Week)
             << DateToStr(c.Date).toStdString() << " F=" << c.FirstDay << " rule=" << static_cast<int>(c.Rule);
+}
+
+// Around every year end from 1990 to 2040, for each rule and first day of the
+// week: the seven days of a week share their number, the next week has the
+// next number or, as a year's first week, 1; the first week is the one the
+// rule names; Monday first with the four-day rule is the ISO week.
+TEST_F(qvDateUtils, WeekNumbersRunOnAcrossYearEnds)
+{
+    using F = TFirstWeekOfYear;
+    for (const F rule : {F::fwoyJan1, F::fwoyFirstFullWeek, F::fwoyFirstFourDays})
+        for (const int firstDay : {1, 7, 6}) {
+            for (int year = 1990; year <= 2040; ++year) {
+                SCOPED_TRACE(QStringLiteral("%1/%2 rule %3 first day %4")
+                                 .arg(year)
+                                 .arg(year + 1)
+                                 .arg(static_cast<int>(rule))
+                                 .arg(firstDay)
+                                 .toStdString());
+                // the first day of the week holding 1 January of the next year, and the next year's first week
+                TDateTime weekStart = D(year + 1, 1, 1);
+                while (TCalendarUtils::GetDayOfWeek(weekStart) != firstDay)
+                    weekStart -= 1;
+                const int daysInNewYear = static_cast<int>(weekStart + 7 - D(year + 1, 1, 1));
+                const bool firstWeek = rule == F::fwoyJan1                ? true
+                                       : rule == F::fwoyFirstFullWeek     ? daysInNewYear == 7
+                                                                          : daysInNewYear >= 4;
+                int previous = TCalendarUtils::GetWeekNumber(weekStart - 7, firstDay, rule);
+                EXPECT_GE(previous, 51);
+                for (TDateTime start = weekStart; start < weekStart + 21; start += 7) {
+                    const int week = TCalendarUtils::GetWeekNumber(start, firstDay, rule);
+                    for (int day = 1; day < 7; ++day) {
+                        EXPECT_EQ(TCalendarUtils::GetWeekNumber(start + day + 0.5, firstDay, rule), week)
+                            << DateToStr(start + day).toStdString();
+                    }
+                    if (start == weekStart) {
+                        EXPECT_EQ(week, firstWeek ? 1 : previous + 1);
+                    } else {
+                        EXPECT_EQ(week, previous == 52 || previous == 53 ? 1 : previous + 1);
+                    }
+                    if (firstDay == 1 && rule == F::fwoyFirstFourDays) {
+                        EXPECT_EQ(week, DateTimeToQDateTime(start).date().weekNumber());
+                    }
+                    previous = week;
+                }
+            }
+        }
 }
 
 TEST_F(qvDateUtils, SystemFirstWeekOfYear)

@@ -1,5 +1,7 @@
 #include "DateNavigatorLayout.h"
 #include "SchedulerLayout.h"
+#include "FormatSettings.h"
+#include "qvDateUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -505,24 +507,6 @@ TEST(SchedulerLayoutTest, TheCentreOfEveryCellHitTestsBackToItsDayAndTime)
     }
 }
 
-TEST(SchedulerLayoutTest, WeekNumbersFollowTheFirstWeekRule)
-{
-    struct TCase {
-        int32_t Day;
-        int FirstDayOfWeek;
-        int Rule;
-        int Week;
-    } cases[] = {
-        {Day(2021, 1, 1), 1, 2, 53},  {Day(2020, 12, 31), 1, 2, 53}, {Day(2019, 12, 30), 1, 2, 1},
-        {Day(2026, 12, 15), 1, 2, 51}, {Day(2021, 1, 4), 1, 2, 1},   {Day(2021, 1, 1), 7, 0, 1},
-        {Day(2020, 12, 31), 7, 0, 1}, {Day(2020, 12, 26), 7, 0, 52}, {Day(2021, 1, 1), 1, 1, 52},
-        {Day(2021, 1, 4), 1, 1, 1},   {Day(2018, 1, 1), 1, 1, 1},   {Day(2018, 1, 1), 1, 0, 1},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(TSchedulerLayout::WeekOfYear(c.Day, c.FirstDayOfWeek, c.Rule), c.Week)
-            << c.Day << " first day " << c.FirstDayOfWeek << " rule " << c.Rule;
-}
-
 TEST(SchedulerLayoutTest, LanesTakeTheLowestFreeLane)
 {
     struct TCase {
@@ -548,7 +532,7 @@ TEST(DateNavigatorLayoutTest, MonthsRunInRowsAndColumnsWithWeekNumbers)
     params.RowCount = 2;
     params.ColumnCount = 3;
     params.FirstDayOfWeek = 1;
-    params.FirstWeekOfYear = 2;
+    params.FirstWeekOfYear = TFirstWeekOfYear::fwoyFirstFourDays;
     const TDateNavigatorLayout layout = TDateNavigatorLayout::Make(params, QRectF(QPointF(0, 0), TDateNavigatorLayout::TotalSize(params)));
     ASSERT_EQ(layout.Months().size(), 6u);
     const std::pair<int, int> months[] = {{2019, 11}, {2019, 12}, {2020, 1}, {2020, 2}, {2020, 3}, {2020, 4}};
@@ -576,11 +560,58 @@ TEST(DateNavigatorLayoutTest, MonthsRunInRowsAndColumnsWithWeekNumbers)
     }
     for (const TDateNavigatorWeek& week : layout.Weeks()) {
         EXPECT_EQ(layout.HitTest(week.Rect.center()).Day, week.WeekStart);
-        EXPECT_EQ(week.Number, TSchedulerLayout::WeekOfYear(std::max(week.WeekStart, Day(2019, 10, 28)), 1, 2));
+        EXPECT_EQ(week.Number, TCalendarUtils::GetWeekNumber(static_cast<TDateTime>(week.WeekStart), 1,
+                                                             TFirstWeekOfYear::fwoyFirstFourDays));
     }
     EXPECT_EQ(layout.HitTest(layout.PreviousRect().center()).Kind, TDateNavigatorHitKind::dnhPrevious);
     EXPECT_EQ(layout.HitTest(layout.NextRect().center()).Kind, TDateNavigatorHitKind::dnhNext);
     EXPECT_GT(layout.NextRect().left(), layout.Months()[2].Rect.left());
+}
+
+// December 2026 and January 2027 side by side: the week of 28 December to 3
+// January shows at the foot of one block and the head of the other, under
+// one number; every row's number is that of each of its days.
+TEST(DateNavigatorLayoutTest, WeekRowsAreNumberedByTheRuleOfTheCaption)
+{
+    using F = TFirstWeekOfYear;
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings formats = saved;
+    formats.FirstWeekOfYear = 2; // the user's locale: the first week of four days
+    SetFormatSettings(formats);
+    struct TCase {
+        F Rule;
+        int FirstDayOfWeek;
+        int YearEndWeek; // the row of 28 December 2026 to 3 January 2027 (Monday first)
+    };
+    const TCase cases[] = {
+        {F::fwoyFirstFourDays, 1, 53}, {F::fwoySystem, 1, 53}, {F::fwoyJan1, 1, 1},
+        {F::fwoyFirstFullWeek, 1, 52}, {F::fwoyFirstFourDays, 7, 0}, {F::fwoyFirstFullWeek, 6, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.Rule)) + " first day " + std::to_string(c.FirstDayOfWeek));
+        TDateNavigatorParams params;
+        params.FirstYear = 2026;
+        params.FirstMonth = 12;
+        params.ColumnCount = 2;
+        params.FirstDayOfWeek = c.FirstDayOfWeek;
+        params.FirstWeekOfYear = c.Rule;
+        const TDateNavigatorLayout layout =
+            TDateNavigatorLayout::Make(params, QRectF(QPointF(0, 0), TDateNavigatorLayout::TotalSize(params)));
+        ASSERT_FALSE(layout.Weeks().empty());
+        int yearEndRows = 0;
+        for (const TDateNavigatorWeek& week : layout.Weeks()) {
+            for (int day = 0; day < 7; ++day)
+                EXPECT_EQ(week.Number, TCalendarUtils::GetWeekNumber(static_cast<TDateTime>(week.WeekStart + day),
+                                                                     c.FirstDayOfWeek, c.Rule))
+                    << week.WeekStart + day;
+            if (c.YearEndWeek > 0 && week.WeekStart == Day(2026, 12, 28)) {
+                EXPECT_EQ(week.Number, c.YearEndWeek);
+                ++yearEndRows;
+            }
+        }
+        EXPECT_EQ(yearEndRows, c.YearEndWeek > 0 ? 2 : 0);
+    }
+    SetFormatSettings(saved);
 }
 
 TEST(DateNavigatorLayoutTest, ASelectionIsItsDaysOrItsWholeWeeks)

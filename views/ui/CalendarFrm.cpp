@@ -747,10 +747,8 @@ void TCalendarForm::ApplyCalendarOptions()
         try {
             options.FirstDayOfWeek = std::clamp(calendar->GetFirstDayOfWeek(), 1, 7);
             options.WorkDays = calendar->GetWorkdays().ToByte();
-            const TFirstWeekOfYear rule = calendar->GetFirstWeekOfYear();
-            FDateNavigator->SetFirstWeekOfYear(rule == TFirstWeekOfYear::fwoyFirstFullWeek   ? 1
-                                               : rule == TFirstWeekOfYear::fwoyFirstFourDays ? 2
-                                                                                             : 0);
+            // the rule of the caption's week number (TXoCalendarUtils::GetWeekNumDayNumInfo)
+            FDateNavigator->SetFirstWeekOfYear(calendar->GetFirstWeekOfYear());
         } catch (...) {
             ReportHandledError(QStringLiteral("reading the calendar options"));
         }

@@ -41,9 +41,9 @@ void TDateNavigator::SetFirstDayOfWeek(int ADay)
     update();
 }
 
-void TDateNavigator::SetFirstWeekOfYear(int ARule)
+void TDateNavigator::SetFirstWeekOfYear(TFirstWeekOfYear ARule)
 {
-    FParams.FirstWeekOfYear = std::clamp(ARule, 0, 2);
+    FParams.FirstWeekOfYear = ARule;
     update();
 }
 

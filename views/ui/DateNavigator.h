@@ -22,8 +22,8 @@ public:
     void SetColumnCount(int ACount);
     int FirstDayOfWeek() const { return FParams.FirstDayOfWeek; }
     void SetFirstDayOfWeek(int ADay);
-    int FirstWeekOfYear() const { return FParams.FirstWeekOfYear; }
-    void SetFirstWeekOfYear(int ARule);
+    TFirstWeekOfYear FirstWeekOfYear() const { return FParams.FirstWeekOfYear; }
+    void SetFirstWeekOfYear(TFirstWeekOfYear ARule);
     void SetShowWeekNumbers(bool AShow);
 
     // The first month shown; SetDate shows the month of a date first unless it is shown already.

@@ -63,7 +63,7 @@ public:
         FNavigator = new TDateNavigator(this);
         FNavigator->setObjectName(QStringLiteral("DateNavigator"));
         FNavigator->SetRowCount(2);
-        FNavigator->SetFirstWeekOfYear(2);
+        FNavigator->SetFirstWeekOfYear(TFirstWeekOfYear::fwoyFirstFourDays);
         FNavigator->SelectDays({today}, true);
         side->addWidget(FNavigator);
         side->addStretch(1);

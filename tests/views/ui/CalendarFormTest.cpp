@@ -12,11 +12,15 @@
 #include "Calendar.h"
 #include "CalendarArithmetic.h"
 #include "DateNavigator.h"
+#include "DateNavigatorLayout.h"
 #include "DateTimeCore.h"
 #include "Event.h"
 #include "FileOptions.h"
 #include "FixtureDataFile.h"
 #include "GeneralFileOptions.h"
+#include "FormatDateTime.h"
+#include "FormatSettings.h"
+#include "Options.h"
 #include "RecordsRegistration.h"
 #include "SchedulerView.h"
 #include "ViewsRegistration.h"
@@ -325,6 +329,57 @@ TEST_F(CalendarFormTest, CaptionLabelsWithoutASecondCalendar)
     EXPECT_TRUE(page.lblSpareCalendarDateRangeInfo()->isHidden());
     // Centred: the label spans the caption bar's height.
     EXPECT_EQ(page.lblGregorianDateRangeInfo()->height(), page.pnlCaption()->height());
+}
+
+TEST_F(CalendarFormTest, TheCaptionAndTheNavigatorNumberTheWeeksByTheOptionsRule)
+{
+    TOptions* options = TOptions::Sole();
+    const int savedFirstDay = options->GetFirstDayOfWeek();
+    const TFirstWeekOfYear savedRule = options->FirstWeekOfYear();
+    const TFormatSettings savedFormats = FormatSettings();
+    // The user's locale counts from the first week of four days.
+    TFormatSettings formats = savedFormats;
+    formats.FirstWeekOfYear = 2;
+    SetFormatSettings(formats);
+    struct TCase {
+        int FirstDay;
+        TFirstWeekOfYear Rule;
+        TDateTime Date;
+        int Week;
+    };
+    const TCase cases[] = {
+        {1, TFirstWeekOfYear::fwoyFirstFourDays, D(2027, 1, 1), 53},
+        {1, TFirstWeekOfYear::fwoySystem, D(2027, 1, 1), 53},
+        {1, TFirstWeekOfYear::fwoyFirstFourDays, D(2027, 1, 4), 1},
+        {1, TFirstWeekOfYear::fwoyJan1, D(2027, 1, 1), 1},
+        {1, TFirstWeekOfYear::fwoyFirstFullWeek, D(2027, 1, 1), 52},
+        {7, TFirstWeekOfYear::fwoyFirstFullWeek, D(2027, 1, 3), 1},
+        {1, TFirstWeekOfYear::fwoyFirstFourDays, D(2026, 12, 29), 53},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(DateToStr(c.Date).toStdString() + " rule " + std::to_string(static_cast<int>(c.Rule)) +
+                     " first day " + std::to_string(c.FirstDay));
+        options->SetFirstDayOfWeek(c.FirstDay);
+        options->SetFirstWeekOfYear(c.Rule);
+        TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+        page.GotoDate(c.Date);
+        QApplication::processEvents();
+        EXPECT_TRUE(page.lblWeekNumDayNumInfo()->text().startsWith(QStringLiteral("Week %1,").arg(c.Week)))
+            << page.lblWeekNumDayNumInfo()->text().toStdString();
+        // The navigator's rows of that week (in the blocks of both months at a month's end).
+        const TDateNavigatorLayout layout = page.DateNavigator()->MakeLayout(QRect(QPoint(), page.DateNavigator()->sizeHint()));
+        QList<int> shown;
+        for (const TDateNavigatorWeek& week : layout.Weeks())
+            if (week.WeekStart <= c.Date && c.Date < week.WeekStart + 7)
+                shown << week.Number;
+        EXPECT_FALSE(shown.isEmpty());
+        for (const int number : shown)
+            EXPECT_EQ(number, c.Week);
+        FPage.reset();
+    }
+    options->SetFirstDayOfWeek(savedFirstDay);
+    options->SetFirstWeekOfYear(savedRule);
+    SetFormatSettings(savedFormats);
 }
 
 TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)

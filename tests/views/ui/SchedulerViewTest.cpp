@@ -250,7 +250,7 @@ TEST(DateNavigatorTest, ClicksSelectDaysRangesAndWholeWeeksAndTheArrowsMoveAMont
     navigator.SetRowCount(2);
     navigator.SetColumnCount(1);
     navigator.SetFirstDayOfWeek(1);
-    navigator.SetFirstWeekOfYear(2);
+    navigator.SetFirstWeekOfYear(TFirstWeekOfYear::fwoyFirstFourDays);
     navigator.SetFirstMonth(2020, 3);
     navigator.resize(navigator.sizeHint());
     TSpy changed(&navigator, &TDateNavigator::selectionChanged);
