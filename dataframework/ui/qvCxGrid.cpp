@@ -5,6 +5,10 @@
 #include "Exception.h"
 #include "qvCxGridExtender.h"
 #include "qvCustomDrawDelegate.h"
+#include "qvDBUtils.h"
+#include "qvDateUtils.h"
+#include "DateTimeCore.h"
+#include "FormatDateTime.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -16,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 // ---------------------------------------------------------------------------------------------
 // TqvGridBand
@@ -100,6 +105,15 @@ void TqvGridItem::SetColIndex(int AValue)
     SetIndex(target);
 }
 
+QString TqvGridItem::DisplayText(const QVariant& AValue, TFieldType AFieldType) const
+{
+    if (OnGetDisplayText)
+        return OnGetDisplayText(AValue);
+    if (OnGetDataText)
+        return OnGetDataText(AValue);
+    return GridValueText(AValue, AFieldType);
+}
+
 void TqvGridItem::Assign(const TqvGridItem& ASource)
 {
     FCaption = ASource.FCaption;
@@ -122,6 +136,67 @@ void TqvGridItem::Assign(const TqvGridItem& ASource)
     OnGetDisplayText = ASource.OnGetDisplayText;
     if (FView && FView->FModel)
         FView->FModel->BindFields();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts of dates and times
+
+namespace {
+
+// The text of a cell's date or time value by AFormat; empty for an empty value
+// or the null date, the value's own text when it is no date.
+QString CellText(const QVariant& AValue, const std::function<QString(TDateTime)>& AFormat)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return QString();
+    TDateTime value = 0;
+    if (AValue.typeId() == QMetaType::QDateTime) {
+        value = QDateTimeToDateTime(AValue.toDateTime());
+    } else if (AValue.typeId() == QMetaType::QDate) {
+        value = QDateTimeToDateTime(AValue.toDate().startOfDay());
+    } else {
+        bool ok = false;
+        value = AValue.toDouble(&ok);
+        if (!ok)
+            return AValue.toString();
+    }
+    if (TDBUtils::IsNullDate(value) || TDateUtils::InvalidDateTime(value))
+        return QString();
+    return AFormat(value);
+}
+
+} // namespace
+
+QString GridDateText(const QVariant& AValue)
+{
+    return CellText(AValue, [](TDateTime AValue) { return DateToStr(TDateUtils::DateOf(AValue)); });
+}
+
+QString GridTimeText(const QVariant& AValue)
+{
+    return CellText(AValue, [](TDateTime AValue) { return TDateUtils::FormatShortTime(AValue); });
+}
+
+QString GridDateTimeText(const QVariant& AValue)
+{
+    return CellText(AValue, [](TDateTime AValue) { return TDateUtils::FormatShortDateTime(AValue); });
+}
+
+QString GridValueText(const QVariant& AValue, TFieldType AFieldType)
+{
+    switch (AFieldType) {
+    case TFieldType::ftDate:
+        return GridDateText(AValue);
+    case TFieldType::ftTime:
+        return GridTimeText(AValue);
+    case TFieldType::ftDateTime:
+        return CellText(AValue, [](TDateTime AValue) {
+            return TDateUtils::SameTime(TDateUtils::TimeOf(AValue), 0) ? DateToStr(TDateUtils::DateOf(AValue))
+                                                                       : TDateUtils::FormatShortDateTime(AValue);
+        });
+    default:
+        return AValue.toString();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,11 +528,15 @@ QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
     if (ARole != Qt::DisplayRole)
         return value;
     const TqvGridItem* item = FView->FModelItems[static_cast<size_t>(column)];
-    if (item->OnGetDisplayText)
-        return item->OnGetDisplayText(value);
-    if (item->OnGetDataText)
-        return item->OnGetDataText(value);
-    return value;
+    if (!item->OnGetDisplayText && !item->OnGetDataText && !IsDateOrTimeField(column))
+        return value;
+    return item->DisplayText(value, DataSet()->Fields()[FFieldIndexes[static_cast<size_t>(column)]]->DataType());
+}
+
+bool TqvGridDataModel::IsDateOrTimeField(int AColumn) const
+{
+    const TFieldType type = DataSet()->Fields()[FFieldIndexes[static_cast<size_t>(AColumn)]]->DataType();
+    return type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
 }
 
 QVariant TqvGridDataModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const

@@ -57,6 +57,16 @@ private:
 // Text of a value for display; replaces the plain conversion.
 using TqvGetDisplayTextEvent = std::function<QString(const QVariant& AValue)>;
 
+// The program's texts of a date or time cell (a day number or a date-time
+// value): the short date, the short time, or both. An empty or null value
+// gives an empty text, a value that is no date its own text.
+QString GridDateText(const QVariant& AValue);
+QString GridTimeText(const QVariant& AValue);
+QString GridDateTimeText(const QVariant& AValue);
+// The text of a value of the field type where no handler gives one: dates
+// and times as above (a date-time at midnight as its date), others as they are.
+QString GridValueText(const QVariant& AValue, TFieldType AFieldType);
+
 // A column of a table view or tree list, or a row of a card view. Its
 // objectName is its name, by convention the view's name and the field name.
 class TqvGridItem : public QObject {
@@ -131,6 +141,10 @@ public:
     // A check-box item ("CheckBox" editor) whose box the user ticked or
     // cleared: the value is in the current row, which is in edit.
     std::function<void(TqvGridItem* AItem)> OnEditValueChanged;
+
+    // The text the item shows for a value of its field: that of
+    // OnGetDisplayText, else of OnGetDataText, else GridValueText.
+    QString DisplayText(const QVariant& AValue, TFieldType AFieldType) const;
 
     // Copies the settings of another item (not its name, view, band or sorting).
     void Assign(const TqvGridItem& ASource);
@@ -283,6 +297,8 @@ public:
 
     // The item of a model column.
     TqvGridItem* ItemOfColumn(int AColumn) const;
+    // Whether the column's field holds dates or times (a bound column).
+    bool IsDateOrTimeField(int AColumn) const;
     int ColumnOfItem(const TqvGridItem* AItem) const;
     // Moves the data set's cursor to the record (for the record's key or object).
     void GotoRecord(int ARecordIndex);

@@ -84,11 +84,7 @@ TDiaryViewForm::TDiaryViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     priority->SetEditPropertiesClass(QStringLiteral("ImageComboBox"));
     FDateColumn = AddNoteViewColumn(view, QStringLiteral("C_Date"), tr("Date"), 100, true);
     FDateColumn->SetEditPropertiesClass(QStringLiteral("DateEdit"));
-    FDateColumn->OnGetDisplayText = [](const QVariant& AValue) -> QString {
-        bool ok = false;
-        const double value = AValue.toDouble(&ok);
-        return AValue.isNull() || !ok ? QString() : FormatDateTime(QStringLiteral("ddddd"), value);
-    };
+    FDateColumn->OnGetDisplayText = &GridDateText;
     FDateColumn->SetSortOrder(TqvGridSortOrder::soDescending);
     FTitleColumn = AddNoteViewColumn(view, QStringLiteral("C_Title"), tr("Title"), 200, true);
     FContentBriefColumn = AddNoteViewColumn(view, QStringLiteral("C_ContentBrief"), tr("Content Brief"), 300, false);

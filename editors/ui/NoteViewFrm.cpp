@@ -7,7 +7,6 @@
 #include "qvFind.h"
 #include "XoMultiLang.h"
 #include "qvCxGridExtender.h"
-#include "qvDateUtils.h"
 #include "qvDxBarUtils.h"
 #include "qvFont.h"
 
@@ -31,15 +30,6 @@ TNotePageClass& PageClassObject()
 {
     static TNotePageClass pageClass;
     return pageClass;
-}
-
-QString DateTimeText(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return QString();
-    bool ok = false;
-    const double value = AValue.toDouble(&ok);
-    return ok ? TDateUtils::FormatShortDateTime(value) : AValue.toString();
 }
 
 } // namespace
@@ -87,7 +77,7 @@ TNoteViewForm::TNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     TqvGridItem* modified =
         AddNoteViewColumn(view, QStringLiteral("C_LastModificationTime"), tr("Last Modification Time"), 160, false);
     for (TqvGridItem* column : {created, modified})
-        column->OnGetDisplayText = DateTimeText;
+        column->OnGetDisplayText = &GridDateTimeText;
     AddNoteViewColumn(view, QStringLiteral("C_Creator"), tr("Creator"), 80, false, false);
 }
 

@@ -1,7 +1,6 @@
 #include "StickyNoteViewFrm.h"
 
 #include "AnsiCodePage.h"
-#include "qvDateUtils.h"
 #include "DesktopStickyNoteFrm.h"
 #include "DesktopStickyNoteManager.h"
 #include "EditInfoForm.h"
@@ -39,17 +38,6 @@ TStickyNotePageClass& PageClassObject()
     return pageClass;
 }
 
-QString DateTimeText(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return QString();
-    bool ok = false;
-    const double value = AValue.toDouble(&ok);
-    if (ok)
-        return TDateUtils::FormatShortDateTime(value);
-    return AValue.toString();
-}
-
 } // namespace
 
 TStickyNoteViewForm::TStickyNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
@@ -78,7 +66,7 @@ TStickyNoteViewForm::TStickyNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AO
     FLastModificationTimeColumn =
         AddColumn(QStringLiteral("C_LastModificationTime"), tr("Last Modification Time"), 160, false);
     for (TqvGridItem* column : {FCreationTimeColumn, FLastModificationTimeColumn})
-        column->OnGetDisplayText = DateTimeText;
+        column->OnGetDisplayText = &GridDateTimeText;
     FLastModificationTimeColumn->SetSortOrder(TqvGridSortOrder::soDescending);
     AddColumn(QStringLiteral("C_Creator"), tr("Creator"), 80, false, false);
 }

@@ -8,7 +8,6 @@
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
 #include "qvMultiLang.h"
-#include "FormatDateTime.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -26,27 +25,6 @@ public:
         return page;
     }
 };
-
-QString DateOnly(const QVariant& AValue)
-{
-    if (AValue.isNull() || !AValue.isValid())
-        return QString();
-    bool ok = false;
-    const double value =
-        AValue.typeId() == QMetaType::QDateTime ? QDateTimeToDateTime(AValue.toDateTime()) : AValue.toDouble(&ok);
-    if (AValue.typeId() != QMetaType::QDateTime && !ok)
-        return AValue.toString();
-    return FormatDateTime(FormatSettings().ShortDateFormat, value);
-}
-
-QString HourMinute(const QVariant& AValue)
-{
-    if (AValue.isNull() || !AValue.isValid())
-        return QString();
-    const double value =
-        AValue.typeId() == QMetaType::QDateTime ? QDateTimeToDateTime(AValue.toDateTime()) : AValue.toDouble();
-    return FormatDateTime(FormatSettings().ShortTimeFormat, value);
-}
 
 } // namespace
 
@@ -77,7 +55,7 @@ TEventViewForm::TEventViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     column("C_Priority", "C_Priority", QStringLiteral("Importance"), false, 70);
     TqvGridItem* startDate = column("StartDate", "C_StartTime", QStringLiteral("Date"), true, 100);
     startDate->SetEditing(false);
-    startDate->OnGetDataText = &DateOnly;
+    startDate->OnGetDataText = &GridDateText;
     TqvGridItem* startTime = column("StartTime", "C_StartTime", QStringLiteral("Time"), true, 160);
     startTime->SetEditing(false);
     startTime->SetAllowSorting(false);
@@ -92,8 +70,8 @@ TEventViewForm::TEventViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
         item->SetEditing(false);
         item->SetVisibleForCustomization(false);
     }
-    view->FindItemByName(prefix + QStringLiteral("EndDate"))->OnGetDataText = &DateOnly;
-    view->FindItemByName(prefix + QStringLiteral("EndTime"))->OnGetDataText = &HourMinute;
+    view->FindItemByName(prefix + QStringLiteral("EndDate"))->OnGetDataText = &GridDateText;
+    view->FindItemByName(prefix + QStringLiteral("EndTime"))->OnGetDataText = &GridTimeText;
     TqvGridItem* label = column("C_LabelID", "C_LabelID", QStringLiteral("Label"), false, 40);
     label->SetVisibleForCustomization(false);
     column("C_Creator", "C_Creator", QStringLiteral("Creator"), false, 100);

@@ -414,22 +414,12 @@ void TInfoViewBaseForm::AddCustomFieldColumns()
         case TCustomFieldType::ctfDate:
             column->SetWidth(100);
             column->SetEditPropertiesClass(QStringLiteral("DateEdit"));
-            column->OnGetDisplayText = [](const QVariant& AValue) -> QString {
-                if (AValue.isNull())
-                    return QString();
-                const QDateTime value = AValue.toDateTime();
-                return value.isValid() ? QLocale().toString(value.date(), QLocale::ShortFormat) : AValue.toString();
-            };
+            column->OnGetDisplayText = &GridDateText;
             break;
         case TCustomFieldType::ctfDateTime:
             column->SetWidth(100);
             column->SetEditPropertiesClass(QStringLiteral("DateTimeEdit"));
-            column->OnGetDisplayText = [](const QVariant& AValue) -> QString {
-                if (AValue.isNull())
-                    return QString();
-                const QDateTime value = AValue.toDateTime();
-                return value.isValid() ? QLocale().toString(value, QLocale::ShortFormat) : AValue.toString();
-            };
+            column->OnGetDisplayText = &GridDateTimeText;
             break;
         case TCustomFieldType::ctfBoolean:
             column->SetWidth(64);
@@ -1764,7 +1754,9 @@ void TInfoViewBaseForm::BuildTreeModel()
             for (size_t c = 0; c < columns.size(); ++c) {
                 const QVariant value = fields[c] >= 0 ? dataSet->RecordValue(ARecord, fields[c]) : QVariant();
                 const TqvGridItem* column = columns[c];
-                QString text = column->OnGetDisplayText ? column->OnGetDisplayText(value) : value.toString();
+                const QString text =
+                    column->DisplayText(value, fields[c] >= 0 ? dataSet->Fields()[fields[c]]->DataType()
+                                                              : TFieldType::ftUnknown);
                 auto* item = new QStandardItem(text);
                 item->setData(value, TqvDBTreeList::ValueRole);
                 item->setEditable(false);

@@ -18,8 +18,6 @@
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
 #include "qvUIUtils.h"
-#include "FormatDateTime.h"
-#include "FormatSettings.h"
 
 #include <QApplication>
 #include <QHash>
@@ -65,18 +63,6 @@ QHash<int64_t, QString> StateNames()
     return names;
 }
 
-QString DateText(const QVariant& AValue)
-{
-    if (AValue.isNull() || !AValue.isValid())
-        return QString();
-    bool ok = false;
-    const double value =
-        AValue.typeId() == QMetaType::QDateTime ? QDateTimeToDateTime(AValue.toDateTime()) : AValue.toDouble(&ok);
-    if (AValue.typeId() != QMetaType::QDateTime && !ok)
-        return AValue.toString();
-    return FormatDateTime(FormatSettings().ShortDateFormat, value);
-}
-
 QString AttachmentText(const QVariant& AValue)
 {
     return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
@@ -89,7 +75,7 @@ void SetColumnTexts(TqvGridView* AView)
         return;
     for (const char* field : {"C_StartTime", "C_EndTime", "C_CompletionTime"})
         if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field)))
-            item->OnGetDataText = &DateText;
+            item->OnGetDataText = &GridDateText;
     if (TqvGridItem* item = AView->GetItemByFieldName(QStringLiteral("C_AttachmentFlag")))
         item->OnGetDisplayText = &AttachmentText;
     for (const char* field : {"C_TotalWorkMinutes", "C_ActualWorkMinutes"})

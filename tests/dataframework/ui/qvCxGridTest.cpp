@@ -2,12 +2,15 @@
 // their widgets, the extender's lookups, captions, copies and syncs, and the
 // customizer between a grid and its saved layout.
 
+#include "DateTimeCore.h"
+#include "FormatDateTime.h"
 #include "MemDataSet.h"
 #include "TestSupport.h"
 #include "qvBusyFrm.h"
 #include "qvCxGridExtender.h"
 #include "qvCxGridViewCustomizer.h"
 #include "qvDialogAnswers.h"
+#include "qvDateUtils.h"
 #include "qvTypes.h"
 
 #include <QHeaderView>
@@ -171,6 +174,60 @@ TEST(qvCxGrid, ModelShowsTheStoredValuesWithoutMovingTheCursor)
     rows->AppendRecord({9, QStringLiteral("Added"), QVariant(), QVariant()});
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_EQ(grid.Cards->DataController()->rowCount(), 3) << "every view follows";
+}
+
+// A date or time value shows in the program's formats: as a day number, as
+// a date-time, at midnight (a date alone), empty or the null date (nothing),
+// and something that is no date (as it is).
+TEST(qvCxGrid, DatesAndTimesShowInTheProgramsFormats)
+{
+    const TDateTime timed = EncodeDate(2026, 12, 14) + EncodeTime(9, 30, 0, 0);
+    const TDateTime midnight = EncodeDate(2026, 12, 31);
+    const QString date = DateToStr(EncodeDate(2026, 12, 14));
+    const QString time = TDateUtils::FormatShortTime(timed);
+    struct TCase {
+        const char* Name;
+        QVariant Value;
+        TFieldType Type;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"date-time", timed, TFieldType::ftDateTime, TDateUtils::FormatShortDateTime(timed)},
+        {"date-time at midnight", midnight, TFieldType::ftDateTime, DateToStr(midnight)},
+        {"date-time as QDateTime", DateTimeToQDateTime(timed), TFieldType::ftDateTime,
+         TDateUtils::FormatShortDateTime(timed)},
+        {"date", timed, TFieldType::ftDate, date},
+        {"time", timed, TFieldType::ftTime, time},
+        {"empty", QVariant(), TFieldType::ftDateTime, QString()},
+        {"null date", NullDateTime, TFieldType::ftDateTime, QString()},
+        {"no date", QStringLiteral("soon"), TFieldType::ftDateTime, QStringLiteral("soon")},
+        {"a number of another type", 46387, TFieldType::ftInteger, QStringLiteral("46387")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GridValueText(c.Value, c.Type), c.Text) << c.Name;
+    EXPECT_EQ(GridDateText(timed), date);
+    EXPECT_EQ(GridTimeText(timed), time);
+    EXPECT_EQ(GridDateTimeText(midnight), TDateUtils::FormatShortDateTime(midnight));
+
+    // A column of such a field without a text of its own shows the date; one with a text of its own shows that.
+    TFieldDefs defs;
+    defs.Add(QStringLiteral("C_ID"), TFieldType::ftInteger);
+    defs.Add(QStringLiteral("C_Due"), TFieldType::ftDateTime);
+    auto rows = std::make_unique<TMemDataSet>();
+    rows->FieldDefs().Assign(defs);
+    rows->CreateDataSet();
+    rows->AppendRecord({1, midnight});
+    rows->First();
+    TDomainDataSet dataSet(TDataSetSource::Create(std::move(rows)), TGridContact::ClassType(), true);
+    TqvGrid grid;
+    TqvGridView* table = grid.CreateView(TqvGridViewKind::gvkTable, QStringLiteral("tvDue"));
+    TqvGridItem* due = table->CreateItem(QStringLiteral("tvDueC_Due"), QStringLiteral("C_Due"));
+    grid.SetDomainDataSet(&dataSet);
+    TqvGridDataModel* model = table->DataController();
+    EXPECT_EQ(model->data(model->index(0, model->ColumnOfItem(due))).toString(), DateToStr(midnight));
+    due->OnGetDataText = [](const QVariant&) { return QStringLiteral("due"); };
+    EXPECT_EQ(model->data(model->index(0, model->ColumnOfItem(due))).toString(), QStringLiteral("due"));
+    EXPECT_EQ(due->DisplayText(midnight, TFieldType::ftDateTime), QStringLiteral("due"));
 }
 
 TEST(qvCxGrid, GridModeStartsAt200RecordsAndFetchesAsTheViewScrolls)

@@ -1,0 +1,277 @@
+// The date and time columns of every record-list page on the fixture data
+// file, as the user sees them: in the table, the cards and the task tree, for
+// the records of a group and for those in the recycle bin, with every such
+// column shown (custom date fields included). Each cell shows the program's
+// date or time format, never the stored day number.
+
+#include "EditorsFileTest.h"
+
+#include "CustomFields.h"
+#include "DataSet.h"
+#include "DataSetField.h"
+#include "DateTimeCore.h"
+#include "EventTaskUtils.h"
+#include "FormatDateTime.h"
+#include "InfoObject.h"
+#include "InfoTypes.h"
+#include "InfoViewBaseFrm.h"
+#include "InfoViewDataSet.h"
+#include "StandInInfoViewFrm.h"
+#include "ViewsUIRegistration.h"
+#include "WorkPageFormIntf.h"
+#include "qvCustomDrawDelegate.h"
+#include "qvCxGrid.h"
+#include "qvCxGridExtender.h"
+#include "qvDBTreeList.h"
+#include "qvDateUtils.h"
+#include "qvGridViewSetting.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QStyledItemDelegate>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+TDateTime At(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0)
+{
+    return EncodeDate(AYear, AMonth, ADay) + EncodeTime(AHour, AMinute, 0, 0);
+}
+
+// The text a cell shows: what its delegate paints.
+QString Shown(QAbstractItemView* AView, const QModelIndex& AIndex)
+{
+    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(AIndex);
+    if (auto* custom = qobject_cast<TqvCustomDrawDelegate*>(delegate))
+        return custom->CellLook(AIndex).Text;
+    if (auto* styled = qobject_cast<QStyledItemDelegate*>(delegate))
+        return styled->displayText(AIndex.data(), QLocale());
+    return AIndex.data().toString();
+}
+
+bool IsDateOrTimeField(const TField* AField)
+{
+    return AField && (AField->DataType() == TFieldType::ftDate || AField->DataType() == TFieldType::ftDateTime ||
+                      AField->DataType() == TFieldType::ftTime);
+}
+
+class RecordListDateColumnsTest : public TEditorsFileTest {
+protected:
+    void SetUp() override
+    {
+        TEditorsFileTest::SetUp();
+        RegisterViewUIUnits();
+        SetClock([] { return At(2026, 12, 16, 10); });
+    }
+    void TearDown() override
+    {
+        FPage.reset();
+        SetClock({});
+        UnregisterStandInInfoViewForms();
+        TEditorsFileTest::TearDown();
+    }
+
+    // A record of the kind in its default group, its date fields set by AFill; its key.
+    static int32_t NewDated(int32_t AKind, const std::function<void(TInfoObject&)>& AFill)
+    {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AKind);
+        TDomainObjectPtr<> object = infoClass->DomainClass()->Create(NullID, false);
+        auto* record = static_cast<TInfoObject*>(object.get());
+        record->EnsureEditMode();
+        record->FieldByName(infoClass->GetNameFieldName()).SetAsString(QStringLiteral("Dated record"));
+        record->Folders()->Clear();
+        record->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind)});
+        if (AFill)
+            AFill(*record);
+        record->Save();
+        return record->Key();
+    }
+
+    TInfoViewBaseForm& Page(int32_t AKind)
+    {
+        FPage.reset();
+        IWorkPageForm* form = CreateInfoWorkPage(AKind, TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind));
+        EXPECT_NE(form, nullptr);
+        FPage.reset(form->WorkPageWidget());
+        FPage->resize(1100, 600);
+        FPage->show();
+        QApplication::processEvents();
+        return *dynamic_cast<TInfoViewBaseForm*>(FPage.get());
+    }
+
+    // Every date or time cell of the record's row in the page's current
+    // view: "<column caption> = <shown text>" for each, with every such column
+    // of the view shown.
+    static QStringList DateCells(TInfoViewBaseForm& APage, int32_t AKey)
+    {
+        QStringList cells;
+        TDataSet* dataSet = APage.InfoViewDataSet()->DataSet();
+        if (APage.GetViewType() == TGridViewType::gvtTree) {
+            TqvDBTreeList* tree = APage.GetTreeList();
+            QAbstractItemModel* model = tree->model();
+            const int keyColumn = model->columnCount() - 1;
+            for (const QModelIndex& node : APage.TreeNodes()) {
+                if (node.siblingAtColumn(keyColumn).data(Qt::UserRole).toInt() != AKey)
+                    continue;
+                for (int column = 0; column < keyColumn; ++column) {
+                    const QString field = model->headerData(column, Qt::Horizontal, TqvDBTreeList::FieldNameRole).toString();
+                    if (IsDateOrTimeField(dataSet->FindField(field)))
+                        cells << model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(" = ") +
+                                     Shown(tree, node.siblingAtColumn(column));
+                }
+            }
+            return cells;
+        }
+        TqvGridView* view = APage.GetCurrGridView();
+        {
+            TqvGridViewUpdate update(view);
+            for (int i = 0; i < view->ItemCount(); ++i)
+                if (view->Items(i)->HasDataBinding() && IsDateOrTimeField(dataSet->FindField(view->Items(i)->FieldName())))
+                    view->Items(i)->SetVisible(true);
+        }
+        QApplication::processEvents();
+        QAbstractItemView* widget = APage.grdList()->ViewWidget(view);
+        TqvGridDataModel* model = view->DataController();
+        const int keyField = dataSet->FindField(QStringLiteral("C_ID"))->Index();
+        for (int row = 0; row < dataSet->RecordCount(); ++row) {
+            if (dataSet->RecordValue(row, keyField).toInt() != AKey)
+                continue;
+            for (int i = 0; i < view->ItemCount(); ++i) {
+                TqvGridItem* item = view->Items(i);
+                if (!item->HasDataBinding() || !IsDateOrTimeField(dataSet->FindField(item->FieldName())))
+                    continue;
+                const QModelIndex index = model->index(row, model->ColumnOfItem(item));
+                if (APage.GetViewType() == TGridViewType::gvtCard) {
+                    // a card draws its lines as "<caption>: <text>"
+                    auto* custom = qobject_cast<TqvCustomDrawDelegate*>(widget->itemDelegate());
+                    auto* cards = qobject_cast<TqvCardDelegate*>(custom ? custom->Previous() : widget->itemDelegate());
+                    for (const QString& line : cards ? cards->CardLines(row) : QStringList())
+                        if (line.startsWith(item->Caption() + QStringLiteral(": ")))
+                            cells << item->Caption() + QStringLiteral(" = ") + line.mid(item->Caption().size() + 2);
+                } else {
+                    cells << item->Caption() + QStringLiteral(" = ") + Shown(widget, index);
+                }
+            }
+        }
+        return cells;
+    }
+
+    std::unique_ptr<QWidget> FPage;
+};
+
+// Each cell shows one of the texts a date or time of the record may show as
+// (the days left until it are a number of their own); no cell shows another
+// number.
+void ExpectDateTexts(const QStringList& ACells, const QStringList& AAllowed, const QStringList& ADaysLeft,
+                     const char* AWhere)
+{
+    for (const QString& cell : ACells) {
+        const QString text = cell.section(QStringLiteral(" = "), 1);
+        bool number = false;
+        text.toDouble(&number);
+        if (number && ADaysLeft.contains(text))
+            continue;
+        EXPECT_FALSE(number) << AWhere << ": " << cell.toStdString();
+        if (!text.isEmpty() && !number) {
+            bool known = false;
+            for (const QString& allowed : AAllowed)
+                known = known || text.contains(allowed);
+            EXPECT_TRUE(known) << AWhere << ": " << cell.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(RecordListDateColumnsTest, EveryDateColumnShowsTheProgramsDateAndTimeFormats)
+{
+    // A date and a date-time field of the user's own on the contacts.
+    const int32_t contactKind = 1;
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(contactKind, QStringLiteral("Renewal"), TCustomFieldType::ctfDate));
+    const QString renewal = TCustomFieldManager::Sole()->GetLastAddedField()->DBFieldName();
+    ASSERT_TRUE(
+        TCustomFieldManager::Sole()->Add(contactKind, QStringLiteral("Last call"), TCustomFieldType::ctfDateTime));
+    const QString lastCall = TCustomFieldManager::Sole()->GetLastAddedField()->DBFieldName();
+
+    const TDateTime due = At(2026, 12, 31);
+    const TDateTime start = At(2026, 12, 14, 9, 30);
+    struct TCase {
+        int32_t Kind;
+        std::function<void(TInfoObject&)> Fill;
+        bool Dated = true; // the page has date columns (the password kinds have none)
+    };
+    const auto setDate = [](TInfoObject& ARecord, const char* AField, TDateTime AValue) {
+        ARecord.FieldByName(QString::fromLatin1(AField)).SetAsDateTime(AValue);
+    };
+    const TCase cases[] = {
+        {1,
+         [&](TInfoObject& ARecord) {
+             setDate(ARecord, "C_Birthday", At(1990, 5, 12));
+             setDate(ARecord, "C_Anniversary", At(2015, 6, 20));
+             ARecord.FieldByName(renewal).SetAsDateTime(due);
+             ARecord.FieldByName(lastCall).SetAsDateTime(start);
+         }},
+        {2,
+         [&](TInfoObject& ARecord) {
+             setDate(ARecord, "C_StartTime", At(2026, 12, 18, 9, 30));
+             setDate(ARecord, "C_EndTime", At(2026, 12, 18, 10, 30));
+         }},
+        {3,
+         [&](TInfoObject& ARecord) {
+             setDate(ARecord, "C_StartTime", start);
+             setDate(ARecord, "C_EndTime", due);
+         }},
+        {4, [&](TInfoObject& ARecord) { setDate(ARecord, "C_Date", At(2026, 12, 14)); }},
+        {5, {}}, {6, {}}, {7, {}, false}, {8, {}, false}, {9, {}, false}, {10, {}, false}, {11, {}, false},
+    };
+    const QString dateFormat = FormatSettings().ShortDateFormat;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const int32_t key = NewDated(c.Kind, c.Fill);
+        // Every date the record holds, as a date, a time or both.
+        QStringList allowed, daysLeft;
+        {
+            TDomainObjectPtr<> object = TInfoTypeMgr::GetInfoClass(c.Kind)->DomainClass()->Create(key, false);
+            auto* record = static_cast<TInfoObject*>(object.get());
+            TDataSet* row = record->DataHolder()->DataSet();
+            for (int i = 0; i < row->FieldCount(); ++i) {
+                const TField* field = row->Fields()[i];
+                if (!IsDateOrTimeField(field) || field->IsNull())
+                    continue;
+                const TDateTime value = field->AsDateTime();
+                allowed << FormatDateTime(dateFormat, value) << TDateUtils::FormatShortTime(value);
+                daysLeft << TEventTaskUtils::GetDaysLeft(value, Date());
+            }
+        }
+        // The event list's own texts of its occurrence.
+        allowed << QStringLiteral(" - ") << QStringLiteral("day") << daysLeft;
+        TInfoViewBaseForm& page = Page(c.Kind);
+        QList<TGridViewType> views = {TGridViewType::gvtTable, TGridViewType::gvtCard};
+        if (c.Kind == 3)
+            views << TGridViewType::gvtTree;
+        for (const TGridViewType type : views) {
+            page.SetViewType(type);
+            QApplication::processEvents();
+            const QStringList cells = DateCells(page, key);
+            EXPECT_EQ(cells.isEmpty(), !c.Dated);
+            ExpectDateTexts(cells, allowed, daysLeft, type == TGridViewType::gvtTree   ? "tree"
+                                                         : type == TGridViewType::gvtCard ? "cards"
+                                                                                          : "table");
+        }
+        page.SetViewType(TGridViewType::gvtTable);
+        // The same record in the recycle bin.
+        DeleteRecord(TInfoTypeMgr::GetInfoClass(c.Kind), key);
+        TInfoViewBaseForm& bin = Page(c.Kind);
+        bin.ShowDeletedInfos();
+        QApplication::processEvents();
+        const QStringList binCells = DateCells(bin, key);
+        EXPECT_EQ(binCells.isEmpty(), !c.Dated);
+        ExpectDateTexts(binCells, allowed, daysLeft, "recycle bin");
+    }
+}
