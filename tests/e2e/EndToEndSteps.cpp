@@ -3,6 +3,7 @@
 #include "AttachmentEndToEndStep.h"
 #include "BackupEndToEndStep.h"
 #include "ContactEditorEndToEndStep.h"
+#include "DatesEndToEndSteps.h"
 #include "EditorsEndToEndSteps.h"
 #include "EventEditorEndToEndSteps.h"
 #include "EventsEndToEndStep.h"
@@ -42,6 +43,7 @@ void RegisterEndToEndSteps()
     RegisterFindEndToEndSteps();
     RegisterTodayEndToEndSteps();
     RegisterPasswordPagesEndToEndSteps();
+    RegisterDatesEndToEndSteps();
     // the record editors
     RegisterAttachmentEndToEndStep();
     RegisterLabelsEndToEndSteps();

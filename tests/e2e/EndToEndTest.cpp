@@ -126,6 +126,22 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactEditorActivities"),
                            QStringLiteral("TaskEditorDetails"),
                            QStringLiteral("TrayMenu"),
+                           // the dates and series (before the skin changes)
+                           QStringLiteral("DateColumnsContacts"),
+                           QStringLiteral("DateColumnsEvents"),
+                           QStringLiteral("DateColumnsTasks"),
+                           QStringLiteral("DateColumnsTasksTree"),
+                           QStringLiteral("DateColumnsDiary"),
+                           QStringLiteral("DateColumnsNotes"),
+                           QStringLiteral("DateColumnsDesktopNotes"),
+                           QStringLiteral("DateColumnsRecycleBin"),
+                           QStringLiteral("DateColumnsGlobalSearch"),
+                           QStringLiteral("CalendarSeriesEdit"),
+                           QStringLiteral("TodayMovedOccurrence"),
+                           QStringLiteral("WeekNumbers"),
+                           QStringLiteral("SeriesOfThreeToday"),
+                           QStringLiteral("SeriesOfThreeMonth"),
+                           QStringLiteral("SeriesOfThreeEvents"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
 // The test-double phone's own device identifier: its welcome message.
@@ -2266,4 +2282,112 @@ TEST_F(EndToEndTest, TheTrayMenuOffersTheNewSubmenuAfterTheKindsItems)
     EXPECT_GT(submenu, password) << dump.toStdString();
     EXPECT_GT(minimize, submenu) << dump.toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TrayMenu.png"))).isNull());
+}
+
+// Every record list with a date column, the task tree, the recycle bin and the
+// global search show a dated record's date (or creation time) in the
+// program's format, not its day number.
+TEST_F(EndToEndTest, EveryRecordListShowsItsDatesInTheProgramsFormat)
+{
+    const QStringList pages = {"Contacts", "Events", "Tasks", "TasksTree", "Diary", "Notes", "DesktopNotes",
+                               "RecycleBin", "GlobalSearch"};
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const QStringList lines = TaskCells(Output, QStringLiteral("DateColumns") + page);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        // "<page> | <column> | <shown> | <expected>"
+        const QStringList parts = lines.first().split(QStringLiteral(" | "));
+        ASSERT_EQ(parts.size(), 4) << lines.first().toStdString();
+        EXPECT_EQ(parts[0], page);
+        EXPECT_FALSE(parts[2].isEmpty());
+        bool number = false;
+        parts[2].toDouble(&number);
+        EXPECT_FALSE(number) << lines.first().toStdString();
+        EXPECT_EQ(parts[2], parts[3]) << lines.first().toStdString();
+    }
+    EXPECT_TRUE(TaskCells(Output, QStringLiteral("DateColumnsTasksTree")).first().startsWith(
+        QStringLiteral("TasksTree | Due Date | ")));
+}
+
+// The calendar page shows what a reload shows after each edit of a series.
+TEST_F(EndToEndTest, AnEditedSeriesShowsOnTheCalendarAsAfterAReload)
+{
+    const QStringList cells = TaskCells(Output, QStringLiteral("CalendarSeriesEdit"));
+    ASSERT_EQ(cells.size(), 4) << cells.join('\n').toStdString();
+    EXPECT_TRUE(cells[0].startsWith(QStringLiteral("before | shown="))) << cells[0].toStdString();
+    EXPECT_NE(cells[0], QStringLiteral("before | shown=0"));
+    static const QRegularExpression counts(QStringLiteral("^(.*) \\| shown=(\\d+) \\| reloaded=(\\d+)$"));
+    for (int i = 1; i < cells.size(); ++i) {
+        const QRegularExpressionMatch match = counts.match(cells[i]);
+        ASSERT_TRUE(match.hasMatch()) << cells[i].toStdString();
+        EXPECT_GT(match.captured(2).toInt(), 0) << cells[i].toStdString();
+        EXPECT_EQ(match.captured(2), match.captured(3)) << cells[i].toStdString();
+    }
+}
+
+// Today lists an occurrence moved in from the day after the shown days on
+// its new day, at its own time.
+TEST_F(EndToEndTest, TodayListsAnOccurrenceMovedInFromADayNotShown)
+{
+    const QStringList rows = TaskCells(Output, QStringLiteral("TodayMovedOccurrence"));
+    const QStringList moved = rows.filter(QStringLiteral("| Run moved to the evening"));
+    ASSERT_EQ(moved.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_TRUE(moved.first().contains(QStringLiteral(" | 18:00 - 19:00 | "))) << moved.first().toStdString();
+    // on the third day, after that day's own run
+    const QString thirdDay = moved.first().section(QStringLiteral(" | "), 0, 0);
+    EXPECT_FALSE(thirdDay.startsWith(QStringLiteral("Today"))) << thirdDay.toStdString();
+    EXPECT_FALSE(thirdDay.startsWith(QStringLiteral("Tomorrow"))) << thirdDay.toStdString();
+    EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("^%1 \\| .*Morning run$").arg(QRegularExpression::escape(thirdDay))))
+                  .size(),
+              1)
+        << rows.join('\n').toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TodayMovedOccurrence.png"))).isNull());
+}
+
+// 1 January 2027 with Monday first and the first week of four days: week 53
+// in the caption and in every navigator row that holds it.
+TEST_F(EndToEndTest, TheCaptionAndTheNavigatorGiveOneWeekNumber)
+{
+    const QStringList cells = TaskCells(Output, QStringLiteral("WeekNumbers"));
+    ASSERT_FALSE(cells.isEmpty());
+    EXPECT_TRUE(cells.first().startsWith(QStringLiteral("caption | Week 53, day 1 of the year")))
+        << cells.first().toStdString();
+    const QStringList rows = cells.filter(QRegularExpression(QStringLiteral("^navigator \\| ")));
+    ASSERT_FALSE(rows.isEmpty()) << cells.join('\n').toStdString();
+    for (const QString& row : rows)
+        EXPECT_EQ(row, QStringLiteral("navigator | 53"));
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("WeekNumbers.png"))).isNull());
+}
+
+// A daily series ending after three occurrences from yesterday: Today lists
+// it today and tomorrow only, the month draws three entries, the Events page
+// shows today's occurrence, whatever end date it was saved with.
+TEST_F(EndToEndTest, ASeriesOfThreeOccurrencesEndsAfterThem)
+{
+    const QStringList today = TaskCells(Output, QStringLiteral("SeriesOfThreeToday"));
+    const QStringList month = TaskCells(Output, QStringLiteral("SeriesOfThreeMonth"));
+    for (const char* subject : {"Three mornings", "Three evenings"}) {
+        SCOPED_TRACE(subject);
+        const QStringList days = today.filter(QStringLiteral("today | %1 | ").arg(QLatin1String(subject)));
+        ASSERT_EQ(days.size(), 1) << today.join('\n').toStdString();
+        const QStringList groups = days.first().section(QStringLiteral(" | "), 2).split(QStringLiteral(", "));
+        ASSERT_EQ(groups.size(), 2) << days.first().toStdString();
+        EXPECT_TRUE(groups[0].startsWith(QStringLiteral("Today ("))) << days.first().toStdString();
+        EXPECT_TRUE(groups[1].startsWith(QStringLiteral("Tomorrow ("))) << days.first().toStdString();
+        // "month | <subject> | <its entries> | <days of the three the grid shows>"
+        const QStringList entries = month.filter(QStringLiteral("month | %1 | ").arg(QLatin1String(subject)));
+        ASSERT_EQ(entries.size(), 1) << month.join('\n').toStdString();
+        EXPECT_EQ(entries.first().section(QStringLiteral(" | "), 2, 2),
+                  entries.first().section(QStringLiteral(" | "), 3, 3))
+            << entries.first().toStdString();
+    }
+    const QStringList events = TaskCells(Output, QStringLiteral("SeriesOfThreeEvents"));
+    ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
+    for (const QString& line : events) {
+        // "events | <date> | <days left> | <today's date>"
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        ASSERT_EQ(parts.size(), 4) << line.toStdString();
+        EXPECT_EQ(parts[1], parts[3]) << line.toStdString();
+        EXPECT_EQ(parts[2], QStringLiteral("Today")) << line.toStdString();
+    }
 }

@@ -61,6 +61,10 @@ TInfoViewBaseForm* ShowContactsPage(TMainForm* AMainForm);
 // Selects the page's first two rows, the first focused.
 void SelectTwoRecords(TInfoViewBaseForm* APage);
 
+// Shows the global search page in the main window with every record kind
+// chosen and searches for the text.
+void ShowGlobalSearch(TMainForm* AMainForm, const QString& AText);
+
 // Adds the sample tasks of the tasks steps to the tasks' default group (once
 // per data file: nothing when they are there).
 void AddSampleTasks();
