@@ -1,5 +1,6 @@
 #include "ViewsTestSupport.h"
 
+#include "Event.h"
 #include "FixtureDataFile.h"
 #include "Folder.h"
 #include "InfoObjectMapper.h"
@@ -52,6 +53,17 @@ int32_t TViewsFileTest::NewRecord(TInfoClass AInfoClass, const QString& AName, c
         record->SetParentID(AParentID);
     record->Save();
     return record->Key();
+}
+
+void TViewsFileTest::RepeatDaily(TEvent& AEvent, TDateTime AFirstDay, int32_t ATimes)
+{
+    AEvent.SetRecurrenceStartDate(AFirstDay);
+    AEvent.SetRecurrenceFrequency(1);
+    AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+    AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+    AEvent.SetRecurrenceRangeType(ATimes > 0 ? TRecurrenceRangeType::rrtEndByTimes : TRecurrenceRangeType::rrtNoEndDate);
+    if (ATimes > 0)
+        AEvent.SetRecurrenceTimes(ATimes);
 }
 
 int32_t TViewsFileTest::NewNote(const QString& AName, const TIntegerDynArray& AFolderIDs)

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 
+class TEvent;
+
 class TViewsFileTest : public TXoDBFileTest {
 protected:
     void SetUp() override;
@@ -26,6 +28,9 @@ protected:
     static void DeleteRecord(TInfoClass AInfoClass, int32_t AKey);
     static void RestoreRecord(TInfoClass AInfoClass, int32_t AKey);
     static int32_t DefaultNoteFolder();
+    // Makes the event repeat every day from AFirstDay: without end, or ending
+    // after ATimes occurrences (the end date left as it is).
+    static void RepeatDaily(TEvent& AEvent, TDateTime AFirstDay, int32_t ATimes = 0);
 
     // The names of the list's rows in their order; the cursor stays.
     static QStringList Names(TInfoViewDataSet& ADataSet);

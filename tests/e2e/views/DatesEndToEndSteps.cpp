@@ -1,5 +1,7 @@
 #include "DatesEndToEndSteps.h"
 
+#include "../../foundation/ui/UiTestSupport.h"
+
 #include "CalendarFrm.h"
 #include "DataSet.h"
 #include "DataSetField.h"
@@ -69,17 +71,6 @@ void WriteCells(TEndToEndRun& ARun, const QString& AName, const QStringList& ALi
         file.write((ALines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
-// The text a cell shows: what its delegate paints.
-QString Shown(QAbstractItemView* AView, const QModelIndex& AIndex)
-{
-    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(AIndex);
-    if (auto* custom = qobject_cast<TqvCustomDrawDelegate*>(delegate))
-        return custom->CellLook(AIndex).Text;
-    if (auto* styled = qobject_cast<QStyledItemDelegate*>(delegate))
-        return styled->displayText(AIndex.data(), QLocale());
-    return AIndex.data().toString();
-}
-
 // A record of the kind in its default group; AFill sets its dates.
 int32_t NewRecord(int32_t AKind, const QString& AName, const std::function<void(TInfoObject&)>& AFill)
 {
@@ -120,7 +111,7 @@ QString RecordCell(TInfoViewBaseForm* APage, int32_t AKey, const QString& AColum
         for (const QModelIndex& node : APage->TreeNodes())
             if (column >= 0 && node.siblingAtColumn(keyColumn).data(Qt::UserRole).toInt() == AKey)
                 return model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(" | ") +
-                       Shown(tree, node.siblingAtColumn(column));
+                       ShownCellText(tree, node.siblingAtColumn(column));
         return QString();
     }
     TqvGridView* view = APage->grdListMainView();
@@ -140,7 +131,7 @@ QString RecordCell(TInfoViewBaseForm* APage, int32_t AKey, const QString& AColum
     for (int row = 0; row < model->rowCount() && cell.isEmpty(); ++row)
         if (dataSet->RecordValue(row, keyField).toInt() == AKey)
             cell = item->Caption() + QStringLiteral(" | ") +
-                   Shown(APage->grdList()->ViewWidget(view), model->index(row, model->ColumnOfItem(item)));
+                   ShownCellText(APage->grdList()->ViewWidget(view), model->index(row, model->ColumnOfItem(item)));
     return cell;
 }
 
@@ -245,7 +236,7 @@ void DateColumnOfTheGlobalSearch(TEndToEndRun& ARun)
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, TGlobalSearchResultModel::colTitle).data().toString() == QLatin1String("Dated note"))
                 lines << QStringLiteral("GlobalSearch | ") + model->headerData(column, Qt::Horizontal).toString() +
-                             QStringLiteral(" | ") + Shown(grid, model->index(row, column)) + QStringLiteral(" | ") +
+                             QStringLiteral(" | ") + ShownCellText(grid, model->index(row, column)) + QStringLiteral(" | ") +
                              TDateUtils::FormatShortDateTime(StoredDate(5, note, QStringLiteral("C_CreationTime")));
     }
     WriteCells(ARun, QStringLiteral("DateColumnsGlobalSearch"), lines);

@@ -6,6 +6,8 @@
 
 #include "EditorsFileTest.h"
 
+#include "../../foundation/ui/UiTestSupport.h"
+
 #include "CustomFields.h"
 #include "DataSet.h"
 #include "DataSetField.h"
@@ -42,17 +44,6 @@ namespace {
 TDateTime At(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0)
 {
     return EncodeDate(AYear, AMonth, ADay) + EncodeTime(AHour, AMinute, 0, 0);
-}
-
-// The text a cell shows: what its delegate paints.
-QString Shown(QAbstractItemView* AView, const QModelIndex& AIndex)
-{
-    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(AIndex);
-    if (auto* custom = qobject_cast<TqvCustomDrawDelegate*>(delegate))
-        return custom->CellLook(AIndex).Text;
-    if (auto* styled = qobject_cast<QStyledItemDelegate*>(delegate))
-        return styled->displayText(AIndex.data(), QLocale());
-    return AIndex.data().toString();
 }
 
 bool IsDateOrTimeField(const TField* AField)
@@ -123,7 +114,7 @@ protected:
                     const QString field = model->headerData(column, Qt::Horizontal, TqvDBTreeList::FieldNameRole).toString();
                     if (IsDateOrTimeField(dataSet->FindField(field)))
                         cells << model->headerData(column, Qt::Horizontal).toString() + QStringLiteral(" = ") +
-                                     Shown(tree, node.siblingAtColumn(column));
+                                     ShownCellText(tree, node.siblingAtColumn(column));
                 }
             }
             return cells;
@@ -155,7 +146,7 @@ protected:
                         if (line.startsWith(item->Caption() + QStringLiteral(": ")))
                             cells << item->Caption() + QStringLiteral(" = ") + line.mid(item->Caption().size() + 2);
                 } else {
-                    cells << item->Caption() + QStringLiteral(" = ") + Shown(widget, index);
+                    cells << item->Caption() + QStringLiteral(" = ") + ShownCellText(widget, index);
                 }
             }
         }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "qvCustomDrawDelegate.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,4 +45,16 @@ inline void SendKey(QWidget* ATarget, int AKey, Qt::KeyboardModifiers AModifiers
     QApplication::sendEvent(ATarget, &press);
     QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers);
     QApplication::sendEvent(ATarget, &release);
+}
+
+// The text a cell of the view shows: what its delegate paints there (a
+// custom-draw handler's text, else the styled delegate's text of the value).
+inline QString ShownCellText(QAbstractItemView* AView, const QModelIndex& AIndex)
+{
+    QAbstractItemDelegate* delegate = AView->itemDelegateForIndex(AIndex);
+    if (auto* custom = qobject_cast<TqvCustomDrawDelegate*>(delegate))
+        return custom->CellLook(AIndex).Text;
+    if (auto* styled = qobject_cast<QStyledItemDelegate*>(delegate))
+        return styled->displayText(AIndex.data(), QLocale());
+    return AIndex.data().toString();
 }

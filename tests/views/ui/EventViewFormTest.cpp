@@ -281,12 +281,7 @@ TEST_F(EventPageTest, ASeriesEndingAfterANumberOfOccurrencesShowsItsNextOneAndEn
     // end date as a caller may leave it: none, or the start date.
     const auto series = [](const QString& ASubject, TDateTime AEndDate) {
         return NewEvent(ASubject, At(3, 9, 9), At(3, 9, 10), [AEndDate](TEvent& AEvent) {
-            AEvent.SetRecurrenceStartDate(At(3, 9));
-            AEvent.SetRecurrenceFrequency(1);
-            AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
-            AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
-            AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
-            AEvent.SetRecurrenceTimes(3);
+            RepeatDaily(AEvent, At(3, 9), 3);
             AEvent.SetRecurrenceEndDate(AEndDate);
         });
     };

@@ -355,14 +355,8 @@ TEST_F(TodayFormTest, ASeriesEndingAfterANumberOfOccurrencesIsListedOnThoseDaysO
 {
     // Daily at 09:00 from Monday 9 March, ending after three occurrences; saved
     // without an end date.
-    const int32_t key = NewEvent(QStringLiteral("Three times"), At(3, 9, 9), At(3, 9, 10), [](TEvent& AEvent) {
-        AEvent.SetRecurrenceStartDate(At(3, 9));
-        AEvent.SetRecurrenceFrequency(1);
-        AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
-        AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
-        AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByTimes);
-        AEvent.SetRecurrenceTimes(3);
-    });
+    const int32_t key = NewEvent(QStringLiteral("Three times"), At(3, 9, 9), At(3, 9, 10),
+                                 [](TEvent& AEvent) { RepeatDaily(AEvent, At(3, 9), 3); });
     QStandardItemModel* model = Page().TodayEventViewFrame()->Model();
     QStringList days;
     for (int group = 0; group < model->rowCount(); ++group)
