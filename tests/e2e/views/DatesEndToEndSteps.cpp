@@ -1,6 +1,7 @@
 #include "DatesEndToEndSteps.h"
 
 #include "../../foundation/ui/UiTestSupport.h"
+#include "../../records/DefaultGroupRecord.h"
 
 #include "CalendarFrm.h"
 #include "DataSet.h"
@@ -69,22 +70,6 @@ void WriteCells(TEndToEndRun& ARun, const QString& AName, const QStringList& ALi
     QFile file(QDir(ARun.OutputFolder()).filePath(AName + QStringLiteral(".cells.txt")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Text))
         file.write((ALines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-}
-
-// A record of the kind in its default group; AFill sets its dates.
-int32_t NewRecord(int32_t AKind, const QString& AName, const std::function<void(TInfoObject&)>& AFill)
-{
-    TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AKind);
-    TDomainObjectPtr<> object = infoClass->DomainClass()->Create(NullID, false);
-    auto* record = static_cast<TInfoObject*>(object.get());
-    record->EnsureEditMode();
-    record->FieldByName(infoClass->GetNameFieldName()).SetAsString(AName);
-    record->Folders()->Clear();
-    record->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind)});
-    if (AFill)
-        AFill(*record);
-    record->Save();
-    return record->Key();
 }
 
 TDateTime StoredDate(int32_t AKind, int32_t AKey, const QString& AField)
@@ -172,16 +157,17 @@ QHash<int32_t, int32_t>& DatedRecords()
             task.SetEndTime(today + ADays);
         };
     };
-    keys.insert(1, NewRecord(1, QStringLiteral("Dated contact"), setDate("C_Birthday", EncodeDate(1990, 5, 12))));
-    keys.insert(2, NewRecord(2, QStringLiteral("Dated event"), [today](TInfoObject& ARecord) {
+    keys.insert(
+        1, NewRecordInDefaultGroup(1, QStringLiteral("Dated contact"), setDate("C_Birthday", EncodeDate(1990, 5, 12))));
+    keys.insert(2, NewRecordInDefaultGroup(2, QStringLiteral("Dated event"), [today](TInfoObject& ARecord) {
                     ARecord.FieldByName(QStringLiteral("C_StartTime")).SetAsDateTime(today + 2 + 9.5 / 24);
                     ARecord.FieldByName(QStringLiteral("C_EndTime")).SetAsDateTime(today + 2 + 10.5 / 24);
                 }));
-    keys.insert(3, NewRecord(3, QStringLiteral("Dated task"), dueIn(15)));
-    keys.insert(4, NewRecord(4, QStringLiteral("Dated diary entry"), setDate("C_Date", today - 2)));
-    keys.insert(5, NewRecord(5, QStringLiteral("Dated note"), {}));
-    keys.insert(6, NewRecord(6, QStringLiteral("Dated desktop note"), {}));
-    keys.insert(0, NewRecord(3, QStringLiteral("Dated task in the bin"), dueIn(20)));
+    keys.insert(3, NewRecordInDefaultGroup(3, QStringLiteral("Dated task"), dueIn(15)));
+    keys.insert(4, NewRecordInDefaultGroup(4, QStringLiteral("Dated diary entry"), setDate("C_Date", today - 2)));
+    keys.insert(5, NewRecordInDefaultGroup(5, QStringLiteral("Dated note"), {}));
+    keys.insert(6, NewRecordInDefaultGroup(6, QStringLiteral("Dated desktop note"), {}));
+    keys.insert(0, NewRecordInDefaultGroup(3, QStringLiteral("Dated task in the bin"), dueIn(20)));
     TDomainObjectPtr<> binned = TTask::ClassType()->Create(keys.value(0), false);
     binned->Delete();
     return keys;

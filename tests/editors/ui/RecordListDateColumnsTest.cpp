@@ -7,6 +7,7 @@
 #include "EditorsFileTest.h"
 
 #include "../../foundation/ui/UiTestSupport.h"
+#include "../../records/DefaultGroupRecord.h"
 
 #include "CustomFields.h"
 #include "DataSet.h"
@@ -66,22 +67,6 @@ protected:
         SetClock({});
         UnregisterStandInInfoViewForms();
         TEditorsFileTest::TearDown();
-    }
-
-    // A record of the kind in its default group, its date fields set by AFill; its key.
-    static int32_t NewDated(int32_t AKind, const std::function<void(TInfoObject&)>& AFill)
-    {
-        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AKind);
-        TDomainObjectPtr<> object = infoClass->DomainClass()->Create(NullID, false);
-        auto* record = static_cast<TInfoObject*>(object.get());
-        record->EnsureEditMode();
-        record->FieldByName(infoClass->GetNameFieldName()).SetAsString(QStringLiteral("Dated record"));
-        record->Folders()->Clear();
-        record->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind)});
-        if (AFill)
-            AFill(*record);
-        record->Save();
-        return record->Key();
     }
 
     TInfoViewBaseForm& Page(int32_t AKind)
@@ -224,7 +209,7 @@ TEST_F(RecordListDateColumnsTest, EveryDateColumnShowsTheProgramsDateAndTimeForm
     const QString dateFormat = FormatSettings().ShortDateFormat;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Kind);
-        const int32_t key = NewDated(c.Kind, c.Fill);
+        const int32_t key = NewRecordInDefaultGroup(c.Kind, QStringLiteral("Dated record"), c.Fill);
         // Every date the record holds, as a date, a time or both.
         QStringList allowed, daysLeft;
         {
