@@ -4,9 +4,12 @@
 #include "XoDBSynchronizer.h"
 #include "XoSyncChangeSets.h"
 
+#include "DataSet.h"
 #include "DateTimeCore.h"
+#include "StickyNote.h"
 #include "TestSupport.h"
 #include "qvFIBConnection.h"
+#include "qvRichViewUtils.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -508,6 +511,346 @@ TEST_F(XoDBSynchronizerTest, APeerBringsNoSecondDefaultFolderAndNoUserKeys)
                      {ContactType()})
                   .toInt(),
               1);
+}
+
+// A peer's change sets written out here, applied to A inside an open run
+// (participant, no channel) that is rolled back when the test has read A.
+class XoSyncChangeSetsTest : public XoDBSynchronizerTest {
+protected:
+    struct TApplied {
+        bool Read = false;
+        QList<QPair<int, int>> Progress; // maximum, position
+        QStringList Status;
+        int SecretsKeptLocal = 0;
+    };
+
+    // Applies APayload as the peer's change set of AStep; AInspect reads A
+    // while the run is still open.
+    TApplied Apply(TSyncStep AStep, const QString& APayload, const std::function<void()>& AInspect = {},
+                   bool AFromPhone = false, bool ATerminated = false)
+    {
+        QJsonObject info =
+            QJsonDocument::fromJson(
+                TXoDBSynchronizer::GetLocalDeviceInfoJSON(B.File, A.File.GUID, A.File.InstanceGUID).toUtf8())
+                .object();
+        if (AFromPhone) {
+            QJsonObject identifier = info.value(QStringLiteral("Identifier")).toObject();
+            identifier[QStringLiteral("ProgType")] = 1;
+            info[QStringLiteral("Identifier")] = identifier;
+        }
+        TApplied applied;
+        TXoDBSynchronizer run(
+            nullptr, A.File, [&](int AMax, int APosition) { applied.Progress.append({AMax, APosition}); },
+            [&](const QString& AStatus, bool) { applied.Status << AStatus; }, true,
+            QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)), TSynchronizeDirection::Bidirectional,
+            QStringLiteral("B"));
+        run.Synchronize();
+        run.SetTerminated(ATerminated);
+        TXoDBSyncChangeSets changeSets(run);
+        applied.Read = changeSets.ApplyChangeSet(AStep, APayload);
+        applied.SecretsKeptLocal = changeSets.SecretsKeptLocal();
+        if (AInspect)
+            AInspect();
+        return applied;
+    }
+
+    static QString Payload(const QStringList& AFields, const QList<QJsonArray>& ARows,
+                           const QStringList& ADeleted = {})
+    {
+        QJsonArray data;
+        for (const QJsonArray& row : ARows)
+            data.append(row);
+        QJsonArray deleted;
+        for (const QString& guid : ADeleted)
+            deleted.append(QJsonArray{guid});
+        const QJsonObject root{
+            {"Updated", QJsonObject{{"HasData", !ARows.isEmpty()},
+                                    {"Fields", QJsonArray::fromStringList(AFields)},
+                                    {"Data", data}}},
+            {"Deleted", QJsonObject{{"HasData", !ADeleted.isEmpty()}, {"Fields", QJsonArray{"C_InfoGUID"}},
+                                    {"Data", deleted}}}};
+        return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    }
+
+    static QString NewGUID() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+    // The columns of a contact as a peer sends them, and one row of them.
+    static QStringList ContactFields(bool AMobile = false)
+    {
+        QStringList fields{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
+                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority", "C_FullNameOrder",
+                           "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID", "C_RemindBirthday",
+                           "C_AnniversaryCalendarID", "C_RemindAnniversary", "C_MailingAddressType", "C_FullName",
+                           "C_CommentPlainText", "C_FolderGUID"};
+        if (AMobile)
+            fields << "C_MobileComment";
+        return fields;
+    }
+    QJsonArray ContactRow(const QString& AGUID, const QString& AName, double AModified, const QString& AComment,
+                          const QString& AFolderGUID = QString())
+    {
+        const int calendar = Scalar(A, QStringLiteral("SELECT MIN(C_ID) FROM T_Calendar")).toInt();
+        return QJsonArray{7, AGUID, AModified, AModified, false, false, false, false, 2, 0, 0, 0, calendar, false,
+                          calendar, false, 0, AName, AComment, AFolderGUID};
+    }
+
+    QVariant ContactValue(const QString& AGUID, const QString& AColumn)
+    {
+        return Scalar(A, QStringLiteral("SELECT %1 FROM T_Contact WHERE C_GUID = ?").arg(AColumn), {AGUID});
+    }
+    // The plain text of a contact's stored rich comment; "<null>" when none.
+    QString RichComment(const QString& AGUID)
+    {
+        const IDataSetSourcePtr source = A.Conn->ExecuteOnline(
+            QStringLiteral("SELECT C_Comment, C_CommentIsCompressed FROM T_Contact WHERE C_GUID = '%1'").arg(AGUID));
+        TDataSet& dataSet = *source->DataSet();
+        if (dataSet.IsEmpty() || dataSet.FieldByName(QStringLiteral("C_Comment")).IsNull())
+            return QStringLiteral("<null>");
+        return TRichViewUtils::GetPlainText(dataSet, QStringLiteral("C_Comment"), true);
+    }
+    QList<int> FoldersOfContact(const QString& AGUID)
+    {
+        QList<int> folders;
+        for (const QVariantList& row :
+             Rows(A, QStringLiteral("SELECT f.C_FolderID FROM T_InfoFolder f, T_Contact c WHERE c.C_GUID = ? AND "
+                                    "f.C_InfoID = c.C_ID AND f.C_InfoTypeID = ? ORDER BY f.C_FolderID"),
+                  {AGUID, ContactType()}))
+            folders << row[0].toInt();
+        return folders;
+    }
+    // A contact group of A; answers its GUID.
+    QString AddContactFolder(const QString& AName, int* AID = nullptr)
+    {
+        const int id = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Folder_ID")));
+        const QString guid = NewGUID();
+        Exec(A,
+             QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                            "C_Order, C_Name, C_IsDefault) VALUES (?, ?, ?, ?, ?, 0, ?, 0)"),
+             {id, Now(), Now(), guid, ContactType(), AName});
+        if (AID)
+            *AID = id;
+        return guid;
+    }
+};
+
+TEST_F(XoSyncChangeSetsTest, UnreadableChangeSetsAreRefusedAndApplyNothing)
+{
+    const QStringList payloads{
+        QStringLiteral("not json"),
+        QStringLiteral("[1, 2]"),
+        QStringLiteral("{\"Updated\":{\"Fields\":[],\"Data\":[]}}"),
+        QStringLiteral("{\"Updated\":{\"Fields\":{},\"Data\":[]},\"Deleted\":{\"Data\":[]}}"),
+        QStringLiteral("{\"Updated\":{\"Fields\":[],\"Data\":{}},\"Deleted\":{\"Data\":[]}}"),
+        QStringLiteral("{\"Updated\":{\"Fields\":[],\"Data\":[]},\"Deleted\":{\"Data\":3}}"),
+        // rows but no C_GUID column
+        QStringLiteral("{\"Updated\":{\"Fields\":[\"C_FullName\"],\"Data\":[[\"x\"]]},\"Deleted\":{\"Data\":[]}}"),
+    };
+    for (const QString& payload : payloads) {
+        SCOPED_TRACE(payload.toStdString());
+        const TApplied applied = Apply(TSyncStep::Contact, payload, [&] {
+            EXPECT_EQ(Scalar(A, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 0);
+        });
+        EXPECT_FALSE(applied.Read);
+        EXPECT_TRUE(applied.Progress.isEmpty());
+        EXPECT_TRUE(applied.Status.isEmpty());
+    }
+}
+
+TEST_F(XoSyncChangeSetsTest, AReceivedRecordKeepsThePeersValuesAndBelongsToTheReceiver)
+{
+    int groupID = 0;
+    const QString group = AddContactFolder(QStringLiteral("Friends"), &groupID);
+    const QString inDefault = NewGUID();
+    const QString inGroup = NewGUID();
+    const double modified = Now() - 2;
+    A.File.UserID = 1;
+    const TApplied applied = Apply(
+        TSyncStep::Contact,
+        Payload(ContactFields(), {ContactRow(inDefault, QStringLiteral("Ada"), modified, QString()),
+                                  ContactRow(inGroup, QStringLiteral("Bob"), modified, QString(), group),
+                                  QJsonArray{},  // empty row: skipped
+                                  ContactRow(QString(), QStringLiteral("No GUID"), modified, QString())}),
+        [&] {
+            EXPECT_EQ(Scalar(A, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 2);
+            EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_FullName")).toString(), QStringLiteral("Ada"));
+            EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_SyncFlag")).toInt(), 2);
+            EXPECT_NEAR(ContactValue(inDefault, QStringLiteral("C_LastModificationTime")).toDouble(), modified,
+                        1.0 / 86400);
+            // Made now (this run's moment), not when the peer made it.
+            EXPECT_GT(ContactValue(inDefault, QStringLiteral("C_CreationTime")).toDouble(), modified + 1);
+            EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_Creator")).toInt(), A.File.UserID);
+            EXPECT_EQ(FoldersOfContact(inDefault), QList<int>{DefaultFolder(A, ContactType())});
+            EXPECT_EQ(FoldersOfContact(inGroup), QList<int>{groupID});
+        });
+    EXPECT_TRUE(applied.Read);
+    EXPECT_EQ(applied.Status, QStringList{QStringLiteral("Synchronization in Progress: Contacts")});
+}
+
+TEST_F(XoSyncChangeSetsTest, ProgressCountsDeletionsAndRowsAndEndsFull)
+{
+    const QString gone = AddContact(A, QStringLiteral("Gone"), Now());
+    const TApplied contacts = Apply(
+        TSyncStep::Contact,
+        Payload(ContactFields(), {ContactRow(NewGUID(), QStringLiteral("One"), Now(), QString()),
+                                  ContactRow(NewGUID(), QStringLiteral("Two"), Now(), QString())},
+                {gone}),
+        [&] { EXPECT_TRUE(ContactName(A, gone).isEmpty()); });
+    EXPECT_EQ(contacts.Progress, (QList<QPair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 3}}));
+    // Kinds with parents count a tenth more (at least one) for attaching them.
+    const TApplied folders = Apply(TSyncStep::Folder, Payload({"C_GUID"}, {}, {NewGUID()}));
+    EXPECT_EQ(folders.Progress, (QList<QPair<int, int>>{{2, 1}, {2, 2}}));
+}
+
+TEST_F(XoSyncChangeSetsTest, TheRichTextIsRebuiltOnlyFromAChangedPlainText)
+{
+    struct TCase {
+        const char* Name;
+        bool Local;                // A has the record (older) before the run
+        QString LocalPlain;
+        QString PeerPlain;
+        QString ExpectedRich;
+    };
+    const QList<TCase> cases{
+        {"new record", false, "", "Hello there", "Hello there"},
+        {"changed text", true, "Old words", "New words", "New words"},
+        {"same text", true, "Same words", "Same words", "<null>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString guid = NewGUID();
+        if (c.Local) {
+            AddContact(A, QStringLiteral("Local"), Now() - 1, guid);
+            Exec(A, QStringLiteral("UPDATE T_Contact SET C_CommentPlainText = ? WHERE C_GUID = ?"),
+                 {c.LocalPlain, guid});
+        }
+        Apply(TSyncStep::Contact, Payload(ContactFields(), {ContactRow(guid, QStringLiteral("Peer"), Now(), c.PeerPlain)}),
+              [&] {
+                  EXPECT_EQ(ContactValue(guid, QStringLiteral("C_FullName")).toString(), QStringLiteral("Peer"));
+                  EXPECT_EQ(ContactValue(guid, QStringLiteral("C_CommentPlainText")).toString(), c.PeerPlain);
+                  EXPECT_EQ(RichComment(guid), c.ExpectedRich);
+                  EXPECT_EQ(ContactValue(guid, QStringLiteral("C_SyncFlag")).toInt(), c.Local ? 1 : 2);
+              });
+    }
+}
+
+TEST_F(XoSyncChangeSetsTest, APhonesMobileTextBecomesThePlainAndTheRichText)
+{
+    struct TCase {
+        const char* Name;
+        QString PeerPlain;
+        QString Mobile;
+        QString ExpectedPlain;
+        QString ExpectedRich;
+    };
+    const QList<TCase> cases{
+        {"mobile text", "desk words", "phone words", "phone words", "phone words"},
+        {"no mobile text", "desk words", "", "desk words", "<null>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString guid = NewGUID();
+        QJsonArray row = ContactRow(guid, QStringLiteral("Phone"), Now(), c.PeerPlain);
+        row.append(c.Mobile);
+        Apply(
+            TSyncStep::Contact, Payload(ContactFields(true), {row}),
+            [&] {
+                EXPECT_EQ(ContactValue(guid, QStringLiteral("C_CommentPlainText")).toString(), c.ExpectedPlain);
+                EXPECT_EQ(RichComment(guid), c.ExpectedRich);
+            },
+            true);
+    }
+}
+
+TEST_F(XoSyncChangeSetsTest, ARecordSentAgainInTheSameChangeSetOnlyGainsItsFurtherGroup)
+{
+    int firstID = 0, secondID = 0;
+    const QString first = AddContactFolder(QStringLiteral("First"), &firstID);
+    const QString second = AddContactFolder(QStringLiteral("Second"), &secondID);
+    const QString guid = NewGUID();
+    Apply(TSyncStep::Contact,
+          Payload(ContactFields(), {ContactRow(guid, QStringLiteral("Both"), Now(), QString(), first),
+                                    ContactRow(guid, QStringLiteral("Renamed"), Now() + 1, QString(), second)}),
+          [&] {
+              EXPECT_EQ(ContactValue(guid, QStringLiteral("C_FullName")).toString(), QStringLiteral("Both"));
+              EXPECT_EQ(FoldersOfContact(guid), (QList<int>{firstID, secondID}));
+          });
+}
+
+TEST_F(XoSyncChangeSetsTest, OccurrencesAndRemindersFindTheirEventOrAreLeftOut)
+{
+    const QString eventGUID = NewGUID();
+    const int eventID = static_cast<int>(A.Conn->Gen_ID(QStringLiteral("G_Event_ID")));
+    Exec(A,
+         QStringLiteral("INSERT INTO T_Event (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_GUID, "
+                        "C_DeletedFlag, C_AttachmentFlag, C_HasSpecialItem, C_StartTime, C_EndTime, C_AllDayFlag, "
+                        "C_Priority, C_RemindType, C_RecurrencePattern, C_CalendarID, C_Workdays, C_FirstDayOfWeek) "
+                        "VALUES (?, 0, ?, ?, ?, 0, 0, 1, ?, ?, 0, 2, 0, 1, (SELECT MIN(C_ID) FROM T_Calendar), 62, 1)"),
+         {eventID, Now(), Now(), eventGUID, Now(), Now() + 0.1});
+    const QStringList itemFields{"C_GUID", "C_CreationTime", "C_LastModificationTime", "C_EventGUID", "C_ScheduledTime",
+                                 "C_StartTime", "C_EndTime", "C_AllDayFlag", "C_Priority", "C_RemindType",
+                                 "C_UseOwnLabel", "C_UseOwnSubject", "C_UseOwnLocation", "C_UseOwnTimeSetting",
+                                 "C_UseOwnPriority", "C_UseOwnRemindSetting", "C_UseOwnRemindSound",
+                                 "C_UseOwnRemindActions", "C_UseOwnComment", "C_UseOwnMobileComment"};
+    auto itemRow = [&](const QString& AGUID, const QString& AEvent) {
+        return QJsonArray{AGUID, Now(), Now(), AEvent, Now(), Now(), Now() + 0.1, 0, 2, 0,
+                          0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    };
+    const QString item = NewGUID();
+    const QString strayItem = NewGUID();
+    Apply(TSyncStep::EventItem, Payload(itemFields, {itemRow(strayItem, NewGUID()), itemRow(item, eventGUID)}), [&] {
+        EXPECT_EQ(Scalar(A, QStringLiteral("SELECT C_EventID FROM T_EventItem WHERE C_GUID = ?"), {item}).toInt(),
+                  eventID);
+        EXPECT_TRUE(Rows(A, QStringLiteral("SELECT C_ID FROM T_EventItem WHERE C_GUID = ?"), {strayItem}).isEmpty());
+    });
+    const QStringList reminderFields{"C_GUID", "C_CreationTime", "C_LastModificationTime", "C_UserID", "C_InfoTypeID",
+                                     "C_InfoGUID", "C_AllDayFlag", "C_DueTime", "C_RemindTime"};
+    const int eventType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Event);
+    const QString reminder = NewGUID();
+    const QString strayReminder = NewGUID();
+    A.File.UserID = 1;
+    Apply(TSyncStep::Reminder,
+          Payload(reminderFields, {QJsonArray{reminder, Now(), Now(), 99, eventType, eventGUID, 0, Now(), Now()},
+                                   QJsonArray{strayReminder, Now(), Now(), 99, eventType, NewGUID(), 0, Now(), Now()}}),
+          [&] {
+              const QList<QVariantList> rows = Rows(
+                  A, QStringLiteral("SELECT C_InfoID, C_UserID FROM T_Reminder WHERE C_GUID = ?"), {reminder});
+              ASSERT_EQ(rows.size(), 1);
+              EXPECT_EQ(rows[0], (QVariantList{eventID, A.File.UserID}));
+              EXPECT_TRUE(Rows(A, QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_GUID = ?"), {strayReminder})
+                              .isEmpty());
+          });
+}
+
+TEST_F(XoSyncChangeSetsTest, AReceivedDesktopNoteGetsTheDefaultLookAndWindow)
+{
+    const QString guid = NewGUID();
+    Apply(TSyncStep::StickyNote,
+          Payload({"C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private", "C_DeletedFlag",
+                   "C_AttachmentFlag", "C_Priority", "C_ShowOnDesktop", "C_Content", "C_Settings", "C_FolderGUID"},
+                  {QJsonArray{guid, Now(), Now(), 0, 0, 0, 2, 1, "note text", "peer look", ""}}),
+          [&] {
+              const QList<QVariantList> rows = Rows(
+                  A, QStringLiteral("SELECT C_Content, C_Settings, C_FormBounds FROM T_StickyNote WHERE C_GUID = ?"),
+                  {guid});
+              ASSERT_EQ(rows.size(), 1);
+              EXPECT_EQ(rows[0][0].toString(), QStringLiteral("note text"));
+              EXPECT_EQ(rows[0][1].toString(), TStickyNoteSettings::GetDefaultStickyNoteSettings());
+              EXPECT_EQ(rows[0][2].toString(), TStickyNoteFormBounds::GetDefaultStickyNoteFormBounds());
+          });
+}
+
+TEST_F(XoSyncChangeSetsTest, ATerminatedRunStopsAfterTheRowAtHand)
+{
+    const QString first = NewGUID();
+    Apply(
+        TSyncStep::Contact,
+        Payload(ContactFields(), {ContactRow(first, QStringLiteral("One"), Now(), QString()),
+                                  ContactRow(NewGUID(), QStringLiteral("Two"), Now(), QString())}),
+        [&] {
+            EXPECT_EQ(Scalar(A, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 1);
+            EXPECT_EQ(ContactName(A, first), QStringLiteral("One"));
+        },
+        false, true);
 }
 
 } // namespace
