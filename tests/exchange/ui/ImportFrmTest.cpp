@@ -261,6 +261,39 @@ TEST_F(ImportFrmTest, TheImportCountsWhatCameInAndWhatWasSkippedAndLearnsTheMapp
     EXPECT_EQ(RowTargets(again).value(1), company);
 }
 
+TEST_F(ImportFrmTest, TheImportWritesTheMappingAsTheListShowsItAfterTheUsersEdits)
+{
+    const int32_t group = NewFolder(QStringLiteral("Moved"), NullID, ContactKind);
+    TImportForm& form = ReadyToImport(group);
+    form.actPrevStepExecute();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isFieldMapping);
+    const QString fullName = CaptionOf(form, QStringLiteral("C_FullName"));
+    const QString jobTitle = CaptionOf(form, QStringLiteral("C_JobTitle"));
+    ASSERT_FALSE(jobTitle.isEmpty());
+    ASSERT_EQ(RowTargets(form), (QStringList{fullName, QString()}));
+    // the proposed name column goes to the job title through the menu, the
+    // second column becomes the name through the target list
+    form.lvFieldMapping()->setCurrentItem(form.lvFieldMapping()->topLevelItem(0));
+    emit form.pmFieldMapping()->aboutToShow();
+    for (QAction* item : form.pmFieldMapping()->actions())
+        if (item->text() == jobTitle)
+            item->trigger();
+    form.lvFieldMapping()->setCurrentItem(form.lvFieldMapping()->topLevelItem(1));
+    const int index = form.cbTargetFieldList()->findText(fullName);
+    ASSERT_GT(index, 0);
+    form.cbTargetFieldList()->setCurrentIndex(index);
+    emit form.cbTargetFieldList()->activated(index);
+    EXPECT_EQ(RowTargets(form), (QStringList{jobTitle, fullName}));
+    form.actNextStepExecute();
+    form.actStartImportExecute();
+    EXPECT_EQ(form.ImportedCount(), 3);
+    const QString inGroup = QStringLiteral("SELECT c.C_JobTitle FROM T_Contact c JOIN T_InfoFolder f ON f.C_InfoID = "
+                                           "c.C_ID AND f.C_InfoTypeID = 1 WHERE f.C_FolderID = %1 AND c.C_FullName = '%2'");
+    EXPECT_EQ(Scalar(inGroup.arg(group).arg(QStringLiteral("38"))).toString(), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(Scalar(inGroup.arg(group).arg(QStringLiteral("44"))).toString(), QStringLiteral("Alan Turing"));
+    EXPECT_EQ(Scalar(inGroup.arg(group).arg(QStringLiteral("37"))).toString(), QStringLiteral("Grace Hopper"));
+}
+
 TEST_F(ImportFrmTest, CancelAsksAndYesLeavesNoDataAndNoLearnedRules)
 {
     const QList<int> answers{int(mrNo), int(mrYes)};
