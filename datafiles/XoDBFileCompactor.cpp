@@ -114,19 +114,14 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     const QDir work(workFolder);
     const QString backupFile = work.filePath(QStringLiteral("backup.fbk"));
     const QString rebuiltFile = work.filePath(QStringLiteral("rebuilt") + QStringLiteral(".") + info.suffix());
-    try {
-        BackupDatabase(path, backupFile);
-        RestoreDatabase(backupFile, rebuiltFile);
-        RemoveQuietly(backupFile);
-        QFile::setPermissions(rebuiltFile, QFile::permissions(path));
-        SyncFile(rebuiltFile);
-        checkNotHeld();
-        if (std::rename(QFile::encodeName(rebuiltFile).constData(), QFile::encodeName(path).constData()) != 0)
-            throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path,
-                                     qt_error_string(errno)));
-    } catch (...) {
-        RemoveFolderQuietly(workFolder);
-        throw;
-    }
-    RemoveFolderQuietly(workFolder);
+    const TClosingCall removeWork([&workFolder] { RemoveFolderQuietly(workFolder); }, "removing the work folder of a compaction");
+    BackupDatabase(path, backupFile);
+    RestoreDatabase(backupFile, rebuiltFile);
+    RemoveQuietly(backupFile);
+    QFile::setPermissions(rebuiltFile, QFile::permissions(path));
+    SyncFile(rebuiltFile);
+    checkNotHeld();
+    if (std::rename(QFile::encodeName(rebuiltFile).constData(), QFile::encodeName(path).constData()) != 0)
+        throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path,
+                                 qt_error_string(errno)));
 }

@@ -203,16 +203,10 @@ void TqvADOConnection::ReQuery(const IDataSetSourcePtr& ADataSetSource, const QS
         throw EArgumentException(QStringLiteral("ReQuery needs a data set of the Access connection"));
     OpenSource();
     std::unique_ptr<TAccessRowSet> rows = TAccessSQL::Select(*FTables, ASQL);
-    dataSet->DisableControls();
-    try {
-        dataSet->Reload(rows->Columns(), TADODataSet::RowsOf(*rows));
-        dataSet->SetCommandText(ASQL);
-        AfterOpenDataSet(dataSet);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    const TDataSetControlsGuard controls(dataSet);
+    dataSet->Reload(rows->Columns(), TADODataSet::RowsOf(*rows));
+    dataSet->SetCommandText(ASQL);
+    AfterOpenDataSet(dataSet);
 }
 
 void TqvADOConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery)
@@ -230,14 +224,8 @@ void TqvADOConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QSt
         return;
     }
     const QList<TSortField> fields = TAccessRowSet::ParseOrderBy(sort);
-    dataSet->DisableControls();
-    try {
-        dataSet->Sort(fields);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    const TDataSetControlsGuard controls(dataSet);
+    dataSet->Sort(fields);
 }
 
 bool TqvADOConnection::TableFieldExists(const QString& ATableName, const QString& AFieldName)

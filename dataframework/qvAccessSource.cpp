@@ -95,14 +95,8 @@ void TAccessRowSet::SortBy(const QString& ASort)
     for (const TSortField& field : fields)
         if (!FindField(field.FieldName))
             throw EqvAccessError(QStringLiteral("Cannot sort by '%1': there is no such column").arg(field.FieldName));
-    DisableControls();
-    try {
-        Sort(fields);
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    const TDataSetControlsGuard controls(this);
+    Sort(fields);
 }
 
 // ---- IAccessSource ----------------------------------------------------------------------------

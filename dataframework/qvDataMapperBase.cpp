@@ -95,14 +95,8 @@ void RestoreAfterFailedSave(TDomainObject* AObject, const TSaveState& ABefore)
         AObject->EnsureEditMode();
         // A key given to a new object belongs to the rolled-back row.
         if (AObject->GetKey() != ABefore.Key) {
-            AObject->DisableFieldOnChange();
-            try {
-                AObject->SetKey(ABefore.Key);
-            } catch (...) {
-                AObject->EnableFieldOnChange();
-                throw;
-            }
-            AObject->EnableFieldOnChange();
+            const TFieldOnChangeGuard quiet(AObject);
+            AObject->SetKey(ABefore.Key);
         }
         AObject->SetPreGeneratedKey(ABefore.PreGeneratedKey);
         AObject->SetModified(ABefore.Modified);
@@ -244,16 +238,11 @@ void TDataMapper::CommitBehindMessage(const QString& AMessage, TqvTransactionSco
         ATrans.Commit();
     };
     const TCommitMessageShower& shower = CommitMessageShower();
-    try {
-        if (shower)
-            shower(AMessage, commit);
-        else
-            commit();
-    } catch (...) {
-        FDoBeforeCommitTrans = nullptr;
-        throw;
-    }
-    FDoBeforeCommitTrans = nullptr;
+    const TClosingCall noBeforeCommit([this] { FDoBeforeCommitTrans = nullptr; }, "ending a commit behind a message");
+    if (shower)
+        shower(AMessage, commit);
+    else
+        commit();
 }
 
 TqvConnectionBase& TDataMapper::Conn()
@@ -381,48 +370,38 @@ void TDataMapper::DoInsert(TDomainObject* AObject)
     IDataMapperPartner* partner = AObject;
     GenerateKey(AObject);
     partner->EncodeDataHolder();
-    try {
-        const IDataSetSourcePtr& holder = AObject->DataHolder();
-        if (GetConn()->IsOnlineDataSet(holder)) {
-            holder->Post();
-            holder->Edit();
-        } else {
-            IDataSetSourcePtr row = GetEmptyDataSet(AObject->GetActualTableName(), TqvDataSetType::dstOnline);
-            row->Insert();
-            CopyDataHolder(holder, row, false);
-            row->Post();
-        }
-    } catch (...) {
-        partner->DecodeDataHolder();
-        throw;
+    const TClosingCall decoded([partner] { partner->DecodeDataHolder(); }, "decoding the row of a record");
+    const IDataSetSourcePtr& holder = AObject->DataHolder();
+    if (GetConn()->IsOnlineDataSet(holder)) {
+        holder->Post();
+        holder->Edit();
+    } else {
+        IDataSetSourcePtr row = GetEmptyDataSet(AObject->GetActualTableName(), TqvDataSetType::dstOnline);
+        row->Insert();
+        CopyDataHolder(holder, row, false);
+        row->Post();
     }
-    partner->DecodeDataHolder();
 }
 
 void TDataMapper::DoUpdate(TDomainObject* AObject)
 {
     IDataMapperPartner* partner = AObject;
     partner->EncodeDataHolder();
-    try {
-        const IDataSetSourcePtr& holder = AObject->DataHolder();
-        if (GetConn()->IsOnlineDataSet(holder)) {
-            holder->Post();
-            holder->Edit();
-        } else {
-            IDataSetSourcePtr row = FindByKey(AObject->GetActualTableName(), AObject->GetKeyFieldName(),
-                                              AObject->GetKey(), TqvDataSetType::dstOnline);
-            // Editing an empty row set would insert a partial row instead.
-            if (row->Bof() && row->Eof())
-                throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
-            row->Edit();
-            CopyDataHolder(holder, row, true);
-            row->Post();
-        }
-    } catch (...) {
-        partner->DecodeDataHolder();
-        throw;
+    const TClosingCall decoded([partner] { partner->DecodeDataHolder(); }, "decoding the row of a record");
+    const IDataSetSourcePtr& holder = AObject->DataHolder();
+    if (GetConn()->IsOnlineDataSet(holder)) {
+        holder->Post();
+        holder->Edit();
+    } else {
+        IDataSetSourcePtr row = FindByKey(AObject->GetActualTableName(), AObject->GetKeyFieldName(),
+                                          AObject->GetKey(), TqvDataSetType::dstOnline);
+        // Editing an empty row set would insert a partial row instead.
+        if (row->Bof() && row->Eof())
+            throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
+        row->Edit();
+        CopyDataHolder(holder, row, true);
+        row->Post();
     }
-    partner->DecodeDataHolder();
 }
 
 void TDataMapper::DoDelete(TDomainObject* AObject)

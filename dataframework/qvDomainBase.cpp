@@ -241,15 +241,13 @@ void TFieldOnChangeInfos::DoFieldOnChange(TField* AField)
         const QList<TFieldOnChangeProc> partners = PartnersOf(handler);
         for (const TFieldOnChangeProc& partner : partners)
             FDisabledFieldOnChanges->Add(partner);
-        try {
-            handler.Invoke<void()>();
-        } catch (...) {
-            for (const TFieldOnChangeProc& partner : partners)
-                FDisabledFieldOnChanges->Remove(partner);
-            throw;
-        }
-        for (const TFieldOnChangeProc& partner : partners)
-            FDisabledFieldOnChanges->Remove(partner);
+        const TClosingCall partnersOn(
+            [this, &partners] {
+                for (const TFieldOnChangeProc& partner : partners)
+                    FDisabledFieldOnChanges->Remove(partner);
+            },
+            "enabling the partners of a field handler");
+        handler.Invoke<void()>();
     }
 }
 

@@ -476,6 +476,16 @@ private:
     mutable size_t FFieldCacheHit = 0;  // the entry to try first: the one after the last hit
 };
 
+// The field change handlers of a domain object quiet for a scope:
+// DisableFieldOnChange when made, EnableFieldOnChange when the scope is left
+// (ScopeGuards.h). A null object makes a guard that does nothing.
+class TFieldOnChangeGuard
+    : public TScopedPair<TDomainObject, &TDomainObject::DisableFieldOnChange, &TDomainObject::EnableFieldOnChange> {
+public:
+    explicit TFieldOnChangeGuard(TDomainObject* AObject) : TScopedPair(AObject, "enabling the field handlers of a record") {}
+    explicit TFieldOnChangeGuard(TDomainObject& AObject) : TScopedPair(AObject, "enabling the field handlers of a record") {}
+};
+
 // A saved copy of an object's row (an offline clone).
 class TDomainMemento : public IDomainMemento {
 public:

@@ -126,7 +126,7 @@ bool TDomainDataSet::LocateObj(TDomainObject* AObject)
 
 bool TDomainDataSet::FindKey(int32_t AKey)
 {
-    TControlsDisabled quiet(FDataSet);
+    TDataSetControlsGuard quiet(FDataSet);
     BackupBookmark();
     try {
         const bool found = LocateKey(AKey);
@@ -190,7 +190,7 @@ void TDomainDataSet::ApplyFilter()
     BeforeFilterChange();
     const QString text = CombinedFilter();
     {
-        TControlsDisabled quiet(FDataSet);
+        TDataSetControlsGuard quiet(FDataSet);
         const TBookmark bookmark = FDataSet->GetBookmark();
         FDataSet->SetFilter(text);
         FDataSet->SetFiltered(!text.trimmed().isEmpty());
@@ -205,7 +205,7 @@ void TDomainDataSet::SetFiltered(bool AValue)
         return;
     BeforeFilterChange();
     {
-        TControlsDisabled quiet(FDataSet);
+        TDataSetControlsGuard quiet(FDataSet);
         const TBookmark bookmark = FDataSet->GetBookmark();
         FDataSet->SetFiltered(AValue);
         GotoValidBookmark(bookmark);
@@ -251,7 +251,7 @@ void TDomainDataSet::RestoreState()
         return;
     std::unique_ptr<TDomainDataSetState> state = std::move(FStates.back());
     FStates.pop_back();
-    TControlsDisabled quiet(FDataSet);
+    TDataSetControlsGuard quiet(FDataSet);
     FBaseFilter = state->BaseFilter();
     FFilter = state->Filter();
     FDataSet->SetFilter(CombinedFilter());

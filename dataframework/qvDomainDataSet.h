@@ -16,10 +16,12 @@
 
 #include "DataSetSource.h"
 #include "Object.h"
+#include "ScopeGuards.h"
 #include "qvDomainBase.h"
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -176,14 +178,34 @@ private:
     bool FDestructionBegun = false;
 };
 
-// Disables a data set's bound controls for the guard's lifetime.
-class TControlsDisabled {
+// BackupBookmark when made, RestoreBookmark when the scope is left
+// (ScopeGuards.h).
+class TBookmarkKept : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupBookmark, &TDomainDataSet::RestoreBookmark> {
 public:
-    explicit TControlsDisabled(TDataSet* ADataSet) : FDataSet(ADataSet) { FDataSet->DisableControls(); }
-    ~TControlsDisabled() { FDataSet->EnableControls(); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+    explicit TBookmarkKept(TDomainDataSet& ADataSet) : TScopedPair(ADataSet, "putting the cursor back") {}
+};
+
+// BackupState when made, RestoreState when the scope is left (ScopeGuards.h).
+class TDataSetStateKept : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupState, &TDomainDataSet::RestoreState> {
+public:
+    explicit TDataSetStateKept(TDomainDataSet& ADataSet) : TScopedPair(ADataSet, "putting back the state of a record list") {}
+};
+
+// The hooks a descendant keeps on the data set's events quiet for a scope:
+// EnableDataSetEvents(false) when made, EnableDataSetEvents(true) when the
+// scope is left (ScopeGuards.h).
+class TDataSetEventsOff {
+public:
+    explicit TDataSetEventsOff(TDomainDataSet* ADataSet) : FDataSet(ADataSet) { FDataSet->EnableDataSetEvents(false); }
+    ~TDataSetEventsOff() noexcept(false)
+    {
+        TScopeGuards::CloseAtScopeEnd(FUncaught, "enabling the events of a record list",
+                                      [this] { FDataSet->EnableDataSetEvents(true); });
+    }
+    TDataSetEventsOff(const TDataSetEventsOff&) = delete;
+    TDataSetEventsOff& operator=(const TDataSetEventsOff&) = delete;
 
 private:
-    TDataSet* FDataSet;
+    TDomainDataSet* FDataSet;
+    int FUncaught = std::uncaught_exceptions();
 };

@@ -212,15 +212,9 @@ bool TqvFIBDataSet::FieldValueChanged(const TField* AField) const
 
 void TqvFIBDataSet::FullRefresh()
 {
-    DisableControls();
-    try {
-        Close();
-        Open();
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    const TDataSetControlsGuard controls(this);
+    Close();
+    Open();
 }
 
 void TqvFIBDataSet::InternalOpen()
@@ -991,18 +985,12 @@ void TqvFIBConnection::ReQuery(const IDataSetSourcePtr& ADataSetSource, const QS
     auto* dataSet = dynamic_cast<TqvFIBDataSet*>(ADataSetSource ? ADataSetSource->DataSet() : nullptr);
     if (!dataSet)
         throw EArgumentException(QStringLiteral("ReQuery needs a data set of this connection"));
-    dataSet->DisableControls();
-    try {
-        dataSet->Close();
-        dataSet->SetSelectSQL(ASQL);
-        dataSet->SetStructureOnly(false);
-        dataSet->FPreset.reset();
-        Guarded([dataSet] { dataSet->Open(); }, true);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    const TDataSetControlsGuard controls(dataSet);
+    dataSet->Close();
+    dataSet->SetSelectSQL(ASQL);
+    dataSet->SetStructureOnly(false);
+    dataSet->FPreset.reset();
+    Guarded([dataSet] { dataSet->Open(); }, true);
 }
 
 void TqvFIBConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery)
@@ -1017,22 +1005,16 @@ void TqvFIBConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QSt
     for (qsizetype i = 0; valid && i < names.size(); ++i)
         fields << TSortField{names[i].toUpper(), descending[i]};
     auto* fibDataSet = dynamic_cast<TqvFIBDataSet*>(dataSet);
-    dataSet->DisableControls();
-    try {
-        if (bReQuery && fibDataSet)
-            Guarded([fibDataSet] { fibDataSet->FullRefresh(); }, true);
-        bool known = valid;
-        for (const TSortField& field : fields)
-            known = known && dataSet->FindField(field.FieldName) != nullptr;
-        // Sort texts come from stored settings: one that names anything but the
-        // set's columns leaves the rows as they are.
-        if (known)
-            dataSet->Sort(fields);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    const TDataSetControlsGuard controls(dataSet);
+    if (bReQuery && fibDataSet)
+        Guarded([fibDataSet] { fibDataSet->FullRefresh(); }, true);
+    bool known = valid;
+    for (const TSortField& field : fields)
+        known = known && dataSet->FindField(field.FieldName) != nullptr;
+    // Sort texts come from stored settings: one that names anything but the
+    // set's columns leaves the rows as they are.
+    if (known)
+        dataSet->Sort(fields);
 }
 
 // --- statements -----------------------------------------------------------------------------

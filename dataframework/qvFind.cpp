@@ -225,14 +225,8 @@ constexpr int DateKindCount = static_cast<int>(TDateConditionKind::dtckEquals) +
 // Runs AFill between BeginUpdate and EndUpdate.
 template <class F> void InUpdate(TStringList& AStrings, F&& AFill)
 {
-    AStrings.BeginUpdate();
-    try {
-        AFill();
-    } catch (...) {
-        AStrings.EndUpdate();
-        throw;
-    }
-    AStrings.EndUpdate();
+    const TStringListUpdate update(AStrings);
+    AFill();
 }
 
 } // namespace

@@ -376,7 +376,7 @@ void TLiveDomainDataSet::CheckCurrRecord()
 
 void TLiveDomainDataSet::SaveCurrRecord()
 {
-    TControlsDisabled quiet(DataSet());
+    TDataSetControlsGuard quiet(DataSet());
     THookSuspension hooks(this, {hkBeforePost, hkAfterPost});
     // The save's own notification is ignored once; a failed save sends none,
     // and the flag must not swallow the next, unrelated one.
@@ -416,13 +416,8 @@ void TLiveDomainDataSet::Save()
         return;
     if (!TqvDataChecker::Check([object] { object->CheckForSave(); }, FEditor))
         Abort();
-    try {
-        SaveAndPostCurrRecord();
-    } catch (...) {
-        AfterSafeSave();
-        throw;
-    }
-    AfterSafeSave();
+    const TClosingCall afterSave([this] { AfterSafeSave(); }, "ending a safe save");
+    SaveAndPostCurrRecord();
 }
 
 void TLiveDomainDataSet::CancelCurrRecord()
@@ -454,13 +449,10 @@ void TLiveDomainDataSet::SafeSaveCurrRecord()
             TqvDataFrameworkUI::PostEditValueOfActiveControl();
         if (object->Modified()) {
             if (TqvDataChecker::Check([object] { object->CheckForSave(); }, FEditor, reason)) {
-                try {
+                {
+                    const TClosingCall afterSave([this] { AfterSafeSave(); }, "ending a safe save");
                     SaveAndPostCurrRecord();
-                } catch (...) {
-                    AfterSafeSave();
-                    throw;
                 }
-                AfterSafeSave();
             } else {
                 discard = true;
             }
@@ -525,7 +517,7 @@ void TLiveDomainDataSet::DomainObjectUpdated(TDomainObject* AObject)
     TDataSet* dataSet = DataSet();
     const int32_t key = AObject->Key();
     const bool accepted = AcceptObject(AObject);
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     if (EditingRowOf(key)) {
         // The row the user is editing: refreshed in place, so that moving the
         // cursor does not post the user's edits first.
@@ -575,7 +567,7 @@ void TLiveDomainDataSet::DomainObjectDeleted(TDomainObject* AObject)
     }
     TDataSet* dataSet = DataSet();
     const int32_t key = AObject->Key();
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     const TBookmark bookmark = dataSet->GetBookmark();
     const int recNo = dataSet->RecNo();
     const bool filtered = dataSet->Filtered();
@@ -622,7 +614,7 @@ void TLiveDomainDataSet::AppendObject(TDomainObject* AObject)
     BackupBookmark();
     try {
         THookSuspension postHooks(this, {hkBeforePost, hkAfterPost});
-        TControlsDisabled quiet(dataSet);
+        TDataSetControlsGuard quiet(dataSet);
         {
             THandlersDisabled handlers(DomainObject());
             THookSuspension scrollHook(this, {hkAfterScroll});

@@ -554,28 +554,26 @@ std::unique_ptr<TAccessRowSet> TMdbAccessSource::ReadTable(const QString& ATable
             start = offset;
             end = offset + static_cast<int>(length);
         }
-        try {
-            if (start < 0 || end <= start || end > pageSize)
-                RaiseInvalidFormat();
-            const int cracked = mdb_crack_row(table, start, static_cast<size_t>(end - start), fields.data());
-            if (cracked < 0 || cracked > static_cast<int>(fields.size()))
-                RaiseInvalidFormat();
-            QVariantList values(columnCount);
-            for (int i = 0; i < cracked; ++i) {
-                const int index = fields[static_cast<size_t>(i)].colnum;
-                if (index < 0 || index >= columnCount)
-                    continue;
-                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
-                values[index] = FImpl->Value(col, fields[static_cast<size_t>(i)], mdb->pg_buf, start, end);
-            }
-            rows.push_back(std::move(values));
-        } catch (...) {
-            if (swapped)
-                mdb_swap_pgbuf(mdb);
-            throw;
+        const TClosingCall swappedBack(
+            [&] {
+                if (swapped)
+                    mdb_swap_pgbuf(mdb);
+            },
+            "swapping back the page buffer of an Access file");
+        if (start < 0 || end <= start || end > pageSize)
+            RaiseInvalidFormat();
+        const int cracked = mdb_crack_row(table, start, static_cast<size_t>(end - start), fields.data());
+        if (cracked < 0 || cracked > static_cast<int>(fields.size()))
+            RaiseInvalidFormat();
+        QVariantList values(columnCount);
+        for (int i = 0; i < cracked; ++i) {
+            const int index = fields[static_cast<size_t>(i)].colnum;
+            if (index < 0 || index >= columnCount)
+                continue;
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
+            values[index] = FImpl->Value(col, fields[static_cast<size_t>(i)], mdb->pg_buf, start, end);
         }
-        if (swapped)
-            mdb_swap_pgbuf(mdb);
+        rows.push_back(std::move(values));
     }
     return std::make_unique<TAccessRowSet>(columns, std::move(rows));
 }

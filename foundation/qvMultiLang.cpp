@@ -722,20 +722,13 @@ void TqvMultiLang::Localize(QObject* AObject, bool ARaiseAppLanguageChanged, con
     auto* localizable = dynamic_cast<IqvLocalizable*>(AObject);
     const bool hooks = localizable && (localizable->LocalizableKind() == TqvLocalizableKind::Form ||
                                        localizable->LocalizableKind() == TqvLocalizableKind::Frame);
-    if (hooks)
-        localizable->BeginLocalize();
-    try {
+    {
+        const TqvLocalizingScope localizing(hooks ? localizable : nullptr);
         const bool found = LocalizeComponent(AObject, ARaiseAppLanguageChanged,
                                              AClassName.isEmpty() ? SectionNameOf(AObject) : AClassName);
         if (hooks)
             localizable->SetHasLocalizedInfo(found);
-    } catch (...) {
-        if (hooks)
-            localizable->EndLocalize();
-        throw;
     }
-    if (hooks)
-        localizable->EndLocalize();
     if (ARaiseAppLanguageChanged)
         if (auto* listener = dynamic_cast<IAppLanguageChangedListener*>(AObject))
             listener->AppLanguageChanged();

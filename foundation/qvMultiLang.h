@@ -11,6 +11,7 @@
 // objectName + ".Hint", ".Items" or ".Bands").
 
 #include "DialogTypes.h"
+#include "ScopeGuards.h"
 #include "qvIniFiles.h"
 #include "qvLanguageIDs.h"
 
@@ -116,6 +117,14 @@ public:
     // their pixels per inch; the font routines use them.
     virtual bool IsEnglishUI() const { return false; }
     virtual int PixelsPerInch() const { return 96; }
+};
+
+// BeginLocalize when made, EndLocalize when the scope is left (ScopeGuards.h);
+// a null object makes a guard that does nothing.
+class TqvLocalizingScope
+    : public TScopedPair<IqvLocalizable, &IqvLocalizable::BeginLocalize, &IqvLocalizable::EndLocalize> {
+public:
+    explicit TqvLocalizingScope(IqvLocalizable* AObject) : TScopedPair(AObject, "ending the translation of a window") {}
 };
 
 // The kinds of components, in the order in which they are matched: the first

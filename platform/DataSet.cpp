@@ -533,15 +533,13 @@ void TDataSet::Close()
         FSortKeys.clear();
         FCollator.reset();
     };
-    try {
-        InternalClose();
-    } catch (...) {
-        finish();
-        DataEvent(TDataEvent::deUpdateState);
-        throw;
-    }
-    finish();
-    DataEvent(TDataEvent::deUpdateState);
+    const TClosingCall closed(
+        [this, &finish] {
+            finish();
+            DataEvent(TDataEvent::deUpdateState);
+        },
+        "ending the close of a data set");
+    InternalClose();
 }
 
 void TDataSet::SetActive(bool AValue)
@@ -761,14 +759,11 @@ void TDataSet::DoPost()
     std::vector<QVariant> row;
     row.swap(FPostRow);
     row.assign(FBuffer.begin(), FBuffer.end());
-    try {
+    {
+        const TClosingCall hookDone([this] { FHookRow.clear(); }, "clearing the row of a post hook");
         ApplyPost(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
                   inserting ? TConstRowCells() : RowValues(slot), TRowCells(row.data(), 1));
-    } catch (...) {
-        FHookRow.clear();
-        throw;
     }
-    FHookRow.clear();
     NormalizeRow(TRowCells(row.data(), 1));
 
     // Every value has its field's storage type now, so storing cannot fail halfway.
@@ -842,13 +837,10 @@ void TDataSet::Delete()
     if (FCurrent < 0)
         return;
     int32_t slot = View()[static_cast<size_t>(FCurrent)];
-    try {
+    {
+        const TClosingCall hookDone([this] { FHookRow.clear(); }, "clearing the row of a delete hook");
         ApplyDelete(RowValues(slot));
-    } catch (...) {
-        FHookRow.clear();
-        throw;
     }
-    FHookRow.clear();
 
     bool wasEditing = FState == TDataSetState::dsEdit;
     DiscardEdit();

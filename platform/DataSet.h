@@ -26,6 +26,7 @@
 #include "DataSetField.h"
 #include "DataSetStore.h"
 #include "DataSetTypes.h"
+#include "ScopeGuards.h"
 
 #include <QCollator>
 #include <QList>
@@ -477,6 +478,15 @@ private:
     std::vector<TScrollHandler> FRetiredScrollHandlers;
     TDataSetNotifyEvent FAfterInsert;
     TDataSetNotifyEvent FAfterCancel;
+};
+
+// The bound controls of a data set quiet for a scope: DisableControls when
+// made, EnableControls when the scope is left (ScopeGuards.h). A null data
+// set makes a guard that does nothing.
+class TDataSetControlsGuard : public TScopedPair<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls> {
+public:
+    explicit TDataSetControlsGuard(TDataSet* ADataSet) : TScopedPair(ADataSet, "enabling the controls of a data set") {}
+    explicit TDataSetControlsGuard(TDataSet& ADataSet) : TScopedPair(ADataSet, "enabling the controls of a data set") {}
 };
 
 template <class T> inline T TDataSet::CurrentCell(const TField& AField) const

@@ -114,29 +114,17 @@ int TStringList::AddObject(const QString& AText, TObjectSlot AObject)
 
 void TStringList::AddStrings(const QStringList& AStrings)
 {
-    BeginUpdate();
-    try {
-        for (const QString& s : AStrings)
-            Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TStringListUpdate update(*this);
+    for (const QString& s : AStrings)
+        Add(s);
 }
 
 void TStringList::AddStrings(const TStringList& AStrings)
 {
     const QList<TItem> items = AStrings.FItems; // AStrings may be this list
-    BeginUpdate();
-    try {
-        for (const TItem& item : items)
-            AddObject(item.FString, item.FObject);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TStringListUpdate update(*this);
+    for (const TItem& item : items)
+        AddObject(item.FString, item.FObject);
 }
 
 void TStringList::Insert(int AIndex, const QString& AText)
@@ -176,17 +164,11 @@ void TStringList::Clear()
 
 void TStringList::Assign(const QStringList& AStrings)
 {
-    BeginUpdate();
+    const TStringListUpdate update(*this);
     FItems.clear();
     FChangedInUpdate = true;
-    try {
-        for (const QString& s : AStrings)
-            Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    for (const QString& s : AStrings)
+        Add(s);
 }
 
 QStringList TStringList::ToStringList() const
@@ -396,27 +378,21 @@ QString TStringList::Text() const
 
 void TStringList::SetText(const QString& AText)
 {
-    BeginUpdate();
+    const TStringListUpdate update(*this);
     FItems.clear();
     FChangedInUpdate = true;
     const qsizetype n = AText.size();
     qsizetype i = 0;
-    try {
-        while (i < n) {
-            qsizetype start = i;
-            while (i < n && AText[i] != u'\n' && AText[i] != u'\r')
-                ++i;
-            Add(AText.mid(start, i - start));
-            if (i < n && AText[i] == u'\r')
-                ++i;
-            if (i < n && AText[i] == u'\n')
-                ++i;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    while (i < n) {
+        qsizetype start = i;
+        while (i < n && AText[i] != u'\n' && AText[i] != u'\r')
+            ++i;
+        Add(AText.mid(start, i - start));
+        if (i < n && AText[i] == u'\r')
+            ++i;
+        if (i < n && AText[i] == u'\n')
+            ++i;
     }
-    EndUpdate();
 }
 
 QString TStringList::QuotedText(const QString& AText, QChar AQuote)
@@ -452,7 +428,7 @@ QString TStringList::DelimitedTextWith(QChar ADelimiter, QChar AQuote, bool AStr
 
 void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, QChar AQuote, bool AStrict)
 {
-    BeginUpdate();
+    const TStringListUpdate update(*this);
     FItems.clear();
     FChangedInUpdate = true;
     const qsizetype n = AText.size();
@@ -463,45 +439,39 @@ void TStringList::SetDelimitedTextWith(const QString& AText, QChar ADelimiter, Q
                 ++i;
         }
     };
-    try {
-        skipBlanks();
-        while (i < n) {
-            QString item;
-            if (AText[i] == AQuote) {
-                // Quoted item: doubled quotes stand for one; an unclosed quote takes the rest.
-                ++i;
-                while (i < n) {
-                    if (AText[i] == AQuote) {
-                        if (i + 1 < n && AText[i + 1] == AQuote) {
-                            item += AQuote;
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (AText[i] == AQuote) {
+            // Quoted item: doubled quotes stand for one; an unclosed quote takes the rest.
+            ++i;
+            while (i < n) {
+                if (AText[i] == AQuote) {
+                    if (i + 1 < n && AText[i + 1] == AQuote) {
+                        item += AQuote;
+                        i += 2;
+                        continue;
                     }
-                    item += AText[i++];
-                }
-            } else {
-                qsizetype start = i;
-                while (i < n && AText[i] != ADelimiter && (AStrict || !IsBlankOrControl(AText[i])))
                     ++i;
-                item = AText.mid(start, i - start);
+                    break;
+                }
+                item += AText[i++];
             }
-            Add(item);
-            skipBlanks();
-            if (i < n && AText[i] == ADelimiter) {
-                if (i + 1 == n)
-                    Add(QString()); // a final delimiter ends with an empty item
+        } else {
+            qsizetype start = i;
+            while (i < n && AText[i] != ADelimiter && (AStrict || !IsBlankOrControl(AText[i])))
                 ++i;
-                skipBlanks();
-            }
+            item = AText.mid(start, i - start);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
+        Add(item);
+        skipBlanks();
+        if (i < n && AText[i] == ADelimiter) {
+            if (i + 1 == n)
+                Add(QString()); // a final delimiter ends with an empty item
+            ++i;
+            skipBlanks();
+        }
     }
-    EndUpdate();
 }
 
 QString TStringList::DelimitedText() const

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Object.h"
+#include "ScopeGuards.h"
 
 #include <QList>
 #include <QString>
@@ -172,4 +173,11 @@ private:
     int FUpdateCount = 0;
     bool FChangedInUpdate = false;
     TNotifyEvent FOnChange;
+};
+
+// A string list's changes told once for a scope: BeginUpdate when made,
+// EndUpdate when the scope is left (ScopeGuards.h).
+class TStringListUpdate : public TScopedPair<TStringList, &TStringList::BeginUpdate, &TStringList::EndUpdate> {
+public:
+    explicit TStringListUpdate(TStringList& AStrings) : TScopedPair(AStrings, "ending the update of a string list") {}
 };

@@ -62,18 +62,6 @@ bool SameDay(TDateTime A1, TDateTime A2)
     return std::floor(A1) == std::floor(A2);
 }
 
-// Keeps the field change handlers of a contact quiet for a scope.
-class TFieldOnChangeMute {
-public:
-    explicit TFieldOnChangeMute(TDomainObject* AObject) : FObject(AObject) { FObject->DisableFieldOnChange(); }
-    ~TFieldOnChangeMute() { FObject->EnableFieldOnChange(); }
-    TFieldOnChangeMute(const TFieldOnChangeMute&) = delete;
-    TFieldOnChangeMute& operator=(const TFieldOnChangeMute&) = delete;
-
-private:
-    TDomainObject* FObject;
-};
-
 } // namespace
 
 // ---- TContactRec -------------------------------------------------------------------------------
@@ -452,7 +440,7 @@ void TContactFullNameMgr::AutoSetFullName()
         return;
     }
     if (FContact->FullNameOrder() == TFullNameOrder::fnoOther) {
-        TFieldOnChangeMute mute(FContact);
+        TFieldOnChangeGuard mute(FContact);
         const QString probe = first + QLatin1Char(' ') + middle + QLatin1Char(' ') + last;
         if (IsLatinText(probe) && Opts().DefaultEngFullNameOrder() != TFullNameOrder::fnoOther)
             FContact->SetFullNameOrder(Opts().DefaultEngFullNameOrder());

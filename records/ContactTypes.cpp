@@ -63,16 +63,10 @@ template <std::size_t N> QString NameOf(const TTextGetter (&ANames)[N], int AOrd
 
 template <std::size_t N> void FillList(TStringList& AStrings, const TTextGetter (&ANames)[N])
 {
-    AStrings.BeginUpdate();
-    try {
-        AStrings.Clear();
-        for (int ordinal = 0; ordinal < static_cast<int>(N); ++ordinal)
-            TStringsUtils::AddObject(AStrings, NameOf(ANames, ordinal), ordinal);
-    } catch (...) {
-        AStrings.EndUpdate();
-        throw;
-    }
-    AStrings.EndUpdate();
+    const TStringListUpdate update(AStrings);
+    AStrings.Clear();
+    for (int ordinal = 0; ordinal < static_cast<int>(N); ++ordinal)
+        TStringsUtils::AddObject(AStrings, NameOf(ANames, ordinal), ordinal);
 }
 
 TEnterAddressOrder::TSimplChineseSystemCheck& SimplChineseSystemCheck()

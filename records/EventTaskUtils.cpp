@@ -610,24 +610,18 @@ void TEventTaskUtils::ConfigTaskDataSetFieldsByUserRights(TDataSet& ADataSet)
     const bool creator = user != NullID && keyOf("C_Creator") == user;
     const bool modifier = user != NullID && keyOf("C_Modifier") == user;
     const bool lockModifier = TUserRights::CanEditData() && !TUserRights::CanAssignTaskToOtherUsers();
-    ADataSet.DisableControls();
-    try {
-        for (int i = 0; i < ADataSet.FieldCount(); ++i) {
-            TField* field = ADataSet.Fields()[i];
-            const QString& name = field->FieldName();
-            bool readOnly = !creator;
-            if (std::any_of(CompletionFields.begin(), CompletionFields.end(),
-                            [&](const QString& AField) { return name.compare(AField, Qt::CaseInsensitive) == 0; }))
-                readOnly = !(creator || modifier);
-            else if (creator && name.compare(QStringLiteral("C_Modifier"), Qt::CaseInsensitive) == 0)
-                readOnly = lockModifier;
-            field->SetReadOnly(readOnly);
-        }
-    } catch (...) {
-        ADataSet.EnableControls();
-        throw;
+    const TDataSetControlsGuard controls(ADataSet);
+    for (int i = 0; i < ADataSet.FieldCount(); ++i) {
+        TField* field = ADataSet.Fields()[i];
+        const QString& name = field->FieldName();
+        bool readOnly = !creator;
+        if (std::any_of(CompletionFields.begin(), CompletionFields.end(),
+                        [&](const QString& AField) { return name.compare(AField, Qt::CaseInsensitive) == 0; }))
+            readOnly = !(creator || modifier);
+        else if (creator && name.compare(QStringLiteral("C_Modifier"), Qt::CaseInsensitive) == 0)
+            readOnly = lockModifier;
+        field->SetReadOnly(readOnly);
     }
-    ADataSet.EnableControls();
 }
 
 // ---- Sound files ----------------------------------------------------------------------------------

@@ -269,14 +269,11 @@ void TAssociatedInfos::LoadOnCreate()
 void TAssociatedInfos::Reload()
 {
     FLoading = true;
-    try {
+    {
+        const TClosingCall loaded([this] { FLoading = false; }, "ending the load of a record's list");
         Clear();
         LoadItems();
-    } catch (...) {
-        FLoading = false;
-        throw;
     }
-    FLoading = false;
     SetModified(false);
 }
 

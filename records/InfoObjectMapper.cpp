@@ -489,18 +489,12 @@ void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDelete
     if (AInfoObject->DeletedFlag() != ANewDeletedFlag) {
         // The object shows the new flag without becoming modified.
         TDataSet* dataSet = AInfoObject->DataHolder()->DataSet();
-        dataSet->DisableControls();
+        const TDataSetControlsGuard controls(dataSet);
         const bool modified = dataSet->Modified();
-        try {
-            AInfoObject->EnsureEditMode();
-            AInfoObject->SetDeletedFlag(ANewDeletedFlag);
-        } catch (...) {
-            dataSet->SetModified(modified);
-            dataSet->EnableControls();
-            throw;
-        }
-        dataSet->SetModified(modified);
-        dataSet->EnableControls();
+        const TClosingCall keepModified([dataSet, modified] { dataSet->SetModified(modified); },
+                                        "putting back the modified state of a record");
+        AInfoObject->EnsureEditMode();
+        AInfoObject->SetDeletedFlag(ANewDeletedFlag);
     }
 
     ids.removeAll(key);

@@ -41,18 +41,6 @@ private:
     std::vector<std::pair<TField*, TFieldNotifyEvent>> FSaved;
 };
 
-// Bound controls hear nothing for the guard's lifetime.
-class TControlsSuspension {
-public:
-    explicit TControlsSuspension(TDataSet& ADataSet) : FDataSet(ADataSet) { FDataSet.DisableControls(); }
-    ~TControlsSuspension() { FDataSet.EnableControls(); }
-    TControlsSuspension(const TControlsSuspension&) = delete;
-    TControlsSuspension& operator=(const TControlsSuspension&) = delete;
-
-private:
-    TDataSet& FDataSet;
-};
-
 bool HasControlCharacters(const QString& AText)
 {
     for (QChar c : AText)
@@ -193,7 +181,7 @@ void TPasswordDataSetConverter::Convert(TDataSet& ADataSet, const QStringList& A
     if (state == TDataSetState::dsInactive)
         return;
 
-    TControlsSuspension controls(ADataSet);
+    TDataSetControlsGuard controls(ADataSet);
     TqvDataSetEventSuspension beforePost(ADataSet, &TDataSet::BeforePost, &TDataSet::SetBeforePost);
     TqvDataSetEventSuspension afterPost(ADataSet, &TDataSet::AfterPost, &TDataSet::SetAfterPost);
     TqvDataSetEventSuspension beforeScroll(ADataSet, &TDataSet::BeforeScroll, &TDataSet::SetBeforeScroll);
@@ -276,15 +264,8 @@ void TPasswordObject::EncodeDataHolder()
     }
     TPasswordDataSetConverter::Encode(dataSet, names, FilePassword(), true);
     for (const auto& [field, stored] : kept) {
-        const TFieldNotifyEvent handler = field->OnChange();
-        field->SetOnChange(nullptr);
-        try {
-            field->SetAsString(stored);
-        } catch (...) {
-            field->SetOnChange(handler);
-            throw;
-        }
-        field->SetOnChange(handler);
+        const TFieldChangeSuspension quiet({field});
+        field->SetAsString(stored);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "qvDateUtils.h"
 #include "qvErrorReport.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,35 +99,29 @@ void TReminderDataSet::RunBatches(bool AReload)
 {
     if (FProcessingNotify)
         return;
-    FProcessingNotify = true;
-    try {
-        // A refresh that waits (asked for during a batch, or failed) comes
-        // first. One asked for during a batch runs after it, but a few rounds
-        // at most: then it waits for the next check, so that a listener that
-        // asks every time cannot keep the program here.
-        constexpr int MaxReloads = 3;
-        bool reload = AReload || FRefreshPending;
-        int reloads = 0;
-        for (;;) {
-            if (reload) {
-                // Still pending should the read fail: the next check tries again.
-                FRefreshPending = true;
-                IDataSetSourcePtr rows = TReminderGateway::FindRemindsInRange(FReminderManager->RemindMaxDateTime());
-                Conn()->ReSort(rows, RemindTimeSort, false);
-                SetDataSetSource(rows);
-                FRefreshPending = false;
-                ++reloads;
-            }
-            ProcessReminding();
-            if (!FRefreshPending || reloads >= MaxReloads)
-                break;
-            reload = true;
+    const QScopedValueRollback<bool> processing(FProcessingNotify, true);
+    // A refresh that waits (asked for during a batch, or failed) comes
+    // first. One asked for during a batch runs after it, but a few rounds
+    // at most: then it waits for the next check, so that a listener that
+    // asks every time cannot keep the program here.
+    constexpr int MaxReloads = 3;
+    bool reload = AReload || FRefreshPending;
+    int reloads = 0;
+    for (;;) {
+        if (reload) {
+            // Still pending should the read fail: the next check tries again.
+            FRefreshPending = true;
+            IDataSetSourcePtr rows = TReminderGateway::FindRemindsInRange(FReminderManager->RemindMaxDateTime());
+            Conn()->ReSort(rows, RemindTimeSort, false);
+            SetDataSetSource(rows);
+            FRefreshPending = false;
+            ++reloads;
         }
-    } catch (...) {
-        FProcessingNotify = false;
-        throw;
+        ProcessReminding();
+        if (!FRefreshPending || reloads >= MaxReloads)
+            break;
+        reload = true;
     }
-    FProcessingNotify = false;
 }
 
 void TReminderDataSet::ProcessReminding()

@@ -336,16 +336,10 @@ QString TStickyNoteUtils::FormTransparencyText(int AFormTransparency)
 
 void TStickyNoteUtils::FillFormTransparencyList(TStringList& AStrings)
 {
-    AStrings.BeginUpdate();
-    try {
-        AStrings.Clear();
-        for (int value = 0; value <= 90; value += 10)
-            AStrings.AddObject(FormTransparencyText(value).toLower(), value);
-    } catch (...) {
-        AStrings.EndUpdate();
-        throw;
-    }
-    AStrings.EndUpdate();
+    const TStringListUpdate update(AStrings);
+    AStrings.Clear();
+    for (int value = 0; value <= 90; value += 10)
+        AStrings.AddObject(FormTransparencyText(value).toLower(), value);
 }
 
 int TStickyNoteUtils::GetFormTransparency(const TStringList& AStrings, int AItemIndex)
@@ -605,14 +599,8 @@ void TStickyNote::WriteColumn(const QString& AFieldName, const QString& AText)
     if (!field.IsNull() && field.AsString() == AText)
         return;
     EnsureEditMode();
-    DisableFieldOnChange();
-    try {
-        field.SetAsString(AText);
-    } catch (...) {
-        EnableFieldOnChange();
-        throw;
-    }
-    EnableFieldOnChange();
+    const TFieldOnChangeGuard quiet(this);
+    field.SetAsString(AText);
 }
 
 void TStickyNote::WriteBackSettings()

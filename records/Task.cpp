@@ -725,18 +725,14 @@ void TTask::RestoreSaveState(const TTaskSaveState& AState)
 {
     EnsureEditMode();
     TDataSet* dataSet = DataHolder()->DataSet();
-    DisableFieldOnChange();
-    try {
+    {
+        const TFieldOnChangeGuard quiet(this);
         for (int i = 0; i < dataSet->FieldCount() && i < AState.Values.size(); ++i) {
             TField* field = dataSet->Fields()[i];
             if (!field->ReadOnly() && field->Value() != AState.Values[i])
                 field->SetValue(AState.Values[i]);
         }
-    } catch (...) {
-        EnableFieldOnChange();
-        throw;
     }
-    EnableFieldOnChange();
     SetPreGeneratedKey(AState.PreGeneratedKey);
     SetModified(AState.Modified);
     if (ContactsObject())

@@ -85,13 +85,9 @@ void TXoModificationTrackObjectBase::UpdateCreationTimeAndLastModificationTime()
         TField& field = FieldByName(AFieldName);
         const bool readOnly = field.ReadOnly();
         field.SetReadOnly(false);
-        try {
-            AWrite();
-        } catch (...) {
-            field.SetReadOnly(readOnly);
-            throw;
-        }
-        field.SetReadOnly(readOnly);
+        const TClosingCall restore([&field, readOnly] { field.SetReadOnly(readOnly); },
+                                   "making a time stamp read-only again");
+        AWrite();
     };
     const TDateTime now = Now();
     if (CreationTime() == NullDateTime)

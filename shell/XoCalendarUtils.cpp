@@ -29,16 +29,10 @@ QString TXoCalendarUtils::GetCalendarViewKindName(TCalendarViewKind AViewKind)
 
 void TXoCalendarUtils::FillCalendarViewKindList(TStringList& AStrings)
 {
-    AStrings.BeginUpdate();
-    try {
-        AStrings.Clear();
-        for (TCalendarViewKind kind : {TCalendarViewKind::cvkDay, TCalendarViewKind::cvkMonth})
-            AStrings.AddObject(GetCalendarViewKindName(kind), static_cast<TStringList::TObjectSlot>(kind));
-    } catch (...) {
-        AStrings.EndUpdate();
-        throw;
-    }
-    AStrings.EndUpdate();
+    const TStringListUpdate update(AStrings);
+    AStrings.Clear();
+    for (TCalendarViewKind kind : {TCalendarViewKind::cvkDay, TCalendarViewKind::cvkMonth})
+        AStrings.AddObject(GetCalendarViewKindName(kind), static_cast<TStringList::TObjectSlot>(kind));
 }
 
 TCalendarViewKind TXoCalendarUtils::GetCalendarViewKindInList(const TStringList& AStrings, int AItemIndex)
@@ -69,17 +63,11 @@ QString TXoCalendarUtils::GetFirstWeekOfYearName(TFirstWeekOfYear AFirstWeekOfYe
 
 void TXoCalendarUtils::FillFirstWeekOfYearList(TStringList& AStrings)
 {
-    AStrings.BeginUpdate();
-    try {
-        AStrings.Clear();
-        for (TFirstWeekOfYear rule :
-             {TFirstWeekOfYear::fwoyJan1, TFirstWeekOfYear::fwoyFirstFullWeek, TFirstWeekOfYear::fwoyFirstFourDays})
-            AStrings.AddObject(GetFirstWeekOfYearName(rule), static_cast<TStringList::TObjectSlot>(rule));
-    } catch (...) {
-        AStrings.EndUpdate();
-        throw;
-    }
-    AStrings.EndUpdate();
+    const TStringListUpdate update(AStrings);
+    AStrings.Clear();
+    for (TFirstWeekOfYear rule :
+         {TFirstWeekOfYear::fwoyJan1, TFirstWeekOfYear::fwoyFirstFullWeek, TFirstWeekOfYear::fwoyFirstFourDays})
+        AStrings.AddObject(GetFirstWeekOfYearName(rule), static_cast<TStringList::TObjectSlot>(rule));
 }
 
 QString TXoCalendarUtils::GetWeekNumDayNumInfo(TDateTime ADate)

@@ -367,22 +367,12 @@ void TDateRangeEventViewDataSet::SetCurrentRow(const QVariantList& AValues)
     TDataSet* dataSet = DataSet();
     // The record's own rules (a new series start moves the start) stay out:
     // the values are the occurrence's already.
-    TDomainObject* object = DomainObject();
-    if (object)
-        object->DisableFieldOnChange();
-    try {
-        for (int i = 0; i < dataSet->FieldCount() && i < AValues.size(); ++i) {
-            TField* field = dataSet->Fields()[i];
-            if (field->Value() != AValues[i])
-                field->SetValue(AValues[i]);
-        }
-    } catch (...) {
-        if (object)
-            object->EnableFieldOnChange();
-        throw;
+    const TFieldOnChangeGuard quiet(DomainObject());
+    for (int i = 0; i < dataSet->FieldCount() && i < AValues.size(); ++i) {
+        TField* field = dataSet->Fields()[i];
+        if (field->Value() != AValues[i])
+            field->SetValue(AValues[i]);
     }
-    if (object)
-        object->EnableFieldOnChange();
 }
 
 bool TDateRangeEventViewDataSet::ProcessCurrentRow()
@@ -438,45 +428,40 @@ void TDateRangeEventViewDataSet::RecalcTimeDependentValues()
             dataSet->Sort(sort);
         RestoreState();
     };
-    try {
-        SetBaseFilter(QString());
-        SetFiltered(false);
-        if (!sort.isEmpty())
-            dataSet->Sort({});
-        // The stored events once each: the occurrence rows of an earlier
-        // walk go and are made again.
-        QSet<int32_t> seen;
-        const TOccurrenceFields fields = FieldIndexes(*dataSet);
-        TField* keyField = dataSet->FindField(QStringLiteral("C_ID"));
-        for (dataSet->First(); !dataSet->Eof();) {
-            const int32_t key = keyField ? keyField->AsInteger() : NullID;
-            if (seen.contains(key)) {
-                dataSet->Delete();
-                continue;
-            }
-            seen.insert(key);
-            const auto stored = FStoredRows.constFind(key);
-            if (stored == FStoredRows.constEnd()) {
-                FStoredRows.insert(key, StoredOccurrenceValues(*dataSet, fields));
-            } else {
-                dataSet->Edit();
-                SetCurrentRow(WithStoredValues(CurrentRowValues(), fields, *stored));
-                dataSet->Post();
-            }
-            dataSet->Next();
+    const TClosingCall restored(restore, "putting back the rows of the date range");
+    SetBaseFilter(QString());
+    SetFiltered(false);
+    if (!sort.isEmpty())
+        dataSet->Sort({});
+    // The stored events once each: the occurrence rows of an earlier
+    // walk go and are made again.
+    QSet<int32_t> seen;
+    const TOccurrenceFields fields = FieldIndexes(*dataSet);
+    TField* keyField = dataSet->FindField(QStringLiteral("C_ID"));
+    for (dataSet->First(); !dataSet->Eof();) {
+        const int32_t key = keyField ? keyField->AsInteger() : NullID;
+        if (seen.contains(key)) {
+            dataSet->Delete();
+            continue;
         }
-        for (dataSet->First(); !dataSet->Eof();) {
-            if (ProcessCurrentRow())
-                dataSet->Next();
-            else
-                dataSet->Delete();
+        seen.insert(key);
+        const auto stored = FStoredRows.constFind(key);
+        if (stored == FStoredRows.constEnd()) {
+            FStoredRows.insert(key, StoredOccurrenceValues(*dataSet, fields));
+        } else {
+            dataSet->Edit();
+            SetCurrentRow(WithStoredValues(CurrentRowValues(), fields, *stored));
+            dataSet->Post();
         }
-        AppendCollectedRows();
-    } catch (...) {
-        restore();
-        throw;
+        dataSet->Next();
     }
-    restore();
+    for (dataSet->First(); !dataSet->Eof();) {
+        if (ProcessCurrentRow())
+            dataSet->Next();
+        else
+            dataSet->Delete();
+    }
+    AppendCollectedRows();
 }
 
 void TDateRangeEventViewDataSet::RemoveEventRows(int32_t AEventID)
@@ -486,14 +471,9 @@ void TDateRangeEventViewDataSet::RemoveEventRows(int32_t AEventID)
         dataSet->Cancel();
     const bool filtered = dataSet->Filtered();
     dataSet->SetFiltered(false);
-    try {
-        while (dataSet->Locate(QStringLiteral("C_ID"), AEventID))
-            dataSet->Delete();
-    } catch (...) {
-        dataSet->SetFiltered(filtered);
-        throw;
-    }
-    dataSet->SetFiltered(filtered);
+    const TClosingCall refilter([dataSet, filtered] { dataSet->SetFiltered(filtered); }, "filtering the rows again");
+    while (dataSet->Locate(QStringLiteral("C_ID"), AEventID))
+        dataSet->Delete();
 }
 
 void TDateRangeEventViewDataSet::InsertEvent(TDomainObject* AObject)
@@ -572,15 +552,9 @@ void TDateRangeEventViewDataSet::DomainObjectDeleted(TDomainObject* AObject)
         return;
     {
         TQuietRows quiet(this);
-        BackupBookmark();
-        try {
-            FStoredRows.remove(AObject->Key());
-            RemoveEventRows(AObject->Key());
-        } catch (...) {
-            RestoreBookmark();
-            throw;
-        }
-        RestoreBookmark();
+        const TBookmarkKept bookmark(*this);
+        FStoredRows.remove(AObject->Key());
+        RemoveEventRows(AObject->Key());
     }
     DoOnChanged();
 }

@@ -112,43 +112,37 @@ void TEventViewDataSet::ShowOccurrence(bool ARestore)
         FShownTimes.remove(key);
         return;
     }
-    EnableDataSetEvents(false);
-    try {
-        TQuietRowEdit edit(dataSet, event);
-        if (restore) {
-            const QVariantList values = *stored;
-            for (int i = 0; i < dataSet->FieldCount() && i < values.size(); ++i) {
-                TField* field = dataSet->Fields()[i];
-                if (!field->ReadOnly() && field->Value() != values[i])
-                    field->SetValue(values[i]);
-            }
-        } else {
-            QVariantList values;
-            values.reserve(dataSet->FieldCount());
-            for (int i = 0; i < dataSet->FieldCount(); ++i)
-                values.append(dataSet->Fields()[i]->Value());
-            FStoredValues.insert(key, values);
+    const TDataSetEventsOff events(this);
+    TQuietRowEdit edit(dataSet, event);
+    if (restore) {
+        const QVariantList values = *stored;
+        for (int i = 0; i < dataSet->FieldCount() && i < values.size(); ++i) {
+            TField* field = dataSet->Fields()[i];
+            if (!field->ReadOnly() && field->Value() != values[i])
+                field->SetValue(values[i]);
         }
-        FShownTimes.remove(key);
-        const TDateTime scheduled = IsRepeating(*event) ? ShownOccurrenceTime(*event, FCurrentTime) : NullDateTime;
-        if (IsValidTime(scheduled))
-            FShownTimes.insert(key, scheduled);
-        TEventItem* item =
-            IsValidTime(scheduled) && event->HasSpecialItem() ? event->GetSpecialItem(scheduled) : nullptr;
-        if (!IsValidTime(scheduled)) {
-            // shown as stored
-        } else if (item) {
-            TEventTaskUtils::CopyEvent(*item, *event);
-        } else {
-            const int64_t duration = TEventTaskUtils::GetDurationMinutes(event->StartTime(), event->EndTime());
-            event->SetStartTime(scheduled);
-            event->SetEndTime(scheduled + static_cast<double>(duration) / MinsPerDay);
-        }
-    } catch (...) {
-        EnableDataSetEvents(true);
-        throw;
+    } else {
+        QVariantList values;
+        values.reserve(dataSet->FieldCount());
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            values.append(dataSet->Fields()[i]->Value());
+        FStoredValues.insert(key, values);
     }
-    EnableDataSetEvents(true);
+    FShownTimes.remove(key);
+    const TDateTime scheduled = IsRepeating(*event) ? ShownOccurrenceTime(*event, FCurrentTime) : NullDateTime;
+    if (IsValidTime(scheduled))
+        FShownTimes.insert(key, scheduled);
+    TEventItem* item =
+        IsValidTime(scheduled) && event->HasSpecialItem() ? event->GetSpecialItem(scheduled) : nullptr;
+    if (!IsValidTime(scheduled)) {
+        // shown as stored
+    } else if (item) {
+        TEventTaskUtils::CopyEvent(*item, *event);
+    } else {
+        const int64_t duration = TEventTaskUtils::GetDurationMinutes(event->StartTime(), event->EndTime());
+        event->SetStartTime(scheduled);
+        event->SetEndTime(scheduled + static_cast<double>(duration) / MinsPerDay);
+    }
 }
 
 void TEventViewDataSet::RecalcTimeDependentValues()
@@ -156,7 +150,7 @@ void TEventViewDataSet::RecalcTimeDependentValues()
     TInfoViewDataSet::RecalcTimeDependentValues();
     FCurrentTime = GetCurrentTime();
     TDataSet* dataSet = DataSet();
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     EnableDataSetEvents(false);
     BackupState();
     const QList<TSortField> sort = dataSet->SortFields();
@@ -166,19 +160,14 @@ void TEventViewDataSet::RecalcTimeDependentValues()
         RestoreState();
         EnableDataSetEvents(true);
     };
-    try {
-        SetBaseFilter(QString());
-        SetFilter(QString());
-        SetFiltered(false);
-        if (!sort.isEmpty())
-            dataSet->Sort({});
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-            ShowOccurrence(true);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    const TClosingCall restored(restore, "putting back the rows of the event list");
+    SetBaseFilter(QString());
+    SetFilter(QString());
+    SetFiltered(false);
+    if (!sort.isEmpty())
+        dataSet->Sort({});
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+        ShowOccurrence(true);
 }
 
 void TEventViewDataSet::SaveCurrentRow()
@@ -218,14 +207,8 @@ void TEventViewDataSet::DoAfterPost()
 {
     if (FToBeSavedEvent) {
         TDomainObjectPtr<> event = std::move(FToBeSavedEvent);
-        EnableDataSetEvents(false);
-        try {
-            event->Save();
-        } catch (...) {
-            EnableDataSetEvents(true);
-            throw;
-        }
-        EnableDataSetEvents(true);
+        const TDataSetEventsOff events(this);
+        event->Save();
     }
     TInfoViewDataSet::DoAfterPost();
 }

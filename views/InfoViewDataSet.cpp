@@ -43,21 +43,6 @@ QList<int32_t> FolderKeysOf(const TInfoObject* AInfoObject)
     return keys;
 }
 
-// Events of the live data set's hooks off for the guard's lifetime.
-class TDataSetEventsOff {
-public:
-    explicit TDataSetEventsOff(TLiveDomainDataSet* ADataSet) : FDataSet(ADataSet)
-    {
-        FDataSet->EnableDataSetEvents(false);
-    }
-    ~TDataSetEventsOff() { FDataSet->EnableDataSetEvents(true); }
-    TDataSetEventsOff(const TDataSetEventsOff&) = delete;
-    TDataSetEventsOff& operator=(const TDataSetEventsOff&) = delete;
-
-private:
-    TLiveDomainDataSet* FDataSet;
-};
-
 // Lets a read-only list (the recycle bin) take the rows it is told of: its
 // fields are writable for the guard's lifetime.
 class TRowsWritable {
@@ -407,7 +392,7 @@ void TInfoViewDataSet::RemoveRows(const TIntegerDynArray& AKeys)
         else
             dataSet->CheckBrowseMode(); // checked and saved the normal way; a failure stays in edit
     }
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     const TBookmark bookmark = dataSet->GetBookmark();
     const int recNo = dataSet->RecNo();
     const bool filtered = dataSet->Filtered();
@@ -583,7 +568,7 @@ void TInfoViewDataSet::LocateOrFilter(TLocateOrFilterType ALocateOrFilterType, c
     const QString condition = GetLocateCondition(ALeftStrOfInfoName);
     const bool hasBaseFilter = !BaseFilter().isEmpty();
     {
-        TControlsDisabled quiet(DataSet());
+        TDataSetControlsGuard quiet(DataSet());
         if (condition.compare(Filter(), Qt::CaseInsensitive) != 0) {
             SetFilter(condition);
             if (locate) {
@@ -629,7 +614,7 @@ template <class TStep> auto TInfoViewDataSet::Probe(TStep AStep)
 {
     SafeSaveCurrRecord();
     TDataSet* dataSet = DataSet();
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     TDataSetEventsOff events(this);
     const TBookmark bookmark = dataSet->GetBookmark();
     const int recNo = dataSet->RecNo();

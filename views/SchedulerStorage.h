@@ -7,6 +7,7 @@
 // whenever Changed runs.
 
 #include "SchedulerLayout.h"
+#include "ScopeGuards.h"
 
 #include <QList>
 #include <QString>
@@ -72,4 +73,13 @@ private:
     TChangedFunc FOnChanged;
     int FUpdateCount = 0;
     bool FChanged = false;
+};
+
+// A storage's changes told once for a scope: BeginUpdate when made, EndUpdate
+// when the scope is left (ScopeGuards.h).
+class TSchedulerStorageUpdate
+    : public TScopedPair<TSchedulerStorage, &TSchedulerStorage::BeginUpdate, &TSchedulerStorage::EndUpdate> {
+public:
+    explicit TSchedulerStorageUpdate(TSchedulerStorage& AStorage)
+        : TScopedPair(AStorage, "ending the update of the scheduler's entries") {}
 };

@@ -52,7 +52,7 @@ void TTaskViewDataSet::BeforeFilterChange()
 
 void TTaskViewDataSet::DeleteCurrentRow()
 {
-    TControlsDisabled quiet(DataSet());
+    TDataSetControlsGuard quiet(DataSet());
     TInfoViewDataSet::DeleteCurrentRow();
 }
 

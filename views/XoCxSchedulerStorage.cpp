@@ -20,6 +20,8 @@
 #include "qvErrorReport.h"
 #include "qvOtherUserDeletedRecordMgr.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -254,8 +256,8 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
     switches.SkipLoadedMonths = true;
     switches.WindowStart = from;
     switches.WindowEnd = to;
-    FcxSchedulerStorage.BeginUpdate();
-    try {
+    {
+        const TSchedulerStorageUpdate update(FcxSchedulerStorage);
         {
             ++GQueryCount;
             TDomainDataSet events(TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader),
@@ -265,15 +267,11 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
             // once, which then grows one time only. A load places no key
             // twice, so the storage alone answers whether one is there.
             std::deque<TSchedulerEntry> added;
-            FAddedEntries = &added;
-            try {
+            {
+                const QScopedValueRollback<std::deque<TSchedulerEntry>*> adding(FAddedEntries, &added);
                 for (events.First(); !events.Eof(); events.Next())
                     PlaceEvent(*static_cast<TEvent*>(events.DomainObject()), from, to, switches);
-            } catch (...) {
-                FAddedEntries = nullptr;
-                throw;
             }
-            FAddedEntries = nullptr;
             FcxSchedulerStorage.Reserve(FcxSchedulerStorage.Entries().size() + added.size());
             for (TSchedulerEntry& entry : added)
                 FcxSchedulerStorage.Add(std::move(entry));
@@ -291,11 +289,7 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
                     PlaceTask(*task, switches);
             }
         }
-    } catch (...) {
-        FcxSchedulerStorage.EndUpdate();
-        throw;
     }
-    FcxSchedulerStorage.EndUpdate();
     MarkMonthsLoaded(AFromYear, AFromMonth, AToYear, AToMonth);
 }
 
@@ -590,22 +584,16 @@ TColor TXoCxSchedulerStorage::GetLabelColor(const TSchedulerEntry& ASchedulerEve
 
 void TXoCxSchedulerStorage::ReloadEvent(const TReloadEventParas& AParas)
 {
-    FcxSchedulerStorage.BeginUpdate();
-    try {
-        for (int i = FcxSchedulerStorage.Count() - 1; i >= 0; --i) {
-            const TSchedulerEntryKey& key = FcxSchedulerStorage.Entry(i).Key;
-            if (key.Kind == TSchedulerEntryKind::sekEvent && AParas.RequireUnload(key.RecordID, key.ScheduledTime))
-                FcxSchedulerStorage.Delete(i);
-        }
-        for (int32_t id : AParas.GetRequireReloadEventIDs()) {
-            TDomainObjectPtr<TEvent> event = TEvent::Create(id, false);
-            PlaceEventInLoadedRanges(*event, {});
-        }
-    } catch (...) {
-        FcxSchedulerStorage.EndUpdate();
-        throw;
+    const TSchedulerStorageUpdate update(FcxSchedulerStorage);
+    for (int i = FcxSchedulerStorage.Count() - 1; i >= 0; --i) {
+        const TSchedulerEntryKey& key = FcxSchedulerStorage.Entry(i).Key;
+        if (key.Kind == TSchedulerEntryKind::sekEvent && AParas.RequireUnload(key.RecordID, key.ScheduledTime))
+            FcxSchedulerStorage.Delete(i);
     }
-    FcxSchedulerStorage.EndUpdate();
+    for (int32_t id : AParas.GetRequireReloadEventIDs()) {
+        TDomainObjectPtr<TEvent> event = TEvent::Create(id, false);
+        PlaceEventInLoadedRanges(*event, {});
+    }
 }
 
 void TXoCxSchedulerStorage::CheckIfRecordsDeletedByOtherUser()
@@ -632,17 +620,13 @@ void TXoCxSchedulerStorage::CheckIfRecordsDeletedByOtherUser()
         TOtherUserDeletedRecordMgr::ShowInfoOfRecordHasDeletedByOtherUser();
     else
         TOtherUserDeletedRecordMgr::ShowInfoOfSomeRecordsHasDeletedByOtherUser();
-    FcxSchedulerStorage.BeginUpdate();
-    try {
+    {
+        const TSchedulerStorageUpdate update(FcxSchedulerStorage);
         for (int32_t id : goneEvents)
             DeleteEntriesOf(id, TSchedulerEntryKind::sekEvent);
         for (int32_t id : goneTasks)
             DeleteEntriesOf(id, TSchedulerEntryKind::sekTask);
-    } catch (...) {
-        FcxSchedulerStorage.EndUpdate();
-        throw;
     }
-    FcxSchedulerStorage.EndUpdate();
     Abort();
 }
 
@@ -698,14 +682,10 @@ void TXoCxSchedulerStorage::DomainInserted(TDomainObject* AObject)
     if (auto* event = dynamic_cast<TEvent*>(AObject)) {
         if (FDisableObserveDomainObjectCount > 0)
             return;
-        FcxSchedulerStorage.BeginUpdate();
-        try {
+        {
+            const TSchedulerStorageUpdate update(FcxSchedulerStorage);
             PlaceEventInLoadedRanges(*event, {});
-        } catch (...) {
-            FcxSchedulerStorage.EndUpdate();
-            throw;
         }
-        FcxSchedulerStorage.EndUpdate();
         return;
     }
     auto* task = dynamic_cast<TTask*>(AObject);
@@ -715,76 +695,56 @@ void TXoCxSchedulerStorage::DomainInserted(TDomainObject* AObject)
         return;
     if (!TaskInLoadedRanges(*task))
         return;
-    FcxSchedulerStorage.BeginUpdate();
-    try {
-        PlaceTask(*task, {});
-    } catch (...) {
-        FcxSchedulerStorage.EndUpdate();
-        throw;
-    }
-    FcxSchedulerStorage.EndUpdate();
+    const TSchedulerStorageUpdate update(FcxSchedulerStorage);
+    PlaceTask(*task, {});
 }
 
 void TXoCxSchedulerStorage::DomainUpdated(TDomainObject* AObject)
 {
-    FcxSchedulerStorage.BeginUpdate();
-    try {
-        if (auto* event = dynamic_cast<TEvent*>(AObject)) {
-            if (FDisableObserveDomainObjectCount <= 0) {
-                if (event->DeletedFlag()) {
-                    DeleteEntriesOf(event->Key(), TSchedulerEntryKind::sekEvent);
-                } else {
-                    FUpdatedSchedulerEvents.clear();
-                    FInUpdatingSchedulerEvents = true;
-                    try {
-                        TPlaceSwitches switches;
-                        switches.ReuseEntries = true;
-                        PlaceEventInLoadedRanges(*event, switches);
-                        for (int i = FcxSchedulerStorage.Count() - 1; i >= 0; --i) {
-                            const TSchedulerEntryKey& key = FcxSchedulerStorage.Entry(i).Key;
-                            if (key.Kind == TSchedulerEntryKind::sekEvent && key.RecordID == event->Key() &&
-                                std::find(FUpdatedSchedulerEvents.begin(), FUpdatedSchedulerEvents.end(), key) ==
-                                    FUpdatedSchedulerEvents.end())
-                                FcxSchedulerStorage.Delete(i);
-                        }
-                    } catch (...) {
+    const TSchedulerStorageUpdate update(FcxSchedulerStorage);
+    if (auto* event = dynamic_cast<TEvent*>(AObject)) {
+        if (FDisableObserveDomainObjectCount <= 0) {
+            if (event->DeletedFlag()) {
+                DeleteEntriesOf(event->Key(), TSchedulerEntryKind::sekEvent);
+            } else {
+                FUpdatedSchedulerEvents.clear();
+                FInUpdatingSchedulerEvents = true;
+                const TClosingCall updated(
+                    [this] {
                         FUpdatedSchedulerEvents.clear();
                         FInUpdatingSchedulerEvents = false;
-                        throw;
-                    }
-                    FUpdatedSchedulerEvents.clear();
-                    FInUpdatingSchedulerEvents = false;
-                }
-            }
-        } else if (auto* task = dynamic_cast<TTask*>(AObject); task && TasksIncluded()) {
-            if (!task->DeletedFlag() && !(task->CompletedFlag() && HideCompletedTasks()) && TaskInLoadedRanges(*task)) {
+                    },
+                    "ending the update of an event's entries");
                 TPlaceSwitches switches;
                 switches.ReuseEntries = true;
-                PlaceTask(*task, switches);
-            } else {
-                DeleteEntriesOf(task->Key(), TSchedulerEntryKind::sekTask);
+                PlaceEventInLoadedRanges(*event, switches);
+                for (int i = FcxSchedulerStorage.Count() - 1; i >= 0; --i) {
+                    const TSchedulerEntryKey& key = FcxSchedulerStorage.Entry(i).Key;
+                    if (key.Kind == TSchedulerEntryKind::sekEvent && key.RecordID == event->Key() &&
+                        std::find(FUpdatedSchedulerEvents.begin(), FUpdatedSchedulerEvents.end(), key) ==
+                            FUpdatedSchedulerEvents.end())
+                        FcxSchedulerStorage.Delete(i);
+                }
             }
         }
-    } catch (...) {
-        FcxSchedulerStorage.EndUpdate();
-        throw;
+    } else if (auto* task = dynamic_cast<TTask*>(AObject); task && TasksIncluded()) {
+        if (!task->DeletedFlag() && !(task->CompletedFlag() && HideCompletedTasks()) && TaskInLoadedRanges(*task)) {
+            TPlaceSwitches switches;
+            switches.ReuseEntries = true;
+            PlaceTask(*task, switches);
+        } else {
+            DeleteEntriesOf(task->Key(), TSchedulerEntryKind::sekTask);
+        }
     }
-    FcxSchedulerStorage.EndUpdate();
 }
 
 void TXoCxSchedulerStorage::DomainDeleted(TDomainObject* AObject)
 {
-    FcxSchedulerStorage.BeginUpdate();
-    try {
-        if (auto* event = dynamic_cast<TEvent*>(AObject)) {
-            if (FDisableObserveDomainObjectCount <= 0)
-                DeleteEntriesOf(event->Key(), TSchedulerEntryKind::sekEvent);
-        } else if (auto* task = dynamic_cast<TTask*>(AObject); task && TasksIncluded()) {
-            DeleteEntriesOf(task->Key(), TSchedulerEntryKind::sekTask);
-        }
-    } catch (...) {
-        FcxSchedulerStorage.EndUpdate();
-        throw;
+    const TSchedulerStorageUpdate update(FcxSchedulerStorage);
+    if (auto* event = dynamic_cast<TEvent*>(AObject)) {
+        if (FDisableObserveDomainObjectCount <= 0)
+            DeleteEntriesOf(event->Key(), TSchedulerEntryKind::sekEvent);
+    } else if (auto* task = dynamic_cast<TTask*>(AObject); task && TasksIncluded()) {
+        DeleteEntriesOf(task->Key(), TSchedulerEntryKind::sekTask);
     }
-    FcxSchedulerStorage.EndUpdate();
 }

@@ -195,3 +195,13 @@ private:
     // While a load places events: where their new entries gather.
     std::deque<TSchedulerEntry>* FAddedEntries = nullptr;
 };
+
+// The storage follows no change of events for a scope:
+// DisableObserveDomainObject when made, EnableObserveDomainObject when the
+// scope is left (ScopeGuards.h).
+class TObserveDomainObjectOff : public TScopedPair<TXoCxSchedulerStorage, &TXoCxSchedulerStorage::DisableObserveDomainObject,
+                                                   &TXoCxSchedulerStorage::EnableObserveDomainObject> {
+public:
+    explicit TObserveDomainObjectOff(TXoCxSchedulerStorage& AStorage)
+        : TScopedPair(AStorage, "following the changes of events again") {}
+};

@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Exception.h"
-#include "qvCxGridExtender.h"
 #include "qvCustomDrawDelegate.h"
 #include "qvDBUtils.h"
 #include "qvDateUtils.h"
@@ -50,6 +49,23 @@ void TqvGridItem::SetFieldName(const QString& AValue)
     FFieldName = AValue;
     if (FView && FView->FModel)
         FView->FModel->BindFields();
+}
+
+int TqvGridItem::CompareViewOrder(const TqvGridItem* AItem1, const TqvGridItem* AItem2)
+{
+    if (!AItem1 || !AItem2)
+        return 0;
+    if (AItem1->IsBandedColumn() && AItem2->IsBandedColumn()) {
+        if (AItem1->Band() != AItem2->Band())
+            return AItem1->Band()->ColIndex() - AItem2->Band()->ColIndex();
+        return AItem1->ColIndex() - AItem2->ColIndex();
+    }
+    return AItem1->Index() - AItem2->Index();
+}
+
+bool TqvGridItem::IsBandedColumn() const
+{
+    return View()->Kind() == TqvGridViewKind::gvkBandedTable && Band();
 }
 
 int TqvGridItem::Index() const
@@ -896,7 +912,7 @@ void TqvGrid::ApplyLayout(TqvGridView* AView)
         order.push_back(AView->Items(i));
     if (AView->Kind() == TqvGridViewKind::gvkBandedTable)
         std::stable_sort(order.begin(), order.end(),
-                         [](TqvGridItem* A, TqvGridItem* B) { return TqvCxGridUtils::CompareColumnOrder(A, B) < 0; });
+                         [](TqvGridItem* A, TqvGridItem* B) { return TqvGridItem::CompareViewOrder(A, B) < 0; });
     for (size_t i = 0; i < order.size(); ++i) {
         TqvGridItem* item = order[i];
         const int section = model->ColumnOfItem(item);

@@ -77,6 +77,11 @@ public:
     ~TqvGridItem() override;
 
     TqvGridView* View() const { return FView; }
+    // The order of two items as their view shows them (<0, 0, >0): the columns
+    // of a banded view band by band, in a band by position; others by index.
+    static int CompareViewOrder(const TqvGridItem* AItem1, const TqvGridItem* AItem2);
+    // A column of a banded view placed in a band.
+    bool IsBandedColumn() const;
     QString Name() const { return objectName(); }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& AValue) { FCaption = AValue; }
@@ -260,6 +265,13 @@ private:
     QItemSelectionModel* FSelection;
 };
 
+// A view's updates bracketed for a scope: BeginUpdate when made, EndUpdate
+// when the scope is left (ScopeGuards.h).
+class TqvGridViewUpdate : public TScopedPair<TqvGridView, &TqvGridView::BeginUpdate, &TqvGridView::EndUpdate> {
+public:
+    explicit TqvGridViewUpdate(TqvGridView* AView) : TScopedPair(AView, "ending the update of a grid view") {}
+};
+
 // The rows of a domain data set as an item model: one row per record, one
 // column per item of the view (in the order the items were made). Values come
 // from the data set's stored rows without moving its cursor. In grid mode the
@@ -399,4 +411,11 @@ private:
     QStackedWidget* FStack;
     int FUpdateCount = 0;
     bool FApplying = false;
+};
+
+// BeginUpdate when made, EndUpdate when the scope is left (ScopeGuards.h); a
+// null grid makes a guard that does nothing.
+class TqvGridUpdate : public TScopedPair<TqvGrid, &TqvGrid::BeginUpdate, &TqvGrid::EndUpdate> {
+public:
+    explicit TqvGridUpdate(TqvGrid* AGrid) : TScopedPair(AGrid, "ending the update of a grid") {}
 };

@@ -37,11 +37,6 @@ QString CaptionWithBands(TqvGridItem* AItem, const QString& ACaption)
     return bands.isEmpty() ? ACaption : bands + BandSeparator + ACaption;
 }
 
-bool IsBandedColumn(const TqvGridItem* AItem)
-{
-    return AItem->View()->Kind() == TqvGridViewKind::gvkBandedTable && AItem->Band();
-}
-
 // Keeps its state when the scope ends, also on errors.
 class TFinally {
 public:
@@ -162,7 +157,7 @@ std::vector<TBookmark> TqvCxGridTableViewExtender::GetSelectedRecordBookmarks() 
     if (!FDomainDataSet)
         return bookmarks;
     TDataSet* dataSet = FDomainDataSet->DataSet();
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     const TBookmark current = dataSet->GetBookmark();
     for (const int row : FGridView->SelectedRecordIndexes())
         bookmarks.push_back(FGridView->DataController()->RecordBookmark(row));
@@ -180,7 +175,7 @@ std::vector<int32_t> TqvCxGridTableViewExtender::GetSelectedRecordIDs() const
     if (controller->GridMode()) {
         const std::vector<TBookmark> bookmarks = GetSelectedRecordBookmarks();
         TqvGridViewUpdate update(FGridView);
-        TControlsDisabled quiet(FDomainDataSet->DataSet());
+        TDataSetControlsGuard quiet(FDomainDataSet->DataSet());
         FDomainDataSet->BackupState();
         TFinally restore([this] { FDomainDataSet->RestoreState(); });
         QList<int> indexes;
@@ -302,7 +297,7 @@ TqvCardLayout TqvCxGridUtils::GetCxCardLayoutDirection(TCardLayoutDirection ALay
 
 QString TqvCxGridUtils::GetColumnCaption(TqvGridItem* AItem)
 {
-    return IsBandedColumn(AItem) ? CaptionWithBands(AItem, AItem->Caption()) : AItem->Caption();
+    return AItem->IsBandedColumn() ? CaptionWithBands(AItem, AItem->Caption()) : AItem->Caption();
 }
 
 QString TqvCxGridUtils::GetColumnActualCaption(TqvGridItem* AItem)
@@ -310,7 +305,7 @@ QString TqvCxGridUtils::GetColumnActualCaption(TqvGridItem* AItem)
     QString caption = AItem->Caption();
     if (AItem->View()->IsTableView())
         caption = TqvCxGridManager::GetTableViewWrapper(AItem->View())->GetActualCaption(AItem);
-    return IsBandedColumn(AItem) ? CaptionWithBands(AItem, caption) : caption;
+    return AItem->IsBandedColumn() ? CaptionWithBands(AItem, caption) : caption;
 }
 
 bool TqvCxGridUtils::ColumnInSameBand(const QString& ACaption1, const QString& ACaption2)
@@ -324,14 +319,7 @@ bool TqvCxGridUtils::ColumnInSameBand(const QString& ACaption1, const QString& A
 
 int TqvCxGridUtils::CompareColumnOrder(TqvGridItem* AColumn1, TqvGridItem* AColumn2)
 {
-    if (!AColumn1 || !AColumn2)
-        return 0;
-    if (IsBandedColumn(AColumn1) && IsBandedColumn(AColumn2)) {
-        if (AColumn1->Band() != AColumn2->Band())
-            return AColumn1->Band()->ColIndex() - AColumn2->Band()->ColIndex();
-        return AColumn1->ColIndex() - AColumn2->ColIndex();
-    }
-    return AColumn1->Index() - AColumn2->Index();
+    return TqvGridItem::CompareViewOrder(AColumn1, AColumn2);
 }
 
 void TqvCxGridUtils::SetColumnPosition(TqvGridItem* AItem, int AIndex)
@@ -339,7 +327,7 @@ void TqvCxGridUtils::SetColumnPosition(TqvGridItem* AItem, int AIndex)
     int index = AIndex;
     if (AItem->View()->Kind() == TqvGridViewKind::gvkCard && AItem->Kind() == TqvCardRowKind::crkCaption)
         index = 0;
-    if (IsBandedColumn(AItem)) {
+    if (AItem->IsBandedColumn()) {
         AItem->SetColIndex(index);
         return;
     }

@@ -167,14 +167,3 @@ public:
     static void SyncLayoutFromTreeListToTableView(TqvGridView* ATreeList, TqvGridView* ATo);
 };
 
-// Brackets a view's updates for the guard's lifetime (closed also on errors).
-class TqvGridViewUpdate {
-public:
-    explicit TqvGridViewUpdate(TqvGridView* AView) : FView(AView) { FView->BeginUpdate(); }
-    ~TqvGridViewUpdate() { FView->EndUpdate(); }
-    TqvGridViewUpdate(const TqvGridViewUpdate&) = delete;
-    TqvGridViewUpdate& operator=(const TqvGridViewUpdate&) = delete;
-
-private:
-    TqvGridView* FView;
-};

@@ -4,30 +4,6 @@
 
 #include <functional>
 
-namespace {
-
-// Closes the grid's update bracket also on errors.
-class TGridUpdate {
-public:
-    explicit TGridUpdate(TqvGrid* AGrid) : FGrid(AGrid)
-    {
-        if (FGrid)
-            FGrid->BeginUpdate();
-    }
-    ~TGridUpdate()
-    {
-        if (FGrid)
-            FGrid->EndUpdate();
-    }
-    TGridUpdate(const TGridUpdate&) = delete;
-    TGridUpdate& operator=(const TGridUpdate&) = delete;
-
-private:
-    TqvGrid* FGrid;
-};
-
-} // namespace
-
 TcxGridViewCustomizer::TcxGridViewCustomizer(QObject* AGrid)
     : TGridViewCustomizer(AGrid), FCxGrid(qobject_cast<TqvGrid*>(AGrid))
 {
@@ -92,7 +68,7 @@ void TcxGridViewCustomizer::LoadFromGrid(TGridViewSetting* AGridViewSetting)
 
 void TcxGridViewCustomizer::ApplyToGrid(TGridViewSetting* AGridViewSetting)
 {
-    TGridUpdate update(FCxGrid);
+    TqvGridUpdate update(FCxGrid);
     if (FTableView)
         ApplyToView(FTableView, AGridViewSetting);
     if (FCardView) {

@@ -1228,19 +1228,16 @@ void TEditEventForm::cbRecurrenceFlagPropertiesEditValueChanged()
     if (!FEvent)
         return;
     if (!cbRecurrenceFlag->isChecked() && FRecurrenceSettingFrame && !FRecurrenceSettingFrame->isHidden()) {
-        ++FEventsOff;
-        try {
+        {
+            ++FEventsOff;
+            const TClosingCall eventsOn([this] { --FEventsOff; }, "hearing the controls again");
             TRecurrenceInfo info;
             FRecurrenceSettingFrame->SaveData(info);
             const TDateTime start = DayOf(info.GetRecurrenceStartDate()) + info.GetBeginTime();
             FEvent->SetStartTime(start);
             FEvent->SetEndTime(AddMinutes(start, info.GetDurationMinutes()));
             FEvent->AutoSetWholeDayFlag();
-        } catch (...) {
-            --FEventsOff;
-            throw;
         }
-        --FEventsOff;
         ShowTimes();
         ++FEventsOff;
         cbWholeDayFlag->setChecked(FEvent->WholeDayFlag());

@@ -85,18 +85,8 @@ TDataSet* DataSetOf(TDomainObject* AObject)
 // when it raises.
 template <class F> void WithControlsDisabled(TDomainObject* AObject, F&& AProc)
 {
-    TDataSet* dataSet = DataSetOf(AObject);
-    if (dataSet)
-        dataSet->DisableControls();
-    try {
-        AProc();
-    } catch (...) {
-        if (dataSet)
-            dataSet->EnableControls();
-        throw;
-    }
-    if (dataSet)
-        dataSet->EnableControls();
+    const TDataSetControlsGuard controls(DataSetOf(AObject));
+    AProc();
 }
 
 } // namespace
@@ -448,14 +438,11 @@ void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObject
 
 void TEditInfoBaseForm::BindInfoObject()
 {
-    DisableOnChangedEvents();
-    try {
+    {
+        DisableOnChangedEvents();
+        const TClosingCall enabled([this] { EnableOnChangedEvents(); }, "hearing the changes of the record again");
         FInfoObject->BindToDataSource(&FDataSource);
-    } catch (...) {
-        EnableOnChangedEvents();
-        throw;
     }
-    EnableOnChangedEvents();
     if (FInfoObject->IsNew()) {
         ApplyDefaultFont();
         ApplyDefaultParaAttributes();

@@ -1,6 +1,7 @@
 #include "qvUIUtils.h"
 
 #include "Exception.h"
+#include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "qvEditorServices.h"
 #include "qvErrorReport.h"
@@ -130,13 +131,8 @@ void TUIUtils::DoBusy(bool ABusy, bool /*AProcessMessages*/)
 void TUIUtils::DoBusyProc(const std::function<void()>& AProc, bool AProcessMessages)
 {
     DoBusy(true, AProcessMessages);
-    try {
-        AProc();
-    } catch (...) {
-        DoBusy(false, AProcessMessages);
-        throw;
-    }
-    DoBusy(false, AProcessMessages);
+    const TClosingCall notBusy([AProcessMessages] { DoBusy(false, AProcessMessages); }, "ending the busy cursor");
+    AProc();
 }
 
 int TUIUtils::BusyDepth()

@@ -478,16 +478,13 @@ bool TRestoreForm::RestoreBackupFile(const QString& ABackupFile)
     if (targetInfo.exists() && targetInfo.canonicalFilePath() != QFileInfo(dataFile).canonicalFilePath() &&
         !TMsgBoxUtils::ShowYesNo(Format(t->OverwriteFilePromptFmt(), target), TMsgBoxResult::mbrYes, this))
         return false;
-    FlblPleaseWait->setVisible(true);
-    repaint();
     TRestoreResult result = TRestoreResult::rrCopyFileFail;
-    try {
+    {
+        FlblPleaseWait->setVisible(true);
+        const TClosingCall waited([this] { FlblPleaseWait->setVisible(false); }, "hiding the wait notice");
+        repaint();
         result = FXoDBFileMgr->Restore(ABackupFile, target);
-    } catch (...) {
-        FlblPleaseWait->setVisible(false);
-        throw;
     }
-    FlblPleaseWait->setVisible(false);
     switch (result) {
     case TRestoreResult::rrSuccess:
         TMsgBoxUtils::ShowInfo(Format(t->RestoreSuccessPromptFmt(), ABackupFile), this);

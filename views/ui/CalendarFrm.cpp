@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,119 +370,110 @@ void TCalendarForm::ShowDate(TCalendarViewKind AKind, TDateTime ADate, TDateTime
     const int32_t day = DayOf(ADate);
     ++FDisableNotifyListeners;
     FInShowDate = true;
-    try {
-        std::vector<int32_t> days;
-        switch (AKind) {
-        case TCalendarViewKind::cvkDay:
-            FDateNavigator->SelectDays({day}, true);
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkDay);
-            FschdlrMain->SetDays({day});
-            break;
-        case TCalendarViewKind::cvkWeek:
-            FDateNavigator->SelectDays({day}, false);
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkWeek);
-            FschdlrMain->SetDays(FDateNavigator->SelectedDays());
-            break;
-        case TCalendarViewKind::cvkMonth: {
-            int year, month, dom;
-            DecodeDate(day, year, month, dom);
-            const int32_t first = DayOf(TDateUtils::FirstDayOfAMonth(year, month));
-            const int32_t last = DayOf(TDateUtils::LastDayOfAMonth(year, month));
-            for (int32_t d = first; d <= last; ++d)
-                days.push_back(d);
-            FDateNavigator->SelectDays(days, false);
-            FDateNavigator->SetDate(day);
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkMonth);
-            FschdlrMain->SetDays(FDateNavigator->SelectedDays());
-            break;
-        }
-        case TCalendarViewKind::cvkWorkWeek:
-            FDateNavigator->SelectDays(TSchedulerLayout::WorkWeekDays(day, FschdlrMain->Options()), true);
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkWorkWeek);
-            FschdlrMain->SetDays({day});
-            break;
-        case TCalendarViewKind::cvkYear: {
-            int year, month, dom;
-            DecodeDate(day, year, month, dom);
-            FDateNavigator->SelectDays({day}, false);
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkYear);
-            FschdlrMain->SetDays({DayOf(EncodeDate(year, 1, 1)), DayOf(EncodeDate(year, 12, 31))});
-            FDateNavigator->SetDate(day);
-            break;
-        }
-        case TCalendarViewKind::cvkTimeGrid:
-            FDateNavigator->SelectDays({day}, true);
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkTimeGrid);
-            FschdlrMain->SetDays({day});
-            FDateNavigator->SetDate(day);
-            break;
-        }
-        if (IsTimeKind(AKind)) {
-            if (ATime < 0 && day == DayOf(Date())) {
-                const TDateTime start = day + TDateUtils::TimeOf(TDateUtils::GetNextHalfOrFullTime());
-                FschdlrMain->SetSelection(start, start + 1800.0 / 86400.0);
-            } else if (ATime >= 0 && ADurationMinutes > 0) {
-                FschdlrMain->SetSelection(day + ATime, day + ATime + ADurationMinutes / 1440.0);
-            } else {
-                FschdlrMain->SetSelection(day, day);
-            }
+    const TClosingCall shown(
+        [this, AKind] {
+            FInShowDate = false;
+            --FDisableNotifyListeners;
+            SetViewKind(AKind);
+            RefreshCaptionLabels();
+        },
+        "ending the show of a date");
+    std::vector<int32_t> days;
+    switch (AKind) {
+    case TCalendarViewKind::cvkDay:
+        FDateNavigator->SelectDays({day}, true);
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkDay);
+        FschdlrMain->SetDays({day});
+        break;
+    case TCalendarViewKind::cvkWeek:
+        FDateNavigator->SelectDays({day}, false);
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkWeek);
+        FschdlrMain->SetDays(FDateNavigator->SelectedDays());
+        break;
+    case TCalendarViewKind::cvkMonth: {
+        int year, month, dom;
+        DecodeDate(day, year, month, dom);
+        const int32_t first = DayOf(TDateUtils::FirstDayOfAMonth(year, month));
+        const int32_t last = DayOf(TDateUtils::LastDayOfAMonth(year, month));
+        for (int32_t d = first; d <= last; ++d)
+            days.push_back(d);
+        FDateNavigator->SelectDays(days, false);
+        FDateNavigator->SetDate(day);
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkMonth);
+        FschdlrMain->SetDays(FDateNavigator->SelectedDays());
+        break;
+    }
+    case TCalendarViewKind::cvkWorkWeek:
+        FDateNavigator->SelectDays(TSchedulerLayout::WorkWeekDays(day, FschdlrMain->Options()), true);
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkWorkWeek);
+        FschdlrMain->SetDays({day});
+        break;
+    case TCalendarViewKind::cvkYear: {
+        int year, month, dom;
+        DecodeDate(day, year, month, dom);
+        FDateNavigator->SelectDays({day}, false);
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkYear);
+        FschdlrMain->SetDays({DayOf(EncodeDate(year, 1, 1)), DayOf(EncodeDate(year, 12, 31))});
+        FDateNavigator->SetDate(day);
+        break;
+    }
+    case TCalendarViewKind::cvkTimeGrid:
+        FDateNavigator->SelectDays({day}, true);
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkTimeGrid);
+        FschdlrMain->SetDays({day});
+        FDateNavigator->SetDate(day);
+        break;
+    }
+    if (IsTimeKind(AKind)) {
+        if (ATime < 0 && day == DayOf(Date())) {
+            const TDateTime start = day + TDateUtils::TimeOf(TDateUtils::GetNextHalfOrFullTime());
+            FschdlrMain->SetSelection(start, start + 1800.0 / 86400.0);
+        } else if (ATime >= 0 && ADurationMinutes > 0) {
+            FschdlrMain->SetSelection(day + ATime, day + ATime + ADurationMinutes / 1440.0);
         } else {
             FschdlrMain->SetSelection(day, day);
         }
-        const std::vector<int32_t>& selected = FDateNavigator->SelectedDays();
-        if (!selected.empty())
-            DateNavigatorSelectionChanged(selected.front(), selected.back());
-    } catch (...) {
-        FInShowDate = false;
-        --FDisableNotifyListeners;
-        SetViewKind(AKind);
-        RefreshCaptionLabels();
-        throw;
+    } else {
+        FschdlrMain->SetSelection(day, day);
     }
-    FInShowDate = false;
-    --FDisableNotifyListeners;
-    SetViewKind(AKind);
-    RefreshCaptionLabels();
+    const std::vector<int32_t>& selected = FDateNavigator->SelectedDays();
+    if (!selected.empty())
+        DateNavigatorSelectionChanged(selected.front(), selected.back());
 }
 
 void TCalendarForm::ChangeViewKind(TCalendarViewKind AKind, bool AKeepNavigatorSelection)
 {
     FDisableTaskPaneRefresh = AKind == TCalendarViewKind::cvkYear;
-    try {
-        std::vector<int32_t> copied;
-        const TSchedulerViewKind active = FschdlrMain->ViewKind();
-        if (AKeepNavigatorSelection && AKind == FCalendarViewKind &&
-            ((AKind == TCalendarViewKind::cvkDay && active == TSchedulerViewKind::svkDay) ||
-             (AKind == TCalendarViewKind::cvkMonth && active == TSchedulerViewKind::svkMonth)))
-            copied = FDateNavigator->SelectedDays();
-        const TDateTime start = FschdlrMain->SelectionStart();
-        const TDateTime finish = FschdlrMain->SelectionFinish();
-        if (IsTimeKind(FCalendarViewKind) && IsTimeKind(AKind))
-            ShowDate(AKind, std::floor(start), start - std::floor(start), TDateUtils::MinutesBetween(finish, start));
-        else
-            ShowDate(AKind, std::floor(start));
-        if (!copied.empty()) {
-            FInShowDate = true;
-            FDateNavigator->SelectDays(copied, AKind == TCalendarViewKind::cvkDay);
-            FInShowDate = false;
-            if (AKind == TCalendarViewKind::cvkDay)
-                FschdlrMain->SetDays(copied);
-            RefreshCaptionLabels();
-        }
-        if (AKind == TCalendarViewKind::cvkYear) {
-            if (!FYearViewShowed) {
-                DateNavigatorSelectionChanged(FDateNavigator->FirstVisibleDay(), FDateNavigator->LastVisibleDay());
-                FYearViewShowed = true;
-            }
-            // One refresh of the pane for the whole change.
-            FDisableTaskPaneRefresh = false;
-            RefreshTaskPaneIfDependent();
-        }
-    } catch (...) {
-        FDisableTaskPaneRefresh = false;
-        throw;
+    const TClosingCall refreshing([this] { FDisableTaskPaneRefresh = false; }, "refreshing the task pane again");
+    std::vector<int32_t> copied;
+    const TSchedulerViewKind active = FschdlrMain->ViewKind();
+    if (AKeepNavigatorSelection && AKind == FCalendarViewKind &&
+        ((AKind == TCalendarViewKind::cvkDay && active == TSchedulerViewKind::svkDay) ||
+         (AKind == TCalendarViewKind::cvkMonth && active == TSchedulerViewKind::svkMonth)))
+        copied = FDateNavigator->SelectedDays();
+    const TDateTime start = FschdlrMain->SelectionStart();
+    const TDateTime finish = FschdlrMain->SelectionFinish();
+    if (IsTimeKind(FCalendarViewKind) && IsTimeKind(AKind))
+        ShowDate(AKind, std::floor(start), start - std::floor(start), TDateUtils::MinutesBetween(finish, start));
+    else
+        ShowDate(AKind, std::floor(start));
+    if (!copied.empty()) {
+        FInShowDate = true;
+        FDateNavigator->SelectDays(copied, AKind == TCalendarViewKind::cvkDay);
+        FInShowDate = false;
+        if (AKind == TCalendarViewKind::cvkDay)
+            FschdlrMain->SetDays(copied);
+        RefreshCaptionLabels();
     }
-    FDisableTaskPaneRefresh = false;
+    if (AKind == TCalendarViewKind::cvkYear) {
+        if (!FYearViewShowed) {
+            DateNavigatorSelectionChanged(FDateNavigator->FirstVisibleDay(), FDateNavigator->LastVisibleDay());
+            FYearViewShowed = true;
+        }
+        // One refresh of the pane for the whole change.
+        FDisableTaskPaneRefresh = false;
+        RefreshTaskPaneIfDependent();
+    }
 }
 
 void TCalendarForm::SetViewKind(TCalendarViewKind AKind)
@@ -543,31 +535,25 @@ void TCalendarForm::NavigatorSelectionChangedByUser()
     const std::vector<int32_t> days = FDateNavigator->SelectedDays();
     if (days.empty())
         return;
-    FProcessingMainSelectionChanged = true;
-    try {
-        if (FschdlrMain->ViewKind() == TSchedulerViewKind::svkYear) {
-            int year, month, day;
-            DecodeDate(days.front(), year, month, day);
-            FschdlrMain->SetDays({DayOf(EncodeDate(year, 1, 1)), DayOf(EncodeDate(year, 12, 31))});
-        } else if (FDateNavigator->WholeWeeks()) {
-            FschdlrMain->SetViewKind(days.size() > 7 ? TSchedulerViewKind::svkMonth : TSchedulerViewKind::svkWeek);
-            FschdlrMain->SetDays(days);
-        } else if (days.size() == 1 && IsTimeKind(FCalendarViewKind)) {
-            FschdlrMain->SetDays(days);
-        } else {
-            FschdlrMain->SetViewKind(TSchedulerViewKind::svkDay);
-            FschdlrMain->SetDays(days);
-        }
-        FschdlrMain->SetSelection(days.front(), days.front());
-        FSelDate = days.front();
-        FollowActiveView();
-        DateNavigatorSelectionChanged(days.front(), days.back());
-        RefreshCaptionLabels();
-    } catch (...) {
-        FProcessingMainSelectionChanged = false;
-        throw;
+    const QScopedValueRollback<bool> processing(FProcessingMainSelectionChanged, true);
+    if (FschdlrMain->ViewKind() == TSchedulerViewKind::svkYear) {
+        int year, month, day;
+        DecodeDate(days.front(), year, month, day);
+        FschdlrMain->SetDays({DayOf(EncodeDate(year, 1, 1)), DayOf(EncodeDate(year, 12, 31))});
+    } else if (FDateNavigator->WholeWeeks()) {
+        FschdlrMain->SetViewKind(days.size() > 7 ? TSchedulerViewKind::svkMonth : TSchedulerViewKind::svkWeek);
+        FschdlrMain->SetDays(days);
+    } else if (days.size() == 1 && IsTimeKind(FCalendarViewKind)) {
+        FschdlrMain->SetDays(days);
+    } else {
+        FschdlrMain->SetViewKind(TSchedulerViewKind::svkDay);
+        FschdlrMain->SetDays(days);
     }
-    FProcessingMainSelectionChanged = false;
+    FschdlrMain->SetSelection(days.front(), days.front());
+    FSelDate = days.front();
+    FollowActiveView();
+    DateNavigatorSelectionChanged(days.front(), days.back());
+    RefreshCaptionLabels();
 }
 
 void TCalendarForm::SchedulerSelectionChanged()

@@ -432,14 +432,10 @@ void TCalendarForm::SchedulerCaptionEdited(int AEntryIndex, const QString& ACapt
         CheckIfRecordsDeletedByOtherUser();
         if (!FXoCxSchedulerStorage)
             return;
-        FXoCxSchedulerStorage->DisableObserveDomainObject();
-        try {
+        {
+            const TObserveDomainObjectOff notFollowing(*FXoCxSchedulerStorage);
             WriteBack(entry, ACaption, entry.Start, entry.Finish, TEntryWriteBackMode::ewmPlain);
-        } catch (...) {
-            FXoCxSchedulerStorage->EnableObserveDomainObject();
-            throw;
         }
-        FXoCxSchedulerStorage->EnableObserveDomainObject();
         // the scheduler's entry shows what was typed (the change was not followed)
         TSchedulerStorage& storage = FXoCxSchedulerStorage->SchedulerStorage();
         const int index = storage.IndexOf(entry.Key);
@@ -564,46 +560,39 @@ void TCalendarForm::DeleteEntries()
     if (!FXoCxSchedulerStorage)
         return;
     TReloadEventParas paras;
-    FXoCxSchedulerStorage->DisableObserveDomainObject();
-    try {
-        for (const TSchedulerEntry& entry : SelectedEntries()) {
-            const int32_t id = TXoCxSchedulerStorage::GetEventID(entry);
-            const TDomainClass domainClass = TXoCxSchedulerStorage::GetEventOrTaskClass(entry);
-            if (id == NullID || !TXoDataGateway::ContainsDomainObject(domainClass, id))
-                continue;
-            if (!TUserRights::CanDeleteInfoObject(domainClass, id, true))
-                continue;
-            if (IsTask(entry)) {
-                TDomainObjectPtr<TTask> task = TTask::Create(id, false);
-                if (TXoOpPrompts::ConfirmDeleteEventInCalendar(task->DisplayName()))
-                    task->Delete();
-                continue;
-            }
-            TDomainObjectPtr<TEvent> event = TEvent::Create(id, false);
-            if (TXoCxSchedulerStorage::IsRecurrenceEvent(entry)) {
-                const TDeleteEventKind kind = TQueryDeleteEventKindForm::Execute(event->DisplayName());
-                if (kind == TDeleteEventKind::dekEventItem) {
-                    const TDateTime scheduled = TXoCxSchedulerStorage::GetScheduledTime(entry);
-                    event->EnsureEditMode();
-                    event->DeleteItem(scheduled);
-                    event->Save();
-                    paras.UnloadOneOccurrenceOfEvent(id, scheduled);
-                } else if (kind == TDeleteEventKind::dekEvent) {
-                    event->Delete();
-                    paras.UnloadAllOccurrencesOfEvent(id);
-                }
-            } else if (TXoOpPrompts::ConfirmDeleteEventInCalendar(event->DisplayName())) {
+    const TClosingCall reload([this, &paras] { FXoCxSchedulerStorage->ReloadEvent(paras); }, "reloading the changed events");
+    const TObserveDomainObjectOff notFollowing(*FXoCxSchedulerStorage);
+    for (const TSchedulerEntry& entry : SelectedEntries()) {
+        const int32_t id = TXoCxSchedulerStorage::GetEventID(entry);
+        const TDomainClass domainClass = TXoCxSchedulerStorage::GetEventOrTaskClass(entry);
+        if (id == NullID || !TXoDataGateway::ContainsDomainObject(domainClass, id))
+            continue;
+        if (!TUserRights::CanDeleteInfoObject(domainClass, id, true))
+            continue;
+        if (IsTask(entry)) {
+            TDomainObjectPtr<TTask> task = TTask::Create(id, false);
+            if (TXoOpPrompts::ConfirmDeleteEventInCalendar(task->DisplayName()))
+                task->Delete();
+            continue;
+        }
+        TDomainObjectPtr<TEvent> event = TEvent::Create(id, false);
+        if (TXoCxSchedulerStorage::IsRecurrenceEvent(entry)) {
+            const TDeleteEventKind kind = TQueryDeleteEventKindForm::Execute(event->DisplayName());
+            if (kind == TDeleteEventKind::dekEventItem) {
+                const TDateTime scheduled = TXoCxSchedulerStorage::GetScheduledTime(entry);
+                event->EnsureEditMode();
+                event->DeleteItem(scheduled);
+                event->Save();
+                paras.UnloadOneOccurrenceOfEvent(id, scheduled);
+            } else if (kind == TDeleteEventKind::dekEvent) {
                 event->Delete();
                 paras.UnloadAllOccurrencesOfEvent(id);
             }
+        } else if (TXoOpPrompts::ConfirmDeleteEventInCalendar(event->DisplayName())) {
+            event->Delete();
+            paras.UnloadAllOccurrencesOfEvent(id);
         }
-    } catch (...) {
-        FXoCxSchedulerStorage->EnableObserveDomainObject();
-        FXoCxSchedulerStorage->ReloadEvent(paras);
-        throw;
     }
-    FXoCxSchedulerStorage->EnableObserveDomainObject();
-    FXoCxSchedulerStorage->ReloadEvent(paras);
 }
 
 // ----- Clipboard

@@ -255,67 +255,62 @@ void TCalendarNavigatorFrame::LayoutCalendarOptions()
         if (FOnBestHeightChanged)
             FOnBestHeightChanged(this);
     };
-    try {
-        FpnlOptionsSepBar->show();
-        const TCalendarViewKind kind = SavedViewKind();
-        const bool week = kind == TCalendarViewKind::cvkWeek;
-        const int left = 8;
-        const int width = std::max(FpnlCalendarOptions->width() - left, 180);
-        int top = 4;
-        Frb1Column->setVisible(week);
-        Frb2Columns->setVisible(week);
-        if (week) {
-            Frb1Column->setGeometry(left, top, width, Frb1Column->sizeHint().height());
-            top = Frb1Column->geometry().bottom() + 1 + 2;
-            Frb2Columns->setGeometry(left, top, width, Frb2Columns->sizeHint().height());
-            top = Frb2Columns->geometry().bottom() + 1 + 8;
-        }
-        FcbIncludeTasksInCalendar->hide();
-        FcbHideCompletedTasksInCalendar->hide();
-        for (QCheckBox* box : {FcbWorkTimeOnly, FcbCompressWeekEnd, FcbAllDayEventsOnly})
-            box->setGeometry(left, top, width, box->sizeHint().height());
-        FpnlCalendarOptions->setMinimumHeight(FcbAllDayEventsOnly->geometry().bottom() + 1 + 4);
-        FcbWorkTimeOnly->hide();
-        FcbCompressWeekEnd->hide();
-        FcbAllDayEventsOnly->hide();
-        TGeneralFileOptions* options = GeneralOptions();
-        switch (kind) {
-        case TCalendarViewKind::cvkWeek: {
-            const bool oneColumn = options ? options->WeekViewShowAs1Column() : true;
-            FcbCompressWeekEnd->show();
-            FcbCompressWeekEnd->setChecked(options && options->WeekViewCompressWeekEnd());
-            Frb1Column->setChecked(oneColumn);
-            Frb2Columns->setChecked(!oneColumn);
-            FcbCompressWeekEnd->setEnabled(oneColumn);
-            break;
-        }
-        case TCalendarViewKind::cvkMonth:
-            FcbCompressWeekEnd->show();
-            FcbCompressWeekEnd->setChecked(options && options->MonthViewCompressWeekEnd());
-            FcbCompressWeekEnd->setEnabled(true);
-            break;
-        case TCalendarViewKind::cvkYear:
-            FcbAllDayEventsOnly->show();
-            FcbAllDayEventsOnly->setChecked(options && options->YearViewAllDayEventsOnly());
-            break;
-        case TCalendarViewKind::cvkTimeGrid:
-            FcbWorkTimeOnly->show();
-            FcbWorkTimeOnly->setChecked(options && options->TimeGridViewWorkTimeOnly());
-            break;
-        default:
-            FcbWorkTimeOnly->show();
-            FcbWorkTimeOnly->setChecked(options && options->DayViewWorkTimeOnly());
-            break;
-        }
-        if (options) {
-            FcbIncludeTasksInCalendar->setChecked(options->IncludeTasksInCalendarView());
-            FcbHideCompletedTasksInCalendar->setChecked(options->HideCompletedTasksInCalendarView());
-        }
-    } catch (...) {
-        finish();
-        throw;
+    const TClosingCall finished(finish, "ending the layout of the calendar options");
+    FpnlOptionsSepBar->show();
+    const TCalendarViewKind kind = SavedViewKind();
+    const bool week = kind == TCalendarViewKind::cvkWeek;
+    const int left = 8;
+    const int width = std::max(FpnlCalendarOptions->width() - left, 180);
+    int top = 4;
+    Frb1Column->setVisible(week);
+    Frb2Columns->setVisible(week);
+    if (week) {
+        Frb1Column->setGeometry(left, top, width, Frb1Column->sizeHint().height());
+        top = Frb1Column->geometry().bottom() + 1 + 2;
+        Frb2Columns->setGeometry(left, top, width, Frb2Columns->sizeHint().height());
+        top = Frb2Columns->geometry().bottom() + 1 + 8;
     }
-    finish();
+    FcbIncludeTasksInCalendar->hide();
+    FcbHideCompletedTasksInCalendar->hide();
+    for (QCheckBox* box : {FcbWorkTimeOnly, FcbCompressWeekEnd, FcbAllDayEventsOnly})
+        box->setGeometry(left, top, width, box->sizeHint().height());
+    FpnlCalendarOptions->setMinimumHeight(FcbAllDayEventsOnly->geometry().bottom() + 1 + 4);
+    FcbWorkTimeOnly->hide();
+    FcbCompressWeekEnd->hide();
+    FcbAllDayEventsOnly->hide();
+    TGeneralFileOptions* options = GeneralOptions();
+    switch (kind) {
+    case TCalendarViewKind::cvkWeek: {
+        const bool oneColumn = options ? options->WeekViewShowAs1Column() : true;
+        FcbCompressWeekEnd->show();
+        FcbCompressWeekEnd->setChecked(options && options->WeekViewCompressWeekEnd());
+        Frb1Column->setChecked(oneColumn);
+        Frb2Columns->setChecked(!oneColumn);
+        FcbCompressWeekEnd->setEnabled(oneColumn);
+        break;
+    }
+    case TCalendarViewKind::cvkMonth:
+        FcbCompressWeekEnd->show();
+        FcbCompressWeekEnd->setChecked(options && options->MonthViewCompressWeekEnd());
+        FcbCompressWeekEnd->setEnabled(true);
+        break;
+    case TCalendarViewKind::cvkYear:
+        FcbAllDayEventsOnly->show();
+        FcbAllDayEventsOnly->setChecked(options && options->YearViewAllDayEventsOnly());
+        break;
+    case TCalendarViewKind::cvkTimeGrid:
+        FcbWorkTimeOnly->show();
+        FcbWorkTimeOnly->setChecked(options && options->TimeGridViewWorkTimeOnly());
+        break;
+    default:
+        FcbWorkTimeOnly->show();
+        FcbWorkTimeOnly->setChecked(options && options->DayViewWorkTimeOnly());
+        break;
+    }
+    if (options) {
+        FcbIncludeTasksInCalendar->setChecked(options->IncludeTasksInCalendarView());
+        FcbHideCompletedTasksInCalendar->setChecked(options->HideCompletedTasksInCalendarView());
+    }
 }
 
 void TCalendarNavigatorFrame::LoadTodayOptions()

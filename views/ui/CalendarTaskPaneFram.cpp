@@ -512,13 +512,8 @@ void TCalendarTaskPaneFrame::Refresh()
         return;
     QWidget* control = VisibleControl();
     control->setUpdatesEnabled(false);
-    try {
-        CreateDataSet();
-    } catch (...) {
-        control->setUpdatesEnabled(true);
-        throw;
-    }
-    control->setUpdatesEnabled(true);
+    const TClosingCall painting([control] { control->setUpdatesEnabled(true); }, "painting the task pane again");
+    CreateDataSet();
 }
 
 void TCalendarTaskPaneFrame::CreateDataSetOnce(const QString& ASort)

@@ -80,21 +80,12 @@ void TEventViewController::EditInfo(int32_t AFolderID)
     }
     IInfoViewControllerUI* ui = ControllerUI();
     ui->SetBusyCursor(true);
-    dataSet->BackupState();
-    dataSet->DataSet()->DisableControls();
-    try {
-        const int count = std::min<int>(static_cast<int>(ids.size()), MaxEditForms);
-        for (int i = 0; i < count; ++i)
-            EditOne(ids[i], AFolderID);
-    } catch (...) {
-        dataSet->DataSet()->EnableControls();
-        dataSet->RestoreState();
-        ui->SetBusyCursor(false);
-        throw;
-    }
-    dataSet->DataSet()->EnableControls();
-    dataSet->RestoreState();
-    ui->SetBusyCursor(false);
+    const TClosingCall notBusy([ui] { ui->SetBusyCursor(false); }, "ending the busy cursor");
+    const TDataSetStateKept state(*dataSet);
+    const TDataSetControlsGuard controls(dataSet->DataSet());
+    const int count = std::min<int>(static_cast<int>(ids.size()), MaxEditForms);
+    for (int i = 0; i < count; ++i)
+        EditOne(ids[i], AFolderID);
 }
 
 bool TEventViewController::DeleteOne(int32_t AEventID, bool AConfirmOneTime)
@@ -147,14 +138,11 @@ void TEventViewController::DeleteInfo()
     if (ids.isEmpty() || !TXoOpPrompts::ConfirmDeleteRecords())
         return;
     IInfoViewControllerUI* ui = ControllerUI();
-    ui->SetBusyCursor(true);
-    try {
+    {
+        ui->SetBusyCursor(true);
+        const TClosingCall notBusy([ui] { ui->SetBusyCursor(false); }, "ending the busy cursor");
         for (int32_t id : ids)
             DeleteOne(id, false);
-    } catch (...) {
-        ui->SetBusyCursor(false);
-        throw;
     }
-    ui->SetBusyCursor(false);
     OnlySelectFocusedRecord();
 }

@@ -562,13 +562,8 @@ void TTaskViewForm::RunFrozen(const TIntegerDynArray& AIDs, const std::function<
             view->EndUpdate();
         QApplication::restoreOverrideCursor();
     };
-    try {
-        AProc();
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    const TClosingCall finished(finish, "ending a change of the task list");
+    AProc();
 }
 
 void TTaskViewForm::DoBatchModifyRecords(const std::function<void()>& AProc)

@@ -405,7 +405,7 @@ void TTodayEventViewFrame::FillModel()
     QList<TEntry> entries;
     TDataSet* dataSet = FDataSet->DataSet();
     const TBookmark bookmark = dataSet->GetBookmark();
-    TControlsDisabled quiet(dataSet);
+    TDataSetControlsGuard quiet(dataSet);
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         TEntry entry;
         entry.ID = dataSet->FieldByName(QStringLiteral("C_ID")).AsInteger();
@@ -582,7 +582,7 @@ void TTodayTaskViewFrame::FillModel()
     TDataSet* dataSet = FDataSet->DataSet();
     const TBookmark bookmark = dataSet->GetBookmark();
     {
-        TControlsDisabled quiet(dataSet);
+        TDataSetControlsGuard quiet(dataSet);
         const QString dateField = showStart ? QStringLiteral("C_StartTime") : QStringLiteral("C_EndTime");
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
             TEntry entry;

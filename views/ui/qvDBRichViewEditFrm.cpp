@@ -436,15 +436,15 @@ bool TDBRichViewEditDx::StartEditing()
         FSnapshot = StoredContent();
         FHasSnapshot = true;
         bool ok = false;
-        try {
+        {
+            const TClosingCall dropSnapshot(
+                [this] {
+                    FHasSnapshot = false;
+                    FSnapshot.clear();
+                },
+                "dropping the snapshot of a rich text");
             ok = FLink.Edit();
-        } catch (...) {
-            FHasSnapshot = false;
-            FSnapshot.clear();
-            throw;
         }
-        FHasSnapshot = false;
-        FSnapshot.clear();
         if (!ok)
             return false;
     }
@@ -473,19 +473,16 @@ void TDBRichViewEditDx::UpdateRecord()
     TField* field = FLink.Field();
     if (!FModified || !field || !FReadable || FUnsupported || !IsEditState(field->DataSet()))
         return;
-    FWriting = true;
-    try {
+    {
+        FWriting = true;
+        const TClosingCall written([this] { FWriting = false; }, "ending the writing of a rich text");
         const QByteArray bytes = TRichViewUtils::SaveDocument(*document());
         TCompressedField::LoadFromBytes(*field, bytes);
         FLoadedBytes = bytes;
         document()->setModified(false);
         if (TField* plainText = field->DataSet()->FindField(field->FieldName() + QStringLiteral("PlainText")))
             plainText->SetAsString(TRichViewUtils::GetPlainText(*document(), true));
-    } catch (...) {
-        FWriting = false;
-        throw;
     }
-    FWriting = false;
     FModified = false;
 }
 
