@@ -5,6 +5,7 @@
 #include "FolderUtilsUI.h"
 #include "Format.h"
 #include "ImportFieldMapping.h"
+#include "ImportFieldMappingModel.h"
 #include "ImportFieldMatchRule.h"
 #include "ImportableFieldInfoProvider.h"
 #include "Importer.h"
@@ -14,6 +15,7 @@
 #include "qvDialogFactory.h"
 #include "qvFileUtils.h"
 #include "qvMsgBoxUtils.h"
+#include "qvMultiLangWidgets.h"
 #include "qvTreeListUtils.h"
 #include "WizardWidgets.h"
 #include "qvUIUtils.h"
@@ -34,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -93,12 +96,10 @@ QWidget* TImportFieldMappingStepHelper::GetStepPanel(TImportForm& AForm) const
 
 bool TImportFieldMappingStepHelper::CheckData(TImportForm& AForm) const
 {
-    QTreeWidget* list = AForm.lvFieldMapping();
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (!list->topLevelItem(i)->text(1).isEmpty())
-            return true;
+    if (AForm.FieldMappingModel()->HasAnyTarget())
+        return true;
     TMsgBoxUtils::ShowInfo(TXoRSStore::Sole()->HasNoFieldMapping(), &AForm);
-    list->setFocus();
+    AForm.lvFieldMapping()->setFocus();
     return false;
 }
 
@@ -204,10 +205,11 @@ TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultF
     FpnlFieldMappingStep->setObjectName(QStringLiteral("pnlFieldMappingStep"));
     auto* mapping = new QGridLayout(FpnlFieldMappingStep);
     auto* mappingCaption = new QLabel(QStringLiteral("Field &mapping:"));
-    FlvFieldMapping = new QTreeWidget;
+    FlvFieldMapping = new QTreeView;
     FlvFieldMapping->setObjectName(QStringLiteral("lvFieldMapping"));
-    FlvFieldMapping->setColumnCount(2);
-    FlvFieldMapping->setHeaderLabels({QStringLiteral("Source Field"), QStringLiteral("Target Field")});
+    FFieldMappingModel = new TImportFieldMappingModel(this);
+    FlvFieldMapping->setModel(FFieldMappingModel);
+    MarkAsLanguageListView(FlvFieldMapping);
     FlvFieldMapping->setRootIsDecorated(false);
     FlvFieldMapping->setSelectionBehavior(QAbstractItemView::SelectRows);
     FlvFieldMapping->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -274,8 +276,9 @@ TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultF
             ChooseInfoType(kind, NullID);
     });
     connect(FbtnBrowseFile, &QPushButton::clicked, this, &TImportForm::actBrowseFileExecute);
-    connect(FlvFieldMapping, &QTreeWidget::itemSelectionChanged, this, &TImportForm::lvFieldMappingSelectionChanged);
-    connect(FlvFieldMapping, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(FlvFieldMapping->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TImportForm::lvFieldMappingSelectionChanged);
+    connect(FlvFieldMapping, &QTreeView::doubleClicked, this, [this] {
         if (FpmFieldMapping->isEnabled())
             FpmFieldMapping->popup(QCursor::pos());
     });
@@ -336,24 +339,10 @@ int32_t TImportForm::SelectedFolderID() const
     return id.isValid() ? id.toInt() : NullID;
 }
 
-QString TImportForm::TargetCaptionOf(const QString& AFieldName) const
+int TImportForm::CurrentMappingRow() const
 {
-    if (AFieldName.isEmpty())
-        return QString();
-    for (const TFieldNameDisplayNamePair& target : FImportableFieldInfos)
-        if (target.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
-            return target.DisplayName;
-    return QString();
-}
-
-QString TImportForm::TargetFieldNameOf(const QString& ACaption) const
-{
-    if (ACaption.isEmpty())
-        return QString();
-    for (const TFieldNameDisplayNamePair& target : FImportableFieldInfos)
-        if (target.DisplayName.compare(ACaption, Qt::CaseInsensitive) == 0)
-            return target.FieldName;
-    return QString();
+    const QModelIndex current = FlvFieldMapping->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
@@ -378,6 +367,7 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
     // 3. the targets and the rules of the kind
     FImportableFieldInfos.clear();
     TImportableFieldInfoProvider(FInfoTypeID).GetImportableFields(FImportableFieldInfos);
+    FFieldMappingModel->SetTargets(FImportableFieldInfos);
     FFieldMatchRuleManager = std::make_unique<TImportFieldMatchRuleManager>(FInfoTypeID);
     setWindowTitle(
         Format(TXoRSStore::Sole()->ImportInfoCaptionFmt(), infoClass ? infoClass->InfoTypePluralName() : QString()));
@@ -391,16 +381,16 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
     none->setCheckable(true);
     group->addAction(none);
     for (const TFieldNameDisplayNamePair& target : FImportableFieldInfos) {
-        FcbTargetFieldList->addItem(target.DisplayName);
+        FcbTargetFieldList->addItem(target.DisplayName, target.FieldName);
         QAction* item = FpmFieldMapping->addAction(target.DisplayName);
         item->setCheckable(true);
-        item->setData(target.DisplayName);
+        item->setData(target.FieldName);
         group->addAction(item);
     }
     // 7. the chosen file with the kind's rules
     FDataProvider.reset();
     FFieldMapping.reset();
-    FlvFieldMapping->clear();
+    FFieldMappingModel->Clear();
     if (IsExistingFile(FedtImportFile->text()))
         LoadFile();
     lvFieldMappingSelectionChanged();
@@ -433,38 +423,35 @@ void TImportForm::LoadFile()
     FDataProvider = FileTypeHelper().CreateDataProvider(FedtImportFile->text());
     FFieldMapping = FileTypeHelper().CreateFieldMapping(*FDataProvider, *FFieldMatchRuleManager->MatchRule(),
                                                         FImportableFieldInfos);
-    FlvFieldMapping->clear();
-    for (int i = 0; i < FDataProvider->GetFieldCount(); ++i) {
-        const QString column = FDataProvider->GetFieldName(i);
-        auto* row = new QTreeWidgetItem(FlvFieldMapping);
-        row->setText(0, column);
-        row->setText(1, TargetCaptionOf(FFieldMapping->GetTargetFieldName(column)));
-    }
-    if (FlvFieldMapping->topLevelItemCount() > 0)
-        FlvFieldMapping->setCurrentItem(FlvFieldMapping->topLevelItem(0));
+    QStringList columns;
+    for (int i = 0; i < FDataProvider->GetFieldCount(); ++i)
+        columns << FDataProvider->GetFieldName(i);
+    FFieldMappingModel->Load(columns, *FFieldMapping);
+    if (FFieldMappingModel->rowCount() > 0)
+        FlvFieldMapping->setCurrentIndex(FFieldMappingModel->index(0, 0));
     lvFieldMappingSelectionChanged();
 }
 
 void TImportForm::lvFieldMappingSelectionChanged()
 {
-    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
-    if (row && !row->isSelected())
-        row = nullptr;
+    int row = CurrentMappingRow();
+    if (row >= 0 && !FlvFieldMapping->selectionModel()->isRowSelected(row, QModelIndex()))
+        row = -1;
     FShowingRow = true;
-    FlblSourceField->setText(row ? row->text(0) : QString());
-    const int index = row ? FcbTargetFieldList->findText(row->text(1), Qt::MatchFixedString) : 0;
-    FcbTargetFieldList->setCurrentIndex(row ? qMax(index, 0) : 0);
+    FlblSourceField->setText(FFieldMappingModel->SourceFieldName(row));
+    const int index = row >= 0 ? FcbTargetFieldList->findData(FFieldMappingModel->TargetFieldName(row)) : 0;
+    FcbTargetFieldList->setCurrentIndex(qMax(index, 0));
     FShowingRow = false;
-    FcbTargetFieldList->setEnabled(row != nullptr);
-    FpmFieldMapping->setEnabled(row != nullptr);
+    FcbTargetFieldList->setEnabled(row >= 0);
+    FpmFieldMapping->setEnabled(row >= 0);
 }
 
-void TImportForm::SetRowTarget(int ARow, const QString& ATargetCaption)
+void TImportForm::SetRowTarget(int ARow, const QString& ATargetFieldName)
 {
-    if (ARow < 0 || ARow >= FlvFieldMapping->topLevelItemCount())
+    if (ARow < 0 || ARow >= FFieldMappingModel->rowCount())
         return;
-    FlvFieldMapping->topLevelItem(ARow)->setText(1, TargetCaptionOf(TargetFieldNameOf(ATargetCaption)));
-    if (FlvFieldMapping->currentItem() == FlvFieldMapping->topLevelItem(ARow))
+    FFieldMappingModel->SetTargetFieldName(ARow, ATargetFieldName);
+    if (CurrentMappingRow() == ARow)
         lvFieldMappingSelectionChanged();
 }
 
@@ -472,17 +459,15 @@ void TImportForm::cbTargetFieldListChanged(int AIndex)
 {
     if (FShowingRow)
         return;
-    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
-    if (!row)
+    const int row = CurrentMappingRow();
+    if (row < 0)
         return;
-    SetRowTarget(FlvFieldMapping->indexOfTopLevelItem(row),
-                 AIndex > 0 ? FcbTargetFieldList->itemText(AIndex) : QString());
+    SetRowTarget(row, AIndex > 0 ? FcbTargetFieldList->itemData(AIndex).toString() : QString());
 }
 
 void TImportForm::pmFieldMappingAboutToShow()
 {
-    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
-    const QString target = row ? row->text(1) : QString();
+    const QString target = FFieldMappingModel->TargetFieldName(CurrentMappingRow());
     const QList<QAction*> items = FpmFieldMapping->actions();
     for (int i = 0; i < items.size(); ++i)
         items[i]->setChecked(i == 0 ? target.isEmpty()
@@ -491,10 +476,10 @@ void TImportForm::pmFieldMappingAboutToShow()
 
 void TImportForm::pmFieldMappingTriggered(QAction* AAction)
 {
-    QTreeWidgetItem* row = FlvFieldMapping->currentItem();
-    if (!row || !AAction)
+    const int row = CurrentMappingRow();
+    if (row < 0 || !AAction)
         return;
-    SetRowTarget(FlvFieldMapping->indexOfTopLevelItem(row), AAction->data().toString());
+    SetRowTarget(row, AAction->data().toString());
 }
 
 void TImportForm::ShowStep(TImportStep AStep)
@@ -582,14 +567,12 @@ void TImportForm::actStartImportExecute()
         // nothing of the run stays and the step can be run again.
         try {
             // 2. the mapping as edited; the pairs are learned (kept only on success)
-            const IImportFieldMatchRuleStoragePtr& rules = FFieldMatchRuleManager->CustomMatchRuleStorage();
-            for (int i = 0; i < FlvFieldMapping->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem* row = FlvFieldMapping->topLevelItem(i);
-                const QString target = TargetFieldNameOf(row->text(1));
-                FFieldMapping->SetTargetFieldName(row->text(0), target);
-                if (!target.isEmpty() && rules)
-                    rules->AddMatchedFieldName(row->text(0), {target, row->text(1)});
-            }
+            FFieldMappingModel->ApplyTo(*FFieldMapping);
+            if (const IImportFieldMatchRuleStoragePtr& rules = FFieldMatchRuleManager->CustomMatchRuleStorage())
+                for (int i = 0; i < FFieldMappingModel->rowCount(); ++i)
+                    if (const QString target = FFieldMappingModel->TargetFieldName(i); !target.isEmpty())
+                        rules->AddMatchedFieldName(FFieldMappingModel->SourceFieldName(i),
+                                                   {target, FFieldMappingModel->TargetCaption(i)});
             struct TBusyCursor {
                 TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
                 ~TBusyCursor() { QApplication::restoreOverrideCursor(); }

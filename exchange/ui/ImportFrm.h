@@ -2,7 +2,9 @@
 
 // The import wizard: records of one kind from a CSV file in three steps: the
 // kind, the file and the target group; which file column goes into which
-// field; the run, with progress and a cancel that asks first. The run goes in
+// field (a TImportFieldMappingModel, which the list shows, the target list
+// and the menu edit and the run takes); the run, with progress and a cancel
+// that asks first. The run goes in
 // steps on the main thread, so the window stays alive; a cancelled run leaves
 // nothing behind and teaches no rules. The rules of a finished run are kept.
 
@@ -20,9 +22,10 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTreeView;
 class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
+class TImportFieldMappingModel;
 class TImportFieldMatchRuleManager;
 class TImportForm;
 class TqvOpenDialog;
@@ -107,8 +110,8 @@ public:
 
     // Chooses the kind (and the group to select; NullID for the kind's default).
     void ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID);
-    // Sets the target of a mapping row (the caption of a target, empty for none).
-    void SetRowTarget(int ARow, const QString& ATargetCaption);
+    // Sets the target field of a mapping row (empty or a name that is no target: none).
+    void SetRowTarget(int ARow, const QString& ATargetFieldName);
 
     // ---- Commands
     void actPrevStepExecute();
@@ -123,7 +126,8 @@ public:
     QLineEdit* edtImportFile() const { return FedtImportFile; }
     QTreeWidget* tvFolderList() const { return FtvFolderList; }
     QCheckBox* cbPrivate() const { return FcbPrivate; }
-    QTreeWidget* lvFieldMapping() const { return FlvFieldMapping; }
+    QTreeView* lvFieldMapping() const { return FlvFieldMapping; }
+    TImportFieldMappingModel* FieldMappingModel() const { return FFieldMappingModel; }
     QLabel* lblSourceField() const { return FlblSourceField; }
     QComboBox* cbTargetFieldList() const { return FcbTargetFieldList; }
     QMenu* pmFieldMapping() const { return FpmFieldMapping; }
@@ -151,6 +155,8 @@ private:
     void FillFolderTree(int32_t AFolderID);
     // Reads the file anew and proposes the mapping.
     void LoadFile();
+    // The mapping list's current row; -1 for none.
+    int CurrentMappingRow() const;
     void lvFieldMappingSelectionChanged();
     void cbTargetFieldListChanged(int AIndex);
     void pmFieldMappingAboutToShow();
@@ -158,8 +164,6 @@ private:
     void DoImportProgress(int APosition, int AMaxPosition, bool& AAbort);
     // During a run: asks whether to cancel (once while a cancel is pending).
     void RequestAbort();
-    QString TargetCaptionOf(const QString& AFieldName) const;
-    QString TargetFieldNameOf(const QString& ACaption) const;
 
     int32_t FInfoTypeID = 0;
     int32_t FDefaultFolderID;
@@ -186,7 +190,8 @@ private:
     QComboBox* FcbFileType;
     QTreeWidget* FtvFolderList;
     QCheckBox* FcbPrivate;
-    QTreeWidget* FlvFieldMapping;
+    QTreeView* FlvFieldMapping;
+    TImportFieldMappingModel* FFieldMappingModel;
     QLabel* FlblSourceField;
     QComboBox* FcbTargetFieldList;
     QPushButton* FbtnRestoreFieldMappingAsDefault;

@@ -3,6 +3,7 @@
 #include "qvMultiLang.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -80,6 +81,15 @@ bool IsTreeWidgetList(QObject* AComponent)
     return tree && !tree->rootIsDecorated();
 }
 
+const char* const LanguageListViewProperty = "qvLanguageListView";
+
+// The model of a view marked as a list view; nullptr for any other component.
+QAbstractItemModel* ListModelOf(QObject* AComponent)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(AComponent);
+    return view && view->property(LanguageListViewProperty).toBool() ? view->model() : nullptr;
+}
+
 QStringList ColumnCaptions(QObject* AComponent)
 {
     QStringList captions;
@@ -89,6 +99,9 @@ QStringList ColumnCaptions(QObject* AComponent)
     } else if (auto* table = qobject_cast<QTableWidget*>(AComponent)) {
         for (int c = 0; c < table->columnCount(); ++c)
             captions << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
+    } else if (QAbstractItemModel* model = ListModelOf(AComponent)) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            captions << model->headerData(c, Qt::Horizontal).toString();
     }
     return captions;
 }
@@ -139,7 +152,7 @@ public:
     bool Matches(QObject* AComponent) const override
     {
         return qobject_cast<QListWidget*>(AComponent) || qobject_cast<QTableWidget*>(AComponent) ||
-               IsTreeWidgetList(AComponent);
+               IsTreeWidgetList(AComponent) || ListModelOf(AComponent);
     }
     void Localize(QObject* AComponent, const TqvLangSection& ASection, bool) override
     {
@@ -153,6 +166,8 @@ public:
                 if (!table->horizontalHeaderItem(AIndex))
                     table->setHorizontalHeaderItem(AIndex, new QTableWidgetItem());
                 table->horizontalHeaderItem(AIndex)->setText(AText);
+            } else if (QAbstractItemModel* model = ListModelOf(AComponent)) {
+                model->setHeaderData(AIndex, Qt::Horizontal, AText);
             }
         });
         const QStringList rows = ASection.Lines(name + ItemsSuffix);
@@ -417,6 +432,11 @@ public:
 };
 
 } // namespace
+
+void MarkAsLanguageListView(QAbstractItemView* AView)
+{
+    AView->setProperty(LanguageListViewProperty, true);
+}
 
 void RegisterLanguageWidgetRules()
 {

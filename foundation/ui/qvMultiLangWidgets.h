@@ -6,7 +6,9 @@
 //   (translated only when the action has a tool tip of its own).
 // - ListView: QListWidget, QTableWidget and a QTreeWidget without root
 //   decoration: Name (list) = column captions, Name.Items (list) = the rows, each
-//   its caption and then its existing sub-items (further columns).
+//   its caption and then its existing sub-items (further columns). Also a view
+//   over a model marked by MarkAsLanguageListView: Name (list) = the captions of
+//   the model's horizontal header; its rows hold data and stay.
 // - TreeView: a QTreeWidget with root decoration: Name (list) = the texts of all
 //   nodes, depth first.
 // - ComboBox: QComboBox: Name (list) = item texts; the chosen item stays.
@@ -21,3 +23,8 @@
 // change. Containers are walked: their children belong to the enclosing form.
 // Also makes the application's menu font the engine's system font.
 void RegisterLanguageWidgetRules();
+
+class QAbstractItemView;
+// The view is translated as a list view (above); its model takes the captions
+// through setHeaderData.
+void MarkAsLanguageListView(QAbstractItemView* AView);

@@ -1606,7 +1606,7 @@ TEST_F(EndToEndTest, TheImportWizardShowsTheColumnsOfTheFileOnItsMappingStep)
     const auto source = FindWidget(dump, QStringLiteral("lblSourceField"));
     ASSERT_TRUE(source);
     EXPECT_EQ(source->Text, QStringLiteral("Full Name"));
-    for (const char* line : {"node text=\"Full Name\"", "node text=\"Shoe Size\""})
+    for (const char* line : {"row text=\"Full Name | Full Name\"", "row text=\"Shoe Size | \""})
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
     const auto back = FindWidget(dump, QStringLiteral("btnPrevStep"));
     ASSERT_TRUE(back);

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -87,12 +88,18 @@ protected:
                 return target.DisplayName;
         return QString();
     }
+    // The target captions the mapping list shows.
     static QStringList RowTargets(const TImportForm& AForm)
     {
+        const QAbstractItemModel* model = AForm.lvFieldMapping()->model();
         QStringList targets;
-        for (int i = 0; i < AForm.lvFieldMapping()->topLevelItemCount(); ++i)
-            targets << AForm.lvFieldMapping()->topLevelItem(i)->text(1);
+        for (int i = 0; i < model->rowCount(); ++i)
+            targets << model->index(i, 1).data().toString();
         return targets;
+    }
+    static void SelectRow(TImportForm& AForm, int ARow)
+    {
+        AForm.lvFieldMapping()->setCurrentIndex(AForm.lvFieldMapping()->model()->index(ARow, 0));
     }
     int Count(const QString& ASQL) { return Scalar(ASQL).toInt(); }
     // A contacts file of three people under the caption of the name column,
@@ -191,7 +198,7 @@ TEST_F(ImportFrmTest, NextNeedsAFileAndAMappedColumn)
 
     // the target list, then the popup menu, edit the selected row
     const QString fullName = CaptionOf(form, QStringLiteral("C_FullName"));
-    form.lvFieldMapping()->setCurrentItem(form.lvFieldMapping()->topLevelItem(1));
+    SelectRow(form, 1);
     EXPECT_EQ(form.lblSourceField()->text(), QStringLiteral("Hat"));
     const int index = form.cbTargetFieldList()->findText(fullName);
     ASSERT_GT(index, 0);
@@ -203,7 +210,7 @@ TEST_F(ImportFrmTest, NextNeedsAFileAndAMappedColumn)
     ASSERT_GT(items.size(), 1);
     EXPECT_EQ(items.first()->text(), QStringLiteral("[None]"));
     for (QAction* item : items)
-        EXPECT_EQ(item->isChecked(), item->data().toString() == fullName) << item->text().toStdString();
+        EXPECT_EQ(item->isChecked(), item->text() == fullName) << item->text().toStdString();
     items.first()->trigger();
     EXPECT_EQ(RowTargets(form), (QStringList{QString(), QString()}));
     EXPECT_EQ(form.cbTargetFieldList()->currentIndex(), 0);
@@ -213,7 +220,7 @@ TEST_F(ImportFrmTest, NextNeedsAFileAndAMappedColumn)
     // Reset to Default drops the edits
     form.actRestoreFieldMappingAsDefaultExecute();
     EXPECT_EQ(RowTargets(form), (QStringList{QString(), QString()}));
-    form.SetRowTarget(0, fullName);
+    form.SetRowTarget(0, QStringLiteral("C_FullName"));
     form.actNextStepExecute();
     ASSERT_EQ(form.CurrStep(), TImportStep::isImporting);
     EXPECT_EQ(form.lblImportFrom()->text(), QStringLiteral("odd.csv"));
@@ -237,7 +244,7 @@ TEST_F(ImportFrmTest, TheImportCountsWhatCameInAndWhatWasSkippedAndLearnsTheMapp
     // the second column is taught by the user
     const QString company = CaptionOf(form, QStringLiteral("C_Company"));
     ASSERT_FALSE(company.isEmpty());
-    form.SetRowTarget(1, company);
+    form.SetRowTarget(1, QStringLiteral("C_Company"));
     form.actStartImportExecute();
 
     EXPECT_EQ(form.ImportedCount(), 2);
@@ -273,12 +280,12 @@ TEST_F(ImportFrmTest, TheImportWritesTheMappingAsTheListShowsItAfterTheUsersEdit
     ASSERT_EQ(RowTargets(form), (QStringList{fullName, QString()}));
     // the proposed name column goes to the job title through the menu, the
     // second column becomes the name through the target list
-    form.lvFieldMapping()->setCurrentItem(form.lvFieldMapping()->topLevelItem(0));
+    SelectRow(form, 0);
     emit form.pmFieldMapping()->aboutToShow();
     for (QAction* item : form.pmFieldMapping()->actions())
         if (item->text() == jobTitle)
             item->trigger();
-    form.lvFieldMapping()->setCurrentItem(form.lvFieldMapping()->topLevelItem(1));
+    SelectRow(form, 1);
     const int index = form.cbTargetFieldList()->findText(fullName);
     ASSERT_GT(index, 0);
     form.cbTargetFieldList()->setCurrentIndex(index);

@@ -13,9 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -362,4 +364,38 @@ TEST_F(TWidgetLanguageTest, TheGeneratorWritesWhatTheTranslationReadsBack)
     EXPECT_EQ(again.lvFiles->topLevelItem(1)->text(1), QStringLiteral("2 KB"));
     EXPECT_EQ(again.cbKind->itemText(2), QStringLiteral("C"));
     EXPECT_EQ(again.actOpen->text(), QStringLiteral("&Open"));
+}
+
+TEST_F(TWidgetLanguageTest, AViewOverAModelMarkedAsAListTakesItsColumnCaptionsAndKeepsItsRows)
+{
+    TLocalizableWidget<QWidget> form(TqvLocalizableKind::Form, QStringLiteral("TModelForm"));
+    auto* view = Named<QTreeView>(&form, "lvMapping");
+    auto* unmarked = Named<QTreeView>(&form, "lvOther");
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Source"), QStringLiteral("Target")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("Name")));
+    view->setModel(&model);
+    QStandardItemModel other(0, 1);
+    other.setHorizontalHeaderLabels({QStringLiteral("Other")});
+    unmarked->setModel(&other);
+    MarkAsLanguageListView(view);
+    TqvMultiLang* lang = TqvMultiLang::Sole();
+
+    WriteLanguageFile(QStringLiteral("New.lng"), QStringLiteral("[General]\r\nLangID=07\r\n"));
+    lang->Localize(QStringLiteral("New.lng"), true);
+    lang->GenerateLanguageFile(&form);
+    EXPECT_EQ(lang->GetSectionValue(QStringLiteral("TModelForm"), QStringLiteral("lvMapping"), QString()),
+              QStringLiteral("Source{CrLf}Target"));
+    EXPECT_EQ(lang->GetSectionValue(QStringLiteral("TModelForm"), QStringLiteral("lvOther"), QStringLiteral("<none>")),
+              QStringLiteral("<none>"));
+
+    WriteLanguageFile(QStringLiteral("German.lng"),
+                      QStringLiteral("[General]\r\nLangID=07\r\n[TModelForm]\r\nlvMapping=Quelle{CrLf}Ziel\r\n"
+                                     "lvMapping.Items=X{CrLf}Y\r\nlvOther=Andere\r\n"));
+    lang->Localize(QStringLiteral("German.lng"), true);
+    lang->Localize(&form, false);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Quelle"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ziel"));
+    EXPECT_EQ(model.item(0, 0)->text(), QStringLiteral("Name")) << "the rows hold data";
+    EXPECT_EQ(other.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Other"));
 }

@@ -2,8 +2,8 @@
 
 // What the import and export wizards ask of a record list: the fields a file's
 // column may be mapped to, and the fields that can be exported in the user's
-// column order. The record-list page implements both interfaces; the wizards,
-// which stand above the record views, include this header from below.
+// column order. The record-list page (views) implements both interfaces and
+// the wizards (exchange) use them; both reach this layer.
 
 #include "qvGridViewSetting.h"
 #include "qvTypes.h"
