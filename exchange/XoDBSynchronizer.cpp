@@ -317,6 +317,12 @@ void TXoDBSynchronizer::Send(const QString& ACommand, const QString& AMessage)
         FChannel->SendMessage(FPairedDeviceId, ACommand, AMessage);
 }
 
+void TXoDBSynchronizer::TableModified(const QString& ATable)
+{
+    if (!FTableModifiedFlag.contains(ATable))
+        FTableModifiedFlag.append(ATable);
+}
+
 void TXoDBSynchronizer::ReportStatus(const QString& AStatus, bool ASyncDone)
 {
     if (FUpdateSyncStatusProc)

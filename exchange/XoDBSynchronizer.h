@@ -19,6 +19,8 @@
 // Everything runs on the main thread: commands arrive there and the run
 // advances only inside the command handler.
 
+#include "XoSyncChangeSets.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,30 +31,9 @@
 class TqvPairDeviceManager;
 class TqvConnectionBase;
 class TXoDBFileBase;
-class TXoDBSyncChangeSets;
 
 // The order of the dialog's direction choices.
 enum class TSynchronizeDirection { Bidirectional, LocalToRemote, RemoteToLocal };
-
-// The order in which the record kinds are exchanged.
-enum class TSyncStep {
-    Folder,
-    Contact,
-    Event,
-    EventItem,
-    Task,
-    Reminder,
-    Diary,
-    StickyNote,
-    Note,
-    Password,
-    SoftRegCode,
-    EmailAccount,
-    FTPAccount,
-    FavoriteURL,
-    Other,
-    Done
-};
 
 // The kind of program on the other side.
 enum class TProgType { VCL = 0, FMX = 1 };
@@ -117,7 +98,7 @@ struct TSyncDataFile {
     static TSyncDataFile OpenFile();
 };
 
-class TXoDBSynchronizer {
+class TXoDBSynchronizer : public ISyncRun {
 public:
     // The run over the pairing manager (the dialog's case): the manager's
     // message handler is replaced while the synchroniser is attached and put
@@ -132,7 +113,7 @@ public:
                       bool AParticipant, const QString& ARemoteDeviceInfoJSON, TSynchronizeDirection ADirection,
                       const QString& APairedDeviceId);
     // Rolls an open run back and puts the channel's handler back.
-    ~TXoDBSynchronizer();
+    ~TXoDBSynchronizer() override;
     TXoDBSynchronizer(const TXoDBSynchronizer&) = delete;
     TXoDBSynchronizer& operator=(const TXoDBSynchronizer&) = delete;
 
@@ -144,7 +125,7 @@ public:
 
     // Once true, incoming commands are ignored and applying stops after the
     // current record (the dialog sets it when it sends "CancelSync").
-    bool Terminated() const { return FTerminated; }
+    bool Terminated() const override { return FTerminated; }
     void SetTerminated(bool AValue) { FTerminated = AValue; }
 
     // The manager the synchroniser is attached to (nullptr over another
@@ -200,7 +181,16 @@ public:
     static QString SyncFailedStatus();
 
 private:
-    friend class TXoDBSyncChangeSets;
+    // ---- What the change sets ask of the run
+    TqvConnectionBase* RunConnection() const override { return FFile.Conn; }
+    bool FileHasPassword() const override { return !FFile.Password.isEmpty(); }
+    int32_t RunUserID() const override { return FFile.UserID; }
+    double LastSyncLocalToRemoteTime() const override { return FLastSyncLocalToRemoteTime; }
+    double CreationTimeOfNewRecord() const override { return FCreationTimeOfNewRecord; }
+    bool KeyCheckAgrees() const override { return FKeyCheckAgrees; }
+    bool PeerIsMobile() const override { return FRemoteDeviceProgType == TProgType::FMX; }
+    void TableModified(const QString& ATable) override;
+
     void Init(const QString& ARemoteDeviceInfoJSON);
     void HandleMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
     void Send(const QString& ACommand, const QString& AMessage);
@@ -209,8 +199,8 @@ private:
     void RecordSyncTimes();
     void AgreeLastSyncTimes(const QString& ARemoteDeviceInfoJSON);
     void Fail(const QString& AReason);
-    void ReportStatus(const QString& AStatus, bool ASyncDone);
-    void ReportProgress(int AMax, int APosition);
+    void ReportStatus(const QString& AStatus, bool ASyncDone) override;
+    void ReportProgress(int AMax, int APosition) override;
 
     std::unique_ptr<ISyncChannel> FOwnedChannel;
     ISyncChannel* FChannel = nullptr;

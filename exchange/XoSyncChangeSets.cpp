@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -312,7 +313,7 @@ bool TJSONDataSetFields::IsNullValue(const QJsonArray& ARow, const QString& AFie
 
 // ---- TXoDBSyncChangeSets -----------------------------------------------------------------------
 
-TXoDBSyncChangeSets::TXoDBSyncChangeSets(TXoDBSynchronizer& AOwner) : FOwner(AOwner) {}
+TXoDBSyncChangeSets::TXoDBSyncChangeSets(ISyncRun& ARun) : FRun(ARun) {}
 
 QString TXoDBSyncChangeSets::KindTableName(TSyncStep AStep)
 {
@@ -359,7 +360,7 @@ QByteArray TXoDBSyncChangeSets::RowSetJSON(TqvConnectionBase& AConn, const QStri
 
 TqvFIBConnection& TXoDBSyncChangeSets::Conn() const
 {
-    auto* conn = dynamic_cast<TqvFIBConnection*>(FOwner.FFile.Conn);
+    auto* conn = dynamic_cast<TqvFIBConnection*>(FRun.RunConnection());
     if (!conn)
         throw EInvalidOperation(QStringLiteral("Synchronising needs a Firebird data file"));
     return *conn;
@@ -367,8 +368,7 @@ TqvFIBConnection& TXoDBSyncChangeSets::Conn() const
 
 void TXoDBSyncChangeSets::MarkModified(const QString& ATable)
 {
-    if (!FOwner.FTableModifiedFlag.contains(ATable))
-        FOwner.FTableModifiedFlag.append(ATable);
+    FRun.TableModified(ATable);
 }
 
 QString TXoDBSyncChangeSets::BuildChangeSet(TSyncStep AStep)
@@ -376,7 +376,7 @@ QString TXoDBSyncChangeSets::BuildChangeSet(TSyncStep AStep)
     const TKind& kind = KindOf(AStep);
     const QString table = QString::fromLatin1(kind.Table);
     const int typeID = KindTypeID(AStep);
-    const double last = FOwner.FLastSyncLocalToRemoteTime;
+    const double last = FRun.LastSyncLocalToRemoteTime();
     const bool full = TDBUtils::IsNullDateTime(last);
     const QString filter = full ? QString()
                                 : QStringLiteral(" AND (t1.C_LastModificationTime > ? OR t1.C_CreationTime > ?)");
@@ -423,7 +423,7 @@ QString TXoDBSyncChangeSets::BuildChangeSet(TSyncStep AStep)
                         QVariantList{typeID} + filterParams});
     }
     // Secrets travel as stored, and only to a peer that proved the same key.
-    const QStringList nulled = FOwner.FKeyCheckAgrees ? QStringList() : kind.Secrets;
+    const QStringList nulled = FRun.KeyCheckAgrees() ? QStringList() : kind.Secrets;
     const QByteArray updated = RowSet(Conn(), queries, nulled);
     const QByteArray deleted =
         full ? RowSet(Conn(), {{QStringLiteral("SELECT C_InfoGUID FROM T_DeleteLog WHERE C_InfoTypeID=? AND 1<>1"),
@@ -496,21 +496,82 @@ void TXoDBSyncChangeSets::DeleteRow(TSyncStep AStep, const QString& AGUID)
 
 namespace {
 
-// How one change set is written: the columns taken over and the statements.
+// A peer's change set as read: the columns and rows of its updated records
+// and the GUIDs of its deleted ones.
+struct TReceivedChangeSet {
+    TJSONDataSetFields Fields;
+    QJsonArray Rows;
+    QJsonArray DeletedRows;
+    int GUIDIndex;
+};
+
+// Reads a change set; nothing when it is not one (not JSON, a part missing or
+// of the wrong kind, rows without C_GUID).
+std::optional<TReceivedChangeSet> ParseChangeSet(const QString& APayload)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(APayload.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+    const QJsonValue updatedValue = root.value(QStringLiteral("Updated"));
+    const QJsonValue deletedValue = root.value(QStringLiteral("Deleted"));
+    if (!updatedValue.isObject() || !deletedValue.isObject())
+        return std::nullopt;
+    const QJsonObject updated = updatedValue.toObject();
+    if (!updated.value(QStringLiteral("Fields")).isArray() || !updated.value(QStringLiteral("Data")).isArray() ||
+        !deletedValue.toObject().value(QStringLiteral("Data")).isArray())
+        return std::nullopt;
+    TReceivedChangeSet received{TJSONDataSetFields(updated.value(QStringLiteral("Fields")).toArray()),
+                                updated.value(QStringLiteral("Data")).toArray(),
+                                deletedValue.toObject().value(QStringLiteral("Data")).toArray(), -1};
+    received.GUIDIndex = received.Fields.GetFieldIndex(QStringLiteral("C_GUID"));
+    if (!received.Rows.isEmpty() && received.GUIDIndex < 0)
+        return std::nullopt;
+    return received;
+}
+
+// A column of the local table that a peer's value goes into.
+struct TPlanColumn {
+    int PeerIndex;
+    QString Name;
+    TFieldType Type;
+};
+
+// How one change set is written: the kind, the columns taken over, where the
+// peer's other columns are, and what the run allows.
 struct TApplyPlan {
-    struct TColumn {
-        int PeerIndex;
-        QString Name;
-        TFieldType Type;
-    };
-    QList<TColumn> Taken; // taken over on insert and update
-    QList<TColumn> Secrets; // secret columns the peer sent (taken only when the keys agree)
+    TSyncStep Step;
+    const TKind* Kind;
+    QString Table;
+    int TypeID;
+    bool RecordKind;
+    bool HasParent;
+    QList<TPlanColumn> Taken;     // taken over on insert and update
+    QList<TPlanColumn> Secrets;   // secret columns the peer sent (taken only when the keys agree)
+    QStringList EmptySecrets;     // the local table's secret columns an inserted row gets empty otherwise
     bool HasCreator = false, HasModifier = false, HasUserID = false, HasAssignedTo = false;
     bool HasIsDefault = false;
-    QString LookupSQL;
-    QStringList PlainColumns; // C_CommentPlainText / C_ContentPlainText of the local table
-    QStringList RichColumns;  // their rich-text columns
-    QStringList MobileColumns;
+    QStringList LookupColumns;    // read of every local row, after C_GUID
+    QStringList PlainColumns;     // C_CommentPlainText / C_ContentPlainText of the local table
+    QStringList RichColumns;      // their rich-text columns
+    QList<int> MobileIndexes;     // the peer's mobile text of each (-1: none)
+    int ParentGUIDIndex, FolderGUIDIndex, LastModIndex, CreationIndex, EventGUIDIndex, InfoGUIDIndex, InfoTypeIndex;
+    int EventTypeID;
+    bool TakeSecrets;             // both files prove the same key
+    bool FromMobile;              // the peer is the mobile app
+    QString Generator;
+};
+
+// The columns and values of one written row.
+struct TRowWrite {
+    QStringList Columns;
+    QVariantList Values;
+    void Add(const QString& AColumn, const QVariant& AValue)
+    {
+        Columns << AColumn;
+        Values << AValue;
+    }
 };
 
 QVariant BindValue(const QJsonArray& ARow, int AIndex, TFieldType AType)
@@ -540,106 +601,38 @@ QVariant BindValue(const QJsonArray& ARow, int AIndex, TFieldType AType)
 
 } // namespace
 
-bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayload)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(APayload.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject root = document.object();
-    const QJsonValue updatedValue = root.value(QStringLiteral("Updated"));
-    const QJsonValue deletedValue = root.value(QStringLiteral("Deleted"));
-    if (!updatedValue.isObject() || !deletedValue.isObject())
-        return false;
-    const QJsonObject updated = updatedValue.toObject();
-    if (!updated.value(QStringLiteral("Fields")).isArray() || !updated.value(QStringLiteral("Data")).isArray() ||
-        !deletedValue.toObject().value(QStringLiteral("Data")).isArray())
-        return false;
-    const TJSONDataSetFields fields(updated.value(QStringLiteral("Fields")).toArray());
-    const QJsonArray rows = updated.value(QStringLiteral("Data")).toArray();
-    const QJsonArray deletedRows = deletedValue.toObject().value(QStringLiteral("Data")).toArray();
-    const int guidIndex = fields.GetFieldIndex(QStringLiteral("C_GUID"));
-    if (!rows.isEmpty() && guidIndex < 0)
-        return false;
-
-    const TKind& kind = KindOf(AStep);
-    const QString table = KindTableName(AStep);
-    const int typeID = KindTypeID(AStep);
-    const bool recordKind = IsRecordKind(AStep);
-    const bool hasParent = AStep == TSyncStep::Folder || AStep == TSyncStep::Task;
-    TqvFIBConnection& conn = Conn();
-    FOwner.ReportStatus(TXoRSStore::Sole()->FormatText(QStringLiteral("DoingSyncFromRemoteFmt"), {KindPluralName(AStep)}),
-                        false);
-
-    // The plan: every peer column the local table has, less the kind's
-    // exclusions, the columns set here and binary blobs.
-    static const QStringList setHere{QStringLiteral("C_GUID"),        QStringLiteral("C_CreationTime"),
-                                     QStringLiteral("C_LastModificationTime"), QStringLiteral("C_Creator"),
-                                     QStringLiteral("C_Modifier"),    QStringLiteral("C_UserID"),
-                                     QStringLiteral("C_AssignedTo"),  QStringLiteral("C_IsDefault"),
-                                     QStringLiteral("C_ParentID"),    QStringLiteral("C_EventID"),
-                                     QStringLiteral("C_InfoID")};
-    TApplyPlan plan;
-    for (int i = 0; i < fields.Count(); ++i) {
-        const QString name = fields.Names()[i];
-        if (ContainsName(kind.Excluded, name) || ContainsName(setHere, name))
-            continue;
-        // Names come from the peer: only the local table's own columns are
-        // ever named in a statement.
-        const TFieldType type = conn.GetColumnType(table, name);
-        if (type == TFieldType::ftUnknown || type == TFieldType::ftBlob || type == TFieldType::ftGraphic ||
-            type == TFieldType::ftOraBlob)
-            continue;
-        const TApplyPlan::TColumn column{i, name.toUpper(), type};
-        if (ContainsName(kind.Secrets, name))
-            plan.Secrets.append(column);
-        else
-            plan.Taken.append(column);
+// Applies one received change set of a kind: the deletions, then the rows one
+// by one (each the conflict rule, its references, its values, its insert or
+// update and its folder link), then the rich texts that follow changed plain
+// texts and the parents that arrived after their children. A stopped run
+// leaves the rest.
+class TXoDBSyncChangeSets::TApplier {
+public:
+    TApplier(TXoDBSyncChangeSets& AOwner, TqvFIBConnection& AConn, TSyncStep AStep,
+             const TReceivedChangeSet& AReceived)
+        : FOwner(AOwner), FRun(AOwner.FRun), FConn(AConn), FReceived(AReceived), FPlan(MakePlan(AStep))
+    {
     }
-    auto hasColumn = [&](const char* AName) {
-        return conn.GetColumnType(table, QString::fromLatin1(AName)) != TFieldType::ftUnknown;
-    };
-    plan.HasCreator = hasColumn("C_Creator");
-    plan.HasModifier = hasColumn("C_Modifier");
-    plan.HasUserID = hasColumn("C_UserID");
-    plan.HasAssignedTo = hasColumn("C_AssignedTo");
-    plan.HasIsDefault = AStep == TSyncStep::Folder;
-    QStringList lookupColumns{QStringLiteral("C_ID"), QStringLiteral("C_SyncFlag"),
-                              QStringLiteral("C_LastModificationTime")};
-    if (recordKind || AStep == TSyncStep::EventItem) {
-        const QList<std::array<const char*, 3>> pairs{{"C_CommentPlainText", "C_Comment", "C_MobileComment"},
-                                                     {"C_ContentPlainText", "C_Content", "C_MobileContent"}};
-        for (const auto& pair : pairs)
-            if (hasColumn(pair[0]) && hasColumn(pair[1])) {
-                plan.PlainColumns << QString::fromLatin1(pair[0]);
-                plan.RichColumns << QString::fromLatin1(pair[1]);
-                plan.MobileColumns << QString::fromLatin1(pair[2]);
-                lookupColumns << QString::fromLatin1(pair[0])
-                              << QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END").arg(QString::fromLatin1(pair[1]));
-            }
+
+    void Run()
+    {
+        FTotal = static_cast<int>(FReceived.DeletedRows.size() + FReceived.Rows.size());
+        if (FPlan.HasParent)
+            FTotal += std::max(1, FTotal / 10);
+        if (!ApplyDeletions() || !ApplyRows())
+            return;
+        RebuildRichText();
+        if (!AttachLateParents())
+            return;
+        FRun.ReportProgress(FTotal, FTotal);
     }
-    plan.LookupSQL = QStringLiteral("SELECT %1 FROM %2 WHERE C_GUID = ?").arg(lookupColumns.join(QStringLiteral(", ")), table);
-    const bool takeSecrets = FOwner.FKeyCheckAgrees && !FOwner.FFile.Password.isEmpty();
-    const bool fromMobile = FOwner.FRemoteDeviceProgType == TProgType::FMX;
 
-    // Totals for the progress.
-    int total = static_cast<int>(deletedRows.size() + rows.size());
-    if (hasParent)
-        total += std::max(1, total / 10);
-    int position = 0;
+private:
+    // A row that was applied or left by the conflict rule is followed by a
+    // look at the run's stop; a row that is not one or whose references are
+    // missing is not.
+    enum class TRowResult { Done, Skipped };
 
-    for (const QJsonValue& value : deletedRows) {
-        if (!value.isArray())
-            continue;
-        DeleteRow(AStep, TJSONDataSetFields::StrAt(value.toArray(), 0));
-        FOwner.ReportProgress(total, ++position);
-        if (FOwner.FTerminated)
-            return true;
-    }
-    position = static_cast<int>(deletedRows.size());
-
-    // The local rows by GUID, read once (C_GUID has no index: a lookup per
-    // received row would read the whole table each time).
     struct TLocalRow {
         int32_t ID;
         int Flag;
@@ -647,300 +640,472 @@ bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayloa
         QStringList Plain;
         QList<bool> RichNull;
     };
-    QHash<QString, TLocalRow> localRows;
-    if (!rows.isEmpty())
-        conn.ExecuteBound(QStringLiteral("SELECT C_GUID, %1 FROM %2").arg(lookupColumns.join(QStringLiteral(", ")), table),
-                          {}, [&](const QVariantList& ARow) {
-                              TLocalRow local{ARow[1].toInt(), ARow[2].toInt(),
-                                              ARow[3].isNull() ? KSyncNullDateTime : ARow[3].toDouble(), {}, {}};
-                              for (qsizetype p = 0; p < plan.PlainColumns.size(); ++p) {
-                                  local.Plain << ARow[4 + 2 * p].toString();
-                                  local.RichNull << (ARow[5 + 2 * p].toInt() != 0);
-                              }
-                              localRows.insert(ARow[0].toString(), local);
-                          });
-    QList<QPair<int32_t, QString>> orphans; // new row, parent GUID
-    const int parentGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_ParentGUID"));
-    const int folderGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_FolderGUID"));
-    const int lastModIndex = fields.GetFieldIndex(QStringLiteral("C_LastModificationTime"));
-    const int creationIndex = fields.GetFieldIndex(QStringLiteral("C_CreationTime"));
-    const int eventGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_EventGUID"));
-    const int infoGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_InfoGUID"));
-    const int infoTypeIndex = fields.GetFieldIndex(QStringLiteral("C_InfoTypeID"));
-    const int eventTypeID = KindTypeID(TSyncStep::Event);
-    const double creationTime = [&] {
-        // 1000 ms after the file's last synchronisation when now is not later.
-        double lastSync = KSyncNullDateTime;
-        conn.ExecuteBound(QStringLiteral("SELECT MAX(C_LastSyncTime) FROM T_SyncInfo"), {},
-                          [&](const QVariantList& ARow) {
-                              if (!ARow[0].isNull())
-                                  lastSync = ARow[0].toDouble();
-                          });
-        const double base = FOwner.FCreationTimeOfNewRecord;
-        if (!TDBUtils::IsNullDateTime(lastSync) && base <= lastSync)
-            return lastSync + 1.0 / 86400.0;
-        return base;
-    }();
-    const QString generator = QStringLiteral("G_%1_ID").arg(table.mid(2));
-
     struct TRebuild {
         int32_t ID;
         QString RichColumn;
         QString Text;
     };
-    QList<TRebuild> rebuilds;
+    struct TOrphan {
+        int32_t ID;
+        QString ParentGUID;
+    };
+
+    // ---- Plan
+
+    // Every peer column the local table has, less the kind's exclusions, the
+    // columns set here and binary blobs; names come from the peer, so only
+    // the local table's own columns are ever named in a statement.
+    TApplyPlan MakePlan(TSyncStep AStep) const
+    {
+        static const QStringList setHere{QStringLiteral("C_GUID"),        QStringLiteral("C_CreationTime"),
+                                         QStringLiteral("C_LastModificationTime"), QStringLiteral("C_Creator"),
+                                         QStringLiteral("C_Modifier"),    QStringLiteral("C_UserID"),
+                                         QStringLiteral("C_AssignedTo"),  QStringLiteral("C_IsDefault"),
+                                         QStringLiteral("C_ParentID"),    QStringLiteral("C_EventID"),
+                                         QStringLiteral("C_InfoID")};
+        const TJSONDataSetFields& fields = FReceived.Fields;
+        TApplyPlan plan;
+        plan.Step = AStep;
+        plan.Kind = &KindOf(AStep);
+        plan.Table = KindTableName(AStep);
+        plan.TypeID = KindTypeID(AStep);
+        plan.RecordKind = IsRecordKind(AStep);
+        plan.HasParent = AStep == TSyncStep::Folder || AStep == TSyncStep::Task;
+        auto hasColumn = [&](const QString& AName) {
+            return FConn.GetColumnType(plan.Table, AName) != TFieldType::ftUnknown;
+        };
+        for (int i = 0; i < fields.Count(); ++i) {
+            const QString name = fields.Names()[i];
+            if (ContainsName(plan.Kind->Excluded, name) || ContainsName(setHere, name))
+                continue;
+            const TFieldType type = FConn.GetColumnType(plan.Table, name);
+            if (type == TFieldType::ftUnknown || type == TFieldType::ftBlob || type == TFieldType::ftGraphic ||
+                type == TFieldType::ftOraBlob)
+                continue;
+            const TPlanColumn column{i, name.toUpper(), type};
+            if (ContainsName(plan.Kind->Secrets, name))
+                plan.Secrets.append(column);
+            else
+                plan.Taken.append(column);
+        }
+        for (const QString& secret : plan.Kind->Secrets)
+            if (hasColumn(secret))
+                plan.EmptySecrets << secret.toUpper();
+        plan.HasCreator = hasColumn(QStringLiteral("C_Creator"));
+        plan.HasModifier = hasColumn(QStringLiteral("C_Modifier"));
+        plan.HasUserID = hasColumn(QStringLiteral("C_UserID"));
+        plan.HasAssignedTo = hasColumn(QStringLiteral("C_AssignedTo"));
+        plan.HasIsDefault = AStep == TSyncStep::Folder;
+        plan.LookupColumns = QStringList{QStringLiteral("C_ID"), QStringLiteral("C_SyncFlag"),
+                                         QStringLiteral("C_LastModificationTime")};
+        if (plan.RecordKind || AStep == TSyncStep::EventItem) {
+            const QList<std::array<const char*, 3>> texts{{"C_CommentPlainText", "C_Comment", "C_MobileComment"},
+                                                         {"C_ContentPlainText", "C_Content", "C_MobileContent"}};
+            for (const auto& [plainName, richName, mobileName] : texts) {
+                const QString plain = QString::fromLatin1(plainName);
+                const QString rich = QString::fromLatin1(richName);
+                if (!hasColumn(plain) || !hasColumn(rich))
+                    continue;
+                plan.PlainColumns << plain;
+                plan.RichColumns << rich;
+                plan.MobileIndexes << fields.GetFieldIndex(QString::fromLatin1(mobileName));
+                plan.LookupColumns << plain << QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END").arg(rich);
+            }
+        }
+        plan.ParentGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_ParentGUID"));
+        plan.FolderGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_FolderGUID"));
+        plan.LastModIndex = fields.GetFieldIndex(QStringLiteral("C_LastModificationTime"));
+        plan.CreationIndex = fields.GetFieldIndex(QStringLiteral("C_CreationTime"));
+        plan.EventGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_EventGUID"));
+        plan.InfoGUIDIndex = fields.GetFieldIndex(QStringLiteral("C_InfoGUID"));
+        plan.InfoTypeIndex = fields.GetFieldIndex(QStringLiteral("C_InfoTypeID"));
+        plan.EventTypeID = KindTypeID(TSyncStep::Event);
+        plan.TakeSecrets = FRun.KeyCheckAgrees() && FRun.FileHasPassword();
+        plan.FromMobile = FRun.PeerIsMobile();
+        plan.Generator = QStringLiteral("G_%1_ID").arg(plan.Table.mid(2));
+        return plan;
+    }
+
+    // ---- Deletions; false when the run was stopped
+
+    bool ApplyDeletions()
+    {
+        for (const QJsonValue& value : FReceived.DeletedRows) {
+            if (!value.isArray())
+                continue;
+            FOwner.DeleteRow(FPlan.Step, TJSONDataSetFields::StrAt(value.toArray(), 0));
+            FRun.ReportProgress(FTotal, ++FPosition);
+            if (FRun.Terminated())
+                return false;
+        }
+        FPosition = static_cast<int>(FReceived.DeletedRows.size());
+        return true;
+    }
+
+    // ---- Rows; false when the run was stopped
+
+    bool ApplyRows()
+    {
+        ReadLocalRows();
+        ReadDefaultFolders();
+        FCreationTime = NewRecordTime();
+        for (const QJsonValue& value : FReceived.Rows) {
+            if (!value.isArray())
+                continue;
+            if (ApplyRow(value.toArray()) == TRowResult::Done && FRun.Terminated())
+                return false;
+        }
+        return true;
+    }
+
+    // The local rows by GUID, read once (C_GUID has no index: a lookup per
+    // received row would read the whole table each time).
+    void ReadLocalRows()
+    {
+        if (FReceived.Rows.isEmpty())
+            return;
+        FConn.ExecuteBound(
+            QStringLiteral("SELECT C_GUID, %1 FROM %2").arg(FPlan.LookupColumns.join(QStringLiteral(", ")), FPlan.Table),
+            {}, [&](const QVariantList& ARow) {
+                TLocalRow local{ARow[1].toInt(), ARow[2].toInt(),
+                                ARow[3].isNull() ? KSyncNullDateTime : ARow[3].toDouble(), {}, {}};
+                for (qsizetype p = 0; p < FPlan.PlainColumns.size(); ++p) {
+                    local.Plain << ARow[4 + 2 * p].toString();
+                    local.RichNull << (ARow[5 + 2 * p].toInt() != 0);
+                }
+                FLocalRows.insert(ARow[0].toString(), local);
+            });
+    }
 
     // A kind's default folder is the file's own: whatever a peer sends for it
     // leaves it as it is, its default flag included.
-    QSet<QString> defaultFolderGUIDs;
-    if (AStep == TSyncStep::Folder && !rows.isEmpty())
-        conn.ExecuteBound(QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_IsDefault = 1"), {},
-                          [&](const QVariantList& ARow) { defaultFolderGUIDs.insert(ARow[0].toString()); });
+    void ReadDefaultFolders()
+    {
+        if (FPlan.Step != TSyncStep::Folder || FReceived.Rows.isEmpty())
+            return;
+        FConn.ExecuteBound(QStringLiteral("SELECT C_GUID FROM T_Folder WHERE C_IsDefault = 1"), {},
+                           [&](const QVariantList& ARow) { FDefaultFolderGUIDs.insert(ARow[0].toString()); });
+    }
 
-    for (const QJsonValue& value : rows) {
-        if (!value.isArray())
-            continue;
-        const QJsonArray row = value.toArray();
-        const QString guid = TJSONDataSetFields::StrAt(row, guidIndex).left(38);
-        FOwner.ReportProgress(total, ++position);
-        if (guid.isEmpty() || defaultFolderGUIDs.contains(guid))
-            continue;
-        // The local row.
-        const auto localRow = localRows.constFind(guid);
-        const bool found = localRow != localRows.constEnd();
-        int32_t id = found ? localRow->ID : KSyncNullID;
-        const int syncFlag = found ? localRow->Flag : 0;
-        const double localLastMod = found ? localRow->LastMod : KSyncNullDateTime;
-        QStringList oldPlain = found ? localRow->Plain : QStringList();
-        QList<bool> richNull = found ? localRow->RichNull : QList<bool>();
-        if (!found) {
-            for (qsizetype p = 0; p < plan.PlainColumns.size(); ++p) {
-                oldPlain << QString();
-                richNull << true;
-            }
+    // A record this change set inserts is made at the run's moment, or a
+    // second after the file's last synchronisation when that is not earlier.
+    double NewRecordTime() const
+    {
+        double lastSync = KSyncNullDateTime;
+        FConn.ExecuteBound(QStringLiteral("SELECT MAX(C_LastSyncTime) FROM T_SyncInfo"), {},
+                           [&](const QVariantList& ARow) {
+                               if (!ARow[0].isNull())
+                                   lastSync = ARow[0].toDouble();
+                           });
+        const double base = FRun.CreationTimeOfNewRecord();
+        if (!TDBUtils::IsNullDateTime(lastSync) && base <= lastSync)
+            return lastSync + 1.0 / 86400.0;
+        return base;
+    }
+
+    // What a row that is not here stands for: no key, no values, empty plain
+    // texts without rich text.
+    TLocalRow NewLocalRow() const
+    {
+        TLocalRow local{KSyncNullID, 0, KSyncNullDateTime, {}, {}};
+        for (qsizetype p = 0; p < FPlan.PlainColumns.size(); ++p) {
+            local.Plain << QString();
+            local.RichNull << true;
         }
-        int32_t folderID = KSyncNullID;
-        if (found && (syncFlag == 1 || syncFlag == 2)) {
+        return local;
+    }
+
+    TRowResult ApplyRow(const QJsonArray& ARow)
+    {
+        const QString guid = TJSONDataSetFields::StrAt(ARow, FReceived.GUIDIndex).left(38);
+        FRun.ReportProgress(FTotal, ++FPosition);
+        if (guid.isEmpty() || FDefaultFolderGUIDs.contains(guid))
+            return TRowResult::Skipped;
+        const auto found = FLocalRows.constFind(guid);
+        const bool exists = found != FLocalRows.constEnd();
+        const TLocalRow local = exists ? *found : NewLocalRow();
+        if (exists && (local.Flag == 1 || local.Flag == 2)) {
             // Taken from the peer earlier in this run through another of its
             // rows: only its further folder link is added.
-            if (recordKind && folderGUIDIndex >= 0) {
-                const QString folderGUID = TJSONDataSetFields::StrAt(row, folderGUIDIndex);
-                if (!folderGUID.isEmpty())
-                    folderID = IDByGUID(QStringLiteral("T_Folder"), folderGUID);
-            }
-            if (folderID != KSyncNullID)
-                conn.ExecuteBound(QStringLiteral("UPDATE OR INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, "
-                                                 "C_FolderID) VALUES (?, ?, ?) MATCHING (C_InfoTypeID, C_InfoID, C_FolderID)"),
-                                  {typeID, id, folderID});
-            if (FOwner.FTerminated)
-                return true;
-            continue;
+            AddFurtherFolder(local.ID, ARow);
+            return TRowResult::Done;
         }
-        const double peerLastMod =
-            lastModIndex >= 0 ? TJSONDataSetFields::FloatAt(row, lastModIndex, KSyncNullDateTime) : KSyncNullDateTime;
-        if (found) {
-            // The conflict rule: the peer's row wins only when it is newer.
-            const bool useRemote = !TDBUtils::IsNullDateTime(peerLastMod) &&
-                                   (TDBUtils::IsNullDateTime(localLastMod) || peerLastMod > localLastMod);
-            if (!useRemote) {
-                if (FOwner.FTerminated)
-                    return true;
-                continue;
-            }
-        }
-        // Values that come from other rows.
+        const double peerLastMod = FPlan.LastModIndex >= 0
+                                       ? TJSONDataSetFields::FloatAt(ARow, FPlan.LastModIndex, KSyncNullDateTime)
+                                       : KSyncNullDateTime;
+        if (exists && !PeerRowWins(local.LastMod, peerLastMod))
+            return TRowResult::Done;
         QVariant eventID, infoID;
-        if (AStep == TSyncStep::EventItem) {
+        if (!FindReferences(ARow, eventID, infoID))
+            return TRowResult::Skipped; // its event or record is not here: the row is rejected
+        const int32_t folderID = FPlan.RecordKind ? FolderOf(ARow) : KSyncNullID;
+        TRowWrite write = TakenValues(ARow, exists);
+        const QList<QPair<QString, QString>> rebuilds = RichTextToRebuild(ARow, local, write);
+        FOwner.MarkModified(FPlan.Table);
+        int32_t id = local.ID;
+        if (exists)
+            UpdateRow(guid, id, peerLastMod, eventID, infoID, ARow, write);
+        else
+            id = InsertRow(guid, peerLastMod, eventID, infoID, ARow, write);
+        if (folderID != KSyncNullID)
+            LinkFolder(id, folderID, exists && local.Flag == 0);
+        for (const auto& [richColumn, text] : rebuilds)
+            FRebuilds.append({id, richColumn, text});
+        return TRowResult::Done;
+    }
+
+    // The conflict rule: the peer's row wins only when it is newer.
+    static bool PeerRowWins(double ALocalLastMod, double APeerLastMod)
+    {
+        return !TDBUtils::IsNullDateTime(APeerLastMod) &&
+               (TDBUtils::IsNullDateTime(ALocalLastMod) || APeerLastMod > ALocalLastMod);
+    }
+
+    // The keys a row takes from other records: the event of a changed
+    // occurrence, the event or task of a reminder. False when it is not here.
+    bool FindReferences(const QJsonArray& ARow, QVariant& AEventID, QVariant& AInfoID)
+    {
+        if (FPlan.Step == TSyncStep::EventItem) {
             const int32_t event =
-                eventGUIDIndex >= 0 ? IDByGUID(QStringLiteral("T_Event"), TJSONDataSetFields::StrAt(row, eventGUIDIndex))
-                                    : KSyncNullID;
+                FPlan.EventGUIDIndex >= 0
+                    ? FOwner.IDByGUID(QStringLiteral("T_Event"), TJSONDataSetFields::StrAt(ARow, FPlan.EventGUIDIndex))
+                    : KSyncNullID;
             if (event == KSyncNullID)
-                continue; // its event is not here: the row is rejected
-            eventID = event;
+                return false;
+            AEventID = event;
         }
-        if (AStep == TSyncStep::Reminder) {
-            const bool ofEvent = infoTypeIndex >= 0 && TJSONDataSetFields::Int64At(row, infoTypeIndex) == eventTypeID;
+        if (FPlan.Step == TSyncStep::Reminder) {
+            const bool ofEvent = FPlan.InfoTypeIndex >= 0 &&
+                                 TJSONDataSetFields::Int64At(ARow, FPlan.InfoTypeIndex) == FPlan.EventTypeID;
             const int32_t info =
-                infoGUIDIndex >= 0
-                    ? IDByGUID(ofEvent ? QStringLiteral("T_Event") : QStringLiteral("T_Task"),
-                               TJSONDataSetFields::StrAt(row, infoGUIDIndex))
+                FPlan.InfoGUIDIndex >= 0
+                    ? FOwner.IDByGUID(ofEvent ? QStringLiteral("T_Event") : QStringLiteral("T_Task"),
+                                      TJSONDataSetFields::StrAt(ARow, FPlan.InfoGUIDIndex))
                     : KSyncNullID;
             if (info == KSyncNullID)
-                continue;
-            infoID = info;
+                return false;
+            AInfoID = info;
         }
-        if (recordKind) {
-            const QString folderGUID = folderGUIDIndex >= 0 ? TJSONDataSetFields::StrAt(row, folderGUIDIndex) : QString();
-            folderID = folderGUID.isEmpty() ? DefaultFolderID(typeID) : IDByGUID(QStringLiteral("T_Folder"), folderGUID);
+        return true;
+    }
+
+    // The folder a record's row goes into: the one its folder GUID names, the
+    // kind's default one when it names none.
+    int32_t FolderOf(const QJsonArray& ARow)
+    {
+        const QString folderGUID =
+            FPlan.FolderGUIDIndex >= 0 ? TJSONDataSetFields::StrAt(ARow, FPlan.FolderGUIDIndex) : QString();
+        return folderGUID.isEmpty() ? FOwner.DefaultFolderID(FPlan.TypeID)
+                                    : FOwner.IDByGUID(QStringLiteral("T_Folder"), folderGUID);
+    }
+
+    void AddFurtherFolder(int32_t AID, const QJsonArray& ARow)
+    {
+        int32_t folderID = KSyncNullID;
+        if (FPlan.RecordKind && FPlan.FolderGUIDIndex >= 0) {
+            const QString folderGUID = TJSONDataSetFields::StrAt(ARow, FPlan.FolderGUIDIndex);
+            if (!folderGUID.isEmpty())
+                folderID = FOwner.IDByGUID(QStringLiteral("T_Folder"), folderGUID);
         }
-        // The taken-over values, with the plain texts as they will be.
-        QStringList columns;
-        QVariantList values;
-        for (const auto& column : plan.Taken) {
-            columns << column.Name;
-            values << BindValue(row, column.PeerIndex, column.Type);
-        }
-        // Secrets: as stored when both files prove the same key; otherwise
-        // kept (update) or empty (insert), and counted.
+        if (folderID != KSyncNullID)
+            LinkFolder(AID, folderID, false);
+    }
+
+    // The taken-over values. Secrets: as stored when both files prove the
+    // same key; otherwise kept (update) or empty (insert), and counted.
+    TRowWrite TakenValues(const QJsonArray& ARow, bool AExists)
+    {
+        TRowWrite write;
+        for (const TPlanColumn& column : FPlan.Taken)
+            write.Add(column.Name, BindValue(ARow, column.PeerIndex, column.Type));
         bool secretsSent = false;
-        for (const auto& column : plan.Secrets)
-            if (!TJSONDataSetFields::StrAt(row, column.PeerIndex).isEmpty())
+        for (const TPlanColumn& column : FPlan.Secrets)
+            if (!TJSONDataSetFields::StrAt(ARow, column.PeerIndex).isEmpty())
                 secretsSent = true;
-        if (takeSecrets) {
-            for (const auto& column : plan.Secrets) {
-                columns << column.Name;
-                values << BindValue(row, column.PeerIndex, column.Type);
-            }
-        } else if (!found) {
-            for (const QString& secret : kind.Secrets)
-                if (hasColumn(secret.toLatin1().constData())) {
-                    columns << secret.toUpper();
-                    values << QString();
-                }
+        if (FPlan.TakeSecrets) {
+            for (const TPlanColumn& column : FPlan.Secrets)
+                write.Add(column.Name, BindValue(ARow, column.PeerIndex, column.Type));
+        } else if (!AExists) {
+            for (const QString& secret : FPlan.EmptySecrets)
+                write.Add(secret, QString());
         }
-        if (!takeSecrets && secretsSent)
-            ++FSecretsKeptLocal;
-        // Rich text rebuilt from the plain or the mobile text.
-        QList<QPair<QString, QString>> rebuild; // rich column, text
-        for (qsizetype p = 0; p < plan.PlainColumns.size(); ++p) {
-            const qsizetype at = columns.indexOf(plan.PlainColumns[p].toUpper());
-            const QString plainAfter = at >= 0 ? values[at].toString() : oldPlain[p];
-            if (fromMobile) {
-                const int mobileIndex = fields.GetFieldIndex(plan.MobileColumns[p]);
-                const QString mobile = mobileIndex >= 0 ? TJSONDataSetFields::StrAt(row, mobileIndex) : QString();
-                if (!mobile.isEmpty() && !(plainAfter == mobile && !richNull[p])) {
-                    if (at >= 0) {
-                        values[at] = mobile;
-                    } else {
-                        columns << plan.PlainColumns[p].toUpper();
-                        values << mobile;
-                    }
-                    rebuild.append({plan.RichColumns[p], mobile});
-                }
-            } else if (plainAfter != oldPlain[p]) {
-                rebuild.append({plan.RichColumns[p], plainAfter});
-            }
-        }
-        MarkModified(table);
-        if (!found) {
-            id = static_cast<int32_t>(conn.Gen_ID(generator));
-            columns << QStringLiteral("C_ID") << QStringLiteral("C_GUID") << QStringLiteral("C_SYNCFLAG")
-                    << QStringLiteral("C_CREATIONTIME") << QStringLiteral("C_LASTMODIFICATIONTIME");
-            values << id << guid << 2 << creationTime
-                   << (TDBUtils::IsNullDateTime(peerLastMod) ? QVariant(creationTime) : QVariant(peerLastMod));
-            // The logged-in user owns what this run inserts.
-            for (const auto& [has, name] : {std::pair{plan.HasCreator, "C_CREATOR"}, std::pair{plan.HasModifier, "C_MODIFIER"},
-                                            std::pair{plan.HasUserID, "C_USERID"},
-                                            std::pair{plan.HasAssignedTo, "C_ASSIGNEDTO"}})
-                if (has) {
-                    columns << QString::fromLatin1(name);
-                    values << FOwner.FFile.UserID;
-                }
-            if (plan.HasIsDefault) {
-                columns << QStringLiteral("C_ISDEFAULT");
-                values << 0;
-            }
-            if (AStep == TSyncStep::StickyNote) {
-                // A received desktop note gets the default look and window.
-                columns << QStringLiteral("C_SETTINGS") << QStringLiteral("C_FORMBOUNDS");
-                values << TStickyNoteSettings::GetDefaultStickyNoteSettings()
-                       << TStickyNoteFormBounds::GetDefaultStickyNoteFormBounds();
-            }
-            if (!eventID.isNull()) {
-                columns << QStringLiteral("C_EVENTID");
-                values << eventID;
-            }
-            if (!infoID.isNull()) {
-                columns << QStringLiteral("C_INFOID");
-                values << infoID;
-            }
-            if (hasParent) {
-                const QString parentGUID =
-                    parentGUIDIndex >= 0 ? TJSONDataSetFields::StrAt(row, parentGUIDIndex).left(38) : QString();
-                int32_t parent = KSyncNullID;
-                if (!parentGUID.isEmpty()) {
-                    parent = IDByGUID(table, parentGUID);
-                    if (parent == KSyncNullID)
-                        orphans.append({id, parentGUID});
-                }
-                columns << QStringLiteral("C_PARENTID");
-                values << (parent == KSyncNullID ? QVariant() : QVariant(parent));
-            }
-            QStringList marks;
-            for (qsizetype i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            conn.ExecuteBound(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                              values);
-            localRows.insert(guid, {id, 2, peerLastMod, {}, {}});
-        } else {
-            columns << QStringLiteral("C_SYNCFLAG") << QStringLiteral("C_LASTMODIFICATIONTIME");
-            values << 1 << peerLastMod;
-            if (creationIndex >= 0 && !row.at(creationIndex).isNull()) {
-                columns << QStringLiteral("C_CREATIONTIME");
-                values << TJSONDataSetFields::FloatAt(row, creationIndex, KSyncNullDateTime);
-            }
-            if (plan.HasIsDefault) {
-                columns << QStringLiteral("C_ISDEFAULT");
-                values << 0;
-            }
-            if (!eventID.isNull()) {
-                columns << QStringLiteral("C_EVENTID");
-                values << eventID;
-            }
-            if (!infoID.isNull()) {
-                columns << QStringLiteral("C_INFOID");
-                values << infoID;
-            }
-            QStringList sets;
-            for (const QString& column : columns)
-                sets << column + QStringLiteral("=?");
-            values << id;
-            conn.ExecuteBound(
-                QStringLiteral("UPDATE %1 SET %2 WHERE C_ID=?").arg(table, sets.join(QLatin1Char(','))), values);
-            localRows[guid].Flag = 1;
-        }
-        if (folderID != KSyncNullID) {
-            if (found && syncFlag == 0)
-                conn.ExecuteBound(QStringLiteral("DELETE FROM T_InfoFolder WHERE C_InfoTypeID=? AND C_InfoID=?"),
-                                  {typeID, id});
-            conn.ExecuteBound(QStringLiteral("UPDATE OR INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) "
-                                             "VALUES (?, ?, ?) MATCHING (C_InfoTypeID, C_InfoID, C_FolderID)"),
-                              {typeID, id, folderID});
-        }
-        for (const auto& [richColumn, text] : rebuild)
-            rebuilds.append({id, richColumn, text});
-        if (FOwner.FTerminated)
-            return true;
+        if (!FPlan.TakeSecrets && secretsSent)
+            ++FOwner.FSecretsKeptLocal;
+        return write;
     }
 
-    // Rich text from plain text, through the record's row.
-    for (const TRebuild& rebuild : rebuilds) {
-        const QString flag = rebuild.RichColumn + QStringLiteral("IsCompressed");
-        const bool hasFlag = conn.GetColumnType(table, flag) != TFieldType::ftUnknown;
-        IDataSetSourcePtr source = conn.ExecuteOnline(
-            QStringLiteral("SELECT C_ID, %1%2 FROM %3 WHERE C_ID = %4")
-                .arg(rebuild.RichColumn, hasFlag ? QStringLiteral(", ") + flag : QString(), table,
-                     conn.IntToSQL(rebuild.ID)),
-            table);
-        TDataSet& dataSet = *source->DataSet();
-        if (dataSet.IsEmpty())
-            continue;
-        dataSet.Edit();
-        if (hasFlag)
-            dataSet.FieldByName(flag).SetAsInteger(1);
-        TRichViewUtils::ImportFromText(rebuild.Text, dataSet, nullptr, QString(), QString(), rebuild.RichColumn);
-        dataSet.Post();
+    // The rich texts to make again (column, text): from a plain text that
+    // changed, or from the mobile app's text, which also becomes the plain text.
+    QList<QPair<QString, QString>> RichTextToRebuild(const QJsonArray& ARow, const TLocalRow& ALocal,
+                                                      TRowWrite& AWrite) const
+    {
+        QList<QPair<QString, QString>> rebuilds;
+        for (qsizetype p = 0; p < FPlan.PlainColumns.size(); ++p) {
+            const QString plainColumn = FPlan.PlainColumns[p].toUpper();
+            const qsizetype at = AWrite.Columns.indexOf(plainColumn);
+            const QString plainAfter = at >= 0 ? AWrite.Values[at].toString() : ALocal.Plain[p];
+            if (FPlan.FromMobile) {
+                const int mobileIndex = FPlan.MobileIndexes[p];
+                const QString mobile = mobileIndex >= 0 ? TJSONDataSetFields::StrAt(ARow, mobileIndex) : QString();
+                if (mobile.isEmpty() || (plainAfter == mobile && !ALocal.RichNull[p]))
+                    continue;
+                if (at >= 0)
+                    AWrite.Values[at] = mobile;
+                else
+                    AWrite.Add(plainColumn, mobile);
+                rebuilds.append({FPlan.RichColumns[p], mobile});
+            } else if (plainAfter != ALocal.Plain[p]) {
+                rebuilds.append({FPlan.RichColumns[p], plainAfter});
+            }
+        }
+        return rebuilds;
     }
 
-    // Parents that arrived after their children.
-    for (const auto& [child, parentGUID] : orphans) {
-        const int32_t parent = IDByGUID(table, parentGUID);
-        if (parent != KSyncNullID)
-            conn.ExecuteBound(QStringLiteral("UPDATE %1 SET C_ParentID=? WHERE C_ID=?").arg(table), {parent, child});
-        if (FOwner.FTerminated)
-            return true;
+    int32_t InsertRow(const QString& AGUID, double APeerLastMod, const QVariant& AEventID, const QVariant& AInfoID,
+                      const QJsonArray& ARow, TRowWrite& AWrite)
+    {
+        const int32_t id = static_cast<int32_t>(FConn.Gen_ID(FPlan.Generator));
+        AWrite.Add(QStringLiteral("C_ID"), id);
+        AWrite.Add(QStringLiteral("C_GUID"), AGUID);
+        AWrite.Add(QStringLiteral("C_SYNCFLAG"), 2);
+        AWrite.Add(QStringLiteral("C_CREATIONTIME"), FCreationTime);
+        AWrite.Add(QStringLiteral("C_LASTMODIFICATIONTIME"),
+                   TDBUtils::IsNullDateTime(APeerLastMod) ? QVariant(FCreationTime) : QVariant(APeerLastMod));
+        // The logged-in user owns what this run inserts.
+        for (const auto& [has, name] : {std::pair{FPlan.HasCreator, "C_CREATOR"}, std::pair{FPlan.HasModifier, "C_MODIFIER"},
+                                        std::pair{FPlan.HasUserID, "C_USERID"},
+                                        std::pair{FPlan.HasAssignedTo, "C_ASSIGNEDTO"}})
+            if (has)
+                AWrite.Add(QString::fromLatin1(name), FRun.RunUserID());
+        if (FPlan.HasIsDefault)
+            AWrite.Add(QStringLiteral("C_ISDEFAULT"), 0);
+        if (FPlan.Step == TSyncStep::StickyNote) {
+            // A received desktop note gets the default look and window.
+            AWrite.Add(QStringLiteral("C_SETTINGS"), TStickyNoteSettings::GetDefaultStickyNoteSettings());
+            AWrite.Add(QStringLiteral("C_FORMBOUNDS"), TStickyNoteFormBounds::GetDefaultStickyNoteFormBounds());
+        }
+        AddReferences(AEventID, AInfoID, AWrite);
+        if (FPlan.HasParent) {
+            const QString parentGUID = FPlan.ParentGUIDIndex >= 0
+                                           ? TJSONDataSetFields::StrAt(ARow, FPlan.ParentGUIDIndex).left(38)
+                                           : QString();
+            int32_t parent = KSyncNullID;
+            if (!parentGUID.isEmpty()) {
+                parent = FOwner.IDByGUID(FPlan.Table, parentGUID);
+                if (parent == KSyncNullID)
+                    FOrphans.append({id, parentGUID});
+            }
+            AWrite.Add(QStringLiteral("C_PARENTID"), parent == KSyncNullID ? QVariant() : QVariant(parent));
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < AWrite.Columns.size(); ++i)
+            marks << QStringLiteral("?");
+        FConn.ExecuteBound(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(FPlan.Table, AWrite.Columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                           AWrite.Values);
+        FLocalRows.insert(AGUID, {id, 2, APeerLastMod, {}, {}});
+        return id;
     }
-    FOwner.ReportProgress(total, total);
+
+    void UpdateRow(const QString& AGUID, int32_t AID, double APeerLastMod, const QVariant& AEventID,
+                   const QVariant& AInfoID, const QJsonArray& ARow, TRowWrite& AWrite)
+    {
+        AWrite.Add(QStringLiteral("C_SYNCFLAG"), 1);
+        AWrite.Add(QStringLiteral("C_LASTMODIFICATIONTIME"), APeerLastMod);
+        if (FPlan.CreationIndex >= 0 && !ARow.at(FPlan.CreationIndex).isNull())
+            AWrite.Add(QStringLiteral("C_CREATIONTIME"),
+                       TJSONDataSetFields::FloatAt(ARow, FPlan.CreationIndex, KSyncNullDateTime));
+        if (FPlan.HasIsDefault)
+            AWrite.Add(QStringLiteral("C_ISDEFAULT"), 0);
+        AddReferences(AEventID, AInfoID, AWrite);
+        QStringList sets;
+        for (const QString& column : AWrite.Columns)
+            sets << column + QStringLiteral("=?");
+        FConn.ExecuteBound(QStringLiteral("UPDATE %1 SET %2 WHERE C_ID=?").arg(FPlan.Table, sets.join(QLatin1Char(','))),
+                           AWrite.Values + QVariantList{AID});
+        FLocalRows[AGUID].Flag = 1;
+    }
+
+    static void AddReferences(const QVariant& AEventID, const QVariant& AInfoID, TRowWrite& AWrite)
+    {
+        if (!AEventID.isNull())
+            AWrite.Add(QStringLiteral("C_EVENTID"), AEventID);
+        if (!AInfoID.isNull())
+            AWrite.Add(QStringLiteral("C_INFOID"), AInfoID);
+    }
+
+    // Files the record in the folder; AReplace first takes it out of the
+    // folders it was in.
+    void LinkFolder(int32_t AID, int32_t AFolderID, bool AReplace)
+    {
+        if (AReplace)
+            FConn.ExecuteBound(QStringLiteral("DELETE FROM T_InfoFolder WHERE C_InfoTypeID=? AND C_InfoID=?"),
+                               {FPlan.TypeID, AID});
+        FConn.ExecuteBound(QStringLiteral("UPDATE OR INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) "
+                                          "VALUES (?, ?, ?) MATCHING (C_InfoTypeID, C_InfoID, C_FolderID)"),
+                           {FPlan.TypeID, AID, AFolderID});
+    }
+
+    // ---- Rich text from plain text, through the record's row
+
+    void RebuildRichText()
+    {
+        for (const TRebuild& rebuild : FRebuilds) {
+            const QString flag = rebuild.RichColumn + QStringLiteral("IsCompressed");
+            const bool hasFlag = FConn.GetColumnType(FPlan.Table, flag) != TFieldType::ftUnknown;
+            IDataSetSourcePtr source = FConn.ExecuteOnline(
+                QStringLiteral("SELECT C_ID, %1%2 FROM %3 WHERE C_ID = %4")
+                    .arg(rebuild.RichColumn, hasFlag ? QStringLiteral(", ") + flag : QString(), FPlan.Table,
+                         FConn.IntToSQL(rebuild.ID)),
+                FPlan.Table);
+            TDataSet& dataSet = *source->DataSet();
+            if (dataSet.IsEmpty())
+                continue;
+            dataSet.Edit();
+            if (hasFlag)
+                dataSet.FieldByName(flag).SetAsInteger(1);
+            TRichViewUtils::ImportFromText(rebuild.Text, dataSet, nullptr, QString(), QString(), rebuild.RichColumn);
+            dataSet.Post();
+        }
+    }
+
+    // ---- Parents that arrived after their children; false when the run was stopped
+
+    bool AttachLateParents()
+    {
+        for (const TOrphan& orphan : FOrphans) {
+            const int32_t parent = FOwner.IDByGUID(FPlan.Table, orphan.ParentGUID);
+            if (parent != KSyncNullID)
+                FConn.ExecuteBound(QStringLiteral("UPDATE %1 SET C_ParentID=? WHERE C_ID=?").arg(FPlan.Table),
+                                   {parent, orphan.ID});
+            if (FRun.Terminated())
+                return false;
+        }
+        return true;
+    }
+
+    TXoDBSyncChangeSets& FOwner;
+    ISyncRun& FRun;
+    TqvFIBConnection& FConn;
+    const TReceivedChangeSet& FReceived;
+    const TApplyPlan FPlan;
+    int FTotal = 0;
+    int FPosition = 0;
+    QHash<QString, TLocalRow> FLocalRows;
+    double FCreationTime = KSyncNullDateTime;
+    QList<TRebuild> FRebuilds;
+    QList<TOrphan> FOrphans;
+    QSet<QString> FDefaultFolderGUIDs;
+};
+
+bool TXoDBSyncChangeSets::ApplyChangeSet(TSyncStep AStep, const QString& APayload)
+{
+    const std::optional<TReceivedChangeSet> received = ParseChangeSet(APayload);
+    if (!received)
+        return false;
+    TqvFIBConnection& conn = Conn();
+    FRun.ReportStatus(TXoRSStore::Sole()->FormatText(QStringLiteral("DoingSyncFromRemoteFmt"), {KindPluralName(AStep)}),
+                      false);
+    TApplier(*this, conn, AStep, *received).Run();
     return true;
 }

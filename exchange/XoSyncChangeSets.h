@@ -10,8 +10,6 @@
 // Every statement binds its values; table and column names come only from
 // the fixed table of kinds and the local table's own columns.
 
-#include "XoDBSynchronizer.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
@@ -23,6 +21,50 @@
 
 class TqvConnectionBase;
 class TqvFIBConnection;
+
+// The order in which the record kinds are exchanged.
+enum class TSyncStep {
+    Folder,
+    Contact,
+    Event,
+    EventItem,
+    Task,
+    Reminder,
+    Diary,
+    StickyNote,
+    Note,
+    Password,
+    SoftRegCode,
+    EmailAccount,
+    FTPAccount,
+    FavoriteURL,
+    Other,
+    Done
+};
+
+// What the change sets ask of the run they belong to (TXoDBSynchronizer): its
+// data file, the agreed moments, what the peer is, and where they report.
+class ISyncRun {
+public:
+    virtual ~ISyncRun() = default;
+    virtual TqvConnectionBase* RunConnection() const = 0;
+    // The data file has a password: the key of its secret columns.
+    virtual bool FileHasPassword() const = 0;
+    // The logged-in user: creator and modifier of inserted records.
+    virtual int32_t RunUserID() const = 0;
+    virtual double LastSyncLocalToRemoteTime() const = 0;
+    // The moment a record inserted by this run is made at.
+    virtual double CreationTimeOfNewRecord() const = 0;
+    // Both files prove the same key: the peer's secrets may be taken over.
+    virtual bool KeyCheckAgrees() const = 0;
+    // The peer is the mobile app (its plain texts come in mobile columns).
+    virtual bool PeerIsMobile() const = 0;
+    // Applying stops after the current record.
+    virtual bool Terminated() const = 0;
+    virtual void TableModified(const QString& ATable) = 0;
+    virtual void ReportStatus(const QString& AStatus, bool ASyncDone) = 0;
+    virtual void ReportProgress(int AMax, int APosition) = 0;
+};
 
 // The column names of a "Fields" array, found without regard to case, and
 // typed readers of one row (a JSON array) with a default for a JSON null.
@@ -59,7 +101,7 @@ private:
 
 class TXoDBSyncChangeSets {
 public:
-    explicit TXoDBSyncChangeSets(TXoDBSynchronizer& AOwner);
+    explicit TXoDBSyncChangeSets(ISyncRun& ARun);
 
     // The table of kinds.
     static QString KindTableName(TSyncStep AStep);
@@ -83,13 +125,16 @@ public:
     int SecretsKeptLocal() const { return FSecretsKeptLocal; }
 
 private:
+    // Applies one received change set (XoSyncChangeSets.cpp).
+    class TApplier;
+
     TqvFIBConnection& Conn() const;
     int32_t IDByGUID(const QString& ATable, const QString& AGUID);
     int32_t DefaultFolderID(int AInfoTypeID);
     void DeleteRow(TSyncStep AStep, const QString& AGUID);
     void MarkModified(const QString& ATable);
 
-    TXoDBSynchronizer& FOwner;
+    ISyncRun& FRun;
     int FSecretsKeptLocal = 0;
     QHash<int, int32_t> FDefaultFolders;
 };
