@@ -1,7 +1,6 @@
 #include "qvThread.h"
 
 #include "qvErrorReport.h"
-#include "qvThreadedQueue.h"
 
 #include <QCoreApplication>
 

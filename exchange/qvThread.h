@@ -26,6 +26,9 @@
 // The results of waits, in the platform's order.
 enum class TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError, wrIOCompletion };
 
+// Time-outs in milliseconds; this value waits without limit.
+constexpr uint32_t INFINITE = 0xFFFFFFFFu;
+
 class TqvThreadObjList;
 
 class TqvThread {

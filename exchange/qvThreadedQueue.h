@@ -14,9 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-// Time-outs in milliseconds; this value waits without limit.
-constexpr uint32_t INFINITE = 0xFFFFFFFFu;
-
 template <class T> class TqvThreadedQueue {
 public:
     // Items compare with T's operator==.

@@ -10,7 +10,7 @@
 // while no file is open the list is empty.
 
 #include "Calendar.h"
-#include "EventTaskUtils.h"
+#include "EventTaskTypes.h"
 #include "OptionsNotificationMgr.h"
 #include "XoDBFileBase.h"
 #include "qvCalendarStore.h"

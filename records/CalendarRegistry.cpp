@@ -1,7 +1,5 @@
 #include "CalendarRegistry.h"
 
-#include "GregorianCalendar.h"
-#include "LunarCalendar.h"
 #include "StateKeepers.h"
 
 namespace {
@@ -49,7 +47,19 @@ void TCalendarRegistry::UnregisterCalendar(const TGUID& ACalendarGUID)
 
 QList<TGUID> TCalendarRegistry::GetCalendarGUIDs()
 {
-    return {TGregorianCalendar::CalendarGUID(), TLunarCalendar::CalendarGUID()};
+    return {GregorianCalendarGUID(), LunarCalendarGUID()};
+}
+
+const TGUID& TCalendarRegistry::GregorianCalendarGUID()
+{
+    static const TGUID guid(QStringLiteral("{18BDB340-2564-4BF5-8C92-B18201693949}"));
+    return guid;
+}
+
+const TGUID& TCalendarRegistry::LunarCalendarGUID()
+{
+    static const TGUID guid(QStringLiteral("{F4507597-E5E4-434A-AF5A-7507613FEF82}"));
+    return guid;
 }
 
 QString TCalendarRegistry::GetCalendarName(const TGUID& ACalendarGUID)

@@ -18,6 +18,9 @@ public:
     // The two calendar systems of the program, Gregorian first, then lunar,
     // whatever the order of registration.
     static QList<TGUID> GetCalendarGUIDs();
+    // Their GUIDs (TGregorianCalendar and TLunarCalendar answer them).
+    static const TGUID& GregorianCalendarGUID();
+    static const TGUID& LunarCalendarGUID();
     // The name registered with the GUID; empty for a GUID never registered.
     static QString GetCalendarName(const TGUID& ACalendarGUID);
     static bool IsGregorianCalendar(const TGUID& ACalendarGUID);

@@ -1,7 +1,7 @@
 #include "EventItemGateway.h"
 
 #include "DataSetField.h"
-#include "EventItem.h"
+#include "EventItemRec.h"
 #include "Format.h"
 #include "qvDateUtils.h"
 
@@ -12,7 +12,7 @@ constexpr TDateTime OneSecond = 1.0 / 86400.0;
 
 QString TEventItemGateway::TableName()
 {
-    return TEventItem::ClassType()->GetTableName();
+    return TEventItemRec::ClassType()->GetTableName();
 }
 
 int32_t TEventItemGateway::GetEventItemID(int32_t AEventID, TDateTime AScheduledTime)

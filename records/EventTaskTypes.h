@@ -1,15 +1,41 @@
 #pragma once
 
 // The vocabulary that events and tasks share: kinds of record, time units,
-// reminder kinds, label types and task states, stored as their ordinals; and
-// the built-in labels that every data file starts with.
+// reminder kinds, label types and task states, stored as their ordinals; the
+// festivals of calendar rows; and the built-in labels that every data file
+// starts with.
 
 #include "Graphics.h"
 #include "OptionTypes.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+
+// A festival of a calendar row: the festival's identifier in its calendar
+// system and the key of the row. In list controls it travels as one 64-bit
+// value (see ToInt64).
+struct TFestivalInfo {
+    int32_t FestivalIdentifier = 0;
+    int32_t CalendarID = 0;
+
+    bool operator==(const TFestivalInfo&) const = default;
+
+    // Low 32 bits the festival identifier, high 32 bits the calendar key.
+    int64_t ToInt64() const
+    {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(CalendarID)) << 32) |
+                                    static_cast<uint32_t>(FestivalIdentifier));
+    }
+    static TFestivalInfo FromInt64(int64_t AValue)
+    {
+        const auto bits = static_cast<uint64_t>(AValue);
+        return {static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFu)),
+                static_cast<int32_t>(static_cast<uint32_t>(bits >> 32))};
+    }
+};
+using TFestivalInfoDynArray = QList<TFestivalInfo>;
 
 enum class TEventOrTaskType { eottNone, eottEvent, eottTask };
 

@@ -12,8 +12,7 @@
 
 TGUID TGregorianCalendar::CalendarGUID()
 {
-    static const TGUID guid(QStringLiteral("{18BDB340-2564-4BF5-8C92-B18201693949}"));
-    return guid;
+    return TCalendarRegistry::GregorianCalendarGUID();
 }
 
 TGregorianCalendar* TGregorianCalendar::Sole(bool ACreate)

@@ -261,8 +261,7 @@ void TLunarCalendarTexts::SetCurrent(const TLunarCalendarTexts& ATexts)
 
 TGUID TLunarCalendar::CalendarGUID()
 {
-    static const TGUID guid(QStringLiteral("{F4507597-E5E4-434A-AF5A-7507613FEF82}"));
-    return guid;
+    return TCalendarRegistry::LunarCalendarGUID();
 }
 
 void TLunarCalendar::Register()

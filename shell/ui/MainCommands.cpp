@@ -3,6 +3,7 @@
 #include "MainCommandServices.h"
 
 #include "AboutFrm.h"
+#include "AboutLinks.h"
 #include "Affiliate.h"
 #include "AppInfo.h"
 #include "BackupFrm.h"

@@ -1,6 +1,6 @@
 #include "MobileVersionFrm.h"
 
-#include "AboutFrm.h"
+#include "AboutLinks.h"
 #include "AppInfo.h"
 #include "Local.h"
 #include "qvMultiLang.h"

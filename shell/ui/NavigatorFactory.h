@@ -7,6 +7,7 @@
 // in network mode, where other users change the records).
 
 #include "InfoObject.h"
+#include "NavBarPanels.h"
 #include "NavigatorIntf.h"
 #include "WorkPageIntf.h"
 
@@ -24,41 +25,6 @@ class QWidget;
 class TMainForm;
 class TqvNavBar;
 class TqvNavBarGroup;
-
-// How a group's navigator is made.
-enum class TCreateNavigatorKind {
-    cnkNone,
-    cnkSingleInfoType,
-    cnkMultiInfoTypes,
-    cnkCalendars,
-    cnkToday,
-    cnkDiary,
-    cnkAdvancedFind,
-    cnkRecycleBin
-};
-
-// One group of the navigation pane.
-struct TNavBarPanelInfo {
-    QString PanelName;
-    TCreateNavigatorKind CreateNavigatorKind = TCreateNavigatorKind::cnkNone;
-    // The record kind of a single-kind group (its id; NullID for none): the
-    // class is the registered class of that kind (InfoClass).
-    int32_t InfoTypeID = NullID;
-    // The record classes of a group of several kinds, joined by ",".
-    QString InfoClassNames;
-    // The group's caption and its place in TNavBarPanelKind.
-    QString Caption;
-    int Tag = 0;
-
-    TInfoClass InfoClass() const;
-    // The ids of the classes in InfoClassNames.
-    QList<int32_t> InfoTypeIDs() const;
-};
-
-// The twelve groups in resource order.
-const QList<TNavBarPanelInfo>& NavBarPanelInfos();
-// The row of a group by name (letter case ignored); nullptr when none.
-const TNavBarPanelInfo* FindNavBarPanelInfo(const QString& APanelName);
 
 // The navigator of a group without a row: it clears the page caption and
 // shows an empty base page.

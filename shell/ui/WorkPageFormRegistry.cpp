@@ -1,7 +1,7 @@
 #include "WorkPageFormRegistry.h"
 
 #include "Exception.h"
-#include "NavigatorFactory.h"
+#include "NavBarPanels.h"
 #include "StateKeepers.h"
 
 #include <QMap>

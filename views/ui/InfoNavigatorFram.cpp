@@ -10,10 +10,8 @@
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewFilterFram.h"
-#include "MultiTypesInfoNavigatorFram.h"
 #include "NavigatorFactory.h"
 #include "StandInNavigatorFram.h"
-#include "StateKeepers.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -1306,58 +1304,4 @@ void TInfoNavigatorFrame::CustomizeCurrView()
 {
     if (TInfoViewBaseForm* page = CurrInfoPage())
         page->CustomizeCurrView();
-}
-
-// ----- Registration
-
-namespace {
-
-TWorkPageFormRegistry::TNavigatorCreator& PreviousNavigatorCreator()
-{
-    static TWorkPageFormRegistry::TNavigatorCreator creator;
-    [[maybe_unused]] static const bool kept = KeepState(creator);
-    return creator;
-}
-
-QWidget* CreateInfoNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner)
-{
-    switch (AInfo.CreateNavigatorKind) {
-    case TCreateNavigatorKind::cnkSingleInfoType:
-    case TCreateNavigatorKind::cnkDiary:
-        return TqvBaseFrame::Create<TInfoNavigatorFrame>(AOwner);
-    case TCreateNavigatorKind::cnkMultiInfoTypes: {
-        auto* frame = TqvBaseFrame::Create<TMultiTypesInfoNavigatorFrame>(AOwner);
-        QList<TInfoClass> classes;
-        for (int32_t id : AInfo.InfoTypeIDs())
-            if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id))
-                classes << infoClass;
-        frame->Initialize(classes);
-        return frame;
-    }
-    default:
-        break;
-    }
-    const TWorkPageFormRegistry::TNavigatorCreator& previous = PreviousNavigatorCreator();
-    return previous ? previous(AInfo, AOwner) : nullptr;
-}
-
-} // namespace
-
-void RegisterInfoNavigators()
-{
-    TWorkPageFormRegistry::TNavigatorCreator current = TWorkPageFormRegistry::GetNavigatorCreator();
-    if (current && current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() &&
-        *current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() == &CreateInfoNavigator)
-        return;
-    PreviousNavigatorCreator() = std::move(current);
-    TWorkPageFormRegistry::SetNavigatorCreator(&CreateInfoNavigator);
-}
-
-void UnregisterInfoNavigators()
-{
-    TWorkPageFormRegistry::TNavigatorCreator current = TWorkPageFormRegistry::GetNavigatorCreator();
-    if (current && current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() &&
-        *current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() == &CreateInfoNavigator)
-        TWorkPageFormRegistry::SetNavigatorCreator(PreviousNavigatorCreator());
-    PreviousNavigatorCreator() = {};
 }

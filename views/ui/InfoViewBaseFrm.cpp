@@ -42,6 +42,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -138,6 +139,29 @@ QWidget* MakePanel(const QString& AName, QWidget* AParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return panel;
+}
+
+// The page's "&Label" sub-menu; nullptr for a page of another kind. Asked to
+// check, the page reports selected records another user deleted and stops
+// the command.
+TInfoViewLabelMenu* LabelMenuOf(TInfoViewBaseForm& APage)
+{
+    QPointer<TInfoViewBaseForm> page(&APage);
+    auto selected = [page](bool ACheckIfRecordsDeletedByOtherUser) {
+        TSelectedInfoObjects result;
+        if (!page)
+            return result;
+        if (ACheckIfRecordsDeletedByOtherUser)
+            page->CheckIfSelectedRecordsDeletedByOtherUser();
+        result.InfoClass = page->GetInfoClass();
+        result.IDs = page->GetSelectedRecordIDs();
+        return result;
+    };
+    auto batch = [page](const std::function<void()>& AProc) {
+        if (page)
+            page->DoBatchModifyRecords(AProc);
+    };
+    return TInfoViewLabelMenu::Of(APage, APage.GetInfoClass(), selected, batch);
 }
 
 } // namespace
@@ -295,7 +319,7 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
     });
     connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& APos) {
         if (FListPopupMenu) {
-            if (TInfoViewLabelMenu* labels = TInfoViewLabelMenu::Of(*this))
+            if (TInfoViewLabelMenu* labels = LabelMenuOf(*this))
                 labels->JoinForOnePopup(FListPopupMenu);
             FListPopupMenu->popup(widget->viewport()->mapToGlobal(APos));
         }
@@ -525,13 +549,8 @@ void TInfoViewBaseForm::ShowScope(int32_t AFolderID, bool AAllInfos, bool ADelet
     FShowInfosByCondition = ACondition != nullptr;
     FCondition = ACondition ? *ACondition : QString();
     FScopeChanging = true;
-    try {
-        ReloadView();
-    } catch (...) {
-        FScopeChanging = false;
-        throw;
-    }
-    FScopeChanging = false;
+    const TClosingCall changed([this] { FScopeChanging = false; }, "ending a change of scope");
+    ReloadView();
 }
 
 void TInfoViewBaseForm::ShowInfos(int32_t AFolderID)
@@ -707,47 +726,42 @@ void TInfoViewBaseForm::ReloadView()
     EnsureCreated();
     ApplyBrowseMode();
     TBusyCursor busy;
-    try {
-        UnbindViews();
-        if (FInfoDetailsFrame)
-            FInfoDetailsFrame->SetInfoObject(nullptr);
-        FdsInfo->SetDataSet(nullptr);
-        if (FInfoViewController)
-            FInfoViewController->SetInfoViewDataSet(nullptr);
-        FInfoViewDataSet.reset();
-        // 3. (the card view applies the scope's view once it is made again;
-        // the data set takes the scope's sort and sub-group choice either way)
-        const bool card = GetViewType() == TGridViewType::gvtCard;
-        // the shown scope again: the type shown stays (a switch is stored
-        // only with the view, so the saved one may be older); another
-        // scope's saved view decides its own
-        const bool sameScope = FViewSetting && !FScopeChanging;
-        LoadViewSetting(sameScope ? GetViewType() : TGridViewType::gvtAuto);
-        if (!card)
-            ApplyViewSetting();
-        CreateInfoViewDataSet();
-        if (card) {
-            RecreateCardView();
-            ApplyViewSetting();
-        }
-        BindViews();
-        if (FInfoCommentFrame)
-            FInfoCommentFrame->SetDataField(GetInfoClass()->GetCommentFieldName());
-        if (FInfoDetailsFrame)
-            FInfoDetailsFrame->SetInfoObject(FocusedInfoObject());
-        if (GetViewType() == TGridViewType::gvtTree && FTreeList && FTreeModel->rowCount() > 0) {
-            FTreeList->collapseAll();
-            const int32_t last = FViewSetting->GeneralViewSettingObj()->LastSelectedRecordID();
-            if (last == NullID || !SelectTreeNode(last))
-                SelectTreeNode(KeyOfNode(FTreeList->model()->index(0, 0)));
-        }
-        if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
-            pane->RefreshFieldsVisibleProp();
-    } catch (...) {
-        FinishReload();
-        throw;
+    const TClosingCall finished([this] { FinishReload(); }, "finishing the reload of a record list");
+    UnbindViews();
+    if (FInfoDetailsFrame)
+        FInfoDetailsFrame->SetInfoObject(nullptr);
+    FdsInfo->SetDataSet(nullptr);
+    if (FInfoViewController)
+        FInfoViewController->SetInfoViewDataSet(nullptr);
+    FInfoViewDataSet.reset();
+    // 3. (the card view applies the scope's view once it is made again;
+    // the data set takes the scope's sort and sub-group choice either way)
+    const bool card = GetViewType() == TGridViewType::gvtCard;
+    // the shown scope again: the type shown stays (a switch is stored
+    // only with the view, so the saved one may be older); another
+    // scope's saved view decides its own
+    const bool sameScope = FViewSetting && !FScopeChanging;
+    LoadViewSetting(sameScope ? GetViewType() : TGridViewType::gvtAuto);
+    if (!card)
+        ApplyViewSetting();
+    CreateInfoViewDataSet();
+    if (card) {
+        RecreateCardView();
+        ApplyViewSetting();
     }
-    FinishReload();
+    BindViews();
+    if (FInfoCommentFrame)
+        FInfoCommentFrame->SetDataField(GetInfoClass()->GetCommentFieldName());
+    if (FInfoDetailsFrame)
+        FInfoDetailsFrame->SetInfoObject(FocusedInfoObject());
+    if (GetViewType() == TGridViewType::gvtTree && FTreeList && FTreeModel->rowCount() > 0) {
+        FTreeList->collapseAll();
+        const int32_t last = FViewSetting->GeneralViewSettingObj()->LastSelectedRecordID();
+        if (last == NullID || !SelectTreeNode(last))
+            SelectTreeNode(KeyOfNode(FTreeList->model()->index(0, 0)));
+    }
+    if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
+        pane->RefreshFieldsVisibleProp();
 }
 
 void TInfoViewBaseForm::FinishReload()
@@ -1474,7 +1488,7 @@ void TInfoViewBaseForm::SetListPopupMenu(QMenu* Value)
             FTreeMenuConnected = true;
             connect(FTreeList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
                 if (FListPopupMenu) {
-                    if (TInfoViewLabelMenu* labels = TInfoViewLabelMenu::Of(*this))
+                    if (TInfoViewLabelMenu* labels = LabelMenuOf(*this))
                         labels->JoinForOnePopup(FListPopupMenu);
                     FListPopupMenu->popup(FTreeList->viewport()->mapToGlobal(APos));
                 }
@@ -1966,14 +1980,10 @@ void TInfoViewBaseForm::SortingChanged()
         return;
     TGridViewSetting setting;
     TqvCxGridTableViewExtender(FgrdListMainView, FInfoViewDataSet.get()).GetSortInfo(setting.SortInfo());
-    FgrdList->BeginUpdate();
-    try {
+    {
+        const TqvGridUpdate update(FgrdList);
         FInfoViewDataSet->SetSort(setting.SortInfo()->AsSQL());
-    } catch (...) {
-        FgrdList->EndUpdate();
-        throw;
     }
-    FgrdList->EndUpdate();
     SyncViewToDataSet();
     if (GetViewType() == TGridViewType::gvtTree)
         BuildTreeModel();

@@ -1,8 +1,6 @@
 #include "InfoViewLabelMenu.h"
 
 #include "Event.h"
-#include "InfoViewBaseFrm.h"
-#include "LabelMenuManager.h"
 #include "Task.h"
 
 #include <QAction>
@@ -16,44 +14,34 @@ const QString ObjectName = QStringLiteral("InfoViewLabelMenu");
 
 } // namespace
 
-TInfoViewLabelMenu* TInfoViewLabelMenu::Of(TInfoViewBaseForm& APage)
+TInfoViewLabelMenu* TInfoViewLabelMenu::Of(QWidget& APage, TInfoClass AInfoClass, TGetSelectedInfoObjectsFunc ASelected,
+                                           TProcParaProc ABatch)
 {
-    if (auto* existing = APage.findChild<TInfoViewLabelMenu*>(ObjectName, Qt::FindDirectChildrenOnly))
+    if (TInfoViewLabelMenu* existing = Find(APage))
         return existing;
-    const TInfoClass infoClass = APage.GetInfoClass();
-    if (!infoClass || !(infoClass->DomainClass()->InheritsFrom(TTask::ClassType()) ||
-                        infoClass->DomainClass()->InheritsFrom(TEvent::ClassType())))
+    if (!AInfoClass || !(AInfoClass->DomainClass()->InheritsFrom(TTask::ClassType()) ||
+                         AInfoClass->DomainClass()->InheritsFrom(TEvent::ClassType())))
         return nullptr;
-    return new TInfoViewLabelMenu(APage);
+    return new TInfoViewLabelMenu(APage, AInfoClass->DomainClass()->InheritsFrom(TTask::ClassType()),
+                                  std::move(ASelected), std::move(ABatch));
 }
 
-TInfoViewLabelMenu::TInfoViewLabelMenu(TInfoViewBaseForm& APage) : QObject(&APage)
+TInfoViewLabelMenu* TInfoViewLabelMenu::Find(const QWidget& APage)
+{
+    return APage.findChild<TInfoViewLabelMenu*>(ObjectName, Qt::FindDirectChildrenOnly);
+}
+
+TInfoViewLabelMenu::TInfoViewLabelMenu(QWidget& APage, bool ATasks, TGetSelectedInfoObjectsFunc ASelected,
+                                       TProcParaProc ABatch)
+    : QObject(&APage)
 {
     setObjectName(ObjectName);
-    const bool tasks = APage.GetInfoClass()->DomainClass()->InheritsFrom(TTask::ClassType());
     FMenu = new QMenu(QStringLiteral("&Label"), &APage);
-    FMenu->setObjectName(tasks ? QStringLiteral("siTaskLabel") : QStringLiteral("siEventLabel"));
-    QPointer<TInfoViewBaseForm> page(&APage);
-    // the selected records by id; asked to check, the page reports records
-    // another user deleted and stops the command
-    auto selected = [page](bool ACheckIfRecordsDeletedByOtherUser) {
-        TSelectedInfoObjects result;
-        if (!page)
-            return result;
-        if (ACheckIfRecordsDeletedByOtherUser)
-            page->CheckIfSelectedRecordsDeletedByOtherUser();
-        result.InfoClass = page->GetInfoClass();
-        result.IDs = page->GetSelectedRecordIDs();
-        return result;
-    };
-    auto batch = [page](const std::function<void()>& AProc) {
-        if (page)
-            page->DoBatchModifyRecords(AProc);
-    };
-    if (tasks)
-        FManager = TTaskLabelMenuManager::CreateForSetLabel({FMenu}, selected, false, batch);
+    FMenu->setObjectName(ATasks ? QStringLiteral("siTaskLabel") : QStringLiteral("siEventLabel"));
+    if (ATasks)
+        FManager = TTaskLabelMenuManager::CreateForSetLabel({FMenu}, std::move(ASelected), false, std::move(ABatch));
     else
-        FManager = TEventLabelMenuManager::CreateForSetLabel({FMenu}, selected, false, batch);
+        FManager = TEventLabelMenuManager::CreateForSetLabel({FMenu}, std::move(ASelected), false, std::move(ABatch));
     FManager->setParent(this);
 }
 

@@ -6,18 +6,23 @@
 // The list's menu is shared by every page, so the sub-menu joins it for one
 // opening only.
 
+#include "LabelMenuManager.h"
+
 #include <QObject>
 
 class QMenu;
-class TInfoViewBaseForm;
-class TLabelMenuManager;
 
 class TInfoViewLabelMenu : public QObject {
     Q_OBJECT
 public:
-    // The page's sub-menu, made on first use; nullptr for a page of another
-    // kind. The page owns it.
-    static TInfoViewLabelMenu* Of(TInfoViewBaseForm& APage);
+    // The sub-menu of a page showing records of AInfoClass, made on first use;
+    // nullptr for a kind other than events and tasks. The page owns it. The
+    // page answers its selected records and runs a procedure in its batch of
+    // changes.
+    static TInfoViewLabelMenu* Of(QWidget& APage, TInfoClass AInfoClass, TGetSelectedInfoObjectsFunc ASelected,
+                                  TProcParaProc ABatch);
+    // The page's sub-menu when it was made; nullptr otherwise.
+    static TInfoViewLabelMenu* Find(const QWidget& APage);
 
     QMenu* Menu() const { return FMenu; }
     TLabelMenuManager* Manager() const { return FManager; }
@@ -25,7 +30,7 @@ public:
     void JoinForOnePopup(QMenu* AListMenu);
 
 private:
-    explicit TInfoViewLabelMenu(TInfoViewBaseForm& APage);
+    TInfoViewLabelMenu(QWidget& APage, bool ATasks, TGetSelectedInfoObjectsFunc ASelected, TProcParaProc ABatch);
 
     QMenu* FMenu;
     TLabelMenuManager* FManager = nullptr;

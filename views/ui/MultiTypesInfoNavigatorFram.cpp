@@ -2,6 +2,9 @@
 
 #include "ImagesFrm.h"
 #include "InfoTypes.h"
+#include "NavigatorFactory.h"
+#include "StateKeepers.h"
+#include "WorkPageFormRegistry.h"
 #include "qvImageList.h"
 #include "qvMsgBoxUtils.h"
 #include "qvTreeListUtils.h"
@@ -146,19 +149,18 @@ void TMultiTypesInfoNavigatorFrame::KindSelected(QTreeWidgetItem* ANode)
     const bool locked = top && top->updatesEnabled();
     if (locked)
         top->setUpdatesEnabled(false);
-    try {
+    {
+        const TClosingCall painting(
+            [this, top, locked] {
+                if (locked)
+                    top->setUpdatesEnabled(true);
+                FtvInfoTypes->viewport()->update();
+            },
+            "painting the window again");
         FInfoNavigator->SetInfoTypeID(TTreeViewUtils::GetID(ANode));
         if (listener)
             FInfoNavigator->ActivateWorkPage();
-    } catch (...) {
-        if (locked)
-            top->setUpdatesEnabled(true);
-        FtvInfoTypes->viewport()->update();
-        throw;
     }
-    if (locked)
-        top->setUpdatesEnabled(true);
-    FtvInfoTypes->viewport()->update();
     FLastSelectedNode = ANode;
 }
 
@@ -214,4 +216,58 @@ void TMultiTypesInfoNavigatorFrame::AppLanguageChanged()
             node->setText(0, infoClass->InfoTypePluralName());
     }
     ResizePanel();
+}
+
+// ----- Registration
+
+namespace {
+
+TWorkPageFormRegistry::TNavigatorCreator& PreviousNavigatorCreator()
+{
+    static TWorkPageFormRegistry::TNavigatorCreator creator;
+    [[maybe_unused]] static const bool kept = KeepState(creator);
+    return creator;
+}
+
+QWidget* CreateInfoNavigator(const TNavBarPanelInfo& AInfo, QWidget* AOwner)
+{
+    switch (AInfo.CreateNavigatorKind) {
+    case TCreateNavigatorKind::cnkSingleInfoType:
+    case TCreateNavigatorKind::cnkDiary:
+        return TqvBaseFrame::Create<TInfoNavigatorFrame>(AOwner);
+    case TCreateNavigatorKind::cnkMultiInfoTypes: {
+        auto* frame = TqvBaseFrame::Create<TMultiTypesInfoNavigatorFrame>(AOwner);
+        QList<TInfoClass> classes;
+        for (int32_t id : AInfo.InfoTypeIDs())
+            if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id))
+                classes << infoClass;
+        frame->Initialize(classes);
+        return frame;
+    }
+    default:
+        break;
+    }
+    const TWorkPageFormRegistry::TNavigatorCreator& previous = PreviousNavigatorCreator();
+    return previous ? previous(AInfo, AOwner) : nullptr;
+}
+
+} // namespace
+
+void RegisterInfoNavigators()
+{
+    TWorkPageFormRegistry::TNavigatorCreator current = TWorkPageFormRegistry::GetNavigatorCreator();
+    if (current && current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() &&
+        *current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() == &CreateInfoNavigator)
+        return;
+    PreviousNavigatorCreator() = std::move(current);
+    TWorkPageFormRegistry::SetNavigatorCreator(&CreateInfoNavigator);
+}
+
+void UnregisterInfoNavigators()
+{
+    TWorkPageFormRegistry::TNavigatorCreator current = TWorkPageFormRegistry::GetNavigatorCreator();
+    if (current && current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() &&
+        *current.target<QWidget* (*)(const TNavBarPanelInfo&, QWidget*)>() == &CreateInfoNavigator)
+        TWorkPageFormRegistry::SetNavigatorCreator(PreviousNavigatorCreator());
+    PreviousNavigatorCreator() = {};
 }

@@ -98,3 +98,9 @@ private:
     int FSuspended = 0;
     bool FUndoPosted = false;
 };
+
+// Serves the navigation pane's record-kind groups (one kind, several kinds,
+// the diary) with the record navigators, and leaves the other groups to the
+// navigator creator registered before.
+void RegisterInfoNavigators();
+void UnregisterInfoNavigators();

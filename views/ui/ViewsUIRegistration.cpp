@@ -16,6 +16,7 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewControllerHelpers.h"
 #include "MainMenuLabelManagers.h"
+#include "MultiTypesInfoNavigatorFram.h"
 #include "PasswordObjectAllFieldsFram.h"
 #include "PasswordObjectViewFrms.h"
 #include "QueryEventKindFrm.h"

@@ -420,7 +420,7 @@ TEST_F(InfoViewLabelMenuTest, TheTaskListsLabelMenuSetsTheSelectedTasksLabel)
     QMenu* labels = listMenu.actions().first()->menu();
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(labels->objectName(), QStringLiteral("siTaskLabel"));
-    TInfoViewLabelMenu* owner = TInfoViewLabelMenu::Of(*FPage);
+    TInfoViewLabelMenu* owner = TInfoViewLabelMenu::Find(*FPage);
     ASSERT_NE(owner, nullptr);
     QAction* item = Item(*labels, *owner->Manager(), 4);
     ASSERT_NE(item, nullptr);
