@@ -114,7 +114,8 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     const QDir work(workFolder);
     const QString backupFile = work.filePath(QStringLiteral("backup.fbk"));
     const QString rebuiltFile = work.filePath(QStringLiteral("rebuilt") + QStringLiteral(".") + info.suffix());
-    const TClosingCall removeWork([&workFolder] { RemoveFolderQuietly(workFolder); }, "removing the work folder of a compaction");
+    const TClosingCall removeWork([&workFolder] { RemoveFolderQuietly(workFolder); },
+                                  "removing the work folder of a compaction");
     BackupDatabase(path, backupFile);
     RestoreDatabase(backupFile, rebuiltFile);
     RemoveQuietly(backupFile);
@@ -122,6 +123,6 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     SyncFile(rebuiltFile);
     checkNotHeld();
     if (std::rename(QFile::encodeName(rebuiltFile).constData(), QFile::encodeName(path).constData()) != 0)
-        throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path,
-                                 qt_error_string(errno)));
+        throw EInOutError(
+            Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path, qt_error_string(errno)));
 }

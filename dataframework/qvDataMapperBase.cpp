@@ -393,8 +393,8 @@ void TDataMapper::DoUpdate(TDomainObject* AObject)
         holder->Post();
         holder->Edit();
     } else {
-        IDataSetSourcePtr row = FindByKey(AObject->GetActualTableName(), AObject->GetKeyFieldName(),
-                                          AObject->GetKey(), TqvDataSetType::dstOnline);
+        IDataSetSourcePtr row = FindByKey(AObject->GetActualTableName(), AObject->GetKeyFieldName(), AObject->GetKey(),
+                                          TqvDataSetType::dstOnline);
         // Editing an empty row set would insert a partial row instead.
         if (row->Bof() && row->Eof())
             throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());

@@ -482,8 +482,14 @@ private:
 class TFieldOnChangeGuard
     : public TScopedPair<TDomainObject, &TDomainObject::DisableFieldOnChange, &TDomainObject::EnableFieldOnChange> {
 public:
-    explicit TFieldOnChangeGuard(TDomainObject* AObject) : TScopedPair(AObject, "enabling the field handlers of a record") {}
-    explicit TFieldOnChangeGuard(TDomainObject& AObject) : TScopedPair(AObject, "enabling the field handlers of a record") {}
+    explicit TFieldOnChangeGuard(TDomainObject* AObject)
+        : TScopedPair(AObject, "enabling the field handlers of a record")
+    {
+    }
+    explicit TFieldOnChangeGuard(TDomainObject& AObject)
+        : TScopedPair(AObject, "enabling the field handlers of a record")
+    {
+    }
 };
 
 // A saved copy of an object's row (an offline clone).

@@ -180,15 +180,20 @@ private:
 
 // BackupBookmark when made, RestoreBookmark when the scope is left
 // (ScopeGuards.h).
-class TBookmarkKept : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupBookmark, &TDomainDataSet::RestoreBookmark> {
+class TBookmarkKept
+    : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupBookmark, &TDomainDataSet::RestoreBookmark> {
 public:
     explicit TBookmarkKept(TDomainDataSet& ADataSet) : TScopedPair(ADataSet, "putting the cursor back") {}
 };
 
 // BackupState when made, RestoreState when the scope is left (ScopeGuards.h).
-class TDataSetStateKept : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupState, &TDomainDataSet::RestoreState> {
+class TDataSetStateKept
+    : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupState, &TDomainDataSet::RestoreState> {
 public:
-    explicit TDataSetStateKept(TDomainDataSet& ADataSet) : TScopedPair(ADataSet, "putting back the state of a record list") {}
+    explicit TDataSetStateKept(TDomainDataSet& ADataSet)
+        : TScopedPair(ADataSet, "putting back the state of a record list")
+    {
+    }
 };
 
 // The hooks a descendant keeps on the data set's events quiet for a scope:

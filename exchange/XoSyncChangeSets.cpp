@@ -547,19 +547,19 @@ struct TApplyPlan {
     int TypeID;
     bool RecordKind;
     bool HasParent;
-    QList<TPlanColumn> Taken;     // taken over on insert and update
-    QList<TPlanColumn> Secrets;   // secret columns the peer sent (taken only when the keys agree)
-    QStringList EmptySecrets;     // the local table's secret columns an inserted row gets empty otherwise
+    QList<TPlanColumn> Taken;   // taken over on insert and update
+    QList<TPlanColumn> Secrets; // secret columns the peer sent (taken only when the keys agree)
+    QStringList EmptySecrets;   // the local table's secret columns an inserted row gets empty otherwise
     bool HasCreator = false, HasModifier = false, HasUserID = false, HasAssignedTo = false;
     bool HasIsDefault = false;
-    QStringList LookupColumns;    // read of every local row, after C_GUID
-    QStringList PlainColumns;     // C_CommentPlainText / C_ContentPlainText of the local table
-    QStringList RichColumns;      // their rich-text columns
-    QList<int> MobileIndexes;     // the peer's mobile text of each (-1: none)
+    QStringList LookupColumns; // read of every local row, after C_GUID
+    QStringList PlainColumns;  // C_CommentPlainText / C_ContentPlainText of the local table
+    QStringList RichColumns;   // their rich-text columns
+    QList<int> MobileIndexes;  // the peer's mobile text of each (-1: none)
     int ParentGUIDIndex, FolderGUIDIndex, LastModIndex, CreationIndex, EventGUIDIndex, InfoGUIDIndex, InfoTypeIndex;
     int EventTypeID;
-    bool TakeSecrets;             // both files prove the same key
-    bool FromMobile;              // the peer is the mobile app
+    bool TakeSecrets; // both files prove the same key
+    bool FromMobile;  // the peer is the mobile app
     QString Generator;
 };
 
@@ -608,8 +608,7 @@ QVariant BindValue(const QJsonArray& ARow, int AIndex, TFieldType AType)
 // leaves the rest.
 class TXoDBSyncChangeSets::TApplier {
 public:
-    TApplier(TXoDBSyncChangeSets& AOwner, TqvFIBConnection& AConn, TSyncStep AStep,
-             const TReceivedChangeSet& AReceived)
+    TApplier(TXoDBSyncChangeSets& AOwner, TqvFIBConnection& AConn, TSyncStep AStep, const TReceivedChangeSet& AReceived)
         : FOwner(AOwner), FRun(AOwner.FRun), FConn(AConn), FReceived(AReceived), FPlan(MakePlan(AStep))
     {
     }
@@ -657,12 +656,11 @@ private:
     // the local table's own columns are ever named in a statement.
     TApplyPlan MakePlan(TSyncStep AStep) const
     {
-        static const QStringList setHere{QStringLiteral("C_GUID"),        QStringLiteral("C_CreationTime"),
-                                         QStringLiteral("C_LastModificationTime"), QStringLiteral("C_Creator"),
-                                         QStringLiteral("C_Modifier"),    QStringLiteral("C_UserID"),
-                                         QStringLiteral("C_AssignedTo"),  QStringLiteral("C_IsDefault"),
-                                         QStringLiteral("C_ParentID"),    QStringLiteral("C_EventID"),
-                                         QStringLiteral("C_InfoID")};
+        static const QStringList setHere{
+            QStringLiteral("C_GUID"),       QStringLiteral("C_CreationTime"), QStringLiteral("C_LastModificationTime"),
+            QStringLiteral("C_Creator"),    QStringLiteral("C_Modifier"),     QStringLiteral("C_UserID"),
+            QStringLiteral("C_AssignedTo"), QStringLiteral("C_IsDefault"),    QStringLiteral("C_ParentID"),
+            QStringLiteral("C_EventID"),    QStringLiteral("C_InfoID")};
         const TJSONDataSetFields& fields = FReceived.Fields;
         TApplyPlan plan;
         plan.Step = AStep;
@@ -696,11 +694,11 @@ private:
         plan.HasUserID = hasColumn(QStringLiteral("C_UserID"));
         plan.HasAssignedTo = hasColumn(QStringLiteral("C_AssignedTo"));
         plan.HasIsDefault = AStep == TSyncStep::Folder;
-        plan.LookupColumns = QStringList{QStringLiteral("C_ID"), QStringLiteral("C_SyncFlag"),
-                                         QStringLiteral("C_LastModificationTime")};
+        plan.LookupColumns =
+            QStringList{QStringLiteral("C_ID"), QStringLiteral("C_SyncFlag"), QStringLiteral("C_LastModificationTime")};
         if (plan.RecordKind || AStep == TSyncStep::EventItem) {
             const QList<std::array<const char*, 3>> texts{{"C_CommentPlainText", "C_Comment", "C_MobileComment"},
-                                                         {"C_ContentPlainText", "C_Content", "C_MobileContent"}};
+                                                          {"C_ContentPlainText", "C_Content", "C_MobileContent"}};
             for (const auto& [plainName, richName, mobileName] : texts) {
                 const QString plain = QString::fromLatin1(plainName);
                 const QString rich = QString::fromLatin1(richName);
@@ -764,17 +762,20 @@ private:
     {
         if (FReceived.Rows.isEmpty())
             return;
-        FConn.ExecuteBound(
-            QStringLiteral("SELECT C_GUID, %1 FROM %2").arg(FPlan.LookupColumns.join(QStringLiteral(", ")), FPlan.Table),
-            {}, [&](const QVariantList& ARow) {
-                TLocalRow local{ARow[1].toInt(), ARow[2].toInt(),
-                                ARow[3].isNull() ? KSyncNullDateTime : ARow[3].toDouble(), {}, {}};
-                for (qsizetype p = 0; p < FPlan.PlainColumns.size(); ++p) {
-                    local.Plain << ARow[4 + 2 * p].toString();
-                    local.RichNull << (ARow[5 + 2 * p].toInt() != 0);
-                }
-                FLocalRows.insert(ARow[0].toString(), local);
-            });
+        FConn.ExecuteBound(QStringLiteral("SELECT C_GUID, %1 FROM %2")
+                               .arg(FPlan.LookupColumns.join(QStringLiteral(", ")), FPlan.Table),
+                           {}, [&](const QVariantList& ARow) {
+                               TLocalRow local{ARow[1].toInt(),
+                                               ARow[2].toInt(),
+                                               ARow[3].isNull() ? KSyncNullDateTime : ARow[3].toDouble(),
+                                               {},
+                                               {}};
+                               for (qsizetype p = 0; p < FPlan.PlainColumns.size(); ++p) {
+                                   local.Plain << ARow[4 + 2 * p].toString();
+                                   local.RichNull << (ARow[5 + 2 * p].toInt() != 0);
+                               }
+                               FLocalRows.insert(ARow[0].toString(), local);
+                           });
     }
 
     // A kind's default folder is the file's own: whatever a peer sends for it
@@ -875,13 +876,12 @@ private:
             AEventID = event;
         }
         if (FPlan.Step == TSyncStep::Reminder) {
-            const bool ofEvent = FPlan.InfoTypeIndex >= 0 &&
-                                 TJSONDataSetFields::Int64At(ARow, FPlan.InfoTypeIndex) == FPlan.EventTypeID;
-            const int32_t info =
-                FPlan.InfoGUIDIndex >= 0
-                    ? FOwner.IDByGUID(ofEvent ? QStringLiteral("T_Event") : QStringLiteral("T_Task"),
-                                      TJSONDataSetFields::StrAt(ARow, FPlan.InfoGUIDIndex))
-                    : KSyncNullID;
+            const bool ofEvent =
+                FPlan.InfoTypeIndex >= 0 && TJSONDataSetFields::Int64At(ARow, FPlan.InfoTypeIndex) == FPlan.EventTypeID;
+            const int32_t info = FPlan.InfoGUIDIndex >= 0
+                                     ? FOwner.IDByGUID(ofEvent ? QStringLiteral("T_Event") : QStringLiteral("T_Task"),
+                                                       TJSONDataSetFields::StrAt(ARow, FPlan.InfoGUIDIndex))
+                                     : KSyncNullID;
             if (info == KSyncNullID)
                 return false;
             AInfoID = info;
@@ -937,7 +937,7 @@ private:
     // The rich texts to make again (column, text): from a plain text that
     // changed, or from the mobile app's text, which also becomes the plain text.
     QList<QPair<QString, QString>> RichTextToRebuild(const QJsonArray& ARow, const TLocalRow& ALocal,
-                                                      TRowWrite& AWrite) const
+                                                     TRowWrite& AWrite) const
     {
         QList<QPair<QString, QString>> rebuilds;
         for (qsizetype p = 0; p < FPlan.PlainColumns.size(); ++p) {
@@ -972,9 +972,9 @@ private:
         AWrite.Add(QStringLiteral("C_LASTMODIFICATIONTIME"),
                    TDBUtils::IsNullDateTime(APeerLastMod) ? QVariant(FCreationTime) : QVariant(APeerLastMod));
         // The logged-in user owns what this run inserts.
-        for (const auto& [has, name] : {std::pair{FPlan.HasCreator, "C_CREATOR"}, std::pair{FPlan.HasModifier, "C_MODIFIER"},
-                                        std::pair{FPlan.HasUserID, "C_USERID"},
-                                        std::pair{FPlan.HasAssignedTo, "C_ASSIGNEDTO"}})
+        for (const auto& [has, name] :
+             {std::pair{FPlan.HasCreator, "C_CREATOR"}, std::pair{FPlan.HasModifier, "C_MODIFIER"},
+              std::pair{FPlan.HasUserID, "C_USERID"}, std::pair{FPlan.HasAssignedTo, "C_ASSIGNEDTO"}})
             if (has)
                 AWrite.Add(QString::fromLatin1(name), FRun.RunUserID());
         if (FPlan.HasIsDefault)
@@ -1021,8 +1021,9 @@ private:
         QStringList sets;
         for (const QString& column : AWrite.Columns)
             sets << column + QStringLiteral("=?");
-        FConn.ExecuteBound(QStringLiteral("UPDATE %1 SET %2 WHERE C_ID=?").arg(FPlan.Table, sets.join(QLatin1Char(','))),
-                           AWrite.Values + QVariantList{AID});
+        FConn.ExecuteBound(
+            QStringLiteral("UPDATE %1 SET %2 WHERE C_ID=?").arg(FPlan.Table, sets.join(QLatin1Char(','))),
+            AWrite.Values + QVariantList{AID});
         FLocalRows[AGUID].Flag = 1;
     }
 
@@ -1053,11 +1054,11 @@ private:
         for (const TRebuild& rebuild : FRebuilds) {
             const QString flag = rebuild.RichColumn + QStringLiteral("IsCompressed");
             const bool hasFlag = FConn.GetColumnType(FPlan.Table, flag) != TFieldType::ftUnknown;
-            IDataSetSourcePtr source = FConn.ExecuteOnline(
-                QStringLiteral("SELECT C_ID, %1%2 FROM %3 WHERE C_ID = %4")
-                    .arg(rebuild.RichColumn, hasFlag ? QStringLiteral(", ") + flag : QString(), FPlan.Table,
-                         FConn.IntToSQL(rebuild.ID)),
-                FPlan.Table);
+            IDataSetSourcePtr source =
+                FConn.ExecuteOnline(QStringLiteral("SELECT C_ID, %1%2 FROM %3 WHERE C_ID = %4")
+                                        .arg(rebuild.RichColumn, hasFlag ? QStringLiteral(", ") + flag : QString(),
+                                             FPlan.Table, FConn.IntToSQL(rebuild.ID)),
+                                    FPlan.Table);
             TDataSet& dataSet = *source->DataSet();
             if (dataSet.IsEmpty())
                 continue;

@@ -132,8 +132,7 @@ void TEventViewDataSet::ShowOccurrence(bool ARestore)
     const TDateTime scheduled = IsRepeating(*event) ? ShownOccurrenceTime(*event, FCurrentTime) : NullDateTime;
     if (IsValidTime(scheduled))
         FShownTimes.insert(key, scheduled);
-    TEventItem* item =
-        IsValidTime(scheduled) && event->HasSpecialItem() ? event->GetSpecialItem(scheduled) : nullptr;
+    TEventItem* item = IsValidTime(scheduled) && event->HasSpecialItem() ? event->GetSpecialItem(scheduled) : nullptr;
     if (!IsValidTime(scheduled)) {
         // shown as stored
     } else if (item) {

@@ -81,5 +81,7 @@ class TSchedulerStorageUpdate
     : public TScopedPair<TSchedulerStorage, &TSchedulerStorage::BeginUpdate, &TSchedulerStorage::EndUpdate> {
 public:
     explicit TSchedulerStorageUpdate(TSchedulerStorage& AStorage)
-        : TScopedPair(AStorage, "ending the update of the scheduler's entries") {}
+        : TScopedPair(AStorage, "ending the update of the scheduler's entries")
+    {
+    }
 };

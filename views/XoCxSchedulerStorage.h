@@ -199,9 +199,12 @@ private:
 // The storage follows no change of events for a scope:
 // DisableObserveDomainObject when made, EnableObserveDomainObject when the
 // scope is left (ScopeGuards.h).
-class TObserveDomainObjectOff : public TScopedPair<TXoCxSchedulerStorage, &TXoCxSchedulerStorage::DisableObserveDomainObject,
-                                                   &TXoCxSchedulerStorage::EnableObserveDomainObject> {
+class TObserveDomainObjectOff
+    : public TScopedPair<TXoCxSchedulerStorage, &TXoCxSchedulerStorage::DisableObserveDomainObject,
+                         &TXoCxSchedulerStorage::EnableObserveDomainObject> {
 public:
     explicit TObserveDomainObjectOff(TXoCxSchedulerStorage& AStorage)
-        : TScopedPair(AStorage, "following the changes of events again") {}
+        : TScopedPair(AStorage, "following the changes of events again")
+    {
+    }
 };

@@ -166,4 +166,3 @@ public:
     static void SyncLayoutFromTableViewToTreeList(TqvGridView* AFrom, TqvGridView* ATreeList);
     static void SyncLayoutFromTreeListToTableView(TqvGridView* ATreeList, TqvGridView* ATo);
 };
-

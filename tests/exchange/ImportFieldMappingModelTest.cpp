@@ -29,7 +29,8 @@ QStringList Shown(const TImportFieldMappingModel& AModel)
 {
     QStringList rows;
     for (int row = 0; row < AModel.rowCount(); ++row)
-        rows << AModel.index(row, 0).data().toString() + QStringLiteral(" -> ") + AModel.index(row, 1).data().toString();
+        rows << AModel.index(row, 0).data().toString() + QStringLiteral(" -> ") +
+                    AModel.index(row, 1).data().toString();
     return rows;
 }
 
@@ -60,11 +61,10 @@ TEST(ImportFieldMappingModelTest, EditedTargetsAreWhatTheMappingIsGiven)
     model.SetTargets(KTargets);
     model.Load({"Name", "Firm"}, TFixedMapping({{"Name", "C_FullName"}}));
     int changed = 0;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& ATopLeft, const QModelIndex&) {
-                         ++changed;
-                         EXPECT_EQ(ATopLeft.column(), 1);
-                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& ATopLeft, const QModelIndex&) {
+        ++changed;
+        EXPECT_EQ(ATopLeft.column(), 1);
+    });
     model.SetTargetFieldName(0, QString());
     model.SetTargetFieldName(1, QStringLiteral("C_JOBTITLE"));
     model.SetTargetFieldName(5, QStringLiteral("C_Company")); // no such row

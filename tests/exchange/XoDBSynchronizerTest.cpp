@@ -540,7 +540,10 @@ protected:
         }
         TApplied applied;
         TXoDBSynchronizer run(
-            nullptr, A.File, [&](int AMax, int APosition) { applied.Progress.append({AMax, APosition}); },
+            nullptr, A.File,
+            [&](int AMax, int APosition) {
+                applied.Progress.append({AMax, APosition});
+            },
             [&](const QString& AStatus, bool) { applied.Status << AStatus; }, true,
             QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)), TSynchronizeDirection::Bidirectional,
             QStringLiteral("B"));
@@ -554,8 +557,7 @@ protected:
         return applied;
     }
 
-    static QString Payload(const QStringList& AFields, const QList<QJsonArray>& ARows,
-                           const QStringList& ADeleted = {})
+    static QString Payload(const QStringList& AFields, const QList<QJsonArray>& ARows, const QStringList& ADeleted = {})
     {
         QJsonArray data;
         for (const QJsonArray& row : ARows)
@@ -567,8 +569,8 @@ protected:
             {"Updated", QJsonObject{{"HasData", !ARows.isEmpty()},
                                     {"Fields", QJsonArray::fromStringList(AFields)},
                                     {"Data", data}}},
-            {"Deleted", QJsonObject{{"HasData", !ADeleted.isEmpty()}, {"Fields", QJsonArray{"C_InfoGUID"}},
-                                    {"Data", deleted}}}};
+            {"Deleted",
+             QJsonObject{{"HasData", !ADeleted.isEmpty()}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", deleted}}}};
         return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
     }
 
@@ -577,11 +579,26 @@ protected:
     // The columns of a contact as a peer sends them, and one row of them.
     static QStringList ContactFields(bool AMobile = false)
     {
-        QStringList fields{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
-                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority", "C_FullNameOrder",
-                           "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID", "C_RemindBirthday",
-                           "C_AnniversaryCalendarID", "C_RemindAnniversary", "C_MailingAddressType", "C_FullName",
-                           "C_CommentPlainText", "C_FolderGUID"};
+        QStringList fields{"C_ID",
+                           "C_GUID",
+                           "C_CreationTime",
+                           "C_LastModificationTime",
+                           "C_Private",
+                           "C_DeletedFlag",
+                           "C_AttachmentFlag",
+                           "C_PhotoFlag",
+                           "C_Priority",
+                           "C_FullNameOrder",
+                           "C_TitleOrder",
+                           "C_Gender",
+                           "C_BirthdayCalendarID",
+                           "C_RemindBirthday",
+                           "C_AnniversaryCalendarID",
+                           "C_RemindAnniversary",
+                           "C_MailingAddressType",
+                           "C_FullName",
+                           "C_CommentPlainText",
+                           "C_FolderGUID"};
         if (AMobile)
             fields << "C_MobileComment";
         return fields;
@@ -590,8 +607,8 @@ protected:
                           const QString& AFolderGUID = QString())
     {
         const int calendar = Scalar(A, QStringLiteral("SELECT MIN(C_ID) FROM T_Calendar")).toInt();
-        return QJsonArray{7, AGUID, AModified, AModified, false, false, false, false, 2, 0, 0, 0, calendar, false,
-                          calendar, false, 0, AName, AComment, AFolderGUID};
+        return QJsonArray{7, AGUID, AModified, AModified, false,    false, false, false, 2,        0,
+                          0, 0,     calendar,  false,     calendar, false, 0,     AName, AComment, AFolderGUID};
     }
 
     QVariant ContactValue(const QString& AGUID, const QString& AColumn)
@@ -612,8 +629,9 @@ protected:
     {
         QList<int> folders;
         for (const QVariantList& row :
-             Rows(A, QStringLiteral("SELECT f.C_FolderID FROM T_InfoFolder f, T_Contact c WHERE c.C_GUID = ? AND "
-                                    "f.C_InfoID = c.C_ID AND f.C_InfoTypeID = ? ORDER BY f.C_FolderID"),
+             Rows(A,
+                  QStringLiteral("SELECT f.C_FolderID FROM T_InfoFolder f, T_Contact c WHERE c.C_GUID = ? AND "
+                                 "f.C_InfoID = c.C_ID AND f.C_InfoTypeID = ? ORDER BY f.C_FolderID"),
                   {AGUID, ContactType()}))
             folders << row[0].toInt();
         return folders;
@@ -664,24 +682,24 @@ TEST_F(XoSyncChangeSetsTest, AReceivedRecordKeepsThePeersValuesAndBelongsToTheRe
     const QString inGroup = NewGUID();
     const double modified = Now() - 2;
     A.File.UserID = 1;
-    const TApplied applied = Apply(
-        TSyncStep::Contact,
-        Payload(ContactFields(), {ContactRow(inDefault, QStringLiteral("Ada"), modified, QString()),
-                                  ContactRow(inGroup, QStringLiteral("Bob"), modified, QString(), group),
-                                  QJsonArray{},  // empty row: skipped
-                                  ContactRow(QString(), QStringLiteral("No GUID"), modified, QString())}),
-        [&] {
-            EXPECT_EQ(Scalar(A, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 2);
-            EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_FullName")).toString(), QStringLiteral("Ada"));
-            EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_SyncFlag")).toInt(), 2);
-            EXPECT_NEAR(ContactValue(inDefault, QStringLiteral("C_LastModificationTime")).toDouble(), modified,
-                        1.0 / 86400);
-            // Made now (this run's moment), not when the peer made it.
-            EXPECT_GT(ContactValue(inDefault, QStringLiteral("C_CreationTime")).toDouble(), modified + 1);
-            EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_Creator")).toInt(), A.File.UserID);
-            EXPECT_EQ(FoldersOfContact(inDefault), QList<int>{DefaultFolder(A, ContactType())});
-            EXPECT_EQ(FoldersOfContact(inGroup), QList<int>{groupID});
-        });
+    const TApplied applied =
+        Apply(TSyncStep::Contact,
+              Payload(ContactFields(), {ContactRow(inDefault, QStringLiteral("Ada"), modified, QString()),
+                                        ContactRow(inGroup, QStringLiteral("Bob"), modified, QString(), group),
+                                        QJsonArray{}, // empty row: skipped
+                                        ContactRow(QString(), QStringLiteral("No GUID"), modified, QString())}),
+              [&] {
+                  EXPECT_EQ(Scalar(A, QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 2);
+                  EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_FullName")).toString(), QStringLiteral("Ada"));
+                  EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_SyncFlag")).toInt(), 2);
+                  EXPECT_NEAR(ContactValue(inDefault, QStringLiteral("C_LastModificationTime")).toDouble(), modified,
+                              1.0 / 86400);
+                  // Made now (this run's moment), not when the peer made it.
+                  EXPECT_GT(ContactValue(inDefault, QStringLiteral("C_CreationTime")).toDouble(), modified + 1);
+                  EXPECT_EQ(ContactValue(inDefault, QStringLiteral("C_Creator")).toInt(), A.File.UserID);
+                  EXPECT_EQ(FoldersOfContact(inDefault), QList<int>{DefaultFolder(A, ContactType())});
+                  EXPECT_EQ(FoldersOfContact(inGroup), QList<int>{groupID});
+              });
     EXPECT_TRUE(applied.Read);
     EXPECT_EQ(applied.Status, QStringList{QStringLiteral("Synchronization in Progress: Contacts")});
 }
@@ -689,12 +707,12 @@ TEST_F(XoSyncChangeSetsTest, AReceivedRecordKeepsThePeersValuesAndBelongsToTheRe
 TEST_F(XoSyncChangeSetsTest, ProgressCountsDeletionsAndRowsAndEndsFull)
 {
     const QString gone = AddContact(A, QStringLiteral("Gone"), Now());
-    const TApplied contacts = Apply(
-        TSyncStep::Contact,
-        Payload(ContactFields(), {ContactRow(NewGUID(), QStringLiteral("One"), Now(), QString()),
-                                  ContactRow(NewGUID(), QStringLiteral("Two"), Now(), QString())},
-                {gone}),
-        [&] { EXPECT_TRUE(ContactName(A, gone).isEmpty()); });
+    const TApplied contacts = Apply(TSyncStep::Contact,
+                                    Payload(ContactFields(),
+                                            {ContactRow(NewGUID(), QStringLiteral("One"), Now(), QString()),
+                                             ContactRow(NewGUID(), QStringLiteral("Two"), Now(), QString())},
+                                            {gone}),
+                                    [&] { EXPECT_TRUE(ContactName(A, gone).isEmpty()); });
     EXPECT_EQ(contacts.Progress, (QList<QPair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 3}}));
     // Kinds with parents count a tenth more (at least one) for attaching them.
     const TApplied folders = Apply(TSyncStep::Folder, Payload({"C_GUID"}, {}, {NewGUID()}));
@@ -705,7 +723,7 @@ TEST_F(XoSyncChangeSetsTest, TheRichTextIsRebuiltOnlyFromAChangedPlainText)
 {
     struct TCase {
         const char* Name;
-        bool Local;                // A has the record (older) before the run
+        bool Local; // A has the record (older) before the run
         QString LocalPlain;
         QString PeerPlain;
         QString ExpectedRich;
@@ -723,8 +741,8 @@ TEST_F(XoSyncChangeSetsTest, TheRichTextIsRebuiltOnlyFromAChangedPlainText)
             Exec(A, QStringLiteral("UPDATE T_Contact SET C_CommentPlainText = ? WHERE C_GUID = ?"),
                  {c.LocalPlain, guid});
         }
-        Apply(TSyncStep::Contact, Payload(ContactFields(), {ContactRow(guid, QStringLiteral("Peer"), Now(), c.PeerPlain)}),
-              [&] {
+        Apply(TSyncStep::Contact,
+              Payload(ContactFields(), {ContactRow(guid, QStringLiteral("Peer"), Now(), c.PeerPlain)}), [&] {
                   EXPECT_EQ(ContactValue(guid, QStringLiteral("C_FullName")).toString(), QStringLiteral("Peer"));
                   EXPECT_EQ(ContactValue(guid, QStringLiteral("C_CommentPlainText")).toString(), c.PeerPlain);
                   EXPECT_EQ(RichComment(guid), c.ExpectedRich);
@@ -786,14 +804,29 @@ TEST_F(XoSyncChangeSetsTest, OccurrencesAndRemindersFindTheirEventOrAreLeftOut)
                         "C_Priority, C_RemindType, C_RecurrencePattern, C_CalendarID, C_Workdays, C_FirstDayOfWeek) "
                         "VALUES (?, 0, ?, ?, ?, 0, 0, 1, ?, ?, 0, 2, 0, 1, (SELECT MIN(C_ID) FROM T_Calendar), 62, 1)"),
          {eventID, Now(), Now(), eventGUID, Now(), Now() + 0.1});
-    const QStringList itemFields{"C_GUID", "C_CreationTime", "C_LastModificationTime", "C_EventGUID", "C_ScheduledTime",
-                                 "C_StartTime", "C_EndTime", "C_AllDayFlag", "C_Priority", "C_RemindType",
-                                 "C_UseOwnLabel", "C_UseOwnSubject", "C_UseOwnLocation", "C_UseOwnTimeSetting",
-                                 "C_UseOwnPriority", "C_UseOwnRemindSetting", "C_UseOwnRemindSound",
-                                 "C_UseOwnRemindActions", "C_UseOwnComment", "C_UseOwnMobileComment"};
+    const QStringList itemFields{"C_GUID",
+                                 "C_CreationTime",
+                                 "C_LastModificationTime",
+                                 "C_EventGUID",
+                                 "C_ScheduledTime",
+                                 "C_StartTime",
+                                 "C_EndTime",
+                                 "C_AllDayFlag",
+                                 "C_Priority",
+                                 "C_RemindType",
+                                 "C_UseOwnLabel",
+                                 "C_UseOwnSubject",
+                                 "C_UseOwnLocation",
+                                 "C_UseOwnTimeSetting",
+                                 "C_UseOwnPriority",
+                                 "C_UseOwnRemindSetting",
+                                 "C_UseOwnRemindSound",
+                                 "C_UseOwnRemindActions",
+                                 "C_UseOwnComment",
+                                 "C_UseOwnMobileComment"};
     auto itemRow = [&](const QString& AGUID, const QString& AEvent) {
         return QJsonArray{AGUID, Now(), Now(), AEvent, Now(), Now(), Now() + 0.1, 0, 2, 0,
-                          0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+                          0,     1,     0,     0,      0,     0,     0,           0, 0, 0};
     };
     const QString item = NewGUID();
     const QString strayItem = NewGUID();
@@ -802,8 +835,9 @@ TEST_F(XoSyncChangeSetsTest, OccurrencesAndRemindersFindTheirEventOrAreLeftOut)
                   eventID);
         EXPECT_TRUE(Rows(A, QStringLiteral("SELECT C_ID FROM T_EventItem WHERE C_GUID = ?"), {strayItem}).isEmpty());
     });
-    const QStringList reminderFields{"C_GUID", "C_CreationTime", "C_LastModificationTime", "C_UserID", "C_InfoTypeID",
-                                     "C_InfoGUID", "C_AllDayFlag", "C_DueTime", "C_RemindTime"};
+    const QStringList reminderFields{"C_GUID",       "C_CreationTime", "C_LastModificationTime",
+                                     "C_UserID",     "C_InfoTypeID",   "C_InfoGUID",
+                                     "C_AllDayFlag", "C_DueTime",      "C_RemindTime"};
     const int eventType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Event);
     const QString reminder = NewGUID();
     const QString strayReminder = NewGUID();
@@ -812,12 +846,12 @@ TEST_F(XoSyncChangeSetsTest, OccurrencesAndRemindersFindTheirEventOrAreLeftOut)
           Payload(reminderFields, {QJsonArray{reminder, Now(), Now(), 99, eventType, eventGUID, 0, Now(), Now()},
                                    QJsonArray{strayReminder, Now(), Now(), 99, eventType, NewGUID(), 0, Now(), Now()}}),
           [&] {
-              const QList<QVariantList> rows = Rows(
-                  A, QStringLiteral("SELECT C_InfoID, C_UserID FROM T_Reminder WHERE C_GUID = ?"), {reminder});
+              const QList<QVariantList> rows =
+                  Rows(A, QStringLiteral("SELECT C_InfoID, C_UserID FROM T_Reminder WHERE C_GUID = ?"), {reminder});
               ASSERT_EQ(rows.size(), 1);
               EXPECT_EQ(rows[0], (QVariantList{eventID, A.File.UserID}));
-              EXPECT_TRUE(Rows(A, QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_GUID = ?"), {strayReminder})
-                              .isEmpty());
+              EXPECT_TRUE(
+                  Rows(A, QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_GUID = ?"), {strayReminder}).isEmpty());
           });
 }
 

@@ -33,8 +33,9 @@ class TReported {
 public:
     TReported()
     {
-        FPrevious = SetHandledErrorShower(
-            [this](const QString& AWhere, const QString& AMessage) { Errors << AWhere + QStringLiteral(": ") + AMessage; });
+        FPrevious = SetHandledErrorShower([this](const QString& AWhere, const QString& AMessage) {
+            Errors << AWhere + QStringLiteral(": ") + AMessage;
+        });
     }
     ~TReported() { SetHandledErrorShower(FPrevious); }
     QStringList Errors;
@@ -56,7 +57,9 @@ QString MessageOf(const std::function<void()>& AProc)
 TEST(ScopeGuardsTest, ThePairIsClosedOnceOnEveryWayOut)
 {
     TPaired paired;
-    { TPairedGuard guard(&paired); }
+    {
+        TPairedGuard guard(&paired);
+    }
     EXPECT_EQ(paired.Calls, (QStringList{"open", "close"}));
 
     paired.Calls.clear();
@@ -76,7 +79,9 @@ TEST(ScopeGuardsTest, ThePairIsClosedOnceOnEveryWayOut)
     EXPECT_EQ(paired.Calls, (QStringList{"open", "close"}));
 
     // no object: nothing is called
-    { TPairedGuard guard(nullptr); }
+    {
+        TPairedGuard guard(nullptr);
+    }
 }
 
 TEST(ScopeGuardsTest, AFailingCloseRaisesOnANormalExitAndIsReportedBehindTheFirstError)

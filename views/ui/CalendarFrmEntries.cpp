@@ -560,7 +560,8 @@ void TCalendarForm::DeleteEntries()
     if (!FXoCxSchedulerStorage)
         return;
     TReloadEventParas paras;
-    const TClosingCall reload([this, &paras] { FXoCxSchedulerStorage->ReloadEvent(paras); }, "reloading the changed events");
+    const TClosingCall reload([this, &paras] { FXoCxSchedulerStorage->ReloadEvent(paras); },
+                              "reloading the changed events");
     const TObserveDomainObjectOff notFollowing(*FXoCxSchedulerStorage);
     for (const TSchedulerEntry& entry : SelectedEntries()) {
         const int32_t id = TXoCxSchedulerStorage::GetEventID(entry);

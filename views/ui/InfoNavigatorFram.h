@@ -236,4 +236,3 @@ private:
     int FSuspended = 0;
     bool FUndoPosted = false;
 };
-

@@ -294,8 +294,9 @@ TEST_F(ImportFrmTest, TheImportWritesTheMappingAsTheListShowsItAfterTheUsersEdit
     form.actNextStepExecute();
     form.actStartImportExecute();
     EXPECT_EQ(form.ImportedCount(), 3);
-    const QString inGroup = QStringLiteral("SELECT c.C_JobTitle FROM T_Contact c JOIN T_InfoFolder f ON f.C_InfoID = "
-                                           "c.C_ID AND f.C_InfoTypeID = 1 WHERE f.C_FolderID = %1 AND c.C_FullName = '%2'");
+    const QString inGroup =
+        QStringLiteral("SELECT c.C_JobTitle FROM T_Contact c JOIN T_InfoFolder f ON f.C_InfoID = "
+                       "c.C_ID AND f.C_InfoTypeID = 1 WHERE f.C_FolderID = %1 AND c.C_FullName = '%2'");
     EXPECT_EQ(Scalar(inGroup.arg(group).arg(QStringLiteral("38"))).toString(), QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(Scalar(inGroup.arg(group).arg(QStringLiteral("44"))).toString(), QStringLiteral("Alan Turing"));
     EXPECT_EQ(Scalar(inGroup.arg(group).arg(QStringLiteral("37"))).toString(), QStringLiteral("Grace Hopper"));
