@@ -9,7 +9,7 @@
 // timed pass (outside the timing).
 
 #include "BenchMain.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "MemDataSet.h"
 #include "PasswordObject.h"
 #include "qvAESFacade.h"

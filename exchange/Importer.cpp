@@ -11,7 +11,6 @@
 #include "LunarCalendar.h"
 #include "Options.h"
 #include "PasswordKinds.h"
-#include "DataSetField.h"
 #include "Exception.h"
 #include "Folder.h"
 #include "InfoTypes.h"

@@ -1,4 +1,3 @@
-#include "DataSetField.h"
 
 #include "AnsiCodePage.h"
 #include "DataSet.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 // Fields: the columns of a data set, read and written on its current row.
+// Code that uses fields includes DataSet.h, which holds the fields' inline
+// reads (they need the whole data set).
 
 #include "DataSetTypes.h"
 
@@ -127,6 +129,3 @@ private:
     mutable QString FLastName;
     mutable TField* FLastField = nullptr;
 };
-
-// The inline reads of TField need the whole TDataSet.
-#include "DataSet.h"

@@ -1,6 +1,6 @@
 #include "Attachment.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "XoMultiLang.h"
 #include "qvCompressedField.h"
 #include "qvFileUtils.h"

@@ -2,7 +2,7 @@
 
 #include "AbbrArithmetic.h"
 #include "CalendarMgr.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Options.h"
 #include "SurnameManager.h"
 #include "XoMultiLang.h"

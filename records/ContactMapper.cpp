@@ -2,7 +2,7 @@
 
 #include "Contact.h"
 #include "ContactPhotoObject.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Event.h"
 #include "EventMapper.h"
 #include "Format.h"

@@ -1,6 +1,6 @@
 #include "ContactPhotoObject.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "qvCompressedField.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "ContactPhotos.h"
 
 #include "Contact.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Format.h"
 #include "XoDataGateway.h"
 #include "qvAttachmentUtils.h"

@@ -1,7 +1,6 @@
 #include "CustomFields.h"
 
 #include "DataSet.h"
-#include "DataSetField.h"
 #include "Format.h"
 #include "InfoObject.h"
 #include "InfoTypes.h"

@@ -1,7 +1,7 @@
 #include "Event.h"
 
 #include "CalendarArithmetic.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventItem.h"
 #include "EventItemGateway.h"

@@ -1,6 +1,6 @@
 #include "EventGateway.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Format.h"
 #include "qvConnection.h"
 

@@ -1,6 +1,6 @@
 #include "EventItem.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "EventItemGateway.h"
 #include "EventTaskUtils.h"
 #include "qvCompressedField.h"

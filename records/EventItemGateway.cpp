@@ -1,6 +1,6 @@
 #include "EventItemGateway.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "EventItemRec.h"
 #include "Format.h"
 #include "qvDateUtils.h"

@@ -1,6 +1,6 @@
 #include "EventItemRec.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "XoMultiLang.h"
 
 #include <algorithm>

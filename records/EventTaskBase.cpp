@@ -4,7 +4,6 @@
 #include "CalendarMgr.h"
 #include "CalendarOptionsFactory.h"
 #include "DataSet.h"
-#include "DataSetField.h"
 #include "EventTaskUtils.h"
 #include "Options.h"
 #include "RecurrencePatternFactory.h"

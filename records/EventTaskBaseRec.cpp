@@ -1,6 +1,6 @@
 #include "EventTaskBaseRec.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "Contact.h"
 #include "CustomFields.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Folder.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"

@@ -1,6 +1,6 @@
 #include "InfoObjectGateway.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Format.h"
 #include "qvDomainNotificationMgr.h"
 

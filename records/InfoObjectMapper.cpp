@@ -2,7 +2,7 @@
 
 #include "Attachment.h"
 #include "ContactGateway.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "Folder.h"
 #include "Format.h"

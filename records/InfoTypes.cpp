@@ -1,7 +1,7 @@
 #include "InfoTypes.h"
 
 #include "CalendarRegistry.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Folder.h"
 #include "PasswordKinds.h"
 #include "ViewSetting.h"

@@ -1,7 +1,6 @@
 #include "PasswordObject.h"
 
 #include "DataSet.h"
-#include "DataSetField.h"
 #include "Format.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"

@@ -1,6 +1,6 @@
 #include "Reminder.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "EventTaskBase.h"
 #include "Format.h"
 #include "InfoTypes.h"

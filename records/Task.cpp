@@ -1,7 +1,6 @@
 #include "Task.h"
 
 #include "DataSet.h"
-#include "DataSetField.h"
 #include "DateTimeCore.h"
 #include "RecurrenceOnCompletionTimePattern.h"
 #include "RecurrencePattern.h"

@@ -1,7 +1,6 @@
 #include "TaskGateway.h"
 
 #include "DataSet.h"
-#include "DataSetField.h"
 #include "Format.h"
 #include "Task.h"
 #include "qvConnection.h"

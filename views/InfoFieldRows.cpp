@@ -1,6 +1,6 @@
 #include "InfoFieldRows.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Exception.h"
 #include "XoTypes.h"
 

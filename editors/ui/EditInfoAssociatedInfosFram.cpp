@@ -1,6 +1,6 @@
 #include "EditInfoAssociatedInfosFram.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DataSource.h"
 #include "InfoPickerForms.h"
 #include "SelectFoldersFrm.h"

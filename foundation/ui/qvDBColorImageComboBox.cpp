@@ -1,6 +1,6 @@
 #include "qvDBColorImageComboBox.h"
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "qvColorImageList.h"
 
 namespace {

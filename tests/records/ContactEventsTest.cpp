@@ -6,7 +6,7 @@
 #include "Contact.h"
 #include "ContactGateway.h"
 #include "ContactTestSupport.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Event.h"
 #include "InfoObjectMapper.h"
 #include "LunarCalendar.h"

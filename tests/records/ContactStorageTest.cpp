@@ -6,7 +6,7 @@
 #include "ContactGateway.h"
 #include "ContactPhotoObject.h"
 #include "ContactTestSupport.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "InfoObjectMapper.h"
 #include "TestSupport.h"
 #include "qvCompressedField.h"

@@ -6,7 +6,7 @@
 #include "CalendarMgr.h"
 #include "Contact.h"
 #include "ContactTestSupport.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "Options.h"
 #include "TestSupport.h"
 #include "qvMapperRegistry.h"

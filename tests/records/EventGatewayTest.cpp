@@ -5,7 +5,7 @@
 // anniversary events. Rows are inserted by SQL.
 
 #include "CalendarMgr.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventGateway.h"
 #include "EventTaskTestSupport.h"

@@ -1,7 +1,7 @@
 // What the event and task utilities read from event data: the remind and due
 // time, the length, and the copying of event data from one holder to another.
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventTaskTestSupport.h"
 #include "EventTaskUtils.h"

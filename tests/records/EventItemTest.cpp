@@ -6,7 +6,7 @@
 // events' own mapper sets C_HasSpecialItem.
 
 #include "CalendarMgr.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventItem.h"
 #include "EventItemGateway.h"

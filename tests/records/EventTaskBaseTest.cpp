@@ -5,7 +5,7 @@
 #include "Calendar.h"
 #include "CalendarMgr.h"
 #include "CalendarOptionsFactory.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventTaskTestSupport.h"
 #include "GregorianCalendar.h"

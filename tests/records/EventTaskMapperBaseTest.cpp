@@ -3,7 +3,7 @@
 // tells the local reminder window of the logged-in user's rows once the
 // outermost transaction has committed.
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventTaskMapperBase.h"
 #include "EventTaskTestSupport.h"

@@ -4,7 +4,7 @@
 // event, dismissing the reminder of a repeating event, and the reminder rows of
 // a series whose occurrences remind differently from it.
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "Event.h"
 #include "EventItem.h"

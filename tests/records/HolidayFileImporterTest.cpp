@@ -5,7 +5,7 @@
 // days the reminder accepts.
 
 #include "CalendarMgr.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "EventTaskTestSupport.h"
 #include "Exception.h"
 #include "HolidayFileImporter.h"

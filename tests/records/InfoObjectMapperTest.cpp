@@ -3,7 +3,7 @@
 // attachment and comment handling.
 
 #include "Attachment.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "Diary.h"
 #include "DiaryMapper.h"

@@ -3,7 +3,7 @@
 // the file's password change; the kinds' defaults, handlers and class-level
 // values; and the data-set converter on in-memory sets.
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "InfoTypes.h"
 #include "MemDataSet.h"
 #include "PasswordKinds.h"

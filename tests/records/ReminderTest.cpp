@@ -2,7 +2,7 @@
 // writes for each user, which of the logged-in user's rows it reports, the
 // rows the reminder window reads, and dismissing a reminder.
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "EventTaskTestSupport.h"
 #include "Reminder.h"
 #include "RecordsTestSupport.h"

@@ -3,7 +3,7 @@
 // each completed occurrence behind and moves on; the reminders of subtasks in
 // the recycle bin; and the task queries.
 
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventTaskTestSupport.h"
 #include "InfoObjectMapper.h"

@@ -4,7 +4,7 @@
 // recently visited records of the open file, and per-user rows on a shared file.
 
 #include "Contact.h"
-#include "DataSetField.h"
+#include "DataSet.h"
 #include "InfoObjectMapper.h"
 #include "InfoTypes.h"
 #include "RecordKindsTestSupport.h"

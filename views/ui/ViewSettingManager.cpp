@@ -1,7 +1,6 @@
 #include "ViewSettingManager.h"
 
 #include "DataSet.h"
-#include "DataSetField.h"
 #include "Folder.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
