@@ -365,43 +365,50 @@ void TDataMapper::Get(int32_t AKey, TDomainObject* AObject, bool AOnline)
     static_cast<IDataMapperPartner*>(AObject)->SetDataHolder(holder);
 }
 
-void TDataMapper::DoInsert(TDomainObject* AObject)
+namespace {
+
+// Writes the object's encoded row: an online holder posts itself and goes on
+// editing, else AWriteRow copies the holder into a row of the table. The
+// holder is decoded again afterwards, also when the write fails.
+template <class F> void WriteEncodedRow(TDomainObject* AObject, TqvConnectionBase* AConn, F AWriteRow)
 {
     IDataMapperPartner* partner = AObject;
-    GenerateKey(AObject);
     partner->EncodeDataHolder();
     const TClosingCall decoded([partner] { partner->DecodeDataHolder(); }, "decoding the row of a record");
     const IDataSetSourcePtr& holder = AObject->DataHolder();
-    if (GetConn()->IsOnlineDataSet(holder)) {
+    if (AConn->IsOnlineDataSet(holder)) {
         holder->Post();
         holder->Edit();
     } else {
+        AWriteRow(holder);
+    }
+}
+
+} // namespace
+
+void TDataMapper::DoInsert(TDomainObject* AObject)
+{
+    GenerateKey(AObject);
+    WriteEncodedRow(AObject, GetConn(), [&](const IDataSetSourcePtr& AHolder) {
         IDataSetSourcePtr row = GetEmptyDataSet(AObject->GetActualTableName(), TqvDataSetType::dstOnline);
         row->Insert();
-        CopyDataHolder(holder, row, false);
+        CopyDataHolder(AHolder, row, false);
         row->Post();
-    }
+    });
 }
 
 void TDataMapper::DoUpdate(TDomainObject* AObject)
 {
-    IDataMapperPartner* partner = AObject;
-    partner->EncodeDataHolder();
-    const TClosingCall decoded([partner] { partner->DecodeDataHolder(); }, "decoding the row of a record");
-    const IDataSetSourcePtr& holder = AObject->DataHolder();
-    if (GetConn()->IsOnlineDataSet(holder)) {
-        holder->Post();
-        holder->Edit();
-    } else {
+    WriteEncodedRow(AObject, GetConn(), [&](const IDataSetSourcePtr& AHolder) {
         IDataSetSourcePtr row = FindByKey(AObject->GetActualTableName(), AObject->GetKeyFieldName(), AObject->GetKey(),
                                           TqvDataSetType::dstOnline);
         // Editing an empty row set would insert a partial row instead.
         if (row->Bof() && row->Eof())
             throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
         row->Edit();
-        CopyDataHolder(holder, row, true);
+        CopyDataHolder(AHolder, row, true);
         row->Post();
-    }
+    });
 }
 
 void TDataMapper::DoDelete(TDomainObject* AObject)

@@ -263,21 +263,11 @@ private:
 // guard's lifetime.
 class TQuietRows {
 public:
-    explicit TQuietRows(TDomainDataSet* ADataSet) : FDataSet(ADataSet)
-    {
-        FDataSet->DataSet()->DisableControls();
-        FDataSet->EnableDataSetEvents(false);
-    }
-    ~TQuietRows()
-    {
-        FDataSet->EnableDataSetEvents(true);
-        FDataSet->DataSet()->EnableControls();
-    }
-    TQuietRows(const TQuietRows&) = delete;
-    TQuietRows& operator=(const TQuietRows&) = delete;
+    explicit TQuietRows(TDomainDataSet* ADataSet) : FStill(ADataSet->DataSet()), FQuiet(ADataSet) {}
 
 private:
-    TDomainDataSet* FDataSet;
+    TDataSetControlsGuard FStill;
+    TDataSetEventsOff FQuiet;
 };
 
 } // namespace

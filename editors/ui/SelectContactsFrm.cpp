@@ -9,6 +9,7 @@
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
 #include "XoFindUtils.h"
+#include "qvDomainDataSet.h"
 #include "qvMapperRegistry.h"
 #include "qvTreeListUtils.h"
 #include "qvUIUtils.h"
@@ -364,16 +365,16 @@ void TSelectContactsForm::FillLeftModel()
     TDataSet* dataSet = FContactViewDataSet->DataSet();
     const QString key = TContact::ClassType()->GetKeyFieldName();
     const TBookmark bookmark = dataSet->GetBookmark();
-    dataSet->DisableControls();
-    FContactViewDataSet->EnableDataSetEvents(false);
-    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-        AppendRow(FContactsModel, dataSet->FieldByName(key).AsInteger(),
-                  dataSet->FieldByName(KFullNameField).AsString(), dataSet->FieldByName(KCompanyField).AsString(),
-                  dataSet->FieldByName(KJobTitleField).AsString());
-    if (dataSet->BookmarkValid(bookmark))
-        dataSet->GotoBookmark(bookmark);
-    FContactViewDataSet->EnableDataSetEvents(true);
-    dataSet->EnableControls();
+    {
+        const TDataSetControlsGuard still(dataSet);
+        const TDataSetEventsOff quiet(FContactViewDataSet.get());
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            AppendRow(FContactsModel, dataSet->FieldByName(key).AsInteger(),
+                      dataSet->FieldByName(KFullNameField).AsString(), dataSet->FieldByName(KCompanyField).AsString(),
+                      dataSet->FieldByName(KJobTitleField).AsString());
+        if (dataSet->BookmarkValid(bookmark))
+            dataSet->GotoBookmark(bookmark);
+    }
     const int column = FgrdContacts->horizontalHeader()->sortIndicatorSection();
     if (column >= 0)
         FContactsModel->sort(column, FgrdContacts->horizontalHeader()->sortIndicatorOrder());
