@@ -332,6 +332,12 @@ TFbParamBlock& TFbParamBlock::Tag(unsigned char ATag)
     return *this;
 }
 
+TFbParamBlock& TFbParamBlock::Byte(unsigned char ATag, unsigned char AValue)
+{
+    FBuilder->insertBytes(&TFb::Status(), ATag, &AValue, 1);
+    return *this;
+}
+
 TFbParamBlock& TFbParamBlock::Int(unsigned char ATag, int AValue)
 {
     FBuilder->insertInt(&TFb::Status(), ATag, AValue);

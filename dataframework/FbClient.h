@@ -79,6 +79,7 @@ public:
     TFbParamBlock(TFbParamBlock&& AOther) noexcept : FBuilder(AOther.FBuilder) { AOther.FBuilder = nullptr; }
 
     TFbParamBlock& Tag(unsigned char ATag);
+    TFbParamBlock& Byte(unsigned char ATag, unsigned char AValue);
     TFbParamBlock& Int(unsigned char ATag, int AValue);
     TFbParamBlock& String(unsigned char ATag, const QByteArray& AValue);
     TFbParamBlock& String(unsigned char ATag, const QString& AValue) { return String(ATag, AValue.toUtf8()); }

@@ -168,22 +168,6 @@ protected:
         TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
         return dbFile && dbFile->Active() && dbFile->FilePathName() == APath;
     }
-    // A closed file of the current format with a table T_Rows of ARows rows.
-    QString MakeFileWithRows(const QString& AName, const QString& APassword, int ARows)
-    {
-        const QString path = FilePath(AName);
-        DBFile().New(path, APassword);
-        Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER NOT NULL, C_Text VARCHAR(200))")});
-        QStringList inserts;
-        for (int i = 0; i < ARows; ++i)
-            inserts
-                << QStringLiteral("INSERT INTO T_Rows VALUES (%1, '%2')").arg(i).arg(QString(150, QChar('a' + i % 26)));
-        if (!inserts.isEmpty())
-            Exec(inserts);
-        DBFile().TempClose();
-        return path;
-    }
-    int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
     // A closed file with rows, encrypted as closing a password-protected file leaves it.
     QString MakeEncryptedFileWithRows(const QString& AName, const QString& APassword, int ARows)
     {

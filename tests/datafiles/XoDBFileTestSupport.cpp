@@ -101,6 +101,20 @@ QString TXoDBFileTest::MakeFile(const QString& AName, const QString& APassword)
     return path;
 }
 
+QString TXoDBFileTest::MakeFileWithRows(const QString& AName, const QString& APassword, int ARows)
+{
+    const QString path = FilePath(AName);
+    DBFile().New(path, APassword);
+    Exec({QStringLiteral("CREATE TABLE T_Rows (C_ID INTEGER NOT NULL, C_Text VARCHAR(200))")});
+    QStringList inserts;
+    for (int i = 0; i < ARows; ++i)
+        inserts << QStringLiteral("INSERT INTO T_Rows VALUES (%1, '%2')").arg(i).arg(QString(150, QChar('a' + i % 26)));
+    if (!inserts.isEmpty())
+        Exec(inserts);
+    DBFile().TempClose();
+    return path;
+}
+
 QString TXoDBFileTest::MakeFormat3File(const QString& AName, const QString& APassword)
 {
     const QString path = FilePath(AName);

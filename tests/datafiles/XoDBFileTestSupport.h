@@ -169,6 +169,11 @@ protected:
     QString FilePath(const QString& AName) const { return FDir.FilePath(AName); }
     // A new current-format file, closed again; answers its path.
     QString MakeFile(const QString& AName, const QString& APassword = QString());
+    // A closed file of the current format with a table T_Rows of ARows rows
+    // (150 characters each).
+    QString MakeFileWithRows(const QString& AName, const QString& APassword, int ARows);
+    // The rows of T_Rows in the open file.
+    int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
     // A new file of the previous (format-3) format, closed again; answers its path.
     QString MakeFormat3File(const QString& AName, const QString& APassword = QString());
     // The open file's main connection as a Firebird connection.
