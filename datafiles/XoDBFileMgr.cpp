@@ -1277,6 +1277,10 @@ void TXoDBFileMgr::RegisterAutoBackup()
 
 TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& AFileName)
 {
+    // The open file closes on the way: a refusal (an editor with unsaved
+    // changes) restores nothing, and answers as a cancelled password does.
+    if (!FClient->CanCloseDBFile())
+        return TRestoreResult::rrInvalidPassword;
     TXoRSStore* texts = TXoRSStore::Sole();
     IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
     QObject* owner = FClient->GetDialogOwner();
@@ -1401,10 +1405,8 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
     } catch (const Exception&) {
         ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: closing ") + openPath);
     }
-    if (target.isEmpty())
-        return TRestoreResult::rrCopyFileFail;
-    if (TXoDBFileBase::IsHeldOpen(target)) {
-        ShowInfo(Format(texts->FileHeldOpenFmt(), target));
+    // Whatever fails from here on, the file that was open opens again.
+    auto reopen = [&]() {
         try {
             opened.Reopen(*dbFile);
             FClient->AfterOpenDBFile();
@@ -1412,19 +1414,53 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
             ShowCannotOpen(openPath, e.Message());
         }
         return TRestoreResult::rrCopyFileFail;
-    }
-    if (!AFileName.isEmpty()) {
-        if (QFileInfo::exists(target)) {
-            QString error;
-            if (!RenameOver(target, TFileUtils::GetUniqueFileName(target), error))
-                return TRestoreResult::rrCopyFileFail;
-        }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            return TRestoreResult::rrCopyFileFail;
-    }
-    QString error;
-    if (!CopyFile(tempFile, target, error))
+    };
+    if (target.isEmpty())
         return TRestoreResult::rrCopyFileFail;
+    if (TXoDBFileBase::IsHeldOpen(target)) {
+        ShowInfo(Format(texts->FileHeldOpenFmt(), target));
+        return reopen();
+    }
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return reopen();
+    // The file at the target's name stays there until the backup's copy is
+    // whole (the copy is written beside it and renamed over it in one step),
+    // and under a second name until the restored file opens: the data file
+    // restored from its own backup goes then; another file of that name is
+    // kept there.
+    QString setAside;
+    bool movedAside = false;
+    if (QFileInfo::exists(target)) {
+        setAside = TFileUtils::GetUniqueFileName(target);
+        QString error;
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(setAside).constData()) != 0) {
+            // A file system without hard links: the data file is replaced in
+            // one step without a second name, another file is moved aside.
+            if (overOpenFile)
+                setAside.clear();
+            else if (RenameOver(target, setAside, error))
+                movedAside = true;
+            else
+                return reopen();
+        }
+    }
+    // The file that was there takes its name again.
+    auto putBack = [&]() {
+        QString error;
+        if (!setAside.isEmpty() && !RenameOver(setAside, target, error))
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: putting back ") + target,
+                               std::make_exception_ptr(EInOutError(error)));
+    };
+    QString error;
+    if (!CopyFile(tempFile, target, error)) {
+        // The copy never reached the target's name: a second name of the file
+        // there goes, a file moved aside comes back.
+        if (movedAside)
+            putBack();
+        else if (!setAside.isEmpty())
+            QFile::remove(setAside);
+        return reopen();
+    }
 
     // 8-9: the restored file opens (through the server when it replaced a
     // file open there), keeping the password of the file it replaced.
@@ -1437,8 +1473,14 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
             dbFile->ChangePassword(password, openPassword);
     } catch (const Exception& e) {
         ShowCannotOpen(target, e.Message());
-        return TRestoreResult::rrCopyFileFail;
+        if (dbFile->Active())
+            dbFile->TempClose();
+        putBack();
+        return reopen();
     }
+    if (overOpenFile && !setAside.isEmpty() && !QFile::remove(setAside))
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: removing ") + setAside,
+                           std::make_exception_ptr(EInOutError(setAside)));
     FClient->AfterOpenDBFile();
     return TRestoreResult::rrSuccess;
 }

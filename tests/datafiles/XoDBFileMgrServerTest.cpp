@@ -348,7 +348,7 @@ TEST_F(XoDBFileMgrServerTest, AnEncryptedBackupOfAnotherFileIsOpenedBeforeTheSer
     const ino_t restored = Inode(FPath);
     FClient.Log.clear();
     EXPECT_EQ(FMgr->Restore(backup), TRestoreResult::rrInvalidPassword);
-    EXPECT_TRUE(FClient.Log.isEmpty());
+    EXPECT_EQ(FClient.Log, QStringList({"CanClose"}));
     EXPECT_TRUE(OnServer());
     EXPECT_EQ(Inode(FPath), restored);
     EXPECT_EQ(Rows(), 3);

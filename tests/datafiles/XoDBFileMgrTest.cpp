@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <gtest/gtest.h>
 
@@ -752,21 +753,85 @@ TEST_F(XoDBFileMgrTest, RestoringToANamedFileMovesAnExistingOneAside)
     EXPECT_NE(StoredFileKind(path), QStringLiteral("missing"));
 }
 
-TEST_F(XoDBFileMgrTest, AFailedRestoreCopyLeavesTheOriginalWhole)
+// A restore first asks whether the open file may close, as every command that
+// closes it does: a refusal (an editor with unsaved changes) restores nothing.
+TEST_F(XoDBFileMgrTest, ARestoreTheWindowRefusesRestoresNothing)
 {
     const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
     const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 1);
     ASSERT_TRUE(Mgr().Open(path));
+    FClient.AllowClose = false;
+    for (const QString& target : {QString(), path}) {
+        SCOPED_TRACE(target.toStdString());
+        FClient.Log.clear();
+        EXPECT_EQ(Mgr().Restore(backup, target), TRestoreResult::rrInvalidPassword);
+        EXPECT_EQ(FClient.Log, QStringList({"CanClose"}));
+        ASSERT_TRUE(IsOpen(path));
+        EXPECT_EQ(Rows(), 1);
+    }
+    EXPECT_TRUE(Dialogs().Messages.isEmpty());
+    EXPECT_EQ(FolderFiles(), QStringList({"Backup.cvqwbak", "Notes.cvqw"}));
+}
 
+// A restore over the open file, named or not (the dialog names it), whose copy
+// fails leaves the file under its name, whole and open again.
+TEST_F(XoDBFileMgrTest, AFailedRestoreOverTheOpenFileLeavesItUnderItsName)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 1);
+    ASSERT_TRUE(Mgr().Open(path));
     TXoDBFileMgr::SetCopyFileFunc([](const QString&, const QString&, QString& AError) {
-        AError = QStringLiteral("broken");
+        AError = QStringLiteral("No space left on device");
         return false;
     });
-    EXPECT_EQ(Mgr().Restore(backup), TRestoreResult::rrCopyFileFail);
-    EXPECT_FALSE(DBFile().Active());
-    TXoDBFileMgr::SetCopyFileFunc({});
+    for (const QString& target : {QString(), path}) {
+        SCOPED_TRACE(target.toStdString());
+        FClient.Log.clear();
+        EXPECT_EQ(Mgr().Restore(backup, target), TRestoreResult::rrCopyFileFail);
+        EXPECT_EQ(FClient.Log, QStringList({"CanClose", "BeforeClose", "AfterOpen"}));
+        ASSERT_TRUE(IsOpen(path));
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(FolderFiles(), QStringList({"Backup.cvqwbak", "Notes.cvqw"}));
+    }
+}
+
+// The same on a disk that really fills up.
+TEST_F(XoDBFileMgrTest, ARestoreOntoAFullDiskLeavesTheFileUnderItsName)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 6000);
+    TSmallDisk disk(FilePath(QStringLiteral("disk")), 24 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error().toStdString();
+    const QString path = MakeFileWithRows(QStringLiteral("disk/Notes.cvqw"), QString(), 1);
+    const QString filler = disk.FilePath(QStringLiteral("filler"));
+    WriteBytes(filler, QByteArray(QStorageInfo(disk.FilePath(QString())).bytesAvailable() -
+                                      QFileInfo(backup).size() / 2,
+                                  'f'));
     ASSERT_TRUE(Mgr().Open(path));
-    EXPECT_EQ(Rows(), 1);
+    for (const QString& target : {QString(), path}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(Mgr().Restore(backup, target), TRestoreResult::rrCopyFileFail);
+        ASSERT_TRUE(IsOpen(path));
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(QDir(disk.FilePath(QString())).entryList(QDir::Files, QDir::Name),
+                  QStringList({"Notes.cvqw", "filler"}));
+    }
+    DBFile().TempClose();
+}
+
+// A file's own backup restored over it, as the dialog does: the old file is
+// kept only until the restored one opens, and no copy of it stays behind.
+TEST_F(XoDBFileMgrTest, RestoringAFilesOwnBackupLeavesNoCopyOfTheOldFile)
+{
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 3);
+    ASSERT_TRUE(Mgr().Open(path));
+    const QString backup = FilePath(QStringLiteral("Notes.cvqwbak"));
+    ASSERT_TRUE(Mgr().Backup(backup));
+    Exec({QStringLiteral("DELETE FROM T_Rows")});
+    ASSERT_EQ(Mgr().Restore(backup, path), TRestoreResult::rrSuccess) << Dialogs().Messages.join('|').toStdString();
+    ASSERT_TRUE(IsOpen(path));
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(FolderFiles(), QStringList({"Notes.cvqw", "Notes.cvqwbak"}));
 }
 
 TEST_F(XoDBFileMgrTest, AnInvalidOrCancelledBackupLeavesTheOpenFileOpen)
@@ -902,7 +967,7 @@ TEST_F(XoDBFileMgrTest, AnEncryptedBackupIsRestoredOnlyOnceItsPasswordOpensIt)
     ASSERT_EQ(Mgr().Restore(otherBackup), TRestoreResult::rrSuccess) << Dialogs().Messages.join('|').toStdString();
     EXPECT_EQ(FLogins, QStringList({"Other.cvqwbak", "Other.cvqwbak"}));
     EXPECT_EQ(askedWhileOpen, 2);
-    EXPECT_EQ(FClient.Log, QStringList({"BeforeClose", "AfterOpen"}));
+    EXPECT_EQ(FClient.Log, QStringList({"CanClose", "BeforeClose", "AfterOpen"}));
     EXPECT_TRUE(IsOpen(path));
     EXPECT_EQ(Rows(), 5);
     EXPECT_EQ(DBFile().Password(), QStringLiteral("mine")) << "the restored file keeps the replaced file's password";
@@ -911,7 +976,7 @@ TEST_F(XoDBFileMgrTest, AnEncryptedBackupIsRestoredOnlyOnceItsPasswordOpensIt)
     AnswerPasswords({QStringLiteral("wrong")});
     FClient.Log.clear();
     EXPECT_EQ(Mgr().Restore(otherBackup), TRestoreResult::rrInvalidPassword);
-    EXPECT_TRUE(FClient.Log.isEmpty());
+    EXPECT_EQ(FClient.Log, QStringList({"CanClose"}));
     EXPECT_TRUE(IsOpen(path));
     EXPECT_EQ(Rows(), 5);
     DBFile().TempClose();

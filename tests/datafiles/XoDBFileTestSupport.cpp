@@ -10,9 +10,12 @@
 #include "qvSole.h"
 
 #include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cstdlib>
-#include <QFile>
+
+#include <sys/mount.h>
 
 QStringList TFakeRecordModel::DefaultGUIDs()
 {
@@ -53,6 +56,22 @@ void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly)
     if (AOnly.isEmpty())
         for (const QString& trigger : TXo5MinorUpgrade::RecordRightsLaterTriggers())
             AConn.ExecuteNonQueryInTrans(QStringLiteral("ALTER TRIGGER %1 POSITION 0").arg(trigger));
+}
+
+TSmallDisk::TSmallDisk(const QString& AFolder, qint64 ABytes) : FFolder(AFolder)
+{
+    QDir().mkpath(AFolder);
+    const QByteArray options = "size=" + QByteArray::number(ABytes) + ",mode=0700";
+    FMounted = ::mount("tmpfs", QFile::encodeName(AFolder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       options.constData()) == 0;
+    if (!FMounted)
+        FError = QStringLiteral("cannot mount a small file system on %1: %2").arg(AFolder, qt_error_string(errno));
+}
+
+TSmallDisk::~TSmallDisk()
+{
+    if (FMounted)
+        ::umount2(QFile::encodeName(FFolder).constData(), MNT_DETACH);
 }
 
 QString StoredFileKind(const QString& APath)

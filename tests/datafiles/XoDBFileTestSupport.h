@@ -157,6 +157,25 @@ QString StoredFileKind(const QString& APath);
 // connection as the administrator, each change committed.
 void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly = QStringList());
 
+// A small file system of its own (a tmpfs of ABytes) mounted on a new folder,
+// unmounted again at the end: a disk that fills up. Mounting needs the right
+// to mount (root); Mounted() says whether it worked.
+class TSmallDisk {
+public:
+    TSmallDisk(const QString& AFolder, qint64 ABytes);
+    ~TSmallDisk();
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    bool Mounted() const { return FMounted; }
+    QString Error() const { return FError; }
+    QString FilePath(const QString& AName) const { return FFolder + QLatin1Char('/') + AName; }
+
+private:
+    QString FFolder;
+    bool FMounted = false;
+    QString FError;
+};
+
 // The current format as the singleton's class, every fake installed, a private
 // installation (home, data folder, program folder) and a folder for the data
 // files.

@@ -252,6 +252,8 @@ TEST_F(BackupFrmTest, ABackupAndItsRestoreBringBackTheDataAsItWas)
     EXPECT_EQ(restore->result(), mrOk);
     EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
     EXPECT_EQ(ContactName(), before);
+    EXPECT_EQ(QDir(FilePath(QStringLiteral("data"))).entryList(QDir::Files), QStringList{"MyData.cvqw"})
+        << "no copy of the replaced file stays behind";
 
     // over an existing backup the user is asked; No keeps it
     Messages.clear();
@@ -263,6 +265,29 @@ TEST_F(BackupFrmTest, ABackupAndItsRestoreBringBackTheDataAsItWas)
         Messages,
         QStringList{QStringLiteral("The file '%1' already exists. Are you sure you want to overwrite it?").arg(file)});
     EXPECT_NE(again->result(), mrOk);
+}
+
+// The window is asked before the restore closes the file; its refusal (an
+// editor with unsaved changes) restores nothing and keeps the dialog open.
+TEST_F(BackupFrmTest, ARestoreTheWindowRefusesRestoresNothing)
+{
+    const QString before = ContactName();
+    ASSERT_TRUE(FMgr->Backup(FBackupFolder + QStringLiteral("MyData.cvqwbak")));
+    RenameContact(QStringLiteral("Unsaved elsewhere"));
+    FClient.AllowClose = false;
+    FClient.Log.clear();
+    std::unique_ptr<TRestoreForm> restore = RestoreForm();
+    restore->btnOK()->click();
+    EXPECT_EQ(FClient.Log, QStringList{"CanClose"});
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_NE(restore->result(), mrOk);
+    EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
+    EXPECT_EQ(ContactName(), QStringLiteral("Unsaved elsewhere"));
+
+    FClient.AllowClose = true;
+    restore->btnOK()->click();
+    EXPECT_EQ(restore->result(), mrOk);
+    EXPECT_EQ(ContactName(), before);
 }
 
 TEST_F(BackupFrmTest, EveryDrivesBackupIsReportedAndAFailedOneIsNeverCalledASuccess)
