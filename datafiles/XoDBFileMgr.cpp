@@ -264,6 +264,36 @@ void TXoDBFileMgr::ShowCannotOpen(const QString& AFileName, const QString& AReas
     ShowInfo(Format(TXoRSStore::Sole()->CannotOpenXoDBFileFmt(), AFileName, AReason));
 }
 
+bool TXoDBFileMgr::OpenAgain(const std::function<void()>& AOpen, const QString& AFileName)
+{
+    try {
+        AOpen();
+    } catch (const Exception& e) {
+        ShowCannotOpen(AFileName, e.Message());
+        return false;
+    }
+    FClient->AfterOpenDBFile();
+    return true;
+}
+
+bool TXoDBFileMgr::CloseForCopy(const QString& ACopyName)
+{
+    TXoDBFileBase* dbFile = SoleDBFile();
+    const TOpenedFile opened = TOpenedFile::Of(*dbFile);
+    FClient->BeforeCloseDBFile();
+    try {
+        dbFile->Close({}, true, false);
+        return true;
+    } catch (...) {
+        ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), opened.FilePathName, ACopyName,
+                        ErrorMessageOf(std::current_exception())));
+    }
+    if (dbFile->Active())
+        dbFile->TempClose();
+    OpenAgain([&] { opened.Reopen(*dbFile); }, opened.FilePathName);
+    return false;
+}
+
 void TXoDBFileMgr::SetBusy(bool ABusy)
 {
     if (IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs())
@@ -914,30 +944,34 @@ bool TXoDBFileMgr::SaveAs()
     if (!ExecuteSaveAsDialog(newName, QString()))
         return false;
     TXoDBFileBase* dbFile = SoleDBFile();
-    const QString path = dbFile->FilePathName();
-    const QString password = dbFile->Password();
-    if (SamePath(newName, path))
+    const TOpenedFile opened = TOpenedFile::Of(*dbFile);
+    const QString path = opened.FilePathName;
+    if (SamePath(newName, path) || !CloseForCopy(newName))
         return false;
-    FClient->BeforeCloseDBFile();
-    dbFile->Close({}, true, false);
-    QString toOpen = newName;
     QString error;
     if (!CopyFile(path, newName, error)) {
+        // A copy that failed is not a saved copy, although the file opens again.
         ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, newName, error));
-        toOpen = path;
-    }
-    try {
-        TXoDBFileEncryptionFacade::Decrypt(toOpen, password);
-        dbFile->Open(toOpen, password);
-    } catch (const Exception& e) {
-        ShowCannotOpen(toOpen, e.Message());
+        if (OpenAgain([&] { opened.Reopen(*dbFile); }, path)) {
+            AddRecentFile(path, false);
+            StoreRecentFiles();
+        }
         return false;
     }
-    FClient->AfterOpenDBFile();
-    AddRecentFile(toOpen, false);
+    // A copy that cannot be opened (no room to decrypt it) goes again, which
+    // also gives back the room that opening the file that was open needs.
+    if (!OpenAgain([&] { opened.Reopen(*dbFile, newName, opened.Password); }, newName)) {
+        if (dbFile->Active())
+            dbFile->TempClose();
+        if (!QFile::remove(newName))
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::SaveAs: removing ") + newName,
+                               std::make_exception_ptr(EInOutError(newName)));
+        OpenAgain([&] { opened.Reopen(*dbFile); }, path);
+        return false;
+    }
+    AddRecentFile(newName, false);
     StoreRecentFiles();
-    // A copy that failed is not a saved copy, although the file is open again.
-    return toOpen == newName;
+    return true;
 }
 
 bool TXoDBFileMgr::SaveAsCorvellanPIMFile()
@@ -948,25 +982,15 @@ bool TXoDBFileMgr::SaveAsCorvellanPIMFile()
     if (!ExecuteSaveAsCorvellanPIMFileDialog(newName))
         return false;
     TXoDBFileBase* dbFile = SoleDBFile();
-    const QString path = dbFile->FilePathName();
-    const QString password = dbFile->Password();
-    if (SamePath(newName, path))
+    const TOpenedFile opened = TOpenedFile::Of(*dbFile);
+    const QString path = opened.FilePathName;
+    if (SamePath(newName, path) || !CloseForCopy(newName))
         return false;
-    FClient->BeforeCloseDBFile();
-    dbFile->Close({}, true, false);
     QString error;
     const bool copied = CopyFile(path, newName, error);
     if (!copied)
         ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, newName, error));
-    try {
-        TXoDBFileEncryptionFacade::Decrypt(path, password);
-        dbFile->Open(path, password);
-    } catch (const Exception& e) {
-        ShowCannotOpen(path, e.Message());
-        return false;
-    }
-    FClient->AfterOpenDBFile();
-    return copied;
+    return OpenAgain([&] { opened.Reopen(*dbFile); }, path) && copied;
 }
 
 // ---- Password -------------------------------------------------------------------------------------
@@ -1218,14 +1242,7 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
         ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: ") + path);
     }
     // The file is opened again whatever happened to the copies.
-    try {
-        opened.Reopen(*dbFile);
-    } catch (const Exception& e) {
-        ShowCannotOpen(path, e.Message());
-        return false;
-    }
-    FClient->AfterOpenDBFile();
-    return result;
+    return OpenAgain([&] { opened.Reopen(*dbFile); }, path) && result;
 }
 
 void TXoDBFileMgr::AutoBackup(const QString& AFileName)
@@ -1407,12 +1424,7 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
     }
     // Whatever fails from here on, the file that was open opens again.
     auto reopen = [&]() {
-        try {
-            opened.Reopen(*dbFile);
-            FClient->AfterOpenDBFile();
-        } catch (const Exception& e) {
-            ShowCannotOpen(openPath, e.Message());
-        }
+        OpenAgain([&] { opened.Reopen(*dbFile); }, openPath);
         return TRestoreResult::rrCopyFileFail;
     };
     if (target.isEmpty())
@@ -1505,11 +1517,5 @@ void TXoDBFileMgr::Compact()
         ShowInfo(Format(TXoRSStore::Sole()->CannotCompactFileFmt(), path, e.Message()));
     }
     // The file opens again the way it was open (a file on a server through the server).
-    try {
-        opened.Reopen(*dbFile);
-    } catch (const Exception& e) {
-        ShowCannotOpen(path, e.Message());
-        return;
-    }
-    FClient->AfterOpenDBFile();
+    OpenAgain([&] { opened.Reopen(*dbFile); }, path);
 }

@@ -50,10 +50,12 @@ public:
     bool Open(const QString& AFileName);
     // Creates and opens a new data file (empty: ask for the name).
     bool New(const QString& AFileName);
-    // Copies the open file under a new name and opens the copy.
+    // Copies the open file under a new name and opens the copy. A close, copy
+    // or open that fails (a full disk) is shown, answers False and opens the
+    // file that was open again; a copy that cannot be opened goes.
     bool SaveAs();
     // Writes a copy of the data file for the maker's other organiser and
-    // reopens the open file.
+    // reopens the open file; False (shown) when the close or the copy failed.
     bool SaveAsCorvellanPIMFile();
     // Closes the file, then shows the start form until something is open; a
     // start form left without a choice ends the program.
@@ -85,12 +87,18 @@ public:
     // automatic-backup folder; on a removable drive at most one per day of change.
     static void AutoBackup(const QString& AFileName);
     // Replaces the open file (empty AFileName) or writes the named file from a
-    // backup and opens it. The backup is decrypted and checked in a private
-    // copy first: its password (the open file's own is tried first, then the
-    // user is asked) must open it before anything is closed. A target that
-    // another process still holds after the close is left alone and the file
-    // that was open opens again (rrCopyFileFail). A restore over a file open
-    // on a server opens the restored file through the server.
+    // backup and opens it. The window is asked first whether the open file may
+    // close; a refusal does nothing (rrInvalidPassword, as a cancelled
+    // password prompt). The backup is decrypted and checked in a private copy
+    // first: its password (the open file's own is tried first, then the user
+    // is asked) must open it before anything is closed. The copy takes the
+    // target's name in one step; the file that was there keeps a second name
+    // until the restored file opens: the data file's own then goes, another
+    // file of that name stays ("<name>[N].<ext>"). A target that another
+    // process holds, a copy that fails or a restored file that does not open
+    // leaves the target as it was and opens the file that was open again
+    // (rrCopyFileFail). A restore over a file open on a server opens the
+    // restored file through the server.
     TRestoreResult Restore(const QString& ABackupFile, const QString& AFileName = QString());
     // Compacts the open file and reopens it the way it was open.
     void Compact();
@@ -141,6 +149,13 @@ private:
     void AddRecentFile(const QString& ADataSource, bool ASetMaxCount);
     void ShowInfo(const QString& AText);
     void ShowCannotOpen(const QString& AFileName, const QString& AReason);
+    // Opens a file again after the manager closed it (AOpen) and tells the
+    // window; an open that fails is shown for AFileName: False.
+    bool OpenAgain(const std::function<void()>& AOpen, const QString& AFileName);
+    // Closes the open file so that it can be copied to ACopyName (encrypted,
+    // as every close of the manager leaves it). A close that fails (a full
+    // disk) is shown as the copy's failure and the file opens again: False.
+    bool CloseForCopy(const QString& ACopyName);
     void SetBusy(bool ABusy);
     void UpdateAppTitle();
     TXoProc BeforeClosePrevConnProc();

@@ -594,6 +594,63 @@ TEST_F(XoDBFileMgrTest, SaveAsOpensTheCopyAndAFailedCopyReopensTheFile)
               QStringList({Format(TXoRSStore::Sole()->CannotCopyFileFmt(), copy, answer, QStringLiteral("no space"))}));
 }
 
+// Save As on a disk that fills up, with a password-protected file (closing
+// it for the copy encrypts it; opening a copy decrypts it): when there is no
+// room to close it (both Save As commands), or room for the copy but not for
+// opening it, the failure is told, the answer is False, no copy is left and
+// the file is open again with every row.
+TEST_F(XoDBFileMgrTest, SaveAsOnAFullDiskTellsAndKeepsTheFileOpen)
+{
+    TSmallDisk disk(FilePath(QStringLiteral("disk")), 24 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error().toStdString();
+    const int rows = 3000;
+    const QString path = MakeFileWithRows(QStringLiteral("disk/Notes.cvqw"), QStringLiteral("pw"), rows);
+    const qint64 size = QFileInfo(path).size();
+    AnswerPasswords({QStringLiteral("pw")});
+    ASSERT_TRUE(Mgr().Open(path));
+    const QString copy = disk.FilePath(QStringLiteral("Copy.cvqw"));
+    Dialogs().OnSaveDialog = [&](const TXoFileDialogParams&, QString& AName) {
+        AName = copy;
+        return true;
+    };
+    const QString filler = disk.FilePath(QStringLiteral("filler"));
+    const struct {
+        const char* Name;
+        qint64 Room; // what the disk leaves free
+        std::function<bool()> Run;
+        QString Message;
+    } cases[] = {
+        {"Save As without room to close the file", size / 2, [this] { return Mgr().SaveAs(); },
+         Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, copy, QString())},
+        {"Save As for the other organiser without room to close the file", size / 2,
+         [this] { return Mgr().SaveAsCorvellanPIMFile(); },
+         Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, copy, QString())},
+        {"Save As with room for the copy but not to open it", size * 3 / 2, [this] { return Mgr().SaveAs(); },
+         Format(TXoRSStore::Sole()->CannotOpenXoDBFileFmt(), copy, QString())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(filler);
+        WriteBytes(filler, QByteArray(QStorageInfo(disk.FilePath(QString())).bytesAvailable() - c.Room, 'f'));
+        Dialogs().Messages.clear();
+        FClient.Log.clear();
+        bool saved = true;
+        EXPECT_NO_THROW(saved = c.Run());
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(Dialogs().Messages.size(), 1) << Dialogs().Messages.join('|').toStdString();
+        const QString message = Dialogs().Messages.at(0);
+        EXPECT_TRUE(message.startsWith(c.Message.section(QLatin1Char('\r'), 0, 0))) << message.toStdString();
+        EXPECT_TRUE(message.contains(qt_error_string(ENOSPC))) << message.toStdString();
+        EXPECT_EQ(FClient.Log, QStringList({"CanClose", "BeforeClose", "AfterOpen"}));
+        ASSERT_TRUE(IsOpen(path));
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_EQ(QDir(disk.FilePath(QString())).entryList(QDir::Files, QDir::Name),
+                  QStringList({"Notes.cvqw", "filler"}));
+    }
+    DBFile().TempClose();
+}
+
 TEST_F(XoDBFileMgrTest, ACopyReplacesItsTargetWholeOrNotAtAll)
 {
     const QString source = FilePath(QStringLiteral("a"));
