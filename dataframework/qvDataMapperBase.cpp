@@ -393,6 +393,7 @@ void TDataMapper::DoInsert(TDomainObject* AObject)
         IDataSetSourcePtr row = GetEmptyDataSet(AObject->GetActualTableName(), TqvDataSetType::dstOnline);
         row->Insert();
         CopyDataHolder(AHolder, row, false);
+        CompleteNewRow(AObject, row->DataSet());
         row->Post();
     });
 }
@@ -410,6 +411,8 @@ void TDataMapper::DoUpdate(TDomainObject* AObject)
         row->Post();
     });
 }
+
+void TDataMapper::CompleteNewRow(TDomainObject*, TDataSet*) {}
 
 void TDataMapper::DoDelete(TDomainObject* AObject)
 {

@@ -127,6 +127,10 @@ protected:
     virtual void DoInsert(TDomainObject* AObject);
     // "DELETE FROM <table> WHERE <key field> = <key>".
     virtual void DoDelete(TDomainObject* AObject);
+    // Fills what the object's holder lacks in the new row that DoInsert
+    // writes for an offline holder (a column added to the table since the
+    // holder was made); empty here, so such a column is written as null.
+    virtual void CompleteNewRow(TDomainObject* AObject, TDataSet* ARow);
 
     // The finder the data schema asks whether another row holds given values.
     virtual std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject);

@@ -159,6 +159,22 @@ void TCustomFieldManager::Reload()
         TDataGateway::GetFieldValue(conn, OptionsTable, QStringLiteral("C_ID"), 1, CustomFieldsColumn).toString());
 }
 
+QStringList TCustomFieldManager::YesNoFieldsIn(int32_t AInfoTypeID, const TDataSet& ARow)
+{
+    for (int i = 0; i < ARow.FieldCount(); ++i) {
+        const QString& name = ARow.Fields()[i]->FieldName();
+        if (TCustomFieldInfos::IsCustomDBFieldName(name) && !FFieldInfos->GetCustomFieldInfo(name)) {
+            Reload();
+            break;
+        }
+    }
+    QStringList names;
+    for (TCustomFieldInfo* info : GetFields(AInfoTypeID))
+        if (info->FieldType() == TCustomFieldType::ctfBoolean && ARow.FindField(info->DBFieldName()))
+            names << info->DBFieldName();
+    return names;
+}
+
 TqvConnectionBase* TCustomFieldManager::Conn() const
 {
     if (FConn)

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class TDataSet;
+
 class TqvConnectionBase;
 class TqvFIBConnection;
 class TStringList;
@@ -186,6 +188,11 @@ public:
     // Reads the stored list again (as a file open does, repairs included);
     // nothing without an open connection.
     void Reload();
+    // The columns of the kind's yes/no fields that the row holds (NOT NULL
+    // columns whose default is No). A custom column of the row that the list
+    // does not know was added by another program since the list was read:
+    // the list is read again first.
+    QStringList YesNoFieldsIn(int32_t AInfoTypeID, const TDataSet& ARow);
 
     // The five type names in type order.
     static void FillFieldTypeList(TStringList& AStrings);

@@ -816,23 +816,11 @@ void TInfoObject::InitNewObject()
     SetIsPrivate(isPrivate);
     SetCreator(dbFile ? dbFile->UserID() : 1);
     SetModifier(Creator());
-    // Yes/no fields of the user's own are NOT NULL columns. A custom column
-    // the list does not know was added by another program since the list
-    // was read: the list is read again, so that no null goes into it.
+    // Yes/no fields of the user's own are NOT NULL columns whose default is No.
     if (!DataHolder())
         return;
-    TCustomFieldManager* customFields = TCustomFieldManager::Sole();
-    const TDataSet* row = DataHolder()->DataSet();
-    for (int i = 0; i < row->FieldCount(); ++i) {
-        const QString& name = row->Fields()[i]->FieldName();
-        if (TCustomFieldInfos::IsCustomDBFieldName(name) && !customFields->FieldInfos()->GetCustomFieldInfo(name)) {
-            customFields->Reload();
-            break;
-        }
-    }
-    for (TCustomFieldInfo* info : customFields->GetFields(InfoTypeID()))
-        if (info->FieldType() == TCustomFieldType::ctfBoolean && row->FindField(info->DBFieldName()))
-            FieldByName(info->DBFieldName()).SetAsBoolean(false);
+    for (const QString& name : TCustomFieldManager::Sole()->YesNoFieldsIn(InfoTypeID(), *DataHolder()->DataSet()))
+        FieldByName(name).SetAsBoolean(false);
 }
 
 void TInfoObject::CopyOtherInfo(TDomainObject* ASource)

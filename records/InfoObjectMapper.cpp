@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 #include "ContactGateway.h"
+#include "CustomFields.h"
 #include "DataSet.h"
 #include "DateTimeCore.h"
 #include "Folder.h"
@@ -297,6 +298,14 @@ void TInfoObjectMapper::DoInsert(TDomainObject* AObject)
 {
     TInherited::DoInsert(AObject);
     WriteLinks(InfoObjectOf(AObject), true);
+}
+
+void TInfoObjectMapper::CompleteNewRow(TDomainObject* AObject, TDataSet* ARow)
+{
+    TInherited::CompleteNewRow(AObject, ARow);
+    for (const QString& name : TCustomFieldManager::Sole()->YesNoFieldsIn(InfoObjectOf(AObject)->InfoTypeID(), *ARow))
+        if (TField* field = ARow->FindField(name); field->IsNull())
+            field->SetAsBoolean(false);
 }
 
 void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject, bool AInserted)

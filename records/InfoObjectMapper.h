@@ -73,6 +73,9 @@ protected:
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;
+    // A yes/no field of the user's own added since the record was made gets
+    // its default, No.
+    void CompleteNewRow(TDomainObject* AObject, TDataSet* ARow) override;
     // Into the recycle bin with the record's descendants; a record already
     // there is removed for good with its descendants, links and attachments.
     void DoDelete(TDomainObject* AObject) override;

@@ -2,7 +2,10 @@
 // list is older than the file's stores no nulls and overwrites nothing, and
 // the schema changes only while no other user is connected.
 
+#include "Contact.h"
 #include "CustomFields.h"
+#include "InfoObject.h"
+#include "InfoTypes.h"
 #include "SharedFileFixture.h"
 #include "qvFIBConnection.h"
 
@@ -77,6 +80,44 @@ TEST_F(SharedFileCustomFieldsTest, AYesNoFieldNeverMakesANewRecordUnsaveable)
                       QVariant(0));
             FOtherManager.reset();
             RestoreFile();
+        }
+    }
+}
+
+// A record the user has in hand (a new one, or one read) while a yes/no field
+// is added (by this program or by another client) takes the field's default
+// when it is saved.
+TEST_F(SharedFileCustomFieldsTest, AYesNoFieldAddedWhileARecordIsInHandNeverMakesItUnsaveable)
+{
+    for (int32_t kind : {1, 3, 5}) {
+        for (bool byOther : {false, true}) {
+            for (bool isNew : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("kind %1, %2 record, added by %3")
+                                 .arg(kind)
+                                 .arg(isNew ? "a new" : "a stored")
+                                 .arg(byOther ? "another client" : "this program")
+                                 .toStdString());
+                LoginAs(AdminID);
+                TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(kind);
+                const int32_t stored = isNew ? NullID : SaveNewRecord(kind, QStringLiteral("Stored before"));
+                TDomainObjectPtr<> object = infoClass->DomainClass()->Create(stored, false);
+                auto* record = static_cast<TInfoObject*>(object.get());
+                if (auto* contact = dynamic_cast<TContact*>(record))
+                    contact->SetFirstName(QStringLiteral("In hand"));
+                else
+                    record->SetName(QStringLiteral("In hand"));
+                ASSERT_TRUE((byOther ? OtherManager() : Manager())
+                                .Add(kind, QStringLiteral("Done"), TCustomFieldType::ctfBoolean));
+                FOtherManager.reset();
+                CloseOtherClients();
+                EXPECT_NO_THROW(record->Save());
+                EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_Custom1 FROM %1 WHERE C_ID = %2")
+                                          .arg(TCustomFieldManager::GetPhysicalTableName(kind))
+                                          .arg(record->Key())),
+                          QVariant(0));
+                object.reset();
+                RestoreFile();
+            }
         }
     }
 }
