@@ -19,6 +19,9 @@
 #include "qvErrorReport.h"
 #include "qvFIBConnection.h"
 #include "qvKeyGeneratorBase.h"
+#include "qvMultiLang.h"
+
+#include <ibase.h>
 
 #include <QDebug>
 #include <QFileInfo>
@@ -57,6 +60,27 @@ TIntegerDynArray StoredKeys(const std::vector<int32_t>& AKeys)
         if (key > 0 && !result.contains(key))
             result << key;
     return result;
+}
+
+// Whether the database refused a write because another client is changing the
+// same row (with a transaction that does not wait).
+bool IsConcurrentChange(const EFirebirdError& AError)
+{
+    return AError.HasErrorCode(isc_lock_conflict) || AError.HasErrorCode(isc_update_conflict) ||
+           AError.HasErrorCode(isc_deadlock);
+}
+
+// Runs writes of the task tree; a row that another client is changing at the
+// moment refuses them with a message that says so.
+void WriteTaskTree(const std::function<void()>& AWrites)
+{
+    try {
+        AWrites();
+    } catch (const EFirebirdError& e) {
+        if (!IsConcurrentChange(e))
+            throw;
+        throw EqvDBException(TXoRSStore::Sole()->TaskTreeChangedByAnotherUser());
+    }
 }
 
 // The view that holds every row of a kind with a parent column, whoever may
@@ -290,14 +314,56 @@ void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const Tq
 
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
 {
+    LockNewParent(InfoObjectOf(AObject));
     TInherited::DoUpdate(AObject);
     WriteLinks(InfoObjectOf(AObject), false);
 }
 
 void TInfoObjectMapper::DoInsert(TDomainObject* AObject)
 {
+    LockNewParent(InfoObjectOf(AObject));
     TInherited::DoInsert(AObject);
     WriteLinks(InfoObjectOf(AObject), true);
+}
+
+void TInfoObjectMapper::LockNewParent(TInfoObject* AInfoObject)
+{
+    TInfoClass cls = AInfoObject->InfoClassType();
+    if (!cls->CanShowAsTreeView() || !AInfoObject->DataHolder())
+        return;
+    const TField* parent = AInfoObject->DataHolder()->DataSet()->FindField(cls->GetParentIDFieldName());
+    if (parent && !parent->IsNull() && (parent->OldValue().isNull() || parent->AsInteger() != parent->OldValue().toInt()))
+        LockParents(cls, parent->AsInteger());
+}
+
+void TInfoObjectMapper::LockParents(TInfoClass AInfoClass, int32_t AParentID)
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    // A row is locked by a write that changes nothing, made through the view
+    // of every row of the kind: the walk passes other users' private records
+    // too; a key met twice (a damaged file) is not followed again.
+    const QString allRows = AllRowsTable(AInfoClass);
+    const QString keyField = AInfoClass->GetKeyFieldName();
+    const QString parentField = AInfoClass->GetParentIDFieldName();
+    QSet<int32_t> passed;
+    for (int32_t id = AParentID; id != NullID && !passed.contains(id);) {
+        passed.insert(id);
+        IDataSetSourcePtr row;
+        WriteTaskTree([&] {
+            conn->ExecuteNonQuery(
+                Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), allRows, parentField, parentField,
+                       keyField, id));
+            row = conn->ExecuteQuery(Format(QStringLiteral("SELECT %s, C_DeletedFlag FROM %s WHERE %s = %d"),
+                                            parentField, allRows, keyField, id),
+                                     TqvDataSetType::dstReader);
+            row->First();
+        });
+        if (row->Eof())
+            throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
+        if (row->Fields()[1]->AsInteger() != 0)
+            throw EqvDBException(TXoRSStore::Sole()->ParentTaskInRecycleBin());
+        id = row->Fields()[0]->IsNull() ? NullID : row->Fields()[0]->AsInteger();
+    }
 }
 
 void TInfoObjectMapper::CompleteNewRow(TDomainObject* AObject, TDataSet* ARow)
@@ -447,8 +513,29 @@ void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDelete
     // bin the tree below it level by level, out of it its parents one by one
     // upwards. Each row follows a parent (or a subtask) that is already
     // written, which is what the database lets through on another user's
-    // private record.
-    QList<TIntegerDynArray> steps{{key}};
+    // private record. The tree below is read only after the record's own row
+    // is written: a task that another client moves or makes under the tree
+    // locks its new parents up to the top, so that client's work either ends
+    // before that first write (and the walk sees it) or is refused by it.
+    TIntegerDynArray ids;
+    const QString flag = conn->BoolToSQL(ANewDeletedFlag);
+    auto write = [&](const TIntegerDynArray& AStep) {
+        // Of the tree around the record, only rows whose flag changes are
+        // written: one that is already in (or out of) the bin stays as it is.
+        const QString changing = ids.isEmpty() ? QString() : QStringLiteral(" AND C_DeletedFlag <> ") + flag;
+        ExecuteNonQuery(
+            Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s%s"),
+                   AInfoObject->GetActualTableName(), flag, conn->DateTimeToSQL(Now()),
+                   conn->KeysToInCondition(keyField, AStep), changing));
+        // Other users' private records of the tree follow too, so that a
+        // removal for good, which covers every row, removes only what was in
+        // the bin.
+        if (!ids.isEmpty())
+            ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE %s%s"), AllRowsTable(cls),
+                                   flag, conn->KeysToInCondition(keyField, AStep), changing));
+        ids << AStep;
+    };
+    WriteTaskTree([&] { write({key}); });
     if (cls->CanShowAsTreeView()) {
         const QString parentField = cls->GetParentIDFieldName();
         if (ANewDeletedFlag) {
@@ -466,33 +553,15 @@ void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDelete
                             below << child;
                         }
                 if (!below.isEmpty())
-                    steps << below;
+                    WriteTaskTree([&] { write(below); });
                 level = below;
             }
         } else {
             // The parent walk reads the "_All" view of the table it is given.
             for (int32_t parent :
                  TInfoObjectGateway::GetParentRecordIDs(cls->GetTableName(), keyField, parentField, key, true))
-                steps << TIntegerDynArray{parent};
+                WriteTaskTree([&] { write({parent}); });
         }
-    }
-    TIntegerDynArray ids;
-    const QString flag = conn->BoolToSQL(ANewDeletedFlag);
-    for (const TIntegerDynArray& step : steps) {
-        // Of the tree around the record, only rows whose flag changes are
-        // written: one that is already in (or out of) the bin stays as it is.
-        const QString changing = ids.isEmpty() ? QString() : QStringLiteral(" AND C_DeletedFlag <> ") + flag;
-        ExecuteNonQuery(
-            Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s, C_LastModificationTime = %s WHERE %s%s"),
-                   AInfoObject->GetActualTableName(), flag, conn->DateTimeToSQL(Now()),
-                   conn->KeysToInCondition(keyField, step), changing));
-        // Other users' private records of the tree follow too, so that a
-        // removal for good, which covers every row, removes only what was in
-        // the bin.
-        if (!ids.isEmpty())
-            ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE %s%s"), AllRowsTable(cls),
-                                   flag, conn->KeysToInCondition(keyField, step), changing));
-        ids << step;
     }
 
     if (AInfoObject->DeletedFlag() != ANewDeletedFlag) {
@@ -614,6 +683,8 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
             throw ERecordOrderError(QStringLiteral("Adjust order error!"));
 
         if (ANeedsSetNewParentID) {
+            if (ANewParentID != NullID)
+                LockParents(AInfoClass, ANewParentID);
             const QString parent = ANewParentID == NullID ? QStringLiteral("NULL") : QString::number(ANewParentID);
             if (info.NeedsSetNewOrder)
                 conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s, %s = %s WHERE C_ID = %d"), table,

@@ -89,6 +89,14 @@ private:
     // links to remove first.
     void WriteLinks(TInfoObject* AInfoObject, bool AInserted);
     void SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDeletedFlag);
+    // A record saved with a new parent locks its parents (LockParents).
+    static void LockNewParent(TInfoObject* AInfoObject);
+    // The parent a record goes under and each of its parents up to the top
+    // are locked for the transaction, so that another client's putting any of
+    // them in the recycle bin (which writes that row first) waits for this
+    // transaction or is refused by it; a parent in the bin refuses the record,
+    // as a parent another client is changing at the moment does.
+    static void LockParents(TInfoClass AInfoClass, int32_t AParentID);
     void RemoveForGood(TInfoObject* AInfoObject);
     // The attachment text into rows: removed stored files go, new files and
     // a clone's files get rows; true when rows wait for their data.
