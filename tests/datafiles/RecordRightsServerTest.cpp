@@ -601,18 +601,25 @@ TEST_F(RecordRightsServerTest, TheSchemasOwnTriggersStillChangeOtherUsersRecords
     AddRecord(QStringLiteral("Contact"), 4, true, QStringLiteral("ALICE"), false,
               {{QStringLiteral("C_REMINDBIRTHDAY"), QStringLiteral("1")}});
     AddRecord(QStringLiteral("Event"), 5, false, QStringLiteral("ALICE"), true);
+    AddRecord(QStringLiteral("Task"), 8, true, QStringLiteral("ALICE"), false,
+              {{QStringLiteral("C_LABELID"), QStringLiteral("5")}});
     Exec({QStringLiteral("INSERT INTO T_ContactEvent (C_ContactID, C_EventID, C_AnniversaryType) VALUES (4, 3, 1)")});
     Exec({InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
                           {{QStringLiteral("C_ID"), QStringLiteral("6")},
                            {QStringLiteral("C_EVENTID"), QStringLiteral("1")},
                            {QStringLiteral("C_LABELID"), QStringLiteral("7")}})});
 
-    // A read-only user who may edit labels deletes one; then edits an event.
+    // A read-only user who may edit labels deletes an event's and a task's
+    // label; then edits an event.
     QStringList errors =
         RunIsql(QStringLiteral("LINA"), {QStringLiteral("UPDATE T_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 7"),
-                                         QStringLiteral("UPDATE V_Event SET C_Priority = 4 WHERE C_ID = 2")});
+                                         QStringLiteral("UPDATE V_Event SET C_Priority = 4 WHERE C_ID = 2"),
+                                         QStringLiteral("UPDATE T_TaskLabel SET C_DeletedFlag = 1 WHERE C_ID = 5")});
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[2].isEmpty()) << errors[2].toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_LabelID || ',' || C_Modifier FROM T_Task WHERE C_ID = 8")).toString(),
+              Expand(QStringLiteral("1,{ALICE}"), 0));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_LabelID || ',' || C_Modifier FROM T_Event WHERE C_ID = 1")).toString(),
               Expand(QStringLiteral("1,{ALICE}"), 0));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Priority FROM T_Event WHERE C_ID = 2")).toInt(), 0);
