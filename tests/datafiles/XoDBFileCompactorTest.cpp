@@ -320,6 +320,14 @@ TEST_F(XoDBFileCompactorTest, AProgramKilledWhileItCompactsLeavesAWholeFile)
                 arguments << QLatin1String(answers);
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // The engine's lock table of a program killed while it holds the
+            // table's mutex stops every program that shares it: the child has
+            // one of its own (it alone has the file open meanwhile).
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            const QString lockFolder = FilePath(QStringLiteral("child-lock"));
+            ASSERT_TRUE(QDir().mkpath(lockFolder));
+            environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder);
+            child.setProcessEnvironment(environment);
             child.start(QStringLiteral(PIM_COMPACT_CHILD), arguments);
             ASSERT_TRUE(child.waitForFinished(120000));
             EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
