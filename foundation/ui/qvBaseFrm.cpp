@@ -7,6 +7,7 @@
 #include "qvDxNavBarUtils.h"
 #include "qvMsgDlgRules.h"
 #include "qvUIUtils.h"
+#include "qvUpdatesLock.h"
 #include "qvWindowMessages.h"
 
 #include <QAction>
@@ -280,13 +281,7 @@ void TqvBaseForm::ChangeDpiPercent(int APercent)
     if (APercent == DpiPercent() || APercent <= 0)
         return;
     FDpiPercent = APercent;
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    struct TRestore {
-        QWidget* Form;
-        bool Updates;
-        ~TRestore() { Form->setUpdatesEnabled(Updates); }
-    } restore{this, updates};
+    TqvUpdatesLock lock(this);
     ChangeScale(MulDiv(OriginalPixelsPerInch(), APercent, 100), FPixelsPerInch);
 }
 

@@ -281,19 +281,3 @@ void TqvNavBar::contextMenuEvent(QContextMenuEvent* AEvent)
     }
     QWidget::contextMenuEvent(AEvent);
 }
-
-// ----- TqvUpdatesLock
-
-TqvUpdatesLock::TqvUpdatesLock(QWidget* AWidget) : FWidget(AWidget)
-{
-    if (AWidget && AWidget->updatesEnabled()) {
-        AWidget->setUpdatesEnabled(false);
-        FLocked = true;
-    }
-}
-
-TqvUpdatesLock::~TqvUpdatesLock()
-{
-    if (FLocked && FWidget)
-        FWidget->setUpdatesEnabled(true);
-}

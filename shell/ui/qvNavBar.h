@@ -11,6 +11,8 @@
 // refuse) and tells OnActiveGroupChanged after; both are plain function
 // members, so a caller switches them off by swapping them out.
 
+#include "qvUpdatesLock.h"
+
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -123,19 +125,4 @@ private:
     QVBoxLayout* FLargeLayout = nullptr;
     QWidget* FOverflowPanel = nullptr;
     QHBoxLayout* FOverflowLayout = nullptr;
-};
-
-// Locks a widget's painting for a scope (setUpdatesEnabled(false)); the
-// painting comes back in every case, unless it was locked before.
-class TqvUpdatesLock {
-public:
-    explicit TqvUpdatesLock(QWidget* AWidget);
-    ~TqvUpdatesLock();
-    TqvUpdatesLock(const TqvUpdatesLock&) = delete;
-    TqvUpdatesLock& operator=(const TqvUpdatesLock&) = delete;
-    bool Locked() const { return FLocked; }
-
-private:
-    QPointer<QWidget> FWidget;
-    bool FLocked = false;
 };

@@ -15,9 +15,9 @@
 #include "qvErrorReport.h"
 #include "qvImageList.h"
 #include "qvMsgBoxUtils.h"
-#include "qvNavBar.h"
 #include "qvTreeListUtils.h"
 #include "qvUIUtils.h"
+#include "qvUpdatesLock.h"
 
 #include <QApplication>
 #include <QMenu>

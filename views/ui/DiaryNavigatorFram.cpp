@@ -8,6 +8,7 @@
 #include "StateKeepers.h"
 #include "WorkPageFormRegistry.h"
 #include "qvErrorReport.h"
+#include "qvUpdatesLock.h"
 
 #include <QMenu>
 #include <QScrollArea>
@@ -38,22 +39,6 @@ QWidget* CreateDefaultGroupPane(QWidget* AOwner)
     info.Caption = TDiary::InfoClass()->InfoTypePluralName();
     return TWorkPageFormRegistry::CreateNavigator(info, AOwner);
 }
-
-// Keeps the parent's drawing off for a scope.
-class TDrawingLock {
-public:
-    explicit TDrawingLock(QWidget* AWidget) : FWidget(AWidget->window()), FWasEnabled(FWidget->updatesEnabled())
-    {
-        FWidget->setUpdatesEnabled(false);
-    }
-    ~TDrawingLock() { FWidget->setUpdatesEnabled(FWasEnabled); }
-    TDrawingLock(const TDrawingLock&) = delete;
-    TDrawingLock& operator=(const TDrawingLock&) = delete;
-
-private:
-    QWidget* FWidget;
-    bool FWasEnabled;
-};
 
 } // namespace
 
@@ -155,7 +140,7 @@ QWidget* TDiaryNavigatorFrame::CurrentPane() const
 void TDiaryNavigatorFrame::ShowViewKindPane(bool AShowWorkPage)
 {
     {
-        TDrawingLock lock(this);
+        TqvUpdatesLock lock(window());
         if (FDiaryViewKind == TDiaryViewKind::dvkDateView) {
             EnsureDateViewPane()->show();
             if (FScrollingWinControlContainer)

@@ -9,6 +9,7 @@
 #include "XoMultiLang.h"
 #include "qvImageList.h"
 #include "qvTreeListUtils.h"
+#include "qvUpdatesLock.h"
 
 #include <QHash>
 #include <QTreeWidget>
@@ -52,29 +53,13 @@ void SortNodes(QList<QTreeWidgetItem*>& ANodes, int32_t ADefaultFolderID)
                      [ADefaultFolderID](const auto* A, const auto* B) { return NodeLessThan(A, B, ADefaultFolderID); });
 }
 
-// Ends the tree's update pause however the filling leaves.
-class TUpdatePause {
-public:
-    explicit TUpdatePause(QTreeWidget* ATree) : FTree(ATree), FWasEnabled(ATree->updatesEnabled())
-    {
-        FTree->setUpdatesEnabled(false);
-    }
-    ~TUpdatePause() { FTree->setUpdatesEnabled(FWasEnabled); }
-    TUpdatePause(const TUpdatePause&) = delete;
-    TUpdatePause& operator=(const TUpdatePause&) = delete;
-
-private:
-    QTreeWidget* FTree;
-    bool FWasEnabled;
-};
-
 } // namespace
 
 void TFolderUtilsUI::FillFolderList(int32_t AInfoTypeID, QTreeWidget* ATreeNodes, bool AIncludeAllInfosNode,
                                     bool AIncludeMyInfosNode, bool AIncludeDefaultFolder)
 {
     const TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(AInfoTypeID);
-    TUpdatePause pause(ATreeNodes);
+    TqvUpdatesLock pause(ATreeNodes);
     ATreeNodes->clear();
     const TFolderPlacement placement =
         PlaceAndRepairFolders(AInfoTypeID, AIncludeDefaultFolder, ShowHiddenFolders(AInfoTypeID));

@@ -20,6 +20,7 @@
 #include "XoMultiLang.h"
 #include "XoUtils.h"
 #include "qvUIUtils.h"
+#include "qvUpdatesLock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -668,12 +669,10 @@ void TInfoAllFieldsFrame::RefreshFieldsVisibleProp()
     EnsureCreated();
     if (!FdsInfo->DataSet())
         return;
-    const bool updates = FgrdAllFields->updatesEnabled();
-    FgrdAllFields->setUpdatesEnabled(false);
+    TqvUpdatesLock lock(FgrdAllFields);
     FRows.RefreshVisible(
         [this](const TInfoFieldRow& ARow) { return IsRowInShowFieldRange(ARow, FModel->FieldOf(ARow)); });
     ApplyRowVisibility();
-    FgrdAllFields->setUpdatesEnabled(updates);
 }
 
 void TInfoAllFieldsFrame::ApplyRowVisibility()

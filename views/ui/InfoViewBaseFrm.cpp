@@ -34,6 +34,7 @@
 #include "qvMapperRegistry.h"
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
+#include "qvUpdatesLock.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -76,32 +77,17 @@ bool IsEditing(const TDataSet* ADataSet)
     return ADataSet && (ADataSet->State() == TDataSetState::dsEdit || ADataSet->State() == TDataSetState::dsInsert);
 }
 
-// Updates of the main window (else the page's window) off while it lives.
-class TWindowUpdateLock {
-public:
-    explicit TWindowUpdateLock(QWidget* APage, bool ALock)
-    {
-        if (!ALock)
-            return;
-        QWidget* window = TUIUtils::MainForm();
-        if (!window || !window->isAncestorOf(APage))
-            window = APage->window();
-        if (window && window->updatesEnabled()) {
-            FWindow = window;
-            FWindow->setUpdatesEnabled(false);
-        }
-    }
-    ~TWindowUpdateLock()
-    {
-        if (FWindow)
-            FWindow->setUpdatesEnabled(true);
-    }
-    TWindowUpdateLock(const TWindowUpdateLock&) = delete;
-    TWindowUpdateLock& operator=(const TWindowUpdateLock&) = delete;
-
-private:
-    QPointer<QWidget> FWindow;
-};
+// The window whose painting a page holds off while it changes: the main
+// window, else the page's own window; none when not asked for.
+QWidget* WindowToLock(QWidget* APage, bool ALock)
+{
+    if (!ALock)
+        return nullptr;
+    QWidget* window = TUIUtils::MainForm();
+    if (!window || !window->isAncestorOf(APage))
+        window = APage->window();
+    return window;
+}
 
 // The busy cursor while it lives.
 class TBusyCursor {
@@ -1180,7 +1166,7 @@ void TInfoViewBaseForm::ReevaluatePanesVisibility()
     if (canShow == FLastCanShowDetailsCommentCtrls)
         return;
     FLastCanShowDetailsCommentCtrls = canShow;
-    TWindowUpdateLock lock(this, true);
+    TqvUpdatesLock lock(WindowToLock(this, true));
     TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
     FpnlDetails->setVisible(canShow && general->ShowDetails());
     FpnlComment->setVisible(canShow && general->ShowComment());
@@ -1204,7 +1190,7 @@ void TInfoViewBaseForm::ApplyPaneLayout(bool ALockWindow)
         bool& Flag;
         ~TReset() { Flag = false; }
     } reset{FApplyingLayout};
-    TWindowUpdateLock lock(this, ALockWindow && testAttribute(Qt::WA_WState_Created));
+    TqvUpdatesLock lock(WindowToLock(this, ALockWindow && testAttribute(Qt::WA_WState_Created)));
     if (!FViewSetting) {
         LoadViewSetting();
         ApplyViewSetting();

@@ -32,6 +32,7 @@
 #include "qvMsgBoxUtils.h"
 #include "qvRichViewUtils.h"
 #include "qvUIUtils.h"
+#include "qvUpdatesLock.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -70,28 +71,6 @@ public:
     ~TCommandBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(false); }
     TCommandBusyCursor(const TCommandBusyCursor&) = delete;
     TCommandBusyCursor& operator=(const TCommandBusyCursor&) = delete;
-};
-
-// The updates of a view's widget off while it lives.
-class TViewUpdatesLocked {
-public:
-    explicit TViewUpdatesLocked(QWidget* AWidget)
-    {
-        if (AWidget && AWidget->updatesEnabled()) {
-            FWidget = AWidget;
-            FWidget->setUpdatesEnabled(false);
-        }
-    }
-    ~TViewUpdatesLocked()
-    {
-        if (FWidget)
-            FWidget->setUpdatesEnabled(true);
-    }
-    TViewUpdatesLocked(const TViewUpdatesLocked&) = delete;
-    TViewUpdatesLocked& operator=(const TViewUpdatesLocked&) = delete;
-
-private:
-    QPointer<QWidget> FWidget;
 };
 
 // Whether two column values differ, as variants compare: Null differs from
@@ -415,7 +394,7 @@ void TInfoViewBaseForm::DoEditInfo()
 
 void TInfoViewBaseForm::DoDeleteInfo()
 {
-    TViewUpdatesLocked locked(FTreeList && GetViewType() == TGridViewType::gvtTree
+    TqvUpdatesLock locked(FTreeList && GetViewType() == TGridViewType::gvtTree
                                   ? static_cast<QWidget*>(FTreeList)
                                   : FgrdList->ViewWidget(GetCurrGridView()));
     FInfoViewController->DeleteInfo();
@@ -425,7 +404,7 @@ void TInfoViewBaseForm::DoUndeleteInfo()
 {
     const TIntegerDynArray ids = GetSelectedRecordIDs();
     FInfoViewController->CheckIfSelectedRecordsDeletedByOtherUser(ids);
-    TViewUpdatesLocked locked(FTreeList && GetViewType() == TGridViewType::gvtTree
+    TqvUpdatesLock locked(FTreeList && GetViewType() == TGridViewType::gvtTree
                                   ? static_cast<QWidget*>(FTreeList)
                                   : FgrdList->ViewWidget(GetCurrGridView()));
     TInfoViewDataSet* dataSet = FInfoViewDataSet.get();
@@ -542,7 +521,7 @@ void TInfoViewBaseForm::DoCopyInfoTo()
     const int32_t topVisible = tree ? KeyOfNode(FTreeList->indexAt(QPoint(0, 0))) : NullID;
     bool copied = false;
     {
-        TViewUpdatesLocked locked(tree ? FTreeList : nullptr);
+        TqvUpdatesLock locked(tree ? FTreeList : nullptr);
         if (SelectedFocusedRecordOnly()) {
             TActualFocusedInfoObject object(GetActualFocusedInfoObject(), FocusedInfoObject());
             if (!object.Get())

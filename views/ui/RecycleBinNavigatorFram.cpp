@@ -15,8 +15,8 @@
 #include "qvErrorReport.h"
 #include "qvImageList.h"
 #include "qvMsgBoxUtils.h"
-#include "qvNavBar.h"
 #include "qvUIUtils.h"
+#include "qvUpdatesLock.h"
 
 #include <QAction>
 #include <QApplication>

@@ -74,6 +74,19 @@ TEST_F(FolderUtilsUITest, TheFilledTreeIsRepairedSortedAndLeavesHiddenGroupsOut)
     EXPECT_EQ(NodeTexts(tree), (QStringList{"friends", "Clients", "  banks", "  agents", "Archive", "  Old", "Lost"}));
 }
 
+// A navigator fills its tree while the main window's painting is off for the
+// page switch: the tree paints again with the window.
+TEST_F(FolderUtilsUITest, ATreeFilledInsideALockedWindowPaintsAgainWithTheWindow)
+{
+    QWidget window;
+    auto* tree = new QTreeWidget(&window);
+    window.setUpdatesEnabled(false);
+    TFolderUtilsUI::FillFolderList(ContactKind, tree, true, true, true);
+    window.setUpdatesEnabled(true);
+    EXPECT_TRUE(tree->updatesEnabled());
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
 TEST_F(FolderUtilsUITest, AKindWithOnlyItsDefaultGroupGivesTheOptionalNodes)
 {
     QTreeWidget tree;

@@ -197,6 +197,23 @@ TEST_F(InfoPanesTest, EachRangeShowsItsRowsAndACategoryOnlyWithAShownRow)
     EXPECT_EQ(Value(*pane, subject), QString());
 }
 
+// The pane under a record list takes its record while the main window's
+// painting is off for the page switch: it paints again with the window.
+TEST_F(InfoPanesTest, APaneFilledInsideALockedWindowPaintsAgainWithTheWindow)
+{
+    TDomainObjectPtr<TInfoObject> task = LoadTask();
+    QWidget window;
+    auto* pane = TqvBaseFrame::Create<TTaskPane>(&window);
+    pane->SetInfoObject(nullptr);
+    window.setUpdatesEnabled(false);
+    pane->SetInfoObject(task.get());
+    pane->SetShowFieldRange(ShowFilledFields);
+    window.setUpdatesEnabled(true);
+    EXPECT_TRUE(pane->grdAllFields()->updatesEnabled());
+    EXPECT_TRUE(pane->grdAllFields()->viewport()->updatesEnabled());
+    pane->SetInfoObject(nullptr);
+}
+
 TEST_F(InfoPanesTest, TheRowHeaderWidthComesBackForTheNextPaneOfTheKind)
 {
     const int defaultWidth = MakePane<TNotePane>()->RowHeaderWidth();
