@@ -102,10 +102,13 @@ TqvCxTreeListWrapper::TqvCxTreeListWrapper(TqvGridView* ATreeList) : QObject(ATr
 
 void TqvCxTreeListWrapper::SetVisibleInTableView(TqvGridItem* AColumn, bool AValue)
 {
-    connect(
-        AColumn, &QObject::destroyed, this, [this](QObject* AItem) { FVisibleInTableViewMap.remove(AItem); },
-        Qt::UniqueConnection);
+    connect(AColumn, &QObject::destroyed, this, &TqvCxTreeListWrapper::Forget, Qt::UniqueConnection);
     FVisibleInTableViewMap.insert(AColumn, AValue);
+}
+
+void TqvCxTreeListWrapper::Forget(QObject* AColumn)
+{
+    FVisibleInTableViewMap.remove(AColumn);
 }
 
 TqvCxGridManager* TqvCxGridManager::Sole()

@@ -65,8 +65,13 @@ public:
     // false when not set.
     bool VisibleInTableView(TqvGridItem* AColumn) const { return FVisibleInTableViewMap.value(AColumn, false); }
     void SetVisibleInTableView(TqvGridItem* AColumn, bool AValue);
+    // How many columns have their table-view visibility remembered.
+    int TrackedColumnCount() const { return FVisibleInTableViewMap.size(); }
 
 private:
+    // A column that goes leaves the map.
+    void Forget(QObject* AColumn);
+
     QHash<const QObject*, bool> FVisibleInTableViewMap;
 };
 

@@ -628,6 +628,51 @@ TEST(qvCxGrid, CardRowsOfCheckBoxColumnsShowTheBoxState)
     EXPECT_TRUE(lines.contains(QStringLiteral(u"Contact | Home | Fax: \u2610"))) << lines.join('|').toStdString();
 }
 
+// The warnings Qt gives while it lives.
+class TQtWarnings {
+public:
+    TQtWarnings() : FPrevious(qInstallMessageHandler(&TQtWarnings::Handle)) { Current() = this; }
+    ~TQtWarnings()
+    {
+        qInstallMessageHandler(FPrevious);
+        Current() = nullptr;
+    }
+    TQtWarnings(const TQtWarnings&) = delete;
+    TQtWarnings& operator=(const TQtWarnings&) = delete;
+    QStringList Lines;
+
+private:
+    static TQtWarnings*& Current()
+    {
+        static TQtWarnings* current = nullptr;
+        return current;
+    }
+    static void Handle(QtMsgType AType, const QMessageLogContext&, const QString& AMessage)
+    {
+        if (AType != QtDebugMsg && AType != QtInfoMsg && Current())
+            Current()->Lines << AMessage;
+    }
+    QtMessageHandler FPrevious;
+};
+
+// A tree list remembers the table-view visibility of a column until the
+// column goes, once however often it is set, and Qt takes the hook-up
+// without a word.
+TEST(qvCxGrid, TheTreeListForgetsAColumnThatGoes)
+{
+    TContactGrid grid;
+    TqvCxTreeListWrapper* wrapper = TqvCxGridManager::GetTreeListWrapper(grid.Tree);
+    TqvGridItem* column = grid.Tree->CreateItem(QStringLiteral("tlListC_Fax"), QStringLiteral("C_Fax"));
+    TQtWarnings warnings;
+    wrapper->SetVisibleInTableView(column, true);
+    wrapper->SetVisibleInTableView(column, true);
+    EXPECT_TRUE(wrapper->VisibleInTableView(column));
+    EXPECT_EQ(wrapper->TrackedColumnCount(), 1);
+    delete column;
+    EXPECT_EQ(wrapper->TrackedColumnCount(), 0);
+    EXPECT_TRUE(warnings.Lines.isEmpty()) << warnings.Lines.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(qvCxGrid, WrappersGoWithTheirViews)
 {
     const int before = TqvCxGridManager::Sole()->WrapperCount();
