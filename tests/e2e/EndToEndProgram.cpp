@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // every warning Qt gives from the first moment on is written down for the
+    // run's tests
+    TEndToEndRun::RecordQtWarnings();
     return RunProgram(argc, argv, [](TMainForm& AMainForm) {
         RegisterEndToEndSteps();
         TEndToEndRun::StartIfRequested(&AMainForm);

@@ -11,6 +11,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <QToolButton>
 #include <QListView>
 #include <QTableView>
 #include <QTreeView>
@@ -28,6 +35,7 @@
 #include <QMenuBar>
 #include <QPair>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -112,6 +120,98 @@ bool RowsOf(QWidget* AWidget, int& ARows)
     return false;
 }
 
+// The width of the part of a widget that shows on screen, with its own
+// height: its own rectangle less what its ancestors (a scroll area's viewport,
+// a pane) cut off at the sides. (A scroll area that scrolls up and down shows
+// a part of a widget at its lower edge; that part is not cut off for good.)
+QSize ShownSize(QWidget* AWidget)
+{
+    const QRect shown = AWidget->visibleRegion().boundingRect();
+    return QSize(shown.isEmpty() ? AWidget->width() : shown.width(), AWidget->height());
+}
+
+// The size a button's text and icon need inside the style's frame of it.
+QSize ButtonContentsNeeded(QAbstractButton* AButton)
+{
+    const QString shown = QString(AButton->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const QFontMetrics metrics(AButton->font());
+    int width = metrics.horizontalAdvance(shown);
+    if (!AButton->icon().isNull())
+        width += AButton->iconSize().width() + 4;
+    return QSize(width, metrics.height());
+}
+
+// True when a widget that shows a text on one line (or wrapped, for labels
+// that wrap) has too little room for it: the text is cut off on screen.
+bool TextClipped(QWidget* AWidget)
+{
+    // a widget of no size shows nothing (a label that only carries a key)
+    if (!AWidget->isVisible() || AWidget->width() <= 0 || AWidget->height() <= 0)
+        return false;
+    const QSize shown = ShownSize(AWidget);
+    if (auto* label = qobject_cast<QLabel*>(AWidget)) {
+        if (label->text().trimmed().isEmpty())
+            return false;
+        if (label->wordWrap())
+            return label->heightForWidth(shown.width()) > shown.height();
+        const QSize needed = label->sizeHint();
+        return needed.width() > shown.width() || needed.height() > shown.height() + 1;
+    }
+    if (auto* push = qobject_cast<QPushButton*>(AWidget)) {
+        if (push->text().isEmpty())
+            return false;
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.rect = QRect(QPoint(0, 0), shown);
+        const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+        return ButtonContentsNeeded(push).width() > contents.width();
+    }
+    if (auto* tool = qobject_cast<QToolButton*>(AWidget)) {
+        if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+            (tool->toolButtonStyle() == Qt::ToolButtonFollowStyle && !tool->icon().isNull()))
+            return false;
+        return tool->sizeHint().width() > shown.width();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(AWidget)) {
+        // check boxes and radio buttons: the box, the gap and the text
+        if (button->text().isEmpty())
+            return false;
+        return button->sizeHint().width() > shown.width();
+    }
+    return false;
+}
+
+// The captions of a horizontal header's shown sections that are narrower
+// than their text.
+QStringList ClippedSections(QHeaderView* AHeader)
+{
+    QStringList clipped;
+    const QAbstractItemModel* model = AHeader->model();
+    if (!model || AHeader->orientation() != Qt::Horizontal || !AHeader->isVisible())
+        return clipped;
+    QStyleOptionHeader option;
+    option.initFrom(AHeader);
+    const int margin = AHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, AHeader);
+    for (int section = 0; section < AHeader->count(); ++section) {
+        if (AHeader->isSectionHidden(section) || AHeader->sectionSize(section) <= 0)
+            continue;
+        const QString text = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        QFont font = AHeader->font();
+        if (const QVariant own = model->headerData(section, Qt::Horizontal, Qt::FontRole); own.canConvert<QFont>())
+            font = own.value<QFont>();
+        int needed = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+        if (const QVariant icon = model->headerData(section, Qt::Horizontal, Qt::DecorationRole); icon.isValid())
+            needed += AHeader->style()->pixelMetric(QStyle::PM_SmallIconSize, &option, AHeader) + margin;
+        if (AHeader->isSortIndicatorShown() && AHeader->sortIndicatorSection() == section)
+            needed += AHeader->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, AHeader) + margin;
+        if (AHeader->sectionSize(section) < needed)
+            clipped << OneLine(text);
+    }
+    return clipped;
+}
+
 void DumpActions(const QList<QAction*>& AActions, int ADepth, QStringList& ALines)
 {
     const QString indent(ADepth * 2, QLatin1Char(' '));
@@ -182,6 +282,15 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
     int rows = 0;
     if (RowsOf(AWidget, rows))
         line += QStringLiteral(" rows=%1").arg(rows);
+    if (TextClipped(AWidget))
+        line += QStringLiteral(" clipped=1");
+    if (auto* header = qobject_cast<QHeaderView*>(AWidget))
+        if (const QStringList sections = ClippedSections(header); !sections.isEmpty())
+            line += QStringLiteral(" clippedSections=\"%1\"").arg(sections.join(QStringLiteral(" | ")));
+    // painting switched off here (not by an ancestor): the widget shows
+    // whatever was on the screen before
+    if (!AWidget->updatesEnabled() && (AWidget->isWindow() || AWidget->parentWidget()->updatesEnabled()))
+        line += QStringLiteral(" updates=0");
     ALines << line;
     if (auto* tree = qobject_cast<QTreeWidget*>(AWidget))
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -253,6 +362,32 @@ private:
 QString TEndToEndRun::RequestedOutputFolder()
 {
     return qEnvironmentVariable("PIM_E2E_OUTPUT");
+}
+
+namespace {
+
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+void RecordingMessageHandler(QtMsgType AType, const QMessageLogContext& AContext, const QString& AMessage)
+{
+    if (AType == QtWarningMsg || AType == QtCriticalMsg || AType == QtFatalMsg) {
+        QFile log(QDir(TEndToEndRun::RequestedOutputFolder()).filePath(QStringLiteral("qt-warnings.log")));
+        QDir().mkpath(TEndToEndRun::RequestedOutputFolder());
+        if (log.open(QIODevice::Append | QIODevice::Text))
+            log.write((OneLine(AMessage) + QLatin1Char('\n')).toUtf8());
+    }
+    if (PreviousMessageHandler)
+        PreviousMessageHandler(AType, AContext, AMessage);
+}
+
+} // namespace
+
+void TEndToEndRun::RecordQtWarnings()
+{
+    if (RequestedOutputFolder().isEmpty())
+        return;
+    QFile::remove(QDir(RequestedOutputFolder()).filePath(QStringLiteral("qt-warnings.log")));
+    PreviousMessageHandler = qInstallMessageHandler(&RecordingMessageHandler);
 }
 
 TEndToEndRun* TEndToEndRun::StartIfRequested(TMainForm* AMainForm)

@@ -17,7 +17,8 @@
 // default button), so a run never waits for a person. "events.log" lists what
 // happened, one line each: "FirstPageShown", "Step <name>", "Capture <name>",
 // "Dialog <name>", "MessageBox <text>", "BroughtToFront", "ShutDown",
-// "Failed <step>: <error>".
+// "Failed <step>: <error>". "qt-warnings.log" lists every warning, critical
+// and fatal message Qt gives during the run (RecordQtWarnings), one a line.
 //
 // A window joins the run with a step: RegisterStep("OptionsDialog", ...)
 // whose procedure opens the window (a modal one is captured as it appears) or
@@ -51,6 +52,10 @@ public:
     // Adds a named step (a later registration of the name replaces it).
     static void RegisterStep(const QString& AName, TStep AStep);
     static QStringList StepNames();
+    // Installs a Qt message handler that appends every warning, critical and
+    // fatal message to "qt-warnings.log" in the run's folder (when the run is
+    // asked for) and then passes it on to the handler before it.
+    static void RecordQtWarnings();
 
     TEndToEndRun(TMainForm* AMainForm, const QString& AOutputFolder, const QStringList& ASteps);
     ~TEndToEndRun() override;

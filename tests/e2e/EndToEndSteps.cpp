@@ -9,6 +9,7 @@
 #include "EventsEndToEndStep.h"
 #include "ExchangeEndToEndSteps.h"
 #include "FindEndToEndSteps.h"
+#include "GroupSwitchEndToEndStep.h"
 #include "HolidayEndToEndStep.h"
 #include "InfoNavigatorEndToEndSteps.h"
 #include "LabelsEndToEndSteps.h"
@@ -36,6 +37,7 @@ void RegisterEndToEndSteps()
     RegisterReminderEndToEndStep();
     RegisterBackupEndToEndStep();
     RegisterTrayAdsEndToEndStep();
+    RegisterGroupSwitchEndToEndStep();
     // the record views
     RegisterViewEndToEndSteps();
     RegisterInfoNavigatorEndToEndSteps();

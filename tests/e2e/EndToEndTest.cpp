@@ -125,6 +125,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ViewAttachmentMenu"),
                            QStringLiteral("ContactEditorActivities"),
                            QStringLiteral("TaskEditorDetails"),
+                           QStringLiteral("GroupWalk"),
                            QStringLiteral("TrayMenu"),
                            // the dates and series (before the skin changes)
                            QStringLiteral("DateColumnsContacts"),
@@ -143,6 +144,51 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SeriesOfThreeMonth"),
                            QStringLiteral("SeriesOfThreeEvents"),
                            QStringLiteral("CalendarPageSkinChanged")};
+
+// The navigation groups in the pane's order as the fixture file shows them;
+// the walk's captures are named after them.
+const QStringList WalkedGroups = {QStringLiteral("pnlToday"),      QStringLiteral("pnlCalendars"),
+                                  QStringLiteral("pnlContact"),    QStringLiteral("pnlEvent"),
+                                  QStringLiteral("pnlTask"),       QStringLiteral("pnlDiary"),
+                                  QStringLiteral("pnlNote"),       QStringLiteral("pnlStickyNote"),
+                                  QStringLiteral("pnlPassword"),   QStringLiteral("pnlFavorite"),
+                                  QStringLiteral("pnlAdvancedFind"), QStringLiteral("pnlRecycleBin")};
+
+// The walk's captures of one group: the first visit, after the Calendar,
+// after Today.
+QStringList WalkCaptures(const QString& AGroup)
+{
+    const QString first = QStringLiteral("GroupWalk-") + AGroup;
+    return {first, first + QStringLiteral("-AfterCalendar"), first + QStringLiteral("-AfterToday")};
+}
+
+// The messages Qt gives on this platform that say nothing about the program
+// (the platform notes' list), by their exact text.
+bool IsKnownHarmlessQtMessage(const QString& AMessage)
+{
+    static const QRegularExpression runtimeFolder(
+        QStringLiteral("^QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '[^']*'$"));
+    return AMessage == QLatin1String("This plugin does not support propagateSizeHints()") ||
+           runtimeFolder.match(AMessage).hasMatch();
+}
+
+// How many pixels of two pictures of one size differ; every pixel when the
+// sizes differ.
+qsizetype DifferentPixels(const QImage& AOne, const QImage& AOther)
+{
+    if (AOne.size() != AOther.size())
+        return qsizetype(std::max(AOne.width() * AOne.height(), AOther.width() * AOther.height()));
+    const QImage one = AOne.convertToFormat(QImage::Format_RGB32);
+    const QImage other = AOther.convertToFormat(QImage::Format_RGB32);
+    qsizetype count = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+        for (int x = 0; x < one.width(); ++x)
+            count += a[x] != b[x] ? 1 : 0;
+    }
+    return count;
+}
 
 // The test-double phone's own device identifier: its welcome message.
 const QString PhoneIdentifier = QStringLiteral(
@@ -418,14 +464,92 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
         if (step == QLatin1String("ContactsGroupCommands"))
             expected << QStringLiteral("Capture SelectFoldersForm") << QStringLiteral("Dialog SelectFoldersForm")
                      << QStringLiteral("Capture SelectFolderForm") << QStringLiteral("Dialog SelectFolderForm");
+        // the walk captures every group's page three times
+        if (step == QLatin1String("GroupWalk")) {
+            for (int visit = 0; visit < 3; ++visit)
+                for (const QString& group : WalkedGroups)
+                    expected << QStringLiteral("Capture ") + WalkCaptures(group)[visit];
+            continue;
+        }
         expected << QStringLiteral("Capture ") + step;
     }
     expected << QStringLiteral("ShutDown");
     EXPECT_EQ(events, expected) << ProgramOutput.toStdString();
     for (const QString& step : Steps) {
+        if (step == QLatin1String("GroupWalk"))
+            continue;
         const QImage picture(QDir(Output).filePath(step + QStringLiteral(".png")));
         EXPECT_FALSE(picture.isNull()) << step.toStdString();
     }
+}
+
+// Every warning Qt gives while the run goes through the windows and pages
+// is a fault of the program; only the platform's own harmless ones pass.
+TEST_F(EndToEndTest, QtGivesNoWarningWhileTheRunGoesThroughEveryWindow)
+{
+    ASSERT_TRUE(Finished);
+    const QStringList messages =
+        QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("qt-warnings.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList faults;
+    for (const QString& message : messages)
+        if (!IsKnownHarmlessQtMessage(message))
+            faults << message;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// No captured window or page cuts off a text: every shown label, button,
+// check box, radio button and header section has room for its whole text,
+// also where a scroll area or a pane shows only part of it.
+TEST_F(EndToEndTest, NoWindowOrPageCutsOffAText)
+{
+    const QStringList dumps = QDir(Output).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    ASSERT_GT(dumps.size(), Steps.size());
+    static const QRegularExpression geometry(QStringLiteral(" geometry=\\S+"));
+    QStringList clipped;
+    for (const QString& file : dumps)
+        for (const QString& line : QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(file))).split('\n'))
+            if (line.contains(QStringLiteral(" visible=1 ")) &&
+                (line.contains(QStringLiteral(" clipped=1")) || line.contains(QStringLiteral(" clippedSections="))))
+                clipped << file + QStringLiteral(": ") + line.trimmed().remove(geometry);
+    clipped.removeDuplicates();
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+}
+
+// No widget of any captured window, shown or kept hidden for later, has its
+// painting left switched off (it would show what stood on the screen before).
+TEST_F(EndToEndTest, NoWidgetIsLeftWithItsPaintingSwitchedOff)
+{
+    const QStringList dumps = QDir(Output).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    QStringList off;
+    for (const QString& file : dumps)
+        for (const QString& line : QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(file))).split('\n'))
+            if (line.contains(QStringLiteral(" updates=0")))
+                off << file + QStringLiteral(": ") + line.trimmed().section(QLatin1Char(' '), 0, 1);
+    off.removeDuplicates();
+    EXPECT_TRUE(off.isEmpty()) << off.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every group's page looks the same after the Calendar and after Today as
+// when it was first shown, and on every visit the screen shows what the
+// window paints (no pixels of the page before are left standing).
+TEST_F(EndToEndTest, EveryGroupsPageLooksTheSameAfterTheCalendarAndTodayAndOnTheScreen)
+{
+    QStringList faults;
+    for (const QString& group : WalkedGroups) {
+        const QStringList captures = WalkCaptures(group);
+        const QImage first(QDir(Output).filePath(captures[0] + QStringLiteral(".png")));
+        ASSERT_FALSE(first.isNull()) << captures[0].toStdString();
+        for (const QString& capture : captures) {
+            const QImage grab(QDir(Output).filePath(capture + QStringLiteral(".png")));
+            const QImage screen(QDir(Output).filePath(capture + QStringLiteral(".screen.png")));
+            if (const qsizetype changed = DifferentPixels(first, grab); changed > 0 && capture != captures[0])
+                faults << QStringLiteral("%1: %2 pixels differ from the first visit").arg(capture).arg(changed);
+            if (const qsizetype stale = DifferentPixels(grab, screen); stale > 0)
+                faults << QStringLiteral("%1: %2 pixels on the screen differ from the window").arg(capture).arg(stale);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EndToEndTest, TheMainWindowShowsTheFileTheFrameAndTheHelpText)

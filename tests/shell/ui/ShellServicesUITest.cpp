@@ -30,11 +30,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -335,4 +337,62 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     EXPECT_EQ(lines.mid(listLine + 1, 2),
               (QStringList{"    row text=\"On\" checked=1", "    row text=\"Off\" checked=0"}));
     EXPECT_FALSE(DumpWidgetTree(&window).contains(QStringLiteral("secret")));
+}
+
+// The dump marks a text that its widget cuts off (its own rectangle, or the
+// part of it a scroll area shows, too narrow; a header section narrower than
+// its caption) and a widget whose painting is switched off by itself.
+TEST(ShellServicesUITest, TheWidgetTreeDumpMarksCutOffTextsAndPaintingLeftOff)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("Window"));
+    const auto place = [&](QWidget* AWidget, const char* AName, int AWidth) {
+        AWidget->setObjectName(QLatin1String(AName));
+        AWidget->setParent(&window);
+        AWidget->resize(AWidth, AWidget->sizeHint().height());
+        return AWidget;
+    };
+    place(new QLabel(QStringLiteral("Show entries in these days:")), "lblNarrow", 40);
+    place(new QLabel(QStringLiteral("Fits")), "lblWide", 200);
+    place(new QCheckBox(QStringLiteral("&Include tasks with no due date")), "cbNarrow", 60);
+    place(new QLabel(QStringLiteral("&1")), "lblKey", 0)->setFixedSize(0, 0);
+    // a check box of its full width inside a scroll area that shows less
+    auto* scroller = new QScrollArea(&window);
+    scroller->setObjectName(QStringLiteral("Scroller"));
+    auto* inside = new QCheckBox(QStringLiteral("Hide completed tasks"));
+    inside->setObjectName(QStringLiteral("cbInside"));
+    inside->resize(inside->sizeHint());
+    scroller->setWidget(inside);
+    scroller->setGeometry(0, 100, inside->width() / 2, 80);
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("% Complete"), QStringLiteral("A")});
+    auto* table = new QTableView(&window);
+    table->setObjectName(QStringLiteral("tvTable"));
+    table->setModel(&model);
+    table->setGeometry(0, 200, 300, 100);
+    table->horizontalHeader()->resizeSection(0, 30);
+    table->horizontalHeader()->resizeSection(1, 100);
+    auto* off = new QWidget(&window);
+    off->setObjectName(QStringLiteral("pnlOff"));
+    new QLabel(QStringLiteral("Under it"), off);
+    off->setUpdatesEnabled(false);
+    window.resize(400, 320);
+    window.show();
+    ProcessEvents();
+
+    const QString dump = DumpWidgetTree(&window);
+    const auto lineOf = [&](const QString& AName) {
+        const QRegularExpression pattern(QStringLiteral("^\\s*%1 \\[.*$").arg(AName),
+                                         QRegularExpression::MultilineOption);
+        return pattern.match(dump).captured(0);
+    };
+    EXPECT_TRUE(lineOf(QStringLiteral("lblNarrow")).endsWith(QStringLiteral(" clipped=1")));
+    EXPECT_FALSE(lineOf(QStringLiteral("lblWide")).contains(QStringLiteral("clipped")));
+    EXPECT_TRUE(lineOf(QStringLiteral("cbNarrow")).endsWith(QStringLiteral(" clipped=1")));
+    EXPECT_FALSE(lineOf(QStringLiteral("lblKey")).contains(QStringLiteral("clipped")));
+    EXPECT_TRUE(lineOf(QStringLiteral("cbInside")).endsWith(QStringLiteral(" clipped=1"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral(" clippedSections=\"% Complete\"\n"))) << dump.toStdString();
+    EXPECT_TRUE(lineOf(QStringLiteral("pnlOff")).endsWith(QStringLiteral(" updates=0")));
+    EXPECT_EQ(dump.count(QStringLiteral(" updates=0")), 1) << "not the widgets inside";
+    EXPECT_FALSE(lineOf(QStringLiteral("Window")).contains(QStringLiteral("updates=0")));
 }
