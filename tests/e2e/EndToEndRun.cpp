@@ -288,8 +288,10 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
         if (const QStringList sections = ClippedSections(header); !sections.isEmpty())
             line += QStringLiteral(" clippedSections=\"%1\"").arg(sections.join(QStringLiteral(" | ")));
     // painting switched off here (not by an ancestor): the widget shows
-    // whatever was on the screen before
-    if (!AWidget->updatesEnabled() && (AWidget->isWindow() || AWidget->parentWidget()->updatesEnabled()))
+    // whatever was on the screen before. (A table switches its row header's
+    // off itself while rows go, until it lays its rows out again.)
+    if (!AWidget->updatesEnabled() && (AWidget->isWindow() || AWidget->parentWidget()->updatesEnabled()) &&
+        !qobject_cast<QHeaderView*>(AWidget))
         line += QStringLiteral(" updates=0");
     ALines << line;
     if (auto* tree = qobject_cast<QTreeWidget*>(AWidget))
