@@ -173,9 +173,12 @@ bool TextClipped(QWidget* AWidget)
         return tool->sizeHint().width() > shown.width();
     }
     if (auto* button = qobject_cast<QAbstractButton*>(AWidget)) {
-        // check boxes and radio buttons: the box, the gap and the text
+        // check boxes and radio buttons: the box, the gap and the text (on
+        // as many lines as the width needs, for one that wraps its text)
         if (button->text().isEmpty())
             return false;
+        if (button->hasHeightForWidth())
+            return button->heightForWidth(shown.width()) > shown.height();
         return button->sizeHint().width() > shown.width();
     }
     return false;

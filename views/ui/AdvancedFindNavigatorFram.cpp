@@ -18,6 +18,7 @@
 #include "qvTreeListUtils.h"
 #include "qvUIUtils.h"
 #include "qvUpdatesLock.h"
+#include "qvWordWrapCheckBox.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -268,10 +269,10 @@ void TAdvancedFindNavigatorFrame::CreateInfoTypeCheckBoxes()
         TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(id);
         if (!infoClass)
             continue;
-        auto* box = new QCheckBox(infoClass->InfoTypePluralName(), FpnlInfoTypeBoxes);
+        // a long kind's name wraps in the pane's width
+        auto* box = new TqvWordWrapCheckBox(infoClass->InfoTypePluralName(), FpnlInfoTypeBoxes);
         box->setObjectName(QStringLiteral("cbInfoType%1").arg(id));
         box->setProperty("InfoTypeID", id);
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const std::optional<TXoModuleKind> module = TNavigatorModuleLogin::ModuleOfInfoType(id);
         box->setChecked(!module || !TNavigatorModuleLogin::NeedsLogIn(*module));
         connect(box, &QCheckBox::toggled, this, [this, box](bool AChecked) {

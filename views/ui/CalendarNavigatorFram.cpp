@@ -17,6 +17,7 @@
 #include "qvErrorReport.h"
 #include "qvMultiLang.h"
 #include "qvUIUtils.h"
+#include "qvWordWrapCheckBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -170,6 +172,8 @@ TCalendarNavigatorFrame::TCalendarNavigatorFrame(QWidget* AOwner, TWorkPageKind 
     FcbHideCompletedTasksInCalendar =
         check(FpnlCalendarOptions, "cbHideCompletedTasksInCalendar", "Hide completed ta&sks");
     layout->addWidget(FpnlCalendarOptions);
+    // its boxes stand at fixed places and follow its width
+    FpnlCalendarOptions->installEventFilter(this);
 
     FpnlTodayOptions = new QWidget(this);
     FpnlTodayOptions->setObjectName(QStringLiteral("pnlTodayOptions"));
@@ -182,13 +186,17 @@ TCalendarNavigatorFrame::TCalendarNavigatorFrame(QWidget* AOwner, TWorkPageKind 
     FcbShowDaysInToday->setEditable(false);
     FlblShowDaysInToday->setBuddy(FcbShowDaysInToday);
     connect(FcbShowDaysInToday, &QComboBox::activated, this, [this] { ControlChanged(FcbShowDaysInToday); });
-    FcbShowNoEndTimeTask = check(FpnlTodayOptions, "cbShowNoEndTimeTask", "&Include tasks with no due date");
+    // the longest caption of the pane: it wraps rather than widen the pane
+    FcbShowNoEndTimeTask = new TqvWordWrapCheckBox(QStringLiteral("&Include tasks with no due date"), FpnlTodayOptions);
+    FcbShowNoEndTimeTask->setObjectName(QStringLiteral("cbShowNoEndTimeTask"));
+    connect(FcbShowNoEndTimeTask, &QCheckBox::clicked, this, [this] { ControlChanged(FcbShowNoEndTimeTask); });
     FcbHideCompletedTask = check(FpnlTodayOptions, "cbHideCompletedTask", "Hide &completed tasks");
     todayLayout->addWidget(FlblShowDaysInToday);
     todayLayout->addWidget(FcbShowDaysInToday);
     todayLayout->addWidget(FcbShowNoEndTimeTask);
     todayLayout->addWidget(FcbHideCompletedTask);
     layout->addWidget(FpnlTodayOptions);
+    FpnlTodayOptions->installEventFilter(this);
     layout->addStretch(1);
 
     if (TOptionsNotificationMgr* options = TOptionsNotificationMgr::Sole(false)) {
@@ -231,7 +239,11 @@ int TCalendarNavigatorFrame::GetBestHeight() const
     QWidget* panel = FKind == TWorkPageKind::wpkToday ? FpnlTodayOptions : FpnlCalendarOptions;
     const int actions = FpnlActionSepBar->sizeHint().height() + FpnlAction->sizeHint().height() +
                         FpnlOptionsSepBar->sizeHint().height();
-    const int options = panel == FpnlCalendarOptions ? panel->minimumHeight() : panel->sizeHint().height();
+    // the Today panel's captions may wrap: the height its width needs
+    const int options = panel == FpnlCalendarOptions ? panel->minimumHeight()
+                        : panel->hasHeightForWidth() ? std::max(panel->heightForWidth(panel->width()),
+                                                                panel->minimumSizeHint().height())
+                                                     : panel->sizeHint().height();
     return actions + options;
 }
 
@@ -241,6 +253,42 @@ void TCalendarNavigatorFrame::OptionsModified(TOptionsKinds AKinds)
         LayoutCalendarOptions();
     if (AKinds.Contains(TOptionsKind::okToday))
         LoadTodayOptions();
+}
+
+void TCalendarNavigatorFrame::PlaceCalendarOptions()
+{
+    // as wide as the panel, less the left and a right margin (the widest
+    // caption when it is wider)
+    const int left = 8;
+    const int room = FpnlCalendarOptions->width() - left - 4;
+    int top = 4;
+    if (Frb1Column->isVisibleTo(FpnlCalendarOptions)) {
+        Frb1Column->setGeometry(left, top, std::max(room, Frb1Column->sizeHint().width()),
+                                Frb1Column->sizeHint().height());
+        top = Frb1Column->geometry().bottom() + 1 + 2;
+        Frb2Columns->setGeometry(left, top, std::max(room, Frb2Columns->sizeHint().width()),
+                                 Frb2Columns->sizeHint().height());
+        top = Frb2Columns->geometry().bottom() + 1 + 8;
+    }
+    int widest = 0;
+    for (QCheckBox* box : {FcbWorkTimeOnly, FcbCompressWeekEnd, FcbAllDayEventsOnly}) {
+        box->setGeometry(left, top, std::max(room, box->sizeHint().width()), box->sizeHint().height());
+        widest = std::max(widest, box->sizeHint().width());
+    }
+    for (QRadioButton* button : {Frb1Column, Frb2Columns})
+        widest = std::max(widest, button->sizeHint().width());
+    FpnlCalendarOptions->setMinimumSize(left + widest + 4, FcbAllDayEventsOnly->geometry().bottom() + 1 + 4);
+}
+
+bool TCalendarNavigatorFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FpnlCalendarOptions && AEvent->type() == QEvent::Resize)
+        PlaceCalendarOptions();
+    // a new width may wrap the Today panel's captions to more or fewer lines
+    if (AWatched == FpnlTodayOptions && AEvent->type() == QEvent::Resize && FOnBestHeightChanged &&
+        static_cast<QResizeEvent*>(AEvent)->oldSize().width() != FpnlTodayOptions->width())
+        FOnBestHeightChanged(this);
+    return TqvBaseFrame::eventFilter(AWatched, AEvent);
 }
 
 void TCalendarNavigatorFrame::LayoutCalendarOptions()
@@ -259,22 +307,11 @@ void TCalendarNavigatorFrame::LayoutCalendarOptions()
     FpnlOptionsSepBar->show();
     const TCalendarViewKind kind = SavedViewKind();
     const bool week = kind == TCalendarViewKind::cvkWeek;
-    const int left = 8;
-    const int width = std::max(FpnlCalendarOptions->width() - left, 180);
-    int top = 4;
     Frb1Column->setVisible(week);
     Frb2Columns->setVisible(week);
-    if (week) {
-        Frb1Column->setGeometry(left, top, width, Frb1Column->sizeHint().height());
-        top = Frb1Column->geometry().bottom() + 1 + 2;
-        Frb2Columns->setGeometry(left, top, width, Frb2Columns->sizeHint().height());
-        top = Frb2Columns->geometry().bottom() + 1 + 8;
-    }
+    PlaceCalendarOptions();
     FcbIncludeTasksInCalendar->hide();
     FcbHideCompletedTasksInCalendar->hide();
-    for (QCheckBox* box : {FcbWorkTimeOnly, FcbCompressWeekEnd, FcbAllDayEventsOnly})
-        box->setGeometry(left, top, width, box->sizeHint().height());
-    FpnlCalendarOptions->setMinimumHeight(FcbAllDayEventsOnly->geometry().bottom() + 1 + 4);
     FcbWorkTimeOnly->hide();
     FcbCompressWeekEnd->hide();
     FcbAllDayEventsOnly->hide();

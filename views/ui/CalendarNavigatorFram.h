@@ -54,6 +54,9 @@ public:
 private:
     void OptionsModified(TOptionsKinds AKinds);
     void LayoutCalendarOptions();
+    // The calendar options' places for the view kind shown, at the panel's width.
+    void PlaceCalendarOptions();
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void LoadTodayOptions();
     void RunAction(const std::function<void(class ICalendarViewAction*)>& AStep);
     void ControlChanged(QObject* AControl);

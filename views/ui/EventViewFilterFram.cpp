@@ -26,14 +26,13 @@ TEventViewFilterFrame::TEventViewFilterFrame(QWidget* AOwner) : TInfoViewFilterF
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 0);
     grid->setVerticalSpacing(2);
-    grid->addWidget(FrbAll, 0, 0);
-    grid->addWidget(FrbNotOverdue, 1, 0);
-    grid->addWidget(FrbOverdue, 2, 0);
-    grid->addWidget(FrbHighPriority, 3, 0);
-    grid->addWidget(FrbToday, 0, 1);
-    grid->addWidget(FrbLater7Days, 1, 1);
-    grid->addWidget(FrbLater30Days, 2, 1);
-    grid->setRowStretch(4, 1);
+    // one column (two side by side do not fit the navigation pane's width):
+    // the date ranges, then the states, "High Importance" the lowest
+    int row = 0;
+    for (QRadioButton* button :
+         {FrbAll, FrbToday, FrbLater7Days, FrbLater30Days, FrbNotOverdue, FrbOverdue, FrbHighPriority})
+        grid->addWidget(button, row++, 0);
+    grid->setRowStretch(row, 1);
 }
 
 void TEventViewFilterFrame::Register()

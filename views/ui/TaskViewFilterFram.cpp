@@ -34,15 +34,13 @@ TTaskViewFilterFrame::TTaskViewFilterFrame(QWidget* AOwner) : TInfoViewFilterFra
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 0);
     grid->setVerticalSpacing(2);
-    grid->addWidget(FrbAll, 0, 0);
-    grid->addWidget(FrbNotOverdue, 1, 0);
-    grid->addWidget(FrbOverdue, 2, 0);
-    grid->addWidget(FrbHighPriority, 0, 1);
-    grid->addWidget(FrbCurrentWeek, 1, 1);
-    grid->addWidget(FrbCurrentMonth, 2, 1);
-    grid->addWidget(FbvlSeparator, 3, 0, 1, 2);
-    grid->addWidget(FcbHideCompletedTasks, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    // one column: two side by side do not fit the navigation pane's width
+    int row = 0;
+    for (QWidget* control : std::initializer_list<QWidget*>{FrbAll, FrbNotOverdue, FrbOverdue, FrbHighPriority,
+                                                             FrbCurrentWeek, FrbCurrentMonth, FbvlSeparator,
+                                                             FcbHideCompletedTasks})
+        grid->addWidget(control, row++, 0);
+    grid->setRowStretch(row, 1);
 }
 
 void TTaskViewFilterFrame::Register()

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,27 @@ TEST_F(EventViewFilterTest, StoredSettingsComeBackAndUnreadableOnesKeepTheFilter
     EXPECT_EQ(frame->OnChangedEventManager().DisableDepth(), 0);
 }
 
-TEST_F(EventViewFilterTest, TheFrameIsDockedAtTheHeightOfItsLeftColumn)
+// At the navigation pane's default width (196 pixels, less a scroll bar) the
+// frame needs no side scrolling and every button shows its whole caption; the
+// frame is docked at the bottom of its lowest button, "High Importance".
+TEST_F(EventViewFilterTest, EveryCaptionFitsThePanesWidthAndTheFrameDocksBelowTheLowestButton)
 {
     auto frame = NewFrame();
+    const int width = 196 - frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(frame->minimumSizeHint().width(), width);
+    frame->resize(width, frame->sizeHint().height());
+    frame->show();
+    QApplication::processEvents();
+    int lowest = 0;
+    for (const QRadioButton* button : frame->findChildren<QRadioButton*>()) {
+        EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        EXPECT_LE(button->geometry().right(), width) << button->text().toStdString();
+        lowest = std::max(lowest, button->geometry().bottom());
+    }
+    EXPECT_EQ(frame->rbHighPriority()->geometry().bottom(), lowest);
     const int height = frame->GetBestFixHeight();
-    EXPECT_EQ(height, frame->rbHighPriority()->geometry().bottom() + 1 + 2);
-    EXPECT_GT(height, 4 * frame->rbAll()->sizeHint().height());
+    EXPECT_EQ(height, lowest + 1 + 2);
+    EXPECT_GT(height, 7 * frame->rbAll()->sizeHint().height());
 }
 
 TEST_F(EventViewFilterTest, AKindWithoutAFrameHasNoneAndALaterRegistrationReplaces)

@@ -22,9 +22,11 @@
 #include "qvTreeListUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -327,6 +329,20 @@ TEST_F(PanesFileTest, TheNullKindShowsTheAllKindsModeAndTheGlobalSearchPage)
     EXPECT_FALSE(find->pnlFolders()->isVisibleTo(find));
     EXPECT_FALSE(find->rbMemberOf()->isVisibleTo(find));
     EXPECT_TRUE(find->InfoTypeCheckBoxes()[0]->isVisibleTo(find));
+    // at the navigation pane's default width (less a scroll bar) every kind's
+    // caption shows whole
+    const int width = 196 - find->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(find->minimumSizeHint().width(), width);
+    find->resize(width, find->heightForWidth(width) > 0 ? find->heightForWidth(width) : find->sizeHint().height());
+    find->show();
+    QApplication::processEvents();
+    for (const QCheckBox* box : find->InfoTypeCheckBoxes()) {
+        if (box->hasHeightForWidth())
+            EXPECT_LE(box->heightForWidth(box->width()), box->height()) << box->text().toStdString();
+        else
+            EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString();
+    }
+    find->hide();
     TIntegerDynArray expected;
     for (int32_t id = 1; id <= 11; ++id)
         if (id != DiaryKind)

@@ -13,8 +13,11 @@
 #include "XoUtils.h"
 #include "qvConnection.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,23 @@ TEST_F(TaskViewFilterTest, OlderStoredKindsAreFoldedIntoAllAndTheBoxShowsTheStor
         EXPECT_EQ(frame->cbHideCompletedTasks()->isChecked(), c.Hide);
         EXPECT_TRUE(frame->findChild<QRadioButton*>(QString::fromLatin1(c.Button))->isChecked());
         EXPECT_EQ(changes, 0);
+    }
+}
+
+// At the navigation pane's default width (196 pixels, less a scroll bar) the
+// frame needs no side scrolling and every button and the check box show their
+// whole captions.
+TEST_F(TaskViewFilterTest, EveryCaptionFitsTheNavigationPanesDefaultWidth)
+{
+    auto frame = NewFrame();
+    const int width = 196 - frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(frame->minimumSizeHint().width(), width);
+    frame->resize(width, frame->sizeHint().height());
+    frame->show();
+    QApplication::processEvents();
+    for (const QAbstractButton* button : frame->findChildren<QAbstractButton*>()) {
+        EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        EXPECT_LE(button->geometry().right(), width) << button->text().toStdString();
     }
 }
 

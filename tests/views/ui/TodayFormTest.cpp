@@ -41,11 +41,13 @@
 #include "qvOfficeTheme.h"
 #include "qvUIUtils.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QMimeData>
@@ -814,6 +816,41 @@ TEST_F(CalendarNavigatorTest, TheCalendarOptionsFollowTheSavedViewKind)
     SetSavedKind(TCalendarViewKind::cvkYear);
     EXPECT_TRUE(pane->cbAllDayEventsOnly()->isVisible());
     EXPECT_FALSE(pane->cbCompressWeekEnd()->isVisible());
+    SetSavedKind(TCalendarViewKind::cvkDay);
+}
+
+// At the navigation pane's default width (196 pixels, less a scroll bar) the
+// Today and Calendar panes need no side scrolling, and every link, check box
+// and radio button shows its whole caption, in every calendar view kind.
+TEST_F(CalendarNavigatorTest, EveryCaptionFitsTheNavigationPanesDefaultWidth)
+{
+    struct TCase {
+        TCreateNavigatorKind Kind;
+        TCalendarViewKind SavedKind;
+    } cases[] = {{TCreateNavigatorKind::cnkToday, TCalendarViewKind::cvkDay},
+                 {TCreateNavigatorKind::cnkCalendars, TCalendarViewKind::cvkDay},
+                 {TCreateNavigatorKind::cnkCalendars, TCalendarViewKind::cvkWeek},
+                 {TCreateNavigatorKind::cnkCalendars, TCalendarViewKind::cvkMonth},
+                 {TCreateNavigatorKind::cnkCalendars, TCalendarViewKind::cvkYear}};
+    for (const TCase& c : cases) {
+        SetSavedKind(c.SavedKind);
+        TCalendarNavigatorFrame* pane = Navigator(c.Kind).CalendarNavigatorFrame();
+        const int width = 196 - pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QString kind = QStringLiteral("%1/%2").arg(static_cast<int>(c.Kind)).arg(static_cast<int>(c.SavedKind));
+        EXPECT_LE(FNavigator->minimumSizeHint().width(), width) << kind.toStdString();
+        FNavigator->resize(width, std::max(FNavigator->height(), FNavigator->sizeHint().height()));
+        QApplication::processEvents();
+        for (const QAbstractButton* button : pane->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible())
+                continue;
+            const std::string where = (kind + QLatin1Char(' ') + button->text()).toStdString();
+            if (button->hasHeightForWidth())
+                EXPECT_LE(button->heightForWidth(button->width()), button->height()) << where;
+            else
+                EXPECT_LE(button->sizeHint().width(), button->width()) << where;
+            EXPECT_LE(button->mapTo(pane, QPoint(button->width(), 0)).x(), width) << where;
+        }
+    }
     SetSavedKind(TCalendarViewKind::cvkDay);
 }
 
