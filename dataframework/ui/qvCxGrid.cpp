@@ -9,10 +9,12 @@
 #include "DateTimeCore.h"
 #include "FormatDateTime.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -809,6 +811,15 @@ TqvGridBandHeader* TqvGrid::BandHeader(TqvGridView* AView)
     if (!ViewWidget(AView))
         return nullptr;
     return FBandHeaders[static_cast<size_t>(std::find(FViews.begin(), FViews.end(), AView) - FViews.begin())];
+}
+
+int TqvGrid::HeaderWidthOfCaption(const QString& ACaption) const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int mark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    return QFontMetrics(bold).horizontalAdvance(ACaption) + 2 * margin + mark + margin;
 }
 
 QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)

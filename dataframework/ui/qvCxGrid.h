@@ -393,6 +393,10 @@ public:
     QAbstractItemView* ViewWidget(TqvGridView* AView);
     // The band captions of a banded table view; nullptr for other views.
     TqvGridBandHeader* BandHeader(TqvGridView* AView);
+    // The width a column's header needs to show a caption whole: the caption
+    // in bold (as the header draws its sections over a selected row), the
+    // style's margins and room for the sort mark.
+    int HeaderWidthOfCaption(const QString& ACaption) const;
 
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { --FUpdateCount; }

@@ -204,6 +204,9 @@ QStringList ClippedSections(QHeaderView* AHeader)
         QFont font = AHeader->font();
         if (const QVariant own = model->headerData(section, Qt::Horizontal, Qt::FontRole); own.canConvert<QFont>())
             font = own.value<QFont>();
+        // the sections over a selected row are drawn in bold
+        if (AHeader->highlightSections())
+            font.setBold(true);
         int needed = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
         if (const QVariant icon = model->headerData(section, Qt::Horizontal, Qt::DecorationRole); icon.isValid())
             needed += AHeader->style()->pixelMetric(QStyle::PM_SmallIconSize, &option, AHeader) + margin;

@@ -132,7 +132,8 @@ TTaskViewForm::TTaskViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
         TqvGridItem* item = view->CreateItem(prefix + QString::fromLatin1(AName), QString::fromLatin1(AField));
         item->SetCaption(ACaption);
         item->SetVisible(AVisible);
-        item->SetWidth(AWidth);
+        // wide enough for the caption in the program's font
+        item->SetWidth(ACaption.isEmpty() ? AWidth : std::max(AWidth, grdList()->HeaderWidthOfCaption(ACaption)));
         return item;
     };
     TqvGridItem* icon = column("Icon", "C_ID", QString(), true, 24);

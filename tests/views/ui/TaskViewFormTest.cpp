@@ -23,6 +23,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +283,32 @@ TEST_F(TaskPageTest, SubtasksHangUnderTheirTaskInTheTree)
             EXPECT_EQ(keyOf(node.parent()), parent);
         }
     EXPECT_TRUE(found);
+}
+
+// Every shown column of the task list is at least as wide as its caption as
+// the header draws it (bold while the focused row is selected, between the
+// style's margins, with room for the sort mark): "% Complete" was cut off.
+TEST_F(TaskPageTest, EveryShownColumnIsAsWideAsItsCaption)
+{
+    TTaskViewForm& page = Page();
+    auto* table = qobject_cast<QTableView*>(page.grdList()->ViewWidget(page.grdListMainView()));
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    int captions = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        const QString caption = table->model()->headerData(section, Qt::Horizontal).toString();
+        if (header->isSectionHidden(section) || caption.isEmpty())
+            continue;
+        ++captions;
+        EXPECT_GE(header->sectionSize(section), metrics.horizontalAdvance(caption) + 2 * margin + mark + margin)
+            << caption.toStdString();
+    }
+    EXPECT_GE(captions, 4);
 }
 
 TEST_F(TaskPageTest, ExportWidthsAndFieldsFollowTheColumns)
