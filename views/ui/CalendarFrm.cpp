@@ -865,12 +865,21 @@ void TCalendarForm::RefreshRangeLabels(TDateTime AStart, TDateTime AFinish)
 void TCalendarForm::LayoutCaptionLabels()
 {
     QWidget* panel = pnlCaption();
-    const int height = panel->height();
-    const int half = height / 2;
-    const int left = 8 + GetCaptionTextWidth() + 16;
     for (QLabel* label :
          {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo, FlblGregorianDateRangeInfo, FlblSpareCalendarDateRangeInfo})
         label->adjustSize();
+    // the bar is as high as two rows of labels, one above the other (its
+    // resizing lays the labels out again)
+    const int rows = 2 * std::max(FlblWeekYearMonthDayInfo->sizeHint().height(),
+                                  FlblGregorianDateRangeInfo->sizeHint().height());
+    if (panel->height() < rows) {
+        panel->setFixedHeight(rows);
+        if (panel->height() == rows && panel->isVisible())
+            return;
+    }
+    const int height = panel->height();
+    const int half = height / 2;
+    const int left = 8 + GetCaptionTextWidth() + 16;
     FlblWeekYearMonthDayInfo->setGeometry(left, 0, FlblWeekYearMonthDayInfo->width(), half);
     FlblWeekNumDayNumInfo->setGeometry(left, half, FlblWeekNumDayNumInfo->width(), height - half);
     const int right = panel->width() - 8;

@@ -317,6 +317,25 @@ TEST_F(CalendarFormTest, AnEditedSeriesShowsWhatAReloadShows)
     }
 }
 
+// Every caption label shows its whole text on one line inside the caption
+// bar, and the left ones stand clear of the right ones.
+void ExpectWholeCaptionLabels(TCalendarForm& APage)
+{
+    const QRect bar = APage.pnlCaption()->rect();
+    for (const QLabel* label : {APage.lblWeekYearMonthDayInfo(), APage.lblWeekNumDayNumInfo(),
+                                APage.lblGregorianDateRangeInfo(), APage.lblSpareCalendarDateRangeInfo()}) {
+        if (label->isHidden())
+            continue;
+        EXPECT_LE(label->sizeHint().height(), label->height()) << label->text().toStdString();
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+        EXPECT_TRUE(bar.contains(label->geometry())) << label->text().toStdString();
+    }
+    EXPECT_FALSE(APage.lblWeekYearMonthDayInfo()->geometry().intersects(APage.lblWeekNumDayNumInfo()->geometry()));
+    EXPECT_LT(std::max(APage.lblWeekYearMonthDayInfo()->geometry().right(),
+                       APage.lblWeekNumDayNumInfo()->geometry().right()),
+              APage.lblGregorianDateRangeInfo()->x());
+}
+
 TEST_F(CalendarFormTest, CaptionLabelsWithoutASecondCalendar)
 {
     TCalendarForm& page = Page(TCalendarViewKind::cvkDay);
@@ -329,6 +348,7 @@ TEST_F(CalendarFormTest, CaptionLabelsWithoutASecondCalendar)
     EXPECT_TRUE(page.lblSpareCalendarDateRangeInfo()->isHidden());
     // Centred: the label spans the caption bar's height.
     EXPECT_EQ(page.lblGregorianDateRangeInfo()->height(), page.pnlCaption()->height());
+    ExpectWholeCaptionLabels(page);
 }
 
 TEST_F(CalendarFormTest, TheCaptionAndTheNavigatorNumberTheWeeksByTheOptionsRule)
@@ -402,6 +422,7 @@ TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)
     // Both on rows of their own: the Gregorian one at the top.
     EXPECT_EQ(page.lblGregorianDateRangeInfo()->y(), 0);
     EXPECT_GT(page.lblSpareCalendarDateRangeInfo()->y(), 0);
+    ExpectWholeCaptionLabels(page);
     // The day captions of the scheduler get the second calendar's day name.
     EXPECT_FALSE(
         TSchedulerView::DayCaptionFunc()(D(2020, 1, 25), TSchedulerDayCaptionFlag::sdcIncludeFestival).isEmpty());
