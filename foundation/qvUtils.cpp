@@ -1,5 +1,7 @@
 #include "qvUtils.h"
 
+#include "StateKeepers.h"
+
 #include "Format.h"
 #include "Variants.h"
 #include "qvMultiLang.h"
@@ -276,9 +278,30 @@ QString TqvUtils::FormatVersion(int AMajor, int AMinor, int ARelease, int ABuild
     return QStringLiteral("%1.%2.%3 (Build %4)").arg(AMajor).arg(TwoDigits(AMinor), TwoDigits(ARelease)).arg(ABuild);
 }
 
+namespace {
+
+QString& AppTitleText()
+{
+    static QString title;
+    [[maybe_unused]] static const bool kept = KeepState(title);
+    return title;
+}
+
+} // namespace
+
+QString TqvUtils::AppTitle()
+{
+    return AppTitleText().isEmpty() ? QCoreApplication::applicationName() : AppTitleText();
+}
+
+void TqvUtils::SetAppTitle(const QString& AValue)
+{
+    AppTitleText() = AValue;
+}
+
 QString TqvUtils::GetProductNameFromAppTitle()
 {
-    return GetProductNameFromAppTitle(QCoreApplication::applicationName());
+    return GetProductNameFromAppTitle(AppTitle());
 }
 
 QString TqvUtils::GetProductNameFromAppTitle(const QString& ATitle)

@@ -85,8 +85,12 @@ public:
     static QString FormatVersion(int AMajor, int AMinor, int ARelease, int ABuild);
     static uint16_t LowWord(uint32_t AValue) { return static_cast<uint16_t>(AValue & 0xFFFF); }
     static uint16_t HighWord(uint32_t AValue) { return static_cast<uint16_t>(AValue >> 16); }
+    // The application's title: the open file's name and the product's name
+    // (the shell sets it); the program file's name until it is set.
+    static QString AppTitle();
+    static void SetAppTitle(const QString& AValue);
     // The part of the application's title after its last " - " (the whole title
-    // when there is none). The title is the application name.
+    // when there is none).
     static QString GetProductNameFromAppTitle();
     static QString GetProductNameFromAppTitle(const QString& ATitle);
     // Empties the pointer first, then frees the object.

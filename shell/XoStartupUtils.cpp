@@ -11,6 +11,7 @@
 #include "XoMultiLang.h"
 #include "qvDBUtils.h"
 #include "qvDateUtils.h"
+#include "qvUtils.h"
 
 #include <ibase.h>
 
@@ -132,6 +133,7 @@ void UpdateAppTitle()
         title = name + QStringLiteral(" - ") + title;
     }
     Title() = title;
+    TqvUtils::SetAppTitle(title);
     if (const TAppTitleListener& listener = TitleListener())
         listener(title);
 }

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "XoStartupUtils.h"
 #include "qvDateUtils.h"
+#include "qvUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +162,8 @@ TEST(StartupUtilsTest, WithoutADataFileTheTitleIsExactlyTheProductName)
     EXPECT_EQ(AppTitle(), TAppInfo::ProductName());
     EXPECT_EQ(told, QStringList{TAppInfo::ProductName()});
     EXPECT_EQ(TAppInfo::ProductName(), QStringLiteral("Corvellan Organizer"));
+    // the application's title, whose product name captions the message
+    // boxes (not the program file's name)
+    EXPECT_EQ(TqvUtils::AppTitle(), TAppInfo::ProductName());
+    EXPECT_EQ(TqvUtils::GetProductNameFromAppTitle(), QStringLiteral("Corvellan Organizer"));
 }
