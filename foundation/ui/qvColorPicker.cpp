@@ -33,12 +33,18 @@ bool TqvColorPicker::Pick()
 
 void TqvColorPicker::UpdateLook()
 {
-    QPixmap swatch(16, 16);
-    swatch.fill(TGraphicsUtils::ColorToQColor(FColor));
+    // the colour as a bar; its value (as red, green and blue) for the tip
+    const QColor color = TGraphicsUtils::ColorToQColor(FColor);
+    const QSize bar(48, 14);
+    QPixmap swatch(bar);
+    swatch.fill(color);
     QPainter painter(&swatch);
     painter.setPen(Qt::black);
-    painter.drawRect(0, 0, 15, 15);
+    painter.drawRect(0, 0, bar.width() - 1, bar.height() - 1);
     painter.end();
+    setIconSize(bar);
     setIcon(QIcon(swatch));
-    setText(ColorToString(FColor));
+    setText(QString());
+    setToolTip(color.name().toUpper());
+    setAccessibleName(color.name().toUpper());
 }

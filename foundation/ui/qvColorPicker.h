@@ -4,8 +4,8 @@
 
 #include <QPushButton>
 
-// A colour picker control: a button that shows its colour as a swatch with the
-// colour's text form, and opens the colour dialog (TqvColorDialog) when
+// A colour picker control: a button that shows its colour as a swatch (its
+// red, green and blue value in the tip), and opens the colour dialog (TqvColorDialog) when
 // clicked. ColorChanged fires when the colour changes, by the dialog or by
 // SetColor.
 class TqvColorPicker : public QPushButton {

@@ -303,7 +303,13 @@ TEST_F(ContactFontPrivacyPagesTest, AStickyNoteColourTextThatIsNoColourShowsPale
                                         QString::fromLatin1(stored));
         auto page = MakePage<TStickyNoteOptionsFrame>();
         const TColor expected = QByteArray(stored) == "$00FF00" ? TColor(0x00FF00) : TColor(0x0099FFFF);
-        EXPECT_EQ(Child<TqvColorPicker>(page.get(), "edtDefaultBackColor")->Color(), expected) << stored;
+        const TqvColorPicker* picker = Child<TqvColorPicker>(page.get(), "edtDefaultBackColor");
+        EXPECT_EQ(picker->Color(), expected) << stored;
+        // the picker shows the colour, not the options file's text of it
+        EXPECT_TRUE(picker->text().isEmpty()) << picker->text().toStdString();
+        EXPECT_FALSE(picker->icon().isNull());
+        EXPECT_EQ(picker->toolTip(), TGraphicsUtils::ColorToQColor(expected).name().toUpper())
+            << stored;
         EXPECT_EQ(Child<QLabel>(page.get(), "lblPreview")->palette().color(QPalette::Window),
                   TGraphicsUtils::ColorToQColor(expected))
             << stored;
