@@ -1,5 +1,6 @@
 #include "RecentlyVisitedRecordsFram.h"
 
+#include "DateTimeCore.h"
 #include "EditInfoForm.h"
 #include "FormatDateTime.h"
 #include "ImagesFrm.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -56,6 +58,17 @@ QString DateTimeText(const QVariant& AValue)
         return QString();
     const TDateTime value = AValue.toDouble();
     return value == NullDateTime ? QString() : DateTimeToStr(value);
+}
+
+// The width of the widest date and time text of the program's format (the
+// month names differ in width).
+int WidestDateTimeWidth(const QFontMetrics& AMetrics)
+{
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, AMetrics.horizontalAdvance(DateTimeToStr(EncodeDate(2000, month, 28) +
+                                                                              EncodeTime(23, 58, 58, 0))));
+    return widest;
 }
 
 // The icon column: the picture of the record kind whose id is the value.
@@ -147,7 +160,8 @@ TRecentlyVisitedRecordsFrame::TRecentlyVisitedRecordsFrame(QWidget* AOwner, int3
     const auto column = [this](const QString& AName, const QString& AField, const QString& ACaption, int AWidth) {
         TqvGridItem* item = FgrdListMainView->CreateItem(QStringLiteral("grdListMainView") + AName, AField);
         item->SetCaption(ACaption);
-        item->SetWidth(AWidth);
+        // wide enough for the caption in the program's font
+        item->SetWidth(ACaption.isEmpty() ? AWidth : std::max(AWidth, FgrdList->HeaderWidthOfCaption(ACaption)));
         item->SetEditing(false);
         item->SetAllowSorting(false);
         item->SetHeaderAlignment(Qt::AlignCenter);
@@ -159,11 +173,15 @@ TRecentlyVisitedRecordsFrame::TRecentlyVisitedRecordsFrame(QWidget* AOwner, int3
     icon->SetHeaderAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
     column(QStringLiteral("Title"), TitleField, QStringLiteral("Title"), 280);
-    column(QStringLiteral("C_CreationTime"), CreationTimeField, QStringLiteral("Creation Time"), 120)
-        ->OnGetDisplayText = &DateTimeText;
-    column(QStringLiteral("C_LastModificationTime"), LastModificationTimeField,
-           QStringLiteral("Last Modification Time"), 160)
-        ->OnGetDisplayText = &DateTimeText;
+    // the dates and times on one line
+    for (TqvGridItem* time :
+         {column(QStringLiteral("C_CreationTime"), CreationTimeField, QStringLiteral("Creation Time"), 120),
+          column(QStringLiteral("C_LastModificationTime"), LastModificationTimeField,
+                 QStringLiteral("Last Modification Time"), 160)}) {
+        time->OnGetDisplayText = &DateTimeText;
+        time->SetWidth(std::max(time->Width(), WidestDateTimeWidth(FgrdList->fontMetrics()) +
+                                                   2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 2));
+    }
     TqvGridItem* id = column(QStringLiteral("ID"), IDField, QString(), 64);
     id->SetVisible(false);
     id->SetVisibleForCustomization(false);
@@ -231,6 +249,17 @@ TGeneralViewSetting* TRecentlyVisitedRecordsFrame::RecentlyVisitedSetting() cons
 {
     TViewSetting* view = RecentlyVisitedView();
     return view ? view->GeneralViewSettingObj() : nullptr;
+}
+
+int TRecentlyVisitedRecordsFrame::BestWidth() const
+{
+    int width = 0;
+    for (int i = 0; i < FgrdListMainView->ItemCount(); ++i)
+        if (const TqvGridItem* item = FgrdListMainView->Items(i); item->Visible() && !item->Hidden())
+            width += item->Width();
+    // the table's frame and its scroll bar
+    return width + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
 }
 
 QWidget* TRecentlyVisitedRecordsFrame::GetBarManager()

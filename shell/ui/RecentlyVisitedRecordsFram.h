@@ -69,6 +69,9 @@ public:
     int QueryCount() const { return FQueryCount; }
     QWidget* GetBarManager() override;
 
+    // The width the frame needs to show its shown columns side by side.
+    int BestWidth() const;
+
     TqvGrid* grdList() const { return FgrdList; }
     TqvGridView* grdListMainView() const { return FgrdListMainView; }
     QToolBar* tbMain() const { return FtbMain; }

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TRecentlyVisitedRecordsForm*& TheForm()
@@ -33,14 +35,11 @@ TRecentlyVisitedRecordsForm::TRecentlyVisitedRecordsForm(QWidget* AOwner, int32_
     setObjectName(QStringLiteral("RecentlyVisitedRecordsForm"));
     setWindowTitle(QStringLiteral("Recently Visited Records"));
     setModal(false);
-    resize(484, 362);
     FpcMain = new QTabWidget(this);
     FpcMain->setObjectName(QStringLiteral("pcMain"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FpcMain);
-    if (TOptions* options = TOptions::Sole(false))
-        TOptionsForms::LoadFormBoundsByOptions(*options, this);
 
     {
         // the tabs are filled as they are first shown, not while they are made
@@ -57,6 +56,14 @@ TRecentlyVisitedRecordsForm::TRecentlyVisitedRecordsForm(QWidget* AOwner, int32_
         SelectInfoType(AInfoTypeID);
         FillSheet(FpcMain->currentIndex());
     }
+    // 484 x 362, widened to show the list's columns side by side in the
+    // program's font; the bounds the user left it at win
+    int width = 484;
+    if (const TRecentlyVisitedRecordsFrame* frame = FrameOf(AInfoTypeID))
+        width = std::max(width, frame->BestWidth());
+    resize(width, 362);
+    if (TOptions* options = TOptions::Sole(false))
+        TOptionsForms::LoadFormBoundsByOptions(*options, this);
     connect(FpcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
         try {
             FillSheet(AIndex);

@@ -19,8 +19,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,40 @@ TEST_F(RecentlyVisitedRecordsTest, TheWindowHasATabPerKindFilledOnceWhenShown)
     EXPECT_EQ(contacts->QueryCount(), 1);
     TRecentlyVisitedRecordsForm::FreeForm();
     EXPECT_EQ(TRecentlyVisitedRecordsForm::Instance(), nullptr);
+    TRecentlyVisitedRecordsForm::FreeForm();
+}
+
+// The window opens wide enough for its columns side by side, and each column
+// is wide enough for its caption and for the texts of its rows (the dates and
+// times on one line).
+TEST_F(RecentlyVisitedRecordsTest, TheWindowOpensWideEnoughForItsColumnsAndTheirTexts)
+{
+    StoreIDs(ContactKind, IDs({0, 1, 2}));
+    TRecentlyVisitedRecordsForm* form = TRecentlyVisitedRecordsForm::GetForm(ContactKind);
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    TRecentlyVisitedRecordsFrame* contacts = form->FrameOf(ContactKind);
+    ASSERT_NE(contacts, nullptr);
+    auto* table = qobject_cast<QTableView*>(contacts->grdList()->ViewWidget(contacts->grdListMainView()));
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int total = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        total += header->sectionSize(section);
+        const QString caption = table->model()->headerData(section, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(section), contacts->grdList()->HeaderWidthOfCaption(caption))
+            << caption.toStdString();
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QString text = table->model()->index(row, section).data().toString();
+            EXPECT_GE(header->sectionSize(section), table->fontMetrics().horizontalAdvance(text) + margin)
+                << text.toStdString();
+        }
+    }
+    EXPECT_GE(table->viewport()->width(), total);
     TRecentlyVisitedRecordsForm::FreeForm();
 }
 
