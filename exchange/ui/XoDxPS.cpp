@@ -1,15 +1,21 @@
 #include "XoDxPS.h"
 
+#include "Format.h"
+#include "FormatDateTime.h"
+#include "FormatSettings.h"
 #include "OptionsForms.h"
 #include "SchedulerView.h"
+#include "XoMultiLang.h"
 #include "qvPrintDialogs.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -150,6 +156,29 @@ void TXoDxPS::FreeComponentPrinter()
     PrinterSlot().reset();
 }
 
+QString TXoDxPS::SchedulerHeading(const TSchedulerView& AScheduler)
+{
+    const std::vector<int32_t>& days = AScheduler.Days();
+    if (days.empty())
+        return QString();
+    const auto [first, last] = std::minmax_element(days.begin(), days.end());
+    const TDateTime from = static_cast<TDateTime>(*first);
+    const TDateTime to = static_cast<TDateTime>(*last);
+    const QString longDate = FormatSettings().LongDateFormat;
+    switch (AScheduler.ViewKind()) {
+    case TSchedulerViewKind::svkMonth:
+        // the month the weeks shown are around
+        return FormatDateTime(QStringLiteral("mmmm yyyy"), static_cast<TDateTime>(*first + (*last - *first) / 2));
+    case TSchedulerViewKind::svkYear:
+        return FormatDateTime(QStringLiteral("yyyy"), from);
+    default:
+        if (*first == *last)
+            return FormatDateTime(longDate, from);
+        return Format(TXoRSStore::Sole()->DateRangeFmt(), FormatDateTime(longDate, from),
+                      FormatDateTime(longDate, to));
+    }
+}
+
 void TXoDxPS::PaintComponent(QObject* AComponent, QPrinter& APrinter, const QFont& AFont)
 {
     QPainter painter;
@@ -158,8 +187,17 @@ void TXoDxPS::PaintComponent(QObject* AComponent, QPrinter& APrinter, const QFon
     painter.setFont(AFont);
     const QRect page(QPoint(0, 0), APrinter.pageRect(QPrinter::DevicePixel).size().toSize());
     if (auto* scheduler = qobject_cast<TSchedulerView*>(AComponent)) {
-        // one page: the days the view shows, laid out for the paper
-        scheduler->paint(&painter, page);
+        // one page: the heading of what the view shows (the month, the
+        // year...), then the days laid out for the paper below it
+        QFont headingFont = AFont;
+        headingFont.setBold(true);
+        headingFont.setPointSizeF(AFont.pointSizeF() > 0 ? AFont.pointSizeF() * 1.5 : 14);
+        painter.setFont(headingFont);
+        const int headingHeight = QFontMetrics(headingFont, &APrinter).height() * 3 / 2;
+        painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, SchedulerHeading(*scheduler));
+        painter.setFont(AFont);
+        scheduler->paint(&painter, page.adjusted(0, headingHeight, 0, 0));
     } else if (auto* widget = qobject_cast<QWidget*>(AComponent)) {
         // the widget as the screen shows it, scaled down to the page width
         // and continued on further pages

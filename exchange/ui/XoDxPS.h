@@ -13,6 +13,7 @@
 
 class QObject;
 class QPrinter;
+class TSchedulerView;
 
 class TXoDxPS {
 public:
@@ -34,6 +35,10 @@ public:
     // Frees the shared component printer and its links (program end; tests).
     static void FreeComponentPrinter();
 
-    // Draws the component onto APrinter with AFont (the link's font).
+    // Draws the component onto APrinter with AFont (the link's font); a
+    // scheduler under its heading.
     static void PaintComponent(QObject* AComponent, QPrinter& APrinter, const QFont& AFont);
+    // The heading of a printed scheduler: what its days are in its view kind
+    // (the day; the first and last day; the month; the year).
+    static QString SchedulerHeading(const TSchedulerView& AScheduler);
 };

@@ -85,6 +85,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarPageYear"),
                            QStringLiteral("ReportBuilder"),
                            QStringLiteral("PrintPreview"),
+                           QStringLiteral("CalendarPrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
                            QStringLiteral("RecurrenceFrame"),
@@ -1906,6 +1907,17 @@ TEST_F(EndToEndTest, TheReportBuilderOffersTheRangesAndThePreviewShowsTheContact
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->Visible);
     EXPECT_TRUE(QFile::exists(QDir(Output).filePath(QStringLiteral("PrintPreview.png"))));
+}
+
+// The calendar's print preview shows its month under the month and year
+// heading (the window is titled with the heading it prints).
+TEST_F(EndToEndTest, TheCalendarsPrintPreviewIsHeadedByItsMonthAndYear)
+{
+    const QString dump = Dump(QStringLiteral("CalendarPrintPreview"));
+    ASSERT_FALSE(dump.isEmpty());
+    const QString title = QuotedValue(dump.section(QLatin1Char('\n'), 0, 0), QStringLiteral("title")).value_or(QString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z][a-z]+ \\d{4}$")).match(title).hasMatch()) << title.toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("CalendarPrintPreview.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheSpellCheckDialogShowsTheFirstMisspeltWordWithSuggestions)

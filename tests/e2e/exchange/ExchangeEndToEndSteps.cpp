@@ -1,13 +1,19 @@
 #include "ExchangeEndToEndSteps.h"
 
+#include "CalendarFrm.h"
 #include "EndToEndRun.h"
 #include "ExportFrm.h"
+#include "FileOptions.h"
+#include "GeneralFileOptions.h"
 #include "MainFrm.h"
 #include "SynchronizeFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
 #include "ImportFrm.h"
 #include "NewsFrm.h"
 #include "ReportBuilderFrm.h"
+#include "SchedulerView.h"
+#include "XoDBFileBase.h"
+#include "XoDxPS.h"
 #include "qvHtmlPrintSystem.h"
 #include "qvPrintDialogs.h"
 #include "qvSoftUpdatesUI.h"
@@ -211,6 +217,22 @@ static void ReportBuilderStep(TEndToEndRun& ARun)
     form->btnCancelClick();
 }
 
+// Shows APrinter's preview of what APaint draws (titled ATitle when one is
+// given), lets its pages settle and captures it as AName.
+static void CapturePreview(TEndToEndRun& ARun, QPrinter& APrinter, const QString& ATitle, const QString& AName,
+                           const TPrintDialogs::TPaint& APaint)
+{
+    std::unique_ptr<QPrintPreviewDialog> preview(TPrintDialogs::CreatePreviewDialog(APrinter, ARun.MainForm(), APaint));
+    if (!ATitle.isEmpty())
+        preview->setWindowTitle(ATitle);
+    preview->resize(900, 700);
+    preview->show();
+    ProcessEventsUntil([&] { return preview->isVisible(); }, 5000);
+    ProcessEventsUntil([] { return false; }, 500);
+    ARun.Capture(preview.get(), AName);
+    preview->close();
+}
+
 // The print preview of the contacts' report: built and loaded as File >
 // Print Preview does, then shown in the preview window.
 static void PrintPreviewStep(TEndToEndRun& ARun)
@@ -229,19 +251,40 @@ static void PrintPreviewStep(TEndToEndRun& ARun)
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPointer<QTextDocument> document(printSystem->Document());
-    std::unique_ptr<QPrintPreviewDialog> preview(
-        TPrintDialogs::CreatePreviewDialog(printer, ARun.MainForm(), [document](QPrinter* APrinter) {
-            if (document)
-                document->print(APrinter);
-        }));
-    preview->resize(900, 700);
-    preview->show();
-    ProcessEventsUntil([&] { return preview->isVisible(); }, 5000);
-    ProcessEventsUntil([] { return false; }, 500);
-    ARun.Capture(preview.get(), QStringLiteral("PrintPreview"));
-    preview->close();
-    preview.reset();
+    CapturePreview(ARun, printer, QString(), QStringLiteral("PrintPreview"), [document](QPrinter* APrinter) {
+        if (document)
+            document->print(APrinter);
+    });
     printSystem->Navigate(QLatin1String(THtmlPrintSystem::BlankURL));
+}
+
+// The print preview of the calendar page's month as its scheduler prints,
+// under its month and year heading (the window is titled with the heading).
+static void CalendarPrintPreviewStep(TEndToEndRun& ARun)
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    TFileOptions* options = TFileOptions::Sole(false);
+    if (!file || !file->Active() || !options || !options->Loaded())
+        return;
+    TGeneralFileOptions* general = options->GeneralFileOptionsObj();
+    const TCalendarViewKind savedKind = general->CalendarViewKind();
+    general->SetCalendarViewKind(TCalendarViewKind::cvkMonth);
+    {
+        std::unique_ptr<TCalendarForm> page(TqvBaseForm::Create<TCalendarForm>(nullptr));
+        page->resize(1024, 700);
+        page->show();
+        QCoreApplication::processEvents();
+        QPointer<TSchedulerView> scheduler(page->schdlrMain());
+        const QFont font = scheduler->font();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        CapturePreview(ARun, printer, TXoDxPS::SchedulerHeading(*scheduler), QStringLiteral("CalendarPrintPreview"),
+                       [scheduler, font](QPrinter* APrinter) {
+                           if (scheduler)
+                               TXoDxPS::PaintComponent(scheduler, *APrinter, font);
+                       });
+    }
+    general->SetCalendarViewKind(savedKind);
 }
 
 void RegisterExchangeEndToEndSteps()
@@ -260,4 +303,5 @@ void RegisterExchangeEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("ImportWizardMapping"), &ImportWizardMappingStep);
     TEndToEndRun::RegisterStep(QStringLiteral("ReportBuilder"), &ReportBuilderStep);
     TEndToEndRun::RegisterStep(QStringLiteral("PrintPreview"), &PrintPreviewStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("CalendarPrintPreview"), &CalendarPrintPreviewStep);
 }

@@ -5,6 +5,7 @@
 #include "XoDxPS.h"
 
 #include "DateTimeCore.h"
+#include "FormatSettings.h"
 #include "PrintTestSupport.h"
 #include "SchedulerLayout.h"
 #include "SchedulerView.h"
@@ -69,6 +70,40 @@ TEST_F(XoDxPSTest, PrintingTheSchedulerNeedsNoDialogAndThePdfHoldsTheWeeksEvents
         EXPECT_TRUE(text.contains(QLatin1String(caption))) << caption << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("NextWeek")));
     EXPECT_TRUE(TXoDxPS::HasReportLink(&FView));
+}
+
+// The printed scheduler has a heading above it that tells what it shows: the
+// day, the days of the week, the month or the year.
+TEST_F(XoDxPSTest, ThePrintedSchedulerIsHeadedByTheDaysItShows)
+{
+    const int32_t monday = Day(2020, 3, 2);
+    struct TCase {
+        TSchedulerViewKind Kind;
+        std::vector<int32_t> Days;
+        QStringList Heading;
+    } cases[] = {
+        {TSchedulerViewKind::svkDay, {monday}, {QStringLiteral("2 March 2020")}},
+        {TSchedulerViewKind::svkWeek, {monday, monday + 6}, {QStringLiteral("2 March 2020"), QStringLiteral("8 March 2020")}},
+        {TSchedulerViewKind::svkMonth, {Day(2020, 2, 24), Day(2020, 4, 5)}, {QStringLiteral("March 2020")}},
+        {TSchedulerViewKind::svkYear, {monday}, {QStringLiteral("2020")}},
+    };
+    const TFormatSettings settings = FormatSettings();
+    TFormatSettings dayFirst = settings;
+    dayFirst.LongDateFormat = QStringLiteral("dddd, d mmmm yyyy");
+    SetFormatSettings(dayFirst);
+    for (const TCase& c : cases) {
+        FView.SetViewKind(c.Kind);
+        FView.SetDays(c.Days);
+        const QString heading = TXoDxPS::SchedulerHeading(FView);
+        TXoDxPS::Print(&FView);
+        ASSERT_FALSE((*FDialogs)->Files.isEmpty());
+        const QString text = PdfText((*FDialogs)->Files.last());
+        for (const QString& part : c.Heading) {
+            EXPECT_TRUE(heading.contains(part)) << heading.toStdString();
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+        }
+    }
+    SetFormatSettings(settings);
 }
 
 TEST_F(XoDxPSTest, PreviewIsModalAndPaintsTheSamePages)
