@@ -789,6 +789,11 @@ int32_t TSchedulerLayout::WeekStart(int32_t ADay, int AFirstDayOfWeek)
     return ADay - (DayOfTheWeek(DayStart(ADay)) - AFirstDayOfWeek + 7) % 7;
 }
 
+bool TSchedulerLayout::CanCompressWeekend(int AFirstDayOfWeek)
+{
+    return AFirstDayOfWeek != 7;
+}
+
 std::vector<int32_t> TSchedulerLayout::WorkWeekDays(int32_t ADay, const TSchedulerOptions& AOptions)
 {
     const int32_t start = WeekStart(ADay, std::clamp(AOptions.FirstDayOfWeek, 1, 7));

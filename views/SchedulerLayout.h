@@ -177,6 +177,10 @@ public:
     static void EntryDays(const TSchedulerEntry& AEntry, int32_t& AFirst, int32_t& ALast);
     // The first day of the week holding ADay.
     static int32_t WeekStart(int32_t ADay, int AFirstDayOfWeek);
+    // Whether Saturday and Sunday are neighbours in a week starting on
+    // AFirstDayOfWeek (1 Monday .. 7 Sunday), so that they can share one
+    // cell or column: not in a week that starts on Sunday.
+    static bool CanCompressWeekend(int AFirstDayOfWeek);
     // The days a work week shows for the week holding ADay (all seven when no work day is set).
     static std::vector<int32_t> WorkWeekDays(int32_t ADay, const TSchedulerOptions& AOptions);
     // Slots of a day at a scale, and the first and end slot of the day view's rows.

@@ -1,4 +1,5 @@
 #include "CalendarNavigatorFram.h"
+#include "CalendarOptionsFactory.h"
 
 #include "CalendarViewIntf.h"
 #include "Event.h"
@@ -8,6 +9,8 @@
 #include "NavigatorFactory.h"
 #include "OptionsBaseFram.h"
 #include "OptionsFrm.h"
+#include "OptionsInterfaces.h"
+#include "SchedulerLayout.h"
 #include "StateKeepers.h"
 #include "UserRights.h"
 #include "UserRightsUI.h"
@@ -251,6 +254,8 @@ void TCalendarNavigatorFrame::OptionsModified(TOptionsKinds AKinds)
 {
     if (AKinds.Contains(TOptionsKind::okCalendarViewKind))
         LayoutCalendarOptions();
+    else if (AKinds.Contains(TOptionsKind::okCalendar) && FKind == TWorkPageKind::wpkCalendar)
+        EnableCompressWeekEnd();
     if (AKinds.Contains(TOptionsKind::okToday))
         LoadTodayOptions();
 }
@@ -323,13 +328,13 @@ void TCalendarNavigatorFrame::LayoutCalendarOptions()
         FcbCompressWeekEnd->setChecked(options && options->WeekViewCompressWeekEnd());
         Frb1Column->setChecked(oneColumn);
         Frb2Columns->setChecked(!oneColumn);
-        FcbCompressWeekEnd->setEnabled(oneColumn);
+        EnableCompressWeekEnd();
         break;
     }
     case TCalendarViewKind::cvkMonth:
         FcbCompressWeekEnd->show();
         FcbCompressWeekEnd->setChecked(options && options->MonthViewCompressWeekEnd());
-        FcbCompressWeekEnd->setEnabled(true);
+        EnableCompressWeekEnd();
         break;
     case TCalendarViewKind::cvkYear:
         FcbAllDayEventsOnly->show();
@@ -348,6 +353,17 @@ void TCalendarNavigatorFrame::LayoutCalendarOptions()
         FcbIncludeTasksInCalendar->setChecked(options->IncludeTasksInCalendarView());
         FcbHideCompletedTasksInCalendar->setChecked(options->HideCompletedTasksInCalendarView());
     }
+}
+
+void TCalendarNavigatorFrame::EnableCompressWeekEnd()
+{
+    // Saturday and Sunday share a cell only in the week view's one column,
+    // and only where they are neighbours in the week
+    int firstDay = 1;
+    if (ICalendarOptions* calendar = TCalendarOptionsFactory::GetCalendarOptions())
+        firstDay = calendar->GetFirstDayOfWeek();
+    FcbCompressWeekEnd->setEnabled(TSchedulerLayout::CanCompressWeekend(firstDay) &&
+                                   (SavedViewKind() != TCalendarViewKind::cvkWeek || Frb1Column->isChecked()));
 }
 
 void TCalendarNavigatorFrame::LoadTodayOptions()
@@ -402,7 +418,7 @@ void TCalendarNavigatorFrame::ControlChanged(QObject* AControl)
     } else if (AControl == Frb1Column || AControl == Frb2Columns) {
         const bool oneColumn = AControl == Frb1Column;
         options->SetWeekViewShowAs1Column(oneColumn);
-        FcbCompressWeekEnd->setEnabled(oneColumn);
+        EnableCompressWeekEnd();
         Report(TOptionsKind::okCalendar);
     } else if (AControl == FcbIncludeTasksInCalendar) {
         options->SetIncludeTasksInCalendarView(FcbIncludeTasksInCalendar->isChecked());

@@ -54,6 +54,8 @@ public:
 private:
     void OptionsModified(TOptionsKinds AKinds);
     void LayoutCalendarOptions();
+    // Enables the compress box where compressing can change the view.
+    void EnableCompressWeekEnd();
     // The calendar options' places for the view kind shown, at the panel's width.
     void PlaceCalendarOptions();
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -686,6 +686,21 @@ public:
     int Shown = 0;
 };
 
+// Sets the user's first day of the week for a test and puts the one found back.
+class TFirstDayOfWeekKeeper {
+public:
+    explicit TFirstDayOfWeekKeeper(int ADay) : FFound(TOptions::Sole()->GetFirstDayOfWeek())
+    {
+        TOptions::Sole()->SetFirstDayOfWeek(ADay);
+    }
+    ~TFirstDayOfWeekKeeper() { TOptions::Sole()->SetFirstDayOfWeek(FFound); }
+    TFirstDayOfWeekKeeper(const TFirstDayOfWeekKeeper&) = delete;
+    TFirstDayOfWeekKeeper& operator=(const TFirstDayOfWeekKeeper&) = delete;
+
+private:
+    int FFound;
+};
+
 class CalendarNavigatorTest : public TodayFormTest {
 protected:
     void TearDown() override
@@ -789,6 +804,7 @@ TEST_F(CalendarNavigatorTest, AFailingCommandIsReportedAndThePagesStay)
 
 TEST_F(CalendarNavigatorTest, TheCalendarOptionsFollowTheSavedViewKind)
 {
+    const TFirstDayOfWeekKeeper firstDay(1);
     General()->SetWeekViewShowAs1Column(true);
     General()->SetWeekViewCompressWeekEnd(true);
     General()->SetMonthViewCompressWeekEnd(false);
@@ -816,6 +832,33 @@ TEST_F(CalendarNavigatorTest, TheCalendarOptionsFollowTheSavedViewKind)
     SetSavedKind(TCalendarViewKind::cvkYear);
     EXPECT_TRUE(pane->cbAllDayEventsOnly()->isVisible());
     EXPECT_FALSE(pane->cbCompressWeekEnd()->isVisible());
+    SetSavedKind(TCalendarViewKind::cvkDay);
+}
+
+// In a week that starts on Sunday, Saturday and Sunday are no neighbours and
+// cannot share a cell or column: the compress box shows disabled in the week
+// and month kinds, and is enabled again when the week starts on Monday.
+TEST_F(CalendarNavigatorTest, CompressingTheWeekendIsOfferedOnlyWhenTheWeekDoesNotStartOnSunday)
+{
+    const TFirstDayOfWeekKeeper firstDay(7);
+    General()->SetWeekViewShowAs1Column(true);
+    SetSavedKind(TCalendarViewKind::cvkMonth);
+    TCalendarNavigatorFrame* pane = Navigator(TCreateNavigatorKind::cnkCalendars).CalendarNavigatorFrame();
+    EXPECT_TRUE(pane->cbCompressWeekEnd()->isVisible());
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isEnabled());
+    SetSavedKind(TCalendarViewKind::cvkWeek);
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isEnabled());
+    pane->rb2Columns()->click();
+    pane->rb1Column()->click();
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isEnabled()) << "one column does not enable it on a Sunday week";
+
+    // The options change the first day: the box follows.
+    TOptions::Sole()->SetFirstDayOfWeek(1);
+    TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okCalendar});
+    EXPECT_TRUE(pane->cbCompressWeekEnd()->isEnabled());
+    TOptions::Sole()->SetFirstDayOfWeek(7);
+    SetSavedKind(TCalendarViewKind::cvkMonth);
+    EXPECT_FALSE(pane->cbCompressWeekEnd()->isEnabled());
     SetSavedKind(TCalendarViewKind::cvkDay);
 }
 
