@@ -474,10 +474,25 @@ bool RunFileDialog(bool ASave, const TXoFileDialogParams& AParams, QString& AFil
     return true;
 }
 
+// The folder the data-file dialogs start in: the open local file's, else the
+// one a new file goes to by default (never the process's working folder).
+QString DataFileDialogFolder()
+{
+    if (TXoDBFileBase* file = TXoDBFileBase::Sole(false)) {
+        if (file->Active() && !file->NetworkMode() && !file->CloudMode()) {
+            const QFileInfo info(file->FilePathName());
+            if (QFileInfo(info.absolutePath()).isDir())
+                return info.absolutePath();
+        }
+    }
+    return QFileInfo(TXoDBFileMgr::GetDefaultNewFileName()).absolutePath();
+}
+
 TXoFileDialogParams DataFileDialogParams(const QString& ATitle, bool AForNewFile)
 {
     TXoFileDialogParams params;
     params.Title = ATitle;
+    params.InitialDir = DataFileDialogFolder();
     params.Filter = TXoDBFileUpgrader::GetXoDBFileFilter(AForNewFile);
     params.DefaultExt = TXoDBFileBase::SoleClass()->Prototype().GetDefaultFileExtWithoutDot();
     return params;
@@ -504,7 +519,8 @@ bool TXoDBFileMgr::ExecuteNewDialog(QString& AFileName)
 bool TXoDBFileMgr::ExecuteSaveAsDialog(QString& AFileName, const QString& AInitialDir)
 {
     TXoFileDialogParams params = DataFileDialogParams(TXoRSStore::Sole()->DialogTitleForSaveAsFile(), true);
-    params.InitialDir = AInitialDir;
+    if (!AInitialDir.isEmpty())
+        params.InitialDir = AInitialDir;
     QString name;
     if (!AFileName.isEmpty() && QFileInfo(QFileInfo(AFileName).absolutePath()).isDir() && !QFileInfo::exists(AFileName))
         name = AFileName;

@@ -651,6 +651,34 @@ TEST_F(XoDBFileMgrTest, SaveAsOnAFullDiskTellsAndKeepsTheFileOpen)
     DBFile().TempClose();
 }
 
+// The Open, New and Save As dialogs start in the open data file's folder, and
+// with no file open in the documents folder, never in the working folder.
+TEST_F(XoDBFileMgrTest, TheFileDialogsStartInTheOpenFilesFolderOrTheDocuments)
+{
+    QStringList folders;
+    const auto record = [&](const TXoFileDialogParams& AParams, QString&) {
+        folders << AParams.InitialDir;
+        return false;
+    };
+    Dialogs().OnOpenDialog = record;
+    Dialogs().OnSaveDialog = record;
+    const QString documents = QDir::cleanPath(TFileUtils::GetMyDocumentsPath());
+    QString name;
+    EXPECT_FALSE(Mgr().ExecuteOpenDialog(name));
+    EXPECT_FALSE(Mgr().New(QString()));
+    EXPECT_EQ(folders, QStringList({documents, documents}));
+
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 1);
+    ASSERT_TRUE(Mgr().Open(path));
+    folders.clear();
+    EXPECT_FALSE(Mgr().ExecuteOpenDialog(name));
+    EXPECT_FALSE(Mgr().New(QString()));
+    EXPECT_FALSE(Mgr().SaveAs());
+    const QString folder = QFileInfo(path).absolutePath();
+    EXPECT_EQ(folders, QStringList({folder, folder, folder}));
+    EXPECT_NE(folder, QDir::currentPath());
+}
+
 TEST_F(XoDBFileMgrTest, ACopyReplacesItsTargetWholeOrNotAtAll)
 {
     const QString source = FilePath(QStringLiteral("a"));
