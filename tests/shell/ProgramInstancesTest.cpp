@@ -240,3 +240,25 @@ TEST_F(ProgramInstancesTest, ALastFileThatFailsToOpenEndsTheProgramWithZero)
     EXPECT_TRUE(events.contains(QStringLiteral("Dialog StartupForm"))) << events.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1);
 }
+
+// Making a sample file leaves the user's options as it found them: a new
+// user's first start on that file opens on Today with the welcome panel, and
+// only the program's end marks the first use done.
+TEST_F(ProgramInstancesTest, MakingASampleFileLeavesANewUsersFirstStartToCome)
+{
+    const QString path = MakeDataFile(QStringLiteral("Sample.cvqw"));
+    EXPECT_FALSE(QFileInfo::exists(OptionsFile())) << ReadWholeFile(OptionsFile()).toStdString();
+
+    FEnvironment.insert(QStringLiteral("PIM_E2E_STEPS"), QStringLiteral("MainWindow"));
+    ExpectEndedWithZero(Start(QStringLiteral("first"), {path}));
+    const QString dump =
+        QString::fromUtf8(ReadWholeFile(QDir(OutFolder(QStringLiteral("first"))).filePath(QStringLiteral("MainWindow.txt"))));
+    EXPECT_TRUE(dump.contains(QStringLiteral("TodayForm [TTodayForm] visible=1"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("pnlWelcome [QWidget] visible=1"))) << dump.toStdString();
+    const QByteArray options = ReadWholeFile(OptionsFile());
+    EXPECT_TRUE(options.contains("FirstTimeToUse=0")) << options.toStdString();
+
+    // a user's options stay byte for byte
+    MakeDataFile(QStringLiteral("Other.cvqw"));
+    EXPECT_EQ(ReadWholeFile(OptionsFile()), options);
+}
