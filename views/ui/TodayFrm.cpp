@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -224,10 +225,7 @@ TTodayForm::TTodayForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToday(Date
     const bool welcome = WelcomeDue();
     FpnlWelcome->setVisible(welcome);
     FpnlWelcomeCaption->setText(QLatin1Char(' ') + Format(TXoRSStore::Sole()->WelcomeToFmt(), TAppInfo::ProductName()));
-    QFont captionFont = FpnlWelcomeCaption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.25);
-    FpnlWelcomeCaption->setFont(captionFont);
+    ApplyWelcomeCaptionFont();
 
     if (!TUserRights::CanEditData()) {
         FlblNewEvent->setEnabled(false);
@@ -437,7 +435,19 @@ void TTodayForm::FontChanged()
         linkFont.setBold(true);
         link->setFont(linkFont);
     }
+    ApplyWelcomeCaptionFont();
     LayoutCaptionLinks();
+}
+
+void TTodayForm::ApplyWelcomeCaptionFont()
+{
+    if (!FpnlWelcomeCaption)
+        return;
+    // a quarter larger than the page's font, bold; as the label's style, which
+    // the skin's style sheet keeps when the page moves into the main window
+    // (a font set on the label went back to the page's there)
+    const int pixels = QFontInfo(font()).pixelSize() * 5 / 4;
+    FpnlWelcomeCaption->setStyleSheet(QStringLiteral("font-weight: bold; font-size: %1px;").arg(pixels));
 }
 
 void TTodayForm::ApplySplit()

@@ -82,6 +82,8 @@ public:
     static THolidayImporter SetHolidayImporter(THolidayImporter AImporter);
 
     void CloseWelcome();
+    // The welcome caption's font: the page's, larger and bold.
+    void ApplyWelcomeCaptionFont();
     void ImportHolidays();
 
 protected:

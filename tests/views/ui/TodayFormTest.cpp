@@ -567,6 +567,19 @@ TEST_F(TodayFormTest, TheWelcomePanelShowsForANewUserOfAFileWithoutHolidays)
     TOptions::Sole()->SetFirstTimeToUse(true);
 }
 
+// The welcome caption is bold and larger than the page's font, and shows whole.
+TEST_F(TodayFormTest, TheWelcomeCaptionIsBoldAndLargerThanThePagesFont)
+{
+    TOptions::Sole()->SetFirstTimeToUse(true);
+    TTodayForm& page = Page();
+    ASSERT_TRUE(page.pnlWelcome()->isVisible());
+    const QFont caption = page.pnlWelcomeCaption()->font();
+    EXPECT_TRUE(caption.bold());
+    EXPECT_GT(QFontInfo(caption).pixelSize(), QFontInfo(page.font()).pixelSize());
+    EXPECT_GE(page.pnlWelcomeCaption()->height(), QFontMetrics(caption).height());
+    EXPECT_GE(page.pnlWelcomeCaption()->width(), QFontMetrics(caption).horizontalAdvance(page.pnlWelcomeCaption()->text()));
+}
+
 TEST_F(TodayFormTest, ImportingHolidaysRefreshesAndClosingTheWelcomeEndsIt)
 {
     TOptions::Sole()->SetFirstTimeToUse(true);
