@@ -8,6 +8,7 @@
 #include "Event.h"
 #include "EventViewFilterFram.h"
 #include "InfoViewFilterFram.h"
+#include "NavigationPaneFit.h"
 #include "QueryEventKindFrm.h"
 #include "StateKeepers.h"
 #include "ViewsTestSupport.h"
@@ -150,17 +151,15 @@ TEST_F(EventViewFilterTest, StoredSettingsComeBackAndUnreadableOnesKeepTheFilter
 TEST_F(EventViewFilterTest, EveryCaptionFitsThePanesWidthAndTheFrameDocksBelowTheLowestButton)
 {
     auto frame = NewFrame();
-    const int width = 196 - frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = NavigationPaneRoom(frame.get());
     EXPECT_LE(frame->minimumSizeHint().width(), width);
     frame->resize(width, frame->sizeHint().height());
     frame->show();
     QApplication::processEvents();
+    ExpectWholeCaptionsWithin(frame.get(), width);
     int lowest = 0;
-    for (const QRadioButton* button : frame->findChildren<QRadioButton*>()) {
-        EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
-        EXPECT_LE(button->geometry().right(), width) << button->text().toStdString();
+    for (const QRadioButton* button : frame->findChildren<QRadioButton*>())
         lowest = std::max(lowest, button->geometry().bottom());
-    }
     EXPECT_EQ(frame->rbHighPriority()->geometry().bottom(), lowest);
     const int height = frame->GetBestFixHeight();
     EXPECT_EQ(height, lowest + 1 + 2);

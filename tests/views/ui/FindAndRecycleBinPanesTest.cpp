@@ -11,6 +11,7 @@
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "MultiUserTestSupport.h"
+#include "NavigationPaneFit.h"
 #include "Note.h"
 #include "NavigatorModuleLogin.h"
 #include "RecycleBinManager.h"
@@ -331,17 +332,12 @@ TEST_F(PanesFileTest, TheNullKindShowsTheAllKindsModeAndTheGlobalSearchPage)
     EXPECT_TRUE(find->InfoTypeCheckBoxes()[0]->isVisibleTo(find));
     // at the navigation pane's default width (less a scroll bar) every kind's
     // caption shows whole
-    const int width = 196 - find->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = NavigationPaneRoom(find);
     EXPECT_LE(find->minimumSizeHint().width(), width);
     find->resize(width, find->heightForWidth(width) > 0 ? find->heightForWidth(width) : find->sizeHint().height());
     find->show();
     QApplication::processEvents();
-    for (const QCheckBox* box : find->InfoTypeCheckBoxes()) {
-        if (box->hasHeightForWidth())
-            EXPECT_LE(box->heightForWidth(box->width()), box->height()) << box->text().toStdString();
-        else
-            EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString();
-    }
+    ExpectWholeCaptionsWithin(find, width);
     find->hide();
     TIntegerDynArray expected;
     for (int32_t id = 1; id <= 11; ++id)

@@ -6,6 +6,7 @@
 
 #include "DateTimeCore.h"
 #include "InfoTypes.h"
+#include "NavigationPaneFit.h"
 #include "Options.h"
 #include "Task.h"
 #include "TaskViewFilterFram.h"
@@ -212,15 +213,12 @@ TEST_F(TaskViewFilterTest, OlderStoredKindsAreFoldedIntoAllAndTheBoxShowsTheStor
 TEST_F(TaskViewFilterTest, EveryCaptionFitsTheNavigationPanesDefaultWidth)
 {
     auto frame = NewFrame();
-    const int width = 196 - frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = NavigationPaneRoom(frame.get());
     EXPECT_LE(frame->minimumSizeHint().width(), width);
     frame->resize(width, frame->sizeHint().height());
     frame->show();
     QApplication::processEvents();
-    for (const QAbstractButton* button : frame->findChildren<QAbstractButton*>()) {
-        EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
-        EXPECT_LE(button->geometry().right(), width) << button->text().toStdString();
-    }
+    ExpectWholeCaptionsWithin(frame.get(), width);
 }
 
 TEST_F(TaskViewFilterTest, ClicksSetTheKindOrTheHidingAndReportTheNewCondition)

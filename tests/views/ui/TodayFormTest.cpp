@@ -14,6 +14,7 @@
 #include "Event.h"
 #include "EventItem.h"
 #include "FileOptions.h"
+#include "NavigationPaneFit.h"
 #include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "Format.h"
@@ -891,21 +892,12 @@ TEST_F(CalendarNavigatorTest, EveryCaptionFitsTheNavigationPanesDefaultWidth)
     for (const TCase& c : cases) {
         SetSavedKind(c.SavedKind);
         TCalendarNavigatorFrame* pane = Navigator(c.Kind).CalendarNavigatorFrame();
-        const int width = 196 - pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int width = NavigationPaneRoom(pane);
         const QString kind = QStringLiteral("%1/%2").arg(static_cast<int>(c.Kind)).arg(static_cast<int>(c.SavedKind));
         EXPECT_LE(FNavigator->minimumSizeHint().width(), width) << kind.toStdString();
         FNavigator->resize(width, std::max(FNavigator->height(), FNavigator->sizeHint().height()));
         QApplication::processEvents();
-        for (const QAbstractButton* button : pane->findChildren<QAbstractButton*>()) {
-            if (!button->isVisible())
-                continue;
-            const std::string where = (kind + QLatin1Char(' ') + button->text()).toStdString();
-            if (button->hasHeightForWidth())
-                EXPECT_LE(button->heightForWidth(button->width()), button->height()) << where;
-            else
-                EXPECT_LE(button->sizeHint().width(), button->width()) << where;
-            EXPECT_LE(button->mapTo(pane, QPoint(button->width(), 0)).x(), width) << where;
-        }
+        ExpectWholeCaptionsWithin(pane, width, kind);
     }
     SetSavedKind(TCalendarViewKind::cvkDay);
 }
