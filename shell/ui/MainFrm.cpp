@@ -68,6 +68,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -1407,7 +1408,12 @@ int32_t TMainForm::CurrInfoTypeID()
 
 void TMainForm::ShowWorkPageByKindInfo(const TWorkPageKindInfo& AInfo)
 {
-    const int32_t infoTypeID = AInfo.InfoClass ? AInfo.InfoClass->InfoTypeID() : CurrInfoTypeID();
+    ShowWorkPageByKindInfo(AInfo, CurrInfoTypeID());
+}
+
+void TMainForm::ShowWorkPageByKindInfo(const TWorkPageKindInfo& AInfo, int32_t ACurrInfoTypeID)
+{
+    const int32_t infoTypeID = AInfo.InfoClass ? AInfo.InfoClass->InfoTypeID() : ACurrInfoTypeID;
     if (IWorkPageShower* shower = GetWorkPageShower())
         shower->ShowWorkPage(AInfo.WorkPageKind, infoTypeID);
 }
@@ -1467,6 +1473,9 @@ bool TMainForm::NavBarChanging(TqvNavBarGroup* ANewGroup)
         FNavBarChangeLock = std::make_unique<TqvUpdatesLock>(this);
         FLockWindowSuccess = FNavBarChangeLock->Locked();
     }
+    // the page shown now, whose kind the Search and Recycle Bin groups open
+    // on: once the group has changed, the navigator asked is the new one's
+    FInfoTypeIDBeforeGroupChange = CurrInfoTypeID();
     if (FNavigatorFactory)
         FNavigatorFactory->GetNavigator(ANewGroup);
     return true;
@@ -1480,15 +1489,19 @@ void TMainForm::NavBarChanged()
     try {
         TqvNavBarGroup* group = FnbMain->ActiveGroup();
         const QString name = group ? group->objectName() : QString();
+        const int32_t before = std::exchange(FInfoTypeIDBeforeGroupChange, NullID);
+        const auto showOnKindBefore = [&](const TWorkPageKindInfo& AInfo) {
+            ShowWorkPageByKindInfo(AInfo, before != NullID ? before : CurrInfoTypeID());
+        };
         if (name == QLatin1String("pnlAdvancedFind")) {
             FLocateOrFilterText = FDefaultSearchText;
             TWorkPageKindInfo info;
             GetAdvancedFindWorkPageKindInfo(info);
-            ShowWorkPageByKindInfo(info);
+            showOnKindBefore(info);
         } else if (name == QLatin1String("pnlRecycleBin")) {
             TWorkPageKindInfo info;
             GetRecycleBinWorkPageKindInfo(info);
-            ShowWorkPageByKindInfo(info);
+            showOnKindBefore(info);
         } else if (IWorkPageNavigator* navigator = GetActiveWorkPageNavigator())
             navigator->ActivateWorkPage();
     } catch (...) {

@@ -441,6 +441,8 @@ private:
     void BuildNavBar();
     bool NavBarChanging(TqvNavBarGroup* ANewGroup);
     void NavBarChanged();
+    // As ShowWorkPageByKindInfo, with the kind to use when AInfo names none.
+    void ShowWorkPageByKindInfo(const TWorkPageKindInfo& AInfo, int32_t ACurrInfoTypeID);
     bool LoginModuleOfInfoType(int32_t AInfoTypeID);
     void ReleaseCurrWorkPage();
     void RecreateFactories();
@@ -459,6 +461,8 @@ private:
     IWorkPageForm* FLastWorkPage = nullptr;
     bool FLockWindowSuccess = false;
     bool FInProcessingNavBarChangeEvent = false;
+    // The record kind of the page shown when the group change was asked for.
+    int32_t FInfoTypeIDBeforeGroupChange = NullID;
     std::unique_ptr<class TqvUpdatesLock> FNavBarChangeLock;
     QString FLocateOrFilterText;
     QString FDefaultSearchText;

@@ -229,6 +229,12 @@ public:
                                               : (AInfo.InfoTypeIDs().isEmpty() ? NullID : AInfo.InfoTypeIDs().first());
     }
     QLabel* FLabel;
+    // The kinds every navigator was asked to show, in order.
+    static QList<int32_t>& AskedIDs()
+    {
+        static QList<int32_t> ids;
+        return ids;
+    }
     IWorkPageNavigatorListener* GetListener() override { return FListener; }
     void SetListener(IWorkPageNavigatorListener* A) override { FListener = A; }
     void ActivateWorkPage() override
@@ -242,6 +248,7 @@ public:
     }
     void ShowWorkPage(TWorkPageKind, int32_t AID) override
     {
+        AskedIDs() << AID;
         if (AID != NullID && (AID == FInfo.InfoTypeID || FInfo.InfoTypeIDs().contains(AID)))
             FCurrent = AID;
         ActivateWorkPage();
@@ -612,6 +619,31 @@ TEST_F(MainFormPaneTest, ARefusedChangeKeepsTheGroupAndThePage)
     EXPECT_EQ(ActiveGroup(), QStringLiteral("pnlTask"));
     EXPECT_EQ(PageName(), QStringLiteral("PageTask"));
     EXPECT_TRUE(main->windowTitle().startsWith(TAppInfo::ProductName()) || !main->windowTitle().isEmpty());
+}
+
+// The Search and Recycle Bin groups open on the kind of the page shown before
+// them: a record list's kind, the events after the Calendar and Today (the
+// new group's navigator is already the active one when they ask).
+TEST_F(MainFormPaneTest, SearchAndRecycleBinOpenOnTheKindOfThePageBefore)
+{
+    TMainForm* main = Opened();
+    struct TCase {
+        TWorkPageKind Kind;
+        int32_t ID;
+        int32_t Expected;
+    } cases[] = {{TWorkPageKind::wpkInfo, 9, 9},
+                 {TWorkPageKind::wpkCalendar, NullID, 2},
+                 {TWorkPageKind::wpkToday, NullID, 2},
+                 {TWorkPageKind::wpkInfo, 3, 3}};
+    for (const TCase& c : cases)
+        for (const char* group : {"pnlAdvancedFind", "pnlRecycleBin"}) {
+            main->ShowWorkPage(c.Kind, c.ID);
+            TFakeNavigator::AskedIDs().clear();
+            main->nbMain()->LargeButton(main->NavBarGroup(QLatin1String(group)))->click();
+            EXPECT_EQ(ActiveGroup(), QLatin1String(group));
+            EXPECT_EQ(TFakeNavigator::AskedIDs(), QList<int32_t>{c.Expected}) << group << " after " << c.ID;
+        }
+    TFakeNavigator::AskedIDs().clear();
 }
 
 TEST_F(MainFormPaneTest, BeforeAFileHasOpenedNoGroupChanges)
