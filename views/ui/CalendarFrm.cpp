@@ -195,6 +195,10 @@ TCalendarForm::TCalendarForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToda
     FlblGregorianDateRangeInfo = label("lblGregorianDateRangeInfo", Qt::AlignRight);
     FlblSpareCalendarDateRangeInfo = label("lblSpareCalendarDateRangeInfo", Qt::AlignRight);
     pnlCaption()->installEventFilter(this);
+    // a style sheet (a skin's) may change the labels' font after they were laid out
+    for (QLabel* label :
+         {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo, FlblGregorianDateRangeInfo, FlblSpareCalendarDateRangeInfo})
+        label->installEventFilter(this);
 
     FSchedulerPanel = new QWidget(this);
     FSchedulerPanel->setObjectName(QStringLiteral("schdlrMainPanel"));
@@ -905,6 +909,18 @@ bool TCalendarForm::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == pnlCaption() && AEvent->type() == QEvent::Resize)
         LayoutCaptionLabels();
+    else if ((AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::StyleChange) &&
+             AWatched != pnlCaption() && AWatched->parent() == pnlCaption() && !FCaptionLayoutQueued) {
+        // once the style has settled
+        FCaptionLayoutQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FCaptionLayoutQueued = false;
+                LayoutCaptionLabels();
+            },
+            Qt::QueuedConnection);
+    }
     return TWorkPageBaseForm::eventFilter(AWatched, AEvent);
 }
 

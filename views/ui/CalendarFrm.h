@@ -219,6 +219,7 @@ private:
     bool FDisableTaskPaneRefresh = false;
     bool FProcessingMainSelectionChanged = false;
     bool FInShowDate = false;
+    bool FCaptionLayoutQueued = false;
     int32_t FDisableNotifyListeners = 0;
     TDateTime FLastDateNavigatorSelectionChangedStartTime = -1;
     TDateTime FLastDateNavigatorSelectionChangedFinishTime = -1;

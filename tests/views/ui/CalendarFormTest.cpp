@@ -402,6 +402,22 @@ TEST_F(CalendarFormTest, TheCaptionAndTheNavigatorNumberTheWeeksByTheOptionsRule
     SetFormatSettings(savedFormats);
 }
 
+// A style sheet that changes the labels' font (as a skin's may) lays the
+// caption out again: the labels keep showing their whole texts.
+TEST_F(CalendarFormTest, CaptionLabelsFollowAStyleSheetsFont)
+{
+    TCalendarForm& page = Page(TCalendarViewKind::cvkWeek);
+    page.GotoDate(D(2020, 1, 25));
+    QApplication::processEvents();
+    ExpectWholeCaptionLabels(page);
+    page.setStyleSheet(QStringLiteral("QLabel { font-size: 19px; }"));
+    QApplication::processEvents();
+    ExpectWholeCaptionLabels(page);
+    page.setStyleSheet(QString());
+    QApplication::processEvents();
+    ExpectWholeCaptionLabels(page);
+}
+
 TEST_F(CalendarFormTest, CaptionLabelsWithASecondCalendar)
 {
     TScopedSpareCalendarOptions spare;
