@@ -19,6 +19,7 @@
 
 #include <QIcon>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -397,6 +398,11 @@ public:
     // in bold (as the header draws its sections over a selected row), the
     // style's margins and room for the sort mark.
     int HeaderWidthOfCaption(const QString& ACaption) const;
+    // A column's width: AWidth, or the width its caption needs when wider.
+    int ColumnWidthForCaption(const QString& ACaption, int AWidth) const
+    {
+        return ACaption.isEmpty() ? AWidth : std::max(AWidth, HeaderWidthOfCaption(ACaption));
+    }
 
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { --FUpdateCount; }

@@ -77,7 +77,8 @@ TqvGridItem* TStickyNoteViewForm::AddColumn(const QString& AFieldName, const QSt
     TqvGridView* view = grdListMainView();
     TqvGridItem* column = view->CreateItem(TqvCxGridUtils::MakeColumnNameOfField(view, AFieldName), AFieldName);
     column->SetCaption(ACaption);
-    column->SetWidth(AWidth);
+    // wide enough for the caption in the program's font
+    column->SetWidth(grdList()->ColumnWidthForCaption(ACaption, AWidth));
     column->SetEditing(AEditing);
     column->SetVisible(AVisible);
     column->SetHeaderAlignment(Qt::AlignCenter);

@@ -133,7 +133,7 @@ TTaskViewForm::TTaskViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
         item->SetCaption(ACaption);
         item->SetVisible(AVisible);
         // wide enough for the caption in the program's font
-        item->SetWidth(ACaption.isEmpty() ? AWidth : std::max(AWidth, grdList()->HeaderWidthOfCaption(ACaption)));
+        item->SetWidth(grdList()->ColumnWidthForCaption(ACaption, AWidth));
         return item;
     };
     TqvGridItem* icon = column("Icon", "C_ID", QString(), true, 24);

@@ -52,6 +52,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -87,10 +88,13 @@ public:
         FGrid = new TqvGrid(splitter);
         FGrid->setObjectName(QStringLiteral("grdList"));
         FView = FGrid->CreateView(TqvGridViewKind::gvkTable, QStringLiteral("tvList"));
-        FView->CreateItem(QStringLiteral("tvListC_FullName"), QStringLiteral("C_FullName"))
-            ->SetCaption(TXoRSStore::Sole()->GetContactTitleOrderName_FullName());
-        FView->CreateItem(QStringLiteral("tvListC_Company"), QStringLiteral("C_Company"))
-            ->SetCaption(TXoRSStore::Sole()->GetContactTitleOrderName_Company());
+        for (const auto& [name, field, caption] :
+             {std::tuple{"tvListC_FullName", "C_FullName", TXoRSStore::Sole()->GetContactTitleOrderName_FullName()},
+              std::tuple{"tvListC_Company", "C_Company", TXoRSStore::Sole()->GetContactTitleOrderName_Company()}}) {
+            TqvGridItem* item = FView->CreateItem(QLatin1String(name), QLatin1String(field));
+            item->SetCaption(caption);
+            item->SetWidth(FGrid->ColumnWidthForCaption(caption, item->Width()));
+        }
         FGrid->SetActiveView(FView);
         FGrid->ViewWidget(FView)->setObjectName(QStringLiteral("tvListWidget"));
         auto* panes = new QSplitter(Qt::Horizontal, splitter);

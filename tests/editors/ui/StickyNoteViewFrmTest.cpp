@@ -25,7 +25,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,26 @@ TEST_F(StickyNoteViewFrmTest, TheListShowsTheNotesNewestFirstWithTheMemoPane)
     EXPECT_TRUE(memo->aeAttachments());
     Focus(older);
     EXPECT_EQ(memo->mmComment()->toPlainText(), QStringLiteral("Older"));
+}
+
+// Every shown column is wide enough for its caption ("Show on Desktop" and
+// "Last Modification Time" were cut off).
+TEST_F(StickyNoteViewFrmTest, EveryShownColumnIsAsWideAsItsCaption)
+{
+    TStickyNoteViewForm& page = Page();
+    auto* table = qobject_cast<QTableView*>(page.grdList()->ViewWidget(page.grdListMainView()));
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    QStringList shown;
+    for (int section = 0; section < header->count(); ++section) {
+        const QString caption = table->model()->headerData(section, Qt::Horizontal).toString();
+        if (header->isSectionHidden(section) || caption.isEmpty())
+            continue;
+        shown << caption;
+        EXPECT_GE(header->sectionSize(section), page.grdList()->HeaderWidthOfCaption(caption)) << caption.toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Show on Desktop"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Last Modification Time")));
 }
 
 TEST_F(StickyNoteViewFrmTest, TickingShowsTheArrangedWindowUntickingClosesIt)
