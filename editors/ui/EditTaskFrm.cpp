@@ -40,16 +40,32 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
+
+// At least AMinimum, and wide enough for the button's text inside its frame
+// under its style (a skin's style sheet pads the buttons).
+int ButtonWidthForText(QPushButton* AButton, int AMinimum)
+{
+    QStyleOptionButton option;
+    option.initFrom(AButton);
+    option.rect = QRect(0, 0, AMinimum, std::max(AButton->height(), 1));
+    const QRect contents = AButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, AButton);
+    const QString shown = QString(AButton->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return std::max(AMinimum, AButton->fontMetrics().horizontalAdvance(shown) + AMinimum - contents.width());
+}
 
 TOptions* Options()
 {
@@ -878,7 +894,7 @@ void TEditTaskForm::LayoutReminderRow()
     FcbRemindBeforeTimeUnit->setVisible(!at);
     const bool glyphOnly = at || NetworkFile();
     FbtnRemindSoundFile->setText(glyphOnly ? QStringLiteral("\u266A") : QStringLiteral("Sound Sett&ing..."));
-    FbtnRemindSoundFile->setFixedWidth(glyphOnly ? 25 : 113);
+    FbtnRemindSoundFile->setFixedWidth(ButtonWidthForText(FbtnRemindSoundFile, glyphOnly ? 25 : 113));
 }
 
 void TEditTaskForm::StoreReminderRow()

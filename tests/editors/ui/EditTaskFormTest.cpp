@@ -38,9 +38,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QAction>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,35 @@ TEST_F(EditTaskFormTest, TheReminderRowFollowsTheDatesUntilTheUserTypesItsTime)
         }
         form->Close();
     }
+}
+
+// The sound button of an "at" reminder shows its note glyph whole inside the
+// button's frame, also where a skin's style sheet pads the buttons (at 25
+// pixels the padding cut it off); the other kinds show the whole caption.
+TEST_F(EditTaskFormTest, TheSoundButtonShowsItsGlyphOrCaptionWhole)
+{
+    TEditTaskForm* form = Edit(NewTask([](TTask& ATask) {
+        ATask.SetEndTime(Today + 3);
+        ATask.SetRemindType(TRemindType::rtAtSpecialTime);
+        ATask.SetRemindSpecialTime(Today + 2 + 0.375);
+    }));
+    ASSERT_NE(form, nullptr);
+    form->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
+    form->show();
+    QApplication::processEvents();
+    for (const TRemindType kind : {TRemindType::rtAtSpecialTime, TRemindType::rtBeforeEndTime}) {
+        form->SetRemindKind(kind);
+        QApplication::processEvents();
+        QPushButton* button = form->btnRemindSoundFile();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QString shown = button->text().remove(QLatin1Char('&'));
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(shown), contents.width()) << shown.toStdString();
+        EXPECT_GE(button->width(), 25);
+    }
+    form->Close();
 }
 
 TEST_F(EditTaskFormTest, ChangingTheUnitReplacesAnUntouchedAmountAndKeepsATypedOne)
