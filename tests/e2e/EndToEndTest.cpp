@@ -536,16 +536,22 @@ TEST_F(EndToEndTest, NoWidgetIsLeftWithItsPaintingSwitchedOff)
 // window paints (no pixels of the page before are left standing).
 TEST_F(EndToEndTest, EveryGroupsPageLooksTheSameAfterTheCalendarAndTodayAndOnTheScreen)
 {
+    // Search and the Recycle Bin open on the kind of the page before them (the
+    // first walk reaches them from the favourite web addresses): their visits
+    // after the Calendar and after Today are compared with each other.
+    const QStringList followers = {QStringLiteral("pnlAdvancedFind"), QStringLiteral("pnlRecycleBin")};
     QStringList faults;
     for (const QString& group : WalkedGroups) {
         const QStringList captures = WalkCaptures(group);
-        const QImage first(QDir(Output).filePath(captures[0] + QStringLiteral(".png")));
-        ASSERT_FALSE(first.isNull()) << captures[0].toStdString();
+        const QString reference = captures[followers.contains(group) ? 1 : 0];
+        const QImage first(QDir(Output).filePath(reference + QStringLiteral(".png")));
+        ASSERT_FALSE(first.isNull()) << reference.toStdString();
         for (const QString& capture : captures) {
             const QImage grab(QDir(Output).filePath(capture + QStringLiteral(".png")));
             const QImage screen(QDir(Output).filePath(capture + QStringLiteral(".screen.png")));
-            if (const qsizetype changed = DifferentPixels(first, grab); changed > 0 && capture != captures[0])
-                faults << QStringLiteral("%1: %2 pixels differ from the first visit").arg(capture).arg(changed);
+            if (const qsizetype changed = DifferentPixels(first, grab);
+                changed > 0 && capture != reference && capture != captures[0])
+                faults << QStringLiteral("%1: %2 pixels differ from %3").arg(capture).arg(changed).arg(reference);
             if (const qsizetype stale = DifferentPixels(grab, screen); stale > 0)
                 faults << QStringLiteral("%1: %2 pixels on the screen differ from the window").arg(capture).arg(stale);
         }
