@@ -26,12 +26,15 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -544,14 +547,38 @@ void TInfoAllFieldsFrame::EnsureCreated()
     FModel->RowsChanged();
     FgrdAllFields->expandAll();
     TFileOptions* options = TFileOptions::Sole(false);
+    int stored = 0;
     if (options && options->Loaded()) {
-        const int width =
+        stored =
             RowHeaderWidthToApply(options->GeneralFileOptionsObj()->GetInfoViewVerticalGridRowHeaderWidth(FInfoClass));
-        if (width > 0)
-            SetRowHeaderWidth(width);
+        if (stored > 0)
+            SetRowHeaderWidth(stored);
     }
     RefreshLocalizedItems();
     ApplyRecordDetailsFont();
+    // with no width stored for the kind, the captions show whole
+    if (stored <= 0)
+        SetRowHeaderWidth(std::max(MinRowHeaderWidth, CaptionsWidth(QModelIndex())));
+}
+
+int TInfoAllFieldsFrame::CaptionsWidth(const QModelIndex& AParent) const
+{
+    const int margin = FgrdAllFields->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FgrdAllFields) + 1;
+    int widest = 0;
+    for (int row = 0; row < FModel->rowCount(AParent); ++row) {
+        const QModelIndex index = FModel->index(row, 0, AParent);
+        QFont font = FgrdAllFields->font();
+        if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
+            font = own.value<QFont>();
+        int depth = 1;
+        for (QModelIndex up = AParent; up.isValid(); up = up.parent())
+            ++depth;
+        widest = std::max({widest,
+                           depth * FgrdAllFields->indentation() +
+                               QFontMetrics(font).horizontalAdvance(index.data().toString()) + 2 * margin,
+                           CaptionsWidth(index)});
+    }
+    return widest;
 }
 
 int TInfoAllFieldsFrame::AddExtraRow(const TInfoFieldRow& ARow)

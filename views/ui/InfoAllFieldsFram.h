@@ -167,6 +167,9 @@ private:
     int AddExtraRow(const TInfoFieldRow& ARow);
     void ApplyRecordDetailsFont();
     void ApplyRowVisibility();
+    // The width the caption column needs for the captions under AParent,
+    // their indentation included.
+    int CaptionsWidth(const QModelIndex& AParent) const;
 
     TInfoFieldRows FRows;
     std::unique_ptr<TDataSource> FdsInfo;

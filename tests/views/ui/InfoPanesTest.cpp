@@ -21,17 +21,22 @@
 #include "RecordsRegistration.h"
 #include "StringList.h"
 #include "Task.h"
+#include "TaskAllFieldsFram.h"
 #include "XoDBFileTestSupport.h"
 #include "qvDBRichViewEdit.h"
 #include "qvCompressedField.h"
 #include "qvDialogAnswers.h"
 #include "qvRichViewUtils.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -216,7 +221,9 @@ TEST_F(InfoPanesTest, APaneFilledInsideALockedWindowPaintsAgainWithTheWindow)
 
 TEST_F(InfoPanesTest, TheRowHeaderWidthComesBackForTheNextPaneOfTheKind)
 {
+    // with none stored a pane fits its kind's captions
     const int defaultWidth = MakePane<TNotePane>()->RowHeaderWidth();
+    const int taskDefaultWidth = MakePane<TTaskPane>()->RowHeaderWidth();
     {
         std::unique_ptr<TTaskPane> pane = MakePane<TTaskPane>();
         pane->SetRowHeaderWidth(defaultWidth + 57);
@@ -230,7 +237,41 @@ TEST_F(InfoPanesTest, TheRowHeaderWidthComesBackForTheNextPaneOfTheKind)
     EXPECT_EQ(options->GetInfoViewVerticalGridRowHeaderWidth(TTask::ClassType()), MinRowHeaderWidth);
     EXPECT_EQ(MakePane<TTaskPane>()->RowHeaderWidth(), MinRowHeaderWidth);
     options->SetInfoViewVerticalGridRowHeaderWidth(TTask::ClassType(), MinRowHeaderWidth - 1);
-    EXPECT_EQ(MakePane<TTaskPane>()->RowHeaderWidth(), defaultWidth);
+    EXPECT_EQ(MakePane<TTaskPane>()->RowHeaderWidth(), taskDefaultWidth);
+}
+
+// With no width stored for its kind, the pane's caption column shows every
+// caption whole ("Last Modification Time" showed as "Last M...").
+TEST_F(InfoPanesTest, WithNoStoredWidthEveryCaptionShowsWhole)
+{
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetInfoViewVerticalGridRowHeaderWidth(TTask::ClassType(), 0);
+    TDomainObjectPtr<TInfoObject> task = LoadTask();
+    std::unique_ptr<TTaskAllFieldsFrame> pane = MakePane<TTaskAllFieldsFrame>();
+    pane->SetInfoObject(task.get());
+    pane->resize(520, 400);
+    pane->show();
+    QApplication::processEvents();
+    QTreeView* grid = pane->grdAllFields();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    QStringList captions;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& AParent) {
+        for (int row = 0; row < grid->model()->rowCount(AParent); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0, AParent);
+            if (grid->isRowHidden(row, AParent))
+                continue;
+            const QString caption = index.data().toString();
+            captions << caption;
+            QFont font = grid->font();
+            if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
+                font = own.value<QFont>();
+            EXPECT_GE(grid->visualRect(index).width(), QFontMetrics(font).horizontalAdvance(caption) + 2 * margin)
+                << caption.toStdString();
+            walk(index);
+        }
+    };
+    walk(QModelIndex());
+    EXPECT_TRUE(captions.contains(QStringLiteral("Last Modification Time"))) << captions.join('|').toStdString();
+    pane->SetInfoObject(nullptr);
 }
 
 TEST_F(InfoPanesTest, OutsideASharedFileThereIsNoCreatorRow)
