@@ -33,6 +33,7 @@
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
 #include "TaskViewEventHandler.h"
+#include "qvCxGridExtender.h"
 #include "qvDBTreeList.h"
 #include "qvCxGrid.h"
 #include "qvCxGridViewCustomizer.h"
@@ -88,6 +89,7 @@ public:
         FGrid = new TqvGrid(splitter);
         FGrid->setObjectName(QStringLiteral("grdList"));
         FView = FGrid->CreateView(TqvGridViewKind::gvkTable, QStringLiteral("tvList"));
+        TqvGridViewUpdate update(FView);
         for (const auto& [name, field, caption] :
              {std::tuple{"tvListC_FullName", "C_FullName", TXoRSStore::Sole()->GetContactTitleOrderName_FullName()},
               std::tuple{"tvListC_Company", "C_Company", TXoRSStore::Sole()->GetContactTitleOrderName_Company()}}) {
