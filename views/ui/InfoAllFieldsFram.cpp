@@ -557,8 +557,17 @@ void TInfoAllFieldsFrame::EnsureCreated()
     RefreshLocalizedItems();
     ApplyRecordDetailsFont();
     // with no width stored for the kind, the captions show whole
-    if (stored <= 0)
-        SetRowHeaderWidth(std::max(MinRowHeaderWidth, CaptionsWidth(QModelIndex())));
+    FFitCaptions = stored <= 0;
+    FitCaptions();
+}
+
+void TInfoAllFieldsFrame::FitCaptions()
+{
+    if (FFitCaptions && FCreated)
+        SetRowHeaderWidth(
+            std::max({MinRowHeaderWidth, CaptionsWidth(QModelIndex()),
+                  // the delegate's measure (the view answers it through its base)
+                  static_cast<const QAbstractItemView*>(FgrdAllFields)->sizeHintForColumn(0)}));
 }
 
 int TInfoAllFieldsFrame::CaptionsWidth(const QModelIndex& AParent) const
@@ -730,10 +739,14 @@ void TInfoAllFieldsFrame::ApplyRecordDetailsFont()
     font.Font = FgrdAllFields->font();
     TOptionsForms::GetRecordDetailsFont(*TOptions::Sole(), font);
     FgrdAllFields->setFont(font.Font);
+    FitCaptions();
 }
 
 void TInfoAllFieldsFrame::showEvent(QShowEvent* AEvent)
 {
     EnsureCreated();
     TInfoDetailsFrame::showEvent(AEvent);
+    // once more in the fonts the shown window settled on; then the user's
+    FitCaptions();
+    FFitCaptions = false;
 }

@@ -170,11 +170,14 @@ private:
     // The width the caption column needs for the captions under AParent,
     // their indentation included.
     int CaptionsWidth(const QModelIndex& AParent) const;
+    // Fits the caption column to the captions while no width is stored.
+    void FitCaptions();
 
     TInfoFieldRows FRows;
     std::unique_ptr<TDataSource> FdsInfo;
     std::unique_ptr<TLink> FLink;
     QTreeView* FgrdAllFields = nullptr;
+    bool FFitCaptions = false;
     TInfoFieldRowModel* FModel = nullptr;
     QPointer<QMenu> FPopupMenu;
     int FShowFieldRange = ShowAllFields;
