@@ -151,12 +151,7 @@ TEST_F(EventViewFilterTest, StoredSettingsComeBackAndUnreadableOnesKeepTheFilter
 TEST_F(EventViewFilterTest, EveryCaptionFitsThePanesWidthAndTheFrameDocksBelowTheLowestButton)
 {
     auto frame = NewFrame();
-    const int width = NavigationPaneRoom(frame.get());
-    EXPECT_LE(frame->minimumSizeHint().width(), width);
-    frame->resize(width, frame->sizeHint().height());
-    frame->show();
-    QApplication::processEvents();
-    ExpectWholeCaptionsWithin(frame.get(), width);
+    ExpectWholeCaptionsWithin(frame.get(), ShowInNavigationPaneRoom(frame.get()));
     int lowest = 0;
     for (const QRadioButton* button : frame->findChildren<QRadioButton*>())
         lowest = std::max(lowest, button->geometry().bottom());

@@ -4,6 +4,7 @@
 // (196 pixels) less a vertical scroll bar, with every caption whole.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPoint>
 #include <QString>
 #include <QStyle>
@@ -14,6 +15,18 @@
 inline int NavigationPaneRoom(const QWidget* AWidget)
 {
     return 196 - AWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+// Shows AFrame at the pane's room and its own height, expecting it to need
+// no more width; answers the room.
+inline int ShowInNavigationPaneRoom(QWidget* AFrame)
+{
+    const int width = NavigationPaneRoom(AFrame);
+    EXPECT_LE(AFrame->minimumSizeHint().width(), width);
+    AFrame->resize(width, AFrame->sizeHint().height());
+    AFrame->show();
+    QApplication::processEvents();
+    return width;
 }
 
 // Expects every shown button of AFrame to show its whole caption (the height

@@ -213,12 +213,7 @@ TEST_F(TaskViewFilterTest, OlderStoredKindsAreFoldedIntoAllAndTheBoxShowsTheStor
 TEST_F(TaskViewFilterTest, EveryCaptionFitsTheNavigationPanesDefaultWidth)
 {
     auto frame = NewFrame();
-    const int width = NavigationPaneRoom(frame.get());
-    EXPECT_LE(frame->minimumSizeHint().width(), width);
-    frame->resize(width, frame->sizeHint().height());
-    frame->show();
-    QApplication::processEvents();
-    ExpectWholeCaptionsWithin(frame.get(), width);
+    ExpectWholeCaptionsWithin(frame.get(), ShowInNavigationPaneRoom(frame.get()));
 }
 
 TEST_F(TaskViewFilterTest, ClicksSetTheKindOrTheHidingAndReportTheNewCondition)
