@@ -18,7 +18,7 @@ namespace {
 
 // Lets the page switch, its queued work and its painting finish, and the
 // display take the painted pixels.
-void Settle()
+void SettlePageSwitch()
 {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::processEvents();
@@ -53,7 +53,7 @@ QImage ScreenOfWindow(QWidget& AWindow, const QImage& AGrab)
 void VisitAndCapture(TEndToEndRun& ARun, TMainForm& AForm, TqvNavBarGroup* AGroup, const QString& AName)
 {
     AForm.nbMain()->SetActiveGroup(AGroup);
-    Settle();
+    SettlePageSwitch();
     ARun.Capture(&AForm, AName);
     const QImage grab(QDir(ARun.OutputFolder()).filePath(AName + QStringLiteral(".png")));
     ScreenOfWindow(AForm, grab).save(QDir(ARun.OutputFolder()).filePath(AName + QStringLiteral(".screen.png")),
@@ -77,10 +77,10 @@ void RegisterGroupSwitchEndToEndStep()
         for (const auto& [before, suffix] : befores)
             for (TqvNavBarGroup* group : groups) {
                 pane->SetActiveGroup(pane->GroupByName(before));
-                Settle();
+                SettlePageSwitch();
                 VisitAndCapture(ARun, *form, group, prefix + group->objectName() + suffix);
             }
         pane->SetActiveGroup(started);
-        Settle();
+        SettlePageSwitch();
     });
 }
