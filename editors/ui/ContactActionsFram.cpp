@@ -1,4 +1,5 @@
 #include "ContactActionsFram.h"
+#include "qvUIUtils.h"
 
 #include <QMenu>
 
@@ -150,9 +151,10 @@ void TContactActionsFrame::CreateControls()
     FlvList->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
     layout->addWidget(FlvList, 1);
 
-    connect(FlvList->header(), &QHeaderView::sectionClicked, this, [this](int AColumn) { ColumnClicked(AColumn); });
-    connect(FlvList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
-    connect(FlvList, &QTreeWidget::itemDoubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlvList->header(), &QHeaderView::sectionClicked, this,
+                             [this](int AColumn) { ColumnClicked(AColumn); });
+    TUIUtils::ConnectGuarded(FlvList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    TUIUtils::ConnectGuarded(FlvList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (actEdit->isEnabled())
             Edit();
     });
@@ -176,18 +178,19 @@ void TContactActionsFrame::CreateControls()
     FtlList->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
     FtlList->hide();
     layout->addWidget(FtlList, 1);
-    connect(FtlList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateActions(); });
-    connect(FtlList, &QAbstractItemView::doubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(FtlList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                             [this] { UpdateActions(); });
+    TUIUtils::ConnectGuarded(FtlList, &QAbstractItemView::doubleClicked, this, [this] {
         if (QGuiApplication::keyboardModifiers() == Qt::NoModifier && actEdit->isEnabled())
             Edit();
     });
-    connect(FcboInfoType, qOverload<int>(&QComboBox::activated), this, [this] { ShowInfoType(); });
-    connect(actEdit, &QAction::triggered, this, [this] { Edit(); });
-    connect(actDelete, &QAction::triggered, this, [this] { Delete(); });
-    connect(actNewEvent, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TEvent")); });
-    connect(actNewTask, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TTask")); });
-    connect(actNewDiary, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TDiary")); });
-    connect(actNewNote, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TNote")); });
+    TUIUtils::ConnectGuarded(FcboInfoType, qOverload<int>(&QComboBox::activated), this, [this] { ShowInfoType(); });
+    TUIUtils::ConnectGuarded(actEdit, &QAction::triggered, this, [this] { Edit(); });
+    TUIUtils::ConnectGuarded(actDelete, &QAction::triggered, this, [this] { Delete(); });
+    TUIUtils::ConnectGuarded(actNewEvent, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TEvent")); });
+    TUIUtils::ConnectGuarded(actNewTask, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TTask")); });
+    TUIUtils::ConnectGuarded(actNewDiary, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TDiary")); });
+    TUIUtils::ConnectGuarded(actNewNote, &QAction::triggered, this, [this] { NewInfo(QStringLiteral("TNote")); });
 }
 
 QStringList TContactActionsFrame::ChooserClassNames()
@@ -411,11 +414,11 @@ void TContactActionsFrame::ConnectKindView(TqvGridView* AView)
         return;
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addActions({actEdit, actDelete, actNewEvent, actNewTask, actNewDiary, actNewNote});
-    connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(view, &QAbstractItemView::doubleClicked, this, [this] {
         if (QGuiApplication::keyboardModifiers() == Qt::NoModifier && actEdit->isEnabled())
             Edit();
     });
-    connect(view, &QAbstractItemView::clicked, this, [this] { UpdateActions(); });
+    TUIUtils::ConnectGuarded(view, &QAbstractItemView::clicked, this, [this] { UpdateActions(); });
 }
 
 void TContactActionsFrame::FreeKindGrids()

@@ -1,4 +1,5 @@
 #include "DesktopStickyNoteFrm.h"
+#include "qvUIUtils.h"
 
 #include "DesktopStickyNoteManager.h"
 #include "EditInfoForm.h"
@@ -364,7 +365,7 @@ void TDesktopStickyNoteForm::CreateActions()
         AAction = new QAction(ACaption, this);
         AAction->setObjectName(QString::fromLatin1(AName));
         AAction->setCheckable(ACheckable);
-        connect(AAction, &QAction::triggered, this, [this, AHandler] { (this->*AHandler)(); });
+        TUIUtils::ConnectGuarded(AAction, &QAction::triggered, this, [this, AHandler] { (this->*AHandler)(); });
     };
     make(FactProperties, "actProperties", tr("&Edit"), false, &TDesktopStickyNoteForm::EditNote);
     make(FactDelete, "actDelete", tr("&Delete"), false, &TDesktopStickyNoteForm::DeleteNote);
@@ -373,17 +374,18 @@ void TDesktopStickyNoteForm::CreateActions()
     FactShowOnDesktop = new QAction(tr("&Show on desktop"), this);
     FactShowOnDesktop->setObjectName(QStringLiteral("actShowOnDesktop"));
     FactShowOnDesktop->setCheckable(true);
-    connect(FactShowOnDesktop, &QAction::triggered, this,
-            [this] { ChangeNote([](TStickyNote* ANote) { ANote->SetShowOnDesktop(false); }); });
+    TUIUtils::ConnectGuarded(FactShowOnDesktop, &QAction::triggered, this,
+                             [this] { ChangeNote([](TStickyNote* ANote) { ANote->SetShowOnDesktop(false); }); });
     FactAutosize = new QAction(tr("&Autosize"), this);
     FactAutosize->setObjectName(QStringLiteral("actAutosize"));
     FactAutosize->setCheckable(true);
-    connect(FactAutosize, &QAction::triggered, this,
-            [this] { ChangeNote([](TStickyNote* ANote) { ANote->SetAutoSize(!ANote->AutoSize()); }); });
+    TUIUtils::ConnectGuarded(FactAutosize, &QAction::triggered, this, [this] {
+        ChangeNote([](TStickyNote* ANote) { ANote->SetAutoSize(!ANote->AutoSize()); });
+    });
     FactGradientBackground = new QAction(tr("&Use gradient background"), this);
     FactGradientBackground->setObjectName(QStringLiteral("actGradientBackground"));
     FactGradientBackground->setCheckable(true);
-    connect(FactGradientBackground, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactGradientBackground, &QAction::triggered, this, [this] {
         ChangeNote([](TStickyNote* ANote) {
             ANote->SettingsObj()->SetFormUseGradientBackground(!ANote->SettingsObj()->FormUseGradientBackground());
         });
@@ -391,7 +393,7 @@ void TDesktopStickyNoteForm::CreateActions()
     FactAlwaysOnTop = new QAction(tr("Always &on top"), this);
     FactAlwaysOnTop->setObjectName(QStringLiteral("actAlwaysOnTop"));
     FactAlwaysOnTop->setCheckable(true);
-    connect(FactAlwaysOnTop, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactAlwaysOnTop, &QAction::triggered, this, [this] {
         ChangeNote([](TStickyNote* ANote) {
             ANote->SettingsObj()->SetAlwaysOnTop(!ANote->SettingsObj()->AlwaysOnTop());
         });
@@ -408,7 +410,7 @@ void TDesktopStickyNoteForm::CreateActions()
     FsiBackColor->setObjectName(QStringLiteral("siBackColor"));
     FsiTransparency = FpmMain->addMenu(tr("&Transparency"));
     FsiTransparency->setObjectName(QStringLiteral("siTransparency"));
-    connect(FsiTransparency, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FsiTransparency, &QMenu::aboutToShow, this, [this] {
         const int transparency = FStickyNote->SettingsObj()->FormTransparency();
         for (QAction* action : FsiTransparency->actions())
             action->setChecked(action->data().toInt() == transparency);
@@ -418,7 +420,7 @@ void TDesktopStickyNoteForm::CreateActions()
     FpmMain->addAction(FactShowOnDesktop);
     FpmMain->addAction(FactAlwaysOnTop);
     FpmMain->addAction(FactAutosize);
-    connect(FpmMain, &QMenu::aboutToShow, this, &TDesktopStickyNoteForm::PrepareMenu);
+    TUIUtils::ConnectGuarded(FpmMain, &QMenu::aboutToShow, this, &TDesktopStickyNoteForm::PrepareMenu);
 }
 
 void TDesktopStickyNoteForm::FillTransparencyMenu()
@@ -436,10 +438,10 @@ void TDesktopStickyNoteForm::FillBackColorMenu()
         swatch.fill(TGraphicsUtils::ColorToQColor(color));
         QAction* action = FsiBackColor->addAction(QIcon(swatch), QString());
         action->setData(static_cast<int>(color));
-        connect(action, &QAction::triggered, this, [this, color] { SetBackColor(color); });
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, color] { SetBackColor(color); });
     }
     QAction* more = FsiBackColor->addAction(tr("&More Colors..."));
-    connect(more, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(more, &QAction::triggered, this, [this] {
         TqvColorDialog dialog(this);
         dialog.SetColor(FStickyNote->SettingsObj()->BackColor());
         if (dialog.Execute())

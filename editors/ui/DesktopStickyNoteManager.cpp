@@ -1,4 +1,5 @@
 #include "DesktopStickyNoteManager.h"
+#include "qvUIUtils.h"
 
 #include "DesktopStickyNoteFrm.h"
 #include "MainCommandServices.h"
@@ -27,8 +28,8 @@ TDesktopStickyNoteManager::TDesktopStickyNoteManager()
     mgr->DeleteNotification(this, TStickyNote::ClassType());
     TXoDBFileBase::RegisterObserver(this);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { SaveStickyNoteFormsSettings(); });
+        TUIUtils::ConnectGuarded(app, &QGuiApplication::commitDataRequest, this,
+                                 [this](QSessionManager&) { SaveStickyNoteFormsSettings(); });
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     if (file && file->Active())
         DBFileOpened(file);
@@ -83,7 +84,7 @@ TDesktopStickyNoteForm* TDesktopStickyNoteManager::OpenForm(TStickyNote* ANote)
 {
     TDesktopStickyNoteForm* form = TDesktopStickyNoteForm::ShowDesktopStickyNote(ANote);
     FStickyNoteForms << QPointer<TDesktopStickyNoteForm>(form);
-    connect(form, &QObject::destroyed, this, [this] {
+    TUIUtils::ConnectGuarded(form, &QObject::destroyed, this, [this] {
         FStickyNoteForms.removeIf([](const QPointer<TDesktopStickyNoteForm>& AForm) { return AForm.isNull(); });
     });
     return form;

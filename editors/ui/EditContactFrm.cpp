@@ -1,4 +1,5 @@
 #include "EditContactFrm.h"
+#include "qvUIUtils.h"
 
 #include "Contact.h"
 #include "ContactActionsFram.h"
@@ -53,7 +54,7 @@ public:
         FLink.SetFieldName(AFieldName);
         FLink.OnDataChange = [this] { Show(); };
         FLink.SetDataSource(ASource);
-        connect(AEdit, &QLineEdit::textEdited, this, [this](const QString& AText) { Write(AText); });
+        TUIUtils::ConnectGuarded(AEdit, &QLineEdit::textEdited, this, [this](const QString& AText) { Write(AText); });
     }
     ~TFieldTextBinder() override { FLink.OnDataChange = nullptr; }
     void SetFieldName(const QString& AFieldName)
@@ -137,7 +138,7 @@ TEditContactForm::TEditContactForm()
     CreateControls();
     // A text the user finished entering joins its box's recently used list.
     for (QComboBox* box : {edtSalutation, edtCompany, edtWorkPosition, edtDepartment1, edtDepartment2})
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+        TUIUtils::ConnectGuarded(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
             RememberMRUText(box == edtDepartment2 ? edtDepartment1 : box, box->currentText());
             if (box == edtDepartment1 || box == edtDepartment2)
                 RememberMRUText(box == edtDepartment1 ? edtDepartment2 : edtDepartment1, box->currentText());
@@ -177,7 +178,8 @@ TFieldTextBinder* TEditContactForm::Bind(QComboBox* ABox, const QString& AFieldN
     auto* binder = new TFieldTextBinder(ABox->lineEdit(), &DataSource(), AFieldName);
     // Picking from the list (or the box taking a listed entry's spelling when
     // editing ends) writes like typing.
-    connect(ABox, &QComboBox::textActivated, binder, [binder](const QString& AText) { binder->Write(AText); });
+    TUIUtils::ConnectGuarded(ABox, &QComboBox::textActivated, binder,
+                             [binder](const QString& AText) { binder->Write(AText); });
     return binder;
 }
 
@@ -212,18 +214,19 @@ void TEditContactForm::CreateControls()
     pcMain->addTab(tsActivities, QStringLiteral("Activities"));
     pcMain->addTab(tsComment, QStringLiteral("Comment"));
     tsAllFields = AddAllFieldsPage(pcMain, tsComment);
-    connect(pcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(pcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
         CloseDialogs();
         ShowPage(pcMain->widget(AIndex));
     });
 
     actNewContactFromSameCompany = new QAction(QStringLiteral("New C&ontact from the Same Company"), this);
     actNewContactFromSameCompany->setObjectName(QStringLiteral("actNewContactFromSameCompany"));
-    connect(actNewContactFromSameCompany, &QAction::triggered, this, [this] { NewContactFromSameCompany(); });
+    TUIUtils::ConnectGuarded(actNewContactFromSameCompany, &QAction::triggered, this,
+                             [this] { NewContactFromSameCompany(); });
     actSaveAndNewContactFromSameCompany = new QAction(QStringLiteral("Save and Ne&w Contact from the Same Company"), this);
     actSaveAndNewContactFromSameCompany->setObjectName(QStringLiteral("actSaveAndNewContactFromSameCompany"));
-    connect(actSaveAndNewContactFromSameCompany, &QAction::triggered, this,
-            [this] { SaveAndNewContactFromSameCompany(); });
+    TUIUtils::ConnectGuarded(actSaveAndNewContactFromSameCompany, &QAction::triggered, this,
+                             [this] { SaveAndNewContactFromSameCompany(); });
     addAction(actNewContactFromSameCompany);
     addAction(actSaveAndNewContactFromSameCompany);
 }
@@ -279,11 +282,11 @@ QWidget* TEditContactForm::CreateGeneralPage()
     btnWebPage = new QPushButton(QStringLiteral("..."), page);
     btnWebPage->setObjectName(QStringLiteral("btnWebPage"));
     // Record text reaches the desktop only as a checked web or mail address.
-    connect(btnEmail, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(btnEmail, &QPushButton::clicked, this, [this] {
         if (!edtEmail->text().trimmed().isEmpty())
             TAddressOpener::OpenMailAddress(edtEmail->text().trimmed());
     });
-    connect(btnWebPage, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(btnWebPage, &QPushButton::clicked, this, [this] {
         if (!edtWebPage->text().trimmed().isEmpty())
             TAddressOpener::OpenWebAddress(edtWebPage->text().trimmed());
     });
@@ -298,8 +301,8 @@ QWidget* TEditContactForm::CreateGeneralPage()
     };
     for (const auto& [chooser, edit, base] : chooserRows) {
         FChooserBindings.insert(chooser, {Bind(edit, QString()), base});
-        connect(chooser, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                [this, box = chooser] { ChooserChanged(box); });
+        TUIUtils::ConnectGuarded(chooser, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                                 [this, box = chooser] { ChooserChanged(box); });
     }
 
     cboAddressType = Chooser(page, "cboAddressType", {"Business Address", "Home Address"});
@@ -318,14 +321,16 @@ QWidget* TEditContactForm::CreateGeneralPage()
     // Picking from a list writes like typing.
     for (auto [box, binder] : {std::pair{cboState, FbindState}, std::pair{cboCity, FbindCity},
                                std::pair{cboCountry, FbindCountry}})
-        connect(box, &QComboBox::textActivated, this, [b = binder](const QString& AText) { b->Write(AText); });
+        TUIUtils::ConnectGuarded(box, &QComboBox::textActivated, this,
+                                 [b = binder](const QString& AText) { b->Write(AText); });
     FAddressRows = {{Label(page, "lblStreet", QStringLiteral("St&reet:"), mmStreet), mmStreet},
                     {Label(page, "lblCity", QStringLiteral("Cit&y:"), cboCity), cboCity},
                     {Label(page, "lblState", QStringLiteral("&State/Province:"), cboState), cboState},
                     {Label(page, "lblZipcode", QStringLiteral("&ZIP code:"), edtZipcode), edtZipcode},
                     {Label(page, "lblCountry", QStringLiteral("Cou&ntry/Region:"), cboCountry), cboCountry}};
-    connect(cboAddressType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { AddressTypeChanged(); });
-    connect(chkIsMailingAddress, &QCheckBox::toggled, this, [this] { MailingCheckBoxChanged(); });
+    TUIUtils::ConnectGuarded(cboAddressType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                             [this] { AddressTypeChanged(); });
+    TUIUtils::ConnectGuarded(chkIsMailingAddress, &QCheckBox::toggled, this, [this] { MailingCheckBoxChanged(); });
 
     // Left: phones and addresses; right: the address block.
     grid->addWidget(edtCompany, 1, 1);
@@ -418,7 +423,7 @@ QWidget* TEditContactForm::CreateDetailsPage()
     cboGender = Chooser(page, "cboGender", {QStringLiteral("Male"), QStringLiteral("Female"), QString()});
     grid->addWidget(Label(page, "lblGender", QStringLiteral("&Gender:"), cboGender), row, 2);
     grid->addWidget(cboGender, row, 3);
-    connect(cboGender, qOverload<int>(&QComboBox::activated), this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(cboGender, qOverload<int>(&QComboBox::activated), this, [this](int AIndex) {
         if (FContact)
             FContact->SetGender(static_cast<TGenderType>(AIndex));
     });
@@ -457,7 +462,8 @@ QWidget* TEditContactForm::CreateDetailsPage()
                               "Type Nine: The Mediator"});
     edtPersonality->setMaxVisibleItems(9);
     auto* personality = Bind(edtPersonality, QStringLiteral("C_Personality"));
-    connect(edtPersonality, &QComboBox::textActivated, this, [personality](const QString& AText) { personality->Write(AText); });
+    TUIUtils::ConnectGuarded(edtPersonality, &QComboBox::textActivated, this,
+                             [personality](const QString& AText) { personality->Write(AText); });
     grid->addWidget(Label(page, "lblPersonality", QStringLiteral("&Personality:"), edtPersonality), row, 0);
     grid->addWidget(edtPersonality, row, 1, 1, 3);
     // The user's own contact fields below the personality, to the bottom.
@@ -499,12 +505,12 @@ QWidget* TEditContactForm::CreatePhotosPage()
         group->addAction(a);
     }
     actBestFit->setChecked(true);
-    connect(actPriorPhoto, &QAction::triggered, this, [this] { PriorPhoto(); });
-    connect(actNextPhoto, &QAction::triggered, this, [this] { NextPhoto(); });
-    connect(actDeletePhoto, &QAction::triggered, this, [this] { DeletePhoto(); });
-    connect(actBestFit, &QAction::triggered, this, [this] { SetBestFit(true); });
-    connect(actActualSize, &QAction::triggered, this, [this] { SetBestFit(false); });
-    connect(actAddPhoto, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(actPriorPhoto, &QAction::triggered, this, [this] { PriorPhoto(); });
+    TUIUtils::ConnectGuarded(actNextPhoto, &QAction::triggered, this, [this] { NextPhoto(); });
+    TUIUtils::ConnectGuarded(actDeletePhoto, &QAction::triggered, this, [this] { DeletePhoto(); });
+    TUIUtils::ConnectGuarded(actBestFit, &QAction::triggered, this, [this] { SetBestFit(true); });
+    TUIUtils::ConnectGuarded(actActualSize, &QAction::triggered, this, [this] { SetBestFit(false); });
+    TUIUtils::ConnectGuarded(actAddPhoto, &QAction::triggered, this, [this] {
         std::unique_ptr<TqvOpenPictureDialog> dialog(TDialogFactory::CreateOpenPictureDialog(this));
         if (dialog->Execute())
             AddPhotoFile(dialog->FileName());

@@ -161,7 +161,7 @@ TEditEventForm::TEditEventForm()
     CreateCustomFieldsPage();
     TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod(this, &TEditEventForm::OptionsModified));
     actFileDelete->disconnect(this);
-    connect(actFileDelete, &QAction::triggered, this, &TEditEventForm::DeleteAndCloseEvent);
+    TUIUtils::ConnectGuarded(actFileDelete, &QAction::triggered, this, &TEditEventForm::DeleteAndCloseEvent);
 }
 
 TEditEventForm::~TEditEventForm()
@@ -335,7 +335,7 @@ void TEditEventForm::CreateControls()
     cbRemindBeforeTimeUnit->setObjectName(QStringLiteral("cbRemindBeforeTimeUnit"));
     actRemindSoundFile = new QAction(Text("actRemindSoundFile", "S&ound Setting..."), this);
     actRemindSoundFile->setObjectName(QStringLiteral("actRemindSoundFile"));
-    connect(actRemindSoundFile, &QAction::triggered, this, &TEditEventForm::actRemindSoundFileExecute);
+    TUIUtils::ConnectGuarded(actRemindSoundFile, &QAction::triggered, this, &TEditEventForm::actRemindSoundFileExecute);
     btnRemindSoundFile = new QToolButton(pnlOtherInfo);
     btnRemindSoundFile->setObjectName(QStringLiteral("btnRemindSoundFile"));
     btnRemindSoundFile->setDefaultAction(actRemindSoundFile);
@@ -351,7 +351,7 @@ void TEditEventForm::CreateControls()
     attendeesAction->setDefaultWidget(clbAttendees);
     attendeesMenu->addAction(attendeesAction);
     peAttendees->setMenu(attendeesMenu);
-    connect(clbAttendees, &QListWidget::itemChanged, this, [this] {
+    TUIUtils::ConnectGuarded(clbAttendees, &QListWidget::itemChanged, this, [this] {
         if (FEventsOff == 0)
             clbAttendeesClickCheck();
     });
@@ -360,11 +360,11 @@ void TEditEventForm::CreateControls()
     cbLabel->SetDataField(QStringLiteral("C_LabelID"));
     actToolsEditLabels = new QAction(Text("actToolsEditLabels", "&Edit Labels..."), this);
     actToolsEditLabels->setObjectName(QStringLiteral("actToolsEditLabels"));
-    connect(actToolsEditLabels, &QAction::triggered, this, &TEditEventForm::actToolsEditLabelsExecute);
+    TUIUtils::ConnectGuarded(actToolsEditLabels, &QAction::triggered, this, &TEditEventForm::actToolsEditLabelsExecute);
     btnEditLabels = new QPushButton(QStringLiteral("..."), pnlOtherInfo);
     btnEditLabels->setObjectName(QStringLiteral("btnEditLabels"));
     btnEditLabels->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(btnEditLabels, &QPushButton::clicked, actToolsEditLabels, &QAction::trigger);
+    TUIUtils::ConnectGuarded(btnEditLabels, &QPushButton::clicked, actToolsEditLabels, &QAction::trigger);
     cbPriority = new TqvDBColorImageComboBox(pnlOtherInfo);
     cbPriority->setObjectName(QStringLiteral("cbPriority"));
     cbPriority->SetDataField(QStringLiteral("C_Priority"));
@@ -456,37 +456,41 @@ void TEditEventForm::CreateControls()
         if (FEventsOff == 0 && FEvent)
             edtEndDatePropertiesEditValueChanged();
     };
-    connect(cbStartTime, &QComboBox::activated, this, whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
-    connect(cbStartTime->lineEdit(), &QLineEdit::editingFinished, this,
-            whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
-    connect(cbEndTime, &QComboBox::activated, this, whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
-    connect(cbEndTime->lineEdit(), &QLineEdit::editingFinished, this,
-            whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
-    connect(cbDuration, &QComboBox::activated, this, whenOn(&TEditEventForm::cbDurationPropertiesEditValueChanged));
-    connect(cbWholeDayFlag, &QCheckBox::toggled, this, [this](bool AChecked) {
+    TUIUtils::ConnectGuarded(cbStartTime, &QComboBox::activated, this,
+                             whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbStartTime->lineEdit(), &QLineEdit::editingFinished, this,
+                             whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbEndTime, &QComboBox::activated, this,
+                             whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbEndTime->lineEdit(), &QLineEdit::editingFinished, this,
+                             whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbDuration, &QComboBox::activated, this,
+                             whenOn(&TEditEventForm::cbDurationPropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbWholeDayFlag, &QCheckBox::toggled, this, [this](bool AChecked) {
         if (FEventsOff == 0 && FEvent && GetEventInfo()->GetWholeDayFlag() != AChecked)
             GetEventInfo()->SetWholeDayFlag(AChecked);
     });
-    connect(cbRemindFlag, &QCheckBox::toggled, this, whenOn(&TEditEventForm::cbRemindFlagPropertiesEditValueChanged));
-    connect(cbRemindBeforeTimeAmount, &QComboBox::activated, this,
-            whenOn(&TEditEventForm::cbRemindBeforeTimeAmountPropertiesEditValueChanged));
-    connect(cbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::editingFinished, this,
-            whenOn(&TEditEventForm::cbRemindBeforeTimeAmountPropertiesEditValueChanged));
-    connect(cbRemindBeforeTimeUnit, &QComboBox::activated, this,
-            whenOn(&TEditEventForm::cbRemindBeforeTimeUnitPropertiesEditValueChanged));
-    connect(cbRecurrenceFlag, &QCheckBox::toggled, this,
-            whenOn(&TEditEventForm::cbRecurrenceFlagPropertiesEditValueChanged));
-    connect(edtContent, &QLineEdit::textEdited, this, [this](const QString& AText) {
+    TUIUtils::ConnectGuarded(cbRemindFlag, &QCheckBox::toggled, this,
+                             whenOn(&TEditEventForm::cbRemindFlagPropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount, &QComboBox::activated, this,
+                             whenOn(&TEditEventForm::cbRemindBeforeTimeAmountPropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::editingFinished, this,
+                             whenOn(&TEditEventForm::cbRemindBeforeTimeAmountPropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbRemindBeforeTimeUnit, &QComboBox::activated, this,
+                             whenOn(&TEditEventForm::cbRemindBeforeTimeUnitPropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(cbRecurrenceFlag, &QCheckBox::toggled, this,
+                             whenOn(&TEditEventForm::cbRecurrenceFlagPropertiesEditValueChanged));
+    TUIUtils::ConnectGuarded(edtContent, &QLineEdit::textEdited, this, [this](const QString& AText) {
         if (FEventsOff == 0 && FEvent)
             GetEventInfo()->SetContent(AText);
     });
-    connect(edtPlace, &QComboBox::editTextChanged, this, [this](const QString& AText) {
+    TUIUtils::ConnectGuarded(edtPlace, &QComboBox::editTextChanged, this, [this](const QString& AText) {
         if (FEventsOff == 0 && FEvent && GetEventInfo()->GetPlace() != AText)
             GetEventInfo()->SetPlace(AText);
     });
     // leaving a page: the recurrence settings are checked first
     pcMain->tabBar()->installEventFilter(this);
-    connect(pcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(pcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
         if (FEventsOff > 0)
             return;
         if (!pcMainPageChanging(AIndex)) {

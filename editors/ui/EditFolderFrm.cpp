@@ -44,7 +44,7 @@ TEditFolderForm::TEditFolderForm(QWidget* AOwner, int32_t AFolderID) : TDataEdit
     layout->addLayout(fields);
     layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(FbtnOK, &QPushButton::clicked, this, &TEditFolderForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TEditFolderForm::OKClicked);
     FedtNewName->selectAll();
     FedtNewName->setFocus();
 }

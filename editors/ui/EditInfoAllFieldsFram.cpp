@@ -1,4 +1,5 @@
 #include "EditInfoAllFieldsFram.h"
+#include "qvUIUtils.h"
 
 #include "InfoAllFieldsFram.h"
 #include "InfoDetailsFram.h"
@@ -48,7 +49,7 @@ TEditInfoAllFieldsFrame::TEditInfoAllFieldsFrame(QWidget* AOwner, TInfoObject* A
         }
     FillFieldRangeTypes();
     FcboFieldRangeTypes->setCurrentIndex(FcboFieldRangeTypes->findData(0));
-    connect(FcboFieldRangeTypes, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(FcboFieldRangeTypes, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
         if (AIndex >= 0 && FInfoAllFieldsFrame)
             FInfoAllFieldsFrame->SetShowFieldRange(FcboFieldRangeTypes->itemData(AIndex).toInt());
     });
@@ -62,7 +63,7 @@ TEditInfoAllFieldsFrame* TEditInfoAllFieldsFrame::ShowEditInfoAllFieldsFrame(QWi
     frame->setParent(nullptr);
     // owned by the editor until the editor gives it its tab as parent
     if (owner)
-        QObject::connect(owner, &QObject::destroyed, frame, [frame] {
+        TUIUtils::ConnectGuarded(owner, &QObject::destroyed, frame, [frame] {
             if (!frame->parent())
                 delete frame;
         });

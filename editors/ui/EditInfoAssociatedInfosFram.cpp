@@ -53,10 +53,11 @@ TEditInfoAssociatedInfosFrame::TEditInfoAssociatedInfosFrame(QWidget* AOwner) : 
     FedtContacts->setReadOnly(true);
     setMinimumHeight(Scaled(30));
 
-    connect(FbtnFolders, &QPushButton::clicked, this, &TEditInfoAssociatedInfosFrame::FoldersClicked);
-    connect(FbtnContacts, &QPushButton::clicked, FactContacts, &QAction::trigger);
-    connect(FactContacts, &QAction::triggered, this, &TEditInfoAssociatedInfosFrame::ContactsExecute);
-    connect(FactContacts, &QAction::changed, this, [this] { FbtnContacts->setEnabled(FactContacts->isEnabled()); });
+    TUIUtils::ConnectGuarded(FbtnFolders, &QPushButton::clicked, this, &TEditInfoAssociatedInfosFrame::FoldersClicked);
+    TUIUtils::ConnectGuarded(FbtnContacts, &QPushButton::clicked, FactContacts, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FactContacts, &QAction::triggered, this, &TEditInfoAssociatedInfosFrame::ContactsExecute);
+    TUIUtils::ConnectGuarded(FactContacts, &QAction::changed, this,
+                             [this] { FbtnContacts->setEnabled(FactContacts->isEnabled()); });
 
     FPrivateLink = std::make_unique<TqvFieldDataLink>();
     FPrivateLink->SetFieldName(QStringLiteral("C_Private"));
@@ -65,7 +66,7 @@ TEditInfoAssociatedInfosFrame::TEditInfoAssociatedInfosFrame(QWidget* AOwner) : 
         const QSignalBlocker blocker(FcbPrivate);
         FcbPrivate->setChecked(field && !field->IsNull() && field->AsBoolean());
     };
-    connect(FcbPrivate, &QCheckBox::toggled, this, [this](bool AChecked) {
+    TUIUtils::ConnectGuarded(FcbPrivate, &QCheckBox::toggled, this, [this](bool AChecked) {
         TField* field = FPrivateLink->Field();
         if (field && FPrivateLink->Edit())
             field->SetAsBoolean(AChecked);
@@ -77,7 +78,7 @@ TEditInfoAssociatedInfosFrame::TEditInfoAssociatedInfosFrame(QWidget* AOwner) : 
         const QSignalBlocker blocker(FcbModifier);
         FcbModifier->setCurrentIndex(field && !field->IsNull() ? FcbModifier->findData(field->AsInteger()) : -1);
     };
-    connect(FcbModifier, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(FcbModifier, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
         TField* field = FModifierLink->Field();
         if (AIndex >= 0 && field && FModifierLink->Edit())
             field->SetAsInteger(FcbModifier->itemData(AIndex).toInt());

@@ -117,17 +117,17 @@ void TEditInfoBaseForm::CreateActions()
         AAction = new QAction(ACaption, this);
         AAction->setObjectName(QString::fromLatin1(AName));
         if (ASlot)
-            connect(AAction, &QAction::triggered, this, ASlot);
+            TUIUtils::ConnectGuarded(AAction, &QAction::triggered, this, ASlot);
     };
     make(actFileSaveAndClose, "actFileSaveAndClose", QStringLiteral("&Save and Close"),
          &TEditInfoBaseForm::SaveAndClose);
     make(actFileSaveAndNew, "actFileSaveAndNew", QStringLiteral("Save and &New"), &TEditInfoBaseForm::SaveAndNew);
     make(actFileSave, "actFileSave", QStringLiteral("S&ave"), nullptr);
-    connect(actFileSave, &QAction::triggered, this, [this] { SaveInfo(); });
+    TUIUtils::ConnectGuarded(actFileSave, &QAction::triggered, this, [this] { SaveInfo(); });
     make(actFileDelete, "actFileDelete", QStringLiteral("&Delete"), &TEditInfoBaseForm::DeleteAndClose);
     make(actEditCopyTo, "actEditCopyTo", QStringLiteral("&Copy to Group..."), nullptr);
     make(actFileClose, "actFileClose", QStringLiteral("&Close"), nullptr);
-    connect(actFileClose, &QAction::triggered, this, [this] { QWidget::close(); });
+    TUIUtils::ConnectGuarded(actFileClose, &QAction::triggered, this, [this] { QWidget::close(); });
     make(actEditFolder, "actEditFolder", QStringLiteral("&Owning Groups..."), nullptr);
     make(actEditCategory, "actEditCategory", QStringLiteral("&Belong to Categories..."), nullptr);
     make(actEditContact, "actEditContact", QStringLiteral("&Related Contacts..."), nullptr);
@@ -136,12 +136,12 @@ void TEditInfoBaseForm::CreateActions()
     make(actViewNextRecord, "actViewNextRecord", QStringLiteral("&Next"), &TEditInfoBaseForm::ViewNextRecord);
     make(actViewLastRecord, "actViewLastRecord", QStringLiteral("&Last"), &TEditInfoBaseForm::ViewLastRecord);
     make(actEditAttachFile, "actEditAttachFile", QStringLiteral("Add &Attachment..."), nullptr);
-    connect(actEditAttachFile, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(actEditAttachFile, &QAction::triggered, this, [this] {
         if (InfoObject())
             InfoObject()->InsertAttachFile();
     });
     make(actEditAddLinkToFile, "actEditAddLinkToFile", QStringLiteral("Add File &Link..."), nullptr);
-    connect(actEditAddLinkToFile, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(actEditAddLinkToFile, &QAction::triggered, this, [this] {
         if (InfoObject())
             InfoObject()->InsertLinkToFile();
     });
@@ -149,20 +149,11 @@ void TEditInfoBaseForm::CreateActions()
     make(actHelpContents, "actHelpContents", QStringLiteral("Help"), nullptr);
     actHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
     // the options on the record kind's page, the help at the kind's editor topic
-    connect(actToolsOptions, &QAction::triggered, this, [this] {
-        try {
-            TOptionsForm::Execute(TWorkPageKind::wpkInfo, GetInfoClass()->InfoTypeID(), this);
-        } catch (...) {
-            TUIUtils::HandleException(std::current_exception());
-        }
+    TUIUtils::ConnectGuarded(actToolsOptions, &QAction::triggered, this, [this] {
+        TOptionsForm::Execute(TWorkPageKind::wpkInfo, GetInfoClass()->InfoTypeID(), this);
     });
-    connect(actHelpContents, &QAction::triggered, this, [this] {
-        try {
-            THelpCommands::ShowEditorHelp(GetInfoClass()->InfoTypeID(), this);
-        } catch (...) {
-            TUIUtils::HandleException(std::current_exception());
-        }
-    });
+    TUIUtils::ConnectGuarded(actHelpContents, &QAction::triggered, this,
+                             [this] { THelpCommands::ShowEditorHelp(GetInfoClass()->InfoTypeID(), this); });
 
     QMenu* file = FMenuBar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("siFile"));
@@ -184,21 +175,13 @@ void TEditInfoBaseForm::CreateActions()
     FMenuBar->addAction(actHelpContents);
 
     // the record's groups and a copy in a group
-    connect(actEditCopyTo, &QAction::triggered, this, [this] {
-        try {
-            if (InfoObject() && !InfoObject()->IsNew())
-                TSelectFolderForm::ExecuteForCopyInfoTo(InfoObject(), FFolderID, this);
-        } catch (...) {
-            TUIUtils::HandleException(std::current_exception());
-        }
+    TUIUtils::ConnectGuarded(actEditCopyTo, &QAction::triggered, this, [this] {
+        if (InfoObject() && !InfoObject()->IsNew())
+            TSelectFolderForm::ExecuteForCopyInfoTo(InfoObject(), FFolderID, this);
     });
-    connect(actEditFolder, &QAction::triggered, this, [this] {
-        try {
-            if (InfoObject())
-                TSelectFoldersForm::Execute(InfoObject(), this);
-        } catch (...) {
-            TUIUtils::HandleException(std::current_exception());
-        }
+    TUIUtils::ConnectGuarded(actEditFolder, &QAction::triggered, this, [this] {
+        if (InfoObject())
+            TSelectFoldersForm::Execute(InfoObject(), this);
     });
 }
 
@@ -452,14 +435,12 @@ void TEditInfoBaseForm::BindInfoObject()
     UpdateRecordNavigationActions();
     UpdateCopyToAction();
     QPointer<TEditInfoBaseForm> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self && self->FInfoObject && self->isVisible())
-                if (QWidget* control = self->GetFirstFocusControl())
-                    TUIUtils::Focus(control);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, TUIUtils::Guarded([self] {
+                                  if (self && self->FInfoObject && self->isVisible())
+                                      if (QWidget* control = self->GetFirstFocusControl())
+                                          TUIUtils::Focus(control);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 void TEditInfoBaseForm::RefreshCaption()
@@ -559,7 +540,7 @@ QWidget* TEditInfoBaseForm::AddAllFieldsPage(QTabWidget* APageControl, QWidget* 
     APageControl->insertTab(before, page, TXoRSStore::Sole()->InfoAllFields());
     FAllFieldsPageControl = APageControl;
     FtsAllFields = page;
-    connect(APageControl, &QTabWidget::currentChanged, this, [this] {
+    TUIUtils::ConnectGuarded(APageControl, &QTabWidget::currentChanged, this, [this] {
         // a page control that refuses the change has already gone back
         if (FAllFieldsPageControl && FAllFieldsPageControl->currentWidget() == FtsAllFields)
             AllFieldsPageShown();
@@ -804,16 +785,11 @@ bool TEditInfoBaseForm::QuerySaveChanges()
     else
         answer = TMsgBoxUtils::ShowYesNoCancel(question, TMsgBoxResult::mbrYes, this);
     switch (answer) {
-    case TMsgBoxResult::mbrYes:
-        try {
-            return SaveInfo();
-        } catch (const EAbort&) {
-            return false;
-        } catch (const std::exception& e) {
-            // The window stays open; the user learns why.
-            TMsgBoxUtils::ShowError(QString::fromUtf8(e.what()), this);
-            return false;
-        }
+    case TMsgBoxResult::mbrYes: {
+        // A save that fails keeps the window open; the user learns why.
+        bool saved = false;
+        return TUIUtils::RunGuarded([&] { saved = SaveInfo(); }) && saved;
+    }
     case TMsgBoxResult::mbrNo:
         return true;
     default:
@@ -831,12 +807,13 @@ bool TEditInfoBaseForm::CloseQuery()
 
 void TEditInfoBaseForm::closeEvent(QCloseEvent* AEvent)
 {
-    if (!CloseQuery()) {
+    bool canClose = false;
+    if (!TUIUtils::RunGuarded([&] { canClose = CloseQuery(); }) || !canClose) {
         AEvent->ignore();
         return;
     }
     AEvent->accept();
-    FormClose();
+    TUIUtils::RunGuarded([this] { FormClose(); });
 }
 
 void TEditInfoBaseForm::FormClose()
@@ -1049,7 +1026,7 @@ void TEditInfoFormsCreatorThread::Start()
         FTimer->setSingleShot(true);
     }
     // The start arrives as a queued call, after what the main window is doing.
-    QMetaObject::invokeMethod(this, [this] { WaitForIdle(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { WaitForIdle(); }), Qt::QueuedConnection);
 }
 
 void TEditInfoFormsCreatorThread::WaitForIdle()
@@ -1059,14 +1036,14 @@ void TEditInfoFormsCreatorThread::WaitForIdle()
     // A zero timer fires once the event queue has nothing else to do; the
     // deadline bounds the wait.
     FTimer->disconnect();
-    connect(FTimer, &QTimer::timeout, this, [this] { CreateNext(); });
+    TUIUtils::ConnectGuarded(FTimer, &QTimer::timeout, this, [this] { CreateNext(); });
     FTimer->start(0);
-    QTimer::singleShot(IdleWaitMs, this, [this] {
-        if (FRunning && FNext == 0 && FTimer->isActive()) {
-            FTimer->stop();
-            CreateNext();
-        }
-    });
+    QTimer::singleShot(IdleWaitMs, this, TUIUtils::Guarded([this] {
+                           if (FRunning && FNext == 0 && FTimer->isActive()) {
+                               FTimer->stop();
+                               CreateNext();
+                           }
+                       }));
 }
 
 void TEditInfoFormsCreatorThread::CreateNext()

@@ -14,8 +14,8 @@
 
 void TEditInfoBaseForm::ConnectPickerActions()
 {
-    connect(actEditCategory, &QAction::triggered, this, &TEditInfoBaseForm::EditCategories);
-    connect(actEditContact, &QAction::triggered, this, &TEditInfoBaseForm::EditContacts);
+    TUIUtils::ConnectGuarded(actEditCategory, &QAction::triggered, this, &TEditInfoBaseForm::EditCategories);
+    TUIUtils::ConnectGuarded(actEditContact, &QAction::triggered, this, &TEditInfoBaseForm::EditContacts);
     // the editor's own record, changed in memory only
     new TPriorityMenuManager(
         {siEditPriority},

@@ -1,4 +1,5 @@
 #include "EditNoteFrm.h"
+#include "qvUIUtils.h"
 
 #include "DateTimeCore.h"
 #include "Diary.h"
@@ -69,7 +70,7 @@ TEditNoteForm::TEditNoteForm()
     FedtContent->SetDataSource(&DataSource());
 
     actToolsSpellCheck = MakeAction(this, "actToolsSpellCheck", tr("&Spell Check..."));
-    connect(actToolsSpellCheck, &QAction::triggered, this, [this] { FedtContent->SpellCheck(); });
+    TUIUtils::ConnectGuarded(actToolsSpellCheck, &QAction::triggered, this, [this] { FedtContent->SpellCheck(); });
     if (QMenu* tools = FindEditorMenu(this, QStringLiteral("siTools")))
         tools->insertAction(tools->actions().value(0), actToolsSpellCheck);
 }
@@ -141,11 +142,11 @@ TEditDiaryForm::TEditDiaryForm()
     actViewGotoDate = MakeAction(this, "actViewGotoDate", tr("Go to..."));
     actEditChangeDateOfDiary = MakeAction(this, "actEditChangeDateOfDiary", tr("&Move To..."));
     actToolsSpellCheck = MakeAction(this, "actToolsSpellCheck", tr("&Spell Check..."));
-    connect(actFileNew, &QAction::triggered, this, &TEditDiaryForm::NewDiary);
-    connect(actFileNewBypast, &QAction::triggered, this, &TEditDiaryForm::NewBypastDiary);
-    connect(actViewGotoDate, &QAction::triggered, this, &TEditDiaryForm::GotoDate);
-    connect(actEditChangeDateOfDiary, &QAction::triggered, this, &TEditDiaryForm::ChangeDateOfDiary);
-    connect(actToolsSpellCheck, &QAction::triggered, this, &TEditDiaryForm::SpellCheck);
+    TUIUtils::ConnectGuarded(actFileNew, &QAction::triggered, this, &TEditDiaryForm::NewDiary);
+    TUIUtils::ConnectGuarded(actFileNewBypast, &QAction::triggered, this, &TEditDiaryForm::NewBypastDiary);
+    TUIUtils::ConnectGuarded(actViewGotoDate, &QAction::triggered, this, &TEditDiaryForm::GotoDate);
+    TUIUtils::ConnectGuarded(actEditChangeDateOfDiary, &QAction::triggered, this, &TEditDiaryForm::ChangeDateOfDiary);
+    TUIUtils::ConnectGuarded(actToolsSpellCheck, &QAction::triggered, this, &TEditDiaryForm::SpellCheck);
     if (QMenu* file = FindEditorMenu(this, QStringLiteral("siFile"))) {
         QAction* first = file->actions().value(0);
         file->insertAction(first, actFileNew);

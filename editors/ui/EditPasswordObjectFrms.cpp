@@ -55,7 +55,7 @@ public:
             FReading = false;
         };
         FLink.SetDataSource(ASource);
-        connect(this, &QLineEdit::textEdited, this, [this] { UpdateRecord(); });
+        TUIUtils::ConnectGuarded(this, &QLineEdit::textEdited, this, [this] { UpdateRecord(); });
     }
     ~TBoundLineEdit() override { FLink.OnDataChange = nullptr; }
     TDataLink* GetDataLink() override { return &FLink; }
@@ -89,7 +89,7 @@ public:
             FReading = false;
         };
         FLink.SetDataSource(ASource);
-        connect(this, &QCheckBox::toggled, this, [this] { UpdateRecord(); });
+        TUIUtils::ConnectGuarded(this, &QCheckBox::toggled, this, [this] { UpdateRecord(); });
     }
     ~TBoundCheckBox() override { FLink.OnDataChange = nullptr; }
     TDataLink* GetDataLink() override { return &FLink; }
@@ -115,7 +115,7 @@ public:
         FLink.SetFieldName(AField);
         FLink.OnDataChange = [this] { Show(); };
         FLink.SetDataSource(ASource);
-        connect(this, &QComboBox::activated, this, [this] { UpdateRecord(); });
+        TUIUtils::ConnectGuarded(this, &QComboBox::activated, this, [this] { UpdateRecord(); });
     }
     ~TBoundValueCombo() override { FLink.OnDataChange = nullptr; }
     void Show()
@@ -180,7 +180,7 @@ TEditPasswordObjectForm::TEditPasswordObjectForm()
     edtComment2->SetDataField(CommentField);
     edtComment2->SetDataSource(&DataSource());
     comment->addWidget(edtComment2);
-    connect(pcMain, &QTabWidget::currentChanged, this, [this] { CloseDialogs(); });
+    TUIUtils::ConnectGuarded(pcMain, &QTabWidget::currentChanged, this, [this] { CloseDialogs(); });
 }
 
 QFormLayout* TEditPasswordObjectForm::AdvancedLayout()
@@ -214,7 +214,7 @@ QLineEdit* TEditPasswordObjectForm::AddText(QFormLayout* ALayout, const QString&
         QAction* open = edit->addAction(style()->standardIcon(QStyle::SP_ArrowRight), QLineEdit::TrailingPosition);
         open->setObjectName(AName + QStringLiteral("Open"));
         open->setText(QStringLiteral("..."));
-        connect(open, &QAction::triggered, this, [this, AName] { OpenAddress(AName); });
+        TUIUtils::ConnectGuarded(open, &QAction::triggered, this, [this, AName] { OpenAddress(AName); });
         edit->setProperty("AddressKind", static_cast<int>(AAddressKind));
     }
     ALayout->addRow(ACaption, edit);
@@ -246,7 +246,7 @@ TqvDBPasswordEdit* TEditPasswordObjectForm::AddPassword(QFormLayout* ALayout, co
     FControls.insert(AHideName, hide);
     FPasswordEdits.append(edit);
     FHideBoxes.append(hide);
-    connect(hide, &QCheckBox::toggled, this, &TEditPasswordObjectForm::HideBoxToggled);
+    TUIUtils::ConnectGuarded(hide, &QCheckBox::toggled, this, &TEditPasswordObjectForm::HideBoxToggled);
     return edit;
 }
 

@@ -150,17 +150,17 @@ TEditStickyNoteForm::TEditStickyNoteForm()
     FcbShowOnDesktop->SetDataSource(&DataSource());
     FmmContent->SetDataSource(&DataSource());
     FaeAttachments->SetDataSource(&DataSource());
-    connect(FcbAutoSize, &QCheckBox::toggled, this, [this] {
+    TUIUtils::ConnectGuarded(FcbAutoSize, &QCheckBox::toggled, this, [this] {
         if (!FLoading)
             FAutoSizeChanged = true;
     });
 
     actActionFont = new QAction(tr("F&ont..."), this);
     actActionFont->setObjectName(QStringLiteral("actActionFont"));
-    connect(actActionFont, &QAction::triggered, this, &TEditStickyNoteForm::ChooseFont);
+    TUIUtils::ConnectGuarded(actActionFont, &QAction::triggered, this, &TEditStickyNoteForm::ChooseFont);
     actToolsSpellCheck = new QAction(tr("&Spell Check..."), this);
     actToolsSpellCheck->setObjectName(QStringLiteral("actToolsSpellCheck"));
-    connect(actToolsSpellCheck, &QAction::triggered, this, &TEditStickyNoteForm::SpellCheck);
+    TUIUtils::ConnectGuarded(actToolsSpellCheck, &QAction::triggered, this, &TEditStickyNoteForm::SpellCheck);
     if (QMenu* edit = FindEditorMenu(this, QStringLiteral("siEdit"))) {
         edit->addSeparator();
         edit->addAction(actActionFont);
@@ -198,7 +198,8 @@ void TEditStickyNoteForm::ConfigByInfoClass()
         FciBackColor->setObjectName(QStringLiteral("ciBackColor"));
         FciBackColor->setDefaultWidget(FColorPicker);
         FsiBackColor->addAction(FciBackColor);
-        connect(FColorPicker, &TqvColorPicker::ColorChanged, this, &TEditStickyNoteForm::BackColorChanged);
+        TUIUtils::ConnectGuarded(FColorPicker, &TqvColorPicker::ColorChanged, this,
+                                 &TEditStickyNoteForm::BackColorChanged);
     }
     FillTransparencyList();
     const bool offered = SystemOffersTransparency();
@@ -358,13 +359,11 @@ void TEditStickyNoteForm::SpellCheck()
     if (spell->InSequenceChecking()) {
         // the checker is still ending its sequence: try again from the queue
         QPointer<TEditStickyNoteForm> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self)
-                    self->SpellCheck();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, TUIUtils::Guarded([self] {
+                                      if (self)
+                                          self->SpellCheck();
+                                  }),
+                                  Qt::QueuedConnection);
         return;
     }
     spell->CheckWinControl(FmmContent, TCheckType::ctSmart);

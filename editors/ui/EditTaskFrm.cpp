@@ -386,13 +386,13 @@ void TEditTaskForm::BuildControls()
     if (auto* bar = findChild<QMenuBar*>())
         if (auto* tools = bar->findChild<QMenu*>(QStringLiteral("siTools")))
             tools->insertActions(actToolsOptions, {FactSkipOneOccurrence, FactEditLabels});
-    connect(FbtnRemindSoundFile, &QPushButton::clicked, FactRemindSoundFile, &QAction::trigger);
-    connect(FbtnEditLabels, &QToolButton::clicked, FactEditLabels, &QAction::trigger);
-    connect(FactRemindSoundFile, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FbtnRemindSoundFile, &QPushButton::clicked, FactRemindSoundFile, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FbtnEditLabels, &QToolButton::clicked, FactEditLabels, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FactRemindSoundFile, &QAction::triggered, this, [this] {
         if (FTask)
             TEventTaskSoundSettingForm::Execute(FTask, this);
     });
-    connect(FactSkipOneOccurrence, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactSkipOneOccurrence, &QAction::triggered, this, [this] {
         if (!FTask)
             return;
         FTask->SkipOneOccurence();
@@ -400,20 +400,21 @@ void TEditTaskForm::BuildControls()
         UpdateRecurrenceInfo();
         UpdateDueInfo();
     });
-    connect(FactEditLabels, &QAction::triggered, this, [this] { TLabelManagerForm::Execute(TTaskLabel::LabelClass(), this); });
+    TUIUtils::ConnectGuarded(FactEditLabels, &QAction::triggered, this,
+                             [this] { TLabelManagerForm::Execute(TTaskLabel::LabelClass(), this); });
 
     // handlers of the bound boxes: the value goes into the record
-    connect(FedtContent, &QLineEdit::textEdited, this,
-            [this](const QString& AText) { WriteField(QStringLiteral("C_Subject"), AText); });
-    connect(FedtStartDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
+    TUIUtils::ConnectGuarded(FedtContent, &QLineEdit::textEdited, this,
+                             [this](const QString& AText) { WriteField(QStringLiteral("C_Subject"), AText); });
+    TUIUtils::ConnectGuarded(FedtStartDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
         if (!FLoading)
             SetStartDateValue(ADate);
     });
-    connect(FedtEndDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
+    TUIUtils::ConnectGuarded(FedtEndDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
         if (!FLoading)
             SetEndDateValue(ADate);
     });
-    connect(FedtDateCompleted, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
+    TUIUtils::ConnectGuarded(FedtDateCompleted, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
         if (FLoading || !FTask)
             return;
         const TDateTime value = ADate == qvNullDate ? NullDateTime : std::floor(ADate);
@@ -422,49 +423,58 @@ void TEditTaskForm::BuildControls()
             FTask->SetCompletionTime(value);
         }
     });
-    connect(FcbState, &QComboBox::activated, this,
-            [this] { WriteField(QStringLiteral("C_State"), static_cast<int>(CurrentValue(FcbState, 0))); });
-    connect(FcbCompletionPercent->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    TUIUtils::ConnectGuarded(FcbState, &QComboBox::activated, this, [this] {
+        WriteField(QStringLiteral("C_State"), static_cast<int>(CurrentValue(FcbState, 0)));
+    });
+    TUIUtils::ConnectGuarded(FcbCompletionPercent->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!FLoading && FTask && !FcbCompletionPercent->currentText().isEmpty())
             WriteField(QStringLiteral("C_CompletionPercent"), FcbCompletionPercent->currentText().toInt());
     });
-    connect(FcbCompletionPercent, &QComboBox::activated, this, [this] {
+    TUIUtils::ConnectGuarded(FcbCompletionPercent, &QComboBox::activated, this, [this] {
         WriteField(QStringLiteral("C_CompletionPercent"), FcbCompletionPercent->currentText().toInt());
     });
-    connect(FcbPriority, &QComboBox::activated, this,
-            [this] { WriteField(QStringLiteral("C_Priority"), static_cast<int>(CurrentValue(FcbPriority, 2))); });
-    connect(FcbLabel, &QComboBox::activated, this,
-            [this] { WriteField(QStringLiteral("C_LabelID"), static_cast<int>(CurrentValue(FcbLabel, 1))); });
-    connect(FedtMileage, &QLineEdit::textEdited, this,
-            [this](const QString& AText) { WriteField(QStringLiteral("C_Mileage"), AText); });
-    connect(FedtBillingInformation, &QLineEdit::textEdited, this,
-            [this](const QString& AText) { WriteField(QStringLiteral("C_BillingInformation"), AText); });
-    connect(FedtCompany, &QLineEdit::textEdited, this,
-            [this](const QString& AText) { WriteField(QStringLiteral("C_Company"), AText); });
+    TUIUtils::ConnectGuarded(FcbPriority, &QComboBox::activated, this, [this] {
+        WriteField(QStringLiteral("C_Priority"), static_cast<int>(CurrentValue(FcbPriority, 2)));
+    });
+    TUIUtils::ConnectGuarded(FcbLabel, &QComboBox::activated, this, [this] {
+        WriteField(QStringLiteral("C_LabelID"), static_cast<int>(CurrentValue(FcbLabel, 1)));
+    });
+    TUIUtils::ConnectGuarded(FedtMileage, &QLineEdit::textEdited, this,
+                             [this](const QString& AText) { WriteField(QStringLiteral("C_Mileage"), AText); });
+    TUIUtils::ConnectGuarded(FedtBillingInformation, &QLineEdit::textEdited, this, [this](const QString& AText) {
+        WriteField(QStringLiteral("C_BillingInformation"), AText);
+    });
+    TUIUtils::ConnectGuarded(FedtCompany, &QLineEdit::textEdited, this,
+                             [this](const QString& AText) { WriteField(QStringLiteral("C_Company"), AText); });
 
     // handlers of the unbound boxes
-    connect(FcbRemindFlag, &QCheckBox::clicked, this, [this](bool AChecked) { SetRemindFlag(AChecked); });
-    connect(FcbRemindBeforeKind, &QComboBox::activated, this,
-            [this] { SetRemindKind(static_cast<TRemindType>(CurrentValue(FcbRemindBeforeKind, 2))); });
-    connect(FcbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString& AText) { SetRemindAmountText(AText); });
-    connect(FcbRemindBeforeTimeAmount, &QComboBox::activated, this,
-            [this] { SetRemindAmountText(FcbRemindBeforeTimeAmount->currentText()); });
-    connect(FcbRemindBeforeTimeUnit, &QComboBox::activated, this,
-            [this] { SetRemindUnit(static_cast<TTimeUnit>(CurrentValue(FcbRemindBeforeTimeUnit, 0))); });
-    connect(FedtRemindDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
+    TUIUtils::ConnectGuarded(FcbRemindFlag, &QCheckBox::clicked, this,
+                             [this](bool AChecked) { SetRemindFlag(AChecked); });
+    TUIUtils::ConnectGuarded(FcbRemindBeforeKind, &QComboBox::activated, this,
+                             [this] { SetRemindKind(static_cast<TRemindType>(CurrentValue(FcbRemindBeforeKind, 2))); });
+    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::textEdited, this,
+                             [this](const QString& AText) { SetRemindAmountText(AText); });
+    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeAmount, &QComboBox::activated, this,
+                             [this] { SetRemindAmountText(FcbRemindBeforeTimeAmount->currentText()); });
+    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeUnit, &QComboBox::activated, this, [this] {
+        SetRemindUnit(static_cast<TTimeUnit>(CurrentValue(FcbRemindBeforeTimeUnit, 0)));
+    });
+    TUIUtils::ConnectGuarded(FedtRemindDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
         if (!FLoading)
             SetRemindDateValue(ADate);
     });
-    connect(FcbRemindTime->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    TUIUtils::ConnectGuarded(FcbRemindTime->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!FLoading)
             SetRemindTimeText(FcbRemindTime->currentText());
     });
-    connect(FcbRemindTime, &QComboBox::activated, this, [this] { SetRemindTimeText(FcbRemindTime->currentText()); });
-    connect(FcbRecurrenceFlag, &QCheckBox::clicked, this, [this](bool AChecked) { SetRecurrenceFlag(AChecked); });
-    connect(FedtTotalWork, &QLineEdit::editingFinished, this, [this] { StoreWorkBox(FedtTotalWork); });
-    connect(FedtActualWork, &QLineEdit::editingFinished, this, [this] { StoreWorkBox(FedtActualWork); });
-    connect(FclbAttendees, &QListWidget::itemChanged, this, [this](QListWidgetItem* AItem) {
+    TUIUtils::ConnectGuarded(FcbRemindTime, &QComboBox::activated, this,
+                             [this] { SetRemindTimeText(FcbRemindTime->currentText()); });
+    TUIUtils::ConnectGuarded(FcbRecurrenceFlag, &QCheckBox::clicked, this,
+                             [this](bool AChecked) { SetRecurrenceFlag(AChecked); });
+    TUIUtils::ConnectGuarded(FedtTotalWork, &QLineEdit::editingFinished, this, [this] { StoreWorkBox(FedtTotalWork); });
+    TUIUtils::ConnectGuarded(FedtActualWork, &QLineEdit::editingFinished, this,
+                             [this] { StoreWorkBox(FedtActualWork); });
+    TUIUtils::ConnectGuarded(FclbAttendees, &QListWidget::itemChanged, this, [this](QListWidgetItem* AItem) {
         if (FLoading || !FTask)
             return;
         // the task's modifier stays an attendee
@@ -475,7 +485,7 @@ void TEditTaskForm::BuildControls()
         UpdateAttendeesText();
         FTask->SetModified(true);
     });
-    connect(FpcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(FpcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
         const int from = FCurrentPage;
         FCurrentPage = AIndex;
         PageChanging(from, AIndex);

@@ -1,4 +1,5 @@
 #include "EditorsUIRegistration.h"
+#include "qvUIUtils.h"
 
 #include "DesktopStickyNoteManager.h"
 #include "DragDropManager.h"
@@ -105,8 +106,8 @@ void RegisterEditorsUIUnits()
                                     [] { TEditInfoFormsCreatorThread::Sole()->Stop(); });
     // The close question offers Yes and No only once the desktop session ends.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QObject::connect(app, &QGuiApplication::commitDataRequest, app,
-                         [](QSessionManager&) { TEditInfoBaseForm::SetSessionEnding(true); });
+        TUIUtils::ConnectGuarded(app, &QGuiApplication::commitDataRequest, app,
+                                 [](QSessionManager&) { TEditInfoBaseForm::SetSessionEnding(true); });
     // The label menus open the label manager and the label picker.
     TLabelMenuManager::SetLabelDialogs(
         {[](TEventTaskLabelBaseClass ALabelClass) { TLabelManagerForm::Execute(ALabelClass); },

@@ -58,7 +58,7 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
     auto action = [this](const char* AName, const char* ACaption, void (TEventTaskSoundSettingForm::*AHandler)()) {
         auto* result = new QAction(QString::fromLatin1(ACaption), this);
         result->setObjectName(QString::fromLatin1(AName));
-        connect(result, &QAction::triggered, this, [this, AHandler] {
+        TUIUtils::ConnectGuarded(result, &QAction::triggered, this, [this, AHandler] {
             try {
                 (this->*AHandler)();
             } catch (...) {
@@ -77,8 +77,8 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
         button->setObjectName(QStringLiteral("btn") + each->objectName().mid(3));
         button->setAutoDefault(false);
         button->setEnabled(each->isEnabled());
-        connect(button, &QPushButton::clicked, each, &QAction::trigger);
-        connect(each, &QAction::changed, button, [button, each] {
+        TUIUtils::ConnectGuarded(button, &QPushButton::clicked, each, &QAction::trigger);
+        TUIUtils::ConnectGuarded(each, &QAction::changed, button, [button, each] {
             button->setText(each->text());
             button->setEnabled(each->isEnabled());
         });
@@ -91,14 +91,14 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
     FbtnOK->setDefault(true);
     FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(FbtnOK, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, [this] {
         try {
             btnOKClick();
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
     });
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     auto* closeButtons = new QHBoxLayout;
     closeButtons->addStretch(1);
     closeButtons->addWidget(FbtnOK);
@@ -124,7 +124,8 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
     FedtSoundFile->addItems(items);
     SetTextForMRUEdit(
         FEventTaskBase ? TEventTaskUtils::GetRelativeRemindSoundFile(FEventTaskBase->RemindSoundFile()) : QString());
-    connect(FedtSoundFile, &QComboBox::editTextChanged, this, [this] { edtSoundFilePropertiesChange(); });
+    TUIUtils::ConnectGuarded(FedtSoundFile, &QComboBox::editTextChanged, this,
+                             [this] { edtSoundFilePropertiesChange(); });
     edtSoundFilePropertiesChange();
 }
 

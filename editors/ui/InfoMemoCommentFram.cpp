@@ -1,4 +1,5 @@
 #include "InfoMemoCommentFram.h"
+#include "qvUIUtils.h"
 
 #include "Options.h"
 #include "OptionsForms.h"
@@ -22,7 +23,7 @@ TInfoMemoCommentFrame::TInfoMemoCommentFrame(QWidget* AOwner) : TInfoCommentFram
     FaeAttachments->setObjectName(QStringLiteral("aeAttachments"));
     layout->addWidget(FaeAttachments, 0, Qt::AlignRight);
     FDataLink.OnDataChange = [this] { DataChange(); };
-    connect(FmmComment, &QPlainTextEdit::textChanged, this, &TInfoMemoCommentFrame::TextEdited);
+    TUIUtils::ConnectGuarded(FmmComment, &QPlainTextEdit::textChanged, this, &TInfoMemoCommentFrame::TextEdited);
     if (TOptionsNotificationMgr* mgr = TOptionsNotificationMgr::Sole())
         mgr->AddOnOptionsModifiedEvent(TMethod(this, &TInfoMemoCommentFrame::OptionsModified));
     ApplyFont();

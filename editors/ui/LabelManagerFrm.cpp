@@ -81,8 +81,8 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
         button->setAutoDefault(false);
         button->setMinimumWidth(std::max(101, button->sizeHint().width()));
         button->setFixedHeight(25);
-        connect(button, &QPushButton::clicked, each, &QAction::trigger);
-        connect(each, &QAction::changed, button, [button, each] {
+        TUIUtils::ConnectGuarded(button, &QPushButton::clicked, each, &QAction::trigger);
+        TUIUtils::ConnectGuarded(each, &QAction::changed, button, [button, each] {
             button->setText(each->text());
             button->setEnabled(each->isEnabled());
         });
@@ -94,7 +94,7 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FbtnClose->setAutoDefault(false);
     FbtnClose->setMinimumWidth(101);
     FbtnClose->setFixedHeight(25);
-    connect(FbtnClose, &QPushButton::clicked, this, [this] { done(mrClose); });
+    TUIUtils::ConnectGuarded(FbtnClose, &QPushButton::clicked, this, [this] { done(mrClose); });
     buttons->addWidget(FbtnClose);
 
     auto* list = new QVBoxLayout;
@@ -115,8 +115,9 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     for (QAction* each : {FactChangeColor, FactChangeName, FactMoveUp, FactMoveDown, FactDelete})
         FLabelListPopupMenu->addAction(each);
     FlvLabels->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FlvLabels, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& APos) { FLabelListPopupMenu->popup(FlvLabels->viewport()->mapToGlobal(APos)); });
+    TUIUtils::ConnectGuarded(FlvLabels, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        FLabelListPopupMenu->popup(FlvLabels->viewport()->mapToGlobal(APos));
+    });
 
     // every row of the table, deleted ones included, in the order of the lists
     if (FLabelClass) {
@@ -136,8 +137,8 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FlvLabels->setUpdatesEnabled(true);
     lvLabelsChange();
 
-    connect(FlvLabels, &QListWidget::itemSelectionChanged, this, &TLabelManagerForm::lvLabelsChange);
-    connect(FlvLabels, &QListWidget::itemChanged, this, [this](QListWidgetItem* AItem) {
+    TUIUtils::ConnectGuarded(FlvLabels, &QListWidget::itemSelectionChanged, this, &TLabelManagerForm::lvLabelsChange);
+    TUIUtils::ConnectGuarded(FlvLabels, &QListWidget::itemChanged, this, [this](QListWidgetItem* AItem) {
         if (FFilling)
             return;
         try {

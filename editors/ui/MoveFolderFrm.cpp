@@ -69,14 +69,14 @@ TMoveFolderForm::TMoveFolderForm(QWidget* AOwner, int32_t AFolderID) : TqvBaseFo
         FlblNote->setText(
             Format(TXoRSStore::Sole()->MoveFolderToTipFmt(), FtvFolders->topLevelItem(0)->text(0)));
 
-    connect(FtvFolders, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* AItem) {
+    TUIUtils::ConnectGuarded(FtvFolders, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* AItem) {
         if (!AItem->parent())
             FtvFolders->expandItem(AItem);
     });
-    connect(FtvFolders, &QTreeWidget::currentItemChanged, this, &TMoveFolderForm::SelectionChanged);
-    connect(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
-    connect(FbtnOK, &QPushButton::clicked, this, &TMoveFolderForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FtvFolders, &QTreeWidget::currentItemChanged, this, &TMoveFolderForm::SelectionChanged);
+    TUIUtils::ConnectGuarded(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TMoveFolderForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     SelectionChanged();
 }
 

@@ -62,10 +62,10 @@ TNewFolderForm::TNewFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADe
     layout->addWidget(FtvFolders, 1);
     layout->addLayout(buttons.Row);
 
-    connect(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
-    connect(FrbGeneralGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
-    connect(FrbSubGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
-    connect(FbtnOK, &QPushButton::clicked, this, &TNewFolderForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
+    TUIUtils::ConnectGuarded(FrbGeneralGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
+    TUIUtils::ConnectGuarded(FrbSubGroup, &QRadioButton::clicked, this, &TNewFolderForm::UpdateTreeEnabled);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TNewFolderForm::OKClicked);
 
     TFolderUtilsUI::FillFolderList(AInfoTypeID, FtvFolders, false, false, false);
     TTreeViewUtils::AutoDetermineIfShowRoot(FtvFolders);

@@ -1,4 +1,5 @@
 #include "NoteDBControls.h"
+#include "qvUIUtils.h"
 
 #include "DataSet.h"
 #include "DataSource.h"
@@ -28,7 +29,7 @@ TNoteDBLineEdit::TNoteDBLineEdit(const QString& AFieldName, QWidget* AParent) : 
     FLink.SetFieldName(AFieldName);
     FLink.OnDataChange = [this] { DataChange(); };
     FLink.OnUpdateData = [this] { UpdateRecord(); };
-    connect(this, &QLineEdit::textEdited, this, [this] { UpdateRecord(); });
+    TUIUtils::ConnectGuarded(this, &QLineEdit::textEdited, this, [this] { UpdateRecord(); });
 }
 
 TNoteDBLineEdit::~TNoteDBLineEdit()
@@ -77,7 +78,7 @@ TNoteDBImageComboBox::TNoteDBImageComboBox(const QString& AFieldName, QWidget* A
     setProperty("DataField", AFieldName);
     FLink.SetFieldName(AFieldName);
     FLink.OnDataChange = [this] { DataChange(); };
-    connect(this, qOverload<int>(&QComboBox::activated), this, &TNoteDBImageComboBox::Chosen);
+    TUIUtils::ConnectGuarded(this, qOverload<int>(&QComboBox::activated), this, &TNoteDBImageComboBox::Chosen);
 }
 
 TNoteDBImageComboBox::~TNoteDBImageComboBox()
@@ -148,7 +149,7 @@ TNoteDBCheckBox::TNoteDBCheckBox(const QString& AFieldName, const QString& ACapt
     setProperty("DataField", AFieldName);
     FLink.SetFieldName(AFieldName);
     FLink.OnDataChange = [this] { DataChange(); };
-    connect(this, &QCheckBox::toggled, this, [this](bool AChecked) {
+    TUIUtils::ConnectGuarded(this, &QCheckBox::toggled, this, [this](bool AChecked) {
         if (FLoading)
             return;
         TField* field = FLink.Field();
@@ -191,7 +192,7 @@ TNoteDBMemo::TNoteDBMemo(const QString& AFieldName, QWidget* AParent) : QPlainTe
     FLink.SetFieldName(AFieldName);
     FLink.OnDataChange = [this] { DataChange(); };
     FLink.OnUpdateData = [this] { UpdateRecord(); };
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { UpdateRecord(); });
+    TUIUtils::ConnectGuarded(this, &QPlainTextEdit::textChanged, this, [this] { UpdateRecord(); });
 }
 
 TNoteDBMemo::~TNoteDBMemo()

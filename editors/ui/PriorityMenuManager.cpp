@@ -56,7 +56,7 @@ TPriorityMenuManager::TPriorityMenuManager(const QList<QMenu*>& AParentItems,
     TqvMultiLang::Sole()->RegisterAppLanguageChangedListener(this);
     for (QMenu* menu : AParentItems) {
         FParentItems.append(menu);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this, menu] {
             try {
                 UpdateChecks(menu);
             } catch (...) {
@@ -126,7 +126,7 @@ void TPriorityMenuManager::BuildItems()
             const int imageIndex = TPriorityUtils::GetPriorityImageIndex(priority);
             if (images && imageIndex >= 0)
                 item->setIcon(images->ilSmallMain()->Icon(imageIndex));
-            connect(item, &QAction::triggered, this, [this, priority] {
+            TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, priority] {
                 try {
                     PriorityItemOnClick(static_cast<TXoPriority>(priority));
                 } catch (...) {

@@ -87,8 +87,8 @@ TQueryDeleteFolderForm::TQueryDeleteFolderForm(QWidget* AOwner, int32_t AInfoTyp
         FtvFolderList->scrollToItem(node);
     }
 
-    connect(FbtnOk, &QPushButton::clicked, this, &TQueryDeleteFolderForm::OkClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FbtnOk, &QPushButton::clicked, this, &TQueryDeleteFolderForm::OkClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] {
         if (!FWorking)
             done(mrCancel);
     });

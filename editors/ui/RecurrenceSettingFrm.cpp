@@ -1,4 +1,5 @@
 #include "RecurrenceSettingFrm.h"
+#include "qvUIUtils.h"
 
 #include "CalendarArithmetic.h"
 #include "CalendarMgr.h"
@@ -174,7 +175,7 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
     auto* selectionLayout = new QVBoxLayout(selection);
     for (QRadioButton* each : {FrbDaily, FrbWeekly, FrbMonthly, FrbAnnually, FrbRegular, FrbOnCompletionTime}) {
         selectionLayout->addWidget(each);
-        connect(each, &QRadioButton::clicked, this, [this] { rbDailyClick(); });
+        TUIUtils::ConnectGuarded(each, &QRadioButton::clicked, this, [this] { rbDailyClick(); });
     }
     selectionLayout->addStretch(1);
     auto* separator = new QFrame(gbPattern);
@@ -207,7 +208,7 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         layout->setRowStretch(3, 1);
     }
     for (QRadioButton* each : {FrbEveryDay, FrbEveryWorkday, FrbEveryWorkend})
-        connect(each, &QRadioButton::clicked, this, [this] {
+        TUIUtils::ConnectGuarded(each, &QRadioButton::clicked, this, [this] {
             if (!EventsOff())
                 AdjustStartDateToPattern();
         });
@@ -225,7 +226,8 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
             box->setObjectName(QStringLiteral("cbWeekday%1").arg(i + 1));
             FcbWeekday[static_cast<size_t>(i)] = box;
             layout->addWidget(box, 1 + i / 4, i % 4);
-            connect(box, &QCheckBox::toggled, this, [this, box] { cbWeekdayPropertiesEditValueChanged(box); });
+            TUIUtils::ConnectGuarded(box, &QCheckBox::toggled, this,
+                                     [this, box] { cbWeekdayPropertiesEditValueChanged(box); });
         }
         layout->setRowStretch(3, 1);
     }
@@ -270,7 +272,7 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
                  FlnAnnuallyCalendar);
     for (auto* buttons : {&FMonthlyButtons, &FAnnuallyButtons})
         for (QRadioButton* each : *buttons)
-            connect(each, &QRadioButton::clicked, this, [this] {
+            TUIUtils::ConnectGuarded(each, &QRadioButton::clicked, this, [this] {
                 if (!EventsOff())
                     AdjustStartDateToPattern();
             });
@@ -300,7 +302,8 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         layout->setColumnStretch(3, 1);
         layout->setRowStretch(3, 1);
     }
-    connect(FcbFestival, &QComboBox::currentIndexChanged, this, [this] { cbFestivalPropertiesEditValueChanged(); });
+    TUIUtils::ConnectGuarded(FcbFestival, &QComboBox::currentIndexChanged, this,
+                             [this] { cbFestivalPropertiesEditValueChanged(); });
 
     // a time after each completion (tasks)
     FpnlOnCompletionTime = panel("pnlOnCompletionTime");
@@ -324,12 +327,14 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         layout->setRowStretch(3, 1);
     }
     for (QComboBox* each : {FcbMonthlyCalendar, FcbAnnuallyCalendar, FcbRegularCalendar, FcbOnCompletionTimeCalendar})
-        connect(each, &QComboBox::currentIndexChanged, this, [this, each] { cbCalendarPropertiesEditValueChanged(each); });
+        TUIUtils::ConnectGuarded(each, &QComboBox::currentIndexChanged, this,
+                                 [this, each] { cbCalendarPropertiesEditValueChanged(each); });
     for (QLineEdit* each : {FedtDailyFrequency, FedtWeeklyFrequency, FedtMonthlyFrequency, FedtAnnuallyFrequency,
                             FedtRegularFrequency, FedtOnCompletionTimeFrequency})
-        connect(each, &QLineEdit::textChanged, this, [this] { edtFrequencyPropertiesEditValueChanged(); });
-    connect(FcbOnCompletionTimePattern, &QComboBox::currentIndexChanged, this,
-            [this] { cbOnCompletionTimePatternPropertiesEditValueChanged(); });
+        TUIUtils::ConnectGuarded(each, &QLineEdit::textChanged, this,
+                                 [this] { edtFrequencyPropertiesEditValueChanged(); });
+    TUIUtils::ConnectGuarded(FcbOnCompletionTimePattern, &QComboBox::currentIndexChanged, this,
+                             [this] { cbOnCompletionTimePatternPropertiesEditValueChanged(); });
 
     auto* patternLayout = new QHBoxLayout(gbPattern);
     patternLayout->addWidget(selection);
@@ -375,17 +380,20 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
         layout->setColumnStretch(5, 1);
     }
     for (QRadioButton* each : {FrbNoEndDate, FrbEndByTimes, FrbEndByDate})
-        connect(each, &QRadioButton::clicked, this, [this] { rbNoEndDateClick(); });
-    connect(FedtEndByTimes, &QLineEdit::textChanged, this, [this] { edtEndByTimesPropertiesEditValueChanged(); });
+        TUIUtils::ConnectGuarded(each, &QRadioButton::clicked, this, [this] { rbNoEndDateClick(); });
+    TUIUtils::ConnectGuarded(FedtEndByTimes, &QLineEdit::textChanged, this,
+                             [this] { edtEndByTimesPropertiesEditValueChanged(); });
     FedtStartDate->OnDateChanged = [this](TqvDateEditBase*) { edtStartDateDateChanged(); };
     FedtEndDate->OnDateChanged = [this](TqvDateEditBase*) { edtEndDateDateChanged(); };
 
-    connect(FcbBeginTime, &QComboBox::currentTextChanged, this, [this] { cbBeginTimePropertiesEditValueChanged(); });
-    connect(FcbEndTime, &QComboBox::currentTextChanged, this, [this] { cbEndTimePropertiesEditValueChanged(); });
-    connect(FcbDurationTimeAmount, &QComboBox::currentTextChanged, this,
-            [this] { cbDurationTimeAmountPropertiesEditValueChanged(); });
-    connect(FcbDurationTimeUnit, &QComboBox::currentIndexChanged, this,
-            [this] { cbDurationTimeUnitPropertiesEditValueChanged(); });
+    TUIUtils::ConnectGuarded(FcbBeginTime, &QComboBox::currentTextChanged, this,
+                             [this] { cbBeginTimePropertiesEditValueChanged(); });
+    TUIUtils::ConnectGuarded(FcbEndTime, &QComboBox::currentTextChanged, this,
+                             [this] { cbEndTimePropertiesEditValueChanged(); });
+    TUIUtils::ConnectGuarded(FcbDurationTimeAmount, &QComboBox::currentTextChanged, this,
+                             [this] { cbDurationTimeAmountPropertiesEditValueChanged(); });
+    TUIUtils::ConnectGuarded(FcbDurationTimeUnit, &QComboBox::currentIndexChanged, this,
+                             [this] { cbDurationTimeUnitPropertiesEditValueChanged(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FpnlTime);

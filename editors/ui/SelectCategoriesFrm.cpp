@@ -105,10 +105,11 @@ TSelectCategoriesForm::TSelectCategoriesForm(QWidget* AOwner, TInfoObject* AInfo
     layout->addLayout(buttons);
     resize(360, 420);
 
-    connect(FbtnCategoryManager, &QPushButton::clicked, this, &TSelectCategoriesForm::CategoryManagerClicked);
-    connect(FbtnOK, &QPushButton::clicked, this, &TSelectCategoriesForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FlbCategories, &QListWidget::itemChanged, this, [this] { UpdateSelectedCategories(); });
+    TUIUtils::ConnectGuarded(FbtnCategoryManager, &QPushButton::clicked, this,
+                             &TSelectCategoriesForm::CategoryManagerClicked);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TSelectCategoriesForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FlbCategories, &QListWidget::itemChanged, this, [this] { UpdateSelectedCategories(); });
 
     FbtnCategoryManager->setVisible(TUserRights::CanEditCategory());
     // 2. the shared list, each once, then the record's own that are missing
@@ -251,20 +252,21 @@ TCategoryManagerForm::TCategoryManagerForm(QWidget* AOwner) : TqvBaseForm(AOwner
     layout->addLayout(OKCancelRow(FbtnOK, FbtnCancel));
     resize(360, 400);
 
-    connect(FactAdd, &QAction::triggered, this, &TCategoryManagerForm::AddExecute);
-    connect(FactEdit, &QAction::triggered, this, &TCategoryManagerForm::EditExecute);
-    connect(FactDelete, &QAction::triggered, this, &TCategoryManagerForm::DeleteExecute);
-    connect(FbtnAdd, &QPushButton::clicked, FactAdd, &QAction::trigger);
-    connect(FbtnEdit, &QPushButton::clicked, FactEdit, &QAction::trigger);
-    connect(FbtnDelete, &QPushButton::clicked, FactDelete, &QAction::trigger);
-    connect(FbtnOK, &QPushButton::clicked, this, &TCategoryManagerForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FedtNewCategory, &QLineEdit::textChanged, this, &TCategoryManagerForm::UpdateActions);
-    connect(FedtNewCategory, &QLineEdit::returnPressed, FactAdd, &QAction::trigger);
-    connect(FlbCategories, &QListWidget::itemSelectionChanged, this, &TCategoryManagerForm::UpdateActions);
-    connect(FlbCategories, &QListWidget::itemDoubleClicked, FactEdit, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FactAdd, &QAction::triggered, this, &TCategoryManagerForm::AddExecute);
+    TUIUtils::ConnectGuarded(FactEdit, &QAction::triggered, this, &TCategoryManagerForm::EditExecute);
+    TUIUtils::ConnectGuarded(FactDelete, &QAction::triggered, this, &TCategoryManagerForm::DeleteExecute);
+    TUIUtils::ConnectGuarded(FbtnAdd, &QPushButton::clicked, FactAdd, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FbtnEdit, &QPushButton::clicked, FactEdit, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FbtnDelete, &QPushButton::clicked, FactDelete, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TCategoryManagerForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FedtNewCategory, &QLineEdit::textChanged, this, &TCategoryManagerForm::UpdateActions);
+    TUIUtils::ConnectGuarded(FedtNewCategory, &QLineEdit::returnPressed, FactAdd, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FlbCategories, &QListWidget::itemSelectionChanged, this,
+                             &TCategoryManagerForm::UpdateActions);
+    TUIUtils::ConnectGuarded(FlbCategories, &QListWidget::itemDoubleClicked, FactEdit, &QAction::trigger);
     for (QAction* action : {FactAdd, FactEdit, FactDelete})
-        connect(action, &QAction::enabledChanged, this, [this] {
+        TUIUtils::ConnectGuarded(action, &QAction::enabledChanged, this, [this] {
             FbtnAdd->setEnabled(FactAdd->isEnabled());
             FbtnEdit->setEnabled(FactEdit->isEnabled());
             FbtnDelete->setEnabled(FactDelete->isEnabled());
@@ -428,8 +430,8 @@ TEditCategoryForm::TEditCategoryForm(QWidget* AOwner, const QString& AOldName) :
     layout->addLayout(grid);
     layout->addLayout(OKCancelRow(FbtnOK, FbtnCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(FbtnOK, &QPushButton::clicked, this, &TEditCategoryForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TEditCategoryForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     FedtNewName->setFocus();
 }
 

@@ -73,9 +73,10 @@ QPushButton* MakeButton(QWidget* AParent, const char* AName, QAction* AAction)
     auto* button = new QPushButton(AAction->text(), AParent);
     button->setObjectName(QString::fromLatin1(AName));
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, AAction, &QAction::trigger);
-    QObject::connect(AAction, &QAction::enabledChanged, button, &QPushButton::setEnabled);
-    QObject::connect(AAction, &QAction::changed, button, [button, AAction] { button->setText(AAction->text()); });
+    TUIUtils::ConnectGuarded(button, &QPushButton::clicked, AAction, &QAction::trigger);
+    TUIUtils::ConnectGuarded(AAction, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+    TUIUtils::ConnectGuarded(AAction, &QAction::changed, button,
+                             [button, AAction] { button->setText(AAction->text()); });
     button->setEnabled(AAction->isEnabled());
     return button;
 }
@@ -176,27 +177,29 @@ TSelectContactsForm::TSelectContactsForm(QWidget* AOwner, TInfoClass AInfoClass,
     layout->addLayout(buttons);
     resize(760, 520);
 
-    connect(FactFilter, &QAction::triggered, this, &TSelectContactsForm::Filter);
-    connect(FactCancelFilter, &QAction::triggered, this, &TSelectContactsForm::CancelFilter);
-    connect(FactSelect, &QAction::triggered, this, &TSelectContactsForm::SelectContacts);
-    connect(FactUnSelect, &QAction::triggered, this, &TSelectContactsForm::UnSelectContacts);
-    connect(FactFullExpand, &QAction::triggered, FtvFolders, &QTreeWidget::expandAll);
-    connect(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FgrdContacts, &QTableView::doubleClicked, this, [this](const QModelIndex& AIndex) {
+    TUIUtils::ConnectGuarded(FactFilter, &QAction::triggered, this, &TSelectContactsForm::Filter);
+    TUIUtils::ConnectGuarded(FactCancelFilter, &QAction::triggered, this, &TSelectContactsForm::CancelFilter);
+    TUIUtils::ConnectGuarded(FactSelect, &QAction::triggered, this, &TSelectContactsForm::SelectContacts);
+    TUIUtils::ConnectGuarded(FactUnSelect, &QAction::triggered, this, &TSelectContactsForm::UnSelectContacts);
+    TUIUtils::ConnectGuarded(FactFullExpand, &QAction::triggered, FtvFolders, &QTreeWidget::expandAll);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FgrdContacts, &QTableView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         if (AIndex.isValid() && QGuiApplication::keyboardModifiers() == Qt::NoModifier)
             SelectContacts();
     });
-    connect(FgrdContacts, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& APos) { FpmContacts->popup(FgrdContacts->viewport()->mapToGlobal(APos)); });
-    connect(FgrdSelectedContacts, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
-        FpmSelectedContacts->popup(FgrdSelectedContacts->viewport()->mapToGlobal(APos));
+    TUIUtils::ConnectGuarded(FgrdContacts, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        FpmContacts->popup(FgrdContacts->viewport()->mapToGlobal(APos));
     });
-    connect(FedtTextConditionText, &QLineEdit::textChanged, this, &TSelectContactsForm::UpdateActions);
-    connect(FgrdContacts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TSelectContactsForm::UpdateActions);
-    connect(FgrdSelectedContacts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TSelectContactsForm::UpdateActions);
+    TUIUtils::ConnectGuarded(FgrdSelectedContacts, &QWidget::customContextMenuRequested, this,
+                             [this](const QPoint& APos) {
+                                 FpmSelectedContacts->popup(FgrdSelectedContacts->viewport()->mapToGlobal(APos));
+                             });
+    TUIUtils::ConnectGuarded(FedtTextConditionText, &QLineEdit::textChanged, this, &TSelectContactsForm::UpdateActions);
+    TUIUtils::ConnectGuarded(FgrdContacts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                             &TSelectContactsForm::UpdateActions);
+    TUIUtils::ConnectGuarded(FgrdSelectedContacts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                             &TSelectContactsForm::UpdateActions);
 
     // 3. fonts
     if (TOptions* options = TOptions::Sole(false)) {
@@ -238,7 +241,7 @@ TSelectContactsForm::TSelectContactsForm(QWidget* AOwner, TInfoClass AInfoClass,
 
     // 4. the contact groups; the first node fills the left list
     FillFolders();
-    connect(FtvFolders, &QTreeWidget::currentItemChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FtvFolders, &QTreeWidget::currentItemChanged, this, [this] {
         try {
             RefreshLeftList();
         } catch (...) {

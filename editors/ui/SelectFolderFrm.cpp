@@ -48,8 +48,8 @@ TSelectFolderForm::TSelectFolderForm(QWidget* AOwner, int32_t AInfoTypeID, int32
         FtvFolders->setCurrentItem(node);
         FtvFolders->scrollToItem(node);
     }
-    connect(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
-    connect(FbtnOK, &QPushButton::clicked, this, &TSelectFolderForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TSelectFolderForm::OKClicked);
 }
 
 TSelectFolderForm::~TSelectFolderForm() = default;

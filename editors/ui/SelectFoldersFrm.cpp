@@ -117,12 +117,12 @@ TSelectFoldersForm::TSelectFoldersForm(QWidget* AOwner, TInfoClass AInfoClass, c
     UpdateMultipleSelectEnabled();
     FbtnNewFolder->setVisible(TUserRights::CanEditGroup());
 
-    connect(FcbMultipleSelect, &QCheckBox::toggled, this, &TSelectFoldersForm::SetShowCheck);
-    connect(FtvFolders, &QTreeWidget::itemChanged, this, &TSelectFoldersForm::ItemChanged);
-    connect(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
-    connect(FbtnNewFolder, &QPushButton::clicked, this, &TSelectFoldersForm::NewFolderClicked);
-    connect(FbtnOK, &QPushButton::clicked, this, &TSelectFoldersForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FcbMultipleSelect, &QCheckBox::toggled, this, &TSelectFoldersForm::SetShowCheck);
+    TUIUtils::ConnectGuarded(FtvFolders, &QTreeWidget::itemChanged, this, &TSelectFoldersForm::ItemChanged);
+    TUIUtils::ConnectGuarded(FbtnExpandAll, &QPushButton::clicked, FtvFolders, &QTreeWidget::expandAll);
+    TUIUtils::ConnectGuarded(FbtnNewFolder, &QPushButton::clicked, this, &TSelectFoldersForm::NewFolderClicked);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TSelectFoldersForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 TSelectFoldersForm::~TSelectFoldersForm()

@@ -29,8 +29,8 @@ TSelectLabelsForm::TSelectLabelsForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
     FbtnCancel->setGeometry(184, 228, 85, 25);
-    connect(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 TSelectLabelsForm::~TSelectLabelsForm() = default;

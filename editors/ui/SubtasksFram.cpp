@@ -67,11 +67,11 @@ TSubtasksFrame::TSubtasksFrame(QWidget* AOwner, int32_t ATaskID) : TqvBaseFrame(
     FactDelete = make("actDelete", QStringLiteral("Delete"));
     FactHideCompletedTasks = make("actHideCompletedTasks", QStringLiteral("Hide completed tasks"));
     FactHideCompletedTasks->setCheckable(true);
-    connect(FactNewTask, &QAction::triggered, this, [this] { Guard([this] { NewTaskExecute(); }); });
-    connect(FactEdit, &QAction::triggered, this, [this] { Guard([this] { EditExecute(); }); });
-    connect(FactDelete, &QAction::triggered, this, [this] { Guard([this] { DeleteExecute(); }); });
-    connect(FactHideCompletedTasks, &QAction::triggered, this,
-            [this] { Guard([this] { HideCompletedTasksExecute(); }); });
+    TUIUtils::ConnectGuarded(FactNewTask, &QAction::triggered, this, [this] { Guard([this] { NewTaskExecute(); }); });
+    TUIUtils::ConnectGuarded(FactEdit, &QAction::triggered, this, [this] { Guard([this] { EditExecute(); }); });
+    TUIUtils::ConnectGuarded(FactDelete, &QAction::triggered, this, [this] { Guard([this] { DeleteExecute(); }); });
+    TUIUtils::ConnectGuarded(FactHideCompletedTasks, &QAction::triggered, this,
+                             [this] { Guard([this] { HideCompletedTasksExecute(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +87,7 @@ TSubtasksFrame::TSubtasksFrame(QWidget* AOwner, int32_t ATaskID) : TqvBaseFrame(
     layout->addWidget(FgrdList, 1);
     QAbstractItemView* grid = FgrdList->ViewWidget(FgrdListView);
     grid->setObjectName(QStringLiteral("grdListView"));
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
             Guard([this] { EditExecute(); });
     });

@@ -1,4 +1,5 @@
 #include "qvSpellDialogs.h"
+#include "qvUIUtils.h"
 
 #include "qvSpellChecker.h"
 
@@ -87,24 +88,26 @@ TqvSpellCheckDialog::TqvSpellCheckDialog(TRVAddictSpell3* AChecker, QWidget* APa
     layout->setColumnStretch(0, 1);
     resize(460, 320);
 
-    connect(FlbSuggestions, &QListWidget::currentTextChanged, this, [this](const QString& AText) {
+    TUIUtils::ConnectGuarded(FlbSuggestions, &QListWidget::currentTextChanged, this, [this](const QString& AText) {
         if (FlbSuggestions->currentItem() && (FlbSuggestions->currentItem()->flags() & Qt::ItemIsEnabled))
             FedtChangeTo->setText(AText);
     });
-    connect(FlbSuggestions, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem*) { FChecker->Change(FedtChangeTo->text()); });
-    connect(FbtnIgnore, &QPushButton::clicked, this, [this] { FChecker->Ignore(); });
-    connect(FbtnIgnoreAll, &QPushButton::clicked, this, [this] { FChecker->IgnoreAll(); });
-    connect(FbtnAdd, &QPushButton::clicked, this, [this] { FChecker->Add(); });
-    connect(FbtnChange, &QPushButton::clicked, this, [this] { FChecker->Change(FedtChangeTo->text()); });
-    connect(FbtnChangeAll, &QPushButton::clicked, this, [this] { FChecker->ChangeAll(FedtChangeTo->text()); });
-    connect(FbtnUndo, &QPushButton::clicked, this, [this] { FChecker->Undo(); });
-    connect(FbtnOptions, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlbSuggestions, &QListWidget::itemDoubleClicked, this,
+                             [this](QListWidgetItem*) { FChecker->Change(FedtChangeTo->text()); });
+    TUIUtils::ConnectGuarded(FbtnIgnore, &QPushButton::clicked, this, [this] { FChecker->Ignore(); });
+    TUIUtils::ConnectGuarded(FbtnIgnoreAll, &QPushButton::clicked, this, [this] { FChecker->IgnoreAll(); });
+    TUIUtils::ConnectGuarded(FbtnAdd, &QPushButton::clicked, this, [this] { FChecker->Add(); });
+    TUIUtils::ConnectGuarded(FbtnChange, &QPushButton::clicked, this,
+                             [this] { FChecker->Change(FedtChangeTo->text()); });
+    TUIUtils::ConnectGuarded(FbtnChangeAll, &QPushButton::clicked, this,
+                             [this] { FChecker->ChangeAll(FedtChangeTo->text()); });
+    TUIUtils::ConnectGuarded(FbtnUndo, &QPushButton::clicked, this, [this] { FChecker->Undo(); });
+    TUIUtils::ConnectGuarded(FbtnOptions, &QPushButton::clicked, this, [this] {
         if (FChecker->Setup(this))
             Refresh();
     });
-    connect(FbtnCancel, &QPushButton::clicked, this, &TqvSpellCheckDialog::reject);
-    connect(FChecker, &TRVAddictSpell3::CurrentWordChanged, this, &TqvSpellCheckDialog::Refresh);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &TqvSpellCheckDialog::reject);
+    TUIUtils::ConnectGuarded(FChecker, &TRVAddictSpell3::CurrentWordChanged, this, &TqvSpellCheckDialog::Refresh);
 }
 
 TqvSpellCheckDialog::~TqvSpellCheckDialog() = default;
@@ -199,8 +202,8 @@ TqvSpellOptionsDialog::TqvSpellOptionsDialog(TRVAddictSpell3* AChecker, QWidget*
     FbtnOK = buttons->button(QDialogButtonBox::Ok);
     FbtnOK->setObjectName(QStringLiteral("btnOK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TqvSpellOptionsDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TqvSpellOptionsDialog::reject);
+    TUIUtils::ConnectGuarded(buttons, &QDialogButtonBox::accepted, this, &TqvSpellOptionsDialog::accept);
+    TUIUtils::ConnectGuarded(buttons, &QDialogButtonBox::rejected, this, &TqvSpellOptionsDialog::reject);
 
     layout->addWidget(lblDictionary);
     layout->addWidget(FcbDictionary);

@@ -453,6 +453,17 @@ void TUIUtils::HandleException(std::exception_ptr AError)
         DefaultExceptionHandler(AError);
 }
 
+bool TUIUtils::RunGuarded(const std::function<void()>& AProc)
+{
+    try {
+        AProc();
+        return true;
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
 void TUIUtils::SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler)
 {
     GExceptionHandler = std::move(AHandler);

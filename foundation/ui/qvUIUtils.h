@@ -4,6 +4,7 @@
 #include "qvEventManager.h"
 
 #include <QCursor>
+#include <QObject>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -11,6 +12,8 @@
 
 #include <exception>
 #include <functional>
+#include <concepts>
+#include <utility>
 #include <type_traits>
 
 class QAbstractItemView;
@@ -159,6 +162,45 @@ public:
     static void HandleException(std::exception_ptr AError);
     // How errors are reported; tests and the shell may replace it.
     static void SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler);
+
+    // Runs AProc as an entry point from the event loop: what it raises goes
+    // through HandleException (the silent abort shows nothing) and no
+    // further. Answers whether AProc ran to its end.
+    static bool RunGuarded(const std::function<void()>& AProc);
+    // clang-format off
+    // A callable that runs ASlot (a functor) guarded, taking the arguments
+    // ASlot takes: for timers, queued calls and connections.
+    template <class TSlot> static auto Guarded(TSlot ASlot)
+    {
+        return [Slot = std::move(ASlot)](auto&&... AArgs) mutable
+            requires std::invocable<TSlot&, decltype(AArgs)...>
+        {
+            RunGuarded([&] { std::invoke(Slot, std::forward<decltype(AArgs)>(AArgs)...); });
+        };
+    }
+    // QObject::connect whose slot (a member of AReceiver, or a functor run in
+    // AReceiver's thread and dropped with it) runs guarded.
+    template <class TSender, class TSignal, class TReceiver, class TSlot>
+    static QMetaObject::Connection ConnectGuarded(const TSender* ASender, TSignal ASignal, TReceiver* AReceiver,
+                                                  TSlot ASlot, Qt::ConnectionType AType = Qt::AutoConnection)
+    {
+        if constexpr (std::is_member_function_pointer_v<TSlot>)
+            return QObject::connect(ASender, ASignal, AReceiver,
+                                    Guarded([AReceiver, ASlot](auto&&... AArgs)
+                                                requires std::invocable<TSlot, TReceiver*, decltype(AArgs)...>
+                                            { std::invoke(ASlot, AReceiver, std::forward<decltype(AArgs)>(AArgs)...); }),
+                                    AType);
+        else
+            return QObject::connect(ASender, ASignal, AReceiver, Guarded(std::move(ASlot)), AType);
+    }
+    // The same with the sender as the slot's context.
+    template <class TSender, class TSignal, class TSlot>
+        requires(!std::is_pointer_v<TSlot>)
+    static QMetaObject::Connection ConnectGuarded(const TSender* ASender, TSignal ASignal, TSlot ASlot)
+    {
+        return QObject::connect(ASender, ASignal, ASender, Guarded(std::move(ASlot)));
+    }
+    // clang-format on
 
     // An action owned by AOwner that runs AHandler, reports what it throws
     // through HandleException and then runs AAfter (when given) either way.
