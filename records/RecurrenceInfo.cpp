@@ -153,24 +153,43 @@ bool TRecurrenceInfo::SameRecurrenceInfo(const IRecurrenceInfo& A, const IRecurr
     if (pattern != B.GetRecurrencePattern() || !TDateUtils::SameTime(A.GetBeginTime(), B.GetBeginTime()) ||
         A.GetDurationMinutes() != B.GetDurationMinutes() || A.GetRecurrenceRangeType() != B.GetRecurrenceRangeType() ||
         !TDateUtils::SameDate(A.GetRecurrenceStartDate(), B.GetRecurrenceStartDate()) ||
-        (A.GetRecurrenceRangeType() != TRecurrenceRangeType::rrtEndByTimes &&
-         !TDateUtils::SameDate(ComparableEndDate(A.GetRecurrenceEndDate()),
-                               ComparableEndDate(B.GetRecurrenceEndDate()))) ||
-        A.GetRecurrenceTimes() != B.GetRecurrenceTimes() || A.GetRecurrenceFrequency() != B.GetRecurrenceFrequency() ||
-        !SameCalendarSystem(A.GetCalendarArithmetic(), B.GetCalendarArithmetic()) ||
-        A.GetWorkdays() != B.GetWorkdays() || A.GetFirstDayOfWeek() != B.GetFirstDayOfWeek())
+        A.GetRecurrenceFrequency() != B.GetRecurrenceFrequency())
         return false;
+    // the range's end: the date of a series that ends by date, the count of
+    // one that ends after a number of times, nothing of an endless one
+    switch (A.GetRecurrenceRangeType()) {
+    case TRecurrenceRangeType::rrtEndByDate:
+        if (!TDateUtils::SameDate(ComparableEndDate(A.GetRecurrenceEndDate()),
+                                  ComparableEndDate(B.GetRecurrenceEndDate())))
+            return false;
+        break;
+    case TRecurrenceRangeType::rrtEndByTimes:
+        if (A.GetRecurrenceTimes() != B.GetRecurrenceTimes())
+            return false;
+        break;
+    default:
+        break;
+    }
+    // the pattern's own settings: the weekdays of a weekly series and the
+    // first day of its weeks, the workdays where the pattern counts them, the
+    // calendar of the patterns that count months, years or festivals
     switch (pattern) {
     case TRecurrencePattern::rpDaily:
-        return A.GetDailyPattern() == B.GetDailyPattern();
+        return A.GetDailyPattern() == B.GetDailyPattern() &&
+               (A.GetDailyPattern() == TRecurrenceDailyPattern::rdpEveryDay || A.GetWorkdays() == B.GetWorkdays());
     case TRecurrencePattern::rpWeekly:
-        return A.GetWeeklyPattern() == B.GetWeeklyPattern();
+        return A.GetWeeklyPattern() == B.GetWeeklyPattern() && A.GetFirstDayOfWeek() == B.GetFirstDayOfWeek();
     case TRecurrencePattern::rpMonthly:
-        return A.GetMonthlyPattern() == B.GetMonthlyPattern();
+        return A.GetMonthlyPattern() == B.GetMonthlyPattern() && A.GetWorkdays() == B.GetWorkdays() &&
+               A.GetFirstDayOfWeek() == B.GetFirstDayOfWeek() &&
+               SameCalendarSystem(A.GetCalendarArithmetic(), B.GetCalendarArithmetic());
     case TRecurrencePattern::rpAnnually:
-        return A.GetAnnuallyPattern() == B.GetAnnuallyPattern();
+        return A.GetAnnuallyPattern() == B.GetAnnuallyPattern() && A.GetWorkdays() == B.GetWorkdays() &&
+               A.GetFirstDayOfWeek() == B.GetFirstDayOfWeek() &&
+               SameCalendarSystem(A.GetCalendarArithmetic(), B.GetCalendarArithmetic());
     case TRecurrencePattern::rpRegular:
-        return A.GetFestivalIdentifier() == B.GetFestivalIdentifier();
+        return A.GetFestivalIdentifier() == B.GetFestivalIdentifier() &&
+               SameCalendarSystem(A.GetCalendarArithmetic(), B.GetCalendarArithmetic());
     default:
         return true;
     }

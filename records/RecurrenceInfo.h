@@ -126,10 +126,11 @@ public:
     // frequency, work days, first day of week, calendar; then only the
     // sub-setting of the source's pattern (the others keep their values).
     static void CopyRecurrenceInfo(const IRecurrenceInfo& ASource, IWritableRecurrenceInfo& ADest);
-    // Two single occurrences are equal; else every setting and the
-    // sub-setting of the pattern in use. The end date of two series that both
-    // end after a number of occurrences is not compared: it is the date of
-    // their last occurrence, which the other settings decide.
+    // Two single occurrences are equal; else the settings the pattern and
+    // the range in use read: the end date only of a series ending by date,
+    // the count only of one ending after a number of occurrences (its end
+    // date is the date of its last occurrence, which the other settings
+    // decide), neither of an endless one; no calendar of a daily or weekly one.
     static bool SameRecurrenceInfo(const IRecurrenceInfo& ARecurrenceInfo1, const IRecurrenceInfo& ARecurrenceInfo2);
     // The date of the ATimes-th occurrence of the series from its start date:
     // the end date of a series ending after ATimes occurrences (counted from
