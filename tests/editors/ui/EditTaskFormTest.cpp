@@ -627,3 +627,35 @@ TEST_F(EditTaskFormServerTest, OnlyTheCreatorEditsTheTaskAndTheAssigneeOnlyItsCo
               QStringLiteral("Shared report"));
     EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_Creator FROM T_Task WHERE C_ID = %1").arg(key)).toInt(), 20);
 }
+
+TEST_F(EditTaskFormTest, OpeningAndSavingARepeatingTaskKeepsWhatItDoesNotChange)
+{
+    const int32_t key = NewTask([](TTask& ATask) {
+        ATask.SetStartTime(Today);
+        ATask.SetEndTime(Today);
+        ATask.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+        ATask.SetWeeklyPattern(TDaysOfWeek({2}));
+        ATask.SetRecurrenceFrequency(1);
+        ATask.SetRecurrenceStartDate(Today);
+        ATask.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    });
+    // an endless series as imports and other clients store it
+    Exec({QStringLiteral("UPDATE T_Task SET C_RecurrenceEndDate = NULL, C_RecurrenceTimes = 0 WHERE C_ID = %1")
+              .arg(key)});
+    const QString columns = QStringLiteral(
+        "COALESCE(C_RecurrenceEndDate, 'null') || '|' || COALESCE(C_RecurrenceTimes, 'null') || '|' || "
+        "C_RecurrencePattern || '|' || COALESCE(C_RecurrenceSubPattern, 'null') || '|' || C_RecurrenceStartDate");
+    const QString before = Stored(key, columns).toString();
+    TEditTaskForm* form = Edit(key);
+    ASSERT_NE(form, nullptr);
+    form->pcMain()->setCurrentWidget(form->tsRecurrence());
+    form->pcMain()->setCurrentIndex(0);
+    EXPECT_FALSE(form->IsModified()) << "shown and left untouched";
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key, columns).toString(), before);
+    form->InfoObject()->SetName(QStringLiteral("renamed"));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key, QStringLiteral("C_Subject")).toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(Stored(key, columns).toString(), before);
+    EXPECT_TRUE(Stored(key, QStringLiteral("C_RecurrenceEndDate")).isNull());
+}
