@@ -43,6 +43,7 @@ public:
     TInfoClass GetInfoClass() const override;
     void ConfigByInfoClass() override;
     void ShowAllFieldsFrame() override;
+    void ReleaseInfoObjectLinks() override { FContact = nullptr; }
     QWidget* GetAllFieldsFrameParent() override;
     QList<TqvDBRichViewEdit*> GetDBRichViewEdits() override;
     int GetMaxFormCountInPool() override { return 1; }

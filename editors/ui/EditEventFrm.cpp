@@ -1438,10 +1438,15 @@ void TEditEventForm::DeleteInfo()
     TEditInfoBaseForm::DeleteInfo();
 }
 
-void TEditEventForm::FreeInfoObject()
+void TEditEventForm::ReleaseInfoObjectLinks()
 {
     FEvent = nullptr;
     FEventItem = nullptr;
+}
+
+void TEditEventForm::FreeInfoObject()
+{
+    ReleaseInfoObjectLinks();
     for (TqvDBRichViewEdit* edit : {edtComment1, edtComment2})
         edit->SetDataSource(nullptr);
     cbLabel->SetDataSource(nullptr);

@@ -74,6 +74,7 @@ public:
     void ConfigByInfoClass() override;
     void InitOnChangedEvents(TOnChangedEventManager& AManager) override;
     void ShowAllFieldsFrame() override;
+    void ReleaseInfoObjectLinks() override;
     void DoCheckData() override;
     void AfterSave() override;
     void DeleteInfo() override;

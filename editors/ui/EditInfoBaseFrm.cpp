@@ -27,6 +27,7 @@
 #include "XoOtherUserDeletedRecordMgr.h"
 #include "qvConnection.h"
 #include "qvDomainNotificationMgr.h"
+#include "qvErrorReport.h"
 #include "qvMsgBoxUtils.h"
 #include "qvOtherUserDeletedRecordMgr.h"
 #include "qvDBRichViewEdit.h"
@@ -349,6 +350,8 @@ void TEditInfoBaseForm::SetFolderID(int32_t AFolderID)
 void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
 {
     TDomainObjectPtr<> previous = std::move(FInfoObject);
+    // no handler of the editor reaches the old record while the new one binds
+    ReleaseInfoObjectLinks();
     TDomainObjectPtr<> created = GetInfoClass()->DomainClass()->Create(AInfoID, !NetworkMode());
     auto* record = static_cast<TInfoObject*>(created.get());
     TDataSet* newSet = DataSetOf(record);
@@ -408,8 +411,14 @@ void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObject
             FInfoObject = std::move(previous);
             if (oldSet)
                 oldSet->EnableControls();
-            if (FInfoObject)
+            if (FInfoObject) {
                 FInfoObject->EnableFieldOnChange();
+                try {
+                    ShowAllFieldsFrame();
+                } catch (...) {
+                    ReportHandledError(QStringLiteral("TEditInfoBaseForm::LoadInfoObject"));
+                }
+            }
             throw;
         }
         previous.reset();
@@ -611,6 +620,7 @@ void TEditInfoBaseForm::ConfigByInfoClass()
 
 void TEditInfoBaseForm::FreeInfoObject()
 {
+    ReleaseInfoObjectLinks();
     if (FCustomFieldsFrame)
         FCustomFieldsFrame->SetInfoObject(nullptr);
     if (FEditInfoAllFieldsFrame)

@@ -102,6 +102,10 @@ public:
     // editor placed one (AddAllFieldsPage), else none (no pane).
     virtual QWidget* GetAllFieldsFrameParent();
     virtual void FreeInfoObject();
+    // Lets go of the editor's own links to the record it shows (typed
+    // pointers its handlers use) before that record goes or another is bound;
+    // ShowAllFieldsFrame makes them again for the bound record.
+    virtual void ReleaseInfoObjectLinks() {}
     // CheckData, then the save step; false when either stopped.
     virtual bool SaveInfo();
     // Makes the all-fields pane once, the first time a record is bound where

@@ -52,6 +52,7 @@ public:
     QWidget* GetFirstFocusControl() override;
     QList<TqvDBRichViewEdit*> GetDBRichViewEdits() override;
     void ShowAllFieldsFrame() override;
+    void ReleaseInfoObjectLinks() override { FDiary = nullptr; }
     void CloseDialogs() override;
     void FreeInfoObject() override;
     void ApplyUserRights() override;

@@ -38,6 +38,7 @@ public:
     TInfoClass GetInfoClass() const override;
     QWidget* GetFirstFocusControl() override;
     void ShowAllFieldsFrame() override;
+    void ReleaseInfoObjectLinks() override { FStickyNote = nullptr; }
     void ApplyUserRights() override;
     void ConfigByInfoClass() override;
     void UpdateCaption() override;
