@@ -826,6 +826,11 @@ void TEditInfoBaseForm::closeEvent(QCloseEvent* AEvent)
     TUIUtils::RunGuarded([this] { FormClose(); });
 }
 
+void TEditInfoBaseForm::reject()
+{
+    QWidget::close();
+}
+
 void TEditInfoBaseForm::FormClose()
 {
     if (FRegistered && TEditInfoFormPool::GetFormCountInPool(*this) < GetMaxFormCountInPool()) {

@@ -227,6 +227,9 @@ protected:
     void EnableOnChangedEvents();
 
     void closeEvent(QCloseEvent* AEvent) override;
+    // Escape closes the window as its close box does: asking first when the
+    // record was changed, and keeping it open when the user cancels.
+    void reject() override;
 
 private:
     void CreateActions();

@@ -15,6 +15,8 @@
 #include "XoOpPrompts.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -166,5 +168,66 @@ const TCommandCase CommandCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Commands, EditorCommandErrorsTest, ::testing::ValuesIn(CommandCases),
                          [](const ::testing::TestParamInfo<TCommandCase>& AInfo) { return AInfo.param.Name; });
+
+} // namespace
+
+namespace {
+
+// Escape does what the close box does.
+class EditorEscapeTest : public TEditorsFileTest {
+protected:
+    void TearDown() override
+    {
+        CloseEditors();
+        TEditorsFileTest::TearDown();
+    }
+    static void PressEscape(QWidget* AWindow)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(AWindow, &press);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(EditorEscapeTest, EscapeAsksAboutChangesAndCancelKeepsTheWindowAndItsEdits)
+{
+    struct TCase {
+        const char* Name;
+        bool Edit;
+        TModalResult Answer;
+        int Questions;
+        bool StaysOpen;
+        const char* Stored;
+    };
+    const TCase cases[] = {
+        {"untouched", false, mrCancel, 0, false, "Series"},
+        {"changed, cancelled", true, mrCancel, 1, true, "Series"},
+        {"changed, not saved", true, mrNo, 1, false, "Series"},
+        {"changed, saved", true, mrYes, 1, false, "Renamed"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t key = StoreSeries(TKind::Event);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TEvent::InfoClass(), key));
+        ASSERT_NE(form, nullptr);
+        if (c.Edit)
+            form->InfoObject()->SetName(QStringLiteral("Renamed"));
+        Messages.clear();
+        MessageAnswer = c.Answer;
+        PressEscape(form);
+        EXPECT_EQ(Messages.size(), c.Questions);
+        EXPECT_EQ(form->isVisible(), c.StaysOpen);
+        if (c.StaysOpen) {
+            ASSERT_NE(form->InfoObject(), nullptr);
+            EXPECT_EQ(form->InfoObject()->Name(), QStringLiteral("Renamed"));
+            MessageAnswer = mrNo;
+        } else {
+            EXPECT_FALSE(form->Showing()) << "the window let go of its record";
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Subject FROM T_Event WHERE C_ID = %1").arg(key)).toString(),
+                  QString::fromLatin1(c.Stored));
+        CloseEditors();
+    }
+}
 
 } // namespace
