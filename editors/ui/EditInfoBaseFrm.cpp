@@ -149,6 +149,9 @@ void TEditInfoBaseForm::CreateActions()
     make(actToolsOptions, "actToolsOptions", QStringLiteral("&Options..."), nullptr);
     make(actHelpContents, "actHelpContents", QStringLiteral("Help"), nullptr);
     actHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
+    // shown beside the commands in the File menu
+    actFileSaveAndClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    actFileSave->setShortcut(QKeySequence(QKeySequence::Save));
     // the options on the record kind's page, the help at the kind's editor topic
     TUIUtils::ConnectGuarded(actToolsOptions, &QAction::triggered, this, [this] {
         TOptionsForm::Execute(TWorkPageKind::wpkInfo, GetInfoClass()->InfoTypeID(), this);

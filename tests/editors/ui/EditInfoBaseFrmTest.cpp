@@ -719,3 +719,12 @@ TEST_F(EditInfoBaseFrmSharedFileTest, AReadOnlyUserGetsNoNewEditorAndReadOnlyRec
 }
 
 } // namespace
+
+TEST_F(EditInfoBaseFrmTest, TheFileMenuShowsTheShortcutsOfSaveAndCloseAndSave)
+{
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TNote::InfoClass()));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->actFileSaveAndClose->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    EXPECT_EQ(form->actFileSave->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(form->actFileSaveAndClose->shortcutContext(), Qt::WindowShortcut);
+}
