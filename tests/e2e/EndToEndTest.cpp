@@ -92,6 +92,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventEditorTimed"),
                            QStringLiteral("EventEditorAllDay"),
                            QStringLiteral("EventEditorRecurring"),
+                           QStringLiteral("EventEditorRefusedSave"),
                            QStringLiteral("EventEditorComment"),
                            QStringLiteral("PasswordEditor"),
                            QStringLiteral("EmailAccountEditor"),
@@ -472,6 +473,10 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
                     expected << QStringLiteral("Capture ") + WalkCaptures(group)[visit];
             continue;
         }
+        // the series the event editor refuses to save: the frame says why
+        if (step == QLatin1String("EventEditorRefusedSave"))
+            expected << QStringLiteral("MessageBox Please enter a valid recurrence frequency. It can only be between 1 "
+                                       "and 32767.");
         expected << QStringLiteral("Capture ") + step;
     }
     expected << QStringLiteral("ShutDown");
@@ -1974,6 +1979,23 @@ TEST_F(EndToEndTest, TheEventEditorShowsATimedAnAllDayAndARecurringEvent)
     ASSERT_FALSE(recurring.isEmpty());
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("FRecurrenceSettingFrame"))->Visible);
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("rbWeekly"))->Visible);
+}
+
+TEST_F(EndToEndTest, ASeriesTheEventEditorRefusesToSaveShowsWhyAndKeepsTheWindowAndItsEdits)
+{
+    const QStringList events = Events();
+    EXPECT_FALSE(events.filter(QStringLiteral("Failed EventEditorRefusedSave")).size() > 0);
+    // the frame's message, once
+    const int refusedAt = events.indexOf(QStringLiteral("Step EventEditorRefusedSave"));
+    ASSERT_GE(refusedAt, 0);
+    int boxes = 0;
+    for (int i = refusedAt + 1; i < events.size() && !events.at(i).startsWith(QStringLiteral("Step ")); ++i)
+        boxes += events.at(i).startsWith(QStringLiteral("MessageBox ")) ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    const QString dump = Dump(QStringLiteral("EventEditorRefusedSave"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_TRUE(dump.section('\n', 0, 0).contains(QStringLiteral("visible=1"))) << "the window stays open";
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("edtContent"))->Text, QStringLiteral("Refused series"));
 }
 
 TEST_F(EndToEndTest, TheEventAndTaskEditorsCommentPagesHoldTheFullEditorWithTheAttachmentStrip)

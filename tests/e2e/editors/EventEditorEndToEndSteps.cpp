@@ -5,10 +5,15 @@
 #include "EndToEndRun.h"
 #include "Event.h"
 #include "InfoTypes.h"
+#include "RecurrenceSettingFrm.h"
 #include "qvCompressedField.h"
 #include "qvRichViewUtils.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTextDocument>
 
@@ -93,6 +98,33 @@ void RegisterEventEditorEndToEndSteps()
                 AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
             });
         CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), TShownPage::Recurrence);
+    });
+    // A new series the editor refuses to save ("Recur every" 0): the frame's
+    // message shows, and the window stays open with what was typed.
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorRefusedSave"), [](TEndToEndRun& ARun) {
+        auto* form =
+            dynamic_cast<TEditEventForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TEvent::InfoClass())));
+        if (!form)
+            return;
+        form->resize(640, 560);
+        form->show();
+        QCoreApplication::processEvents();
+        form->edtContent->setText(QStringLiteral("Refused series"));
+        form->InfoObject()->SetName(QStringLiteral("Refused series"));
+        form->cbRecurrenceFlag->setChecked(true);
+        QCoreApplication::processEvents();
+        form->pcMain->setCurrentWidget(form->tsRecurrence);
+        if (TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame()) {
+            frame->rbDaily()->click();
+            frame->rbEveryDay()->click();
+            frame->edtDailyFrequency()->setText(QStringLiteral("0"));
+            frame->edtFrequencyPropertiesEditValueChanged();
+        }
+        form->actFileSaveAndClose->trigger();
+        QCoreApplication::processEvents();
+        ARun.Capture(form, QStringLiteral("EventEditorRefusedSave"));
+        form->Close();
+        QCoreApplication::processEvents();
     });
     TEndToEndRun::RegisterStep(QStringLiteral("EventEditorComment"), [](TEndToEndRun& ARun) {
         const TDateTime today = std::floor(Now());
