@@ -71,10 +71,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // server of this computer), one of the details pane (a value its
     // field cannot take), two of synchronisation (a failed run, secrets
     // kept local), one of the holiday import (holidays it could not write),
-    // one of the record list's export (files it could not write) and two of
-    // the import (values it could not read).
-    EXPECT_EQ(TXoRSStore::Count(), 601);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 601);
+    // one of the record list's export (files it could not write), two of
+    // the import (values it could not read) and three of the file work (a
+    // compacted copy that is not whole, a task put under one in the recycle
+    // bin, a task tree another user is changing).
+    EXPECT_EQ(TXoRSStore::Count(), 604);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 604);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

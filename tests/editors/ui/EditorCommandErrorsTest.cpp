@@ -140,9 +140,10 @@ TEST_P(EditorCommandErrorsTest, AFailedSaveLeavesNoCommandAndKeepsTheWindowAndIt
     // the close question, then the frame's message or the database's
     const int questions = c.Command == TCommand::CloseAnsweredYes ? 1 : 0;
     ASSERT_EQ(Messages.size(), questions + 1) << Messages.join(" | ").toStdString();
-    if (c.Fault == TFault::DatabaseRefusal)
+    if (c.Fault == TFault::DatabaseRefusal) {
         EXPECT_TRUE(Messages.last().contains(QStringLiteral("The file refuses the change")))
             << Messages.last().toStdString();
+    }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Subject FROM %1 WHERE C_ID = %2").arg(Table(c.Kind)).arg(key)).toString(),
               QStringLiteral("Series"));
 }
