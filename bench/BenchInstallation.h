@@ -8,7 +8,7 @@
 // freed, before its folders are removed.
 
 #include "AppInfo.h"
-#include "BenchMain.h"
+#include "BenchDataFiles.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
 #include "ViewsRegistration.h"
@@ -44,10 +44,7 @@ public:
         TXoDBFileBase::Sole()->Close({}, false, false);
         UnregisterViewUnits();
         UnregisterRecordUnits();
-        TXoDBFileBase::RegisterSoleClass(nullptr);
-        // the options save themselves into the folder, which still exists
-        EndBenchSingletons();
-        TAppInfo::SetProgramFile(QString());
+        EndBenchDataFiles();
     }
     TBenchInstallation(const TBenchInstallation&) = delete;
     TBenchInstallation& operator=(const TBenchInstallation&) = delete;

@@ -10,13 +10,13 @@
 // Run a Release build with repetitions and compare the medians of the pair.
 
 #include "../tests/editors/ui/ContactLinksSupport.h"
+#include "BenchAnswers.h"
 #include "BenchMain.h"
 #include "ContactActionsFram.h"
 #include "ContactFileBench.h"
 #include "EditorsUIRegistration.h"
 #include "InfoTypes.h"
 #include "XoDataGateway.h"
-#include "qvDialogAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,13 +87,7 @@ int32_t NewModel(TInfoClass AInfoClass)
 int main(int argc, char** argv)
 {
     return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
-        TqvFunctionDialogAnswerer answerer;
-        answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
-            AResult = mrNo;
-            return true;
-        };
-        TqvScopedDialogAnswerer answers(&answerer);
+        TBenchMessageAnswers answers(mrNo, true);
         TContactFile file(10);
         RegisterEditorsUIUnits();
         TDomainObjectPtr<TContact> contact = TContact::Create(NullID, false);

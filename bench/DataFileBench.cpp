@@ -12,7 +12,7 @@
 // with repetitions and compare the medians.
 
 #include "AppInfo.h"
-#include "BenchMain.h"
+#include "BenchDataFiles.h"
 #include "DateTimeCore.h"
 #include "FbClient.h"
 #include "XoDBFileServices.h"
@@ -82,13 +82,7 @@ struct TBenchEnv {
         QFile::remove(File(QStringLiteral("warm.fdb")));
         TXoDBFileBase::SoleClass()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
     }
-    ~TBenchEnv()
-    {
-        TXoDBFileBase::RegisterSoleClass(nullptr);
-        // the options save themselves into the folder, which still exists
-        EndBenchSingletons();
-        TAppInfo::SetProgramFile(QString());
-    }
+    ~TBenchEnv() { EndBenchDataFiles(); }
     TBenchEnv(const TBenchEnv&) = delete;
     TBenchEnv& operator=(const TBenchEnv&) = delete;
     QString File(const QString& AName) const { return Dir.filePath(AName); }

@@ -14,13 +14,13 @@
 //   --benchmark_filter='Placed|Bare' --benchmark_repetitions=12
 //   --benchmark_enable_random_interleaving=true
 
+#include "BenchAnswers.h"
 #include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "DesktopStickyNoteFrm.h"
 #include "DesktopStickyNoteManager.h"
 #include "StickyNote.h"
 #include "qvConnection.h"
-#include "qvDialogAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,13 +121,7 @@ BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
-        TqvFunctionDialogAnswerer answerer;
-        answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
-            AResult = mrNo;
-            return true;
-        };
-        TqvScopedDialogAnswerer answers(&answerer);
+        TBenchMessageAnswers answers(mrNo, true);
         TContactFile file(1);
         for (int i = 0; i < NoteCount; ++i) {
             GTexts << QStringLiteral("Note %1\nBuy milk & bread, call the dentist").arg(i);

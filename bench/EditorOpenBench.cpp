@@ -9,13 +9,13 @@
 // - BM_OpenNote_Bare loads the same note as a domain object and frees it.
 // Run a Release build with repetitions and compare the medians of the pair.
 
+#include "BenchAnswers.h"
 #include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsUIRegistration.h"
 #include "Note.h"
 #include "qvDateEdit.h"
-#include "qvDialogAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,13 +80,7 @@ BENCHMARK(BM_OpenNote_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
-        TqvFunctionDialogAnswerer answerer;
-        answerer.OnMessageBox = [](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            std::fprintf(stderr, "message: %s\n", qPrintable(ARequest.Text));
-            AResult = mrNo;
-            return true;
-        };
-        TqvScopedDialogAnswerer answers(&answerer);
+        TBenchMessageAnswers answers(mrNo, true);
         TContactFile file(10);
         TDomainObjectPtr<> note = TNote::ClassType()->Create(NullID, false);
         note->EnsureEditMode();

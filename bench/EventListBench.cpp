@@ -17,6 +17,7 @@
 
 #include "AppInfo.h"
 #include "BenchInstallation.h"
+#include "BenchAnswers.h"
 #include "BenchMain.h"
 #include "Event.h"
 #include "EventViewFrm.h"
@@ -30,7 +31,6 @@
 #include "XoDataFilesRegistration.h"
 #include "qvConnection.h"
 #include "qvCxGrid.h"
-#include "qvDialogAnswers.h"
 #include "qvFIBConnection.h"
 
 #include <benchmark/benchmark.h>
@@ -252,12 +252,7 @@ BENCHMARK(BM_EventList_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
-        TqvFunctionDialogAnswerer answerer;
-        answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-            AResult = mrOk;
-            return true;
-        };
-        TqvScopedDialogAnswerer scope(&answerer);
+        TBenchMessageAnswers answers(mrOk);
         TEventFile file;
         GFile = &file;
         RegisterViewUIUnits();

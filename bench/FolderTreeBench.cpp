@@ -17,6 +17,7 @@
 
 #include "AppInfo.h"
 #include "BenchInstallation.h"
+#include "BenchAnswers.h"
 #include "BenchMain.h"
 #include "Contact.h"
 #include "DataSet.h"
@@ -29,7 +30,6 @@
 #include "XoDBFileBase.h"
 #include "XoDataFilesRegistration.h"
 #include "qvConnection.h"
-#include "qvDialogAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,12 +132,7 @@ BENCHMARK(BM_FolderTree_Bare)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
-        TqvFunctionDialogAnswerer answerer;
-        answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-            AResult = mrOk;
-            return true;
-        };
-        TqvScopedDialogAnswerer scope(&answerer);
+        TBenchMessageAnswers answers(mrOk);
         TFolderFile file;
         RegisterViewUIUnits();
         RunBenchmarks();

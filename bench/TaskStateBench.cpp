@@ -16,6 +16,7 @@
 // unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchInstallation.h"
+#include "BenchAnswers.h"
 #include "BenchMain.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
@@ -26,7 +27,6 @@
 #include "qvConnection.h"
 #include "qvCxGrid.h"
 #include "qvDBTreeList.h"
-#include "qvDialogAnswers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,12 +175,7 @@ BENCHMARK(BM_TaskState_Bare)->Unit(benchmark::kMillisecond)->Iterations(4);
 int main(int argc, char** argv)
 {
     return RunBenchProgram(argc, argv, TBenchApplication::Widgets, [] {
-        TqvFunctionDialogAnswerer answerer;
-        answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
-            AResult = mrOk;
-            return true;
-        };
-        TqvScopedDialogAnswerer scope(&answerer);
+        TBenchMessageAnswers answers(mrOk);
         TTaskFile file;
         GFile = &file;
         RegisterViewUIUnits();

@@ -12,7 +12,7 @@
 // repetitions and compare the medians.
 
 #include "AppInfo.h"
-#include "BenchMain.h"
+#include "BenchDataFiles.h"
 #include "FbClient.h"
 #include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileServices.h"
@@ -138,13 +138,7 @@ struct TBenchEnv {
         trans.Commit();
         format3->TempClose();
     }
-    ~TBenchEnv()
-    {
-        TXoDBFileBase::RegisterSoleClass(nullptr);
-        // the options save themselves into the folder, which still exists
-        EndBenchSingletons();
-        TAppInfo::SetProgramFile(QString());
-    }
+    ~TBenchEnv() { EndBenchDataFiles(); }
     TBenchEnv(const TBenchEnv&) = delete;
     TBenchEnv& operator=(const TBenchEnv&) = delete;
     QString File(const QString& AName) const { return Dir.filePath(AName); }
