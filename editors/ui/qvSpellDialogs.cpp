@@ -4,6 +4,8 @@
 #include "qvSpellChecker.h"
 
 #include "Exception.h"
+#include "Format.h"
+#include "XoMultiLang.h"
 #include "qvMsgBoxUtils.h"
 
 #include <QCheckBox>
@@ -27,6 +29,22 @@ QPushButton* MakeButton(QWidget* AParent, const char* AName, const QString& ACap
 }
 
 } // namespace
+
+// ---- TqvSpellDialogLocalizable
+
+void TqvSpellDialogLocalizable::LocalizeDialog(QDialog* ADialog)
+{
+    TqvMultiLang* engine = TqvMultiLang::Sole();
+    engine->RegisterLocalizable(ADialog);
+    engine->Localize(ADialog, false);
+    ApplyTexts();
+}
+
+void TqvSpellDialogLocalizable::UnRegisterDialog(QDialog* ADialog)
+{
+    if (TqvMultiLang* engine = TqvMultiLang::Sole(false))
+        engine->UnRegisterLocalizable(ADialog);
+}
 
 // ---- TqvSpellCheckDialog
 
@@ -108,9 +126,13 @@ TqvSpellCheckDialog::TqvSpellCheckDialog(TRVAddictSpell3* AChecker, QWidget* APa
     });
     TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &TqvSpellCheckDialog::reject);
     TUIUtils::ConnectGuarded(FChecker, &TRVAddictSpell3::CurrentWordChanged, this, &TqvSpellCheckDialog::Refresh);
+    LocalizeDialog(this);
 }
 
-TqvSpellCheckDialog::~TqvSpellCheckDialog() = default;
+TqvSpellCheckDialog::~TqvSpellCheckDialog()
+{
+    UnRegisterDialog(this);
+}
 
 void TqvSpellCheckDialog::Refresh()
 {
@@ -127,7 +149,7 @@ void TqvSpellCheckDialog::Refresh()
     const QStringList suggestions = FChecker->CurrentSuggestions();
     FlbSuggestions->clear();
     if (suggestions.isEmpty()) {
-        auto* none = new QListWidgetItem(QStringLiteral("(no suggestions)"), FlbSuggestions);
+        auto* none = new QListWidgetItem(TXoRSStore::Sole()->SpellNoSuggestions(), FlbSuggestions);
         none->setFlags(Qt::NoItemFlags);
         FedtChangeTo->setText(word);
     } else {
@@ -173,17 +195,11 @@ TqvSpellOptionsDialog::TqvSpellOptionsDialog(TRVAddictSpell3* AChecker, QWidget*
     const QString chosen = AChecker->ChosenDictionary();
     int index = FcbDictionary->findData(chosen);
     if (index < 0 && !chosen.isEmpty()) {
-        FcbDictionary->addItem(QStringLiteral("%1 (not installed)").arg(chosen), chosen);
+        FcbDictionary->addItem(chosen, chosen);
         index = FcbDictionary->count() - 1;
     }
     FcbDictionary->setCurrentIndex(index);
-    QStringList folders;
-    if (!AChecker->DictionaryFolder().isEmpty())
-        folders << AChecker->DictionaryFolder();
-    folders << TRVAddictSpell3::SystemDictionaryFolders();
-    FlblFolders = new QLabel(QStringLiteral("Dictionaries (.aff and .dic files) are looked for in:\n") +
-                                 folders.join(QLatin1Char('\n')),
-                             this);
+    FlblFolders = new QLabel(this);
     FlblFolders->setObjectName(QStringLiteral("lblFolders"));
     FlblFolders->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto check = [this](const char* AName, const QString& ACaption, bool AValue) {
@@ -214,9 +230,29 @@ TqvSpellOptionsDialog::TqvSpellOptionsDialog(TRVAddictSpell3* AChecker, QWidget*
     layout->addWidget(FchkCountWords);
     layout->addStretch(1);
     layout->addWidget(buttons);
+    LocalizeDialog(this);
 }
 
-TqvSpellOptionsDialog::~TqvSpellOptionsDialog() = default;
+TqvSpellOptionsDialog::~TqvSpellOptionsDialog()
+{
+    UnRegisterDialog(this);
+}
+
+void TqvSpellOptionsDialog::ApplyTexts()
+{
+    const TXoRSStore* texts = TXoRSStore::Sole();
+    const QStringList available = FChecker->AvailableDictionaries();
+    for (int i = 0; i < FcbDictionary->count(); ++i) {
+        const QString name = FcbDictionary->itemData(i).toString();
+        if (!available.contains(name))
+            FcbDictionary->setItemText(i, Format(texts->SpellDictionaryNotInstalledFmt(), name));
+    }
+    QStringList folders;
+    if (!FChecker->DictionaryFolder().isEmpty())
+        folders << FChecker->DictionaryFolder();
+    folders << TRVAddictSpell3::SystemDictionaryFolders();
+    FlblFolders->setText(texts->SpellDictionaryFolders() + QLatin1Char('\n') + folders.join(QLatin1Char('\n')));
+}
 
 void TqvSpellOptionsDialog::accept()
 {

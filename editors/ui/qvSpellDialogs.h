@@ -2,7 +2,12 @@
 
 // The spell checker's own dialogs: the check dialog, shown beside the checked
 // control while a check waits on a word, and the options dialog. Both use the
-// checker's interface fonts, not their parent's.
+// checker's interface fonts, not their parent's. Their captions, labels and
+// buttons come from the language file's sections "TqvSpellCheckDialog" and
+// "TqvSpellOptionsDialog" (the title under "qvSpellCheckDialog" and
+// "qvSpellOptionsDialog"), the texts they make as they go from "Strings".
+
+#include "qvMultiLang.h"
 
 #include <QDialog>
 
@@ -14,11 +19,28 @@ class QListWidget;
 class QPushButton;
 class TRVAddictSpell3;
 
-class TqvSpellCheckDialog : public QDialog {
+// What both dialogs are to the language engine: a form translated from the
+// section of its class name when made and on every language switch.
+class TqvSpellDialogLocalizable : public IqvLocalizable, public IAppLanguageChangedListener {
+public:
+    TqvLocalizableKind LocalizableKind() const override { return TqvLocalizableKind::Form; }
+    void AppLanguageChanged() override { ApplyTexts(); }
+
+protected:
+    // Registers with the engine and translates; the dialog's controls exist.
+    void LocalizeDialog(QDialog* ADialog);
+    void UnRegisterDialog(QDialog* ADialog);
+    // Sets the texts the dialog makes itself (after each translation).
+    virtual void ApplyTexts() = 0;
+};
+
+class TqvSpellCheckDialog : public QDialog, public TqvSpellDialogLocalizable {
     Q_OBJECT
 public:
     TqvSpellCheckDialog(TRVAddictSpell3* AChecker, QWidget* AParent = nullptr);
     ~TqvSpellCheckDialog() override;
+
+    QString LangSectionName() const override { return QStringLiteral("TqvSpellCheckDialog"); }
 
     // Shows the checker's current word, its context and suggestions.
     void Refresh();
@@ -39,6 +61,9 @@ public slots:
     // Closing the dialog ends the check.
     void reject() override;
 
+protected:
+    void ApplyTexts() override { Refresh(); }
+
 private:
     TRVAddictSpell3* FChecker;
     QLabel* FlblContext;
@@ -54,11 +79,13 @@ private:
     QPushButton* FbtnCancel;
 };
 
-class TqvSpellOptionsDialog : public QDialog {
+class TqvSpellOptionsDialog : public QDialog, public TqvSpellDialogLocalizable {
     Q_OBJECT
 public:
     TqvSpellOptionsDialog(TRVAddictSpell3* AChecker, QWidget* AParent = nullptr);
     ~TqvSpellOptionsDialog() override;
+
+    QString LangSectionName() const override { return QStringLiteral("TqvSpellOptionsDialog"); }
 
     QComboBox* cbDictionary() const { return FcbDictionary; }
     QLabel* lblFolders() const { return FlblFolders; }
@@ -71,6 +98,10 @@ public:
 public slots:
     // Writes the options, then closes.
     void accept() override;
+
+protected:
+    // The folder list and the entry of a chosen dictionary that is not installed.
+    void ApplyTexts() override;
 
 private:
     TRVAddictSpell3* FChecker;

@@ -11,14 +11,17 @@
 #include "qvDBRichViewEditFrm.h"
 #include "qvDateEdit.h"
 #include "qvDialogAnswers.h"
+#include "qvMultiLangWidgets.h"
 #include "qvSpellDialogs.h"
 #include "qvUIUtils.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -507,4 +510,94 @@ TEST_F(SpellTest, AWordKnownEarlierInACheckIsAskedAgainAfterTheDictionaryChanges
     checker->CheckWinControl(&edit, TCheckType::ctAll);
     EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
     checker->CancelCheck();
+}
+
+// The engine's rules for Qt widgets while it lives, as the program registers
+// them; afterwards the engine has the rules it had before.
+class TWidgetRulesScope {
+public:
+    TWidgetRulesScope() : FHadRules(TqvMultiLang::HasLocalizeRule(TqvComponentKind::Control))
+    {
+        if (!FHadRules)
+            RegisterLanguageWidgetRules();
+    }
+    ~TWidgetRulesScope()
+    {
+        if (FHadRules)
+            return;
+        for (TqvComponentKind kind : {TqvComponentKind::Action, TqvComponentKind::ListView, TqvComponentKind::TreeView,
+                                      TqvComponentKind::ComboBox, TqvComponentKind::RadioGroup, TqvComponentKind::Control})
+            TqvMultiLang::UnRegisterLocalizeRule(kind);
+        TqvMultiLang::SetSystemMenuFontProvider(nullptr);
+    }
+
+private:
+    bool FHadRules;
+};
+
+TEST_F(SpellTest, TheDialogsTakeTheirTextsFromTheLanguageFile)
+{
+    const TWidgetRulesScope rules;
+    WriteProgramFile(QStringLiteral("Language/Polish.lng"),
+                     QStringLiteral("\xEF\xBB\xBF[General]\r\nLanguageName=Polish\r\nLangID=15\r\n\r\n"
+                                    "[Strings]\r\nSpellNoSuggestions=(brak propozycji)\r\n"
+                                    "SpellDictionaryFolders=Słowniki są szukane w:\r\n\r\n"
+                                    "[TqvSpellCheckDialog]\r\nqvSpellCheckDialog=Pisownia\r\n"
+                                    "lblNotFound=Brak w słowniku:\r\nlblChangeTo=Zmień &na:\r\n"
+                                    "btnIgnore=&Ignoruj\r\nbtnChangeAll=Zmień &wszystkie\r\nbtnCancel=Zamknij\r\n\r\n"
+                                    "[TqvSpellOptionsDialog]\r\nqvSpellOptionsDialog=Opcje pisowni\r\n"
+                                    "lblDictionary=&Słownik:\r\nchkCountWords=&Podaj liczbę słów\r\n"
+                                    "btnCancel=Anuluj\r\n")
+                         .toUtf8());
+    TqvMultiLang* lang = TqvMultiLang::Sole();
+    lang->Localize(QStringLiteral("Polish.lng"), false);
+    TRVAddictSpell3* checker = Checker();
+    const auto text = [](QWidget* AParent, const char* AName) {
+        QWidget* child = AParent->findChild<QWidget*>(QLatin1String(AName));
+        if (auto* label = qobject_cast<QLabel*>(child))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(child))
+            return button->text();
+        return QStringLiteral("<no %1>").arg(QLatin1String(AName));
+    };
+
+    QLineEdit edit(QStringLiteral("zzqxv"));
+    checker->CheckWinControl(&edit, TCheckType::ctAll);
+    ASSERT_TRUE(checker->CheckDialog());
+    TqvSpellCheckDialog* dialog = checker->CheckDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pisownia"));
+    EXPECT_EQ(text(dialog, "lblNotFound"), QStringLiteral("Brak w słowniku:"));
+    EXPECT_EQ(text(dialog, "lblChangeTo"), QStringLiteral("Zmień &na:"));
+    EXPECT_EQ(dialog->btnIgnore()->text(), QStringLiteral("&Ignoruj"));
+    EXPECT_EQ(dialog->btnChangeAll()->text(), QStringLiteral("Zmień &wszystkie"));
+    EXPECT_EQ(dialog->btnCancel()->text(), QStringLiteral("Zamknij"));
+    // a key the file lacks keeps the English text
+    EXPECT_EQ(dialog->btnAdd()->text(), QStringLiteral("&Add"));
+    ASSERT_EQ(dialog->lbSuggestions()->count(), 1);
+    EXPECT_EQ(dialog->lbSuggestions()->item(0)->text(), QStringLiteral("(brak propozycji)"));
+    dialog->btnCancel()->click();
+    EXPECT_FALSE(checker->CheckDialog());
+
+    {
+        TqvSpellOptionsDialog options(checker);
+        EXPECT_EQ(options.windowTitle(), QStringLiteral("Opcje pisowni"));
+        EXPECT_EQ(text(&options, "lblDictionary"), QStringLiteral("&Słownik:"));
+        EXPECT_EQ(options.chkCountWords()->text(), QStringLiteral("&Podaj liczbę słów"));
+        EXPECT_EQ(text(&options, "btnCancel"), QStringLiteral("Anuluj"));
+        EXPECT_TRUE(options.lblFolders()->text().startsWith(QStringLiteral("Słowniki są szukane w:\n")));
+        EXPECT_TRUE(options.lblFolders()->text().contains(TestDataPath(QStringLiteral("spelling"))));
+    }
+
+    // back in English the dialogs show their own texts
+    WriteLanguageFile(QStringLiteral("English"), "09");
+    lang->Localize(QStringLiteral("English.lng"), false);
+    TqvSpellOptionsDialog english(checker);
+    EXPECT_EQ(english.windowTitle(), QStringLiteral("Spelling Options"));
+    EXPECT_TRUE(english.lblFolders()->text().startsWith(QStringLiteral("Dictionaries (.aff and .dic files) are looked for in:\n")));
+
+    // an open dialog follows a switch, the texts it made itself too
+    lang->Localize(QStringLiteral("Polish.lng"), false);
+    EXPECT_EQ(english.windowTitle(), QStringLiteral("Opcje pisowni"));
+    EXPECT_EQ(english.chkCountWords()->text(), QStringLiteral("&Podaj liczbę słów"));
+    EXPECT_TRUE(english.lblFolders()->text().startsWith(QStringLiteral("Słowniki są szukane w:\n")));
 }
