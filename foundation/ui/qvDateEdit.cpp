@@ -77,6 +77,31 @@ TqvCxDateEdit::TqvCxDateEdit(QWidget* AParent) : QDateEdit(AParent)
     SetDateRange(-657434, 2958465);
 }
 
+QSize TqvCxDateEdit::sizeHint() const
+{
+    QSize hint = QDateEdit::sizeHint();
+    // Qt sizes the box for the texts of its first and last date only, which
+    // other month and weekday names may exceed
+    const QFontMetrics metrics(fontMetrics());
+    const QString format = displayFormat();
+    const int sample = std::max(metrics.horizontalAdvance(locale().toString(minimumDate(), format) + QLatin1Char(' ')),
+                                metrics.horizontalAdvance(locale().toString(maximumDate(), format) + QLatin1Char(' ')));
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(2026, month, 1);
+        for (int day = 22; day <= 28; ++day) // seven weekdays, two-digit days
+            widest = std::max(widest, metrics.horizontalAdvance(locale().toString(first.addDays(day - 1), format) +
+                                                                QLatin1Char(' ')));
+    }
+    hint.rwidth() += std::max(0, widest - sample);
+    return hint;
+}
+
+QSize TqvCxDateEdit::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QDateEdit::minimumSizeHint().height());
+}
+
 TDateTime TqvCxDateEdit::DateValue() const
 {
     if (date() == minimumDate())
@@ -656,6 +681,7 @@ void TqvDateEditBase::SetCalendarListWidth(int32_t AValue)
 {
     FCalendarListWidth = AValue;
     UpdateInnerWidths();
+    updateGeometry();
 }
 
 void TqvDateEditBase::SetDateButtons(TqvDateButtons AValue)
@@ -711,6 +737,28 @@ void TqvDateEditBase::ChangeScale(int M, int D)
     UpdateInnerWidths();
 }
 
+QSize TqvDateEditBase::sizeHint() const
+{
+    QWidget* inner = FDateEdit ? static_cast<QWidget*>(FDateEdit) : static_cast<QWidget*>(FPopupEdit);
+    if (!inner)
+        return QWidget::sizeHint();
+    QSize hint = inner->sizeHint();
+    if (FCalendarList)
+        hint.rwidth() += FCalendarListWidth;
+    return hint;
+}
+
+QSize TqvDateEditBase::minimumSizeHint() const
+{
+    QWidget* inner = FDateEdit ? static_cast<QWidget*>(FDateEdit) : static_cast<QWidget*>(FPopupEdit);
+    if (!inner)
+        return QWidget::minimumSizeHint();
+    QSize hint = inner->minimumSizeHint();
+    if (FCalendarList)
+        hint.rwidth() += FCalendarListWidth;
+    return hint;
+}
+
 int TqvDateEditBase::InnerWidth() const
 {
     return std::max(0, width() - (FCalendarList ? FCalendarListWidth : 0));
@@ -759,6 +807,7 @@ void TqvDateEditBase::CreateDateEditControl()
     DateChanged(FDate);
     ApplyLook(FDateEdit);
     UpdateInnerWidths();
+    updateGeometry();
     FDateEdit->show();
 }
 
@@ -779,6 +828,7 @@ void TqvDateEditBase::CreateCalendarListControl()
         SetCalendarID(FCalendarID);
     }
     ApplyLook(FCalendarList);
+    updateGeometry();
     FCalendarList->show();
 }
 
@@ -786,6 +836,7 @@ void TqvDateEditBase::FreeCalendarList()
 {
     delete FCalendarList;
     FCalendarList = nullptr;
+    updateGeometry();
 }
 
 void TqvDateEditBase::CreatePopupEditControl()
@@ -806,6 +857,7 @@ void TqvDateEditBase::CreatePopupEditControl()
     FPopupEdit->setEnabled(isEnabled());
     ApplyLook(FPopupEdit);
     UpdateInnerWidths();
+    updateGeometry();
     FPopupEdit->show();
     RefreshPopupText();
 }
@@ -815,6 +867,7 @@ void TqvDateEditBase::FreePopupEdit()
     delete FPopupEdit; // the panel lies inside it
     FPopupEdit = nullptr;
     FPopupControl = nullptr;
+    updateGeometry();
 }
 
 void TqvDateEditBase::RefreshPopupText()

@@ -62,6 +62,11 @@ public:
     QPushButton* TodayButton() const { return FToday; }
     QPushButton* ClearButton() const { return FClear; }
 
+    // Wide enough for the widest date of a year in the shown format (every
+    // month and weekday name at a two-digit day); layouts do not go below it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void DateValueChanged(TDateTime ADate);
 
@@ -215,6 +220,10 @@ public:
     // The last rescaling's multiplier (0 until rescaled).
     int PixelsPerInch() const { return FPixelsPerInch; }
     void ChangeScale(int M, int D);
+
+    // The inner control's size (its whole date shown) and the calendar list's width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     // Pushes the date into the date edit unless it already shows that day.
