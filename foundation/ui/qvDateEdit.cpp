@@ -739,21 +739,20 @@ void TqvDateEditBase::ChangeScale(int M, int D)
 
 QSize TqvDateEditBase::sizeHint() const
 {
-    QWidget* inner = FDateEdit ? static_cast<QWidget*>(FDateEdit) : static_cast<QWidget*>(FPopupEdit);
-    if (!inner)
-        return QWidget::sizeHint();
-    QSize hint = inner->sizeHint();
-    if (FCalendarList)
-        hint.rwidth() += FCalendarListWidth;
-    return hint;
+    return InnerHint(false);
 }
 
 QSize TqvDateEditBase::minimumSizeHint() const
 {
+    return InnerHint(true);
+}
+
+QSize TqvDateEditBase::InnerHint(bool AMinimum) const
+{
     QWidget* inner = FDateEdit ? static_cast<QWidget*>(FDateEdit) : static_cast<QWidget*>(FPopupEdit);
     if (!inner)
-        return QWidget::minimumSizeHint();
-    QSize hint = inner->minimumSizeHint();
+        return AMinimum ? QWidget::minimumSizeHint() : QWidget::sizeHint();
+    QSize hint = AMinimum ? inner->minimumSizeHint() : inner->sizeHint();
     if (FCalendarList)
         hint.rwidth() += FCalendarListWidth;
     return hint;

@@ -255,6 +255,8 @@ private:
     void RefreshPopupText();
     void UpdateInnerWidths();
     int InnerWidth() const;
+    // The inner control's (minimum) size hint and the calendar list's width.
+    QSize InnerHint(bool AMinimum) const;
     void ApplyLook(QWidget* AControl);
 
     QComboBox* FCalendarList = nullptr;

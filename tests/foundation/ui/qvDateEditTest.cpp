@@ -282,6 +282,28 @@ TEST_F(DateEditTest, TheCalendarListNeedsSeveralCalendars)
     EXPECT_EQ(edit.CalendarList(), nullptr);
 }
 
+// A layout gives the box the room of its inner control, the calendar list
+// beside it; the date edit asks for its widest month, not only its first and
+// last date.
+TEST_F(DateEditTest, TheBoxAsksForItsWholeDateAndTheCalendarList)
+{
+    FStore.IDs = {GregorianID, LunarID};
+    TqvDateEdit edit;
+    edit.DateEdit()->setDisplayFormat(QStringLiteral("d MMMM yyyy"));
+    const QFontMetrics metrics(edit.DateEdit()->fontMetrics());
+    const int september = metrics.horizontalAdvance(QStringLiteral("30 September 2026"));
+    EXPECT_GT(edit.DateEdit()->sizeHint().width(), september);
+    EXPECT_EQ(edit.DateEdit()->minimumSizeHint().width(), edit.DateEdit()->sizeHint().width());
+    EXPECT_EQ(edit.sizeHint(), edit.DateEdit()->sizeHint());
+    EXPECT_EQ(edit.minimumSizeHint().width(), edit.DateEdit()->sizeHint().width());
+    edit.SetAllowSelectCalendar(true);
+    ASSERT_NE(edit.CalendarList(), nullptr);
+    EXPECT_EQ(edit.sizeHint().width(), edit.DateEdit()->sizeHint().width() + edit.CalendarListWidth());
+    edit.CalendarList()->setCurrentIndex(1); // the lunar calendar: the drop-down edit
+    ASSERT_NE(edit.PopupEdit(), nullptr);
+    EXPECT_EQ(edit.sizeHint().width(), edit.PopupEdit()->sizeHint().width() + edit.CalendarListWidth());
+}
+
 TEST_F(DateEditTest, ReadOnlyTakesThePanelAway)
 {
     TqvDateEdit edit;
