@@ -74,9 +74,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // one of the record list's export (files it could not write), two of
     // the import (values it could not read) and three of the file work (a
     // compacted copy that is not whole, a task put under one in the recycle
-    // bin, a task tree another user is changing).
-    EXPECT_EQ(TXoRSStore::Count(), 604);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 604);
+    // bin, a task tree another user is changing) and three of the spelling
+    // dialogs (no suggestions, a dictionary not installed, its folders).
+    EXPECT_EQ(TXoRSStore::Count(), 607);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 607);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
