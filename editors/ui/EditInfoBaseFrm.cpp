@@ -42,9 +42,13 @@
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QIcon>
 #include <QSessionManager>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <typeinfo>
@@ -104,11 +108,68 @@ TEditInfoBaseForm::TEditInfoBaseForm() : TDataEditorBaseForm(nullptr)
     FMenuBar = new QMenuBar(this);
     FMenuBar->setNativeMenuBar(false);
     layout->addWidget(FMenuBar);
+    FtbMain = new QToolBar(QStringLiteral("Toolbar"), this);
+    FtbMain->setObjectName(QStringLiteral("tbMain"));
+    layout->addWidget(FtbMain);
     FClientArea = new QWidget(this);
     FClientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(FClientArea, 1);
     CreateActions();
     ConnectPickerActions();
+    CreateToolbar();
+}
+
+void TEditInfoBaseForm::CreateToolbar()
+{
+    // One row under the menu; a narrow window folds the last buttons into the
+    // bar's overflow arrow instead of growing.
+    FtbMain->setMovable(false);
+    FtbMain->setFloatable(false);
+    FtbMain->toggleViewAction()->setVisible(false);
+    FtbMain->setIconSize(QSize(16, 16));
+    FtbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // the menu's own actions: a command hidden or disabled there is so here
+    const std::pair<QAction*, std::pair<const char*, QStyle::StandardPixmap>> icons[] = {
+        {actFileSaveAndClose, {"document-save", QStyle::SP_DialogSaveButton}},
+        {actFileSaveAndNew, {"document-new", QStyle::SP_FileIcon}},
+        {actFileSave, {"document-save", QStyle::SP_DialogSaveButton}},
+        {actFileDelete, {"edit-delete", QStyle::SP_TrashIcon}},
+        {actEditCopyTo, {"edit-copy", QStyle::SP_FileDialogNewFolder}},
+        {actEditFolder, {"folder", QStyle::SP_DirIcon}},
+        {actEditCategory, {"view-list", QStyle::SP_FileDialogListView}},
+        {actEditContact, {"x-office-address-book", QStyle::SP_DirHomeIcon}},
+        {actEditAttachFile, {"mail-attachment", QStyle::SP_FileIcon}},
+        {actEditAddLinkToFile, {"insert-link", QStyle::SP_FileLinkIcon}},
+        {actViewFirstRecord, {"go-first", QStyle::SP_MediaSkipBackward}},
+        {actViewPriorRecord, {"go-previous", QStyle::SP_ArrowBack}},
+        {actViewNextRecord, {"go-next", QStyle::SP_ArrowForward}},
+        {actViewLastRecord, {"go-last", QStyle::SP_MediaSkipForward}}};
+    for (const auto& [action, icon] : icons)
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon.first), style()->standardIcon(icon.second)));
+
+    FtbMain->addActions({actFileSaveAndClose, actFileSaveAndNew, actFileSave, actFileDelete});
+    FtbMain->addSeparator();
+    FtbMain->addActions({actEditCopyTo, actEditFolder, actEditCategory, actEditContact});
+    FtbMain->addSeparator();
+    FtbMain->addActions({actEditAttachFile, actEditAddLinkToFile});
+    FtbMain->addAction(siEditPriority->menuAction());
+    FtbMain->addSeparator();
+    FtbMain->addActions({actViewFirstRecord, actViewPriorRecord, actViewNextRecord, actViewLastRecord});
+    FtbMain->addSeparator();
+    FtbMain->addAction(actHelpContents);
+    // one bar button per command, named after it
+    for (QAction* action : FtbMain->actions())
+        if (QWidget* button = FtbMain->widgetForAction(action))
+            button->setObjectName(action == siEditPriority->menuAction()
+                                      ? QStringLiteral("itmEditPriority")
+                                      : QStringLiteral("itm") + action->objectName().mid(3));
+    // the main command shows its caption, Importance and Help (no picture:
+    // the menu bar would show a picture instead of its caption) theirs;
+    // Importance opens its list at once
+    if (auto* button = qobject_cast<QToolButton*>(FtbMain->widgetForAction(actFileSaveAndClose)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (auto* button = qobject_cast<QToolButton*>(FtbMain->widgetForAction(siEditPriority->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
 }
 
 void TEditInfoBaseForm::CreateActions()

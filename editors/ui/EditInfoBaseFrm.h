@@ -33,6 +33,7 @@ class TqvDBRichViewEdit;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class QToolBar;
 class QVBoxLayout;
 
 class TEditInfoBaseForm;
@@ -158,6 +159,9 @@ public:
     QAction* actToolsOptions = nullptr;
     QAction* actHelpContents = nullptr;
     QMenu* siEditPriority = nullptr;
+    // The toolbar under the menu: the record's commands, the same actions as
+    // the menus, so a command hidden or disabled there is so on the bar too.
+    QToolBar* tbMain() const { return FtbMain; }
 
     void SaveAndClose();
     void SaveAndNew();
@@ -233,6 +237,7 @@ protected:
 
 private:
     void CreateActions();
+    void CreateToolbar();
     void BindInfoObject();
     void UpdateCopyToAction();
     void GotoRecord(int AWhich);
@@ -255,6 +260,7 @@ private:
     std::unique_ptr<TOnChangedEventManager> FOnChangedEventManager;
     class IInfoRecordNavigator* FNavigator = nullptr;
     QMenuBar* FMenuBar = nullptr;
+    QToolBar* FtbMain = nullptr;
     QWidget* FClientArea = nullptr;
     QPointer<QTabWidget> FAllFieldsPageControl;
     QPointer<QWidget> FtsAllFields;

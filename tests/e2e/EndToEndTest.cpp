@@ -2082,8 +2082,9 @@ TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
     ASSERT_TRUE(FindWidget(note, QStringLiteral("EditNoteForm")));
     EXPECT_EQ(FindWidget(note, QStringLiteral("edtTitle"))->Text, QStringLiteral("Shopping list"));
     // full editing mode: both tool bars, and the strip with the note's attachment
+    const QString content = VisibleSubtree(note, QStringLiteral("edtContent"));
     for (const char* part : {"tbMain", "tbAdvance", "spltrAttachments", "aeAttachments"}) {
-        const auto widget = FindWidget(note, QLatin1String(part));
+        const auto widget = FindWidget(content, QLatin1String(part));
         ASSERT_TRUE(widget) << part;
         EXPECT_TRUE(widget->Visible) << part;
     }
@@ -2095,6 +2096,32 @@ TEST_F(EndToEndTest, TheDiaryShowsItsDateTreeAndEntryPaneAndTheNoteEditorsOpen)
     EXPECT_TRUE(!transparency || !transparency->Visible);
     const QString notes = Dump(QStringLiteral("NotesPage"));
     ASSERT_TRUE(FindWidget(notes, QStringLiteral("NoteViewForm")));
+}
+
+TEST_F(EndToEndTest, EveryEditorShowsItsToolbarBetweenItsMenuAndItsControls)
+{
+    for (const char* step : {"ContactEditorPartialName", "EventEditorTimed", "TaskEditorDetails", "NoteEditor",
+                             "DiaryEditor", "StickyNoteEditor", "PasswordEditor", "EmailAccountEditor"}) {
+        SCOPED_TRACE(step);
+        const QString dump = Dump(QLatin1String(step));
+        ASSERT_FALSE(dump.isEmpty());
+        // the window's own bar comes first, before any bar of its controls
+        const auto bar = FindWidget(dump, QStringLiteral("tbMain"));
+        const auto client = FindWidget(dump, QStringLiteral("ClientArea"));
+        const auto window = FindWidget(dump, dump.section(QLatin1Char(' '), 0, 0).trimmed());
+        ASSERT_TRUE(bar && client && window);
+        EXPECT_TRUE(bar->Visible);
+        EXPECT_LE(bar->Geometry.bottom(), client->Geometry.top()) << "the bar covers no control";
+        EXPECT_LE(bar->Geometry.width(), window->Geometry.width());
+        const QString buttons = VisibleSubtree(dump, QStringLiteral("tbMain"));
+        const auto save = FindWidget(buttons, QStringLiteral("itmFileSaveAndClose"));
+        ASSERT_TRUE(save);
+        EXPECT_TRUE(save->Visible);
+        EXPECT_EQ(save->Text, QStringLiteral("Save and Close"));
+        EXPECT_FALSE(buttons.contains(QStringLiteral(" clipped=1"))) << buttons.toStdString();
+        for (const char* command : {"itmFileSave", "itmFileDelete", "itmEditFolder", "itmViewNextRecord"})
+            EXPECT_TRUE(FindWidget(buttons, QLatin1String(command))) << command;
+    }
 }
 
 TEST_F(EndToEndTest, TheContactEditorShowsBothNameLayoutsAndAddedPhoto)

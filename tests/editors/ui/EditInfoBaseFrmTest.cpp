@@ -22,6 +22,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -708,10 +710,17 @@ TEST_F(EditInfoBaseFrmSharedFileTest, AReadOnlyUserGetsNoNewEditorAndReadOnlyRec
 
     TNoteEditor* form = Open(id);
     ASSERT_NE(form, nullptr);
-    for (QAction* action : {form->actFileSaveAndClose, form->actFileSaveAndNew, form->actFileSave,
-                            form->actEditFolder, form->actEditCategory, form->actEditContact, form->actEditCopyTo,
-                            form->actFileDelete})
+    QCoreApplication::processEvents();
+    for (QAction* action : {form->actFileSaveAndClose, form->actFileSaveAndNew, form->actFileSave, form->actEditFolder,
+                            form->actEditCategory, form->actEditContact, form->actEditCopyTo, form->actFileDelete,
+                            form->siEditPriority->menuAction()}) {
         EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+        // nor on the toolbar
+        QWidget* button = form->tbMain()->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+        EXPECT_FALSE(button->isVisibleTo(form->tbMain())) << action->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->tbMain()->widgetForAction(form->actHelpContents)->isVisibleTo(form->tbMain()));
     EXPECT_TRUE(form->InfoObject()->DataHolder()->DataSet()->FieldByName(TNote::ClassType()->GetNameFieldName()).ReadOnly());
     // Closing never asks.
     EXPECT_TRUE(form->close());

@@ -1,0 +1,150 @@
+// Every record editor shows its toolbar under the menu: the record's commands
+// as the menus hold them, so a command the menu hides or disables for the
+// record, the kind or the user is hidden or disabled on the bar too.
+
+#include "Contact.h"
+#include "Diary.h"
+#include "EditInfoBaseFrm.h"
+#include "EditorsFileTest.h"
+#include "Event.h"
+#include "InfoTypes.h"
+#include "Note.h"
+#include "PasswordKinds.h"
+#include "StickyNote.h"
+#include "Task.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct TKindCase {
+    const char* Name;
+    TInfoClass (*Class)();
+};
+
+const TKindCase KindCases[] = {
+    {"Contact", [] { return TContact::InfoClass(); }},
+    {"Event", [] { return TEvent::InfoClass(); }},
+    {"Task", [] { return TTask::InfoClass(); }},
+    {"Note", [] { return TNote::InfoClass(); }},
+    {"Diary", [] { return TDiary::InfoClass(); }},
+    {"StickyNote", [] { return TStickyNote::InfoClass(); }},
+    {"Password", [] { return TPassword::InfoClass(); }},
+    {"SoftRegCode", [] { return TSoftRegCode::InfoClass(); }},
+    {"EmailAccount", [] { return TEmailAccount::InfoClass(); }},
+    {"FTPAccount", [] { return TFTPAccount::InfoClass(); }},
+    {"FavoriteURL", [] { return TFavoriteURL::InfoClass(); }},
+};
+
+// The bar's commands in their order, separators left out.
+QList<QAction*> BarCommands(QToolBar* ABar)
+{
+    QList<QAction*> commands;
+    for (QAction* action : ABar->actions())
+        if (!action->isSeparator())
+            commands << action;
+    return commands;
+}
+
+bool ShownOnBar(QToolBar* ABar, QAction* AAction)
+{
+    QWidget* button = ABar->widgetForAction(AAction);
+    return button && button->isVisibleTo(ABar);
+}
+
+void LayOutBars()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+class EditorToolbarTest : public TEditorsFileTest, public ::testing::WithParamInterface<TKindCase> {};
+
+TEST_P(EditorToolbarTest, TheEditorShowsTheRecordCommandsOnItsToolbarAsTheMenusShowThem)
+{
+    const TInfoClass kind = GetParam().Class();
+    const int32_t id = NewRecord(kind, QStringLiteral("On the bar"));
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(kind, id));
+    ASSERT_NE(form, nullptr);
+    // wide enough for every button (a narrower window folds the last ones
+    // into the bar's overflow list)
+    form->resize(std::max(form->width(), 1400), form->height());
+    LayOutBars();
+    QToolBar* bar = form->tbMain();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), QStringLiteral("tbMain"));
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Toolbar"));
+    EXPECT_TRUE(bar->isVisible());
+
+    // the very actions of the menus
+    const QList<QAction*> expected = {form->actFileSaveAndClose,
+                                      form->actFileSaveAndNew,
+                                      form->actFileSave,
+                                      form->actFileDelete,
+                                      form->actEditCopyTo,
+                                      form->actEditFolder,
+                                      form->actEditCategory,
+                                      form->actEditContact,
+                                      form->actEditAttachFile,
+                                      form->actEditAddLinkToFile,
+                                      form->siEditPriority->menuAction(),
+                                      form->actViewFirstRecord,
+                                      form->actViewPriorRecord,
+                                      form->actViewNextRecord,
+                                      form->actViewLastRecord,
+                                      form->actHelpContents};
+    EXPECT_EQ(BarCommands(bar), expected);
+    for (QAction* action : expected) {
+        SCOPED_TRACE(action->objectName().toStdString() + " " + action->text().toStdString());
+        EXPECT_EQ(ShownOnBar(bar, action), action->isVisible());
+        ASSERT_NE(bar->widgetForAction(action), nullptr);
+        EXPECT_EQ(bar->widgetForAction(action)->isEnabled(), action->isEnabled());
+    }
+    // a stored record of an editable file offers its saving commands; the
+    // kind decides on related contacts and importance
+    EXPECT_TRUE(ShownOnBar(bar, form->actFileSaveAndClose));
+    EXPECT_TRUE(ShownOnBar(bar, form->actFileDelete));
+    EXPECT_EQ(ShownOnBar(bar, form->actEditContact), kind->AllowSetContacts());
+    EXPECT_EQ(ShownOnBar(bar, form->siEditPriority->menuAction()), kind->AllowSetPriority());
+    EXPECT_TRUE(bar->widgetForAction(form->actEditCopyTo)->isEnabled());
+
+    // the main command shows its caption, the others their pictures
+    auto* saveAndClose = qobject_cast<QToolButton*>(bar->widgetForAction(form->actFileSaveAndClose));
+    ASSERT_NE(saveAndClose, nullptr);
+    EXPECT_EQ(saveAndClose->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(saveAndClose->text(), QStringLiteral("Save and Close"));
+    EXPECT_FALSE(form->actFileDelete->icon().isNull());
+    EXPECT_FALSE(form->actViewNextRecord->icon().isNull());
+    // Help stays a caption on the menu bar
+    EXPECT_TRUE(form->actHelpContents->icon().isNull());
+
+    // between the menu and the editor's controls, covering neither; a narrow
+    // window folds the bar instead of growing
+    QMenuBar* menu = form->findChild<QMenuBar*>();
+    QWidget* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(client, nullptr);
+    EXPECT_LE(menu->geometry().bottom(), bar->geometry().top());
+    EXPECT_LE(bar->geometry().bottom(), client->geometry().top());
+    EXPECT_LT(bar->minimumSizeHint().width(), bar->sizeHint().width());
+
+    // a new record cannot be copied to a group yet: the button is off too
+    form->NewInfo(NullID);
+    LayOutBars();
+    EXPECT_FALSE(form->actEditCopyTo->isEnabled());
+    EXPECT_FALSE(bar->widgetForAction(form->actEditCopyTo)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EditorToolbarTest, ::testing::ValuesIn(KindCases),
+                         [](const ::testing::TestParamInfo<TKindCase>& AInfo) { return AInfo.param.Name; });
+
+} // namespace
