@@ -342,8 +342,9 @@ TEST(ImportHolidaysFormLangID, TheLanguageIdentifierOfALocale)
     const struct {
         const char* Locale;
         int32_t LangID;
-    } cases[] = {{"C", 1033},     {"en_US", 1033}, {"en_GB", 2057}, {"zh_CN", 2052}, {"zh_TW", 1028},
-                 {"de_AT", 1031}, {"fr_FR", 1036}, {"fr_CA", 3084}, {"ja_JP", 1041}, {"sw_KE", 0}};
+    } cases[] = {{"C", 1033},     {"en_US", 1033}, {"en_GB", 2057},  {"en_AU", 3081},  {"en_CA", 4105}, {"en_NZ", 5129},
+                 {"en_IE", 6153}, {"en_ZA", 7177}, {"en_HK", 15369}, {"en_SG", 18441}, {"en_IN", 1033}, {"zh_CN", 2052},
+                 {"zh_TW", 1028}, {"de_AT", 1031}, {"fr_FR", 1036},  {"fr_CA", 3084},  {"ja_JP", 1041}, {"sw_KE", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TImportHolidaysForm::LangIDOfLocale(QLocale(QString::fromLatin1(c.Locale))), c.LangID) << c.Locale;
 }
