@@ -63,15 +63,18 @@ struct TLangIDRow {
 
 // The languages holiday files are written for, with Windows' identifiers.
 const TLangIDRow LangIDTable[] = {
-    {QLocale::English, QLocale::UnitedKingdom, 2057}, {QLocale::English, QLocale::Australia, 3081},
-    {QLocale::English, QLocale::Canada, 4105},        {QLocale::English, QLocale::AnyTerritory, 1033},
-    {QLocale::Chinese, QLocale::Taiwan, 1028},        {QLocale::Chinese, QLocale::HongKong, 3076},
-    {QLocale::Chinese, QLocale::AnyTerritory, 2052},  {QLocale::German, QLocale::AnyTerritory, 1031},
-    {QLocale::French, QLocale::Canada, 3084},         {QLocale::French, QLocale::AnyTerritory, 1036},
-    {QLocale::Spanish, QLocale::AnyTerritory, 3082},  {QLocale::Italian, QLocale::AnyTerritory, 1040},
-    {QLocale::Portuguese, QLocale::Brazil, 1046},     {QLocale::Portuguese, QLocale::AnyTerritory, 2070},
-    {QLocale::Dutch, QLocale::AnyTerritory, 1043},    {QLocale::Russian, QLocale::AnyTerritory, 1049},
-    {QLocale::Japanese, QLocale::AnyTerritory, 1041}, {QLocale::Korean, QLocale::AnyTerritory, 1042},
+    {QLocale::English, QLocale::UnitedKingdom, 2057},   {QLocale::English, QLocale::Australia, 3081},
+    {QLocale::English, QLocale::Canada, 4105},          {QLocale::English, QLocale::NewZealand, 5129},
+    {QLocale::English, QLocale::Ireland, 6153},         {QLocale::English, QLocale::SouthAfrica, 7177},
+    {QLocale::English, QLocale::HongKong, 15369},       {QLocale::English, QLocale::Singapore, 18441},
+    {QLocale::English, QLocale::AnyTerritory, 1033},    {QLocale::Chinese, QLocale::Taiwan, 1028},
+    {QLocale::Chinese, QLocale::HongKong, 3076},        {QLocale::Chinese, QLocale::AnyTerritory, 2052},
+    {QLocale::German, QLocale::AnyTerritory, 1031},     {QLocale::French, QLocale::Canada, 3084},
+    {QLocale::French, QLocale::AnyTerritory, 1036},     {QLocale::Spanish, QLocale::AnyTerritory, 3082},
+    {QLocale::Italian, QLocale::AnyTerritory, 1040},    {QLocale::Portuguese, QLocale::Brazil, 1046},
+    {QLocale::Portuguese, QLocale::AnyTerritory, 2070}, {QLocale::Dutch, QLocale::AnyTerritory, 1043},
+    {QLocale::Russian, QLocale::AnyTerritory, 1049},    {QLocale::Japanese, QLocale::AnyTerritory, 1041},
+    {QLocale::Korean, QLocale::AnyTerritory, 1042},
 };
 
 } // namespace

@@ -198,12 +198,6 @@ const QString PhoneIdentifier = QStringLiteral(
     R"(8B7E-4D55-A1C2-6E9F4B3D2C10}","Timezone":0,"OS":"Android","Platform":"3","Version":4,"ProgType":1,)"
     R"("FileName":"Phone.cvqw"})");
 
-
-// The sample holiday files the run puts into the program's English holiday
-// folder (and takes away afterwards).
-const QStringList HolidayFiles = {QStringLiteral("Austria.zqk"), QStringLiteral("China.zqk"),
-                                  QStringLiteral("UnitedStates.zqk")};
-
 // The branding files the run puts beside the program (and takes away
 // afterwards), from tests/data/branding.
 const QStringList BrandingFiles = {QStringLiteral("Links.ini"), QStringLiteral("Agent.ini"),
@@ -212,11 +206,6 @@ const QStringList BrandingFiles = {QStringLiteral("Links.ini"), QStringLiteral("
 QString ProgramFolder()
 {
     return QFileInfo(QStringLiteral(PIM_PROGRAM_FILE)).absolutePath() + QLatin1Char('/');
-}
-
-QString HolidayFolder()
-{
-    return QFileInfo(QStringLiteral(PIM_PROGRAM_FILE)).absolutePath() + QStringLiteral("/Language/English/Holiday/");
 }
 
 // The "node" lines that follow a tree widget's line, without the widget's
@@ -360,13 +349,6 @@ protected:
         if (builder.exitCode() != 0)
             return;
 
-        // the holiday files of the test locale's language
-        QDir().mkpath(HolidayFolder());
-        for (const QString& name : HolidayFiles) {
-            QFile::remove(HolidayFolder() + name);
-            QFile::copy(TestDataPath(QStringLiteral("holidays/") + name), HolidayFolder() + name);
-        }
-
         // not the first use (which opens on Today)
         const QString optionsFolder = Root->FilePath(QStringLiteral("data/Corvellan Organizer"));
         QDir().mkpath(optionsFolder);
@@ -421,8 +403,6 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (const QString& name : HolidayFiles)
-            QFile::remove(HolidayFolder() + name);
         for (const QString& name : BrandingFiles)
             QFile::remove(ProgramFolder() + name);
         delete Root;
@@ -929,13 +909,13 @@ TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
     const auto form = FindWidget(dump, QStringLiteral("ImportHolidaysForm"));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Title, QStringLiteral("Import Holidays"));
-    // one group per file, the one of the user's language (English, United
-    // States: the C locale) chosen
+    // one group per holiday file that comes with the program, the one of the
+    // user's language (English, United States: the C locale) chosen
     const auto groups = FindWidget(dump, QStringLiteral("cbPredefinedHolidayGroups"));
     ASSERT_TRUE(groups);
     EXPECT_TRUE(groups->Enabled);
     EXPECT_EQ(groups->Text, QStringLiteral("United States"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("cbPredefinedHolidayGroups \\[QComboBox\\][^\\n]* rows=3"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("cbPredefinedHolidayGroups \\[QComboBox\\][^\\n]* rows=9"))
                     .match(dump)
                     .hasMatch());
     const auto title = FindWidget(dump, QStringLiteral("lblHolidayGroupTitle"));
@@ -943,9 +923,11 @@ TEST_F(EndToEndTest, TheImportHolidaysDialogListsTheHolidaysOfTheLanguagesFiles)
     EXPECT_EQ(title->Text, QStringLiteral("United States:"));
     // the file's holidays, every line checked
     EXPECT_EQ(ModelRows(dump, QStringLiteral("clbHolidays")),
-              (QStringList{"row text=\"New Year's Day\" checked=1", "row text=\"Independence Day\" checked=1",
-                           "row text=\"Memorial Day\" checked=1", "row text=\"Thanksgiving Day\" checked=1",
-                           "row text=\"Good Friday\" checked=1"}));
+              (QStringList{"row text=\"New Year's Day\" checked=1", "row text=\"Martin Luther King Jr. Day\" checked=1",
+                           "row text=\"Washington's Birthday\" checked=1", "row text=\"Memorial Day\" checked=1",
+                           "row text=\"Independence Day\" checked=1", "row text=\"Labor Day\" checked=1",
+                           "row text=\"Columbus Day\" checked=1", "row text=\"Veterans Day\" checked=1",
+                           "row text=\"Thanksgiving\" checked=1", "row text=\"Christmas Day\" checked=1"}));
     const auto import = FindWidget(dump, QStringLiteral("btnImport"));
     ASSERT_TRUE(import);
     EXPECT_TRUE(import->Enabled);

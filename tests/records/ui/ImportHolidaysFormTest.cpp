@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,13 +293,58 @@ TEST_F(ImportHolidaysFormTest, WithoutPredefinedFilesOnlyAChosenFileRemains)
     EXPECT_FALSE(Form().actImport()->isEnabled());
 }
 
+TEST_F(ImportHolidaysFormTest, TheShippedFilesAreOfferedByCountryAndOneIsImported)
+{
+    const QString folder = ProgramPath() + QStringLiteral("Language/English/Holiday/");
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        QFile::remove(folder + name);
+    const QDir shipped(QString::fromUtf8(PIM_LANGUAGE_DIR) + QStringLiteral("/English/Holiday"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.zqk")}))
+        WriteProgramFile(QStringLiteral("Language/English/Holiday/") + name, ReadWholeFile(shipped.filePath(name)));
+    // English of the United Kingdom, then of Hong Kong, picks that country.
+    TImportHolidaysForm::SetUserLangIDProvider([] { return 2057; });
+    EXPECT_EQ(Groups(), (QStringList{"Australia", "Canada", "Hong Kong", "Ireland", "New Zealand", "Singapore",
+                                     "South Africa", "United Kingdom", "United States"}));
+    EXPECT_EQ(Form().cbPredefinedHolidayGroups()->currentText(), QStringLiteral("United Kingdom"));
+    EXPECT_TRUE(Lines().contains(QStringLiteral("[x] Boxing Day")));
+    TImportHolidaysForm::SetUserLangIDProvider([] { return 15369; });
+    FForm.reset();
+    EXPECT_EQ(Form().cbPredefinedHolidayGroups()->currentText(), QStringLiteral("Hong Kong"));
+    EXPECT_EQ(Form().lblHolidayGroupTitle()->text(), QStringLiteral("Hong Kong:"));
+    const int lines = Form().clbHolidays()->count();
+    EXPECT_EQ(lines, 16);
+    EXPECT_TRUE(Lines().contains(QStringLiteral("[x] Chinese Mid-Autumn Festival")));
+
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+        AResult = mrOk;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    Form().cbCheckDupHoliday()->setChecked(true);
+    Form().actImport()->trigger();
+    EXPECT_EQ(Form().result(), mrOk);
+    EXPECT_EQ(Events(), lines);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_Location = 'Hong Kong' AND C_LabelID = 12"))
+                  .toInt(),
+              lines);
+    const int32_t lunar = TCalendarMgr::Sole()->ItemByCalendarGUID(TLunarCalendar::CalendarGUID())->Key();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_CalendarID = %1").arg(lunar)).toInt(), 7);
+    // A lunar festival's series starts on its day of last year (lunar 5.5).
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_Subject = 'Tuen Ng Festival' AND "
+                                    "CAST(C_RecurrenceStartDate AS DATE) = DATE '2029-06-16'"))
+                  .toInt(),
+              1);
+}
+
 TEST(ImportHolidaysFormLangID, TheLanguageIdentifierOfALocale)
 {
     const struct {
         const char* Locale;
         int32_t LangID;
-    } cases[] = {{"C", 1033},     {"en_US", 1033}, {"en_GB", 2057}, {"zh_CN", 2052}, {"zh_TW", 1028},
-                 {"de_AT", 1031}, {"fr_FR", 1036}, {"fr_CA", 3084}, {"ja_JP", 1041}, {"sw_KE", 0}};
+    } cases[] = {{"C", 1033},     {"en_US", 1033}, {"en_GB", 2057},  {"en_AU", 3081},  {"en_CA", 4105}, {"en_NZ", 5129},
+                 {"en_IE", 6153}, {"en_ZA", 7177}, {"en_HK", 15369}, {"en_SG", 18441}, {"en_IN", 1033}, {"zh_CN", 2052},
+                 {"zh_TW", 1028}, {"de_AT", 1031}, {"fr_FR", 1036},  {"fr_CA", 3084},  {"ja_JP", 1041}, {"sw_KE", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TImportHolidaysForm::LangIDOfLocale(QLocale(QString::fromLatin1(c.Locale))), c.LangID) << c.Locale;
 }
