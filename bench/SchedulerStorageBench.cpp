@@ -6,7 +6,8 @@
 // repeating ones' due dates walked over the window.
 // - BM_LoadWindow_Storage makes the storage (the window is loaded at once).
 // - BM_LoadWindow_Bare runs the query and the due-date walk only.
-// Run a Release build with repetitions and compare the medians of the pair.
+// Compare the pair in a Release build, interleaved and repeated; the aim is
+// within 1.5x.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
