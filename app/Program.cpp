@@ -18,6 +18,7 @@
 #include "XoDBFileServices.h"
 #include "XoDataFilesRegistration.h"
 #include "XoStartupUtils.h"
+#include "qvApplication.h"
 #include "qvBaseFrm.h"
 #include "qvDataSchema.h"
 #include "qvImagesFrm.h"
@@ -80,7 +81,8 @@ int RunProgram(int& AArgc, char** AArgv, const TMainFormCreated& AMainFormCreate
     // The display percentage scales the whole program: it is set before the
     // application object exists.
     TqvBaseForm::SetInitialAppDpiPercent(StartupDpiPercent(*TOptions::Sole()));
-    QApplication app(AArgc, AArgv);
+    // (the application object stops any error that reaches the event loop)
+    TqvApplication app(AArgc, AArgv);
     // The main window's end ends the program, not the last window that closes
     // (the start and login dialogs of a hidden start are windows too).
     QApplication::setQuitOnLastWindowClosed(false);

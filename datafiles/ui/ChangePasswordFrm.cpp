@@ -127,9 +127,9 @@ void TChangePasswordForm::BuildControls()
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(FPureBox, &QCheckBox::clicked, this, &TChangePasswordForm::IsPureFirebirdFileClick);
-    connect(FOK, &QPushButton::clicked, this, &TChangePasswordForm::OKClick);
-    connect(FCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FPureBox, &QCheckBox::clicked, this, &TChangePasswordForm::IsPureFirebirdFileClick);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, &TChangePasswordForm::OKClick);
+    TUIUtils::ConnectGuarded(FCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 void TChangePasswordForm::RunCreationSteps()
@@ -282,7 +282,7 @@ TSelfChangeUserPasswordForm::TSelfChangeUserPasswordForm(QWidget* AOwner)
     lblTip()->hide();
     pnlIsPureFirebirdFile()->hide();
     for (QLineEdit* edit : {edtOldPassword(), edtNewPassword(), edtConfireNewPassword()})
-        connect(edit, &QLineEdit::textChanged, this, &TSelfChangeUserPasswordForm::UpdateOKButton);
+        TUIUtils::ConnectGuarded(edit, &QLineEdit::textChanged, this, &TSelfChangeUserPasswordForm::UpdateOKButton);
     UpdateOKButton();
 }
 

@@ -54,7 +54,7 @@ QComboBox* RecentEdit(QWidget* AParent, const char* AName, const QStringList& AI
 void TypeInCapitals(QComboBox* AEdit)
 {
     QLineEdit* line = AEdit->lineEdit();
-    QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& AText) {
+    TUIUtils::ConnectGuarded(line, &QLineEdit::textEdited, line, [line](const QString& AText) {
         const QString upper = AText.toUpper();
         if (upper == AText)
             return;
@@ -198,11 +198,11 @@ TConnectToServerForm::TConnectToServerForm(QWidget* AOwner) : TqvBaseForm(AOwner
     layout->addWidget(authentication);
     layout->addLayout(buttons);
 
-    connect(FServer, &QComboBox::editTextChanged, this, &TConnectToServerForm::ServerChanged);
-    connect(FDatabaseFile, &QComboBox::editTextChanged, this, &TConnectToServerForm::DatabaseFileChanged);
-    connect(FUsername, &QComboBox::editTextChanged, this, &TConnectToServerForm::UsernameChanged);
-    connect(FServerID, &QComboBox::editTextChanged, this, &TConnectToServerForm::UpdateButtons);
-    connect(FPassword, &QLineEdit::textChanged, this, &TConnectToServerForm::UpdateButtons);
+    TUIUtils::ConnectGuarded(FServer, &QComboBox::editTextChanged, this, &TConnectToServerForm::ServerChanged);
+    TUIUtils::ConnectGuarded(FDatabaseFile, &QComboBox::editTextChanged, this, &TConnectToServerForm::DatabaseFileChanged);
+    TUIUtils::ConnectGuarded(FUsername, &QComboBox::editTextChanged, this, &TConnectToServerForm::UsernameChanged);
+    TUIUtils::ConnectGuarded(FServerID, &QComboBox::editTextChanged, this, &TConnectToServerForm::UpdateButtons);
+    TUIUtils::ConnectGuarded(FPassword, &QLineEdit::textChanged, this, &TConnectToServerForm::UpdateButtons);
     auto guarded = [this](void (TConnectToServerForm::*AHandler)()) {
         return [this, AHandler] {
             try {
@@ -212,13 +212,13 @@ TConnectToServerForm::TConnectToServerForm(QWidget* AOwner) : TqvBaseForm(AOwner
             }
         };
     };
-    connect(FRemoteAccess, &QCheckBox::clicked, this, guarded(&TConnectToServerForm::RemoteAccessClicked));
-    connect(FGetServerInfo, &QPushButton::clicked, this, guarded(&TConnectToServerForm::GetServerInfo));
-    connect(FBrowseServer, &QToolButton::clicked, this, guarded(&TConnectToServerForm::BrowseServer));
-    connect(FBrowseDatabaseFile, &QToolButton::clicked, this, guarded(&TConnectToServerForm::BrowseDatabaseFile));
-    connect(FHelp, &QPushButton::clicked, this, guarded(&TConnectToServerForm::ShowHelp));
-    connect(FOK, &QPushButton::clicked, this, guarded(&TConnectToServerForm::OKClick));
-    connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FRemoteAccess, &QCheckBox::clicked, this, guarded(&TConnectToServerForm::RemoteAccessClicked));
+    TUIUtils::ConnectGuarded(FGetServerInfo, &QPushButton::clicked, this, guarded(&TConnectToServerForm::GetServerInfo));
+    TUIUtils::ConnectGuarded(FBrowseServer, &QToolButton::clicked, this, guarded(&TConnectToServerForm::BrowseServer));
+    TUIUtils::ConnectGuarded(FBrowseDatabaseFile, &QToolButton::clicked, this, guarded(&TConnectToServerForm::BrowseDatabaseFile));
+    TUIUtils::ConnectGuarded(FHelp, &QPushButton::clicked, this, guarded(&TConnectToServerForm::ShowHelp));
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, guarded(&TConnectToServerForm::OKClick));
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     FRememberPassword->setChecked(TOptions::Sole()->RememberServerPassword());
     QString serverID = TOptions::Sole()->ServerID();
@@ -471,17 +471,17 @@ TConnectToCloudForm::TConnectToCloudForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     FRememberPassword->setChecked(initial.RememberPassword);
     FPassword->setText(initial.Password);
 
-    connect(FCloudAccountID, &QComboBox::editTextChanged, this, &TConnectToCloudForm::UpdateButtons);
-    connect(FUsername, &QComboBox::editTextChanged, this, &TConnectToCloudForm::UsernameChanged);
-    connect(FPassword, &QLineEdit::textChanged, this, &TConnectToCloudForm::UpdateButtons);
-    connect(FOK, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FCloudAccountID, &QComboBox::editTextChanged, this, &TConnectToCloudForm::UpdateButtons);
+    TUIUtils::ConnectGuarded(FUsername, &QComboBox::editTextChanged, this, &TConnectToCloudForm::UsernameChanged);
+    TUIUtils::ConnectGuarded(FPassword, &QLineEdit::textChanged, this, &TConnectToCloudForm::UpdateButtons);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, [this] {
         try {
             OKClick();
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
     });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     UpdateButtons();
 }
 
@@ -598,9 +598,9 @@ TSelectComputerForm::TSelectComputerForm(QWidget* AOwner, const QString& AComput
     layout->addLayout(fields);
     layout->addLayout(buttons);
     auto update = [this] { FOK->setEnabled(TConnectToServerRules::IsValidHost(FComputer->text().trimmed())); };
-    connect(FComputer, &QLineEdit::textChanged, this, update);
-    connect(FOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FComputer, &QLineEdit::textChanged, this, update);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     update();
 }
 

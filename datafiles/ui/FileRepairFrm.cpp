@@ -179,16 +179,16 @@ TFileRepairForm::TFileRepairForm(QWidget* AOwner, const QString& AFile, const QS
     panelLayouts[3]->addWidget(FAnotherMethodContact);
     panelLayouts[3]->addWidget(cancel3);
 
-    connect(startRepair, &QPushButton::clicked, this, [this] { btnStartRepairClick(); });
-    connect(restoreMethod, &QPushButton::clicked, this, [this] { btnRestoreFromAutoBackupFileClick(); });
-    connect(contactMethod, &QPushButton::clicked, this, [this] { btnContactAuthorClick(); });
-    connect(anotherRestore, &QPushButton::clicked, this, [this] { btnSelectAnotherMethodClick(); });
-    connect(FAnotherMethodContact, &QPushButton::clicked, this, [this] { btnSelectAnotherMethodClick(); });
-    connect(restoreNow, &QPushButton::clicked, this, [this] { btnRestoreNowClick(); });
-    connect(sendEmail, &QPushButton::clicked, this, [this] { btnSendEmailClick(); });
-    connect(FOnlyLast, &QCheckBox::clicked, this, [this] { cbOnlyDisplayLastBackupFileClick(); });
+    TUIUtils::ConnectGuarded(startRepair, &QPushButton::clicked, this, [this] { btnStartRepairClick(); });
+    TUIUtils::ConnectGuarded(restoreMethod, &QPushButton::clicked, this, [this] { btnRestoreFromAutoBackupFileClick(); });
+    TUIUtils::ConnectGuarded(contactMethod, &QPushButton::clicked, this, [this] { btnContactAuthorClick(); });
+    TUIUtils::ConnectGuarded(anotherRestore, &QPushButton::clicked, this, [this] { btnSelectAnotherMethodClick(); });
+    TUIUtils::ConnectGuarded(FAnotherMethodContact, &QPushButton::clicked, this, [this] { btnSelectAnotherMethodClick(); });
+    TUIUtils::ConnectGuarded(restoreNow, &QPushButton::clicked, this, [this] { btnRestoreNowClick(); });
+    TUIUtils::ConnectGuarded(sendEmail, &QPushButton::clicked, this, [this] { btnSendEmailClick(); });
+    TUIUtils::ConnectGuarded(FOnlyLast, &QCheckBox::clicked, this, [this] { cbOnlyDisplayLastBackupFileClick(); });
     for (QPushButton* cancel : {cancel0, cancel1, cancel2, cancel3})
-        connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+        TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     FillMemos();
     FPasswordEdit->setText(FPassword);

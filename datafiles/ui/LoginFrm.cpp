@@ -78,8 +78,8 @@ TLoginForm::TLoginForm(QWidget* AOwner, const QString& AFilePathName, TXoDBFileB
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(FOK, &QPushButton::clicked, this, &TLoginForm::OKClick);
-    connect(FCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, &TLoginForm::OKClick);
+    TUIUtils::ConnectGuarded(FCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     if (FFilePathName.isEmpty()) {
         FReLogin = true;

@@ -85,14 +85,14 @@ TQueryOpenReadOnlyFileForm::TQueryOpenReadOnlyFileForm(QWidget* AOwner, const QS
             }
         };
     };
-    connect(FClearReadOnly, &QRadioButton::toggled, this, &TQueryOpenReadOnlyFileForm::UpdateBrowse);
-    connect(FMakeCopy, &QRadioButton::clicked, this, [this, guarded] {
+    TUIUtils::ConnectGuarded(FClearReadOnly, &QRadioButton::toggled, this, &TQueryOpenReadOnlyFileForm::UpdateBrowse);
+    TUIUtils::ConnectGuarded(FMakeCopy, &QRadioButton::clicked, this, [this, guarded] {
         if (FMakeCopy->isChecked() && FCopiedFile->text().isEmpty())
             guarded (&TQueryOpenReadOnlyFileForm::Browse)();
     });
-    connect(FBrowse, &QAction::triggered, this, guarded(&TQueryOpenReadOnlyFileForm::Browse));
-    connect(FOK, &QPushButton::clicked, this, guarded(&TQueryOpenReadOnlyFileForm::OKClick));
-    connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FBrowse, &QAction::triggered, this, guarded(&TQueryOpenReadOnlyFileForm::Browse));
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, guarded(&TQueryOpenReadOnlyFileForm::OKClick));
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     UpdateBrowse();
     UpdatePrompt();
 }

@@ -49,7 +49,7 @@ TStartupForm::TStartupForm(QWidget* AOwner, TStartupFileDialogs AFileDialogs, bo
         FRecentFilesPopupMenu->setObjectName(QStringLiteral("RecentFilesPopupMenu"));
         for (const QString& entry : entries) {
             QAction* action = FRecentFilesPopupMenu->addAction(entry);
-            connect(action, &QAction::triggered, this, [this, entry] {
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, entry] {
                 try {
                     RecentFileClick(entry);
                 } catch (...) {
@@ -76,13 +76,13 @@ TStartupForm::TStartupForm(QWidget* AOwner, TStartupFileDialogs AFileDialogs, bo
     layout->addLayout(servers);
     layout->addLayout(bottom);
 
-    connect(FOpenFile, &QToolButton::clicked, this, [this] { Guarded(&TStartupForm::OpenFileClick); });
-    connect(FNewFile, &QPushButton::clicked, this, [this] { Guarded(&TStartupForm::NewFileClick); });
-    connect(FConnectToServerButton, &QPushButton::clicked, this,
+    TUIUtils::ConnectGuarded(FOpenFile, &QToolButton::clicked, this, [this] { Guarded(&TStartupForm::OpenFileClick); });
+    TUIUtils::ConnectGuarded(FNewFile, &QPushButton::clicked, this, [this] { Guarded(&TStartupForm::NewFileClick); });
+    TUIUtils::ConnectGuarded(FConnectToServerButton, &QPushButton::clicked, this,
             [this] { Guarded(&TStartupForm::ConnectToServerClick); });
-    connect(FConnectToCloudButton, &QPushButton::clicked, this,
+    TUIUtils::ConnectGuarded(FConnectToCloudButton, &QPushButton::clicked, this,
             [this] { Guarded(&TStartupForm::ConnectToCloudClick); });
-    connect(FExit, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FExit, &QPushButton::clicked, this, [this] { done(mrCancel); });
     UpdatePrompt();
 }
 
@@ -117,11 +117,11 @@ void TStartupForm::showEvent(QShowEvent* AEvent)
         FConnectToServer = false;
         FConnectToCloud = false;
         QMetaObject::invokeMethod(
-            this, [this] { Guarded(&TStartupForm::ConnectToServerClick); }, Qt::QueuedConnection);
+            this, TUIUtils::Guarded([this] { Guarded(&TStartupForm::ConnectToServerClick); }), Qt::QueuedConnection);
     } else if (FConnectToCloud) {
         FConnectToCloud = false;
         QMetaObject::invokeMethod(
-            this, [this] { Guarded(&TStartupForm::ConnectToCloudClick); }, Qt::QueuedConnection);
+            this, TUIUtils::Guarded([this] { Guarded(&TStartupForm::ConnectToCloudClick); }), Qt::QueuedConnection);
     }
 }
 

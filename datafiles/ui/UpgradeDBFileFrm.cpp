@@ -86,8 +86,8 @@ TUpgradeDBFileForm::TUpgradeDBFileForm(QWidget* AOwner, TDBFileUpgraderDynArray 
     }
     setFixedSize(KClientWidth, clientHeight);
 
-    connect(FStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(FCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    TUIUtils::ConnectGuarded(FStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    TUIUtils::ConnectGuarded(FCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     for (IDBFileUpgrader* upgrader : FDBFileUpgraders)
         upgrader->SetProgressReporter(this);

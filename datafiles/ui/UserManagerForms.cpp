@@ -79,10 +79,10 @@ TChangeUserPasswordForm::TChangeUserPasswordForm(QWidget* AOwner, const QString&
     form->addRow(QStringLiteral("&Confirm:"), FConfirm);
     layout->addLayout(form);
     QPushButton* cancel = AddButtons(layout, this, FOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FOK, &QPushButton::clicked, this, &TChangeUserPasswordForm::OKClicked);
-    connect(FPassword, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::UpdateOK);
-    connect(FConfirm, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::UpdateOK);
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, &TChangeUserPasswordForm::OKClicked);
+    TUIUtils::ConnectGuarded(FPassword, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::UpdateOK);
+    TUIUtils::ConnectGuarded(FConfirm, &QLineEdit::textChanged, this, &TChangeUserPasswordForm::UpdateOK);
     UpdateOK();
 }
 
@@ -173,27 +173,27 @@ TEditUserForm::TEditUserForm(QWidget* AOwner, int32_t AUserID) : TqvBaseForm(AOw
     layout->addWidget(FAdvanced);
     QPushButton* cancel = AddButtons(layout, this, FOK);
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FOK, &QPushButton::clicked, this, &TEditUserForm::OKClicked);
-    connect(FAdvanced, &QPushButton::clicked, this, [this]() {
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, &TEditUserForm::OKClicked);
+    TUIUtils::ConnectGuarded(FAdvanced, &QPushButton::clicked, this, [this]() {
         const int delta = FRights->sizeHint().width() + 24;
         const bool show = !FRights->isVisible();
         FRights->setVisible(show);
         resize(width() + (show ? delta : -delta), height());
         move(x() - (show ? delta : -delta) / 2, y());
     });
-    connect(FUserName, &QLineEdit::textEdited, this, [this](const QString& AText) {
+    TUIUtils::ConnectGuarded(FUserName, &QLineEdit::textEdited, this, [this](const QString& AText) {
         const QString filtered = TEditUserRules::FilterUserNameInput(AText);
         if (filtered != AText)
             FUserName->setText(filtered);
     });
     for (QLineEdit* e : {FUserName, FPassword, FConfirm})
-        connect(e, &QLineEdit::textChanged, this, &TEditUserForm::UpdateOK);
-    connect(FPrivateData, &QRadioButton::toggled, this, [this](bool AChecked) {
+        TUIUtils::ConnectGuarded(e, &QLineEdit::textChanged, this, &TEditUserForm::UpdateOK);
+    TUIUtils::ConnectGuarded(FPrivateData, &QRadioButton::toggled, this, [this](bool AChecked) {
         if (AChecked)
             FillRights(false, TUserRightsRecord::DefaultCommonUserRights());
     });
-    connect(FAllUsersData, &QRadioButton::toggled, this, [this](bool AChecked) {
+    TUIUtils::ConnectGuarded(FAllUsersData, &QRadioButton::toggled, this, [this](bool AChecked) {
         if (AChecked)
             FillRights(true, TUserRightsRecord::DefaultSuperUserRights());
     });
@@ -359,7 +359,7 @@ TUserManagerForm::TUserManagerForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     auto action = [this](const char* AName, const char* ACaption, void (TUserManagerForm::*AHandler)()) {
         auto* result = new QAction(QString::fromLatin1(ACaption), this);
         result->setObjectName(QString::fromLatin1(AName));
-        connect(result, &QAction::triggered, this, [this, AHandler] {
+        TUIUtils::ConnectGuarded(result, &QAction::triggered, this, [this, AHandler] {
             try {
                 (this->*AHandler)();
             } catch (...) {
@@ -375,7 +375,7 @@ TUserManagerForm::TUserManagerForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     FCopyToClipboard = action("actCopyToClipboard", "Copy to C&lipboard", &TUserManagerForm::CopyToClipboardClick);
     FClose = new QAction(QStringLiteral("Close"), this);
     FClose->setObjectName(QStringLiteral("actClose"));
-    connect(FClose, &QAction::triggered, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FClose, &QAction::triggered, this, [this] { done(mrCancel); });
 
     auto* buttons = new QVBoxLayout;
     for (QAction* each : {FAdd, FEdit, FChangePassword, FDelete, FCopyToClipboard, FClose}) {
@@ -396,11 +396,11 @@ TUserManagerForm::TUserManagerForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     layout->addWidget(FInfo);
     resize(560, 400);
 
-    connect(FUsers, &QTreeWidget::itemSelectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FUsers, &QTreeWidget::itemSelectionChanged, this, [this] {
         UpdateActions();
         UpdateInfo();
     });
-    connect(FUsers, &QTreeWidget::itemDoubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(FUsers, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (FEdit->isEnabled())
             FEdit->trigger();
     });
@@ -414,7 +414,7 @@ TUserManagerForm::TUserManagerForm(QWidget* AOwner) : TqvBaseForm(AOwner)
         TUserManagerFormRules::ShouldPromptChangeSYSDBAPassword(dbFile->ConnectedToLocalServer(),
                                                                 TCSOptions::Sole()->SYSDBAPassword(),
                                                                 TOptions::Sole()->ChangeSYSDBAPasswordPrompt()))
-        QMetaObject::invokeMethod(this, &TUserManagerForm::RunChangeSYSDBAPasswordPrompt, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { RunChangeSYSDBAPasswordPrompt(); }), Qt::QueuedConnection);
 }
 
 TUserManagerForm::~TUserManagerForm() = default;

@@ -154,7 +154,7 @@ TXoRecentFilesMenu::TXoRecentFilesMenu(TXoRecentFiles* AList, QMenu* AMenu,
                                        std::function<void(const QString&)> AOnChoose)
     : QObject(AMenu), FList(AList), FMenu(AMenu), FOnChoose(std::move(AOnChoose))
 {
-    connect(AList, &TXoRecentFiles::Changed, this, &TXoRecentFilesMenu::Rebuild);
+    TUIUtils::ConnectGuarded(AList, &TXoRecentFiles::Changed, this, &TXoRecentFilesMenu::Rebuild);
     Rebuild();
 }
 
@@ -171,7 +171,7 @@ void TXoRecentFilesMenu::Rebuild()
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = FMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
         action->setData(entry);
-        connect(action, &QAction::triggered, this, [this, entry]() {
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, entry]() {
             if (FOnChoose)
                 FOnChoose(entry);
         });

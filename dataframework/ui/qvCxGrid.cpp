@@ -8,6 +8,7 @@
 #include "qvDateUtils.h"
 #include "DateTimeCore.h"
 #include "FormatDateTime.h"
+#include "qvUIUtils.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -225,7 +226,7 @@ TqvGridView::TqvGridView(TqvGridViewKind AKind, const QString& AName, QObject* A
       FSelection(new QItemSelectionModel(FModel, this))
 {
     setObjectName(AName);
-    connect(FSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FSelection, &QItemSelectionModel::selectionChanged, this, [this] {
         if (OnSelectionChanged)
             OnSelectionChanged();
     });
@@ -786,7 +787,7 @@ TqvGridView* TqvGrid::CreateView(TqvGridViewKind AKind, const QString& AName)
     FWidgets.push_back(nullptr);
     FPages.push_back(nullptr);
     FBandHeaders.push_back(nullptr);
-    connect(view, &TqvGridView::LayoutChanged, this, [this, view] { ApplyLayout(view); });
+    TUIUtils::ConnectGuarded(view, &TqvGridView::LayoutChanged, this, [this, view] { ApplyLayout(view); });
     if (!FActiveView)
         SetActiveView(view);
     return view;
@@ -852,7 +853,7 @@ QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
             table->setParent(page);
             layout->addWidget(table);
             FBandHeaders[position] = bands;
-            connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, bands, qOverload<>(&QWidget::update));
+            TUIUtils::ConnectGuarded(table->horizontalScrollBar(), &QScrollBar::valueChanged, bands, qOverload<>(&QWidget::update));
         }
         break;
     }
@@ -882,8 +883,8 @@ QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
     FStack->addWidget(FPages[position]);
     if (header) {
         header->setSectionsMovable(true);
-        connect(header, &QHeaderView::sectionResized, this, [this, AView] { ReadLayout(AView); });
-        connect(header, &QHeaderView::sectionMoved, this, [this, AView] { ReadLayout(AView); });
+        TUIUtils::ConnectGuarded(header, &QHeaderView::sectionResized, this, [this, AView] { ReadLayout(AView); });
+        TUIUtils::ConnectGuarded(header, &QHeaderView::sectionMoved, this, [this, AView] { ReadLayout(AView); });
     }
     ApplyLayout(AView);
     return widget;

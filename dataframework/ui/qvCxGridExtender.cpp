@@ -5,6 +5,7 @@
 #include "qvDomainBase.h"
 #include "qvEventManager.h"
 #include "qvTypes.h"
+#include "qvUIUtils.h"
 
 #include <QPointer>
 
@@ -124,7 +125,7 @@ TqvCxGridTableViewWrapper* TqvCxGridManager::GetTableViewWrapper(TqvGridView* AT
         return wrapper;
     auto* wrapper = new TqvCxGridTableViewWrapper(ATableView);
     manager->FTableViewWrappers.insert(ATableView, wrapper);
-    connect(ATableView, &QObject::destroyed, manager,
+    TUIUtils::ConnectGuarded(ATableView, &QObject::destroyed, manager,
             [manager](QObject* AView) { manager->FTableViewWrappers.remove(AView); });
     return wrapper;
 }
@@ -136,7 +137,7 @@ TqvCxTreeListWrapper* TqvCxGridManager::GetTreeListWrapper(TqvGridView* ATreeLis
         return wrapper;
     auto* wrapper = new TqvCxTreeListWrapper(ATreeList);
     manager->FTreeListWrappers.insert(ATreeList, wrapper);
-    connect(ATreeList, &QObject::destroyed, manager,
+    TUIUtils::ConnectGuarded(ATreeList, &QObject::destroyed, manager,
             [manager](QObject* AList) { manager->FTreeListWrappers.remove(AList); });
     return wrapper;
 }

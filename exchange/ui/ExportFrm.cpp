@@ -181,13 +181,13 @@ TExportForm::TExportForm(QWidget* AOwner, int32_t AInfoTypeID, const QString& AT
     FbtnCancel = TWizardWidgets::Button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
     layout->addLayout(TWizardWidgets::ButtonRow({FbtnBack, FbtnNext, FbtnExport, FbtnCancel}));
 
-    connect(FrbExportToCSV, &QRadioButton::clicked, this, &TExportForm::rbExportToCSVClick);
-    connect(FrbExportToHtml, &QRadioButton::clicked, this, &TExportForm::rbExportToCSVClick);
-    connect(FbtnBrowse, &QPushButton::clicked, this, &TExportForm::btnBrowseClick);
-    connect(FbtnBack, &QPushButton::clicked, this, &TExportForm::btnBackClick);
-    connect(FbtnNext, &QPushButton::clicked, this, &TExportForm::btnNextClick);
-    connect(FbtnExport, &QPushButton::clicked, this, &TExportForm::actStartExportExecute);
-    connect(FbtnCancel, &QPushButton::clicked, this, &TExportForm::btnCancelClick);
+    TUIUtils::ConnectGuarded(FrbExportToCSV, &QRadioButton::clicked, this, &TExportForm::rbExportToCSVClick);
+    TUIUtils::ConnectGuarded(FrbExportToHtml, &QRadioButton::clicked, this, &TExportForm::rbExportToCSVClick);
+    TUIUtils::ConnectGuarded(FbtnBrowse, &QPushButton::clicked, this, &TExportForm::btnBrowseClick);
+    TUIUtils::ConnectGuarded(FbtnBack, &QPushButton::clicked, this, &TExportForm::btnBackClick);
+    TUIUtils::ConnectGuarded(FbtnNext, &QPushButton::clicked, this, &TExportForm::btnNextClick);
+    TUIUtils::ConnectGuarded(FbtnExport, &QPushButton::clicked, this, &TExportForm::actStartExportExecute);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &TExportForm::btnCancelClick);
 
     const QString plural = FInfoClass ? FInfoClass->InfoTypePluralName() : QString();
     setWindowTitle(Format(TXoRSStore::Sole()->ExportInfoCaptionFmt(), plural));

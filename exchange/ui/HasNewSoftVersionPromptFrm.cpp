@@ -131,12 +131,12 @@ THasNewSoftVersionPromptForm::THasNewSoftVersionPromptForm(QWidget* AOwner) : Tq
     FbtnClose->setDefault(true);
 
     // Escape rejects the dialog, which closes (and frees) it.
-    connect(FbtnClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(FlblDownload, &TqvPromptLinkLabel::Clicked, this,
+    TUIUtils::ConnectGuarded(FbtnClose, &QPushButton::clicked, this, &QDialog::close);
+    TUIUtils::ConnectGuarded(FlblDownload, &TqvPromptLinkLabel::Clicked, this,
             [this] { TOnlineAddress::OpenLink(FedtFileURL->text()); });
-    connect(FlblMoreInfo, &TqvPromptLinkLabel::Clicked, this,
+    TUIUtils::ConnectGuarded(FlblMoreInfo, &TqvPromptLinkLabel::Clicked, this,
             [this] { TOnlineAddress::OpenLink(FedtNewsURL->text()); });
-    connect(FchkCheckAtStartup, &QCheckBox::clicked, this, [](bool AChecked) {
+    TUIUtils::ConnectGuarded(FchkCheckAtStartup, &QCheckBox::clicked, this, [](bool AChecked) {
         if (ICheckForUpdatesOptions* options = CheckForUpdatesOptions())
             options->SetCheckForUpdatesAtStartup(AChecked);
     });

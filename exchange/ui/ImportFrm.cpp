@@ -268,34 +268,34 @@ TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultF
     FbtnCancel = TWizardWidgets::Button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
     layout->addLayout(TWizardWidgets::ButtonRow({FbtnPrevStep, FbtnNextStep, FbtnStartImport, FbtnCancel}));
 
-    connect(FcbInfoType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(FcbInfoType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
         if (FFillingInfoTypes || AIndex < 0)
             return;
         const int32_t kind = FcbInfoType->itemData(AIndex).toInt();
         if (kind != FInfoTypeID)
             ChooseInfoType(kind, NullID);
     });
-    connect(FbtnBrowseFile, &QPushButton::clicked, this, &TImportForm::actBrowseFileExecute);
-    connect(FlvFieldMapping->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    TUIUtils::ConnectGuarded(FbtnBrowseFile, &QPushButton::clicked, this, &TImportForm::actBrowseFileExecute);
+    TUIUtils::ConnectGuarded(FlvFieldMapping->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TImportForm::lvFieldMappingSelectionChanged);
-    connect(FlvFieldMapping, &QTreeView::doubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlvFieldMapping, &QTreeView::doubleClicked, this, [this] {
         if (FpmFieldMapping->isEnabled())
             FpmFieldMapping->popup(QCursor::pos());
     });
     FlvFieldMapping->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FlvFieldMapping, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(FlvFieldMapping, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         if (FpmFieldMapping->isEnabled())
             FpmFieldMapping->popup(FlvFieldMapping->viewport()->mapToGlobal(APos));
     });
-    connect(FcbTargetFieldList, qOverload<int>(&QComboBox::activated), this, &TImportForm::cbTargetFieldListChanged);
-    connect(FpmFieldMapping, &QMenu::aboutToShow, this, &TImportForm::pmFieldMappingAboutToShow);
-    connect(FpmFieldMapping, &QMenu::triggered, this, &TImportForm::pmFieldMappingTriggered);
-    connect(FbtnRestoreFieldMappingAsDefault, &QPushButton::clicked, this,
+    TUIUtils::ConnectGuarded(FcbTargetFieldList, qOverload<int>(&QComboBox::activated), this, &TImportForm::cbTargetFieldListChanged);
+    TUIUtils::ConnectGuarded(FpmFieldMapping, &QMenu::aboutToShow, this, &TImportForm::pmFieldMappingAboutToShow);
+    TUIUtils::ConnectGuarded(FpmFieldMapping, &QMenu::triggered, this, &TImportForm::pmFieldMappingTriggered);
+    TUIUtils::ConnectGuarded(FbtnRestoreFieldMappingAsDefault, &QPushButton::clicked, this,
             &TImportForm::actRestoreFieldMappingAsDefaultExecute);
-    connect(FbtnPrevStep, &QPushButton::clicked, this, &TImportForm::actPrevStepExecute);
-    connect(FbtnNextStep, &QPushButton::clicked, this, &TImportForm::actNextStepExecute);
-    connect(FbtnStartImport, &QPushButton::clicked, this, &TImportForm::actStartImportExecute);
-    connect(FbtnCancel, &QPushButton::clicked, this, &TImportForm::actCancelExecute);
+    TUIUtils::ConnectGuarded(FbtnPrevStep, &QPushButton::clicked, this, &TImportForm::actPrevStepExecute);
+    TUIUtils::ConnectGuarded(FbtnNextStep, &QPushButton::clicked, this, &TImportForm::actNextStepExecute);
+    TUIUtils::ConnectGuarded(FbtnStartImport, &QPushButton::clicked, this, &TImportForm::actStartImportExecute);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &TImportForm::actCancelExecute);
 
     ChooseInfoType(AInfoTypeID, ADefaultFolderID);
     resize(sizeHint().expandedTo(QSize(480, 420)));

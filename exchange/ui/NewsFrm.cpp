@@ -43,7 +43,7 @@ TNewsForm::TNewsForm(QWidget* AOwner) : TqvAppWindowBaseForm(AOwner)
     FlblLink = new TqvPromptLinkLabel(QString(), this);
     FlblLink->setObjectName(QStringLiteral("lblLink"));
     FlblLink->setAlignment(Qt::AlignCenter);
-    connect(FlblLink, &TqvPromptLinkLabel::Clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlblLink, &TqvPromptLinkLabel::Clicked, this, [this] {
         if (FNews)
             TOnlineAddress::OpenLink(FNews->URL());
         close();

@@ -73,8 +73,8 @@ TReportBuilderForm::TReportBuilderForm(QWidget* AOwner, THtmlPrintSystem* APrint
     buttons->addWidget(FbtnOK);
     buttons->addWidget(FbtnCancel);
     layout->addLayout(buttons);
-    connect(FbtnOK, &QPushButton::clicked, this, &TReportBuilderForm::btnOKClick);
-    connect(FbtnCancel, &QPushButton::clicked, this, &TReportBuilderForm::btnCancelClick);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TReportBuilderForm::btnOKClick);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &TReportBuilderForm::btnCancelClick);
 
     setWindowTitle(Format(TXoRSStore::Sole()->BuildInfoReportCaptionFmt(),
                           FInfoClass ? FInfoClass->InfoTypeName() : QString()));
@@ -217,7 +217,7 @@ void TReportBuilderForm::DoPrintSystemReady()
     // of the document first, in their order
     const bool aborted = FAbortBuildingReport;
     QMetaObject::invokeMethod(
-        this, [this, aborted] { done(aborted ? mrCancel : mrOk); }, Qt::QueuedConnection);
+        this, TUIUtils::Guarded([this, aborted] { done(aborted ? mrCancel : mrOk); }), Qt::QueuedConnection);
 }
 
 bool TReportBuilderForm::QueryAbort()

@@ -265,14 +265,14 @@ void TSynchronizeForm::BuildControls()
     auto makeAction = [this](const char* AName, const QString& ACaption, void (TSynchronizeForm::*AExecute)()) {
         auto* action = new QAction(ACaption, FalMain);
         action->setObjectName(QLatin1String(AName));
-        connect(action, &QAction::triggered, this, [this, AExecute] {
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, AExecute] {
             try {
                 (this->*AExecute)();
             } catch (...) {
                 TUIUtils::HandleException(std::current_exception());
             }
         });
-        connect(action, &QAction::changed, this, [this] {
+        TUIUtils::ConnectGuarded(action, &QAction::changed, this, [this] {
             if (!Fbtn1 || !Fbtn2)
                 return;
             SetButtonAction(Fbtn1, FBtn1Action, FBtn1Action);
@@ -291,7 +291,7 @@ void TSynchronizeForm::BuildControls()
     FlvManagers->setSelectionMode(QAbstractItemView::SingleSelection);
     FlvManagers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FlvManagers->setIconSize(QSize(16, 16));
-    connect(FlvManagers, &QListWidget::itemSelectionChanged, this, [this] { RefreshForm(); });
+    TUIUtils::ConnectGuarded(FlvManagers, &QListWidget::itemSelectionChanged, this, [this] { RefreshForm(); });
     layout->addWidget(FlvManagers, 1);
 
     FrgDirection = new QGroupBox(QStringLiteral("Direction"), FpnlBackground);
@@ -350,11 +350,11 @@ void TSynchronizeForm::BuildControls()
     buttons->addWidget(Fbtn1);
     buttons->addWidget(Fbtn2);
     layout->addWidget(FpnlButtons);
-    connect(Fbtn1, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(Fbtn1, &QPushButton::clicked, this, [this] {
         if (FBtn1Action && FBtn1Action->isEnabled())
             FBtn1Action->trigger();
     });
-    connect(Fbtn2, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(Fbtn2, &QPushButton::clicked, this, [this] {
         if (FBtn2Action && FBtn2Action->isEnabled())
             FBtn2Action->trigger();
     });
@@ -423,7 +423,7 @@ void TSynchronizeForm::showEvent(QShowEvent* AEvent)
     if (!FConnecting && !property("pairingPosted").toBool()) {
         setProperty("pairingPosted", true);
         // the dialog paints first, then pairing starts
-        QMetaObject::invokeMethod(this, &TSynchronizeForm::StartPairing, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { StartPairing(); }), Qt::QueuedConnection);
     }
     RefreshForm();
 }
@@ -822,7 +822,7 @@ void TSynchronizeForm::ScheduleDisposal()
     FDisposalScheduled = true;
     // a timer, so that a nested event loop below a callback does not run it
     // again and again
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, TUIUtils::Guarded([this] {
         FDisposalScheduled = false;
         if (FBusyDepth > 0) {
             ScheduleDisposal();
@@ -831,7 +831,7 @@ void TSynchronizeForm::ScheduleDisposal()
         DisposeRetiredRuns();
         if ((FSyncStatus == ssCompleted || FFinalizeRequested) && !FFinalized)
             Finalize();
-    });
+    }));
 }
 
 void TSynchronizeForm::DisposeRetiredRuns()

@@ -1,6 +1,7 @@
 #include "qvHtmlPrintSystem.h"
 
 #include "qvPrintDialogs.h"
+#include "qvUIUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,7 +209,7 @@ void THtmlPrintSystem::DocumentComplete(int ASerial, const QString& AHtml, const
 void THtmlPrintSystem::DefaultLoad(THtmlPrintSystem& ASystem, int ASerial, const QString& AURL)
 {
     QPointer<THtmlPrintSystem> system(&ASystem);
-    QTimer::singleShot(0, &ASystem, [system, ASerial, AURL] {
+    QTimer::singleShot(0, &ASystem, TUIUtils::Guarded([system, ASerial, AURL] {
         if (!system || system->Serial() != ASerial)
             return;
         if (IsBlank(AURL)) {
@@ -233,5 +234,5 @@ void THtmlPrintSystem::DefaultLoad(THtmlPrintSystem& ASystem, int ASerial, const
             return;
         system->DocumentComplete(ASerial, html,
                                  QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
-    });
+    }));
 }

@@ -1,5 +1,7 @@
 #include "qvPrintDialogs.h"
 
+#include "qvUIUtils.h"
+
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -39,7 +41,7 @@ QPrintPreviewDialog* TPrintDialogs::CreatePreviewDialog(QPrinter& APrinter, QWid
 {
     auto* dialog = new QPrintPreviewDialog(&APrinter, AParent);
     dialog->setObjectName(QStringLiteral("PrintPreviewDialog"));
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [APaint](QPrinter* APrinter) {
+    TUIUtils::ConnectGuarded(dialog, &QPrintPreviewDialog::paintRequested, dialog, [APaint](QPrinter* APrinter) {
         if (APaint)
             APaint(APrinter);
     });

@@ -24,7 +24,7 @@ TEventTaskAttachmentFrame::TEventTaskAttachmentFrame(QWidget* AOwner, QWidget* A
                          void (TqvDBAttachmentsEdit::*ACommand)()) {
         auto* result = new QAction(QIcon::fromTheme(QLatin1String(AThemeIcon)), ACaption, this);
         result->setObjectName(QLatin1String(AName));
-        connect(result, &QAction::triggered, this, [this, ACommand] {
+        TUIUtils::ConnectGuarded(result, &QAction::triggered, this, [this, ACommand] {
             try {
                 (FaeAttachment->*ACommand)();
             } catch (...) {
@@ -58,7 +58,7 @@ TEventTaskAttachmentFrame::TEventTaskAttachmentFrame(QWidget* AOwner, QWidget* A
     layout->addWidget(FtbAttachment);
     layout->addWidget(FaeAttachment, 1);
 
-    connect(FaeAttachment, &TqvDBAttachmentsEdit::SelectItem, this, &TEventTaskAttachmentFrame::UpdateActions);
+    TUIUtils::ConnectGuarded(FaeAttachment, &TqvDBAttachmentsEdit::SelectItem, this, &TEventTaskAttachmentFrame::UpdateActions);
     UpdateActions();
 }
 

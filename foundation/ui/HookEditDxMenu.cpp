@@ -2,6 +2,7 @@
 
 #include "qvDxBarUtils.h"
 #include "qvSole.h"
+#include "qvUIUtils.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -137,13 +138,13 @@ THookEditPopupMenu::THookEditPopupMenu()
     FMenu->addAction(FDelete);
     FMenu->addSeparator();
     FMenu->addAction(FSelectAll);
-    connect(FUndo, &QAction::triggered, this, [this] { Execute(Undo); });
-    connect(FCut, &QAction::triggered, this, [this] { Execute(Cut); });
-    connect(FCopy, &QAction::triggered, this, [this] { Execute(Copy); });
-    connect(FPaste, &QAction::triggered, this, [this] { Execute(Paste); });
-    connect(FDelete, &QAction::triggered, this, [this] { Execute(Delete); });
-    connect(FSelectAll, &QAction::triggered, this, [this] { Execute(SelectAll); });
-    connect(FMenu, &QMenu::aboutToShow, this, &THookEditPopupMenu::UpdateActions);
+    TUIUtils::ConnectGuarded(FUndo, &QAction::triggered, this, [this] { Execute(Undo); });
+    TUIUtils::ConnectGuarded(FCut, &QAction::triggered, this, [this] { Execute(Cut); });
+    TUIUtils::ConnectGuarded(FCopy, &QAction::triggered, this, [this] { Execute(Copy); });
+    TUIUtils::ConnectGuarded(FPaste, &QAction::triggered, this, [this] { Execute(Paste); });
+    TUIUtils::ConnectGuarded(FDelete, &QAction::triggered, this, [this] { Execute(Delete); });
+    TUIUtils::ConnectGuarded(FSelectAll, &QAction::triggered, this, [this] { Execute(SelectAll); });
+    TUIUtils::ConnectGuarded(FMenu, &QMenu::aboutToShow, this, &THookEditPopupMenu::UpdateActions);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
 }

@@ -37,8 +37,8 @@ TInsertLargeAttachFilePromptForm::TInsertLargeAttachFilePromptForm(QWidget* AOwn
     FbtnOK->setDefault(true);
     FbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     FbtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

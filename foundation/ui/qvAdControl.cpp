@@ -3,6 +3,7 @@
 #include "StateKeepers.h"
 #include "qvGraphicsUtils.h"
 #include "qvShellUtils.h"
+#include "qvUIUtils.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -31,7 +32,7 @@ TqvAdControl::TqvAdControl(QWidget* AOwner) : QLabel(AOwner), FTimer(new QTimer(
     setIndent(TextIndent);
     setWordWrap(false);
     FTimer->setInterval(TimerInterval);
-    connect(FTimer, &QTimer::timeout, this, [this] { Tick(); });
+    TUIUtils::ConnectGuarded(FTimer, &QTimer::timeout, this, [this] { Tick(); });
     UpdateColor();
     ShowCurrent();
 }

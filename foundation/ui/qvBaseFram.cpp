@@ -4,6 +4,7 @@
 #include "qvDxBarUtils.h"
 #include "qvMsgDlgRules.h"
 #include "qvScrollRange.h"
+#include "qvUIUtils.h"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -165,7 +166,7 @@ TqvScrollingWinControlContainer::TqvScrollingWinControlContainer(QWidget* AOwner
     FScrollBar->setObjectName(QStringLiteral("ScrollBar"));
     FScrollBar->setRange(0, 0);
     FScrollBar->hide();
-    connect(FScrollBar, &QScrollBar::valueChanged, this, &TqvScrollingWinControlContainer::BarMoved);
+    TUIUtils::ConnectGuarded(FScrollBar, &QScrollBar::valueChanged, this, &TqvScrollingWinControlContainer::BarMoved);
     SetControl(AControl);
 }
 
@@ -310,7 +311,7 @@ bool TqvScrollingWinControlContainer::eventFilter(QObject* AWatched, QEvent* AEv
         case QEvent::LayoutRequest:
         case QEvent::ChildAdded:
         case QEvent::ChildRemoved:
-            QMetaObject::invokeMethod(this, &TqvScrollingWinControlContainer::UpdateScrollRange, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { UpdateScrollRange(); }), Qt::QueuedConnection);
             break;
         default:
             break;

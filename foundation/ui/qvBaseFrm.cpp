@@ -67,10 +67,10 @@ protected:
                 QPointer<QWidget> c(control);
                 QMetaObject::invokeMethod(
                     form,
-                    [f, c] {
+                    TUIUtils::Guarded([f, c] {
                         if (f && c)
                             f->MouseWheelRedirected(c);
-                    },
+                    }),
                     Qt::QueuedConnection);
             }
         }
@@ -460,7 +460,7 @@ void TqvBaseForm::InstallEndSessionHandlers()
     if (GEndSessionHandlersInstalled || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     GEndSessionHandlersInstalled = true;
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& AManager) {
+    TUIUtils::ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& AManager) {
         AManager.allowsInteraction(); // the forms may ask whether to save
         if (!QueryEndSession())
             AManager.cancel();
@@ -468,7 +468,7 @@ void TqvBaseForm::InstallEndSessionHandlers()
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, GSignalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(GSignalPipe[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    TUIUtils::ConnectGuarded(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(GSignalPipe[1], &byte, 1);
         if (!QueryEndSession())

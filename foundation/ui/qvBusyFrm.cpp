@@ -67,7 +67,7 @@ TqvBusyForm::TqvBusyForm(QWidget* AOwner, const QString& AInfo, std::function<vo
     FTimer->setObjectName(QStringLiteral("tmr"));
     FTimer->setSingleShot(true);
     FTimer->setInterval(100);
-    connect(FTimer, &QTimer::timeout, this, &TqvBusyForm::RunProcedure);
+    TUIUtils::ConnectGuarded(FTimer, &QTimer::timeout, this, &TqvBusyForm::RunProcedure);
 
     AfterConstruction();
     if (!AInfo.isEmpty())

@@ -2,13 +2,14 @@
 
 #include "qvDialogs.h"
 #include "qvGraphicsUtils.h"
+#include "qvUIUtils.h"
 
 #include <QPainter>
 #include <QPixmap>
 
 TqvColorPicker::TqvColorPicker(QWidget* AParent) : QPushButton(AParent)
 {
-    connect(this, &QPushButton::clicked, this, [this] { Pick(); });
+    TUIUtils::ConnectGuarded(this, &QPushButton::clicked, this, [this] { Pick(); });
     UpdateLook();
 }
 

@@ -189,11 +189,11 @@ TqvDBAttachmentsEdit::TqvDBAttachmentsEdit(QWidget* AParent)
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->viewport()->installEventFilter(this);
-        connect(view, &QWidget::customContextMenuRequested, this,
+        TUIUtils::ConnectGuarded(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint& APos) { FPopupMenu->popup(view->viewport()->mapToGlobal(APos)); });
         FStack->addWidget(view);
     }
-    connect(FListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectItem(); });
+    TUIUtils::ConnectGuarded(FListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectItem(); });
 
     FPopupMenu = new QMenu(this);
     FPopupMenu->setObjectName(QStringLiteral("pmAttachments"));
@@ -201,7 +201,7 @@ TqvDBAttachmentsEdit::TqvDBAttachmentsEdit(QWidget* AParent)
         auto* action = FPopupMenu->addAction(QString());
         action->setObjectName(QLatin1String(AName));
         if (ACommand)
-            connect(action, &QAction::triggered, this,
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this,
                     [this, ACommand] { Guarded([this, ACommand] { (this->*ACommand)(); }); });
         return action;
     };
@@ -220,9 +220,9 @@ TqvDBAttachmentsEdit::TqvDBAttachmentsEdit(QWidget* AParent)
         if (IqvAttachmentOptions* options = GetAttachmentOptions())
             options->SetAttachmentViewStyle(AStyle);
     };
-    connect(FitmLargeIcon, &QAction::triggered, this, [switchTo] { switchTo(TViewStyle::vsIcon); });
-    connect(FitmSmallIcon, &QAction::triggered, this, [switchTo] { switchTo(TViewStyle::vsSmallIcon); });
-    connect(FPopupMenu, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FitmLargeIcon, &QAction::triggered, this, [switchTo] { switchTo(TViewStyle::vsIcon); });
+    TUIUtils::ConnectGuarded(FitmSmallIcon, &QAction::triggered, this, [switchTo] { switchTo(TViewStyle::vsSmallIcon); });
+    TUIUtils::ConnectGuarded(FPopupMenu, &QMenu::aboutToShow, this, [this] {
         FPopupMenu->setFont(font());
         UpdatePopupMenu();
     });

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "qvColorImageList.h"
+#include "qvUIUtils.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TqvDBColorImageComboBox::TqvDBColorImageComboBox(QWidget* AParent)
 {
     FDataLink.OnDataChange = [this] { DataChange(); };
     FDataLink.OnUpdateData = [this] { UpdateRecord(); };
-    connect(this, &QComboBox::currentIndexChanged, this, &TqvDBColorImageComboBox::UserChanged);
+    TUIUtils::ConnectGuarded(this, &QComboBox::currentIndexChanged, this, &TqvDBColorImageComboBox::UserChanged);
 }
 
 TqvDBColorImageComboBox::~TqvDBColorImageComboBox()

@@ -1,6 +1,7 @@
 #include "qvDBPasswordEdit.h"
 
 #include "qvPasswordGeneratorFrm.h"
+#include "qvUIUtils.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -21,9 +22,9 @@ TqvDBPasswordEdit::TqvDBPasswordEdit(QWidget* AParent) : QWidget(AParent)
     layout->addWidget(FEdit, 1);
     layout->addWidget(FButton);
     setFocusProxy(FEdit);
-    connect(FButton, &QToolButton::clicked, this, &TqvDBPasswordEdit::Popup);
-    connect(FEdit, &QLineEdit::textEdited, this, [this] { FTyped = true; });
-    connect(FEdit, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
+    TUIUtils::ConnectGuarded(FButton, &QToolButton::clicked, this, &TqvDBPasswordEdit::Popup);
+    TUIUtils::ConnectGuarded(FEdit, &QLineEdit::textEdited, this, [this] { FTyped = true; });
+    TUIUtils::ConnectGuarded(FEdit, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
     FDataLink.OnDataChange = [this] { DataChange(); };
     FDataLink.OnUpdateData = [this] { UpdateRecord(); };
 }
@@ -91,8 +92,8 @@ void TqvDBPasswordEdit::CreatePasswordGeneratorForm()
     FPasswordGeneratorForm->btnOK()->setAutoDefault(false);
     disconnect(FPasswordGeneratorForm->btnOK(), nullptr, FPasswordGeneratorForm, nullptr);
     disconnect(FPasswordGeneratorForm->btnCancel(), nullptr, FPasswordGeneratorForm, nullptr);
-    connect(FPasswordGeneratorForm->btnOK(), &QPushButton::clicked, this, &TqvDBPasswordEdit::PopupOK);
-    connect(FPasswordGeneratorForm->btnCancel(), &QPushButton::clicked, this, &TqvDBPasswordEdit::PopupCancel);
+    TUIUtils::ConnectGuarded(FPasswordGeneratorForm->btnOK(), &QPushButton::clicked, this, &TqvDBPasswordEdit::PopupOK);
+    TUIUtils::ConnectGuarded(FPasswordGeneratorForm->btnCancel(), &QPushButton::clicked, this, &TqvDBPasswordEdit::PopupCancel);
 }
 
 void TqvDBPasswordEdit::Popup()

@@ -3,6 +3,7 @@
 #include "FormatDateTime.h"
 #include "qvCalendarStore.h"
 #include "qvMultiLang.h"
+#include "qvUIUtils.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -65,15 +66,15 @@ TqvCxDateEdit::TqvCxDateEdit(QWidget* AParent) : QDateEdit(AParent)
     buttons->addStretch();
     if (auto* layout = qobject_cast<QBoxLayout*>(calendar->layout()))
         layout->addLayout(buttons);
-    connect(FToday, &QPushButton::clicked, this, [this, calendar] {
+    TUIUtils::ConnectGuarded(FToday, &QPushButton::clicked, this, [this, calendar] {
         SetDateValue(::Date());
         calendar->window()->hide();
     });
-    connect(FClear, &QPushButton::clicked, this, [this, calendar] {
+    TUIUtils::ConnectGuarded(FClear, &QPushButton::clicked, this, [this, calendar] {
         SetDateValue(qvNullDate);
         calendar->window()->hide();
     });
-    connect(this, &QDateEdit::dateChanged, this, &TqvCxDateEdit::Changed);
+    TUIUtils::ConnectGuarded(this, &QDateEdit::dateChanged, this, &TqvCxDateEdit::Changed);
     SetDateRange(-657434, 2958465);
 }
 
@@ -161,7 +162,7 @@ TqvPopupEdit::TqvPopupEdit(QWidget* AParent) : QWidget(AParent)
     FPopup = popup;
     auto* popupLayout = new QVBoxLayout(FPopup);
     popupLayout->setContentsMargins(1, 1, 1, 1);
-    connect(FButton, &QToolButton::clicked, this, &TqvPopupEdit::DropDown);
+    TUIUtils::ConnectGuarded(FButton, &QToolButton::clicked, this, &TqvPopupEdit::DropDown);
     FButton->setEnabled(false);
 }
 
@@ -274,13 +275,13 @@ TqvDateEditPopupControl::TqvDateEditPopupControl(TqvDateEditBase* AEditor, QWidg
     for (QObject* control : {static_cast<QObject*>(FYearList), static_cast<QObject*>(FYearUpDown),
                              static_cast<QObject*>(FMonthList), static_cast<QObject*>(FDayList)})
         FEventManager.AddObjectEvent(control);
-    connect(FYearList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::YearChanged);
-    connect(FYearUpDown, &QSpinBox::valueChanged, this, &TqvDateEditPopupControl::UpDownChanged);
-    connect(FMonthList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::MonthChanged);
-    connect(FDayList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::DayChanged);
-    connect(FOK, &QPushButton::clicked, this, &TqvDateEditPopupControl::OKClick);
-    connect(FToday, &QPushButton::clicked, this, &TqvDateEditPopupControl::TodayClick);
-    connect(FClear, &QPushButton::clicked, this, &TqvDateEditPopupControl::ClearClick);
+    TUIUtils::ConnectGuarded(FYearList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::YearChanged);
+    TUIUtils::ConnectGuarded(FYearUpDown, &QSpinBox::valueChanged, this, &TqvDateEditPopupControl::UpDownChanged);
+    TUIUtils::ConnectGuarded(FMonthList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::MonthChanged);
+    TUIUtils::ConnectGuarded(FDayList, &QComboBox::currentIndexChanged, this, &TqvDateEditPopupControl::DayChanged);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, &TqvDateEditPopupControl::OKClick);
+    TUIUtils::ConnectGuarded(FToday, &QPushButton::clicked, this, &TqvDateEditPopupControl::TodayClick);
+    TUIUtils::ConnectGuarded(FClear, &QPushButton::clicked, this, &TqvDateEditPopupControl::ClearClick);
 }
 
 TqvDateEditPopupControl::~TqvDateEditPopupControl() = default;
@@ -903,14 +904,14 @@ TqvDateEdit::TqvDateEdit(QWidget* AParent) : TqvDateEditBase(AParent)
 QComboBox* TqvDateEdit::CreateCalendarList()
 {
     auto* list = new QComboBox(this);
-    connect(list, &QComboBox::currentIndexChanged, this, &TqvDateEdit::CalendarListChanged);
+    TUIUtils::ConnectGuarded(list, &QComboBox::currentIndexChanged, this, &TqvDateEdit::CalendarListChanged);
     return list;
 }
 
 TqvCxDateEdit* TqvDateEdit::CreateDateEdit()
 {
     auto* edit = new TqvCxDateEdit(this);
-    connect(edit, &TqvCxDateEdit::DateValueChanged, this, &TqvDateEdit::DateEditChanged);
+    TUIUtils::ConnectGuarded(edit, &TqvCxDateEdit::DateValueChanged, this, &TqvDateEdit::DateEditChanged);
     return edit;
 }
 
@@ -1093,7 +1094,7 @@ void TqvDBDateEdit::UpdateRecord()
 QComboBox* TqvDBDateEdit::CreateCalendarList()
 {
     auto* list = new QComboBox(this);
-    connect(list, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(list, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
         if (AIndex < 0 || !CalendarList())
             return;
         const QVariant id = CalendarList()->itemData(AIndex);
@@ -1106,6 +1107,6 @@ QComboBox* TqvDBDateEdit::CreateCalendarList()
 TqvCxDateEdit* TqvDBDateEdit::CreateDateEdit()
 {
     auto* edit = new TqvCxDateEdit(this);
-    connect(edit, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) { SetDate(ADate); });
+    TUIUtils::ConnectGuarded(edit, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) { SetDate(ADate); });
     return edit;
 }

@@ -59,7 +59,7 @@ void TqvMessageForm::SetAutoExecProc(TAutoExecProc AProc)
         FTimer->setObjectName(QStringLiteral("Timer"));
         FTimer->setInterval(100);
         FTimer->setSingleShot(false);
-        connect(FTimer, &QTimer::timeout, this, &TqvMessageForm::DoAutoExec);
+        TUIUtils::ConnectGuarded(FTimer, &QTimer::timeout, this, &TqvMessageForm::DoAutoExec);
         if (FActivated)
             FTimer->start();
     } else if (!FAutoExecProc && FTimer) {
@@ -303,10 +303,10 @@ TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDl
             form->SetCancelButton(button);
         const TModalResult result = TqvMsgDlgRules::ButtonModalResult(kind);
         if (kind == TMsgDlgBtn::mbHelp)
-            QObject::connect(button, &QPushButton::clicked, form,
+            TUIUtils::ConnectGuarded(button, &QPushButton::clicked, form,
                              [form] { THelpUtils::ShowHelp(form->HtmlHelpFile(), form->HtmlHelpTopic(), form); });
         else if (result != mrNone)
-            QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->SetModalResult(result); });
+            TUIUtils::ConnectGuarded(button, &QPushButton::clicked, form, [form, result] { form->SetModalResult(result); });
         form->AddButton(kind, button);
     }
 

@@ -1,5 +1,7 @@
 #include "qvDxPopupMenu.h"
 
+#include "qvUIUtils.h"
+
 #include <QWidget>
 
 TqvDxPopupMenu::TqvDxPopupMenu(QObject* AOwner) : QObject(AOwner) {}
@@ -15,7 +17,7 @@ void TqvDxPopupMenu::AttachTo(QWidget* AControl)
     if (!AControl)
         return;
     AControl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(AControl, &QWidget::customContextMenuRequested, this, [this, AControl](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(AControl, &QWidget::customContextMenuRequested, this, [this, AControl](const QPoint& APos) {
         const QPoint global = AControl->mapToGlobal(APos);
         Popup(global.x(), global.y());
     });

@@ -221,30 +221,30 @@ TqvHelpForm::TqvHelpForm(QWidget* AOwner, std::unique_ptr<TqvHelpFile> AHelpFile
     layout->addWidget(FspltrMain, 1);
     resize(900, 620);
 
-    connect(contents, &QHelpContentWidget::linkActivated, this, &TqvHelpForm::ShowUrl);
-    connect(index, &QHelpIndexWidget::documentActivated, this,
+    TUIUtils::ConnectGuarded(contents, &QHelpContentWidget::linkActivated, this, &TqvHelpForm::ShowUrl);
+    TUIUtils::ConnectGuarded(index, &QHelpIndexWidget::documentActivated, this,
             [this](const QHelpLink& ADocument, const QString&) { ShowUrl(ADocument.url); });
-    connect(index, &QHelpIndexWidget::documentsActivated, this,
+    TUIUtils::ConnectGuarded(index, &QHelpIndexWidget::documentsActivated, this,
             [this](const QList<QHelpLink>& ADocuments, const QString&) {
                 if (!ADocuments.isEmpty())
                     ShowUrl(ADocuments.first().url);
             });
-    connect(FedtIndexFilter, &QLineEdit::textChanged, index,
+    TUIUtils::ConnectGuarded(FedtIndexFilter, &QLineEdit::textChanged, index,
             [index](const QString& AText) { index->filterIndices(AText); });
-    connect(FedtIndexFilter, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
-    connect(query, &QHelpSearchQueryWidget::search, search, [search, query] { search->search(query->searchInput()); });
-    connect(results, &QHelpSearchResultWidget::requestShowLink, this, &TqvHelpForm::ShowUrl);
-    connect(FactBack, &QAction::triggered, FbrwTopic, &QTextBrowser::backward);
-    connect(FactForward, &QAction::triggered, FbrwTopic, &QTextBrowser::forward);
-    connect(FactHome, &QAction::triggered, this, [this] { ShowUrl(FHelpFile->HomeUrl()); });
-    connect(FbrwTopic, &QTextBrowser::backwardAvailable, FactBack, &QAction::setEnabled);
-    connect(FbrwTopic, &QTextBrowser::forwardAvailable, FactForward, &QAction::setEnabled);
-    connect(FbrwTopic, &QTextBrowser::sourceChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FedtIndexFilter, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
+    TUIUtils::ConnectGuarded(query, &QHelpSearchQueryWidget::search, search, [search, query] { search->search(query->searchInput()); });
+    TUIUtils::ConnectGuarded(results, &QHelpSearchResultWidget::requestShowLink, this, &TqvHelpForm::ShowUrl);
+    TUIUtils::ConnectGuarded(FactBack, &QAction::triggered, FbrwTopic, &QTextBrowser::backward);
+    TUIUtils::ConnectGuarded(FactForward, &QAction::triggered, FbrwTopic, &QTextBrowser::forward);
+    TUIUtils::ConnectGuarded(FactHome, &QAction::triggered, this, [this] { ShowUrl(FHelpFile->HomeUrl()); });
+    TUIUtils::ConnectGuarded(FbrwTopic, &QTextBrowser::backwardAvailable, FactBack, &QAction::setEnabled);
+    TUIUtils::ConnectGuarded(FbrwTopic, &QTextBrowser::forwardAvailable, FactForward, &QAction::setEnabled);
+    TUIUtils::ConnectGuarded(FbrwTopic, &QTextBrowser::sourceChanged, this, [this] {
         UpdateCaption();
         SyncContents();
     });
     // the first level of the contents open, with the page shown selected
-    connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this, [this, contents] {
+    TUIUtils::ConnectGuarded(engine->contentModel(), &QHelpContentModel::contentsCreated, this, [this, contents] {
         contents->expandToDepth(0);
         SyncContents();
     });

@@ -1,6 +1,7 @@
 #include "qvImagePicker.h"
 
 #include "qvImageList.h"
+#include "qvUIUtils.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,7 +23,7 @@ void TqvImagePicker::SetImages(TqvImageList* AValue)
         return;
     FImages = AValue;
     if (AValue)
-        connect(AValue, &QObject::destroyed, this, [this] {
+        TUIUtils::ConnectGuarded(AValue, &QObject::destroyed, this, [this] {
             FHotImageIndex = -1;
             AdjustSize();
         });

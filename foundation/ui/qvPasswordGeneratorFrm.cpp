@@ -107,17 +107,17 @@ TqvPasswordGeneratorForm::TqvPasswordGeneratorForm(QWidget* AOwner, bool AReturn
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(FcbDigits, &QCheckBox::toggled, this, &TqvPasswordGeneratorForm::UpdateControls);
-    connect(FbtnGenerate, &QPushButton::clicked, this, &TqvPasswordGeneratorForm::Generate);
-    connect(FbtnCopy, &QPushButton::clicked, this, &TqvPasswordGeneratorForm::Copy);
-    connect(FactCopyPassword, &QAction::triggered, this, &TqvPasswordGeneratorForm::Copy);
-    connect(FedtPassword, &QLineEdit::textChanged, this, &TqvPasswordGeneratorForm::UpdateControls);
-    connect(FbtnOK, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FcbDigits, &QCheckBox::toggled, this, &TqvPasswordGeneratorForm::UpdateControls);
+    TUIUtils::ConnectGuarded(FbtnGenerate, &QPushButton::clicked, this, &TqvPasswordGeneratorForm::Generate);
+    TUIUtils::ConnectGuarded(FbtnCopy, &QPushButton::clicked, this, &TqvPasswordGeneratorForm::Copy);
+    TUIUtils::ConnectGuarded(FactCopyPassword, &QAction::triggered, this, &TqvPasswordGeneratorForm::Copy);
+    TUIUtils::ConnectGuarded(FedtPassword, &QLineEdit::textChanged, this, &TqvPasswordGeneratorForm::UpdateControls);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, [this] {
         if (!FedtPassword->text().isEmpty())
             done(mrOk);
     });
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FbtnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     LoadControls();
     Generate();

@@ -64,17 +64,17 @@ TTipOfTheDayForm::TTipOfTheDayForm(QWidget* AOwner, ITipsOptions* ATipsOptions, 
     FactNextTip = action("actNextTip", "&Next Tip");
     FactPreviousTip = action("actPreviousTip", "&Previous Tip");
     FactClose = action("actClose", "&Close");
-    connect(FactNextTip, &QAction::triggered, this, &TTipOfTheDayForm::NextTip);
-    connect(FactPreviousTip, &QAction::triggered, this, &TTipOfTheDayForm::PreviousTip);
-    connect(FactClose, &QAction::triggered, this, &QWidget::close);
+    TUIUtils::ConnectGuarded(FactNextTip, &QAction::triggered, this, &TTipOfTheDayForm::NextTip);
+    TUIUtils::ConnectGuarded(FactPreviousTip, &QAction::triggered, this, &TTipOfTheDayForm::PreviousTip);
+    TUIUtils::ConnectGuarded(FactClose, &QAction::triggered, this, &QWidget::close);
 
     // a button that runs its action and follows its caption and state
     auto button = [this](const char* AName, QAction* AAction) {
         auto* result = new QPushButton(AAction->text(), this);
         result->setObjectName(QString::fromLatin1(AName));
         result->setAutoDefault(false);
-        connect(result, &QPushButton::clicked, AAction, &QAction::trigger);
-        connect(AAction, &QAction::changed, result, [result, AAction] {
+        TUIUtils::ConnectGuarded(result, &QPushButton::clicked, AAction, &QAction::trigger);
+        TUIUtils::ConnectGuarded(AAction, &QAction::changed, result, [result, AAction] {
             result->setText(AAction->text());
             result->setEnabled(AAction->isEnabled());
         });
@@ -99,7 +99,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(QWidget* AOwner, ITipsOptions* ATipsOptions, 
 
     LoadTips();
     FcbShowTipsAtStartup->setChecked(FTipsOptions->GetShowTipsAtStartup());
-    connect(FcbShowTipsAtStartup, &QCheckBox::clicked, this,
+    TUIUtils::ConnectGuarded(FcbShowTipsAtStartup, &QCheckBox::clicked, this,
             [this](bool AChecked) { FTipsOptions->SetShowTipsAtStartup(AChecked); });
     ShowTip();
     UpdateActions();

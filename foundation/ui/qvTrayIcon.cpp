@@ -1,6 +1,7 @@
 #include "qvTrayIcon.h"
 
 #include "StateKeepers.h"
+#include "qvUIUtils.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -22,7 +23,7 @@ public:
     explicit TqvSystemTrayIcon(QObject* AOwner)
     {
         (void)AOwner; // the icon is a member: it goes with this object, not with an owner
-        QObject::connect(&FIcon, &QSystemTrayIcon::activated, &FIcon,
+        TUIUtils::ConnectGuarded(&FIcon, &QSystemTrayIcon::activated, &FIcon,
                          [this](QSystemTrayIcon::ActivationReason AReason) {
                              if (!OnButtonDown)
                                  return;

@@ -36,7 +36,7 @@ TAttachmentMenuManager::TAttachmentMenuManager(const QList<QMenu*>& AParentItems
         if (!menu)
             continue;
         FParentItems.append(menu);
-        FConnections.append(connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillMenu(menu); }));
+        FConnections.append(TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this, menu] { FillMenu(menu); }));
     }
 }
 
@@ -70,7 +70,7 @@ void TAttachmentMenuManager::FillMenu(QMenu* AMenu)
     for (int i = 0; i < FAttachmentList->Count(); ++i) {
         auto* item = new QAction(FileNameOf(FAttachmentList->GetAttachments(i)), AMenu);
         item->setData(i);
-        connect(item, &QAction::triggered, this, [this, i] {
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, i] {
             try {
                 FAttachmentList->Open(i);
             } catch (...) {

@@ -47,8 +47,8 @@ QPushButton* ActionButton(QAction* AAction, const QString& AName, QWidget* APare
 {
     auto* button = new QPushButton(AAction->text(), AParent);
     button->setObjectName(AName);
-    QObject::connect(button, &QPushButton::clicked, AAction, &QAction::trigger);
-    QObject::connect(AAction, &QAction::changed, button, [button, AAction] {
+    TUIUtils::ConnectGuarded(button, &QPushButton::clicked, AAction, &QAction::trigger);
+    TUIUtils::ConnectGuarded(AAction, &QAction::changed, button, [button, AAction] {
         button->setEnabled(AAction->isEnabled());
         button->setText(AAction->text());
     });
@@ -211,9 +211,9 @@ TImportHolidaysForm::TImportHolidaysForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     FCbDays->addItems(days.ToStringList());
     FCbDays->setEditText(QStringLiteral("5"));
 
-    connect(FRbPredefined, &QRadioButton::clicked, this, [this] { Reload(); });
-    connect(FCbGroups, &QComboBox::currentIndexChanged, this, [this] { Reload(); });
-    connect(FRbFile, &QRadioButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FRbPredefined, &QRadioButton::clicked, this, [this] { Reload(); });
+    TUIUtils::ConnectGuarded(FCbGroups, &QComboBox::currentIndexChanged, this, [this] { Reload(); });
+    TUIUtils::ConnectGuarded(FRbFile, &QRadioButton::clicked, this, [this] {
         if (!FEdtFile->text().isEmpty()) {
             Reload();
             return;
@@ -222,19 +222,19 @@ TImportHolidaysForm::TImportHolidaysForm(QWidget* AOwner) : TqvBaseForm(AOwner)
         if (FEdtFile->text().isEmpty())
             Reload();
     });
-    connect(FEdtFile, &QLineEdit::editingFinished, this, [this] {
+    TUIUtils::ConnectGuarded(FEdtFile, &QLineEdit::editingFinished, this, [this] {
         if (FRbFile->isChecked())
             Reload();
     });
-    connect(FActBrowse, &QAction::triggered, this, [this] { BrowseHolidaysFile(); });
-    connect(FActSelectAll, &QAction::triggered, this, [this] { SetAllChecks(Qt::Checked, false); });
-    connect(FActUnselectAll, &QAction::triggered, this, [this] { SetAllChecks(Qt::Unchecked, false); });
-    connect(FActReverseSelect, &QAction::triggered, this, [this] { SetAllChecks(Qt::Unchecked, true); });
-    connect(FClbHolidays, &QListWidget::itemChanged, this, [this] { UpdateControls(); });
-    connect(FCbRemind, &QCheckBox::toggled, this, [this] { UpdateControls(); });
-    connect(FCbDays, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
-    connect(FActImport, &QAction::triggered, this, [this] { ImportHolidays(); });
-    connect(FActCancel, &QAction::triggered, this, [this] { CancelImport(); });
+    TUIUtils::ConnectGuarded(FActBrowse, &QAction::triggered, this, [this] { BrowseHolidaysFile(); });
+    TUIUtils::ConnectGuarded(FActSelectAll, &QAction::triggered, this, [this] { SetAllChecks(Qt::Checked, false); });
+    TUIUtils::ConnectGuarded(FActUnselectAll, &QAction::triggered, this, [this] { SetAllChecks(Qt::Unchecked, false); });
+    TUIUtils::ConnectGuarded(FActReverseSelect, &QAction::triggered, this, [this] { SetAllChecks(Qt::Unchecked, true); });
+    TUIUtils::ConnectGuarded(FClbHolidays, &QListWidget::itemChanged, this, [this] { UpdateControls(); });
+    TUIUtils::ConnectGuarded(FCbRemind, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+    TUIUtils::ConnectGuarded(FCbDays, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
+    TUIUtils::ConnectGuarded(FActImport, &QAction::triggered, this, [this] { ImportHolidays(); });
+    TUIUtils::ConnectGuarded(FActCancel, &QAction::triggered, this, [this] { CancelImport(); });
 
     Reload();
     FBtnImport->setFocus();

@@ -1,6 +1,7 @@
 #include "StickyNoteUtilsUI.h"
 
 #include "StickyNote.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QWidget>
@@ -20,7 +21,7 @@ void TStickyNoteUtilsUI::AddFormTransparencyMenuItems(QWidget* AParentItem,
         action->setCheckable(true);
         action->setData(value);
         if (AItemOnClick)
-            QObject::connect(action, &QAction::triggered, action, [action, AItemOnClick] { AItemOnClick(action); });
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, action, [action, AItemOnClick] { AItemOnClick(action); });
         AParentItem->addAction(action);
     }
 }

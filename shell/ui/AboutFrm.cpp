@@ -130,8 +130,8 @@ TAboutForm::TAboutForm(QWidget* AOwner) : TqvBaseForm(AOwner), FLinks(new TAbout
             widget->setVisible(false);
     }
 
-    connect(FbtnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(FbtnMobileVersion, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FbtnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+    TUIUtils::ConnectGuarded(FbtnMobileVersion, &QPushButton::clicked, this, [this] {
         try {
             TMobileVersionForm::Execute(this);
         } catch (...) {

@@ -202,12 +202,12 @@ TBackupForm::TBackupForm(QWidget* AOwner, TXoDBFileMgr* AXoDBFileMgr) : TqvBaseF
     layout->addLayout(buttons);
     resize(460, 190);
 
-    connect(FbtnBrowse, &QPushButton::clicked, this, &TBackupForm::btnBrowseClick);
-    connect(FbtnOK, &QPushButton::clicked, this, &TBackupForm::btnOKClick);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FbtnBackupToUSB, &QPushButton::clicked, this, &TBackupForm::btnBackupToUSBClick);
-    connect(FcbAppendDate, &QCheckBox::clicked, this, [this] { DateBoxClick(FcbAppendDate); });
-    connect(FcbAppendDateTime, &QCheckBox::clicked, this, [this] { DateBoxClick(FcbAppendDateTime); });
+    TUIUtils::ConnectGuarded(FbtnBrowse, &QPushButton::clicked, this, &TBackupForm::btnBrowseClick);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TBackupForm::btnOKClick);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnBackupToUSB, &QPushButton::clicked, this, &TBackupForm::btnBackupToUSBClick);
+    TUIUtils::ConnectGuarded(FcbAppendDate, &QCheckBox::clicked, this, [this] { DateBoxClick(FcbAppendDate); });
+    TUIUtils::ConnectGuarded(FcbAppendDateTime, &QCheckBox::clicked, this, [this] { DateBoxClick(FcbAppendDateTime); });
 
     FedtBackupToFile->setText(TBackupFiles::GetDefaultBackupFileName(TOptions::Sole()->BackupPath(), OpenDataFile()));
     if (QFileInfo::exists(FedtBackupToFile->text())) {
@@ -383,17 +383,17 @@ TRestoreForm::TRestoreForm(QWidget* AOwner, TXoDBFileMgr* AXoDBFileMgr)
     FlblTip->setText(Format(TXoRSStore::Sole()->RestoreTipFmt(), FBackupPath));
     UpdateControls();
 
-    connect(FlvDefaultBackupFiles, &QTreeWidget::itemSelectionChanged, this, &TRestoreForm::UpdateControls);
-    connect(FrbFromDefaultFolder, &QRadioButton::toggled, this, &TRestoreForm::UpdateControls);
-    connect(FrbFromOtherFile, &QRadioButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlvDefaultBackupFiles, &QTreeWidget::itemSelectionChanged, this, &TRestoreForm::UpdateControls);
+    TUIUtils::ConnectGuarded(FrbFromDefaultFolder, &QRadioButton::toggled, this, &TRestoreForm::UpdateControls);
+    TUIUtils::ConnectGuarded(FrbFromOtherFile, &QRadioButton::clicked, this, [this] {
         UpdateControls();
         if (FrbFromOtherFile->isChecked() && FedtRestoreFromFile->text().isEmpty())
             btnBrowseClick();
     });
-    connect(FbtnBrowse, &QPushButton::clicked, this, &TRestoreForm::btnBrowseClick);
-    connect(FbtnOK, &QPushButton::clicked, this, &TRestoreForm::btnOKClick);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FbtnRestoreFromUSB, &QPushButton::clicked, this, &TRestoreForm::btnRestoreFromUSBClick);
+    TUIUtils::ConnectGuarded(FbtnBrowse, &QPushButton::clicked, this, &TRestoreForm::btnBrowseClick);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TRestoreForm::btnOKClick);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnRestoreFromUSB, &QPushButton::clicked, this, &TRestoreForm::btnRestoreFromUSBClick);
 }
 
 TRestoreForm::~TRestoreForm() = default;

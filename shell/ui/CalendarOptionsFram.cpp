@@ -12,6 +12,7 @@
 #include "XoStartupUtils.h"
 #include "XoTypes.h"
 #include "qvGroupLine.h"
+#include "qvUIUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,10 +158,10 @@ TCalendarOptionsFrame::TCalendarOptionsFrame(QWidget* AOwner) : TOptionsBaseFram
     layout->addLayout(advanced);
     layout->addStretch(1);
 
-    connect(FcbDefaultReminder, &QCheckBox::toggled, this, &TCalendarOptionsFrame::cbDefaultReminderClick);
-    connect(FcbDefaultRemindBeforeTimeUnit, &QComboBox::currentIndexChanged, this,
+    TUIUtils::ConnectGuarded(FcbDefaultReminder, &QCheckBox::toggled, this, &TCalendarOptionsFrame::cbDefaultReminderClick);
+    TUIUtils::ConnectGuarded(FcbDefaultRemindBeforeTimeUnit, &QComboBox::currentIndexChanged, this,
             &TCalendarOptionsFrame::cbDefaultRemindBeforeTimeUnitChange);
-    connect(FcbUseSpareCalendar, &QCheckBox::toggled, this, &TCalendarOptionsFrame::cbUseSpareCalendarClick);
+    TUIUtils::ConnectGuarded(FcbUseSpareCalendar, &QCheckBox::toggled, this, &TCalendarOptionsFrame::cbUseSpareCalendarClick);
 }
 
 QString TCalendarOptionsFrame::GetTitle()

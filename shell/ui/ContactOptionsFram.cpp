@@ -71,7 +71,7 @@ TContactOptionsFrame::TContactOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(
     edtDefaultRemindAnniversaryBeforeDays->setObjectName(QStringLiteral("edtDefaultRemindAnniversaryBeforeDays"));
     for (QSpinBox* spin : {edtDefaultRemindBirthdayBeforeDays, edtDefaultRemindAnniversaryBeforeDays}) {
         spin->setRange(0, 100);
-        connect(spin, &QSpinBox::editingFinished, this, [this, spin] { SpinEditValidate(spin); });
+        TUIUtils::ConnectGuarded(spin, &QSpinBox::editingFinished, this, [this, spin] { SpinEditValidate(spin); });
     }
     edtDefaultCountry = new QLineEdit(this);
     edtDefaultCountry->setObjectName(QStringLiteral("edtDefaultCountry"));
@@ -303,9 +303,9 @@ TContactAddressOrderOptionsFrame::TContactAddressOrderOptionsFrame(QWidget* AOwn
     layout->addLayout(row);
     layout->addStretch(1);
 
-    connect(lbAddressParts, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(btnMoveUp, &QPushButton::clicked, this, &TContactAddressOrderOptionsFrame::MoveUp);
-    connect(btnMoveDown, &QPushButton::clicked, this, &TContactAddressOrderOptionsFrame::MoveDown);
+    TUIUtils::ConnectGuarded(lbAddressParts, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    TUIUtils::ConnectGuarded(btnMoveUp, &QPushButton::clicked, this, &TContactAddressOrderOptionsFrame::MoveUp);
+    TUIUtils::ConnectGuarded(btnMoveDown, &QPushButton::clicked, this, &TContactAddressOrderOptionsFrame::MoveDown);
 }
 
 TContactAddressOrderOptionsFrame::~TContactAddressOrderOptionsFrame() = default;

@@ -53,15 +53,15 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget* AOwner, int32_t ADefau
     FactMoveDown = action("actMoveDown", "&Move Down", &TCustomFieldManagerForm::MoveDownClick);
     FactClose = new QAction(QStringLiteral("&Close"), this);
     FactClose->setObjectName(QStringLiteral("actClose"));
-    connect(FactClose, &QAction::triggered, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FactClose, &QAction::triggered, this, [this] { done(mrCancel); });
 
     auto* buttons = new QVBoxLayout;
     for (QAction* each : {FactAdd, FactEdit, FactDelete, FactMoveUp, FactMoveDown, FactClose}) {
         auto* button = new QPushButton(each->text(), this);
         button->setObjectName(QStringLiteral("btn") + each->objectName().mid(3));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, each, &QAction::trigger);
-        connect(each, &QAction::changed, button, [button, each] {
+        TUIUtils::ConnectGuarded(button, &QPushButton::clicked, each, &QAction::trigger);
+        TUIUtils::ConnectGuarded(each, &QAction::changed, button, [button, each] {
             button->setText(each->text());
             button->setEnabled(each->isEnabled());
         });
@@ -80,12 +80,12 @@ TCustomFieldManagerForm::TCustomFieldManagerForm(QWidget* AOwner, int32_t ADefau
     FillCustomFieldInfoTypeCombo(FcbInfoType, ADefaultInfoTypeID);
     FillFieldList();
     UpdateActions();
-    connect(FcbInfoType, &QComboBox::currentIndexChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FcbInfoType, &QComboBox::currentIndexChanged, this, [this] {
         FillFieldList();
         UpdateActions();
     });
-    connect(FlvCustomFields, &QTreeWidget::itemSelectionChanged, this, &TCustomFieldManagerForm::UpdateActions);
-    connect(FlvCustomFields, &QTreeWidget::itemDoubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlvCustomFields, &QTreeWidget::itemSelectionChanged, this, &TCustomFieldManagerForm::UpdateActions);
+    TUIUtils::ConnectGuarded(FlvCustomFields, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (FactEdit->isEnabled())
             FactEdit->trigger();
     });

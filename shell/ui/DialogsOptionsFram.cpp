@@ -17,6 +17,7 @@
 #include "XoMultiLang.h"
 #include "qvGroupLine.h"
 #include "qvSepLine.h"
+#include "qvUIUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,9 +107,9 @@ TDialogsOptionsFrame::TDialogsOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(
         layout->addWidget(control);
     layout->addStretch(1);
 
-    connect(cbQueryDelete, &QCheckBox::clicked, this, [this] { FQueryDeleteClicked = true; });
-    connect(cbQueryCut, &QCheckBox::clicked, this, [this] { FQueryCutClicked = true; });
-    connect(cbRecoverConfirmation, &QCheckBox::toggled, this, [this](bool AChecked) {
+    TUIUtils::ConnectGuarded(cbQueryDelete, &QCheckBox::clicked, this, [this] { FQueryDeleteClicked = true; });
+    TUIUtils::ConnectGuarded(cbQueryCut, &QCheckBox::clicked, this, [this] { FQueryCutClicked = true; });
+    TUIUtils::ConnectGuarded(cbRecoverConfirmation, &QCheckBox::toggled, this, [this](bool AChecked) {
         if (AChecked)
             RecoverClicked();
     });

@@ -68,7 +68,7 @@ TEditCustomFieldForm::TEditCustomFieldForm(QWidget* AOwner, int32_t AInfoTypeID,
     layout->addLayout(fields);
     layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(FbtnOK, &QPushButton::clicked, this, &TEditCustomFieldForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TEditCustomFieldForm::OKClicked);
 
     FillCustomFieldInfoTypeCombo(FcbInfoType, AInfoTypeID);
     TStringList types;

@@ -12,6 +12,7 @@
 #include "qvFontUtils.h"
 #include "qvGraphicsUtils.h"
 #include "qvGroupLine.h"
+#include "qvUIUtils.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -86,8 +87,8 @@ TStickyNoteOptionsFrame::TStickyNoteOptionsFrame(QWidget* AOwner) : TOptionsBase
     layout->addLayout(grid);
     layout->addStretch(1);
 
-    connect(edtDefaultBackColor, &TqvColorPicker::ColorChanged, this, [this] { RefreshControls(); });
-    connect(btnDefaultFont, &QPushButton::clicked, this, &TStickyNoteOptionsFrame::ChangeDefaultFont);
+    TUIUtils::ConnectGuarded(edtDefaultBackColor, &TqvColorPicker::ColorChanged, this, [this] { RefreshControls(); });
+    TUIUtils::ConnectGuarded(btnDefaultFont, &QPushButton::clicked, this, &TStickyNoteOptionsFrame::ChangeDefaultFont);
 }
 
 TStickyNoteOptionsFrame::~TStickyNoteOptionsFrame() = default;
@@ -180,7 +181,7 @@ TFontOptionsFrame::TFontOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(AOwner
         FSamples[i]->installEventFilter(this);
         FButtons[i] = new QPushButton(QString::fromLatin1(section.ButtonCaption), this);
         FButtons[i]->setObjectName(QLatin1String(section.ButtonName));
-        connect(FButtons[i], &QPushButton::clicked, this, [this, i] { ChangeFontOf(FButtons[i]); });
+        TUIUtils::ConnectGuarded(FButtons[i], &QPushButton::clicked, this, [this, i] { ChangeFontOf(FButtons[i]); });
         auto* row = new QHBoxLayout;
         row->addWidget(FSamples[i], 1);
         row->addWidget(FButtons[i], 0, Qt::AlignTop);
@@ -199,9 +200,9 @@ TFontOptionsFrame::TFontOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(AOwner
     sizes->addWidget(btnIncSize);
     layout->addLayout(sizes);
     layout->addStretch(1);
-    connect(btnDecSize, &QPushButton::clicked, this, &TFontOptionsFrame::DecSize);
-    connect(btnIncSize, &QPushButton::clicked, this, &TFontOptionsFrame::IncSize);
-    connect(btn100Size, &QPushButton::clicked, this, &TFontOptionsFrame::Set100Size);
+    TUIUtils::ConnectGuarded(btnDecSize, &QPushButton::clicked, this, &TFontOptionsFrame::DecSize);
+    TUIUtils::ConnectGuarded(btnIncSize, &QPushButton::clicked, this, &TFontOptionsFrame::IncSize);
+    TUIUtils::ConnectGuarded(btn100Size, &QPushButton::clicked, this, &TFontOptionsFrame::Set100Size);
 
     FOldDpiPercent = TOptions::Sole()->DpiPercent();
     FNewDpiPercent = FOldDpiPercent;

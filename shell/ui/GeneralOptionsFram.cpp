@@ -12,6 +12,7 @@
 #include "qvDialogs.h"
 #include "qvGroupLine.h"
 #include "qvShellUtils.h"
+#include "qvUIUtils.h"
 #include "qvUtils.h"
 #include "qvVersionInfo.h"
 
@@ -105,7 +106,7 @@ TGeneralOptionsFrame::TGeneralOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(
     folder->addWidget(FbtnBrowseAutoBackupFolder);
     layout->addLayout(folder);
     layout->addStretch(1);
-    connect(FbtnBrowseAutoBackupFolder, &QPushButton::clicked, this,
+    TUIUtils::ConnectGuarded(FbtnBrowseAutoBackupFolder, &QPushButton::clicked, this,
             &TGeneralOptionsFrame::btnBrowseAutoBackupFolderClick);
 }
 

@@ -1,5 +1,7 @@
 #include "LockedAppWindows.h"
 
+#include "qvUIUtils.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -81,10 +83,10 @@ bool TLockedAppWindows::eventFilter(QObject* AWatched, QEvent* AEvent)
             // The window is put on screen after its show event: it is hidden
             // right after that.
             const QPointer<QWidget> shown(window);
-            QTimer::singleShot(0, this, [this, shown] {
+            QTimer::singleShot(0, this, TUIUtils::Guarded([this, shown] {
                 if (FLocked && shown && shown->isVisible())
                     HideWindow(shown);
-            });
+            }));
         }
     }
     return QObject::eventFilter(AWatched, AEvent);

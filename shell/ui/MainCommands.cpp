@@ -101,7 +101,7 @@ TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainFo
     FIdleTimer = new QTimer(this);
     FIdleTimer->setSingleShot(true);
     FIdleTimer->setInterval(0);
-    connect(FIdleTimer, &QTimer::timeout, this, [this] {
+    TUIUtils::ConnectGuarded(FIdleTimer, &QTimer::timeout, this, [this] {
         try {
             alMainUpdate();
         } catch (...) {
@@ -109,9 +109,9 @@ TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainFo
         }
     });
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &TMainCommands::ScheduleIdleUpdate);
+    TUIUtils::ConnectGuarded(qApp, &QApplication::focusChanged, this, &TMainCommands::ScheduleIdleUpdate);
     for (QMenu* menu : FMainForm->findChildren<QMenu*>())
-        connect(menu, &QMenu::aboutToShow, this, [this] {
+        TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this] {
             alMainUpdate();
             ApplyUserRights(true);
         });
@@ -138,7 +138,7 @@ QAction* TMainCommands::MakeAction(const char* AName, const QString& ACaption, s
     auto* action = new QAction(ACaption, FalMain);
     action->setObjectName(QLatin1String(AName));
     if (AExecute)
-        connect(action, &QAction::triggered, this, [this, AExecute] { Run(AExecute); });
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, AExecute] { Run(AExecute); });
     else {
         // the command's service has not come yet
         action->setEnabled(false);
@@ -287,7 +287,7 @@ void TMainCommands::BuildActions()
     FKeyInsertOrNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FKeyInsertOrNew->setShortcutContext(Qt::WindowShortcut);
     FMainForm->addAction(FKeyInsertOrNew);
-    connect(FKeyInsertOrNew, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FKeyInsertOrNew, &QAction::triggered, this, [this] {
         Run([this] {
             const QString owner = TMainCommandRules::KeyOwner(FKeyInsertOrNew->shortcut(), PageSnapshot());
             NewInfo(owner == QLatin1String("actActionInfoInsert"));
@@ -316,7 +316,7 @@ void TMainCommands::BuildFileMenu()
     for (const char* name : {"actFilePasswordProtectedFile", "actFilePasswordProtectedDiary",
                              "actFilePasswordProtectedNotes", "actFilePasswordProtectedPasswordManager"})
         FsiFilePasswordProtection->addAction(Action(QLatin1String(name)));
-    connect(FsiFilePasswordProtection, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FsiFilePasswordProtection, &QMenu::aboutToShow, this, [this] {
         TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
         Action(QStringLiteral("actFilePasswordProtectedFile"))
             ->setText(Format(TXoRSStore::Sole()->SetPasswordForFileActionTitleFmt(),
@@ -378,7 +378,7 @@ void TMainCommands::BuildLanguageMenu()
         item->setCheckable(true);
         item->setActionGroup(group);
         item->setChecked(QFileInfo(info.LanguageFile).fileName().compare(last, Qt::CaseInsensitive) == 0);
-        connect(item, &QAction::triggered, this, [this, i] { Run([this, i] { SwitchLanguage(i); }); });
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, i] { Run([this, i] { SwitchLanguage(i); }); });
     }
 }
 
@@ -402,13 +402,13 @@ void TMainCommands::BuildHelpMenu()
     help->insertSeparator(website);
     help->insertAction(website, Action(QStringLiteral("actHelpCheckForSoftUpdates")));
     help->insertSeparator(website);
-    connect(website, &QAction::triggered, this,
+    TUIUtils::ConnectGuarded(website, &QAction::triggered, this,
             [this] { Run([] { TAboutLinks::OpenWebsite(TLocal::Sole()->ProductWebsiteURL()); }); });
     help->addAction(Action(QStringLiteral("actHelpOnlineHelp")));
     help->addAction(Action(QStringLiteral("actHelpSendEmailToAuthor")));
     help->addSeparator();
     help->addAction(Action(QStringLiteral("actHelpAbout")));
-    connect(help, &QMenu::aboutToShow, this, [this] { UpdateHelpMenu(); });
+    TUIUtils::ConnectGuarded(help, &QMenu::aboutToShow, this, [this] { UpdateHelpMenu(); });
     UpdateHelpMenu();
 }
 
@@ -449,7 +449,7 @@ void TMainCommands::BuildToolbar()
     // Open's drop-down: the recent files, as the File menu lists them
     auto* recent = new QMenu(bar);
     recent->setObjectName(QStringLiteral("pmFileOpenToolbar"));
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+    TUIUtils::ConnectGuarded(recent, &QMenu::aboutToShow, this, [this, recent] {
         recent->clear();
         for (QAction* action : FMainForm->RecentFileActions())
             recent->addAction(action);

@@ -204,7 +204,7 @@ public:
     explicit TIdleStepRunner(QList<std::function<void()>> ASteps) : FSteps(std::move(ASteps))
     {
         FTimer.setInterval(0);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { RunStep(); });
+        TUIUtils::ConnectGuarded(&FTimer, &QTimer::timeout, this, [this] { RunStep(); });
         if (!FSteps.isEmpty())
             FTimer.start();
     }
@@ -250,7 +250,7 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
     FNavigatorFactory = std::make_unique<TNavigatorFactory>(FnbMain, this, this, FpmFolder2);
     FWorkPageFactory = std::make_unique<TWorkPageFactory>(this);
     FRecentFiles = new TXoRecentFiles(this);
-    connect(FRecentFiles, &TXoRecentFiles::Changed, this, &TMainForm::RebuildRecentFiles);
+    TUIUtils::ConnectGuarded(FRecentFiles, &TXoRecentFiles::Changed, this, &TMainForm::RebuildRecentFiles);
     FXoDBFileMgr = std::make_unique<TXoDBFileMgr>(this);
     TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod::Make<void(TOptionsKinds)>(
         this, &FPostedMessages, [this](TOptionsKinds AKinds) { OptionsModified(AKinds); }));
@@ -311,11 +311,11 @@ void TMainForm::BuildParts()
     FalMain->setObjectName(QStringLiteral("alMain"));
     FactFileExit = new QAction(QStringLiteral("E&xit"), FalMain);
     FactFileExit->setObjectName(QStringLiteral("actFileExit"));
-    connect(FactFileExit, &QAction::triggered, this, [this] { close(); });
+    TUIUtils::ConnectGuarded(FactFileExit, &QAction::triggered, this, [this] { close(); });
 
     FactFileSynchronize = new QAction(QStringLiteral("Sync&hronize..."), FalMain);
     FactFileSynchronize->setObjectName(QStringLiteral("actFileSynchronize"));
-    connect(FactFileSynchronize, &QAction::triggered, this, &TMainForm::actFileSynchronizeExecute);
+    TUIUtils::ConnectGuarded(FactFileSynchronize, &QAction::triggered, this, &TMainForm::actFileSynchronizeExecute);
 
     FtbMainMenu = new QMenuBar(FParts);
     FtbMainMenu->setObjectName(QStringLiteral("tbMainMenu"));
@@ -323,7 +323,7 @@ void TMainForm::BuildParts()
     FsiFile = FtbMainMenu->addMenu(QStringLiteral("&File"));
     FsiFile->setObjectName(QStringLiteral("siFile"));
     FsiFile->menuAction()->setObjectName(QStringLiteral("siFile"));
-    connect(FsiFile, &QMenu::aboutToShow, this, &TMainForm::UpdateSynchronizeAction);
+    TUIUtils::ConnectGuarded(FsiFile, &QMenu::aboutToShow, this, &TMainForm::UpdateSynchronizeAction);
     FsiFile->addAction(FactFileSynchronize);
     FsiFile->addSeparator();
     // the recently used files stand above this separator
@@ -332,7 +332,7 @@ void TMainForm::BuildParts()
 
     FactToolsOptions = new QAction(QStringLiteral("&Options..."), FalMain);
     FactToolsOptions->setObjectName(QStringLiteral("actToolsOptions"));
-    connect(FactToolsOptions, &QAction::triggered, this, &TMainForm::actToolsOptionsExecute);
+    TUIUtils::ConnectGuarded(FactToolsOptions, &QAction::triggered, this, &TMainForm::actToolsOptionsExecute);
     FsiTools = FtbMainMenu->addMenu(QStringLiteral("&Tools"));
     FsiTools->setObjectName(QStringLiteral("siTools"));
     FsiTools->menuAction()->setObjectName(QStringLiteral("siTools"));
@@ -380,7 +380,7 @@ void TMainForm::BuildParts()
     FspltrNavbar->setCollapsible(1, false);
     background->addWidget(FspltrNavbar);
     FParts->setCentralWidget(FpnlBackground);
-    connect(FspltrNavbar, &QSplitter::splitterMoved, this, [this] {
+    TUIUtils::ConnectGuarded(FspltrNavbar, &QSplitter::splitterMoved, this, [this] {
         if (IInfoWorkPageForm* list =
                 TWorkPageFormRegistry::AsInfoWorkPage(FCurrWorkPageWidget ? FCurrWorkPage : nullptr))
             list->UpdateGeneralViewSetting();
@@ -389,7 +389,7 @@ void TMainForm::BuildParts()
     // The Minimize command, the View, Go and Help menus as far as they are built.
     FactFileMinimize = new QAction(QStringLiteral("Mi&nimize"), FalMain);
     FactFileMinimize->setObjectName(QStringLiteral("actFileMinimize"));
-    connect(FactFileMinimize, &QAction::triggered, this, [this] { showMinimized(); });
+    TUIUtils::ConnectGuarded(FactFileMinimize, &QAction::triggered, this, [this] { showMinimized(); });
     FsiView = new QMenu(QStringLiteral("&View"), FtbMainMenu);
     FsiView->setObjectName(QStringLiteral("siView"));
     FsiView->menuAction()->setObjectName(QStringLiteral("siView"));
@@ -397,7 +397,7 @@ void TMainForm::BuildParts()
     FactViewRecentlyVisitedRecords = new QAction(QStringLiteral("Recently &Visited Records"), FalMain);
     FactViewRecentlyVisitedRecords->setObjectName(QStringLiteral("actViewRecentlyVisitedRecords"));
     FsiView->addAction(FactViewRecentlyVisitedRecords);
-    connect(FactViewRecentlyVisitedRecords, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactViewRecentlyVisitedRecords, &QAction::triggered, this, [this] {
         try {
             if (TRecentlyVisitedRecordsForm* form = TRecentlyVisitedRecordsForm::GetForm(CurrInfoTypeID())) {
                 form->show();
@@ -412,7 +412,7 @@ void TMainForm::BuildParts()
     FsiGoto->setObjectName(QStringLiteral("siGoto"));
     FsiGoto->menuAction()->setObjectName(QStringLiteral("siGoto"));
     FtbMainMenu->insertMenu(FsiTools->menuAction(), FsiGoto);
-    connect(FsiGoto, &QMenu::aboutToShow, this, &TMainForm::UpdateGotoMenuChecks);
+    TUIUtils::ConnectGuarded(FsiGoto, &QMenu::aboutToShow, this, &TMainForm::UpdateGotoMenuChecks);
     FsiHelp = FtbMainMenu->addMenu(QStringLiteral("&Help"));
     FsiHelp->setObjectName(QStringLiteral("siHelp"));
     FsiHelp->menuAction()->setObjectName(QStringLiteral("siHelp"));
@@ -433,18 +433,18 @@ void TMainForm::BuildParts()
     FpmNavBar->setObjectName(QStringLiteral("pmNavBar"));
     FactNavBarShowMoreButtons = new QAction(QStringLiteral("Show &More Buttons"), FalMain);
     FactNavBarShowMoreButtons->setObjectName(QStringLiteral("actNavBarShowMoreButtons"));
-    connect(FactNavBarShowMoreButtons, &QAction::triggered, this, [this] { FnbMain->ShowMoreButtons(); });
+    TUIUtils::ConnectGuarded(FactNavBarShowMoreButtons, &QAction::triggered, this, [this] { FnbMain->ShowMoreButtons(); });
     FactNavBarShowFewerButtons = new QAction(QStringLiteral("Show &Fewer Buttons"), FalMain);
     FactNavBarShowFewerButtons->setObjectName(QStringLiteral("actNavBarShowFewerButtons"));
-    connect(FactNavBarShowFewerButtons, &QAction::triggered, this, [this] { FnbMain->ShowFewerButtons(); });
+    TUIUtils::ConnectGuarded(FactNavBarShowFewerButtons, &QAction::triggered, this, [this] { FnbMain->ShowFewerButtons(); });
     FactNavBarOptions = new QAction(QStringLiteral("Navigation Pane &Options..."), FalMain);
     FactNavBarOptions->setObjectName(QStringLiteral("actNavBarOptions"));
-    connect(FactNavBarOptions, &QAction::triggered, this, &TMainForm::actNavBarOptionsExecute);
+    TUIUtils::ConnectGuarded(FactNavBarOptions, &QAction::triggered, this, &TMainForm::actNavBarOptionsExecute);
     FpmNavBar->addAction(FactNavBarShowMoreButtons);
     FpmNavBar->addAction(FactNavBarShowFewerButtons);
     FpmNavBar->addSeparator();
     FpmNavBar->addAction(FactNavBarOptions);
-    connect(FpmNavBar, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FpmNavBar, &QMenu::aboutToShow, this, [this] {
         FactNavBarShowMoreButtons->setEnabled(FnbMain->CanShowMoreButtons());
         FactNavBarShowFewerButtons->setEnabled(FnbMain->CanShowFewerButtons());
     });
@@ -538,7 +538,7 @@ void TMainForm::RebuildRecentFiles()
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption), FalMain);
         action->setObjectName(QStringLiteral("mruliRecentFiles%1").arg(i + 1));
         action->setData(entry);
-        connect(action, &QAction::triggered, this, [this, entry] {
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, entry] {
             try {
                 if (FXoDBFileMgr)
                     FXoDBFileMgr->Open(entry);
@@ -562,7 +562,7 @@ void TMainForm::showEvent(QShowEvent* AEvent)
     if (FFirstShow && !property("firstShowPosted").toBool()) {
         setProperty("firstShowPosted", true);
         // the window paints first, then opens the file
-        QMetaObject::invokeMethod(this, &TMainForm::FirstShow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { FirstShow(); }), Qt::QueuedConnection);
     }
 }
 
@@ -1260,10 +1260,10 @@ void TMainForm::PostMessage(int AMessage, int AWParam, int ALParam)
     QPointer<TMainForm> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, AMessage, AWParam, ALParam] {
+        TUIUtils::Guarded([self, AMessage, AWParam, ALParam] {
             if (self && !self->FFinalized)
                 self->HandleMessage(AMessage, AWParam, ALParam);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -1606,7 +1606,7 @@ void TMainForm::BuildGotoMenu()
         action->setData(i);
         if (!info.GotoShortCut.isEmpty())
             action->setShortcut(QKeySequence(info.GotoShortCut));
-        connect(action, &QAction::triggered, this, [this, i] { GotoActionTriggered(i); });
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, i] { GotoActionTriggered(i); });
         FsiGoto->addAction(action);
     }
     if (FMainCommands)

@@ -158,15 +158,15 @@ void TMainForm::BuildMenus()
     // the tray menu shows the view states as the View menu does, and offers
     // the New submenu after the kinds' own items
     if (FpmTrayIcon) {
-        connect(FpmTrayIcon, &QMenu::aboutToShow, FMainMenus, &TMainMenus::UpdateViewActions);
+        TUIUtils::ConnectGuarded(FpmTrayIcon, &QMenu::aboutToShow, FMainMenus, &TMainMenus::UpdateViewActions);
         FTrayNewSubmenu = FMainMenus->Action(QStringLiteral("siActionNew"));
         FpmTrayIcon->insertAction(FTrayNewInfoEnd, FTrayNewSubmenu);
     }
-    connect(FMainMenus, &QObject::destroyed, this, [] { SetCalendarViewListener(nullptr); });
+    TUIUtils::ConnectGuarded(FMainMenus, &QObject::destroyed, this, [] { SetCalendarViewListener(nullptr); });
     // Refresh reloads the Assign To menu, the editors, the page and the navigator
     QAction* refresh = FMainCommands->Action(QStringLiteral("actViewRefresh"));
     QObject::disconnect(refresh, &QAction::triggered, nullptr, nullptr);
-    connect(refresh, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(refresh, &QAction::triggered, this, [this] {
         try {
             FMainMenus->Refresh();
         } catch (...) {
@@ -176,5 +176,5 @@ void TMainForm::BuildMenus()
     // the commands' idle states come first when these menus open
     for (QMenu* menu : findChildren<QMenu*>())
         if (!before.contains(menu))
-            connect(menu, &QMenu::aboutToShow, FMainCommands, [this] { FMainCommands->alMainUpdate(); });
+            TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, FMainCommands, [this] { FMainCommands->alMainUpdate(); });
 }

@@ -91,13 +91,13 @@ void TMainForm::BuildTrayIcon()
 {
     FactViewMinimize = new QAction(QStringLiteral("&Minimize"), FalMain);
     FactViewMinimize->setObjectName(QStringLiteral("actViewMinimize"));
-    connect(FactViewMinimize, &QAction::triggered, this, &TMainForm::actViewMinimizeExecute);
+    TUIUtils::ConnectGuarded(FactViewMinimize, &QAction::triggered, this, &TMainForm::actViewMinimizeExecute);
     FactViewRestore = new QAction(QStringLiteral("&Restore"), FalMain);
     FactViewRestore->setObjectName(QStringLiteral("actViewRestore"));
-    connect(FactViewRestore, &QAction::triggered, this, &TMainForm::actViewRestoreExecute);
+    TUIUtils::ConnectGuarded(FactViewRestore, &QAction::triggered, this, &TMainForm::actViewRestoreExecute);
     FactTrayHelp = new QAction(QStringLiteral("&Help"), FalMain);
     FactTrayHelp->setObjectName(QStringLiteral("actTrayHelp"));
-    connect(FactTrayHelp, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactTrayHelp, &QAction::triggered, this, [this] {
         try {
             THelpCommands::ShowDefaultHelp(this);
         } catch (...) {
@@ -113,11 +113,11 @@ void TMainForm::BuildTrayIcon()
     FpmTrayIcon->addSeparator();
     FpmTrayIcon->addAction(FactTrayHelp);
     FpmTrayIcon->addAction(FactFileExit);
-    connect(FpmTrayIcon, &QMenu::aboutToShow, this, &TMainForm::UpdateMinimizeRestoreActions);
+    TUIUtils::ConnectGuarded(FpmTrayIcon, &QMenu::aboutToShow, this, &TMainForm::UpdateMinimizeRestoreActions);
     if (FsiView) {
         FsiView->addAction(FactViewMinimize);
         FsiView->addAction(FactViewRestore);
-        connect(FsiView, &QMenu::aboutToShow, this, &TMainForm::UpdateMinimizeRestoreActions);
+        TUIUtils::ConnectGuarded(FsiView, &QMenu::aboutToShow, this, &TMainForm::UpdateMinimizeRestoreActions);
     }
     BuildTrayNewInfoItems();
 
@@ -162,7 +162,7 @@ void TMainForm::BuildTrayNewInfoItems()
         auto* action = new QAction(caption, FpmTrayIcon);
         action->setObjectName(QStringLiteral("tiNewInfo%1").arg(id));
         action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] {
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, id] {
             try {
                 TrayNewInfo(id);
             } catch (...) {
@@ -251,7 +251,7 @@ void TMainForm::AskLoginForRestoredWindow()
         return;
     FRestoreLoginPending = true;
     QPointer<TMainForm> self(this);
-    QTimer::singleShot(0, this, [self] {
+    QTimer::singleShot(0, this, TUIUtils::Guarded([self] {
         if (!self)
             return;
         self->FRestoreLoginPending = false;
@@ -262,7 +262,7 @@ void TMainForm::AskLoginForRestoredWindow()
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
-    });
+    }));
 }
 
 void TMainForm::RestoreApp()
@@ -363,10 +363,10 @@ void TMainForm::AppMinimizedHandler()
     // the window stays an ordinary minimised window, so it can come back.
     if (FHideOnMinimize && FtiMain->TrayAvailable()) {
         QPointer<TMainForm> self(this);
-        QTimer::singleShot(0, this, [self] {
+        QTimer::singleShot(0, this, TUIUtils::Guarded([self] {
             if (self && self->FAppMinimized && !self->FFinalized)
                 self->hide();
-        });
+        }));
     }
 }
 

@@ -175,7 +175,7 @@ QAction* TMainMenus::Make(const char* AName, const QString& ACaption, std::funct
     // a command the command list holds without an effect gets this one
     // a command the command list holds as a place-holder gets its effect here
     if (AExecute && (!existing || action->property(PlaceholderProperty).toBool())) {
-        connect(action, &QAction::triggered, this, [this, AExecute] { Run(AExecute); });
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, AExecute] { Run(AExecute); });
         action->setProperty(PlaceholderProperty, false);
         action->setEnabled(true);
     }
@@ -337,7 +337,7 @@ void TMainMenus::BuildEditMenu()
         item->setActionGroup(stateGroup);
         state->addAction(item);
     }
-    connect(state, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(state, &QMenu::aboutToShow, this, [this] {
         if (auto* tasks = ListAs<ITaskListCommands>()) {
             const TTaskState current = tasks->GetState();
             for (const auto& [name, value] : TaskStates)
@@ -360,7 +360,7 @@ void TMainMenus::BuildEditMenu()
         item->setActionGroup(percentGroup);
         percent->addAction(item);
     }
-    connect(percent, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(percent, &QMenu::aboutToShow, this, [this] {
         if (auto* tasks = ListAs<ITaskListCommands>()) {
             const int current = tasks->GetCompletionPercent();
             for (int value : CompletionPercents)
@@ -395,7 +395,7 @@ void TMainMenus::BuildEditMenu()
         item->setActionGroup(accessGroup);
         access->addAction(item);
     }
-    connect(access, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(access, &QMenu::aboutToShow, this, [this] {
         if (IInfoListCommands* list = List()) {
             const bool isPrivate = list->CurrInfoIsPrivate();
             Action(QStringLiteral("actEditInfoAccessPrivate"))->setChecked(isPrivate);
@@ -404,13 +404,13 @@ void TMainMenus::BuildEditMenu()
     });
     add(Action(QStringLiteral("actEditInfoAccess")));
     FsiEditInfoModifier = MakeSubmenu("actEditInfoModifier", "siEditInfoModifier", QStringLiteral("Assign To"));
-    connect(FsiEditInfoModifier, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FsiEditInfoModifier, &QMenu::aboutToShow, this, [this] {
         IInfoListCommands* list = List();
         for (QAction* item : FsiEditInfoModifier->actions())
             item->setChecked(list && list->ModifierOfCurrInfoIs(item->data().toInt()));
     });
     add(Action(QStringLiteral("actEditInfoModifier")));
-    connect(FsiEdit, &QMenu::aboutToShow, this, &TMainMenus::UpdateEditActions);
+    TUIUtils::ConnectGuarded(FsiEdit, &QMenu::aboutToShow, this, &TMainMenus::UpdateEditActions);
 }
 
 void TMainMenus::UpdateEditActions()
@@ -472,7 +472,7 @@ void TMainMenus::BuildAssignToMenu()
         item->setCheckable(true);
         item->setData(id);
         const int32_t userID = id;
-        connect(item, &QAction::triggered, this, [this, userID] {
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, userID] {
             Run([this, userID] {
                 if (IInfoListCommands* list = List(); list && list->CanEditInfo())
                     list->SetInfoModifier(userID);
@@ -696,12 +696,12 @@ void TMainMenus::BuildActionMenu()
     add({"actActionStickyNotesEnsureItVisible"});
     FsepitmInfoActionsMainMenu = FsiAction->addSeparator();
     FsepitmInfoActionsMainMenu->setObjectName(QStringLiteral("sepitmInfoActionsMainMenu"));
-    connect(FsiAction, &QMenu::aboutToShow, this, &TMainMenus::UpdateRecordActions);
-    connect(FsiActionGroup, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FsiAction, &QMenu::aboutToShow, this, &TMainMenus::UpdateRecordActions);
+    TUIUtils::ConnectGuarded(FsiActionGroup, &QMenu::aboutToShow, this, [this] {
         UpdateFolderActions();
         SetState(Action(QStringLiteral("actActionInfoFolderShowHidden")), true, std::nullopt);
     });
-    connect(FpmFolder, &QMenu::aboutToShow, this, &TMainMenus::UpdateFolderActions);
+    TUIUtils::ConnectGuarded(FpmFolder, &QMenu::aboutToShow, this, &TMainMenus::UpdateFolderActions);
 
     // The locate-or-filter drop-down.
     FpmLocateOrFilter = new QMenu(FOwner);
@@ -727,7 +727,7 @@ void TMainMenus::BuildActionMenu()
         Action(QLatin1String(name))->setCheckable(true);
     for (const char* name : {"actEditInfoLocate", "actEditInfoFilter", "actEditInfoCancelLocate", "actEditInfoCancelFilter"})
         FpmLocateOrFilter->addAction(Action(QLatin1String(name)));
-    connect(FpmLocateOrFilter, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FpmLocateOrFilter, &QMenu::aboutToShow, this, [this] {
         IInfoListCommands* l = List();
         const bool filter = l && l->LocateOrFilterType() == TLocateOrFilterType::loftFilter;
         SetState(Action(QStringLiteral("actEditInfoLocate")), std::nullopt, std::nullopt, !filter);
@@ -742,7 +742,7 @@ void TMainMenus::SetLocateOrFilterBox(QComboBox* ABox)
 {
     FLocateBox = ABox;
     if (ABox)
-        connect(ABox, &QComboBox::editTextChanged, this, &TMainMenus::LocateOrFilterTextChanged);
+        TUIUtils::ConnectGuarded(ABox, &QComboBox::editTextChanged, this, &TMainMenus::LocateOrFilterTextChanged);
 }
 
 void TMainMenus::LocateOrFilterTextChanged(const QString& AText)
@@ -904,7 +904,7 @@ void TMainMenus::BuildListPopup()
     add({"actEditInfoAccess", "actEditInfoModifier"});
     FsepitmPopupInfoActions = FpmInfoViewList->addSeparator();
     FsepitmPopupInfoActions->setObjectName(QStringLiteral("sepitmPopupInfoActions"));
-    connect(FpmInfoViewList, &QMenu::aboutToShow, this, &TMainMenus::ListPopupOpening);
+    TUIUtils::ConnectGuarded(FpmInfoViewList, &QMenu::aboutToShow, this, &TMainMenus::ListPopupOpening);
 }
 
 void TMainMenus::ListPopupOpening()
@@ -1010,14 +1010,14 @@ void TMainMenus::BuildNewInfoMenus()
         // the New submenu's items own the keys
         item->setShortcut(key);
         item->setShortcutContext(Qt::WindowShortcut);
-        connect(item, &QAction::triggered, this, [this, id] { Run([this, id] { NewInfoOfKind(id); }); });
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, id] { Run([this, id] { NewInfoOfKind(id); }); });
         QAction* insert = FpmActionInfoInsertToolbar->addAction(
             TStrUtils::StripHotkey(Format(TXoRSStore::Sole()->InsertInfoCaptionFmt(), name)));
         insert->setObjectName(QStringLiteral("itmActionInsertToolbar%1").arg(id));
         insert->setData(id);
         // the key is shown, but only the New submenu's item answers it
         insert->setText(insert->text() + (key.isEmpty() ? QString() : QLatin1Char('\t') + key.toString(QKeySequence::NativeText)));
-        connect(insert, &QAction::triggered, this, [this, id] { Run([this, id] { NewInfoOfKind(id); }); });
+        TUIUtils::ConnectGuarded(insert, &QAction::triggered, this, [this, id] { Run([this, id] { NewInfoOfKind(id); }); });
     }
 }
 
@@ -1202,7 +1202,7 @@ void TMainMenus::BuildViewMenu(QMenu* AView)
         if (IInfoListCommands* l = List())
             l->RemoveSorting();
     }));
-    connect(FsiViewInfoSort, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FsiViewInfoSort, &QMenu::aboutToShow, this, [this] {
         IInfoListCommands* l = List();
         for (QAction* item : FSortItems) {
             const int column = item->data().toInt();
@@ -1245,9 +1245,9 @@ void TMainMenus::BuildViewMenu(QMenu* AView)
     FsepitmViewInfoDetailsFields = FsiViewInfoDetails->addSeparator();
     FsepitmViewInfoDetailsFields->setObjectName(QStringLiteral("sepitmViewInfoDetailsFields"));
     FsepitmPopupDetailsFields = FpmInfoViewDetails->addSeparator();
-    connect(FsiViewInfoDetails, &QMenu::aboutToShow, this, [this] { UpdateDetailsMenu(FsiViewInfoDetails, false); });
-    connect(FpmInfoViewDetails, &QMenu::aboutToShow, this, [this] { UpdateDetailsMenu(FpmInfoViewDetails, false); });
-    connect(FsiViewInfoComment, &QMenu::aboutToShow, this, [this] { UpdateDetailsMenu(FsiViewInfoComment, true); });
+    TUIUtils::ConnectGuarded(FsiViewInfoDetails, &QMenu::aboutToShow, this, [this] { UpdateDetailsMenu(FsiViewInfoDetails, false); });
+    TUIUtils::ConnectGuarded(FpmInfoViewDetails, &QMenu::aboutToShow, this, [this] { UpdateDetailsMenu(FpmInfoViewDetails, false); });
+    TUIUtils::ConnectGuarded(FsiViewInfoComment, &QMenu::aboutToShow, this, [this] { UpdateDetailsMenu(FsiViewInfoComment, true); });
     add(Action(QStringLiteral("actViewInfoDetails")));
     add(Action(QStringLiteral("actViewInfoComment")));
     AView->addSeparator();
@@ -1323,7 +1323,7 @@ void TMainMenus::BuildViewMenu(QMenu* AView)
     }));
     for (const char* name : {"actViewCalendarTaskPaneViewIncludeNoEndTimeTasks", "actViewCalendarTaskPaneViewHideCompletedTasks"})
         Action(QLatin1String(name))->setCheckable(true);
-    connect(FsiViewCalendarTaskPaneView, &QMenu::aboutToShow, this, &TMainMenus::UpdateTaskPaneViewMenu);
+    TUIUtils::ConnectGuarded(FsiViewCalendarTaskPaneView, &QMenu::aboutToShow, this, &TMainMenus::UpdateTaskPaneViewMenu);
     add(Action(QStringLiteral("actViewCalendarTaskPaneView")));
     // the diary's two views (toolbar)
     auto* diaryGroup = new QActionGroup(this);
@@ -1343,14 +1343,14 @@ void TMainMenus::BuildViewMenu(QMenu* AView)
     AView->addSeparator();
     FsiViewInterfaceStyle =
         MakeSubmenu("actViewInterfaceStyle", "siViewInterfaceStyle", QStringLiteral("&Interface Style"));
-    connect(FsiViewInterfaceStyle, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FsiViewInterfaceStyle, &QMenu::aboutToShow, this, [this] {
         const QString active = TQvDxSkins::CurrentSkinName();
         for (QAction* item : FsiViewInterfaceStyle->actions())
             item->setChecked(item->data().toString().compare(active, Qt::CaseInsensitive) == 0);
     });
     add(Action(QStringLiteral("actViewInterfaceStyle")));
     BuildInterfaceStyleMenu();
-    connect(AView, &QMenu::aboutToShow, this, &TMainMenus::UpdateViewActions);
+    TUIUtils::ConnectGuarded(AView, &QMenu::aboutToShow, this, &TMainMenus::UpdateViewActions);
 }
 
 void TMainMenus::BuildInterfaceStyleMenu()
@@ -1362,7 +1362,7 @@ void TMainMenus::BuildInterfaceStyleMenu()
         QAction* item = FsiViewInterfaceStyle->addAction(name);
         item->setCheckable(true);
         item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name] { Run([name] { TQvDxSkins::SetActiveSkin(name); }); });
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, name] { Run([name] { TQvDxSkins::SetActiveSkin(name); }); });
     }
 }
 
@@ -1382,7 +1382,7 @@ void TMainMenus::BuildSortMenu()
         item->setObjectName(QStringLiteral("itmViewInfoSortBy%1").arg(i));
         item->setCheckable(true);
         item->setData(i);
-        connect(item, &QAction::triggered, this, [this, i] {
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, i] {
             Run([this, i] {
                 if (IInfoListCommands* list = List())
                     list->SortBy(i);
@@ -1410,7 +1410,7 @@ void TMainMenus::BuildFieldRangeItems()
         item->setCheckable(true);
         item->setData(range.Tag);
         const int tag = range.Tag;
-        connect(item, &QAction::triggered, this, [this, tag] {
+        TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, tag] {
             Run([this, tag] {
                 if (IInfoListCommands* list = List())
                     list->SetShowDetailsFieldRange(tag);
@@ -1555,7 +1555,7 @@ void TMainMenus::UpdateCalendarPrevNext()
     for (const auto& [button, name] : {std::pair{prev, prevName}, std::pair{next, nextName}}) {
         QAction* command = Action(name);
         QObject::disconnect(button, &QAction::triggered, nullptr, nullptr);
-        connect(button, &QAction::triggered, command, &QAction::trigger);
+        TUIUtils::ConnectGuarded(button, &QAction::triggered, command, &QAction::trigger);
         button->setText(TStrUtils::StripHotkey(command->text()));
         button->setEnabled(true);
         button->setVisible(true);

@@ -63,12 +63,12 @@ TNavigationPaneOptionsForm::TNavigationPaneOptionsForm(QWidget* AOwner, TGetPane
     if (FlvButtons->count() > 0)
         FlvButtons->setCurrentRow(0);
 
-    connect(FlvButtons, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(FlvButtons, &QListWidget::itemChanged, this, [this] { UpdateButtons(); });
-    connect(FbtnMoveUp, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
-    connect(FbtnMoveDown, &QPushButton::clicked, this, [this] { MoveSelected(1); });
-    connect(FbtnOK, &QPushButton::clicked, this, &TNavigationPaneOptionsForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FlvButtons, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    TUIUtils::ConnectGuarded(FlvButtons, &QListWidget::itemChanged, this, [this] { UpdateButtons(); });
+    TUIUtils::ConnectGuarded(FbtnMoveUp, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
+    TUIUtils::ConnectGuarded(FbtnMoveDown, &QPushButton::clicked, this, [this] { MoveSelected(1); });
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TNavigationPaneOptionsForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     UpdateButtons();
 }
 

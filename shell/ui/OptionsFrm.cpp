@@ -104,9 +104,9 @@ void TOptionsForm::BuildControls()
     FtvOptionsSubType->setFixedWidth(TreeWidth);
     if (TImagesForm* images = TImagesForm::Instance())
         FtvOptionsSubType->setIconSize(images->ilSmallMain()->ImageSize());
-    connect(FtvOptionsSubType, &QTreeWidget::currentItemChanged, this, &TOptionsForm::tvOptionsSubTypeChange);
+    TUIUtils::ConnectGuarded(FtvOptionsSubType, &QTreeWidget::currentItemChanged, this, &TOptionsForm::tvOptionsSubTypeChange);
     // top-level nodes cannot be collapsed
-    connect(FtvOptionsSubType, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* AItem) {
+    TUIUtils::ConnectGuarded(FtvOptionsSubType, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* AItem) {
         if (!AItem->parent())
             AItem->setExpanded(true);
     });
@@ -138,9 +138,9 @@ void TOptionsForm::BuildControls()
     buttons->addWidget(FbtnCancel);
     buttons->addWidget(FbtnApply);
     layout->addLayout(buttons);
-    connect(FbtnOK, &QPushButton::clicked, this, &TOptionsForm::btnOKClick);
-    connect(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FbtnApply, &QPushButton::clicked, this, &TOptionsForm::btnApplyClick);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TOptionsForm::btnOKClick);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FbtnApply, &QPushButton::clicked, this, &TOptionsForm::btnApplyClick);
 }
 
 void TOptionsForm::CreateFrames()
@@ -276,11 +276,11 @@ void TOptionsForm::tvOptionsSubTypeChange(QTreeWidgetItem* ACurrent, QTreeWidget
             restore();
             QMetaObject::invokeMethod(
                 this,
-                [this, restore, focused]() {
+                TUIUtils::Guarded([this, restore, focused]() {
                     restore();
                     if (focused)
                         focused->setFocus(Qt::OtherFocusReason);
-                },
+                }),
                 Qt::QueuedConnection);
             return;
         }

@@ -128,14 +128,14 @@ TRecentlyVisitedRecordsFrame::TRecentlyVisitedRecordsFrame(QWidget* AOwner, int3
     FpmList = new QMenu(this);
     FpmList->setObjectName(QStringLiteral("pmList"));
     FpmList->addAction(FactEdit);
-    connect(FactEdit, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactEdit, &QAction::triggered, this, [this] {
         try {
             EditRecord();
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
     });
-    connect(FactRefresh, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactRefresh, &QAction::triggered, this, [this] {
         try {
             RefreshList();
         } catch (...) {
@@ -192,7 +192,7 @@ TRecentlyVisitedRecordsFrame::TRecentlyVisitedRecordsFrame(QWidget* AOwner, int3
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this,
+        TUIUtils::ConnectGuarded(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint& APos) { FpmList->popup(view->viewport()->mapToGlobal(APos)); });
         view->viewport()->installEventFilter(this);
         TXoImageComboItems kinds;
@@ -200,7 +200,7 @@ TRecentlyVisitedRecordsFrame::TRecentlyVisitedRecordsFrame(QWidget* AOwner, int3
         view->setItemDelegateForColumn(FgrdListMainView->DataController()->ColumnOfItem(icon),
                                        new TInfoTypeIconDelegate(kinds, view));
         if (QItemSelectionModel* selection = view->selectionModel())
-            connect(selection, &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+            TUIUtils::ConnectGuarded(selection, &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     }
 
     auto* layout = new QVBoxLayout(this);

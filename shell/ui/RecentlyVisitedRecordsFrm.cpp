@@ -64,7 +64,7 @@ TRecentlyVisitedRecordsForm::TRecentlyVisitedRecordsForm(QWidget* AOwner, int32_
     resize(width, 362);
     if (TOptions* options = TOptions::Sole(false))
         TOptionsForms::LoadFormBoundsByOptions(*options, this);
-    connect(FpcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(FpcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
         try {
             FillSheet(AIndex);
         } catch (...) {

@@ -163,13 +163,13 @@ TReminderForm::TReminderForm(QWidget* AOwner, std::unique_ptr<IReminderSoundPlay
     FlvDueList->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     FlvDueList->header()->resizeSection(1, DueInColumnWidth);
     FlvDueList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FlvDueList, &QWidget::customContextMenuRequested, this,
+    TUIUtils::ConnectGuarded(FlvDueList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { FpmDueList->popup(FlvDueList->viewport()->mapToGlobal(APos)); });
-    connect(FlvDueList, &QTreeWidget::itemSelectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FlvDueList, &QTreeWidget::itemSelectionChanged, this, [this] {
         UpdateDetailLabels();
         UpdateActions();
     });
-    connect(FlvDueList, &QTreeWidget::itemDoubleClicked, this, [this] {
+    TUIUtils::ConnectGuarded(FlvDueList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (FactOpen->isEnabled())
             FactOpen->trigger();
     });
@@ -238,14 +238,14 @@ TReminderForm::TReminderForm(QWidget* AOwner, std::unique_ptr<IReminderSoundPlay
     ReadListFont();
     FillTimeUnitList();
     FcbPauseTimeUnit->setCurrentIndex(FcbPauseTimeUnit->findData(static_cast<int>(TTimeUnit::tuMinute)));
-    connect(FcbPauseTimeUnit, &QComboBox::currentIndexChanged, this, [this] { cbPauseTimeUnitChange(); });
+    TUIUtils::ConnectGuarded(FcbPauseTimeUnit, &QComboBox::currentIndexChanged, this, [this] { cbPauseTimeUnitChange(); });
     cbPauseTimeUnitChange();
     {
         const QSignalBlocker blocker(FcbAlwaysOnTop);
         FcbAlwaysOnTop->setChecked(options->RemindersWindowAlwaysOnTop());
     }
     ApplyStayOnTop(FcbAlwaysOnTop->isChecked());
-    connect(FcbAlwaysOnTop, &QCheckBox::toggled, this, [this] { cbAlwaysOnTopClick(); });
+    TUIUtils::ConnectGuarded(FcbAlwaysOnTop, &QCheckBox::toggled, this, [this] { cbAlwaysOnTopClick(); });
     UpdateDetailLabels();
     UpdateActions();
     FlvDueList->setFocus();
@@ -272,7 +272,7 @@ QAction* TReminderForm::MakeAction(const char* AName, const QString& ACaption, v
 {
     auto* action = new QAction(ACaption, this);
     action->setObjectName(QLatin1String(AName));
-    connect(action, &QAction::triggered, this, [this, AExecute] {
+    TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, AExecute] {
         try {
             (this->*AExecute)();
         } catch (...) {
@@ -294,8 +294,8 @@ QPushButton* TReminderForm::MakeButton(const char* AName, QAction* AAction)
             button->setVisible(AAction->isVisible());
     };
     follow();
-    connect(AAction, &QAction::changed, button, follow);
-    connect(button, &QPushButton::clicked, AAction, &QAction::trigger);
+    TUIUtils::ConnectGuarded(AAction, &QAction::changed, button, follow);
+    TUIUtils::ConnectGuarded(button, &QPushButton::clicked, AAction, &QAction::trigger);
     return button;
 }
 

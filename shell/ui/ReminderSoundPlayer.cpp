@@ -1,5 +1,7 @@
 #include "ReminderSoundPlayer.h"
 
+#include "qvUIUtils.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -27,7 +29,7 @@ void TReminderSoundPlayer::Play(const QString& AFileName)
     // Without an audio device there is nothing to hear: the sound ends at once
     // (on the next turn of the event loop, never inside Play).
     if (QMediaDevices::audioOutputs().isEmpty() || !QFileInfo(AFileName).isFile()) {
-        QTimer::singleShot(0, this, [this, playID] { SoundEnded(playID); });
+        QTimer::singleShot(0, this, TUIUtils::Guarded([this, playID] { SoundEnded(playID); }));
         return;
     }
     const QUrl source = QUrl::fromLocalFile(QFileInfo(AFileName).absoluteFilePath());
@@ -35,11 +37,11 @@ void TReminderSoundPlayer::Play(const QString& AFileName)
         if (!FWave)
             FWave = new QSoundEffect(this);
         FWave->disconnect(this);
-        connect(FWave, &QSoundEffect::playingChanged, this, [this, playID] {
+        TUIUtils::ConnectGuarded(FWave.data(), &QSoundEffect::playingChanged, this, [this, playID] {
             if (FWave && !FWave->isPlaying())
                 SoundEnded(playID);
         });
-        connect(FWave, &QSoundEffect::statusChanged, this, [this, playID] {
+        TUIUtils::ConnectGuarded(FWave.data(), &QSoundEffect::statusChanged, this, [this, playID] {
             if (FWave && FWave->status() == QSoundEffect::Error)
                 SoundEnded(playID);
         });
@@ -52,11 +54,11 @@ void TReminderSoundPlayer::Play(const QString& AFileName)
         FMedia->setAudioOutput(new QAudioOutput(FMedia));
     }
     FMedia->disconnect(this);
-    connect(FMedia, &QMediaPlayer::mediaStatusChanged, this, [this, playID](QMediaPlayer::MediaStatus AStatus) {
+    TUIUtils::ConnectGuarded(FMedia.data(), &QMediaPlayer::mediaStatusChanged, this, [this, playID](QMediaPlayer::MediaStatus AStatus) {
         if (AStatus == QMediaPlayer::EndOfMedia || AStatus == QMediaPlayer::InvalidMedia)
             SoundEnded(playID);
     });
-    connect(FMedia, &QMediaPlayer::errorOccurred, this, [this, playID] { SoundEnded(playID); });
+    TUIUtils::ConnectGuarded(FMedia.data(), &QMediaPlayer::errorOccurred, this, [this, playID] { SoundEnded(playID); });
     FMedia->setSource(source);
     FMedia->play();
 }

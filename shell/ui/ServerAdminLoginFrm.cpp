@@ -44,8 +44,8 @@ TServerAdminLoginForm::TServerAdminLoginForm(QWidget* AOwner, const QString& ASe
     layout->addWidget(FPassword);
     layout->addWidget(FChange);
     layout->addLayout(buttons);
-    connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FOK, &QPushButton::clicked, this, &QDialog::accept);
+    TUIUtils::ConnectGuarded(FCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TServerAdminLoginForm::~TServerAdminLoginForm() = default;

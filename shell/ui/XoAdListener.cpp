@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "Options.h"
 #include "qvTypes.h"
+#include "qvUIUtils.h"
 
 #include <QPointer>
 
@@ -25,10 +26,10 @@ void TXoAdListener::AddAds(const QStringList& AdTexts, const QStringList& AdURLs
     const QPointer<TMainForm> target(main);
     QMetaObject::invokeMethod(
         main,
-        [target, AdTexts, AdURLs, AdDisplaySecondsArray] {
+        TUIUtils::Guarded([target, AdTexts, AdURLs, AdDisplaySecondsArray] {
             if (target && !target->Finalized())
                 target->AddAds(AdTexts, AdURLs, AdDisplaySecondsArray);
-        },
+        }),
         Qt::QueuedConnection);
 }
 

@@ -88,7 +88,7 @@ void TXoDBFileMgrApplicationUI::Terminate()
 {
     if (TMainForm* main = TMainForm::Instance())
         QMetaObject::invokeMethod(
-            main, [main] { main->close(); }, Qt::QueuedConnection);
+            main, TUIUtils::Guarded([main] { main->close(); }), Qt::QueuedConnection);
     else
         QCoreApplication::quit();
 }
@@ -108,13 +108,13 @@ void TXoDBFileMgrApplicationUI::PostRunUserManager()
     QPointer<TMainForm> main = TMainForm::Instance();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [main] {
+        TUIUtils::Guarded([main] {
             try {
                 TUserManagerForm::Execute(main);
             } catch (...) {
                 TUIUtils::HandleException(std::current_exception());
             }
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -178,10 +178,10 @@ void TXoShellServicesUI::ShowHandledError(const QString& /*AWhere*/, const QStri
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [AMessage] {
+        TUIUtils::Guarded([AMessage] {
             TMsgBoxUtils::ShowError(AMessage);
             std::lock_guard<std::mutex> guard(PendingLock());
             PendingHandledErrors().remove(AMessage);
-        },
+        }),
         Qt::QueuedConnection);
 }

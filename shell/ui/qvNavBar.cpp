@@ -1,5 +1,7 @@
 #include "qvNavBar.h"
 
+#include "qvUIUtils.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QImage>
@@ -103,12 +105,12 @@ TqvNavBarGroup* TqvNavBar::AddGroup(const QString& AName, const QString& ACaptio
     group->FLargeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     group->FLargeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     group->FLargeButton->setMinimumHeight(LargeButtonHeight);
-    connect(group->FLargeButton, &QToolButton::clicked, this, [this, group] { ButtonClicked(group); });
+    TUIUtils::ConnectGuarded(group->FLargeButton, &QToolButton::clicked, this, [this, group] { ButtonClicked(group); });
     group->FSmallButton = new QToolButton(FOverflowPanel);
     group->FSmallButton->setObjectName(AName + QStringLiteral("SmallButton"));
     group->FSmallButton->setCheckable(true);
     group->FSmallButton->setAutoRaise(true);
-    connect(group->FSmallButton, &QToolButton::clicked, this, [this, group] { ButtonClicked(group); });
+    TUIUtils::ConnectGuarded(group->FSmallButton, &QToolButton::clicked, this, [this, group] { ButtonClicked(group); });
     FGroups << group;
     Relayout();
     return group;

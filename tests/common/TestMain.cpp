@@ -1,6 +1,7 @@
 // The shared main of every test program: prepares the environment, makes the
-// application object (a QApplication on the offscreen platform for widget
-// tests), runs the tests and frees the singletons before the application ends.
+// application object (for widget tests the program's own, which stops any
+// error that reaches the event loop, on the offscreen platform), runs the
+// tests and frees the singletons before the application ends.
 // After each test the process-wide state is put back as the test found it.
 
 #include "TestSupport.h"
@@ -13,7 +14,7 @@
 #include <iostream>
 
 #ifdef PIM_TEST_GUI
-#include <QApplication>
+#include "qvApplication.h"
 #else
 #include <QCoreApplication>
 #endif
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
 #ifdef PIM_TEST_GUI
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TqvApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -132,8 +132,8 @@ void TAdvancedFindForm::BuildControls()
     FbtnClearConditions->setObjectName(QStringLiteral("btnClearConditions"));
     FbtnClearConditions->setAutoDefault(false);
     // The buttons show their actions' captions, also after a translation.
-    connect(FactFind, &QAction::changed, FbtnFind, [this] { FbtnFind->setText(FactFind->text()); });
-    connect(FactClearConditions, &QAction::changed, FbtnClearConditions,
+    TUIUtils::ConnectGuarded(FactFind, &QAction::changed, FbtnFind, [this] { FbtnFind->setText(FactFind->text()); });
+    TUIUtils::ConnectGuarded(FactClearConditions, &QAction::changed, FbtnClearConditions,
             [this] { FbtnClearConditions->setText(FactClearConditions->text()); });
 
     FpnlPrompt = new TQvPanel(this);
@@ -161,15 +161,15 @@ void TAdvancedFindForm::BuildControls()
     layout->addLayout(combination);
     layout->addWidget(FpnlPrompt);
 
-    connect(FactFind, &QAction::triggered, this, [this] { RunCommand([this] { DoFind(true); }); });
-    connect(FactRefreshResults, &QAction::triggered, this, [this] { RunCommand([this] { DoFind(false); }); });
-    connect(FactNewSearch, &QAction::triggered, this, [this] { RunCommand([this] { NewSearch(); }); });
-    connect(FactClearConditions, &QAction::triggered, this, [this] { RunCommand([this] { ClearConditions(); }); });
-    connect(FbtnFind, &QPushButton::clicked, FactFind, &QAction::trigger);
-    connect(FbtnClearConditions, &QPushButton::clicked, FactClearConditions, &QAction::trigger);
-    connect(FedtTextCondition->lineEdit(), &QLineEdit::returnPressed, FactFind, &QAction::trigger);
-    connect(FcbTextConditionKind, &QComboBox::currentIndexChanged, this, [this] { UpdateEditVisibility(); });
-    connect(FcbDateConditionKind, &QComboBox::currentIndexChanged, this, [this] { UpdateEditVisibility(); });
+    TUIUtils::ConnectGuarded(FactFind, &QAction::triggered, this, [this] { RunCommand([this] { DoFind(true); }); });
+    TUIUtils::ConnectGuarded(FactRefreshResults, &QAction::triggered, this, [this] { RunCommand([this] { DoFind(false); }); });
+    TUIUtils::ConnectGuarded(FactNewSearch, &QAction::triggered, this, [this] { RunCommand([this] { NewSearch(); }); });
+    TUIUtils::ConnectGuarded(FactClearConditions, &QAction::triggered, this, [this] { RunCommand([this] { ClearConditions(); }); });
+    TUIUtils::ConnectGuarded(FbtnFind, &QPushButton::clicked, FactFind, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FbtnClearConditions, &QPushButton::clicked, FactClearConditions, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FedtTextCondition->lineEdit(), &QLineEdit::returnPressed, FactFind, &QAction::trigger);
+    TUIUtils::ConnectGuarded(FcbTextConditionKind, &QComboBox::currentIndexChanged, this, [this] { UpdateEditVisibility(); });
+    TUIUtils::ConnectGuarded(FcbDateConditionKind, &QComboBox::currentIndexChanged, this, [this] { UpdateEditVisibility(); });
     UpdateEditVisibility();
 }
 

@@ -149,7 +149,7 @@ TAdvancedFindNavigatorFrame::TAdvancedFindNavigatorFrame(QWidget* AOwner) : TqvB
     FlblCustomizeCurrView->setObjectName(QStringLiteral("lblCustomizeCurrView"));
     FlblCustomizeCurrView->setTextFormat(Qt::RichText);
     FlblCustomizeCurrView->setText(QStringLiteral("<a href=\"#\" style=\"color:blue\">Customize Current View...</a>"));
-    connect(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] {
+    TUIUtils::ConnectGuarded(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] {
         if (auto* page = FListener ? dynamic_cast<TInfoViewBaseForm*>(FListener->CurrWorkPage()) : nullptr)
             page->CustomizeCurrView();
     });
@@ -160,9 +160,9 @@ TAdvancedFindNavigatorFrame::TAdvancedFindNavigatorFrame(QWidget* AOwner) : TqvB
     FillInfoTypeCombo();
     FrbAny->setChecked(true);
     UpdateEnabled();
-    connect(FrbAny, &QRadioButton::clicked, this, [this] { UpdateEnabled(); });
-    connect(FrbMemberOf, &QRadioButton::clicked, this, [this] { UpdateEnabled(); });
-    connect(FcbInfoType, &QComboBox::activated, this, [this](int AIndex) {
+    TUIUtils::ConnectGuarded(FrbAny, &QRadioButton::clicked, this, [this] { UpdateEnabled(); });
+    TUIUtils::ConnectGuarded(FrbMemberOf, &QRadioButton::clicked, this, [this] { UpdateEnabled(); });
+    TUIUtils::ConnectGuarded(FcbInfoType, &QComboBox::activated, this, [this](int AIndex) {
         if (FSuspendChange != 0)
             return;
         try {
@@ -275,7 +275,7 @@ void TAdvancedFindNavigatorFrame::CreateInfoTypeCheckBoxes()
         box->setProperty("InfoTypeID", id);
         const std::optional<TXoModuleKind> module = TNavigatorModuleLogin::ModuleOfInfoType(id);
         box->setChecked(!module || !TNavigatorModuleLogin::NeedsLogIn(*module));
-        connect(box, &QCheckBox::toggled, this, [this, box](bool AChecked) {
+        TUIUtils::ConnectGuarded(box, &QCheckBox::toggled, this, [this, box](bool AChecked) {
             try {
                 InfoTypeCheckBoxToggled(box, AChecked);
             } catch (...) {

@@ -25,6 +25,7 @@
 #include "qvWindowMessages.h"
 
 #include "Calendar.h"
+#include "qvUIUtils.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -226,9 +227,9 @@ TCalendarForm::TCalendarForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToda
     CreateEntryActions();
     ConnectScheduler();
 
-    connect(FDateNavigator, &TDateNavigator::selectionChanged, this, &TCalendarForm::NavigatorSelectionChangedByUser);
-    connect(FschdlrMain, &TSchedulerView::selectionChanged, this, &TCalendarForm::SchedulerSelectionChanged);
-    connect(FschdlrMain, &TSchedulerView::moreClicked, this, [this](int32_t ADay) {
+    TUIUtils::ConnectGuarded(FDateNavigator, &TDateNavigator::selectionChanged, this, &TCalendarForm::NavigatorSelectionChangedByUser);
+    TUIUtils::ConnectGuarded(FschdlrMain, &TSchedulerView::selectionChanged, this, &TCalendarForm::SchedulerSelectionChanged);
+    TUIUtils::ConnectGuarded(FschdlrMain, &TSchedulerView::moreClicked, this, [this](int32_t ADay) {
         // In the year view the day of the mark opens in the day view.
         if (FschdlrMain->ViewKind() == TSchedulerViewKind::svkYear)
             ShowDate(TCalendarViewKind::cvkDay, ADay);
@@ -276,23 +277,23 @@ void TCalendarForm::CreateActions()
         if (name.endsWith(QLatin1String("Min"))) {
             action->setCheckable(true);
             FpmTimeRuler->addAction(action);
-            connect(action, &QAction::triggered, this, [this, action] { SetTimeScale(action->data().toInt()); });
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, action] { SetTimeScale(action->data().toInt()); });
         } else if (name == QLatin1String("actToday")) {
-            connect(action, &QAction::triggered, this, &TCalendarForm::GotoToday);
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this, &TCalendarForm::GotoToday);
         } else if (name == QLatin1String("actGotoDate")) {
-            connect(action, &QAction::triggered, this, [this] { GotoDate(); });
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this] { GotoDate(); });
         } else if (name == QLatin1String("actGotoThisDay")) {
-            connect(action, &QAction::triggered, this,
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this,
                     [this] { ShowDate(TCalendarViewKind::cvkDay, std::floor(GetSelectedDate())); });
         } else if (name.contains(QLatin1String("Month"))) {
-            connect(action, &QAction::triggered, this,
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this,
                     [this, action] { GotoDate(IncMonth(std::floor(GetSelectedDate()), action->data().toInt())); });
         } else {
-            connect(action, &QAction::triggered, this,
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this,
                     [this, action] { GotoDate(std::floor(GetSelectedDate()) + action->data().toInt()); });
         }
     }
-    connect(FpmTimeRuler, &QMenu::aboutToShow, this, [this] {
+    TUIUtils::ConnectGuarded(FpmTimeRuler, &QMenu::aboutToShow, this, [this] {
         const int scale = GeneralOptions() ? GeneralOptions()->DayViewTimeScale() : FschdlrMain->Options().TimeScale;
         for (QAction* action : FpmTimeRuler->actions())
             action->setChecked(action->data().toInt() == scale);
@@ -915,10 +916,10 @@ bool TCalendarForm::eventFilter(QObject* AWatched, QEvent* AEvent)
         FCaptionLayoutQueued = true;
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            TUIUtils::Guarded([this] {
                 FCaptionLayoutQueued = false;
                 LayoutCaptionLabels();
-            },
+            }),
             Qt::QueuedConnection);
     }
     return TWorkPageBaseForm::eventFilter(AWatched, AEvent);

@@ -140,7 +140,7 @@ void TCalendarForm::CreateEntryActions()
         FActions << action;
     }
     const auto on = [this](const char* AName, auto AHandler) {
-        connect(Action(QLatin1String(AName)), &QAction::triggered, this,
+        TUIUtils::ConnectGuarded(Action(QLatin1String(AName)), &QAction::triggered, this,
                 [this, AHandler] { RunCommand([&] { (this->*AHandler)(); }); });
     };
     on("actNewEvent", &TCalendarForm::NewEvent);
@@ -159,9 +159,9 @@ void TCalendarForm::CreateEntryActions()
     on("actEventCategories", &TCalendarForm::EditCategories);
     on("actEventContacts", &TCalendarForm::EditContacts);
     on("actEventFolders", &TCalendarForm::EditFolders);
-    connect(Action(QStringLiteral("actEventAttachFile")), &QAction::triggered, this,
+    TUIUtils::ConnectGuarded(Action(QStringLiteral("actEventAttachFile")), &QAction::triggered, this,
             [this] { RunCommand([&] { AddAttachment(false); }); });
-    connect(Action(QStringLiteral("actEventAddLinkToFile")), &QAction::triggered, this,
+    TUIUtils::ConnectGuarded(Action(QStringLiteral("actEventAddLinkToFile")), &QAction::triggered, this,
             [this] { RunCommand([&] { AddAttachment(true); }); });
 
     const auto add = [this](QMenu* AMenu, std::initializer_list<const char*> ANames) {
@@ -209,23 +209,23 @@ void TCalendarForm::ConnectScheduler()
     view->SetEntryImagesFunc([this](const TSchedulerEntry& AEntry) { return EntryImages(AEntry); });
     view->SetEntryDrawFunc([this](QPainter* APainter, const QRectF& ARect, const TSchedulerEntry& AEntry,
                                   TSchedulerEntryDrawInfo& AInfo) { return DrawEntry(APainter, ARect, AEntry, AInfo); });
-    connect(view, &TSchedulerView::entryDoubleClicked, this,
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::entryDoubleClicked, this,
             [this](int AIndex) { RunCommand([&] { SchedulerOpenRequested(AIndex); }); });
-    connect(view, &TSchedulerView::cellDoubleClicked, this,
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::cellDoubleClicked, this,
             [this] { RunCommand([&] { NewEventOfKind(TNewEventKind::nekNormal); }); });
-    connect(view, &TSchedulerView::entryCaptionEdited, this, &TCalendarForm::SchedulerCaptionEdited);
-    connect(view, &TSchedulerView::entryDragged, this, &TCalendarForm::SchedulerDragged);
-    connect(view, &TSchedulerView::entrySized, this, &TCalendarForm::SchedulerSized);
-    connect(view, &TSchedulerView::deleteRequested, this, [this] { RunCommand([&] { DeleteEntries(); }); });
-    connect(view, &TSchedulerView::contentMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::entryCaptionEdited, this, &TCalendarForm::SchedulerCaptionEdited);
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::entryDragged, this, &TCalendarForm::SchedulerDragged);
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::entrySized, this, &TCalendarForm::SchedulerSized);
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::deleteRequested, this, [this] { RunCommand([&] { DeleteEntries(); }); });
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::contentMenuRequested, this, [this](const QPoint& APos) {
         PopupContentMenu();
         FpmContent->popup(APos);
     });
-    connect(view, &TSchedulerView::entryMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::entryMenuRequested, this, [this](const QPoint& APos) {
         PopupEventMenu();
         FpmEvent->popup(APos);
     });
-    connect(view, &TSchedulerView::timeRulerMenuRequested, this,
+    TUIUtils::ConnectGuarded(view, &TSchedulerView::timeRulerMenuRequested, this,
             [this](const QPoint& APos) { FpmTimeRuler->popup(APos); });
 }
 

@@ -62,8 +62,8 @@ TCalendarGotoDateForm::TCalendarGotoDateForm(QWidget* AOwner) : TqvBaseForm(AOwn
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(FbtnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TCalendarGotoDateForm::~TCalendarGotoDateForm() = default;

@@ -136,7 +136,7 @@ TCalendarNavigatorFrame::TCalendarNavigatorFrame(QWidget* AOwner, TWorkPageKind 
         action->setObjectName(QLatin1String(entry.Name));
         FActions << action;
         const auto step = entry.Step;
-        connect(action, &QAction::triggered, this, [this, step] {
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, step] {
             RunAction([step](ICalendarViewAction* AAction) { (AAction->*step)(); });
         });
         auto* link = new QToolButton(FpnlAction);
@@ -159,15 +159,15 @@ TCalendarNavigatorFrame::TCalendarNavigatorFrame(QWidget* AOwner, TWorkPageKind 
     auto check = [this](QWidget* AParent, const char* AName, const char* ACaption) {
         auto* box = new QCheckBox(QString::fromLatin1(ACaption), AParent);
         box->setObjectName(QLatin1String(AName));
-        connect(box, &QCheckBox::clicked, this, [this, box] { ControlChanged(box); });
+        TUIUtils::ConnectGuarded(box, &QCheckBox::clicked, this, [this, box] { ControlChanged(box); });
         return box;
     };
     Frb1Column = new QRadioButton(QStringLiteral("Show in &1 column"), FpnlCalendarOptions);
     Frb1Column->setObjectName(QStringLiteral("rb1Column"));
     Frb2Columns = new QRadioButton(QStringLiteral("Show in &2 columns"), FpnlCalendarOptions);
     Frb2Columns->setObjectName(QStringLiteral("rb2Columns"));
-    connect(Frb1Column, &QRadioButton::clicked, this, [this] { ControlChanged(Frb1Column); });
-    connect(Frb2Columns, &QRadioButton::clicked, this, [this] { ControlChanged(Frb2Columns); });
+    TUIUtils::ConnectGuarded(Frb1Column, &QRadioButton::clicked, this, [this] { ControlChanged(Frb1Column); });
+    TUIUtils::ConnectGuarded(Frb2Columns, &QRadioButton::clicked, this, [this] { ControlChanged(Frb2Columns); });
     FcbWorkTimeOnly = check(FpnlCalendarOptions, "cbWorkTimeOnly", "Work time &only");
     FcbCompressWeekEnd = check(FpnlCalendarOptions, "cbCompressWeekEnd", "&Compress weekend");
     FcbAllDayEventsOnly = check(FpnlCalendarOptions, "cbAllDayEventsOnly", "All day events &only");
@@ -188,11 +188,11 @@ TCalendarNavigatorFrame::TCalendarNavigatorFrame(QWidget* AOwner, TWorkPageKind 
     FcbShowDaysInToday->setObjectName(QStringLiteral("cbShowDaysInToday"));
     FcbShowDaysInToday->setEditable(false);
     FlblShowDaysInToday->setBuddy(FcbShowDaysInToday);
-    connect(FcbShowDaysInToday, &QComboBox::activated, this, [this] { ControlChanged(FcbShowDaysInToday); });
+    TUIUtils::ConnectGuarded(FcbShowDaysInToday, &QComboBox::activated, this, [this] { ControlChanged(FcbShowDaysInToday); });
     // the longest caption of the pane: it wraps rather than widen the pane
     FcbShowNoEndTimeTask = new TqvWordWrapCheckBox(QStringLiteral("&Include tasks with no due date"), FpnlTodayOptions);
     FcbShowNoEndTimeTask->setObjectName(QStringLiteral("cbShowNoEndTimeTask"));
-    connect(FcbShowNoEndTimeTask, &QCheckBox::clicked, this, [this] { ControlChanged(FcbShowNoEndTimeTask); });
+    TUIUtils::ConnectGuarded(FcbShowNoEndTimeTask, &QCheckBox::clicked, this, [this] { ControlChanged(FcbShowNoEndTimeTask); });
     FcbHideCompletedTask = check(FpnlTodayOptions, "cbHideCompletedTask", "Hide &completed tasks");
     todayLayout->addWidget(FlblShowDaysInToday);
     todayLayout->addWidget(FcbShowDaysInToday);
@@ -475,7 +475,7 @@ TCalendarsNavigatorFrame::TCalendarsNavigatorFrame(QWidget* AOwner, TWorkPageKin
     new QTreeWidgetItem(FtvCalendars, {QStringLiteral("Today")});
     calendarsLayout->addWidget(FtvCalendars);
     layout->addWidget(FpnlCalendars);
-    connect(FtvCalendars, &QTreeWidget::currentItemChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FtvCalendars, &QTreeWidget::currentItemChanged, this, [this] {
         if (!FMuted)
             NodeChanged();
     });

@@ -202,7 +202,7 @@ void TCalendarTaskPaneFrame::BuildControls()
     table->viewport()->installEventFilter(this);
     QHeaderView* header = table->horizontalHeader();
     header->setSectionsClickable(true);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int ASection) {
+    TUIUtils::ConnectGuarded(header, &QHeaderView::sectionClicked, this, [this](int ASection) {
         TqvGridItem* item = FgrdListMainView->DataController()->ItemOfColumn(ASection);
         if (!item || !item->AllowSorting())
             return;
@@ -219,7 +219,7 @@ void TCalendarTaskPaneFrame::BuildControls()
             SortingChanged();
         });
     });
-    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& APos) {
         if (FpmList)
             FpmList->popup(table->viewport()->mapToGlobal(APos));
     });
@@ -244,23 +244,23 @@ void TCalendarTaskPaneFrame::BuildControls()
     FtlList->setModel(FTreeModel);
     FtlList->header()->setSectionsMovable(true);
     FtlList->header()->setStretchLastSection(false);
-    connect(FtlList->header(), &QHeaderView::sectionResized, this, [this] {
+    TUIUtils::ConnectGuarded(FtlList->header(), &QHeaderView::sectionResized, this, [this] {
         if (!FApplyingTreeLayout)
             ReadTreeLayout();
     });
-    connect(FtlList->header(), &QHeaderView::sectionMoved, this, [this] {
+    TUIUtils::ConnectGuarded(FtlList->header(), &QHeaderView::sectionMoved, this, [this] {
         if (!FApplyingTreeLayout)
             ReadTreeLayout();
     });
-    connect(FTreeModel, &QAbstractItemModel::modelReset, this, [this] { ApplyTreeLayout(); });
+    TUIUtils::ConnectGuarded(FTreeModel, &QAbstractItemModel::modelReset, this, [this] { ApplyTreeLayout(); });
     // the data set's cursor follows the focused row or node
-    connect(FgrdListMainView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    TUIUtils::ConnectGuarded(FgrdListMainView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) {
                 if (!FTaskViewDataSet || !ACurrent.isValid() || GetGridViewType() != TGridViewType::gvtTable)
                     return;
                 RunCommand([&] { FTaskViewDataSet->LocateKey(KeyOfRow(ACurrent.row())); });
             });
-    connect(FtlList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    TUIUtils::ConnectGuarded(FtlList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) {
                 if (!FTaskViewDataSet || !ACurrent.isValid() || GetGridViewType() != TGridViewType::gvtTree)
                     return;
@@ -268,7 +268,7 @@ void TCalendarTaskPaneFrame::BuildControls()
                     FTaskViewDataSet->LocateKey(FTreeModel->KeyOfNode(FtlList->SortModel()->mapToSource(ACurrent)));
                 });
             });
-    connect(FtlList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(FtlList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         if (FpmList)
             FpmList->popup(FtlList->viewport()->mapToGlobal(APos));
     });
@@ -318,37 +318,37 @@ void TCalendarTaskPaneFrame::BuildActions()
         FsiView->addAction(action);
         FViewActions << action;
         const TCalendarTaskPaneViewKind kind = kinds[i].Kind;
-        connect(action, &QAction::triggered, this, [this, kind] { RunCommand([&] { SetViewKind(kind); }); });
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, kind] { RunCommand([&] { SetViewKind(kind); }); });
     }
     FsiView->addSeparator();
     QAction* noDue = MakeAction(this, "actShowNoEndTimeTask", QStringLiteral("&Include Tasks With No Due Date"));
     noDue->setCheckable(true);
     FsiView->addAction(noDue);
 
-    connect(FpmList, &QMenu::aboutToShow, this, [this] { RunCommand([&] { UpdateListMenu(); }); });
-    connect(FsiView, &QMenu::aboutToShow, this, [this] { RunCommand([&] { UpdateViewMenu(); }); });
-    connect(edit, &QAction::triggered, this, [this] { RunCommand([&] { EditTask(); }); });
-    connect(newTask, &QAction::triggered, this, [this] { RunCommand([&] { NewTask(); }); });
-    connect(del, &QAction::triggered, this, [this] { RunCommand([&] { DeleteTask(); }); });
-    connect(subtask, &QAction::triggered, this, [this] { RunCommand([&] { NewSubtask(); }); });
-    connect(sibling, &QAction::triggered, this, [this] { RunCommand([&] { NewSiblingTask(); }); });
-    connect(indent, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FpmList.data(), &QMenu::aboutToShow, this, [this] { RunCommand([&] { UpdateListMenu(); }); });
+    TUIUtils::ConnectGuarded(FsiView.data(), &QMenu::aboutToShow, this, [this] { RunCommand([&] { UpdateViewMenu(); }); });
+    TUIUtils::ConnectGuarded(edit, &QAction::triggered, this, [this] { RunCommand([&] { EditTask(); }); });
+    TUIUtils::ConnectGuarded(newTask, &QAction::triggered, this, [this] { RunCommand([&] { NewTask(); }); });
+    TUIUtils::ConnectGuarded(del, &QAction::triggered, this, [this] { RunCommand([&] { DeleteTask(); }); });
+    TUIUtils::ConnectGuarded(subtask, &QAction::triggered, this, [this] { RunCommand([&] { NewSubtask(); }); });
+    TUIUtils::ConnectGuarded(sibling, &QAction::triggered, this, [this] { RunCommand([&] { NewSiblingTask(); }); });
+    TUIUtils::ConnectGuarded(indent, &QAction::triggered, this, [this] {
         RunCommand([&] {
             if (FInfoViewController->CanIndent())
                 FInfoViewController->Indent();
         });
     });
-    connect(outdent, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(outdent, &QAction::triggered, this, [this] {
         RunCommand([&] {
             if (FInfoViewController->CanOutdent())
                 FInfoViewController->Outdent();
         });
     });
-    connect(markComplete, &QAction::triggered, this, [this] { RunCommand([&] { MarkComplete(); }); });
-    connect(hideCompleted, &QAction::triggered, this, [this] { RunCommand([&] { ToggleHideCompletedTasks(); }); });
-    connect(noDue, &QAction::triggered, this, [this] { RunCommand([&] { ToggleShowNoDueDateTasks(); }); });
-    connect(expandAll, &QAction::triggered, FtlList, &QTreeView::expandAll);
-    connect(collapseAll, &QAction::triggered, FtlList, &QTreeView::collapseAll);
+    TUIUtils::ConnectGuarded(markComplete, &QAction::triggered, this, [this] { RunCommand([&] { MarkComplete(); }); });
+    TUIUtils::ConnectGuarded(hideCompleted, &QAction::triggered, this, [this] { RunCommand([&] { ToggleHideCompletedTasks(); }); });
+    TUIUtils::ConnectGuarded(noDue, &QAction::triggered, this, [this] { RunCommand([&] { ToggleShowNoDueDateTasks(); }); });
+    TUIUtils::ConnectGuarded(expandAll, &QAction::triggered, FtlList, &QTreeView::expandAll);
+    TUIUtils::ConnectGuarded(collapseAll, &QAction::triggered, FtlList, &QTreeView::collapseAll);
 }
 
 void TCalendarTaskPaneFrame::FormCreate()

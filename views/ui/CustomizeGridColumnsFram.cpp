@@ -6,6 +6,7 @@
 #include "qvGridViewCustomizer.h"
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -43,10 +44,10 @@ TCustomizeGridColumnsFrame::TCustomizeGridColumnsFrame(QWidget* AOwner, TGridVie
     layout->addWidget(FtbColumns);
     layout->addWidget(FclbColumns, 1);
 
-    connect(FactMoveUp, &QAction::triggered, this, [this] { Move(-1); });
-    connect(FactMoveDown, &QAction::triggered, this, [this] { Move(1); });
-    connect(FclbColumns, &QListWidget::itemChanged, this, &TCustomizeGridColumnsFrame::ItemChanged);
-    connect(FclbColumns, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
+    TUIUtils::ConnectGuarded(FactMoveUp, &QAction::triggered, this, [this] { Move(-1); });
+    TUIUtils::ConnectGuarded(FactMoveDown, &QAction::triggered, this, [this] { Move(1); });
+    TUIUtils::ConnectGuarded(FclbColumns, &QListWidget::itemChanged, this, &TCustomizeGridColumnsFrame::ItemChanged);
+    TUIUtils::ConnectGuarded(FclbColumns, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
 
     FillAllColumns();
     RebuildVisibleList();

@@ -37,8 +37,8 @@ TCustomizeGridColumnsForm::TCustomizeGridColumnsForm(QWidget* AOwner, TGridViewS
     layout->addWidget(FFrame, 1);
     layout->addLayout(buttons);
     resize(320, 400);
-    connect(FbtnOK, &QPushButton::clicked, this, &TCustomizeGridColumnsForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TCustomizeGridColumnsForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 TCustomizeGridColumnsForm::~TCustomizeGridColumnsForm() = default;

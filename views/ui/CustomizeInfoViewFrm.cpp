@@ -99,8 +99,8 @@ void TCustomizeInfoViewForm::CreateSortPage()
         FlblSortBy[level] = label;
         FcbSortByField[level] = field;
         FcbSortDirection[level] = direction;
-        connect(field, &QComboBox::activated, this, [this, level] { SortFieldChosen(level); });
-        connect(direction, &QComboBox::activated, this, [this, level] { SortDirectionChosen(level); });
+        TUIUtils::ConnectGuarded(field, &QComboBox::activated, this, [this, level] { SortFieldChosen(level); });
+        TUIUtils::ConnectGuarded(direction, &QComboBox::activated, this, [this, level] { SortDirectionChosen(level); });
     }
     grid->setRowStretch(SortLevelCount * 2, 1);
     grid->setColumnStretch(0, 2);
@@ -178,15 +178,15 @@ void TCustomizeInfoViewForm::CreateGeneralPage()
     page->addStretch(1);
 
     for (QRadioButton* radio : {FrbTableView, FrbCardView, FrbTreeView})
-        connect(radio, &QRadioButton::toggled, this, [this](bool AChecked) {
+        TUIUtils::ConnectGuarded(radio, &QRadioButton::toggled, this, [this](bool AChecked) {
             if (AChecked)
                 ViewTypeToggled();
         });
     // the details and the comment sit on opposite sides
-    connect(FrbDetailsLeft, &QRadioButton::clicked, this, [this] { FrbCommentRight->setChecked(true); });
-    connect(FrbDetailsRight, &QRadioButton::clicked, this, [this] { FrbCommentLeft->setChecked(true); });
-    connect(FrbCommentLeft, &QRadioButton::clicked, this, [this] { FrbDetailsRight->setChecked(true); });
-    connect(FrbCommentRight, &QRadioButton::clicked, this, [this] { FrbDetailsLeft->setChecked(true); });
+    TUIUtils::ConnectGuarded(FrbDetailsLeft, &QRadioButton::clicked, this, [this] { FrbCommentRight->setChecked(true); });
+    TUIUtils::ConnectGuarded(FrbDetailsRight, &QRadioButton::clicked, this, [this] { FrbCommentLeft->setChecked(true); });
+    TUIUtils::ConnectGuarded(FrbCommentLeft, &QRadioButton::clicked, this, [this] { FrbDetailsRight->setChecked(true); });
+    TUIUtils::ConnectGuarded(FrbCommentRight, &QRadioButton::clicked, this, [this] { FrbDetailsLeft->setChecked(true); });
     FpcMain->addTab(FtsGeneral, QStringLiteral("General"));
 }
 
@@ -202,7 +202,7 @@ void TCustomizeInfoViewForm::CreateButtons()
         auto* result = new QAction(this);
         result->setObjectName(QString::fromLatin1(AName));
         FpmApplyTo->addAction(result);
-        connect(result, &QAction::triggered, this, [this, result] { ApplyToClicked(result); });
+        TUIUtils::ConnectGuarded(result, &QAction::triggered, this, [this, result] { ApplyToClicked(result); });
         return result;
     };
     FactApplyToAllSubFoldersViews = action("actApplyToAllSubFoldersViews");
@@ -233,10 +233,10 @@ void TCustomizeInfoViewForm::CreateButtons()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FpcMain, 1);
     layout->addLayout(buttons);
-    connect(FbtnOK, &QPushButton::clicked, this, &TCustomizeInfoViewForm::OKClicked);
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FbtnApply, &QPushButton::clicked, this, &TCustomizeInfoViewForm::ApplyClicked);
-    connect(FbtnResetToDefault, &QPushButton::clicked, this, &TCustomizeInfoViewForm::ResetToDefaultClicked);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &TCustomizeInfoViewForm::OKClicked);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnApply, &QPushButton::clicked, this, &TCustomizeInfoViewForm::ApplyClicked);
+    TUIUtils::ConnectGuarded(FbtnResetToDefault, &QPushButton::clicked, this, &TCustomizeInfoViewForm::ResetToDefaultClicked);
 }
 
 bool TCustomizeInfoViewForm::Execute(TViewSetting* AViewSetting, TGridViewCustomizer* AGridViewCustomizer,

@@ -18,6 +18,7 @@
 #include "qvErrorReport.h"
 #include "qvImageList.h"
 #include "qvMsgBoxUtils.h"
+#include "qvUIUtils.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -207,11 +208,11 @@ TDiaryDateViewNavigatorFrame::TDiaryDateViewNavigatorFrame(QWidget* AOwner) : Tq
                                        .arg(tr("C&ustomize Current View...").remove(QLatin1Char('&'))));
     FlblCustomizeCurrView->setTextFormat(Qt::RichText);
     FlblCustomizeCurrView->setCursor(Qt::PointingHandCursor);
-    connect(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] {
+    TUIUtils::ConnectGuarded(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] {
         if (TInfoViewBaseForm* page = CurrDiaryPage())
             page->CustomizeCurrView();
     });
-    connect(FtvDateRange, &QTreeWidget::currentItemChanged, this, [this] { TreeChanged(); });
+    TUIUtils::ConnectGuarded(FtvDateRange, &QTreeWidget::currentItemChanged, this, [this] { TreeChanged(); });
 
     BuildTree();
 
@@ -468,7 +469,7 @@ void TDiaryDateViewNavigatorFrame::TreeChanged()
         if (FListener->CheckCurrWorkPageData(FErrMsg))
             FListener->SaveCurrWorkPageData();
         else {
-            QMetaObject::invokeMethod(this, [this] { RestoreLastSelection(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { RestoreLastSelection(); }), Qt::QueuedConnection);
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Event.h"
 #include "qvEventManager.h"
+#include "qvUIUtils.h"
 
 #include <QGridLayout>
 #include <QRadioButton>
@@ -12,7 +13,7 @@ TEventViewFilterFrame::TEventViewFilterFrame(QWidget* AOwner) : TInfoViewFilterF
     auto make = [this](const char* AName, const QString& ACaption) {
         auto* button = new QRadioButton(ACaption, this);
         button->setObjectName(QString::fromLatin1(AName));
-        connect(button, &QRadioButton::clicked, this, [this] { rbAllClick(); });
+        TUIUtils::ConnectGuarded(button, &QRadioButton::clicked, this, [this] { rbAllClick(); });
         return button;
     };
     FrbAll = make("rbAll", QStringLiteral("A&ll"));

@@ -409,20 +409,20 @@ void TGlobalSearchResultForm::BuildControls()
                            this);
     FactEdit->setObjectName(QStringLiteral("actEdit"));
     FpmList->addAction(FactEdit);
-    connect(FactEdit, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactEdit, &QAction::triggered, this, [this] {
         try {
             EditInfo();
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
     });
-    connect(FpmList, &QMenu::aboutToShow, this, [this] { FactEdit->setEnabled(CanEditInfo()); });
-    connect(FgrdList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(FpmList, &QMenu::aboutToShow, this, [this] { FactEdit->setEnabled(CanEditInfo()); });
+    TUIUtils::ConnectGuarded(FgrdList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         FactEdit->setEnabled(CanEditInfo());
         FpmList->popup(FgrdList->viewport()->mapToGlobal(APos));
     });
     // a plain left double-click on a row
-    connect(FgrdList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
+    TUIUtils::ConnectGuarded(FgrdList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& AIndex) {
         if (!AIndex.isValid() || QGuiApplication::keyboardModifiers() != Qt::NoModifier ||
             QGuiApplication::mouseButtons() & ~Qt::LeftButton)
             return;

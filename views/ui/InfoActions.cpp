@@ -13,6 +13,7 @@
 #include "qvAddressOpener.h"
 #include "qvImageList.h"
 #include "qvMsgBoxUtils.h"
+#include "qvUIUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -106,7 +107,7 @@ TVisitWebpageAction::TVisitWebpageAction(const QString& ACaption, const QString&
     : QAction(ActionCaption(ACaption, AWebpage), AOwner), FWebpage(AWebpage)
 {
     setObjectName(QStringLiteral("actVisitWebpage"));
-    connect(this, &QAction::triggered, this, [this] { Execute(); });
+    TUIUtils::ConnectGuarded(this, &QAction::triggered, this, [this] { Execute(); });
 }
 
 bool TVisitWebpageAction::Execute()
@@ -124,7 +125,7 @@ TSendEmailAction::TSendEmailAction(const QString& ACaption, const QString& AEmai
       FContactTitle(AContactTitle)
 {
     setObjectName(QStringLiteral("actSendEmail"));
-    connect(this, &QAction::triggered, this, [this] { Execute(); });
+    TUIUtils::ConnectGuarded(this, &QAction::triggered, this, [this] { Execute(); });
 }
 
 bool TSendEmailAction::Execute()
@@ -140,7 +141,7 @@ TCopyToClipboardAction::TCopyToClipboardAction(const QString& ACaption, const QS
     : QAction(ACaption, AOwner), FStr(AStr)
 {
     setObjectName(QStringLiteral("actCopyToClipboard"));
-    connect(this, &QAction::triggered, this, [this] { Execute(); });
+    TUIUtils::ConnectGuarded(this, &QAction::triggered, this, [this] { Execute(); });
 }
 
 void TCopyToClipboardAction::Execute()

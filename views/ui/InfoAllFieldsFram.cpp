@@ -471,7 +471,7 @@ TInfoAllFieldsFrame::TInfoAllFieldsFrame(QWidget* AOwner)
     FgrdAllFields->setExpandsOnDoubleClick(false);
     FgrdAllFields->setSelectionBehavior(QAbstractItemView::SelectItems);
     FgrdAllFields->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FgrdAllFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(FgrdAllFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         if (FPopupMenu)
             FPopupMenu->popup(FgrdAllFields->viewport()->mapToGlobal(APos));
     });

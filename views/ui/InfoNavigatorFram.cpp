@@ -245,25 +245,25 @@ TInfoNavigatorFrame::TInfoNavigatorFrame(QWidget* AOwner) : TqvBaseFrame(AOwner)
     FlblCustomizeCurrView->setText(QStringLiteral("<a href=\"#\" style=\"color:blue\">Customize Current View...</a>"));
     FlblCustomizeCurrView->setCursor(Qt::PointingHandCursor);
     linksLayout->addWidget(FlblCustomizeCurrView);
-    connect(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] { CustomizeCurrView(); });
+    TUIUtils::ConnectGuarded(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] { CustomizeCurrView(); });
 
     for (TInfoNavigatorTreeView* tree : {FtvAllInfos, FtvInfoFolder}) {
         tree->OnCanDrop = [this](int32_t ATargetID, QDropEvent* AEvent) { return CanDropOn(ATargetID, AEvent); };
         tree->OnDrop = [this](int32_t ATargetID, QDropEvent* AEvent) { DropOn(ATargetID, AEvent); };
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& APos) {
+        TUIUtils::ConnectGuarded(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& APos) {
             if (FFolderPopupMenu)
                 FFolderPopupMenu->popup(tree->viewport()->mapToGlobal(APos));
         });
     }
-    connect(FtvAllInfos, &QTreeWidget::itemSelectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FtvAllInfos, &QTreeWidget::itemSelectionChanged, this, [this] {
         try {
             AllInfosSelectionChanged();
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
     });
-    connect(FtvInfoFolder, &QTreeWidget::itemSelectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FtvInfoFolder, &QTreeWidget::itemSelectionChanged, this, [this] {
         try {
             FolderSelectionChanged();
         } catch (...) {
@@ -271,7 +271,7 @@ TInfoNavigatorFrame::TInfoNavigatorFrame(QWidget* AOwner) : TqvBaseFrame(AOwner)
         }
     });
     for (auto signal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
-        connect(FtvInfoFolder, signal, this, [this] {
+        TUIUtils::ConnectGuarded(FtvInfoFolder, signal, this, [this] {
             if (FFolderPanelVisible) {
                 ResizeFolderPanel();
                 ArrangeCtrls();
@@ -577,7 +577,7 @@ bool TInfoNavigatorFrame::CanLeaveWorkPage()
     }
     if (!FUndoPosted) {
         FUndoPosted = true;
-        QMetaObject::invokeMethod(this, "UndoRefusedSelection", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { UndoRefusedSelection(); }), Qt::QueuedConnection);
     }
     return false;
 }
@@ -648,7 +648,7 @@ void TInfoNavigatorFrame::FolderSelectionChanged()
         SetPageCaption(node->text(0));
     }
     SetTabOrder();
-    QMetaObject::invokeMethod(this, "CheckSelectedFolderExists", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { CheckSelectedFolderExists(); }), Qt::QueuedConnection);
 }
 
 void TInfoNavigatorFrame::CheckSelectedFolderExists()

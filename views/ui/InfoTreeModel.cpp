@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "qvCxGrid.h"
 #include "qvDBTreeList.h"
+#include "qvUIUtils.h"
 
 #include <limits>
 
@@ -32,14 +33,14 @@ void TInfoTreeModel::SetSourceModel(TqvGridDataModel* ASource)
     FSource = ASource;
     if (ASource) {
         auto rebuild = [this] { Rebuild(); };
-        FConnections << connect(ASource, &QAbstractItemModel::modelReset, this, rebuild)
-                     << connect(ASource, &QAbstractItemModel::rowsInserted, this, rebuild)
-                     << connect(ASource, &QAbstractItemModel::rowsRemoved, this, rebuild)
-                     << connect(ASource, &QAbstractItemModel::layoutChanged, this, rebuild)
-                     << connect(ASource, &QAbstractItemModel::columnsInserted, this, rebuild)
-                     << connect(ASource, &QAbstractItemModel::columnsRemoved, this, rebuild)
-                     << connect(ASource, &QAbstractItemModel::dataChanged, this, &TInfoTreeModel::SourceDataChanged)
-                     << connect(ASource, &QAbstractItemModel::headerDataChanged, this,
+        FConnections << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::modelReset, this, rebuild)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::rowsInserted, this, rebuild)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::rowsRemoved, this, rebuild)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::layoutChanged, this, rebuild)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::columnsInserted, this, rebuild)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::columnsRemoved, this, rebuild)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::dataChanged, this, &TInfoTreeModel::SourceDataChanged)
+                     << TUIUtils::ConnectGuarded(ASource, &QAbstractItemModel::headerDataChanged, this,
                                 [this](Qt::Orientation AOrientation, int AFirst, int ALast) {
                                     emit headerDataChanged(AOrientation, AFirst, ALast);
                                 });

@@ -282,8 +282,8 @@ TInfoViewBaseForm::TInfoViewBaseForm(QWidget* AOwner, TqvGridViewKind AMainViewK
     FspltrList->setStretchFactor(1, 0);
     FspltrList->setSizes({300, 137});
 
-    connect(FspltrList, &QSplitter::splitterMoved, this, [this] { ListSplitterMoved(); });
-    connect(FspltrDetails, &QSplitter::splitterMoved, this, [this] { DetailsSplitterMoved(); });
+    TUIUtils::ConnectGuarded(FspltrList, &QSplitter::splitterMoved, this, [this] { ListSplitterMoved(); });
+    TUIUtils::ConnectGuarded(FspltrDetails, &QSplitter::splitterMoved, this, [this] { DetailsSplitterMoved(); });
     resize(640, 480);
 }
 
@@ -293,17 +293,17 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
     widget->installEventFilter(this);
     widget->viewport()->installEventFilter(this);
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(AView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    TUIUtils::ConnectGuarded(AView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, AView](const QModelIndex& ACurrent) {
                 if (FgrdList->ActiveView() != AView || !ACurrent.isValid())
                     return;
                 FocusedRecordChanged(ACurrent.row(), true);
             });
-    connect(AView->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this, AView] {
+    TUIUtils::ConnectGuarded(AView->SelectionModel(), &QItemSelectionModel::selectionChanged, this, [this, AView] {
         if (FgrdList->ActiveView() == AView)
             SelectionChanged();
     });
-    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& APos) {
         if (FListPopupMenu) {
             if (TInfoViewLabelMenu* labels = LabelMenuOf(*this))
                 labels->JoinForOnePopup(FListPopupMenu);
@@ -313,7 +313,7 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
     if (auto* table = qobject_cast<QTableView*>(widget)) {
         QHeaderView* header = table->horizontalHeader();
         header->setSectionsClickable(true);
-        connect(header, &QHeaderView::sectionClicked, this, [this, AView](int ASection) {
+        TUIUtils::ConnectGuarded(header, &QHeaderView::sectionClicked, this, [this, AView](int ASection) {
             TqvGridItem* item = AView->DataController()->ItemOfColumn(ASection);
             if (!item || !item->AllowSorting())
                 return;
@@ -1118,10 +1118,10 @@ void TInfoViewBaseForm::FocusedRecordChanged(int ARow, bool AOnlySelectIt)
             QPointer<TInfoViewBaseForm> self(this);
             QMetaObject::invokeMethod(
                 this,
-                [self, ARow, view] {
+                TUIUtils::Guarded([self, ARow, view] {
                     if (self && self->GetCurrGridView() == view)
                         self->SelectOnlyRecord(ARow);
-                },
+                }),
                 Qt::QueuedConnection);
         }
     }
@@ -1335,10 +1335,10 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
                 QPointer<QAbstractItemView> target(widget);
                 QMetaObject::invokeMethod(
                     this,
-                    [target] {
+                    TUIUtils::Guarded([target] {
                         if (target && target->isVisible() && !target->hasFocus())
                             target->setFocus();
-                    },
+                    }),
                     Qt::QueuedConnection);
             }
         } else if (AWatched == widget && AEvent->type() == QEvent::KeyPress) {
@@ -1472,7 +1472,7 @@ void TInfoViewBaseForm::SetListPopupMenu(QMenu* Value)
         FTreeList->setContextMenuPolicy(Value ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
         if (Value && !FTreeMenuConnected) {
             FTreeMenuConnected = true;
-            connect(FTreeList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+            TUIUtils::ConnectGuarded(FTreeList, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
                 if (FListPopupMenu) {
                     if (TInfoViewLabelMenu* labels = LabelMenuOf(*this))
                         labels->JoinForOnePopup(FListPopupMenu);
@@ -1669,9 +1669,9 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
     FpnlList->layout()->addWidget(FTreeList);
     FTreeModel = new QStandardItemModel(this);
     FTreeList->setModel(FTreeModel);
-    connect(FTreeList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    TUIUtils::ConnectGuarded(FTreeList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) { TreeCurrentChanged(ACurrent); });
-    connect(FTreeList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FTreeList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!FReducingSelection && CanShowPanes() != FLastCanShowDetailsCommentCtrls)
             ApplyPaneLayout(true);
     });
@@ -1688,11 +1688,11 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
     QHeaderView* header = FTreeList->header();
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
-    connect(header, &QHeaderView::sectionResized, this, [this] {
+    TUIUtils::ConnectGuarded(header, &QHeaderView::sectionResized, this, [this] {
         if (!FApplyingTreeLayout)
             ReadTreeLayout();
     });
-    connect(header, &QHeaderView::sectionMoved, this, [this] {
+    TUIUtils::ConnectGuarded(header, &QHeaderView::sectionMoved, this, [this] {
         if (!FApplyingTreeLayout)
             ReadTreeLayout();
     });

@@ -2,6 +2,7 @@
 
 #include "Event.h"
 #include "Task.h"
+#include "qvUIUtils.h"
 
 #include <QAction>
 #include <QMenu>
@@ -52,14 +53,14 @@ void TInfoViewLabelMenu::JoinForOnePopup(QMenu* AListMenu)
     AListMenu->addMenu(FMenu);
     QPointer<QMenu> listMenu(AListMenu);
     QPointer<QMenu> menu(FMenu);
-    connect(
+    TUIUtils::ConnectGuarded(
         AListMenu, &QMenu::aboutToHide, this,
         [listMenu, menu] {
             // after a clicked item has run
-            QTimer::singleShot(0, [listMenu, menu] {
+            QTimer::singleShot(0, TUIUtils::Guarded([listMenu, menu] {
                 if (listMenu && menu)
                     listMenu->removeAction(menu->menuAction());
-            });
+            }));
         },
         Qt::SingleShotConnection);
 }

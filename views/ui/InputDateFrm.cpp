@@ -30,8 +30,8 @@ TInputDateForm::TInputDateForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     layout->addWidget(FedtDate);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(FbtnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TInputDateForm::Execute(TDateTime ADefaultDate, TDateTime& AResult, QWidget* AOwner, TDateTime AMinDate,

@@ -50,7 +50,7 @@ TLabelMenuManager::TLabelMenuManager(const QList<QMenu*>& AParentItems,
     TOptionsNotificationMgr::Sole()->AttachObserver(this);
     for (QMenu* each : AParentItems) {
         FParentItems.append(each);
-        connect(each, &QMenu::aboutToShow, this, [this, each] {
+        TUIUtils::ConnectGuarded(each, &QMenu::aboutToShow, this, [this, each] {
             try {
                 ParentItemPopup(each);
             } catch (...) {
@@ -164,7 +164,7 @@ void TLabelMenuManager::RebuildLabelItems()
             item->setData(label.ID);
             if (SetLabelMode())
                 item->setIcon(LabelGlyph(label.Color));
-            connect(item, &QAction::triggered, this, [this, item] {
+            TUIUtils::ConnectGuarded(item, &QAction::triggered, this, [this, item] {
                 try {
                     LabelItemOnClick(item);
                 } catch (...) {
@@ -177,7 +177,7 @@ void TLabelMenuManager::RebuildLabelItems()
         FEditLabelsAction = new QAction(TXoRSStore::Sole()->EditLabels(), this);
         FEditLabelsAction->setObjectName(QStringLiteral("actEditLabels"));
         FEditLabelsAction->setVisible(CanEditLabels());
-        connect(FEditLabelsAction, &QAction::triggered, this, [this] {
+        TUIUtils::ConnectGuarded(FEditLabelsAction, &QAction::triggered, this, [this] {
             try {
                 if (!LabelDialogs().ExecuteLabelManager)
                     throw EInvalidOperation(QStringLiteral("No label manager is installed"));
@@ -189,7 +189,7 @@ void TLabelMenuManager::RebuildLabelItems()
     } else if (!SetLabelMode() && !FSelectLabelsAction) {
         FSelectLabelsAction = new QAction(TXoRSStore::Sole()->SelectLabels(), this);
         FSelectLabelsAction->setObjectName(QStringLiteral("actSelectLabels"));
-        connect(FSelectLabelsAction, &QAction::triggered, this, [this] {
+        TUIUtils::ConnectGuarded(FSelectLabelsAction, &QAction::triggered, this, [this] {
             try {
                 if (!LabelDialogs().ExecuteSelectLabels)
                     throw EInvalidOperation(QStringLiteral("No label picker is installed"));

@@ -62,7 +62,7 @@ TMultiTypesInfoNavigatorFrame::TMultiTypesInfoNavigatorFrame(QWidget* AOwner) : 
     FtvInfoTypes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FtvInfoTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panelLayout->addWidget(FtvInfoTypes);
-    connect(FtvInfoTypes, &QTreeWidget::itemSelectionChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FtvInfoTypes, &QTreeWidget::itemSelectionChanged, this, [this] {
         try {
             InfoTypesChanged();
         } catch (...) {
@@ -139,7 +139,7 @@ void TMultiTypesInfoNavigatorFrame::KindSelected(QTreeWidgetItem* ANode)
         if (!listener->CheckCurrWorkPageData(FErrMsg)) {
             if (!FUndoPosted) {
                 FUndoPosted = true;
-                QMetaObject::invokeMethod(this, "UndoRefusedKind", Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { UndoRefusedKind(); }), Qt::QueuedConnection);
             }
             return;
         }

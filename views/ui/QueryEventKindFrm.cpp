@@ -54,8 +54,8 @@ TQueryEventKindFormBase::TQueryEventKindFormBase(QWidget* AOwner, const QString&
 
     FrbItem->installEventFilter(this);
     FrbSeries->installEventFilter(this);
-    connect(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TUIUtils::ConnectGuarded(FbtnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 bool TQueryEventKindFormBase::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -117,7 +117,7 @@ TRecycleBinNavigatorFrame::TRecycleBinNavigatorFrame(QWidget* AOwner) : TqvBaseF
     FlblCustomizeCurrView->setObjectName(QStringLiteral("lblCustomizeCurrView"));
     FlblCustomizeCurrView->setTextFormat(Qt::RichText);
     FlblCustomizeCurrView->setText(QStringLiteral("<a href=\"#\" style=\"color:blue\">Customize Current View...</a>"));
-    connect(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] {
+    TUIUtils::ConnectGuarded(FlblCustomizeCurrView, &QLabel::linkActivated, this, [this] {
         if (TInfoViewBaseForm* page = CurrInfoViewPage())
             page->CustomizeCurrView();
     });
@@ -127,7 +127,7 @@ TRecycleBinNavigatorFrame::TRecycleBinNavigatorFrame(QWidget* AOwner) : TqvBaseF
 
     FactEmptyDeletedInfos = new QAction(QStringLiteral("&Empty Deleted Records"), this);
     FactEmptyDeletedInfos->setObjectName(QStringLiteral("actEmptyDeletedInfos"));
-    connect(FactEmptyDeletedInfos, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactEmptyDeletedInfos, &QAction::triggered, this, [this] {
         try {
             EmptyDeletedInfos();
         } catch (...) {
@@ -138,7 +138,7 @@ TRecycleBinNavigatorFrame::TRecycleBinNavigatorFrame(QWidget* AOwner) : TqvBaseF
     FpmInfoTypes2 = new QMenu(this);
     FpmInfoTypes2->setObjectName(QStringLiteral("pmInfoTypes2"));
     FpmInfoTypes2->addAction(FactEmptyDeletedInfos);
-    connect(FtvInfoTypes, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(FtvInfoTypes, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         FpmInfoTypes2->popup(FtvInfoTypes->viewport()->mapToGlobal(APos));
     });
 
@@ -146,7 +146,7 @@ TRecycleBinNavigatorFrame::TRecycleBinNavigatorFrame(QWidget* AOwner) : TqvBaseF
     ++FSuspendChange;
     FillInfoTypes();
     --FSuspendChange;
-    connect(FtvInfoTypes, &QTreeWidget::currentItemChanged, this, &TRecycleBinNavigatorFrame::CurrentItemChanged);
+    TUIUtils::ConnectGuarded(FtvInfoTypes, &QTreeWidget::currentItemChanged, this, &TRecycleBinNavigatorFrame::CurrentItemChanged);
     FactEmptyDeletedInfos->setEnabled(TUserRights::CanDeleteRecycleBinData());
 }
 

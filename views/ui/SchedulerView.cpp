@@ -3,6 +3,7 @@
 #include "StateKeepers.h"
 #include "qvOfficeTheme.h"
 #include "qvGraphicsUtils.h"
+#include "qvUIUtils.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -699,7 +700,7 @@ bool TSchedulerView::EditEntryCaption(int AEntryIndex, const QString& AText)
         FInPlaceEditor->setText(AText);
     }
     FInPlaceEditor->installEventFilter(this);
-    connect(FInPlaceEditor, &QLineEdit::returnPressed, this, [this] { EndInPlaceEdit(true); });
+    TUIUtils::ConnectGuarded(FInPlaceEditor, &QLineEdit::returnPressed, this, [this] { EndInPlaceEdit(true); });
     FInPlaceEditor->show();
     FInPlaceEditor->setFocus();
     return true;

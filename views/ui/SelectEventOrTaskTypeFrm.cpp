@@ -54,8 +54,8 @@ TSelectEventOrTaskTypeForm::TSelectEventOrTaskTypeForm(QWidget* AOwner, TReasonF
         layout->addWidget(w);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(FbtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TUIUtils::ConnectGuarded(FbtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyReason();
     (FReason == TReasonForSelectEventOrTaskType::rfseottExport ? FrbExportEvents : FrbPrintEvents)->setChecked(true);
 }

@@ -12,6 +12,7 @@
 #include "WorkPageFormRegistry.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
+#include "qvUIUtils.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -398,7 +399,7 @@ TStandInNavigatorFrame::TStandInNavigatorFrame(const TNavBarPanelInfo& AInfo, QW
     FlvInfoTypes->setObjectName(QStringLiteral("lvInfoTypes"));
     FlvInfoTypes->setFrameShape(QFrame::NoFrame);
     layout->addWidget(FlvInfoTypes);
-    connect(FlvInfoTypes, &QListWidget::currentRowChanged, this, [this] {
+    TUIUtils::ConnectGuarded(FlvInfoTypes, &QListWidget::currentRowChanged, this, [this] {
         if (!FFilling && FListener)
             try {
                 ActivateWorkPage();

@@ -10,6 +10,7 @@
 #include "qvCxGrid.h"
 #include "qvDBUtils.h"
 #include "qvMsgBoxUtils.h"
+#include "qvUIUtils.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -195,11 +196,11 @@ TTaskTreeListEventHandler::TTaskTreeListEventHandler(TqvDBTreeList* ATreeList, T
     FTreeList->setDragDropMode(QAbstractItemView::InternalMove);
     QAbstractItemModel* model = FTreeList->model();
     auto forget = [this] { FColumnsFound = false; };
-    FConnections << QObject::connect(model, &QAbstractItemModel::modelReset, FTreeList, forget)
-                 << QObject::connect(model, &QAbstractItemModel::headerDataChanged, FTreeList, forget)
-                 << QObject::connect(model, &QAbstractItemModel::columnsInserted, FTreeList, forget)
-                 << QObject::connect(model, &QAbstractItemModel::columnsRemoved, FTreeList, forget)
-                 << QObject::connect(model, &QAbstractItemModel::layoutChanged, FTreeList, forget);
+    FConnections << TUIUtils::ConnectGuarded(model, &QAbstractItemModel::modelReset, FTreeList, forget)
+                 << TUIUtils::ConnectGuarded(model, &QAbstractItemModel::headerDataChanged, FTreeList, forget)
+                 << TUIUtils::ConnectGuarded(model, &QAbstractItemModel::columnsInserted, FTreeList, forget)
+                 << TUIUtils::ConnectGuarded(model, &QAbstractItemModel::columnsRemoved, FTreeList, forget)
+                 << TUIUtils::ConnectGuarded(model, &QAbstractItemModel::layoutChanged, FTreeList, forget);
 }
 
 TTaskTreeListEventHandler::~TTaskTreeListEventHandler()

@@ -2,6 +2,7 @@
 
 #include "Task.h"
 #include "qvEventManager.h"
+#include "qvUIUtils.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,7 +15,7 @@ TTaskViewFilterFrame::TTaskViewFilterFrame(QWidget* AOwner) : TInfoViewFilterFra
     auto make = [this](const char* AName, const QString& ACaption) {
         auto* button = new QRadioButton(ACaption, this);
         button->setObjectName(QString::fromLatin1(AName));
-        connect(button, &QRadioButton::clicked, this, [this] { rbAllClick(); });
+        TUIUtils::ConnectGuarded(button, &QRadioButton::clicked, this, [this] { rbAllClick(); });
         return button;
     };
     FrbAll = make("rbAll", QStringLiteral("A&ll"));
@@ -29,7 +30,7 @@ TTaskViewFilterFrame::TTaskViewFilterFrame(QWidget* AOwner) : TInfoViewFilterFra
     FbvlSeparator->setFrameShadow(QFrame::Sunken);
     FcbHideCompletedTasks = new QCheckBox(QStringLiteral("Hide &completed tasks"), this);
     FcbHideCompletedTasks->setObjectName(QStringLiteral("cbHideCompletedTasks"));
-    connect(FcbHideCompletedTasks, &QCheckBox::clicked, this, [this] { cbHideCompletedTasksClick(); });
+    TUIUtils::ConnectGuarded(FcbHideCompletedTasks, &QCheckBox::clicked, this, [this] { cbHideCompletedTasksClick(); });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 0);

@@ -117,8 +117,8 @@ TTodayEventTaskViewBaseFrame::TTodayEventTaskViewBaseFrame(QWidget* AOwner) : Tq
     FactEdit = new QAction(QStringLiteral("&Edit"), this);
     FactEdit->setObjectName(QStringLiteral("actEdit"));
     FpmGrid->addAction(FactEdit);
-    connect(FpmGrid, &QMenu::aboutToShow, this, [this] { PopupShowing(); });
-    connect(FactEdit, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FpmGrid, &QMenu::aboutToShow, this, [this] { PopupShowing(); });
+    TUIUtils::ConnectGuarded(FactEdit, &QAction::triggered, this, [this] {
         try {
             const QModelIndexList selected = ActiveView()->selectionModel()->selectedRows();
             if (!selected.isEmpty()) {
@@ -495,15 +495,15 @@ TTodayTaskViewFrame::TTodayTaskViewFrame(QWidget* AOwner) : TTodayEventTaskViewB
     FpmGrid->addSeparator();
     FpmGrid->addAction(FactExpandAll);
     FpmGrid->addAction(FactCollapseAll);
-    connect(FactMarkAsCompleted, &QAction::triggered, this, [this] {
+    TUIUtils::ConnectGuarded(FactMarkAsCompleted, &QAction::triggered, this, [this] {
         try {
             MarkAsCompleted();
         } catch (...) {
             TUIUtils::HandleException(std::current_exception());
         }
     });
-    connect(FactExpandAll, &QAction::triggered, FtlList, &QTreeView::expandAll);
-    connect(FactCollapseAll, &QAction::triggered, FtlList, &QTreeView::collapseAll);
+    TUIUtils::ConnectGuarded(FactExpandAll, &QAction::triggered, FtlList, &QTreeView::expandAll);
+    TUIUtils::ConnectGuarded(FactCollapseAll, &QAction::triggered, FtlList, &QTreeView::collapseAll);
 
     TGridViewType type = TGridViewType::gvtTable;
     if (!InternetMode())

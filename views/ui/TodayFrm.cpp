@@ -97,13 +97,13 @@ void ShowPageLater(TWorkPageKind AKind, int32_t AInfoTypeID)
     // the main window's show-page message: a queued call
     QMetaObject::invokeMethod(
         qApp,
-        [AKind, AInfoTypeID] {
+        TUIUtils::Guarded([AKind, AInfoTypeID] {
             if (IWorkPageShower* shower = GetWorkPageShower())
                 try {
                     shower->ShowWorkPage(AKind, AInfoTypeID);
                 } catch (const EAbort&) {
                 }
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -177,7 +177,7 @@ TTodayForm::TTodayForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToday(Date
     taskViewLayout->addWidget(FTodayTaskViewFrame);
     taskLayout->addWidget(taskView, 1);
     PageLayout()->addWidget(FspltrTask, 1);
-    connect(FspltrTask, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
+    TUIUtils::ConnectGuarded(FspltrTask, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
     ColorSplitter();
 
     // The welcome panel.
@@ -205,8 +205,8 @@ TTodayForm::TTodayForm(QWidget* AOwner) : TWorkPageBaseForm(AOwner), FToday(Date
     importRow->addStretch(1);
     welcomeLayout->addLayout(importRow);
     PageLayout()->addWidget(FpnlWelcome);
-    connect(FbtnCloseWelcome, &QToolButton::clicked, this, [this] { CloseWelcome(); });
-    connect(FbtnImportHolidays, &QPushButton::clicked, this, [this] {
+    TUIUtils::ConnectGuarded(FbtnCloseWelcome, &QToolButton::clicked, this, [this] { CloseWelcome(); });
+    TUIUtils::ConnectGuarded(FbtnImportHolidays, &QPushButton::clicked, this, [this] {
         try {
             ImportHolidays();
         } catch (...) {

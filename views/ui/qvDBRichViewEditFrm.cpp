@@ -20,6 +20,7 @@
 #include "qvRichViewEditOptions.h"
 #include "qvRichViewUtils.h"
 #include "qvRtf.h"
+#include "qvUIUtils.h"
 #include "qvWindowMessages.h"
 
 #include <QApplication>
@@ -284,8 +285,8 @@ TDBRichViewEditDx::TDBRichViewEditDx(QWidget* AParent) : QTextEdit(AParent)
     setAcceptRichText(true);
     FLink.OnDataChange = [this] { DataChanged(); };
     FLink.OnUpdateData = [this] { UpdateRecord(); };
-    connect(this, &QTextEdit::textChanged, this, &TDBRichViewEditDx::UserChanged);
-    connect(this, &QTextEdit::currentCharFormatChanged, this, &TDBRichViewEditDx::CurrentStyleChanged);
+    TUIUtils::ConnectGuarded(this, &QTextEdit::textChanged, this, &TDBRichViewEditDx::UserChanged);
+    TUIUtils::ConnectGuarded(this, &QTextEdit::currentCharFormatChanged, this, &TDBRichViewEditDx::CurrentStyleChanged);
     UpdateEditing();
 }
 
@@ -729,10 +730,10 @@ TqvDBRichViewEditFrame::TqvDBRichViewEditFrame(QWidget* AOwner) : TqvBaseFrame(A
         }
     }
 
-    connect(FrveMain, &TDBRichViewEditDx::ReadableChanged, this, [notice](bool AReadable) {
+    TUIUtils::ConnectGuarded(FrveMain, &TDBRichViewEditDx::ReadableChanged, this, [notice](bool AReadable) {
         notice->setVisible(!AReadable);
     });
-    connect(FbtnEditAsText, &QPushButton::clicked, this, [this, notice] {
+    TUIUtils::ConnectGuarded(FbtnEditAsText, &QPushButton::clicked, this, [this, notice] {
         if (TMsgBoxUtils::ShowYesNo(QStringLiteral("The stored document will be replaced by this text when you save. "
                                                    "Edit it as plain text?"),
                                     TMsgBoxResult::mbrNo, this)) {
@@ -740,15 +741,15 @@ TqvDBRichViewEditFrame::TqvDBRichViewEditFrame(QWidget* AOwner) : TqvBaseFrame(A
             notice->hide();
         }
     });
-    connect(FrveMain, &TDBRichViewEditDx::DocumentWasLoaded, this, [this](bool AFieldWasNull) {
+    TUIUtils::ConnectGuarded(FrveMain, &TDBRichViewEditDx::DocumentWasLoaded, this, [this](bool AFieldWasNull) {
         if (AFieldWasNull)
             if (TqvRichViewEditOptions* options = TqvRichViewEditOptions::Sole(false))
                 ApplyEmptyDocumentDefaults(*options);
     });
-    connect(FrveMain, &TDBRichViewEditDx::CurrentStyleChanged, this, &TqvDBRichViewEditFrame::CurTextStyleChanged);
-    connect(FrveMain, &QTextEdit::cursorPositionChanged, this, &TqvDBRichViewEditFrame::UpdateActions);
-    connect(FrveMain, &QTextEdit::selectionChanged, this, &TqvDBRichViewEditFrame::UpdateActions);
-    connect(FrveMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+    TUIUtils::ConnectGuarded(FrveMain, &TDBRichViewEditDx::CurrentStyleChanged, this, &TqvDBRichViewEditFrame::CurTextStyleChanged);
+    TUIUtils::ConnectGuarded(FrveMain, &QTextEdit::cursorPositionChanged, this, &TqvDBRichViewEditFrame::UpdateActions);
+    TUIUtils::ConnectGuarded(FrveMain, &QTextEdit::selectionChanged, this, &TqvDBRichViewEditFrame::UpdateActions);
+    TUIUtils::ConnectGuarded(FrveMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         CurrentContextMenu()->popup(FrveMain->viewport()->mapToGlobal(APos));
     });
 
@@ -801,7 +802,7 @@ QAction* TqvDBRichViewEditFrame::AddAction(const char* AName, const QString& ACa
         addAction(action);
     }
     action->setCheckable(ACheckable);
-    connect(action, &QAction::triggered, this, [AHandler = std::move(AHandler)] { AHandler(); });
+    TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [AHandler = std::move(AHandler)] { AHandler(); });
     FActions.insert(action->objectName(), action);
     return action;
 }
@@ -872,7 +873,7 @@ void TqvDBRichViewEditFrame::CreateActions()
     auto toggle = [this](const char* AName, const QString& ACaption, const char* AKey,
                          std::function<void(QTextCharFormat&, bool)> ASet) {
         QAction* action = AddAction(AName, ACaption, QKeySequence(QString::fromLatin1(AKey)), [] {}, true);
-        connect(action, &QAction::triggered, this, [this, ASet](bool AChecked) {
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, ASet](bool AChecked) {
             QTextCharFormat format;
             ASet(format, AChecked);
             ApplyCharFormat(format);
@@ -1000,8 +1001,8 @@ void TqvDBRichViewEditFrame::CreateActions()
         if (QAction* action = Action(it.key()))
             action->setIcon(QIcon::fromTheme(it.value()));
 
-    connect(e, &QTextEdit::undoAvailable, Action(QStringLiteral("actEditUndo")), &QAction::setEnabled);
-    connect(e, &QTextEdit::redoAvailable, Action(QStringLiteral("actEditRedo")), &QAction::setEnabled);
+    TUIUtils::ConnectGuarded(e, &QTextEdit::undoAvailable, Action(QStringLiteral("actEditUndo")), &QAction::setEnabled);
+    TUIUtils::ConnectGuarded(e, &QTextEdit::redoAvailable, Action(QStringLiteral("actEditRedo")), &QAction::setEnabled);
     Action(QStringLiteral("actEditUndo"))->setEnabled(false);
     Action(QStringLiteral("actEditRedo"))->setEnabled(false);
 }
@@ -1026,7 +1027,7 @@ void TqvDBRichViewEditFrame::CreateBars()
     FcbFontSize->setEditable(true);
     FcbFontSize->addItems(FontSizes);
     FtbMain->addWidget(FcbFontSize);
-    connect(FcbFontName, &QComboBox::currentTextChanged, this, [this](const QString& AName) {
+    TUIUtils::ConnectGuarded(FcbFontName, &QComboBox::currentTextChanged, this, [this](const QString& AName) {
         if (FIgnoreChanges || AName.isEmpty())
             return;
         FFontName = AName;
@@ -1036,7 +1037,7 @@ void TqvDBRichViewEditFrame::CreateBars()
         if (isVisible())
             FrveMain->setFocus();
     });
-    connect(FcbFontSize, &QComboBox::textActivated, this, [this](const QString& AText) {
+    TUIUtils::ConnectGuarded(FcbFontSize, &QComboBox::textActivated, this, [this](const QString& AText) {
         if (!FIgnoreChanges)
             ApplyFontSizeText(AText);
     });
@@ -1055,7 +1056,7 @@ void TqvDBRichViewEditFrame::CreateBars()
             QPixmap swatch(14, 14);
             swatch.fill(color);
             QAction* action = grid->addAction(QIcon(swatch), color.name());
-            connect(action, &QAction::triggered, this, [this, color, AText] {
+            TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, color, AText] {
                 if (AText)
                     ApplyFontColor(color);
                 else
@@ -1063,7 +1064,7 @@ void TqvDBRichViewEditFrame::CreateBars()
             });
         }
         menu->addAction(Action(QString::fromLatin1(AMore)));
-        connect(menu, &QMenu::aboutToShow, this, [this, AAuto, AText] {
+        TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this, AAuto, AText] {
             const QTextCharFormat format = FrveMain->currentCharFormat();
             const bool none = AText ? !format.hasProperty(QTextFormat::ForegroundBrush)
                                     : !format.hasProperty(QTextFormat::BackgroundBrush);
@@ -1108,12 +1109,12 @@ void TqvDBRichViewEditFrame::CreateBars()
         holder->setDefaultWidget(factory(FpmFace, FFaceIndex, chooseFace));
         FpmFace->addAction(holder);
     } else {
-        connect(FpmFace, &QMenu::aboutToShow, this, [this, chooseFace] {
+        TUIUtils::ConnectGuarded(FpmFace, &QMenu::aboutToShow, this, [this, chooseFace] {
             if (!FpmFace->isEmpty())
                 return;
             const int count = TqvImagesForm::Instance() ? TqvImagesForm::Instance()->ilFace()->Count() : 20;
             for (int i = 0; i < count; ++i)
-                connect(FpmFace->addAction(QIcon(FaceImage(i)), QString::number(i + 1)), &QAction::triggered, this,
+                TUIUtils::ConnectGuarded(FpmFace->addAction(QIcon(FaceImage(i)), QString::number(i + 1)), &QAction::triggered, this,
                         [chooseFace, i] { chooseFace(i); });
         });
     }
@@ -1744,7 +1745,7 @@ void TqvDBRichViewEditFrame::ShowFind(bool AReplace)
     FFindDialog->setAttribute(Qt::WA_DeleteOnClose);
     FFindDialog->edtFind()->setText(FrveMain->textCursor().hasSelection() ? FrveMain->textCursor().selectedText()
                                                                           : FLastFind);
-    connect(FFindDialog->edtFind(), &QLineEdit::textChanged, this, [this](const QString& AText) { FLastFind = AText; });
+    TUIUtils::ConnectGuarded(FFindDialog->edtFind(), &QLineEdit::textChanged, this, [this](const QString& AText) { FLastFind = AText; });
     FFindDialog->show();
 }
 
@@ -1814,7 +1815,7 @@ void TqvDBRichViewEditFrame::PrintPreview()
     if (!Action(QStringLiteral("rvActionPrintPreview"))->isEnabled() || !CheckPrinter())
         return;
     QPrintPreviewDialog dialog(&Printer(), this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* APrinter) { PrintTo(*APrinter); });
+    TUIUtils::ConnectGuarded(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* APrinter) { PrintTo(*APrinter); });
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }
@@ -1833,7 +1834,7 @@ void TqvDBRichViewEditFrame::SpellCheck()
     speller->CancelCheck();
     if (speller->InSequenceChecking()) {
         // the checker is still finishing a check: start again once it has
-        QMetaObject::invokeMethod(this, &TqvDBRichViewEditFrame::SpellCheck, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] { SpellCheck(); }), Qt::QueuedConnection);
         return;
     }
     speller->CheckRichText(FrveMain);

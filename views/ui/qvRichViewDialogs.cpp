@@ -1,5 +1,7 @@
 #include "qvRichViewDialogs.h"
 
+#include "qvUIUtils.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,8 +36,8 @@ QFormLayout* OkCancelLayout(QDialog* ADialog)
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, ADialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
+    TUIUtils::ConnectGuarded(buttons, &QDialogButtonBox::accepted, ADialog, &QDialog::accept);
+    TUIUtils::ConnectGuarded(buttons, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
     outer->addWidget(buttons);
     return form;
 }
@@ -149,18 +151,18 @@ TqvFindReplaceDialog::TqvFindReplaceDialog(QTextEdit* AEditor, bool AReplace, QW
     outer->addLayout(buttons);
     auto* next = new QPushButton(QStringLiteral("Find Next"), this);
     next->setDefault(true);
-    connect(next, &QPushButton::clicked, this, [this] { FindNext(); });
+    TUIUtils::ConnectGuarded(next, &QPushButton::clicked, this, [this] { FindNext(); });
     buttons->addWidget(next);
     if (AReplace) {
         auto* replace = new QPushButton(QStringLiteral("Replace"), this);
-        connect(replace, &QPushButton::clicked, this, [this] { Replace(); });
+        TUIUtils::ConnectGuarded(replace, &QPushButton::clicked, this, [this] { Replace(); });
         buttons->addWidget(replace);
         auto* all = new QPushButton(QStringLiteral("Replace All"), this);
-        connect(all, &QPushButton::clicked, this, [this] { ReplaceAll(); });
+        TUIUtils::ConnectGuarded(all, &QPushButton::clicked, this, [this] { ReplaceAll(); });
         buttons->addWidget(all);
     }
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    TUIUtils::ConnectGuarded(cancel, &QPushButton::clicked, this, &QDialog::close);
     buttons->addWidget(cancel);
     buttons->addStretch();
 }
