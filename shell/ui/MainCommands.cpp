@@ -839,6 +839,10 @@ void TMainCommands::ImportHolidays()
         if (page->IsCalendarWorkPage() || FMainForm->CurrInfoTypeID() == EventInfoTypeID)
             page->RefreshView();
     }
+    // the pages kept behind it that show the new holiday events
+    FMainForm->RefreshCachedWorkPages({TWorkPageFactory::PageKey(TWorkPageKind::wpkToday, NullID),
+                                       TWorkPageFactory::PageKey(TWorkPageKind::wpkCalendar, NullID),
+                                       TWorkPageFactory::PageKey(TWorkPageKind::wpkInfo, EventInfoTypeID)});
     if (remind)
         if (TReminderManager* reminders = TReminderManager::Sole(false))
             reminders->Refresh();

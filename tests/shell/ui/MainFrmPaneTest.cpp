@@ -1623,6 +1623,56 @@ TEST_F(MainFormPaneTest, AnImportRefreshesThePagesKeptBehindThatShowTheImportedR
     EXPECT_EQ(TakeRefreshes(main), (std::map<QString, int>{{"1", 0}, {"2", 0}, {"3", 0}, {"Today", 0}, {"Calendar", 0}}));
 }
 
+TEST_F(MainFormPaneTest, AHolidayImportRefreshesTheCalendarPagesAndTheEventsKeptBehind)
+{
+    TMainForm* main = Opened();
+    TModalResult answer = mrOk;
+    QStringList dialogs;
+    FAnswerer.OnModalForm = [&](QDialog& AForm, TModalResult& AResult) {
+        dialogs << AForm.objectName();
+        AResult = answer;
+        return true;
+    };
+    // kept: contacts, events, tasks, Today, calendar
+    for (const auto& [kind, id] :
+         std::initializer_list<std::pair<TWorkPageKind, int32_t>>{{TWorkPageKind::wpkInfo, 1},
+                                                                  {TWorkPageKind::wpkInfo, 2},
+                                                                  {TWorkPageKind::wpkToday, NullID},
+                                                                  {TWorkPageKind::wpkCalendar, NullID},
+                                                                  {TWorkPageKind::wpkInfo, 3}})
+        main->ShowWorkPage(kind, id);
+    main->ShowWorkPage(TWorkPageKind::wpkCalendar, NullID);
+    Page()->Calendar = true;
+    struct TCase {
+        TWorkPageKind Kind;
+        int32_t ID;
+        std::map<QString, int> Refreshed;
+    };
+    const QList<TCase> cases = {
+        // the tasks page in front shows no holiday: the pages behind that do refresh
+        {TWorkPageKind::wpkInfo, 3, {{"1", 0}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}},
+        {TWorkPageKind::wpkInfo, 1, {{"1", 0}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}},
+        // the page in front refreshes once
+        {TWorkPageKind::wpkInfo, 2, {{"1", 0}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}},
+        {TWorkPageKind::wpkCalendar, NullID, {{"1", 0}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}},
+        {TWorkPageKind::wpkToday, NullID, {{"1", 0}, {"2", 1}, {"3", 0}, {"Today", 1}, {"Calendar", 1}}},
+    };
+    for (const TCase& c : cases) {
+        main->ShowWorkPage(c.Kind, c.ID);
+        TakeRefreshes(main);
+        dialogs.clear();
+        main->MainCommands()->alMainUpdate();
+        main->Action(QStringLiteral("actToolsImportHolidays"))->trigger();
+        EXPECT_EQ(dialogs, QStringList{QStringLiteral("ImportHolidaysForm")});
+        EXPECT_EQ(TakeRefreshes(main), c.Refreshed) << PageName().toStdString();
+    }
+    // a cancelled import refreshes nothing
+    answer = mrCancel;
+    main->Action(QStringLiteral("actToolsImportHolidays"))->trigger();
+    EXPECT_EQ(TakeRefreshes(main),
+              (std::map<QString, int>{{"1", 0}, {"2", 0}, {"3", 0}, {"Today", 0}, {"Calendar", 0}}));
+}
+
 TEST_F(MainFormPaneTest, ASynchronisationRefreshesEveryKeptPageAndTheDesktopNotes)
 {
     TMainForm* main = Opened();
