@@ -459,6 +459,8 @@ void TqvCxGridUtils::CopyFieldsFromTableViewToCardView(TqvGridView* AFrom, TqvGr
         }
         row->OnGetDataText = item->OnGetDataText;
         row->OnGetDisplayText = item->OnGetDisplayText;
+        row->SetLookupItems(item->LookupItems());
+        row->OnParseEditText = item->OnParseEditText;
     }
 }
 
@@ -537,6 +539,8 @@ void TqvCxGridUtils::CopyFieldsFromTableViewToTreeList(TqvGridView* AFrom, TqvGr
         column->SetAllowSorting(item->AllowSorting());
         column->SetEditPropertiesClass(item->EditPropertiesClass());
         column->Properties() = item->Properties();
+        column->SetLookupItems(item->LookupItems());
+        column->OnParseEditText = item->OnParseEditText;
         column->SetHidden(item->Hidden());
         ApplyTreeVisibility(wrapper, treeWrapper, item, column);
     }
