@@ -4,6 +4,8 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "qvCustomDrawDelegate.h"
+#include "qvCxGridEditors.h"
+#include "qvUIUtils.h"
 #include "qvDBUtils.h"
 #include "qvDateUtils.h"
 #include "DateTimeCore.h"
@@ -124,12 +126,24 @@ void TqvGridItem::SetColIndex(int AValue)
     SetIndex(target);
 }
 
+QString TqvGridItem::LookupText(const QVariant& AValue) const
+{
+    if (AValue.isNull())
+        return QString();
+    for (const TqvGridLookupItem& item : FLookupItems)
+        if (!item.Value.isNull() && item.Value.toString() == AValue.toString())
+            return item.Text;
+    return QString();
+}
+
 QString TqvGridItem::DisplayText(const QVariant& AValue, TFieldType AFieldType) const
 {
     if (OnGetDisplayText)
         return OnGetDisplayText(AValue);
     if (OnGetDataText)
         return OnGetDataText(AValue);
+    if (!FLookupItems.isEmpty())
+        return LookupText(AValue);
     return GridValueText(AValue, AFieldType);
 }
 
@@ -150,9 +164,11 @@ void TqvGridItem::Assign(const TqvGridItem& ASource)
     FAlignment = ASource.FAlignment;
     FEditPropertiesClass = ASource.FEditPropertiesClass;
     FProperties = ASource.FProperties;
+    FLookupItems = ASource.FLookupItems;
     FKind = ASource.FKind;
     OnGetDataText = ASource.OnGetDataText;
     OnGetDisplayText = ASource.OnGetDisplayText;
+    OnParseEditText = ASource.OnParseEditText;
     if (FView && FView->FModel)
         FView->FModel->BindFields();
 }
@@ -495,29 +511,73 @@ bool IsCheckBoxItem(const TqvGridItem* AItem)
 Qt::ItemFlags TqvGridDataModel::flags(const QModelIndex& AIndex) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(AIndex);
+    if (!AIndex.isValid())
+        return result;
     const TqvGridItem* item = ItemOfColumn(AIndex.column());
-    if (AIndex.isValid() && IsCheckBoxItem(item) && item->Editing() && FFieldIndexes[AIndex.column()] >= 0 &&
-        FDomainDataSet && !FDomainDataSet->ReadOnly())
+    TField* field = FieldOfColumn(AIndex.column());
+    if (!item || !field || !item->Editing() || !FView->Editing() || !FDomainDataSet || FDomainDataSet->ReadOnly() ||
+        !DataSet()->CanModify() || field->ReadOnly())
+        return result;
+    if (IsCheckBoxItem(item))
         result |= Qt::ItemIsUserCheckable;
+    else if (FView->CellEditors() && TqvGridCellEditors::EditorKind(item, field) != TqvGridEditorKind::ekNone)
+        result |= Qt::ItemIsEditable;
     return result;
 }
 
 bool TqvGridDataModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole)
 {
-    if (ARole != Qt::CheckStateRole || !(flags(AIndex) & Qt::ItemIsUserCheckable))
+    const Qt::ItemFlags cellFlags = flags(AIndex);
+    const bool check = ARole == Qt::CheckStateRole && (cellFlags & Qt::ItemIsUserCheckable);
+    if (!check && !(ARole == Qt::EditRole && (cellFlags & Qt::ItemIsEditable)))
         return false;
     TqvGridItem* item = ItemOfColumn(AIndex.column());
     TDataSet* dataSet = DataSet();
-    GotoRecord(AIndex.row());
-    if (dataSet->RecNo() - 1 != AIndex.row())
+    // reached from an editor or a click inside the event loop: a failure is
+    // shown, never thrown through it
+    try {
+        GotoRecord(AIndex.row());
+        if (dataSet->RecNo() - 1 != AIndex.row())
+            return false;
+        // the moved-to record's own rights decide (a field made read-only for it)
+        TField* field = FieldOfColumn(AIndex.column());
+        if (!field || field->ReadOnly())
+            return false;
+        dataSet->Edit();
+        if (check)
+            field->SetAsInteger(AValue.toInt() == static_cast<int>(Qt::Checked) ? 1 : 0);
+        else
+            field->SetValue(AValue);
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
         return false;
-    dataSet->Edit();
-    dataSet->Fields()[FFieldIndexes[AIndex.column()]]->SetAsInteger(
-        AValue.toInt() == static_cast<int>(Qt::Checked) ? 1 : 0);
+    }
     emit dataChanged(index(AIndex.row(), 0), index(AIndex.row(), columnCount() - 1));
     if (item->OnEditValueChanged)
         item->OnEditValueChanged(item);
+    else if (FView->OnEditValueChanged)
+        FView->OnEditValueChanged(item);
     return true;
+}
+
+TField* TqvGridDataModel::FieldOfColumn(int AColumn) const
+{
+    TDataSet* dataSet = DataSet();
+    if (!dataSet || AColumn < 0 || AColumn >= static_cast<int>(FFieldIndexes.size()) ||
+        FFieldIndexes[static_cast<size_t>(AColumn)] < 0)
+        return nullptr;
+    return dataSet->Fields()[FFieldIndexes[static_cast<size_t>(AColumn)]];
+}
+
+QVariant TqvGridDataModel::CellValue(int ARecordIndex, int AColumn) const
+{
+    TDataSet* dataSet = DataSet();
+    const int field = FFieldIndexes[static_cast<size_t>(AColumn)];
+    const TDataSetState state = dataSet->State();
+    // the row being edited shows what was typed, which is not stored yet
+    if ((state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) && dataSet->RecNo() - 1 == ARecordIndex)
+        return dataSet->Fields()[field]->Value();
+    return dataSet->RecordValue(ARecordIndex, field);
 }
 
 QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
@@ -526,14 +586,14 @@ QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
         const TqvGridItem* item = AIndex.isValid() ? ItemOfColumn(AIndex.column()) : nullptr;
         if (!IsCheckBoxItem(item) || FFieldIndexes[AIndex.column()] < 0)
             return QVariant();
-        const QVariant value = DataSet()->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
+        const QVariant value = CellValue(AIndex.row(), AIndex.column());
         return (!value.isNull() && value.toInt() != 0) ? Qt::Checked : Qt::Unchecked;
     }
     if (ARole == Qt::DecorationRole) {
         const TqvGridItem* item = AIndex.isValid() ? ItemOfColumn(AIndex.column()) : nullptr;
         if (!item || !item->OnGetDisplayIcon || FFieldIndexes[AIndex.column()] < 0)
             return QVariant();
-        const QIcon icon = item->OnGetDisplayIcon(DataSet()->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]));
+        const QIcon icon = item->OnGetDisplayIcon(CellValue(AIndex.row(), AIndex.column()));
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     if (ARole != Qt::DisplayRole && ARole != ValueRole && ARole != Qt::EditRole)
@@ -543,11 +603,11 @@ QVariant TqvGridDataModel::data(const QModelIndex& AIndex, int ARole) const
     const int column = AIndex.column();
     if (!AIndex.isValid() || column >= static_cast<int>(FFieldIndexes.size()) || FFieldIndexes[column] < 0)
         return QVariant();
-    QVariant value = DataSet()->RecordValue(AIndex.row(), FFieldIndexes[static_cast<size_t>(column)]);
+    QVariant value = CellValue(AIndex.row(), column);
     if (ARole != Qt::DisplayRole)
         return value;
     const TqvGridItem* item = FView->FModelItems[static_cast<size_t>(column)];
-    if (!item->OnGetDisplayText && !item->OnGetDataText && !IsDateOrTimeField(column))
+    if (!item->OnGetDisplayText && !item->OnGetDataText && item->LookupItems().isEmpty() && !IsDateOrTimeField(column))
         return value;
     return item->DisplayText(value, DataSet()->Fields()[FFieldIndexes[static_cast<size_t>(column)]]->DataType());
 }
@@ -679,6 +739,92 @@ QSize TqvCardDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QMode
     return QSize(FView->CardWidth(), (CardLines(AIndex.row()).size() + 1) * AOption.fontMetrics.height());
 }
 
+namespace {
+
+// The line of each row a card shows: the caption row first, then the visible
+// data rows in the view's order (as CardLines lists them); -1 when not shown.
+int CardLineOf(const TqvGridView* AView, const TqvGridItem* AItem)
+{
+    bool caption = false;
+    int line = 0;
+    int found = -1;
+    for (int i = 0; i < AView->ItemCount(); ++i) {
+        const TqvGridItem* item = AView->Items(i);
+        if (!item->Visible())
+            continue;
+        if (item->Kind() == TqvCardRowKind::crkCaption) {
+            caption = true;
+            if (item == AItem)
+                return 0;
+            continue;
+        }
+        if (item == AItem)
+            found = line;
+        ++line;
+    }
+    return found < 0 ? -1 : found + (caption ? 1 : 0);
+}
+
+} // namespace
+
+QRect TqvCardDelegate::LineRect(const TqvGridView* AView, const QRect& ACardRect, const TqvGridItem* AItem,
+                                const QFontMetrics& AMetrics)
+{
+    const int line = AItem ? CardLineOf(AView, AItem) : -1;
+    if (line < 0 || ACardRect.isNull())
+        return QRect();
+    // as paint places the lines
+    const QRect box = ACardRect.adjusted(2, 2, -2, -2);
+    QRect rect(box.left() + 4, box.top() + 2 + line * AMetrics.height(), box.width() - 8, AMetrics.height());
+    if (AItem->Kind() == TqvCardRowKind::crkData)
+        rect.setLeft(std::min(rect.right() - 40,
+                              rect.left() + AMetrics.horizontalAdvance(AItem->Caption() + QStringLiteral(": "))));
+    return rect;
+}
+
+TqvGridItem* TqvCardDelegate::ItemAt(const TqvGridView* AView, const QRect& ACardRect, const QPoint& APoint,
+                                     const QFontMetrics& AMetrics)
+{
+    for (int i = 0; i < AView->ItemCount(); ++i) {
+        TqvGridItem* item = AView->Items(i);
+        QRect line = LineRect(AView, ACardRect, item, AMetrics);
+        // the whole line, its caption too
+        line.setLeft(ACardRect.left());
+        if (item->Visible() && line.contains(APoint))
+            return item;
+    }
+    return nullptr;
+}
+
+QWidget* TqvCardDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                                       const QModelIndex& AIndex) const
+{
+    return FEditDelegate ? FEditDelegate->createEditor(AParent, AOption, AIndex) : nullptr;
+}
+
+void TqvCardDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const
+{
+    if (FEditDelegate)
+        FEditDelegate->setEditorData(AEditor, AIndex);
+}
+
+void TqvCardDelegate::setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const
+{
+    if (FEditDelegate)
+        FEditDelegate->setModelData(AEditor, AModel, AIndex);
+}
+
+void TqvCardDelegate::updateEditorGeometry(QWidget* AEditor, const QStyleOptionViewItem& AOption,
+                                           const QModelIndex& AIndex) const
+{
+    // the card list gives a row's cell the place of its line (TqvCardListView)
+    QRect rect = AOption.rect;
+    rect.setHeight(std::max(rect.height(), AEditor->sizeHint().height()));
+    rect.setWidth(std::max(rect.width(), AEditor->sizeHint().width()));
+    AEditor->setGeometry(rect);
+    Q_UNUSED(AIndex);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TqvGridBandHeader
 
@@ -762,6 +908,28 @@ void TqvGridBandHeader::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------------------------
 // TqvGrid
+
+namespace {
+
+// The cards: a record's cell of another row than the shown column has the
+// place of that row's line in the record's card, where its editor opens.
+class TqvCardListView : public QListView {
+public:
+    TqvCardListView(TqvGridView* AView, QWidget* AParent) : QListView(AParent), FView(AView) {}
+    QRect visualRect(const QModelIndex& AIndex) const override
+    {
+        if (!AIndex.isValid() || AIndex.column() == modelColumn())
+            return QListView::visualRect(AIndex);
+        const QRect card = QListView::visualRect(AIndex.siblingAtColumn(modelColumn()));
+        return TqvCardDelegate::LineRect(FView, card, FView->DataController()->ItemOfColumn(AIndex.column()),
+                                         fontMetrics());
+    }
+
+private:
+    TqvGridView* FView;
+};
+
+} // namespace
 
 TqvGrid::TqvGrid(QWidget* AParent) : QWidget(AParent), FStack(new QStackedWidget(this))
 {
@@ -866,7 +1034,7 @@ QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
         break;
     }
     case TqvGridViewKind::gvkCard: {
-        auto* cards = new QListView(FStack);
+        auto* cards = new TqvCardListView(AView, FStack);
         cards->setViewMode(QListView::IconMode);
         cards->setResizeMode(QListView::Adjust);
         cards->setModel(AView->DataController());

@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QFontMetrics;
 class QStackedWidget;
 class TDataSource;
 class TqvGridDataLink;
@@ -57,6 +58,13 @@ private:
 
 // Text of a value for display; replaces the plain conversion.
 using TqvGetDisplayTextEvent = std::function<QString(const QVariant& AValue)>;
+
+// A value a lookup column offers and the text it shows for it.
+struct TqvGridLookupItem {
+    QVariant Value;
+    QString Text;
+};
+using TqvGridLookupItems = QList<TqvGridLookupItem>;
 
 // The program's texts of a date or time cell (a day number or a date-time
 // value): the short date, the short time, or both. An empty or null value
@@ -123,6 +131,13 @@ public:
     void SetEditPropertiesClass(const QString& AValue) { FEditPropertiesClass = AValue; }
     QVariantMap& Properties() { return FProperties; }
     const QVariantMap& Properties() const { return FProperties; }
+    // The values a lookup column's editor offers, each with its text (an
+    // "ImageComboBox" column's items); a value of the list shows its text
+    // where no display-text handler gives one.
+    const TqvGridLookupItems& LookupItems() const { return FLookupItems; }
+    void SetLookupItems(const TqvGridLookupItems& AValue) { FLookupItems = AValue; }
+    // The text of a value in the lookup list; empty when it is not there.
+    QString LookupText(const QVariant& AValue) const;
 
     // Sorting: the order and the priority among the view's sorted items.
     TqvGridSortOrder SortOrder() const { return FSortOrder; }
@@ -144,9 +159,14 @@ public:
     // The picture shown before a cell's text (picture columns); none when empty.
     std::function<QIcon(const QVariant& AValue)> OnGetDisplayIcon;
     TqvGetDisplayTextEvent OnGetDisplayText;
-    // A check-box item ("CheckBox" editor) whose box the user ticked or
-    // cleared: the value is in the current row, which is in edit.
+    // A value the user gave the item in a cell (a ticked or cleared check
+    // box, a cell editor's value): the value is in the current row, which is
+    // in edit. Without a handler of its own the view's handler is called.
     std::function<void(TqvGridItem* AItem)> OnEditValueChanged;
+    // The value of the text typed into the item's cell editor (a plain text
+    // editor that starts with the cell's text, for values typed in a form of
+    // their own such as work times); a null value clears the field.
+    std::function<QVariant(const QString& AText)> OnParseEditText;
 
     // The text the item shows for a value of its field: that of
     // OnGetDisplayText, else of OnGetDataText, else GridValueText.
@@ -173,6 +193,7 @@ private:
     Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString FEditPropertiesClass;
     QVariantMap FProperties;
+    TqvGridLookupItems FLookupItems;
     TqvGridSortOrder FSortOrder = TqvGridSortOrder::soNone;
     TqvGridBand* FBand = nullptr;
     TqvCardRowKind FKind = TqvCardRowKind::crkData;
@@ -242,6 +263,18 @@ public:
     // selection is restored).
     std::function<void()> OnSelectionChanged;
 
+    // Whether the view's cells may be edited at all (on at first); each item
+    // decides for itself as well (TqvGridItem::Editing).
+    bool Editing() const { return FEditing; }
+    void SetEditing(bool AValue) { FEditing = AValue; }
+    // Whether cells other than check boxes take values in place, through an
+    // editing delegate of the widget (TqvGridEditDelegate); off at first.
+    bool CellEditors() const { return FCellEditors; }
+    void SetCellEditors(bool AValue) { FCellEditors = AValue; }
+    // A value the user gave an item without a handler of its own
+    // (TqvGridItem::OnEditValueChanged).
+    std::function<void(TqvGridItem* AItem)> OnEditValueChanged;
+
 signals:
     void LayoutChanged();
 
@@ -262,6 +295,8 @@ private:
     TqvCardLayout FLayoutDirection = TqvCardLayout::clHorizontal;
     int FClientWidth = 0;
     int FUpdateCount = 0;
+    bool FEditing = true;
+    bool FCellEditors = false;
     TqvGridDataModel* FModel;
     QItemSelectionModel* FSelection;
 };
@@ -302,14 +337,26 @@ public:
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
-    // A check-box item that allows editing shows and takes a check state.
+    // A cell of an item that may be edited (TqvGridItem::Editing, the view's
+    // Editing and CellEditors, a field the data set lets change and an editor
+    // for its type) is editable; a check-box item that may be edited shows
+    // and takes a check state instead.
     Qt::ItemFlags flags(const QModelIndex& AIndex) const override;
+    // A check state (check-box items) or a value (the edit role) of an
+    // editable cell: the data set goes to the record and into edit, the field
+    // takes the value and the item's handler is told (else the view's). A
+    // failure to go into edit or to take the value is shown; false then.
     bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& AParent) const override;
     void fetchMore(const QModelIndex& AParent) override;
 
     // The item of a model column.
     TqvGridItem* ItemOfColumn(int AColumn) const;
+    // The data set's field a model column is bound to; nullptr when none.
+    TField* FieldOfColumn(int AColumn) const;
+    // A cell's value: the stored value, or the field's value being edited
+    // when the cell is in the current row and that row is in edit.
+    QVariant CellValue(int ARecordIndex, int AColumn) const;
     // Whether the column's field holds dates or times (a bound column).
     bool IsDateOrTimeField(int AColumn) const;
     int ColumnOfItem(const TqvGridItem* AItem) const;
@@ -347,9 +394,28 @@ public:
     // "caption: value" of the visible data rows; a check-box row's value is
     // U+2611 when checked, else U+2610.
     QStringList CardLines(int ARecordIndex) const;
+    // Where a card row's value shows in a card drawn in ACardRect: the caption
+    // line, or a data row's line after its "caption: "; empty for a row the
+    // card does not show.
+    static QRect LineRect(const TqvGridView* AView, const QRect& ACardRect, const TqvGridItem* AItem,
+                          const QFontMetrics& AMetrics);
+    // The card row whose line is at APoint of a card drawn in ACardRect; nullptr when none.
+    static TqvGridItem* ItemAt(const TqvGridView* AView, const QRect& ACardRect, const QPoint& APoint,
+                               const QFontMetrics& AMetrics);
+
+    // The delegate that makes the editor of a card row's value (not owned;
+    // none: the cards are not edited). The editor covers the row's value.
+    void SetEditDelegate(QAbstractItemDelegate* ADelegate) { FEditDelegate = ADelegate; }
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
+                          const QModelIndex& AIndex) const override;
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override;
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override;
+    void updateEditorGeometry(QWidget* AEditor, const QStyleOptionViewItem& AOption,
+                              const QModelIndex& AIndex) const override;
 
 private:
     TqvGridView* FView;
+    QPointer<QAbstractItemDelegate> FEditDelegate;
 };
 
 class QHeaderView;

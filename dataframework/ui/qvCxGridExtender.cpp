@@ -460,6 +460,8 @@ void TqvCxGridUtils::CopyFieldsFromTableViewToCardView(TqvGridView* AFrom, TqvGr
         }
         row->OnGetDataText = item->OnGetDataText;
         row->OnGetDisplayText = item->OnGetDisplayText;
+        row->SetLookupItems(item->LookupItems());
+        row->OnParseEditText = item->OnParseEditText;
     }
 }
 
@@ -538,6 +540,8 @@ void TqvCxGridUtils::CopyFieldsFromTableViewToTreeList(TqvGridView* AFrom, TqvGr
         column->SetAllowSorting(item->AllowSorting());
         column->SetEditPropertiesClass(item->EditPropertiesClass());
         column->Properties() = item->Properties();
+        column->SetLookupItems(item->LookupItems());
+        column->OnParseEditText = item->OnParseEditText;
         column->SetHidden(item->Hidden());
         ApplyTreeVisibility(wrapper, treeWrapper, item, column);
     }

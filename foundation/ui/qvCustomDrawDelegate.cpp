@@ -120,7 +120,9 @@ bool TqvCustomDrawDelegate::PreviousIsPlain() const
         return true;
     if (auto* custom = qobject_cast<TqvCustomDrawDelegate*>(FPrevious.data()))
         return custom->PreviousIsPlain();
-    return FPrevious->metaObject() == &QStyledItemDelegate::staticMetaObject;
+    // a delegate that only adds editors says it paints as the styled delegate
+    return FPrevious->metaObject() == &QStyledItemDelegate::staticMetaObject ||
+           FPrevious->property("qvPaintsAsStyled").toBool();
 }
 
 void TqvCustomDrawDelegate::PaintCell(QPainter* APainter, const QStyleOptionViewItem& AOption,

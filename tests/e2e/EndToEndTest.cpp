@@ -123,6 +123,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordEditorAllFields"),
                            QStringLiteral("ContactEditorDetails"),
                            QStringLiteral("TasksCardView"),
+                           QStringLiteral("TasksPageCellEditor"),
                            QStringLiteral("EventsEditMenu"),
                            QStringLiteral("ViewAttachmentMenu"),
                            QStringLiteral("ContactEditorActivities"),
@@ -2432,6 +2433,24 @@ TEST_F(EndToEndTest, TheTasksCardViewDrawsCompletedOverdueAndLabelledTasksAsTheT
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(PixelsOf(picture, qRgb(0x84, 0x9E, 0xE4)), 1000);
     EXPECT_GT(PixelsOf(picture, qRgb(0xFF, 0x00, 0x00)), 0);
+}
+
+// A task's due date edited in place: the program's date box opens in the
+// cell with a date, and is seen in the list.
+TEST_F(EndToEndTest, ATaskListCellOpensTheDateBoxWithTheCellsDate)
+{
+    QFile file(QDir(Output).filePath(QStringLiteral("TasksPageCellEditor.cells.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList parts = QString::fromUtf8(file.readAll()).trimmed().split(QStringLiteral(" | "));
+    ASSERT_EQ(parts.size(), 4) << parts.join('|').toStdString();
+    EXPECT_EQ(parts[2], QStringLiteral("editor=TqvCxDateEdit"));
+    EXPECT_FALSE(parts[1].mid(6).isEmpty()) << "the task has a due date";
+    EXPECT_FALSE(parts[3].isEmpty()) << "the box starts with the cell's date";
+    const QString dump = VisibleSubtree(Dump(QStringLiteral("TasksPageCellEditor")), QStringLiteral("TaskViewForm"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto editor = FindWidget(dump, QStringLiteral("edtCell"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->Visible);
 }
 
 // After the switch from the default skin to the other shipped one the

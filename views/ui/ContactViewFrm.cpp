@@ -118,6 +118,7 @@ void SetGenderTexts(TqvGridItem* AItem)
     AItem->OnGetDisplayText = [names](const QVariant& AValue) -> QString {
         return AValue.isNull() ? QString() : names.value(AValue.toLongLong(), QString());
     };
+    AItem->SetLookupItems(TInfoViewBaseForm::LookupItemsOf(items));
 }
 
 } // namespace

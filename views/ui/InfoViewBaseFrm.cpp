@@ -26,6 +26,7 @@
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "XoUtils.h"
+#include "qvCxGridEditors.h"
 #include "qvCxGridExtender.h"
 #include "qvCxGridViewCustomizer.h"
 #include "qvDBTreeList.h"
@@ -47,6 +48,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -88,6 +90,29 @@ QWidget* WindowToLock(QWidget* APage, bool ALock)
         window = APage->window();
     return window;
 }
+
+// The tree list's rows: a cell the page lets edit takes the value typed into
+// its editor through the page, which writes it into the data set.
+class TInfoTreeItemModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    std::function<bool(const QModelIndex& AIndex)> OnCanEdit;
+    std::function<bool(const QModelIndex& AIndex, const QVariant& AValue)> OnSetValue;
+
+    Qt::ItemFlags flags(const QModelIndex& AIndex) const override
+    {
+        Qt::ItemFlags result = QStandardItemModel::flags(AIndex) & ~Qt::ItemIsEditable;
+        if (AIndex.isValid() && OnCanEdit && OnCanEdit(AIndex))
+            result |= Qt::ItemIsEditable;
+        return result;
+    }
+    bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) override
+    {
+        if (ARole == Qt::EditRole && OnSetValue)
+            return (flags(AIndex) & Qt::ItemIsEditable) && OnSetValue(AIndex, AValue);
+        return QStandardItemModel::setData(AIndex, AValue, ARole);
+    }
+};
 
 // The busy cursor while it lives.
 class TBusyCursor {
@@ -293,6 +318,14 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
     widget->installEventFilter(this);
     widget->viewport()->installEventFilter(this);
     widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // cells edited in place: an editor per column kind, each value saved with
+    // the row's checks (the custom-draw handlers wrap this delegate)
+    if (AView->IsTableView())
+        widget->setItemDelegate(new TqvGridEditDelegate(AView, widget));
+    else if (auto* cards = qobject_cast<TqvCardDelegate*>(widget->itemDelegate()))
+        cards->SetEditDelegate(new TqvGridEditDelegate(AView, widget));
+    AView->SetCellEditors(true);
+    AView->OnEditValueChanged = [this](TqvGridItem*) { SaveEditedRow(); };
     TUIUtils::ConnectGuarded(AView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, AView](const QModelIndex& ACurrent) {
                 if (FgrdList->ActiveView() != AView || !ACurrent.isValid())
@@ -351,6 +384,9 @@ void TInfoViewBaseForm::FormCreate()
     FModifierColumn = FgrdListMainView->FindItemByName(FgrdListMainView->Name() + QStringLiteral("C_Modifier"));
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     const bool network = file && file->Active() && file->NetworkMode();
+    // the creator is never changed by hand
+    if (FCreatorColumn)
+        FCreatorColumn->SetEditing(false);
     for (TqvGridItem* column : {FCreatorColumn, FModifierColumn}) {
         if (!column)
             continue;
@@ -467,6 +503,9 @@ void TInfoViewBaseForm::FillCreatorModifierColumns()
                     return QString();
                 return names.value(AValue.toLongLong(), AValue.toString());
             };
+    // the modifier (a task's assignee) is picked from the users as in the record editor
+    if (FModifierColumn)
+        FModifierColumn->SetLookupItems(LookupItemsOf(users));
 }
 
 TInfoViewBaseForm::~TInfoViewBaseForm()
@@ -1314,6 +1353,7 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
         QAbstractItemView* widget = FgrdList->ViewWidget(view);
         if (AWatched == widget->viewport()) {
             if (AEvent->type() == QEvent::MouseButtonDblClick) {
+                FCardEditCell = QModelIndex();
                 auto* mouse = static_cast<QMouseEvent*>(AEvent);
                 const bool plain = !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
                 if (mouse->button() == Qt::LeftButton && plain) {
@@ -1332,6 +1372,19 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
                 }
             } else if (AEvent->type() == QEvent::MouseButtonPress) {
                 FInputModifiers = static_cast<QMouseEvent*>(AEvent)->modifiers();
+                // a click on a line of the focused card edits that row's value
+                FCardEditCell = QModelIndex();
+                if (view == FgrdListCardView) {
+                    auto* mouse = static_cast<QMouseEvent*>(AEvent);
+                    const QModelIndex card = widget->indexAt(mouse->position().toPoint());
+                    if (card.isValid() && card.row() == view->FocusedRecordIndex() &&
+                        mouse->button() == Qt::LeftButton &&
+                        !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+                        if (TqvGridItem* item = TqvCardDelegate::ItemAt(
+                                view, widget->visualRect(card), mouse->position().toPoint(), widget->fontMetrics()))
+                            FCardEditCell =
+                                view->DataController()->index(card.row(), view->DataController()->ColumnOfItem(item));
+                }
                 QPointer<QAbstractItemView> target(widget);
                 QMetaObject::invokeMethod(
                     this,
@@ -1340,11 +1393,26 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
                             target->setFocus();
                     }),
                     Qt::QueuedConnection);
+            } else if (AEvent->type() == QEvent::MouseButtonRelease && view == FgrdListCardView &&
+                       FCardEditCell.isValid()) {
+                // after the time of a double-click, which edits the record instead
+                QPointer<QAbstractItemView> target(widget);
+                QTimer::singleShot(QApplication::doubleClickInterval(), this, TUIUtils::Guarded([this, target] {
+                    if (target && FCardEditCell.isValid() && CanEditCells() &&
+                        (FCardEditCell.model()->flags(FCardEditCell) & Qt::ItemIsEditable))
+                        target->edit(FCardEditCell);
+                    FCardEditCell = QModelIndex();
+                }));
             }
         } else if (AWatched == widget && AEvent->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(AEvent);
             FInputModifiers = key->modifiers();
             const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+            // Escape drops the edit a row kept (a value that could not be saved)
+            if (key->key() == Qt::Key_Escape && plain && FInfoViewDataSet && IsEditing(FInfoViewDataSet->DataSet())) {
+                CancelEditedRow();
+                return true;
+            }
             if (key->key() == Qt::Key_Delete && plain && CanDeleteInfo()) {
                 try {
                     DoDeleteInfo();
@@ -1375,20 +1443,63 @@ bool TInfoViewBaseForm::IsBrowseMode() const
     return general && general->InfoViewMode() == TInfoViewMode::ivmBrowse;
 }
 
+bool TInfoViewBaseForm::CanEditCells() const
+{
+    if (FReadOnly)
+        return false;
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    return !file || !file->Active() || TUserRights::CanEditData();
+}
+
 void TInfoViewBaseForm::ApplyBrowseMode()
 {
     const bool readOnly = IsBrowseMode();
+    FReadOnly = readOnly;
+    // the view's own switch: each column keeps whether it may be edited at all
+    const bool editable = CanEditCells();
+    const QAbstractItemView::EditTriggers triggers =
+        editable
+            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+            : QAbstractItemView::NoEditTriggers;
     for (TqvGridView* view : {FgrdListMainView, FgrdListCardView}) {
-        for (int i = 0; i < view->ItemCount(); ++i)
-            view->Items(i)->SetEditing(!readOnly);
+        view->SetEditing(editable);
+        if (view->IsTableView())
+            FgrdList->ViewWidget(view)->setEditTriggers(triggers);
     }
+    if (FTreeColumns)
+        FTreeColumns->SetEditing(editable);
     if (FTreeList)
-        FTreeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FTreeList->setEditTriggers(triggers);
     if (FInfoDetailsFrame)
         FInfoDetailsFrame->SetReadOnly(readOnly);
     if (FInfoCommentFrame)
         FInfoCommentFrame->SetReadOnly(readOnly);
-    FReadOnly = readOnly;
+}
+
+void TInfoViewBaseForm::SaveEditedRow()
+{
+    if (!FInfoViewDataSet || !IsEditing(FInfoViewDataSet->DataSet()))
+        return;
+    // a check that fails shows its message and aborts silently, a save the
+    // database refuses is shown; either way the row keeps its edit and the
+    // value typed
+    try {
+        FInfoViewDataSet->Save();
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
+}
+
+void TInfoViewBaseForm::CancelEditedRow()
+{
+    if (!FInfoViewDataSet || !IsEditing(FInfoViewDataSet->DataSet()))
+        return;
+    // the values typed go; a cell's edit touches nothing beside the row
+    try {
+        FInfoViewDataSet->DataSet()->Cancel();
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1443,7 +1554,17 @@ void TInfoViewBaseForm::InitGridColumns()
         priority->OnGetDisplayText = [names](const QVariant& AValue) -> QString {
             return AValue.isNull() ? QString() : names.value(AValue.toLongLong(), AValue.toString());
         };
+        // edited in place from the same list as in the record editor
+        priority->SetLookupItems(LookupItemsOf(items));
     }
+}
+
+TqvGridLookupItems TInfoViewBaseForm::LookupItemsOf(const TXoImageComboItems& AItems)
+{
+    TqvGridLookupItems result;
+    for (const TXoImageComboItem& item : AItems.Items)
+        result.append({QVariant(static_cast<qlonglong>(item.Value)), item.Description});
+    return result;
 }
 
 void TInfoViewBaseForm::GetPriorityColumnCaption(QString& AText)
@@ -1667,8 +1788,18 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
     FTreeList->SetKeyFieldName(QStringLiteral("C_ID"));
     FTreeList->hide();
     FpnlList->layout()->addWidget(FTreeList);
-    FTreeModel = new QStandardItemModel(this);
+    auto* treeModel = new TInfoTreeItemModel(this);
+    treeModel->OnCanEdit = [this](const QModelIndex& AIndex) { return TreeCellEditable(AIndex); };
+    treeModel->OnSetValue = [this](const QModelIndex& AIndex, const QVariant& AValue) {
+        return SetTreeCellValue(AIndex, AValue);
+    };
+    FTreeModel = treeModel;
     FTreeList->setModel(FTreeModel);
+    // cells edited in place as in the table view (the proxy of the tree's
+    // sorting passes each cell's column on)
+    FTreeList->setItemDelegate(
+        new TqvGridEditDelegate([this](const QModelIndex& AIndex) { return TreeCellItem(AIndex); },
+                                [this](const QModelIndex& AIndex) { return TreeCellField(AIndex); }, FTreeList));
     TUIUtils::ConnectGuarded(FTreeList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) { TreeCurrentChanged(ACurrent); });
     TUIUtils::ConnectGuarded(FTreeList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -1843,6 +1974,82 @@ int32_t TInfoViewBaseForm::KeyOfNode(const QModelIndex& ANode) const
     const QModelIndex keyIndex = ANode.siblingAtColumn(FTreeList->model()->columnCount(ANode.parent()) - 1);
     const QVariant key = keyIndex.data(Qt::UserRole);
     return key.isValid() ? key.toInt() : NullID;
+}
+
+TqvGridItem* TInfoViewBaseForm::TreeCellItem(const QModelIndex& AIndex) const
+{
+    if (!FTreeColumns || !AIndex.isValid())
+        return nullptr;
+    const std::vector<TqvGridItem*>& columns = FTreeColumns->ModelItems();
+    if (AIndex.column() < 0 || AIndex.column() >= static_cast<int>(columns.size()))
+        return nullptr;
+    // the table view's column of the field: its lookup list and typed-text reader
+    TqvGridItem* column = columns[static_cast<size_t>(AIndex.column())];
+    if (!column->HasDataBinding())
+        return nullptr;
+    TqvGridItem* tableColumn = FgrdListMainView->GetItemByFieldName(column->FieldName());
+    return tableColumn ? tableColumn : column;
+}
+
+TField* TInfoViewBaseForm::TreeCellField(const QModelIndex& AIndex) const
+{
+    TqvGridItem* item = TreeCellItem(AIndex);
+    if (!item || !FInfoViewDataSet || !FInfoViewDataSet->DataSet()->Active())
+        return nullptr;
+    return FInfoViewDataSet->DataSet()->FindField(item->FieldName());
+}
+
+bool TInfoViewBaseForm::TreeCellEditable(const QModelIndex& AIndex) const
+{
+    if (!FTreeColumns || !FTreeColumns->Editing() || !CanEditCells() || !FInfoViewDataSet ||
+        FInfoViewDataSet->ReadOnly() || !FInfoViewDataSet->DataSet()->CanModify())
+        return false;
+    const std::vector<TqvGridItem*>& columns = FTreeColumns->ModelItems();
+    if (AIndex.column() >= static_cast<int>(columns.size()) ||
+        !columns[static_cast<size_t>(AIndex.column())]->Editing())
+        return false;
+    TqvGridItem* item = TreeCellItem(AIndex);
+    TField* field = TreeCellField(AIndex);
+    return item && field && item->Editing() && !field->ReadOnly() &&
+           item->EditPropertiesClass() != QLatin1String("CheckBox") &&
+           TqvGridCellEditors::EditorKind(item, field) != TqvGridEditorKind::ekNone;
+}
+
+bool TInfoViewBaseForm::SetTreeCellValue(const QModelIndex& AIndex, const QVariant& AValue)
+{
+    TqvGridItem* item = TreeCellItem(AIndex);
+    if (!item || !FInfoViewDataSet)
+        return false;
+    const int32_t key = AIndex.siblingAtColumn(FTreeModel->columnCount(AIndex.parent()) - 1).data(Qt::UserRole).toInt();
+    // reached from the tree's editor: a failure is shown, never thrown
+    try {
+        if (!FInfoViewDataSet->LocateKey(key))
+            return false;
+        TField* field = TreeCellField(AIndex);
+        // the record's own rights decide (a field made read-only for it)
+        if (!field || field->ReadOnly())
+            return false;
+        FInfoViewDataSet->DataSet()->Edit();
+        field->SetValue(AValue);
+        // the node shows the value typed while the row is in edit
+        if (QStandardItem* cell = FTreeModel->itemFromIndex(AIndex)) {
+            cell->setData(field->Value(), TqvDBTreeList::ValueRole);
+            cell->setText(item->DisplayText(field->Value(), field->DataType()));
+        }
+    } catch (...) {
+        TUIUtils::HandleException(std::current_exception());
+        return false;
+    }
+    // saved once the editor is gone: a saved row rebuilds the tree's nodes
+    QPointer<TInfoViewBaseForm> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        TUIUtils::Guarded([self] {
+            if (self)
+                self->SaveEditedRow();
+        }),
+        Qt::QueuedConnection);
+    return true;
 }
 
 QList<QModelIndex> TInfoViewBaseForm::TreeNodes() const

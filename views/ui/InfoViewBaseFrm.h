@@ -23,6 +23,7 @@
 #include "qvCxGrid.h"
 #include "qvGridViewSetting.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <memory>
@@ -39,6 +40,7 @@ class TInfoViewBaseForm;
 class TStringList;
 class TcxGridViewCustomizer;
 class TqvDBTreeList;
+struct TXoImageComboItems;
 
 // The class of a record-list page (a class reference): its name, the record
 // class it lists and how one is made.
@@ -197,7 +199,18 @@ public:
     // The browse mode: read-only in the recycle bin or when the file's
     // options say so.
     bool IsBrowseMode() const;
+    // Read-only in browse mode (editing and cell editors off in the table
+    // view, the card view and the tree list, the panes read-only) or for a
+    // user who may not edit data; otherwise cells are edited in place.
     void ApplyBrowseMode();
+    // Whether the list's cells may be edited now (not in browse mode, and the
+    // user may edit data).
+    bool CanEditCells() const;
+    // A value given in a cell: the row is saved with its checks; a check that
+    // fails or a refused save is shown and the row keeps its edit.
+    void SaveEditedRow();
+    // Drops the edit the current row kept.
+    void CancelEditedRow();
     // The Customize View dialog over the page's view, and the Show Fields
     // dialog over its grid layout; each stores the view first and answers
     // whether the dialog closed with OK.
@@ -207,6 +220,8 @@ public:
     TcxGridViewCustomizer* GridViewCustomizer() const { return FGridViewCustomizer.get(); }
     void GetShowInfoFieldRangeTypes(TStringList& ARangeTypes);
     bool CurrShowInfoFieldRangeIs(int AShowFieldRange);
+    // A lookup list of a column from the list the record editor offers.
+    static TqvGridLookupItems LookupItemsOf(const TXoImageComboItems& AItems);
     // The creator and modifier columns; nullptr when the page has none.
     TqvGridItem* CreatorColumn() const { return FCreatorColumn; }
     TqvGridItem* ModifierColumn() const { return FModifierColumn; }
@@ -450,6 +465,13 @@ private:
     void ReadTreeLayout();
     bool SelectTreeNode(int32_t AKey);
     void TreeCurrentChanged(const QModelIndex& ACurrent);
+    // The tree list's cells edited in place: the column (the table view's
+    // column of the field), its field, whether it may be edited now, and a
+    // value written into the node's record.
+    TqvGridItem* TreeCellItem(const QModelIndex& AIndex) const;
+    TField* TreeCellField(const QModelIndex& AIndex) const;
+    bool TreeCellEditable(const QModelIndex& AIndex) const;
+    bool SetTreeCellValue(const QModelIndex& AIndex, const QVariant& AValue);
     void ShowGrid(bool AShow);
 
     QWidget* FpnlBorder = nullptr;
@@ -506,6 +528,8 @@ private:
     bool FTreeMenuConnected = false;
     // The modifiers of the last mouse press or key press in a view.
     Qt::KeyboardModifiers FInputModifiers;
+    // The card row pressed on the focused card, edited unless a double-click follows.
+    QPersistentModelIndex FCardEditCell;
 
     // ---- Find and field lists (InfoViewFieldLists.cpp)
 public:

@@ -79,8 +79,19 @@ void SetColumnTexts(TqvGridView* AView)
     if (TqvGridItem* item = AView->GetItemByFieldName(QStringLiteral("C_AttachmentFlag")))
         item->OnGetDisplayText = &AttachmentText;
     for (const char* field : {"C_TotalWorkMinutes", "C_ActualWorkMinutes"})
-        if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field)))
+        if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field))) {
             item->OnGetDisplayText = &TTaskViewForm::WorkTimeText;
+            // typed as in the record editor ("2 days 3 hours"); a text that
+            // names no time leaves the work empty
+            item->OnParseEditText = [](const QString& AText) -> QVariant {
+                const int32_t minutes = TTaskViewForm::WorkTextToMinutes(AText);
+                return minutes < 0 ? QVariant() : QVariant(minutes);
+            };
+        }
+    if (TqvGridItem* item = AView->GetItemByFieldName(QStringLiteral("C_CompletionPercent"))) {
+        item->Properties().insert(QStringLiteral("MinValue"), 0);
+        item->Properties().insert(QStringLiteral("MaxValue"), 100);
+    }
 }
 
 void SetStateNames(TqvGridItem* AItem)
@@ -90,6 +101,9 @@ void SetStateNames(TqvGridItem* AItem)
     AItem->OnGetDisplayText = [names = StateNames()](const QVariant& AValue) -> QString {
         return AValue.isNull() ? QString() : names.value(AValue.toLongLong(), AValue.toString());
     };
+    TXoImageComboItems items;
+    TEventTaskUtils::FillTaskStateList(items);
+    AItem->SetLookupItems(TInfoViewBaseForm::LookupItemsOf(items));
 }
 
 } // namespace

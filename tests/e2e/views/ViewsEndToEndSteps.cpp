@@ -44,6 +44,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSplitter>
@@ -549,6 +550,45 @@ void RegisterViewEndToEndSteps()
         ARun.Capture(window, QStringLiteral("TasksCardView"));
         // the page is left as the table it was
         page->SetViewType(TGridViewType::gvtTable);
+        window->SetCurrWorkPage(nullptr);
+        QCoreApplication::processEvents();
+    });
+    // The parent task's due date edited in place: the date box open in its cell.
+    TEndToEndRun::RegisterStep(QStringLiteral("TasksPageCellEditor"), [](TEndToEndRun& ARun) {
+        TMainForm* window = ARun.MainForm();
+        if (!window)
+            return;
+        AddSampleTasks();
+        TInfoViewBaseForm* page = ShowTasksPage(window, false);
+        if (!page || !page->InfoViewDataSet())
+            return;
+        TqvGridView* view = page->grdListMainView();
+        TqvGridDataModel* model = view->DataController();
+        TqvGridItem* due = view->GetItemByFieldName(QStringLiteral("C_EndTime"));
+        QAbstractItemView* widget = page->grdList()->ViewWidget(view);
+        const int row = view->FocusedRecordIndex();
+        if (!due || row < 0)
+            return;
+        const QModelIndex cell = model->index(row, model->ColumnOfItem(due));
+        widget->setFocus();
+        widget->edit(cell);
+        QCoreApplication::processEvents();
+        QWidget* editor = widget->indexWidget(cell);
+        QFile cells(QDir(ARun.OutputFolder()).filePath(QStringLiteral("TasksPageCellEditor.cells.txt")));
+        if (cells.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString line =
+                due->Caption() + QStringLiteral(" | shown=") + cell.data().toString() + QStringLiteral(" | editor=") +
+                (editor ? QString::fromLatin1(editor->metaObject()->className()) : QStringLiteral("none")) +
+                QStringLiteral(" | ") +
+                (editor && editor->findChild<QLineEdit*>() ? editor->findChild<QLineEdit*>()->text() : QString());
+            cells.write(line.toUtf8() + '\n');
+        }
+        ARun.Capture(window, QStringLiteral("TasksPageCellEditor"));
+        // closed without a change: nothing is written
+        if (editor) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(editor, &escape);
+        }
         window->SetCurrWorkPage(nullptr);
         QCoreApplication::processEvents();
     });

@@ -32,6 +32,12 @@
 //   focused; "TasksCardView.cells.txt" tells per card its lines joined by
 //   " / " and what the task drawing gave the card, as above; afterwards the
 //   page is a table again and the main window shows no page.
+//
+//   "TasksPageCellEditor": the same tasks as a table with the parent task's
+//   due date edited in place, the date box open in its cell;
+//   "TasksPageCellEditor.cells.txt" holds "<caption> | shown=<the cell's
+//   text> | editor=<the editor's class> | <the editor's text>"; the editor is
+//   closed without a change and the main window shows no page afterwards.
 
 #include <QStringList>
 

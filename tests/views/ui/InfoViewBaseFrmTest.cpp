@@ -460,14 +460,20 @@ TEST_F(InfoViewPageTest, TheRecycleBinIsReadOnly)
     page.ShowDeletedInfos();
     ASSERT_EQ(Rows(), 1);
     EXPECT_TRUE(page.IsBrowseMode());
-    for (int i = 0; i < View()->ItemCount(); ++i)
-        EXPECT_FALSE(View()->Items(i)->Editing()) << View()->Items(i)->Name().toStdString();
+    EXPECT_FALSE(View()->Editing());
+    TqvGridDataModel* model = View()->DataController();
+    for (int column = 0; column < model->columnCount(); ++column)
+        EXPECT_FALSE(model->flags(model->index(0, column)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+            << model->ItemOfColumn(column)->Name().toStdString();
     auto* comment = dynamic_cast<TInfoRichViewEditCommentFrame*>(page.InfoCommentFrame());
     ASSERT_TRUE(comment);
     EXPECT_TRUE(comment->edtComment()->isReadOnly());
     page.ShowInfos(DefaultFolder());
     EXPECT_FALSE(page.IsBrowseMode());
+    EXPECT_TRUE(View()->Editing());
     EXPECT_FALSE(comment->edtComment()->isReadOnly());
+    // each column keeps its own setting: the picture columns stay closed
+    EXPECT_FALSE(View()->FindItemByName(QStringLiteral("grdListMainViewIcon"))->Editing());
 }
 
 TEST_F(InfoViewPageTest, TheGridNavigatorFollowsTheSelectedRow)
