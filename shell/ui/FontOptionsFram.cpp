@@ -58,7 +58,7 @@ TStickyNoteOptionsFrame::TStickyNoteOptionsFrame(QWidget* AOwner) : TOptionsBase
 {
     setObjectName(QStringLiteral("StickyNoteOptionsFrame"));
     using W = TOptionsPageWidgets;
-    edtDefaultBackColor = new TqvColorPicker(this);
+    edtDefaultBackColor = new TqvColorEdit(this);
     edtDefaultBackColor->setObjectName(QStringLiteral("edtDefaultBackColor"));
     lblDefaultBackColor =
         W::Label(this, "lblDefaultBackColor", QStringLiteral("Default &background color:"), edtDefaultBackColor);
@@ -86,7 +86,7 @@ TStickyNoteOptionsFrame::TStickyNoteOptionsFrame(QWidget* AOwner) : TOptionsBase
     layout->addLayout(grid);
     layout->addStretch(1);
 
-    connect(edtDefaultBackColor, &TqvColorPicker::ColorChanged, this, [this] { RefreshControls(); });
+    connect(edtDefaultBackColor, &TqvColorEdit::ColorChanged, this, [this] { RefreshControls(); });
     connect(btnDefaultFont, &QPushButton::clicked, this, &TStickyNoteOptionsFrame::ChangeDefaultFont);
 }
 
