@@ -10,6 +10,7 @@
 #include "qvDomainNotificationMgr.h"
 #include "qvErrorReport.h"
 #include "qvFont.h"
+#include "qvColorPicker.h"
 #include "qvGraphicsUtils.h"
 
 #include <QAction>
@@ -21,16 +22,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextLayout>
+#include <QWidgetAction>
 #include <QWindow>
 
 #include <cmath>
-
-namespace {
-
-// The colours the background submenu offers before "More Colors...".
-constexpr TColor BackColors[] = {0x80FFFF, 0xC0FFC0, 0xFFE0C0, 0xE0C0FF, 0xC0C0FF, 0xFFFFFF};
-
-} // namespace
 
 TDomainObjectPtr<TStickyNote> TDesktopStickyNoteForm::OwnCopy(TStickyNote* AStickyNote)
 {
@@ -432,21 +427,21 @@ void TDesktopStickyNoteForm::FillTransparencyMenu()
 
 void TDesktopStickyNoteForm::FillBackColorMenu()
 {
-    FsiBackColor->clear();
-    for (TColor color : BackColors) {
-        QPixmap swatch(16, 16);
-        swatch.fill(TGraphicsUtils::ColorToQColor(color));
-        QAction* action = FsiBackColor->addAction(QIcon(swatch), QString());
-        action->setData(static_cast<int>(color));
-        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, color] { SetBackColor(color); });
+    // a colour picker on the note's colour; a changed note sets it again
+    // (the picker stays: its own choice may be what changed the note)
+    if (!FColorPicker) {
+        FsiBackColor->clear();
+        FColorPicker = new TqvColorPicker(FsiBackColor);
+        FColorPicker->setObjectName(QStringLiteral("ColorPicker"));
+        FColorPicker->SetShowColorHints(false);
+        auto* item = new QWidgetAction(FsiBackColor);
+        item->setObjectName(QStringLiteral("ciBackColor"));
+        item->setDefaultWidget(FColorPicker);
+        FsiBackColor->addAction(item);
+        TUIUtils::ConnectGuarded(FColorPicker, &TqvColorPicker::ColorPicked, this,
+                                 [this] { SetBackColor(FColorPicker->Color()); });
     }
-    QAction* more = FsiBackColor->addAction(tr("&More Colors..."));
-    TUIUtils::ConnectGuarded(more, &QAction::triggered, this, [this] {
-        TqvColorDialog dialog(this);
-        dialog.SetColor(FStickyNote->SettingsObj()->BackColor());
-        if (dialog.Execute())
-            SetBackColor(dialog.Color());
-    });
+    FColorPicker->SetColor(FStickyNote->SettingsObj()->BackColor());
 }
 
 void TDesktopStickyNoteForm::EnsureMenu()

@@ -25,6 +25,7 @@
 class QAction;
 class QPainter;
 class QMenu;
+class TqvColorPicker;
 
 class TDesktopStickyNoteForm : public TqvBaseForm, public IDomainObserver, public IAppLanguageChangedListener {
     Q_OBJECT
@@ -77,6 +78,7 @@ public:
     QMenu* pmMain() { return EnsureMenu(), FpmMain; }
     QMenu* siTransparency() { return EnsureMenu(), FsiTransparency; }
     QMenu* siBackColor() { return EnsureMenu(), FsiBackColor; }
+    TqvColorPicker* ColorPicker() { return EnsureMenu(), FColorPicker; }
     QAction* actProperties() { return EnsureMenu(), FactProperties; }
     QAction* actDelete() { return EnsureMenu(), FactDelete; }
     QAction* actNew() { return EnsureMenu(), FactNew; }
@@ -131,6 +133,7 @@ private:
     int32_t FStickyNoteID = NullID;
     QMenu* FpmMain = nullptr;
     QMenu* FsiBackColor = nullptr;
+    TqvColorPicker* FColorPicker = nullptr;
     QMenu* FsiTransparency = nullptr;
     QAction* FactProperties = nullptr;
     QAction* FactDelete = nullptr;

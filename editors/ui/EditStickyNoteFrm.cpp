@@ -194,6 +194,7 @@ void TEditStickyNoteForm::ConfigByInfoClass()
     if (FsiBackColor && !FColorPicker) {
         FColorPicker = new TqvColorPicker(FsiBackColor);
         FColorPicker->setObjectName(QStringLiteral("ColorPicker"));
+        FColorPicker->SetShowColorHints(false);
         FciBackColor = new QWidgetAction(FsiBackColor);
         FciBackColor->setObjectName(QStringLiteral("ciBackColor"));
         FciBackColor->setDefaultWidget(FColorPicker);

@@ -5,6 +5,7 @@
 #include "qvShellUtils.h"
 #include "qvUIUtils.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -226,7 +227,24 @@ void TqvAdControl::ShowCurrent()
     const QString shown = DisplayText(CurrentText());
     setText(shown);
     setToolTip(IsOpenableURL(CurrentURL()) ? CurrentURL() : QString());
-    setCursor(shown.trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    UpdateWidth();
+}
+
+void TqvAdControl::UpdateWidth()
+{
+    // the control shrinks to its text: nothing without one
+    const QString shown = text();
+    const bool empty = shown.trimmed().isEmpty();
+    setCursor(empty ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    const int width = empty ? 0 : fontMetrics().horizontalAdvance(shown) + TextWidthMargin;
+    setMaximumWidth(width);
+    resize(width, height());
+    updateGeometry();
+}
+
+QSize TqvAdControl::sizeHint() const
+{
+    return QSize(maximumWidth(), QLabel::sizeHint().height());
 }
 
 void TqvAdControl::UpdateColor()
@@ -235,7 +253,11 @@ void TqvAdControl::UpdateColor()
     colors.setColor(QPalette::WindowText,
                     TGraphicsUtils::ColorToQColor(FHovered ? FHoverColor : FNormalColor, colors));
     setPalette(colors);
-    QFont linkFont = font();
+    // the screen's menu font, underlined
+    QFont linkFont = QApplication::font("QMenu");
     linkFont.setUnderline(true);
-    setFont(linkFont);
+    if (linkFont != font()) {
+        setFont(linkFont);
+        UpdateWidth();
+    }
 }

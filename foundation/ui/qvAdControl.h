@@ -7,9 +7,10 @@
 // else the following one, wrapping to the first. A click opens the current
 // ad's address with the desktop, but only an http or https address: ads may
 // come from outside the program. Texts are drawn as plain text, underlined, 8
-// pixels from the left: markup tags in an ad are left out, never followed (no
-// picture or link of theirs loads), and character references such as "&amp;"
-// are written out.
+// pixels from the left in the screen's menu font: markup tags in an ad are
+// left out, never followed (no picture or link of theirs loads), and
+// character references such as "&amp;" are written out. The control is as
+// wide as its text plus 9 pixels (none without a text).
 
 #include "Graphics.h"
 
@@ -30,6 +31,8 @@ public:
     static constexpr int DefaultDisplaySeconds = 60;
     // The gap left of the text, in pixels.
     static constexpr int TextIndent = 8;
+    // The pixels the control adds to its text's width.
+    static constexpr int TextWidthMargin = 9;
 
     explicit TqvAdControl(QWidget* AOwner = nullptr);
     ~TqvAdControl() override;
@@ -62,6 +65,9 @@ public:
     void SetHoverColor(TColor AValue);
     bool Hovered() const { return FHovered; }
 
+    // As wide as the shown text plus 9 pixels.
+    QSize sizeHint() const override;
+
     // The rotation: ATicks timer ticks of TimerInterval ms each (tests drive it).
     void Tick(int ATicks = 1);
     QTimer* Timer() const { return FTimer; }
@@ -86,6 +92,8 @@ private:
     void ShowCurrent();
     void ShowAd(int AIndex);
     void UpdateColor();
+    // The width of the shown text (and the cursor over it).
+    void UpdateWidth();
 
     QStringList FTexts;
     QStringList FURLs;

@@ -59,7 +59,7 @@ TStickyNoteOptionsFrame::TStickyNoteOptionsFrame(QWidget* AOwner) : TOptionsBase
 {
     setObjectName(QStringLiteral("StickyNoteOptionsFrame"));
     using W = TOptionsPageWidgets;
-    edtDefaultBackColor = new TqvColorPicker(this);
+    edtDefaultBackColor = new TqvColorEdit(this);
     edtDefaultBackColor->setObjectName(QStringLiteral("edtDefaultBackColor"));
     lblDefaultBackColor =
         W::Label(this, "lblDefaultBackColor", QStringLiteral("Default &background color:"), edtDefaultBackColor);
@@ -87,7 +87,7 @@ TStickyNoteOptionsFrame::TStickyNoteOptionsFrame(QWidget* AOwner) : TOptionsBase
     layout->addLayout(grid);
     layout->addStretch(1);
 
-    TUIUtils::ConnectGuarded(edtDefaultBackColor, &TqvColorPicker::ColorChanged, this, [this] { RefreshControls(); });
+    TUIUtils::ConnectGuarded(edtDefaultBackColor, &TqvColorEdit::ColorChanged, this, [this] { RefreshControls(); });
     TUIUtils::ConnectGuarded(btnDefaultFont, &QPushButton::clicked, this, &TStickyNoteOptionsFrame::ChangeDefaultFont);
 }
 

@@ -9,7 +9,7 @@
 
 class QLabel;
 class QPushButton;
-class TqvColorPicker;
+class TqvColorEdit;
 class TqvGroupLine;
 
 class TStickyNoteOptionsFrame : public TOptionsBaseFrame {
@@ -36,7 +36,7 @@ private:
 
     TqvFont FDefaultFont;
     QLabel* lblDefaultBackColor = nullptr;
-    TqvColorPicker* edtDefaultBackColor = nullptr;
+    TqvColorEdit* edtDefaultBackColor = nullptr;
     QPushButton* btnDefaultFont = nullptr;
     QLabel* lblDefaultFont = nullptr;
     QLabel* lblPreviewTitle = nullptr;

@@ -30,7 +30,9 @@ QWidget* MakeAdPanel(QStatusBar* AStatusBar, const QString& AName, TqvAdControl*
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     AControl->setParent(panel);
+    // the link as wide as its text, at the panel's left
     layout->addWidget(AControl);
+    layout->addStretch(1);
     return panel;
 }
 

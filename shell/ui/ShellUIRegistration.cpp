@@ -22,9 +22,8 @@
 #include "qvDxSkins.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
+#include "qvHintWindow.h"
 #include "qvMultiLangWidgets.h"
-
-#include <QApplication>
 
 #include <memory>
 
@@ -38,9 +37,6 @@ void RegisterShellUIUnits()
     SetHandledErrorShower(&TXoShellServicesUI::ShowHandledError);
     TXoDBFileMgrServices::SetApplication(std::make_shared<TXoDBFileMgrApplicationUI>());
     TXoOpPrompts::SetMsgBox(std::make_shared<TMsgBoxWithDontShowAgainOptionUI>());
-    // The application's hints are Qt's tooltips, shown without animation.
-    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
-    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
     // The pages of the options dialog.
     TOptionsFrameRegistry::RegisterOptionsFrame<TGeneralOptionsFrame>(TOptionsSubType::ostGeneral);
     TOptionsFrameRegistry::RegisterOptionsFrame<TPortableOptionsFrame>(TOptionsSubType::ostPortable);
@@ -62,6 +58,8 @@ void RegisterShellUIUnits()
 
 void RegisterUIUnitsThroughShell()
 {
+    // every hint of the program, from its first window on
+    RegisterHintWindowClass();
     RegisterLanguageWidgetRules();
     TQvDxSkins::Initialize();
     THookEditPopupMenu::InitiaLize(true);

@@ -32,6 +32,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactFind"),
                            QStringLiteral("OptionsDialog"),
                            QStringLiteral("OptionsDialogContacts"),
+                           QStringLiteral("OptionsDialogStickyNotes"),
+                           QStringLiteral("HintWindow"),
                            QStringLiteral("SynchronizeDialog"),
                            QStringLiteral("ContactsPage"),
                            QStringLiteral("ContactsPageTwoSelected"),
@@ -79,6 +81,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventsPage"),
                            QStringLiteral("OpenRecurringItem"),
                            QStringLiteral("DesktopStickyNotes"),
+                           QStringLiteral("DesktopNoteColorMenu"),
                            QStringLiteral("DesktopNotesPage"),
                            QStringLiteral("CalendarPageDay"),
                            QStringLiteral("CalendarPageMonth"),
@@ -459,6 +462,9 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
             expected << QStringLiteral("MessageBox Please enter a valid recurrence frequency. It can only be between 1 "
                                        "and 32767.");
         expected << QStringLiteral("Capture ") + step;
+        // the desktop-notes page of the options also shows its colour drop-down
+        if (step == QLatin1String("OptionsDialogStickyNotes"))
+            expected << QStringLiteral("Capture StickyNoteColorDropDown");
     }
     expected << QStringLiteral("ShutDown");
     EXPECT_EQ(events, expected) << ProgramOutput.toStdString();
@@ -1484,9 +1490,55 @@ TEST_F(EndToEndTest, TheMainWindowsStatusBarShowsTheStatusTextAnAdAndTheProductL
     ASSERT_TRUE(panel2 && link);
     EXPECT_TRUE(panel2->Visible);
     EXPECT_EQ(link->Text, QStringLiteral("Visit CorvellanPIM Home Page"));
-    EXPECT_EQ(link->Geometry.width(), panel2->Geometry.width());
+    // each link as wide as its text plus 9 pixels, its panel 24 pixels wider than the text
+    EXPECT_EQ(link->Geometry.width(), panel2->Geometry.width() - 24 + 9);
+    EXPECT_LT(ad->Geometry.width(), 300);
+    EXPECT_GT(ad->Geometry.width(), 100);
     EXPECT_GT(panel2->Geometry.width(), 24);
     EXPECT_LT(panel2->Geometry.width(), 400);
+}
+
+TEST_F(EndToEndTest, TheDesktopNoteColourOptionDropsDownAGridOfColours)
+{
+    const QString page = Dump(QStringLiteral("OptionsDialogStickyNotes"));
+    ASSERT_FALSE(page.isEmpty());
+    const auto edit = FindWidget(page, QStringLiteral("edtDefaultBackColor"));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->Visible);
+    EXPECT_EQ(edit->Class, QStringLiteral("TqvColorEdit"));
+    const QString dropDown = Dump(QStringLiteral("StickyNoteColorDropDown"));
+    const auto cells = FindWidget(dropDown, QStringLiteral("ColorCells"));
+    const auto more = FindWidget(dropDown, QStringLiteral("btnMoreColors"));
+    ASSERT_TRUE(cells && more) << dropDown.toStdString();
+    EXPECT_TRUE(cells->Visible);
+    // eight cells of 18 pixels and their gaps a row, five rows
+    EXPECT_EQ(cells->Geometry.size(), QSize(162, 102));
+    EXPECT_EQ(more->Text, QStringLiteral("&More Colors..."));
+}
+
+TEST_F(EndToEndTest, AToolbarButtonsHintShowsInTheHintWindow)
+{
+    const QString dump = Dump(QStringLiteral("HintWindow"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto hint = FindWidget(dump, QStringLiteral("HintWindow"));
+    ASSERT_TRUE(hint) << dump.toStdString();
+    EXPECT_EQ(hint->Class, QStringLiteral("TqvHintWindow"));
+    EXPECT_TRUE(hint->Visible);
+    EXPECT_GT(hint->Geometry.width(), 20);
+    EXPECT_GT(hint->Geometry.height(), 10);
+    EXPECT_LT(hint->Geometry.height(), 60);
+}
+
+TEST_F(EndToEndTest, ADesktopNotesBackgroundColourMenuIsAGridOfColours)
+{
+    const QString dump = Dump(QStringLiteral("DesktopNoteColorMenu"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto picker = FindWidget(dump, QStringLiteral("ColorPicker"));
+    const auto cells = FindWidget(dump, QStringLiteral("ColorCells"));
+    ASSERT_TRUE(picker && cells) << dump.toStdString();
+    EXPECT_TRUE(cells->Visible);
+    EXPECT_EQ(cells->Geometry.size(), QSize(162, 102));
+    EXPECT_TRUE(FindWidget(dump, QStringLiteral("btnMoreColors")));
 }
 
 TEST_F(EndToEndTest, TheTaskLabelManagerListsTheUserLabelsAfterTheBuiltInOnes)

@@ -9,6 +9,7 @@
 #include "MainFrm.h"
 #include "StickyNote.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -88,6 +89,24 @@ void RegisterStickyNoteEndToEndSteps()
             file.commit();
         }
         ARun.Log(QStringLiteral("Capture DesktopStickyNotes"));
+    });
+    // A desktop note's Background Color submenu: the grid of colours, the
+    // note's colour chosen.
+    TEndToEndRun::RegisterStep(QStringLiteral("DesktopNoteColorMenu"), [](TEndToEndRun& ARun) {
+        TDesktopStickyNoteManager* manager = TDesktopStickyNoteManager::Sole();
+        TDesktopStickyNoteForm* form = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* note = qobject_cast<TDesktopStickyNoteForm*>(window); note && note->isVisible())
+                form = note;
+        if (!manager || !form)
+            return;
+        form->PrepareMenu();
+        QMenu* colors = form->siBackColor();
+        colors->popup(form->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::processEvents();
+        ARun.Capture(colors, QStringLiteral("DesktopNoteColorMenu"));
+        colors->hide();
+        QCoreApplication::processEvents();
     });
     // The Desktop Notes page of the main window, on the notes' default group.
     TEndToEndRun::RegisterStep(QStringLiteral("DesktopNotesPage"), [](TEndToEndRun& ARun) {

@@ -11,6 +11,8 @@
 #include "qvPasswordGeneratorFrm.h"
 #include "qvTipOfTheDayFrm.h"
 #include "qvHelpFrm.h"
+#include "qvColorPicker.h"
+#include "qvHintWindow.h"
 #include "InfoTypes.h"
 
 #include <QAction>
@@ -18,6 +20,10 @@
 #include <QDeadlineTimer>
 #include <QHelpContentModel>
 #include <QHelpEngine>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -46,6 +52,46 @@ void RegisterShellEndToEndSteps()
         form->show();
         QCoreApplication::processEvents();
         ARun.Capture(form.get(), QStringLiteral("OptionsDialogContacts"));
+    });
+    // The options dialog on its desktop-notes page, the background colour's
+    // grid of colours dropped down.
+    TEndToEndRun::RegisterStep(QStringLiteral("OptionsDialogStickyNotes"), [](TEndToEndRun& ARun) {
+        std::unique_ptr<TOptionsForm> form(
+            TqvBaseForm::Create<TOptionsForm>(ARun.MainForm(), TOptionsSubType::ostStickyNote));
+        form->show();
+        QCoreApplication::processEvents();
+        ARun.Capture(form.get(), QStringLiteral("OptionsDialogStickyNotes"));
+        auto* edit = form->findChild<TqvColorEdit*>(QStringLiteral("edtDefaultBackColor"));
+        if (!edit)
+            return;
+        edit->DropDown()->popup(edit->mapToGlobal(QPoint(0, edit->height())));
+        QCoreApplication::processEvents();
+        ARun.Capture(edit->DropDown(), QStringLiteral("StickyNoteColorDropDown"));
+        edit->DropDown()->hide();
+        QCoreApplication::processEvents();
+    });
+    // The hint of the main toolbar's first button, in the application's hint window.
+    TEndToEndRun::RegisterStep(QStringLiteral("HintWindow"), [](TEndToEndRun& ARun) {
+        TMainForm* main = ARun.MainForm();
+        auto* toolbar = main ? main->findChild<QToolBar*>() : nullptr;
+        QToolButton* button = nullptr;
+        for (QToolButton* candidate : toolbar ? toolbar->findChildren<QToolButton*>() : QList<QToolButton*>())
+            if (candidate->isVisible() && !candidate->toolTip().isEmpty()) {
+                button = candidate;
+                break;
+            }
+        if (!button)
+            return;
+        const QPoint pos = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, pos, button->mapToGlobal(pos));
+        QCoreApplication::sendEvent(button, &help);
+        QDeadlineTimer settled(200);
+        while (!settled.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (TqvHintWindow* hint = TqvHintWindow::Application()) {
+            ARun.Capture(hint, QStringLiteral("HintWindow"));
+            TqvHintWindow::HideApplicationHint();
+        }
     });
     TEndToEndRun::RegisterStep(QStringLiteral("PasswordGenerator"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TqvPasswordGeneratorForm> form(

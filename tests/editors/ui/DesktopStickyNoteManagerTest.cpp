@@ -12,6 +12,7 @@
 #include "StickyNote.h"
 #include "StickyNoteMapper.h"
 #include "XoOpPrompts.h"
+#include "qvColorPicker.h"
 #include "qvGraphicsUtils.h"
 
 #include <QElapsedTimer>
@@ -426,6 +427,29 @@ TEST_F(DesktopStickyNoteTest, OpacityStackingAndMenuFollowTheNote)
     form->actShowOnDesktop()->trigger();
     EXPECT_TRUE(ProcessEventsUntil([&] { return Form(key) == nullptr; }));
     EXPECT_FALSE(TStickyNote::Create(key, false)->ShowOnDesktop());
+}
+
+TEST_F(DesktopStickyNoteTest, TheBackgroundColourMenuIsAGridOfColoursOnTheNotesColour)
+{
+    const int32_t key = NewNote(QStringLiteral("Colours"), false, true, 200, 200);
+    StartManager();
+    TDesktopStickyNoteForm* form = Form(key);
+    ASSERT_NE(form, nullptr);
+    form->PrepareMenu();
+    TqvColorPicker* picker = form->ColorPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->parentWidget(), form->siBackColor());
+    EXPECT_FALSE(picker->ShowColorHints());
+    EXPECT_EQ(picker->Color(), form->StickyNote()->SettingsObj()->BackColor());
+    // a cell's colour becomes the note's, stored at once
+    picker->PickCell(static_cast<int>(TqvColorPicker::StandardColors().indexOf(clLime)));
+    EXPECT_EQ(TStickyNote::Create(key, false)->SettingsObj()->BackColor(), clLime);
+    // the picker made again with the changed note shows its colour
+    form = Form(key);
+    ASSERT_NE(form, nullptr);
+    form->PrepareMenu();
+    ASSERT_NE(form->ColorPicker(), nullptr);
+    EXPECT_EQ(form->ColorPicker()->Color(), clLime);
 }
 
 TEST_F(DesktopStickyNoteTest, ADoubleClickInsideOpensTheEditorInTheSizingFrameItDoesNot)

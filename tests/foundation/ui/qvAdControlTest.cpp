@@ -5,8 +5,10 @@
 #include "qvAdCenter.h"
 #include "qvAdControl.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -241,4 +243,50 @@ TEST(AdCenter, MakesItsListenerStartsOnceAndHoldsNoInlineAdsOfItsOwn)
     EXPECT_TRUE(texts.isEmpty() && urls.isEmpty() && seconds.isEmpty());
     center->Init({});
     EXPECT_EQ(center->Listener(), nullptr);
+}
+
+TEST_F(AdControlTest, TheLinkIsDrawnInTheMenuFontAndShrinksToItsText)
+{
+    // a menu font unlike the window's, put back after the test
+    const QFont menuBefore = QApplication::font("QMenu");
+    const bool menuFontSet = QApplication::font("QMenu") != QApplication::font();
+    QFont menuFont = QApplication::font();
+    menuFont.setPointSize(menuFont.pointSize() + 6);
+    QApplication::setFont(menuFont, "QMenu");
+
+    QWidget panel;
+    auto* layout = new QHBoxLayout(&panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* control = new TqvAdControl(&panel);
+    layout->addWidget(control);
+    layout->addStretch(1);
+    panel.resize(600, 30);
+    control->SetAds({QStringLiteral("Plan your week")}, {QStringLiteral("https://www.example.com/")}, {30});
+    panel.show();
+    layout->activate();
+
+    EXPECT_EQ(control->font().pointSize(), menuFont.pointSize());
+    EXPECT_EQ(control->font().family(), menuFont.family());
+    EXPECT_TRUE(control->font().underline());
+    QFont drawn = menuFont;
+    drawn.setUnderline(true);
+    const int textWidth = QFontMetrics(drawn).horizontalAdvance(QStringLiteral("Plan your week"));
+    EXPECT_EQ(control->maximumWidth(), textWidth + 9);
+    EXPECT_EQ(control->width(), textWidth + 9);
+    EXPECT_EQ(control->cursor().shape(), Qt::PointingHandCursor);
+    // the best size of the product link's panel measures the same font
+    EXPECT_EQ(control->GetBestSize(QApplication::font("QMenu")), textWidth + 24);
+
+    // a blank text: no width and the usual cursor
+    control->SetSimpleAd(QStringLiteral("  "), QString());
+    layout->activate();
+    EXPECT_EQ(control->maximumWidth(), 0);
+    EXPECT_EQ(control->width(), 0);
+    EXPECT_EQ(control->cursor().shape(), Qt::ArrowCursor);
+
+    // the application's font again empties the fonts kept per class
+    if (menuFontSet)
+        QApplication::setFont(menuBefore, "QMenu");
+    else
+        QApplication::setFont(QApplication::font());
 }

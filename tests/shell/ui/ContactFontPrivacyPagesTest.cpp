@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -303,7 +304,7 @@ TEST_F(ContactFontPrivacyPagesTest, AStickyNoteColourTextThatIsNoColourShowsPale
                                         QString::fromLatin1(stored));
         auto page = MakePage<TStickyNoteOptionsFrame>();
         const TColor expected = QByteArray(stored) == "$00FF00" ? TColor(0x00FF00) : TColor(0x0099FFFF);
-        const TqvColorPicker* picker = Child<TqvColorPicker>(page.get(), "edtDefaultBackColor");
+        const TqvColorEdit* picker = Child<TqvColorEdit>(page.get(), "edtDefaultBackColor");
         EXPECT_EQ(picker->Color(), expected) << stored;
         // the picker shows the colour, not the options file's text of it
         EXPECT_TRUE(picker->text().isEmpty()) << picker->text().toStdString();
@@ -314,6 +315,27 @@ TEST_F(ContactFontPrivacyPagesTest, AStickyNoteColourTextThatIsNoColourShowsPale
                   TGraphicsUtils::ColorToQColor(expected))
             << stored;
     }
+}
+
+TEST_F(ContactFontPrivacyPagesTest, TheStickyNoteColourIsChosenFromADropDownGridOfColours)
+{
+    auto page = MakePage<TStickyNoteOptionsFrame>();
+    auto* edit = Child<TqvColorEdit>(page.get(), "edtDefaultBackColor");
+    ASSERT_NE(edit->menu(), nullptr);
+    edit->DropDown()->popup(edit->mapToGlobal(QPoint(0, edit->height())));
+    TqvColorPicker* picker = edit->Picker();
+    // the stored pale yellow is the chosen cell of the grid
+    EXPECT_EQ(picker->Color(), TColor(0x0099FFFF));
+    EXPECT_EQ(picker->SelectedCell(), TqvColorPicker::StandardColors().indexOf(TColor(0x0099FFFF)));
+    const QPoint red = TqvColorPicker::CellRect(static_cast<int>(TqvColorPicker::StandardColors().indexOf(clRed))).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(red), QPointF(picker->Cells()->mapToGlobal(red)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(picker->Cells(), &release);
+    EXPECT_FALSE(edit->DropDown()->isVisible());
+    EXPECT_EQ(edit->Color(), clRed);
+    EXPECT_EQ(Child<QLabel>(page.get(), "lblPreview")->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(page->SaveData(), TKinds{TOptionsKind::okStickyNote});
+    EXPECT_EQ(Options().DefaultStickyNoteBackColor(), clRed);
 }
 
 TEST_F(ContactFontPrivacyPagesTest, TheStickyNotePageReportsAChangedColourOrFont)
@@ -329,7 +351,7 @@ TEST_F(ContactFontPrivacyPagesTest, TheStickyNotePageReportsAChangedColourOrFont
     page->SetDefaultFont(font);
     EXPECT_EQ(page->SaveData(), TKinds{});
 
-    Child<TqvColorPicker>(page.get(), "edtDefaultBackColor")->SetColor(clAqua);
+    Child<TqvColorEdit>(page.get(), "edtDefaultBackColor")->SetColor(clAqua);
     EXPECT_EQ(page->SaveData(), TKinds{TOptionsKind::okStickyNote});
     EXPECT_EQ(Options().DefaultStickyNoteBackColor(), clAqua);
 
