@@ -2,9 +2,11 @@
 
 #include "FormatDateTime.h"
 #include "qvCalendarStore.h"
+#include "qvDateUtils.h"
 #include "qvMultiLang.h"
 #include "qvUIUtils.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -12,8 +14,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include <algorithm>
@@ -31,9 +36,91 @@ TDateTime Clamp(TDateTime AValue, TDateTime AMin, TDateTime AMax)
     return std::max(AMin, std::min(AValue, AMax));
 }
 
-// The earliest date a date edit can show; the day before the first allowed
-// day is its empty value.
+// The earliest date a date box can show.
 const QDate FirstEditDate(100, 1, 1);
+
+// Day, month and year ('D', 'M', 'Y') in the order the format names them;
+// day names ("ddd", "dddd") and quoted text do not count.
+QString FieldOrder(const QString& AFormat)
+{
+    QString order;
+    QChar quote;
+    for (qsizetype i = 0; i < AFormat.size();) {
+        const QChar c = AFormat[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            ++i;
+            continue;
+        }
+        const QChar letter = c.toUpper();
+        qsizetype run = 1;
+        while (i + run < AFormat.size() && AFormat[i + run].toUpper() == letter)
+            ++run;
+        i += run;
+        if (letter == QLatin1Char('D') && run > 2)
+            continue;
+        if ((letter == QLatin1Char('D') || letter == QLatin1Char('M') || letter == QLatin1Char('Y')) &&
+            !order.contains(letter))
+            order += letter;
+    }
+    for (QChar missing : {QLatin1Char('M'), QLatin1Char('D'), QLatin1Char('Y')})
+        if (!order.contains(missing))
+            order += missing;
+    return order;
+}
+
+// A name compared without regard to case and to a closing full stop.
+QString NameKey(const QString& AName)
+{
+    QString key = AName.trimmed().toCaseFolded();
+    while (key.endsWith(QLatin1Char('.')))
+        key.chop(1);
+    return key;
+}
+
+// The month (1 to 12) of a month name, 0 when the word is none.
+int MonthOfName(const QString& AWord, const TFormatSettings& ASettings)
+{
+    const QString key = NameKey(AWord);
+    for (const QStringList* names : {&ASettings.LongMonthNames, &ASettings.ShortMonthNames})
+        for (qsizetype i = 0; i < names->size() && i < 12; ++i)
+            if (!names->at(i).isEmpty() && NameKey(names->at(i)) == key)
+                return static_cast<int>(i) + 1;
+    return 0;
+}
+
+bool IsDayName(const QString& AWord, const TFormatSettings& ASettings)
+{
+    const QString key = NameKey(AWord);
+    for (const QStringList* names : {&ASettings.LongDayNames, &ASettings.ShortDayNames})
+        for (const QString& name : *names)
+            if (!name.isEmpty() && NameKey(name) == key)
+                return true;
+    return false;
+}
+
+int CurrentYear()
+{
+    return DateTimeToQDate(::Date()).year();
+}
+
+// A two-digit year within 50 years of the current year.
+int FullYear(int AValue, int ADigits)
+{
+    if (ADigits > 2)
+        return AValue;
+    const int base = CurrentYear() - 50;
+    int year = AValue + base / 100 * 100;
+    if (year < base)
+        year += 100;
+    return year;
+}
 
 } // namespace
 
@@ -46,99 +133,339 @@ bool SameDateValue(TDateTime A, TDateTime B)
     return DayOf(A) == DayOf(B);
 }
 
+bool ReadDateText(const QString& AText, QDate& ADate, const TFormatSettings& ASettings)
+{
+    struct TNumber {
+        int Value;
+        int Digits;
+    };
+    QList<TNumber> numbers;
+    int month = 0;
+    const QString text = AText.trimmed();
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c.isDigit()) {
+            int value = 0;
+            int digits = 0;
+            for (; i < text.size() && text[i].isDigit(); ++i, ++digits) {
+                if (digits >= 8)
+                    return false;
+                value = value * 10 + text[i].digitValue();
+            }
+            numbers.append({value, digits});
+        } else if (c.isLetter()) {
+            qsizetype end = i;
+            while (end < text.size() && text[end].isLetter())
+                ++end;
+            if (end < text.size() && text[end] == QLatin1Char('.'))
+                ++end;
+            const QString word = text.mid(i, end - i);
+            i = end;
+            if (const int named = MonthOfName(word, ASettings)) {
+                if (month)
+                    return false;
+                month = named;
+            } else if (!IsDayName(word, ASettings)) {
+                return false;
+            }
+        } else if (c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+                   c == QLatin1Char(',') || c == ASettings.DateSeparator) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    const QString order = FieldOrder(ASettings.ShortDateFormat);
+    const bool dayFirst = order.indexOf(QLatin1Char('D')) < order.indexOf(QLatin1Char('M'));
+    const auto yearLike = [](const TNumber& ANumber) { return ANumber.Digits > 2 || ANumber.Value > 31; };
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (month) {
+        m = month;
+        if (numbers.size() == 1 && !yearLike(numbers[0])) {
+            d = numbers[0].Value;
+            y = CurrentYear();
+        } else if (numbers.size() == 2) {
+            bool yearFirst = yearLike(numbers[0]);
+            if (yearLike(numbers[0]) == yearLike(numbers[1]))
+                yearFirst = order.indexOf(QLatin1Char('Y')) < order.indexOf(QLatin1Char('D'));
+            const TNumber& year = numbers[yearFirst ? 0 : 1];
+            const TNumber& day = numbers[yearFirst ? 1 : 0];
+            if (day.Digits > 2)
+                return false;
+            d = day.Value;
+            y = FullYear(year.Value, year.Digits);
+        } else {
+            return false;
+        }
+    } else if (numbers.size() == 1 && numbers[0].Digits == 8) { // ISO 8601 basic: yyyymmdd
+        y = numbers[0].Value / 10000;
+        m = numbers[0].Value / 100 % 100;
+        d = numbers[0].Value % 100;
+    } else if (numbers.size() == 2) {
+        if (numbers[0].Digits > 2 || numbers[1].Digits > 2)
+            return false;
+        y = CurrentYear();
+        d = numbers[dayFirst ? 0 : 1].Value;
+        m = numbers[dayFirst ? 1 : 0].Value;
+    } else if (numbers.size() == 3) {
+        const bool yearFirst = numbers[0].Digits > 2 || (numbers[2].Digits <= 2 && order.startsWith(QLatin1Char('Y')));
+        const TNumber& year = numbers[yearFirst ? 0 : 2];
+        const TNumber& first = numbers[yearFirst ? 1 : 0];
+        const TNumber& second = numbers[yearFirst ? 2 : 1];
+        if (first.Digits > 2 || second.Digits > 2 || (yearFirst && numbers[2].Digits > 2))
+            return false;
+        y = FullYear(year.Value, year.Digits);
+        // a year written first is followed by month and day (as ISO 8601 writes it)
+        const bool dm = !yearFirst && dayFirst;
+        d = dm ? first.Value : second.Value;
+        m = dm ? second.Value : first.Value;
+    } else {
+        return false;
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid() || date < FirstEditDate)
+        return false;
+    ADate = date;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // TqvCxDateEdit
 
-TqvCxDateEdit::TqvCxDateEdit(QWidget* AParent) : QDateEdit(AParent)
+TqvCxDateEdit::TqvCxDateEdit(QWidget* AParent) : QComboBox(AParent)
 {
-    setCalendarPopup(true);
-    setSpecialValueText(QStringLiteral(" "));
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("Calendar"));
-    setCalendarWidget(calendar);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->setObjectName(QStringLiteral("DateText"));
+    TUIUtils::ConnectGuarded(lineEdit(), &QLineEdit::editingFinished, this, [this] { ReadText(); });
+
+    FPopup = new QFrame(this, Qt::Popup);
+    FPopup->setObjectName(QStringLiteral("DatePopup"));
+    FPopup->setFrameShape(QFrame::Box);
+    auto* layout = new QVBoxLayout(FPopup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(2);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // the calendar shows all its weeks
+    FCalendar = new QCalendarWidget(FPopup);
+    FCalendar->setObjectName(QStringLiteral("Calendar"));
+    FCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    layout->addWidget(FCalendar);
     auto* buttons = new QHBoxLayout;
-    FToday = new QPushButton(TqvRSStore::Sole()->DatePopupToday(), calendar);
+    buttons->setContentsMargins(4, 0, 4, 4);
+    FToday = new QPushButton(TqvRSStore::Sole()->DatePopupToday(), FPopup);
     FToday->setObjectName(QStringLiteral("btnToday"));
-    FClear = new QPushButton(TqvRSStore::Sole()->DatePopupClear(), calendar);
+    FClear = new QPushButton(TqvRSStore::Sole()->DatePopupClear(), FPopup);
     FClear->setObjectName(QStringLiteral("btnClear"));
     buttons->addWidget(FToday);
     buttons->addWidget(FClear);
     buttons->addStretch();
-    if (auto* layout = qobject_cast<QBoxLayout*>(calendar->layout()))
-        layout->addLayout(buttons);
-    TUIUtils::ConnectGuarded(FToday, &QPushButton::clicked, this, [this, calendar] {
+    layout->addLayout(buttons);
+    TUIUtils::ConnectGuarded(FCalendar, &QCalendarWidget::clicked, this, &TqvCxDateEdit::Choose);
+    TUIUtils::ConnectGuarded(FCalendar, &QCalendarWidget::activated, this, &TqvCxDateEdit::Choose);
+    TUIUtils::ConnectGuarded(FToday, &QPushButton::clicked, this, [this] {
+        hidePopup();
         SetDateValue(::Date());
-        calendar->window()->hide();
     });
-    TUIUtils::ConnectGuarded(FClear, &QPushButton::clicked, this, [this, calendar] {
+    TUIUtils::ConnectGuarded(FClear, &QPushButton::clicked, this, [this] {
+        hidePopup();
         SetDateValue(qvNullDate);
-        calendar->window()->hide();
     });
-    TUIUtils::ConnectGuarded(this, &QDateEdit::dateChanged, this, &TqvCxDateEdit::Changed);
-    SetDateRange(-657434, 2958465);
+    ShowValue();
+}
+
+QString TqvCxDateEdit::DisplayFormat() const
+{
+    return FDisplayFormat.isEmpty() ? FormatSettings().ShortDateFormat : FDisplayFormat;
+}
+
+void TqvCxDateEdit::SetDisplayFormat(const QString& AFormat)
+{
+    FDisplayFormat = AFormat;
+    if (!FTextInvalid)
+        ShowValue();
+    updateGeometry();
+}
+
+QString TqvCxDateEdit::FormatValue(TDateTime ADate) const
+{
+    return ADate == qvNullDate ? QString() : FormatDateTime(DisplayFormat(), ADate);
+}
+
+QString TqvCxDateEdit::Text() const
+{
+    return lineEdit()->text();
 }
 
 QSize TqvCxDateEdit::sizeHint() const
 {
-    QSize hint = QDateEdit::sizeHint();
-    // Qt sizes the box for the texts of its first and last date only, which
-    // other month and weekday names may exceed
-    const QFontMetrics metrics(fontMetrics());
-    const QString format = displayFormat();
-    const int sample = std::max(metrics.horizontalAdvance(locale().toString(minimumDate(), format) + QLatin1Char(' ')),
-                                metrics.horizontalAdvance(locale().toString(maximumDate(), format) + QLatin1Char(' ')));
+    // the widest date of a year: every month and weekday name at a two-digit day
+    const QFontMetrics metrics(lineEdit()->font());
     int widest = 0;
-    for (int month = 1; month <= 12; ++month) {
-        const QDate first(2026, month, 1);
-        for (int day = 22; day <= 28; ++day) // seven weekdays, two-digit days
-            widest = std::max(widest, metrics.horizontalAdvance(locale().toString(first.addDays(day - 1), format) +
-                                                                QLatin1Char(' ')));
-    }
-    hint.rwidth() += std::max(0, widest - sample);
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            widest = std::max(widest, metrics.horizontalAdvance(FormatValue(QDateToDateTime(QDate(2026, month, day)))));
+    // the line edit's own margins and the cursor, and a blank to spare
+    const QSize contents(widest + 4 + 1 + metrics.horizontalAdvance(QLatin1Char(' ')), metrics.height());
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    QSize hint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+    // the edit field as the style lays the box out holds the text
+    option.rect = QRect(QPoint(0, 0), hint);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    hint.rwidth() += std::max(0, contents.width() - field.width());
+    hint.setHeight(std::max(hint.height(), QComboBox::sizeHint().height()));
     return hint;
 }
 
 QSize TqvCxDateEdit::minimumSizeHint() const
 {
-    return QSize(sizeHint().width(), QDateEdit::minimumSizeHint().height());
-}
-
-TDateTime TqvCxDateEdit::DateValue() const
-{
-    if (date() == minimumDate())
-        return qvNullDate;
-    return QDateToDateTime(date());
+    return QSize(sizeHint().width(), QComboBox::minimumSizeHint().height());
 }
 
 void TqvCxDateEdit::SetDateValue(TDateTime ADate)
 {
-    if (ADate == qvNullDate)
-        setDate(minimumDate());
-    else
-        setDate(DateTimeToQDate(ADate));
+    TDateTime value = ADate == qvNullDate ? qvNullDate : Clamp(DayOf(ADate), FMinDate, FMaxDate);
+    const bool changed = !SameDateValue(value, FValue) || (value == qvNullDate) != (FValue == qvNullDate);
+    FValue = value;
+    ShowValue();
+    if (changed)
+        emit DateValueChanged(FValue);
 }
 
 void TqvCxDateEdit::SetDateRange(TDateTime AMinDate, TDateTime AMaxDate)
 {
-    const TDateTime value = DateValue();
-    QSignalBlocker blocker(this);
-    const QDate first = std::max(FirstEditDate, DateTimeToQDate(AMinDate).addDays(-1));
-    setDateRange(first, std::max(first, DateTimeToQDate(AMaxDate)));
-    if (value == qvNullDate)
-        setDate(minimumDate());
-    else
-        setDate(DateTimeToQDate(Clamp(value, AMinDate, AMaxDate)));
+    FMinDate = DayOf(std::max(AMinDate, QDateToDateTime(FirstEditDate)));
+    FMaxDate = std::max(FMinDate, DayOf(AMaxDate));
+    if (FValue != qvNullDate)
+        FValue = Clamp(FValue, FMinDate, FMaxDate);
+    if (!FTextInvalid)
+        ShowValue();
 }
 
 void TqvCxDateEdit::SetButtons(TqvDateButtons AButtons)
 {
     FToday->setVisible(AButtons.Contains(TqvDateButton::dbToday));
     FClear->setVisible(AButtons.Contains(TqvDateButton::dbClear));
+    FAllowEmpty = AButtons.Contains(TqvDateButton::dbClear);
 }
 
-void TqvCxDateEdit::Changed()
+void TqvCxDateEdit::SetReadOnly(bool AValue)
 {
-    emit DateValueChanged(DateValue());
+    FReadOnly = AValue;
+    lineEdit()->setReadOnly(AValue);
+    if (AValue)
+        hidePopup();
+}
+
+void TqvCxDateEdit::ShowValue()
+{
+    const QString text = FormatValue(FValue);
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
+    MarkInvalid(false);
+}
+
+void TqvCxDateEdit::MarkInvalid(bool AInvalid)
+{
+    if (FTextInvalid == AInvalid)
+        return;
+    FTextInvalid = AInvalid;
+    setToolTip(AInvalid ? TqvRSStore::Sole()->DateError() : QString());
+    QPalette palette = lineEdit()->palette();
+    palette.setColor(QPalette::Text, AInvalid ? QColor(Qt::red) : this->palette().color(QPalette::Text));
+    lineEdit()->setPalette(palette);
+    update();
+}
+
+bool TqvCxDateEdit::ReadText()
+{
+    if (FReadOnly)
+        return true;
+    const QString text = lineEdit()->text().trimmed();
+    if (text == FormatValue(FValue)) { // what the box showed
+        ShowValue();
+        return true;
+    }
+    if (text.isEmpty()) {
+        if (!FAllowEmpty) {
+            MarkInvalid(true);
+            return false;
+        }
+        SetDateValue(qvNullDate);
+        return true;
+    }
+    QDate date;
+    if (!ReadDateText(text, date)) {
+        MarkInvalid(true);
+        return false;
+    }
+    const TDateTime value = QDateToDateTime(date);
+    if (value < FMinDate || value > FMaxDate) {
+        MarkInvalid(true);
+        return false;
+    }
+    SetDateValue(value);
+    return true;
+}
+
+void TqvCxDateEdit::Choose(const QDate& ADate)
+{
+    hidePopup();
+    if (ADate.isValid())
+        SetDateValue(QDateToDateTime(ADate));
+}
+
+void TqvCxDateEdit::showPopup()
+{
+    if (FReadOnly || !isEnabled())
+        return;
+    // a typed date is where the calendar opens
+    ReadText();
+    const int startOfWeek = TcxFormatController::StartOfWeek(); // 0 Sunday .. 6 Saturday
+    FCalendar->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(startOfWeek == 0 ? 7 : startOfWeek));
+    FCalendar->setDateRange(DateTimeToQDate(FMinDate), DateTimeToQDate(FMaxDate));
+    const QDate shown = DateTimeToQDate(Clamp(FValue == qvNullDate ? DayOf(::Date()) : FValue, FMinDate, FMaxDate));
+    FCalendar->setSelectedDate(shown);
+    FCalendar->setCurrentPage(shown.year(), shown.month());
+    FPopup->setFont(font());
+    FPopup->adjustSize();
+    const QSize size = FPopup->sizeHint().expandedTo(FPopup->size());
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (QScreen* area = screen()) {
+        const QRect free = area->availableGeometry();
+        if (at.y() + size.height() > free.bottom() && mapToGlobal(QPoint(0, 0)).y() - size.height() >= free.top())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height()); // above the box
+        at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - size.width())));
+    }
+    FPopup->move(at);
+    FPopup->show();
+    FCalendar->setFocus(Qt::PopupFocusReason);
+}
+
+void TqvCxDateEdit::hidePopup()
+{
+    FPopup->hide();
+}
+
+void TqvCxDateEdit::focusOutEvent(QFocusEvent* AEvent)
+{
+    QComboBox::focusOutEvent(AEvent);
+    // (the line edit tells only of a text changed since it last told)
+    if (AEvent->reason() != Qt::PopupFocusReason)
+        ReadText();
+}
+
+void TqvCxDateEdit::paintEvent(QPaintEvent* AEvent)
+{
+    QComboBox::paintEvent(AEvent);
+    if (!FTextInvalid)
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(Qt::red), 2));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 // ---------------------------------------------------------------------------
@@ -698,7 +1025,7 @@ void TqvDateEditBase::SetReadOnly(bool AValue)
     if (FCalendarList)
         FCalendarList->setEnabled(!AValue);
     if (FDateEdit)
-        FDateEdit->setReadOnly(AValue);
+        FDateEdit->SetReadOnly(AValue);
     if (FPopupEdit)
         FPopupEdit->SetPopupControl(AValue ? nullptr : FPopupControl);
 }
@@ -802,7 +1129,7 @@ void TqvDateEditBase::CreateDateEditControl()
     FDateEdit->setParent(this);
     FDateEdit->setEnabled(isEnabled());
     FDateEdit->SetButtons(FDateButtons);
-    FDateEdit->setReadOnly(FReadOnly);
+    FDateEdit->SetReadOnly(FReadOnly);
     ApplyDateRange();
     DateChanged(FDate);
     ApplyLook(FDateEdit);
@@ -1087,8 +1414,11 @@ void TqvDBDateEdit::CalendarIDChanged(int32_t ACalendarID)
 
 void TqvDBDateEdit::UpdateRecord()
 {
-    if (!FReading)
-        WriteDate(Date());
+    if (FReading)
+        return;
+    if (DateEdit())
+        DateEdit()->ReadText(); // the text being typed
+    WriteDate(Date());
 }
 
 QComboBox* TqvDBDateEdit::CreateCalendarList()

@@ -5,27 +5,30 @@
 // editor then shows and picks the date in that calendar, through the calendar
 // store, while it keeps a Gregorian date value.
 //
-// The editor is in one of two modes: in Gregorian mode it holds a date edit
+// The editor is in one of two modes: in Gregorian mode it holds a date box
 // (typed, with a calendar drop-down and its Today and Clear buttons); in
 // calendar mode a read-only edit whose drop-down panel picks year, month and
 // day of the calendar. Without a calendar store every date is Gregorian.
-// Dates outside the range are pulled into it silently.
+// Dates set outside the range are pulled into it; a typed one is not read.
 
 #include "DataSource.h"
 #include "DateTimeCore.h"
+#include "FormatSettings.h"
 #include "SmallSet.h"
 #include "qvEventManager.h"
 #include "qvTypes.h"
 #include "qvUIUtils.h"
 
-#include <QDateEdit>
+#include <QComboBox>
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 
-class QComboBox;
+class QCalendarWidget;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,22 +48,57 @@ using TqvDateButtons = TSmallSet<TqvDateButton>;
 // are equal when they fall on the same day.
 bool SameDateValue(TDateTime A, TDateTime B);
 
-// A date edit that may be empty: typed in the locale's short date form, with a
-// calendar drop-down that carries Today and Clear buttons.
-class TqvCxDateEdit : public QDateEdit {
+// Reads a typed date: the program's short date format (month names and day
+// names of the settings, in any case), the numeric forms day-month-year or
+// month-day-year as the short date format orders day and month, and ISO 8601
+// (1988-05-21, 19880521). Numbers are joined by blanks, "/", ".", "-", ","
+// or the settings' date separator; a year written first is followed by month
+// and day. Two numbers are day and month of the current year; a two-digit year
+// lies within 50 years of the current year. False when the text is no date.
+bool ReadDateText(const QString& AText, QDate& ADate, const TFormatSettings& ASettings = FormatSettings());
+
+// A date box that may be empty: the date is typed freely and read when the box
+// is left or Enter is pressed (ReadDateText); a text it cannot read stays with
+// a red frame and the "Invalid date" hint, and the box keeps its last good
+// date. Its drop-down is a month calendar (weeks starting on the program's
+// first day of the week) with Today and Clear buttons; an empty box opens it
+// at today. The box is empty only where the Clear button is offered.
+class TqvCxDateEdit : public QComboBox {
     Q_OBJECT
 public:
     explicit TqvCxDateEdit(QWidget* AParent = nullptr);
 
     // qvNullDate when empty.
-    TDateTime DateValue() const;
+    TDateTime DateValue() const { return FValue; }
+    // Shows the date (pulled into the limits) and drops a text that could not
+    // be read; DateValueChanged when the date changed.
     void SetDateValue(TDateTime ADate);
     // The limits (whole days).
     void SetDateRange(TDateTime AMinDate, TDateTime AMaxDate);
-    // Which buttons the drop-down shows.
+    // Which buttons the drop-down shows; the Clear button allows an empty box.
     void SetButtons(TqvDateButtons AButtons);
     QPushButton* TodayButton() const { return FToday; }
     QPushButton* ClearButton() const { return FClear; }
+    // The format the date is shown in, in the program's format syntax; empty:
+    // the program's short date format.
+    QString DisplayFormat() const;
+    void SetDisplayFormat(const QString& AFormat);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue);
+    // The text in the box.
+    QString Text() const;
+    // Reads the typed text (the box does so when it is left or on Enter):
+    // true when it gave a date or an allowed empty box; false when the text
+    // stays marked as unreadable.
+    bool ReadText();
+    // True while the box shows a text it could not read.
+    bool TextInvalid() const { return FTextInvalid; }
+    // The drop-down's window and calendar.
+    QWidget* Popup() const { return FPopup; }
+    QCalendarWidget* Calendar() const { return FCalendar; }
+
+    void showPopup() override;
+    void hidePopup() override;
 
     // Wide enough for the widest date of a year in the shown format (every
     // month and weekday name at a two-digit day); layouts do not go below it.
@@ -70,12 +108,27 @@ public:
 signals:
     void DateValueChanged(TDateTime ADate);
 
-private:
-    void Changed();
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
 
+private:
+    QString FormatValue(TDateTime ADate) const;
+    void ShowValue();
+    void MarkInvalid(bool AInvalid);
+    void Choose(const QDate& ADate);
+
+    QFrame* FPopup;
+    QCalendarWidget* FCalendar;
     QPushButton* FToday;
     QPushButton* FClear;
-    bool FNull = false;
+    TDateTime FValue = qvNullDate;
+    TDateTime FMinDate = -657434;
+    TDateTime FMaxDate = 2958465;
+    QString FDisplayFormat;
+    bool FAllowEmpty = true;
+    bool FReadOnly = false;
+    bool FTextInvalid = false;
 };
 
 // A read-only edit with a drop-down panel.

@@ -7,6 +7,7 @@
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvErrorReport.h"
+#include "qvDateEdit.h"
 #include "qvGroupLine.h"
 
 #include <QAbstractButton>
@@ -149,6 +150,13 @@ bool TextClipped(QWidget* AWidget)
     if (!AWidget->isVisible() || AWidget->width() <= 0 || AWidget->height() <= 0)
         return false;
     const QSize shown = ShownSize(AWidget);
+    if (auto* date = qobject_cast<TqvCxDateEdit*>(AWidget)) {
+        // a date box shows its whole date (its field's own margin is 2 pixels a side)
+        const QLineEdit* field = date->lineEdit();
+        const QMargins margins = field->textMargins();
+        return !field->text().isEmpty() && QFontMetrics(field->font()).horizontalAdvance(field->text()) >
+                                               field->width() - margins.left() - margins.right() - 4;
+    }
     if (auto* label = qobject_cast<QLabel*>(AWidget)) {
         if (label->text().trimmed().isEmpty())
             return false;

@@ -4,6 +4,7 @@
 #include "BackupEndToEndStep.h"
 #include "ContactEditorEndToEndStep.h"
 #include "DatesEndToEndSteps.h"
+#include "EditorsDefaultSizeEndToEndStep.h"
 #include "EditorsEndToEndSteps.h"
 #include "EventEditorEndToEndSteps.h"
 #include "EventsEndToEndStep.h"
@@ -59,6 +60,7 @@ void RegisterEndToEndSteps()
     RegisterNoteDiaryEndToEndSteps();
     RegisterContactEditorEndToEndSteps();
     RegisterTaskEditorEndToEndSteps();
+    RegisterEditorsDefaultSizeEndToEndStep();
     // the exchange windows
     RegisterExchangeEndToEndSteps();
 }

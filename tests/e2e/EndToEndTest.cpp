@@ -131,6 +131,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ViewAttachmentMenu"),
                            QStringLiteral("ContactEditorActivities"),
                            QStringLiteral("TaskEditorDetails"),
+                           QStringLiteral("EditorsAtDefaultSize"),
+                           QStringLiteral("DateBoxDropDown"),
                            QStringLiteral("GroupWalk"),
                            QStringLiteral("TrayMenu"),
                            // the dates and series (before the skin changes)
@@ -442,7 +444,9 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
     ASSERT_TRUE(Started) << "xvfb-run could not be started";
     ASSERT_TRUE(Finished) << ProgramOutput.toStdString();
     EXPECT_EQ(ExitCode, 0) << ProgramOutput.toStdString();
-    const QStringList events = Events();
+    // (the editors' pages at the size they open at are checked on their own)
+    QStringList events = Events();
+    events.removeIf([](const QString& AEvent) { return AEvent.startsWith(QStringLiteral("Capture DefaultSize-")); });
     QStringList expected = {QStringLiteral("FirstPageShown")};
     for (const QString& step : Steps) {
         expected << QStringLiteral("Step ") + step;
@@ -507,6 +511,43 @@ TEST_F(EndToEndTest, NoWindowOrPageCutsOffAText)
                 clipped << file + QStringLiteral(": ") + line.trimmed().remove(geometry);
     clipped.removeDuplicates();
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every record editor was captured at the size it opens at, each of its pages,
+// so the test above looks at all their controls.
+TEST_F(EndToEndTest, EveryEditorIsCapturedPageByPageAtTheSizeItOpensAt)
+{
+    const QStringList dumps = QDir(Output).entryList({QStringLiteral("DefaultSize-*.txt")}, QDir::Files, QDir::Name);
+    for (const char* kind : {"Contact", "Event", "Task", "Note", "Diary", "DesktopNote", "Password", "SoftRegCode",
+                             "EmailAccount", "FTPAccount", "FavoriteURL"}) {
+        const QString prefix = QStringLiteral("DefaultSize-%1").arg(QLatin1String(kind));
+        const QStringList pages = dumps.filter(QRegularExpression(QStringLiteral("^%1[-.]").arg(prefix)));
+        EXPECT_FALSE(pages.isEmpty()) << kind;
+        for (const QString& page : pages) {
+            const QString dump = QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(page)));
+            EXPECT_TRUE(dump.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" visible=1 ")))
+                << page.toStdString();
+        }
+    }
+    // the contact editor has its pages
+    EXPECT_TRUE(dumps.contains(QStringLiteral("DefaultSize-Contact-tsGeneral.txt"))) << dumps.join(' ').toStdString();
+    EXPECT_TRUE(dumps.contains(QStringLiteral("DefaultSize-Contact-tsDetails.txt")));
+}
+
+// A date box's drop-down shows the month calendar whole, with its Today and
+// Clear buttons.
+TEST_F(EndToEndTest, TheDateBoxDropDownShowsTheWholeMonth)
+{
+    const QString dump = Dump(QStringLiteral("DateBoxDropDown"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto calendar = FindWidget(dump, QStringLiteral("Calendar"));
+    ASSERT_TRUE(calendar);
+    EXPECT_TRUE(calendar->Visible);
+    for (const char* name : {"btnToday", "btnClear"}) {
+        const auto button = FindWidget(dump, QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button->Visible) << name;
+    }
 }
 
 // No widget of any captured window, shown or kept hidden for later, has its

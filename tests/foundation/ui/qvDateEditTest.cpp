@@ -1,17 +1,23 @@
 #include "qvDateEdit.h"
 
 #include "FormatDateTime.h"
+#include "FormatSettings.h"
 #include "MemDataSet.h"
 #include "qvCalendarStore.h"
+#include "qvDateUtils.h"
 #include "qvColorImageList.h"
 #include "qvDBColorImageComboBox.h"
 #include "qvGraphicsUtils.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -129,7 +135,7 @@ TEST(DateEditWithoutStore, ANewEditorShowsTodayAndCanBeEmptied)
     edit.SetDateIsNull(true);
     EXPECT_TRUE(edit.DateIsNull());
     EXPECT_EQ(edit.DateEdit()->DateValue(), qvNullDate);
-    EXPECT_TRUE(edit.DateEdit()->text().trimmed().isEmpty());
+    EXPECT_TRUE(edit.DateEdit()->Text().trimmed().isEmpty());
 }
 
 TEST(DateEditWithoutStore, SameDateValueComparesDays)
@@ -289,7 +295,7 @@ TEST_F(DateEditTest, TheBoxAsksForItsWholeDateAndTheCalendarList)
 {
     FStore.IDs = {GregorianID, LunarID};
     TqvDateEdit edit;
-    edit.DateEdit()->setDisplayFormat(QStringLiteral("d MMMM yyyy"));
+    edit.DateEdit()->SetDisplayFormat(QStringLiteral("d mmmm yyyy"));
     const QFontMetrics metrics(edit.DateEdit()->fontMetrics());
     const int september = metrics.horizontalAdvance(QStringLiteral("30 September 2026"));
     EXPECT_GT(edit.DateEdit()->sizeHint().width(), september);
@@ -351,12 +357,12 @@ TEST_F(DBDateEditTest, TheBoundEditorWritesOnlyAnotherDay)
     edit.SetDate(EncodeDate(2001, 3, 4));
     EXPECT_EQ(FSet.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(DateField().AsDateTime(), StoredTime);
-    // the user types the same day
-    edit.DateEdit()->setDate(QDate(2001, 3, 4));
+    // the user picks the same day
+    edit.DateEdit()->SetDateValue(EncodeDate(2001, 3, 4));
     EXPECT_EQ(FSet.State(), TDataSetState::dsBrowse);
 
     // another day is written, the null date clears the field
-    edit.DateEdit()->setDate(QDate(2001, 3, 5));
+    edit.DateEdit()->SetDateValue(EncodeDate(2001, 3, 5));
     EXPECT_EQ(DateField().AsDateTime(), EncodeDate(2001, 3, 5));
     edit.SetDateIsNull(true);
     EXPECT_TRUE(DateField().IsNull());
@@ -400,6 +406,243 @@ TEST(ColorImageComboBox, ItemsShowSwatchesAndFollowTheirField)
     EXPECT_EQ(combo.currentText(), QStringLiteral("Blue"));
     combo.setCurrentIndex(1);
     EXPECT_EQ(set.FieldByName(QStringLiteral("C_Color")).AsInteger(), 1);
+}
+
+// ---- Typing a date ---------------------------------------------------------------------------------------------
+
+// A key as the window system delivers it: the focused control may first claim
+// it from the window's shortcuts; true when it did.
+bool Press(QWidget* ATarget, int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier, const QString& AText = {})
+{
+    QKeyEvent claim(QEvent::ShortcutOverride, AKey, AModifiers, AText);
+    claim.ignore();
+    QApplication::sendEvent(ATarget, &claim);
+    QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
+    QApplication::sendEvent(ATarget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers, AText);
+    QApplication::sendEvent(ATarget, &release);
+    return claim.isAccepted();
+}
+
+void TypeKeys(QWidget* ATarget, const QString& AText)
+{
+    for (const QChar c : AText)
+        Press(ATarget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+// The program's date formats of a few locales, under the clock's today.
+class DateBoxTypingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSaved = FormatSettings();
+        SetClock([] { return Today + 0.5; });
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        SetFormatSettings(FSaved);
+    }
+
+    TFormatSettings FSaved;
+};
+
+const TDateTime Before = EncodeDate(2020, 1, 2); // the box's date before the typing
+
+// Typed texts under the program's date format of a day-first locale with month
+// names (C: "d MMM yyyy"), day-first numeric ones (en_GB "dd/MM/yyyy", de_DE
+// "dd.MM.yy"), a month-first one (en_US "M/d/yy") and the invariant
+// "yyyy-mm-dd". A text that is no date leaves the date as it was, stays in the
+// box and is marked; an empty box is empty.
+TEST_F(DateBoxTypingTest, TheBoxReadsTheProgramsFormatTheNumericFormsAndISO)
+{
+    const TDateTime may21 = EncodeDate(1988, 5, 21);
+    const TDateTime none = -1; // not read
+    const TDateTime empty = qvNullDate;
+    struct TFormat {
+        const char* Name;
+        TFormatSettings Settings;
+    };
+    const TFormat formats[] = {
+        {"C", TFormatSettings::FromLocale(QLocale::c())},
+        {"en_GB", TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom))},
+        {"de_DE", TFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany))},
+        {"en_US", TFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates))},
+        {"invariant", TFormatSettings::Invariant()},
+    };
+    struct TCase {
+        const char* Text;
+        TDateTime Expected[5]; // per format, in the order above
+    };
+    const TDateTime june21 = EncodeDate(2001, 6, 21);
+    const TCase cases[] = {
+        {"21 May 1988", {may21, may21, none, may21, may21}}, // German month names differ
+        {"  21 may 1988 ", {may21, may21, none, may21, may21}},
+        {"Saturday, 21 May 1988", {may21, may21, none, may21, may21}},
+        {"May 21, 1988", {may21, may21, none, may21, may21}},
+        {"21-May-88", {may21, may21, none, may21, may21}},
+        {"21 Mai 1988", {none, none, may21, none, none}},
+        {"21/05/1988", {may21, may21, may21, none, none}},
+        {"21.05.1988", {may21, may21, may21, none, none}},
+        {"21.5.88", {may21, may21, may21, none, none}},
+        {"05/21/1988", {none, none, none, may21, may21}},
+        {"5/21/88", {none, none, none, may21, none}}, // the invariant format puts a two-digit year first
+        {"1988-05-21", {may21, may21, may21, may21, may21}},
+        {"19880521", {may21, may21, may21, may21, may21}},
+        {"21/6", {june21, june21, june21, none, none}},
+        {"6/21", {none, none, none, june21, june21}},
+        {"31/02/1988", {none, none, none, none, none}},
+        {"1988-02-30", {none, none, none, none, none}},
+        {"21 Smarch 1988", {none, none, none, none, none}},
+        {"21 May 1988 10:00", {none, none, none, none, none}},
+        {"banana", {none, none, none, none, none}},
+        {"", {empty, empty, empty, empty, empty}},
+        {"   ", {empty, empty, empty, empty, empty}},
+    };
+    for (int f = 0; f < 5; ++f) {
+        SetFormatSettings(formats[f].Settings);
+        TqvDateEdit edit;
+        edit.resize(200, 24);
+        edit.show();
+        TqvCxDateEdit* box = edit.DateEdit();
+        ASSERT_NE(box, nullptr);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(formats[f].Name) + ": \"" + c.Text + "\"");
+            edit.SetDate(Before);
+            int changes = 0;
+            edit.OnDateChanged = [&changes](TqvDateEditBase*) { ++changes; };
+            const QString typed = QString::fromUtf8(c.Text);
+            // Ctrl+A takes the whole text, the typing replaces it, blanks and all
+            EXPECT_TRUE(Press(box, Qt::Key_A, Qt::ControlModifier));
+            EXPECT_EQ(box->lineEdit()->selectedText(), box->Text());
+            TypeKeys(box, typed);
+            if (typed.isEmpty())
+                Press(box, Qt::Key_Delete);
+            EXPECT_EQ(box->Text(), typed);
+            Press(box, Qt::Key_Return);
+            const TDateTime expected = c.Expected[f];
+            if (expected == none) {
+                EXPECT_EQ(edit.Date(), Before);
+                EXPECT_EQ(changes, 0);
+                EXPECT_EQ(box->Text(), typed) << "the text stays";
+                EXPECT_TRUE(box->TextInvalid());
+                EXPECT_EQ(box->toolTip(), QStringLiteral("Invalid date"));
+            } else {
+                EXPECT_EQ(edit.Date(), expected);
+                EXPECT_EQ(changes, 1);
+                EXPECT_EQ(box->Text(), expected == empty ? QString() : DateToStr(expected));
+                EXPECT_FALSE(box->TextInvalid());
+                EXPECT_TRUE(box->toolTip().isEmpty());
+            }
+            edit.OnDateChanged = nullptr;
+        }
+    }
+}
+
+// Leaving the box reads it like Enter; a text that is no date stays marked
+// until a date is typed or set; an empty box is refused where the drop-down
+// offers no Clear button.
+TEST_F(DateBoxTypingTest, LeavingTheBoxReadsItAndNothingIsClearedSilently)
+{
+    SetFormatSettings(TFormatSettings::FromLocale(QLocale::c()));
+    QWidget window;
+    auto* edit = new TqvDateEdit(&window);
+    auto* other = new QLineEdit(&window);
+    edit->setGeometry(0, 0, 200, 24);
+    other->setGeometry(0, 30, 200, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->SetDate(Before);
+    TqvCxDateEdit* box = edit->DateEdit();
+
+    const auto typeAndLeave = [&](const QString& AText) {
+        box->setFocus();
+        Press(box, Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(box, AText);
+        if (AText.isEmpty())
+            Press(box, Qt::Key_Delete);
+        other->setFocus();
+        QApplication::processEvents();
+    };
+    typeAndLeave(QStringLiteral("21/05/1988"));
+    EXPECT_EQ(edit->Date(), EncodeDate(1988, 5, 21));
+    EXPECT_EQ(box->Text(), QStringLiteral("21 May 1988"));
+
+    typeAndLeave(QStringLiteral("05/21/1988"));
+    EXPECT_EQ(edit->Date(), EncodeDate(1988, 5, 21));
+    EXPECT_EQ(box->Text(), QStringLiteral("05/21/1988"));
+    EXPECT_TRUE(box->TextInvalid());
+    // coming back and leaving again changes nothing
+    box->setFocus();
+    other->setFocus();
+    EXPECT_EQ(box->Text(), QStringLiteral("05/21/1988"));
+    EXPECT_TRUE(box->TextInvalid());
+    // a date set from outside takes the place of the text
+    edit->SetDate(EncodeDate(1990, 1, 1));
+    EXPECT_EQ(box->Text(), QStringLiteral("1 Jan 1990"));
+    EXPECT_FALSE(box->TextInvalid());
+
+    // the box may be emptied only where Clear is offered
+    edit->SetDateButtons({TqvDateButton::dbToday});
+    typeAndLeave(QString());
+    EXPECT_EQ(edit->Date(), EncodeDate(1990, 1, 1));
+    EXPECT_TRUE(box->TextInvalid());
+    edit->SetDateButtons({TqvDateButton::dbToday, TqvDateButton::dbClear});
+    typeAndLeave(QString());
+    EXPECT_TRUE(edit->DateIsNull());
+    EXPECT_FALSE(box->TextInvalid());
+
+    // a date outside the limits is not read either
+    edit->SetMinDate(EncodeDate(2000, 1, 1));
+    typeAndLeave(QStringLiteral("1 Jan 1999"));
+    EXPECT_TRUE(edit->DateIsNull());
+    EXPECT_TRUE(box->TextInvalid());
+}
+
+// The drop-down of an empty box opens at today, shows every week row of the
+// month whole and starts its weeks on the program's first day of the week;
+// picking a day sets it.
+TEST_F(DateBoxTypingTest, TheDropDownOpensAtTodayWithAllItsWeeksFromTheFirstDayOfTheWeek)
+{
+    SetFormatSettings(TFormatSettings::FromLocale(QLocale::c()));
+    TqvDateEdit edit;
+    edit.resize(200, 24);
+    edit.show();
+    edit.SetDateIsNull(true);
+    TqvCxDateEdit* box = edit.DateEdit();
+    for (const int startOfWeek : {0, 1, 6}) { // Sunday, Monday, Saturday
+        SCOPED_TRACE(startOfWeek);
+        TcxFormatController::SetStartOfWeek(startOfWeek);
+        box->showPopup();
+        ASSERT_TRUE(box->Popup()->isVisible());
+        QCalendarWidget* calendar = box->Calendar();
+        EXPECT_EQ(calendar->selectedDate(), QDate(2001, 6, 15));
+        EXPECT_EQ(calendar->yearShown(), 2001);
+        EXPECT_EQ(calendar->monthShown(), 6);
+        EXPECT_EQ(calendar->firstDayOfWeek(), startOfWeek == 0 ? Qt::Sunday : static_cast<Qt::DayOfWeek>(startOfWeek));
+        // the calendar has the room it asks for, its six week rows whole
+        EXPECT_GE(calendar->height(), calendar->minimumSizeHint().height());
+        EXPECT_TRUE(box->Popup()->rect().contains(calendar->geometry()));
+        auto* view = calendar->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        const int rows = view->model()->rowCount();
+        EXPECT_EQ(rows, 7); // the day names and six weeks
+        const int last = rows - 1;
+        EXPECT_LE(view->rowViewportPosition(last) + view->rowHeight(last), view->viewport()->height());
+        for (int row = 0; row < rows; ++row)
+            EXPECT_GE(view->rowHeight(row), view->fontMetrics().height()) << row;
+        box->hidePopup();
+    }
+    EXPECT_TRUE(edit.DateIsNull()) << "opening the drop-down sets nothing";
+    box->showPopup();
+    emit box->Calendar()->clicked(QDate(2001, 6, 3));
+    EXPECT_FALSE(box->Popup()->isVisible());
+    EXPECT_EQ(edit.Date(), EncodeDate(2001, 6, 3));
+    // a box with a date opens at its date
+    box->showPopup();
+    EXPECT_EQ(box->Calendar()->selectedDate(), QDate(2001, 6, 3));
+    box->ClearButton()->click();
+    EXPECT_TRUE(edit.DateIsNull());
 }
 
 } // namespace
