@@ -636,7 +636,8 @@ TEST_F(EditEventFrmTest, AWindowMadeBeforeTheFirstCustomFieldOfEventsGetsTheirPa
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->CustomFieldsFrame(), nullptr);
     // closed, the window waits in the pool while the first field comes
-    form->Close();
+    form->actFileClose->trigger();
+    QCoreApplication::processEvents();
     FlushDeletes();
     ASSERT_TRUE(TEditInfoFormPool::Forms().contains(form));
     ASSERT_TRUE(TCustomFieldManager::Sole()->Add(kind, QStringLiteral("Room"), TCustomFieldType::cftText));

@@ -392,7 +392,8 @@ TEST_F(EditTaskFormTest, AWindowMadeBeforeTheFirstCustomFieldOfTasksGetsTheirPan
     TEditTaskForm* form = Edit(key);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->CustomFieldsFrame(), nullptr);
-    form->Close();
+    form->actFileClose->trigger();
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(TEditInfoFormPool::Forms().contains(form)) << "the window waits in the pool";
     TCustomFieldManager* fields = TCustomFieldManager::Sole();
