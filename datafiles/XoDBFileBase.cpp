@@ -735,6 +735,15 @@ void TXoDBFileBase::ResetFileIdentity(TqvConnectionBase* AConn, const QString&)
     // The root folders were made with the file.
     c.ExecuteNonQuery(QStringLiteral("UPDATE T_Folder SET C_CreationTime = %1, C_LastModificationTime = %1")
                           .arg(c.DateTimeToSQL(Now())));
+    // The layouts a new file stores come from the windows that show them.
+    IXoViewDefaults* views = TXoDBFileServices::ViewDefaults();
+    auto textOrNull = [&c](const QString& AText) {
+        return AText.isEmpty() ? QStringLiteral("NULL") : c.StrToSQL(AText);
+    };
+    c.ExecuteNonQuery(
+        QStringLiteral("UPDATE T_FileOptions SET C_CalendarTaskPaneGVSetting = %1, C_GlobalSearchResultGVSetting = %2")
+            .arg(textOrNull(views ? views->CalendarTaskPaneGridViewSetting() : QString()),
+                 textOrNull(views ? views->GlobalSearchResultGridViewSetting() : QString())));
     WriteNewFileFingerprint(AConn, QString());
 }
 
@@ -818,9 +827,8 @@ void TXoDBFileBase::AddNewFileRecipe(QStringList& ARecipe) const
         for (const TXoCalendarSystemInfo& calendar : model->CalendarSystems())
             ARecipe << QStringLiteral("calendar=%1,%2").arg(calendar.CalendarGUID).arg(calendar.IsGregorian);
     }
-    if (IXoViewDefaults* views = TXoDBFileServices::ViewDefaults())
-        ARecipe << QStringLiteral("taskPane=") + views->CalendarTaskPaneGridViewSetting()
-                << QStringLiteral("searchResult=") + views->GlobalSearchResultGridViewSetting();
+    // (the default grid layouts are not part of it: a copy takes the
+    // program's own, ResetFileIdentity)
 }
 
 QString TXoDBFileBase::ReadNewFileFingerprint(TqvConnectionBase*)

@@ -371,8 +371,9 @@ public:
     // ---- New files and the template
     // A digest of everything a new file of the class is made from: its kind and
     // version, its schema and the data of its first rows that the installed
-    // services give. The template carries the digest of the sequence that made
-    // it and is copied only while the digest is this program's.
+    // services give (but the default grid layouts, which every copy takes
+    // anew). The template carries the digest of the sequence that made it and
+    // is copied only while the digest is this program's.
     QString NewFileFingerprint() const;
     // Makes a template for new files of the class at AFilePathName (replacing
     // it): a new file without password made by the schema script, marked with
@@ -458,8 +459,9 @@ protected:
     virtual void WriteNewFileFingerprint(TqvConnectionBase* AConn, const QString& AFingerprint);
     // Makes a copy of the template a file of its own, inside the running
     // transaction: a new GUID, the local time-zone offset, C_CreateOK true, the
-    // root folders' times now, no fingerprint, and (in the formats with one)
-    // the password record of APassword.
+    // root folders' times now, the default grid layouts of the installed view
+    // defaults (the template's builder has none), no fingerprint, and (in the
+    // formats with one) the password record of APassword.
     virtual void ResetFileIdentity(TqvConnectionBase* AConn, const QString& APassword);
 
     // ---- Shared steps

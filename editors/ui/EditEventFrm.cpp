@@ -158,7 +158,7 @@ TEditEventForm::TEditEventForm()
 {
     setObjectName(QStringLiteral("EditEventForm"));
     CreateControls();
-    CreateCustomFieldsPage();
+    AddCustomFieldsPane();
     TOptionsNotificationMgr::Sole()->AddOnOptionsModifiedEvent(TMethod(this, &TEditEventForm::OptionsModified));
     actFileDelete->disconnect(this);
     TUIUtils::ConnectGuarded(actFileDelete, &QAction::triggered, this, &TEditEventForm::DeleteAndCloseEvent);
@@ -199,8 +199,10 @@ TInfoClass TEditEventForm::GetInfoClass() const
     return TEvent::InfoClass();
 }
 
-void TEditEventForm::CreateCustomFieldsPage()
+void TEditEventForm::AddCustomFieldsPane()
 {
+    if (tsCustomFields)
+        return;
     auto* page = new QWidget;
     if (!CreateCustomFieldsFrame<TEvent>(page)) {
         delete page;

@@ -158,7 +158,7 @@ protected:
 
 private:
     void CreateControls();
-    void CreateCustomFieldsPage();
+    void AddCustomFieldsPane() override;
     void FillLists();
     TDataSet* WorkingDataSet() const;
     TDomainObject* WorkingRecord() const;

@@ -413,6 +413,9 @@ void TEditInfoBaseForm::SetFolderID(int32_t AFolderID)
 
 void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObjectProc& AInitNewInfoObjectProc)
 {
+    // the kind's first custom fields came after the window was made
+    if (!FCustomFieldsFrame && KindHasCustomFields(GetInfoClass()))
+        AddCustomFieldsPane();
     TDomainObjectPtr<> previous = std::move(FInfoObject);
     // no handler of the editor reaches the old record while the new one binds
     ReleaseInfoObjectLinks();

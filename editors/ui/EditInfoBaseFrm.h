@@ -86,7 +86,7 @@ public:
     QWidget* AllFieldsPage() const;
     TEditInfoAllFieldsFrame* EditInfoAllFieldsFrame() const;
     // The pane of the kind's own fields the editor placed (CreateCustomFieldsFrame);
-    // nullptr when the kind had no custom fields when the window was made.
+    // nullptr while the kind has had no custom fields since the window was made.
     TInfoCustomFieldsFrameBase* CustomFieldsFrame() const;
 
     // ----- Slots (per-kind editors override them)
@@ -112,6 +112,11 @@ public:
     // Makes the all-fields pane once, the first time a record is bound where
     // the editor has a place for one, and later binds it to each new record.
     virtual void ShowAllFieldsFrame();
+    // Places the pane of the kind's own fields (CreateCustomFieldsFrame) where
+    // the editor edits them; base none. Run at construction by the editor and
+    // again before a record is loaded while the window has no pane, so a
+    // window made before the kind's first custom field gets it then.
+    virtual void AddCustomFieldsPane() {}
     virtual void DoCheckData();
     virtual void DoAfterSave();
     virtual void AfterSave();

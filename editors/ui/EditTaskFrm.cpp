@@ -340,16 +340,9 @@ void TEditTaskForm::BuildControls()
     details->addRow(QStringLiteral("&Mileage:"), FedtMileage);
     details->addRow(QStringLiteral("&Billing information:"), FedtBillingInformation);
     details->addRow(QStringLiteral("C&ompany:"), FedtCompany);
-    // The user's own task fields below the company, from the labels' left
-    // edge to the boxes' right edge and down to the page's bottom.
-    if (TInfoCustomFieldsFrameBase* pane = CreateCustomFieldsFrame<TTask>(FtsDetails)) {
-        const auto scaled = [this](int AValue) { return static_cast<int>(std::lround(AValue * logicalDpiX() / 96.0)); };
-        detailsPage->addSpacing(scaled(12));
-        detailsPage->addWidget(pane, 1);
-        detailsPage->addSpacing(scaled(8));
-    } else {
-        detailsPage->addStretch(1);
-    }
+    // The user's own task fields below the company (when tasks have some)
+    detailsPage->addStretch(1);
+    AddCustomFieldsPane();
 
     // Attachments: the frame moves here when the page is entered
     new QVBoxLayout(FtsAttachments);
@@ -524,6 +517,25 @@ bool TEditTaskForm::PageVisible(QWidget* APage) const
 
 // ---------------------------------------------------------------------------------------------
 // Base overrides
+
+void TEditTaskForm::AddCustomFieldsPane()
+{
+    if (CustomFieldsFrame())
+        return;
+    TInfoCustomFieldsFrameBase* pane = CreateCustomFieldsFrame<TTask>(FtsDetails);
+    if (!pane)
+        return;
+    // below the company, from the labels' left edge to the boxes' right edge
+    // and down to the page's bottom, in place of the stretch under the boxes
+    auto* detailsPage = static_cast<QVBoxLayout*>(FtsDetails->layout());
+    const int last = detailsPage->count() - 1;
+    if (last >= 0 && detailsPage->itemAt(last)->spacerItem())
+        delete detailsPage->takeAt(last);
+    const auto scaled = [this](int AValue) { return static_cast<int>(std::lround(AValue * logicalDpiX() / 96.0)); };
+    detailsPage->addSpacing(scaled(12));
+    detailsPage->addWidget(pane, 1);
+    detailsPage->addSpacing(scaled(8));
+}
 
 void TEditTaskForm::ConfigByInfoClass()
 {

@@ -113,6 +113,7 @@ public:
     void ConfigByInfoClass() override;
     void InitOnChangedEvents(TOnChangedEventManager& AManager) override;
     void ShowAllFieldsFrame() override;
+    void AddCustomFieldsPane() override;
     void ReleaseInfoObjectLinks() override { FTask = nullptr; }
     void DoCheckData() override;
     void PostEditValues() override;

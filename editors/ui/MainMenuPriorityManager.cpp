@@ -22,7 +22,9 @@ void RegisterMainMenuPriorityManager()
                     selected.IDs = infos.IDs;
                 return selected;
             };
-            auto* manager = new TPriorityMenuManager(AMenus, get, true, ABatch);
+            // the occurrences at their times, when the owner names them
+            auto times = [AGet](bool AForChange) { return AGet(AForChange).ScheduledTimes; };
+            auto* manager = new TPriorityMenuManager(AMenus, get, true, ABatch, times);
             manager->setParent(AOwner);
             return static_cast<QObject*>(manager);
         });

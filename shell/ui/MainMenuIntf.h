@@ -234,6 +234,9 @@ struct TMainSelectedInfos {
     TInfoClass InfoClass = nullptr;
     TInfoObject* FocusedInfo = nullptr;
     TIntegerDynArray IDs;
+    // For events: the scheduled time of each selected occurrence, in the
+    // selection's order (empty when the selection is of whole records).
+    QList<TDateTime> ScheduledTimes;
 };
 using TMainGetSelectedInfos = std::function<TMainSelectedInfos(bool ACheckDeleted)>;
 using TMainBatchModifyRecords = std::function<void(const std::function<void()>& AModify)>;

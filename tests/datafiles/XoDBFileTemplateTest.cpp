@@ -83,13 +83,12 @@ TEST_F(XoDBFileTemplateTest, TheTemplateAndTheScriptMakeTheSameFile)
 // The build step's template is current: the program copies it (its fingerprint
 // is the program's own), and the copy is the file the script makes. The
 // builder installs the record kinds and calendars of the record model and no
-// default grid layouts, as this test does.
+// default grid layouts; the copy takes the installed ones.
 TEST_F(XoDBFileTemplateTest, TheBuiltTemplateIsCurrent)
 {
     const QString built = QStringLiteral(PIM_BUILT_TEMPLATE_FILE);
     ASSERT_TRUE(QFileInfo::exists(built)) << built.toStdString();
     ASSERT_TRUE(QFile::copy(built, TAppInfo::TemplateFile()));
-    TXoDBFileServices::SetViewDefaults(nullptr);
 
     const QString copied = NewFile(QStringLiteral("Copied.cvqw"), QString());
     EXPECT_EQ(CreationDate(copied), CreationDate(TAppInfo::TemplateFile()))
@@ -167,6 +166,31 @@ TEST_F(XoDBFileTemplateTest, AFileFromTheTemplateIsANewFileInEveryWay)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_RevisionVer FROM T_Common")).toInt(), 10);
 }
 
+// The default grid layouts come from the windows of the program that copies
+// the template, not from the one that made it.
+TEST_F(XoDBFileTemplateTest, ACopyOfTheTemplateStoresTheInstalledGridLayouts)
+{
+    TXoDBFileServices::SetViewDefaults(nullptr);
+    MakeTemplate();
+    const QDateTime templateMade = CreationDate(TAppInfo::TemplateFile());
+    const auto layouts = [](const QString& APath) {
+        return ScalarOn(APath, QStringLiteral("SELECT C_CalendarTaskPaneGVSetting || '|' || "
+                                              "C_GlobalSearchResultGVSetting FROM T_FileOptions"))
+            .toString();
+    };
+    TXoDBFileServices::SetViewDefaults(std::make_shared<TFakeViewDefaults>());
+    const QString copied = NewFile(QStringLiteral("Copied.cvqw"), QString());
+    EXPECT_EQ(CreationDate(copied), templateMade) << "the template was used";
+    EXPECT_EQ(layouts(copied), QStringLiteral("<TaskPane/>|<SearchResult/>"));
+    EXPECT_EQ(DumpDatabaseFile(copied),
+              ScriptFileDump([&] { return NewFile(QStringLiteral("Made.cvqw"), QString()); }));
+    // without installed layouts the copy keeps none
+    TXoDBFileServices::SetViewDefaults(nullptr);
+    const QString bare = NewFile(QStringLiteral("Bare.cvqw"), QString());
+    EXPECT_EQ(CreationDate(bare), templateMade);
+    EXPECT_TRUE(ScalarOn(bare, QStringLiteral("SELECT C_CalendarTaskPaneGVSetting FROM T_FileOptions")).isNull());
+}
+
 // A template that is missing, unreadable or made by another creation sequence
 // leaves the new file to the script, which makes it whole; what could not be
 // read is reported, a template of another sequence is skipped quietly.
@@ -197,13 +221,6 @@ TEST_F(XoDBFileTemplateTest, AnUnusableTemplateLeavesTheWorkToTheScript)
              FRecordModel->GUIDs.swapItemsAt(0, 1);
              MakeTemplate();
              FRecordModel->GUIDs = TFakeRecordModel::DefaultGUIDs();
-         },
-         false},
-        {"a template of other default grid layouts",
-         [] {
-             TXoDBFileServices::SetViewDefaults(nullptr);
-             MakeTemplate();
-             TXoDBFileServices::SetViewDefaults(std::make_shared<TFakeViewDefaults>());
          },
          false},
         {"a template that fails the checks of its kind",

@@ -133,6 +133,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorDetails"),
                            QStringLiteral("EditorsAtDefaultSize"),
                            QStringLiteral("DateBoxDropDown"),
+                           QStringLiteral("EventEditorDetails"),
                            QStringLiteral("GroupWalk"),
                            QStringLiteral("TrayMenu"),
                            // the dates and series (before the skin changes)
@@ -2481,6 +2482,20 @@ TEST_F(EndToEndTest, TheTaskEditorsDetailsPageShowsThePaneOfTheTasksOwnFieldsBel
     EXPECT_TRUE(company->Visible);
     EXPECT_TRUE(custom->Visible);
     EXPECT_GT(custom->Geometry.top(), company->Geometry.bottom());
+}
+
+TEST_F(EndToEndTest, AnEventEditorMadeBeforeEventsHadFieldsShowsTheirDetailsPage)
+{
+    const QString dump = Dump(QStringLiteral("EventEditorDetails"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto page = FindWidget(dump, QStringLiteral("tsCustomFields"));
+    const auto pane = FindWidget(dump, QStringLiteral("fraCustomFields"));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(page->Visible);
+    EXPECT_TRUE(pane->Visible);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Visitor badge")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Blue, reception")));
 }
 
 TEST_F(EndToEndTest, TheContactEditorsActivitiesShowTheContactsTasksAsATree)

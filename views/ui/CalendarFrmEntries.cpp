@@ -819,6 +819,10 @@ void TCalendarForm::UpdateEventMenu()
                         infos.InfoClass = info->InfoClassType();
                         infos.FocusedInfo = info;
                     }
+                    // an occurrence's changed copy takes the pick, not its series
+                    const std::vector<TSchedulerEntry> selected = SelectedEntries();
+                    if (!selected.empty())
+                        infos.ScheduledTimes << TXoCxSchedulerStorage::GetScheduledTime(selected.front());
                     return infos;
                 },
                 [](const std::function<void()>& AModify) { AModify(); });

@@ -3,6 +3,7 @@
 #include "AdvancedFindNavigatorFram.h"
 #include "CalendarFrm.h"
 #include "CalendarNavigatorFram.h"
+#include "CalendarTaskPaneFram.h"
 #include "ContactViewFrm.h"
 #include "DiaryNavigatorFram.h"
 #include "EventViewController.h"
@@ -28,6 +29,7 @@
 #include "TodayFrm.h"
 #include "WorkPageBaseFrm.h"
 #include "WorkPageFormRegistry.h"
+#include "XoDBFileServices.h"
 
 namespace {
 
@@ -37,6 +39,16 @@ public:
     const IInfoViewFormClass* GetInfoViewForm(TInfoClass AInfoClass) override
     {
         return TInfoViewBaseForm::GetInfoViewForm(AInfoClass);
+    }
+};
+
+// The grid layouts a new data file stores: those of the bare windows.
+class TViewDefaults : public IXoViewDefaults {
+public:
+    QString CalendarTaskPaneGridViewSetting() override { return TCalendarTaskPaneFrame::GetDefaultGridViewSetting(); }
+    QString GlobalSearchResultGridViewSetting() override
+    {
+        return TGlobalSearchResultForm::GetDefaultGridViewSetting();
     }
 };
 
@@ -67,6 +79,7 @@ void RegisterViewUIUnits()
     RegisterMainMenuLabelManagers();
     TTaskViewEventHandler::Register();
     TViewSetting::SetInfoViewForms(std::make_shared<TInfoViewForms>());
+    TXoDBFileServices::SetViewDefaults(std::make_shared<TViewDefaults>());
     TWorkPageFormRegistry::SetInfoWorkPageFactory(&CreateInfoWorkPage);
     TWorkPageFormRegistry::SetGlobalSearchPageFactory(
         []() -> IWorkPageForm* { return TGlobalSearchResultForm::Create(nullptr); });

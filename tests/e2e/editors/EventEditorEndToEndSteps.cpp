@@ -1,5 +1,6 @@
 #include "EventEditorEndToEndSteps.h"
 
+#include "CustomFields.h"
 #include "DateTimeCore.h"
 #include "EditEventFrm.h"
 #include "EndToEndRun.h"
@@ -123,6 +124,43 @@ void RegisterEventEditorEndToEndSteps()
         form->actFileSaveAndClose->trigger();
         QCoreApplication::processEvents();
         ARun.Capture(form, QStringLiteral("EventEditorRefusedSave"));
+        form->Close();
+        QCoreApplication::processEvents();
+    });
+    // The Details page of an event editor window made before events had a
+    // field of their own: the first field comes while the window waits in the
+    // pool, and the window shows the page with the next event it loads.
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorDetails"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        const int32_t key = AddEvent(QStringLiteral("Supplier visit"), today + 4 + 9.0 / 24, today + 4 + 11.0 / 24, {});
+        const int32_t kind = TEvent::InfoClass()->InfoTypeID();
+        TCustomFieldManager* fields = TCustomFieldManager::Sole();
+        if (!fields->Exists(kind)) {
+            if (TEditInfoBaseForm* first =
+                    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TEvent::InfoClass(), key))) {
+                first->Close();
+                QCoreApplication::processEvents();
+            }
+            if (fields->Add(kind, QStringLiteral("Visitor badge"), TCustomFieldType::cftText)) {
+                const QString column = fields->GetLastAddedField()->DBFieldName();
+                TDomainObjectPtr<> event = TEvent::ClassType()->Create(key, false);
+                event->EnsureEditMode();
+                event->FieldByName(column).SetAsString(QStringLiteral("Blue, reception"));
+                event->Save();
+            }
+        }
+        auto* form = dynamic_cast<TEditEventForm*>(
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TEvent::InfoClass(), key)));
+        if (!form)
+            return;
+        form->resize(640, 560);
+        form->show();
+        QCoreApplication::processEvents();
+        if (form->tsCustomFields) {
+            form->pcMain->setCurrentWidget(form->tsCustomFields);
+            QCoreApplication::processEvents();
+        }
+        ARun.Capture(form, QStringLiteral("EventEditorDetails"));
         form->Close();
         QCoreApplication::processEvents();
     });

@@ -628,6 +628,50 @@ TEST_F(EditEventFrmTest, ThePagesAreTheEventsOwnAndACustomFieldPageFollowsGenera
     EXPECT_TRUE(pane->RowModel()->Editable());
 }
 
+TEST_F(EditEventFrmTest, AWindowMadeBeforeTheFirstCustomFieldOfEventsGetsTheirPageWithItsNextRecord)
+{
+    const int32_t kind = TEvent::InfoClass()->InfoTypeID();
+    const int32_t key = NewEvent(QStringLiteral("Review"), At(3, 12, 9), At(3, 12, 10));
+    TEditEventForm* form = Open(key);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CustomFieldsFrame(), nullptr);
+    // closed, the window waits in the pool while the first field comes
+    form->actFileClose->trigger();
+    QCoreApplication::processEvents();
+    FlushDeletes();
+    ASSERT_TRUE(TEditInfoFormPool::Forms().contains(form));
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(kind, QStringLiteral("Room"), TCustomFieldType::cftText));
+    const QString room = TCustomFieldManager::Sole()->GetLastAddedField()->DBFieldName();
+    {
+        TDomainObjectPtr<TEvent> stored = Stored(key);
+        stored->EnsureEditMode();
+        stored->FieldByName(room).SetAsString(QStringLiteral("Blue room"));
+        stored->Save();
+    }
+    const int32_t daily = NewEvent(QStringLiteral("Standup"), At(3, 2, 9), At(3, 2, 10), MakeDaily);
+
+    ASSERT_EQ(Open(key), form) << "the pooled window is reused";
+    ASSERT_NE(form->tsCustomFields, nullptr);
+    EXPECT_EQ(form->pcMain->indexOf(form->tsCustomFields), 1) << "after General";
+    EXPECT_EQ(form->pcMain->tabText(1), QStringLiteral("Details"));
+    TInfoCustomFieldsFrameBase* pane = form->CustomFieldsFrame();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->parentWidget(), form->tsCustomFields);
+    form->pcMain->setCurrentWidget(form->tsCustomFields);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane->Rows().Count(), 1);
+    EXPECT_EQ(pane->RowModel()->DisplayText(pane->Rows().Row(0)), QStringLiteral("Blue room"));
+    // a value typed there is saved with the event
+    ASSERT_TRUE(pane->RowModel()->setData(pane->RowModel()->IndexOfRow(0, 1), QStringLiteral("Green room")));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key)->FieldByName(room).AsString(), QStringLiteral("Green room"));
+    // one page only, read-only while an occurrence is edited
+    form->EditInfo(daily, QVariant(At(3, 11, 9)));
+    ASSERT_TRUE(form->IsEditingOccurrence());
+    EXPECT_FALSE(pane->RowModel()->Editable());
+    EXPECT_EQ(form->findChildren<TInfoCustomFieldsFrameBase*>().size(), 1);
+}
+
 // ----- Two users on a served file
 
 class EditEventFrmServerTest : public TServedFixtureFileTest {

@@ -386,6 +386,43 @@ TEST_F(EditTaskFormTest, NoSubtasksPageForANewTaskOrInASingleUserFile)
     EXPECT_FALSE(stored->peAttendees()->isVisibleTo(stored)) << "attendees only in a shared file";
 }
 
+TEST_F(EditTaskFormTest, AWindowMadeBeforeTheFirstCustomFieldOfTasksGetsTheirPaneWithItsNextRecord)
+{
+    const int32_t key = NewTask([](TTask& ATask) { ATask.SetName(QStringLiteral("Quote")); });
+    TEditTaskForm* form = Edit(key);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CustomFieldsFrame(), nullptr);
+    form->actFileClose->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(TEditInfoFormPool::Forms().contains(form)) << "the window waits in the pool";
+    TCustomFieldManager* fields = TCustomFieldManager::Sole();
+    ASSERT_TRUE(
+        fields->Add(TTask::InfoClass()->InfoTypeID(), QStringLiteral("Cost centre"), TCustomFieldType::cftText));
+    const QString centre = fields->GetLastAddedField()->DBFieldName();
+
+    ASSERT_EQ(Edit(key), form) << "the pooled window is reused";
+    TInfoCustomFieldsFrameBase* pane = form->CustomFieldsFrame();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->parentWidget(), form->tsDetails());
+    form->pcMain()->setCurrentWidget(form->tsDetails());
+    QCoreApplication::processEvents();
+    // below the company box, from the labels' left edge to the boxes' right edge, down to the page's bottom
+    const QWidget* company = form->edtCompany();
+    const auto* companyLabel = qobject_cast<QLabel*>(
+        static_cast<QFormLayout*>(form->tsDetails()->layout()->itemAt(0)->layout())->labelForField(form->edtCompany()));
+    ASSERT_NE(companyLabel, nullptr);
+    EXPECT_GE(pane->geometry().top(), company->geometry().bottom() + 12);
+    EXPECT_EQ(pane->geometry().left(), companyLabel->geometry().left());
+    EXPECT_EQ(pane->geometry().right(), company->geometry().right());
+    EXPECT_GT(pane->geometry().bottom(), form->tsDetails()->height() * 3 / 4);
+    ASSERT_EQ(pane->Rows().Count(), 1);
+    EXPECT_EQ(pane->Rows().Row(0).Caption, QStringLiteral("Cost centre"));
+    ASSERT_TRUE(pane->RowModel()->setData(pane->RowModel()->IndexOfRow(0, 1), QStringLiteral("South")));
+    ASSERT_TRUE(form->SaveInfo());
+    EXPECT_EQ(Stored(key, centre).toString(), QStringLiteral("South"));
+}
+
 TEST_F(EditTaskFormTest, TheDetailsPageHoldsThePaneOfTheTasksOwnFieldsOnlyWhenTasksHaveSome)
 {
     const int32_t key = NewTask([](TTask& ATask) { ATask.SetName(QStringLiteral("Quote")); });

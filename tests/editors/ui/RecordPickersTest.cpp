@@ -18,6 +18,7 @@
 #include "InfoTypes.h"
 #include "Folder.h"
 #include "InfoViewBaseFrm.h"
+#include "MainMenuIntf.h"
 #include "Note.h"
 #include "PriorityMenuManager.h"
 #include "SelectCategoriesFrm.h"
@@ -43,6 +44,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -587,6 +590,74 @@ TEST_F(RecordPickersTest, AChangedOccurrenceShowsAndTakesItsOwnPriority)
     EXPECT_EQ(event->Priority(), TXoPriority::xopHigh);
     EXPECT_EQ(event->GetSpecialItem(changed)->Priority(), TXoPriority::xopHighest);
     EXPECT_FALSE(event->ContainsSpecialItem(plain));
+}
+
+// The calendar's entry menu reaches the priority menu through the main menus'
+// maker, with the selected occurrence's scheduled time.
+TEST_F(RecordPickersTest, ThePriorityMenuOfTheMainMenusMakerChangesTheOccurrenceAtTheTimeItIsHanded)
+{
+    const TDateTime start = EncodeDateTime(2026, 4, 1, 9, 0, 0, 0);
+    const TDateTime changed = start + 7;
+    const TDateTime plain = start + 14;
+    int32_t id = NullID;
+    {
+        TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
+        event->SetContent(QStringLiteral("Weekly review"));
+        event->SetStartTime(start);
+        event->SetEndTime(start + 1.0 / 24);
+        event->SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        event->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        event->SetRecurrenceFrequency(7);
+        event->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        event->SetRecurrenceStartDate(std::floor(start));
+        event->SetPriority(TXoPriority::xopNormal);
+        event->Save();
+        event->EnsureEditMode();
+        event->EditSpecialItem(changed)->SetPlace(QStringLiteral("Room 2"));
+        event->Save();
+        id = event->Key();
+    }
+    TDomainObjectPtr<TInfoObject> shown = Load(TEvent::InfoClass(), id);
+    TDateTime time = changed;
+    const TMainMenuServices::TMenuManagerMaker maker =
+        TMainMenuServices::MenuManagerMaker(TMainMenuManagerKind::mmkPriority);
+    ASSERT_TRUE(maker);
+    QWidget owner;
+    auto* menu = new QMenu(&owner);
+    int batches = 0;
+    maker(
+        {menu}, &owner,
+        [&](bool) {
+            TMainSelectedInfos infos;
+            infos.FocusedOnly = true;
+            infos.InfoClass = TEvent::InfoClass();
+            infos.FocusedInfo = shown.get();
+            infos.ScheduledTimes << time;
+            return infos;
+        },
+        [&](const std::function<void()>& AModify) {
+            ++batches;
+            AModify();
+        });
+    const auto stored = [id](TDateTime AAt) {
+        TDomainObjectPtr<TInfoObject> event = Load(TEvent::InfoClass(), id);
+        auto* typed = static_cast<TEvent*>(event.get());
+        return AAt == NullDateTime ? typed->Priority() : typed->GetSpecialItem(AAt)->Priority();
+    };
+    menu->actions().at(static_cast<int>(TXoPriority::xopHigh))->trigger();
+    EXPECT_EQ(batches, 1);
+    EXPECT_EQ(stored(changed), TXoPriority::xopHigh) << "the changed occurrence takes it";
+    EXPECT_EQ(stored(NullDateTime), TXoPriority::xopNormal) << "its series keeps its own";
+    // the submenu shows the occurrence's priority
+    shown = Load(TEvent::InfoClass(), id);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().at(static_cast<int>(TXoPriority::xopHigh))->isChecked());
+    // an occurrence that was never changed stands for its series
+    time = plain;
+    menu->actions().at(static_cast<int>(TXoPriority::xopLow))->trigger();
+    EXPECT_EQ(stored(NullDateTime), TXoPriority::xopLow);
+    EXPECT_EQ(stored(changed), TXoPriority::xopHigh);
+    EXPECT_FALSE(static_cast<TEvent*>(Load(TEvent::InfoClass(), id).get())->ContainsSpecialItem(plain));
 }
 
 // A plain note editor: the base window alone.

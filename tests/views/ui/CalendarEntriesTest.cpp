@@ -16,6 +16,7 @@
 #include "FixtureDataFile.h"
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
+#include "MainMenuIntf.h"
 #include "MultiUserTestSupport.h"
 #include "QueryDeleteEventKind.h"
 #include "QueryEventKindFrm.h"
@@ -591,6 +592,44 @@ TEST_F(CalendarEntriesTest, TheFilterMenuHidesTheEntriesOfALabel)
     EXPECT_GE(EntryIndex(plain), 0);
     item->trigger();
     EXPECT_GE(EntryIndex(labelled->Key()), 0) << "shown again";
+}
+
+TEST_F(CalendarEntriesTest, TheImportanceMenuIsHandedTheSelectedOccurrence)
+{
+    const int32_t weekly = SavedRepeating(QStringLiteral("Standup"), D(2026, 3, 3, 10), D(2026, 3, 3, 10.5));
+    {
+        TDomainObjectPtr<TEvent> event = TEvent::Create(weekly, false);
+        event->EnsureEditMode();
+        event->EditSpecialItem(D(2026, 3, 10, 10))->SetPlace(QStringLiteral("Room 2"));
+        event->Save();
+    }
+    TMainGetSelectedInfos selection;
+    QList<QMenu*> menus;
+    const TMainMenuServices::TMenuManagerMaker previous = TMainMenuServices::SetMenuManagerMaker(
+        TMainMenuManagerKind::mmkPriority,
+        [&](const QList<QMenu*>& AMenus, QObject* AOwner, TMainGetSelectedInfos AGet, TMainBatchModifyRecords) {
+            menus = AMenus;
+            selection = std::move(AGet);
+            return new QObject(AOwner);
+        });
+    struct TRestore {
+        TMainMenuServices::TMenuManagerMaker Previous;
+        ~TRestore() { TMainMenuServices::SetMenuManagerMaker(TMainMenuManagerKind::mmkPriority, Previous); }
+    } restore{previous};
+    TCalendarForm& page = Page(TCalendarViewKind::cvkMonth);
+    // a changed occurrence and one that never was: each is handed with its time
+    for (const TDateTime scheduled : {D(2026, 3, 10, 10), D(2026, 3, 17, 10)}) {
+        Select(EntryIndex(weekly, scheduled));
+        page.PopupEventMenu();
+        ASSERT_TRUE(selection);
+        EXPECT_EQ(menus.size(), 2) << "Importance and Priority";
+        const TMainSelectedInfos infos = selection(false);
+        ASSERT_NE(infos.FocusedInfo, nullptr);
+        EXPECT_EQ(infos.FocusedInfo->Key(), weekly);
+        EXPECT_EQ(infos.InfoClass, TEvent::InfoClass());
+        ASSERT_EQ(infos.ScheduledTimes.size(), 1);
+        EXPECT_NEAR(infos.ScheduledTimes.front(), scheduled, 1e-6);
+    }
 }
 
 namespace {

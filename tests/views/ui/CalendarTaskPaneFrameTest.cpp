@@ -15,6 +15,7 @@
 #include "ServedFileScope.h"
 #include "FixtureDataFile.h"
 #include "GeneralFileOptions.h"
+#include "GlobalSearchResultFrm.h"
 #include "InfoTreeModel.h"
 #include "InfoViewController.h"
 #include "MultiUserTestSupport.h"
@@ -605,6 +606,24 @@ TEST_F(CalendarTaskPaneTest, ABarePaneGivesTheDefaultLayoutAndTheTreeTakesTheGri
     pane.AppLanguageChanged();
     EXPECT_EQ(pane.TreeColumns()->GetItemByFieldName(QStringLiteral("C_Subject"))->Caption(),
               QStringLiteral("Aufgaben"));
+}
+
+TEST_F(CalendarTaskPaneTest, ANewFileStoresTheDefaultLayoutsOfTheTaskPaneAndTheSearchResults)
+{
+    DBFile().Close({}, false, false);
+    const QString path = FilePath(QStringLiteral("New.cvqw"));
+    DBFile().New(path, QString());
+    const QString taskPane = TCalendarTaskPaneFrame::GetDefaultGridViewSetting();
+    const QString searchResults = TGlobalSearchResultForm::GetDefaultGridViewSetting();
+    EXPECT_TRUE(taskPane.contains(QStringLiteral("grdListMainViewC_Subject")));
+    EXPECT_FALSE(searchResults.isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_CalendarTaskPaneGVSetting FROM T_FileOptions")).toString(), taskPane);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_GlobalSearchResultGVSetting FROM T_FileOptions")).toString(),
+              searchResults);
+    // the pane of the new file reads it back as the layout it has
+    TFileOptions::Sole()->GeneralFileOptionsObj()->SetCalendarTaskGridViewType(TGridViewType::gvtTable);
+    TCalendarTaskPaneFrame& pane = MakePane();
+    EXPECT_EQ(pane.GetGridViewSetting(), taskPane);
 }
 
 namespace {
