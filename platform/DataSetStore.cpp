@@ -11,35 +11,51 @@
 
 namespace {
 
-// Fresh block memory comes from the system zeroed, and a page of it is only
-// taken when first written: the cells of a column that stays Null in a block
-// (most texts of a wide row) then cost no memory and no time.
-// The size of a block sits in front of it.
+// A block's own allocation: a header that tells how it was taken, then the
+// block.
 constexpr size_t BlockHeader = 64;
 
-std::byte* AllocateZeroed(size_t ABytes)
+// A full block's memory comes from the system zeroed, and a page of it is only
+// taken when first written: the cells of a column that stays Null in a block
+// (most texts of a wide row) then cost no memory and no time. The small first
+// blocks of a set come from the heap, zeroed here, as most sets are small.
+std::byte* AllocateZeroed(size_t ABytes, bool AFullBlock)
 {
+    std::byte* raw = nullptr;
+    size_t mapped = 0;
 #ifdef Q_OS_UNIX
-    void* raw = ::mmap(nullptr, ABytes + BlockHeader, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    *static_cast<size_t*>(raw) = ABytes + BlockHeader;
-    return static_cast<std::byte*>(raw) + BlockHeader;
+    if (AFullBlock) {
+        void* pages = ::mmap(nullptr, ABytes + BlockHeader, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        raw = static_cast<std::byte*>(pages);
+        mapped = ABytes + BlockHeader;
+    }
 #else
-    auto* raw = static_cast<std::byte*>(::operator new(ABytes));
-    std::memset(raw, 0, ABytes);
-    return raw;
+    Q_UNUSED(AFullBlock);
 #endif
+    if (!raw) {
+        raw = static_cast<std::byte*>(::operator new(ABytes + BlockHeader));
+        std::memset(raw + BlockHeader, 0, ABytes);
+    }
+    // the mapped size, 0 for heap memory
+    *reinterpret_cast<size_t*>(raw) = mapped;
+    return raw + BlockHeader;
 }
 
 void FreeBlock(std::byte* ABlock)
 {
-#ifdef Q_OS_UNIX
     std::byte* raw = ABlock - BlockHeader;
-    ::munmap(raw, *reinterpret_cast<const size_t*>(raw));
+    const size_t mapped = *reinterpret_cast<const size_t*>(raw);
+#ifdef Q_OS_UNIX
+    if (mapped != 0) {
+        ::munmap(raw, mapped);
+        return;
+    }
 #else
-    ::operator delete(ABlock);
+    Q_UNUSED(mapped);
 #endif
+    ::operator delete(raw);
 }
 
 // Whether an empty text and byte array are all zero bytes, so that zeroed
@@ -257,7 +273,7 @@ TRowStore::TBlock TRowStore::NewBlock(size_t AStride)
     if (raw)
         std::memset(raw, 0, bytes);
     else
-        raw = AllocateZeroed(bytes);
+        raw = AllocateZeroed(bytes, AStride == BlockRows);
     ConstructCells(raw, AStride);
     return TBlock(raw);
 }
