@@ -5,7 +5,77 @@
 #include <mutex>
 #include <new>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
+
 namespace {
+
+// A block's own allocation: a header that tells how it was taken, then the
+// block.
+constexpr size_t BlockHeader = 64;
+
+// A full block's memory comes from the system zeroed, and a page of it is only
+// taken when first written: the cells of a column that stays Null in a block
+// (most texts of a wide row) then cost no memory and no time. The small first
+// blocks of a set come from the heap, zeroed here, as most sets are small.
+std::byte* AllocateZeroed(size_t ABytes, bool AFullBlock)
+{
+    std::byte* raw = nullptr;
+    size_t mapped = 0;
+#ifdef Q_OS_UNIX
+    if (AFullBlock) {
+        void* pages = ::mmap(nullptr, ABytes + BlockHeader, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        raw = static_cast<std::byte*>(pages);
+        mapped = ABytes + BlockHeader;
+    }
+#else
+    Q_UNUSED(AFullBlock);
+#endif
+    if (!raw) {
+        raw = static_cast<std::byte*>(::operator new(ABytes + BlockHeader));
+        std::memset(raw + BlockHeader, 0, ABytes);
+    }
+    // the mapped size, 0 for heap memory
+    *reinterpret_cast<size_t*>(raw) = mapped;
+    return raw + BlockHeader;
+}
+
+void FreeBlock(std::byte* ABlock)
+{
+    std::byte* raw = ABlock - BlockHeader;
+    const size_t mapped = *reinterpret_cast<const size_t*>(raw);
+#ifdef Q_OS_UNIX
+    if (mapped != 0) {
+        ::munmap(raw, mapped);
+        return;
+    }
+#else
+    Q_UNUSED(mapped);
+#endif
+    ::operator delete(raw);
+}
+
+// Whether an empty text and byte array are all zero bytes, so that zeroed
+// memory holds them without constructing them.
+bool EmptyCellsAreZero()
+{
+    static const bool zero = [] {
+        alignas(QString) std::byte text[sizeof(QString)] = {};
+        alignas(QByteArray) std::byte bytes[sizeof(QByteArray)] = {};
+        new (text) QString();
+        new (bytes) QByteArray();
+        const std::byte none[sizeof(QString) > sizeof(QByteArray) ? sizeof(QString) : sizeof(QByteArray)] = {};
+        const bool answer =
+            std::memcmp(text, none, sizeof(QString)) == 0 && std::memcmp(bytes, none, sizeof(QByteArray)) == 0;
+        reinterpret_cast<QString*>(text)->~QString();
+        reinterpret_cast<QByteArray*>(bytes)->~QByteArray();
+        return answer;
+    }();
+    return zero;
+}
 
 // Full row blocks of emptied stores, kept (up to KeptBytes in all) for the
 // stores filled next, so that a set read again and again neither takes fresh
@@ -99,7 +169,7 @@ QMetaType StorageVariantType(TFieldStorage AStorage)
 
 void TRowStore::TBlockDeleter::operator()(std::byte* ABlock) const
 {
-    ::operator delete(ABlock);
+    FreeBlock(ABlock);
 }
 
 TRowStore::~TRowStore()
@@ -153,6 +223,8 @@ void TRowStore::Place(size_t AStride)
 
 void TRowStore::ConstructCells(std::byte* ABlock, size_t AStride) const
 {
+    if (EmptyCellsAreZero())
+        return;
     for (const TColumnInfo& column : FColumns) {
         std::byte* cells = ABlock + column.Units * AStride;
         if (column.Storage == TFieldStorage::fsText) {
@@ -167,16 +239,28 @@ void TRowStore::ConstructCells(std::byte* ABlock, size_t AStride) const
 
 void TRowStore::DestroyCells(std::byte* ABlock, size_t AStride) const
 {
-    for (const TColumnInfo& column : FColumns) {
+    // A Null cell holds an empty text or byte array, which owns nothing: only
+    // the cells with a value are destroyed, and the pages of a column that
+    // stayed Null are not touched.
+    const bool zero = EmptyCellsAreZero();
+    const size_t bitsStart = FRowUnits * AStride;
+    for (size_t c = 0; c < FColumns.size(); ++c) {
+        const TColumnInfo& column = FColumns[c];
+        if (column.Storage != TFieldStorage::fsText && column.Storage != TFieldStorage::fsBytes)
+            continue;
         std::byte* cells = ABlock + column.Units * AStride;
-        if (column.Storage == TFieldStorage::fsText) {
-            auto* texts = reinterpret_cast<QString*>(cells);
-            for (size_t r = 0; r < AStride; ++r)
-                texts[r].~QString();
-        } else if (column.Storage == TFieldStorage::fsBytes) {
-            auto* bytes = reinterpret_cast<QByteArray*>(cells);
-            for (size_t r = 0; r < AStride; ++r)
-                bytes[r].~QByteArray();
+        const auto* bits = reinterpret_cast<const uint8_t*>(ABlock + bitsStart + c * (AStride / 8));
+        for (size_t r = 0; r < AStride; ++r) {
+            const bool hasValue = ((bits[r >> 3] >> (r & 7)) & 1) != 0;
+            if (!hasValue && zero) {
+                Q_ASSERT(column.Storage == TFieldStorage::fsText ? reinterpret_cast<QString*>(cells)[r].isNull()
+                                                                 : reinterpret_cast<QByteArray*>(cells)[r].isNull());
+                continue;
+            }
+            if (column.Storage == TFieldStorage::fsText)
+                reinterpret_cast<QString*>(cells)[r].~QString();
+            else
+                reinterpret_cast<QByteArray*>(cells)[r].~QByteArray();
         }
     }
 }
@@ -184,11 +268,12 @@ void TRowStore::DestroyCells(std::byte* ABlock, size_t AStride) const
 TRowStore::TBlock TRowStore::NewBlock(size_t AStride)
 {
     const size_t bytes = BlockBytes(AStride);
-    std::byte* raw = AStride == BlockRows ? TRowBlockPool::Instance().Take(bytes) : nullptr;
-    if (!raw)
-        raw = static_cast<std::byte*>(::operator new(bytes));
     // Zero values and clear value bits: every cell Null.
-    std::memset(raw, 0, bytes);
+    std::byte* raw = AStride == BlockRows ? TRowBlockPool::Instance().Take(bytes) : nullptr;
+    if (raw)
+        std::memset(raw, 0, bytes);
+    else
+        raw = AllocateZeroed(bytes, AStride == BlockRows);
     ConstructCells(raw, AStride);
     return TBlock(raw);
 }
@@ -360,10 +445,12 @@ void TRowStore::CopyRowFrom(const TRowStore& ASource, int32_t AFrom, int32_t ATo
         const size_t fromOffset = ASource.FOffsets[static_cast<size_t>(c)];
         switch (Storage(c)) {
         case TFieldStorage::fsInt32:
-            reinterpret_cast<int32_t*>(to + offset)[toRow] = reinterpret_cast<const int32_t*>(from + fromOffset)[fromRow];
+            reinterpret_cast<int32_t*>(to + offset)[toRow] =
+                reinterpret_cast<const int32_t*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsInt64:
-            reinterpret_cast<int64_t*>(to + offset)[toRow] = reinterpret_cast<const int64_t*>(from + fromOffset)[fromRow];
+            reinterpret_cast<int64_t*>(to + offset)[toRow] =
+                reinterpret_cast<const int64_t*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsBoolean:
             reinterpret_cast<bool*>(to + offset)[toRow] = reinterpret_cast<const bool*>(from + fromOffset)[fromRow];
@@ -372,7 +459,8 @@ void TRowStore::CopyRowFrom(const TRowStore& ASource, int32_t AFrom, int32_t ATo
             reinterpret_cast<double*>(to + offset)[toRow] = reinterpret_cast<const double*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsText:
-            reinterpret_cast<QString*>(to + offset)[toRow] = reinterpret_cast<const QString*>(from + fromOffset)[fromRow];
+            reinterpret_cast<QString*>(to + offset)[toRow] =
+                reinterpret_cast<const QString*>(from + fromOffset)[fromRow];
             break;
         case TFieldStorage::fsBytes:
             reinterpret_cast<QByteArray*>(to + offset)[toRow] =

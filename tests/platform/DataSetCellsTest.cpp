@@ -402,6 +402,53 @@ TEST(DataSetCells, TheStoreKeepsTextsAcrossGrowthAndTakesOnlyItsTypes)
     EXPECT_FALSE(store.Get(2, 1).isValid());
 }
 
+// Every text and byte array a store held is let go when it is emptied or
+// goes, whether its rows sat in the growing first block or in full blocks,
+// and whatever cells were made Null again on the way.
+TEST(DataSetCells, AStoreLetsGoOfEveryTextItHeldWhenEmptiedOrGone)
+{
+    // (texts of their own, not literals, which are never detached)
+    const QString text = QString::fromLatin1("a text shared by the cells");
+    const QByteArray bytes("shared bytes");
+    for (const bool emptied : {true, false}) {
+        SCOPED_TRACE(emptied ? "emptied" : "gone");
+        {
+            TRowStore store;
+            store.Reset({TFieldStorage::fsInt32, TFieldStorage::fsText, TFieldStorage::fsText, TFieldStorage::fsBytes});
+            const int rows = static_cast<int>(TRowStore::BlockRows) * 3 + 5;
+            while (static_cast<int>(store.Capacity()) < rows)
+                store.Grow();
+            for (int s = 0; s < rows; ++s) {
+                store.Set(s, 0, s);
+                if (s % 3 == 0)
+                    store.Set(s, 1, text);
+                if (s % 7 == 0)
+                    store.Set(s, 3, bytes);
+                if (s % 5 == 0) {
+                    store.Set(s, 2, text);
+                    store.SetNull(s, 2);
+                }
+            }
+            store.ClearRow(3);
+            EXPECT_FALSE(text.isDetached());
+            EXPECT_FALSE(bytes.isDetached());
+            EXPECT_TRUE(store.At<QString>(5, 2).isNull());
+            if (emptied) {
+                store.Clear();
+                EXPECT_TRUE(text.isDetached());
+                EXPECT_TRUE(bytes.isDetached());
+                // The store takes rows again after it was emptied.
+                store.Grow();
+                store.Set(0, 1, text);
+                EXPECT_EQ(store.Get(0, 1), QVariant(text));
+                EXPECT_TRUE(store.IsNull(1, 1));
+            }
+        }
+        EXPECT_TRUE(text.isDetached());
+        EXPECT_TRUE(bytes.isDetached());
+    }
+}
+
 TEST(DataSetCells, AFilterEvaluatesAGivenRowInTheFieldTypes)
 {
     TFilterExpression expression(QStringLiteral("C_ID = 2 AND C_Name LIKE 'b%'"));
