@@ -8,11 +8,18 @@
 // - BM_ShowNotes_ManagerPlaced: the same once every window has its place.
 // - BM_ShowNotes_BareWidgets: 300 frameless tool widgets with the same texts,
 //   each placed and painted.
+// - BM_ShowNotes_BareStored: the least the first arrangement needs: the plain
+//   query of the shown notes' texts and places, a bare window for each, placed
+//   and painted, and the 300 places stored with one prepared statement in one
+//   transaction (the data file writes synchronously, as the program's do).
 // Freeing the windows is outside the measure. Run a Release build with
-// repetitions and compare the medians of the pair; on a busy machine let the
-// pair's runs take turns:
-//   --benchmark_filter='Placed|Bare' --benchmark_repetitions=12
+// repetitions, the pair's runs taking turns, and compare the ratio of each
+// repetition:
+//   --benchmark_filter='Manager/|BareStored' --benchmark_repetitions=7
 //   --benchmark_enable_random_interleaving=true
+// The aim: the first arrangement (BM_ShowNotes_Manager) within 2x of the bare
+// windows (BM_ShowNotes_BareWidgets); BM_ShowNotes_BareStored tells how much
+// of it the data file's reads and synchronous writes take.
 
 #include "BenchAnswers.h"
 #include "BenchMain.h"
@@ -21,6 +28,7 @@
 #include "DesktopStickyNoteManager.h"
 #include "StickyNote.h"
 #include "qvConnection.h"
+#include "qvFIBConnection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,10 +118,59 @@ void BM_ShowNotes_BareWidgets(benchmark::State& AState)
     }
 }
 
+void BM_ShowNotes_BareStored(benchmark::State& AState)
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole();
+    auto* conn = dynamic_cast<TqvFIBConnection*>(file->Conn());
+    const QString defaultBounds = TStickyNoteFormBounds::GetDefaultStickyNoteFormBounds();
+    const QString noPosition = QString::number(TStickyNoteFormBounds::NoPosition);
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        ForgetPlaces();
+        AState.ResumeTiming();
+        struct TRow {
+            int32_t ID;
+            QString Text;
+            QString Bounds;
+        };
+        std::vector<TRow> rows;
+        conn->ExecuteBound(
+            QStringLiteral("SELECT C_ID, C_Content, C_FormBounds FROM P_StickyNote WHERE "
+                           "C_DeletedFlag = 0 AND C_ShowOnDesktop = 1 AND (C_Private = 0 OR "
+                           "C_Modifier = ?)"),
+            {file->UserID()}, [&rows](const QVariantList& ARow) {
+                rows.push_back({ARow.value(0).toInt(), ARow.value(1).toString(), ARow.value(2).toString()});
+            });
+        std::vector<std::unique_ptr<TBareNote>> notes;
+        int y = 0;
+        for (TRow& row : rows) {
+            auto note = std::make_unique<TBareNote>(row.Text);
+            note->setGeometry(1000, y, 120, 60);
+            note->show();
+            benchmark::DoNotOptimize(note->grab());
+            notes.push_back(std::move(note));
+            row.Bounds.replace(noPosition, QString::number(y++ % 700));
+        }
+        TqvTransactionScope transaction(*conn);
+        for (const TRow& row : rows)
+            conn->ExecuteBound(
+                QStringLiteral(
+                    "UPDATE V_UserStickyNote SET C_FormBounds = ? WHERE C_StickyNoteID = ? AND C_UserID = ?"),
+                {row.Bounds, row.ID, file->UserID()});
+        transaction.Commit();
+        AState.PauseTiming();
+        if (rows.size() != NoteCount)
+            AState.SkipWithError("not every note was read");
+        notes.clear();
+        AState.ResumeTiming();
+    }
+}
+
 // The first arrangement stores every place on each run, which leaves old row
 // versions for the reads that follow: it runs last.
 BENCHMARK(BM_ShowNotes_BareWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShowNotes_ManagerPlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowNotes_BareStored)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShowNotes_Manager)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -7,13 +7,19 @@
 // - BM_LoadWindow_Storage makes the storage (the window is loaded at once).
 // - BM_LoadWindow_Bare runs the query and the due-date walk only.
 // Compare the pair in a Release build, interleaved and repeated; the aim is
-// within 1.5x.
+// within 1.5x. The events are saved in one transaction (seconds, not the
+// minutes of 2,000 commits). Saved one by one they leave the program's heap
+// scattered, and the storage's entries (about 1.5 MB for the window) then
+// land on memory fresh from the system on every run, which the bare walk,
+// keeping nothing, never pays: the storage measures about twice as far from
+// the bare work in that state.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
 #include "Event.h"
 #include "EventGateway.h"
 #include "XoCxSchedulerStorage.h"
+#include "qvConnection.h"
 #include "qvDateUtils.h"
 #include "qvDomainDataSet.h"
 
@@ -30,8 +36,11 @@ using namespace contactbench;
 constexpr int EventCount = 2000;
 constexpr int RepeatingCount = 500;
 
+// Saved through the record model in one transaction: one commit for them all.
 void MakeEvents()
 {
+    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+    TqvTransactionScope transaction(*conn);
     const TDateTime today = std::floor(Date());
     for (int i = 0; i < EventCount; ++i) {
         TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
@@ -50,6 +59,7 @@ void MakeEvents()
         }
         event->Save();
     }
+    transaction.Commit();
 }
 
 void BM_LoadWindow_Storage(benchmark::State& AState)
