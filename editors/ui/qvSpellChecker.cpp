@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -27,14 +26,6 @@ QTextDocument* DocumentOf(QWidget* AControl)
     if (auto* edit = qobject_cast<QPlainTextEdit*>(AControl))
         return edit->document();
     return nullptr;
-}
-
-bool HasLetter(const QString& AWord)
-{
-    for (const QChar c : AWord)
-        if (c.isLetter())
-            return true;
-    return false;
 }
 
 // A whitespace-delimited token that is an address: "scheme://...", "www....",
@@ -311,6 +302,16 @@ QString TRVAddictSpell3::ControlText() const
     return QString();
 }
 
+int TRVAddictSpell3::ControlTextLength() const
+{
+    // the length of ControlText(), without making the text
+    if (QTextDocument* document = DocumentOf(FControl))
+        return qMax(0, document->characterCount() - 1);
+    if (auto* edit = qobject_cast<QLineEdit*>(FControl.data()))
+        return static_cast<int>(edit->text().size());
+    return 0;
+}
+
 void TRVAddictSpell3::SelectInControl(int AStart, int ALength)
 {
     if (auto* edit = qobject_cast<QTextEdit*>(FControl.data())) {
@@ -377,12 +378,15 @@ void TRVAddictSpell3::CheckWinControl(QWidget* AControl, TCheckType ACheckType)
     FIgnoreAll.clear();
     FChangeAll.clear();
     FKnownWords.clear();
+    FWords.reset();
     FUndo.clear();
     FWordsChecked = 0;
     FWord.clear();
     FWordStart = -1;
 
-    const int length = static_cast<int>(ControlText().size());
+    const int length = ControlTextLength();
+    // room for the different words of a text of that length
+    FKnownWords.reserve(qMin(length / 8, 1 << 16));
     int selStart = 0;
     int selEnd = 0;
     int caret = 0;
@@ -432,7 +436,7 @@ bool TRVAddictSpell3::NextRange()
     if (FRanges.isEmpty())
         return false;
     const TRange range = FRanges.takeFirst();
-    const int length = static_cast<int>(ControlText().size());
+    const int length = ControlTextLength();
     if (range.FromEnd) {
         FPos = qBound(0, length - range.Start, length);
         FEndFromEnd = qBound(0, range.End, length);
@@ -443,7 +447,7 @@ bool TRVAddictSpell3::NextRange()
     return true;
 }
 
-bool TRVAddictSpell3::IsIgnorable(const QString& AText, int AStart, int AEnd, const QString& AWord) const
+bool TRVAddictSpell3::IsIgnorable(const QString& AText, int AStart, int AEnd, QStringView AWord) const
 {
     const TSpellOptions& options = FCheckOptions;
     if (options.IgnoreUpperCase) {
@@ -489,27 +493,24 @@ void TRVAddictSpell3::Advance()
             Finish(false);
             return;
         }
-        const QString text = ControlText();
+        // the words are found again only when the text changed
+        if (const QString current = ControlText(); !FWords || FWords->Text() != current)
+            FWords = std::make_unique<TSpellWords>(current);
+        const QString& text = FWords->Text();
         const int length = static_cast<int>(text.size());
         const int end = qBound(0, length - FEndFromEnd, length);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-        finder.setPosition(qBound(0, FPos, length));
-        if (!finder.isAtBoundary())
-            finder.toNextBoundary();
+        int from = qBound(0, FPos, length);
         bool changed = false;
-        while (!changed) {
-            const int start = static_cast<int>(finder.position());
-            if (start < 0 || start >= end)
-                break;
-            const int wordEnd = static_cast<int>(finder.toNextBoundary());
-            if (wordEnd < 0)
-                break;
-            QString word = text.mid(start, wordEnd - start);
-            if (!HasLetter(word))
-                continue;
+        qsizetype wordStart = 0;
+        qsizetype wordEnd = 0;
+        while (!changed && FWords->NextWord(from, end, wordStart, wordEnd)) {
+            const int start = static_cast<int>(wordStart);
+            from = static_cast<int>(wordEnd);
+            const QStringView piece = QStringView(text).mid(wordStart, wordEnd - wordStart);
             ++FWordsChecked;
-            if (IsIgnorable(text, start, wordEnd, word))
+            if (IsIgnorable(text, start, from, piece))
                 continue;
+            QString word = piece.toString();
             const QString shown = word;
             if (word.contains(QChar(0x2019)))
                 word.replace(QChar(0x2019), QLatin1Char('\''));
@@ -535,7 +536,7 @@ void TRVAddictSpell3::Advance()
             FWordStart = start;
             FWord = shown;
             FSuggestionsValid = false;
-            SelectInControl(start, wordEnd - start);
+            SelectInControl(start, from - start);
             ShowDialog();
             emit CurrentWordChanged();
             return;
@@ -585,6 +586,7 @@ void TRVAddictSpell3::Finish(bool AShowMessage)
     FWord.clear();
     FWordStart = -1;
     FUndo.clear();
+    FWords.reset();
     if (FDialog) {
         TqvSpellCheckDialog* dialog = FDialog.data();
         FDialog = nullptr;

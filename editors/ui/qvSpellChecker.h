@@ -18,6 +18,7 @@
 // answered.
 
 #include "qvSpellEngine.h"
+#include "qvSpellWords.h"
 
 #include <QFont>
 #include <QHash>
@@ -191,10 +192,11 @@ private:
         QString OldText;
     };
     QString ControlText() const;
+    int ControlTextLength() const;
     void SelectInControl(int AStart, int ALength);
     void ReplaceInControl(int AStart, int ALength, const QString& AText);
     bool NextRange();
-    bool IsIgnorable(const QString& AText, int AStart, int AEnd, const QString& AWord) const;
+    bool IsIgnorable(const QString& AText, int AStart, int AEnd, QStringView AWord) const;
     void Advance();
     void Replace(const QString& ANewWord);
     void Finish(bool AShowMessage);
@@ -226,6 +228,8 @@ private:
     // words the engine knew during this check: a text repeats most of its
     // words, and a word once known stays known until the engine is replaced
     QSet<QString> FKnownWords;
+    // the words of the control's text as last read
+    std::unique_ptr<TSpellWords> FWords;
     QList<TUndoStep> FUndo;
     int FWordsChecked = 0;
     QPointer<TqvSpellCheckDialog> FDialog;

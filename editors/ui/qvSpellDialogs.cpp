@@ -127,6 +127,7 @@ TqvSpellCheckDialog::TqvSpellCheckDialog(TRVAddictSpell3* AChecker, QWidget* APa
     TUIUtils::ConnectGuarded(FbtnCancel, &QPushButton::clicked, this, &TqvSpellCheckDialog::reject);
     TUIUtils::ConnectGuarded(FChecker, &TRVAddictSpell3::CurrentWordChanged, this, &TqvSpellCheckDialog::Refresh);
     LocalizeDialog(this);
+    FMade = true;
 }
 
 TqvSpellCheckDialog::~TqvSpellCheckDialog()

@@ -62,10 +62,17 @@ public slots:
     void reject() override;
 
 protected:
-    void ApplyTexts() override { Refresh(); }
+    // The word is shown when the checker reports it (right after it opened
+    // the dialog), not while the dialog is being made.
+    void ApplyTexts() override
+    {
+        if (FMade)
+            Refresh();
+    }
 
 private:
     TRVAddictSpell3* FChecker;
+    bool FMade = false;
     QLabel* FlblContext;
     QLineEdit* FedtChangeTo;
     QListWidget* FlbSuggestions;

@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <hunspell.hxx>
 
 struct THunspellEngine::TImpl {
     TImpl(const QByteArray& AAff, const QByteArray& ADic) : Speller(AAff.constData(), ADic.constData()) {}
     Hunspell Speller;
+    std::string Word;
 };
 
 namespace {
@@ -66,9 +68,17 @@ QString THunspellEngine::FromDict(const std::string& AWord) const
 
 bool THunspellEngine::Spell(const QString& AWord)
 {
+    if (FUtf8) {
+        // into the same buffer every time: a check spells thousands of words
+        std::string& word = FImpl->Word;
+        word.resize(static_cast<size_t>(AWord.size()) * 3);
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        word.resize(static_cast<size_t>(encoder.appendToBuffer(word.data(), AWord) - word.data()));
+        return FImpl->Speller.spell(word);
+    }
     // a word the dictionary's encoding cannot hold is not in the dictionary
     const std::string word = ToDict(AWord);
-    if (!FUtf8 && FromDict(word) != AWord)
+    if (FromDict(word) != AWord)
         return false;
     return FImpl->Speller.spell(word);
 }
