@@ -136,6 +136,13 @@ void TDiaryViewForm::AppLanguageChanged()
         frame->StripHotKey();
 }
 
+void TDiaryViewForm::DpiChanged(int AOldPPI, int ANewPPI)
+{
+    TInfoViewBaseForm::DpiChanged(AOldPPI, ANewPPI);
+    if (TEditDiaryFrame* frame = DiaryFrame())
+        frame->ChangeScale(ANewPPI, AOldPPI);
+}
+
 void TDiaryViewForm::NewBypastDiary()
 {
     TDateTime date = 0;

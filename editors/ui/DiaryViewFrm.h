@@ -31,6 +31,8 @@ public:
     TqvGridItem* ContentBriefColumn() const { return FContentBriefColumn; }
 
     void AppLanguageChanged() override;
+    // The diary pane is rescaled with the page.
+    void DpiChanged(int AOldPPI, int ANewPPI) override;
     void GetImportableFields(TFieldNameDisplayNamePairDynArray& AFields) override;
     void GetExportableFieldInfos(TGridViewSetting* AGridViewSetting, TExportableFieldInfoDynArray& AInfos) override;
     // "Diary" followed by the entry's date as yymmdd.

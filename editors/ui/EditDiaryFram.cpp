@@ -11,6 +11,7 @@
 #include "qvDBRichViewEdit.h"
 #include "qvDxBarUtils.h"
 #include "qvFont.h"
+#include "qvMsgDlgRules.h"
 #include "qvUIUtils.h"
 
 #include <QAction>
@@ -25,6 +26,15 @@ namespace {
 
 const QString DateField = QStringLiteral("C_Date");
 
+// Sizes at 96 pixels per inch.
+constexpr int DayInfoHeight = 26;
+constexpr int DayLabelsLeft = 4;
+constexpr int DayLabelsGap = 8;
+constexpr int IconKindWidth = 120;
+constexpr int StripHeight = 30;
+constexpr int InfoMargin = 4;
+constexpr int PaneSpacing = 2;
+
 TDataSet* DataSetOf(TDomainObject* AObject)
 {
     return AObject && AObject->DataHolder() ? AObject->DataHolder()->DataSet() : nullptr;
@@ -37,11 +47,10 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     setObjectName(QStringLiteral("EditDiaryFrame"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(PaneSpacing);
 
     FpnlDayInfo = new QWidget(this);
     FpnlDayInfo->setObjectName(QStringLiteral("pnlDayInfo"));
-    FpnlDayInfo->setMinimumHeight(26);
     FlblWeekYearMonthDayInfo = new QLabel(FpnlDayInfo);
     FlblWeekYearMonthDayInfo->setObjectName(QStringLiteral("lblWeekYearMonthDayInfo"));
     FlblWeekNumDayNumInfo = new QLabel(FpnlDayInfo);
@@ -51,7 +60,6 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     FpnlDiaryInfo = new QWidget(this);
     FpnlDiaryInfo->setObjectName(QStringLiteral("pnlDiaryInfo"));
     auto* info = new QVBoxLayout(FpnlDiaryInfo);
-    info->setContentsMargins(4, 0, 4, 4);
     FpnlDiaryGeneralInfo = new QWidget(FpnlDiaryInfo);
     FpnlDiaryGeneralInfo->setObjectName(QStringLiteral("pnlDiaryGeneralInfo"));
     auto* general = new QHBoxLayout(FpnlDiaryGeneralInfo);
@@ -63,10 +71,8 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     FlblTitle->setBuddy(FedtTitle);
     FcbIconKind = new TNoteDBImageComboBox(QStringLiteral("C_IconKind"), FpnlDiaryGeneralInfo);
     FcbIconKind->setObjectName(QStringLiteral("cbIconKind"));
-    FcbIconKind->setMinimumWidth(120);
     FcbIconKind2 = new TNoteDBImageComboBox(QStringLiteral("C_IconKind2"), FpnlDiaryGeneralInfo);
     FcbIconKind2->setObjectName(QStringLiteral("cbIconKind2"));
-    FcbIconKind2->setMinimumWidth(120);
     general->addWidget(FlblTitle);
     general->addWidget(FedtTitle, 1);
     general->addWidget(FcbIconKind);
@@ -76,9 +82,10 @@ TEditDiaryFrame::TEditDiaryFrame(QWidget* AOwner) : TInfoCommentFrame(AOwner)
     info->addWidget(FedtContent, 1);
     FfraContactsCategories = TqvBaseFrame::Create<TEditInfoAssociatedInfosFrame>(FpnlDiaryInfo);
     FfraContactsCategories->setObjectName(QStringLiteral("fraContactsCategories"));
-    FfraContactsCategories->setMinimumHeight(30);
     info->addWidget(FfraContactsCategories);
     layout->addWidget(FpnlDiaryInfo, 1);
+
+    ApplyScaledSizes();
 
     FedtTitle->SetDataSource(&FdsDiary);
     FcbIconKind->SetDataSource(&FdsDiary);
@@ -208,8 +215,33 @@ void TEditDiaryFrame::PlaceDayLabels()
     for (QLabel* label : {FlblWeekYearMonthDayInfo, FlblWeekNumDayNumInfo})
         label->adjustSize();
     const int top = (FpnlDayInfo->height() - FlblWeekYearMonthDayInfo->height()) / 2;
-    FlblWeekYearMonthDayInfo->move(4, qMax(0, top));
-    FlblWeekNumDayNumInfo->move(FlblWeekYearMonthDayInfo->geometry().right() + 1 + 8, qMax(0, top));
+    FlblWeekYearMonthDayInfo->move(Scaled(DayLabelsLeft), qMax(0, top));
+    FlblWeekNumDayNumInfo->move(FlblWeekYearMonthDayInfo->geometry().right() + 1 + Scaled(DayLabelsGap), qMax(0, top));
+}
+
+// ----- Pixels per inch
+
+int TEditDiaryFrame::Scaled(int APixels96) const
+{
+    return TqvMsgDlgLayout::MulDiv(APixels96, PixelsPerInch(), 96);
+}
+
+void TEditDiaryFrame::ApplyScaledSizes()
+{
+    layout()->setSpacing(Scaled(PaneSpacing));
+    FpnlDayInfo->setMinimumHeight(Scaled(DayInfoHeight));
+    const int margin = Scaled(InfoMargin);
+    FpnlDiaryInfo->layout()->setContentsMargins(margin, 0, margin, margin);
+    FcbIconKind->setMinimumWidth(Scaled(IconKindWidth));
+    FcbIconKind2->setMinimumWidth(Scaled(IconKindWidth));
+    FfraContactsCategories->setMinimumHeight(Scaled(StripHeight));
+}
+
+void TEditDiaryFrame::ScaleChanged(int AOldPPI, int ANewPPI)
+{
+    TInfoCommentFrame::ScaleChanged(AOldPPI, ANewPPI);
+    ApplyScaledSizes();
+    PlaceDayLabels();
 }
 
 void TEditDiaryFrame::resizeEvent(QResizeEvent* AEvent)

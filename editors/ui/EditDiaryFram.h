@@ -58,6 +58,10 @@ public:
     void AppLanguageChanged() override;
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds) override;
     void FontChanged() override;
+    // The sizes the toolkit does not scale itself (the day line's height and
+    // label places, the picture boxes' widths, the groups strip's height, the
+    // margins) follow the new pixels per inch.
+    void ScaleChanged(int AOldPPI, int ANewPPI) override;
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -70,6 +74,8 @@ private:
     void FillIconLists();
     void ApplyDefaultDiaryFont();
     void PlaceDayLabels();
+    void ApplyScaledSizes();
+    int Scaled(int APixels96) const;
 
     TDiary* FDiary = nullptr;
     TDataSource FdsDiary;

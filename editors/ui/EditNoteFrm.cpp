@@ -211,6 +211,12 @@ void TEditDiaryForm::ApplyUserRights()
     FfraEditDiary->SetReadOnly(!canEdit);
 }
 
+void TEditDiaryForm::DpiChanged(int AOldPPI, int ANewPPI)
+{
+    TEditInfoBaseForm::DpiChanged(AOldPPI, ANewPPI);
+    FfraEditDiary->ChangeScale(ANewPPI, AOldPPI);
+}
+
 TInitNewInfoObjectProc TEditDiaryForm::NewDiaryInitializer(TDateTime ADate)
 {
     return [date = ADate](TInfoObject* ANew) {

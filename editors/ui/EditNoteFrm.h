@@ -56,6 +56,8 @@ public:
     void CloseDialogs() override;
     void FreeInfoObject() override;
     void ApplyUserRights() override;
+    // The diary pane is rescaled with the window.
+    void DpiChanged(int AOldPPI, int ANewPPI) override;
 
     // The commands.
     void NewDiary();

@@ -6,13 +6,19 @@
 #include "OptionsForms.h"
 #include "SchedulerView.h"
 #include "XoMultiLang.h"
+#include "qvCxGrid.h"
 #include "qvPrintDialogs.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QIcon>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -91,6 +97,191 @@ void SetUpPrinter(QPrinter& APrinter, const TReportLink& ALink)
 {
     APrinter.setPageLayout(ALink.PageLayout);
 }
+
+// The list widget that shows a component's rows in columns: the component
+// itself, or the shown view of a grid; nullptr when it has no columns (a card
+// view, a widget that is no list).
+QAbstractItemView* ColumnListOf(QObject* AComponent)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(AComponent);
+    if (auto* grid = qobject_cast<TqvGrid*>(AComponent))
+        view = grid->ActiveView() ? grid->ViewWidget(grid->ActiveView()) : nullptr;
+    if (!view || !view->model())
+        return nullptr;
+    if (qobject_cast<QTableView*>(view) || qobject_cast<QTreeView*>(view))
+        return view;
+    return nullptr;
+}
+
+QHeaderView* ColumnHeaderOf(QAbstractItemView* AView)
+{
+    if (auto* table = qobject_cast<QTableView*>(AView))
+        return table->horizontalHeader();
+    if (auto* tree = qobject_cast<QTreeView*>(AView))
+        return tree->header();
+    return nullptr;
+}
+
+// A list printed as a table: its shown columns in their order and with their
+// widths (narrowed together when wider than the page), the column captions
+// at the top of every page, and all its rows as the list has them (a tree's
+// expanded nodes, indented), as many to a page as fit.
+class TListReport {
+public:
+    TListReport(QAbstractItemView* AView, const QFont& AFont) : FView(AView), FFont(AFont)
+    {
+        FModel = AView->model();
+        QHeaderView* header = ColumnHeaderOf(AView);
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (logical < 0 || header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
+                continue;
+            FColumns.push_back({logical, header->sectionSize(logical)});
+        }
+        CollectRows();
+    }
+
+    void Print(QPainter& APainter, QPrinter& APrinter, const QRect& APage)
+    {
+        if (FColumns.empty())
+            return;
+        // the widths as the screen has them, narrowed to the page
+        int total = 0;
+        for (const TColumn& column : FColumns)
+            total += column.Width;
+        const double scale = total > APage.width() ? double(APage.width()) / total : 1.0;
+        std::vector<int> lefts;
+        int left = APage.left();
+        for (TColumn& column : FColumns) {
+            lefts.push_back(left);
+            column.PrintedWidth = qMax(1, int(column.Width * scale));
+            left += column.PrintedWidth;
+        }
+        const int right = left;
+
+        QFont headerFont = FFont;
+        headerFont.setBold(true);
+        const int padding = qMax(2, QFontMetrics(FFont, &APrinter).height() / 4);
+        const int rowHeight = QFontMetrics(FFont, &APrinter).height() + 2 * padding;
+        const int headerHeight = QFontMetrics(headerFont, &APrinter).height() + 2 * padding;
+        const int indent = qobject_cast<QTreeView*>(FView) ? qobject_cast<QTreeView*>(FView)->indentation() : 0;
+        const int rowsPerPage = qMax(1, (APage.height() - headerHeight) / rowHeight);
+
+        size_t row = 0;
+        do {
+            if (row > 0)
+                APrinter.newPage();
+            int top = APage.top();
+            // the column captions
+            APainter.setFont(headerFont);
+            APainter.fillRect(QRect(APage.left(), top, right - APage.left(), headerHeight), QColor(0xE8, 0xE8, 0xE8));
+            for (size_t i = 0; i < FColumns.size(); ++i) {
+                const QRect cell(lefts[i], top, FColumns[i].PrintedWidth, headerHeight);
+                const QString caption = FModel->headerData(FColumns[i].Logical, Qt::Horizontal).toString();
+                DrawText(APainter, cell.adjusted(padding, 0, -padding, 0), caption, Qt::AlignLeft | Qt::AlignVCenter);
+                APainter.drawRect(cell);
+            }
+            top += headerHeight;
+            // the rows of this page
+            APainter.setFont(FFont);
+            for (int onPage = 0; onPage < rowsPerPage && row < FRows.size(); ++onPage, ++row) {
+                for (size_t i = 0; i < FColumns.size(); ++i) {
+                    const QRect cell(lefts[i], top, FColumns[i].PrintedWidth, rowHeight);
+                    QRect content = cell.adjusted(padding, 0, -padding, 0);
+                    if (i == 0)
+                        content.setLeft(qMin(content.right(), content.left() + FRows[row].Depth * indent));
+                    DrawCell(APainter, content, FRows[row].Index.siblingAtColumn(FColumns[i].Logical));
+                    APainter.drawRect(cell);
+                }
+                top += rowHeight;
+            }
+        } while (row < FRows.size());
+    }
+
+private:
+    struct TColumn {
+        int Logical;
+        int Width;
+        int PrintedWidth = 0;
+    };
+    struct TRow {
+        QModelIndex Index;
+        int Depth;
+    };
+
+    void CollectRows()
+    {
+        const QModelIndex root = FView->rootIndex();
+        if (auto* tree = qobject_cast<QTreeView*>(FView)) {
+            // the nodes in the order shown, children only under expanded nodes
+            for (QModelIndex index = FModel->index(0, 0, root); index.isValid(); index = tree->indexBelow(index)) {
+                int depth = 0;
+                for (QModelIndex parent = index.parent(); parent.isValid() && parent != root; parent = parent.parent())
+                    ++depth;
+                FRows.push_back({index, depth});
+            }
+            return;
+        }
+        auto* table = qobject_cast<QTableView*>(FView);
+        QHeaderView* rows = table->verticalHeader();
+        for (int visual = 0; visual < FModel->rowCount(root); ++visual) {
+            const int logical = rows->logicalIndex(visual);
+            if (logical < 0 || table->isRowHidden(logical))
+                continue;
+            FRows.push_back({FModel->index(logical, 0, root), 0});
+        }
+    }
+
+    void DrawCell(QPainter& APainter, QRect ARect, const QModelIndex& AIndex)
+    {
+        if (!AIndex.isValid())
+            return;
+        const int side = qMin(ARect.height() - 2, APainter.fontMetrics().height());
+        const QVariant check = FModel->data(AIndex, Qt::CheckStateRole);
+        if (check.isValid() && side > 0) {
+            const QRect box(ARect.left(), ARect.center().y() - side / 2, side, side);
+            APainter.drawRect(box);
+            if (check.toInt() != Qt::Unchecked) {
+                const QRect mark = box.adjusted(side / 5, side / 5, -side / 5, -side / 5);
+                APainter.drawLine(mark.left(), mark.center().y(), mark.center().x(), mark.bottom());
+                APainter.drawLine(mark.center().x(), mark.bottom(), mark.right(), mark.top());
+            }
+            ARect.setLeft(box.right() + 4);
+        }
+        const QVariant decoration = FModel->data(AIndex, Qt::DecorationRole);
+        QIcon icon;
+        if (decoration.canConvert<QIcon>())
+            icon = decoration.value<QIcon>();
+        else if (decoration.canConvert<QPixmap>())
+            icon = QIcon(decoration.value<QPixmap>());
+        if (!icon.isNull() && side > 0) {
+            icon.paint(&APainter, QRect(ARect.left(), ARect.center().y() - side / 2, side, side));
+            ARect.setLeft(ARect.left() + side + 4);
+        }
+        const QVariant alignment = FModel->data(AIndex, Qt::TextAlignmentRole);
+        const Qt::Alignment align =
+            alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+        DrawText(APainter, ARect, FModel->data(AIndex, Qt::DisplayRole).toString(),
+                 (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    }
+
+    static void DrawText(QPainter& APainter, const QRect& ARect, const QString& AText, Qt::Alignment AAlign)
+    {
+        if (ARect.width() <= 0)
+            return;
+        // one line, cut to the cell
+        QString line = AText;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString shown = APainter.fontMetrics().elidedText(line, Qt::ElideRight, ARect.width());
+        APainter.drawText(ARect, int(AAlign) | Qt::TextSingleLine, shown);
+    }
+
+    QAbstractItemView* FView;
+    QAbstractItemModel* FModel;
+    QFont FFont;
+    std::vector<TColumn> FColumns;
+    std::vector<TRow> FRows;
+};
 
 } // namespace
 
@@ -198,6 +389,8 @@ void TXoDxPS::PaintComponent(QObject* AComponent, QPrinter& APrinter, const QFon
                          Qt::AlignLeft | Qt::AlignVCenter, SchedulerHeading(*scheduler));
         painter.setFont(AFont);
         scheduler->paint(&painter, page.adjusted(0, headingHeight, 0, 0));
+    } else if (QAbstractItemView* list = ColumnListOf(AComponent)) {
+        TListReport(list, AFont).Print(painter, APrinter, page);
     } else if (auto* widget = qobject_cast<QWidget*>(AComponent)) {
         // the widget as the screen shows it, scaled down to the page width
         // and continued on further pages

@@ -4,9 +4,11 @@
 // interface (in practice the calendar's scheduler view) through one
 // component printer shared by the whole program. The printer keeps a report
 // link per component with its page settings, so a page setup applies to the
-// later prints of the same component. A component prints through the same
-// paint path as the screen: the scheduler view's paint onto the printer's
-// painter, any other widget its own rendering, scaled to the page.
+// later prints of the same component. The scheduler view prints through its
+// own paint path onto the printer's painter; a list (a grid's table or tree
+// view, a tree list) prints as a table of its shown columns with their
+// captions on every page and all its rows over as many pages as they need;
+// any other widget prints its own rendering, scaled to the page.
 
 #include <QFont>
 #include <QPageLayout>
@@ -36,7 +38,7 @@ public:
     static void FreeComponentPrinter();
 
     // Draws the component onto APrinter with AFont (the link's font); a
-    // scheduler under its heading.
+    // scheduler under its heading, a list as a table.
     static void PaintComponent(QObject* AComponent, QPrinter& APrinter, const QFont& AFont);
     // The heading of a printed scheduler: what its days are in its view kind
     // (the day; the first and last day; the month; the year).

@@ -314,6 +314,27 @@ void TqvBaseForm::ChangeScale(int M, int D)
     if (general != font())
         setFont(general);
     DpiChanged(D, M);
+    ScaleEmbeddedForms(M, D);
+}
+
+void TqvBaseForm::ScaleEmbeddedForms(int M, int D)
+{
+    // forms placed inside this one (work pages, panes) are rescaled with it;
+    // their font and size follow this form's by themselves
+    for (TqvBaseForm* child : findChildren<TqvBaseForm*>()) {
+        if (child->isWindow())
+            continue;
+        QWidget* owner = child->parentWidget();
+        while (owner && !qobject_cast<TqvBaseForm*>(owner))
+            owner = owner->parentWidget();
+        if (owner != this || (M == child->FLastChangeScaleM && D == child->FLastChangeScaleD))
+            continue;
+        child->FLastChangeScaleM = M;
+        child->FLastChangeScaleD = D;
+        child->FPixelsPerInch = M;
+        child->DpiChanged(D, M);
+        child->ScaleEmbeddedForms(M, D);
+    }
 }
 
 void TqvBaseForm::DpiChanged(int /*AOldPPI*/, int /*ANewPPI*/)

@@ -141,6 +141,8 @@ protected:
     void CheckBringCurrDialogToFront();
 
 private:
+    void ScaleEmbeddedForms(int M, int D);
+
     bool FConstructed = false;
     bool FEditHooked = false;
     bool FTempDisableScale = false;

@@ -89,6 +89,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ReportBuilder"),
                            QStringLiteral("PrintPreview"),
                            QStringLiteral("CalendarPrintPreview"),
+                           QStringLiteral("TaskPanePrintPreview"),
                            QStringLiteral("SpellCheck"),
                            QStringLiteral("SpellOptions"),
                            QStringLiteral("RecurrenceFrame"),
@@ -103,6 +104,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarEntryMenu"),
                            QStringLiteral("DiaryDateView"),
                            QStringLiteral("DiaryEditor"),
+                           QStringLiteral("DiaryEditorRescaled"),
                            QStringLiteral("NoteEditor"),
                            QStringLiteral("StickyNoteEditor"),
                            QStringLiteral("NotesPage"),
@@ -2006,6 +2008,29 @@ TEST_F(EndToEndTest, TheCalendarsPrintPreviewIsHeadedByItsMonthAndYear)
     const QString title = QuotedValue(dump.section(QLatin1Char('\n'), 0, 0), QStringLiteral("title")).value_or(QString());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z][a-z]+ \\d{4}$")).match(title).hasMatch()) << title.toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("CalendarPrintPreview.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheTaskPanesPrintPreviewShowsItsListAsATable)
+{
+    const QString dump = Dump(QStringLiteral("TaskPanePrintPreview"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto window = FindWidget(dump, QStringLiteral("PrintPreviewDialog"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->Visible);
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("TaskPanePrintPreview.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheRescaledDiaryEditorsPaneGrowsWithIt)
+{
+    const QString dump = Dump(QStringLiteral("DiaryEditorRescaled"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto dayLine = FindWidget(dump, QStringLiteral("pnlDayInfo"));
+    const auto weather = FindWidget(dump, QStringLiteral("cbIconKind"));
+    const auto mood = FindWidget(dump, QStringLiteral("cbIconKind2"));
+    ASSERT_TRUE(dayLine && weather && mood);
+    EXPECT_GE(dayLine->Geometry.height(), 39); // 26 at 96 pixels per inch
+    EXPECT_GE(weather->Geometry.width(), 180); // 120
+    EXPECT_GE(mood->Geometry.width(), 180);
 }
 
 TEST_F(EndToEndTest, TheSpellCheckDialogShowsTheFirstMisspeltWordWithSuggestions)

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "IniFiles.h"
+#include "StateKeepers.h"
 #include "qvCompressedField.h"
 #include "qvDBAttachmentsEdit.h"
 #include "qvDialogFactory.h"
@@ -55,6 +56,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <optional>
 
 namespace {
 
@@ -1781,11 +1784,51 @@ bool TqvDBRichViewEditFrame::CheckPrinter()
     return false;
 }
 
+namespace {
+
+std::unique_ptr<QPrinter>& SharedPrinterSlot()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
 QPrinter& TqvDBRichViewEditFrame::Printer()
 {
-    if (!FPrinter)
-        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *FPrinter;
+    std::unique_ptr<QPrinter>& slot = SharedPrinterSlot();
+    if (!slot) {
+        slot = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        static const bool registered = [] {
+            // freed with the application, before the statics go
+            qAddPostRoutine(&TqvDBRichViewEditFrame::FreeSharedPrinter);
+            // a saved state puts back whether the printer exists and its pages
+            TStateKeepers::Register([]() -> TStateKeepers::TRestore {
+                std::optional<QPageLayout> saved;
+                if (SharedPrinterSlot())
+                    saved = SharedPrinterSlot()->pageLayout();
+                return [saved] {
+                    if (!saved)
+                        TqvDBRichViewEditFrame::FreeSharedPrinter();
+                    else
+                        TqvDBRichViewEditFrame::Printer().setPageLayout(*saved);
+                };
+            });
+            return true;
+        }();
+        Q_UNUSED(registered);
+    }
+    return *slot;
+}
+
+bool TqvDBRichViewEditFrame::HasSharedPrinter()
+{
+    return static_cast<bool>(SharedPrinterSlot());
+}
+
+void TqvDBRichViewEditFrame::FreeSharedPrinter()
+{
+    SharedPrinterSlot().reset();
 }
 
 void TqvDBRichViewEditFrame::PrintTo(QPrinter& APrinter)

@@ -245,6 +245,13 @@ public:
     void CloseSpellCheckDialog();
     // Prints the document on a printer without a dialog.
     void PrintTo(QPrinter& APrinter);
+    // The one printer of the whole program that every frame's page setup,
+    // preview and print use, so a page setup made in one editor holds in all.
+    // Made on first use, freed when the application ends.
+    static QPrinter& Printer();
+    static bool HasSharedPrinter();
+    // Frees it (program end; tests).
+    static void FreeSharedPrinter();
 
     // The user's default paragraph and page settings, for a null field.
     void ApplyEmptyDocumentDefaults(const TqvRichViewEditOptions& AOptions);
@@ -300,7 +307,6 @@ private:
     void FontDialog();
     void Paste();
     void ApplyReadingOrder();
-    QPrinter& Printer();
 
     TDBRichViewEditDx* FrveMain = nullptr;
     QSplitter* FSplitter = nullptr;
@@ -331,5 +337,4 @@ private:
     QColor FFontBackColor;
     QString FFontName;
     int FFontSize = 10;
-    std::unique_ptr<QPrinter> FPrinter;
 };

@@ -71,6 +71,23 @@ void RegisterNoteDiaryEndToEndSteps()
                                       TDiaryIconKind::dikLove);
         CaptureEditor(ARun, TDiary::InfoClass(), id, QStringLiteral("DiaryEditor"));
     });
+    // The same editor rescaled to 144 pixels per inch: the pane's day line,
+    // picture boxes and groups strip grow with the window's font.
+    TEndToEndRun::RegisterStep(QStringLiteral("DiaryEditorRescaled"), [](TEndToEndRun& ARun) {
+        const int32_t id = DiaryEntry(EncodeDate(2020, 3, 10), QStringLiteral("Spring walk"), TDiaryIconKind::dikFine,
+                                      TDiaryIconKind::dikLove);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TDiary::InfoClass(), id));
+        if (!form)
+            return;
+        form->ChangeScale(144, 96);
+        form->resize(1050, 780);
+        Settle();
+        ARun.Capture(form, QStringLiteral("DiaryEditorRescaled"));
+        // the window may be kept for reuse: back to the program's scale
+        form->ChangeScale(96, 144);
+        form->Close();
+        Settle();
+    });
     TEndToEndRun::RegisterStep(QStringLiteral("NoteEditor"), [](TEndToEndRun& ARun) {
         auto note = TNote::Create(NullID, false);
         note->SetTitle(QStringLiteral("Shopping list"));

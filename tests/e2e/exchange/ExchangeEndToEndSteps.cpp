@@ -8,12 +8,15 @@
 #include "MainFrm.h"
 #include "SynchronizeFrm.h"
 #include "HasNewSoftVersionPromptFrm.h"
+#include "CalendarTaskPaneEndToEndStep.h"
+#include "CalendarTaskPaneFram.h"
 #include "ImportFrm.h"
 #include "NewsFrm.h"
 #include "ReportBuilderFrm.h"
 #include "SchedulerView.h"
 #include "XoDBFileBase.h"
 #include "XoDxPS.h"
+#include "qvCxGrid.h"
 #include "qvHtmlPrintSystem.h"
 #include "qvPrintDialogs.h"
 #include "qvSoftUpdatesUI.h"
@@ -287,6 +290,28 @@ static void CalendarPrintPreviewStep(TEndToEndRun& ARun)
     general->SetCalendarViewKind(savedKind);
 }
 
+// The print preview of the calendar's task pane list as the component
+// printer prints it: a table of the pane's columns and tasks.
+static void TaskPanePrintPreviewStep(TEndToEndRun& ARun)
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (!file || !file->Active())
+        return;
+    std::unique_ptr<QWidget> host(CreateCalendarTaskPaneHost());
+    host->show();
+    QCoreApplication::processEvents();
+    auto* pane = host->findChild<TCalendarTaskPaneFrame*>();
+    if (!pane)
+        return;
+    QPointer<QObject> list(pane->grdList());
+    const QFont font = pane->grdList()->font();
+    QPrinter printer(QPrinter::ScreenResolution);
+    CapturePreview(ARun, printer, QString(), QStringLiteral("TaskPanePrintPreview"), [list, font](QPrinter* APrinter) {
+        if (list)
+            TXoDxPS::PaintComponent(list, *APrinter, font);
+    });
+}
+
 void RegisterExchangeEndToEndSteps()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("SynchronizeDialog"), &SynchronizeDialogStep);
@@ -304,4 +329,5 @@ void RegisterExchangeEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("ReportBuilder"), &ReportBuilderStep);
     TEndToEndRun::RegisterStep(QStringLiteral("PrintPreview"), &PrintPreviewStep);
     TEndToEndRun::RegisterStep(QStringLiteral("CalendarPrintPreview"), &CalendarPrintPreviewStep);
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskPanePrintPreview"), &TaskPanePrintPreviewStep);
 }

@@ -347,6 +347,62 @@ TEST_F(NoteDiaryEditorsTest, ThePreviousDayCommandOfThePageOpensNothingOnCancelE
     EXPECT_TRUE(form->Diary()->Folders()->IDs().contains(group));
 }
 
+TEST_F(NoteDiaryEditorsTest, TheDiaryPaneRescalesItsFixedSizesWithItsEditorAndItsPage)
+{
+    const int32_t id = NewDiary(EncodeDate(2020, 3, 10), QStringLiteral("Day"));
+    auto* editor = Open<TEditDiaryForm>(TDiary::InfoClass(), id);
+    ASSERT_NE(editor, nullptr);
+    std::unique_ptr<TInfoViewBaseForm> owner(TDiaryViewForm::PageClass()->Create(nullptr));
+    auto* page = dynamic_cast<TDiaryViewForm*>(owner.get());
+    ASSERT_NE(page, nullptr);
+    page->SetInfoTypeID(TDiary::InfoClass()->InfoTypeID());
+    page->ShowInfos(NewFolder(QStringLiteral("Days"), NullID, TDiary::InfoClass()->InfoTypeID()));
+    ASSERT_NE(page->DiaryFrame(), nullptr);
+
+    struct TSizes {
+        int DayLine, IconBox, Strip, Gap;
+    };
+    const auto sizesOf = [](TEditDiaryFrame* AFrame) {
+        AFrame->RefreshDayInfo();
+        return TSizes{AFrame->pnlDayInfo()->minimumHeight(), AFrame->cbIconKind()->minimumWidth(),
+                      AFrame->fraContactsCategories()->minimumHeight(),
+                      AFrame->lblWeekNumDayNumInfo()->x() - AFrame->lblWeekYearMonthDayInfo()->geometry().right() - 1};
+    };
+    struct TCase {
+        TqvBaseForm* Host;
+        TEditDiaryFrame* Frame;
+        int PPI;
+        TSizes Sizes;
+    } cases[] = {
+        {editor, editor->fraEditDiary(), 144, {39, 180, 45, 12}},
+        {page, page->DiaryFrame(), 120, {33, 150, 38, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Host->metaObject()->className());
+        const TSizes at96 = sizesOf(c.Frame);
+        EXPECT_EQ(at96.DayLine, 26);
+        EXPECT_EQ(at96.IconBox, 120);
+        EXPECT_EQ(at96.Strip, 30);
+        c.Host->ChangeScale(c.PPI, 96);
+        EXPECT_EQ(c.Frame->PixelsPerInch(), c.PPI);
+        const TSizes scaled = sizesOf(c.Frame);
+        EXPECT_EQ(scaled.DayLine, c.Sizes.DayLine);
+        EXPECT_EQ(scaled.IconBox, c.Sizes.IconBox);
+        EXPECT_EQ(c.Frame->cbIconKind2()->minimumWidth(), c.Sizes.IconBox);
+        EXPECT_EQ(scaled.Strip, c.Sizes.Strip);
+        if (!c.Frame->lblWeekYearMonthDayInfo()->text().isEmpty()) {
+            EXPECT_EQ(at96.Gap, 8);
+            EXPECT_EQ(scaled.Gap, c.Sizes.Gap);
+        }
+        // and back
+        c.Host->ChangeScale(96, c.PPI);
+        const TSizes back = sizesOf(c.Frame);
+        EXPECT_EQ(back.DayLine, 26);
+        EXPECT_EQ(back.IconBox, 120);
+        EXPECT_EQ(back.Strip, 30);
+    }
+}
+
 TEST_F(NoteDiaryEditorsTest, TwoEntriesOfOneDayExportUnderTheDayAndASecondFreeName)
 {
     const int32_t first = NewDiary(EncodeDate(2019, 12, 31), QStringLiteral("Eve"), QStringLiteral("Fireworks"));

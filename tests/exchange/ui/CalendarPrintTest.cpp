@@ -23,6 +23,7 @@
 #include "MainCommandServices.h"
 #include "RecordsRegistration.h"
 #include "SchedulerView.h"
+#include "Task.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsRegistration.h"
 #include "ViewsUIRegistration.h"
@@ -90,6 +91,16 @@ protected:
         event->Save();
     }
 
+    static void NewTask(const QString& AName, TDateTime ADue)
+    {
+        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+        task->SetContent(AName);
+        task->SetWholeDayFlag(true);
+        task->SetStartTime(ADue);
+        task->SetEndTime(ADue);
+        task->Save();
+    }
+
     // The page as the main window makes it, showing the week of today.
     TCalendarForm& WeekPage()
     {
@@ -146,6 +157,44 @@ TEST_F(CalendarPrintTest, PageSetupOfTheCalendarAppliesToItsNextPrint)
     ASSERT_TRUE(PrintThroughTheServices(page, TPrintCommand::pcPrint));
     EXPECT_EQ((*FDialogs)->Calls, QStringList{QStringLiteral("pagesetup")});
     EXPECT_EQ((*FDialogs)->Orientations, QList<QPageLayout::Orientation>{QPageLayout::Landscape});
+}
+
+// The task pane's list prints as a table of its tasks under its column
+// captions, shown as a grid or as a tree.
+TEST_F(CalendarPrintTest, TheTaskPanesListPrintsItsTasksUnderItsColumnCaptions)
+{
+    NewTask(QStringLiteral("Taxreturn"), D(3, 10));
+    NewTask(QStringLiteral("Paintfence"), D(3, 10));
+    TCalendarForm& page = WeekPage();
+    TCalendarTaskPaneFrame* pane = page.fraTaskPane();
+    ASSERT_NE(pane, nullptr);
+    pane->SetViewKind(TCalendarTaskPaneViewKind::ctpvkAllTasks);
+    for (TGridViewType type : {TGridViewType::gvtTable, TGridViewType::gvtTree}) {
+        pane->SetGridViewType(type);
+        pane->Refresh();
+        QApplication::processEvents();
+        QObject* list = nullptr;
+        QString caption;
+        if (type == TGridViewType::gvtTree) {
+            ASSERT_NE(pane->tlList(), nullptr);
+            list = pane->tlList();
+            const int column = pane->tlList()->ColumnOfField(QStringLiteral("C_Subject"));
+            ASSERT_GE(column, 0);
+            caption = pane->tlList()->model()->headerData(column, Qt::Horizontal).toString();
+        } else {
+            list = pane->grdList();
+            TqvGridItem* subject = pane->grdListMainView()->GetItemByFieldName(QStringLiteral("C_Subject"));
+            ASSERT_NE(subject, nullptr);
+            caption = subject->Caption();
+        }
+        ASSERT_FALSE(caption.isEmpty());
+        const int before = static_cast<int>((*FDialogs)->Files.size());
+        TXoDxPS::Print(list);
+        ASSERT_EQ((*FDialogs)->Files.size(), before + 1);
+        const QString text = PdfText((*FDialogs)->Files.last());
+        for (const QString& shown : {caption, QStringLiteral("Taxreturn"), QStringLiteral("Paintfence")})
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+    }
 }
 
 // With the task pane focused the page hands over the pane's list as it shows.

@@ -10,14 +10,36 @@
 #include "SchedulerLayout.h"
 #include "SchedulerView.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+// The text of each printed page.
+QStringList Pages(const QString& APdfText)
+{
+    QStringList pages = APdfText.split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The line of a page's text that holds AText; empty when none does.
+QString LineWith(const QString& APdfText, const QString& AText)
+{
+    for (const QString& line : APdfText.split(QLatin1Char('\n')))
+        if (line.contains(AText))
+            return line;
+    return QString();
+}
 
 int32_t Day(int AYear, int AMonth, int ADay)
 {
@@ -132,6 +154,77 @@ TEST_F(XoDxPSTest, PageSettingsAreKeptPerComponent)
     (*FDialogs)->SetupLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     TXoDxPS::PageSetup(&FView);
     EXPECT_EQ(TXoDxPS::PageLayoutOf(&FView).orientation(), QPageLayout::Landscape);
+}
+
+// A list prints as a table: its shown columns in their order under their
+// captions, which head every page, and all its rows, also those scrolled out
+// of sight, over as many pages as they need.
+TEST_F(XoDxPSTest, AListPrintsAllItsRowsUnderTheCaptionsOfItsShownColumnsOnEveryPage)
+{
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Subject"), QStringLiteral("Due"), QStringLiteral("Secret")});
+    for (int i = 1; i <= 150; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        model.appendRow({new QStandardItem(QStringLiteral("Task") + number),
+                         new QStandardItem(QStringLiteral("D") + number),
+                         new QStandardItem(QStringLiteral("Hidden") + number)});
+    }
+    QTableView list;
+    list.setModel(&model);
+    list.horizontalHeader()->hideSection(2);
+    list.horizontalHeader()->moveSection(1, 0); // Due shown first
+    list.resize(300, 120);                      // a few rows in sight
+
+    TXoDxPS::Print(&list);
+    EXPECT_TRUE((*FDialogs)->Calls.isEmpty());
+    ASSERT_EQ((*FDialogs)->Files.size(), 1);
+    const QString text = PdfText((*FDialogs)->Files.first());
+    const QStringList pages = Pages(text);
+    ASSERT_GE(pages.size(), 2) << text.toStdString();
+    for (const QString& page : pages) {
+        EXPECT_EQ(page.count(QStringLiteral("Subject")), 1) << page.toStdString();
+        EXPECT_EQ(page.count(QStringLiteral("Due")), 1);
+    }
+    EXPECT_EQ(text.count(QStringLiteral("Task")), 150);
+    for (const char* row : {"Task001", "Task075", "Task150"})
+        EXPECT_TRUE(text.contains(QLatin1String(row))) << row;
+    EXPECT_FALSE(text.contains(QStringLiteral("Secret")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Hidden")));
+    const QString line = LineWith(text, QStringLiteral("Task075"));
+    EXPECT_LT(line.indexOf(QStringLiteral("D075")), line.indexOf(QStringLiteral("Task075"))) << line.toStdString();
+    EXPECT_LT(LineWith(text, QStringLiteral("Due")).indexOf(QStringLiteral("Due")),
+              LineWith(text, QStringLiteral("Due")).indexOf(QStringLiteral("Subject")));
+}
+
+// A tree prints the nodes it shows: children of expanded nodes, indented
+// under them; those of collapsed nodes not.
+TEST_F(XoDxPSTest, ATreePrintsItsShownNodesIndentedUnderTheirParents)
+{
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Subject"), QStringLiteral("Owner")});
+    auto* open = new QStandardItem(QStringLiteral("Project"));
+    open->appendRow({new QStandardItem(QStringLiteral("StepOne")), new QStandardItem(QStringLiteral("Ann"))});
+    open->appendRow({new QStandardItem(QStringLiteral("StepTwo")), new QStandardItem(QStringLiteral("Bob"))});
+    auto* closed = new QStandardItem(QStringLiteral("Archive"));
+    closed->appendRow(new QStandardItem(QStringLiteral("OldStep")));
+    model.appendRow({open, new QStandardItem(QStringLiteral("Cy"))});
+    model.appendRow(closed);
+    QTreeView tree;
+    tree.setModel(&model);
+    tree.setColumnWidth(0, 250);
+    tree.expand(model.indexFromItem(open));
+    tree.resize(400, 300);
+
+    TXoDxPS::Print(&tree);
+    ASSERT_EQ((*FDialogs)->Files.size(), 1);
+    const QString text = PdfText((*FDialogs)->Files.first());
+    for (const char* shown : {"Subject", "Owner", "Project", "StepOne", "StepTwo", "Ann", "Bob", "Archive"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("OldStep")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Project")), text.indexOf(QStringLiteral("StepOne")));
+    EXPECT_LT(text.indexOf(QStringLiteral("StepTwo")), text.indexOf(QStringLiteral("Archive")));
+    EXPECT_GT(LineWith(text, QStringLiteral("StepOne")).indexOf(QStringLiteral("StepOne")),
+              LineWith(text, QStringLiteral("Project")).indexOf(QStringLiteral("Project")));
 }
 
 TEST_F(XoDxPSTest, NoComponentDoesNothingAndAGoneComponentLosesItsLink)

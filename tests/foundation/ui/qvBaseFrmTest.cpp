@@ -8,6 +8,7 @@
 #include "qvWindowMessages.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -134,6 +135,34 @@ TEST(qvBaseForm, ARepeatedRescaleIsDoneOnceAndTheFontFollows)
     EXPECT_EQ(form.font().pixelSize(), 11);
     form.ChangeScale(96, 96); // nothing to do
     EXPECT_EQ(form.Changes.size(), 2);
+}
+
+TEST(qvBaseForm, FormsPlacedInsideARescaledFormFollowItOnceWithTheirFontInherited)
+{
+    TCountingForm top;
+    top.AfterConstruction();
+    auto* panel = new QWidget(&top);
+    auto* page = new TCountingForm(panel); // a work page in the window's client panel
+    page->setWindowFlags(Qt::Widget);
+    auto* pane = new TCountingForm(page); // a form inside the page
+    pane->setWindowFlags(Qt::Widget);
+    auto* dialog = new TCountingForm(&top); // an owned window of its own
+    top.ChangeScale(120, 96);
+    for (TCountingForm* form : {page, pane}) {
+        EXPECT_EQ(form->Changes, (QList<QPair<int, int>>{{96, 120}}));
+        EXPECT_EQ(form->PixelsPerInch(), 120);
+    }
+    EXPECT_TRUE(dialog->Changes.isEmpty());
+    EXPECT_EQ(dialog->PixelsPerInch(), 96);
+    // the embedded forms' font is the window's, scaled once
+    EXPECT_EQ(QFontInfo(page->font()).pixelSize(), top.font().pixelSize());
+    // a page already at that scale is left alone; going back rescales it again
+    page->ChangeScale(96, 120);
+    EXPECT_EQ(pane->Changes.size(), 2);
+    top.ChangeScale(96, 120);
+    EXPECT_EQ(page->Changes.size(), 2);
+    EXPECT_EQ(pane->Changes.size(), 2);
+    EXPECT_EQ(page->PixelsPerInch(), 96);
 }
 
 TEST(qvBaseForm, ChangingTheProgramsPercentageRescalesTopLevelFormsOnly)

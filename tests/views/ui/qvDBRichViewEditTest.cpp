@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
@@ -587,6 +589,43 @@ TEST_F(RichViewFrameTest, APrintedDocumentReadsBackFromThePdf)
     const QString read = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(read.contains(QStringLiteral("Quarterly summary"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("Second line")));
+}
+
+TEST_F(RichViewFrameTest, EveryEditorSetsUpAndPrintsThePagesOfTheProgramsOnePrinter)
+{
+    THookKeeper keeper(TqvRichViewHooks::HasPrinter());
+    TqvRichViewHooks::HasPrinter() = [] { return true; };
+    QPrinter* shared = &TqvDBRichViewEditFrame::Printer();
+
+    // the page setup of another editor works on the program's printer
+    QPrinter* setUp = nullptr;
+    {
+        std::unique_ptr<TqvDBRichViewEditFrame> other(TqvBaseFrame::Create<TqvDBRichViewEditFrame>(nullptr));
+        WhenModalShows([&](QWidget* AModal) {
+            if (auto* dialog = qobject_cast<QPageSetupDialog*>(AModal)) {
+                setUp = dialog->printer();
+                // what the user chose there
+                setUp->setPageOrientation(QPageLayout::Landscape);
+            }
+            AModal->close();
+        });
+        other->PageSetup();
+    }
+    EXPECT_EQ(setUp, shared);
+    // the editor is gone, its setting stays for this editor's preview
+    ASSERT_TRUE(TqvDBRichViewEditFrame::HasSharedPrinter());
+    QPrinter* previewed = nullptr;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    WhenModalShows([&](QWidget* AModal) {
+        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(AModal)) {
+            previewed = dialog->printer();
+            orientation = previewed->pageLayout().orientation();
+        }
+        AModal->close();
+    });
+    FFrame->PrintPreview();
+    EXPECT_EQ(previewed, shared);
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
 }
 
 TEST_F(RichViewFrameTest, WithoutAPrinterThePrintCommandsOnlyTellSo)
