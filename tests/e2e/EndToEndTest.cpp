@@ -122,6 +122,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorSubtasks"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
+                           QStringLiteral("EmailAccountPageBandMoved"),
                            QStringLiteral("EventsCardView"),
                            QStringLiteral("PasswordEditorAllFields"),
                            QStringLiteral("ContactEditorDetails"),
@@ -2408,6 +2409,17 @@ TEST_F(EndToEndTest, ThePasswordPageMasksPasswordsUntilTheViewOptionShowsThem)
         QStringLiteral("Password | harbour-42")));
     for (const char* name : {"PasswordPageMasked.png", "PasswordPageUnmasked.png"})
         EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(name))).isNull()) << name;
+}
+
+TEST_F(EndToEndTest, TheEmailAccountsBandDraggedToTheFrontGoesAfterTheGeneralBand)
+{
+    const QString dump =
+        VisibleSubtree(Dump(QStringLiteral("EmailAccountPageBandMoved")), QStringLiteral("EmailAccountViewForm"));
+    const auto bands = FindWidget(dump, QStringLiteral("grdListMainViewBands"));
+    ASSERT_TRUE(bands) << dump.left(3000).toStdString();
+    EXPECT_TRUE(bands->Visible);
+    EXPECT_EQ(bands->Text, QStringLiteral("General | Outgoing Server | Incoming Server"));
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EmailAccountPageBandMoved.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsNextOccurrence)
