@@ -70,6 +70,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactsPageImportance"),
                            QStringLiteral("Scheduler"),
                            QStringLiteral("RichViewEdit"),
+                           QStringLiteral("RichViewEditPastedWebPicture"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
                            QStringLiteral("ContactsGroupCommands"),
@@ -2409,6 +2410,17 @@ TEST_F(EndToEndTest, ThePasswordPageMasksPasswordsUntilTheViewOptionShowsThem)
         QStringLiteral("Password | harbour-42")));
     for (const char* name : {"PasswordPageMasked.png", "PasswordPageUnmasked.png"})
         EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(name))).isNull()) << name;
+}
+
+TEST_F(EndToEndTest, HtmlPastedIntoANoteKeepsItsTextAndEmbedsTheWebPictureThatCouldBeHad)
+{
+    const QString dump = Dump(QStringLiteral("RichViewEditPastedWebPicture"));
+    const auto editor = FindWidget(dump, QStringLiteral("rveMain"));
+    ASSERT_TRUE(editor) << dump.left(3000).toStdString();
+    ASSERT_TRUE(editor->Text);
+    EXPECT_TRUE(editor->Text->startsWith(QStringLiteral("Pasted from the web: "))) << editor->Text->toStdString();
+    EXPECT_TRUE(editor->Text->endsWith(QStringLiteral(" end."))) << editor->Text->toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("RichViewEditPastedWebPicture.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheEmailAccountsBandDraggedToTheFrontGoesAfterTheGeneralBand)
