@@ -27,6 +27,8 @@ public:
     explicit TCloudServerCache(TqvConnectionBase* AConn);
 
     IDataSetSourcePtr GlobalFileOptions() override { return FGlobalFileOptions; }
+    IDataSetSourcePtr EventLabels() override { return FEventLabels; }
+    IDataSetSourcePtr TaskLabels() override { return FTaskLabels; }
     // The labels not deleted, ordered by their order value.
     TLabelInfoDynArray GetEventLabels() const { return Labels(FEventLabels); }
     TLabelInfoDynArray GetTaskLabels() const { return Labels(FTaskLabels); }

@@ -189,6 +189,11 @@ public:
     virtual ~IXoCloudServerCache() = default;
     // The rows of T_GlobalFileOptions.
     virtual IDataSetSourcePtr GlobalFileOptions() = 0;
+    // The rows of T_EventLabel and of T_TaskLabel, every column, ordered by
+    // C_ID, deleted labels included: the labels as they were when the account
+    // was connected.
+    virtual IDataSetSourcePtr EventLabels() = 0;
+    virtual IDataSetSourcePtr TaskLabels() = 0;
 };
 
 class IXoCloudServices {

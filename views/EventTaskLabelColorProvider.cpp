@@ -4,6 +4,7 @@
 #include "EventTaskLabelGatewayBase.h"
 #include "EventTaskTypes.h"
 #include "XoDBFileBase.h"
+#include "XoDBFileServices.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
 
@@ -24,7 +25,7 @@ TEventTaskLabelColorProvider::TEventTaskLabelColorProvider(const QString& ALabel
     : FLabelTableName(ALabelTableName)
 {
     FLabelColors.fill(NoLabelColor);
-    LoadLabelColors();
+    LoadLabelColors(true);
     TOptionsNotificationMgr::Sole()->AttachObserver(this);
     FObserving = true;
 }
@@ -46,12 +47,24 @@ std::unique_ptr<TEventTaskLabelColorProvider> TEventTaskLabelColorProvider::Crea
     return std::make_unique<TEventTaskLabelColorProvider>(TaskLabelTable);
 }
 
-void TEventTaskLabelColorProvider::LoadLabelColors()
+IDataSetSourcePtr TEventTaskLabelColorProvider::CachedLabelRows() const
+{
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    IXoCloudServerCache* cache = file ? file->CloudServerCache() : nullptr;
+    if (!cache)
+        return nullptr;
+    return FLabelTableName.compare(EventLabelTable, Qt::CaseInsensitive) == 0 ? cache->EventLabels()
+                                                                              : cache->TaskLabels();
+}
+
+void TEventTaskLabelColorProvider::LoadLabelColors(bool AFromCache)
 {
     if (!FileOpen())
         return;
-    IDataSetSourcePtr rows = TXoDataGateway::FindAll(FLabelTableName, TqvDataSetType::dstReader,
-                                                     QStringLiteral("C_ID,C_Color"), QStringLiteral("C_ID"));
+    IDataSetSourcePtr rows = AFromCache ? CachedLabelRows() : nullptr;
+    if (!rows)
+        rows = TXoDataGateway::FindAll(FLabelTableName, TqvDataSetType::dstReader, QStringLiteral("C_ID,C_Color"),
+                                       QStringLiteral("C_ID"));
     TDataSet* dataSet = rows->DataSet();
     TField& idField = dataSet->FieldByName(QStringLiteral("C_ID"));
     TField& colorField = dataSet->FieldByName(QStringLiteral("C_Color"));
@@ -83,6 +96,7 @@ void TEventTaskLabelColorProvider::OptionsModified(TOptionsKinds AModifiedOption
 {
     const bool events = FLabelTableName.compare(EventLabelTable, Qt::CaseInsensitive) == 0;
     const TOptionsKind kind = events ? TOptionsKind::okEventLabel : TOptionsKind::okTaskLabel;
+    // The labels changed since the account's cached rows were read.
     if (AModifiedOptionsKinds.Contains(kind))
-        LoadLabelColors();
+        LoadLabelColors(false);
 }

@@ -5,8 +5,11 @@
 // provider reads the label table once, keeps ids 1 to 50 in an array and the
 // others in a dictionary that a miss fills from the table, and reads the table
 // again when the user changes the labels of its kind (the option change
-// notifications).
+// notifications). For a file on the hosted server the first reading takes the
+// label rows the data file copied when it connected, while it keeps them (the
+// opening of the file), so that they do not cross the network again.
 
+#include "DataSetSource.h"
 #include "Graphics.h"
 #include "OptionsNotificationMgr.h"
 
@@ -23,7 +26,8 @@ public:
     static constexpr int32_t ArrayLabelCount = 50;
 
     // Reads the colours of the label table ("T_EventLabel" or "T_TaskLabel")
-    // of the open data file and starts listening to option changes.
+    // of the open data file, or its cached rows, and starts listening to option
+    // changes.
     explicit TEventTaskLabelColorProvider(const QString& ALabelTableName);
     ~TEventTaskLabelColorProvider() override;
     TEventTaskLabelColorProvider(const TEventTaskLabelColorProvider&) = delete;
@@ -42,7 +46,9 @@ public:
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds) override;
 
 private:
-    void LoadLabelColors();
+    // The hosted account's copy of the label rows; nullptr when the file keeps none.
+    IDataSetSourcePtr CachedLabelRows() const;
+    void LoadLabelColors(bool AFromCache);
 
     QString FLabelTableName;
     std::array<TColor, ArrayLabelCount> FLabelColors;

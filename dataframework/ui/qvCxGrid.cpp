@@ -12,7 +12,9 @@
 #include "FormatDateTime.h"
 #include "qvUIUtils.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
@@ -343,6 +345,28 @@ TqvGridBand* TqvGridView::CreateBand(const QString& ACaption, TqvGridBand* APare
     band->SetColIndex(level);
     FBands.push_back(band);
     return band;
+}
+
+std::vector<TqvGridBand*> TqvGridView::BandsOfLevel(const TqvGridBand* AParentBand) const
+{
+    std::vector<TqvGridBand*> result;
+    for (TqvGridBand* band : FBands)
+        if (band->ParentBand() == AParentBand)
+            result.push_back(band);
+    std::stable_sort(result.begin(), result.end(),
+                     [](const TqvGridBand* A, const TqvGridBand* B) { return A->ColIndex() < B->ColIndex(); });
+    return result;
+}
+
+void TqvGridView::MoveBand(TqvGridBand* ABand, int AColIndex)
+{
+    std::vector<TqvGridBand*> level = BandsOfLevel(ABand->ParentBand());
+    level.erase(std::remove(level.begin(), level.end(), ABand), level.end());
+    const auto position = static_cast<size_t>(std::clamp(AColIndex, 0, static_cast<int>(level.size())));
+    level.insert(level.begin() + static_cast<std::ptrdiff_t>(position), ABand);
+    TqvGridViewUpdate update(this);
+    for (size_t i = 0; i < level.size(); ++i)
+        level[i]->SetColIndex(static_cast<int>(i));
 }
 
 void TqvGridView::ClearSorting()
@@ -889,6 +913,29 @@ QRect TqvGridBandHeader::BandRect(TqvGridBand* ABand) const
     return area;
 }
 
+TqvGridBand* TqvGridBandHeader::BandAt(const QPoint& APoint) const
+{
+    for (int i = 0; i < FView->BandCount(); ++i) {
+        TqvGridBand* band = FView->Bands(i);
+        if (BandRect(band).contains(APoint))
+            return band;
+    }
+    return nullptr;
+}
+
+QStringList TqvGridBandHeader::ShownCaptions(const TqvGridBand* AParentBand) const
+{
+    std::vector<std::pair<int, QString>> shown;
+    for (TqvGridBand* band : FView->BandsOfLevel(AParentBand))
+        if (const QRect area = BandRect(band); !area.isNull())
+            shown.emplace_back(area.left(), band->Caption());
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    QStringList result;
+    for (const auto& each : shown)
+        result << each.second;
+    return result;
+}
+
 void TqvGridBandHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -898,12 +945,104 @@ void TqvGridBandHeader::paintEvent(QPaintEvent*)
         const QRect area = BandRect(band);
         if (area.isNull())
             continue;
+        if (FDragging && band == FPressedBand)
+            painter.fillRect(area, palette().color(QPalette::Mid));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(area.adjusted(0, 0, -1, -1));
+        // the caption in the middle of the part that shows
+        const QRect shown = area.intersected(rect());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(area, Qt::AlignCenter,
-                         fontMetrics().elidedText(band->Caption(), Qt::ElideRight, area.width()));
+        painter.drawText(shown, Qt::AlignCenter,
+                         fontMetrics().elidedText(band->Caption(), Qt::ElideRight, shown.width()));
     }
+    if (FDragging && FPressedBand && FDropIndex >= 0) {
+        const QRect area = BandRect(FPressedBand);
+        const int x = DropLineX(FDropIndex);
+        painter.fillRect(QRect(x - 1, area.top(), 3, area.height()), palette().color(QPalette::Highlight));
+    }
+}
+
+void TqvGridBandHeader::mousePressEvent(QMouseEvent* AEvent)
+{
+    EndDrag();
+    if (AEvent->button() == Qt::LeftButton) {
+        FPressedBand = BandAt(AEvent->position().toPoint());
+        FPressPos = AEvent->position().toPoint();
+    }
+    QWidget::mousePressEvent(AEvent);
+}
+
+void TqvGridBandHeader::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    QWidget::mouseMoveEvent(AEvent);
+    if (!FPressedBand || !AEvent->buttons().testFlag(Qt::LeftButton))
+        return;
+    const QPoint position = AEvent->position().toPoint();
+    if (!FDragging && (position - FPressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    FDragging = true;
+    FDropIndex = DropColIndex(position.x());
+    const bool far = position.y() < -RowHeight() || position.y() > height() + RowHeight();
+    setCursor(far ? Qt::ForbiddenCursor : Qt::SizeHorCursor);
+    update();
+}
+
+void TqvGridBandHeader::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    QWidget::mouseReleaseEvent(AEvent);
+    if (AEvent->button() != Qt::LeftButton)
+        return;
+    QPointer<TqvGridBand> band = FPressedBand;
+    const bool dragged = FDragging;
+    const QPoint position = AEvent->position().toPoint();
+    const int target = DropColIndex(position.x());
+    EndDrag();
+    if (!band || !dragged || target < 0 || position.y() < -RowHeight() || position.y() > height() + RowHeight())
+        return;
+    TqvGridViewUpdate update(FView);
+    FView->MoveBand(band, target);
+    emit FView->BandPosChanged(band);
+}
+
+int TqvGridBandHeader::DropColIndex(int AX) const
+{
+    if (!FPressedBand)
+        return -1;
+    // The other bands of the level in order; the drop goes after each shown
+    // one whose middle lies left of AX.
+    std::vector<TqvGridBand*> others = FView->BandsOfLevel(FPressedBand->ParentBand());
+    others.erase(std::remove(others.begin(), others.end(), FPressedBand.data()), others.end());
+    int target = 0;
+    for (size_t i = 0; i < others.size(); ++i)
+        if (const QRect area = BandRect(others[i]); !area.isNull() && area.center().x() < AX)
+            target = static_cast<int>(i) + 1;
+    const std::vector<TqvGridBand*> level = FView->BandsOfLevel(FPressedBand->ParentBand());
+    const int current = static_cast<int>(std::find(level.begin(), level.end(), FPressedBand.data()) - level.begin());
+    return target == current ? -1 : target;
+}
+
+int TqvGridBandHeader::DropLineX(int AColIndex) const
+{
+    std::vector<TqvGridBand*> others = FView->BandsOfLevel(FPressedBand->ParentBand());
+    others.erase(std::remove(others.begin(), others.end(), FPressedBand.data()), others.end());
+    // before the first shown band at or after the position, else after the last shown one
+    for (size_t i = static_cast<size_t>(AColIndex); i < others.size(); ++i)
+        if (const QRect area = BandRect(others[i]); !area.isNull())
+            return area.left();
+    for (size_t i = others.size(); i-- > 0;)
+        if (const QRect area = BandRect(others[i]); !area.isNull())
+            return area.right() + 1;
+    return 0;
+}
+
+void TqvGridBandHeader::EndDrag()
+{
+    if (FDragging)
+        unsetCursor();
+    FDragging = false;
+    FDropIndex = -1;
+    FPressedBand = nullptr;
+    update();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -229,6 +229,11 @@ public:
     TqvGridBand* CreateBand(const QString& ACaption, TqvGridBand* AParentBand = nullptr);
     int BandCount() const { return static_cast<int>(FBands.size()); }
     TqvGridBand* Bands(int AIndex) const { return FBands[static_cast<size_t>(AIndex)]; }
+    // The bands of a level (those inside AParentBand, or the top ones) in their order.
+    std::vector<TqvGridBand*> BandsOfLevel(const TqvGridBand* AParentBand) const;
+    // Moves a band to a position among the bands of its level; the others keep
+    // their order and the positions are numbered again from 0.
+    void MoveBand(TqvGridBand* ABand, int AColIndex);
 
     // ---- Sorting
     // The sorted items in sort priority.
@@ -277,6 +282,9 @@ public:
 
 signals:
     void LayoutChanged();
+    // The user moved a band by dragging its caption (inside the view's update
+    // bracket: what a handler changes shows with the move).
+    void BandPosChanged(TqvGridBand* ABand);
 
 private:
     friend class TqvGridItem;
@@ -422,23 +430,44 @@ class QHeaderView;
 
 // The band captions above a banded table's column header: one row per band
 // level, each band over the columns it holds (its own and its inner bands').
+// A band is moved by dragging its caption sideways among the bands of its
+// level (an inner band stays inside its outer band); a line marks where it
+// goes, and releasing the button far above or below the captions leaves it.
 class TqvGridBandHeader : public QWidget {
     Q_OBJECT
 public:
     TqvGridBandHeader(TqvGridView* AView, QHeaderView* AColumnHeader, QWidget* AParent);
+    TqvGridView* View() const { return FView; }
     // Where the band shows; empty when none of its columns shows.
     QRect BandRect(TqvGridBand* ABand) const;
+    // The band whose caption is at APoint; nullptr when none.
+    TqvGridBand* BandAt(const QPoint& APoint) const;
+    // The captions of a level as they show from left to right.
+    QStringList ShownCaptions(const TqvGridBand* AParentBand = nullptr) const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
 
 private:
     int RowHeight() const;
     int LevelCount() const;
+    // The position among the bands of the dragged band's level that a drop at
+    // AX gives it; -1 when the drop leaves the band where it is.
+    int DropColIndex(int AX) const;
+    // Where the drop line of a position shows.
+    int DropLineX(int AColIndex) const;
+    void EndDrag();
 
     TqvGridView* FView;
     QHeaderView* FColumnHeader;
+    QPointer<TqvGridBand> FPressedBand;
+    QPoint FPressPos;
+    bool FDragging = false;
+    int FDropIndex = -1;
 };
 
 // The grid control: its views and the widget that shows the active one.

@@ -7,6 +7,7 @@
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvErrorReport.h"
+#include "qvCxGrid.h"
 #include "qvDateEdit.h"
 #include "qvGroupLine.h"
 
@@ -93,6 +94,8 @@ bool TextOf(QWidget* AWidget, QString& AText)
         AText = plain->toPlainText();
     else if (auto* combo = qobject_cast<QComboBox*>(AWidget))
         AText = combo->currentText();
+    else if (auto* bands = qobject_cast<TqvGridBandHeader*>(AWidget))
+        AText = bands->ShownCaptions().join(QStringLiteral(" | "));
     else if (auto* status = qobject_cast<QStatusBar*>(AWidget)) {
         AText = status->currentMessage();
         return !AText.isEmpty();

@@ -70,6 +70,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactsPageImportance"),
                            QStringLiteral("Scheduler"),
                            QStringLiteral("RichViewEdit"),
+                           QStringLiteral("RichViewEditPastedWebPicture"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
                            QStringLiteral("ContactsGroupCommands"),
@@ -124,6 +125,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorSubtasks"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
+                           QStringLiteral("EmailAccountPageBandMoved"),
                            QStringLiteral("EventsCardView"),
                            QStringLiteral("PasswordEditorAllFields"),
                            QStringLiteral("ContactEditorDetails"),
@@ -2433,6 +2435,28 @@ TEST_F(EndToEndTest, ThePasswordPageMasksPasswordsUntilTheViewOptionShowsThem)
         QStringLiteral("Password | harbour-42")));
     for (const char* name : {"PasswordPageMasked.png", "PasswordPageUnmasked.png"})
         EXPECT_FALSE(QImage(QDir(Output).filePath(QLatin1String(name))).isNull()) << name;
+}
+
+TEST_F(EndToEndTest, HtmlPastedIntoANoteKeepsItsTextAndEmbedsTheWebPictureThatCouldBeHad)
+{
+    const QString dump = Dump(QStringLiteral("RichViewEditPastedWebPicture"));
+    const auto editor = FindWidget(dump, QStringLiteral("rveMain"));
+    ASSERT_TRUE(editor) << dump.left(3000).toStdString();
+    ASSERT_TRUE(editor->Text);
+    EXPECT_TRUE(editor->Text->startsWith(QStringLiteral("Pasted from the web: "))) << editor->Text->toStdString();
+    EXPECT_TRUE(editor->Text->endsWith(QStringLiteral(" end."))) << editor->Text->toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("RichViewEditPastedWebPicture.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheEmailAccountsBandDraggedToTheFrontGoesAfterTheGeneralBand)
+{
+    const QString dump =
+        VisibleSubtree(Dump(QStringLiteral("EmailAccountPageBandMoved")), QStringLiteral("EmailAccountViewForm"));
+    const auto bands = FindWidget(dump, QStringLiteral("grdListMainViewBands"));
+    ASSERT_TRUE(bands) << dump.left(3000).toStdString();
+    EXPECT_TRUE(bands->Visible);
+    EXPECT_EQ(bands->Text, QStringLiteral("General | Outgoing Server | Incoming Server"));
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EmailAccountPageBandMoved.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsNextOccurrence)

@@ -6,6 +6,7 @@
 #include "PasswordUtils.h"
 #include "qvCxGrid.h"
 #include "qvCxGridExtender.h"
+#include "qvUIUtils.h"
 
 #include <QAbstractItemView>
 
@@ -117,7 +118,8 @@ TqvGridItem* TPasswordObjectViewBaseForm::AddColumn(const QString& AFieldName, c
     TqvGridViewUpdate update(view);
     TqvGridItem* item = view->CreateItem(view->Name() + AFieldName, AFieldName);
     item->SetCaption(ACaption);
-    item->SetWidth(AWidth);
+    // wide enough for the caption in the program's font
+    item->SetWidth(grdList()->ColumnWidthForCaption(ACaption, AWidth));
     item->SetVisible(AVisible);
     return item;
 }
@@ -230,6 +232,15 @@ TEmailAccountViewForm::TEmailAccountViewForm(QWidget* AOwner)
     SetBandCaptions();
     PlaceColumnsInBands();
     FillAuthenticationTypeList();
+    TUIUtils::ConnectGuarded(view, &TqvGridView::BandPosChanged, this, [this] { KeepIconBandFirst(); });
+}
+
+void TEmailAccountViewForm::KeepIconBandFirst()
+{
+    TqvGridView* view = grdListMainView();
+    TqvGridItem* icon = view->GetItemByFieldName(QStringLiteral("C_ID"));
+    if (icon && icon->Band())
+        view->MoveBand(icon->Band(), 0);
 }
 
 void TEmailAccountViewForm::AfterCreated()

@@ -64,7 +64,9 @@ public:
 };
 
 // The e-mail accounts' table is banded: "General", "Incoming Server" and
-// "Outgoing Server" above the column captions.
+// "Outgoing Server" above the column captions. The user moves the bands by
+// dragging their captions; the band of the icon column stays first. The page's
+// stored layout keeps the columns band by band, so the order comes back.
 class TEmailAccountViewForm : public TPasswordObjectViewBaseForm {
     Q_OBJECT
 public:
@@ -81,6 +83,8 @@ public:
 private:
     // Every column goes into its server's band, the others into "General".
     void PlaceColumnsInBands();
+    // After the user moved a band: the band holding the icon column goes back to position 0.
+    void KeepIconBandFirst();
     void SetBandCaptions();
 
     TqvGridBand* FGeneralBand = nullptr;

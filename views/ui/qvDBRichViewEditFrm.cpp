@@ -11,6 +11,7 @@
 #include "qvDialogFactory.h"
 #include "qvGraphicsNormalizer.h"
 #include "qvGraphicsUtils.h"
+#include "qvHtmlPictureFetch.h"
 #include "qvImageList.h"
 #include "qvImagePicker.h"
 #include "qvImagesFrm.h"
@@ -42,11 +43,13 @@
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTextBlock>
@@ -112,12 +115,28 @@ QPixmap FaceImage(int AIndex)
     return pixmap;
 }
 
-// The resources a document may have: embedded pictures and face pictures.
+const QString PendingPicturePrefix = QStringLiteral("qvpending:");
+
+// What stands in for a picture being fetched.
+QPixmap PendingPicture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(QColor(235, 235, 235));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, 15, 15);
+    return pixmap;
+}
+
+// The resources a document may have: embedded pictures, face pictures and the
+// placeholders of pictures being fetched.
 QVariant SafeResource(int AType, const QUrl& AName)
 {
     if (AType != QTextDocument::ImageResource)
         return {};
     const QString name = AName.toString();
+    if (name.startsWith(PendingPicturePrefix))
+        return PendingPicture();
     const int face = TRichViewUtils::FaceImageIndex(name);
     if (face >= 0)
         return FaceImage(face);
@@ -547,7 +566,13 @@ bool TDBRichViewEditDx::ActivateLink(const QUrl& AUrl)
     return UrlOpener() && UrlOpener()(AUrl);
 }
 
-QTextDocumentFragment TDBRichViewEditDx::ReadHtmlSafely(const QString& AHtml, const QFont& ADefaultFont)
+bool TDBRichViewEditDx::IsPendingPictureName(const QString& AName)
+{
+    return AName.startsWith(PendingPicturePrefix);
+}
+
+QTextDocumentFragment TDBRichViewEditDx::ReadHtmlSafely(const QString& AHtml, const QFont& ADefaultFont,
+                                                        const std::function<QString(const QUrl&)>& APendingName)
 {
     TSafeDocument document;
     document.setDefaultFont(ADefaultFont);
@@ -559,6 +584,20 @@ QTextDocumentFragment TDBRichViewEditDx::ReadHtmlSafely(const QString& AHtml, co
             if (it.fragment().charFormat().isImageFormat())
                 images.append({it.fragment().position(), it.fragment().length()});
     QTextCursor cursor(&document);
+    // the remote pictures that may be fetched: the first ones of the text
+    int remoteLeft = TqvHtmlPictureFetch::MaxPictures;
+    QSet<int> fetched;
+    if (APendingName)
+        for (const QPair<int, int>& image : images) {
+            QTextCursor at(&document);
+            at.setPosition(image.first);
+            at.setPosition(image.first + image.second, QTextCursor::KeepAnchor);
+            const QTextImageFormat format = at.charFormat().toImageFormat();
+            if (remoteLeft > 0 && format.isValid() && TqvHtmlPictureFetch::AllowedAddress(QUrl(format.name()))) {
+                fetched.insert(image.first);
+                --remoteLeft;
+            }
+        }
     for (auto it = images.crbegin(); it != images.crend(); ++it) {
         cursor.setPosition(it->first);
         cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
@@ -570,6 +609,13 @@ QTextDocumentFragment TDBRichViewEditDx::ReadHtmlSafely(const QString& AHtml, co
         const QString name = format.name();
         if (TRichViewUtils::FaceImageIndex(name) >= 0)
             continue;
+        if (fetched.contains(it->first)) {
+            format.setName(APendingName(QUrl(name)));
+            format.clearProperty(QTextFormat::ImageWidth);
+            format.clearProperty(QTextFormat::ImageHeight);
+            cursor.setCharFormat(format);
+            continue;
+        }
         const QByteArray bytes = DataUrlBytes(name);
         try {
             if (bytes.isEmpty())
@@ -638,11 +684,70 @@ void TDBRichViewEditDx::insertFromMimeData(const QMimeData* ASource)
             return;
     }
     if (ASource->hasHtml()) {
-        textCursor().insertFragment(ReadHtmlSafely(ASource->html(), FPasteFont));
+        QList<QPair<QString, QUrl>> remote;
+        auto pendingName = [this, &remote](const QUrl& AUrl) {
+            const QString name = PendingPicturePrefix + QString::number(++FPendingSerial);
+            remote.append({name, AUrl});
+            return name;
+        };
+        textCursor().insertFragment(ReadHtmlSafely(ASource->html(), FPasteFont, pendingName));
+        if (!remote.isEmpty() && !FPictureFetch)
+            FPictureFetch = new TqvHtmlPictureFetch(this);
+        for (const auto& [name, url] : remote) {
+            const QString pending = name;
+            QPointer<TDBRichViewEditDx> self(this);
+            FPictureFetch->Fetch(url, [self, pending](const QByteArray& ABytes) {
+                if (self)
+                    self->TakeFetchedPicture(pending, ABytes);
+            });
+        }
         return;
     }
     if (ASource->hasText())
         textCursor().insertText(ASource->text());
+}
+
+void TDBRichViewEditDx::TakeFetchedPicture(const QString& APendingName, const QByteArray& ABytes)
+{
+    QTextDocument* doc = document();
+    // the placeholders of that name, from the end, so removals keep earlier positions
+    QList<int> places;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat format = it.fragment().charFormat();
+                format.isImageFormat() && format.toImageFormat().name() == APendingName)
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    places.append(it.fragment().position() + i);
+    if (places.isEmpty())
+        return;
+    QString newName;
+    QImage image;
+    try {
+        if (ABytes.isEmpty())
+            throw EInvalidGraphic(QStringLiteral("not fetched"));
+        TqvGraphic graphic = TqvGraphic::FromData(ABytes);
+        TGraphicNormalizer::Normalize(graphic, MaxPictureSide, MaxPictureSide);
+        newName = DataUrl(graphic);
+        image = graphic.Image;
+    } catch (const Exception&) {
+        newName.clear(); // the placeholder goes; the text stays
+    }
+    if (!newName.isEmpty())
+        doc->addResource(QTextDocument::ImageResource, QUrl(newName), image);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (auto it = places.crbegin(); it != places.crend(); ++it) {
+        cursor.setPosition(*it);
+        cursor.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        if (newName.isEmpty()) {
+            cursor.removeSelectedText();
+            continue;
+        }
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        format.setName(newName);
+        cursor.setCharFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 void TDBRichViewEditDx::keyPressEvent(QKeyEvent* AEvent)

@@ -15,7 +15,11 @@
 // Pictures enter documents at no more than 1024 x 1024 pixels, embedded; face
 // pictures are stored as "qvface:<index>" into the shared face list, whose
 // order is frozen. Documents never fetch anything: only embedded pictures and
-// face pictures are loaded.
+// face pictures are loaded. Pasted HTML is the one exception: the pictures it
+// names by an http or https address are fetched in the background
+// (TqvHtmlPictureFetch) while a placeholder stands in their place, and each
+// becomes an embedded picture when it arrives, or goes when it cannot be had;
+// the text stays as it was pasted.
 
 #include "qvBaseFram.h"
 #include "qvDateEdit.h"
@@ -25,6 +29,7 @@
 #include <QTextCharFormat>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <memory>
 
@@ -43,6 +48,7 @@ class TDataSource;
 class TqvFindReplaceDialog;
 class TqvRichViewEditOptions;
 struct TqvGraphic;
+class TqvHtmlPictureFetch;
 
 // What a link's target is allowed to do when the user activates it.
 enum class TLinkAction { laOpen, laAsk, laRefuse };
@@ -93,8 +99,16 @@ public:
     static std::function<bool(const QUrl&)>& UrlOpener();
 
     // HTML as a fragment, read without fetching anything: embedded pictures
-    // stay (normalised to 1024 x 1024), all other pictures are dropped.
-    static QTextDocumentFragment ReadHtmlSafely(const QString& AHtml, const QFont& ADefaultFont);
+    // stay (normalised to 1024 x 1024), all other pictures are dropped. With
+    // APendingName, a picture at an http or https address (up to
+    // TqvHtmlPictureFetch::MaxPictures of them) stays instead as a placeholder
+    // named by what APendingName answers for its address.
+    static QTextDocumentFragment ReadHtmlSafely(const QString& AHtml, const QFont& ADefaultFont,
+                                                const std::function<QString(const QUrl&)>& APendingName = {});
+    // The name of a placeholder of a picture being fetched.
+    static bool IsPendingPictureName(const QString& AName);
+    // The fetch of pasted pictures (nullptr before the first paste that needs one).
+    TqvHtmlPictureFetch* PictureFetch() const { return FPictureFetch; }
     // The default font of pasted HTML.
     void SetPasteFont(const QFont& AFont) { FPasteFont = AFont; }
     // Puts the row into edit state for a change the control makes itself (as
@@ -123,6 +137,9 @@ private:
     void UserChanged();
     void UpdateEditing();
     QByteArray StoredContent() const;
+    // Puts a fetched picture in place of its placeholder (every one of that
+    // name), or removes the placeholder when the bytes are no picture.
+    void TakeFetchedPicture(const QString& APendingName, const QByteArray& ABytes);
 
     TqvFieldDataLink FLink;
     QByteArray FSnapshot;
@@ -136,6 +153,8 @@ private:
     bool FLoading = false;
     bool FWriting = false;
     QFont FPasteFont;
+    TqvHtmlPictureFetch* FPictureFetch = nullptr;
+    int FPendingSerial = 0;
 };
 
 // One style of the frame's template.

@@ -12,8 +12,11 @@
 #include "qvDialogAnswers.h"
 #include "qvDateUtils.h"
 #include "qvTypes.h"
+#include "qvUIUtils.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -337,6 +340,141 @@ TEST(qvCxGrid, ColumnOrderFollowsBandsThenPositionsInTheBand)
     EXPECT_EQ(TqvCxGridUtils::GetColumnByFieldName(grid.Table, QStringLiteral("c_phone")), grid.Phone());
     grid.Phone()->SetAllowSorting(false);
     EXPECT_EQ(TqvCxGridUtils::GetColumnByFieldName(grid.Table, QStringLiteral("C_Phone"), true), nullptr);
+}
+
+// A banded table of three bands side by side, General (the key), In (the
+// name) and Out (phone and fax), shown on the screen.
+struct TThreeBandGrid {
+    TThreeBandGrid() : DataSet(Contacts(3), TGridContact::ClassType(), true)
+    {
+        Table = Grid.CreateView(TqvGridViewKind::gvkBandedTable, QStringLiteral("tvList"));
+        General = Table->CreateBand(QStringLiteral("General"));
+        In = Table->CreateBand(QStringLiteral("In"));
+        Out = Table->CreateBand(QStringLiteral("Out"));
+        const std::pair<const char*, TqvGridBand*> columns[] = {
+            {"C_ID", General}, {"C_Name", In}, {"C_Phone", Out}, {"C_Fax", Out}};
+        for (const auto& [field, band] : columns) {
+            TqvGridItem* item =
+                Table->CreateItem(QStringLiteral("tvList") + QLatin1String(field), QLatin1String(field));
+            item->SetCaption(QLatin1String(field));
+            item->SetWidth(90);
+            item->SetBand(band);
+        }
+        Grid.SetDomainDataSet(&DataSet);
+        Grid.resize(500, 200);
+        Grid.show();
+        Bands = Grid.BandHeader(Table);
+        TUIUtils::ConnectGuarded(Table, &TqvGridView::BandPosChanged, &Grid,
+                                 [this](TqvGridBand* ABand) { Moved << ABand->Caption(); });
+    }
+    // The columns as the widget shows them.
+    QStringList ShownColumns()
+    {
+        QHeaderView* header = qobject_cast<QTableView*>(Grid.ViewWidget(Table))->horizontalHeader();
+        QStringList shown;
+        for (int visual = 0; visual < header->count(); ++visual)
+            shown << Table->DataController()->ItemOfColumn(header->logicalIndex(visual))->FieldName();
+        return shown;
+    }
+    // A press on the band's caption, moves to ATo (through its middle) and a release there.
+    void Drag(TqvGridBand* ABand, QPoint ATo)
+    {
+        const QPoint from = Bands->BandRect(ABand).center();
+        auto send = [this](QEvent::Type AType, QPoint AAt, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
+            QMouseEvent event(AType, AAt, Bands->mapToGlobal(AAt), AButton, AButtons, Qt::NoModifier);
+            QApplication::sendEvent(Bands, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + ATo) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, ATo, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, ATo, Qt::LeftButton, Qt::NoButton);
+    }
+
+    TDomainDataSet DataSet;
+    TqvGrid Grid;
+    TqvGridView* Table;
+    TqvGridBand* General;
+    TqvGridBand* In;
+    TqvGridBand* Out;
+    TqvGridBandHeader* Bands = nullptr;
+    QStringList Moved;
+};
+
+TEST(qvCxGrid, DraggingABandsCaptionMovesItAmongTheBandsOfItsLevel)
+{
+    enum TWhere { wLeftOfGeneral, wRightEnd, wOwnPlace, wNearby, wFarBelow, wLeftEnd };
+    const struct {
+        const char* Band;
+        TWhere Where;
+        QStringList Top;
+        QStringList Columns;
+    } cases[] = {
+        {"Out", wLeftOfGeneral, {"Out", "General", "In"}, {"C_Phone", "C_Fax", "C_ID", "C_Name"}},
+        {"General", wRightEnd, {"In", "Out", "General"}, {"C_Name", "C_Phone", "C_Fax", "C_ID"}},
+        {"In", wLeftEnd, {"In", "General", "Out"}, {"C_Name", "C_ID", "C_Phone", "C_Fax"}},
+        {"In", wOwnPlace, {"General", "In", "Out"}, {"C_ID", "C_Name", "C_Phone", "C_Fax"}},
+        {"In", wNearby, {"General", "In", "Out"}, {"C_ID", "C_Name", "C_Phone", "C_Fax"}},
+        {"Out", wFarBelow, {"General", "In", "Out"}, {"C_ID", "C_Name", "C_Phone", "C_Fax"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Band) + " " + std::to_string(c.Where));
+        TThreeBandGrid grid;
+        ASSERT_NE(grid.Bands, nullptr);
+        TqvGridBand* band = nullptr;
+        for (TqvGridBand* each : {grid.General, grid.In, grid.Out})
+            if (each->Caption() == QLatin1String(c.Band))
+                band = each;
+        const QRect area = grid.Bands->BandRect(band);
+        const QRect general = grid.Bands->BandRect(grid.General);
+        QPoint to;
+        switch (c.Where) {
+        case wLeftOfGeneral:
+            to = QPoint(general.left() + 5, general.center().y());
+            break;
+        case wRightEnd:
+            to = QPoint(grid.Bands->BandRect(grid.Out).right() - 2, area.center().y());
+            break;
+        case wOwnPlace:
+            to = QPoint(area.right() - 3, area.center().y());
+            break;
+        case wNearby:
+            to = area.center() + QPoint(1, 0);
+            break;
+        case wFarBelow:
+            to = QPoint(general.left() + 5, grid.Bands->height() + 200);
+            break;
+        case wLeftEnd:
+            to = QPoint(0, area.center().y());
+            break;
+        }
+        grid.Drag(band, to);
+        EXPECT_EQ(grid.Bands->ShownCaptions(), c.Top);
+        EXPECT_EQ(grid.ShownColumns(), c.Columns);
+        const bool moved = c.Top != QStringList({"General", "In", "Out"});
+        EXPECT_EQ(grid.Moved, moved ? QStringList{QLatin1String(c.Band)} : QStringList()) << "told once, when moved";
+    }
+}
+
+TEST(qvCxGrid, AMovedBandsOrderIsKeptInTheSavedLayoutAndComesBack)
+{
+    TThreeBandGrid grid;
+    const QRect general = grid.Bands->BandRect(grid.General);
+    grid.Drag(grid.Out, QPoint(general.left() + 5, general.center().y()));
+    ASSERT_EQ(grid.Bands->ShownCaptions(), QStringList({"Out", "General", "In"}));
+    TGridViewSetting saved;
+    TGridViewCustomizer::LoadFromGrid<TcxGridViewCustomizer>(&grid.Grid, &saved);
+    QStringList columns;
+    for (int i = 0; i < saved.ColumnCount(); ++i)
+        columns << saved.Columns(i)->ColumnName();
+    EXPECT_EQ(columns, QStringList({"tvListC_Phone", "tvListC_Fax", "tvListC_ID", "tvListC_Name"}))
+        << "the columns band by band";
+
+    TThreeBandGrid fresh;
+    TGridViewSetting restored;
+    restored.SetAsString(saved.AsString());
+    TGridViewCustomizer::ApplyToGrid<TcxGridViewCustomizer>(&fresh.Grid, &restored);
+    EXPECT_EQ(fresh.Bands->ShownCaptions(), QStringList({"Out", "General", "In"}));
+    EXPECT_EQ(fresh.ShownColumns(), QStringList({"C_Phone", "C_Fax", "C_ID", "C_Name"}));
 }
 
 TEST(qvCxGrid, LoadingAGridGivesTheSavedLayoutText)

@@ -8,13 +8,16 @@
 #include "MainFrm.h"
 #include "OptionsNotificationMgr.h"
 #include "PasswordKinds.h"
+#include "PasswordObjectViewFrms.h"
 #include "ViewsEndToEndSteps.h"
 #include "WorkPageIntf.h"
 #include "XoDBFileBase.h"
 #include "qvConnection.h"
 #include "qvCxGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QMenu> // the base page keeps a guarded menu
 
 namespace {
@@ -66,10 +69,50 @@ void CapturePasswordPage(TEndToEndRun& ARun, bool AHide, const QString& AName)
     SetHidePasswordInView(before);
 }
 
+// A press on the band's caption, a move to ATo and a release there, as the mouse gives them.
+void DragBand(TqvGridBandHeader* ABands, TqvGridBand* ABand, QPoint ATo)
+{
+    const QPoint from = ABands->BandRect(ABand).center();
+    auto send = [ABands](QEvent::Type AType, QPoint AAt, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
+        QMouseEvent event(AType, AAt, ABands->mapToGlobal(AAt), AButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(ABands, &event);
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + ATo) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, ATo, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, ATo, Qt::LeftButton, Qt::NoButton);
+}
+
+// The e-mail accounts' page after the outgoing server's band was dragged to
+// the front: it goes after the general band, which stays first; the band is
+// dragged back afterwards.
+void CaptureEmailBandMoved(TEndToEndRun& ARun)
+{
+    TMainForm* window = ARun.MainForm();
+    if (!window)
+        return;
+    window->ShowWorkPage(TWorkPageKind::wpkInfo, TEmailAccount::InfoClass()->InfoTypeID());
+    auto* page = dynamic_cast<TEmailAccountViewForm*>(window->CurrWorkPage());
+    if (!page)
+        return;
+    page->RefreshView();
+    QCoreApplication::processEvents();
+    TqvGridBandHeader* bands = page->grdList()->BandHeader(page->GetTableView());
+    if (!bands)
+        return;
+    const QRect general = bands->BandRect(page->GeneralBand());
+    DragBand(bands, page->OutgoingBand(), QPoint(general.left() + 3, general.center().y()));
+    ARun.Capture(window, QStringLiteral("EmailAccountPageBandMoved"));
+    const QRect incoming = bands->BandRect(page->IncomingBand());
+    DragBand(bands, page->OutgoingBand(), QPoint(incoming.right() - 3, incoming.center().y()));
+}
+
 } // namespace
 
 void RegisterPasswordPagesEndToEndSteps()
 {
+    TEndToEndRun::RegisterStep(QStringLiteral("EmailAccountPageBandMoved"), CaptureEmailBandMoved);
     TEndToEndRun::RegisterStep(QStringLiteral("PasswordPageMasked"), [](TEndToEndRun& ARun) {
         CapturePasswordPage(ARun, true, QStringLiteral("PasswordPageMasked"));
     });

@@ -4,11 +4,21 @@
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
+#include "qvHtmlPictureFetch.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMap>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextTable>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -91,10 +101,96 @@ void FillDocument(TqvDBRichViewEditFrame& AFrame)
     editor->moveCursor(QTextCursor::Start);
 }
 
+// Answers GET requests on 127.0.0.1: a picture at "/picture.png", 404 for the
+// rest; served by the main thread's events.
+class TLocalPictureServer : public QObject {
+public:
+    TLocalPictureServer()
+    {
+        FServer.listen(QHostAddress::LocalHost);
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(socket); });
+            }
+        });
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(QColor(255, 236, 200));
+        QPainter painter(&picture);
+        painter.setPen(QColor(160, 80, 0));
+        painter.drawRect(0, 0, 159, 89);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("from the web"));
+        painter.end();
+        QBuffer buffer(&FPicture);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    QString Url(const QString& APath) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(APath);
+    }
+
+private:
+    void Answer(QTcpSocket* ASocket)
+    {
+        QByteArray& buffer = FBuffers[ASocket];
+        buffer += ASocket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const bool known = buffer.split(' ').value(1) == "/picture.png";
+        const QByteArray body = known ? FPicture : QByteArray("not found");
+        ASocket->write((known ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                              : "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n") +
+                       QByteArray("Connection: close\r\nContent-Length: ") + QByteArray::number(body.size()) +
+                       "\r\n\r\n" + body);
+        ASocket->disconnectFromHost();
+        FBuffers.remove(ASocket);
+    }
+
+    QTcpServer FServer;
+    QByteArray FPicture;
+    QMap<QTcpSocket*, QByteArray> FBuffers;
+};
+
+// HTML pasted into a note: the picture at a web address arrives and is
+// embedded, the one that cannot be had goes, the text stays.
+void PasteWebPicture(TEndToEndRun& ARun)
+{
+    TLocalPictureServer server;
+    auto host = std::make_unique<QWidget>(nullptr, Qt::Window);
+    host->setObjectName(QStringLiteral("RichViewEditPasteHost"));
+    host->setWindowTitle(QStringLiteral("Note"));
+    auto* layout = new QVBoxLayout(host.get());
+    auto* edit = new TqvDBRichViewEdit(host.get());
+    edit->setObjectName(QStringLiteral("edtContent"));
+    edit->SetAdvancedEdit(true);
+    layout->addWidget(edit);
+    host->resize(700, 400);
+    host->show();
+    QCoreApplication::processEvents();
+    TDBRichViewEditDx* editor = edit->Frame()->rveMain();
+    editor->QTextEdit::setReadOnly(false);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<p>Pasted from the web: <img src=\"%1\"> and <img src=\"%2\"> end.</p>")
+                      .arg(server.Url(QStringLiteral("/picture.png")), server.Url(QStringLiteral("/missing.png"))));
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString before = clipboard->text();
+    clipboard->setMimeData(data);
+    editor->paste();
+    clipboard->setText(before);
+    QElapsedTimer waited;
+    waited.start();
+    while (editor->PictureFetch() && editor->PictureFetch()->Pending() > 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    ARun.Capture(host.get(), QStringLiteral("RichViewEditPastedWebPicture"));
+}
+
 } // namespace
 
 void RegisterRichViewEditEndToEndStep()
 {
+    TEndToEndRun::RegisterStep(QStringLiteral("RichViewEditPastedWebPicture"), PasteWebPicture);
     TEndToEndRun::RegisterStep(QStringLiteral("RichViewEdit"), [](TEndToEndRun& ARun) {
         auto host = std::make_unique<QWidget>(nullptr, Qt::Window);
         host->setObjectName(QStringLiteral("RichViewEditHost"));

@@ -16,6 +16,8 @@
 #include "qvCxGrid.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTreeView>
 
@@ -330,4 +332,69 @@ TEST_F(PasswordObjectViewFormsTest, TheEmailTableShowsItsColumnsUnderThreeBands)
     // the icon column leads the first band
     EXPECT_EQ(page->GetTableView()->Items(0)->FieldName(), QStringLiteral("C_ID"));
     EXPECT_EQ(page->GetTableView()->Items(0)->ColIndex(), 0);
+}
+
+// A band dragged by its caption on the e-mail page: the band of the icon column
+// stays first, and the order the user made comes back when the page is made
+// again from its stored layout.
+TEST_F(PasswordObjectViewFormsTest, TheEmailBandsAreDraggedTheIconsBandStaysFirstAndTheOrderIsStored)
+{
+    enum TWhere { wLeftOfGeneral, wRightEnd };
+    const struct {
+        const char* Band;
+        TWhere Where;
+        QStringList Order;
+    } cases[] = {
+        {"Outgoing Server", wLeftOfGeneral, {"General", "Outgoing Server", "Incoming Server"}},
+        {"Incoming Server", wRightEnd, {"General", "Outgoing Server", "Incoming Server"}},
+        {"General", wRightEnd, {"General", "Incoming Server", "Outgoing Server"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Band);
+        OpenPage(TEmailAccount::InfoClass());
+        auto* page = dynamic_cast<TEmailAccountViewForm*>(FPage.get());
+        ASSERT_NE(page, nullptr);
+        page->resize(1200, 500);
+        page->show();
+        TqvGridView* view = page->GetTableView();
+        TqvGridBandHeader* bands = page->grdList()->BandHeader(view);
+        ASSERT_NE(bands, nullptr);
+        ASSERT_EQ(bands->ShownCaptions(), QStringList({"General", "Incoming Server", "Outgoing Server"}))
+            << "the stored layout of the case before was put back";
+        TqvGridBand* band = nullptr;
+        for (TqvGridBand* each : {page->GeneralBand(), page->IncomingBand(), page->OutgoingBand()})
+            if (each->Caption() == QLatin1String(c.Band))
+                band = each;
+        const QRect general = bands->BandRect(page->GeneralBand());
+        const QRect last = bands->BandRect(page->OutgoingBand());
+        const QPoint from = bands->BandRect(band).center();
+        const QPoint to =
+            c.Where == wLeftOfGeneral ? QPoint(general.left() + 3, from.y()) : QPoint(last.right() - 3, from.y());
+        auto send = [bands](QEvent::Type AType, QPoint AAt, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
+            QMouseEvent event(AType, AAt, bands->mapToGlobal(AAt), AButton, AButtons, Qt::NoModifier);
+            QApplication::sendEvent(bands, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(bands->ShownCaptions(), c.Order);
+        EXPECT_EQ(view->Items(0)->FieldName(), QStringLiteral("C_ID"));
+        EXPECT_EQ(view->Items(0)->Band(), page->GeneralBand());
+
+        // the page goes (storing its layout) and comes again
+        FPage.reset();
+        OpenPage(TEmailAccount::InfoClass());
+        page = dynamic_cast<TEmailAccountViewForm*>(FPage.get());
+        ASSERT_NE(page, nullptr);
+        page->resize(1200, 500);
+        page->show();
+        EXPECT_EQ(page->grdList()->BandHeader(page->GetTableView())->ShownCaptions(), c.Order);
+
+        // back to the first order for the next case
+        {
+            TqvGridViewUpdate update(page->GetTableView());
+            page->GetTableView()->MoveBand(page->IncomingBand(), 1);
+        }
+        FPage.reset();
+    }
 }

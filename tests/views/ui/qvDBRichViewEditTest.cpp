@@ -10,6 +10,7 @@
 #include "DataSetSource.h"
 #include "FixtureDataFile.h"
 #include "IniFiles.h"
+#include "LoopbackHttpServer.h"
 #include "RecordsRegistration.h"
 #include "Task.h"
 #include "../../foundation/ui/UiTestSupport.h"
@@ -21,6 +22,7 @@
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
 #include "qvGraphicsUtils.h"
+#include "qvHtmlPictureFetch.h"
 #include "qvOfficeTheme.h"
 #include "qvImagePicker.h"
 #include "qvRichViewDialogs.h"
@@ -30,11 +32,14 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
@@ -360,6 +365,61 @@ TEST_F(RichViewFrameTest, HtmlNeverFetchesAndKeepsOnlyEmbeddedPicturesScaledDown
     Editor()->document()->setHtml(QStringLiteral("<img src=\"file:///etc/hostname\">"));
     EXPECT_FALSE(Editor()->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
                      .isValid());
+}
+
+// Pasted HTML keeps its text at once; its pictures at http and https
+// addresses are fetched in the background (each within the deadline and the
+// size limit) and become embedded pictures, scaled down like any other; what
+// cannot be had goes; other addresses are never asked.
+TEST_F(RichViewFrameTest, PastedHtmlFetchesItsWebPicturesInTheBackgroundAndDropsThoseItCannotHave)
+{
+    TLoopbackHttpServer server;
+    server.SetAnswer("/photo.png", 200, Png(2048, 1024));
+    server.SetAnswer("/small.png", 200, Png(10, 10));
+    server.SetAnswer("/text.png", 200, "not a picture");
+    server.SetAnswer("/gone.png", 404, "gone");
+    server.SetStalled("/stalled.png");
+    server.SetRawAnswer("/huge.png", "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n" +
+                                         Png(10, 10));
+    const int deadline = TqvHtmlPictureFetch::SetDeadline(2000);
+    const QString html =
+        QStringLiteral("<p>a<img src=\"%1\">b<img src=\"%2\">c<img src=\"%3\">d<img src=\"%4\">e<img src=\"%5\">"
+                       "f<img src=\"file:///etc/hostname\">g<img src=\"ftp://127.0.0.1/x.png\">h<img src=\"%6\">i</p>")
+            .arg(server.Url(QStringLiteral("/photo.png")), server.Url(QStringLiteral("/text.png")),
+                 server.Url(QStringLiteral("/gone.png")), server.Url(QStringLiteral("/stalled.png")),
+                 server.Url(QStringLiteral("/huge.png")), server.Url(QStringLiteral("/small.png")));
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString clipboardBefore = clipboard->text();
+    clipboard->setMimeData(data);
+    Editor()->paste();
+    clipboard->setText(clipboardBefore);
+
+    // at once: the whole text, a placeholder for each web picture, the others gone
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("abcdefghi"));
+    QList<QPair<QString, QSize>> pictures = Pictures(*Editor()->document());
+    ASSERT_EQ(pictures.size(), 6);
+    for (const auto& picture : pictures)
+        EXPECT_TRUE(TDBRichViewEditDx::IsPendingPictureName(picture.first)) << picture.first.toStdString();
+    ASSERT_NE(Editor()->PictureFetch(), nullptr);
+
+    // the window goes on while they come
+    QElapsedTimer waited;
+    waited.start();
+    while (Editor()->PictureFetch()->Pending() > 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(Editor()->PictureFetch()->Pending(), 0);
+    pictures = Pictures(*Editor()->document());
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(pictures[0].second, QSize(1024, 512)) << "scaled down and embedded";
+    EXPECT_EQ(pictures[1].second, QSize(10, 10));
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("abcdefghi"));
+    QStringList asked = server.Paths();
+    asked.sort();
+    EXPECT_EQ(asked, QStringList({"/gone.png", "/huge.png", "/photo.png", "/small.png", "/stalled.png", "/text.png"}));
+    EXPECT_FALSE(Editor()->document()->toHtml().contains(QStringLiteral("127.0.0.1"))) << "no address is kept";
+    TqvHtmlPictureFetch::SetDeadline(deadline);
 }
 
 TEST_F(RichViewFrameTest, LinksOpenOnlyKnownSchemesAndAskForFiles)
