@@ -136,9 +136,11 @@ void TTCPClientThread::Execute()
     TIdUtils::NoteTraffic(host, QHostAddress());
     socket.connectToHost(host, FPort);
     if (!socket.waitForConnected(static_cast<int>(FTimings.ConnectTimeout))) {
+        // marked failed before it is told, so an announcement that follows the
+        // news finds the thread failed and connects again
+        FConnectError = true;
         FLogger->Log(QStringLiteral("TCPClient Connect 失败: ") + FHost + QLatin1Char(' ') + PortText(FPort) +
                      QLatin1Char(' ') + socket.errorString());
-        FConnectError = true;
         // The device checks its paired state again.
         RaiseDisconnected();
         return;
