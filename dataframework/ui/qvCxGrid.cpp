@@ -1197,18 +1197,14 @@ QAbstractItemView* TqvGrid::ViewWidget(TqvGridView* AView)
     return widget;
 }
 
-namespace {
-
-QHeaderView* HeaderOf(QAbstractItemView* AWidget)
+QHeaderView* ColumnHeaderOf(QAbstractItemView* AView)
 {
-    if (auto* table = qobject_cast<QTableView*>(AWidget))
+    if (auto* table = qobject_cast<QTableView*>(AView))
         return table->horizontalHeader();
-    if (auto* tree = qobject_cast<QTreeView*>(AWidget))
+    if (auto* tree = qobject_cast<QTreeView*>(AView))
         return tree->header();
     return nullptr;
 }
-
-} // namespace
 
 void TqvGrid::ApplyLayout(TqvGridView* AView)
 {
@@ -1218,7 +1214,7 @@ void TqvGrid::ApplyLayout(TqvGridView* AView)
     QAbstractItemView* widget = FWidgets[static_cast<size_t>(found - FViews.begin())];
     if (!widget)
         return;
-    QHeaderView* header = HeaderOf(widget);
+    QHeaderView* header = ColumnHeaderOf(widget);
     if (!header) {
         widget->doItemsLayout();
         return;
@@ -1259,7 +1255,7 @@ void TqvGrid::ReadLayout(TqvGridView* AView)
 {
     if (FApplying || AView->Updating())
         return;
-    QHeaderView* header = HeaderOf(ViewWidget(AView));
+    QHeaderView* header = ColumnHeaderOf(ViewWidget(AView));
     if (!header)
         return;
     TqvGridDataModel* model = AView->DataController();

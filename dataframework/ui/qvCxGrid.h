@@ -26,6 +26,7 @@
 
 class QAbstractItemView;
 class QFontMetrics;
+class QHeaderView;
 class QStackedWidget;
 class TDataSource;
 class TqvGridDataLink;
@@ -69,6 +70,9 @@ using TqvGridLookupItems = QList<TqvGridLookupItem>;
 // The program's texts of a date or time cell (a day number or a date-time
 // value): the short date, the short time, or both. An empty or null value
 // gives an empty text, a value that is no date its own text.
+// The header of a table's or tree's columns; nullptr for another view.
+QHeaderView* ColumnHeaderOf(QAbstractItemView* AView);
+
 QString GridDateText(const QVariant& AValue);
 QString GridTimeText(const QVariant& AValue);
 QString GridDateTimeText(const QVariant& AValue);
@@ -425,8 +429,6 @@ private:
     TqvGridView* FView;
     QPointer<QAbstractItemDelegate> FEditDelegate;
 };
-
-class QHeaderView;
 
 // The band captions above a banded table's column header: one row per band
 // level, each band over the columns it holds (its own and its inner bands').

@@ -113,15 +113,6 @@ QAbstractItemView* ColumnListOf(QObject* AComponent)
     return nullptr;
 }
 
-QHeaderView* ColumnHeaderOf(QAbstractItemView* AView)
-{
-    if (auto* table = qobject_cast<QTableView*>(AView))
-        return table->horizontalHeader();
-    if (auto* tree = qobject_cast<QTreeView*>(AView))
-        return tree->header();
-    return nullptr;
-}
-
 // A list printed as a table: its shown columns in their order and with their
 // widths (narrowed together when wider than the page), the column captions
 // at the top of every page, and all its rows as the list has them (a tree's
