@@ -523,11 +523,18 @@ void TXoDBFileBase::SetConn(std::unique_ptr<TqvConnectionBase> AConn, const TXoP
     Close(ACallProcBeforeClosePrevConn, !sameFile, false);
     SetCloseOK(AConn.get(), false);
     FConn = std::move(AConn);
+    FConnCloseOKCheck = RequireCloseOKCheck();
 }
 
 void TXoDBFileBase::SetCloseOK(TqvConnectionBase* AConn, bool ACloseOK)
 {
-    if (!AConn || !RequireCloseOKCheck())
+    if (RequireCloseOKCheck())
+        WriteCloseOK(AConn, ACloseOK);
+}
+
+void TXoDBFileBase::WriteCloseOK(TqvConnectionBase* AConn, bool ACloseOK)
+{
+    if (!AConn)
         return;
     try {
         TqvTransactionScope trans(*AConn);
@@ -1066,6 +1073,7 @@ void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEnc
         }
     }
     FConn.reset();
+    FConnCloseOKCheck = false;
     ClearState();
     if (wasOpen)
         AfterCloseFile(filePathName, password, server, canEncrypt, AEncryptFile, AEndSession);
@@ -1097,7 +1105,11 @@ void TXoDBFileBase::DoClose()
     }
     FRecentlyVisitedViewSettings.clear();
     NotifyClosing();
-    SetCloseOK(FConn.get(), true);
+    // What the class answered when the connection was set: a file freed while
+    // open is closed from the base destructor, where the class's own answer is
+    // no longer reached.
+    if (FConnCloseOKCheck)
+        WriteCloseOK(FConn.get(), true);
 }
 
 void TXoDBFileBase::ClearState()

@@ -504,6 +504,8 @@ private:
     void AfterCloseFile(const QString& AFilePathName, const QString& APassword, const QString& AServer,
                         bool ACanEncrypt, bool AEncryptFile, bool AEndSession);
     void EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent);
+    // The clean-close flag as SetCloseOK writes it, whatever the class.
+    void WriteCloseOK(TqvConnectionBase* AConn, bool ACloseOK);
     void ClearState();
     bool IsMainThread() const;
     std::unique_ptr<TqvConnectionBase> CreateThreadConn();
@@ -526,6 +528,8 @@ private:
     std::unique_ptr<TqvConnectionBase> FCloudLocalConn;
     std::unique_ptr<IXoCloudServerCache> FCloudServerCache;
     std::unique_ptr<TqvConnectionBase> FConn;
+    // RequireCloseOKCheck as the class answered it when FConn was set.
+    bool FConnCloseOKCheck = false;
     bool FExclusive = true;
     // Made by Sole: only the singleton tells observers and encrypts on close.
     bool FIsSole = false;
