@@ -2,15 +2,16 @@
 //
 // Importing contacts from a CSV file (first and last name, e-mail, company,
 // business phone, city) into an embedded data file through the importer
-// (CSV reader, value parser, contact helper, each record under a save point
-// and saved through the record model with its folder link), beside bare
+// (CSV reader, value parser, contact helper, each record saved through the
+// record model with its folder link under the save's save point), beside bare
 // prepared inserts of the same values in one transaction in the same program:
 // the contact row (every other column as the record model's new contact has
 // it) and its folder link, through the Firebird interface alone. Each run
 // rolls back. The number of contacts is the benchmark's argument (100,000 as
 // asked; a smaller one for a quick look). Run a Release build and compare
-// BM_Import_Importer with BM_Import_Bare; the aim is at least 0.5x the bare
-// throughput.
+// BM_Import_Importer with BM_Import_Bare, interleaved, with repetitions; the
+// aim is at least 0.5x the bare throughput (within 2x of its time), clearly
+// inside it (about 1.5x).
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"

@@ -37,7 +37,7 @@ QString Overridden(const QString& AAffiliateValue, const QString& ALocalValue)
 
 TLocal::TLocal()
 {
-    FLocalIniFile = std::make_unique<TIniFile>(GetLocalFile());
+    FLocalIniFile = std::make_unique<TPrivateIniFile>(GetLocalFile());
     TqvMultiLang::Sole()->RegisterPrimaryListener(this);
 }
 
@@ -56,13 +56,31 @@ void TLocal::AppLanguageChanged()
 {
     const QString fileName = GetLocalFile();
     // Paths are compared as the file system compares them: letter case counts.
-    if (!FLocalIniFile || FLocalIniFile->FileName() != fileName)
-        FLocalIniFile = std::make_unique<TIniFile>(fileName);
+    if (!FLocalIniFile || FLocalIniFile->FileName() != fileName) {
+        auto file = std::make_unique<TPrivateIniFile>(fileName);
+        for (int i = 0; i < FHolds; ++i)
+            file->HoldContent();
+        FLocalIniFile = std::move(file);
+    }
 }
 
 QString TLocal::LocalFileName() const
 {
     return FLocalIniFile->FileName();
+}
+
+void TLocal::HoldContent()
+{
+    ++FHolds;
+    FLocalIniFile->HoldContent();
+}
+
+void TLocal::ReleaseContent()
+{
+    if (FHolds == 0)
+        return;
+    --FHolds;
+    FLocalIniFile->ReleaseContent();
 }
 
 // ---------------------------------------------------------------------------

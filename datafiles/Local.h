@@ -9,11 +9,11 @@
 // language pack can change them. A reseller's "Links.ini" beside the program
 // wins for the names and several addresses (TAffiliate).
 //
-// Every property reads the file when asked; a missing file or key gives the
-// built-in default.
+// Every property reads the file when asked (unless its content is held); a
+// missing file or key gives the built-in default.
 
-#include "IniFiles.h"
 #include "OptionTypes.h"
+#include "SettingsIniFiles.h"
 #include "qvMultiLang.h"
 #include "qvSole.h"
 
@@ -38,6 +38,13 @@ public:
     void AppLanguageChanged() override;
     // The "Local.ini" in use.
     QString LocalFileName() const;
+    // While held, the properties are answered from the file as it was read
+    // when the hold began, for work that asks the same defaults again and
+    // again (an import making a new record per line). Holds nest; each
+    // HoldContent needs its ReleaseContent. The file of a language chosen
+    // meanwhile is held too.
+    void HoldContent();
+    void ReleaseContent();
 
     // ---- Folders and files of the current language
     // "General"/"Language" of "Language.ini" in the data folder; "English" when missing.
@@ -108,5 +115,6 @@ private:
     int32_t GeneralInteger(const QString& AKey, int32_t ADefault) const;
     bool GeneralBool(const QString& AKey, bool ADefault) const;
 
-    std::unique_ptr<TIniFile> FLocalIniFile;
+    std::unique_ptr<TPrivateIniFile> FLocalIniFile;
+    int FHolds = 0;
 };

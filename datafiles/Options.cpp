@@ -78,14 +78,18 @@ void TOptions::Open(const QString& AFileName, bool AInMemory)
 }
 
 TOptions::TReadOnceScope::TReadOnceScope(TOptions& AOptions)
-    : FIniFile(dynamic_cast<TPrivateIniFile*>(AOptions.FIniFile.get()))
+    : FIniFile(dynamic_cast<TPrivateIniFile*>(AOptions.FIniFile.get())), FLocal(TLocal::Sole(false))
 {
     if (FIniFile)
         FIniFile->HoldContent();
+    if (FLocal)
+        FLocal->HoldContent();
 }
 
 TOptions::TReadOnceScope::~TReadOnceScope()
 {
+    if (FLocal && FLocal == TLocal::Sole(false))
+        FLocal->ReleaseContent();
     if (FIniFile)
         FIniFile->ReleaseContent();
 }

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+class TLocal;
 class TPrivateIniFile;
 
 // A Boolean, integer or text setting whose key is its property's name.
@@ -110,6 +111,9 @@ public:
 
     private:
         TPrivateIniFile* FIniFile;
+        // The language's defaults (the default country of a new contact...)
+        // are held too.
+        TLocal* FLocal;
     };
 
     // ---- General

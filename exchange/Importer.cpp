@@ -24,7 +24,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -573,16 +575,24 @@ TImportResult TImporter::Execute()
         cancelled.Cancelled = true;
         return cancelled;
     };
+    // A record needs a save point of its own only where it writes more than
+    // its save: the folders its folder column creates. The save writes the
+    // row and everything that belongs to it under a save point of its own.
+    const bool foldersFromFile = std::any_of(
+        FColumns.cbegin(), FColumns.cend(), [](const TColumn& AColumn) { return AColumn.Kind == TColumnKind::Folder; });
     if (Progress(0))
         return cancel();
     int done = 0;
     for (FDataProvider->First(); !FDataProvider->Eof(); FDataProvider->Next()) {
         const qsizetype knownFolders = FInfoTypeFolders.size();
         try {
-            TqvTransactionScope record(*conn);
+            std::optional<TqvTransactionScope> record;
+            if (foldersFromFile)
+                record.emplace(*conn);
             QList<TImportUnreadValue> unread;
             ImportRecord(done + 1, unread);
-            record.Commit();
+            if (record)
+                record->Commit();
             ++result.ImportedCount;
             // The values an imported record could not take are told.
             result.UnreadValueCount += static_cast<int>(unread.size());

@@ -3,7 +3,10 @@
 #include "Exception.h"
 #include "StateKeepers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -163,7 +166,20 @@ TDateTime Now()
     const TClockFunction& clock = ClockSlot();
     if (clock)
         return clock();
-    return QDateTimeToDateTime(QDateTime::currentDateTime());
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // The zone's rules are read again once a second, not at every call: that
+    // reading costs more than the rest of the clock, and work that stamps
+    // many rows asks the time for each.
+    static std::atomic<time_t> zoneReadAt{-1};
+    if (zoneReadAt.exchange(now.tv_sec, std::memory_order_relaxed) != now.tv_sec)
+        tzset();
+    tm local{};
+    if (!localtime_r(&now.tv_sec, &local))
+        return QDateTimeToDateTime(QDateTime::currentDateTime());
+    // A leap second counts as the last second of its minute.
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 1000000));
 }
 
 TDateTime Date()

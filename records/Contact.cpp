@@ -7,6 +7,7 @@
 #include "SurnameManager.h"
 #include "XoMultiLang.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -253,15 +254,19 @@ void TContact::PrepareForSave()
 
 void TContact::CompactGroup(const QString& ABaseFieldName)
 {
-    const auto name = [&](int ASlot) { return ASlot == 1 ? ABaseFieldName : ABaseFieldName + QString::number(ASlot); };
-    for (int i = 1; i <= 4; ++i) {
-        if (!GetStringFieldValue(name(i)).isEmpty())
+    // The group's four fields, found once.
+    std::array<TField*, 4> fields{};
+    for (int i = 0; i < 4; ++i)
+        fields[i] = &FieldByName(i == 0 ? ABaseFieldName : ABaseFieldName + QString::number(i + 1));
+    const auto text = [](const TField* AField) { return AField->IsNull() ? QString() : AField->AsString(); };
+    for (int i = 0; i < 4; ++i) {
+        if (!text(fields[i]).isEmpty())
             continue;
-        for (int j = i + 1; j <= 4; ++j) {
-            const QString value = GetStringFieldValue(name(j));
+        for (int j = i + 1; j < 4; ++j) {
+            const QString value = text(fields[j]);
             if (!value.isEmpty()) {
-                SetStringFieldValue(name(i), value);
-                FieldByName(name(j)).Clear();
+                fields[i]->SetAsString(value);
+                fields[j]->Clear();
                 break;
             }
         }

@@ -1,4 +1,5 @@
 #include "Local.h"
+#include "Options.h"
 #include "OptionsTestSupport.h"
 
 #include "AppInfo.h"
@@ -79,6 +80,38 @@ TEST_F(TLocalTest, ALanguageSwitchReopensOnlyWhenThePathChanges)
     // A choice changed behind the engine's back is seen only at the next switch.
     ChooseLanguage(QStringLiteral("German"));
     EXPECT_EQ(local->DefaultFileName(), QStringLiteral("other folder"));
+}
+
+TEST_F(TLocalTest, AHeldFileIsReadOnceAndAnOptionsReadOnceScopeHoldsIt)
+{
+    WriteLocalIni(QStringLiteral("English"), "[General]\r\nDefaultCountry=Canada\r\n");
+    WriteLocalIni(QStringLiteral("German"), "[General]\r\nDefaultCountry=Deutschland\r\n");
+    WriteLanguageFile(QStringLiteral("German"), "07");
+    TLocal* local = TLocal::Sole();
+    auto options = std::make_unique<TOptions>(UserDataPath() + QStringLiteral("Options.ini"), false);
+    {
+        // The new contact's default country comes from the language's file,
+        // read once while the options are read once.
+        TOptions::TReadOnceScope scope(*options);
+        EXPECT_EQ(options->DefaultCountry(), QStringLiteral("Canada"));
+        WriteLocalIni(QStringLiteral("English"), "[General]\r\nDefaultCountry=Peru\r\n");
+        EXPECT_EQ(options->DefaultCountry(), QStringLiteral("Canada"));
+        {
+            TOptions::TReadOnceScope nested(*options);
+        }
+        EXPECT_EQ(local->DefaultCountry(), QStringLiteral("Canada"));
+        // A language chosen meanwhile: its file is held from its first read.
+        TqvMultiLang::Sole()->Localize(QStringLiteral("German.lng"), false);
+        EXPECT_EQ(local->DefaultCountry(), QStringLiteral("Deutschland"));
+        WriteLocalIni(QStringLiteral("German"), "[General]\r\nDefaultCountry=Schweiz\r\n");
+        EXPECT_EQ(options->DefaultCountry(), QStringLiteral("Deutschland"));
+    }
+    // Once the scope ended every read reads the file again.
+    EXPECT_EQ(local->DefaultCountry(), QStringLiteral("Schweiz"));
+    // A release without a hold changes nothing.
+    local->ReleaseContent();
+    WriteLocalIni(QStringLiteral("German"), "[General]\r\nDefaultCountry=Austria\r\n");
+    EXPECT_EQ(local->DefaultCountry(), QStringLiteral("Austria"));
 }
 
 TEST_F(TLocalTest, ResellerValuesWinOnlyWhenNotEmpty)

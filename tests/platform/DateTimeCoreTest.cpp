@@ -1,7 +1,11 @@
 #include "DateTimeCore.h"
 #include "Exception.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 TEST(DateTimeCore, DayZeroAndKnownDates)
 {
@@ -54,6 +58,28 @@ TEST(DateTimeCore, ClockCanBeReplaced)
     EXPECT_NEAR(Time(), EncodeTime(5, 6, 7, 0), 1e-9);
     SetClock({});
     EXPECT_NE(Now(), fixed);
+}
+
+TEST(DateTimeCore, TheSystemClockIsTheLocalTimeInEveryZone)
+{
+    // Zones as rules, so that no zone database is needed; the toolkit's clock
+    // reads the same rules.
+    const QByteArray savedTz = qgetenv("TZ");
+    for (const char* zone : {"UTC0", "NPT-5:45", "NST+3:30", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+        qputenv("TZ", zone);
+        tzset();
+        const TDateTime before = QDateTimeToDateTime(QDateTime::currentDateTime());
+        const TDateTime now = Now();
+        const TDateTime after = QDateTimeToDateTime(QDateTime::currentDateTime());
+        EXPECT_LE(before, now) << zone;
+        EXPECT_LE(now, after) << zone;
+        EXPECT_LT(after - before, 1.0 / SecsPerDay) << zone;
+    }
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedTz);
+    tzset();
 }
 
 TEST(DateTimeCore, DayOfTheWeekIsIso)

@@ -287,7 +287,6 @@ TEST_F(ImporterDataFileTest, FailingRecordIsSkippedWholeAndCounted)
                          "IF (NEW.C_Subject = 'Boom') THEN EXCEPTION E_ImportTest; END"),
           QStringLiteral("CREATE TRIGGER TR_ImportTest2 FOR T_Event BEFORE INSERT AS BEGIN "
                          "IF (NEW.C_Subject = 'Bang') THEN EXCEPTION E_ImportTest; END")});
-    const QList<int> before = Totals();
     const QHash<QString, QString> targets{{QStringLiteral("Subject"), QStringLiteral("C_Subject")},
                                           {QStringLiteral("Start"), QStringLiteral("C_StartTime")},
                                           {QStringLiteral("End"), QStringLiteral("C_EndTime")},
@@ -295,25 +294,40 @@ TEST_F(ImporterDataFileTest, FailingRecordIsSkippedWholeAndCounted)
                                           {QStringLiteral("Before"), QStringLiteral("C_RemindBeforeMinutes")},
                                           {QStringLiteral("Group"), QStringLiteral("C_FolderID")},
                                           {QStringLiteral("Place"), QStringLiteral("C_Place")}};
-    const QStringList header{QStringLiteral("Subject"), QStringLiteral("Start"), QStringLiteral("End"),
-                             QStringLiteral("Remind"), QStringLiteral("Before"), QStringLiteral("Group"),
-                             QStringLiteral("Place")};
     const QDateTime start = QDateTime::currentDateTime().addDays(10);
-    const QList<QVariantList> rows{
-        {QStringLiteral("Fine"), start, start.addSecs(3600), QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("Trips")},
-        {QStringLiteral("Boom"), start, start.addSecs(3600), QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("Blast")},
-        {QStringLiteral("Bang"), start, start, QStringLiteral("0"), QString(), QStringLiteral("Blast")},
-        {QStringLiteral("Also fine"), start, start.addSecs(60), QStringLiteral("0"), QString(), QStringLiteral("Trips")}};
-    const TImportResult result = Import(EventKind, QStringLiteral("V_Event"), targets, header, rows);
-    EXPECT_EQ(result.ImportedCount, 2);
-    EXPECT_EQ(result.SkippedCount, 2);
-    const QList<int> after = Totals();
-    EXPECT_EQ(after[1], before[1] + 2);
-    EXPECT_EQ(after[2], before[2] + 1) << "only the folder of a record that came in stays";
-    EXPECT_EQ(after[3], before[3] + 2) << "a folder link per imported record";
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_Subject IN ('Boom', 'Bang')")), 0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_Name = 'Blast'")), 0);
-    EXPECT_GE(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'Fine'")), 1);
+    // With a folder column each record creates its folders; without one it
+    // writes only what its save writes.
+    for (const bool withFolders : {true, false}) {
+        SCOPED_TRACE(withFolders ? "with a folder column" : "without a folder column");
+        const QList<int> before = Totals();
+        QStringList header{QStringLiteral("Subject"), QStringLiteral("Start"),  QStringLiteral("End"),
+                           QStringLiteral("Remind"),  QStringLiteral("Before"), QStringLiteral("Group"),
+                           QStringLiteral("Place")};
+        QList<QVariantList> rows{
+            {QStringLiteral("Fine"), start, start.addSecs(3600), QStringLiteral("1"), QStringLiteral("15"),
+             QStringLiteral("Trips")},
+            {QStringLiteral("Boom"), start, start.addSecs(3600), QStringLiteral("1"), QStringLiteral("15"),
+             QStringLiteral("Blast")},
+            {QStringLiteral("Bang"), start, start, QStringLiteral("0"), QString(), QStringLiteral("Blast")},
+            {QStringLiteral("Also fine"), start, start.addSecs(60), QStringLiteral("0"), QString(),
+             QStringLiteral("Trips")}};
+        if (!withFolders) {
+            header.removeAt(5);
+            for (QVariantList& row : rows)
+                row.removeAt(5);
+        }
+        const TImportResult result = Import(EventKind, QStringLiteral("V_Event"), targets, header, rows);
+        EXPECT_EQ(result.ImportedCount, 2);
+        EXPECT_EQ(result.SkippedCount, 2);
+        const QList<int> after = Totals();
+        EXPECT_EQ(after[1], before[1] + 2);
+        EXPECT_EQ(after[2], before[2] + (withFolders ? 1 : 0)) << "only the folder of a record that came in stays";
+        EXPECT_EQ(after[3], before[3] + 2) << "a folder link per imported record";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Event WHERE C_Subject IN ('Boom', 'Bang')")), 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_Name = 'Blast'")), 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'Boom'")), 0);
+        EXPECT_GE(Count(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_Subject = 'Fine'")), 1);
+    }
 }
 
 // A column value as the data file holds it, as text ("" for null).
