@@ -9,6 +9,7 @@
 #include "qvConnection.h"
 #include "qvDBUserIntf.h"
 #include "qvDomainNotificationMgr.h"
+#include "ScopeGuards.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -73,16 +74,24 @@ TDesktopStickyNoteForm* TDesktopStickyNoteManager::FindStickyNoteForm(int32_t AS
     return nullptr;
 }
 
-TDesktopStickyNoteForm* TDesktopStickyNoteManager::EnsureForm(TStickyNote* ANote)
+void TDesktopStickyNoteManager::EnsureForm(TStickyNote* ANote)
 {
-    if (TDesktopStickyNoteForm* form = FindStickyNoteForm(ANote->Key()))
-        return form;
-    return OpenForm(ANote);
+    TDesktopStickyNoteForm* form = FindStickyNoteForm(ANote->Key());
+    if (!form) {
+        form = OpenForm(ANote);
+        // shown where it stands, placed first when it has no place
+        const TClosingCall show([form] { form->show(); }, "showing a desktop note's window");
+        if (form->StickyNote()->NeedSetPosition())
+            Arrange(form);
+        return;
+    }
+    if (form->StickyNote()->NeedSetPosition())
+        Arrange(form);
 }
 
 TDesktopStickyNoteForm* TDesktopStickyNoteManager::OpenForm(TStickyNote* ANote)
 {
-    TDesktopStickyNoteForm* form = TDesktopStickyNoteForm::ShowDesktopStickyNote(ANote);
+    auto* form = TqvBaseForm::Create<TDesktopStickyNoteForm>(ANote);
     FStickyNoteForms << QPointer<TDesktopStickyNoteForm>(form);
     TUIUtils::ConnectGuarded(form, &QObject::destroyed, this, [this] {
         FStickyNoteForms.removeIf([](const QPointer<TDesktopStickyNoteForm>& AForm) { return AForm.isNull(); });
@@ -103,11 +112,21 @@ void TDesktopStickyNoteManager::Refresh()
         before.insert(form->GetStickyNoteID(), form);
     IDataSetSourcePtr rows = TStickyNoteGateway::FindShowOnDesktop(TqvDataSetType::dstOffline);
     auto note = TStickyNote::Create(rows, false, false, true, true);
+    // New windows are shown once they stand where they belong: a window
+    // without a place does not show in the corner first and move.
+    QList<QPointer<TDesktopStickyNoteForm>> made;
+    TClosingCall show(
+        [&made] {
+            for (const QPointer<TDesktopStickyNoteForm>& form : std::as_const(made))
+                if (form)
+                    form->show();
+        },
+        "showing the desktop notes' windows");
     for (rows->First(); !rows->Eof(); rows->Next()) {
         if (TDesktopStickyNoteForm* form = before.take(note->Key()))
             form->DomainUpdated(note.get());
         else
-            OpenForm(note.get());
+            made << OpenForm(note.get());
     }
     for (TDesktopStickyNoteForm* form : std::as_const(before))
         CloseForm(form);
@@ -116,6 +135,7 @@ void TDesktopStickyNoteManager::Refresh()
         if (form->StickyNote()->NeedSetPosition())
             unplaced << form;
     Arrange(unplaced);
+    show.End();
     trans.Commit();
 }
 
@@ -197,9 +217,7 @@ void TDesktopStickyNoteManager::DomainInserted(TDomainObject* AObject)
     auto* note = dynamic_cast<TStickyNote*>(AObject);
     if (!note || !IsShownToUser(note))
         return;
-    TDesktopStickyNoteForm* form = EnsureForm(note);
-    if (form->StickyNote()->NeedSetPosition())
-        Arrange(form);
+    EnsureForm(note);
 }
 
 void TDesktopStickyNoteManager::DomainUpdated(TDomainObject* AObject)
@@ -214,9 +232,7 @@ void TDesktopStickyNoteManager::DomainUpdated(TDomainObject* AObject)
     }
     if (FindStickyNoteForm(note->Key()))
         return;
-    TDesktopStickyNoteForm* form = EnsureForm(note);
-    if (form->StickyNote()->NeedSetPosition())
-        Arrange(form);
+    EnsureForm(note);
 }
 
 void TDesktopStickyNoteManager::DomainDeleted(TDomainObject* AObject)

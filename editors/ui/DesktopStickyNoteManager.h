@@ -60,10 +60,12 @@ public:
     void DomainDeleted(TDomainObject* AObject) override;
 
 private:
-    // A window for a note that has none yet.
+    // A window for a note that has none yet, not shown yet.
     TDesktopStickyNoteForm* OpenForm(TStickyNote* ANote);
     bool IsShownToUser(TStickyNote* ANote) const;
-    TDesktopStickyNoteForm* EnsureForm(TStickyNote* ANote);
+    // The note's window, made and shown when it has none; placed when the
+    // note has no place.
+    void EnsureForm(TStickyNote* ANote);
     // Hides the window and frees it once control is back in the event loop
     // (a window may be closing itself from one of its commands).
     void CloseForm(TDesktopStickyNoteForm* AForm);

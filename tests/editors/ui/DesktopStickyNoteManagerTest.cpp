@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QMenu>
 #include <QMetaMethod>
@@ -176,6 +177,43 @@ TEST_F(DesktopStickyNoteTest, ShownNotesOfTheUserGetAWindowOthersPrivateOnesNone
     // Closing the file closes every window.
     DBFile().Close({}, false, false);
     EXPECT_TRUE(FManager->Forms().isEmpty());
+}
+
+// Records where each window stands when it is shown.
+class TShowRecorder : public QObject {
+public:
+    TShowRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TShowRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QHash<QObject*, QRect> Shown;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Show)
+            if (auto* form = qobject_cast<TDesktopStickyNoteForm*>(AWatched))
+                Shown.insert(form, form->geometry());
+        return false;
+    }
+};
+
+TEST_F(DesktopStickyNoteTest, WindowsWithoutAPlaceAreShownWhereTheArrangerPutsThem)
+{
+    const int32_t placed = NewNote(QStringLiteral("Placed"), false, true, 300, 200);
+    const QList<int32_t> unplaced{NewNote(QStringLiteral("First")), NewNote(QStringLiteral("Second\nline"))};
+
+    TShowRecorder recorder;
+    StartManager();
+    ASSERT_EQ(FManager->Forms().size(), 3);
+    for (int32_t key : unplaced) {
+        TDesktopStickyNoteForm* form = Form(key);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->isVisible());
+        // shown once, already at its place: it does not jump there from the corner
+        ASSERT_TRUE(recorder.Shown.contains(form));
+        EXPECT_EQ(recorder.Shown.value(form), form->geometry());
+        EXPECT_EQ(StoredPlace(key), form->pos());
+    }
+    EXPECT_EQ(recorder.Shown.value(Form(placed)).topLeft(), QPoint(300, 200));
 }
 
 TEST_F(DesktopStickyNoteTest, EachUserMovesTheirOwnPlaceOfASharedNote)
