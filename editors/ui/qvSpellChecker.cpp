@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <cstring>
+
 namespace {
 
 const QString SettingsSection = QStringLiteral("Settings");
@@ -32,7 +34,7 @@ QTextDocument* DocumentOf(QWidget* AControl)
 // or a mail address.
 bool IsInternetToken(QStringView AToken)
 {
-    if (AToken.contains(u"://") || AToken.startsWith(u"www.", Qt::CaseInsensitive))
+    if ((AToken.contains(u':') && AToken.contains(u"://")) || AToken.startsWith(u"www.", Qt::CaseInsensitive))
         return true;
     if (!AToken.contains(u'@'))
         return false;
@@ -40,6 +42,14 @@ bool IsInternetToken(QStringView AToken)
         AToken.chop(1);
     static const QRegularExpression mail(QStringLiteral(R"(^[\w.+-]+@[\w-]+(\.[\w-]+)+$)"));
     return mail.match(AToken.toString()).hasMatch();
+}
+
+// The same characters, compared as memory (a check compares the whole text
+// at every word it stops at).
+bool SameText(const QString& AText, const QString& AOther)
+{
+    return AText.size() == AOther.size() &&
+           std::memcmp(AText.constData(), AOther.constData(), static_cast<size_t>(AText.size()) * sizeof(QChar)) == 0;
 }
 
 // Ends the context a word is shown in: paragraph, line and table edges.
@@ -227,7 +237,7 @@ void TRVAddictSpell3::ResetEngine()
 {
     FEngine.reset();
     FEngineTried = false;
-    FKnownWords.clear();
+    FKnownWords.Reset(0);
     FSuggestionsValid = false;
 }
 
@@ -377,7 +387,6 @@ void TRVAddictSpell3::CheckWinControl(QWidget* AControl, TCheckType ACheckType)
     FRanges.clear();
     FIgnoreAll.clear();
     FChangeAll.clear();
-    FKnownWords.clear();
     FWords.reset();
     FUndo.clear();
     FWordsChecked = 0;
@@ -386,7 +395,7 @@ void TRVAddictSpell3::CheckWinControl(QWidget* AControl, TCheckType ACheckType)
 
     const int length = ControlTextLength();
     // room for the different words of a text of that length
-    FKnownWords.reserve(qMin(length / 8, 1 << 16));
+    FKnownWords.Reset(qMin(length / 8, 1 << 16));
     int selStart = 0;
     int selEnd = 0;
     int caret = 0;
@@ -494,7 +503,7 @@ void TRVAddictSpell3::Advance()
             return;
         }
         // the words are found again only when the text changed
-        if (const QString current = ControlText(); !FWords || FWords->Text() != current)
+        if (const QString current = ControlText(); !FWords || !SameText(FWords->Text(), current))
             FWords = std::make_unique<TSpellWords>(current);
         const QString& text = FWords->Text();
         const int length = static_cast<int>(text.size());
@@ -510,31 +519,37 @@ void TRVAddictSpell3::Advance()
             ++FWordsChecked;
             if (IsIgnorable(text, start, from, piece))
                 continue;
-            QString word = piece.toString();
-            const QString shown = word;
-            if (word.contains(QChar(0x2019)))
-                word.replace(QChar(0x2019), QLatin1Char('\''));
-            if (!FIgnoreAll.isEmpty() && FIgnoreAll.contains(word))
+            // the word as the engine and the lists take it: a typographic
+            // apostrophe is a plain one (a copy only for such words)
+            QStringView word = piece;
+            QString plain;
+            if (piece.contains(QChar(0x2019))) {
+                plain = piece.toString().replace(QChar(0x2019), QLatin1Char('\''));
+                word = plain;
+            }
+            if (!FIgnoreAll.isEmpty() && FIgnoreAll.contains(word.toString()))
                 continue;
             if (!FChangeAll.isEmpty()) {
-                if (const auto change = FChangeAll.constFind(shown); change != FChangeAll.cend() && CanChange()) {
+                if (const auto change = FChangeAll.constFind(piece.toString());
+                    change != FChangeAll.cend() && CanChange()) {
                     FPos = start;
                     FWordStart = start;
-                    FWord = shown;
+                    FWord = piece.toString();
                     Replace(change.value());
                     changed = true; // the text changed: read it again
                     continue;
                 }
             }
-            if (FKnownWords.contains(word))
+            const TSpellKnownWords::TPlace place = FKnownWords.Look(word);
+            if (place.Known)
                 continue;
             if (engine->Spell(word)) {
-                FKnownWords.insert(word);
+                FKnownWords.Insert(word, place);
                 continue;
             }
             FPos = start;
             FWordStart = start;
-            FWord = shown;
+            FWord = piece.toString();
             FSuggestionsValid = false;
             SelectInControl(start, from - start);
             ShowDialog();

@@ -227,7 +227,7 @@ private:
     QHash<QString, QString> FChangeAll;
     // words the engine knew during this check: a text repeats most of its
     // words, and a word once known stays known until the engine is replaced
-    QSet<QString> FKnownWords;
+    TSpellKnownWords FKnownWords;
     // the words of the control's text as last read
     std::unique_ptr<TSpellWords> FWords;
     QList<TUndoStep> FUndo;

@@ -66,19 +66,32 @@ QString THunspellEngine::FromDict(const std::string& AWord) const
     return FUtf8 ? QString::fromUtf8(bytes) : TAnsiCodePage::DecodeAs(bytes, IconvNameOf(FEncoding));
 }
 
-bool THunspellEngine::Spell(const QString& AWord)
+bool THunspellEngine::Spell(QStringView AWord)
 {
     if (FUtf8) {
         // into the same buffer every time: a check spells thousands of words
         std::string& word = FImpl->Word;
         word.resize(static_cast<size_t>(AWord.size()) * 3);
-        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        word.resize(static_cast<size_t>(encoder.appendToBuffer(word.data(), AWord) - word.data()));
+        char* out = word.data();
+        // most words are plain ASCII: copied as they are, up to the first other character
+        const char16_t* in = AWord.utf16();
+        qsizetype ascii = 0;
+        while (ascii < AWord.size() && in[ascii] < 0x80) {
+            out[ascii] = static_cast<char>(in[ascii]);
+            ++ascii;
+        }
+        out += ascii;
+        if (ascii < AWord.size()) {
+            QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            out = encoder.appendToBuffer(out, AWord.mid(ascii));
+        }
+        word.resize(static_cast<size_t>(out - word.data()));
         return FImpl->Speller.spell(word);
     }
     // a word the dictionary's encoding cannot hold is not in the dictionary
-    const std::string word = ToDict(AWord);
-    if (FromDict(word) != AWord)
+    const QString text = AWord.toString();
+    const std::string word = ToDict(text);
+    if (FromDict(word) != text)
         return false;
     return FImpl->Speller.spell(word);
 }

@@ -14,7 +14,7 @@ class ISpellEngine {
 public:
     virtual ~ISpellEngine() = default;
     // True when the word is spelt correctly (or was added).
-    virtual bool Spell(const QString& AWord) = 0;
+    virtual bool Spell(QStringView AWord) = 0;
     // Replacements for a misspelt word, best first.
     virtual QStringList Suggest(const QString& AWord) = 0;
     // Accepts the word as correct for the life of the engine.
@@ -32,7 +32,7 @@ public:
     // The dictionary's encoding as its ".aff" file names it ("UTF-8", "ISO8859-1"...).
     QByteArray DictEncoding() const { return FEncoding; }
 
-    bool Spell(const QString& AWord) override;
+    bool Spell(QStringView AWord) override;
     QStringList Suggest(const QString& AWord) override;
     void Add(const QString& AWord) override;
 

@@ -1,11 +1,13 @@
 // The words the spell checker walks: the same as the pieces with a letter
-// that a boundary finder over the whole text gives, from any position.
+// that a boundary finder over the whole text gives, from any position. The
+// memory of the words a check found correct: the same answers as a set.
 
 #include "qvSpellWords.h"
 
 #include <QList>
 #include <QPair>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
@@ -101,4 +103,43 @@ TEST(SpellWordsTest, RandomTextsSplitAsTheBoundaryFinderSplitsThem)
         ASSERT_EQ(SpellWords(words, start, text.size()), FinderWords(text, start, text.size()))
             << text.toStdString() << " from " << start;
     }
+}
+
+TEST(SpellKnownWordsTest, KnowsTheWordsItWasGivenAndNoOthersAsItGrowsAndIsReset)
+{
+    // short words of a few characters (a pair of surrogates among them), so
+    // that many share their starts, their lengths or their places in the table
+    const QString alphabet = QStringLiteral("ab'\u00e9\U0001F600");
+    QRandomGenerator random(20261216);
+    TSpellKnownWords known; // used before any reset: it starts empty
+    QSet<QString> expected;
+    for (const qsizetype room : {qsizetype(100000), qsizetype(10), qsizetype(0)}) {
+        int wrong = 0;
+        for (int i = 0; i < 6000; ++i) {
+            QString word;
+            const int length = random.bounded(1, 11);
+            for (int c = 0; c < length; ++c)
+                word += alphabet.at(random.bounded(static_cast<int>(alphabet.size())));
+            wrong += known.Contains(word) != expected.contains(word);
+            if (random.bounded(2) == 0) {
+                known.Insert(word);
+                expected.insert(word);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(known.Count(), expected.size());
+        for (const QString& word : std::as_const(expected))
+            wrong += !known.Contains(word);
+        EXPECT_EQ(wrong, 0);
+        // a larger room, then much smaller ones: nothing is known after it
+        known.Reset(room);
+        EXPECT_EQ(known.Count(), 0);
+        for (const QString& word : std::as_const(expected))
+            wrong += known.Contains(word);
+        EXPECT_EQ(wrong, 0);
+        expected.clear();
+    }
+    known.Insert(QString());
+    EXPECT_FALSE(known.Contains(QString()));
+    EXPECT_EQ(known.Count(), 0);
 }

@@ -401,6 +401,34 @@ TEST_F(SpellTest, AddingAWordLearnsItForTheRestOfTheCheckAndLater)
     EXPECT_EQ(checker->LearnedWords(), QStringList{QStringLiteral("Corvellan")});
 }
 
+TEST_F(SpellTest, AWordWithATypographicApostropheIsCheckedAsWithAPlainOne)
+{
+    TRVAddictSpell3* checker = Checker();
+    // learned in one form, known in both
+    QLineEdit edit(QStringLiteral("don\u2019t wrold don't dai don\u2019t"));
+    checker->CheckWinControl(&edit, TCheckType::ctAll);
+    ASSERT_EQ(checker->CurrentWord(), QStringLiteral("don\u2019t")); // shown as written
+    checker->Add();
+    EXPECT_EQ(checker->LearnedWords(), QStringList{QStringLiteral("don't")});
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
+    checker->Ignore();
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("dai"));
+    {
+        TMessageLog log;
+        checker->Ignore();
+        EXPECT_FALSE(checker->InSequenceChecking());
+    }
+    // ignored in one form, ignored in both
+    edit.setText(QStringLiteral("it\u2019s wrold it's"));
+    checker->CheckWinControl(&edit, TCheckType::ctAll);
+    ASSERT_EQ(checker->CurrentWord(), QStringLiteral("it\u2019s"));
+    checker->IgnoreAll();
+    EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
+    TMessageLog log;
+    checker->Ignore();
+    EXPECT_FALSE(checker->InSequenceChecking());
+}
+
 TEST_F(SpellTest, AReplacementInABoundMemoEditsTheRecordThenPostsTheText)
 {
     TMemDataSet set;
