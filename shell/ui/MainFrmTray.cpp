@@ -97,13 +97,7 @@ void TMainForm::BuildTrayIcon()
     TUIUtils::ConnectGuarded(FactViewRestore, &QAction::triggered, this, &TMainForm::actViewRestoreExecute);
     FactTrayHelp = new QAction(QStringLiteral("&Help"), FalMain);
     FactTrayHelp->setObjectName(QStringLiteral("actTrayHelp"));
-    TUIUtils::ConnectGuarded(FactTrayHelp, &QAction::triggered, this, [this] {
-        try {
-            THelpCommands::ShowDefaultHelp(this);
-        } catch (...) {
-            TUIUtils::HandleException(std::current_exception());
-        }
-    });
+    TUIUtils::ConnectGuarded(FactTrayHelp, &QAction::triggered, this, [this] { THelpCommands::ShowDefaultHelp(this); });
 
     FpmTrayIcon = new QMenu(this);
     FpmTrayIcon->setObjectName(QStringLiteral("pmTrayIcon"));
@@ -162,13 +156,7 @@ void TMainForm::BuildTrayNewInfoItems()
         auto* action = new QAction(caption, FpmTrayIcon);
         action->setObjectName(QStringLiteral("tiNewInfo%1").arg(id));
         action->setData(id);
-        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, id] {
-            try {
-                TrayNewInfo(id);
-            } catch (...) {
-                TUIUtils::HandleException(std::current_exception());
-            }
-        });
+        TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, id] { TrayNewInfo(id); });
         FpmTrayIcon->insertAction(FTrayNewSubmenu ? FTrayNewSubmenu.data() : FTrayNewInfoEnd, action);
         FTrayNewInfoActions << action;
     }
@@ -257,11 +245,7 @@ void TMainForm::AskLoginForRestoredWindow()
         self->FRestoreLoginPending = false;
         if (self->FFinalized || self->FAppMinimized || !self->Locked())
             return;
-        try {
-            self->actViewRestoreExecute();
-        } catch (...) {
-            TUIUtils::HandleException(std::current_exception());
-        }
+        self->actViewRestoreExecute();
     }));
 }
 

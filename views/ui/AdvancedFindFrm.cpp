@@ -161,25 +161,16 @@ void TAdvancedFindForm::BuildControls()
     layout->addLayout(combination);
     layout->addWidget(FpnlPrompt);
 
-    TUIUtils::ConnectGuarded(FactFind, &QAction::triggered, this, [this] { RunCommand([this] { DoFind(true); }); });
-    TUIUtils::ConnectGuarded(FactRefreshResults, &QAction::triggered, this, [this] { RunCommand([this] { DoFind(false); }); });
-    TUIUtils::ConnectGuarded(FactNewSearch, &QAction::triggered, this, [this] { RunCommand([this] { NewSearch(); }); });
-    TUIUtils::ConnectGuarded(FactClearConditions, &QAction::triggered, this, [this] { RunCommand([this] { ClearConditions(); }); });
+    TUIUtils::ConnectGuarded(FactFind, &QAction::triggered, this, [this] { DoFind(true); });
+    TUIUtils::ConnectGuarded(FactRefreshResults, &QAction::triggered, this, [this] { DoFind(false); });
+    TUIUtils::ConnectGuarded(FactNewSearch, &QAction::triggered, this, [this] { NewSearch(); });
+    TUIUtils::ConnectGuarded(FactClearConditions, &QAction::triggered, this, [this] { ClearConditions(); });
     TUIUtils::ConnectGuarded(FbtnFind, &QPushButton::clicked, FactFind, &QAction::trigger);
     TUIUtils::ConnectGuarded(FbtnClearConditions, &QPushButton::clicked, FactClearConditions, &QAction::trigger);
     TUIUtils::ConnectGuarded(FedtTextCondition->lineEdit(), &QLineEdit::returnPressed, FactFind, &QAction::trigger);
     TUIUtils::ConnectGuarded(FcbTextConditionKind, &QComboBox::currentIndexChanged, this, [this] { UpdateEditVisibility(); });
     TUIUtils::ConnectGuarded(FcbDateConditionKind, &QComboBox::currentIndexChanged, this, [this] { UpdateEditVisibility(); });
     UpdateEditVisibility();
-}
-
-template <class F> void TAdvancedFindForm::RunCommand(F&& ACommand)
-{
-    try {
-        ACommand();
-    } catch (...) {
-        TUIUtils::HandleException(std::current_exception());
-    }
 }
 
 // ---- Set-up and the lists ------------------------------------------------------------------------------

@@ -97,8 +97,6 @@ private:
     void AddOptionsListener();
     void RemoveOptionsListener();
     void OptionsModified(TOptionsKinds AModifiedOptionsKinds);
-    // Runs a command of an action and reports its error.
-    template <class F> void RunCommand(F&& ACommand);
 
     TFindState FFindState = TFindState::fsNoInit;
     int FFindResultRecordCount = 0;

@@ -446,11 +446,7 @@ void TCalendarNavigatorFrame::RunAction(const std::function<void(ICalendarViewAc
     auto* action = dynamic_cast<ICalendarViewAction*>(page);
     if (!action)
         return;
-    try {
-        AStep(action);
-    } catch (...) {
-        TUIUtils::HandleException(std::current_exception());
-    }
+    AStep(action);
 }
 
 // ---- TCalendarsNavigatorFrame --------------------------------------------------------------------

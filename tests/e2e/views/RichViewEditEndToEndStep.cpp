@@ -152,23 +152,36 @@ private:
     QMap<QTcpSocket*, QByteArray> FBuffers;
 };
 
+// A note's rich-text editor, advanced editing on, alone in a window of its
+// own, shown.
+struct TNoteWindow {
+    std::unique_ptr<QWidget> Host;
+    TqvDBRichViewEdit* Edit = nullptr;
+};
+
+TNoteWindow ShowNoteWindow(const QString& AName, const QSize& ASize)
+{
+    TNoteWindow result{std::make_unique<QWidget>(nullptr, Qt::Window)};
+    result.Host->setObjectName(AName);
+    result.Host->setWindowTitle(QStringLiteral("Note"));
+    auto* layout = new QVBoxLayout(result.Host.get());
+    result.Edit = new TqvDBRichViewEdit(result.Host.get());
+    result.Edit->setObjectName(QStringLiteral("edtContent"));
+    result.Edit->SetAdvancedEdit(true);
+    layout->addWidget(result.Edit);
+    result.Host->resize(ASize);
+    result.Host->show();
+    QCoreApplication::processEvents();
+    return result;
+}
+
 // HTML pasted into a note: the picture at a web address arrives and is
 // embedded, the one that cannot be had goes, the text stays.
 void PasteWebPicture(TEndToEndRun& ARun)
 {
     TLocalPictureServer server;
-    auto host = std::make_unique<QWidget>(nullptr, Qt::Window);
-    host->setObjectName(QStringLiteral("RichViewEditPasteHost"));
-    host->setWindowTitle(QStringLiteral("Note"));
-    auto* layout = new QVBoxLayout(host.get());
-    auto* edit = new TqvDBRichViewEdit(host.get());
-    edit->setObjectName(QStringLiteral("edtContent"));
-    edit->SetAdvancedEdit(true);
-    layout->addWidget(edit);
-    host->resize(700, 400);
-    host->show();
-    QCoreApplication::processEvents();
-    TDBRichViewEditDx* editor = edit->Frame()->rveMain();
+    const TNoteWindow note = ShowNoteWindow(QStringLiteral("RichViewEditPasteHost"), QSize(700, 400));
+    TDBRichViewEditDx* editor = note.Edit->Frame()->rveMain();
     editor->QTextEdit::setReadOnly(false);
     auto* data = new QMimeData;
     data->setHtml(QStringLiteral("<p>Pasted from the web: <img src=\"%1\"> and <img src=\"%2\"> end.</p>")
@@ -183,7 +196,7 @@ void PasteWebPicture(TEndToEndRun& ARun)
     while (editor->PictureFetch() && editor->PictureFetch()->Pending() > 0 && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
-    ARun.Capture(host.get(), QStringLiteral("RichViewEditPastedWebPicture"));
+    ARun.Capture(note.Host.get(), QStringLiteral("RichViewEditPastedWebPicture"));
 }
 
 } // namespace
@@ -192,19 +205,9 @@ void RegisterRichViewEditEndToEndStep()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("RichViewEditPastedWebPicture"), PasteWebPicture);
     TEndToEndRun::RegisterStep(QStringLiteral("RichViewEdit"), [](TEndToEndRun& ARun) {
-        auto host = std::make_unique<QWidget>(nullptr, Qt::Window);
-        host->setObjectName(QStringLiteral("RichViewEditHost"));
-        host->setWindowTitle(QStringLiteral("Note"));
-        auto* layout = new QVBoxLayout(host.get());
-        auto* edit = new TqvDBRichViewEdit(host.get());
-        edit->setObjectName(QStringLiteral("edtContent"));
-        edit->SetAdvancedEdit(true);
-        layout->addWidget(edit);
-        host->resize(900, 560);
-        host->show();
+        const TNoteWindow note = ShowNoteWindow(QStringLiteral("RichViewEditHost"), QSize(900, 560));
+        FillDocument(*note.Edit->Frame());
         QCoreApplication::processEvents();
-        FillDocument(*edit->Frame());
-        QCoreApplication::processEvents();
-        ARun.Capture(host.get(), QStringLiteral("RichViewEdit"));
+        ARun.Capture(note.Host.get(), QStringLiteral("RichViewEdit"));
     });
 }

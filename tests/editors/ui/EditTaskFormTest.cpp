@@ -110,7 +110,21 @@ protected:
     {
         return Scalar(QStringLiteral("SELECT %1 FROM T_Task WHERE C_ID = %2").arg(AColumn).arg(AKey));
     }
-
+    // The custom-fields pane on the shown Details page: below the company box,
+    // from the labels' left edge to the boxes' right edge.
+    static void ExpectPaneUnderTheCompanyBox(TEditTaskForm* AForm, const TInfoCustomFieldsFrameBase* APane)
+    {
+        EXPECT_EQ(APane->parentWidget(), AForm->tsDetails());
+        AForm->pcMain()->setCurrentWidget(AForm->tsDetails());
+        QCoreApplication::processEvents();
+        const QWidget* company = AForm->edtCompany();
+        const auto* rows = static_cast<QFormLayout*>(AForm->tsDetails()->layout()->itemAt(0)->layout());
+        const auto* companyLabel = qobject_cast<QLabel*>(rows->labelForField(AForm->edtCompany()));
+        ASSERT_NE(companyLabel, nullptr);
+        EXPECT_GE(APane->geometry().top(), company->geometry().bottom() + 12);
+        EXPECT_EQ(APane->geometry().left(), companyLabel->geometry().left());
+        EXPECT_EQ(APane->geometry().right(), company->geometry().right());
+    }
 
 private:
     TRemindType FKind = TRemindType::rtBeforeEndTime;
@@ -404,17 +418,8 @@ TEST_F(EditTaskFormTest, AWindowMadeBeforeTheFirstCustomFieldOfTasksGetsTheirPan
     ASSERT_EQ(Edit(key), form) << "the pooled window is reused";
     TInfoCustomFieldsFrameBase* pane = form->CustomFieldsFrame();
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->parentWidget(), form->tsDetails());
-    form->pcMain()->setCurrentWidget(form->tsDetails());
-    QCoreApplication::processEvents();
-    // below the company box, from the labels' left edge to the boxes' right edge, down to the page's bottom
-    const QWidget* company = form->edtCompany();
-    const auto* companyLabel = qobject_cast<QLabel*>(
-        static_cast<QFormLayout*>(form->tsDetails()->layout()->itemAt(0)->layout())->labelForField(form->edtCompany()));
-    ASSERT_NE(companyLabel, nullptr);
-    EXPECT_GE(pane->geometry().top(), company->geometry().bottom() + 12);
-    EXPECT_EQ(pane->geometry().left(), companyLabel->geometry().left());
-    EXPECT_EQ(pane->geometry().right(), company->geometry().right());
+    ASSERT_NO_FATAL_FAILURE(ExpectPaneUnderTheCompanyBox(form, pane));
+    // down to the page's bottom
     EXPECT_GT(pane->geometry().bottom(), form->tsDetails()->height() * 3 / 4);
     ASSERT_EQ(pane->Rows().Count(), 1);
     EXPECT_EQ(pane->Rows().Row(0).Caption, QStringLiteral("Cost centre"));
@@ -454,17 +459,8 @@ TEST_F(EditTaskFormTest, TheDetailsPageHoldsThePaneOfTheTasksOwnFieldsOnlyWhenTa
     TInfoCustomFieldsFrameBase* pane = form->CustomFieldsFrame();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetInfoClass(), TTask::ClassType());
-    EXPECT_EQ(pane->parentWidget(), form->tsDetails());
-    form->pcMain()->setCurrentWidget(form->tsDetails());
-    QCoreApplication::processEvents();
-    // below the company box, from the labels' left edge to the boxes' right edge
+    ASSERT_NO_FATAL_FAILURE(ExpectPaneUnderTheCompanyBox(form, pane));
     const QWidget* company = form->edtCompany();
-    const auto* companyLabel = qobject_cast<QLabel*>(
-        static_cast<QFormLayout*>(form->tsDetails()->layout()->itemAt(0)->layout())->labelForField(form->edtCompany()));
-    ASSERT_NE(companyLabel, nullptr);
-    EXPECT_GE(pane->geometry().top(), company->geometry().bottom() + 12);
-    EXPECT_EQ(pane->geometry().left(), companyLabel->geometry().left());
-    EXPECT_EQ(pane->geometry().right(), company->geometry().right());
     EXPECT_GT(pane->height(), company->height());
 
     auto rows = [pane] {

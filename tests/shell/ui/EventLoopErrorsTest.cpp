@@ -1,6 +1,6 @@
 // What the program does with an error raised where Qt's event loop called in:
-// a command of the main window, of a page and of the navigation pane, a mouse
-// handler of a page, and a timer, a queued call and a key handler that have no
+// a command of the main window, of its tray icon's menu, of a page and of the
+// navigation pane, a mouse handler of a page, and a timer, a queued call and a key handler that have no
 // guard of their own (the application object is their last guard). A refusal
 // (EAbort) stops with no message, any other error (the database's refusal
 // too) shows its message once; nothing leaves the call and the windows stay.
@@ -40,7 +40,16 @@
 namespace {
 
 enum class TFault { Refusal, Error, DatabaseRefusal };
-enum class TEntry { MainWindowAction, PageCommand, NavigatorCommand, PageMouseHandler, Timer, QueuedCall, KeyHandler };
+enum class TEntry {
+    MainWindowAction,
+    TrayCommand,
+    PageCommand,
+    NavigatorCommand,
+    PageMouseHandler,
+    Timer,
+    QueuedCall,
+    KeyHandler
+};
 
 struct TEntryCase {
     const char* Name;
@@ -187,6 +196,12 @@ protected:
             main->actToolsOptions()->trigger();
             return main;
         }
+        case TEntry::TrayCommand: {
+            // the tray menu's new task: its editor fails to open
+            TMainForm* main = Main();
+            main->findChild<QAction*>(QStringLiteral("tiNewInfo3"))->trigger();
+            return main;
+        }
         case TEntry::PageCommand: {
             Navigator(TCreateNavigatorKind::cnkCalendars);
             QWidget* page = FHost->Current->WorkPageWidget();
@@ -287,6 +302,9 @@ const TEntryCase EntryCases[] = {
     {"MainWindowActionRefusal", TEntry::MainWindowAction, TFault::Refusal},
     {"MainWindowActionError", TEntry::MainWindowAction, TFault::Error},
     {"MainWindowActionDatabaseRefusal", TEntry::MainWindowAction, TFault::DatabaseRefusal},
+    {"TrayCommandRefusal", TEntry::TrayCommand, TFault::Refusal},
+    {"TrayCommandError", TEntry::TrayCommand, TFault::Error},
+    {"TrayCommandDatabaseRefusal", TEntry::TrayCommand, TFault::DatabaseRefusal},
     {"PageCommandRefusal", TEntry::PageCommand, TFault::Refusal},
     {"PageCommandError", TEntry::PageCommand, TFault::Error},
     {"PageCommandDatabaseRefusal", TEntry::PageCommand, TFault::DatabaseRefusal},
