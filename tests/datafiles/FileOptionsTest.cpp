@@ -2,28 +2,10 @@
 // shared by several users with their real rights.
 
 #include "FileOptions.h"
+#include "HandledErrors.h"
 #include "MultiUserTestSupport.h"
-#include "qvErrorReport.h"
 
 namespace {
-
-// Collects what ReportHandledError reports while it lives.
-class TReportedErrors {
-public:
-    TReportedErrors()
-        : FPrevious(SetHandledErrorShower([this](const QString& AWhere, const QString& AMessage) {
-              List << AWhere + QStringLiteral(": ") + AMessage;
-          }))
-    {
-    }
-    ~TReportedErrors() { SetHandledErrorShower(FPrevious); }
-    TReportedErrors(const TReportedErrors&) = delete;
-    TReportedErrors& operator=(const TReportedErrors&) = delete;
-    QStringList List;
-
-private:
-    THandledErrorShower FPrevious;
-};
 
 class FileOptionsTest : public TMultiUserFileTest {
 protected:
@@ -108,7 +90,7 @@ TEST_F(FileOptionsTest, SavingWritesWhatChangedKeepsWhatFailsAndTriesAgain)
     TGeneralFileOptions* general = options->GeneralFileOptionsObj();
     options->CalendarTaskPaneGridViewSettingObj();
     SetRefusing(true);
-    TReportedErrors errors;
+    THandledErrors errors;
 
     // Settings that were only read write nothing (the refusing trigger stays silent).
     options->Save();
@@ -150,7 +132,7 @@ TEST_F(FileOptionsTest, AnOrdinaryUserStoresCategoriesButNotTheSharedSettings)
                               "'<TGlobalGeneralFileOptions HiddenGroupIDs=\"5\"/>'")});
     const QString sharedBefore = StoredShared();
     LoginAs(QStringLiteral("alice"));
-    TReportedErrors errors;
+    THandledErrors errors;
     TGlobalFileOptions* global = TGlobalFileOptions::Sole();
     EXPECT_EQ(global->CategoryArray(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_TRUE(TGlobalFileOptions::GroupIsHidden(5));
