@@ -395,6 +395,8 @@ public:
                     TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("Stranger"), APort)
                         .AsText());
     }
+    // Whether everything written has left for the system's buffers.
+    bool AllWritten() { return FSocket.bytesToWrite() == 0; }
     // What the server sent so far (its welcome, acknowledgements).
     QByteArray Received()
     {
@@ -575,8 +577,14 @@ TEST_F(PairPhoneTest, TheBytesBufferedAcrossConnectionsAreCapped)
     EXPECT_TRUE(unnamed.ClosedWithin(3000));
     // Introduced connections each start a unit of 1,000,000 bytes and send
     // 700,000 of it: together they would hold more than the cap.
+    // The third starts once the first two were taken in, so that in the
+    // usual run only its reads meet the full cap.
     std::vector<std::unique_ptr<THostilePeer>> peers;
     for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        if (peers.size() == 2) {
+            ASSERT_TRUE(WaitUntil([&] { return peers[0]->AllWritten() && peers[1]->AllWritten(); }));
+            RunEventsFor(300);
+        }
         peers.push_back(std::make_unique<THostilePeer>(port, QString::fromLatin1(from)));
         peers.back()->SendWelcome(NewDeviceId());
         peers.back()->Write(QByteArray::fromHex("000F4240") + QByteArray(700000, 'x'));
@@ -585,8 +593,13 @@ TEST_F(PairPhoneTest, TheBytesBufferedAcrossConnectionsAreCapped)
         return std::any_of(peers.begin(), peers.end(), [](auto& APeer) { return !APeer->Open(); });
     })) << qPrintable(manager->GetDebugLog());
     RunEventsFor(300);
-    EXPECT_EQ(std::count_if(peers.begin(), peers.end(), [](auto& APeer) { return APeer->Open(); }), 2);
-    EXPECT_TRUE(manager->GetDebugLog().contains(QStringLiteral("TCPServer 缓冲已满")));
+    // Each connection that reads a chunk while the cap is full is closed, so
+    // two that read at the same moment may both go; at least one of the
+    // three fits, and each one closed was closed by the cap.
+    const auto open = std::count_if(peers.begin(), peers.end(), [](auto& APeer) { return APeer->Open(); });
+    EXPECT_GE(open, 1);
+    EXPECT_EQ(manager->GetDebugLog().count(QStringLiteral("TCPServer 缓冲已满")), 3 - open)
+        << qPrintable(manager->GetDebugLog());
     // The cap is freed with the connections.
     peers.clear();
     TPhone phone;
