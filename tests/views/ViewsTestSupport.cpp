@@ -8,6 +8,7 @@
 #include "RecordsRegistration.h"
 #include "ViewsRegistration.h"
 #include "Note.h"
+#include "Task.h"
 
 void TViewsFileTest::SetUp()
 {
@@ -69,6 +70,17 @@ void TViewsFileTest::RepeatDaily(TEvent& AEvent, TDateTime AFirstDay, int32_t AT
 int32_t TViewsFileTest::NewNote(const QString& AName, const TIntegerDynArray& AFolderIDs)
 {
     return NewRecord(TNote::InfoClass(), AName, AFolderIDs);
+}
+
+int32_t NewWholeDayTask(const QString& AName, TDateTime ADue)
+{
+    TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
+    task->SetContent(AName);
+    task->SetWholeDayFlag(true);
+    task->SetStartTime(ADue);
+    task->SetEndTime(ADue);
+    task->Save();
+    return task->Key();
 }
 
 void TViewsFileTest::DeleteRecord(TInfoClass AInfoClass, int32_t AKey)

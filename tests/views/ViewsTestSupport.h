@@ -40,6 +40,9 @@ protected:
     static void GoTo(TInfoViewDataSet& ADataSet, int32_t AKey);
 };
 
+// A whole-day task due on the day, saved through the record model; its key.
+int32_t NewWholeDayTask(const QString& AName, TDateTime ADue);
+
 // Counts the changed-notifications of a record list while it lives.
 class TChangeCounter : public TObject {
 public:

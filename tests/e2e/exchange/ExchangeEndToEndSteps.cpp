@@ -11,6 +11,7 @@
 #include "CalendarTaskPaneEndToEndStep.h"
 #include "CalendarTaskPaneFram.h"
 #include "ImportFrm.h"
+#include "LoopbackHttpServer.h"
 #include "NewsFrm.h"
 #include "ReportBuilderFrm.h"
 #include "SchedulerView.h"
@@ -38,7 +39,6 @@
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QSaveFile>
-#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
@@ -124,13 +124,8 @@ void NewSoftVersionPromptStep(TEndToEndRun& ARun)
 // and then cancelled as the user would.
 void CheckingForSoftUpdatesStep(TEndToEndRun& ARun)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        return;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-        while (server.hasPendingConnections())
-            server.nextPendingConnection(); // held open, never answered
-    });
+    TLoopbackHttpServer server;
+    server.SetStalled("/latest.txt");
     QTimer poll;
     bool grabbed = false;
     QElapsedTimer shown;
@@ -148,8 +143,7 @@ void CheckingForSoftUpdatesStep(TEndToEndRun& ARun)
         checking->cancel();
     });
     poll.start(50);
-    TCheckForSoftUpdatesUI::ExecuteCheck(QStringLiteral("http://127.0.0.1:%1/latest.txt").arg(server.serverPort()),
-                                       ARun.MainForm());
+    TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")), ARun.MainForm());
 }
 
 // The news window over a sample entry whose texts carry markup (shown as typed).
@@ -294,15 +288,10 @@ static void CalendarPrintPreviewStep(TEndToEndRun& ARun)
 // printer prints it: a table of the pane's columns and tasks.
 static void TaskPanePrintPreviewStep(TEndToEndRun& ARun)
 {
-    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    if (!file || !file->Active())
+    const TShownCalendarTaskPane shown = ShowCalendarTaskPane();
+    if (!shown.Host)
         return;
-    std::unique_ptr<QWidget> host(CreateCalendarTaskPaneHost());
-    host->show();
-    QCoreApplication::processEvents();
-    auto* pane = host->findChild<TCalendarTaskPaneFrame*>();
-    if (!pane)
-        return;
+    TCalendarTaskPaneFrame* pane = shown.Pane;
     QPointer<QObject> list(pane->grdList());
     const QFont font = pane->grdList()->font();
     QPrinter printer(QPrinter::ScreenResolution);

@@ -12,9 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
-#include <QWidget>
-
-#include <memory>
 
 namespace {
 
@@ -54,8 +51,11 @@ private:
 
 } // namespace
 
-QWidget* CreateCalendarTaskPaneHost()
+TShownCalendarTaskPane ShowCalendarTaskPane()
 {
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (!file || !file->Active())
+        return {};
     if (TFileOptions* options = TFileOptions::Sole(false); options && options->Loaded()) {
         TGeneralFileOptions* general = options->GeneralFileOptionsObj();
         general->SetCalendarTaskPaneViewKind(TCalendarTaskPaneViewKind::ctpvkAllTasks);
@@ -63,19 +63,20 @@ QWidget* CreateCalendarTaskPaneHost()
         general->SetHideCompletedTaskInCalendarTaskPane(false);
         general->SetCalendarTaskGridViewType(TGridViewType::gvtTable);
     }
-    return new TCalendarTaskPaneHost();
+    auto host = std::make_unique<TCalendarTaskPaneHost>();
+    TCalendarTaskPaneFrame* pane = host->Pane();
+    host->show();
+    QCoreApplication::processEvents();
+    return {std::move(host), pane};
 }
 
 void RegisterCalendarTaskPaneEndToEndStep()
 {
     TEndToEndRun::RegisterStep(QStringLiteral("CalendarTaskPane"), [](TEndToEndRun& ARun) {
-        TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-        if (!file || !file->Active())
+        const TShownCalendarTaskPane shown = ShowCalendarTaskPane();
+        if (!shown.Host)
             return;
-        std::unique_ptr<QWidget> host(CreateCalendarTaskPaneHost());
-        host->show();
-        QCoreApplication::processEvents();
-        auto* pane = static_cast<TCalendarTaskPaneHost*>(host.get())->Pane();
+        TCalendarTaskPaneFrame* pane = shown.Pane;
         TqvGridDataModel* model = pane->grdListMainView()->DataController();
         if (model->rowCount() > 0)
             pane->grdListMainView()->SelectionModel()->setCurrentIndex(
@@ -83,6 +84,6 @@ void RegisterCalendarTaskPaneEndToEndStep()
         pane->UpdateListMenu();
         pane->UpdateViewMenu();
         QCoreApplication::processEvents();
-        ARun.Capture(host.get(), QStringLiteral("CalendarTaskPane"));
+        ARun.Capture(shown.Host.get(), QStringLiteral("CalendarTaskPane"));
     });
 }

@@ -1,6 +1,7 @@
 #include "RichViewEditEndToEndStep.h"
 
 #include "EndToEndRun.h"
+#include "LoopbackHttpServer.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
@@ -11,14 +12,10 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QMap>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextList>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTextTable>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -101,56 +98,22 @@ void FillDocument(TqvDBRichViewEditFrame& AFrame)
     editor->moveCursor(QTextCursor::Start);
 }
 
-// Answers GET requests on 127.0.0.1: a picture at "/picture.png", 404 for the
-// rest; served by the main thread's events.
-class TLocalPictureServer : public QObject {
-public:
-    TLocalPictureServer()
-    {
-        FServer.listen(QHostAddress::LocalHost);
-        connect(&FServer, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(socket); });
-            }
-        });
-        QImage picture(160, 90, QImage::Format_RGB32);
-        picture.fill(QColor(255, 236, 200));
-        QPainter painter(&picture);
-        painter.setPen(QColor(160, 80, 0));
-        painter.drawRect(0, 0, 159, 89);
-        painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("from the web"));
-        painter.end();
-        QBuffer buffer(&FPicture);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-    }
-    QString Url(const QString& APath) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(APath);
-    }
-
-private:
-    void Answer(QTcpSocket* ASocket)
-    {
-        QByteArray& buffer = FBuffers[ASocket];
-        buffer += ASocket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        const bool known = buffer.split(' ').value(1) == "/picture.png";
-        const QByteArray body = known ? FPicture : QByteArray("not found");
-        ASocket->write((known ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
-                              : "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n") +
-                       QByteArray("Connection: close\r\nContent-Length: ") + QByteArray::number(body.size()) +
-                       "\r\n\r\n" + body);
-        ASocket->disconnectFromHost();
-        FBuffers.remove(ASocket);
-    }
-
-    QTcpServer FServer;
-    QByteArray FPicture;
-    QMap<QTcpSocket*, QByteArray> FBuffers;
-};
+// A picture of a web page, as PNG bytes.
+QByteArray WebPicture()
+{
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(QColor(255, 236, 200));
+    QPainter painter(&picture);
+    painter.setPen(QColor(160, 80, 0));
+    painter.drawRect(0, 0, 159, 89);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("from the web"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
 
 // A note's rich-text editor, advanced editing on, alone in a window of its
 // own, shown.
@@ -179,7 +142,9 @@ TNoteWindow ShowNoteWindow(const QString& AName, const QSize& ASize)
 // embedded, the one that cannot be had goes, the text stays.
 void PasteWebPicture(TEndToEndRun& ARun)
 {
-    TLocalPictureServer server;
+    TLoopbackHttpServer server;
+    server.SetAnswer("/picture.png", 200, WebPicture());
+    server.SetUnknownPathsNotFound();
     const TNoteWindow note = ShowNoteWindow(QStringLiteral("RichViewEditPasteHost"), QSize(700, 400));
     TDBRichViewEditDx* editor = note.Edit->Frame()->rveMain();
     editor->QTextEdit::setReadOnly(false);

@@ -23,9 +23,9 @@
 #include "MainCommandServices.h"
 #include "RecordsRegistration.h"
 #include "SchedulerView.h"
-#include "Task.h"
 #include "StandInInfoViewFrm.h"
 #include "ViewsRegistration.h"
+#include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
 #include "XoDBFileTestSupport.h"
@@ -91,16 +91,6 @@ protected:
         event->Save();
     }
 
-    static void NewTask(const QString& AName, TDateTime ADue)
-    {
-        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
-        task->SetContent(AName);
-        task->SetWholeDayFlag(true);
-        task->SetStartTime(ADue);
-        task->SetEndTime(ADue);
-        task->Save();
-    }
-
     // The page as the main window makes it, showing the week of today.
     TCalendarForm& WeekPage()
     {
@@ -163,8 +153,8 @@ TEST_F(CalendarPrintTest, PageSetupOfTheCalendarAppliesToItsNextPrint)
 // captions, shown as a grid or as a tree.
 TEST_F(CalendarPrintTest, TheTaskPanesListPrintsItsTasksUnderItsColumnCaptions)
 {
-    NewTask(QStringLiteral("Taxreturn"), D(3, 10));
-    NewTask(QStringLiteral("Paintfence"), D(3, 10));
+    NewWholeDayTask(QStringLiteral("Taxreturn"), D(3, 10));
+    NewWholeDayTask(QStringLiteral("Paintfence"), D(3, 10));
     TCalendarForm& page = WeekPage();
     TCalendarTaskPaneFrame* pane = page.fraTaskPane();
     ASSERT_NE(pane, nullptr);

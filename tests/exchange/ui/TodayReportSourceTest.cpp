@@ -48,8 +48,8 @@ protected:
         NewEvent(QStringLiteral("Dentist"), At(3, 10, 9));
         NewEvent(QStringLiteral("Review"), At(3, 12, 11));
         NewEvent(QStringLiteral("Holiday trip"), At(3, 13, 8)); // the day after the span
-        NewTask(QStringLiteral("Tax return"), At(3, 11));
-        NewTask(QStringLiteral("Paint the fence"), At(4, 20));
+        NewWholeDayTask(QStringLiteral("Tax return"), At(3, 11));
+        NewWholeDayTask(QStringLiteral("Paint the fence"), At(4, 20));
         FPage.reset(TqvBaseForm::Create<TTodayForm>(nullptr));
     }
     void TearDown() override
@@ -68,15 +68,6 @@ protected:
         event->SetStartTime(AStart);
         event->SetEndTime(AStart + 1.0 / 24);
         event->Save();
-    }
-    static void NewTask(const QString& AName, TDateTime ADue)
-    {
-        TDomainObjectPtr<TTask> task = TTask::Create(NullID, false);
-        task->SetContent(AName);
-        task->SetWholeDayFlag(true);
-        task->SetStartTime(ADue);
-        task->SetEndTime(ADue);
-        task->Save();
     }
     // Answers the question of events or tasks (Cancel when AChoice is none)
     // and remembers its caption.
