@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,6 +85,12 @@ void TTCPClientThread::SendMessage(const QString& ACommand, const QString& AMess
     task.Message = AMessage;
     task.MessageId = AMessageId;
     FTasks.PushItem(task);
+}
+
+void TTCPClientThread::AnswerWelcome(const QString& AWelcomeText)
+{
+    std::lock_guard<std::mutex> guard(FWelcomeAnswerLock);
+    FWelcomeAnswer = AWelcomeText;
 }
 
 void TTCPClientThread::Quit()
@@ -242,9 +249,22 @@ void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessa
     }
     if (welcome)
         FPeerWelcomed = true;
-    std::lock_guard<std::mutex> guard(FLock);
-    if (FOnMessageReceived)
-        FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(), AMessage.Message(), AMessage.MessageId());
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (FOnMessageReceived)
+            FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(), AMessage.Message(), AMessage.MessageId());
+    }
+    if (!welcome)
+        return;
+    QString answer;
+    {
+        std::lock_guard<std::mutex> guard(FWelcomeAnswerLock);
+        answer = std::exchange(FWelcomeAnswer, QString());
+    }
+    if (!answer.isEmpty() &&
+        !TIdUtils::Write(&ASocket,
+                         TPairDeviceMessage(FDeviceId, TPairDeviceIds::WelcomeCommand(), answer, QString()).AsBytes()))
+        FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
 }
 
 bool TTCPClientThread::EnsureConnected(QTcpSocket& ASocket)
@@ -289,7 +309,9 @@ bool TTCPClientThread::SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask
         if (!EnsureConnected(ASocket))
             return false;
         bool sent = false;
-        if (TIdUtils::Write(&ASocket, bytes))
+        if (!IsReservedCommand(ATask.Command) && !FPeerWelcomed && !AwaitPeerWelcome(ASocket)) {
+            // a failed attempt: the connection never introduced itself
+        } else if (TIdUtils::Write(&ASocket, bytes))
             sent = ATask.MessageId.isEmpty() || WaitForAck(ASocket);
         else
             FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
@@ -298,6 +320,27 @@ bool TTCPClientThread::SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask
         if (Terminated() || timer.elapsed() >= FTimings.SendRetryWindow)
             return false;
         if (!SleepUnlessTerminated(FTimings.SendRetryPause))
+            return false;
+    }
+}
+
+bool TTCPClientThread::AwaitPeerWelcome(QTcpSocket& ASocket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        HandleUnits(ASocket);
+        if (FPeerWelcomed)
+            return true;
+        if (timer.elapsed() >= FTimings.AckTimeout) {
+            FLogger->Log(QStringLiteral("TCPClient 欢迎超时"));
+            return false;
+        }
+        if (ASocket.state() != QAbstractSocket::ConnectedState) {
+            NoteDisconnected(ASocket);
+            return false;
+        }
+        if (!ReadAvailable(ASocket))
             return false;
     }
 }
@@ -612,7 +655,7 @@ void TqvPairDevice::ClientWelcome(const QString& AMessage)
             if (FTCPClientThread && !FTCPClientThread->ConnectError()) {
                 const TPairDeviceWelcomeMessageText own(FCurrentDevice.FGroupId, FCurrentDevice.FWelcomeMessage,
                                                         FCurrentDevice.PortOf(FTCPClientThread->IPVersion()));
-                FTCPClientThread->SendMessage(TPairDeviceIds::WelcomeCommand(), own.AsText(), QString());
+                FTCPClientThread->AnswerWelcome(own.AsText());
             }
         } else {
             FLogger->Log(QStringLiteral("不兼容: ") + FDeviceId);

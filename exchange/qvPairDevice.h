@@ -111,7 +111,10 @@ using TWorkerNotifyEvent = std::function<void()>;
 // with acknowledgement and retry, and reads what the peer sends back. The
 // connection speaks for the peer it was opened to: a unit carrying another
 // device id, or any message before the peer's welcome on this connection, is
-// dropped and logged.
+// dropped and logged. The own welcome answers the peer's at once, and a
+// message of the application goes out only after it, on every connection
+// made: the peer's server hears a connection's messages only once the
+// connection introduced itself.
 class TTCPClientThread : public TqvThread {
 public:
     // Starts at once (MakeThread). ADeviceId is the own id, APeerDeviceId
@@ -122,6 +125,9 @@ public:
                      const TPairTimings& ATimings);
 
     void SendMessage(const QString& ACommand, const QString& AMessage, const QString& AMessageId);
+    // The own welcome text that answers the peer's welcome; called from the
+    // relay of that welcome (on this thread), which writes it next.
+    void AnswerWelcome(const QString& AWelcomeText);
     // No event is raised any more; the messages already queued are still sent.
     void Quit();
     int IPVersion() const { return FIPVersion; }
@@ -135,6 +141,9 @@ private:
     bool EnsureConnected(QTcpSocket& ASocket);
     bool SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask);
     bool WaitForAck(QTcpSocket& ASocket);
+    // Reads until the peer's welcome came on the connection (and was
+    // answered), at most the acknowledgement's time-out.
+    bool AwaitPeerWelcome(QTcpSocket& ASocket);
     // Reads what arrived; false when the connection is gone.
     bool ReadAvailable(QTcpSocket& ASocket);
     void HandleUnits(QTcpSocket& ASocket);
@@ -160,6 +169,9 @@ private:
     bool FWasConnected = false;
     // The peer's welcome came on the current connection.
     bool FPeerWelcomed = false;
+    // The answer to it, until written.
+    std::mutex FWelcomeAnswerLock;
+    QString FWelcomeAnswer;
 };
 
 // ------------------------------------------------------------------------

@@ -262,6 +262,7 @@ TEST(PairNetnsTest, TwoComponentsOnTheLinkFindEachOtherAndPair)
         EXPECT_FALSE(log.contains(QStringLiteral("失败"))) << qPrintable(log);
     }
     a->SendMessage(idB, QStringLiteral("RequestSync"), QStringLiteral("over the link"));
-    ASSERT_TRUE(WaitUntil([&] { return !recordB.Messages.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !recordB.Messages.isEmpty(); })) << qPrintable(a->GetDebugLog()) << "\n----\n"
+                                                                        << qPrintable(b->GetDebugLog());
     EXPECT_EQ(recordB.Messages.first().Message, QStringLiteral("over the link"));
 }

@@ -215,6 +215,27 @@ TEST_F(PairPhoneTest, AWelcomedPeerIsHeardBeforeTheConnectionBackIsUp)
     EXPECT_FALSE(FRecorder->LastDevicesHave(phone.Id()));
 }
 
+// A peer is listed once its welcome came to the component's server, which
+// can be before the component's own connection to it has read the peer's
+// welcome and answered with its own. A message sent then waits for that
+// answer: a server hears a connection's messages only after its welcome.
+TEST_F(PairPhoneTest, AMessageToAPeerJustListedFollowsTheOwnWelcome)
+{
+    auto manager = StartManager();
+    TPhone phone({QStringLiteral("--welcome-delay"), QStringLiteral("300")});
+    phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }))
+        << qPrintable(manager->GetDebugLog());
+    manager->SendMessage(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("at once"));
+    const QJsonObject message = phone.WaitFor(QStringLiteral("msg"), 10000, [](const QJsonObject& AEvent) {
+        return AEvent.value("side").toString() == QLatin1String("server");
+    });
+    ASSERT_FALSE(message.isEmpty()) << qPrintable(phone.Transcript()) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(message.value("m").toString(), QStringLiteral("at once"));
+    EXPECT_TRUE(message.value("welcomed").toBool()) << qPrintable(phone.Transcript());
+    EXPECT_EQ(phone.Events(QStringLiteral("welcome-in")).size(), 1);
+}
+
 TEST_F(PairPhoneTest, GarbageAndStrangersAreDroppedWithoutHarm)
 {
     auto manager = StartManager();

@@ -31,7 +31,10 @@
 // Options: --group G (default: the product group), --text T (welcome text),
 // --ports FIRST-LAST (TCP server range, default 2260-2399), --no-connect-back
 // (do not open a connection back after a welcome on the server side),
-// --welcome-port P (the port named in the own welcome, default the real one).
+// --welcome-port P (the port named in the own welcome, default the real one),
+// --welcome-delay MS (the server side's welcome comes MS after the accept).
+// A message read on the server side says whether the connection's welcome
+// came before it ("welcomed").
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -41,6 +44,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QUuid>
 #include <QtEndian>
@@ -126,6 +130,8 @@ QString KeyCheck(const QString& APassword, const QString& AGUID1, const QString&
 // One connection's incoming units.
 struct TUnitReader {
     QByteArray Buffer;
+    // A welcome was read on this connection (server side).
+    bool Welcomed = false;
     bool Next(QByteArray& AUnit)
     {
         if (Buffer.size() < 4)
@@ -142,9 +148,9 @@ struct TUnitReader {
 class TPhone : public QObject {
 public:
     TPhone(const QString& AGroup, const QString& AText, int AFirstPort, int ALastPort, bool AConnectBack,
-           int AWelcomePort)
+           int AWelcomePort, int AWelcomeDelay)
         : FId(QUuid::createUuid().toString(QUuid::Id128).toUpper()), FGroup(AGroup), FText(AText),
-          FConnectBack(AConnectBack), FWelcomePort(AWelcomePort)
+          FConnectBack(AConnectBack), FWelcomePort(AWelcomePort), FWelcomeDelay(AWelcomeDelay)
     {
         for (int port = AFirstPort; port <= ALastPort && FPort4 == 0; ++port)
             if (FServer4.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
@@ -303,14 +309,15 @@ private:
         ASocket->write(Frame(QByteArray::fromHex("000000C8")));
     }
 
-    void EmitMessage(const QJsonObject& AMessage, const QString& ASide)
+    void EmitMessage(const QJsonObject& AMessage, const QString& ASide, bool AWelcomed = true)
     {
         Emit({{"ev", "msg"},
               {"did", AMessage.value("did")},
               {"c", AMessage.value("c")},
               {"m", AMessage.value("m")},
               {"mid", AMessage.value("mid")},
-              {"side", ASide}});
+              {"side", ASide},
+              {"welcomed", AWelcomed}});
     }
 
     void Accept(QTcpServer& AServer, int AIPVersion)
@@ -328,13 +335,17 @@ private:
                 reader->Buffer += socket->readAll();
                 QByteArray unit;
                 while (reader->Next(unit))
-                    ServerUnit(socket, unit, AIPVersion);
+                    ServerUnit(socket, *reader, unit, AIPVersion);
             });
-            Write(socket, MessageText(FId, KWelcome, WelcomeText(AIPVersion), QString()));
+            const QByteArray welcome = MessageText(FId, KWelcome, WelcomeText(AIPVersion), QString());
+            if (FWelcomeDelay > 0)
+                QTimer::singleShot(FWelcomeDelay, socket, [this, socket, welcome] { Write(socket, welcome); });
+            else
+                Write(socket, welcome);
         }
     }
 
-    void ServerUnit(QTcpSocket* ASocket, const QByteArray& AUnit, int AIPVersion)
+    void ServerUnit(QTcpSocket* ASocket, TUnitReader& AReader, const QByteArray& AUnit, int AIPVersion)
     {
         const QJsonObject message = QJsonDocument::fromJson(AUnit).object();
         if (message.isEmpty()) {
@@ -344,6 +355,7 @@ private:
         Acknowledge(ASocket, message);
         const QString command = message.value("c").toString();
         if (command == KWelcome) {
+            AReader.Welcomed = true;
             const QJsonObject welcome = QJsonDocument::fromJson(message.value("m").toString().toUtf8()).object();
             Emit({{"ev", "welcome-in"},
                   {"did", message.value("did")},
@@ -362,7 +374,7 @@ private:
         } else if (command == KShutdown) {
             Emit({{"ev", "shutdown-in"}, {"did", message.value("did")}});
         } else {
-            EmitMessage(message, "server");
+            EmitMessage(message, "server", AReader.Welcomed);
         }
     }
 
@@ -371,6 +383,7 @@ private:
     const QString FText;
     const bool FConnectBack;
     const int FWelcomePort;
+    const int FWelcomeDelay;
     QTcpServer FServer4;
     QTcpServer FServer6;
     quint16 FPort4 = 0;
@@ -396,6 +409,7 @@ int main(int argc, char** argv)
     int last = 2399;
     bool connectBack = true;
     int welcomePort = 0;
+    int welcomeDelay = 0;
     const QStringList arguments = application.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -413,10 +427,13 @@ int main(int argc, char** argv)
         } else if (argument == "--welcome-port") {
             welcomePort = value.toInt();
             ++i;
+        } else if (argument == "--welcome-delay") {
+            welcomeDelay = value.toInt();
+            ++i;
         } else if (argument == "--no-connect-back") {
             connectBack = false;
         }
     }
-    TPhone phone(group, text, first, last, connectBack, welcomePort);
+    TPhone phone(group, text, first, last, connectBack, welcomePort, welcomeDelay);
     return application.exec();
 }
