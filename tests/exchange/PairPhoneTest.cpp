@@ -458,6 +458,10 @@ TEST_F(PairPhoneTest, CommandsOfAPairedIdOnAnotherConnectionAreDroppedAndLogged)
     auto manager = StartManager();
     TPhone phone;
     PairThroughAnnouncement(*manager, phone);
+    // The phone's connection has introduced it once its message is heard.
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "first"}});
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    FRecorder->Messages.clear();
 
     // A stranger that never introduced itself speaks for the phone.
     THostilePeer stranger(manager->TCPPort(0));
