@@ -324,16 +324,16 @@ bool TTCPClientThread::SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask
     }
 }
 
-bool TTCPClientThread::AwaitPeerWelcome(QTcpSocket& ASocket)
+bool TTCPClientThread::ReadUntil(QTcpSocket& ASocket, const QString& ATimeOutText,
+                                 const std::function<std::optional<bool>()>& AAnswer)
 {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        HandleUnits(ASocket);
-        if (FPeerWelcomed)
-            return true;
+        if (const std::optional<bool> answer = AAnswer())
+            return *answer;
         if (timer.elapsed() >= FTimings.AckTimeout) {
-            FLogger->Log(QStringLiteral("TCPClient 欢迎超时"));
+            FLogger->Log(ATimeOutText);
             return false;
         }
         if (ASocket.state() != QAbstractSocket::ConnectedState) {
@@ -345,11 +345,17 @@ bool TTCPClientThread::AwaitPeerWelcome(QTcpSocket& ASocket)
     }
 }
 
+bool TTCPClientThread::AwaitPeerWelcome(QTcpSocket& ASocket)
+{
+    return ReadUntil(ASocket, QStringLiteral("TCPClient 欢迎超时"), [&]() -> std::optional<bool> {
+        HandleUnits(ASocket);
+        return FPeerWelcomed ? std::optional<bool>(true) : std::nullopt;
+    });
+}
+
 bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
+    return ReadUntil(ASocket, QStringLiteral("TCPClient 确认超时"), [&]() -> std::optional<bool> {
         while (FReader.HasUnit()) {
             const QByteArray unit = FReader.TakeUnit();
             const TPairDeviceResponseMessage response = TPairDeviceResponseMessage::FromBytes(unit);
@@ -364,17 +370,8 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
             if (message.IsValid())
                 HandleMessage(ASocket, message);
         }
-        if (timer.elapsed() >= FTimings.AckTimeout) {
-            FLogger->Log(QStringLiteral("TCPClient 确认超时"));
-            return false;
-        }
-        if (ASocket.state() != QAbstractSocket::ConnectedState) {
-            NoteDisconnected(ASocket);
-            return false;
-        }
-        if (!ReadAvailable(ASocket))
-            return false;
-    }
+        return std::nullopt;
+    });
 }
 
 // ============================================================= TqvPairDevice

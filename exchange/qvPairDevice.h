@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QTcpSocket;
@@ -144,6 +145,11 @@ private:
     // Reads until the peer's welcome came on the connection (and was
     // answered), at most the acknowledgement's time-out.
     bool AwaitPeerWelcome(QTcpSocket& ASocket);
+    // Reads for at most the acknowledgement's time-out until AAnswer, asked
+    // before each read, gives the result; false when the time ran out (logged
+    // as ATimeOutText) or the connection was lost.
+    bool ReadUntil(QTcpSocket& ASocket, const QString& ATimeOutText,
+                   const std::function<std::optional<bool>()>& AAnswer);
     // Reads what arrived; false when the connection is gone.
     bool ReadAvailable(QTcpSocket& ASocket);
     void HandleUnits(QTcpSocket& ASocket);
