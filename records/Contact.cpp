@@ -15,6 +15,12 @@ namespace {
 const QString PhotosFieldName = QStringLiteral("C_Photos");
 const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
 
+// A text field's value; empty when null.
+QString TextOf(const TField& AField)
+{
+    return AField.IsNull() ? QString() : AField.AsString();
+}
+
 // The picture of contacts in the shared image lists.
 constexpr int ContactImageIndex = 21;
 
@@ -69,8 +75,7 @@ bool SameDay(TDateTime A1, TDateTime A2)
 
 QString TContactRec::GetStringFieldValue(const QString& AFieldName) const
 {
-    const TField& field = FieldByName(AFieldName);
-    return field.IsNull() ? QString() : field.AsString();
+    return TextOf(FieldByName(AFieldName));
 }
 
 void TContactRec::SetStringFieldValue(const QString& AFieldName, const QString& AValue)
@@ -258,12 +263,11 @@ void TContact::CompactGroup(const QString& ABaseFieldName)
     std::array<TField*, 4> fields{};
     for (int i = 0; i < 4; ++i)
         fields[i] = &FieldByName(i == 0 ? ABaseFieldName : ABaseFieldName + QString::number(i + 1));
-    const auto text = [](const TField* AField) { return AField->IsNull() ? QString() : AField->AsString(); };
     for (int i = 0; i < 4; ++i) {
-        if (!text(fields[i]).isEmpty())
+        if (!TextOf(*fields[i]).isEmpty())
             continue;
         for (int j = i + 1; j < 4; ++j) {
-            const QString value = text(fields[j]);
+            const QString value = TextOf(*fields[j]);
             if (!value.isEmpty()) {
                 fields[i]->SetAsString(value);
                 fields[j]->Clear();

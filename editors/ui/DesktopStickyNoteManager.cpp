@@ -77,14 +77,16 @@ TDesktopStickyNoteForm* TDesktopStickyNoteManager::FindStickyNoteForm(int32_t AS
 void TDesktopStickyNoteManager::EnsureForm(TStickyNote* ANote)
 {
     TDesktopStickyNoteForm* form = FindStickyNoteForm(ANote->Key());
-    if (!form) {
+    const bool made = !form;
+    if (made)
         form = OpenForm(ANote);
-        // shown where it stands, placed first when it has no place
-        const TClosingCall show([form] { form->show(); }, "showing a desktop note's window");
-        if (form->StickyNote()->NeedSetPosition())
-            Arrange(form);
-        return;
-    }
+    // a new window is shown where it stands, placed first when it has no place
+    const TClosingCall show(
+        [form, made] {
+            if (made)
+                form->show();
+        },
+        "showing a desktop note's window");
     if (form->StickyNote()->NeedSetPosition())
         Arrange(form);
 }

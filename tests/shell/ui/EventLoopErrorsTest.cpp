@@ -1,7 +1,8 @@
 // What the program does with an error raised where Qt's event loop called in:
 // a command of the main window, of its tray icon's menu, of a page and of the
-// navigation pane, a mouse handler of a page, and a timer, a queued call and a key handler that have no
-// guard of their own (the application object is their last guard). A refusal
+// navigation pane, a mouse handler of a page, and a timer, a queued call and
+// a key handler that have no guard of their own (the application object is
+// their last guard). A refusal
 // (EAbort) stops with no message, any other error (the database's refusal
 // too) shows its message once; nothing leaves the call and the windows stay.
 
