@@ -86,6 +86,17 @@ struct TPairTimings {
     // How long a welcome waits for the connection that holds its device id
     // to close before it is refused.
     uint32_t RebindWait = 500;
+    // A connection that introduced itself for a device not paired yet and
+    // then sends nothing for this long is closed.
+    uint32_t IdleTimeout = 30000;
+    // The devices kept that are not paired yet (the oldest is forgotten when
+    // another comes), and all devices kept (paired ones are never forgotten
+    // to make room; a stranger beyond this is not taken in).
+    int MaxUnpairedDevices = 16;
+    int MaxDevices = 64;
+    // The monotonic clock, in milliseconds, of the connections' time-outs
+    // (welcome, unit, idle); empty: the steady clock.
+    std::function<int64_t()> Clock;
 };
 
 // The identities.

@@ -1,9 +1,12 @@
 #include "ExchangeTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QThread>
+#include <QUuid>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +190,114 @@ QString TPhone::Transcript()
     for (const QJsonObject& event : FEvents)
         lines.append(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
     return lines.join(QLatin1Char('\n'));
+}
+
+// -------------------------------------------------------------- THostilePeer
+
+THostilePeer::THostilePeer(quint16 APort, const QString& AFrom) : FSocket(std::make_unique<QTcpSocket>())
+{
+    TIdUtils::NoProxy(*FSocket);
+    FSocket->bind(QHostAddress(AFrom));
+    FSocket->connectToHost(QHostAddress::LocalHost, APort);
+    FSocket->waitForConnected(3000);
+}
+
+THostilePeer::THostilePeer(std::unique_ptr<QTcpSocket> ASocket) : FSocket(std::move(ASocket)) {}
+
+void THostilePeer::Write(const QByteArray& ABytes)
+{
+    FSocket->write(ABytes);
+    FSocket->flush();
+    FSocket->waitForBytesWritten(100);
+}
+
+void THostilePeer::SendUnit(const QByteArray& AUnit)
+{
+    Write(TPairFrame::Encode(AUnit));
+}
+
+void THostilePeer::SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                               const QString& AMessageId)
+{
+    SendUnit(TPairDeviceMessage(ADeviceId, ACommand, AMessage, AMessageId).AsBytes());
+}
+
+void THostilePeer::SendWelcome(const QString& ADeviceId, quint16 APort)
+{
+    SendMessage(
+        ADeviceId, TPairDeviceIds::WelcomeCommand(),
+        TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("Stranger"), APort).AsText());
+}
+
+QByteArray THostilePeer::Received()
+{
+    FSocket->waitForReadyRead(10);
+    FReceived += FSocket->readAll();
+    return FReceived;
+}
+
+QList<QByteArray> THostilePeer::Units()
+{
+    const QByteArray bytes = Received();
+    QList<QByteArray> units;
+    qsizetype offset = 0;
+    while (bytes.size() - offset >= 4) {
+        const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(bytes.constData() + offset));
+        if (bytes.size() - offset - 4 < length)
+            break;
+        units.append(bytes.mid(offset + 4, length));
+        offset += 4 + length;
+    }
+    return units;
+}
+
+int THostilePeer::Acknowledgements()
+{
+    int count = 0;
+    for (const QByteArray& unit : Units())
+        if (TPairDeviceResponseMessage::FromBytes(unit).IsValid() && !TPairDeviceMessage::FromBytes(unit).IsValid())
+            ++count;
+    return count;
+}
+
+bool THostilePeer::Open()
+{
+    Received();
+    return FSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool THostilePeer::ClosedWithin(int ATimeout)
+{
+    return WaitUntil([&] { return !Open(); }, ATimeout);
+}
+
+// ------------------------------------------------------------ THostileServer
+
+THostileServer::THostileServer(const QString& AAddress)
+{
+    TIdUtils::NoProxy(FServer);
+    FServer.listen(QHostAddress(AAddress), 0);
+}
+
+std::unique_ptr<THostilePeer> THostileServer::Accept(int ATimeout)
+{
+    if (!WaitUntil([&] { return FServer.hasPendingConnections() || FServer.waitForNewConnection(5); }, ATimeout))
+        return nullptr;
+    std::unique_ptr<QTcpSocket> socket(FServer.nextPendingConnection());
+    if (!socket)
+        return nullptr;
+    socket->setParent(nullptr);
+    ++FAccepted;
+    return std::make_unique<THostilePeer>(std::move(socket));
+}
+
+QString NewDeviceId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+int ThreadCount()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }

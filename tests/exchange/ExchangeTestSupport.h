@@ -4,7 +4,8 @@
 // thread's queued calls run, the loopback guard (pairing sees only the
 // loopback addresses, and any datagram or connection aimed elsewhere fails
 // the test), short pairing times, the recorder of a pairing component's
-// events, and the test-double phone process.
+// events, the test-double phone process, hostile peers written from the wire
+// form, and a clock the test moves.
 
 #include "qvIdUtils.h"
 #include "qvPairDevice.h"
@@ -14,7 +15,11 @@
 #include <QList>
 #include <QProcess>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,4 +99,67 @@ private:
     QString FId;
     quint16 FPort4 = 0;
     quint16 FPort6 = 0;
+};
+
+// A peer written from the wire form that breaks the rules, on a raw loopback
+// connection: one it opens to a component's server from a loopback address
+// of its choice, or one a component opened to a THostileServer.
+class THostilePeer {
+public:
+    THostilePeer(quint16 APort, const QString& AFrom = QStringLiteral("127.0.0.1"));
+    explicit THostilePeer(std::unique_ptr<QTcpSocket> ASocket);
+    void Write(const QByteArray& ABytes);
+    void SendUnit(const QByteArray& AUnit);
+    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                     const QString& AMessageId = QString());
+    // A welcome of the product group naming APort.
+    void SendWelcome(const QString& ADeviceId, quint16 APort = 1);
+    // Whether everything written has left for the system's buffers.
+    bool AllWritten() { return FSocket->bytesToWrite() == 0; }
+    // What the component sent so far (its welcome, acknowledgements).
+    QByteArray Received();
+    // The units received so far, and how many of them are acknowledgements.
+    QList<QByteArray> Units();
+    int Acknowledgements();
+    bool Open();
+    // Whether the component closed the connection within ATimeout ms.
+    bool ClosedWithin(int ATimeout);
+    void Close() { FSocket->abort(); }
+
+private:
+    std::unique_ptr<QTcpSocket> FSocket;
+    QByteArray FReceived;
+};
+
+// A server a component connects to, on a loopback address.
+class THostileServer {
+public:
+    explicit THostileServer(const QString& AAddress = QStringLiteral("127.0.0.1"));
+    quint16 Port() const { return FServer.serverPort(); }
+    // The next connection the component opened, within ATimeout ms (null
+    // when none came).
+    std::unique_ptr<THostilePeer> Accept(int ATimeout = 5000);
+    // How many connections came so far.
+    int Accepted() const { return FAccepted; }
+
+private:
+    QTcpServer FServer;
+    int FAccepted = 0;
+};
+
+QString NewDeviceId();
+// The threads of the process.
+int ThreadCount();
+
+// A monotonic clock in milliseconds that only the test moves.
+class TManualClock {
+public:
+    std::function<int64_t()> Function() const
+    {
+        return [now = FNow] { return now->load(); };
+    }
+    void Advance(int64_t AMilliseconds) { *FNow += AMilliseconds; }
+
+private:
+    std::shared_ptr<std::atomic<int64_t>> FNow = std::make_shared<std::atomic<int64_t>>(1000000);
 };

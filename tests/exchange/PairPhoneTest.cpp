@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QUdpSocket>
 #include <QUuid>
+#include <QtEndian>
 
 namespace {
 
@@ -269,14 +270,19 @@ TEST_F(PairPhoneTest, GarbageAndStrangersAreDroppedWithoutHarm)
     stranger.write(
         frame("{\"did\":\"99999999999999999999999999999999\",\"c\":\"Events\",\"m\":\"unknown\",\"mid\":\"1\"}"));
     stranger.flush();
-    // After the component's welcome, both valid messages are acknowledged (and dropped).
-    const QByteArray twoAcks = QByteArray::fromHex("00000004000000C800000004000000C8");
-    QByteArray received;
+    // Both valid messages are dropped, and neither is acknowledged: only the
+    // component's welcome came.
     EXPECT_TRUE(WaitUntil([&] {
-        stranger.waitForReadyRead(10);
-        received += stranger.readAll();
-        return received.endsWith(twoAcks);
-    })) << received.toHex().constData();
+        const QString log = manager->GetDebugLog();
+        return log.contains(QStringLiteral("TCPServer 丢弃: Events ") + silent) &&
+               log.contains(QStringLiteral("TCPServer 丢弃: Events 99999999999999999999999999999999"));
+    })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(200);
+    QByteArray received;
+    stranger.waitForReadyRead(10);
+    received += stranger.readAll();
+    ASSERT_GE(received.size(), 4);
+    EXPECT_EQ(received.size(), 4 + qFromBigEndian<quint32>(received.constData())) << received.toHex().constData();
     // A length beyond the cap closes the connection.
     stranger.write(QByteArray::fromHex("7FFFFFFF") + "xyz");
     stranger.flush();
@@ -385,73 +391,6 @@ TEST_F(PairPhoneTest, FreeingTheComponentInTheBackgroundReturnsAtOnce)
 // Hostile peers: connections that claim another device's id, that never
 // introduce themselves, that stall, or that pile up bytes.
 
-namespace {
-
-// A stranger's raw connection to a component's TCP server, from a loopback
-// address of its choice, written from the wire form.
-class THostilePeer {
-public:
-    THostilePeer(quint16 APort, const QString& AFrom = QStringLiteral("127.0.0.1"))
-    {
-        TIdUtils::NoProxy(FSocket);
-        FSocket.bind(QHostAddress(AFrom));
-        FSocket.connectToHost(QHostAddress::LocalHost, APort);
-        FSocket.waitForConnected(3000);
-    }
-    void Write(const QByteArray& ABytes)
-    {
-        FSocket.write(ABytes);
-        FSocket.flush();
-        FSocket.waitForBytesWritten(100);
-    }
-    void SendUnit(const QByteArray& AUnit) { Write(TPairFrame::Encode(AUnit)); }
-    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                     const QString& AMessageId = QString())
-    {
-        SendUnit(TPairDeviceMessage(ADeviceId, ACommand, AMessage, AMessageId).AsBytes());
-    }
-    void SendWelcome(const QString& ADeviceId, quint16 APort = 1)
-    {
-        SendMessage(ADeviceId, TPairDeviceIds::WelcomeCommand(),
-                    TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("Stranger"), APort)
-                        .AsText());
-    }
-    // Whether everything written has left for the system's buffers.
-    bool AllWritten() { return FSocket.bytesToWrite() == 0; }
-    // What the server sent so far (its welcome, acknowledgements).
-    QByteArray Received()
-    {
-        FSocket.waitForReadyRead(10);
-        FReceived += FSocket.readAll();
-        return FReceived;
-    }
-    bool Open()
-    {
-        Received();
-        return FSocket.state() == QAbstractSocket::ConnectedState;
-    }
-    // Whether the server closed the connection within ATimeout ms.
-    bool ClosedWithin(int ATimeout)
-    {
-        return WaitUntil([&] { return !Open(); }, ATimeout);
-    }
-
-private:
-    QTcpSocket FSocket;
-    QByteArray FReceived;
-};
-
-QString NewDeviceId()
-{
-    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
-}
-
-int ThreadCount()
-{
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-} // namespace
 
 TEST_F(PairPhoneTest, CommandsOfAPairedIdOnAnotherConnectionAreDroppedAndLogged)
 {

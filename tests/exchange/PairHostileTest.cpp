@@ -1,0 +1,420 @@
+// The pairing component against hostile peers on loopback, beside the
+// test-double phone: ids claimed from another address, floods of strangers,
+// bytes on the component's own connections, silent connections holding the
+// slots, and acknowledgements of what is dropped.
+
+#include "ExchangeTestSupport.h"
+#include "qvPairDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class PairPhoneHostileTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+        EXPECT_TRUE(FGuard.Violations().isEmpty()) << qPrintable(FGuard.Violations().join(QLatin1Char('\n')));
+    }
+
+    // An active component that discovers, with its debug log on and the
+    // loopback times changed by ASet.
+    std::unique_ptr<TqvPairDeviceManager> StartManager(const std::function<void(TPairTimings&)>& ASet = {})
+    {
+        TPairDeviceConfig config = LoopbackPairConfig();
+        if (ASet)
+            ASet(config.Timings);
+        auto manager =
+            std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), QStringLiteral("Desk"), config);
+        FRecorder = std::make_unique<TPairEventRecorder>(*manager);
+        manager->SetDebugLogOn();
+        manager->SetActive(true);
+        manager->StartDiscover();
+        EXPECT_TRUE(WaitUntil([&] { return BroadcastPort(*manager) != 0; }));
+        return manager;
+    }
+
+    static quint16 BroadcastPort(const TqvPairDeviceManager& AManager)
+    {
+        static const QRegularExpression pattern(QStringLiteral("IPv4BroadcastUDPServer: (\\d+)"));
+        const QRegularExpressionMatch match = pattern.match(AManager.GetDebugLog());
+        return match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
+    }
+
+    // The phone announces itself and both pair; the phone's own connection is
+    // up and has introduced it.
+    void Pair(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", BroadcastPort(AManager)}});
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(APhone.Id()); }))
+            << qPrintable(AManager.GetDebugLog());
+        ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
+        ASSERT_TRUE(Heard(APhone, QStringLiteral("paired"))) << qPrintable(AManager.GetDebugLog());
+    }
+
+    // The phone sends a message on its connection and the application hears it.
+    bool Heard(TPhone& APhone, const QString& AText)
+    {
+        FRecorder->Messages.clear();
+        APhone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", AText}});
+        return WaitUntil([&] { return !FRecorder->Messages.isEmpty(); }) &&
+               FRecorder->Messages.first().Message == AText;
+    }
+
+    // The phone's connection to the component goes; the phone keeps its
+    // server (it opens a connection where nothing listens instead).
+    void DropPhoneConnection(TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", 1}});
+        ASSERT_FALSE(APhone.WaitFor(QStringLiteral("connect-failed")).isEmpty());
+        RunEventsFor(200);
+    }
+
+    void ReconnectPhone(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", AManager.TCPPort(0)}});
+        ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
+    }
+
+    // A stranger's connection from AFrom that the component has taken in.
+    static std::unique_ptr<THostilePeer> Connect(TqvPairDeviceManager& AManager, const QString& AFrom)
+    {
+        auto peer = std::make_unique<THostilePeer>(AManager.TCPPort(0), AFrom);
+        EXPECT_TRUE(WaitUntil([&] { return !peer->Received().isEmpty(); }, 3000)) << qPrintable(AFrom);
+        return peer;
+    }
+
+    static int LogCount(const TqvPairDeviceManager& AManager, const QString& AText)
+    {
+        return static_cast<int>(AManager.GetDebugLog().count(AText));
+    }
+
+    TLoopbackGuard FGuard;
+    std::unique_ptr<TPairEventRecorder> FRecorder;
+};
+
+// The bytes the process has allocated and not freed.
+qint64 BytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
+}
+
+// The resident memory of the process in bytes.
+qint64 ResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    return status.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+// The length prefix of a unit of ASize bytes.
+QByteArray UnitHeader(quint32 ASize)
+{
+    QByteArray header(4, '\0');
+    qToBigEndian(ASize, header.data());
+    return header;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------
+// Identity: a paired device's id is proved on every new connection.
+
+TEST_F(PairPhoneHostileTest, APairedIdClaimedFromAnotherAddressIsRefusedOnceThePhonesConnectionClosed)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    Pair(*manager, phone);
+    DropPhoneConnection(phone);
+
+    // The phone's id is public: a stranger on another address claims it and
+    // asks for a run.
+    THostileServer server(QStringLiteral("127.0.0.2"));
+    auto impostor = Connect(*manager, QStringLiteral("127.0.0.2"));
+    impostor->SendWelcome(phone.Id(), server.Port());
+    impostor->SendMessage(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("{}"), QStringLiteral("1"));
+    EXPECT_TRUE(impostor->ClosedWithin(5000));
+    RunEventsFor(300);
+    EXPECT_EQ(impostor->Acknowledgements(), 0);
+    EXPECT_TRUE(FRecorder->Messages.isEmpty()) << qPrintable(FRecorder->Messages.first().Command);
+    // Nothing of the phone changed: its name and its connection.
+    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    EXPECT_EQ(server.Accepted(), 0);
+    EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + phone.Id()), 1) << qPrintable(manager->GetDebugLog());
+
+    // The phone itself, from its own address, is heard on its new connection.
+    ReconnectPhone(*manager, phone);
+    EXPECT_TRUE(Heard(phone, QStringLiteral("again"))) << qPrintable(manager->GetDebugLog());
+}
+
+// ------------------------------------------------------------------------
+// Strangers: a cap on the devices not yet paired and the threads behind them.
+
+TEST_F(PairPhoneHostileTest, WelcomesOfStrangersKeepOnlyTheNewestUnpairedDevicesAndTheirThreads)
+{
+    auto manager = StartManager([](TPairTimings& ATimings) { ATimings.MaxUnpairedDevices = 4; });
+    // The strangers' welcomes name a server that takes the component's
+    // connections and never answers.
+    THostileServer sink(QStringLiteral("127.0.0.2"));
+    const int threadsBefore = ThreadCount();
+    std::vector<std::unique_ptr<THostilePeer>> outgoing;
+    for (int i = 0; i < 40; ++i) {
+        auto stranger = Connect(*manager, QStringLiteral("127.0.0.2"));
+        stranger->SendWelcome(NewDeviceId(), sink.Port());
+        while (auto connection = sink.Accept(i < 4 ? 3000 : 50))
+            outgoing.push_back(std::move(connection));
+    }
+    RunEventsFor(500);
+    while (auto connection = sink.Accept(100))
+        outgoing.push_back(std::move(connection));
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::count_if(outgoing.begin(), outgoing.end(), [](auto& AConnection) { return AConnection->Open(); }) <=
+               4;
+    })) << qPrintable(manager->GetDebugLog());
+    EXPECT_LE(ThreadCount() - threadsBefore, 8);
+    EXPECT_GE(LogCount(*manager, QStringLiteral("忘记: ")), 36);
+
+    // The phone pairs among them, and later strangers leave it in place.
+    TPhone phone;
+    Pair(*manager, phone);
+    for (int i = 0; i < 10; ++i)
+        Connect(*manager, QStringLiteral("127.0.0.3"))->SendWelcome(NewDeviceId(), sink.Port());
+    RunEventsFor(500);
+    EXPECT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
+    EXPECT_TRUE(Heard(phone, QStringLiteral("still here"))) << qPrintable(manager->GetDebugLog());
+}
+
+// ------------------------------------------------------------------------
+// The component's own connections read under the byte budget and the unit
+// time-out of its server.
+
+namespace {
+
+// A stranger welcomes itself with the port of its server on AAddress; the
+// connection the component opens to it, after the stranger's welcome on it.
+std::unique_ptr<THostilePeer> OutgoingTo(TqvPairDeviceManager& AManager, THostileServer& AServer,
+                                         const QString& AAddress, std::unique_ptr<THostilePeer>& AIncoming)
+{
+    const QString id = NewDeviceId();
+    AIncoming = std::make_unique<THostilePeer>(AManager.TCPPort(0), AAddress);
+    AIncoming->SendWelcome(id, AServer.Port());
+    std::unique_ptr<THostilePeer> outgoing = AServer.Accept();
+    if (outgoing)
+        outgoing->SendWelcome(id, AServer.Port());
+    return outgoing;
+}
+
+} // namespace
+
+TEST_F(PairPhoneHostileTest, TheOwnConnectionsShareTheByteBudget)
+{
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.MaxUnitSize = 1000000;
+        ATimings.MaxBufferedBytes = 1500000;
+    });
+    // Three servers each start a unit of 1,000,000 bytes and send 700,000
+    // of it on the component's connection: together beyond the cap.
+    std::vector<std::unique_ptr<THostileServer>> servers;
+    std::vector<std::unique_ptr<THostilePeer>> incoming(3);
+    std::vector<std::unique_ptr<THostilePeer>> outgoing;
+    const QStringList addresses{"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {
+            ASSERT_TRUE(WaitUntil([&] { return outgoing[0]->AllWritten() && outgoing[1]->AllWritten(); }));
+            RunEventsFor(1500);
+        }
+        servers.push_back(std::make_unique<THostileServer>(addresses.at(i)));
+        outgoing.push_back(OutgoingTo(*manager, *servers.back(), addresses.at(i), incoming[i]));
+        ASSERT_TRUE(outgoing.back()) << i << qPrintable(manager->GetDebugLog());
+        outgoing.back()->Write(UnitHeader(1000000) + QByteArray(700000, 'x'));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::any_of(outgoing.begin(), outgoing.end(), [](auto& AConnection) { return !AConnection->Open(); });
+    })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(1500);
+    const auto open = std::count_if(outgoing.begin(), outgoing.end(), [](auto& AConnection) { return AConnection->Open(); });
+    EXPECT_GE(open, 1);
+    EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPClient 缓冲已满")), 3 - open) << qPrintable(manager->GetDebugLog());
+}
+
+TEST_F(PairPhoneHostileTest, AUnitThatStallsOnTheOwnConnectionClosesItAfterTheUnitTimeOut)
+{
+    TManualClock clock;
+    auto manager = StartManager([&](TPairTimings& ATimings) { ATimings.Clock = clock.Function(); });
+    THostileServer server(QStringLiteral("127.0.0.2"));
+    std::unique_ptr<THostilePeer> incoming;
+    auto outgoing = OutgoingTo(*manager, server, QStringLiteral("127.0.0.2"), incoming);
+    ASSERT_TRUE(outgoing);
+    // Before the peer introduced itself on the connection a unit may be only small.
+    THostileServer big(QStringLiteral("127.0.0.3"));
+    auto unnamedIncoming = std::make_unique<THostilePeer>(manager->TCPPort(0), QStringLiteral("127.0.0.3"));
+    unnamedIncoming->SendWelcome(NewDeviceId(), big.Port());
+    auto unnamed = big.Accept();
+    ASSERT_TRUE(unnamed);
+    unnamed->Write(UnitHeader(1000000) + QByteArray(100000, 'x'));
+    EXPECT_TRUE(unnamed->ClosedWithin(5000)) << qPrintable(manager->GetDebugLog());
+
+    outgoing->Write(UnitHeader(1000) + QByteArray(10, 'x')); // 10 of 1,000 bytes
+    RunEventsFor(1500);
+    EXPECT_TRUE(outgoing->Open());
+    clock.Advance(TPairTimings().UnitTimeout + 1);
+    EXPECT_TRUE(outgoing->ClosedWithin(5000)) << qPrintable(manager->GetDebugLog());
+    EXPECT_GE(LogCount(*manager, QStringLiteral("TCPClient 超时: 单元不完整")), 1);
+}
+
+// ------------------------------------------------------------------------
+// Memory: what the connections hold follows the cap and is freed on close.
+
+TEST_F(PairPhoneHostileTest, UnitsTakenInLeaveNoMemoryHeldByTheirConnections)
+{
+    constexpr qint64 unit = 4 * 1024 * 1024;
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.MaxUnitSize = unit;
+        ATimings.MaxBufferedBytes = 3 * unit;
+    });
+    const QByteArray junk = UnitHeader(unit - 8) + QByteArray(unit - 8, 'x');
+    malloc_trim(0);
+    const qint64 inUseBefore = BytesInUse();
+    const qint64 residentBefore = ResidentBytes();
+    // Eight introduced connections, one after the other, each send three
+    // units of nearly the largest size (not messages: dropped) and stay.
+    std::vector<std::unique_ptr<THostilePeer>> peers;
+    int units = 0;
+    for (int i = 0; i < 8; ++i) {
+        peers.push_back(Connect(*manager, QStringLiteral("127.0.0.%1").arg(2 + i % 4)));
+        peers.back()->SendWelcome(NewDeviceId());
+        for (int j = 0; j < 3; ++j) {
+            peers.back()->Write(junk);
+            ++units;
+            ASSERT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("TCPServer 无效消息")) == units; }))
+                << i << ' ' << j << qPrintable(manager->GetDebugLog());
+        }
+    }
+    for (auto& peer : peers)
+        EXPECT_TRUE(peer->Open());
+    EXPECT_LT(BytesInUse() - inUseBefore, 2 * unit);
+    // Once they are gone, so is the memory they took.
+    peers.clear();
+    RunEventsFor(500);
+    EXPECT_LT(BytesInUse() - inUseBefore, unit / 2);
+    EXPECT_LT(ResidentBytes() - residentBefore, 2 * unit);
+}
+
+// ------------------------------------------------------------------------
+// Slots: silent strangers are closed when idle, and a paired device always
+// finds a slot.
+
+TEST_F(PairPhoneHostileTest, SilentStrangersAreClosedWhenIdleAndThePhoneIsNot)
+{
+    TManualClock clock;
+    auto manager = StartManager([&](TPairTimings& ATimings) { ATimings.Clock = clock.Function(); });
+    TPhone phone;
+    Pair(*manager, phone);
+    std::vector<std::unique_ptr<THostilePeer>> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(Connect(*manager, QStringLiteral("127.0.0.2")));
+        silent.back()->SendWelcome(NewDeviceId());
+    }
+    const QString talkerId = NewDeviceId();
+    auto talker = Connect(*manager, QStringLiteral("127.0.0.3"));
+    talker->SendWelcome(talkerId);
+    RunEventsFor(300);
+    const int64_t idle = TPairTimings().IdleTimeout;
+    clock.Advance(idle - 1000);
+    talker->SendMessage(talkerId, QStringLiteral("Events"), QStringLiteral("talking"));
+    RunEventsFor(300);
+    clock.Advance(2000);
+    for (auto& peer : silent)
+        EXPECT_TRUE(peer->ClosedWithin(5000)) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    EXPECT_TRUE(talker->Open());
+    EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 超时: 空闲")), 3);
+    // The paired phone may stay quiet as long as it likes.
+    clock.Advance(10 * idle);
+    RunEventsFor(500);
+    EXPECT_TRUE(Heard(phone, QStringLiteral("after a long pause"))) << qPrintable(manager->GetDebugLog());
+}
+
+TEST_F(PairPhoneHostileTest, APairedDeviceFindsASlotWhenStrangersHoldThemAll)
+{
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.MaxConnections = 6;
+        ATimings.MaxConnectionsPerAddress = 3;
+    });
+    TPhone phone;
+    Pair(*manager, phone);
+    DropPhoneConnection(phone);
+    std::vector<std::unique_ptr<THostilePeer>> strangers;
+    for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3"}) {
+        strangers.push_back(Connect(*manager, QString::fromLatin1(from)));
+        strangers.back()->SendWelcome(NewDeviceId());
+    }
+    RunEventsFor(300);
+    // Another stranger finds no slot.
+    THostilePeer refused(manager->TCPPort(0), QStringLiteral("127.0.0.4"));
+    EXPECT_TRUE(refused.ClosedWithin(3000));
+    EXPECT_TRUE(refused.Received().isEmpty());
+
+    // The phone does: the oldest stranger makes room.
+    ReconnectPhone(*manager, phone);
+    EXPECT_TRUE(Heard(phone, QStringLiteral("let in"))) << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(strangers.front()->ClosedWithin(3000));
+    RunEventsFor(300);
+    for (size_t i = 1; i < strangers.size(); ++i)
+        EXPECT_TRUE(strangers[i]->Open()) << i;
+}
+
+// ------------------------------------------------------------------------
+// Acknowledgements: a message dropped for its device id is not acknowledged.
+
+TEST_F(PairPhoneHostileTest, OnlyMessagesTakenForTheirDeviceAreAcknowledgedByTheServer)
+{
+    auto manager = StartManager();
+    const QString id = NewDeviceId();
+    auto stranger = Connect(*manager, QStringLiteral("127.0.0.2"));
+    stranger->SendMessage(id, QStringLiteral("Events"), QStringLiteral("before its welcome"), QStringLiteral("1"));
+    stranger->SendWelcome(id);
+    stranger->SendMessage(NewDeviceId(), QStringLiteral("Events"), QStringLiteral("for another"), QStringLiteral("2"));
+    stranger->SendMessage(id, QStringLiteral("Events"), QStringLiteral("its own"), QStringLiteral("3"));
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    ASSERT_EQ(FRecorder->Messages.size(), 1);
+    EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("its own"));
+    EXPECT_EQ(stranger->Acknowledgements(), 1);
+}
+
+TEST_F(PairPhoneHostileTest, OnlyMessagesTakenForTheirDeviceAreAcknowledgedOnTheOwnConnection)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    Pair(*manager, phone);
+    THostileServer server(QStringLiteral("127.0.0.2"));
+    const QString id = NewDeviceId();
+    auto incoming = std::make_unique<THostilePeer>(manager->TCPPort(0), QStringLiteral("127.0.0.2"));
+    incoming->SendWelcome(id, server.Port());
+    auto outgoing = server.Accept();
+    ASSERT_TRUE(outgoing);
+    FRecorder->Messages.clear();
+    outgoing->SendMessage(id, QStringLiteral("Events"), QStringLiteral("before its welcome"), QStringLiteral("1"));
+    outgoing->SendWelcome(id, server.Port());
+    outgoing->SendMessage(phone.Id(), QStringLiteral("Events"), QStringLiteral("as the phone"), QStringLiteral("2"));
+    outgoing->SendMessage(id, QStringLiteral("Events"), QStringLiteral("its own"), QStringLiteral("3"));
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    ASSERT_EQ(FRecorder->Messages.size(), 1);
+    EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("its own"));
+    EXPECT_EQ(outgoing->Acknowledgements(), 1);
+}
