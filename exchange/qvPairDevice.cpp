@@ -44,6 +44,10 @@ void KeepAlive(qintptr ADescriptor)
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
+// The chunk a connection reads at a time: what is not read yet waits in the
+// system's buffers.
+constexpr qint64 KReadChunk = 64 * 1024;
+
 // The peer address of an accepted descriptor.
 QString PeerAddressOf(qintptr ADescriptor)
 {
@@ -68,11 +72,14 @@ TLocalAddressList TPairDeviceConfig::Addresses() const
 TTCPClientThread::TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
                                    TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
                                    const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort,
-                                   const QString& AHost, const TPairTimings& ATimings)
+                                   const QString& AHost, const TPairTimings& ATimings,
+                                   std::shared_ptr<TPairBufferBudget> ABudget)
     : TqvThread(false), FTasks(10, INFINITE, ATimings.TaskPopTimeout, true), FIPVersion(AIPVersion), FHost(AHost),
       FPort(APort), FDeviceId(ADeviceId), FPeerDeviceId(APeerDeviceId), FTimings(ATimings), FLogger(std::move(ALogger)),
       FOnFatalError(std::move(AOnFatalError)), FOnDisconnected(std::move(AOnDisconnected)),
-      FOnMessageReceived(std::move(AOnMessageReceived)), FReader(ATimings.MaxUnitSize)
+      FOnMessageReceived(std::move(AOnMessageReceived)),
+      FReader(ATimings.MaxUnitSize,
+              ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes))
 {
 }
 
@@ -127,6 +134,7 @@ void TTCPClientThread::RaiseDisconnected()
 
 void TTCPClientThread::NoteDisconnected(QTcpSocket& ASocket)
 {
+    FPeerWelcomed = false;
     if (!FWasConnected)
         return;
     FWasConnected = false;
@@ -152,9 +160,7 @@ void TTCPClientThread::Execute()
         RaiseDisconnected();
         return;
     }
-    FWasConnected = true;
-    // Each message waits for its acknowledgement: nothing is held back.
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    Connected(socket);
     FLogger->Log(QStringLiteral("TCPClient: ") + FHost + QLatin1Char(' ') + PortText(FPort));
 
     while (!Terminated() && !FTasks.ShutDown()) {
@@ -198,8 +204,44 @@ void TTCPClientThread::Execute()
         socket.waitForDisconnected(static_cast<int>(FTimings.ReconnectAttemptTimeout));
 }
 
+void TTCPClientThread::Connected(QTcpSocket& ASocket)
+{
+    FWasConnected = true;
+    // Each message waits for its acknowledgement: nothing is held back.
+    ASocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    ASocket.setReadBufferSize(KReadChunk);
+    KeepAlive(ASocket.socketDescriptor());
+    FReader.Clear();
+    FUnitBegan = FTimings.Now();
+}
+
+void TTCPClientThread::Drop(QTcpSocket& ASocket, const QString& AReason)
+{
+    FLogger->Log(AReason + QLatin1Char(' ') + FHost);
+    ASocket.abort();
+    FReader.Clear();
+    NoteDisconnected(ASocket);
+}
+
+bool TTCPClientThread::CheckPending(QTcpSocket& ASocket)
+{
+    if (FReader.PendingBytes() > 0 && FTimings.Now() - FUnitBegan >= FTimings.UnitTimeout) {
+        Drop(ASocket, QStringLiteral("TCPClient 超时: 单元不完整"));
+        return false;
+    }
+    // Until the peer introduced itself on the connection (its welcome may
+    // be among the units not handled yet), a unit may only be small.
+    if (!FPeerWelcomed && !FReader.HasUnit() && FReader.PendingUnitSize() > FTimings.MaxUnboundUnitSize) {
+        Drop(ASocket, QStringLiteral("TCPClient ReadStream 失败: 未欢迎的单元过长"));
+        return false;
+    }
+    return true;
+}
+
 bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket)
 {
+    if (!CheckPending(ASocket))
+        return false;
     if (ASocket.bytesAvailable() == 0 && !ASocket.waitForReadyRead(static_cast<int>(FTimings.ReadStep))) {
         if (ASocket.state() != QAbstractSocket::ConnectedState) {
             NoteDisconnected(ASocket);
@@ -207,32 +249,43 @@ bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket)
         }
         return true;
     }
-    if (!FReader.Append(ASocket.readAll())) {
-        // The units read whole before stay to be handled; the connection closes.
-        FLogger->Log(QStringLiteral("TCPClient ReadStream 失败: 单元过长"));
-        ASocket.abort();
-        NoteDisconnected(ASocket);
+    const bool between = FReader.PendingBytes() == 0;
+    if (!FReader.Append(ASocket.read(KReadChunk))) {
+        Drop(ASocket, FReader.TooLong() ? QStringLiteral("TCPClient ReadStream 失败: 单元过长")
+                                        : QStringLiteral("TCPClient 缓冲已满"));
         return false;
     }
-    return true;
+    if (between || FReader.HasUnit())
+        FUnitBegan = FTimings.Now();
+    return CheckPending(ASocket);
 }
 
 void TTCPClientThread::HandleUnits(QTcpSocket& ASocket)
 {
     while (FReader.HasUnit()) {
-        const QByteArray unit = FReader.TakeUnit();
-        const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(unit);
+        QByteArray unit = FReader.TakeUnit();
+        if (TPairDeviceResponseMessage::FromBytes(unit).IsValid())
+            continue;
+        const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
         if (message.IsValid())
             HandleMessage(ASocket, message);
-        else if (!TPairDeviceResponseMessage::FromBytes(unit).IsValid())
+        else
             FLogger->Log(QStringLiteral("TCPClient 无效消息"));
     }
+    FReader.ReleaseTaken();
 }
 
 void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage)
 {
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPClient: ") + AMessage.Command());
+    // The connection speaks for the peer it goes to, from the peer's welcome
+    // on; only what it takes is acknowledged.
+    const bool welcome = AMessage.Command() == TPairDeviceIds::WelcomeCommand();
+    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed)) {
+        FLogger->Log(QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId());
+        return;
+    }
     if (!AMessage.MessageId().isEmpty()) {
         if (!EnsureConnected(ASocket)) {
             Terminate();
@@ -240,12 +293,6 @@ void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessa
         }
         if (!TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
             FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
-    }
-    // The connection speaks for the peer it goes to, from the peer's welcome on.
-    const bool welcome = AMessage.Command() == TPairDeviceIds::WelcomeCommand();
-    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed)) {
-        FLogger->Log(QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId());
-        return;
     }
     if (welcome)
         FPeerWelcomed = true;
@@ -284,8 +331,7 @@ bool TTCPClientThread::EnsureConnected(QTcpSocket& ASocket)
         TIdUtils::NoteTraffic(host, QHostAddress());
         ASocket.connectToHost(host, FPort);
         if (ASocket.waitForConnected(static_cast<int>(FTimings.ReconnectAttemptTimeout))) {
-            FWasConnected = true;
-            ASocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            Connected(ASocket);
             FLogger->Log(QStringLiteral("TCPClient 重新连接: ") + FHost + QLatin1Char(' ') + PortText(FPort));
             return true;
         }
@@ -357,19 +403,21 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
 {
     return ReadUntil(ASocket, QStringLiteral("TCPClient 确认超时"), [&]() -> std::optional<bool> {
         while (FReader.HasUnit()) {
-            const QByteArray unit = FReader.TakeUnit();
+            QByteArray unit = FReader.TakeUnit();
             const TPairDeviceResponseMessage response = TPairDeviceResponseMessage::FromBytes(unit);
             if (response.IsValid()) {
+                FReader.ReleaseTaken();
                 if (response.Code() != TPairDeviceResponseMessage::OK)
                     FLogger->Log(QStringLiteral("TCPClient 确认失败: ") + QString::number(response.Code()));
                 return response.Code() == TPairDeviceResponseMessage::OK;
             }
             // The peer's own messages (its welcome after a reconnect) are
             // handled while the acknowledgement is awaited.
-            const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(unit);
+            const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
             if (message.IsValid())
                 HandleMessage(ASocket, message);
         }
+        FReader.ReleaseTaken();
         return std::nullopt;
     });
 }
@@ -378,8 +426,10 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
 
 TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
                              TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
-                             const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings)
+                             const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings,
+                             std::shared_ptr<TPairBufferBudget> ABudget)
     : FDeviceId(ADeviceId), FCurrentDevice(ACurrentDevice), FTimings(ATimings), FLogger(std::move(ALogger)),
+      FBudget(ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes)),
       FOnMessageReceived(std::move(AOnMessageReceived)), FOnPairedStateChanged(std::move(AOnPairedStateChanged)),
       FOnFatalError(std::move(AOnFatalError))
 {
@@ -407,14 +457,29 @@ bool TqvPairDevice::SuccessPaired() const
     return SuccessPairedLocked();
 }
 
+QString TqvPairDevice::ProvenAddressLocked() const
+{
+    if (FNotCompatible || !FTCPClientThread || FTCPClientThread->ConnectError() || !FTCPClientThread->PeerWelcomed())
+        return QString();
+    return TIdUtils::AddressText(QHostAddress(FTCPClientThread->Host()));
+}
+
+QString TqvPairDevice::ProvenAddress() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return ProvenAddressLocked();
+}
+
 void TqvPairDevice::CheckPairedState()
 {
     bool changed = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         const bool paired = SuccessPairedLocked();
-        if (paired != FLastSuccessPaired) {
+        const QString proven = ProvenAddressLocked();
+        if (paired != FLastSuccessPaired || proven != FLastProvenAddress) {
             FLastSuccessPaired = paired;
+            FLastProvenAddress = proven;
             changed = true;
         }
     }
@@ -496,7 +561,7 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
                 AIPVersion, FLogger, [this] { ClientFatalError(); }, [this] { ClientDisconnected(); },
                 [this](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
                        const QString& AMessageId) { ClientMessage(ADeviceId, ACommand, AMessage, AMessageId); },
-                FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings);
+                FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings, FBudget);
         }
     }
     CheckPairedState();
@@ -562,6 +627,22 @@ void TqvPairDevice::Disconnect()
     }
     StopClientThread(std::move(thread));
     CheckPairedState();
+}
+
+void TqvPairDevice::Abandon()
+{
+    TClientPtr thread;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        thread = std::move(FTCPClientThread);
+    }
+    if (!thread)
+        return;
+    thread->Quit();
+    thread->Terminate();
+    thread->SetDontWaitWhenDestroy(true);
+    thread->SetWaitFinishTimeout(0);
+    thread.reset();
 }
 
 void TqvPairDevice::PrepareFree()
@@ -718,9 +799,10 @@ protected:
 } // namespace
 
 TPairTCPServer::TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts,
-                               const TPairTimings& ATimings, TPairLoggerPtr ALogger, TConnectionProc AProc)
+                               const TPairTimings& ATimings, TPairLoggerPtr ALogger, TConnectionProc AProc,
+                               TAddressTest AReserved)
     : TqvThread(true), FListenAddress(AListenAddress), FPorts(APorts), FTimings(ATimings), FLogger(std::move(ALogger)),
-      FProc(std::move(AProc))
+      FProc(std::move(AProc)), FReserved(std::move(AReserved))
 {
 }
 
@@ -784,10 +866,32 @@ void TPairTCPServer::Accept(qintptr ADescriptor)
     const QString address = PeerAddressOf(ADescriptor);
     std::lock_guard<std::mutex> guard(FConnectionsLock);
     std::erase_if(FConnections, [](const TConnection& AConnection) { return AConnection.Thread->Finished(); });
-    const auto fromAddress = std::count_if(FConnections.begin(), FConnections.end(),
-                                           [&](const TConnection& AConnection) { return AConnection.Address == address; });
-    if (address.isEmpty() || static_cast<int>(FConnections.size()) >= FTimings.MaxConnections ||
-        fromAddress >= FTimings.MaxConnectionsPerAddress) {
+    // A connection told to end no longer holds a slot.
+    const auto live = [](const TConnection& AConnection) { return !AConnection.Thread->Terminated(); };
+    const auto total = std::count_if(FConnections.begin(), FConnections.end(), live);
+    const auto fromAddress =
+        std::count_if(FConnections.begin(), FConnections.end(), [&](const TConnection& AConnection) {
+            return live(AConnection) && AConnection.Address == address;
+        });
+    bool refuse = address.isEmpty() || fromAddress >= FTimings.MaxConnectionsPerAddress;
+    if (!refuse && total >= FTimings.MaxConnections) {
+        // A paired device's address takes the slot of the oldest connection
+        // from an address that is not a paired device's.
+        const auto oldest = FReserved && FReserved(address)
+                                ? std::find_if(FConnections.begin(), FConnections.end(),
+                                               [&](const TConnection& AConnection) {
+                                                   return live(AConnection) && !FReserved(AConnection.Address);
+                                               })
+                                : FConnections.end();
+        if (oldest != FConnections.end()) {
+            oldest->Thread->Terminate();
+            if (FLogger)
+                FLogger->Log(QStringLiteral("TCPServer 让出连接: ") + oldest->Address + QStringLiteral(" -> ") +
+                             address);
+        } else
+            refuse = true;
+    }
+    if (refuse) {
         ::close(static_cast<int>(ADescriptor));
         if (FLogger && FLogger->Active())
             FLogger->Log(QStringLiteral("TCPServer 拒绝连接: ") + address);
@@ -807,23 +911,6 @@ void TPairTCPServer::StopConnections()
     for (auto& connection : connections)
         connection.Thread->Terminate();
     connections.clear();
-}
-
-// ========================================================= TPairBufferBudget
-
-bool TPairBufferBudget::Reserve(qint64 ABytes)
-{
-    qint64 used = FUsed.load();
-    do {
-        if (used + ABytes > FCap)
-            return false;
-    } while (!FUsed.compare_exchange_weak(used, used + ABytes));
-    return true;
-}
-
-void TPairBufferBudget::Release(qint64 ABytes)
-{
-    FUsed -= ABytes;
 }
 
 // ========================================================== TPairUDPReceiver
@@ -1068,7 +1155,7 @@ TPairDeviceManagerThread::TPairDeviceManagerThread(
     : TqvThread(false), FOnFatalError(std::move(AOnFatalError)), FOnMessageReceived(std::move(AOnMessageReceived)),
       FOnPairDevicesChanged(std::move(AOnPairDevicesChanged)),
       FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger)),
-      FServerBuffers(AConfig.Timings.MaxBufferedBytes)
+      FBuffers(std::make_shared<TPairBufferBudget>(AConfig.Timings.MaxBufferedBytes))
 {
     FCurrentDevice.FGroupId = ADeviceGroupId;
     FCurrentDevice.FDeviceId = ADeviceId;
@@ -1185,9 +1272,10 @@ void TPairDeviceManagerThread::StartServers()
             ServeConnection(AThread, ASocket, AIPVersion);
         };
     };
+    const auto reserved = [this](const QString& AAddress) { return IsPairedAddress(AAddress); };
     if (FSupportIPv4) {
-        FIPv4TCPServer.reset(
-            new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv4), FConfig.Ports.TCPServer, FConfig.Timings, FLogger, serve(0)));
+        FIPv4TCPServer.reset(new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv4), FConfig.Ports.TCPServer,
+                                                FConfig.Timings, FLogger, serve(0), reserved));
         QString error;
         quint16 reached = 0;
         const quint16 port = FIPv4TCPServer->Listen(error, reached);
@@ -1204,8 +1292,8 @@ void TPairDeviceManagerThread::StartServers()
         }
     }
     if (FSupportIPv6) {
-        FIPv6TCPServer.reset(
-            new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv6), FConfig.Ports.TCPServer, FConfig.Timings, FLogger, serve(1)));
+        FIPv6TCPServer.reset(new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv6), FConfig.Ports.TCPServer,
+                                                FConfig.Timings, FLogger, serve(1), reserved));
         QString error;
         quint16 reached = 0;
         const quint16 port = FIPv6TCPServer->Listen(error, reached);
@@ -1391,15 +1479,13 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
         TPairDeviceWelcomeMessageText(own.FGroupId, own.FWelcomeMessage, own.PortOf(AIPVersion)).AsText(), QString());
     if (!TIdUtils::Write(&ASocket, welcome.AsBytes()))
         FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
-    // What is not read yet waits in the system's buffers: the bytes taken in
-    // are counted against the cap of all connections.
-    constexpr qint64 chunk = 64 * 1024;
-    ASocket.setReadBufferSize(chunk);
-    TPairFrameReader reader(timings.MaxUnitSize);
-    qint64 held = 0;
-    QElapsedTimer sinceWelcome;
-    sinceWelcome.start();
-    QElapsedTimer sinceUnitBegan;
+    // What is not read yet waits in the system's buffers; what is read is
+    // held under the budget of all connections and freed with them.
+    ASocket.setReadBufferSize(KReadChunk);
+    TPairFrameReader reader(timings.MaxUnitSize, FBuffers);
+    const int64_t opened = timings.Now();
+    int64_t unitBegan = opened;
+    int64_t lastUnit = opened;
     const auto close = [&](const QString& AReason) {
         FLogger->Log(QStringLiteral("TCPServer ") + AReason + QLatin1Char(' ') + connection.Address);
     };
@@ -1410,24 +1496,36 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             keep = HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion);
             unitDone = true;
         }
-        const qint64 now = reader.BufferedBytes();
-        FServerBuffers.Release(held - now);
-        held = now;
-        if (!keep || reader.TooLong())
+        reader.ReleaseTaken();
+        if (!keep)
             break;
+        const int64_t now = timings.Now();
+        if (unitDone)
+            lastUnit = now;
         if (reader.PendingBytes() == 0 || unitDone)
-            sinceUnitBegan.start();
+            unitBegan = now;
         if (connection.DeviceId.isEmpty()) {
             if (reader.PendingUnitSize() > timings.MaxUnboundUnitSize) {
                 close(QStringLiteral("ReadStream 失败: 未欢迎的单元过长"));
                 break;
             }
-            if (sinceWelcome.elapsed() >= timings.WelcomeTimeout) {
+            if (now - opened >= timings.WelcomeTimeout) {
                 close(QStringLiteral("超时: 无欢迎"));
                 break;
             }
+        } else {
+            bool paired = false;
+            if (!StillBound(connection.DeviceId, connection.Token, paired)) {
+                close(QStringLiteral("关闭: 设备已不在 ") + connection.DeviceId);
+                break;
+            }
+            // A device not paired yet may not hold a slot in silence.
+            if (!paired && reader.PendingBytes() == 0 && now - lastUnit >= timings.IdleTimeout) {
+                close(QStringLiteral("超时: 空闲"));
+                break;
+            }
         }
-        if (reader.PendingBytes() > 0 && sinceUnitBegan.elapsed() >= timings.UnitTimeout) {
+        if (reader.PendingBytes() > 0 && now - unitBegan >= timings.UnitTimeout) {
             close(QStringLiteral("超时: 单元不完整"));
             break;
         }
@@ -1436,38 +1534,37 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
                 break;
             continue;
         }
-        const QByteArray bytes = ASocket.read(chunk);
-        if (!FServerBuffers.Reserve(bytes.size())) {
-            close(QStringLiteral("缓冲已满"));
-            break;
-        }
-        held += bytes.size();
-        if (!reader.Append(bytes)) {
-            // The units that came whole before the overlong one still count;
+        if (!reader.Append(ASocket.read(KReadChunk))) {
+            // The units that came whole before the refused one still count;
             // then the connection closes.
             while (reader.HasUnit() && HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion))
                 ;
-            close(QStringLiteral("ReadStream 失败: 单元过长"));
+            close(reader.TooLong() ? QStringLiteral("ReadStream 失败: 单元过长") : QStringLiteral("缓冲已满"));
             break;
         }
     }
-    FServerBuffers.Release(held);
+    reader.Clear();
     UnbindConnection(connection.Token);
 }
 
-bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection,
-                                                QTcpSocket& ASocket, const QByteArray& AUnit, int AIPVersion)
+bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
+                                                QByteArray AUnit, int AIPVersion)
 {
-    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(AUnit);
+    // The unit's bytes go once they are read.
+    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(AUnit, QByteArray()));
     if (!message.IsValid()) {
         FLogger->Log(QStringLiteral("TCPServer 无效消息"));
         return true;
     }
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPServer: ") + message.Command());
-    if (!message.MessageId().isEmpty() &&
-        !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
-        FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
+    // Only a message that is taken is acknowledged: one dropped must not
+    // count as delivered for its sender.
+    const auto acknowledge = [&] {
+        if (!message.MessageId().isEmpty() &&
+            !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
+            FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
+    };
     const QString dropped =
         QStringLiteral("TCPServer 丢弃: ") + message.Command() + QLatin1Char(' ') + message.DeviceId();
     TPairTask task;
@@ -1483,13 +1580,14 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
             return true;
         }
         if (AConnection.DeviceId.isEmpty()) {
-            if (!BindDeviceId(AThread, message.DeviceId(), AConnection.Token)) {
+            if (!BindDeviceId(AThread, message.DeviceId(), AConnection.Token, AConnection.Address)) {
                 FLogger->Log(QStringLiteral("TCPServer 拒绝: ") + message.DeviceId() + QLatin1Char(' ') +
                              AConnection.Address);
                 return false;
             }
             AConnection.DeviceId = message.DeviceId();
         }
+        acknowledge();
         const uint32_t scope =
             AIPVersion == 1 ? TIdUtils::GetIPv6ScopeId(FAddressList, TIdUtils::AddressText(ASocket.localAddress())) : 0;
         task.Kind = TPairTaskKind::AddOrUpdatePairDevice;
@@ -1503,11 +1601,14 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         PushTask(task);
         return true;
     }
-    // Every other command only from the device this connection introduced.
-    if (message.DeviceId() != AConnection.DeviceId) {
+    // Every other command only from the device this connection introduced,
+    // while it holds that device's id.
+    bool paired = false;
+    if (message.DeviceId() != AConnection.DeviceId || !StillBound(AConnection.DeviceId, AConnection.Token, paired)) {
         FLogger->Log(dropped);
         return true;
     }
+    acknowledge();
     if (message.Command() == TPairDeviceIds::ShutdownCommand()) {
         task.Kind = TPairTaskKind::RemovePairDevice;
     } else {
@@ -1520,15 +1621,20 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     return true;
 }
 
-bool TPairDeviceManagerThread::BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken)
+bool TPairDeviceManagerThread::BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken,
+                                            const QString& AAddress)
 {
     // The connection that holds the id may just be closing (a peer that
-    // reconnects): it is given a moment.
+    // reconnects): it is given a moment. The id of a paired device is
+    // taken only from the address where the device proved itself.
     QElapsedTimer timer;
     timer.start();
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(FBindingsLock);
+            const auto proven = FProvenAddresses.constFind(ADeviceId);
+            if (proven != FProvenAddresses.constEnd() && proven.value() != AAddress)
+                return false;
             const auto it = FBindings.constFind(ADeviceId);
             if (it == FBindings.constEnd() || it.value() == AToken) {
                 FBindings.insert(ADeviceId, AToken);
@@ -1546,6 +1652,41 @@ void TPairDeviceManagerThread::UnbindConnection(quint64 AToken)
     std::lock_guard<std::mutex> guard(FBindingsLock);
     for (auto it = FBindings.begin(); it != FBindings.end();)
         it = it.value() == AToken ? FBindings.erase(it) : std::next(it);
+}
+
+void TPairDeviceManagerThread::UnbindDevice(const QString& ADeviceId)
+{
+    std::lock_guard<std::mutex> guard(FBindingsLock);
+    FBindings.remove(ADeviceId);
+}
+
+bool TPairDeviceManagerThread::StillBound(const QString& ADeviceId, quint64 AToken, bool& APaired) const
+{
+    std::lock_guard<std::mutex> guard(FBindingsLock);
+    APaired = FProvenAddresses.contains(ADeviceId);
+    const auto it = FBindings.constFind(ADeviceId);
+    return it != FBindings.constEnd() && it.value() == AToken;
+}
+
+bool TPairDeviceManagerThread::IsPairedAddress(const QString& AAddress) const
+{
+    std::lock_guard<std::mutex> guard(FBindingsLock);
+    for (const QString& address : FProvenAddresses)
+        if (address == AAddress)
+            return true;
+    return false;
+}
+
+void TPairDeviceManagerThread::UpdateProvenAddresses()
+{
+    QHash<QString, QString> proven;
+    for (const auto& device : FPairDevices) {
+        const QString address = device->ProvenAddress();
+        if (!address.isEmpty())
+            proven.insert(device->DeviceId(), address);
+    }
+    std::lock_guard<std::mutex> guard(FBindingsLock);
+    FProvenAddresses.swap(proven);
 }
 
 void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
@@ -1567,6 +1708,7 @@ void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
 
 void TPairDeviceManagerThread::DoPairDevicesChanged()
 {
+    UpdateProvenAddresses();
     TqvPairDeviceInfoArray paired;
     for (const auto& device : FPairDevices)
         if (device->SuccessPaired())
@@ -1592,6 +1734,11 @@ void TPairDeviceManagerThread::DoAddOrUpdatePairDevice(const TPairTask& ATask)
         return;
     TqvPairDevice* device = FindDevice(deviceId);
     if (!device) {
+        if (!MakeRoomForDevice()) {
+            FLogger->Log(QStringLiteral("拒绝设备: ") + deviceId);
+            UnbindDevice(deviceId);
+            return;
+        }
         FPairDevices.push_back(std::make_unique<TqvPairDevice>(
             deviceId, FLogger,
             [this](TqvPairDevice* ADevice) {
@@ -1615,8 +1762,13 @@ void TPairDeviceManagerThread::DoAddOrUpdatePairDevice(const TPairTask& ATask)
                 task.Kind = TPairTaskKind::PairDevicesChanged;
                 PushTask(task);
             },
-            CurrentDevice(), FConfig.Timings));
+            CurrentDevice(), FConfig.Timings, FBuffers));
         device = FPairDevices.back().get();
+    } else if (const QString proven = device->ProvenAddress();
+               !proven.isEmpty() && proven != TIdUtils::AddressText(QHostAddress(params.at(1).toString()))) {
+        // A paired device is reached where it proved itself; news of it from
+        // elsewhere changes nothing.
+        return;
     }
     if (params.size() > 6) {
         if (!params.at(5).toString().isEmpty())
@@ -1638,13 +1790,43 @@ void TPairDeviceManagerThread::DoRemovePairDevice(const TPairTask& ATask)
 {
     const auto it = std::find_if(FPairDevices.begin(), FPairDevices.end(),
                                  [&](const auto& ADevice) { return ADevice->DeviceId() == ATask.DeviceId; });
-    if (it == FPairDevices.end())
-        return;
-    std::unique_ptr<TqvPairDevice> device = std::move(*it);
-    FPairDevices.erase(it);
-    FLogger->Log(QStringLiteral("移除: ") + ATask.DeviceId);
+    if (it != FPairDevices.end())
+        ForgetDevice(it, QStringLiteral("移除: "));
+}
+
+bool TPairDeviceManagerThread::MakeRoomForDevice()
+{
+    const TPairTimings& timings = FConfig.Timings;
+    const auto unpaired = [](const std::unique_ptr<TqvPairDevice>& ADevice) {
+        return ADevice->ProvenAddress().isEmpty();
+    };
+    for (;;) {
+        const auto count = std::count_if(FPairDevices.begin(), FPairDevices.end(), unpaired);
+        if (count < std::max(1, timings.MaxUnpairedDevices) &&
+            static_cast<int>(FPairDevices.size()) < std::max(1, timings.MaxDevices))
+            return true;
+        // The oldest device not paired yet goes first; paired ones stay.
+        const auto oldest = std::find_if(FPairDevices.begin(), FPairDevices.end(), unpaired);
+        if (oldest == FPairDevices.end())
+            return false;
+        ForgetDevice(oldest, QStringLiteral("忘记: "));
+    }
+}
+
+void TPairDeviceManagerThread::ForgetDevice(std::vector<std::unique_ptr<TqvPairDevice>>::iterator AIt,
+                                            const QString& ALogText)
+{
+    std::unique_ptr<TqvPairDevice> device = std::move(*AIt);
+    FPairDevices.erase(AIt);
+    FLogger->Log(ALogText + device->DeviceId());
+    // Its connections close: the outgoing one at once, without waiting for
+    // its thread (which ends on its own); the server's when it sees the id
+    // gone.
+    UnbindDevice(device->DeviceId());
     device->PrepareFree();
-    TqvPairDeviceManager::FreeObjectInThread(device);
+    device->Abandon();
+    device.reset();
+    UpdateProvenAddresses();
     TPairTask changed;
     changed.Kind = TPairTaskKind::PairDevicesChanged;
     PushTask(changed);
@@ -1768,6 +1950,9 @@ void TqvPairDeviceManager::SetActive(bool AValue)
     if (AValue == Active())
         return;
     if (AValue) {
+        // What peers make the component read goes back to the system once
+        // it is freed.
+        TPairBufferBudget::ReturnLargeBlocksOnFree();
         const std::shared_ptr<TEvents> events = FEvents;
         FManagerThread = MakeThread<TPairDeviceManagerThread>(
             FDeviceGroupId, FLogger,

@@ -112,18 +112,23 @@ using TWorkerNotifyEvent = std::function<void()>;
 // with acknowledgement and retry, and reads what the peer sends back. The
 // connection speaks for the peer it was opened to: a unit carrying another
 // device id, or any message before the peer's welcome on this connection, is
-// dropped and logged. The own welcome answers the peer's at once, and a
-// message of the application goes out only after it, on every connection
-// made: the peer's server hears a connection's messages only once the
-// connection introduced itself.
+// dropped and logged, and acknowledged only when it is taken. The own welcome
+// answers the peer's at once, and a message of the application goes out only
+// after it, on every connection made: the peer's server hears a connection's
+// messages only once the connection introduced itself. What the peer sends
+// is read as the servers read it: in bounded chunks under the component's
+// byte budget, a unit begun must come whole within the unit time-out, and
+// before the peer's welcome a unit may only be small; a connection that
+// breaks these rules is closed and its memory freed.
 class TTCPClientThread : public TqvThread {
 public:
     // Starts at once (MakeThread). ADeviceId is the own id, APeerDeviceId
-    // the id of the peer this connection goes to.
+    // the id of the peer this connection goes to; ABudget is shared with the
+    // component's other connections (none: one of its own).
     TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
                      TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
                      const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort, const QString& AHost,
-                     const TPairTimings& ATimings);
+                     const TPairTimings& ATimings, std::shared_ptr<TPairBufferBudget> ABudget = nullptr);
 
     void SendMessage(const QString& ACommand, const QString& AMessage, const QString& AMessageId);
     // The own welcome text that answers the peer's welcome; called from the
@@ -132,13 +137,21 @@ public:
     // No event is raised any more; the messages already queued are still sent.
     void Quit();
     int IPVersion() const { return FIPVersion; }
+    // The host this connection goes to ("address" or "address%scope").
+    QString Host() const { return FHost; }
     bool ConnectError() const { return FConnectError; }
+    // The peer's welcome came on the connection, which is still up.
+    bool PeerWelcomed() const { return FPeerWelcomed; }
 
 protected:
     void Execute() override;
     void BeforeDestroy() override;
 
 private:
+    // A connection just made: bounded reads, a fresh reader.
+    void Connected(QTcpSocket& ASocket);
+    // Closes a connection that broke a rule and frees what it held.
+    void Drop(QTcpSocket& ASocket, const QString& AReason);
     bool EnsureConnected(QTcpSocket& ASocket);
     bool SendWithRetry(QTcpSocket& ASocket, const TPairTask& ATask);
     bool WaitForAck(QTcpSocket& ASocket);
@@ -152,6 +165,9 @@ private:
                    const std::function<std::optional<bool>()>& AAnswer);
     // Reads what arrived; false when the connection is gone.
     bool ReadAvailable(QTcpSocket& ASocket);
+    // Closes the connection when the unit still arriving broke a rule (its
+    // time-out, its size before the peer's welcome); false then.
+    bool CheckPending(QTcpSocket& ASocket);
     void HandleUnits(QTcpSocket& ASocket);
     void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage);
     void NoteDisconnected(QTcpSocket& ASocket);
@@ -172,9 +188,11 @@ private:
     TWorkerNotifyEvent FOnDisconnected;
     TMessageWithIdReceivedEvent FOnMessageReceived;
     TPairFrameReader FReader;
+    // When the unit still arriving began (the timings' clock).
+    int64_t FUnitBegan = 0;
     bool FWasConnected = false;
     // The peer's welcome came on the current connection.
-    bool FPeerWelcomed = false;
+    std::atomic<bool> FPeerWelcomed{false};
     // The answer to it, until written.
     std::mutex FWelcomeAnswerLock;
     QString FWelcomeAnswer;
@@ -191,9 +209,12 @@ public:
         std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand,
                            const QString& AMessage, const QString& AMessageId)>;
 
+    // ABudget: the byte budget the outgoing connection shares with the
+    // component's other connections (none: one of its own).
     TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
                   TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
-                  const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings);
+                  const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings,
+                  std::shared_ptr<TPairBufferBudget> ABudget = nullptr);
     TqvPairDevice(const TqvPairDevice&) = delete;
     TqvPairDevice& operator=(const TqvPairDevice&) = delete;
     ~TqvPairDevice();
@@ -206,10 +227,18 @@ public:
     // Sends the shutdown command while the connection is alive and stops the
     // client thread.
     void Disconnect();
+    // Stops the client thread without waiting for it: it ends on its own
+    // and is joined later. Nothing more is sent.
+    void Abandon();
     // Nothing is reported any more.
     void PrepareFree();
 
     bool SuccessPaired() const;
+    // The address at which the device's own server answered the current
+    // outgoing connection with the device's welcome of the own group: what
+    // proves the device on the component's server. Empty until then and once
+    // that connection is down. A change is reported like the paired state.
+    QString ProvenAddress() const;
     QString DeviceId() const { return FDeviceId; }
     QString GroupId() const;
     // The group of a welcome that the server side checked.
@@ -231,6 +260,7 @@ private:
     void StopClientThread(TClientPtr AThread);
     void CheckPairedState();
     bool SuccessPairedLocked() const;
+    QString ProvenAddressLocked() const;
     // Client thread events.
     void ClientMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
                        const QString& AMessageId);
@@ -245,7 +275,9 @@ private:
     const TPairTimings FTimings;
     TPairLoggerPtr FLogger;
     TClientPtr FTCPClientThread;
+    std::shared_ptr<TPairBufferBudget> FBudget;
     bool FLastSuccessPaired = false;
+    QString FLastProvenAddress;
     QSet<QString> FReceivedMessageIds;
     quint16 FIPv6Port = 0;
     quint16 FIPv4Port = 0;
@@ -261,33 +293,21 @@ private:
 };
 
 // ------------------------------------------------------------------------
-// The bytes that server connections hold for units not yet whole, under one
-// cap for all of them.
-class TPairBufferBudget {
-public:
-    explicit TPairBufferBudget(qint64 ACap) : FCap(ACap) {}
-    // False, reserving nothing, when the bytes would pass the cap.
-    bool Reserve(qint64 ABytes);
-    void Release(qint64 ABytes);
-    qint64 Used() const { return FUsed; }
-
-private:
-    const qint64 FCap;
-    std::atomic<qint64> FUsed{0};
-};
-
-// ------------------------------------------------------------------------
 // A TCP server of one IP family: binds the first free port of its range and
 // serves each accepted connection on a thread of its own, up to the
 // connection caps of the timings (in all and per peer address); a connection
-// beyond a cap is closed at once.
+// beyond a cap is closed at once. A connection from a reserved address (a
+// paired device's) that finds every slot taken closes the oldest connection
+// from an address that is not reserved instead, and is served.
 class TPairTCPServer : public TqvThread {
 public:
     using TConnectionProc = std::function<void(TqvThread& AThread, QTcpSocket& ASocket)>;
+    using TAddressTest = std::function<bool(const QString& AAddress)>;
     // AProc runs on the connection's thread for as long as it likes; it
-    // checks AThread.Terminated(). ALogger may be null.
+    // checks AThread.Terminated(). ALogger may be null; AReserved (may be
+    // empty) tells the reserved addresses.
     TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts, const TPairTimings& ATimings,
-                   TPairLoggerPtr ALogger, TConnectionProc AProc);
+                   TPairLoggerPtr ALogger, TConnectionProc AProc, TAddressTest AReserved = {});
     // Starts the thread and waits until it listens or gave up: the port, or 0
     // with the reason in AError and the port reached in APortReached.
     quint16 Listen(QString& AError, quint16& APortReached);
@@ -311,6 +331,7 @@ private:
     const TPairTimings FTimings;
     TPairLoggerPtr FLogger;
     TConnectionProc FProc;
+    TAddressTest FReserved;
     std::mutex FSetupLock;
     std::condition_variable FSetupDone;
     bool FSetupFinished = false;
@@ -426,19 +447,37 @@ private:
     void DoAddOrUpdatePairDevice(const TPairTask& ATask);
     void DoRemovePairDevice(const TPairTask& ATask);
     void TearDown();
+    // Makes room for a device not heard of before: forgets the oldest
+    // devices not paired yet beyond the caps; false when every device kept is
+    // paired and the list is full.
+    bool MakeRoomForDevice();
+    // Takes a device out of the list (logged as ALogText and its id) and
+    // stops it without waiting; its server connection closes.
+    void ForgetDevice(std::vector<std::unique_ptr<TqvPairDevice>>::iterator AIt, const QString& ALogText);
+    // The addresses that prove the paired devices, from the device list.
+    void UpdateProvenAddresses();
     TqvPairDevice* FindDevice(const QString& ADeviceId) const;
     TCurrentDeviceInfo CurrentDevice() const;
     bool Destroying() const;
     // Server side of a connection and receiving an announcement (their threads).
     // A server connection speaks for the device its welcome introduced and for
-    // no other; an id belongs to one connection at a time.
+    // no other; an id belongs to one connection at a time, and the id of a
+    // paired device only to a connection from the address that proves it.
+    // The binding ends with the connection, or with the device: a device
+    // forgotten or removed closes its connection.
     struct TServerConnection;
     void ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion);
     // False when the connection must close.
-    bool HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
-                          const QByteArray& AUnit, int AIPVersion);
-    bool BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken);
+    bool HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket, QByteArray AUnit,
+                          int AIPVersion);
+    bool BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken, const QString& AAddress);
     void UnbindConnection(quint64 AToken);
+    void UnbindDevice(const QString& ADeviceId);
+    // Whether the connection still holds its device's id; APaired: whether
+    // that device is paired.
+    bool StillBound(const QString& ADeviceId, quint64 AToken, bool& APaired) const;
+    // Whether a paired device proved itself at the address.
+    bool IsPairedAddress(const QString& AAddress) const;
     void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId);
     void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
     void RaiseFatalError();
@@ -467,11 +506,15 @@ private:
     TqvThreadPtr<TBroadcastDeviceInfoThread> FBroadcastDeviceInfoThread;
     std::mutex FUDPMessagesLock;
     QSet<QString> FUDPMessages;
-    // The server connection each device id is bound to (by connection token).
-    std::mutex FBindingsLock;
+    // The server connection each device id is bound to (by connection token),
+    // and the proving address of each paired device.
+    mutable std::mutex FBindingsLock;
     QHash<QString, quint64> FBindings;
+    QHash<QString, QString> FProvenAddresses;
     std::atomic<quint64> FNextConnectionToken{0};
-    TPairBufferBudget FServerBuffers;
+    // The memory all connections hold for what they read, the outgoing ones
+    // included.
+    const std::shared_ptr<TPairBufferBudget> FBuffers;
 };
 
 // ------------------------------------------------------------------------

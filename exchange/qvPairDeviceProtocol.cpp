@@ -9,9 +9,15 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // ------------------------------------------------------------ TPairPortTable
 
@@ -23,6 +29,13 @@ QHostAddress TPairPortTable::IPv4MulticastGroup()
 QHostAddress TPairPortTable::IPv6MulticastGroup()
 {
     return QHostAddress(QStringLiteral("FF18::19:73"));
+}
+
+// -------------------------------------------------------------- TPairTimings
+
+int64_t TPairTimings::Now() const
+{
+    return Clock ? Clock() : TPairAnnounceSchedule::SteadyMilliseconds();
 }
 
 // ------------------------------------------------------------ TPairDeviceIds
@@ -121,15 +134,18 @@ TPairDeviceInfoMessage TPairDeviceInfoMessage::FromBytes(const QByteArray& AByte
 
 namespace {
 
-// The members of a JSON object text; false when it is no object or a member
-// that is present is not a string.
-bool ReadStringMembers(const QString& AText, const QStringList& ANames, QStringList& AValues, QList<bool>& APresent)
+// The members of a JSON object text in UTF-8; false when it is no object, is
+// not valid UTF-8 or a member that is present is not a string. The text is
+// parsed as it is, not copied into other forms first, and freed once parsed
+// (when the caller gave it up), so that a large unit is not held three times.
+bool ReadStringMembers(QByteArray AText, const QStringList& ANames, QStringList& AValues, QList<bool>& APresent)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(AText.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonObject object = QJsonDocument::fromJson(AText, &error).object();
+    const bool parsed = error.error == QJsonParseError::NoError && !object.isEmpty();
+    AText = QByteArray();
+    if (!parsed)
         return false;
-    const QJsonObject object = document.object();
     AValues.clear();
     APresent.clear();
     for (const QString& name : ANames) {
@@ -159,11 +175,17 @@ QByteArray TPairDeviceMessage::AsBytes() const
         .Text();
 }
 
-TPairDeviceMessage TPairDeviceMessage::FromBytes(const QByteArray& ABytes)
+TPairDeviceMessage TPairDeviceMessage::FromBytes(QByteArray ABytes)
 {
     QStringList values;
     QList<bool> present;
-    if (!ReadStringMembers(TPairDeviceUtils::BytesToUTF8String(ABytes),
+    // Trailing NUL characters are dropped, as the text form drops them.
+    qsizetype end = ABytes.size();
+    while (end > 0 && ABytes.at(end - 1) == '\0')
+        --end;
+    if (end < ABytes.size())
+        ABytes.truncate(end);
+    if (!ReadStringMembers(std::move(ABytes),
                            {QStringLiteral("did"), QStringLiteral("c"), QStringLiteral("m"), QStringLiteral("mid")},
                            values, present))
         return TPairDeviceMessage();
@@ -195,7 +217,7 @@ TPairDeviceWelcomeMessageText TPairDeviceWelcomeMessageText::FromText(const QStr
     QStringList values;
     QList<bool> present;
     if (!ReadStringMembers(
-            AText,
+            AText.toUtf8(),
             {QStringLiteral("Version"), QStringLiteral("GroupId"), QStringLiteral("Text"), QStringLiteral("Port")},
             values, present))
         return TPairDeviceWelcomeMessageText();
@@ -237,34 +259,137 @@ QByteArray TPairFrame::Encode(const QByteArray& AUnit)
     return frame;
 }
 
+// --------------------------------------------------------- TPairBufferBudget
+
+bool TPairBufferBudget::Reserve(qint64 ABytes)
+{
+    qint64 used = FUsed.load();
+    do {
+        if (used + ABytes > FCap)
+            return false;
+    } while (!FUsed.compare_exchange_weak(used, used + ABytes));
+    return true;
+}
+
+void TPairBufferBudget::Release(qint64 ABytes)
+{
+    FUsed -= ABytes;
+}
+
+void TPairBufferBudget::ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // The allocator keeps freed blocks of every thread's arena for later;
+    // what a peer made the program read must not stay after it is gone.
+    malloc_trim(0);
+#endif
+}
+
+void TPairBufferBudget::ReturnLargeBlocksOnFree()
+{
+#if defined(__GLIBC__)
+    // Blocks of 1 MiB and more are mapped on their own, and free room at the
+    // end of a heap beyond 2 MiB goes back; fixed limits, where the
+    // allocator would otherwise raise them as large blocks come and go.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);
+    });
+#endif
+}
+
 // ---------------------------------------------------------- TPairFrameReader
+
+TPairFrameReader::TPairFrameReader(qint64 AMaxUnitSize, std::shared_ptr<TPairBufferBudget> ABudget)
+    : FMaxUnitSize(AMaxUnitSize), FBudget(std::move(ABudget))
+{
+}
+
+TPairFrameReader::~TPairFrameReader()
+{
+    Clear();
+}
+
+bool TPairFrameReader::Hold(qint64 ABytes)
+{
+    if (FBudget && !FBudget->Reserve(ABytes))
+        return false;
+    FPeak = std::max(FPeak, BufferedBytes() + ABytes);
+    return true;
+}
+
+void TPairFrameReader::Free(qint64 ABytes)
+{
+    if (FBudget)
+        FBudget->Release(ABytes);
+}
+
+void TPairFrameReader::DropBody()
+{
+    FBody = QByteArray();
+    Free(FBodyHeld);
+    FBodyHeld = 0;
+    FExpected = -1;
+    FHeaderSize = 0;
+}
 
 bool TPairFrameReader::Append(const QByteArray& ABytes)
 {
-    if (FTooLong)
+    if (FTooLong || FOverBudget)
         return false;
-    FBuffer += ABytes;
-    Split();
-    return !FTooLong;
-}
-
-void TPairFrameReader::Split()
-{
-    qsizetype offset = 0;
-    while (FBuffer.size() - offset >= 4) {
-        const quint32 length = qFromBigEndian<quint32>(FBuffer.constData() + offset);
-        if (static_cast<qint64>(length) > FMaxUnitSize) {
-            FTooLong = true;
-            FBuffer.clear();
-            return;
+    ReleaseTaken();
+    const char* data = ABytes.constData();
+    qsizetype left = ABytes.size();
+    while (left > 0) {
+        if (FExpected < 0) {
+            const qsizetype take = std::min<qsizetype>(4 - FHeaderSize, left);
+            std::memcpy(FHeader + FHeaderSize, data, static_cast<size_t>(take));
+            FHeaderSize += static_cast<int>(take);
+            data += take;
+            left -= take;
+            if (FHeaderSize < 4)
+                break;
+            const qint64 length = qFromBigEndian<quint32>(FHeader);
+            if (length > FMaxUnitSize) {
+                FTooLong = true;
+                DropBody();
+                return false;
+            }
+            FExpected = length;
+            if (length == 0) {
+                FUnits.emplace_back();
+                FExpected = -1;
+                FHeaderSize = 0;
+            }
+            continue;
         }
-        if (FBuffer.size() - offset - 4 < static_cast<qsizetype>(length))
-            break;
-        FUnits.push_back(FBuffer.mid(offset + 4, length));
-        offset += 4 + length;
+        const qsizetype take = std::min<qsizetype>(FExpected - FBody.size(), left);
+        const qint64 needed = FBody.size() + take;
+        if (needed > FBodyHeld) {
+            // Room doubles as the bytes come, up to the announced length.
+            const qint64 room = std::min(FExpected, std::max(needed, 2 * FBodyHeld));
+            if (!Hold(room - FBodyHeld)) {
+                FOverBudget = true;
+                DropBody();
+                return false;
+            }
+            FBody.reserve(room);
+            FBodyHeld = room;
+        }
+        FBody.append(data, take);
+        data += take;
+        left -= take;
+        if (FBody.size() == FExpected) {
+            FUnits.push_back(std::move(FBody));
+            FBody = QByteArray();
+            FUnitsHeld += FBodyHeld;
+            FBodyHeld = 0;
+            FExpected = -1;
+            FHeaderSize = 0;
+        }
     }
-    if (offset > 0)
-        FBuffer.remove(0, offset);
+    return true;
 }
 
 QByteArray TPairFrameReader::TakeUnit()
@@ -273,27 +398,29 @@ QByteArray TPairFrameReader::TakeUnit()
         return QByteArray();
     QByteArray unit = std::move(FUnits.front());
     FUnits.pop_front();
+    FUnitsHeld -= unit.size();
+    FTakenHeld += unit.size();
     return unit;
 }
 
-qint64 TPairFrameReader::BufferedBytes() const
+void TPairFrameReader::ReleaseTaken()
 {
-    qint64 result = FBuffer.size();
-    for (const QByteArray& unit : FUnits)
-        result += unit.size();
-    return result;
-}
-
-qint64 TPairFrameReader::PendingUnitSize() const
-{
-    return FBuffer.size() >= 4 ? static_cast<qint64>(qFromBigEndian<quint32>(FBuffer.constData())) : -1;
+    Free(FTakenHeld);
+    FTakenHeld = 0;
 }
 
 void TPairFrameReader::Clear()
 {
-    FBuffer.clear();
+    DropBody();
     FUnits.clear();
+    Free(FUnitsHeld);
+    FUnitsHeld = 0;
+    ReleaseTaken();
     FTooLong = false;
+    FOverBudget = false;
+    if (FPeak >= TPairBufferBudget::ReturnThreshold)
+        TPairBufferBudget::ReturnFreedMemory();
+    FPeak = 0;
 }
 
 // ----------------------------------------------------- TPairAnnounceSchedule

@@ -11,9 +11,11 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 
 // A range of ports, both ends included.
 struct TPairPortRange {
@@ -71,17 +73,22 @@ struct TPairTimings {
     qint64 MaxUnitSize = 64ll * 1024 * 1024;
 
     // What the TCP servers take from the network; a connection beyond a cap
-    // is closed at once.
+    // is closed at once, unless it comes from the address of a paired device
+    // and a connection of a stranger can make room.
     // Connections served at a time, in all and from one peer address.
     int MaxConnections = 64;
     int MaxConnectionsPerAddress = 8;
     // A connection must introduce itself (its welcome) within this time, and
-    // a unit it began must arrive whole within this time.
+    // a unit it began must arrive whole within this time (also on the
+    // outgoing connections).
     uint32_t WelcomeTimeout = 10000;
     uint32_t UnitTimeout = 60000;
-    // The largest unit of a connection that has not introduced itself yet.
+    // The largest unit of a connection that has not introduced itself yet
+    // (on an outgoing connection: before the peer's welcome on it).
     qint64 MaxUnboundUnitSize = 64 * 1024;
-    // The bytes held for units not yet whole, across all connections.
+    // The memory held for what the connections read (units arriving, whole
+    // and being handled), across all connections of a component, its own
+    // outgoing ones included.
     qint64 MaxBufferedBytes = 80ll * 1024 * 1024;
     // How long a welcome waits for the connection that holds its device id
     // to close before it is refused.
@@ -97,6 +104,8 @@ struct TPairTimings {
     // The monotonic clock, in milliseconds, of the connections' time-outs
     // (welcome, unit, idle); empty: the steady clock.
     std::function<int64_t()> Clock;
+    // The time of that clock.
+    int64_t Now() const;
 };
 
 // The identities.
@@ -161,8 +170,9 @@ public:
     bool IsValid() const { return !FDeviceId.isEmpty(); }
     QByteArray AsBytes() const;
     // Valid only with a valid "did" and a non-empty "c"; every member present
-    // must be a string. An invalid text leaves all four empty.
-    static TPairDeviceMessage FromBytes(const QByteArray& ABytes);
+    // must be a string. An invalid text leaves all four empty. Bytes handed
+    // over (moved in) are freed as soon as they are parsed.
+    static TPairDeviceMessage FromBytes(QByteArray ABytes);
 
 private:
     QString FDeviceId;
@@ -211,33 +221,88 @@ public:
     static QByteArray Encode(const QByteArray& AUnit);
 };
 
+// The memory that connections hold for what they read, under one cap for all
+// of them (thread-safe). When a connection that held much lets it go, the
+// freed memory is handed back to the system.
+class TPairBufferBudget {
+public:
+    explicit TPairBufferBudget(qint64 ACap) : FCap(ACap) {}
+    // False, reserving nothing, when the bytes would pass the cap.
+    bool Reserve(qint64 ABytes);
+    void Release(qint64 ABytes);
+    qint64 Used() const { return FUsed; }
+    qint64 Cap() const { return FCap; }
+    // Hands the memory freed by the process back to the system.
+    static void ReturnFreedMemory();
+    // From now on the process's large blocks are freed back to the system at
+    // once (set once, when a pairing component starts): otherwise the
+    // allocator, after the first large block it frees, keeps such blocks for
+    // later, and what a peer made the program read would stay.
+    static void ReturnLargeBlocksOnFree();
+    // A reader that held at least this much returns it when it is cleared.
+    static constexpr qint64 ReturnThreshold = 1024 * 1024;
+
+private:
+    const qint64 FCap;
+    std::atomic<qint64> FUsed{0};
+};
+
 // Splits a byte stream into units as the bytes arrive. The body of a unit is
-// gathered as it comes, never allocated by the announced length; a unit
-// longer than the cap stops the reader for good (the connection must close),
-// and the units that came whole before it can still be taken.
+// gathered as it comes, never allocated by the announced length: its room
+// grows by doubling up to the announced length, and a whole unit holds
+// exactly its bytes. Every byte of room is reserved from the budget (when
+// there is one) before it is allocated, and released when it is freed; a
+// unit taken stays counted until the reader is used again or ReleaseTaken.
+// A unit longer than the cap, or room the budget refuses, stops the reader
+// for good (the connection must close); the units that came whole before can
+// still be taken.
 class TPairFrameReader {
 public:
-    explicit TPairFrameReader(qint64 AMaxUnitSize) : FMaxUnitSize(AMaxUnitSize) {}
-    // Adds received bytes; false once a unit was too long.
+    explicit TPairFrameReader(qint64 AMaxUnitSize, std::shared_ptr<TPairBufferBudget> ABudget = nullptr);
+    ~TPairFrameReader();
+    TPairFrameReader(const TPairFrameReader&) = delete;
+    TPairFrameReader& operator=(const TPairFrameReader&) = delete;
+    // Adds received bytes; false once a unit was too long or the budget
+    // refused its room.
     bool Append(const QByteArray& ABytes);
     bool HasUnit() const { return !FUnits.empty(); }
     QByteArray TakeUnit();
+    // The units taken are handled: their room is no longer counted.
+    void ReleaseTaken();
     bool TooLong() const { return FTooLong; }
+    bool OverBudget() const { return FOverBudget; }
+    // Frees everything; the reader starts afresh. A reader that held much
+    // returns the freed memory to the system.
     void Clear();
-    // The bytes held: whole units not yet taken and the unit still arriving.
-    qint64 BufferedBytes() const;
-    // The bytes of the unit still arriving (its length prefix included).
-    qint64 PendingBytes() const { return FBuffer.size(); }
+    // The memory held: whole units, units taken and not released, and the
+    // room of the unit still arriving.
+    qint64 BufferedBytes() const { return FUnitsHeld + FTakenHeld + FBodyHeld; }
+    // The most memory held since the reader started or was cleared.
+    qint64 PeakBytes() const { return FPeak; }
+    // The bytes of the unit still arriving (its length prefix included); 0
+    // between units.
+    qint64 PendingBytes() const { return FExpected >= 0 ? 4 + FBody.size() : FHeaderSize; }
     // The length the unit still arriving announces; -1 before its prefix is whole.
-    qint64 PendingUnitSize() const;
+    qint64 PendingUnitSize() const { return FExpected; }
 
 private:
-    void Split();
+    bool Hold(qint64 ABytes);
+    void Free(qint64 ABytes);
+    void DropBody();
 
-    qint64 FMaxUnitSize;
-    QByteArray FBuffer;
+    const qint64 FMaxUnitSize;
+    const std::shared_ptr<TPairBufferBudget> FBudget;
+    char FHeader[4] = {0, 0, 0, 0};
+    int FHeaderSize = 0;
+    qint64 FExpected = -1;
+    QByteArray FBody;
+    qint64 FBodyHeld = 0;
     std::deque<QByteArray> FUnits;
+    qint64 FUnitsHeld = 0;
+    qint64 FTakenHeld = 0;
+    qint64 FPeak = 0;
     bool FTooLong = false;
+    bool FOverBudget = false;
 };
 
 // The intervals between announcement passes: 2 seconds, growing by half

@@ -160,7 +160,10 @@ std::unique_ptr<TqvPairDeviceManager> StartMeasuredManager()
 {
     TPairDeviceConfig config;
     config.AddressList = &TIdUtils::LoopbackAddressList;
-    auto manager = std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), QStringLiteral("Desk"), config);
+    auto manager =
+        std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), QStringLiteral("Desk"), config);
+    if (qEnvironmentVariableIsSet("PIM_MEASURE_LOG"))
+        manager->SetDebugLogOn();
     manager->SetActive(true);
     WaitUntil([&] { return manager->TCPPort(0) != 0; });
     RunEventsFor(300);
@@ -198,7 +201,8 @@ public:
     int StillOpen()
     {
         std::lock_guard<std::mutex> guard(FLock);
-        return static_cast<int>(std::count_if(FAccepted.begin(), FAccepted.end(), [](int AFd) { return !PeerClosed(AFd); }));
+        return static_cast<int>(
+            std::count_if(FAccepted.begin(), FAccepted.end(), [](int AFd) { return !PeerClosed(AFd); }));
     }
     void CloseAll()
     {
@@ -310,13 +314,64 @@ TEST(PairLoopbackMeasure, DISABLED_EightOutgoingSixtyMB)
     Report("EightOutgoingSixtyMB", "3 s after close");
 }
 
+// The same, but each server first welcomes the component as the device it
+// stands for, so that its 60 MB come as the device's own unit.
+TEST(PairLoopbackMeasure, DISABLED_EightOutgoingSixtyMBAfterWelcome)
+{
+    TLoopbackGuard guard;
+    const qint64 size = 60ll * 1024 * 1024;
+    QByteArray unit = TPairFrame::Encode(QByteArray(size, 'x'));
+    auto manager = StartMeasuredManager();
+    std::vector<QString> ids;
+    for (int i = 0; i < 8; ++i)
+        ids.push_back(FreshId());
+    std::atomic<int> served{0};
+    TSinks sinks([&](int AFd) {
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        ::getsockname(AFd, reinterpret_cast<sockaddr*>(&local), &length);
+        const int index = static_cast<int>((ntohl(local.sin_addr.s_addr) & 0xFF) - 2);
+        SendUnit(AFd, WelcomeUnit(ids.at(static_cast<size_t>(index)), 1));
+        SendAll(AFd, unit.constData(), unit.size());
+        ++served;
+    });
+    std::vector<int> inbound;
+    Report("EightOutgoingAfterWelcome", "before");
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ConnectFrom(From(i), manager->TCPPort(0));
+        Readable(fd, 2000);
+        SendUnit(fd, WelcomeUnit(ids.at(static_cast<size_t>(i)), sinks.Port(i)));
+        inbound.push_back(fd);
+    }
+    long peak = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while ((served < 8 || timer.elapsed() < 3000) && timer.elapsed() < 60000) {
+        RunEventsFor(100);
+        peak = std::max(peak, MeasureMiB("VmRSS:"));
+    }
+    std::printf("servers done sending: %d, rss seen at most %ld MiB\n", served.load(), peak);
+    Report("EightOutgoingAfterWelcome", "sent");
+    sinks.CloseAll();
+    for (int fd : inbound)
+        ::close(fd);
+    RunEventsFor(3000);
+    Report("EightOutgoingAfterWelcome", "3 s after close");
+}
+
 // 64 connections from 8 addresses, each welcomed with a fresh id, each
-// sending one unit of the largest size a unit may have.
+// sending one message of the largest size a unit may have (for a device that
+// is not the connection's: read whole and dropped).
 TEST(PairLoopbackMeasure, DISABLED_SixtyFourAtTheCap)
 {
     TLoopbackGuard guard;
     const qint64 size = TPairTimings().MaxUnitSize;
-    const QByteArray body(size, 'x');
+    const QString other = FreshId();
+    const qint64 frame =
+        TPairDeviceMessage(other, QStringLiteral("Events"), QString(), QStringLiteral("1")).AsBytes().size();
+    const QByteArray body = TPairDeviceMessage(other, QStringLiteral("Events"), QString(size - frame, QLatin1Char('x')),
+                                               QStringLiteral("1"))
+                                .AsBytes();
     QByteArray header(4, '\0');
     header[0] = static_cast<char>(size >> 24);
     header[1] = static_cast<char>(size >> 16);
@@ -348,8 +403,7 @@ TEST(PairLoopbackMeasure, DISABLED_SixtyFourAtTheCap)
     int open = 0;
     for (int fd : fds)
         open += PeerClosed(fd) ? 0 : 1;
-    std::printf("units sent whole %d, connections still open %d, rss seen at most %ld MiB\n", whole.load(), open,
-                peak);
+    std::printf("units sent whole %d, connections still open %d, rss seen at most %ld MiB\n", whole.load(), open, peak);
     Report("SixtyFourAtTheCap", "fed");
     for (int fd : fds)
         ::shutdown(fd, SHUT_RDWR);
@@ -371,7 +425,11 @@ TEST(PairLoopbackMeasure, DISABLED_SixtyFourSilent)
     TPairEventRecorder recorder(*manager);
     TPhone phone;
     phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    phone.WaitFor(QStringLiteral("welcome"));
     const bool paired = WaitUntil([&] { return recorder.LastDevicesHave(phone.Id()); });
+    // The component's connection to the phone has welcomed it, so the phone
+    // does not connect back by itself.
+    phone.WaitFor(QStringLiteral("welcome-in"));
     // Its connection goes: it opens one where nothing listens instead.
     phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", 1}});
     phone.WaitFor(QStringLiteral("connect-failed"), 5000);
@@ -396,6 +454,8 @@ TEST(PairLoopbackMeasure, DISABLED_SixtyFourSilent)
     phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "heard"}});
     const bool heard = WaitUntil([&] { return !recorder.Messages.isEmpty(); }, 10000);
     std::printf("phone heard again: %s after %lld ms\n", heard ? "yes" : "no", static_cast<long long>(timer.elapsed()));
+    if (!heard && qEnvironmentVariableIsSet("PIM_MEASURE_LOG"))
+        std::printf("%s\n%s\n", qPrintable(manager->GetDebugLog()), qPrintable(phone.Transcript()));
     int open = 0;
     for (int fd : fds)
         open += PeerClosed(fd) ? 0 : 1;

@@ -139,6 +139,7 @@ TEST_F(PairPhoneHostileTest, APairedIdClaimedFromAnotherAddressIsRefusedOnceTheP
     TPhone phone;
     Pair(*manager, phone);
     DropPhoneConnection(phone);
+    FRecorder->Messages.clear();
 
     // The phone's id is public: a stranger on another address claims it and
     // asks for a run.
@@ -153,7 +154,8 @@ TEST_F(PairPhoneHostileTest, APairedIdClaimedFromAnotherAddressIsRefusedOnceTheP
     // Nothing of the phone changed: its name and its connection.
     EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
     EXPECT_EQ(server.Accepted(), 0);
-    EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + phone.Id()), 1) << qPrintable(manager->GetDebugLog());
+    EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + phone.Id()), 1)
+        << qPrintable(manager->GetDebugLog());
 
     // The phone itself, from its own address, is heard on its new connection.
     ReconnectPhone(*manager, phone);
@@ -174,8 +176,10 @@ TEST_F(PairPhoneHostileTest, WelcomesOfStrangersKeepOnlyTheNewestUnpairedDevices
     for (int i = 0; i < 40; ++i) {
         auto stranger = Connect(*manager, QStringLiteral("127.0.0.2"));
         stranger->SendWelcome(NewDeviceId(), sink.Port());
-        while (auto connection = sink.Accept(i < 4 ? 3000 : 50))
-            outgoing.push_back(std::move(connection));
+        // Each welcome makes the component connect to the stranger's server.
+        auto connection = sink.Accept(3000);
+        ASSERT_TRUE(connection) << i << qPrintable(manager->GetDebugLog());
+        outgoing.push_back(std::move(connection));
     }
     RunEventsFor(500);
     while (auto connection = sink.Accept(100))
@@ -245,7 +249,8 @@ TEST_F(PairPhoneHostileTest, TheOwnConnectionsShareTheByteBudget)
         return std::any_of(outgoing.begin(), outgoing.end(), [](auto& AConnection) { return !AConnection->Open(); });
     })) << qPrintable(manager->GetDebugLog());
     RunEventsFor(1500);
-    const auto open = std::count_if(outgoing.begin(), outgoing.end(), [](auto& AConnection) { return AConnection->Open(); });
+    const auto open =
+        std::count_if(outgoing.begin(), outgoing.end(), [](auto& AConnection) { return AConnection->Open(); });
     EXPECT_GE(open, 1);
     EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPClient 缓冲已满")), 3 - open) << qPrintable(manager->GetDebugLog());
 }

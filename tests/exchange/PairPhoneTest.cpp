@@ -120,8 +120,13 @@ TEST_F(PairPhoneTest, APhoneOfAnotherGroupIsNeverPairedNorHeard)
     phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
     ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty());
     phone.Command({{"cmd", "send"}, {"c", "RequestSync"}, {"m", ""}});
-    ASSERT_FALSE(phone.WaitFor(QStringLiteral("acked")).isEmpty());
+    // Its connection never introduced itself: the request is dropped, and
+    // not acknowledged.
+    ASSERT_TRUE(WaitUntil([&] {
+        return manager->GetDebugLog().contains(QStringLiteral("TCPServer 丢弃: RequestSync ") + phone.Id());
+    })) << qPrintable(manager->GetDebugLog());
     RunEventsFor(700);
+    EXPECT_TRUE(phone.Events(QStringLiteral("acked")).isEmpty()) << qPrintable(phone.Transcript());
     EXPECT_TRUE(FRecorder->DeviceLists.isEmpty());
     EXPECT_TRUE(FRecorder->Messages.isEmpty());
     EXPECT_TRUE(phone.Events(QStringLiteral("welcome-in")).isEmpty()); // never answered
@@ -390,7 +395,6 @@ TEST_F(PairPhoneTest, FreeingTheComponentInTheBackgroundReturnsAtOnce)
 // ------------------------------------------------------------------------
 // Hostile peers: connections that claim another device's id, that never
 // introduce themselves, that stall, or that pile up bytes.
-
 
 TEST_F(PairPhoneTest, CommandsOfAPairedIdOnAnotherConnectionAreDroppedAndLogged)
 {

@@ -181,6 +181,86 @@ TEST(PairProtocolTest, AnAnnouncedLengthIsNotAllocatedBeforeTheBytesCome)
     EXPECT_LT(PeakMemoryKiB() - before, 100 * 1024);
 }
 
+TEST(PairProtocolTest, TheReaderReservesTheRoomItTakesAndFreesItOnceUnitsAreHandled)
+{
+    auto budget = std::make_shared<TPairBufferBudget>(100000);
+    {
+        TPairFrameReader reader(60000, budget);
+        const QByteArray unit = TPairFrame::Encode(QByteArray(50000, 'u'));
+        // Room grows with the bytes, never past what came times two.
+        ASSERT_TRUE(reader.Append(unit.left(4 + 1000)));
+        EXPECT_EQ(budget->Used(), reader.BufferedBytes());
+        EXPECT_GE(reader.BufferedBytes(), 1000);
+        EXPECT_LE(reader.BufferedBytes(), 2000);
+        ASSERT_TRUE(reader.Append(unit.mid(4 + 1000, 20000)));
+        EXPECT_LE(reader.BufferedBytes(), 2 * 21000);
+        // A whole unit holds exactly its bytes, also while it is handled.
+        ASSERT_TRUE(reader.Append(unit.mid(4 + 21000)));
+        EXPECT_EQ(budget->Used(), 50000);
+        const QByteArray taken = reader.TakeUnit();
+        EXPECT_EQ(taken, QByteArray(50000, 'u'));
+        EXPECT_EQ(budget->Used(), 50000);
+        reader.ReleaseTaken();
+        EXPECT_EQ(budget->Used(), 0);
+        // What is left when the reader goes is released.
+        ASSERT_TRUE(reader.Append(TPairFrame::Encode("whole") + unit.left(30000)));
+        EXPECT_GT(budget->Used(), 0);
+    }
+    EXPECT_EQ(budget->Used(), 0);
+}
+
+TEST(PairProtocolTest, RoomTheBudgetRefusesStopsTheReaderAndKeepsTheWholeUnits)
+{
+    auto budget = std::make_shared<TPairBufferBudget>(3000);
+    TPairFrameReader reader(100000, budget);
+    EXPECT_FALSE(reader.Append(TPairFrame::Encode(QByteArray(1000, 'a')) + TPairFrame::Encode(QByteArray(5000, 'b'))));
+    EXPECT_TRUE(reader.OverBudget());
+    EXPECT_FALSE(reader.TooLong());
+    EXPECT_EQ(reader.TakeUnit(), QByteArray(1000, 'a'));
+    EXPECT_FALSE(reader.HasUnit());
+    EXPECT_FALSE(reader.Append(TPairFrame::Encode("more")));
+    reader.Clear();
+    EXPECT_EQ(budget->Used(), 0);
+    EXPECT_TRUE(reader.Append(TPairFrame::Encode("again")));
+    EXPECT_EQ(reader.TakeUnit(), QByteArray("again"));
+}
+
+TEST(PairProtocolTest, TheReaderTellsTheUnitStillArriving)
+{
+    TPairFrameReader reader(1000);
+    EXPECT_EQ(reader.PendingBytes(), 0);
+    EXPECT_EQ(reader.PendingUnitSize(), -1);
+    ASSERT_TRUE(reader.Append(QByteArray::fromHex("0000")));
+    EXPECT_EQ(reader.PendingBytes(), 2);
+    EXPECT_EQ(reader.PendingUnitSize(), -1);
+    ASSERT_TRUE(reader.Append(QByteArray::fromHex("00C8") + "abc"));
+    EXPECT_EQ(reader.PendingBytes(), 7);
+    EXPECT_EQ(reader.PendingUnitSize(), 200);
+    ASSERT_TRUE(reader.Append(QByteArray(197, 'x')));
+    EXPECT_EQ(reader.PendingBytes(), 0);
+    EXPECT_EQ(reader.TakeUnit().size(), 200);
+}
+
+TEST(PairProtocolTest, AMessageIsReadFromItsBytesAsTheTextFormReadsIt)
+{
+    const QByteArray good =
+        TPairDeviceMessage(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), QStringLiteral("Events"),
+                           QStringLiteral("Grüße 日本"), QStringLiteral("1"))
+            .AsBytes();
+    // Trailing NULs are dropped, a byte-order mark is read over.
+    EXPECT_EQ(TPairDeviceMessage::FromBytes(good + QByteArray(3, '\0')).Message(), QStringLiteral("Grüße 日本"));
+    EXPECT_EQ(TPairDeviceMessage::FromBytes("\xEF\xBB\xBF" + good).Message(), QStringLiteral("Grüße 日本"));
+    // Bytes that are not UTF-8, inside a string or outside, make it invalid.
+    for (const QByteArray& bad : {QByteArray("\xC3\x28"), QByteArray("\xED\xA0\x80"), QByteArray("\xC0\xAF"),
+                                  QByteArray("\xF8\x88\x80\x80\x80"), QByteArray("\xFF")}) {
+        QByteArray text = good;
+        text.replace("Events", "Ev" + bad + "ents");
+        EXPECT_FALSE(TPairDeviceMessage::FromBytes(text).IsValid()) << bad.toHex().constData();
+        EXPECT_TRUE(TPairDeviceUtils::BytesToUTF8String(text).isEmpty()) << bad.toHex().constData();
+        EXPECT_FALSE(TPairDeviceMessage::FromBytes(bad + good).IsValid()) << bad.toHex().constData();
+    }
+}
+
 TEST(PairProtocolTest, MessageIdsCountPerPeerForTheWholeRun)
 {
     const QString peer = QStringLiteral("11111111111111111111111111111111");
