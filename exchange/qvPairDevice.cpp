@@ -1764,11 +1764,6 @@ void TPairDeviceManagerThread::DoAddOrUpdatePairDevice(const TPairTask& ATask)
             },
             CurrentDevice(), FConfig.Timings, FBuffers));
         device = FPairDevices.back().get();
-    } else if (const QString proven = device->ProvenAddress();
-               !proven.isEmpty() && proven != TIdUtils::AddressText(QHostAddress(params.at(1).toString()))) {
-        // A paired device is reached where it proved itself; news of it from
-        // elsewhere changes nothing.
-        return;
     }
     if (params.size() > 6) {
         if (!params.at(5).toString().isEmpty())

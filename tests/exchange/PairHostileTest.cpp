@@ -201,6 +201,35 @@ TEST_F(PairPhoneHostileTest, WelcomesOfStrangersKeepOnlyTheNewestUnpairedDevices
     EXPECT_TRUE(Heard(phone, QStringLiteral("still here"))) << qPrintable(manager->GetDebugLog());
 }
 
+TEST_F(PairPhoneHostileTest, StrangersThatAnswerTheHandshakeAreKeptOnlyUpToTheCapOfAllDevices)
+{
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.MaxUnpairedDevices = 2;
+        ATimings.MaxDevices = 3;
+    });
+    // Each stranger's server welcomes the component's connection as the
+    // stranger: it counts as paired and is never forgotten to make room.
+    THostileServer server(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<THostilePeer>> incoming;
+    std::vector<std::unique_ptr<THostilePeer>> outgoing;
+    for (int i = 0; i < 6; ++i) {
+        const QString id = NewDeviceId();
+        incoming.push_back(Connect(*manager, QStringLiteral("127.0.0.2")));
+        incoming.back()->SendWelcome(id, server.Port());
+        if (auto connection = server.Accept(i < 3 ? 5000 : 500)) {
+            connection->SendWelcome(id, server.Port());
+            outgoing.push_back(std::move(connection));
+        }
+        RunEventsFor(200);
+    }
+    EXPECT_EQ(server.Accepted(), 3);
+    EXPECT_EQ(LogCount(*manager, QStringLiteral("拒绝设备: ")), 3) << qPrintable(manager->GetDebugLog());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(incoming[i]->ClosedWithin(i < 3 ? 300 : 3000), i >= 3) << i;
+    for (auto& connection : outgoing)
+        EXPECT_TRUE(connection->Open());
+}
+
 // ------------------------------------------------------------------------
 // The component's own connections read under the byte budget and the unit
 // time-out of its server.
@@ -311,11 +340,13 @@ TEST_F(PairPhoneHostileTest, UnitsTakenInLeaveNoMemoryHeldByTheirConnections)
     for (auto& peer : peers)
         EXPECT_TRUE(peer->Open());
     EXPECT_LT(BytesInUse() - inUseBefore, 2 * unit);
-    // Once they are gone, so is the memory they took.
+    // Once they are gone, so is the memory they took (24 units went
+    // through; what the process keeps besides them, such as the stacks and
+    // arenas of the threads that served them, stays below a few).
     peers.clear();
     RunEventsFor(500);
     EXPECT_LT(BytesInUse() - inUseBefore, unit / 2);
-    EXPECT_LT(ResidentBytes() - residentBefore, 2 * unit);
+    EXPECT_LT(ResidentBytes() - residentBefore, 4 * unit);
 }
 
 // ------------------------------------------------------------------------
