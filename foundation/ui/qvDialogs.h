@@ -216,12 +216,6 @@ public:
     bool IsSaveDialog() const override { return true; }
 };
 
-class TqvSavePictureDialog : public TqvSaveDialog {
-    Q_OBJECT
-public:
-    using TqvSaveDialog::TqvSaveDialog;
-};
-
 class TqvColorDialog : public TqvCommonDialog {
     Q_OBJECT
 public:
