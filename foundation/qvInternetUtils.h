@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // A download failed: "Cannot open internet", "Cannot open url '<address>'"
 // (no connection, a refused address or an HTTP error status) or "Cannot read
 // file" (the connection broke while the body came in).

@@ -95,8 +95,7 @@ private:
 // Shows the help of a message dialog's Help button (the file and topic the
 // dialog names, the dialog as owner). The help utilities (qvHelpUtils) sit
 // above this unit: the application object (TqvApplication) installs them.
-using TMessageDialogHelpShower =
-    std::function<void(const QString& AHelpFile, const QString& ATopic, QWidget* AOwner)>;
+using TMessageDialogHelpShower = std::function<void(const QString& AHelpFile, const QString& ATopic, QWidget* AOwner)>;
 void SetMessageDialogHelpShower(TMessageDialogHelpShower AShower);
 
 // Builds the message dialog (not shown).

@@ -42,7 +42,6 @@ TEST(qvTreeView, ReportsTheHeightItsNodesNeed)
     EXPECT_EQ(tree.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     tree.setFrameShape(QFrame::StyledPanel);
     EXPECT_EQ(tree.GetBestHeight(), 3 * node + 2 * tree.frameWidth());
-
 }
 
 namespace {
