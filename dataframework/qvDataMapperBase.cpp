@@ -24,62 +24,6 @@ TDataMapper::TCommitMessageShower& CommitMessageShower()
     return shower;
 }
 
-// Two values that need no copy: both set and the same.
-bool SameSetValues(const QVariant& ASource, const QVariant& ADest)
-{
-    return !ASource.isNull() && !ADest.isNull() && TqvUtils::SafeVarSameValue(ASource, ADest);
-}
-
-void CopyValue(const QVariant& AValue, TField* ADest)
-{
-    if (AValue.isNull())
-        ADest->Clear();
-    else
-        ADest->SetValue(AValue);
-}
-
-// For each field of ADest, the field of ASource with the same name (letter case
-// ignored); fields without one are left alone.
-void CopyValuesByName(TDataSet* ASource, TDataSet* ADest)
-{
-    for (TField* dest : ADest->Fields()) {
-        if (dest->ReadOnly())
-            continue;
-        TField* source = ASource->FindField(dest->FieldName());
-        if (!source)
-            continue;
-        const QVariant value = source->Value();
-        if (SameSetValues(value, dest->Value()))
-            continue;
-        CopyValue(value, dest);
-    }
-}
-
-// Same field names at the same positions: the rows can be copied field by field.
-bool SameStructure(TDataSet* A, TDataSet* B)
-{
-    if (A->FieldCount() != B->FieldCount())
-        return false;
-    for (int i = 0; i < A->FieldCount(); ++i)
-        if (A->Fields()[i]->FieldName().compare(B->Fields()[i]->FieldName(), Qt::CaseInsensitive) != 0)
-            return false;
-    return true;
-}
-
-// Whether the field was changed since its row was loaded: a blob when its content
-// was written, any other field when its value differs from the old one or was
-// written (also as the Firebird data set's tracking reports it).
-bool ChangedInSource(const TField* AField, const QVariant& AValue)
-{
-    if (AField->Modified())
-        return true;
-    if (AField->DataSet()->FieldValueChanged(AField))
-        return true;
-    if (AField->IsBlob())
-        return false;
-    return !TqvUtils::SafeVarSameValue(AField->OldValue(), AValue);
-}
-
 // The state of an object that a failed save gives back.
 struct TSaveState {
     int32_t Key;
@@ -159,12 +103,13 @@ TDataMapper::~TDataMapper() = default;
 
 IDataMapperSourcePtr TDataMapper::GetDataMapper(TDomainClass AClass)
 {
-    TDataMapperClass mapperClass = TMapperRegistry::GetMapperClass(AClass);
-    if (!mapperClass)
-        throw EInvalidOperation(Format(QStringLiteral("No data mapper is registered for the class %s"),
-                                       AClass ? AClass->ClassName() : QString()));
-    std::unique_ptr<TDataMapper> mapper(mapperClass->NewInstance());
-    mapper->FDomainClass = AClass;
+    return TMapperRegistry::GetMapperSource(AClass);
+}
+
+IDataMapperSourcePtr TDataMapper::NewSource(TDataMapperClass AMapperClass, TDomainClass ADomainClass)
+{
+    std::unique_ptr<TDataMapper> mapper(AMapperClass->NewInstance());
+    mapper->FDomainClass = ADomainClass;
     return std::make_shared<TDataMapperSource>(std::move(mapper));
 }
 
@@ -186,24 +131,7 @@ void TDataMapper::CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSe
 
 void TDataMapper::CopyDataHolder(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields)
 {
-    // Equal counts alone do not make equal rows (a view may order its columns
-    // otherwise): only the same names at the same places are copied by position.
-    if (!SameStructure(ASource, ADest)) {
-        CopyValuesByName(ASource, ADest);
-        return;
-    }
-    for (int i = 0; i < ASource->FieldCount(); ++i) {
-        TField* source = ASource->Fields()[i];
-        TField* dest = ADest->Fields()[i];
-        if (dest->ReadOnly())
-            continue; // a computed column takes no value
-        const QVariant value = source->Value();
-        if (SameSetValues(value, dest->Value()))
-            continue;
-        if (ACopyOnlyModifedFields && !ChangedInSource(source, value))
-            continue;
-        CopyValue(value, dest);
-    }
+    CopyDataHolderRow(ASource, ADest, ACopyOnlyModifedFields);
 }
 
 void TDataMapper::GenerateKey(TDomainObject* AObject)

@@ -19,6 +19,7 @@
 #include "DataSetSource.h"
 #include "Object.h"
 #include "qvConnection.h"
+#include "qvDataMapperIntf.h"
 #include "qvMapperRegistry.h"
 #include "qvTypes.h"
 
@@ -28,23 +29,6 @@
 #include <memory>
 
 class TDomainObject;
-
-// The wrapped mapper of one operation; it frees the mapper with itself.
-class IDataMapperSource {
-public:
-    virtual ~IDataMapperSource() = default;
-    virtual TDataMapper* DataMapper() const = 0;
-    virtual void Get(int32_t AKey, TDomainObject* AObject, bool AOnline) = 0;
-    virtual void Save(TDomainObject* AObject) = 0;
-    virtual void Delete(TDomainObject* AObject) = 0;
-    virtual void CheckForSave(TDomainObject* AObject) = 0;
-    virtual void CheckForDelete(TDomainObject* AObject) = 0;
-    // CheckForDelete turned into an answer: false when it raised.
-    virtual bool CanDelete(TDomainObject* AObject) = 0;
-    virtual void CopyDataHolder(const IDataSetSourcePtr& ASource, const IDataSetSourcePtr& ADest,
-                                bool ACopyOnlyModifedFields) = 0;
-};
-using IDataMapperSourcePtr = std::shared_ptr<IDataMapperSource>;
 
 class TDataMapper : public TObject {
 public:
@@ -61,6 +45,10 @@ public:
     // A new mapper of the class registered for AClass, made for AClass. Raises
     // EInvalidOperation when neither AClass nor the default has a mapper class.
     static IDataMapperSourcePtr GetDataMapper(TDomainClass AClass);
+    // A new mapper of AMapperClass made for ADomainClass, wrapped: what
+    // GetDataMapper answers. Mapper classes hand it to their descriptor
+    // (QV_DATA_MAPPER_CLASS), through which the registry makes mappers.
+    static IDataMapperSourcePtr NewSource(TDataMapperClass AMapperClass, TDomainClass ADomainClass);
 
     // Copies the current row of ASource into the current row of ADest (which
     // must be editing). Unless both have the same fields in the same order, the

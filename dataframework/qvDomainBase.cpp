@@ -2,17 +2,115 @@
 
 #include "Format.h"
 #include "StateKeepers.h"
-#include "qvDataMapperBase.h"
+#include "qvDataMapperIntf.h"
 #include "qvDataSchema.h"
-#include "qvDomainNotificationMgr.h"
+#include "qvMapperRegistry.h"
 #include "qvErrorReport.h"
 #include "qvMultiLang.h"
+#include "qvUtils.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
+
+// ---- Copying a holder's row -----------------------------------------------------------------------
+
+namespace {
+
+// Two values that need no copy: both set and the same.
+bool SameSetValues(const QVariant& ASource, const QVariant& ADest)
+{
+    return !ASource.isNull() && !ADest.isNull() && TqvUtils::SafeVarSameValue(ASource, ADest);
+}
+
+void CopyValue(const QVariant& AValue, TField* ADest)
+{
+    if (AValue.isNull())
+        ADest->Clear();
+    else
+        ADest->SetValue(AValue);
+}
+
+// For each field of ADest, the field of ASource with the same name (letter case
+// ignored); fields without one are left alone.
+void CopyValuesByName(TDataSet* ASource, TDataSet* ADest)
+{
+    for (TField* dest : ADest->Fields()) {
+        if (dest->ReadOnly())
+            continue;
+        TField* source = ASource->FindField(dest->FieldName());
+        if (!source)
+            continue;
+        const QVariant value = source->Value();
+        if (SameSetValues(value, dest->Value()))
+            continue;
+        CopyValue(value, dest);
+    }
+}
+
+// Same field names at the same positions: the rows can be copied field by field.
+bool SameStructure(TDataSet* A, TDataSet* B)
+{
+    if (A->FieldCount() != B->FieldCount())
+        return false;
+    for (int i = 0; i < A->FieldCount(); ++i)
+        if (A->Fields()[i]->FieldName().compare(B->Fields()[i]->FieldName(), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// Whether the field was changed since its row was loaded: a blob when its content
+// was written, any other field when its value differs from the old one or was
+// written (also as the Firebird data set's tracking reports it).
+bool ChangedInSource(const TField* AField, const QVariant& AValue)
+{
+    if (AField->Modified())
+        return true;
+    if (AField->DataSet()->FieldValueChanged(AField))
+        return true;
+    if (AField->IsBlob())
+        return false;
+    return !TqvUtils::SafeVarSameValue(AField->OldValue(), AValue);
+}
+
+// Set by the change-notification manager.
+std::atomic<TDomainObjectFreedHook>& FreedHook()
+{
+    static std::atomic<TDomainObjectFreedHook> hook{nullptr};
+    return hook;
+}
+
+} // namespace
+
+void CopyDataHolderRow(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields)
+{
+    // Equal counts alone do not make equal rows (a view may order its columns
+    // otherwise): only the same names at the same places are copied by position.
+    if (!SameStructure(ASource, ADest)) {
+        CopyValuesByName(ASource, ADest);
+        return;
+    }
+    for (int i = 0; i < ASource->FieldCount(); ++i) {
+        TField* source = ASource->Fields()[i];
+        TField* dest = ADest->Fields()[i];
+        if (dest->ReadOnly())
+            continue; // a computed column takes no value
+        const QVariant value = source->Value();
+        if (SameSetValues(value, dest->Value()))
+            continue;
+        if (ACopyOnlyModifedFields && !ChangedInSource(source, value))
+            continue;
+        CopyValue(value, dest);
+    }
+}
+
+void TDomainObject::SetFreedHook(TDomainObjectFreedHook AHook)
+{
+    FreedHook().store(AHook);
+}
 
 // ---- The after-scroll chain and the field router -----------------------------------------------
 
@@ -263,8 +361,8 @@ TDomainObject::TDomainObject() = default;
 TDomainObject::~TDomainObject()
 {
     // Whatever path freed the object, no notification reaches it any more.
-    if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false))
-        mgr->RemoveObserver(FObjectAddress);
+    if (TDomainObjectFreedHook hook = FreedHook().load())
+        hook(FObjectAddress);
 
     NotifyFreeListeners();
 
@@ -357,7 +455,7 @@ void TDomainObject::ConstructOnHolder(const IDataSetSourcePtr& ADataHolder, bool
             InitNewObject();
             initialized = true;
         }
-        TDataMapper::CopyDataHolder(ADataHolder, FDataHolder, true);
+        CopyDataHolderRow(ADataHolder->DataSet(), FDataHolder->DataSet(), true);
     } else {
         FDataHolder = ADataHolder;
         FOriginalKey = AOriginalKey;
@@ -378,7 +476,7 @@ void TDomainObject::ConstructOnHolder(const IDataSetSourcePtr& ADataHolder, bool
 
 void TDomainObject::LoadThroughMapper(int32_t AKey, bool AOnline)
 {
-    IDataMapperSourcePtr mapper = TDataMapper::GetDataMapper(DomainClassType());
+    IDataMapperSourcePtr mapper = TMapperRegistry::GetMapperSource(DomainClassType());
     mapper->Get(AKey, this, AOnline);
     if (!FDataHolder)
         throw EInvalidOperation(
@@ -622,7 +720,7 @@ void TDomainObject::SetDateFieldValue(const QString& AFieldName, TDateTime AValu
 
 void TDomainObject::Save()
 {
-    TDataMapper::GetDataMapper(DomainClassType())->Save(this);
+    TMapperRegistry::GetMapperSource(DomainClassType())->Save(this);
 }
 
 bool TDomainObject::SafeSave()
@@ -641,19 +739,19 @@ bool TDomainObject::SafeSave()
 
 void TDomainObject::CheckForSave()
 {
-    TDataMapper::GetDataMapper(DomainClassType())->CheckForSave(this);
+    TMapperRegistry::GetMapperSource(DomainClassType())->CheckForSave(this);
 }
 
 void TDomainObject::Delete()
 {
     if (!IsNew())
-        TDataMapper::GetDataMapper(DomainClassType())->Delete(this);
+        TMapperRegistry::GetMapperSource(DomainClassType())->Delete(this);
 }
 
 void TDomainObject::CheckForDelete()
 {
     if (!IsNew())
-        TDataMapper::GetDataMapper(DomainClassType())->CheckForDelete(this);
+        TMapperRegistry::GetMapperSource(DomainClassType())->CheckForDelete(this);
 }
 
 // ---- Other operations ------------------------------------------------------------------------
@@ -708,7 +806,7 @@ void TDomainObject::Restore(const IDomainMementoPtr& AMemento)
 void TDomainMemento::Restore(TDomainObject* AObject)
 {
     AObject->EnsureEditMode();
-    TDataMapper::CopyDataHolder(FState->DataHolder(), AObject->DataHolder(), false);
+    CopyDataHolderRow(FState->DataHolder()->DataSet(), AObject->DataHolder()->DataSet(), false);
 }
 
 void TDomainObject::BindToDataSource(TDataSource* ADataSource)

@@ -38,6 +38,7 @@
 #include "Method.h"
 #include "Object.h"
 #include "qvContnrs.h"
+#include "qvDomainClass.h"
 #include "qvObjectList.h"
 #include "qvSole.h"
 #include "qvTypes.h"
@@ -52,16 +53,6 @@
 #include <memory>
 
 class TDomainObject;
-class TDomainClassInfo;
-
-// The class of a domain object (a class reference).
-using TDomainClass = const TDomainClassInfo*;
-
-// Frees a domain object the way its owner must: BeforeDestruction, then delete.
-struct TDomainObjectDeleter {
-    void operator()(TDomainObject* AObject) const;
-};
-template <class T = TDomainObject> using TDomainObjectPtr = std::unique_ptr<T, TDomainObjectDeleter>;
 
 // The signature of free and after-scroll listeners: the object is the sender.
 using TDomainNotifyEvent = void(TDomainObject*);
@@ -70,6 +61,17 @@ using TDomainNotifyEvent = void(TDomainObject*);
 // an object and a member (TMethod(this, &TContact::NameChanged)), so that the
 // same pair unregisters it again.
 using TFieldOnChangeProc = TMethod;
+
+// Copies the current row of ASource into the current row of ADest (which must
+// be editing), as TDataMapper::CopyDataHolder describes: an object loaded from a
+// given holder and a memento restoring an object copy their rows so.
+void CopyDataHolderRow(TDataSet* ASource, TDataSet* ADest, bool ACopyOnlyModifedFields);
+
+// Runs as a domain object goes, with its address: the change-notification
+// manager (qvDomainNotificationMgr), which sits above the objects, installs it
+// when made (TDomainObject::SetFreedHook), so that no notice reaches a freed
+// object.
+using TDomainObjectFreedHook = void (*)(const void* AObjectAddress);
 
 // What a mapper calls on the object it loads or saves.
 class IDataMapperPartner {
@@ -101,73 +103,6 @@ public:
     virtual void Restore(TDomainObject* AObject) = 0;
 };
 using IDomainMementoPtr = std::shared_ptr<IDomainMemento>;
-
-// The descriptor of a domain class: its name, parent, the class functions that
-// name its table and columns, and its factory. One static instance per class,
-// made by QV_DOMAIN_CLASS.
-class TDomainClassInfo {
-public:
-    using TClassFunction = QString (*)(TDomainClass AClass);
-    using TNewInstance = TDomainObject* (*)();
-
-    struct TClassFunctions {
-        TClassFunction GetTableNameWithoutPrefix;
-        TClassFunction GetTableName;
-        TClassFunction GetActualTableName;
-        TClassFunction GetPhysicalTableName;
-        TClassFunction GetKeyFieldName;
-        TClassFunction GetNameFieldName;
-    };
-
-    TDomainClassInfo(const QString& AClassName, TDomainClass AParent, const TClassFunctions& AFunctions,
-                     TNewInstance ANewInstance);
-    TDomainClassInfo(const TDomainClassInfo&) = delete;
-    TDomainClassInfo& operator=(const TDomainClassInfo&) = delete;
-
-    // The descriptor of T, whose class functions are the nearest ones T declares
-    // or inherits.
-    template <class T> static TDomainClassInfo Make(const char* AClassName, TDomainClass AParent);
-
-    const QString& ClassName() const { return FClassName; }
-    TDomainClass ClassParent() const { return FParent; }
-    // This class or a descendant of AClass. The walk up the parents stops on a cycle.
-    bool InheritsFrom(TDomainClass AClass) const;
-    // False for a class whose objects cannot be made (an abstract class).
-    bool CanCreate() const { return FNewInstance != nullptr; }
-
-    // The class name without its first character ("TContact" gives "Contact").
-    QString GetTableNameWithoutPrefix() const { return FFunctions.GetTableNameWithoutPrefix(this); }
-    // The schema's table-name prefix and GetTableNameWithoutPrefix.
-    QString GetTableName() const { return FFunctions.GetTableName(this); }
-    // The name used in SQL statements (a per-user view in some descendants).
-    QString GetActualTableName() const { return FFunctions.GetActualTableName(this); }
-    // "T_" and GetTableNameWithoutPrefix, whatever the schema's prefix.
-    QString GetPhysicalTableName() const { return FFunctions.GetPhysicalTableName(this); }
-    // "%sID" and "%sName" with the schema's field-name prefix.
-    QString GetKeyFieldName() const { return FFunctions.GetKeyFieldName(this); }
-    QString GetNameFieldName() const { return FFunctions.GetNameFieldName(this); }
-
-    // The constructors of the class (see TDomainObject). Raise EInvalidOperation
-    // for a class whose objects cannot be made.
-    TDomainObjectPtr<> Create(int32_t AKey, bool AOnline) const;
-    TDomainObjectPtr<> Create(TDomainObject* ASource, bool AOnline) const;
-    TDomainObjectPtr<> Create(const IDataSetSourcePtr& ADataHolder, bool AOwnsDataHolder, bool AOnline,
-                              bool ADecodeDataHolder, bool AReadOnly) const;
-    TDomainObjectPtr<> Create(const IDataSetSourcePtr& ADataHolder, int32_t AOriginalKey) const;
-
-    // Makes an object of the class, loads the row of AKey and answers its Name
-    // (or DisplayName); the object is freed also when an error passes.
-    QString GetDomainObjectName(int32_t AKey) const;
-    QString GetDomainObjectDisplayName(int32_t AKey) const;
-
-private:
-    TDomainObject* NewInstance() const;
-
-    QString FClassName;
-    TDomainClass FParent;
-    TClassFunctions FFunctions;
-    TNewInstance FNewInstance;
-};
 
 // The domain classes by name, for code that finds a class from a stored or
 // configured name. Filled by the start-up registrations.
@@ -264,6 +199,8 @@ public:
 
     // Frees an object: BeforeDestruction, then the destructor.
     static void Free(TDomainObject* AObject);
+    // The hook run for every object that goes; nullptr for none.
+    static void SetFreedHook(TDomainObjectFreedHook AHook);
 
     // ---- Class functions (the descriptor's defaults; a descendant redeclares one
     // to override it for itself and its descendants) ------------------------------------------

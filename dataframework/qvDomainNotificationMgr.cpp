@@ -2,7 +2,6 @@
 
 #include "MemDataSet.h"
 #include "StateKeepers.h"
-#include "qvDataMapperBase.h"
 #include "qvErrorReport.h"
 #include "qvSole.h"
 
@@ -127,7 +126,7 @@ TDomainObjectPtr<> MakeStandaloneCopy(TDomainObject* AObject)
     copy->CopyStructure(*source);
     copy->CreateDataSet();
     copy->Insert();
-    TDataMapper::CopyDataHolder(source, copy.get(), false);
+    CopyDataHolderRow(source, copy.get(), false);
     IDataSetSourcePtr holder = TDataSetSource::Create(std::move(copy));
     return AObject->DomainClassType()->Create(holder, false, false, false, false);
 }
@@ -146,6 +145,12 @@ TDomainNotificationMgr::TDomainNotificationMgr()
       FSubjectDeletedFlagChangedObserversMap(std::make_unique<TSubjectObserversMap<IDomainObserverEx>>()),
       FSubjectRecordDeletedObserversMap(std::make_unique<TSubjectObserversMap<IDomainObserverEx>>())
 {
+    // A freed object leaves the observers of the manager (the sole one, while
+    // it lives) at once.
+    TDomainObject::SetFreedHook([](const void* AObjectAddress) {
+        if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false))
+            mgr->RemoveObserver(AObjectAddress);
+    });
 }
 
 TDomainNotificationMgr::~TDomainNotificationMgr() = default;

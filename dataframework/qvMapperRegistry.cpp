@@ -1,7 +1,9 @@
 #include "qvMapperRegistry.h"
 
-#include "qvDomainBase.h"
+#include "qvDomainClass.h"
 
+#include "Exception.h"
+#include "Format.h"
 #include "StateKeepers.h"
 
 #include <QHash>
@@ -51,4 +53,13 @@ TDataMapperClass TMapperRegistry::GetMapperClass(TDomainClass ADomainClass)
             return it.value();
     }
     return registry.DefaultMapperClass;
+}
+
+IDataMapperSourcePtr TMapperRegistry::GetMapperSource(TDomainClass ADomainClass)
+{
+    TDataMapperClass mapperClass = GetMapperClass(ADomainClass);
+    if (!mapperClass)
+        throw EInvalidOperation(Format(QStringLiteral("No data mapper is registered for the class %s"),
+                                       ADomainClass ? ADomainClass->ClassName() : QString()));
+    return mapperClass->NewSource(ADomainClass);
 }

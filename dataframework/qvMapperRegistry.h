@@ -10,8 +10,12 @@
 
 #include <memory>
 
+class IDataMapperSource;
 class TDataMapper;
+class TDataMapperClassInfo;
 class TDomainClassInfo;
+using IDataMapperSourcePtr = std::shared_ptr<IDataMapperSource>;
+using TDataMapperClass = const TDataMapperClassInfo*;
 using TDomainClass = const TDomainClassInfo*;
 
 // The descriptor of a mapper class: its name and its factory. One static
@@ -19,9 +23,10 @@ using TDomainClass = const TDomainClassInfo*;
 class TDataMapperClassInfo {
 public:
     using TNewInstance = TDataMapper* (*)();
+    using TNewSource = IDataMapperSourcePtr (*)(TDataMapperClass AMapperClass, TDomainClass ADomainClass);
 
-    TDataMapperClassInfo(const QString& AClassName, TNewInstance ANewInstance)
-        : FClassName(AClassName), FNewInstance(ANewInstance)
+    TDataMapperClassInfo(const QString& AClassName, TNewInstance ANewInstance, TNewSource ANewSource)
+        : FClassName(AClassName), FNewInstance(ANewInstance), FNewSource(ANewSource)
     {
     }
     TDataMapperClassInfo(const TDataMapperClassInfo&) = delete;
@@ -30,12 +35,15 @@ public:
     const QString& ClassName() const { return FClassName; }
     // A new mapper of the class (the virtual constructor).
     TDataMapper* NewInstance() const { return FNewInstance(); }
+    // A new mapper of the class made for ADomainClass, wrapped for one
+    // operation (TDataMapper::NewSource).
+    IDataMapperSourcePtr NewSource(TDomainClass ADomainClass) const { return FNewSource(this, ADomainClass); }
 
 private:
     QString FClassName;
     TNewInstance FNewInstance;
+    TNewSource FNewSource;
 };
-using TDataMapperClass = const TDataMapperClassInfo*;
 
 // Declares a mapper class: its descriptor ClassType(). The class needs a public
 // default constructor.
@@ -43,8 +51,8 @@ using TDataMapperClass = const TDataMapperClassInfo*;
 public:                                                                                                                \
     static TDataMapperClass ClassType()                                                                                \
     {                                                                                                                  \
-        static const TDataMapperClassInfo info(QStringLiteral(#AClass),                                                \
-                                               []() -> TDataMapper* { return new AClass(); });                         \
+        static const TDataMapperClassInfo info(                                                                        \
+            QStringLiteral(#AClass), []() -> TDataMapper* { return new AClass(); }, &TDataMapper::NewSource);          \
         return &info;                                                                                                  \
     }                                                                                                                  \
                                                                                                                        \
@@ -61,4 +69,8 @@ public:
     // The mapper class registered for exactly that class name, else the default
     // (nullptr when there is none).
     static TDataMapperClass GetMapperClass(TDomainClass ADomainClass);
+    // A new mapper of the mapper class of ADomainClass, made for it and wrapped
+    // for one operation (what TDataMapper::GetDataMapper answers). Raises
+    // EInvalidOperation when neither the class nor the default has a mapper class.
+    static IDataMapperSourcePtr GetMapperSource(TDomainClass ADomainClass);
 };

@@ -1,7 +1,7 @@
 #include "qvFileUtils.h"
 
 #include "StateKeepers.h"
-#include "qvMultiLang.h"
+#include "qvRSStore.h"
 #include "qvStrUtils.h"
 
 #include "AnsiCodePage.h"

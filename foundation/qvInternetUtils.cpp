@@ -16,17 +16,11 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
 
 constexpr int TransferTimeoutMs = 30000;
-constexpr int PortSearchLimit = 100;
 
 // The system's proxy settings, but never a proxy for this computer itself.
 class TSystemProxyFactory : public QNetworkProxyFactory {
@@ -142,57 +136,6 @@ QString TInternetUtils::StrToHtml(const QString& AText)
     result.replace(QLatin1String(">"), QLatin1String("&gt;"));
     result.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
     return result;
-}
-
-bool TNetworkUtils::PortInUse(int APort, bool AUDP)
-{
-    if (APort < 1 || APort > 65535)
-        return true;
-    struct in_addr address;
-    const QByteArray ip = ChooseLocalIP(LocalIPv4Addresses()).toLatin1();
-    if (ip.isEmpty() || ::inet_pton(AF_INET, ip.constData(), &address) != 1)
-        address.s_addr = htonl(INADDR_ANY);
-    const int fd = ::socket(AF_INET, (AUDP ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true;
-    struct sockaddr_in socketAddress = {};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(static_cast<uint16_t>(APort));
-    socketAddress.sin_addr = address;
-    // Any failure to bind, not only "address in use", makes the port unusable.
-    const bool inUse = ::bind(fd, reinterpret_cast<const struct sockaddr*>(&socketAddress), sizeof socketAddress) != 0;
-    ::close(fd);
-    return inUse;
-}
-
-int TNetworkUtils::GetUnUsedPort(int ADefaultPort, bool AUDP)
-{
-    return FindUnusedPort(ADefaultPort, [AUDP](int APort) { return PortInUse(APort, AUDP); });
-}
-
-int FindUnusedPort(int ADefaultPort, const std::function<bool(int APort)>& APortInUse)
-{
-    if (ADefaultPort < 1 || ADefaultPort > 65535)
-        return -1;
-    int inUse = 0;
-    const auto isFree = [&](int APort) {
-        if (!APortInUse(APort))
-            return true;
-        ++inUse;
-        return false;
-    };
-    for (int port = ADefaultPort; port < 65535; ++port) {
-        if (isFree(port))
-            return port;
-        if (inUse > PortSearchLimit)
-            return -1;
-    }
-    if (isFree(65535))
-        return 65535;
-    for (int port = ADefaultPort - 1; port > 0 && inUse <= PortSearchLimit; --port)
-        if (isFree(port))
-            return port;
-    return -1;
 }
 
 QStringList LocalIPv4Addresses()

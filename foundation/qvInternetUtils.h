@@ -1,6 +1,6 @@
 #pragma once
 
-// Plain HTTP downloads, TCP and UDP ports, and the computer's addresses.
+// Plain HTTP downloads and the computer's addresses.
 //
 // Downloads go through Qt's network access with the agent name
 // "Application", the system's proxy settings (none for the loopback
@@ -13,8 +13,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // A download failed: "Cannot open internet", "Cannot open url '<address>'"
 // (no connection, a refused address or an HTTP error status) or "Cannot read
@@ -44,21 +42,6 @@ public:
     // "&", "<", ">" and CR LF replaced by "&amp;", "&lt;", "&gt;" and "<br>".
     static QString StrToHtml(const QString& AText);
 };
-
-class TNetworkUtils {
-public:
-    // True when the port cannot be used: binding a TCP (or UDP) socket to the
-    // computer's local address at that port fails for any reason (a port
-    // outside 1..65535 included).
-    static bool PortInUse(int APort, bool AUDP);
-    // The first usable port from ADefaultPort upward (below 65535, then 65535
-    // itself), else downward from ADefaultPort - 1; -1 when none was found
-    // within 100 ports in use.
-    static int GetUnUsedPort(int ADefaultPort, bool AUDP);
-};
-
-// The search of GetUnUsedPort over any test of ports.
-int FindUnusedPort(int ADefaultPort, const std::function<bool(int APort)>& APortInUse);
 
 // The computer's IPv4 addresses as dotted texts: those of its network
 // interfaces that are up (loopback left out), else those its host name

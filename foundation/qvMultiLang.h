@@ -14,6 +14,7 @@
 #include "ScopeGuards.h"
 #include "qvIniFiles.h"
 #include "qvLanguageIDs.h"
+#include "qvRSStore.h"
 
 #include <QFont>
 #include <QList>
@@ -371,28 +372,4 @@ private:
     QFont FCurrEnglishFont;
     int FSystemFontHeight96DPI;
     int FSystemEnglishFontHeight96DPI;
-};
-
-// The library's texts. Each text is a method named like its key (MsgDlgYesToAll
-// reads the key "YesToAll"); nothing is cached, so a language switch takes
-// effect at the next read.
-class TqvRSStore {
-public:
-    static TqvRSStore* Sole(bool ACreate = true);
-
-#define QV_TEXT(AProperty, AKey, ADefault) QString AProperty() const;
-#include "texts/qvStrings.def"
-#undef QV_TEXT
-
-    // The caption of a message-dialog button; "" for mbClose.
-    QString GetMsgDlgBtnCaptions(TMsgDlgBtn AMsgDlgBtn) const;
-
-    struct TEntry {
-        const char* Property;
-        const char* Key;
-        const char* Default;
-    };
-    // The table behind the texts, in its order.
-    static const TEntry* Entries();
-    static int Count();
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// The operating system, the registry and system services.
+// The operating system and the registry.
 //
 // Several of these have no counterpart on Linux: Windows versions, ending the
 // session, the machine-wide Run key of the registry and registering ActiveX
@@ -37,22 +37,4 @@ public:
     // ActiveX libraries do not exist here.
     static bool RegisterActiveXServer(const QString& ALibraryFile);
     static bool UnregisterActiveXServer(const QString& ALibraryFile);
-};
-
-// System services are systemd units, asked through "systemctl show" (its
-// states: 4 running, 1 stopped, 2 starting, 3 stopping). Only this computer
-// can be asked: a service on another computer counts as one whose state cannot
-// be read, and a state that cannot be read counts as 0.
-class TServiceUtils {
-public:
-    // AComputer empty (or this computer's name) means this computer.
-    static bool ServiceRunning(const QString& AComputer, const QString& AService);
-    static bool ServiceStopped(const QString& AComputer, const QString& AService);
-    // True when no state could be read (no such unit, no systemd).
-    static bool ServiceUninstalled(const QString& AComputer, const QString& AService);
-    // Starting and stopping a system service needs root, which this program
-    // never has: StartService answers True only when the service is running
-    // already, StopService always False.
-    static bool StartService(const QString& AService);
-    static bool StopService(const QString& AService);
 };

@@ -3,7 +3,7 @@
 #include "AnsiCodePage.h"
 #include "Format.h"
 #include "FormatSettings.h"
-#include "qvMultiLang.h"
+#include "qvRSStore.h"
 
 #include <QLocale>
 

@@ -4,7 +4,7 @@
 
 #include "Format.h"
 #include "Variants.h"
-#include "qvMultiLang.h"
+#include "qvRSStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

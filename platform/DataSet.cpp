@@ -1,6 +1,6 @@
 #include "DataSet.h"
 
-#include "DataSource.h"
+#include "AnsiCodePage.h"
 #include "FilterExpression.h"
 
 #include <QLocale>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -88,7 +89,7 @@ TDataSet::TDataSet()
 TDataSet::~TDataSet()
 {
     while (!FDataSources.empty())
-        FDataSources.back()->SetDataSet(nullptr);
+        FDataSources.back()->DataSetDestroyed();
     // A subclass's InternalClose ran in its own destructor; here only the cache goes.
     SetState(TDataSetState::dsInactive);
     ClearRows();
@@ -1544,17 +1545,17 @@ void TDataSet::SendDataEvent(TDataEvent AEvent, TField* AField)
         return;
     }
     for (size_t i = 0; i < FDataSources.size(); ++i)
-        FDataSources[i]->DataEvent(AEvent, AField);
+        FDataSources[i]->DataSetEvent(AEvent, AField);
 }
 
-void TDataSet::AddDataSource(TDataSource* ASource)
+void TDataSet::AddDataSource(IDataSetClient* ASource)
 {
     if (std::find(FDataSources.begin(), FDataSources.end(), ASource) == FDataSources.end())
         FDataSources.push_back(ASource);
     UpdateQuietScroll();
 }
 
-void TDataSet::RemoveDataSource(TDataSource* ASource)
+void TDataSet::RemoveDataSource(IDataSetClient* ASource)
 {
     FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), ASource), FDataSources.end());
     UpdateQuietScroll();
@@ -1563,3 +1564,126 @@ void TDataSet::RemoveDataSource(TDataSource* ASource)
 void TDataSet::ApplyPost(TUpdateKind, TConstRowCells, TRowCells) {}
 
 void TDataSet::ApplyDelete(TConstRowCells) {}
+
+// ---------------------------------------------------------------------------------------------
+// TField and TFields: what reads or writes the set's current row, or names the set, is
+// the set's work; the rest of the fields is in DataSetField.cpp.
+
+bool TField::CanModify() const
+{
+    TDataSetState state = FDataSet->State();
+    return !FReadOnly && !FDataSet->ReadOnly() && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
+}
+
+QVariant TField::Value() const
+{
+    return FDataSet->FieldValue(FIndex);
+}
+
+void TField::SetValue(const QVariant& AValue)
+{
+    FDataSet->CheckEditing(this);
+    FDataSet->WriteField(this, CoerceFieldValue(FDef.DataType(), AValue, FDef.Name()));
+}
+
+QVariant TField::OldValue() const
+{
+    return FDataSet->FieldOldValue(FIndex);
+}
+
+QString TField::ConvertToString() const
+{
+    if (IsNull())
+        return QString();
+    switch (FStorage) {
+    case TFieldStorage::fsText:
+        return FDataSet->CurrentCell<QString>(*this);
+    case TFieldStorage::fsInt32:
+        return QString::number(FDataSet->CurrentCell<int32_t>(*this));
+    case TFieldStorage::fsInt64:
+        return QString::number(FDataSet->CurrentCell<int64_t>(*this));
+    case TFieldStorage::fsBoolean:
+        return FDataSet->CurrentCell<bool>(*this) ? QStringLiteral("True") : QStringLiteral("False");
+    case TFieldStorage::fsDouble:
+        if (IsDateTimeFieldType(FDef.DataType()))
+            return DateTimeToText(FDataSet->CurrentCell<double>(*this), FDef.DataType());
+        return QString::number(FDataSet->CurrentCell<double>(*this), 'g', 15);
+    case TFieldStorage::fsBytes:
+        return TAnsiCodePage::Decode(FDataSet->CurrentCell<QByteArray>(*this));
+    }
+    return QString();
+}
+
+int32_t TField::ConvertToInteger() const
+{
+    if (IsNull())
+        return 0;
+    return CoerceFieldValue(TFieldType::ftInteger, Value(), FDef.Name()).toInt();
+}
+
+int64_t TField::AsLargeInt() const
+{
+    if (FStorage == TFieldStorage::fsInt64)
+        return FDataSet->CurrentCell<int64_t>(*this);
+    if (FStorage == TFieldStorage::fsInt32)
+        return FDataSet->CurrentCell<int32_t>(*this);
+    if (IsNull())
+        return 0;
+    return CoerceFieldValue(TFieldType::ftLargeint, Value(), FDef.Name()).toLongLong();
+}
+
+double TField::ConvertToFloat() const
+{
+    if (IsNull())
+        return 0;
+    return CoerceFieldValue(TFieldType::ftFloat, Value(), FDef.Name()).toDouble();
+}
+
+bool TField::AsBoolean() const
+{
+    if (FStorage == TFieldStorage::fsBoolean)
+        return FDataSet->CurrentCell<bool>(*this);
+    if (IsNull())
+        return false;
+    return CoerceFieldValue(TFieldType::ftBoolean, Value(), FDef.Name()).toBool();
+}
+
+TDateTime TField::AsDateTime() const
+{
+    if (FStorage == TFieldStorage::fsDouble)
+        return FDataSet->CurrentCell<double>(*this);
+    if (IsNull())
+        return 0;
+    return CoerceFieldValue(TFieldType::ftDateTime, Value(), FDef.Name()).toDouble();
+}
+
+QByteArray TField::AsBytes() const
+{
+    if (FStorage == TFieldStorage::fsBytes)
+        return FDataSet->CurrentCell<QByteArray>(*this);
+    if (IsNull())
+        return QByteArray();
+    return AsString().toUtf8();
+}
+
+bool TField::Modified() const
+{
+    return FDataSet->FieldWritten(FIndex);
+}
+
+void TField::SetModified(bool AValue)
+{
+    FDataSet->SetFieldWritten(FIndex, AValue);
+}
+
+TField& TFields::FieldByName(const QString& AName) const
+{
+    TField* field = FindField(AName);
+    if (!field) {
+        QString text = QStringLiteral("Field '%1' not found").arg(AName);
+        if (FDataSet && !FDataSet->Name().isEmpty())
+            text = FDataSet->Name() + QStringLiteral(": ") + text;
+        throw EDatabaseError(text);
+    }
+    return *field;
+}

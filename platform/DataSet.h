@@ -37,7 +37,6 @@
 #include <memory>
 #include <vector>
 
-class TDataSource;
 class TFilterExpression;
 
 // What a data set tells the data sources bound to it.
@@ -48,6 +47,16 @@ enum class TDataEvent {
     deDataSetScroll, // the cursor moved
     deUpdateRecord,  // a post is starting: bound controls write their pending values
     deUpdateState    // the state changed (opened, closed, editing began or ended)
+};
+
+// What is bound to a data set (a data source, in DataSource.h) as the set sees it:
+// it hears the set's events, and it undoes the binding when the set goes away.
+class IDataSetClient {
+public:
+    virtual ~IDataSetClient() = default;
+    virtual void DataSetEvent(TDataEvent AEvent, TField* AField) = 0;
+    // The set is being destroyed: the client unbinds itself from it.
+    virtual void DataSetDestroyed() = 0;
 };
 
 class TDataSet {
@@ -404,8 +413,8 @@ private:
     int CompareSlots(int32_t A, int32_t B) const;
     int CompareCells(const TSortKey& AKey, int32_t A, int32_t B) const;
     bool OrderIsSlotOrder() const;
-    void AddDataSource(TDataSource* ASource);
-    void RemoveDataSource(TDataSource* ASource);
+    void AddDataSource(IDataSetClient* ASource);
+    void RemoveDataSource(IDataSetClient* ASource);
 
     QString FName;
     TFieldDefs FFieldDefs;
@@ -466,7 +475,7 @@ private:
     int FDisableCount = 0;
     bool FPendingDataChange = false;
     bool FPendingStateChange = false;
-    std::vector<TDataSource*> FDataSources;
+    std::vector<IDataSetClient*> FDataSources;
 
     TDataSetNotifyEvent FBeforePost;
     TDataSetNotifyEvent FAfterPost;

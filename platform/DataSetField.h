@@ -2,7 +2,8 @@
 
 // Fields: the columns of a data set, read and written on its current row.
 // Code that uses fields includes DataSet.h, which holds the fields' inline
-// reads (they need the whole data set).
+// reads; whatever reads or writes the set's row is defined with the set
+// (DataSet.cpp), so this unit needs nothing of the set's.
 
 #include "DataSetTypes.h"
 

@@ -14,11 +14,11 @@
 
 class TDataLink;
 
-class TDataSource {
+class TDataSource : private IDataSetClient {
 public:
     TDataSource() = default;
     explicit TDataSource(TDataSet* ADataSet);
-    ~TDataSource();
+    ~TDataSource() override;
     TDataSource(const TDataSource&) = delete;
     TDataSource& operator=(const TDataSource&) = delete;
 
@@ -45,6 +45,8 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEvent AEvent, TField* AField);
+    void DataSetEvent(TDataEvent AEvent, TField* AField) override { DataEvent(AEvent, AField); }
+    void DataSetDestroyed() override { SetDataSet(nullptr); }
     void NotifyLinksOfState();
 
     TDataSet* FDataSet = nullptr;

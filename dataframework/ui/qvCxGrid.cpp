@@ -4,7 +4,6 @@
 #include "DataSource.h"
 #include "Exception.h"
 #include "qvCustomDrawDelegate.h"
-#include "qvCxGridEditors.h"
 #include "qvUIUtils.h"
 #include "qvDBUtils.h"
 #include "qvDateUtils.h"
@@ -544,7 +543,7 @@ Qt::ItemFlags TqvGridDataModel::flags(const QModelIndex& AIndex) const
         return result;
     if (IsCheckBoxItem(item))
         result |= Qt::ItemIsUserCheckable;
-    else if (FView->CellEditors() && TqvGridCellEditors::EditorKind(item, field) != TqvGridEditorKind::ekNone)
+    else if (FView->CellEditors() && GridCellEditorKind(item, field) != TqvGridEditorKind::ekNone)
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -1273,4 +1272,61 @@ void TqvGrid::ReadLayout(TqvGridView* AView)
             order[i]->SetIndex(static_cast<int>(i));
     if (TqvGridBandHeader* bands = BandHeader(AView))
         bands->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cell editors' kinds
+
+TqvGridEditorKind GridCellEditorKind(const TqvGridItem* AItem, const TField* AField)
+{
+    if (!AItem || !AField)
+        return TqvGridEditorKind::ekNone;
+    const QString editClass = AItem->EditPropertiesClass();
+    if (editClass == QLatin1String("CheckBox") || AItem->OnGetDisplayIcon)
+        return TqvGridEditorKind::ekNone;
+    if (!AItem->LookupItems().isEmpty())
+        return TqvGridEditorKind::ekLookup;
+    if (AItem->OnParseEditText)
+        return TqvGridEditorKind::ekText;
+    if (editClass == QLatin1String("ImageComboBox"))
+        return TqvGridEditorKind::ekNone; // nothing to choose from
+    if (editClass == QLatin1String("DateEdit"))
+        return TqvGridEditorKind::ekDate;
+    if (editClass == QLatin1String("DateTimeEdit"))
+        return TqvGridEditorKind::ekDateTime;
+    if (editClass == QLatin1String("TimeEdit"))
+        return TqvGridEditorKind::ekTime;
+    const TFieldType type = AField->DataType();
+    const bool dateOrTime = type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
+    const bool number = type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
+                        type == TFieldType::ftLargeint || type == TFieldType::ftFloat ||
+                        type == TFieldType::ftCurrency || type == TFieldType::ftBCD;
+    // a column that shows a text of its own for the value (other than a date
+    // or a number, as a percentage) cannot be typed into
+    if ((AItem->OnGetDisplayText || AItem->OnGetDataText) && !dateOrTime && !number)
+        return TqvGridEditorKind::ekNone;
+    switch (type) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return TqvGridEditorKind::ekText;
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        return TqvGridEditorKind::ekInteger;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+        return TqvGridEditorKind::ekFloat;
+    case TFieldType::ftDate:
+    case TFieldType::ftDateTime:
+        return TqvGridEditorKind::ekDate;
+    case TFieldType::ftTime:
+        return TqvGridEditorKind::ekTime;
+    default:
+        return TqvGridEditorKind::ekNone;
+    }
 }

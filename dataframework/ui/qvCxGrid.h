@@ -205,6 +205,27 @@ private:
 
 class TqvGridDataModel;
 
+// The kinds of cell editor. Which one a column's cells get is decided here
+// (GridCellEditorKind, the rule TqvGridCellEditors::EditorKind describes), as
+// the grid's model needs it to know which cells are editable; the cell
+// editors (qvCxGridEditors) make and fill the editor of that kind.
+enum class TqvGridEditorKind {
+    ekNone,
+    // a line edit (a text field, or a column that reads its typed text itself)
+    ekText,
+    // the program's date box: the date alone
+    ekDate,
+    // the date box with a time box beside it
+    ekDateTime,
+    ekTime,
+    ekInteger,
+    ekFloat,
+    // a drop-down list of the column's lookup items
+    ekLookup
+};
+
+TqvGridEditorKind GridCellEditorKind(const TqvGridItem* AItem, const TField* AField);
+
 // A view of the grid's records: its items in display order, its sorting and
 // an update bracket after which the widget follows. Its objectName is its
 // component name ("tvList").

@@ -75,56 +75,7 @@ bool SameValue(const QVariant& A, const QVariant& B)
 
 TqvGridEditorKind TqvGridCellEditors::EditorKind(const TqvGridItem* AItem, const TField* AField)
 {
-    if (!AItem || !AField)
-        return TqvGridEditorKind::ekNone;
-    const QString editClass = AItem->EditPropertiesClass();
-    if (editClass == QLatin1String("CheckBox") || AItem->OnGetDisplayIcon)
-        return TqvGridEditorKind::ekNone;
-    if (!AItem->LookupItems().isEmpty())
-        return TqvGridEditorKind::ekLookup;
-    if (AItem->OnParseEditText)
-        return TqvGridEditorKind::ekText;
-    if (editClass == QLatin1String("ImageComboBox"))
-        return TqvGridEditorKind::ekNone; // nothing to choose from
-    if (editClass == QLatin1String("DateEdit"))
-        return TqvGridEditorKind::ekDate;
-    if (editClass == QLatin1String("DateTimeEdit"))
-        return TqvGridEditorKind::ekDateTime;
-    if (editClass == QLatin1String("TimeEdit"))
-        return TqvGridEditorKind::ekTime;
-    const TFieldType type = AField->DataType();
-    const bool dateOrTime = type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime;
-    const bool number = type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
-                        type == TFieldType::ftLargeint || type == TFieldType::ftFloat ||
-                        type == TFieldType::ftCurrency || type == TFieldType::ftBCD;
-    // a column that shows a text of its own for the value (other than a date
-    // or a number, as a percentage) cannot be typed into
-    if ((AItem->OnGetDisplayText || AItem->OnGetDataText) && !dateOrTime && !number)
-        return TqvGridEditorKind::ekNone;
-    switch (type) {
-    case TFieldType::ftString:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftMemo:
-    case TFieldType::ftWideMemo:
-        return TqvGridEditorKind::ekText;
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return TqvGridEditorKind::ekInteger;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-        return TqvGridEditorKind::ekFloat;
-    case TFieldType::ftDate:
-    case TFieldType::ftDateTime:
-        return TqvGridEditorKind::ekDate;
-    case TFieldType::ftTime:
-        return TqvGridEditorKind::ekTime;
-    default:
-        return TqvGridEditorKind::ekNone;
-    }
+    return GridCellEditorKind(AItem, AField);
 }
 
 QVariant TqvGridCellEditors::FieldValue(TqvGridEditorKind AKind, const TqvGridItem* AItem, const TField* AField,

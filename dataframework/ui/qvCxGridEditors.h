@@ -7,6 +7,7 @@
 // custom-draw delegates that wrap it keep drawing the cells.
 
 #include "DataSetTypes.h"
+#include "qvCxGrid.h"
 
 #include <QStyledItemDelegate>
 
@@ -15,21 +16,6 @@
 class TField;
 class TqvGridItem;
 class TqvGridView;
-
-enum class TqvGridEditorKind {
-    ekNone,
-    // a line edit (a text field, or a column that reads its typed text itself)
-    ekText,
-    // the program's date box: the date alone
-    ekDate,
-    // the date box with a time box beside it
-    ekDateTime,
-    ekTime,
-    ekInteger,
-    ekFloat,
-    // a drop-down list of the column's lookup items
-    ekLookup
-};
 
 class TqvGridCellEditors {
 public:

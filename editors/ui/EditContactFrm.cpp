@@ -17,7 +17,6 @@
 #include "RegionManager.h"
 #include "UserRights.h"
 #include "qvAddressOpener.h"
-#include "qvCxUtils.h"
 #include "qvDateEdit.h"
 #include "qvDialogFactory.h"
 #include "qvDBRichViewEdit.h"

@@ -1,13 +1,24 @@
 #include "qvApplication.h"
 
+#include "qvDialogs.h"
 #include "qvErrorReport.h"
+#include "qvHelpUtils.h"
+#include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
 
 #include <QThread>
 
 #include <exception>
 
-TqvApplication::TqvApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {}
+TqvApplication::TqvApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv)
+{
+    // The utilities and dialogs below the message and help utilities show
+    // their errors and help through these.
+    TUIUtils::SetErrorMessageShower([](const QString& AMessage) { TMsgBoxUtils::ShowError(AMessage); });
+    SetMessageDialogHelpShower([](const QString& AHelpFile, const QString& ATopic, QWidget* AOwner) {
+        THelpUtils::ShowHelp(AHelpFile, ATopic, AOwner);
+    });
+}
 
 bool TqvApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {

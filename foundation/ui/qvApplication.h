@@ -7,7 +7,10 @@
 // handler, a timer or a queued call that is not guarded where it is made)
 // stops there, goes to TUIUtils::HandleException (a refusal, EAbort, shows
 // nothing) and the event loop goes on: no error ends the program. Events of
-// worker threads are left to the threads' own handling.
+// worker threads are left to the threads' own handling. It installs the
+// library's error box and help (qvMsgBoxUtils, qvHelpUtils) where the units
+// below them show errors and help (TUIUtils::SetErrorMessageShower,
+// SetMessageDialogHelpShower).
 class TqvApplication : public QApplication {
 public:
     TqvApplication(int& AArgc, char** AArgv);

@@ -1,6 +1,5 @@
 #include "qvApplicationEvents.h"
 
-#include "qvDialogs.h"
 #include "qvSole.h"
 #include "qvUIUtils.h"
 
@@ -88,17 +87,18 @@ int TModalFormMonitor::ShowingModalFormStackSize() const
 
 bool TModalFormMonitor::HasShowingDialog() const
 {
-    return !FShowingDialog.isNull();
+    return !FShowingDialogObject.isNull();
 }
 
-TqvCommonDialog* TModalFormMonitor::ShowingDialog() const
+IqvShownDialog* TModalFormMonitor::ShowingDialog() const
 {
-    return static_cast<TqvCommonDialog*>(FShowingDialog.data());
+    return FShowingDialogObject.isNull() ? nullptr : FShowingDialog;
 }
 
-void TModalFormMonitor::SetShowingDialog(TqvCommonDialog* ADialog)
+void TModalFormMonitor::SetShowingDialog(IqvShownDialog* ADialog)
 {
     FShowingDialog = ADialog;
+    FShowingDialogObject = dynamic_cast<QObject*>(ADialog);
 }
 
 void TModalFormMonitor::SetOwnerWndHandleOfShowingMessageBox(QWidget* AOwner, QWidget* ABox)
@@ -116,8 +116,8 @@ QWidget* TModalFormMonitor::CurrDialogWindow() const
 {
     if (FOwnerWndHandleOfShowingMessageBox)
         return FOwnerWndHandleOfShowingMessageBox;
-    if (ShowingDialog() && ShowingDialog()->Window())
-        return ShowingDialog()->Window();
+    if (ShowingDialog() && ShowingDialog()->ShownWindow())
+        return ShowingDialog()->ShownWindow();
     return ShowingModalForm();
 }
 
@@ -146,9 +146,9 @@ void TModalFormMonitor::BringCurrDialogWindowToFront()
         QWidget* box = FShowingMessageBox ? FShowingMessageBox.data() : FOwnerWndHandleOfShowingMessageBox.data();
         box->raise();
         box->activateWindow();
-    } else if (TqvCommonDialog* dialog = ShowingDialog()) {
-        TUIUtils::BringToFront(TUIUtils::GetFormOfComponentAt(dialog->parent()));
-        if (QWidget* window = dialog->Window()) {
+    } else if (IqvShownDialog* dialog = ShowingDialog()) {
+        TUIUtils::BringToFront(TUIUtils::GetFormOfComponentAt(FShowingDialogObject->parent()));
+        if (QWidget* window = dialog->ShownWindow()) {
             window->raise();
             window->activateWindow();
         }

@@ -6,7 +6,14 @@
 #include <QSet>
 #include <QWidget>
 
-class TqvCommonDialog;
+// A dialog of the library (TqvCommonDialog, in qvDialogs, which sits above this
+// unit) as the monitor sees it while it shows.
+class IqvShownDialog {
+public:
+    virtual ~IqvShownDialog() = default;
+    // The dialog's window; nullptr while it has none.
+    virtual QWidget* ShownWindow() const = 0;
+};
 
 // Publishes the beginning and the end of every modal window of the program,
 // whichever class it is.
@@ -56,8 +63,9 @@ public:
     bool HasShowingDialog() const;
     bool HasShowingMessageBox() const { return !FOwnerWndHandleOfShowingMessageBox.isNull(); }
 
-    TqvCommonDialog* ShowingDialog() const;
-    void SetShowingDialog(TqvCommonDialog* ADialog);
+    // The dialog being shown (a TqvCommonDialog, a QObject); nullptr when none.
+    IqvShownDialog* ShowingDialog() const;
+    void SetShowingDialog(IqvShownDialog* ADialog);
     // The owner window of the message box or folder browser that is open, and
     // the box itself when known.
     QWidget* OwnerWndHandleOfShowingMessageBox() const { return FOwnerWndHandleOfShowingMessageBox; }
@@ -77,7 +85,8 @@ private:
     QWidget* CurrDialogWindow() const;
 
     QList<QPointer<QWidget>> FShowingModalForms;
-    QPointer<QObject> FShowingDialog;
+    QPointer<QObject> FShowingDialogObject; // FShowingDialog while it lives
+    IqvShownDialog* FShowingDialog = nullptr;
     QPointer<QWidget> FOwnerWndHandleOfShowingMessageBox;
     QPointer<QWidget> FShowingMessageBox;
     bool FInBringCurrDialogWindowToFront = false;

@@ -1,11 +1,12 @@
 #include "qvDialogs.h"
 
 #include "Exception.h"
+#include "StateKeepers.h"
 #include "qvApplicationEvents.h"
 #include "qvDialogAnswers.h"
+#include "qvErrorReport.h"
 #include "qvFileFilter.h"
 #include "qvGraphicsUtils.h"
-#include "qvHelpUtils.h"
 #include "qvMsgDlgRules.h"
 #include "qvMultiLang.h"
 #include "qvUIUtils.h"
@@ -199,6 +200,30 @@ void TqvMessageForm::keyPressEvent(QKeyEvent* AEvent)
 
 namespace {
 
+TMessageDialogHelpShower& MessageDialogHelpShower()
+{
+    static TMessageDialogHelpShower shower;
+    [[maybe_unused]] static const bool kept = KeepState(shower);
+    return shower;
+}
+
+void ShowMessageDialogHelp(const QString& AHelpFile, const QString& ATopic, QWidget* AOwner)
+{
+    if (const TMessageDialogHelpShower& shower = MessageDialogHelpShower())
+        shower(AHelpFile, ATopic, AOwner);
+    else
+        ReportHandledError(QStringLiteral("the Help button of a message with no help to show"));
+}
+
+} // namespace
+
+void SetMessageDialogHelpShower(TMessageDialogHelpShower AShower)
+{
+    MessageDialogHelpShower() = std::move(AShower);
+}
+
+namespace {
+
 // Caption widths of the buttons, per caption and font: a translated caption
 // gets its own width.
 int CachedButtonWidth(const QString& ACaption, const QFont& AFont)
@@ -304,7 +329,7 @@ TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDl
         const TModalResult result = TqvMsgDlgRules::ButtonModalResult(kind);
         if (kind == TMsgDlgBtn::mbHelp)
             TUIUtils::ConnectGuarded(button, &QPushButton::clicked, form,
-                             [form] { THelpUtils::ShowHelp(form->HtmlHelpFile(), form->HtmlHelpTopic(), form); });
+                                     [form] { ShowMessageDialogHelp(form->HtmlHelpFile(), form->HtmlHelpTopic(), form); });
         else if (result != mrNone)
             TUIUtils::ConnectGuarded(button, &QPushButton::clicked, form, [form, result] { form->SetModalResult(result); });
         form->AddButton(kind, button);

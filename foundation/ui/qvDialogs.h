@@ -3,6 +3,7 @@
 #include "DialogTypes.h"
 #include "Graphics.h"
 #include "SmallSet.h"
+#include "qvApplicationEvents.h"
 
 #include <QDialog>
 #include <QFont>
@@ -91,6 +92,12 @@ private:
     QString FHtmlHelpTopic;
 };
 
+// Shows the help of a message dialog's Help button (the file and topic the
+// dialog names, the dialog as owner). The help utilities (qvHelpUtils) sit
+// above this unit: the application object (TqvApplication) installs them.
+using TMessageDialogHelpShower = std::function<void(const QString& AHelpFile, const QString& ATopic, QWidget* AOwner)>;
+void SetMessageDialogHelpShower(TMessageDialogHelpShower AShower);
+
 // Builds the message dialog (not shown).
 TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDlgType ADlgType, bool AShowDontShowAgain,
                                     TMsgDlgButtons AButtons);
@@ -113,7 +120,7 @@ bool SelectDirectory(QWidget* AOwner, const QString& ACaption, const QString& AR
 // The common dialogs. While one runs it is the modal-form monitor's showing
 // dialog, and its window is owned by the form of the dialog's owner, else by
 // the active form.
-class TqvCommonDialog : public QObject {
+class TqvCommonDialog : public QObject, public IqvShownDialog {
     Q_OBJECT
 public:
     explicit TqvCommonDialog(QObject* AOwner = nullptr);
@@ -125,6 +132,7 @@ public:
     bool Execute();
     // The dialog's window while it runs.
     QWidget* Window() const { return FWindow; }
+    QWidget* ShownWindow() const override { return Window(); }
     // The window that owns the dialog's window: the form of the dialog's
     // owner, else the active form.
     QWidget* OwnerWindow() const;
@@ -205,12 +213,6 @@ class TqvSaveDialog : public TqvFileDialog {
 public:
     using TqvFileDialog::TqvFileDialog;
     bool IsSaveDialog() const override { return true; }
-};
-
-class TqvSavePictureDialog : public TqvSaveDialog {
-    Q_OBJECT
-public:
-    using TqvSaveDialog::TqvSaveDialog;
 };
 
 class TqvColorDialog : public TqvCommonDialog {

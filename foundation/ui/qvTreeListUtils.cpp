@@ -1,7 +1,5 @@
 #include "qvTreeListUtils.h"
 
-#include <QHeaderView>
-#include <QListWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -83,34 +81,4 @@ void TTreeViewUtils::AutoDetermineIfShowRoot(QTreeWidget* ATree)
 {
     if (ATree)
         ATree->setRootIsDecorated(HasChildNode(ATree));
-}
-
-QListWidgetItem* TListViewUtils::FindItemByData(const QListWidget* AList, const QVariant& AData)
-{
-    if (!AList)
-        return nullptr;
-    for (int i = 0; i < AList->count(); ++i)
-        if (AList->item(i)->data(DataRole) == AData)
-            return AList->item(i);
-    return nullptr;
-}
-
-bool TListViewUtils::HasCheckedItem(const QListWidget* AList)
-{
-    if (!AList)
-        return false;
-    for (int i = 0; i < AList->count(); ++i)
-        if (AList->item(i)->checkState() == Qt::Checked)
-            return true;
-    return false;
-}
-
-void TListViewUtils::ForceDoAutoSize(QWidget* AControl)
-{
-    if (auto* tree = qobject_cast<QTreeView*>(AControl)) {
-        for (int c = 0; c < tree->header()->count(); ++c)
-            tree->resizeColumnToContents(c);
-    } else if (auto* list = qobject_cast<QListView*>(AControl)) {
-        list->doItemsLayout();
-    }
 }

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-class QListWidget;
-class QListWidgetItem;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -30,14 +28,4 @@ public:
     static bool HasChildNode(const QTreeWidget* ATree);
     // Root lines show exactly when some node has children.
     static void AutoDetermineIfShowRoot(QTreeWidget* ATree);
-};
-
-// List views whose items carry data (role Qt::UserRole) and check boxes.
-class TListViewUtils {
-public:
-    static constexpr int DataRole = Qt::UserRole;
-    static QListWidgetItem* FindItemByData(const QListWidget* AList, const QVariant& AData);
-    static bool HasCheckedItem(const QListWidget* AList);
-    // Makes a list or tree redo the automatic sizing of its columns.
-    static void ForceDoAutoSize(QWidget* AControl);
 };

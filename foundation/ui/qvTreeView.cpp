@@ -44,16 +44,3 @@ int TqvTreeView::GetBestHeight()
         height += 2 * frameWidth();
     return height;
 }
-
-int TqvCxTreeView::GetBestHeight()
-{
-    const int nodes = NodeCount();
-    if (nodes == 0)
-        return 25;
-    int height = FirstNodeHeight() * nodes + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int frame = qMax(1, frameWidth());
-    height += 2 * frame;
-    if (frameShape() != QFrame::NoFrame)
-        height += 2 * frame;
-    return height;
-}

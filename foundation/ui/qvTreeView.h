@@ -24,12 +24,3 @@ protected:
 private:
     bool FNoScroll = false;
 };
-
-// The same measurement for the variant whose scroll bar always counts and
-// whose frame counts twice as much.
-class TqvCxTreeView : public TqvTreeView {
-    Q_OBJECT
-public:
-    using TqvTreeView::TqvTreeView;
-    int GetBestHeight() override;
-};

@@ -5,7 +5,6 @@
 #include "StateKeepers.h"
 #include "qvEditorServices.h"
 #include "qvErrorReport.h"
-#include "qvMsgBoxUtils.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -35,7 +34,9 @@ QList<QCursor> GMainFormCursorStack;
 QList<bool> GMainFormHadCursorStack;
 int GBusyDepth = 0;
 std::function<void(std::exception_ptr)> GExceptionHandler;
-[[maybe_unused]] const bool GKept = KeepState(GMainForm) && KeepState(GExceptionHandler);
+std::function<void(const QString&)> GErrorMessageShower;
+[[maybe_unused]] const bool GKept =
+    KeepState(GMainForm) && KeepState(GExceptionHandler) && KeepState(GErrorMessageShower);
 
 // A form: a window, or a dialog or main window that is embedded in another one.
 bool IsForm(const QWidget* AWidget)
@@ -75,17 +76,27 @@ void SetBaseColor(QWidget* AEdit, QPalette::ColorRole ARole)
     AEdit->setPalette(palette);
 }
 
+// The error box of the message utilities, which the application object
+// installs; without one (no application object) the error is reported.
+void ShowErrorMessage(const QString& AMessage)
+{
+    if (GErrorMessageShower)
+        GErrorMessageShower(AMessage);
+    else
+        ReportHandledError(QStringLiteral("an error with no error box to show it: ") + AMessage);
+}
+
 void DefaultExceptionHandler(std::exception_ptr AError)
 {
     try {
         std::rethrow_exception(AError);
     } catch (const EAbort&) {
     } catch (const Exception& e) {
-        TMsgBoxUtils::ShowError(e.Message());
+        ShowErrorMessage(e.Message());
     } catch (const std::exception& e) {
-        TMsgBoxUtils::ShowError(QString::fromLocal8Bit(e.what()));
+        ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        TMsgBoxUtils::ShowError(QStringLiteral("Unknown error"));
+        ShowErrorMessage(QStringLiteral("Unknown error"));
     }
 }
 
@@ -467,6 +478,11 @@ bool TUIUtils::RunGuarded(const std::function<void()>& AProc)
 void TUIUtils::SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler)
 {
     GExceptionHandler = std::move(AHandler);
+}
+
+void TUIUtils::SetErrorMessageShower(std::function<void(const QString& AMessage)> AShower)
+{
+    GErrorMessageShower = std::move(AShower);
 }
 
 QAction* TUIUtils::MakeReportingAction(QObject* AOwner, const QString& AName, const QString& ACaption,

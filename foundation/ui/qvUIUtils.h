@@ -162,6 +162,10 @@ public:
     static void HandleException(std::exception_ptr AError);
     // How errors are reported; tests and the shell may replace it.
     static void SetExceptionHandler(std::function<void(std::exception_ptr)> AHandler);
+    // The error box the default handling shows a message in. The message
+    // utilities (qvMsgBoxUtils) sit above this unit: the application object
+    // (TqvApplication) installs their error box.
+    static void SetErrorMessageShower(std::function<void(const QString& AMessage)> AShower);
 
     // Runs AProc as an entry point from the event loop: what it raises goes
     // through HandleException (the silent abort shows nothing) and no

@@ -125,61 +125,7 @@ TEST(TInternetUtils, TextHelpers)
     EXPECT_EQ(TInternetUtils::StrToHtml("a & <b>\r\nc&amp;"), "a &amp; &lt;b&gt;<br>c&amp;amp;");
 }
 
-TEST(TNetworkUtils, UnusedPortSearch)
-{
-    const auto inUseFrom = [](int AFrom, int ATo) { return [=](int APort) { return APort >= AFrom && APort <= ATo; }; };
-    EXPECT_EQ(FindUnusedPort(3050, inUseFrom(0, 0)), 3050);
-    EXPECT_EQ(FindUnusedPort(3050, inUseFrom(3050, 3099)), 3100);
-    // The top of the range is in use: the search turns downward.
-    EXPECT_EQ(FindUnusedPort(65530, inUseFrom(65530, 65535)), 65529);
-    EXPECT_EQ(FindUnusedPort(65530, inUseFrom(65530, 65534)), 65535);
-    EXPECT_EQ(FindUnusedPort(65535, inUseFrom(65535, 65535)), 65534);
-    EXPECT_EQ(FindUnusedPort(0, inUseFrom(0, 0)), -1);
-    EXPECT_EQ(FindUnusedPort(65536, inUseFrom(0, 0)), -1);
-
-    // After 100 ports in use the search gives up and answers none.
-    int asked = 0;
-    EXPECT_EQ(FindUnusedPort(3050,
-                             [&](int) {
-                                 ++asked;
-                                 return true;
-                             }),
-              -1);
-    EXPECT_EQ(asked, 101);
-    asked = 0;
-    EXPECT_EQ(FindUnusedPort(65500,
-                             [&](int APort) {
-                                 ++asked;
-                                 return APort > 65000;
-                             }),
-              -1);
-    EXPECT_EQ(asked, 101);
-    // The limit is 100 ports in use, upward and downward together.
-    EXPECT_EQ(FindUnusedPort(3050, inUseFrom(3050, 3149)), 3150);
-    EXPECT_EQ(FindUnusedPort(3050, inUseFrom(3050, 3150)), -1);
-    EXPECT_EQ(FindUnusedPort(65500, inUseFrom(65436, 65535)), 65435);
-    EXPECT_EQ(FindUnusedPort(65500, inUseFrom(65435, 65535)), -1);
-}
-
-TEST(TNetworkUtils, PortInUseSeesListeningSockets)
-{
-    QTcpServer tcp;
-    ASSERT_TRUE(tcp.listen(QHostAddress::AnyIPv4));
-    EXPECT_TRUE(TNetworkUtils::PortInUse(tcp.serverPort(), false));
-    EXPECT_NE(TNetworkUtils::GetUnUsedPort(tcp.serverPort(), false), tcp.serverPort());
-
-    QUdpSocket udp;
-    ASSERT_TRUE(udp.bind(QHostAddress::AnyIPv4, 0));
-    EXPECT_TRUE(TNetworkUtils::PortInUse(udp.localPort(), true));
-
-    const quint16 port = tcp.serverPort();
-    tcp.close();
-    EXPECT_FALSE(TNetworkUtils::PortInUse(port, false));
-    EXPECT_TRUE(TNetworkUtils::PortInUse(0, false));
-    EXPECT_TRUE(TNetworkUtils::PortInUse(70000, true));
-}
-
-TEST(TNetworkUtils, LocalAddresses)
+TEST(qvInternetUtils, LocalAddresses)
 {
     const struct {
         QStringList Addresses;
@@ -203,7 +149,7 @@ TEST(TNetworkUtils, LocalAddresses)
     }
 }
 
-TEST(TNetworkUtils, PublicAddresses)
+TEST(qvInternetUtils, PublicAddresses)
 {
     const struct {
         const char* Text;

@@ -1,6 +1,5 @@
 #include "UiTestSupport.h"
 #include "qvColorImageList.h"
-#include "qvCxUtils.h"
 #include "qvDBTreeList.h"
 #include "qvDxBarUtils.h"
 #include "qvDxNavBarUtils.h"
@@ -43,9 +42,6 @@ TEST(qvTreeView, ReportsTheHeightItsNodesNeed)
     EXPECT_EQ(tree.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     tree.setFrameShape(QFrame::StyledPanel);
     EXPECT_EQ(tree.GetBestHeight(), 3 * node + 2 * tree.frameWidth());
-
-    TqvCxTreeView cx;
-    EXPECT_EQ(cx.GetBestHeight(), 25);
 }
 
 namespace {
@@ -280,37 +276,4 @@ TEST(qvDxNavBarUtils, FindsGroupsByNameAndSetsTheirFont)
     TqvDxNavBarUtils::UpdateFont(&bar, font);
     EXPECT_EQ(contacts->font().pixelSize(), 15);
     EXPECT_EQ(bar.font().family(), font.family());
-}
-
-TEST(qvCxUtils, ConvertsDaysSpinValuesAndRecentEntries)
-{
-    const int days[] = {1, 2, 3, 4, 5, 6, 7};
-    const int cx[] = {1, 2, 3, 4, 5, 6, 0};
-    const int start[] = {2, 3, 4, 5, 6, 7, 1};
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(TcxUtils::GetCxDay(days[i]), cx[i]);
-        EXPECT_EQ(TcxUtils::GetCxStartOfWeek(days[i]), start[i]);
-    }
-    EXPECT_EQ(TcxUtils::GetCxDays(TDaysOfWeek{1, 7}), (1u << 1) | (1u << 0));
-    EXPECT_EQ(TcxUtils::GetCxFirstWeekOfYear(TFirstWeekOfYear::fwoyFirstFourDays), 3);
-    EXPECT_TRUE(TcxUtils::IsCxNullDate(-700000.0));
-    EXPECT_FALSE(TcxUtils::IsCxNullDate(-699999.0));
-    EXPECT_TRUE(TcxUtils::IsCxInvalidDate(-699999.0));
-
-    QDoubleSpinBox spin;
-    spin.setRange(-2.7, 10.9);
-    spin.setValue(7.8);
-    EXPECT_EQ(TcxUtils::GetMinValue(&spin), -2);
-    EXPECT_EQ(TcxUtils::GetMaxValue(&spin), 10);
-    EXPECT_EQ(TcxUtils::GetValue(&spin), 7);
-    spin.setValue(10.9);
-    EXPECT_EQ(TcxUtils::GetValue(&spin), 10);
-
-    QComboBox recent;
-    recent.setEditable(true);
-    TcxUtils::SetTextForMRUEdit(&recent, QStringLiteral("alpha"));
-    TcxUtils::SetTextForMRUEdit(&recent, QStringLiteral("alpha"));
-    TcxUtils::SetTextForMRUEdit(&recent, QString());
-    EXPECT_EQ(recent.count(), 1);
-    EXPECT_EQ(recent.currentText(), QString());
 }

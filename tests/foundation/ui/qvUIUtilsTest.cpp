@@ -257,16 +257,6 @@ TEST(TreeViewUtils, FindsAndSelectsNodesByRecordID)
     delete projects;
     TTreeViewUtils::AutoDetermineIfShowRoot(&tree);
     EXPECT_FALSE(tree.rootIsDecorated());
-
-    QListWidget list;
-    auto* item = new QListWidgetItem(QStringLiteral("a"), &list);
-    item->setData(TListViewUtils::DataRole, 7);
-    item->setCheckState(Qt::Unchecked);
-    EXPECT_EQ(TListViewUtils::FindItemByData(&list, 7), item);
-    EXPECT_EQ(TListViewUtils::FindItemByData(&list, 8), nullptr);
-    EXPECT_FALSE(TListViewUtils::HasCheckedItem(&list));
-    item->setCheckState(Qt::Checked);
-    EXPECT_TRUE(TListViewUtils::HasCheckedItem(&list));
 }
 
 TEST(FontUtils, WritesAndReadsQtFontsWithTheirColour)

@@ -1,6 +1,0 @@
-#include "qvXML.h"
-
-QDomDocument TqvXMLDocFactory::CreateXMLDocument()
-{
-    return QDomDocument();
-}
