@@ -1461,7 +1461,7 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
     if (QFileInfo::exists(target)) {
         setAside = TFileUtils::GetUniqueFileName(target);
         QString error;
-        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(setAside).constData()) != 0) {
+        if (TFileUtils::LinkFile(target, setAside) != 0) {
             // A file system without hard links: the data file is replaced in
             // one step without a second name, another file is moved aside.
             if (overOpenFile)
