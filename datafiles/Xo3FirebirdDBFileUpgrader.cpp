@@ -307,7 +307,7 @@ void TXo3FirebirdDBFileUpgrader::CompleteNewFile()
     }
     if (TXoDBFileBase::IsHeldOpen(FTargetFile))
         throw EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FTargetFile));
-    if (std::rename(QFile::encodeName(FWorkFile).constData(), QFile::encodeName(FTargetFile).constData()) != 0)
+    if (TFileUtils::RenameFile(FWorkFile, FTargetFile) != 0)
         throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), FWorkFile, FTargetFile,
                                  qt_error_string(errno)));
 }

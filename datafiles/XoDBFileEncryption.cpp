@@ -428,7 +428,7 @@ bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALengt
             return false;
     }
     copy.Close();
-    if (::rename(QFile::encodeName(copy.Name()).constData(), QFile::encodeName(file).constData()) != 0)
+    if (TFileUtils::RenameFile(copy.Name(), file) != 0)
         RaiseWriteError(file, errno);
     copy.Kept();
     SyncFolderOf(file);
