@@ -655,6 +655,8 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
     if (!FClient->CanCloseDBFile())
         return false;
     QString fileName = AFileName;
+    // A file that a replacement cut short (a crash) left aside takes its name again.
+    TXoDBFileBase::PutBackSetAsideFile(fileName);
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         if (!ExecuteOpenDialog(fileName) || FileOpening(fileName))
             return false;
@@ -872,6 +874,8 @@ bool TXoDBFileMgr::OpenLastFile(bool AAllowRememberFilePassword)
             dbFile = upgraded;
     }
     bool opened = false;
+    if (account.isEmpty() && server.isEmpty())
+        TXoDBFileBase::PutBackSetAsideFile(dbFile);
     if (!account.isEmpty())
         opened = ConnectToCloudServer(account, server, dbFile, user, password);
     else if (!server.isEmpty())
