@@ -1104,6 +1104,10 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         }
         askConnection = askFilePassword = needUpgrade = false;
         server = TDBUtils::GetRealLocalHostServer(server);
+        // The local server's file is this machine's: a file that a
+        // replacement cut short left aside takes its name again.
+        if (TDBUtils::IsLocalHostServer(server))
+            TXoDBFileBase::PutBackSetAsideFile(dbFileName);
         try {
             dbFile->ConnectToServer(server, dbFileName, user, userPassword, filePassword, BeforeClosePrevConnProc());
             server = dbFile->Server();
@@ -1136,6 +1140,9 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         if (TDBUtils::IsLocalHostServer(host))
             TCSOptions::Sole()->SetDBFile(dbFileName);
     }
+    // What interrupted work left beside the local server's file goes.
+    if (TDBUtils::IsLocalHostServer(server))
+        TXoDBFileBase::SweepLeftovers(dbFileName);
     AddRecentFile(TDBUtils::GenerateDataSource(server, dbFileName), true);
     StoreRecentFiles();
     return true;

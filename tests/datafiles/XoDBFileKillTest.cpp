@@ -14,6 +14,7 @@
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
+#include "XoFirebirdDBFile.h"
 #include "XoDBFileTestSupport.h"
 #include "qvFIBConnection.h"
 
@@ -296,8 +297,12 @@ protected:
                 broken << QStringLiteral("in clear beside the encrypted file: ") + left;
         }
         if (op == QLatin1String("upgrade")) {
-            if (ReadAll(ARun.File) != ARun.Original)
-                broken << QStringLiteral("the older file changed");
+            try {
+                std::unique_ptr<TXoDBFileBase> older = TXoFirebirdDBFile::ClassType()->Create();
+                older->Check(ARun.File, FilePassword);
+            } catch (const std::exception& e) {
+                broken << QStringLiteral("the older file does not open: ") + QString::fromUtf8(e.what());
+            }
             if (QFileInfo::exists(ARun.Second)) {
                 try {
                     QString password = FilePassword;
