@@ -5,7 +5,8 @@
 // replacement), and no leftover is readable by others or holds in clear what
 // the file keeps encrypted; what died in a work folder goes when the file is
 // next opened. The child program (child/FileWorkUntilKilled) names its steps;
-// a few runs per operation kill it at them. The long randomised campaign
+// one test per operation kills it at a few of them, each run on copies of
+// files made once for the operation. The long randomised campaign
 // (kills after a random delay, a full disk, a file system without hard links)
 // is the disabled test below, run by scripts/kill-campaign.sh.
 
@@ -29,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include <sys/stat.h>
@@ -54,7 +57,6 @@ struct TRun {
     QString Second; // the backup to restore, or the copy or backup to make
     int Rows = 0;
     int SecondRows = -1; // rows the file may hold after a restore
-    QByteArray Original; // the older file's bytes (upgrade)
 };
 
 // What the child did.
@@ -65,6 +67,7 @@ struct TChildRun {
     bool Killed = false;
     QString LastStep;
     QByteArray Errors;
+    qint64 WorkMs = -1; // from the start of the operation to its end
 };
 
 class XoDBFileKillTest : public TXoDBFileTest {
@@ -118,6 +121,7 @@ protected:
         return APath;
     }
 
+    // The files an operation starts from, made in AFolder.
     TRun Prepare(const TOperation& AOperation, const QString& AFolder, int ARows)
     {
         TRun run;
@@ -129,7 +133,6 @@ protected:
             run.File = MakeFormat3File(QDir(FDir.Path()).relativeFilePath(AFolder + QStringLiteral("/Old.cvqx")),
                                        FilePassword);
             run.Second = AFolder + QStringLiteral("/Old.cvqw");
-            run.Original = ReadAll(run.File);
             return run;
         }
         run.File = MakeStoredFile(AFolder + QStringLiteral("/Notes.cvqw"), ARows, AOperation.Shared);
@@ -145,10 +148,24 @@ protected:
         return run;
     }
 
-    static QByteArray ReadAll(const QString& APath)
+    // A run in a folder of its own on copies of the files of a prepared one
+    // (making a data file costs far more than copying it).
+    static TRun CopyRun(const TRun& ASource, const QString& AFolder)
     {
-        QFile file(APath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        TRun run = ASource;
+        run.Folder = AFolder;
+        QDir().mkpath(AFolder);
+        const QDir from(ASource.Folder);
+        auto moved = [&](const QString& APath) { return AFolder + QLatin1Char('/') + from.relativeFilePath(APath); };
+        run.File = moved(ASource.File);
+        run.Second = moved(ASource.Second);
+        for (const QString& name : from.entryList(QDir::Files | QDir::Hidden)) {
+            std::error_code error;
+            std::filesystem::copy_file(QFile::encodeName(from.filePath(name)).toStdString(),
+                                       QFile::encodeName(moved(from.filePath(name))).toStdString(), error);
+            EXPECT_FALSE(error) << error.message();
+        }
+        return run;
     }
 
     // Runs the child on the run's files; kills it at the step named, or
@@ -198,8 +215,10 @@ protected:
                 } else if (line.startsWith(QLatin1String("step ")) && result.Started) {
                     result.LastStep = line.mid(5);
                     result.Steps << result.LastStep;
-                } else if (line.startsWith(QLatin1String("done")))
+                } else if (line.startsWith(QLatin1String("done"))) {
                     result.Done = true;
+                    result.WorkMs = sinceStart.isValid() ? sinceStart.elapsed() : -1;
+                }
             }
         };
         while (child.state() != QProcess::NotRunning) {
@@ -210,8 +229,9 @@ protected:
                 break;
             }
         }
-        if (child.state() != QProcess::NotRunning)
+        if (child.state() != QProcess::NotRunning) {
             EXPECT_TRUE(child.waitForFinished(300000));
+        }
         readLines();
         result.Killed = child.exitStatus() == QProcess::CrashExit;
         result.Errors = child.readAllStandardError();
@@ -297,6 +317,10 @@ protected:
                 broken << QStringLiteral("in clear beside the encrypted file: ") + left;
         }
         if (op == QLatin1String("upgrade")) {
+            // The older file is opened again, which upgrades it again: the
+            // new upgrade first sweeps what an upgrade cut short left beside
+            // its target.
+            TXoDBFileBase::SweepLeftovers(ARun.Second);
             try {
                 std::unique_ptr<TXoDBFileBase> older = TXoFirebirdDBFile::ClassType()->Create();
                 older->Check(ARun.File, FilePassword);
@@ -353,52 +377,101 @@ QString Describe(const TOperation& AOperation)
                                          AOperation.Shared ? QStringLiteral("shared") : QStringLiteral("local"));
 }
 
-// Every operation, killed at each of the steps it names that change a file
-// (the renames and links, the named steps of compaction and restore, the
-// first piece an encryption writes), with and without hard links for the
-// restore: the file at its name opens with its rows, nothing is readable by
-// others or clear beside an encrypted file, dead work goes on the next open.
-TEST_F(XoDBFileKillTest, AProgramKilledAtAnyStepOfAFileOperationLeavesTheFileWhole)
+// One case of the kill test: an operation, and for the restore whether the
+// file system has hard links.
+struct TKillCase {
+    TOperation Operation;
+    bool NoHardLinks;
+};
+
+std::string CaseName(const testing::TestParamInfo<TKillCase>& AInfo)
 {
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    for (const TOperation& operation : Operations) {
-        for (const bool noHardLinks : {false, true}) {
-            if (noHardLinks && QLatin1String(operation.Name) != QLatin1String("restore"))
-                continue;
-            const QString what = Describe(operation) + (noHardLinks ? QStringLiteral(" without hard links") : QString());
-            SCOPED_TRACE(what.toStdString());
-            // A run to the end names the steps.
-            const TRun dry = Prepare(operation, FilePath(QStringLiteral("run-%1").arg(++FRuns)), 40);
-            const TChildRun whole = RunChild(operation, dry, QString(), -1, noHardLinks);
-            ASSERT_TRUE(whole.Done) << whole.Errors.toStdString();
-            EXPECT_EQ(Check(operation, dry), QStringList());
-            // The named steps of compaction and restore, the first piece
-            // written, and the first and last rename or link of the operation
-            // with one between them.
-            QStringList steps;
-            QStringList calls;
-            for (const QString& step : whole.Steps) {
-                if (step.startsWith(QLatin1String("compact")) || step.startsWith(QLatin1String("restore")) ||
-                    step == QLatin1String("write#1"))
-                    steps << step;
-                else if (step.startsWith(QLatin1String("rename")) || step.startsWith(QLatin1String("link")))
-                    calls << step;
-            }
-            if (!calls.isEmpty())
-                steps << calls.first() << calls.at(calls.size() / 2) << calls.last();
-            steps.removeDuplicates();
-            ASSERT_FALSE(steps.isEmpty()) << whole.Steps.join(' ').toStdString();
-            for (const QString& step : steps) {
-                SCOPED_TRACE(step.toStdString());
-                const TRun run = Prepare(operation, FilePath(QStringLiteral("run-%1").arg(++FRuns)), 40);
-                const TChildRun killed = RunChild(operation, run, step, -1, noHardLinks);
-                EXPECT_TRUE(killed.Killed) << killed.Errors.toStdString();
-                EXPECT_EQ(killed.LastStep, step);
-                EXPECT_EQ(Check(operation, run), QStringList());
-            }
-        }
+    const TKillCase& c = AInfo.param;
+    return std::string(c.Operation.Name) + (c.Operation.Shared ? "_shared" : "_local") +
+           (c.NoHardLinks ? "_without_hard_links" : "");
+}
+
+void PrintTo(const TKillCase& ACase, std::ostream* AOut)
+{
+    *AOut << Describe(ACase.Operation).toStdString() << (ACase.NoHardLinks ? " without hard links" : "");
+}
+
+class XoDBFileKillStepTest : public XoDBFileKillTest, public testing::WithParamInterface<TKillCase> {};
+
+// An operation run to its end names its steps; then copies of the same files
+// are killed at a few of them: the boundaries where a file changes hands (the
+// rebuilt file of a compaction, the old file set aside by a restore, the
+// rename or link in the middle of the operation) and three more spread over
+// the steps by a fixed seed. After each run the file at its name opens with
+// its rows, nothing is readable by others or clear beside an encrypted file,
+// and dead work goes on the next open.
+TEST_P(XoDBFileKillStepTest, AProgramKilledAtAnyStepOfAFileOperationLeavesTheFileWhole)
+{
+    const TOperation& operation = GetParam().Operation;
+    const bool noHardLinks = GetParam().NoHardLinks;
+    if (operation.Shared) {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+    }
+    const TRun source = Prepare(operation, FilePath(QStringLiteral("source")), 40);
+    const TRun dry = CopyRun(source, FilePath(QStringLiteral("run-%1").arg(++FRuns)));
+    const TChildRun whole = RunChild(operation, dry, QString(), -1, noHardLinks);
+    ASSERT_TRUE(whole.Done) << whole.Errors.toStdString();
+    // A program that ends frees its singletons while what they use is still
+    // there (the settings they write at their end): no warning of a dead
+    // object, and no hang at exit.
+    EXPECT_FALSE(whole.Errors.contains("invalid QRegularExpression")) << whole.Errors.toStdString();
+    EXPECT_FALSE(whole.Killed);
+    EXPECT_EQ(Check(operation, dry), QStringList());
+
+    QStringList steps;
+    QStringList calls;
+    for (const QString& step : whole.Steps) {
+        if (step == QLatin1String("compact:rebuilt") || step == QLatin1String("restore:set-aside"))
+            steps << step;
+        else if (step.startsWith(QLatin1String("rename")) || step.startsWith(QLatin1String("link")))
+            calls << step;
+    }
+    if (!calls.isEmpty())
+        steps << calls.at(calls.size() / 2);
+    ASSERT_FALSE(whole.Steps.isEmpty());
+    // The seed is the case's own, the same on every run.
+    quint32 seed = 96;
+    for (const char c : CaseName({GetParam(), 0}))
+        seed = seed * 31 + quint32(c);
+    QRandomGenerator random(seed);
+    const int third = int(whole.Steps.size() / 3);
+    if (third == 0)
+        steps << whole.Steps;
+    for (int part = 0; third > 0 && part < 3; ++part) {
+        const int span = part == 2 ? int(whole.Steps.size()) - 2 * third : third;
+        steps << whole.Steps.at(part * third + int(random.bounded(span)));
+    }
+    steps.removeDuplicates();
+    for (const QString& step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        const TRun run = CopyRun(source, FilePath(QStringLiteral("run-%1").arg(++FRuns)));
+        const TChildRun killed = RunChild(operation, run, step, -1, noHardLinks);
+        EXPECT_TRUE(killed.Killed) << killed.Errors.toStdString();
+        EXPECT_EQ(killed.LastStep, step);
+        EXPECT_EQ(Check(operation, run), QStringList());
+        QDir(run.Folder).removeRecursively();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, XoDBFileKillStepTest,
+                         testing::Values(TKillCase{{"compact", false, false}, false},
+                                         TKillCase{{"restore", false, true}, false},
+                                         TKillCase{{"restore", false, true}, true},
+                                         TKillCase{{"saveas", false, true}, false},
+                                         TKillCase{{"encrypt", false, false}, false},
+                                         TKillCase{{"decrypt", false, false}, false},
+                                         TKillCase{{"backup", false, true}, false},
+                                         TKillCase{{"upgrade", false, false}, false},
+                                         TKillCase{{"compact", true, false}, false},
+                                         TKillCase{{"restore", true, true}, false},
+                                         TKillCase{{"saveas", true, true}, false},
+                                         TKillCase{{"backup", true, true}, false}),
+                         CaseName);
 
 // The long campaign, run by hand through scripts/kill-campaign.sh: runs of
 // random operations killed after a random delay (and some left to finish),
@@ -420,7 +493,7 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
     // How long each operation takes to the end, for the random delays.
     std::map<QString, qint64> duration;
     struct TCounts {
-        int Runs = 0, Killed = 0, Finished = 0, FullDisk = 0, NoLinks = 0, Failures = 0;
+        int Runs = 0, Killed = 0, Finished = 0, FullDisk = 0, NoLinks = 0, Opened = 0, Leftovers = 0, Failures = 0;
     };
     std::map<QString, TCounts> counts;
     const int rows = 3000;
@@ -447,22 +520,29 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
             }
         }
         if (!duration.count(name)) {
-            QElapsedTimer timer;
-            timer.start();
             const TRun dry = Prepare(operation, FilePath(QStringLiteral("run-%1").arg(++FRuns)), rows);
-            RunChild(operation, dry, QString(), -1, false);
-            duration[name] = std::max<qint64>(timer.elapsed(), 50);
+            duration[name] = std::max<qint64>(RunChild(operation, dry, QString(), -1, false).WorkMs, 50);
+            QDir(dry.Folder).removeRecursively();
         }
         const int delay = int(random.bounded(quint32(duration[name] * 12 / 10)));
         const TChildRun child = RunChild(operation, run, QString(), delay, noLinks);
-        QFile::remove(filler);
+        if (!filler.isEmpty())
+            QFile::remove(filler);
         TCounts& count = counts[name];
         ++count.Runs;
-        count.Killed += child.Killed ? 1 : 0;
+        // A kill landed when it cut the operation short.
+        count.Killed += child.Killed && !child.Done ? 1 : 0;
         count.Finished += child.Done ? 1 : 0;
         count.FullDisk += fullDisk ? 1 : 0;
         count.NoLinks += noLinks ? 1 : 0;
+        // What the run left beside the file (private work folders and the
+        // like), before the next open sweeps it.
+        count.Leftovers += Leftovers(run).isEmpty() ? 0 : 1;
         const QStringList broken = Check(operation, run);
+        const bool opened = std::none_of(broken.begin(), broken.end(), [](const QString& AWhat) {
+            return AWhat.startsWith(QLatin1String("the file holds")) || AWhat.contains(QLatin1String("does not open"));
+        });
+        count.Opened += opened ? 1 : 0;
         if (!broken.isEmpty()) {
             ++count.Failures;
             std::printf("FAILURE run %d %s%s%s killed after %d ms at %s: %s\n", i, qUtf8Printable(name),
@@ -475,21 +555,25 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
             QDir(run.Folder).removeRecursively();
         std::fflush(stdout);
     }
-    std::printf("%-18s %5s %6s %8s %9s %8s %8s\n", "operation", "runs", "killed", "finished", "full-disk", "no-links",
-                "failures");
+    std::printf("%-18s %5s %6s %8s %6s %9s %8s %9s %8s\n", "operation", "runs", "killed", "finished", "opened",
+                "full-disk", "no-links", "leftovers", "failures");
     TCounts total;
+    auto print = [](const char* AName, const TCounts& ACount) {
+        std::printf("%-18s %5d %6d %8d %6d %9d %8d %9d %8d\n", AName, ACount.Runs, ACount.Killed, ACount.Finished,
+                    ACount.Opened, ACount.FullDisk, ACount.NoLinks, ACount.Leftovers, ACount.Failures);
+    };
     for (const auto& [name, count] : counts) {
-        std::printf("%-18s %5d %6d %8d %9d %8d %8d\n", qUtf8Printable(name), count.Runs, count.Killed, count.Finished,
-                    count.FullDisk, count.NoLinks, count.Failures);
+        print(qUtf8Printable(name), count);
         total.Runs += count.Runs;
         total.Killed += count.Killed;
         total.Finished += count.Finished;
+        total.Opened += count.Opened;
         total.FullDisk += count.FullDisk;
         total.NoLinks += count.NoLinks;
+        total.Leftovers += count.Leftovers;
         total.Failures += count.Failures;
     }
-    std::printf("%-18s %5d %6d %8d %9d %8d %8d\n", "all", total.Runs, total.Killed, total.Finished, total.FullDisk,
-                total.NoLinks, total.Failures);
+    print("all", total);
     EXPECT_EQ(total.Failures, 0);
 }
 

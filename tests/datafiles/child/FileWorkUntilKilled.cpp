@@ -41,6 +41,7 @@
 #include "qvDBUtils.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
+#include "qvSole.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -125,9 +126,10 @@ int Usage(const char* AProgram)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(const QCoreApplication& app, char** argv)
 {
-    QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString password, server, adminPassword;
     bool noHardLinks = false;
@@ -277,4 +279,16 @@ int main(int argc, char** argv)
     TFileUtils::SetFileSystemCalls({});
     TXoDBFileServices::Clear();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int code = Run(app, argv);
+    // The singletons go while what they use at their end (the settings files
+    // they write) is still there, not among the statics at exit.
+    TSoleRegistry::FreeAll();
+    return code;
 }
