@@ -8,6 +8,13 @@
 # and no leftover may be readable by others or clear beside an encrypted file.
 # Prints the seed, every failure, and the counts per operation.
 #
+# Two runs of 33 (seeds 21 and 22, 3000 rows): 66 runs, 43 kills landed
+# (the rest finished or failed on the full disk), 10 on a full disk, 4
+# restores without hard links; the file at its name opened whole in all 66;
+# 12 runs left something beside it, 3 of them wrongly (backups of a shared
+# file killed while the engine's backup lock was on: a ".delta" readable by
+# the file's group, once a backup at its name that did not open).
+#
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
 set -euo pipefail
