@@ -217,7 +217,10 @@ void TXo3FirebirdDBFileUpgrader::DoStartUpgrade(bool ARetryWhenOutOfMemory)
     // takes the target's name only once it is complete: a copy cut short
     // leaves no file under that name, and a file there stays until then.
     TXoDBFileBase::SweepLeftovers(FTargetFile);
-    FWorkFile = TFileUtils::GetUniqueTempFileName(FTargetFile);
+    // In a private work folder: what an upgrade cut short leaves goes when
+    // the file is next opened, the new file's own temporary files with it.
+    FWorkFolder = std::make_unique<TXoDBFileWorkFolder>(FTargetFile);
+    FWorkFile = FWorkFolder->FilePath(QFileInfo(FTargetFile).fileName());
     bool made = false;
     try {
         FXo5FirebirdDBFile = TXo5FirebirdDBFile::ClassType()->Create();
@@ -227,6 +230,7 @@ void TXo3FirebirdDBFileUpgrader::DoStartUpgrade(bool ARetryWhenOutOfMemory)
         NewConn()->SetAutoCommit();
         RunCopy();
         CompleteNewFile();
+        FWorkFolder.reset();
         if (FProgressReporter)
             FProgressReporter->UpgradeFinished();
     } catch (const std::bad_alloc&) {
@@ -307,7 +311,7 @@ void TXo3FirebirdDBFileUpgrader::CompleteNewFile()
     }
     if (TXoDBFileBase::IsHeldOpen(FTargetFile))
         throw EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FTargetFile));
-    if (std::rename(QFile::encodeName(FWorkFile).constData(), QFile::encodeName(FTargetFile).constData()) != 0)
+    if (TFileUtils::RenameFile(FWorkFile, FTargetFile) != 0)
         throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), FWorkFile, FTargetFile,
                                  qt_error_string(errno)));
 }
@@ -334,6 +338,7 @@ void TXo3FirebirdDBFileUpgrader::CleanUpAfterFailure(bool ANewFileMade)
     if (ANewFileMade && QFile::exists(FWorkFile) && !QFile::remove(FWorkFile))
         ReportHandledError(QStringLiteral("deleting the new file of a failed upgrade"),
                            std::make_exception_ptr(EInOutError(FWorkFile)));
+    FWorkFolder.reset();
 }
 
 // ---- Preparing and finishing the new file --------------------------------------------------------------

@@ -160,6 +160,8 @@ private:
     QString FTargetFile;
     // The new file while it is built.
     QString FWorkFile;
+    // The private folder beside the target in which the new file is built.
+    std::unique_ptr<TXoDBFileWorkFolder> FWorkFolder;
     bool FRepairMode;
     bool FOriginalIsXo5Firebird = false;
     bool FOpenerCalled = false;

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,9 +76,7 @@ QString ErrorText(const std::exception& AError)
 // the whole new one.
 void RenameOver(const QString& ASource, const QString& ATarget)
 {
-    const QByteArray source = QFile::encodeName(ASource);
-    const QByteArray target = QFile::encodeName(ATarget);
-    if (std::rename(source.constData(), target.constData()) != 0)
+    if (TFileUtils::RenameFile(ASource, ATarget) != 0)
         throw EInOutError(QStringLiteral("%1: %2").arg(ATarget, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
@@ -493,6 +493,8 @@ bool TXoDBFileBase::MayUpgradeInPlace(TqvConnectionBase* AConn, const QString& A
 
 std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoOpen(const QString& AFilePathName, const QString& APassword)
 {
+    // A file that a replacement cut short left aside takes its name again.
+    PutBackSetAsideFile(AFilePathName);
     std::unique_ptr<TqvConnectionBase> conn = CreateConn();
     OpenConn(AFilePathName, APassword, conn.get());
     FCheckedFilePathName = AFilePathName;
@@ -781,7 +783,93 @@ bool FolderHeldOpen(const QString& AFolder)
     return false;
 }
 
+// Whether a work folder's work died: its lock file is there and nobody holds it.
+bool WorkFolderDead(const QString& AFolder)
+{
+    const QString lock = AFolder + QLatin1Char('/') + QLatin1String(TXoDBFileWorkFolder::LockFileName());
+    return QFileInfo(lock).isFile() && !FolderHeldOpen(AFolder);
+}
+
+QString SuffixOf(const QString& AFilePathName)
+{
+    const QString suffix = QFileInfo(AFilePathName).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
 } // namespace
+
+// ---- TXoDBFileWorkFolder --------------------------------------------------------------------------
+
+TXoDBFileWorkFolder::TXoDBFileWorkFolder(const QString& AFilePathName) : FSuffix(SuffixOf(AFilePathName))
+{
+    FPath = TFileUtils::GetUniqueTempFileName(QFileInfo(AFilePathName).absoluteFilePath() + QStringLiteral(".fbk"));
+    if (!QDir().mkdir(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw EInOutError(Format(QStringLiteral("Cannot create the folder \"%s\"."), FPath));
+    const QString lock = FilePath(QLatin1String(LockFileName()));
+    FLockFd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (FLockFd < 0 || ::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (FLockFd >= 0)
+            ::close(FLockFd);
+        QDir(FPath).removeRecursively();
+        throw EInOutError(Format(QStringLiteral("Cannot create \"%s\". %s"), lock, qt_error_string(error)));
+    }
+}
+
+TXoDBFileWorkFolder::~TXoDBFileWorkFolder()
+{
+    // A kept folder goes by its age, as a folder whose work ended is not
+    // known to be dead.
+    if (FKeep)
+        QFile::remove(FilePath(QLatin1String(LockFileName())));
+    else if (QFileInfo::exists(FPath) && !QDir(FPath).removeRecursively())
+        ReportHandledError(QStringLiteral("removing the work folder ") + FPath,
+                           std::make_exception_ptr(EInOutError(QStringLiteral("Cannot remove ") + FPath)));
+    ::close(FLockFd);
+}
+
+QString TXoDBFileWorkFolder::FilePath(const QString& AName) const
+{
+    return FPath + QLatin1Char('/') + AName;
+}
+
+QString TXoDBFileWorkFolder::SetAsideName() const
+{
+    return FilePath(QStringLiteral("previous") + FSuffix);
+}
+
+const char* TXoDBFileWorkFolder::LockFileName()
+{
+    return "work.lock";
+}
+
+// ---- Leftovers -------------------------------------------------------------------------------------
+
+bool TXoDBFileBase::PutBackSetAsideFile(const QString& AFilePathName)
+{
+    const QFileInfo info(AFilePathName);
+    if (AFilePathName.isEmpty() || info.exists() || info.isSymLink())
+        return false;
+    const QRegularExpression workFolders = TempNamePattern(info.absoluteFilePath() + QStringLiteral(".fbk"));
+    if (!workFolders.isValid())
+        return false;
+    const QString aside = QStringLiteral("previous") + SuffixOf(AFilePathName);
+    for (const QFileInfo& entry : info.dir().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                           QDir::NoSymLinks)) {
+        const QString setAside = entry.filePath() + QLatin1Char('/') + aside;
+        if (!workFolders.match(entry.fileName()).hasMatch() || !QFileInfo(setAside).isFile() ||
+            FolderHeldOpen(entry.filePath()))
+            continue;
+        if (TFileUtils::RenameFile(setAside, info.absoluteFilePath()) != 0) {
+            ReportHandledError(QStringLiteral("putting back ") + AFilePathName,
+                               std::make_exception_ptr(EInOutError(qt_error_string(errno))));
+            continue;
+        }
+        TFileUtils::SyncFolder(info.absolutePath());
+        return true;
+    }
+    return false;
+}
 
 bool TXoDBFileBase::IsHeldOpen(const QString& AFilePathName)
 {
@@ -792,6 +880,7 @@ void TXoDBFileBase::SweepLeftovers(const QString& AFilePathName)
 {
     if (AFilePathName.isEmpty())
         return;
+    PutBackSetAsideFile(AFilePathName);
     const QRegularExpression tempFiles = TempNamePattern(AFilePathName);
     const QRegularExpression compactions = TempNamePattern(AFilePathName + QStringLiteral(".fbk"));
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-KCreationLeftoverAgeSecs);
@@ -803,8 +892,9 @@ void TXoDBFileBase::SweepLeftovers(const QString& AFilePathName)
         const QString name = entry.fileName();
         const bool ours = (tempFiles.isValid() && tempFiles.match(name).hasMatch() && entry.isFile()) ||
                           (compactions.isValid() && compactions.match(name).hasMatch());
-        // Work still going on writes its file (and an engine holds it open).
-        if (!ours || entry.lastModified().toUTC() >= oldest)
+        // Work still going on writes its file (and an engine holds it open);
+        // a work folder whose work died goes at once.
+        if (!ours || (entry.lastModified().toUTC() >= oldest && !(entry.isDir() && WorkFolderDead(entry.filePath()))))
             continue;
         if (entry.isDir()) {
             if (!FolderHeldOpen(entry.filePath()) && !QDir(entry.filePath()).removeRecursively())

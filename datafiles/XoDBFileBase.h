@@ -213,6 +213,38 @@ struct TXoLoginUserInfo {
 
 // ---- The data file ---------------------------------------------------------------------------
 
+// A private work folder beside a data file ("<name>.<ext>[N].fbktmp") for work
+// that writes whole copies of the file (compaction, restore): only its owner
+// may enter it, a locked file in it shows that the work is alive, and it goes
+// with everything in it when the object goes, unless Keep() was called. A
+// folder whose work died (a crash) is removed by the next SweepLeftovers of
+// the file at once, the file moved aside in it put back first when nothing
+// has the file's name.
+class TXoDBFileWorkFolder {
+public:
+    // Raises EInOutError when the folder cannot be made.
+    explicit TXoDBFileWorkFolder(const QString& AFilePathName);
+    ~TXoDBFileWorkFolder();
+    TXoDBFileWorkFolder(const TXoDBFileWorkFolder&) = delete;
+    TXoDBFileWorkFolder& operator=(const TXoDBFileWorkFolder&) = delete;
+
+    const QString& Path() const { return FPath; }
+    QString FilePath(const QString& AName) const;
+    // The name in the folder of the data file moved aside ("previous.<ext>").
+    QString SetAsideName() const;
+    // The folder stays when the object goes (it holds what the user is told of).
+    void Keep() { FKeep = true; }
+
+    // The name of the locked file that shows the work is alive.
+    static const char* LockFileName();
+
+private:
+    QString FPath;
+    QString FSuffix;
+    int FLockFd = -1;
+    bool FKeep = false;
+};
+
 class TXoDBFileBase : public TObject {
 public:
     TXoDBFileBase();
@@ -389,6 +421,12 @@ public:
     // ("<name>.<ext>[N].fbktmp"), once they are KCreationLeftoverAgeSecs old
     // and no process holds a file of them. Other names are never touched.
     static void SweepLeftovers(const QString& AFilePathName);
+    // Puts back a file that work cut short (a crash) left under its second
+    // name in a work folder beside it (TXoDBFileWorkFolder::SetAsideName) while
+    // no file has its name and nobody works in that folder: the file was
+    // moved aside to be replaced and the replacement never took its name.
+    // True when a file was put back.
+    static bool PutBackSetAsideFile(const QString& AFilePathName);
     // Whether a process (a database engine or server) holds the file open
     // with a lock: such a file is never replaced or renamed.
     static bool IsHeldOpen(const QString& AFilePathName);

@@ -174,7 +174,7 @@ QString KeepAside(const QString& ARebuiltFile, const QFileInfo& AData)
     const QString kept = TFileUtils::GetUniqueFileName(AData.absolutePath() + QLatin1Char('/') +
                                                        AData.completeBaseName() + QStringLiteral("-compacted") + suffix);
     QFile::setPermissions(ARebuiltFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (std::rename(QFile::encodeName(ARebuiltFile).constData(), QFile::encodeName(kept).constData()) != 0)
+    if (TFileUtils::RenameFile(ARebuiltFile, kept) != 0)
         return ARebuiltFile;
     return kept;
 }
@@ -211,12 +211,6 @@ void SyncFile(const QString& AFileName)
             Format(QStringLiteral("Cannot write \"%s\" to the disk. %s"), AFileName, qt_error_string(error)));
 }
 
-void RemoveFolderQuietly(const QString& AFolder)
-{
-    if (QFileInfo::exists(AFolder) && !QDir(AFolder).removeRecursively())
-        ReportHandledError(QStringLiteral("TXoDBFileCompactor: removing ") + AFolder,
-                           std::make_exception_ptr(EInOutError(QStringLiteral("Cannot remove ") + AFolder)));
-}
 
 } // namespace
 
@@ -292,19 +286,9 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     // data file until it takes its place: both stay in a folder beside the
     // file that only its owner may enter, removed on every way out (and, after
     // a crash, by the next open's sweep).
-    const QString workFolder = TFileUtils::GetUniqueTempFileName(path + QStringLiteral(".fbk"));
-    if (!QDir().mkdir(workFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw EInOutError(Format(QStringLiteral("Cannot create the folder \"%s\"."), workFolder));
-    const QDir work(workFolder);
-    const QString backupFile = work.filePath(QStringLiteral("backup.fbk"));
-    const QString rebuiltFile = work.filePath(QStringLiteral("rebuilt") + QStringLiteral(".") + info.suffix());
-    bool keepWorkFolder = false;
-    TClosingCall removeWork(
-        [&workFolder, &keepWorkFolder] {
-            if (!keepWorkFolder)
-                RemoveFolderQuietly(workFolder);
-        },
-        "removing the work folder of a compaction");
+    TXoDBFileWorkFolder work(path);
+    const QString backupFile = work.FilePath(QStringLiteral("backup.fbk"));
+    const QString rebuiltFile = work.FilePath(QStringLiteral("rebuilt") + QStringLiteral(".") + info.suffix());
     BackupDatabase(path, backupFile);
     RestoreDatabase(backupFile, rebuiltFile);
     // The engine says the rebuilt file is finished: it must open, be online
@@ -317,14 +301,15 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     }
     if (!doubt.isEmpty()) {
         const QString kept = KeepAside(rebuiltFile, info);
-        keepWorkFolder = kept == rebuiltFile;
+        if (kept == rebuiltFile)
+            work.Keep();
         throw EInOutError(Format(TXoRSStore::Sole()->CompactedCopyNotWholeFmt(), path, doubt, kept));
     }
     QFile::setPermissions(rebuiltFile, QFile::permissions(path));
     SyncFile(rebuiltFile);
     Tell(TCompactStep::csRebuilt);
     checkNotHeld();
-    if (std::rename(QFile::encodeName(rebuiltFile).constData(), QFile::encodeName(path).constData()) != 0)
+    if (TFileUtils::RenameFile(rebuiltFile, path) != 0)
         throw EInOutError(
             Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), rebuiltFile, path, qt_error_string(errno)));
     // The rename is put on the disk before the engine's backup goes.
@@ -332,7 +317,6 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
         ReportHandledError(QStringLiteral("TXoDBFileCompactor: writing the folder of ") + path,
                            std::make_exception_ptr(EInOutError(qt_error_string(errno))));
     Tell(TCompactStep::csReplaced);
-    removeWork.End();
 }
 
 std::unique_ptr<IXoServiceSession> TXoDBFileCompactor::AttachEngineServices()

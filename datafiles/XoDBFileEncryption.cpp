@@ -403,7 +403,11 @@ bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALengt
     if (source < 0 || ::fstat(source, &info) != 0)
         throw EFOpenError::ForFile(file, SystemError(source < 0 ? EBADF : errno));
 
-    TTempCopy copy(TFileUtils::GetUniqueTempFileName(file));
+    // The copy is written in a private work folder beside the file: a
+    // decryption cut short leaves no clear copy where others may read it, and
+    // the next open of the file removes what it left.
+    TXoDBFileWorkFolder work(file);
+    TTempCopy copy(work.FilePath(QFileInfo(file).fileName()));
     copy.Create(info.st_mode & 07777);
     QByteArray buffer(qsizetype(std::min(BufferSize, std::max<qint64>(ALength, 1))), Qt::Uninitialized);
     for (qint64 offset = 0; offset < ALength;) {
@@ -428,7 +432,7 @@ bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALengt
             return false;
     }
     copy.Close();
-    if (::rename(QFile::encodeName(copy.Name()).constData(), QFile::encodeName(file).constData()) != 0)
+    if (TFileUtils::RenameFile(copy.Name(), file) != 0)
         RaiseWriteError(file, errno);
     copy.Kept();
     SyncFolderOf(file);

@@ -113,7 +113,8 @@ public:
 
 // ---- Writing a changed file through a copy -----------------------------------------------------
 
-// Writes a changed copy of a file beside it under a temporary name, puts it on
+// Writes a changed copy of a file in a private work folder beside it
+// (TXoDBFileWorkFolder), puts it on
 // the disk and renames it over the original. Until the rename the original is
 // untouched; on any failure the copy is removed and the error passes on.
 class TXoDBFileTransform {

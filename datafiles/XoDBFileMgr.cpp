@@ -12,6 +12,7 @@
 #include "XoMultiLang.h"
 #include "XoRememberedPasswordManager.h"
 #include "XoUtils.h"
+#include "StateKeepers.h"
 #include "qvADODB.h"
 #include "qvConnection.h"
 #include "qvCorvellanSoftwareOptions.h"
@@ -46,6 +47,19 @@ TXoDBFileMgr::TRemovableDriveFunc& RemovableDriveFunc()
 {
     static TXoDBFileMgr::TRemovableDriveFunc func;
     return func;
+}
+
+TXoDBFileMgr::TRestoreStepObserver& RestoreStepObserver()
+{
+    static TXoDBFileMgr::TRestoreStepObserver observer;
+    [[maybe_unused]] static const bool kept = KeepState(observer);
+    return observer;
+}
+
+void Tell(TRestoreStep AStep)
+{
+    if (const TXoDBFileMgr::TRestoreStepObserver& observer = RestoreStepObserver())
+        observer(AStep);
 }
 
 TXoDBFileMgr::TFreeSpaceFunc& FreeSpaceFunc()
@@ -126,7 +140,7 @@ void SplitExt(const QString& AFileName, QString& ABase, QString& AExt)
 // A file renamed over another in one step; False with the system's message.
 bool RenameOver(const QString& ASource, const QString& ADest, QString& AError)
 {
-    if (std::rename(QFile::encodeName(ASource).constData(), QFile::encodeName(ADest).constData()) == 0)
+    if (TFileUtils::RenameFile(ASource, ADest) == 0)
         return true;
     AError = qt_error_string(errno);
     return false;
@@ -447,6 +461,13 @@ TXoDBFileMgr::TRemovableDriveFunc TXoDBFileMgr::SetRemovableDriveFunc(TRemovable
     return previous;
 }
 
+TXoDBFileMgr::TRestoreStepObserver TXoDBFileMgr::SetRestoreStepObserver(TRestoreStepObserver AObserver)
+{
+    TRestoreStepObserver previous = std::move(RestoreStepObserver());
+    RestoreStepObserver() = std::move(AObserver);
+    return previous;
+}
+
 TXoDBFileMgr::TFreeSpaceFunc TXoDBFileMgr::SetFreeSpaceFunc(TFreeSpaceFunc AFunc)
 {
     TFreeSpaceFunc previous = std::move(FreeSpaceFunc());
@@ -634,6 +655,8 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
     if (!FClient->CanCloseDBFile())
         return false;
     QString fileName = AFileName;
+    // A file that a replacement cut short (a crash) left aside takes its name again.
+    TXoDBFileBase::PutBackSetAsideFile(fileName);
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         if (!ExecuteOpenDialog(fileName) || FileOpening(fileName))
             return false;
@@ -851,6 +874,8 @@ bool TXoDBFileMgr::OpenLastFile(bool AAllowRememberFilePassword)
             dbFile = upgraded;
     }
     bool opened = false;
+    if (account.isEmpty() && server.isEmpty())
+        TXoDBFileBase::PutBackSetAsideFile(dbFile);
     if (!account.isEmpty())
         opened = ConnectToCloudServer(account, server, dbFile, user, password);
     else if (!server.isEmpty())
@@ -1079,6 +1104,10 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         }
         askConnection = askFilePassword = needUpgrade = false;
         server = TDBUtils::GetRealLocalHostServer(server);
+        // The local server's file is this machine's: a file that a
+        // replacement cut short left aside takes its name again.
+        if (TDBUtils::IsLocalHostServer(server))
+            TXoDBFileBase::PutBackSetAsideFile(dbFileName);
         try {
             dbFile->ConnectToServer(server, dbFileName, user, userPassword, filePassword, BeforeClosePrevConnProc());
             server = dbFile->Server();
@@ -1111,6 +1140,9 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         if (TDBUtils::IsLocalHostServer(host))
             TCSOptions::Sole()->SetDBFile(dbFileName);
     }
+    // What interrupted work left beside the local server's file goes.
+    if (TDBUtils::IsLocalHostServer(server))
+        TXoDBFileBase::SweepLeftovers(dbFileName);
     AddRecentFile(TDBUtils::GenerateDataSource(server, dbFileName), true);
     StoreRecentFiles();
     return true;
@@ -1451,44 +1483,67 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return reopen();
-    // The file at the target's name stays there until the backup's copy is
-    // whole (the copy is written beside it and renamed over it in one step),
-    // and under a second name until the restored file opens: the data file
-    // restored from its own backup goes then; another file of that name is
-    // kept there.
-    QString setAside;
-    bool movedAside = false;
-    if (QFileInfo::exists(target)) {
-        setAside = TFileUtils::GetUniqueFileName(target);
-        QString error;
-        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(setAside).constData()) != 0) {
-            // A file system without hard links: the data file is replaced in
-            // one step without a second name, another file is moved aside.
-            if (overOpenFile)
-                setAside.clear();
-            else if (RenameOver(target, setAside, error))
-                movedAside = true;
-            else
-                return reopen();
-        }
-    }
-    // The file that was there takes its name again.
-    auto putBack = [&]() {
-        QString error;
-        if (!setAside.isEmpty() && !RenameOver(setAside, target, error))
-            ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: putting back ") + target,
-                               std::make_exception_ptr(EInOutError(error)));
-    };
-    QString error;
-    if (!CopyFile(tempFile, target, error)) {
-        // The copy never reached the target's name: a second name of the file
-        // there goes, a file moved aside comes back.
-        if (movedAside)
-            putBack();
-        else if (!setAside.isEmpty())
-            QFile::remove(setAside);
+    // The backup's copy is written whole in a private work folder beside the
+    // target (only this user may enter it: the copy is in clear), then takes
+    // the target's name in one step. The file that was there keeps a second
+    // name until the restored file opens: a hard link where the file system
+    // has them, else a rename (the name is empty between that rename and the
+    // copy's, and a crash there is mended when the file is next opened:
+    // PutBackSetAsideFile). The data file restored from its own backup goes
+    // once the restored file opens; another file of that name is kept beside
+    // it under a name of its own. Any failure puts the file that was there
+    // back and opens the file that was open again.
+    std::unique_ptr<TXoDBFileWorkFolder> beside;
+    try {
+        beside = std::make_unique<TXoDBFileWorkFolder>(target);
+    } catch (const Exception&) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: a work folder beside ") + target);
         return reopen();
     }
+    const QString copy = beside->FilePath(QFileInfo(target).fileName());
+    QString error;
+    if (!CopyFile(tempFile, copy, error)) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: copying to ") + target,
+                           std::make_exception_ptr(EInOutError(error)));
+        beside.reset();
+        return reopen();
+    }
+    Tell(TRestoreStep::rsCopied);
+    const bool existed = QFileInfo::exists(target);
+    const QString setAside =
+        !existed ? QString() : overOpenFile ? beside->SetAsideName() : TFileUtils::GetUniqueFileName(target);
+    bool linked = false;
+    if (existed) {
+        linked = TFileUtils::LinkFile(target, setAside) == 0;
+        if (!linked && TFileUtils::RenameFile(target, setAside) != 0) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: setting aside ") + target,
+                               std::make_exception_ptr(EInOutError(qt_error_string(errno))));
+            beside.reset();
+            return reopen();
+        }
+        Tell(TRestoreStep::rsSetAside);
+    }
+    // The file that was there takes its name again, over the copy if the
+    // copy has it.
+    auto putBack = [&]() {
+        if (setAside.isEmpty())
+            QFile::remove(target);
+        else if (TFileUtils::RenameFile(setAside, target) != 0)
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: putting back ") + target,
+                               std::make_exception_ptr(EInOutError(qt_error_string(errno))));
+    };
+    if (TFileUtils::RenameFile(copy, target) != 0) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: renaming the copy to ") + target,
+                           std::make_exception_ptr(EInOutError(qt_error_string(errno))));
+        if (!linked && existed)
+            putBack();
+        else if (linked)
+            QFile::remove(setAside);
+        beside.reset();
+        return reopen();
+    }
+    TFileUtils::SyncFolder(QFileInfo(target).absolutePath());
+    Tell(TRestoreStep::rsReplaced);
 
     // 8-9: the restored file opens (through the server when it replaced a
     // file open there), keeping the password of the file it replaced.
@@ -1504,11 +1559,12 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
         if (dbFile->Active())
             dbFile->TempClose();
         putBack();
+        beside.reset();
         return reopen();
     }
-    if (overOpenFile && !setAside.isEmpty() && !QFile::remove(setAside))
-        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: removing ") + setAside,
-                           std::make_exception_ptr(EInOutError(setAside)));
+    Tell(TRestoreStep::rsOpened);
+    // The old data file goes with the work folder.
+    beside.reset();
     FClient->AfterOpenDBFile();
     return TRestoreResult::rrSuccess;
 }

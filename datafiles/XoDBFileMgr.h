@@ -31,6 +31,14 @@ class TToBeOpenedXoDBFile;
 // The outcome of a restore.
 enum class TRestoreResult { rrSuccess, rrInvalidFileFormat, rrInvalidPassword, rrCopyFileFail };
 
+// The moments of a restore that a watcher is told of, after the open file closed.
+enum class TRestoreStep {
+    rsCopied,   // the backup's copy is whole in the work folder beside the target
+    rsSetAside, // the file at the target's name has its second name
+    rsReplaced, // the copy has the target's name
+    rsOpened    // the restored file is open; the old data file is about to go
+};
+
 class TXoDBFileMgr : public TObject {
 public:
     // Keeps the client (not owned) and loads the recently used list into it.
@@ -129,6 +137,9 @@ public:
     // previous function. Empty: the file system's own answer.
     using TFreeSpaceFunc = std::function<qint64(const QString& AFolder)>;
     static TFreeSpaceFunc SetFreeSpaceFunc(TFreeSpaceFunc AFunc);
+    // Installs a watcher of the steps of a restore (tests); answers the previous one.
+    using TRestoreStepObserver = std::function<void(TRestoreStep)>;
+    static TRestoreStepObserver SetRestoreStepObserver(TRestoreStepObserver AObserver);
 
     // Installs AutoBackup as the data files' automatic backup.
     static void RegisterAutoBackup();

@@ -45,6 +45,13 @@ int& OpenRetryDelay()
 
 constexpr int OpenAttempts = 5;
 
+TFileUtils::TFileSystemCalls& FileSystemCalls()
+{
+    static TFileUtils::TFileSystemCalls calls;
+    [[maybe_unused]] static const bool kept = KeepState(calls);
+    return calls;
+}
+
 QString WithSlash(const QString& APath)
 {
     return APath.endsWith(QLatin1Char('/')) ? APath : APath + QLatin1Char('/');
@@ -717,12 +724,46 @@ bool TFileUtils::CopyThroughTempFile(const QString& ASource, const QString& ADes
     }
     if (AOwnerWritable)
         QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-    if (::rename(tempPath.constData(), QFile::encodeName(ADest).constData()) != 0) {
+    if (RenameFile(temp, ADest) != 0) {
         AError = qt_error_string(errno);
         QFile::remove(temp);
         return false;
     }
     return true;
+}
+
+TFileUtils::TFileSystemCalls TFileUtils::SetFileSystemCalls(TFileSystemCalls ACalls)
+{
+    TFileSystemCalls previous = std::move(FileSystemCalls());
+    FileSystemCalls() = std::move(ACalls);
+    return previous;
+}
+
+int TFileUtils::LinkFile(const QString& AOld, const QString& ANew)
+{
+    const QByteArray from = QFile::encodeName(AOld);
+    const QByteArray to = QFile::encodeName(ANew);
+    if (const auto& link = FileSystemCalls().Link)
+        return link(from.constData(), to.constData());
+    return ::link(from.constData(), to.constData());
+}
+
+bool TFileUtils::SyncFolder(const QString& AFolder)
+{
+    const int fd = ::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
+int TFileUtils::RenameFile(const QString& AOld, const QString& ANew)
+{
+    const QByteArray from = QFile::encodeName(AOld);
+    const QByteArray to = QFile::encodeName(ANew);
+    if (const auto& rename = FileSystemCalls().Rename)
+        return rename(from.constData(), to.constData());
+    return ::rename(from.constData(), to.constData());
 }
 
 bool TFileUtils::SafeCopyFile(const QString& ASource, const QString& ADest)

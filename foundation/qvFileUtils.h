@@ -175,6 +175,21 @@ public:
     static bool CopyThroughTempFile(const QString& ASource, const QString& ADest, QString& AError,
                                     bool AOwnerWritable = false);
 
+    // The system's link() and rename() as the code that puts files into
+    // place calls them: 0, or -1 with errno set. Tests replace them (a file
+    // system without hard links refuses link() with EPERM); SetFileSystemCalls
+    // answers the calls it replaced, and an empty member is the system's own.
+    struct TFileSystemCalls {
+        std::function<int(const char* AOld, const char* ANew)> Link;
+        std::function<int(const char* AOld, const char* ANew)> Rename;
+    };
+    static TFileSystemCalls SetFileSystemCalls(TFileSystemCalls ACalls);
+    static int LinkFile(const QString& AOld, const QString& ANew);
+    // Writes the folder's entries (a rename in it) to the disk; false when
+    // the system refuses.
+    static bool SyncFolder(const QString& AFolder);
+    static int RenameFile(const QString& AOld, const QString& ANew);
+
     // True when the block device (a path such as "/dev/sdb1" or a kernel name)
     // is removable by the files below ASysRoot ("/sys"): its own "removable",
     // or its disk's for a partition.

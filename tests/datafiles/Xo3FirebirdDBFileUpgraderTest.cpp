@@ -132,6 +132,16 @@ protected:
     }
     // Opens the new file as the program does.
     void OpenNewFile() { DBFile().Open(FNewPath, FPassword); }
+    // The new file while an upgrade builds it: under the target's name in a
+    // work folder beside the target; empty when there is none.
+    QString NewFileAtWork() const
+    {
+        const QString name = QFileInfo(FNewPath).fileName();
+        for (const QFileInfo& folder : QDir(FDir.Path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(folder.absoluteFilePath() + QLatin1Char('/') + name))
+                return folder.absoluteFilePath() + QLatin1Char('/') + name;
+        return QString();
+    }
 
     std::shared_ptr<TFakeCustomFields> FCustomFields = std::make_shared<TFakeCustomFields>();
     QString FPassword = QStringLiteral("secret");
@@ -280,9 +290,10 @@ TEST_F(Xo3FirebirdDBFileUpgraderTest, WhatCannotBeCopiedIsReportedByTableAndKey)
         // The new file refuses one folder name and one contact.
         upgrader.HookTable = QStringLiteral("T_User");
         upgrader.Hook = [this] {
-            // The new file while it is built, under its temporary name.
-            std::unique_ptr<TFbTestDb> db =
-                TFbTestDb::Attach(FilePath(QStringLiteral("Old[1].cvqwtmp")), QStringLiteral("SYSDBA"));
+            // The new file while it is built, in its work folder.
+            const QString work = NewFileAtWork();
+            ASSERT_FALSE(work.isEmpty());
+            std::unique_ptr<TFbTestDb> db = TFbTestDb::Attach(work, QStringLiteral("SYSDBA"));
             db->Execute(QStringLiteral("ALTER TABLE T_Folder ADD CONSTRAINT CK_TestName CHECK (C_Name IS DISTINCT "
                                        "FROM 'Refused')"));
             db->Execute(QStringLiteral("ALTER TABLE T_Contact ADD CONSTRAINT CK_TestContact CHECK (C_FirstName IS "
@@ -374,7 +385,7 @@ TEST_F(Xo3FirebirdDBFileUpgraderTest, TheNewFileTakesItsNameOnlyWhenComplete)
         bool targetUntouched = false;
         upgrader.HookTable = QStringLiteral("T_Contact");
         upgrader.Hook = [&]() {
-            sawWork = entries().contains(QStringLiteral("Old[1].cvqwtmp"));
+            sawWork = !NewFileAtWork().isEmpty();
             targetUntouched = targetAsBefore();
         };
         ASSERT_EQ(Run(upgrader), nullptr) << FLastError.toStdString();

@@ -919,6 +919,73 @@ TEST_F(XoDBFileMgrTest, RestoringAFilesOwnBackupLeavesNoCopyOfTheOldFile)
     EXPECT_EQ(FolderFiles(), QStringList({"Notes.cvqw", "Notes.cvqwbak"}));
 }
 
+// A restored copy that does not open (a damaged write, a file another program
+// holds) is replaced by the file that was there, on a file system with hard
+// links and on one without (FAT and exFAT refuse link() with EPERM): over the
+// open file, named or not, and over another file of the chosen name. The
+// file that was open opens again with its rows; nothing else stays.
+TEST_F(XoDBFileMgrTest, ARestoredCopyThatDoesNotOpenGivesBackTheFileThatWasThere)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 1);
+    const QString other = MakeFileWithRows(QStringLiteral("Other.cvqw"), QString(), 2);
+    const QByteArray otherBytes = ReadBytes(other);
+    ASSERT_TRUE(Mgr().Open(path));
+    int heldFd = -1;
+    const struct {
+        const char* Name;
+        std::function<void(const QString&)> Spoil; // what becomes of the copy once it is written
+    } damages[] = {
+        {"a damaged write", [](const QString& ACopy) {
+             QFile file(ACopy);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write(QByteArray(1024, '\x5a'));
+         }},
+        {"a copy another program holds", [&heldFd](const QString& ACopy) {
+             heldFd = ::open(QFile::encodeName(ACopy).constData(), O_RDWR | O_CLOEXEC);
+             ASSERT_GE(heldFd, 0);
+             ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+         }},
+    };
+    for (const bool hardLinks : {true, false}) {
+        TFileUtils::TFileSystemCalls calls;
+        if (!hardLinks)
+            calls.Link = [](const char*, const char*) {
+                errno = EPERM;
+                return -1;
+            };
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        for (const auto& damage : damages) {
+            TXoDBFileMgr::SetCopyFileFunc([&](const QString& ASource, const QString& ADest, QString& AError) {
+                if (!TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError))
+                    return false;
+                damage.Spoil(ADest);
+                return true;
+            });
+            for (const QString& target : {QString(), path, other}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, onto %3")
+                                 .arg(hardLinks ? "with hard links" : "without hard links", damage.Name,
+                                      target.isEmpty() ? QStringLiteral("the open file") : target)
+                                 .toStdString());
+                FClient.Log.clear();
+                Dialogs().Messages.clear();
+                EXPECT_EQ(Mgr().Restore(backup, target), TRestoreResult::rrCopyFileFail);
+                if (heldFd >= 0)
+                    ::close(heldFd);
+                heldFd = -1;
+                EXPECT_EQ(Dialogs().Messages.size(), 1) << Dialogs().Messages.join('|').toStdString();
+                EXPECT_EQ(FClient.Log, QStringList({"CanClose", "BeforeClose", "AfterOpen"}));
+                ASSERT_TRUE(IsOpen(path)) << "the file that was open is open again";
+                EXPECT_EQ(Rows(), 1);
+                EXPECT_EQ(ReadBytes(other), otherBytes) << "the other file is back under its name";
+                EXPECT_EQ(FolderFiles(), QStringList({"Backup.cvqwbak", "Notes.cvqw", "Other.cvqw"}));
+                EXPECT_TRUE(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+            }
+        }
+        TFileUtils::SetFileSystemCalls(previous);
+    }
+}
+
 TEST_F(XoDBFileMgrTest, AnInvalidOrCancelledBackupLeavesTheOpenFileOpen)
 {
     const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
