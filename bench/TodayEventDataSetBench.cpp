@@ -22,6 +22,10 @@
 
 #include <cmath>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 using namespace contactbench;
@@ -48,16 +52,29 @@ void MakeEvents()
     }
 }
 
+// The pages the benchmark's thread has taken fresh from the system so far.
+double FreshPages()
+{
+#if defined(Q_OS_LINUX)
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+        return static_cast<double>(usage.ru_minflt);
+#endif
+    return 0;
+}
+
 void BM_TodayEvents_DataSet(benchmark::State& AState)
 {
     const TDateTime today = std::floor(Date());
     int64_t rows = 0;
+    const double pages = FreshPages();
     for (auto _ : AState) {
         TInfoViewDataSetPtr list = TDateRangeEventViewDataSet::Create(today, today + SpanDays - 1);
         rows = list->DataSet()->RecordCount();
         benchmark::DoNotOptimize(rows);
     }
     AState.counters["rows"] = static_cast<double>(rows);
+    AState.counters["pages"] = benchmark::Counter(FreshPages() - pages, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TodayEvents_DataSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -66,6 +83,7 @@ void BM_TodayEvents_Bare(benchmark::State& AState)
     const TDateTime from = std::floor(Date());
     const TDateTime end = from + SpanDays;
     int64_t occurrences = 0;
+    const double pages = FreshPages();
     for (auto _ : AState) {
         occurrences = 0;
         TDomainDataSet events(TEventGateway::FindOccursInRange(from, end - 1, TqvDataSetType::dstReader),
@@ -79,6 +97,7 @@ void BM_TodayEvents_Bare(benchmark::State& AState)
         benchmark::DoNotOptimize(occurrences);
     }
     AState.counters["rows"] = static_cast<double>(occurrences);
+    AState.counters["pages"] = benchmark::Counter(FreshPages() - pages, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TodayEvents_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -379,6 +379,52 @@ TEST_F(TXoCxSchedulerStorageTest, AfterAnyUpdateTheEntriesAreThoseOfAFreshLoad)
     }
 }
 
+// A load stages its entries compactly (occurrences as times beside their
+// event's shared entry) before they move into the storage: they come out as
+// placing the events one by one after the load puts them, in the same order
+// for each record, whatever mix of single events, occurrences, changed
+// occurrences and counted birthdays follows one another.
+TEST_F(TXoCxSchedulerStorageTest, ALoadPlacesWhatPlacingTheEventsOneByOneDoes)
+{
+    TXoCxSchedulerStorage oneByOne;
+    std::vector<int32_t> keys;
+    keys.push_back(SavedEvent(QStringLiteral("Dentist"), D(2020, 3, 20, 9), D(2020, 3, 20, 10))->Key());
+    TEventPtr weekly = SavedWeekly(QStringLiteral("Stand-up"), D(2020, 3, 2, 9), D(2020, 3, 2, 10));
+    weekly->DeleteItem(D(2020, 3, 9, 9));
+    TEventItem* changed = weekly->EditSpecialItem(D(2020, 3, 16, 9));
+    changed->SetContent(QStringLiteral("Stand-up moved"));
+    changed->SetStartTime(D(2020, 3, 17, 11));
+    changed->SetEndTime(D(2020, 3, 17, 12));
+    weekly->Save();
+    keys.push_back(weekly->Key());
+    keys.push_back(SavedYearly(QStringLiteral("Tom's Birthday"), D(1990, 5, 1), 9, 1)->Key());
+    keys.push_back(SavedEvent(QStringLiteral("Trip"), D(2019, 9, 28, 9), D(2019, 10, 2, 18))->Key());
+    keys.push_back(SavedWeekly(QStringLiteral("Late shift"), D(2019, 8, 6, 22), D(2019, 8, 7, 2))->Key());
+    keys.push_back(SavedEvent(QStringLiteral("Review"), D(2020, 6, 1, 14), D(2020, 6, 1, 15))->Key());
+
+    const TXoCxSchedulerStorage loaded;
+    EXPECT_EQ(EntryLines(loaded), EntryLines(oneByOne));
+    EXPECT_FALSE(HasDuplicates(loaded));
+    const auto sequence = [](const TXoCxSchedulerStorage& AStorage, int32_t AKey) {
+        QStringList lines;
+        for (const TSchedulerEntry& entry : AStorage.SchedulerStorage().Entries())
+            if (entry.Key.RecordID == AKey && entry.Key.Kind == TSchedulerEntryKind::sekEvent)
+                lines << QStringLiteral("%1 %2 %3")
+                             .arg(entry.Key.ScheduledTime, 0, 'f', 6)
+                             .arg(entry.Caption)
+                             .arg(entry.Finish, 0, 'f', 6);
+        return lines;
+    };
+    for (int32_t key : keys) {
+        EXPECT_FALSE(sequence(loaded, key).isEmpty()) << key;
+        EXPECT_EQ(sequence(loaded, key), sequence(oneByOne, key)) << key;
+    }
+    for (int32_t key : keys) {
+        TEventPtr gone = TEvent::Create(key, false);
+        gone->Delete();
+    }
+}
+
 TEST_F(TXoCxSchedulerStorageTest, TheDisableCounterHoldsBackEventsOnly)
 {
     General().SetIncludeTasksInCalendarView(true);
