@@ -7,7 +7,21 @@
 // - BM_TodayEvents_DataSet makes the date-range event data set (one row per
 //   occurrence, built at once).
 // - BM_TodayEvents_Bare runs the query and the due-date walk only.
-// Run a Release build with repetitions and compare the medians of the pair.
+// Run a Release build pinned to one core, interleaved and repeated
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=7),
+// and compare the CPU times of each repetition; the aim is within 1.5x. The
+// "pages" counter is the pages a build takes fresh from the system: on the
+// shared 8-core build machine such a page costs 30-55 us.
+// Measured (28,534 rows, median [min-max] of the per-repetition ratios):
+// - before, with the row store's full blocks taken straight from the system:
+//   1.83x [1.49-2.27] (72 ms against 37), about 300 fresh pages a build, load
+//   average 25.7: the heap, left small, handed the memory of the build's
+//   large transient lists (the sort's keys, the row index) back to the system
+//   each time, to be taken fresh again by the next build;
+// - with the blocks from calloc, in the heap: 1.39x [0.82-1.46], no fresh
+//   page, load average 25.7 to 38.0 (1.46x in the quiet repetitions, 53 ms
+//   against 37); the same program before the row store change measured
+//   1.38x [1.35-1.40] at load average 28.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
