@@ -24,7 +24,31 @@
 //   taskset -c 3 bench/SchedulerStorageBench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 // and compare the CPU times of each repetition; the aim is the storage within
-// 1.5x of the product-model baseline at every size.
+// 1.5x of the product-model baseline at every size. The "pages" counter is the
+// pages a load takes fresh from the system: on the shared 8-core build
+// machine such a page costs 30-55 us (a bare-metal machine: well under 1 us),
+// and they, not the storage's instructions, make most of its distance from
+// the product model (at 10,000 events the storage runs about 1.15 times the
+// model's instructions, counted with callgrind).
+// Measured: median [min-max] of the per-repetition ratios of CPU times, five
+// repetitions, storage median CPU time beside it.
+//   events   entries    storage/model        storage/bare       storage
+// before (entries gathered in a deque, then moved; load average 13.5-22.0):
+//    2,000    14,955   2.36 [1.46-3.04]     4.78 [2.45-6.05]      80 ms
+//   10,000    73,703   1.67 [0.92-2.57]     5.13 [2.52-7.35]     399 ms
+//   50,000   368,870   2.79 [0.95-3.39]     5.86 [2.07-9.58]   2,585 ms
+//  100,000   737,691   2.73 [1.72-2.75]     7.80 [3.49-9.52]   5,219 ms
+//  200,000 1,475,205   1.07 [1.01-2.28]     5.84 [4.21-9.18]   7,355 ms
+// after (entries staged compactly, written once; load average 25.7-37.0):
+//    2,000    14,908   1.89 [1.34-2.22]     4.61 [3.80-5.72]      94 ms
+//   10,000    73,703   1.73 [1.09-2.23]     4.41 [3.81-4.94]     326 ms
+//   50,000   368,870   1.60 [1.57-2.30]     4.38 [3.81-5.24]   1,947 ms
+//  100,000   737,691   1.51 [1.27-2.11]     4.26 [3.77-5.57]   4,152 ms
+//  200,000 1,475,205   1.52 [1.43-1.75]     4.22 [2.96-5.34]   7,530 ms
+// Fresh pages after (storage / model / bare): 521 / 99 / 2 at 2,000 events,
+// 2,585 / 484 / 2 at 10,000, 30,083 / 9,030 / 1 at 100,000, 65,851 / 22,583
+// / 2 at 200,000; before, the storage took 47,000 at 100,000 events. The
+// model baseline itself runs 2.5-2.8 times the bare one.
 
 #include "BenchInstallation.h"
 #include "BenchMain.h"
