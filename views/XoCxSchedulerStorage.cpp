@@ -8,6 +8,7 @@
 #include "FileOptions.h"
 #include "Format.h"
 #include "GeneralFileOptions.h"
+#include "LargePages.h"
 #include "Task.h"
 #include "TaskGateway.h"
 #include "XoDBFileBase.h"
@@ -206,11 +207,14 @@ private:
             FRuns.push_back(TRun{AShape, 1});
     }
 
-    // Chunked, as their sizes are not known beforehand: growing never copies.
+    // The shapes and runs are chunked, as their numbers are not known
+    // beforehand: growing never moves them. The times and whole entries, the
+    // bulk of a large load, lie on large pages (LargePages.h), where growing
+    // copies little and fresh memory costs little.
     std::deque<TShape> FShapes;
-    std::deque<TDateTime> FTimes;
+    std::vector<TDateTime, TLargePageAllocator<TDateTime>> FTimes;
     std::deque<TRun> FRuns;
-    std::vector<TSchedulerEntry> FWhole;
+    TSchedulerEntries FWhole;
 };
 
 // ----- TXoCxSchedulerStorage
