@@ -49,6 +49,23 @@
 // 2,585 / 484 / 2 at 10,000, 30,083 / 9,030 / 1 at 100,000, 65,851 / 22,583
 // / 2 at 200,000; before, the storage took 47,000 at 100,000 events. The
 // model baseline itself runs 2.5-2.8 times the bare one.
+// With the storage's entries on large pages (load average 24.2-26.0):
+//    2,000    14,908   1.25 [0.77-2.21]     2.05 [1.68-5.01]      64 ms
+//   10,000    73,373   1.35 [0.96-1.51]     2.89 [2.71-4.45]     260 ms
+//   50,000   367,084   1.60 [1.48-2.18]     4.93 [3.63-5.75]   2,091 ms
+//  100,000   734,119   1.51 [0.81-1.58]     4.29 [3.28-4.74]   3,194 ms
+//  200,000 1,468,108   1.63 [1.31-2.30]     4.74 [4.26-7.14]   9,453 ms
+// and with a load's staged times and whole entries on large pages too (load
+// average 31.0-34.9, a build running beside it):
+//    2,000    14,908   1.35 [0.69-1.96]     3.40 [1.06-4.72]      62 ms
+//   10,000    73,373   2.40 [1.89-2.93]     4.98 [3.28-6.33]     452 ms
+//   50,000   367,084   1.69 [1.25-2.11]     3.11 [2.19-4.15]   1,460 ms
+//  100,000   734,119   1.07 [0.81-1.49]     3.90 [2.97-5.90]   2,962 ms
+//  200,000 1,468,108   1.42 [1.10-1.99]     4.84 [3.54-5.87]   8,356 ms
+// (at 50,000 events alone, load average 31.5: 1.38 [1.37-1.49]). Fresh pages
+// then (storage / model): 201 / 99 at 2,000 events, 1,005 / 502 at 10,000,
+// 3,130 / 2,550 at 50,000, 9,815 / 9,050 at 100,000, 24,869 / 26,490 at
+// 200,000 (a large page counts as one).
 
 #include "BenchInstallation.h"
 #include "BenchMain.h"

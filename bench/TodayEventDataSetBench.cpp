@@ -21,7 +21,10 @@
 // - with the blocks from calloc, in the heap: 1.39x [0.82-1.46], no fresh
 //   page, load average 25.7 to 38.0 (1.46x in the quiet repetitions, 53 ms
 //   against 37); the same program before the row store change measured
-//   1.38x [1.35-1.40] at load average 28.
+//   1.38x [1.35-1.40] at load average 28;
+// - the same program again, seven repetitions at load average 31.8-34.9 with
+//   a build running beside it: 1.67x [1.39-1.85] (93 ms against 55), 181
+//   fresh pages a build.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
