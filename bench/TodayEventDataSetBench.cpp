@@ -7,7 +7,24 @@
 // - BM_TodayEvents_DataSet makes the date-range event data set (one row per
 //   occurrence, built at once).
 // - BM_TodayEvents_Bare runs the query and the due-date walk only.
-// Run a Release build with repetitions and compare the medians of the pair.
+// Run a Release build pinned to one core, interleaved and repeated
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=7),
+// and compare the CPU times of each repetition; the aim is within 1.5x. The
+// "pages" counter is the pages a build takes fresh from the system: on the
+// shared 8-core build machine such a page costs 30-55 us.
+// Measured (28,534 rows, median [min-max] of the per-repetition ratios):
+// - before, with the row store's full blocks taken straight from the system:
+//   1.83x [1.49-2.27] (72 ms against 37), about 300 fresh pages a build, load
+//   average 25.7: the heap, left small, handed the memory of the build's
+//   large transient lists (the sort's keys, the row index) back to the system
+//   each time, to be taken fresh again by the next build;
+// - with the blocks from calloc, in the heap: 1.39x [0.82-1.46], no fresh
+//   page, load average 25.7 to 38.0 (1.46x in the quiet repetitions, 53 ms
+//   against 37); the same program before the row store change measured
+//   1.38x [1.35-1.40] at load average 28;
+// - the same program again, seven repetitions at load average 31.8-34.9 with
+//   a build running beside it: 1.67x [1.39-1.85] (93 ms against 55), 181
+//   fresh pages a build.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
@@ -21,6 +38,10 @@
 #include <QApplication>
 
 #include <cmath>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -48,16 +69,29 @@ void MakeEvents()
     }
 }
 
+// The pages the benchmark's thread has taken fresh from the system so far.
+double FreshPages()
+{
+#if defined(Q_OS_LINUX)
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+        return static_cast<double>(usage.ru_minflt);
+#endif
+    return 0;
+}
+
 void BM_TodayEvents_DataSet(benchmark::State& AState)
 {
     const TDateTime today = std::floor(Date());
     int64_t rows = 0;
+    const double pages = FreshPages();
     for (auto _ : AState) {
         TInfoViewDataSetPtr list = TDateRangeEventViewDataSet::Create(today, today + SpanDays - 1);
         rows = list->DataSet()->RecordCount();
         benchmark::DoNotOptimize(rows);
     }
     AState.counters["rows"] = static_cast<double>(rows);
+    AState.counters["pages"] = benchmark::Counter(FreshPages() - pages, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TodayEvents_DataSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -66,6 +100,7 @@ void BM_TodayEvents_Bare(benchmark::State& AState)
     const TDateTime from = std::floor(Date());
     const TDateTime end = from + SpanDays;
     int64_t occurrences = 0;
+    const double pages = FreshPages();
     for (auto _ : AState) {
         occurrences = 0;
         TDomainDataSet events(TEventGateway::FindOccursInRange(from, end - 1, TqvDataSetType::dstReader),
@@ -79,6 +114,7 @@ void BM_TodayEvents_Bare(benchmark::State& AState)
         benchmark::DoNotOptimize(occurrences);
     }
     AState.counters["rows"] = static_cast<double>(occurrences);
+    AState.counters["pages"] = benchmark::Counter(FreshPages() - pages, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TodayEvents_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 

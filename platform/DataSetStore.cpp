@@ -1,61 +1,34 @@
 #include "DataSetStore.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
 
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-// A block's own allocation: a header that tells how it was taken, then the
-// block.
-constexpr size_t BlockHeader = 64;
-
-// A full block's memory comes from the system zeroed, and a page of it is only
-// taken when first written: the cells of a column that stays Null in a block
-// (most texts of a wide row) then cost no memory and no time. The small first
-// blocks of a set come from the heap, zeroed here, as most sets are small.
-std::byte* AllocateZeroed(size_t ABytes, bool AFullBlock)
+// A block's memory comes zeroed from the C library's calloc, which leaves the
+// pages it takes fresh from the system untouched (it knows them to be zero):
+// a page of a full block is then only taken when a cell on it is first
+// written, so the cells of a column that stays Null in a block (most texts of
+// a wide row) cost no memory and no time. The blocks stay in the heap, which
+// keeps freed memory for what the program takes next: a block taken straight
+// from the system and given back to it left the heap small, and the heap
+// then handed the memory of every large transient list (a sort's keys, a
+// set's row index) back to the system at once, to be taken fresh again, page
+// by page, by the next list built.
+std::byte* AllocateZeroed(size_t ABytes)
 {
-    std::byte* raw = nullptr;
-    size_t mapped = 0;
-#ifdef Q_OS_UNIX
-    if (AFullBlock) {
-        void* pages = ::mmap(nullptr, ABytes + BlockHeader, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED)
-            throw std::bad_alloc();
-        raw = static_cast<std::byte*>(pages);
-        mapped = ABytes + BlockHeader;
-    }
-#else
-    Q_UNUSED(AFullBlock);
-#endif
-    if (!raw) {
-        raw = static_cast<std::byte*>(::operator new(ABytes + BlockHeader));
-        std::memset(raw + BlockHeader, 0, ABytes);
-    }
-    // the mapped size, 0 for heap memory
-    *reinterpret_cast<size_t*>(raw) = mapped;
-    return raw + BlockHeader;
+    void* raw = std::calloc(1, ABytes);
+    if (!raw)
+        throw std::bad_alloc();
+    return static_cast<std::byte*>(raw);
 }
 
 void FreeBlock(std::byte* ABlock)
 {
-    std::byte* raw = ABlock - BlockHeader;
-    const size_t mapped = *reinterpret_cast<const size_t*>(raw);
-#ifdef Q_OS_UNIX
-    if (mapped != 0) {
-        ::munmap(raw, mapped);
-        return;
-    }
-#else
-    Q_UNUSED(mapped);
-#endif
-    ::operator delete(raw);
+    std::free(ABlock);
 }
 
 // Whether an empty text and byte array are all zero bytes, so that zeroed
@@ -273,7 +246,7 @@ TRowStore::TBlock TRowStore::NewBlock(size_t AStride)
     if (raw)
         std::memset(raw, 0, bytes);
     else
-        raw = AllocateZeroed(bytes, AStride == BlockRows);
+        raw = AllocateZeroed(bytes);
     ConstructCells(raw, AStride);
     return TBlock(raw);
 }

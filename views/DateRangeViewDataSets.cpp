@@ -175,6 +175,7 @@ bool ExpandEvent(const TEvent& AEvent, TDateTime AFrom, TDateTime AEndBound, boo
 QVariantList StoredOccurrenceValues(const TDataSet& ADataSet, const TOccurrenceFields& AFields)
 {
     QVariantList values;
+    values.reserve(static_cast<qsizetype>(AFields.Indexes().size()));
     for (int index : AFields.Indexes())
         values.append(index >= 0 && index < ADataSet.FieldCount() ? ADataSet.Fields()[index]->Value() : QVariant());
     return values;

@@ -75,7 +75,7 @@ void TSchedulerStorage::SetFilter(TFilterFunc AFilter)
 std::vector<TSchedulerEntry> TSchedulerStorage::VisibleEntries() const
 {
     if (!FFilter)
-        return FEntries;
+        return std::vector<TSchedulerEntry>(FEntries.begin(), FEntries.end());
     std::vector<TSchedulerEntry> result;
     result.reserve(FEntries.size());
     for (const TSchedulerEntry& entry : FEntries)

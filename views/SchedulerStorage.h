@@ -6,6 +6,7 @@
 // No widgets: the calendar page hands VisibleEntries() to its scheduler view
 // whenever Changed runs.
 
+#include "LargePages.h"
 #include "SchedulerLayout.h"
 #include "ScopeGuards.h"
 
@@ -22,6 +23,10 @@ struct TSchedulerStorageResource {
     bool operator==(const TSchedulerStorageResource&) const = default;
 };
 
+// The storage's entries. A calendar window of a large file holds a million
+// entries and more, filled at once: their block lies on large pages.
+using TSchedulerEntries = std::vector<TSchedulerEntry, TLargePageAllocator<TSchedulerEntry>>;
+
 class TSchedulerStorage {
 public:
     // Whether the view shows an entry.
@@ -37,7 +42,7 @@ public:
     int Count() const { return static_cast<int>(FEntries.size()); }
     const TSchedulerEntry& Entry(int AIndex) const { return FEntries.at(static_cast<size_t>(AIndex)); }
     TSchedulerEntry& EditEntry(int AIndex);
-    const std::vector<TSchedulerEntry>& Entries() const { return FEntries; }
+    const TSchedulerEntries& Entries() const { return FEntries; }
     // Adds an entry; answers its index.
     int Add(const TSchedulerEntry& AEntry);
     int Add(TSchedulerEntry&& AEntry);
@@ -67,7 +72,7 @@ public:
 private:
     void Changed();
 
-    std::vector<TSchedulerEntry> FEntries;
+    TSchedulerEntries FEntries;
     QList<TSchedulerStorageResource> FResources;
     TFilterFunc FFilter;
     TChangedFunc FOnChanged;

@@ -8,6 +8,7 @@
 #include "FileOptions.h"
 #include "Format.h"
 #include "GeneralFileOptions.h"
+#include "LargePages.h"
 #include "Task.h"
 #include "TaskGateway.h"
 #include "XoDBFileBase.h"
@@ -129,6 +130,92 @@ bool TReloadEventParas::RequireUnload(int32_t AEventID, TDateTime AScheduledTime
             return true;
     return false;
 }
+
+// ----- TXoCxSchedulerStorage::TStagedEntries
+
+// The new entries of a load, kept compactly until their number is known: the
+// storage then takes them in one allocation and each entry is written there
+// once, as a file of many series would otherwise have its entries written
+// twice, on memory fresh from the system both times. A plain occurrence of a
+// series is kept as its scheduled time beside the entry its event's
+// occurrences share; every other entry is kept whole. The entries go into the
+// storage in the order they were placed.
+class TXoCxSchedulerStorage::TStagedEntries {
+public:
+    // AExpectedWhole: the whole entries expected (one a record is a fair guess).
+    explicit TStagedEntries(size_t AExpectedWhole) { FWhole.reserve(AExpectedWhole); }
+
+    // Keeps the entry that occurrences share; answers its number.
+    int32_t AddShape(const TSchedulerEntry& AEntry, double ADurationDays)
+    {
+        FShapes.push_back(TShape{AEntry, ADurationDays});
+        return static_cast<int32_t>(FShapes.size() - 1);
+    }
+    // An occurrence of the shape's event scheduled at AScheduledTime, which is
+    // also its start.
+    void AddOccurrence(int32_t AShape, TDateTime AScheduledTime)
+    {
+        FTimes.push_back(AScheduledTime);
+        Extend(AShape);
+    }
+    void AddEntry(TSchedulerEntry&& AEntry)
+    {
+        FWhole.push_back(std::move(AEntry));
+        Extend(WholeRun);
+    }
+    size_t Count() const { return FTimes.size() + FWhole.size(); }
+
+    void MoveInto(TSchedulerStorage& AStorage)
+    {
+        AStorage.Reserve(AStorage.Entries().size() + Count());
+        size_t time = 0;
+        size_t whole = 0;
+        for (const TRun& run : FRuns) {
+            if (run.Shape == WholeRun) {
+                for (uint32_t i = 0; i < run.Count; ++i)
+                    AStorage.Add(std::move(FWhole[whole++]));
+                continue;
+            }
+            const TShape& shape = FShapes[static_cast<size_t>(run.Shape)];
+            for (uint32_t i = 0; i < run.Count; ++i) {
+                const TDateTime scheduled = FTimes[time++];
+                TSchedulerEntry entry = shape.Entry;
+                entry.Key.ScheduledTime = scheduled;
+                entry.Start = scheduled;
+                entry.Finish = std::max(scheduled, scheduled + shape.DurationDays);
+                AStorage.Add(std::move(entry));
+            }
+        }
+    }
+
+private:
+    static constexpr int32_t WholeRun = -1;
+    struct TShape {
+        TSchedulerEntry Entry;
+        double DurationDays = 0;
+    };
+    // Consecutive entries of one kind: occurrences of one shape, or whole entries.
+    struct TRun {
+        int32_t Shape = WholeRun;
+        uint32_t Count = 0;
+    };
+    void Extend(int32_t AShape)
+    {
+        if (!FRuns.empty() && FRuns.back().Shape == AShape)
+            ++FRuns.back().Count;
+        else
+            FRuns.push_back(TRun{AShape, 1});
+    }
+
+    // The shapes and runs are chunked, as their numbers are not known
+    // beforehand: growing never moves them. The times and whole entries, the
+    // bulk of a large load, lie on large pages (LargePages.h), where growing
+    // copies little and fresh memory costs little.
+    std::deque<TShape> FShapes;
+    std::vector<TDateTime, TLargePageAllocator<TDateTime>> FTimes;
+    std::deque<TRun> FRuns;
+    TSchedulerEntries FWhole;
+};
 
 // ----- TXoCxSchedulerStorage
 
@@ -263,18 +350,16 @@ void TXoCxSchedulerStorage::LoadMonths(int AFromYear, int AFromMonth, int AToYea
             TDomainDataSet events(TEventGateway::FindOccursInRange(from, to, TqvDataSetType::dstReader),
                                   TEvent::ClassType(), true);
             events.SetBaseFilter(TXoUtils::ApplyHideOtherUsersPrivateDataFilter(QString()));
-            // The new entries gather in blocks and move into the storage at
-            // once, which then grows one time only. A load places no key
+            // The new entries are staged compactly and move into the storage
+            // at once, which then grows one time only. A load places no key
             // twice, so the storage alone answers whether one is there.
-            std::deque<TSchedulerEntry> added;
+            TStagedEntries staged(static_cast<size_t>(std::max(0, events.DataSet()->RecordCount())));
             {
-                const QScopedValueRollback<std::deque<TSchedulerEntry>*> adding(FAddedEntries, &added);
+                const QScopedValueRollback<TStagedEntries*> adding(FStagedEntries, &staged);
                 for (events.First(); !events.Eof(); events.Next())
                     PlaceEvent(*static_cast<TEvent*>(events.DomainObject()), from, to, switches);
             }
-            FcxSchedulerStorage.Reserve(FcxSchedulerStorage.Entries().size() + added.size());
-            for (TSchedulerEntry& entry : added)
-                FcxSchedulerStorage.Add(std::move(entry));
+            staged.MoveInto(FcxSchedulerStorage);
         }
         if (TasksIncluded()) {
             ++GQueryCount;
@@ -323,7 +408,7 @@ TXoCxSchedulerStorage::TEventShape TXoCxSchedulerStorage::ShapeOf(TEvent& AEvent
 
 void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo, const TPlaceSwitches& ASwitches)
 {
-    const TEventShape shape = ShapeOf(AEvent);
+    TEventShape shape = ShapeOf(AEvent);
     if (!shape.Repeating) {
         if (TouchesRange(AEvent.StartTime(), AEvent.EndTime(), AFrom, ATo))
             PlaceEventEntry(AEvent, shape, NullDateTime, ASwitches);
@@ -356,13 +441,13 @@ void TXoCxSchedulerStorage::PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTim
     }
 }
 
-void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& AShape, TDateTime AScheduledTime,
+void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, TEventShape& AShape, TDateTime AScheduledTime,
                                             const TPlaceSwitches& ASwitches)
 {
     const bool repeating = AShape.Repeating;
-    TEventItem* special =
-        repeating && AScheduledTime != NullDateTime && AShape.HasSpecialItems ? AEvent.GetSpecialItem(AScheduledTime)
-                                                                                : nullptr;
+    TEventItem* special = repeating && AScheduledTime != NullDateTime && AShape.HasSpecialItems
+                              ? AEvent.GetSpecialItem(AScheduledTime)
+                              : nullptr;
     TDateTime start, finish;
     if (special) {
         start = special->GetStartTime();
@@ -393,6 +478,18 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& A
     if (FInUpdatingSchedulerEvents)
         FUpdatedSchedulerEvents.push_back(key);
 
+    const auto countsYears = [&AShape](int32_t ALabelID) {
+        return AShape.CountsYears && (ALabelID == BirthdayLabelID || ALabelID == AnniversaryLabelID);
+    };
+    if (index < 0 && FStagedEntries && repeating && !special && AScheduledTime != NullDateTime &&
+        !countsYears(AShape.Entry.LabelID)) {
+        // A plain occurrence: the event's entry at the occurrence's times.
+        if (AShape.StagedShape < 0)
+            AShape.StagedShape = FStagedEntries->AddShape(AShape.Entry, AShape.DurationDays);
+        FStagedEntries->AddOccurrence(AShape.StagedShape, AScheduledTime);
+        return;
+    }
+
     TSchedulerEntry entry = AShape.Entry;
     entry.Key = key;
     if (special) {
@@ -402,8 +499,7 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& A
         entry.LabelID = special->GetLabelID();
         entry.AttachmentFlag = special->GetAttachmentFlag();
     }
-    if (AShape.CountsYears && AScheduledTime != NullDateTime &&
-        (entry.LabelID == BirthdayLabelID || entry.LabelID == AnniversaryLabelID)) {
+    if (AScheduledTime != NullDateTime && countsYears(entry.LabelID)) {
         int years = 0;
         if (TCalendarArithmetic* arithmetic = AEvent.CalendarArithmetic())
             years = arithmetic->YearsBetween(AEvent.RecurrenceStartDate(), DayOf(AScheduledTime));
@@ -413,8 +509,8 @@ void TXoCxSchedulerStorage::PlaceEventEntry(TEvent& AEvent, const TEventShape& A
     entry.Finish = std::max(start, finish);
     if (index >= 0)
         FcxSchedulerStorage.EditEntry(index) = std::move(entry);
-    else if (FAddedEntries)
-        FAddedEntries->push_back(std::move(entry));
+    else if (FStagedEntries)
+        FStagedEntries->AddEntry(std::move(entry));
     else
         FcxSchedulerStorage.Add(std::move(entry));
 }

@@ -23,7 +23,6 @@
 #include <QList>
 #include <QSet>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -159,14 +158,18 @@ private:
         // an annual birthday or anniversary: the caption counts the years
         bool CountsYears = false;
         TSchedulerEntry Entry;
+        // While a load stages entries: the staged copy of Entry that the
+        // event's plain occurrences share, -1 before the first.
+        int32_t StagedShape = -1;
     };
+    class TStagedEntries;
 
     static QString MonthKey(int AYear, int AMonth);
     void MarkMonthsLoaded(int AFromYear, int AFromMonth, int AToYear, int AToMonth);
     void LoadMonths(int AFromYear, int AFromMonth, int AToYear, int AToMonth);
     void PlaceEvent(TEvent& AEvent, TDateTime AFrom, TDateTime ATo, const TPlaceSwitches& ASwitches);
     TEventShape ShapeOf(TEvent& AEvent) const;
-    void PlaceEventEntry(TEvent& AEvent, const TEventShape& AShape, TDateTime AScheduledTime,
+    void PlaceEventEntry(TEvent& AEvent, TEventShape& AShape, TDateTime AScheduledTime,
                          const TPlaceSwitches& ASwitches);
     void PlaceEventInLoadedRanges(TEvent& AEvent, const TPlaceSwitches& ASwitches);
     void PlaceTask(TTask& ATask, const TPlaceSwitches& ASwitches);
@@ -193,7 +196,7 @@ private:
     bool FInUpdatingSchedulerEvents = false;
     std::vector<TSchedulerEntryKey> FUpdatedSchedulerEvents;
     // While a load places events: where their new entries gather.
-    std::deque<TSchedulerEntry>* FAddedEntries = nullptr;
+    TStagedEntries* FStagedEntries = nullptr;
 };
 
 // The storage follows no change of events for a scope:

@@ -299,19 +299,23 @@ TEST_F(TXoCxSchedulerStorageTest, AfterAnyUpdateTheEntriesAreThoseOfAFreshLoad)
     using TEdit = std::function<void(TEvent&)>;
     struct TCase {
         const char* Name;
-        bool Weekly;      // else a single event on 20 March 2020, 09:00-10:00
-        TEdit Prepare;    // before the storage loads (saved)
-        TEdit Edit;       // while the storage is open (saved)
-        size_t Expected;  // entries after the edit
+        bool Weekly;     // else a single event on 20 March 2020, 09:00-10:00
+        TEdit Prepare;   // before the storage loads (saved)
+        TEdit Edit;      // while the storage is open (saved)
+        size_t Expected; // entries after the edit
     };
     const TCase cases[] = {
-        {"weekly series moved from 09:00 to 10:00", true, {},
+        {"weekly series moved from 09:00 to 10:00",
+         true,
+         {},
          [](TEvent& AEvent) {
              AEvent.SetStartTime(D(2020, 3, 2, 10));
              AEvent.SetEndTime(D(2020, 3, 2, 11));
          },
          31},
-        {"single event made daily", false, {},
+        {"single event made daily",
+         false,
+         {},
          [](TEvent& AEvent) {
              AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
              AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
@@ -326,30 +330,40 @@ TEST_F(TXoCxSchedulerStorageTest, AfterAnyUpdateTheEntriesAreThoseOfAFreshLoad)
              AEvent.SetRecurrenceEndDate(D(2020, 3, 16));
          },
          [](TEvent& AEvent) { AEvent.SetRecurrenceEndDate(D(2020, 3, 30)); }, 5},
-        {"series whose end moved earlier", true, {},
+        {"series whose end moved earlier",
+         true,
+         {},
          [](TEvent& AEvent) {
              AEvent.SetRecurrenceRangeType(TRecurrenceRangeType::rrtEndByDate);
              AEvent.SetRecurrenceEndDate(D(2020, 3, 16));
          },
          3},
-        {"weekly series made daily", true, {},
-         [](TEvent& AEvent) { AEvent.SetRecurrenceFrequency(1); }, 213},
-        {"series made a single event", true, {},
-         [](TEvent& AEvent) { AEvent.SetRecurrencePattern(TRecurrencePattern::rpOnce); }, 1},
-        {"single event moved to another month", false, {},
+        {"weekly series made daily", true, {}, [](TEvent& AEvent) { AEvent.SetRecurrenceFrequency(1); }, 213},
+        {"series made a single event",
+         true,
+         {},
+         [](TEvent& AEvent) { AEvent.SetRecurrencePattern(TRecurrencePattern::rpOnce); },
+         1},
+        {"single event moved to another month",
+         false,
+         {},
          [](TEvent& AEvent) {
              AEvent.SetStartTime(D(2020, 6, 20, 9));
              AEvent.SetEndTime(D(2020, 6, 20, 10));
          },
          1},
-        {"series starting later", true, {},
+        {"series starting later",
+         true,
+         {},
          [](TEvent& AEvent) {
              AEvent.SetStartTime(D(2020, 5, 4, 9));
              AEvent.SetEndTime(D(2020, 5, 4, 10));
              AEvent.SetRecurrenceStartDate(D(2020, 5, 4));
          },
          22},
-        {"an occurrence changed and moved", true, {},
+        {"an occurrence changed and moved",
+         true,
+         {},
          [](TEvent& AEvent) {
              TEventItem* item = AEvent.EditSpecialItem(D(2020, 3, 16, 9));
              item->SetContent(QStringLiteral("Moved"));
@@ -376,6 +390,66 @@ TEST_F(TXoCxSchedulerStorageTest, AfterAnyUpdateTheEntriesAreThoseOfAFreshLoad)
         EXPECT_EQ(EntriesOf(storage, event->Key()).size(), c.Expected);
         EXPECT_FALSE(HasDuplicates(storage));
         DeleteRecord(TEvent::InfoClass(), event->Key());
+    }
+}
+
+// A load stages its entries compactly (occurrences as times beside their
+// event's shared entry) before they move into the storage: they come out as
+// placing the events one by one puts them, whatever mix of single events,
+// occurrences, changed occurrences and counted birthdays follows one another.
+// The order of a record's entries is not compared: a load places a series'
+// changed occurrences after its plain ones, where an update edits a changed
+// occurrence in the place its plain one had; a record's plain occurrences
+// come out in the order of their times.
+TEST_F(TXoCxSchedulerStorageTest, ALoadPlacesWhatPlacingTheEventsOneByOneDoes)
+{
+    TXoCxSchedulerStorage oneByOne;
+    std::vector<int32_t> keys;
+    keys.push_back(SavedEvent(QStringLiteral("Dentist"), D(2020, 3, 20, 9), D(2020, 3, 20, 10))->Key());
+    TEventPtr weekly = SavedWeekly(QStringLiteral("Stand-up"), D(2020, 3, 2, 9), D(2020, 3, 2, 10));
+    weekly->DeleteItem(D(2020, 3, 9, 9));
+    TEventItem* changed = weekly->EditSpecialItem(D(2020, 3, 16, 9));
+    changed->SetContent(QStringLiteral("Stand-up moved"));
+    changed->SetStartTime(D(2020, 3, 17, 11));
+    changed->SetEndTime(D(2020, 3, 17, 12));
+    weekly->Save();
+    keys.push_back(weekly->Key());
+    keys.push_back(SavedYearly(QStringLiteral("Tom's Birthday"), D(1990, 5, 1), 9, 1)->Key());
+    keys.push_back(SavedEvent(QStringLiteral("Trip"), D(2019, 9, 28, 9), D(2019, 10, 2, 18))->Key());
+    keys.push_back(SavedWeekly(QStringLiteral("Late shift"), D(2019, 8, 6, 22), D(2019, 8, 7, 2))->Key());
+    keys.push_back(SavedEvent(QStringLiteral("Review"), D(2020, 6, 1, 14), D(2020, 6, 1, 15))->Key());
+
+    const TXoCxSchedulerStorage loaded;
+    EXPECT_EQ(EntryLines(loaded), EntryLines(oneByOne));
+    EXPECT_FALSE(HasDuplicates(loaded));
+    const auto sequence = [](const TXoCxSchedulerStorage& AStorage, int32_t AKey) {
+        QStringList lines;
+        for (const TSchedulerEntry& entry : AStorage.SchedulerStorage().Entries())
+            if (entry.Key.RecordID == AKey && entry.Key.Kind == TSchedulerEntryKind::sekEvent)
+                lines << QStringLiteral("%1 %2 %3")
+                             .arg(entry.Key.ScheduledTime, 0, 'f', 6)
+                             .arg(entry.Caption)
+                             .arg(entry.Finish, 0, 'f', 6);
+        return lines;
+    };
+    const auto sorted = [](QStringList ALines) {
+        ALines.sort();
+        return ALines;
+    };
+    for (int32_t key : keys) {
+        const QStringList lines = sequence(loaded, key);
+        EXPECT_FALSE(lines.isEmpty()) << key;
+        EXPECT_EQ(sorted(lines), sorted(sequence(oneByOne, key))) << key;
+    }
+    QStringList plain;
+    for (const QString& line : sequence(loaded, keys[1]))
+        if (line.section(QLatin1Char(' '), 1) == QStringLiteral("Stand-up ") + line.section(QLatin1Char(' '), -1))
+            plain << line;
+    EXPECT_GT(plain.size(), 20);
+    EXPECT_EQ(plain, sorted(plain));
+    for (int32_t key : keys) {
+        TEventPtr gone = TEvent::Create(key, false);
+        gone->Delete();
     }
 }
 
