@@ -1,6 +1,7 @@
 #include "UserManager.h"
 
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "User.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileSQLProvider.h"
@@ -94,16 +95,6 @@ void UpdateServerAccount(IDBUserManager& AUsers, TqvConnectionBase& AConn, const
     (void)AConn;
 }
 
-// Removes an account made by a change that failed afterwards.
-void RemoveCreatedAccount(IDBUserManager& AUsers, const QString& AUsername)
-{
-    try {
-        AUsers.DeleteUser(AUsername);
-    } catch (...) {
-        ReportHandledError(QStringLiteral("removing the server account of a user that could not be saved"));
-    }
-}
-
 } // namespace
 
 TPrivilegeScriptRunner TUserManager::SetPrivilegeScriptRunner(TPrivilegeScriptRunner ARunner)
@@ -166,32 +157,32 @@ int32_t TUserManager::SaveUser(const QString& AUsername, const QString& AFullNam
     std::shared_ptr<IDBUserManager> users = ServerUsers();
     const QString actualName = TUser::GetActualUserName(AUsername);
     bool created = false;
-    try {
-        TqvTransactionScope scope(conn);
-        UpdateServerAccount(*users, conn, AUsername, ASuper, ASetPassword, APassword, false, created,
-                            [&](const QString& AName, bool ASuperUser) {
-                                RunPrivilegeScript(conn, PrivilegeScript(AName, ASuperUser));
-                            });
-        const int32_t key = UserIDByName(conn, actualName);
-        TDomainObjectPtr<TUser> user = key == NullID ? TUser::Create(NullID, false) : TUser::Create(key, false);
-        if (key == NullID)
-            user->SetName(actualName);
-        if (ASetPassword)
-            user->SetPassword(APassword);
-        user->SetFullName(AFullName);
-        user->SetActive(AActive);
-        user->SetSuper(ASuper);
-        user->SetReadOnly(false);
-        user->SetCanEditFolder(true);
-        user->SetCanEditLabelType(ASuper);
-        user->Save();
-        scope.Commit();
-        return user->Key();
-    } catch (...) {
-        if (created)
-            RemoveCreatedAccount(*users, AUsername);
-        throw;
-    }
+    // An account made by a change that fails afterwards goes again.
+    const TUndoOnError removed(
+        [&] {
+            if (created)
+                users->DeleteUser(AUsername);
+        },
+        "removing the server account of a user that could not be saved");
+    TqvTransactionScope scope(conn);
+    UpdateServerAccount(
+        *users, conn, AUsername, ASuper, ASetPassword, APassword, false, created,
+        [&](const QString& AName, bool ASuperUser) { RunPrivilegeScript(conn, PrivilegeScript(AName, ASuperUser)); });
+    const int32_t key = UserIDByName(conn, actualName);
+    TDomainObjectPtr<TUser> user = key == NullID ? TUser::Create(NullID, false) : TUser::Create(key, false);
+    if (key == NullID)
+        user->SetName(actualName);
+    if (ASetPassword)
+        user->SetPassword(APassword);
+    user->SetFullName(AFullName);
+    user->SetActive(AActive);
+    user->SetSuper(ASuper);
+    user->SetReadOnly(false);
+    user->SetCanEditFolder(true);
+    user->SetCanEditLabelType(ASuper);
+    user->Save();
+    scope.Commit();
+    return user->Key();
 }
 
 int32_t TUserManager::AddUser(const QString& AUsername, const QString& AFullName, const QString& APassword,
@@ -212,7 +203,14 @@ void TUserManager::ChangeUserPassword(const QString& AUsername, const QString& A
     const QString actualName = TUser::GetActualUserName(AUsername);
     const bool super = IsSuperUser(conn, actualName);
     bool created = false;
-    try {
+    {
+        // An account made by a change that fails afterwards goes again.
+        const TUndoOnError removed(
+            [&] {
+                if (created)
+                    users->DeleteUser(AUsername);
+            },
+            "removing the server account of a user that could not be saved");
         TqvTransactionScope scope(conn);
         UpdateServerAccount(*users, conn, AUsername, super, true, APassword, ASelfChange, created,
                             [&](const QString& AName, bool ASuperUser) {
@@ -225,10 +223,6 @@ void TUserManager::ChangeUserPassword(const QString& AUsername, const QString& A
             user->Save();
         }
         scope.Commit();
-    } catch (...) {
-        if (created)
-            RemoveCreatedAccount(*users, AUsername);
-        throw;
     }
     if (TUser::IsSYSDBA(AUsername))
         TCSOptions::Sole()->SetSYSDBAPassword(APassword);

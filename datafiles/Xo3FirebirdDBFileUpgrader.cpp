@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "FileOptions.h"
+#include "ScopeGuards.h"
 #include "StringList.h"
 #include "Format.h"
 #include "XoFirebirdDBFile.h"
@@ -222,6 +223,16 @@ void TXo3FirebirdDBFileUpgrader::DoStartUpgrade(bool ARetryWhenOutOfMemory)
     FWorkFolder = std::make_unique<TXoDBFileWorkFolder>(FTargetFile);
     FWorkFile = FWorkFolder->FilePath(QFileInfo(FTargetFile).fileName());
     bool made = false;
+    bool outOfMemory = false;
+    // A failure gives up what was made and ends the upgrade, unless it ran
+    // out of memory and is tried again with a smaller cache.
+    const TUndoOnError cleanedUp(
+        [&] {
+            CleanUpAfterFailure(made);
+            if (FProgressReporter && !(outOfMemory && ARetryWhenOutOfMemory))
+                FProgressReporter->UpgradeAborted();
+        },
+        "cleaning up after a failed upgrade");
     try {
         FXo5FirebirdDBFile = TXo5FirebirdDBFile::ClassType()->Create();
         FXo5FirebirdDBFile->SetRepairMode(FRepairMode);
@@ -234,14 +245,7 @@ void TXo3FirebirdDBFileUpgrader::DoStartUpgrade(bool ARetryWhenOutOfMemory)
         if (FProgressReporter)
             FProgressReporter->UpgradeFinished();
     } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(made);
-        if (!ARetryWhenOutOfMemory && FProgressReporter)
-            FProgressReporter->UpgradeAborted();
-        throw;
-    } catch (...) {
-        CleanUpAfterFailure(made);
-        if (FProgressReporter)
-            FProgressReporter->UpgradeAborted();
+        outOfMemory = true; // the caller tries again with a smaller cache
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Format.h"
 #include "Options.h"
+#include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "User.h"
 #include "XoMultiLang.h"
@@ -640,7 +641,14 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
     SweepLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
     std::unique_ptr<TqvConnectionBase> conn;
-    try {
+    {
+        // The scopes roll back what was begun; on an error the file is given up.
+        const TUndoOnError givenUp(
+            [&conn, &tempFile] {
+                conn.reset();
+                QFile::remove(tempFile);
+            },
+            "giving up a new data file");
         CreateDBFile(tempFile, APassword);
         conn = CreateConn();
         conn->Open(tempFile, QString(), GetRealPassword(APassword), true);
@@ -662,11 +670,6 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
         conn.reset();
         CompleteDBFile(tempFile);
         RenameOver(tempFile, AFilePathName);
-    } catch (...) {
-        // The scopes rolled back what was begun; the file is given up.
-        conn.reset();
-        QFile::remove(tempFile);
-        throw;
     }
     conn = CreateConn();
     conn->Open(AFilePathName, QString(), GetRealPassword(APassword), true);
@@ -716,14 +719,16 @@ bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QStri
         return false;
     }
     if (workFile != AFilePathName) {
-        try {
+        {
+            const TUndoOnError givenUp(
+                [&conn, &tempFile] {
+                    conn.reset();
+                    QFile::remove(tempFile);
+                },
+                "giving up a new data file");
             conn->Close();
             conn.reset();
             RenameOver(tempFile, AFilePathName);
-        } catch (...) {
-            conn.reset();
-            QFile::remove(tempFile);
-            throw;
         }
         conn = CreateConn();
         conn->Open(AFilePathName, QString(), GetRealPassword(APassword), true);
@@ -1050,7 +1055,13 @@ void TXoDBFileBase::DoConnectToServer(const QString& ACloudAccountID, const QStr
     std::unique_ptr<TqvConnectionBase> conn;
     IDataSetSourcePtr userRow;
     int32_t userID = NullID;
-    try {
+    {
+        const TUndoOnError givenUp(
+            [&] {
+                conn.reset();
+                FCloudServerCache.reset();
+            },
+            "giving up a failed connection to a server");
         conn = CreateConn();
         TryConnectToServer(conn.get(), ACloudAccountID, AServer, AFilePathName, userName, userPassword, actualServer);
         if (!ACloudAccountID.isEmpty()) {
@@ -1069,10 +1080,6 @@ void TXoDBFileBase::DoConnectToServer(const QString& ACloudAccountID, const QStr
             throw EqvDBInvalidUserPassword(TqvRSStore::Sole()->InvalidUsernameOrPassword());
         FCheckedFilePathName = AFilePathName;
         CheckDBFile(conn.get(), AFilePassword, userName, actualServer, ACloudAccountID);
-    } catch (...) {
-        conn.reset();
-        FCloudServerCache.reset();
-        throw;
     }
     SetConn(std::move(conn), ACallProcBeforeClosePrevConn, QString());
     FCloudAccountID = ACloudAccountID;

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "XoFirebirdDBFile.h"
 #include "XoMultiLang.h"
@@ -168,19 +169,20 @@ QString RunStep(const QString& AOriginalFile, const QString& ASource, TDBFileCla
     // A file the user agreed to replace stays until the new one is complete:
     // a failed step deletes only what it made.
     const bool existedBefore = QFileInfo::exists(newName);
-    auto removeNewFile = [&] {
-        if (!existedBefore && QFileInfo::exists(newName))
-            QFile::remove(newName);
-    };
+    const TUndoOnError removed(
+        [&] {
+            if (!existedBefore && QFileInfo::exists(newName))
+                QFile::remove(newName);
+        },
+        "removing the new file of a failed upgrade step");
     try {
         AUpgrader = ATargetClass->Prototype().UpgradeFromFileOfPreviousVer(opener, ADisplayName, newName);
     } catch (const EAbort&) {
-        removeNewFile();
-        throw;
+        throw; // cancelled: nothing to tell
     } catch (const std::exception&) {
+        // The user hears which step failed; the error passes on.
         Inform(Format(TXoRSStore::Sole()->UpgradeFileFailFmt(), FileNameOnly(ADisplayName), FileNameOnly(newName),
                       ErrorMessageOf(std::current_exception())));
-        removeNewFile();
         throw;
     }
     return newName;
@@ -354,13 +356,15 @@ QString TXoDBFileUpgrader::Upgrade(const QString& AOriginalFile, TDBFileClass AO
                 // goes at the end also when this step is cancelled or fails.
                 const bool intermediateSource = sourceClass != originalType && source != AOriginalFile;
                 QString newName;
-                try {
+                {
+                    const TUndoOnError kept(
+                        [&] {
+                            if (intermediateSource)
+                                intermediateFiles << source;
+                        },
+                        "keeping an intermediate file of an upgrade for the end");
                     newName =
                         RunStep(AOriginalFile, source, sourceClass, target.Class, proposed, displayName, upgrader);
-                } catch (...) {
-                    if (intermediateSource)
-                        intermediateFiles << source;
-                    throw;
                 }
                 if (newName.isEmpty()) {
                     if (intermediateSource)

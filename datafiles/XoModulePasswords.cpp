@@ -1,5 +1,6 @@
 #include "XoModulePasswords.h"
 
+#include "ScopeGuards.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
 #include "qvSole.h"
@@ -68,13 +69,10 @@ void TXoModulePasswords3X::ChangeMainPassword(const QString& ANewPassword)
     FMainPassword = ANewPassword;
     if (!conn)
         return;
-    try {
-        TXoModulePasswords::Save(conn, FSerializedPasswordsFieldName);
-    } catch (...) {
-        // The blob in the file stays under the old password.
-        FMainPassword = oldPassword;
-        throw;
-    }
+    // The blob in the file stays under the old password.
+    const TUndoOnError restored([this, &oldPassword] { FMainPassword = oldPassword; },
+                                "keeping the old main password of the module passwords");
+    TXoModulePasswords::Save(conn, FSerializedPasswordsFieldName);
 }
 
 void TXoModulePasswords3X::DBFileOpened(TXoDBFileBase* ADBFile)

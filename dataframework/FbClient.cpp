@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "DateTimeCore.h"
+#include "ScopeGuards.h"
 #include "Variants.h"
 
 #include <QDateTime>
@@ -545,13 +546,9 @@ TFbStatement::TFbStatement(IStatement* AStatement) : FStatement(AStatement)
 {
     if (!FStatement)
         return;
-    try {
-        FInput = TFbMetadata(FStatement->getInputMetadata(&TFb::Status()));
-        FOutput = TFbMetadata(FStatement->getOutputMetadata(&TFb::Status()));
-    } catch (...) {
-        FreeQuietly();
-        throw;
-    }
+    const TUndoOnError freed([this] { FreeQuietly(); }, "freeing a statement whose columns could not be read");
+    FInput = TFbMetadata(FStatement->getInputMetadata(&TFb::Status()));
+    FOutput = TFbMetadata(FStatement->getOutputMetadata(&TFb::Status()));
 }
 
 TFbStatement::TFbStatement(TFbStatement&& AOther) noexcept
@@ -819,28 +816,34 @@ void TFbService::DetachQuietly() noexcept
 
 // --- blobs ----------------------------------------------------------------------
 
+namespace {
+
+// Gives up a blob that failed; a blob the engine cannot cancel is released.
+void CancelBlobQuietly(IBlob* ABlob) noexcept
+{
+    CheckStatusWrapper& status = TFb::QuietStatus();
+    ABlob->cancel(&status);
+    if (status.getState() & IStatus::STATE_ERRORS)
+        ABlob->release();
+}
+
+} // namespace
+
 QByteArray TFbBlob::Read(IAttachment* AAttachment, ITransaction* ATransaction, const ISC_QUAD& AId)
 {
     ISC_QUAD id = AId;
     IBlob* blob = AAttachment->openBlob(&TFb::Status(), ATransaction, &id, 0, nullptr);
+    const TUndoOnError cancelled([blob] { CancelBlobQuietly(blob); }, "cancelling a blob that failed to read");
     QByteArray result;
-    try {
-        char segment[32768];
-        for (;;) {
-            unsigned got = 0;
-            const int rc = blob->getSegment(&TFb::Status(), sizeof(segment), segment, &got);
-            if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
-                break;
-            result.append(segment, got);
-        }
-        blob->close(&TFb::Status());
-    } catch (...) {
-        CheckStatusWrapper& status = TFb::QuietStatus();
-        blob->cancel(&status);
-        if (status.getState() & IStatus::STATE_ERRORS)
-            blob->release();
-        throw;
+    char segment[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&TFb::Status(), sizeof(segment), segment, &got);
+        if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+            break;
+        result.append(segment, got);
     }
+    blob->close(&TFb::Status());
     return result;
 }
 
@@ -848,20 +851,13 @@ ISC_QUAD TFbBlob::Write(IAttachment* AAttachment, ITransaction* ATransaction, co
 {
     ISC_QUAD id{};
     IBlob* blob = AAttachment->createBlob(&TFb::Status(), ATransaction, &id, 0, nullptr);
-    try {
-        constexpr qsizetype segmentSize = 32768;
-        for (qsizetype pos = 0; pos < AData.size(); pos += segmentSize) {
-            const unsigned length = static_cast<unsigned>(std::min(segmentSize, AData.size() - pos));
-            blob->putSegment(&TFb::Status(), length, AData.constData() + pos);
-        }
-        blob->close(&TFb::Status());
-    } catch (...) {
-        CheckStatusWrapper& status = TFb::QuietStatus();
-        blob->cancel(&status);
-        if (status.getState() & IStatus::STATE_ERRORS)
-            blob->release();
-        throw;
+    const TUndoOnError cancelled([blob] { CancelBlobQuietly(blob); }, "cancelling a blob that failed to write");
+    constexpr qsizetype segmentSize = 32768;
+    for (qsizetype pos = 0; pos < AData.size(); pos += segmentSize) {
+        const unsigned length = static_cast<unsigned>(std::min(segmentSize, AData.size() - pos));
+        blob->putSegment(&TFb::Status(), length, AData.constData() + pos);
     }
+    blob->close(&TFb::Status());
     return id;
 }
 

@@ -496,7 +496,7 @@ private:
             node->Negated = negated;
             node->Left = std::move(left);
             ExpectSymbol("(");
-            // "IN ()" is no statement Jet runs either.
+            // An empty list, "IN ()", is refused: no statement of these files has one.
             do {
                 node->List.push_back(ParseOperand());
             } while (TakeSymbol(","));

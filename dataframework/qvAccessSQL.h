@@ -12,8 +12,8 @@
 // aggregates gives one row). Conditions: AND, OR, NOT, parentheses,
 // = <> != < > <= >=, IS [NOT] NULL, [NOT] IN (list), [NOT] LIKE 'pattern' (with
 // * and ? or % and _), between columns and literals (numbers, 'text', #date#,
-// True, False, NULL). Names are compared without regard to case; text is
-// compared as Jet does, without regard to case; a comparison with NULL is
+// True, False, NULL). Names and text are compared without regard to case, as
+// the statements written for these files expect; a comparison with NULL is
 // never true. A yes/no column equals -1 and True when yes, 0 and False when
 // no. Anything else raises EqvAccessError naming the statement; nothing is
 // ever written.

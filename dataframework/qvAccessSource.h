@@ -11,9 +11,10 @@
 //   MEMO               ftWideMemo
 //   OLE / long binary  ftBlob (QByteArray); BINARY too
 //   DATETIME           ftDateTime (TDateTime, days since 1899-12-30)
-//   YESNO              ftBoolean: true for Jet's yes (-1), false for no (0);
-//                      the SQL forms compare a yes/no column with -1 / 0 /
-//                      True / False as Jet does
+//   YESNO              ftBoolean: true for the stored yes (-1), false for no
+//                      (0); the SQL forms compare a yes/no column with -1 / 0 /
+//                      True / False, as the statements written for these
+//                      files do
 //   BYTE, INTEGER      ftSmallint
 //   LONG INTEGER       ftInteger
 //   SINGLE, DOUBLE     ftFloat
@@ -179,7 +180,7 @@ public:
     const QString& DatabasePassword() const { return FDatabasePassword; }
     void SetDatabasePassword(const QString& AValue) { FDatabasePassword = AValue; }
     // Raises EqvDBInvalidPassword unless ADatabasePassword is the database
-    // password (compared exactly, as Jet does).
+    // password (compared exactly, case included).
     void CheckDatabasePassword(const QString& ADatabasePassword) const;
 
     // How often a table's rows or columns were asked for (to see that cached

@@ -12,6 +12,8 @@
 #include "qvMultiLang.h"
 #include "qvUtils.h"
 
+#include <exception>
+
 namespace {
 
 // The bulk-save scopes living on this thread.
@@ -24,34 +26,73 @@ TDataMapper::TCommitMessageShower& CommitMessageShower()
     return shower;
 }
 
-// The state of an object that a failed save gives back.
-struct TSaveState {
-    int32_t Key;
-    int32_t PreGeneratedKey;
-    bool Modified;
-};
+} // namespace
 
-// Gives a failed save's object the state it had before, so that the user can
-// correct it and save again.
-void RestoreAfterFailedSave(TDomainObject* AObject, const TSaveState& ABefore)
+// ---- What a failed save gives back ---------------------------------------------------------------
+
+void TDataMapper::TSaveState::Add(const QString& AWhere, std::function<void()> ARestore)
 {
-    try {
-        AObject->EnsureEditMode();
-        // A key given to a new object belongs to the rolled-back row.
-        if (AObject->GetKey() != ABefore.Key) {
-            const TFieldOnChangeGuard quiet(AObject);
-            AObject->SetKey(ABefore.Key);
+    FParts.emplace_back(AWhere, std::move(ARestore));
+}
+
+void TDataMapper::TSaveState::Restore() noexcept
+{
+    for (const auto& [where, restore] : FParts) {
+        try {
+            restore();
+        } catch (...) {
+            // The save's own error is the one that reaches the caller.
+            ReportHandledError(where);
         }
-        AObject->SetPreGeneratedKey(ABefore.PreGeneratedKey);
-        AObject->SetModified(ABefore.Modified);
-    } catch (...) {
-        // The save's own error is the one that reaches the caller.
-        ReportHandledError(
-            QStringLiteral("restoring %1 after a failed save").arg(AObject->DomainClassType()->ClassName()));
     }
 }
 
-} // namespace
+void TDataMapper::CaptureSaveState(TDomainObject* AObject, TSaveState& AState)
+{
+    const int32_t key = AObject->GetKey();
+    const int32_t preGeneratedKey = AObject->PreGeneratedKey();
+    AState.Modified = AObject->Modified();
+    AState.Add(QStringLiteral("restoring %1 after a failed save").arg(AObject->DomainClassType()->ClassName()),
+               [AObject, key, preGeneratedKey, &AState] {
+                   AObject->EnsureEditMode();
+                   // A key given to a new object belongs to the rolled-back row.
+                   if (AObject->GetKey() != key) {
+                       const TFieldOnChangeGuard quiet(AObject);
+                       AObject->SetKey(key);
+                   }
+                   AObject->SetPreGeneratedKey(preGeneratedKey);
+                   AObject->SetModified(AState.Modified);
+               });
+}
+
+TDataMapper::TSaveScope::TSaveScope(TDataMapper& AMapper, TDomainObject* AObject)
+    : FMapper(AMapper), FOuter(AMapper.FSaveScope), FHolder(this), FObject(AObject),
+      FUncaught(std::uncaught_exceptions())
+{
+    for (TSaveScope* outer = FOuter; outer; outer = outer->FOuter)
+        if (outer->FObject == AObject && outer->FState) {
+            FHolder = outer;
+            break;
+        }
+    if (FHolder == this) {
+        auto state = std::make_unique<TSaveState>();
+        AMapper.CaptureSaveState(AObject, *state);
+        FState = std::move(state);
+    }
+    AMapper.FSaveScope = this;
+}
+
+TDataMapper::TSaveScope::~TSaveScope()
+{
+    FMapper.FSaveScope = FOuter;
+    if (FState && std::uncaught_exceptions() > FUncaught)
+        FState->Restore();
+}
+
+void TDataMapper::TSaveScope::NoteModified(bool AModified)
+{
+    FHolder->FState->Modified = FHolder->FState->Modified || AModified;
+}
 
 // ---- The mapper source -----------------------------------------------------------------------
 
@@ -184,15 +225,16 @@ TqvConnectionBase& TDataMapper::Conn()
 void TDataMapper::Save(TDomainObject* AObject)
 {
     IDataMapperPartner* partner = AObject;
-    // What a failed save gives back, so that the user can correct and save again.
-    TSaveState before{AObject->GetKey(), AObject->PreGeneratedKey(), AObject->Modified()};
     bool wasNew = false;
 
-    try {
+    {
+        // A failure gives the object the user's state back (TSaveState), once
+        // the transaction scope has rolled the level back.
+        TSaveScope saving(*this, AObject);
         TqvTransactionScope trans(Conn());
         partner->PrepareForSave();
         partner->BeforeSave();
-        before.Modified = before.Modified || AObject->Modified();
+        saving.NoteModified(AObject->Modified());
         wasNew = AObject->IsNew();
 
         QString commitMessage;
@@ -206,10 +248,6 @@ void TDataMapper::Save(TDomainObject* AObject)
             FDoBeforeCommitTrans = doBeforeCommitTrans;
             CommitBehindMessage(commitMessage, trans);
         }
-    } catch (...) {
-        // The scope has rolled the level back; the object gets the user's state back.
-        RestoreAfterFailedSave(AObject, before);
-        throw;
     }
     // Committed: from here on nothing is rolled back.
     AObject->SetModified(false);

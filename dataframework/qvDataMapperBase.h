@@ -13,7 +13,8 @@
 // told of the insert or update. A failure at any step before the commit's end
 // rolls the transaction back and raises again: nothing is committed, no
 // observer is told, and the object keeps the user's values in edit state, with
-// its key, pre-generated key and Modified flag as they were before the save.
+// its key, pre-generated key and Modified flag as they were before the save
+// (and whatever else a mapper's CaptureSaveState keeps: TSaveState).
 // Save does not run CheckForSave: callers run it first.
 
 #include "DataSetSource.h"
@@ -27,6 +28,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TDomainObject;
 
@@ -123,6 +126,57 @@ protected:
     // The finder the data schema asks whether another row holds given values.
     virtual std::unique_ptr<IRecordFindable> CreateRecordFinder(TDomainObject* AObject);
 
+    // What a failed save gives back, so that the user can correct the object
+    // and save again: captured once before the save, given back after its
+    // transaction was rolled back. The parts are given back in the order they
+    // were added (the base's first); a part that fails goes to
+    // ReportHandledError under its AWhere, and the others still run, so the
+    // save's own error is the one the caller gets.
+    class TSaveState {
+    public:
+        void Add(const QString& AWhere, std::function<void()> ARestore);
+        // The Modified flag a failed save leaves: as before the save, or true
+        // when PrepareForSave or BeforeSave changed the object.
+        bool Modified = false;
+
+    private:
+        friend class TDataMapper;
+        void Restore() noexcept;
+        std::vector<std::pair<QString, std::function<void()>>> FParts;
+    };
+    // Captures what a failed save of AObject gives back: here the key, the
+    // pre-generated key and the Modified flag. A mapper that keeps more calls
+    // the inherited one, then adds its own parts.
+    virtual void CaptureSaveState(TDomainObject* AObject, TSaveState& AState);
+
+    // The guard of a save of AObject on this mapper. The outermost one for an
+    // object captures its state (CaptureSaveState) and gives it back when its
+    // scope is left by an error; one opened inside it for the same object (an
+    // inherited save that a mapper runs in a transaction of its own) captures
+    // nothing. Save opens one before its transaction; a mapper whose save puts
+    // inherited saves of the same object inside a transaction of its own
+    // opens one before that transaction.
+    class TSaveScope {
+    public:
+        TSaveScope(TDataMapper& AMapper, TDomainObject* AObject);
+        ~TSaveScope();
+        TSaveScope(const TSaveScope&) = delete;
+        TSaveScope& operator=(const TSaveScope&) = delete;
+        // The object is modified now (after PrepareForSave and BeforeSave):
+        // a failed save leaves it modified.
+        void NoteModified(bool AModified);
+
+    private:
+        TDataMapper& FMapper;
+        TSaveScope* FOuter;
+        // The state this scope gives back; null in a nested scope.
+        std::unique_ptr<TSaveState> FState;
+        // The scope that holds the object's state (this one, or the outer one).
+        TSaveScope* FHolder;
+        TDomainObject* FObject;
+        int FUncaught;
+    };
+
     // Operations on the connection for descendants.
     int64_t ExecuteNonQuery(const QString& ASQL);
     IDataSetSourcePtr ExecuteQuery(const QString& ASQL, TqvDataSetType ADataSetType);
@@ -141,6 +195,8 @@ private:
 
     TProc FDoBeforeCommitTrans;
     TDomainClass FDomainClass = nullptr;
+    // The innermost save scope open on this mapper.
+    TSaveScope* FSaveScope = nullptr;
 };
 
 // Owns one mapper and forwards to it.

@@ -386,18 +386,15 @@ void TDomainObject::Free(TDomainObject* AObject)
 {
     if (!AObject)
         return;
+    // Deleted on every way out, also when BeforeDestruction raises.
+    const auto destroy = [](TDomainObject* AOwned) { delete AOwned; };
+    const std::unique_ptr<TDomainObject, decltype(destroy)> owned(AObject, destroy);
     if (!AObject->FDestructionBegun) {
         AObject->FDestructionBegun = true;
-        try {
-            AObject->BeforeDestruction();
-        } catch (...) {
-            delete AObject;
-            throw;
-        }
+        AObject->BeforeDestruction();
     }
     // The listeners hear of the object while it is still whole.
     AObject->NotifyFreeListeners();
-    delete AObject;
 }
 
 void TDomainObject::NotifyFreeListeners()

@@ -13,16 +13,13 @@ void TDomainDataSet::Free(TDomainDataSet* ADataSet)
 {
     if (!ADataSet)
         return;
+    // Deleted on every way out, also when BeforeDestruction raises.
+    const auto destroy = [](TDomainDataSet* AOwned) { delete AOwned; };
+    const std::unique_ptr<TDomainDataSet, decltype(destroy)> owned(ADataSet, destroy);
     if (!ADataSet->FDestructionBegun) {
         ADataSet->FDestructionBegun = true;
-        try {
-            ADataSet->BeforeDestruction();
-        } catch (...) {
-            delete ADataSet;
-            throw;
-        }
+        ADataSet->BeforeDestruction();
     }
-    delete ADataSet;
 }
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -127,21 +124,10 @@ bool TDomainDataSet::LocateObj(TDomainObject* AObject)
 bool TDomainDataSet::FindKey(int32_t AKey)
 {
     TDataSetControlsGuard quiet(FDataSet);
-    BackupBookmark();
-    try {
-        const bool found = LocateKey(AKey);
-        RestoreBookmark();
-        return found;
-    } catch (...) {
-        // The cursor goes back also when the search failed; the search's error
-        // is the one the caller gets.
-        try {
-            RestoreBookmark();
-        } catch (...) {
-            ReportHandledError(QStringLiteral("putting the cursor back after a failed search"));
-        }
-        throw;
-    }
+    // The cursor goes back also when the search failed; the search's error is
+    // the one the caller gets.
+    const TBookmarkKept kept(*this, "putting the cursor back after a failed search");
+    return LocateKey(AKey);
 }
 
 bool TDomainDataSet::FindObj(TDomainObject* AObject)
@@ -155,27 +141,23 @@ void TDomainDataSet::SetBaseFilter(const QString& AValue)
 {
     const QString oldBase = FBaseFilter;
     const QString oldFilter = FFilter;
+    const TUndoOnError restored(
+        [this, &oldBase, &oldFilter] {
+            FBaseFilter = oldBase;
+            FFilter = oldFilter;
+        },
+        "putting back the filter of a record list");
     FBaseFilter = AValue.trimmed();
     FFilter.clear();
-    try {
-        ApplyFilter();
-    } catch (...) {
-        FBaseFilter = oldBase;
-        FFilter = oldFilter;
-        throw;
-    }
+    ApplyFilter();
 }
 
 void TDomainDataSet::SetFilter(const QString& AValue)
 {
     const QString old = FFilter;
+    const TUndoOnError restored([this, &old] { FFilter = old; }, "putting back the filter of a record list");
     FFilter = AValue.trimmed();
-    try {
-        ApplyFilter();
-    } catch (...) {
-        FFilter = old;
-        throw;
-    }
+    ApplyFilter();
 }
 
 QString TDomainDataSet::CombinedFilter() const

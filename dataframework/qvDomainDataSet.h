@@ -183,7 +183,10 @@ private:
 class TBookmarkKept
     : public TScopedPair<TDomainDataSet, &TDomainDataSet::BackupBookmark, &TDomainDataSet::RestoreBookmark> {
 public:
-    explicit TBookmarkKept(TDomainDataSet& ADataSet) : TScopedPair(ADataSet, "putting the cursor back") {}
+    explicit TBookmarkKept(TDomainDataSet& ADataSet, const char* AWhat = "putting the cursor back")
+        : TScopedPair(ADataSet, AWhat)
+    {
+    }
 };
 
 // BackupState when made, RestoreState when the scope is left (ScopeGuards.h).

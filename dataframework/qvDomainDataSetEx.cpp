@@ -46,15 +46,12 @@ void TDomainDataSetEx::Add(TDomainObject* AObject)
     BackupBookmark();
     {
         THandlersDisabled quiet(DomainObject());
-        try {
-            dataSet->Append();
-            TDataSetUtils::CopyDataSetValues(*RowOf(AObject), *dataSet);
-            dataSet->Post();
-        } catch (...) {
-            CancelFailedEdit(dataSet);
-            RestoreBookmark();
-            throw;
-        }
+        // A failed row goes, and the cursor back, while the handlers are still off.
+        const TUndoOnError restored([this] { RestoreBookmark(); }, "putting the cursor back after a failed add");
+        const TUndoOnError cancelled([dataSet] { CancelFailedEdit(dataSet); }, "cancelling a row that failed to add");
+        dataSet->Append();
+        TDataSetUtils::CopyDataSetValues(*RowOf(AObject), *dataSet);
+        dataSet->Post();
     }
     RestoreBookmark();
 }

@@ -1,6 +1,7 @@
 #include "qvLiveDomainDataSet.h"
 
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "qvConnection.h"
 #include "qvDomainNotificationMgr.h"
 #include "qvErrorReport.h"
@@ -243,12 +244,8 @@ TLiveDomainDataSet::TLiveDomainDataSet(const IDataSetSourcePtr& ADataSetSource, 
     : TDomainDataSet(ADataSetSource, ADomainClass, AReadOnly), FEditor(AEditor)
 {
     HookDataSet();
-    try {
-        RegisterDomainNotifications(true);
-    } catch (...) {
-        UnhookDataSet();
-        throw;
-    }
+    const TUndoOnError unhooked([this] { UnhookDataSet(); }, "unhooking a record list that failed to register");
+    RegisterDomainNotifications(true);
 }
 
 TLiveDomainDataSet::~TLiveDomainDataSet()
@@ -280,13 +277,12 @@ void TLiveDomainDataSet::TearDown()
 void TLiveDomainDataSet::SetDataSetSource(const IDataSetSourcePtr& ADataSetSource)
 {
     UnhookDataSet();
-    try {
+    {
+        // Hooked again on every way out: to the new holder, or to the old one
+        // when it stays.
+        const TClosingCall hooked([this] { HookDataSet(); }, "hooking a record list to its rows again");
         TDomainDataSet::SetDataSetSource(ADataSetSource);
-    } catch (...) {
-        HookDataSet(); // the old holder stays
-        throw;
     }
-    HookDataSet();
     if (FAlwaysReadOnly)
         for (TField* field : DataSet()->Fields())
             field->SetReadOnly(true);
@@ -533,7 +529,13 @@ void TLiveDomainDataSet::DomainObjectUpdated(TDomainObject* AObject)
     const bool filtered = dataSet->Filtered();
     bool deletedCurrent = false;
     dataSet->SetFiltered(false);
-    try {
+    {
+        const TUndoOnError restored(
+            [&] {
+                dataSet->SetFiltered(filtered);
+                GotoValidBookmark(bookmark, recNo);
+            },
+            "putting the cursor back after a failed refresh");
         const bool found = LocateKey(key);
         if (accepted && !found) {
             AppendObject(AObject);
@@ -543,14 +545,6 @@ void TLiveDomainDataSet::DomainObjectUpdated(TDomainObject* AObject)
             deletedCurrent = dataSet->GetBookmark() == bookmark;
             DeleteCurrentRow();
         }
-    } catch (...) {
-        try {
-            dataSet->SetFiltered(filtered);
-            GotoValidBookmark(bookmark, recNo);
-        } catch (...) {
-            ReportHandledError(QStringLiteral("putting the cursor back after a failed refresh"));
-        }
-        throw;
     }
     dataSet->SetFiltered(filtered);
     if (!deletedCurrent)
@@ -573,19 +567,17 @@ void TLiveDomainDataSet::DomainObjectDeleted(TDomainObject* AObject)
     const bool filtered = dataSet->Filtered();
     bool deletedCurrent = false;
     dataSet->SetFiltered(false);
-    try {
+    {
+        const TUndoOnError restored(
+            [&] {
+                dataSet->SetFiltered(filtered);
+                GotoValidBookmark(bookmark, recNo);
+            },
+            "putting the cursor back after a failed refresh");
         if (LocateKey(key)) {
             deletedCurrent = dataSet->GetBookmark() == bookmark;
             DeleteCurrentRow();
         }
-    } catch (...) {
-        try {
-            dataSet->SetFiltered(filtered);
-            GotoValidBookmark(bookmark, recNo);
-        } catch (...) {
-            ReportHandledError(QStringLiteral("putting the cursor back after a failed refresh"));
-        }
-        throw;
     }
     dataSet->SetFiltered(filtered);
     if (!deletedCurrent)
@@ -612,20 +604,28 @@ void TLiveDomainDataSet::AppendObject(TDomainObject* AObject)
         dataSet->CheckBrowseMode();
     TDataSet* source = RowOf(AObject);
     BackupBookmark();
-    try {
+    {
+        const TUndoOnError restored(
+            [this] {
+                if (BookmarkCount() > 0)
+                    RestoreBookmark();
+            },
+            "putting the cursor back after a failed append");
         THookSuspension postHooks(this, {hkBeforePost, hkAfterPost});
         TDataSetControlsGuard quiet(dataSet);
         {
             THandlersDisabled handlers(DomainObject());
             THookSuspension scrollHook(this, {hkAfterScroll});
-            try {
+            {
+                const TUndoOnError cancelled(
+                    [dataSet] {
+                        if (IsEditing(dataSet))
+                            dataSet->Cancel();
+                    },
+                    "cancelling a row that failed to append");
                 dataSet->Append();
                 TDataSetUtils::CopyDataSetValues(*source, *dataSet);
                 dataSet->Post();
-            } catch (...) {
-                if (IsEditing(dataSet))
-                    dataSet->Cancel();
-                throw;
             }
             AfterSyncRecord();
         }
@@ -633,14 +633,6 @@ void TLiveDomainDataSet::AppendObject(TDomainObject* AObject)
         if (const TDataSetNotifyEvent afterScroll = dataSet->AfterScroll())
             afterScroll(dataSet);
         RestoreBookmark();
-    } catch (...) {
-        if (BookmarkCount() > 0)
-            try {
-                RestoreBookmark();
-            } catch (...) {
-                ReportHandledError(QStringLiteral("putting the cursor back after a failed append"));
-            }
-        throw;
     }
     AfterAppendRow();
     for (const TMethod& method : Snapshot(FOnAddedNewObjectListeners.get()))
@@ -656,13 +648,9 @@ void TLiveDomainDataSet::UpdateCurrRow(TDomainObject* AObject)
         THandlersDisabled handlers(DomainObject());
         if (!IsEditing(dataSet)) {
             dataSet->Edit();
-            try {
-                TDataSetUtils::CopyDataSetValues(*source, *dataSet);
-                dataSet->Post();
-            } catch (...) {
-                dataSet->Cancel();
-                throw;
-            }
+            const TUndoOnError cancelled([dataSet] { dataSet->Cancel(); }, "cancelling a row that failed to refresh");
+            TDataSetUtils::CopyDataSetValues(*source, *dataSet);
+            dataSet->Post();
         } else {
             TDataSetUtils::SyncUnChangedFieldValues(*source, *dataSet);
         }

@@ -420,6 +420,7 @@ void TTypInfoUtils::TrySetPropValue(QObject* AInstance, const QString& APropName
         if (property.isValid())
             TPublishedPropItem(AInstance, property).SetAsVariant(AValue);
     } catch (const Exception&) {
+        // A try, as its callers ask: a value the property cannot take leaves it as it was.
     }
 }
 

@@ -572,7 +572,7 @@ void ReadObject(QObject* AObj, const TXmlNode& ASource, std::set<const QObject*>
         try {
             ReadProperty(item, *value);
         } catch (const Exception&) {
-            // This property keeps its value; the others are still read.
+            // A stored value this property cannot take (another version's) leaves its own; the others are still read.
         }
     }
     if (ISerializableObjectList* list = AsList(AObj)) {
@@ -754,7 +754,7 @@ void TXmlSerializer::Deserialize(QObject* AObj, QIODevice* ASource)
         std::set<const QObject*> path;
         ReadObject(AObj, root, path);
     } catch (const std::exception&) {
-        // Unreadable input leaves the object as it was.
+        // Stored settings are never required: unreadable input leaves the object with the values it has.
     }
 }
 
@@ -769,7 +769,7 @@ void TXmlSerializer::Deserialize(QObject* AObj, const QString& ASource)
         std::set<const QObject*> path;
         ReadObject(AObj, root, path);
     } catch (const std::exception&) {
-        // Unreadable input leaves the object as it was.
+        // Stored settings are never required: unreadable input leaves the object with the values it has.
     }
 }
 

@@ -11,10 +11,12 @@
 #include "FormatDateTime.h"
 #include "LunarCalendar.h"
 #include "OptionTypes.h"
+#include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
+#include "qvErrorReport.h"
 #include "qvRichViewUtils.h"
 #include "qvTypes.h"
 #include "RecurrenceInfo.h"
@@ -380,11 +382,12 @@ public:
     }
     ~TFrozenDataSet()
     {
+        // The handlers and controls come back also when the cursor cannot.
         try {
             if (FDataSet.BookmarkValid(FBookmark))
                 FDataSet.GotoBookmark(FBookmark);
         } catch (...) {
-            // The row may be gone; the handlers and controls come back anyway.
+            ReportHandledError(QStringLiteral("putting the cursor back after an export"));
         }
         FDataSet.SetBeforeScroll(FBeforeScroll);
         FDataSet.SetAfterScroll(FAfterScroll);
@@ -442,22 +445,14 @@ bool TExporter::Execute(int32_t AInfoTypeID, const QString& AInfoClassName, TDat
     AFileWriter.SetGridViewSetting(AGridViewSetting);
     AFileWriter.SetFields(fields);
     {
-        // A failing row ends the run; what was written so far is saved.
-        struct TSaveUnlessCancelled {
-            IExportFileWriter& Writer;
-            const bool& Cancelled;
-            bool Done = false;
-            ~TSaveUnlessCancelled() noexcept(false)
-            {
-                if (!Done && !Cancelled && std::uncaught_exceptions() > 0) {
-                    try {
-                        Writer.SaveToFile();
-                    } catch (...) {
-                        // The first error is the one the caller hears of.
-                    }
-                }
-            }
-        } saveOnError{AFileWriter, cancelled};
+        // A failing row ends the run; what was written so far is saved (a
+        // save that fails too is reported: the row's error reaches the caller).
+        const TUndoOnError saveOnError(
+            [&AFileWriter, &cancelled] {
+                if (!cancelled)
+                    AFileWriter.SaveToFile();
+            },
+            "saving what an export wrote before an error");
 
         TFrozenDataSet frozen(ADataSet);
         ADataSet.First();
@@ -476,7 +471,6 @@ bool TExporter::Execute(int32_t AInfoTypeID, const QString& AInfoClassName, TDat
                 break;
             ADataSet.Next();
         }
-        saveOnError.Done = true;
     }
     progress(count);
     if (cancelled)

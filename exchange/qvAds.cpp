@@ -200,7 +200,7 @@ void TqvAdUtils::CountProgramUse(const QString& AAdPath)
         TIniFile ini(GetAdIniFile(AAdPath));
         TqvAppUsedInfo::UpdateAppUsedInfo(ini, MaxCountedStarts);
     } catch (const Exception&) {
-        // counting is best effort
+        // the online services show no failure (only the user's update check does); a start not counted costs nothing
     }
 }
 
@@ -283,7 +283,7 @@ void TqvCheckAdThread::Execute()
             return;
         RunInMainThread([&] { listener->AddAds(texts, urls, seconds); });
     } catch (...) {
-        // any failure ends the check quietly
+        // the online services show no failure (only the user's update check does); the ads shown stay
     }
 }
 
@@ -317,7 +317,7 @@ void TqvOnlineAdCenter::GetInlineAds(QStringList& AdTexts, QStringList& AdURLs,
         TqvAdUtils::LoadAdList(TqvAdUtils::GetInlineAdsFile(FAdPath))->GetActiveAds(AdTexts, AdURLs,
                                                                                     AdDisplaySecondsArray);
     } catch (const Exception&) {
-        // no inline ads
+        // the online services show no failure (only the user's update check does): no inline ads this time
     }
 }
 

@@ -31,7 +31,7 @@ bool RunInMainThreadUnless(const std::function<bool()>& ATerminated, const std::
             try {
                 AProc();
             } catch (...) {
-                // the online chores stay silent
+                // the online services show no failure (only the user's update check does); the worker goes on
             }
             state->Finished = true;
             state->Done.notify_all();

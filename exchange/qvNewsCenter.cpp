@@ -134,7 +134,7 @@ void TqvCheckNewsThread::Execute()
                 return;
         }
     } catch (...) {
-        // any failure ends the chores quietly
+        // the online services show no failure (only the user's update check does); the next start tries again
     }
 }
 

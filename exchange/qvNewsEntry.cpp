@@ -101,7 +101,7 @@ void TqvNewsEntryMapper::Load(TqvNewsEntry& AEntry, const QString& AFileName)
     try {
         TXmlSerializer::DeserializeFromFile(&AEntry, AFileName);
     } catch (const Exception&) {
-        // an unreadable entry keeps its values
+        // the online services show no failure (only the user's update check does); an unreadable entry keeps its values
     }
 }
 
@@ -152,7 +152,7 @@ TqvNewsEntryPtr TqvInlineNewsManager::CheckNews() const
             MarkNewsAsReaded(id);
         }
     } catch (const Exception&) {
-        // no news
+        // the online services show no failure (only the user's update check does): no news this time
     }
     return nullptr;
 }

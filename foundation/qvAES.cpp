@@ -1,5 +1,7 @@
 #include "qvAES.h"
 
+#include "ScopeGuards.h"
+
 #include <QBuffer>
 #include <QString>
 
@@ -134,7 +136,14 @@ void Process(QIODevice& ASource, qint64 ACount, const uint8_t* AKey, int AKeyLen
     if (!outMem)
         chunk.resize(size_t(std::min(ChunkSize, outCount)));
 
-    try {
+    {
+        // A memory stream does not keep the room it was given for blocks never written.
+        const TUndoOnError shrunk(
+            [destBuffer, destSizeBefore] {
+                if (destBuffer && destBuffer->buffer().size() > destSizeBefore)
+                    destBuffer->buffer().resize(destSizeBefore);
+            },
+            "giving back the room of blocks never written");
         for (qint64 done = 0; done < count; done += ChunkSize) {
             const qint64 len = std::min(ChunkSize, count - done);
             const qint64 paddedLen = RoundUpToBlock(len);
@@ -153,11 +162,6 @@ void Process(QIODevice& ASource, qint64 ACount, const uint8_t* AKey, int AKeyLen
             if (!outMem && ADest.write(reinterpret_cast<const char*>(out), paddedLen) != paddedLen)
                 throw EInOutError(QString::fromLatin1(SWriteError));
         }
-    } catch (...) {
-        // A memory stream does not keep the room it was given for blocks never written.
-        if (destBuffer && destBuffer->buffer().size() > destSizeBefore)
-            destBuffer->buffer().resize(destSizeBefore);
-        throw;
     }
 
     if (sourceBuffer)

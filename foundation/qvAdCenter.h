@@ -44,7 +44,8 @@ public:
     virtual void SetCheckForAdsNextDate(TDateTime AValue) { (void)AValue; }
 };
 
-// Makes the program's listener (the Delphi class reference of the listener).
+// Makes the program's listener: the centre is given the maker and makes its
+// listener with it in Init.
 using TqvAdListenerClass = std::function<std::unique_ptr<TqvAdListener>()>;
 
 class TqvAdCenter {

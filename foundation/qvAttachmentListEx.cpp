@@ -1,6 +1,7 @@
 #include "qvAttachmentListEx.h"
 
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "StringList.h"
 #include "qvAttachmentOptions.h"
 #include "qvAttachmentUtils.h"
@@ -265,13 +266,11 @@ bool TqvAttachmentListEx::Open(int AIndex)
     QString file = TqvAttachmentUtils::PrivateTempPath() + TqvAttachmentUtils::SafeStoredFileName(entry.Line);
     while (!CreateExclusive(file))
         file = TFileUtils::GetUniqueFileName(file);
-    try {
+    {
+        const TUndoOnError removed([&file] { QFile::remove(file); }, "removing the copy of an attachment");
         options->SaveAttachmentToFile(entry.Key, file);
         if (!QFile::setPermissions(file, QFile::ReadOwner))
             throw EInOutError(Format(QStringLiteral("Cannot make \"%s\" read-only."), file));
-    } catch (...) {
-        QFile::remove(file);
-        throw;
     }
     FTempFiles.append(file);
     return TqvAttachmentUtils::OpenFile(file);

@@ -22,6 +22,7 @@ class TqvGradientBands {
 public:
     static QList<TqvGradientBand> Compute(TColor AFromColor, TColor AToColor, int ASteps, const QRect& ARect,
                                           TqvGradientDirection ADirection);
-    // Pascal's Round: halves go to the even neighbour.
+    // The nearest integer; a half goes to the even neighbour (2.5 gives 2,
+    // 3.5 gives 4).
     static int Round(double AValue);
 };

@@ -67,6 +67,7 @@ struct TqvMsgDlgLayout {
     QList<QRect> ButtonRects;
 
     static TqvMsgDlgLayout Compute(const TqvMsgDlgMetrics& AMetrics);
-    // Windows' MulDiv: A x B / C rounded half away from zero.
+    // A x B / C rounded half away from zero, without overflowing on the
+    // product; -1 when C is 0. Dialog units and font heights scale by it.
     static int MulDiv(int A, int B, int C);
 };

@@ -6,15 +6,17 @@
 
 // The program's legacy code page: the single- or double-byte code page that the
 // design calls "the system's ANSI code page". It is a program setting
-// (windows-1252 unless the interface language calls for another, as Windows
-// would choose), never the process locale. Conversions go through iconv.
+// (windows-1252 unless the interface language calls for another: the code
+// page its texts were written in), never the process locale. Conversions go
+// through iconv.
 class TAnsiCodePage {
 public:
     // The iconv name of the code page in use, e.g. "WINDOWS-1252".
     static QByteArray Name();
     // Chooses the code page; raises EArgumentException for a name iconv does not know.
     static void SetName(const QByteArray& AName);
-    // The code page Windows uses for a language (and script, for Chinese).
+    // The legacy code page of a language (and script, for Chinese): the one
+    // that texts in that language were written in.
     static QByteArray CodePageForLanguage(QLocale::Language ALanguage, QLocale::Script AScript = QLocale::AnyScript,
                                           QLocale::Territory ATerritory = QLocale::AnyTerritory);
 
@@ -25,8 +27,8 @@ public:
     // Raises EArgumentException for a name iconv does not know.
     static QByteArray EncodeAs(const QString& AText, const QByteArray& ACodePage);
     // Code-page bytes to text. Bytes a single-byte code page leaves undefined map to
-    // the character of the same number, as Windows does; a broken double-byte
-    // sequence gives "?".
+    // the character of the same number, so that no byte is lost; a broken
+    // double-byte sequence gives "?".
     static QString Decode(const QByteArray& ABytes);
     // Bytes of a named code page (an iconv name such as "GBK") to text, the
     // same way, whatever the program's code page is. Raises EArgumentException

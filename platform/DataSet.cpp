@@ -348,15 +348,13 @@ int32_t TDataSet::AddFetchedCopyOf(const TDataSet& ASource)
         ++same;
     const int32_t slot = NewSlot();
     FStore.CopyRowFrom(ASource.FStore, from, slot, same);
-    try {
+    {
+        const TUndoOnError freed([this, slot] { FreeSlot(slot); }, "freeing the row of a failed copy");
         for (int c = same; c < columns; ++c) {
             const QVariant value = ASource.FStore.Get(from, c);
             if (value.isValid())
                 SetFetchedCell(slot, c, value);
         }
-    } catch (...) {
-        FreeSlot(slot);
-        throw;
     }
     AppendFetchedSlot(slot);
     return slot;
@@ -400,12 +398,11 @@ bool TDataSet::FetchMore()
     while (!FAllFetched && View().size() == viewBefore) {
         size_t orderBefore = FOrder.size();
         bool more = false;
-        try {
-            more = FetchRow();
-        } catch (...) {
+        {
             // The fetch's own error is the one raised.
-            AcceptNewRows(orderBefore, false);
-            throw;
+            const TUndoOnError accepted([this, orderBefore] { AcceptNewRows(orderBefore, false); },
+                                        "taking in the rows fetched before a failed fetch");
+            more = FetchRow();
         }
         AcceptNewRows(orderBefore, true);
         if (!more || FOrder.size() == orderBefore)
@@ -488,7 +485,15 @@ void TDataSet::Open()
     if (Active())
         return;
     InternalOpen();
-    try {
+    {
+        const TUndoOnError closed(
+            [this] {
+                SetState(TDataSetState::dsInactive);
+                ClearRows();
+                SetFilterActive(false);
+                InternalClose();
+            },
+            "closing a data set that failed to open");
         BuildFields();
         if (FFilterExpr)
             BindFilter(*FFilterExpr);
@@ -509,12 +514,6 @@ void TDataSet::Open()
         SetCurrent((!View().empty() || FetchMore()) ? 0 : -1);
         FBof = true;
         FEof = FCurrent < 0;
-    } catch (...) {
-        SetState(TDataSetState::dsInactive);
-        ClearRows();
-        SetFilterActive(false);
-        InternalClose();
-        throw;
     }
     DataEvent(TDataEvent::deUpdateState);
 }
@@ -877,17 +876,17 @@ void TDataSet::AppendRecord(const QVariantList& AValues)
     if (AValues.size() > FieldCount())
         Raise(QStringLiteral("%1 values given for %2 fields").arg(AValues.size()).arg(FieldCount()));
     Append();
-    try {
-        for (int i = 0; i < AValues.size(); ++i)
-            if (AValues[i].isValid())
-                FFields.FList[static_cast<size_t>(i)]->SetValue(AValues[i]);
-        Post();
-    } catch (...) {
-        if (FState == TDataSetState::dsInsert)
-            DiscardEdit();
-        FBof = FEof = FCurrent < 0;
-        throw;
-    }
+    const TUndoOnError discarded(
+        [this] {
+            if (FState == TDataSetState::dsInsert)
+                DiscardEdit();
+            FBof = FEof = FCurrent < 0;
+        },
+        "discarding a row that failed to append");
+    for (int i = 0; i < AValues.size(); ++i)
+        if (AValues[i].isValid())
+            FFields.FList[static_cast<size_t>(i)]->SetValue(AValues[i]);
+    Post();
 }
 
 // Puts a stored row into the order and, when it passes the filter, among the

@@ -71,7 +71,8 @@ QString FixedText(double AValue, int ADecimals, QChar ADecimal, bool AThousands,
 
 QString ExponentText(double AValue, int APrecision, QChar ADecimal)
 {
-    // Delphi writes "d.ddddE+ddd" with precision significant digits.
+    // "d.ddddE+ddd": APrecision significant digits, the exponent always signed
+    // and at least three digits long.
     if (APrecision <= 0 || APrecision > 18)
         APrecision = 15;
     QString text = QString::number(AValue, 'E', APrecision - 1);

@@ -39,16 +39,11 @@ void TMemDataSet::LoadFromDataSet(TDataSet& ASource)
         throw EDatabaseError(QStringLiteral("The data set to copy from is closed"));
     Close();
     CopyStructure(ASource);
+    const TUndoOnError closed([this] { Close(); }, "closing a data set that failed to load");
     FLoadSource = &ASource;
-    try {
-        Open();
-        FetchAll();
-    } catch (...) {
-        FLoadSource = nullptr;
-        Close();
-        throw;
-    }
-    FLoadSource = nullptr;
+    const TClosingCall noSource([this] { FLoadSource = nullptr; }, "ending the load of a data set");
+    Open();
+    FetchAll();
 }
 
 bool TMemDataSet::FetchRow()

@@ -14,7 +14,9 @@
 // ReportHandledError. End() makes the closing call before the scope ends
 // (its errors raise); afterwards the guard does nothing.
 //
-// A flag or a counter that a block sets and puts back is QScopedValueRollback's.
+// What a block puts back only when it fails (a row it added, a state it
+// changed) is TUndoOnError's. A flag or a counter that a block sets and puts
+// back is QScopedValueRollback's.
 
 #include "qvErrorReport.h"
 
@@ -94,5 +96,27 @@ private:
     F FClose;
     const char* FWhat;
     bool FActive = true;
+    int FUncaught = std::uncaught_exceptions();
+};
+
+// The call AUndo that puts back what a block did, made only when the scope is
+// left by an error (as a transaction scope rolls back unless it was
+// committed): the row a failed step added, the state it changed. The block's
+// error is the one the caller gets; AUndo's own error goes to
+// ReportHandledError. On a normal exit nothing is called.
+template <class F> class TUndoOnError {
+public:
+    TUndoOnError(F AUndo, const char* AWhat) : FUndo(std::move(AUndo)), FWhat(AWhat) {}
+    ~TUndoOnError()
+    {
+        if (std::uncaught_exceptions() > FUncaught)
+            TScopeGuards::CloseAtScopeEnd(FUncaught, FWhat, FUndo);
+    }
+    TUndoOnError(const TUndoOnError&) = delete;
+    TUndoOnError& operator=(const TUndoOnError&) = delete;
+
+private:
+    F FUndo;
+    const char* FWhat;
     int FUncaught = std::uncaught_exceptions();
 };

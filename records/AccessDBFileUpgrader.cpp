@@ -3,6 +3,7 @@
 #include "ContactPhotos.h"
 #include "DiaryUtils.h"
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "GeneralFileOptions.h"
 #include "GregorianCalendar.h"
 #include "LunarCalendar.h"
@@ -303,7 +304,22 @@ bool TAccessDBFileUpgrader::ConstraintExists(const QString& AConstraintName)
 void TAccessDBFileUpgrader::StartUpgrade()
 {
     FLostData = FReadLosses;
-    try {
+    {
+        // A failure rolls the new file back and ends the upgrade.
+        const TUndoOnError aborted(
+            [this] {
+                if (FProgressReporter)
+                    FProgressReporter->UpgradeAborted();
+            },
+            "ending a failed upgrade");
+        const TUndoOnError rolledBack(
+            [this] {
+                TqvConnectionBase* conn =
+                    FFirebirdDBFile && FFirebirdDBFile->Active() ? FFirebirdDBFile->Conn() : nullptr;
+                while (conn && conn->InTransaction())
+                    conn->RollbackTrans();
+            },
+            "rolling back the new file of an upgrade");
         TCommon common(ReadOld(QStringLiteral("T_Common")));
         if (common.HasRow() && !common.CloseOK())
             NoteLoss(Format(TXoRSStore::Sole()->UpgradeNotClosedCleanlyFmt(), QFileInfo(FOriginalFile).fileName()));
@@ -357,17 +373,6 @@ void TAccessDBFileUpgrader::StartUpgrade()
             false, [this] { ResetGenerators(); }, 1);
         // The new file is complete: the next step of the chain reads it.
         FFirebirdDBFile->TempClose();
-    } catch (...) {
-        try {
-            TqvConnectionBase* conn = FFirebirdDBFile && FFirebirdDBFile->Active() ? FFirebirdDBFile->Conn() : nullptr;
-            while (conn && conn->InTransaction())
-                conn->RollbackTrans();
-        } catch (...) {
-            ReportHandledError(QStringLiteral("rolling back the new file of an upgrade"));
-        }
-        if (FProgressReporter)
-            FProgressReporter->UpgradeAborted();
-        throw;
     }
     if (FProgressReporter)
         FProgressReporter->UpgradeFinished();

@@ -2,6 +2,7 @@
 
 #include "CalendarOptionsFactory.h"
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "Options.h"
 #include "XoMultiLang.h"
 #include "qvDataGatewayBase.h"
@@ -161,23 +162,20 @@ void TCalendarMgr::LoadCalendars(TXoDBFileBase* ADBFile)
     // One in-memory copy of the table; every row object stays on its own row.
     IDataSetSourcePtr rows =
         TDataGateway::FindAll(conn, TCalendar::ClassType()->GetTableName(), TqvDataSetType::dstOffline);
-    try {
-        QList<int32_t> keys;
-        const QString keyField = TCalendar::ClassType()->GetKeyFieldName();
-        for (rows->First(); !rows->Eof(); rows->Next())
-            keys.append(rows->DataSet()->FieldByName(keyField).AsInteger());
-        for (int32_t key : keys) {
-            TDomainObjectPtr<> row = TCalendar::Create(rows, key);
-            Add(row.release());
-        }
-        for (int i = 0; i < Count() && !FGregorianCalendar; ++i)
-            if (GetCalendar(i)->IsGregorianCalendar())
-                FGregorianCalendar = GetCalendar(i);
-        ReadSpareCalendar();
-    } catch (...) {
-        ClearCalendars();
-        throw;
+    // A load cut short leaves no calendars rather than some.
+    const TUndoOnError cleared([this] { ClearCalendars(); }, "clearing the calendars of a failed load");
+    QList<int32_t> keys;
+    const QString keyField = TCalendar::ClassType()->GetKeyFieldName();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        keys.append(rows->DataSet()->FieldByName(keyField).AsInteger());
+    for (int32_t key : keys) {
+        TDomainObjectPtr<> row = TCalendar::Create(rows, key);
+        Add(row.release());
     }
+    for (int i = 0; i < Count() && !FGregorianCalendar; ++i)
+        if (GetCalendar(i)->IsGregorianCalendar())
+            FGregorianCalendar = GetCalendar(i);
+    ReadSpareCalendar();
 }
 
 void TCalendarMgr::ClearCalendars()

@@ -13,8 +13,6 @@
 
 #include <QFileInfo>
 
-#include <optional>
-
 namespace {
 
 constexpr int64_t MinutesPerDay = 1440;
@@ -47,24 +45,14 @@ TContact* TContactMapper::ContactOf(TDomainObject* AObject)
 
 // ---- Saving ------------------------------------------------------------------------------------------------
 
-void TContactMapper::Save(TDomainObject* AObject)
+void TContactMapper::CaptureSaveState(TDomainObject* AObject, TSaveState& AState)
 {
     TContact* contact = ContactOf(AObject);
-    std::optional<TContactPhotos::TState> photos;
+    TInherited::CaptureSaveState(AObject, AState);
     if (contact->PhotosModified())
-        photos = contact->PhotosObject()->GetState();
-    try {
-        TInherited::Save(AObject);
-    } catch (...) {
-        if (photos) {
-            try {
-                contact->PhotosObject()->SetState(*photos);
-            } catch (...) {
-                ReportHandledError(QStringLiteral("restoring the photo list of a contact after a failed save"));
-            }
-        }
-        throw;
-    }
+        AState.Add(
+            QStringLiteral("restoring the photo list of a contact after a failed save"),
+            [contact, photos = contact->PhotosObject()->GetState()] { contact->PhotosObject()->SetState(photos); });
 }
 
 void TContactMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans)

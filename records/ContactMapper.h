@@ -15,12 +15,10 @@ class TContactMapper : public TInfoObjectMapper {
 public:
     using TInherited = TInfoObjectMapper;
 
-    // The inherited save; when it fails, the photo list is given back as the
-    // user had it (keys, removed keys, replaced files), so that saving again
-    // stores the photos.
-    void Save(TDomainObject* AObject) override;
-
 protected:
+    // And, for a failed save: the photo list as the user had it (keys, removed
+    // keys, replaced files), so that saving again stores the photos.
+    void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override;
     // The photo rows, then the contact row with its links, then the birthday
     // and anniversary events, as the reminder flags and the dates changed.
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;

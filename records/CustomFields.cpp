@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "InfoObject.h"
 #include "InfoTypes.h"
 #include "StringList.h"
@@ -449,7 +450,15 @@ void TCustomFieldManager::ChangeList(const TListChange& AChange, const TSchemaSt
         throw EqvDBException(TXoRSStore::Sole()->CannotSaveCustomFields());
     TqvFIBConnection* schemaConn = AStep ? SchemaConn() : nullptr;
     std::unique_ptr<TCustomFieldInfos> list;
-    try {
+    {
+        // Cached structures and prepared statements follow the columns, on
+        // every way out.
+        const TClosingCall followed(
+            [schemaConn] {
+                if (schemaConn)
+                    schemaConn->SchemaChanged();
+            },
+            "telling the connection that the columns changed");
         TqvTransactionScope trans(*conn);
         // The row is locked before it is read: another program's change of
         // the list waits for this one's commit (or fails), and this one
@@ -470,14 +479,7 @@ void TCustomFieldManager::ChangeList(const TListChange& AChange, const TSchemaSt
             row->Post();
             trans.Commit();
         }
-    } catch (...) {
-        // Cached structures and prepared statements follow the columns.
-        if (schemaConn)
-            schemaConn->SchemaChanged();
-        throw;
     }
-    if (schemaConn)
-        schemaConn->SchemaChanged();
     FFieldInfos = std::move(list);
 }
 
@@ -696,26 +698,17 @@ void TCustomFieldManager::Delete(int32_t AInfoTypeID, const QString& ADBFieldNam
         return;
     }
 
-    try {
-        RemoveColumnFromView(AInfoTypeID, ADBFieldName);
-    } catch (...) {
-        TryCleanUp(QStringLiteral("restoring the view of a custom field"), [&] { RestoreView(AInfoTypeID); });
-        throw;
-    }
+    const TUndoOnError viewRestored([&] { RestoreView(AInfoTypeID); }, "restoring the view of a custom field");
+    RemoveColumnFromView(AInfoTypeID, ADBFieldName);
     // The definition leaves the stored list in the commit that drops the column.
-    try {
-        ChangeList(
-            [&](TCustomFieldInfos& AList) {
-                dropEntry(AList);
-                return true;
-            },
-            [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
-                ExecuteSchemaSQL(AConn, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, ADBFieldName));
-            });
-    } catch (...) {
-        TryCleanUp(QStringLiteral("restoring the view of a custom field"), [&] { RestoreView(AInfoTypeID); });
-        throw;
-    }
+    ChangeList(
+        [&](TCustomFieldInfos& AList) {
+            dropEntry(AList);
+            return true;
+        },
+        [&](TqvFIBConnection* AConn, TCustomFieldInfos&) {
+            ExecuteSchemaSQL(AConn, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, ADBFieldName));
+        });
 }
 
 void TCustomFieldManager::ChangeTitle(int32_t AInfoTypeID, const QString& ADBFieldName, const QString& ANewTitle)

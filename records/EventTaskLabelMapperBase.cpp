@@ -2,9 +2,9 @@
 
 #include "EventTaskLabelGatewayBase.h"
 #include "Format.h"
+#include "ScopeGuards.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
-#include "qvErrorReport.h"
 #include "qvMultiLang.h"
 
 #include <algorithm>
@@ -66,21 +66,16 @@ int32_t TEventTaskLabelMapperBase::GetNewLabelID(TEventTaskLabelBaseClass ALabel
     TqvConnectionBase& conn = *TXoDataGateway::GetConn();
     const QString table = ALabelClass->GetTableName();
     const int32_t claimed = ClaimRemovedLabel(conn, table);
-    try {
-        return SaveNewLabel(ALabelClass, conn, claimed);
-    } catch (...) {
-        // The claimed row goes back to the removed ones, so no half-made label
-        // shows in the lists.
-        if (claimed != NullID) {
-            try {
+    // The claimed row goes back to the removed ones, so no half-made label
+    // shows in the lists.
+    const TUndoOnError givenBack(
+        [&conn, &table, claimed] {
+            if (claimed != NullID)
                 conn.ExecuteNonQueryInTrans(Format(QStringLiteral("UPDATE %s SET C_DeletedFlag = %s WHERE C_ID = %d"),
                                                    table, conn.BoolToSQL(true), claimed));
-            } catch (...) {
-                ReportHandledError("TEventTaskLabelMapperBase::GetNewLabelID");
-            }
-        }
-        throw;
-    }
+        },
+        "TEventTaskLabelMapperBase::GetNewLabelID");
+    return SaveNewLabel(ALabelClass, conn, claimed);
 }
 
 int32_t TEventTaskLabelMapperBase::SaveNewLabel(TEventTaskLabelBaseClass ALabelClass, TqvConnectionBase& AConn,

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "InfoObjectGateway.h"
 #include "InfoTypes.h"
+#include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "UserRights.h"
 #include "XoDataGateway.h"
@@ -16,7 +17,6 @@
 #include "qvAttachmentListEx.h"
 #include "qvAttachmentUtils.h"
 #include "qvDomainNotificationMgr.h"
-#include "qvErrorReport.h"
 #include "qvFIBConnection.h"
 #include "qvKeyGeneratorBase.h"
 #include "qvMultiLang.h"
@@ -26,8 +26,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QSet>
-
-#include <optional>
 
 namespace {
 
@@ -126,43 +124,42 @@ TInfoObject* TInfoObjectMapper::InfoObjectOf(TDomainObject* AObject)
 
 // ---- Saving ------------------------------------------------------------------------------------------------
 
-void TInfoObjectMapper::Save(TDomainObject* AObject)
+void TInfoObjectMapper::CaptureSaveState(TDomainObject* AObject, TSaveState& AState)
 {
     TInfoObject* info = InfoObjectOf(AObject);
-    // The attachment text as the user left it, for a save that fails.
-    std::optional<QString> attachmentsBefore;
-    if (TField* field = AttachmentsField(info); field && FieldIsModified(*field))
-        attachmentsBefore = field->AsString();
-
-    // And which link lists the user changed: a failed save leaves the others
-    // as they were, so that the next save does not rewrite their rows.
+    TInherited::CaptureSaveState(AObject, AState);
+    const QString className = info->DomainClassType()->ClassName();
+    // Which link lists the user changed: a failed save leaves the others as
+    // they were, so that the next save does not rewrite their rows.
     const bool contactsModified = info->ContactsModified();
     const bool foldersModified = info->FoldersModified();
+    AState.Add(QStringLiteral("restoring the links of %1 after a failed save").arg(className),
+               [info, contactsModified, foldersModified] {
+                   if (info->IsNew())
+                       return;
+                   if (info->ContactsObject())
+                       info->ContactsObject()->SetModified(contactsModified);
+                   if (info->FoldersObject())
+                       info->FoldersObject()->SetModified(foldersModified);
+               });
+    // The attachment text as the user left it.
+    if (TField* field = AttachmentsField(info); field && FieldIsModified(*field))
+        AState.Add(QStringLiteral("restoring the attachment list of %1 after a failed save").arg(className),
+                   [info, attachments = field->AsString()] {
+                       info->EnsureEditMode();
+                       info->SetAttachments(attachments);
+                   });
+}
 
+void TInfoObjectMapper::Save(TDomainObject* AObject)
+{
     FToBeInsertedAttachments = std::make_unique<TToBeInsertedAttachments>();
     FNotAttachedFiles.clear();
-    try {
+    {
+        const TClosingCall dropped([this] { FToBeInsertedAttachments.reset(); },
+                                   "dropping the attachment queue of a save");
         TInherited::Save(AObject);
-    } catch (...) {
-        FToBeInsertedAttachments.reset();
-        if (!info->IsNew()) {
-            if (info->ContactsObject())
-                info->ContactsObject()->SetModified(contactsModified);
-            if (info->FoldersObject())
-                info->FoldersObject()->SetModified(foldersModified);
-        }
-        if (attachmentsBefore) {
-            try {
-                info->EnsureEditMode();
-                info->SetAttachments(*attachmentsBefore);
-            } catch (...) {
-                ReportHandledError(QStringLiteral("restoring the attachment list of %1 after a failed save")
-                                       .arg(info->DomainClassType()->ClassName()));
-            }
-        }
-        throw;
     }
-    FToBeInsertedAttachments.reset();
 
     if (!FNotAttachedFiles.isEmpty()) {
         const QString message = TXoRSStore::Sole()->FormatText(QStringLiteral("AttachFilesNotAttachedFmt"),

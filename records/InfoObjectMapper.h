@@ -35,11 +35,9 @@ public:
     TInfoObjectMapper();
     ~TInfoObjectMapper() override;
 
-    // The inherited save with the attachment queue around it. When it fails,
-    // the record gets its attachment text back as the user had it (new files
-    // still to store, removed keys), so that saving again stores them. Files
-    // that were gone or could not be read when queued are dropped from the
-    // list and told to the user afterwards.
+    // The inherited save with the attachment queue around it. Files that were
+    // gone or could not be read when queued are dropped from the list and
+    // told to the user afterwards.
     void Save(TDomainObject* AObject) override;
     // Nothing when the user may not delete the record (the user is told).
     void Delete(TDomainObject* AObject) override;
@@ -70,6 +68,11 @@ public:
     static void FillInfoFolders(TInfoFolders* AInfoFolders);
 
 protected:
+    // And, for a failed save: the attachment text as the user had it (new
+    // files still to store, removed keys), so that saving again stores them;
+    // which link lists of a stored record the user changed, so that the next
+    // save does not rewrite the rows of the others.
+    void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override;
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;

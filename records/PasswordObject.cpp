@@ -7,7 +7,6 @@
 #include "qvAESFacade.h"
 #include "qvDataSchema.h"
 #include "qvEncryption.h"
-#include "qvErrorReport.h"
 #include "qvEventManager.h"
 
 #include <vector>
@@ -190,21 +189,19 @@ void TPasswordDataSetConverter::Convert(TDataSet& ADataSet, const QStringList& A
         if (ADataSet.BookmarkValid(bookmark))
             ADataSet.GotoBookmark(bookmark);
     };
-    try {
+    {
+        // The row that failed keeps its stored values; the cursor goes back.
+        const TUndoOnError returned(
+            [&ADataSet, &returnToBookmark] {
+                ADataSet.Cancel();
+                returnToBookmark();
+            },
+            "returning to the row after a failed conversion of secrets");
         for (ADataSet.First(); !ADataSet.Eof(); ADataSet.Next()) {
             ADataSet.Edit();
             convertRow();
             ADataSet.Post();
         }
-    } catch (...) {
-        // The row that failed keeps its stored values; the cursor goes back.
-        try {
-            ADataSet.Cancel();
-            returnToBookmark();
-        } catch (...) {
-            ReportHandledError(QStringLiteral("returning to the row after a failed conversion of secrets"));
-        }
-        throw;
     }
     returnToBookmark();
 }

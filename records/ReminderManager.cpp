@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DateTimeCore.h"
+#include "ScopeGuards.h"
 #include "XoDataGateway.h"
 #include "qvDBUserIntf.h"
 #include "qvDateUtils.h"
@@ -338,12 +339,11 @@ void TReminderManager::Reload()
     FRemindMinDateTime = Now();
     FRemindMaxDateTime = FRemindMinDateTime + RemindWindowDays;
     TDomainDataSetPtr<TReminderDataSet> fresh;
-    try {
-        fresh.reset(new TReminderDataSet(this));
-    } catch (...) {
+    {
         // The next tick reloads.
-        FRemindMaxDateTime = FRemindMinDateTime - 1;
-        throw;
+        const TUndoOnError runOut([this] { FRemindMaxDateTime = FRemindMinDateTime - 1; },
+                                  "marking the reminders for a reload");
+        fresh.reset(new TReminderDataSet(this));
     }
     const bool existed = FReminderDataSet != nullptr;
     FReminderDataSet = std::move(fresh);
@@ -359,11 +359,9 @@ void TReminderManager::Refresh()
         Reload();
         return;
     }
-    try {
+    {
+        const TUndoOnError pending([this] { FRefreshPending = true; }, "marking the reminders for a refresh");
         FReminderDataSet->Refresh();
-    } catch (...) {
-        FRefreshPending = true;
-        throw;
     }
     FRefreshPending = false;
 }

@@ -18,4 +18,9 @@ public:
     // copy and moves the series row to its second occurrence. When any step
     // fails, nothing is stored and the task is left as the user had it.
     void Save(TDomainObject* AObject) override;
+
+protected:
+    // And, for a failed save: the task's whole row and what it keeps beside it
+    // (TTask::CaptureSaveState), given back last.
+    void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override;
 };

@@ -248,7 +248,7 @@ private:
             try {
                 SetFetchedCell(ASlot, AIndex, AValue);
             } catch (const EConvertError&) {
-                // the cell keeps the event's value
+                // a value the column cannot take: the cell shows the event's own value instead
             }
         });
     }
@@ -481,16 +481,12 @@ void TDateRangeEventViewDataSet::InsertEvent(TDomainObject* AObject)
     FStoredRows.insert(AObject->Key(), StoredOccurrenceValues(*dataSet, FieldIndexes(*dataSet)));
     FRequireProcessOccurrences = true;
     FToBeAddedOccurrences.clear();
-    try {
-        if (!ProcessCurrentRow())
-            dataSet->Delete();
-        AppendCollectedRows();
-    } catch (...) {
-        FRequireProcessOccurrences = false;
-        FToBeAddedOccurrences.clear();
-        throw;
-    }
-    FRequireProcessOccurrences = false;
+    const TUndoOnError dropped([this] { FToBeAddedOccurrences.clear(); },
+                               "dropping the occurrences of a failed insert");
+    const TClosingCall processed([this] { FRequireProcessOccurrences = false; }, "ending the occurrences of an insert");
+    if (!ProcessCurrentRow())
+        dataSet->Delete();
+    AppendCollectedRows();
 }
 
 void TDateRangeEventViewDataSet::DomainObjectInserted(TDomainObject* AObject)
@@ -505,19 +501,23 @@ void TDateRangeEventViewDataSet::DomainObjectInserted(TDomainObject* AObject)
         BackupBookmark();
         TDataSet* dataSet = DataSet();
         const bool filtered = dataSet->Filtered();
-        try {
+        {
+            // A failure puts the filter, the cursor and the read-only state back.
+            const TUndoOnError readOnlyAgain(
+                [this, wasReadOnly] {
+                    if (wasReadOnly)
+                        SetAlwaysReadOnly(true);
+                },
+                "making a record list read-only again");
+            const TUndoOnError restored([this] { RestoreBookmark(); }, "putting the cursor back after a failed insert");
+            const TUndoOnError refiltered([dataSet, filtered] { dataSet->SetFiltered(filtered); },
+                                          "filtering the rows again");
             RemoveEventRows(AObject->Key());
             // the new rows are worked on before the filter sees them
             dataSet->SetFiltered(false);
             InsertEvent(AObject);
             dataSet->SetFiltered(filtered);
             ReSort();
-        } catch (...) {
-            dataSet->SetFiltered(filtered);
-            RestoreBookmark();
-            if (wasReadOnly)
-                SetAlwaysReadOnly(true);
-            throw;
         }
         RestoreBookmark();
     }

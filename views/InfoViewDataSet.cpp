@@ -4,6 +4,7 @@
 #include "Folder.h"
 #include "FolderUtils.h"
 #include "InfoObjectGateway.h"
+#include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "XoOtherUserDeletedRecordMgr.h"
 #include "qvConnection.h"
@@ -397,21 +398,15 @@ void TInfoViewDataSet::RemoveRows(const TIntegerDynArray& AKeys)
     const int recNo = dataSet->RecNo();
     const bool filtered = dataSet->Filtered();
     dataSet->SetFiltered(false);
-    try {
-        for (int32_t key : AKeys)
-            if (key != NullID && LocateKey(key))
-                DeleteCurrentRow();
-    } catch (...) {
-        try {
+    const TClosingCall restored(
+        [&] {
             dataSet->SetFiltered(filtered);
             GotoValidBookmark(bookmark, recNo);
-        } catch (...) {
-            ReportHandledError(QStringLiteral("putting the cursor back after removing rows"));
-        }
-        throw;
-    }
-    dataSet->SetFiltered(filtered);
-    GotoValidBookmark(bookmark, recNo);
+        },
+        "putting the cursor back after removing rows");
+    for (int32_t key : AKeys)
+        if (key != NullID && LocateKey(key))
+            DeleteCurrentRow();
 }
 
 void TInfoViewDataSet::RemoveOtherUserDeletedRecord(int32_t ARecordID)
@@ -618,18 +613,9 @@ template <class TStep> auto TInfoViewDataSet::Probe(TStep AStep)
     TDataSetEventsOff events(this);
     const TBookmark bookmark = dataSet->GetBookmark();
     const int recNo = dataSet->RecNo();
-    try {
-        auto result = AStep();
-        GotoValidBookmark(bookmark, recNo);
-        return result;
-    } catch (...) {
-        try {
-            GotoValidBookmark(bookmark, recNo);
-        } catch (...) {
-            ReportHandledError(QStringLiteral("putting the cursor back after a navigation question"));
-        }
-        throw;
-    }
+    const TClosingCall restored([&] { GotoValidBookmark(bookmark, recNo); },
+                                "putting the cursor back after a navigation question");
+    return AStep();
 }
 
 bool TInfoViewDataSet::CanViewFirstRecord(int32_t ARecordID)

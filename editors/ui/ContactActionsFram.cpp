@@ -5,7 +5,7 @@
 
 
 #include "OptionsForms.h"
-#include "EditInfoBaseFrm.h"
+#include "EditInfoForm.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
 #include "InfoTreeModel.h"
@@ -702,7 +702,7 @@ void TContactActionsFrame::Edit()
         return;
     QTreeWidgetItem* item = selected.first();
     if (TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(item->text(ColTypeID).toInt()))
-        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(infoClass, item->data(ColTitle, KeyRole).toInt()));
+        TEditInfoForms::Open(TEditInfoRequest::ForEdit(infoClass, item->data(ColTitle, KeyRole).toInt()));
 }
 
 void TContactActionsFrame::Delete()
@@ -743,8 +743,7 @@ void TContactActionsFrame::NewInfo(const QString& AClassName)
     const QString contactName = TInfoObject::ContactClass()->GetDomainObjectName(contactID);
     TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
     const int32_t folderID = mgr ? mgr->GetDefaultFolderID(typeID) : NullID;
-    TEditInfoBaseForm::Execute(
-        TEditInfoRequest::ForNew(infoClass, folderID, [contactID, contactName](TInfoObject* ARecord) {
-            ARecord->Contacts()->Add(contactID, contactName);
-        }));
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(infoClass, folderID, [contactID, contactName](TInfoObject* ARecord) {
+        ARecord->Contacts()->Add(contactID, contactName);
+    }));
 }

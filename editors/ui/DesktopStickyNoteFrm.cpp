@@ -5,6 +5,7 @@
 #include "EditInfoForm.h"
 #include "StickyNoteMapper.h"
 #include "StickyNoteUtilsUI.h"
+#include "XoDBFileBase.h"
 #include "XoOpPrompts.h"
 #include "qvDialogs.h"
 #include "qvDomainNotificationMgr.h"
@@ -70,11 +71,15 @@ TDesktopStickyNoteForm::~TDesktopStickyNoteForm()
     if (TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(false))
         mgr->RemoveUpdateNotification(this, TStickyNote::ClassType());
     // A window that still stands where it was loaded or last stored has
-    // nothing to store: closing many windows reads no note back.
+    // nothing to store: closing many windows reads no note back. A window
+    // freed after its data file closed has nowhere to store its place.
+    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
+    if (!file || !file->Active())
+        return;
     try {
         SaveStickyNoteFormSettingsIfMoved();
     } catch (...) {
-        // the file is gone: the place stays as stored
+        ReportHandledError(QStringLiteral("storing the place of a desktop note"));
     }
 }
 

@@ -1154,10 +1154,9 @@ void TEditContactForm::NewContactFromSameCompany()
     if (!FContact)
         return;
     std::shared_ptr<TDomainObject> source = TContact::ClassType()->Create(FContact, false);
-    TEditInfoBaseForm::Execute(
-        TEditInfoRequest::ForNew(TContact::InfoClass(), FolderID(), [this, source](TInfoObject* ANew) {
-            InitNewFromSameCompany(ANew, static_cast<TContact*>(source.get()));
-        }));
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TContact::InfoClass(), FolderID(), [this, source](TInfoObject* ANew) {
+        InitNewFromSameCompany(ANew, static_cast<TContact*>(source.get()));
+    }));
 }
 
 void TEditContactForm::SaveAndNewContactFromSameCompany()

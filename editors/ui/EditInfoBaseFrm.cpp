@@ -313,17 +313,12 @@ TEditInfoBaseForm* TEditInfoBaseForm::Create(const TEditInfoRequest& ARequest)
     const auto it = FormClasses().constFind(ARequest.InfoClass ? ARequest.InfoClass->ClassName() : QString());
     if (it == FormClasses().constEnd())
         return nullptr;
-    TEditInfoBaseForm* form = (*it)();
-    try {
-        if (ARequest.New || ARequest.InfoID == NullID)
-            form->Init(ARequest.FolderID, NullID, ARequest.ExtData, ARequest.InitNewInfoObjectProc);
-        else
-            form->Init(NullID, ARequest.InfoID, ARequest.ExtData, {});
-    } catch (...) {
-        delete form;
-        throw;
-    }
-    return form;
+    std::unique_ptr<TEditInfoBaseForm> form((*it)());
+    if (ARequest.New || ARequest.InfoID == NullID)
+        form->Init(ARequest.FolderID, NullID, ARequest.ExtData, ARequest.InitNewInfoObjectProc);
+    else
+        form->Init(NullID, ARequest.InfoID, ARequest.ExtData, {});
+    return form.release();
 }
 
 bool TEditInfoBaseForm::SessionEnding()
@@ -435,7 +430,25 @@ void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObject
             newSet->EnableControls();
         record->EnableFieldOnChange();
     };
-    try {
+    {
+        // On an error the old record stays when the new one could not be
+        // made ready; otherwise it goes. Before that the new one thaws.
+        const TUndoOnError keptOld(
+            [&] {
+                if (FInfoObject) {
+                    previous.reset();
+                    return;
+                }
+                FInfoObject = std::move(previous);
+                if (oldSet)
+                    oldSet->EnableControls();
+                if (FInfoObject) {
+                    FInfoObject->EnableFieldOnChange();
+                    ShowAllFieldsFrame();
+                }
+            },
+            "TEditInfoBaseForm::LoadInfoObject");
+        const TUndoOnError thawed(thaw, "hearing the new record again");
         if (AInfoID == NullID) {
             const int32_t defaultID = DefaultFolderID(GetInfoClass());
             if (FFolderID != NullID) {
@@ -471,25 +484,6 @@ void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObject
         BindInfoObject();
         record->SetModified(false);
         WithControlsDisabled(record, [this] { ApplyUserRights(); });
-    } catch (...) {
-        thaw();
-        if (!FInfoObject) {
-            // The old record stays when the new one could not be made ready.
-            FInfoObject = std::move(previous);
-            if (oldSet)
-                oldSet->EnableControls();
-            if (FInfoObject) {
-                FInfoObject->EnableFieldOnChange();
-                try {
-                    ShowAllFieldsFrame();
-                } catch (...) {
-                    ReportHandledError(QStringLiteral("TEditInfoBaseForm::LoadInfoObject"));
-                }
-            }
-            throw;
-        }
-        previous.reset();
-        throw;
     }
     previous.reset();
     thaw();

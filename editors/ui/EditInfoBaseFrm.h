@@ -8,8 +8,8 @@
 // by the main window). It edits one record (InfoObject) bound to its data
 // source; a closed editor waits hidden without a record in the pool (at most
 // GetMaxFormCountInPool of a class) and is reused for the next record of its
-// kind. Pages and the main window open editors through the shell
-// (TEditInfoForms::Open), which reaches TEditInfoBaseForm::Execute once
+// kind. Every caller opens editors through the shell (TEditInfoForms::Open;
+// the editors' own frames too), which reaches TEditInfoBaseForm::Execute once
 // RegisterEditorsUIUnits ran.
 
 #include "DataEditorBaseFrm.h"
@@ -50,7 +50,8 @@ public:
     // is shown again, else a pooled window of the kind is reloaded, else the
     // registered editor is made. An edit request with NullID opens a new
     // record. EArgumentException without a record class, EInvalidOperation
-    // when no editor is registered for it.
+    // when no editor is registered for it. The opener the editors install in
+    // the shell calls it; others call TEditInfoForms::Open.
     static TEditInfoBaseForm* Execute(const TEditInfoRequest& ARequest);
 
     // The editor class of a record class (by the record class's name; a

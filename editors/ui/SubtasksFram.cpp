@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-#include "EditInfoBaseFrm.h"
+#include "EditInfoForm.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
@@ -192,8 +192,8 @@ void TSubtasksFrame::NewTaskExecute()
         return;
     const int32_t taskID = FTaskID;
     const int32_t folder = TInfoTypeMgr::Sole()->GetDefaultFolderID(TTask::InfoClass()->InfoTypeID());
-    TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TTask::InfoClass(), folder,
-                                                        [taskID](TInfoObject* ATask) { ATask->SetParentID(taskID); }));
+    TEditInfoForms::Open(TEditInfoRequest::ForNew(TTask::InfoClass(), folder,
+                                                  [taskID](TInfoObject* ATask) { ATask->SetParentID(taskID); }));
 }
 
 void TSubtasksFrame::EditExecute()

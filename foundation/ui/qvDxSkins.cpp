@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "IniFiles.h"
+#include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvGraphicsUtils.h"
 #include "qvIniFiles.h"
@@ -50,6 +51,7 @@ QColor ParseColor(const QString& AText, const QString& AKey)
             if (qcolor.isValid())
                 return qcolor;
         } catch (const EConvertError&) {
+            // no colour name either: the error below names the key and the text
         }
     }
     throw EConvertError(QStringLiteral("The skin colour %1=\"%2\" is not a colour.").arg(AKey, AText));
@@ -243,6 +245,7 @@ void TQvDxSkins::Initialize()
                 return;
             } catch (const Exception&) {
                 // a damaged skin does not stop the program: it starts plain
+                ReportHandledError(QStringLiteral("applying the skin \"%1\"").arg(name));
             }
         }
     }

@@ -91,6 +91,7 @@ void DefaultExceptionHandler(std::exception_ptr AError)
     try {
         std::rethrow_exception(AError);
     } catch (const EAbort&) {
+        // the silent abort: whoever refused has said why
     } catch (const Exception& e) {
         ShowErrorMessage(e.Message());
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "ScopeGuards.h"
 #include "qvEventManager.h"
 
 #include <QCursor>
@@ -113,13 +114,13 @@ public:
     {
         void* memory = ::operator new(sizeof(T));
         AReference = static_cast<T*>(memory);
-        try {
-            new (memory) T(std::forward<TArgs>(AArgs)...);
-        } catch (...) {
-            AReference = nullptr;
-            ::operator delete(memory);
-            throw;
-        }
+        const TUndoOnError forgotten(
+            [&AReference, memory] {
+                AReference = nullptr;
+                ::operator delete(memory);
+            },
+            "freeing a form that failed to construct");
+        new (memory) T(std::forward<TArgs>(AArgs)...);
         return AReference;
     }
 

@@ -1442,18 +1442,17 @@ void TMainForm::ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkP
         FnbMain->SetActiveGroup(AGroup);
         FStartupFinished = startupFinished;
     }
-    if (FnbMain->ActiveGroup() == AGroup) {
-        try {
+    {
+        const TClosingCall heard(
+            [this, &changed] {
+                FnbMain->OnActiveGroupChanged = changed;
+                FNavBarChangeLock.reset();
+            },
+            "hearing the changes of the navigation group again");
+        if (FnbMain->ActiveGroup() == AGroup)
             if (auto* shower = dynamic_cast<IWorkPageShower*>(GetActiveWorkPageNavigator()))
                 shower->ShowWorkPage(AWorkPageKind, AInfoTypeID);
-        } catch (...) {
-            FnbMain->OnActiveGroupChanged = changed;
-            FNavBarChangeLock.reset();
-            throw;
-        }
     }
-    FnbMain->OnActiveGroupChanged = changed;
-    FNavBarChangeLock.reset();
     FLockWindowSuccess = false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "StateKeepers.h"
 #include "qvAdCenter.h"
+#include "qvErrorReport.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void TMainForm::CountOnlineServicesStart()
     try {
         services.CountStart();
     } catch (...) {
-        // the online services never bother the user with their failures
+        // the online services show no failure (only the user's update check does); a start not counted costs nothing
     }
 }
 
@@ -53,5 +54,6 @@ void TMainForm::StopOnlineServices()
             ads->Stop();
     } catch (...) {
         // shutting down goes on
+        ReportHandledError(QStringLiteral("stopping the online services"));
     }
 }

@@ -1,5 +1,6 @@
 #include "DomainTestSupport.h"
 
+#include "qvErrorReport.h"
 #include "qvMapperRegistry.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,44 @@ class TOtherMapper : public TMemMapper {
 
 class TDefaultMapper : public TMemMapper {
     QV_DATA_MAPPER_CLASS(TDefaultMapper)
+};
+
+// A mapper that keeps more for a failed save (a part that fails, then the
+// name), and whose save puts two inherited saves of the same object, with a
+// change between them, inside a transaction of its own.
+class TKeepingMapper : public TMemMapper {
+    QV_DATA_MAPPER_CLASS(TKeepingMapper)
+public:
+    inline static QStringList Log;
+    inline static bool FailAfterTheSaves = false;
+
+    void Save(TDomainObject* AObject) override
+    {
+        const TSaveScope saving(*this, AObject);
+        TqvTransactionScope trans(*GetConn());
+        TMemMapper::Save(AObject);
+        static_cast<TTestItem*>(AObject)->SetName(QStringLiteral("between the saves"));
+        TMemMapper::Save(AObject);
+        if (FailAfterTheSaves)
+            throw EInvalidOperation(QStringLiteral("after the saves"));
+        trans.Commit();
+    }
+
+protected:
+    void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override
+    {
+        TMemMapper::CaptureSaveState(AObject, AState);
+        Log << QStringLiteral("captured");
+        auto* item = static_cast<TTestItem*>(AObject);
+        AState.Add(QStringLiteral("giving back a part that fails"), [] {
+            Log << QStringLiteral("failing part");
+            throw EInvalidOperation(QStringLiteral("part failed"));
+        });
+        AState.Add(QStringLiteral("giving back the name"), [item, name = item->Name()] {
+            Log << QStringLiteral("name at depth %1").arg(TMemStore::Instance().TransDepth());
+            item->SetName(name);
+        });
+    }
 };
 
 class TChildItem : public TTestItem {
@@ -157,6 +196,45 @@ TEST_F(DataMapperTest, AFailingSaveCommitsNothingNotifiesNobodyAndKeepsTheUsersR
         EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 1);
         EXPECT_EQ(Observer.Heard, QStringList{QStringLiteral("Inserted 900")});
     }
+}
+
+TEST_F(DataMapperTest, AFailedSaveGivesBackTheStateCapturedOnceAfterTheRollbackPartByPart)
+{
+    TMapperRegistry::RegisterMapperClass(TTestItem::ClassType(), TKeepingMapper::ClassType());
+    QStringList reported;
+    SetHandledErrorShower(
+        [&](const QString& AWhere, const QString& AMessage) { reported << AWhere + QStringLiteral(": ") + AMessage; });
+    TKeepingMapper::Log.clear();
+    TKeepingMapper::FailAfterTheSaves = true;
+    auto item = TTestItem::Create(NullID, false);
+    item->SetName(QStringLiteral("typed"));
+    item->SetPreGeneratedKey(900);
+
+    try {
+        item->Save();
+        ADD_FAILURE() << "the save went through";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("after the saves")) << "the save's own error reaches the caller";
+    }
+    // Captured once for the three saves; given back once the outer level was
+    // rolled back, each part in turn although one failed.
+    EXPECT_EQ(TKeepingMapper::Log,
+              (QStringList{QStringLiteral("captured"), QStringLiteral("failing part"), QStringLiteral("name at depth 0")}));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("giving back a part that fails: part failed")});
+    EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 0);
+    EXPECT_TRUE(item->IsNew()) << "the key of the rolled-back row goes";
+    EXPECT_EQ(item->PreGeneratedKey(), 900);
+    EXPECT_TRUE(item->Modified());
+    EXPECT_EQ(item->Name(), QStringLiteral("typed"));
+
+    // Saved for good: nothing is given back.
+    TKeepingMapper::Log.clear();
+    TKeepingMapper::FailAfterTheSaves = false;
+    item->Save();
+    EXPECT_EQ(TKeepingMapper::Log, QStringList{QStringLiteral("captured")});
+    EXPECT_EQ(item->Key(), 900);
+    EXPECT_EQ(item->Name(), QStringLiteral("between the saves"));
+    EXPECT_EQ(TMemStore::Instance().RowCount(QStringLiteral("T_TestItem")), 1);
 }
 
 TEST_F(DataMapperTest, AFailedUpdateKeepsModifiedAndTheStoredRow)

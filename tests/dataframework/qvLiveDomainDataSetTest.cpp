@@ -71,6 +71,36 @@ TEST_F(LiveDataSetTest, EditingAndMovingOnSavesOnceAndTheOtherSetsOfTheClassRefr
     EXPECT_EQ(TLiveMapper::Saves, 1);
 }
 
+// A set whose holder can be switched from outside, as a descendant does.
+class TSwitchingLiveSet : public TFolderLiveSet {
+public:
+    using TFolderLiveSet::TFolderLiveSet;
+    using TFolderLiveSet::SetDataSetSource;
+};
+
+TEST_F(LiveDataSetTest, ASwitchOfTheHolderHooksTheSetAgainAlsoWhenTheNewHolderIsRefused)
+{
+    const TDomainDataSetPtr<TSwitchingLiveSet> grid(new TSwitchingLiveSet(OpenItems(), 0));
+    // refused: the set stays on its own rows, still hooked to them
+    EXPECT_THROW(grid->SetDataSetSource(nullptr), EArgumentException);
+    grid->First();
+    grid->Edit();
+    grid->Item()->SetNote(QStringLiteral("noted"));
+    grid->Next();
+    EXPECT_EQ(TLiveMapper::Saves, 1) << "moving on saved the edit";
+    EXPECT_EQ(Stored(1, QStringLiteral("C_Note")).toString(), "noted");
+    EXPECT_EQ(grid->DataSet()->State(), TDataSetState::dsBrowse);
+
+    // taken: the set is hooked to the new rows
+    grid->SetDataSetSource(OpenItems());
+    grid->First();
+    grid->Edit();
+    grid->Item()->SetNote(QStringLiteral("again"));
+    grid->Next();
+    EXPECT_EQ(TLiveMapper::Saves, 2);
+    EXPECT_EQ(Stored(1, QStringLiteral("C_Note")).toString(), "again");
+}
+
 TEST_F(LiveDataSetTest, MovingAwayFromAnObjectWhoseAssociatedDataChangedSavesItAndLandsOnTheNextRow)
 {
     auto grid = TFolderLiveSet::Make(OpenItems(), 0);

@@ -132,4 +132,61 @@ TEST(ScopeGuardsTest, TheClosingCallOfAPairWithoutAGuardRunsOnce)
     EXPECT_EQ(reported.Errors, QStringList{QStringLiteral("closing: close failed")});
 }
 
+TEST(ScopeGuardsTest, TheUndoRunsOnlyWhenTheScopeIsLeftByAnError)
+{
+    TReported reported;
+    int undone = 0;
+    {
+        const TUndoOnError undo([&] { ++undone; }, "undoing");
+    }
+    EXPECT_EQ(undone, 0) << "a normal exit keeps what the block did";
+
+    EXPECT_EQ(MessageOf([&] {
+                  const TUndoOnError undo([&] { ++undone; }, "undoing");
+                  throw EInvalidOperation(QStringLiteral("body failed"));
+              }),
+              QStringLiteral("body failed"));
+    EXPECT_EQ(undone, 1);
+    EXPECT_TRUE(reported.Errors.isEmpty());
+
+    // an undo that fails is reported; the block's error reaches the caller
+    EXPECT_EQ(MessageOf([&] {
+                  const TUndoOnError undo(
+                      [&] {
+                          ++undone;
+                          throw EInvalidOperation(QStringLiteral("undo failed"));
+                      },
+                      "undoing");
+                  throw EInvalidOperation(QStringLiteral("body failed"));
+              }),
+              QStringLiteral("body failed"));
+    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(reported.Errors, QStringList{QStringLiteral("undoing: undo failed")});
+
+    // made while another error is handled, it still undoes only on its own scope's error
+    reported.Errors.clear();
+    try {
+        throw EAbort();
+    } catch (...) {
+        {
+            const TUndoOnError undo([&] { ++undone; }, "undoing");
+        }
+        EXPECT_EQ(undone, 2);
+    }
+    // made in a destructor that runs while an error leaves, it undoes only on an error of its own scope
+    struct TUnwinding {
+        int& Undone;
+        ~TUnwinding()
+        {
+            const TUndoOnError undo([this] { ++Undone; }, "undoing");
+        }
+    };
+    EXPECT_EQ(MessageOf([&] {
+                  TUnwinding unwinding{undone};
+                  throw EInvalidOperation(QStringLiteral("body failed"));
+              }),
+              QStringLiteral("body failed"));
+    EXPECT_EQ(undone, 2);
+}
+
 } // namespace

@@ -187,6 +187,99 @@ TEST_F(InfoObjectMapperTest, LinkRowsAreRewrittenOnlyForAChangedListAndInsideThe
     EXPECT_EQ(TTestNote::Create(key, false)->Folders()->IDs(), TIntegerDynArray({21, 20}));
 }
 
+TEST_F(InfoObjectMapperTest, AFailedSaveGivesTheRecordBackAsTheUserHadIt)
+{
+    InsertFolder(20, QStringLiteral("Work"));
+    InsertFolder(21, QStringLiteral("Home"));
+    InsertContact(4, QStringLiteral("Bob"));
+    Exec({QStringLiteral("CREATE EXCEPTION E_TestRefused 'refused by the test'")});
+    // What the user sees of a record, and what decides what its next save writes.
+    struct TSeen {
+        QString Name;
+        int32_t Key;
+        int32_t PreGeneratedKey;
+        bool Modified;
+        bool ContactsModified;
+        bool FoldersModified;
+        TIntegerDynArray Folders;
+        TIntegerDynArray Contacts;
+        QString Attachments;
+    };
+    const auto seen = [](TTestNote& ANote) {
+        return TSeen{ANote.Name(),
+                     ANote.Key(),
+                     ANote.PreGeneratedKey(),
+                     ANote.Modified(),
+                     ANote.ContactsModified(),
+                     ANote.FoldersModified(),
+                     ANote.Folders()->IDs(),
+                     ANote.Contacts()->IDs(),
+                     ANote.Attachments()};
+    };
+    struct TCase {
+        const char* Name;
+        bool Stored;
+        // The trigger that refuses a write of the save.
+        QString Refusal;
+    };
+    const QList<TCase> cases = {
+        {"a new record whose folder link is refused", false,
+         QStringLiteral("FOR T_InfoFolder ACTIVE BEFORE INSERT POSITION 10")},
+        {"a stored record whose row is refused", true, QStringLiteral("FOR T_Note ACTIVE BEFORE UPDATE POSITION 10")},
+        {"a stored record whose new contact link is refused", true,
+         QStringLiteral("FOR T_InfoContact ACTIVE BEFORE INSERT POSITION 10")},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto note = TTestNote::Create(NullID, false);
+        note->SetName(QStringLiteral("stored"));
+        note->Folders()->Add(20);
+        if (c.Stored) {
+            note->Save();
+            note = TTestNote::Create(note->Key(), false);
+            note->Folders();
+        }
+        // The user's edits: a name, a contact, a new file.
+        note->SetName(QStringLiteral("typed"));
+        note->Contacts()->Add(4, QStringLiteral("Bob"));
+        note->SetAttachments(NewFilesText({FFiles.WriteFile(QStringLiteral("file%1.txt").arg(++n), "x")}));
+        const TSeen before = seen(*note);
+        const int notesBefore = Count(QStringLiteral("SELECT COUNT(*) FROM T_Note"));
+        Exec({QStringLiteral("CREATE TRIGGER TR_TestRefuse %1 AS BEGIN EXCEPTION E_TestRefused; END").arg(c.Refusal)});
+
+        EXPECT_ANY_THROW(note->Save());
+        const TSeen after = seen(*note);
+        EXPECT_EQ(after.Name, before.Name);
+        EXPECT_EQ(after.Key, before.Key);
+        EXPECT_EQ(after.PreGeneratedKey, before.PreGeneratedKey);
+        EXPECT_EQ(after.Modified, before.Modified);
+        if (c.Stored) {
+            // a new record writes all its links anyway
+            EXPECT_EQ(after.ContactsModified, before.ContactsModified);
+            EXPECT_EQ(after.FoldersModified, before.FoldersModified);
+        }
+        EXPECT_EQ(after.Folders, before.Folders);
+        EXPECT_EQ(after.Contacts, before.Contacts);
+        EXPECT_EQ(after.Attachments, before.Attachments);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Note")), notesBefore);
+        if (c.Stored) {
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Title FROM T_Note WHERE C_ID = %1").arg(note->Key())).toString(),
+                      QStringLiteral("stored"));
+        }
+
+        // Once the file takes the writes again, saving again stores all of it.
+        Exec({QStringLiteral("DROP TRIGGER TR_TestRefuse")});
+        note->Save();
+        const int32_t key = note->Key();
+        auto stored = TTestNote::Create(key, false);
+        EXPECT_EQ(stored->Name(), QStringLiteral("typed"));
+        EXPECT_EQ(stored->Folders()->IDs(), TIntegerDynArray{20});
+        EXPECT_EQ(stored->Contacts()->IDs(), TIntegerDynArray{4});
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Attachment WHERE C_InfoID = %1").arg(key)), 1);
+    }
+}
+
 // ---- Attachments ------------------------------------------------------------------------------------------
 
 TEST_F(InfoObjectMapperTest, NewFilesAreStoredCompressedBehindTheWaitMessageAndACopyDuplicatesThem)

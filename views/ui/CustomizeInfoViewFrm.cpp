@@ -555,6 +555,7 @@ void TCustomizeInfoViewForm::ApplyClicked()
         CheckData();
         WriteToView();
     } catch (const EAbort&) {
+        // a refusal stops silently: whoever refused has said why
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
     }
@@ -570,6 +571,7 @@ void TCustomizeInfoViewForm::ResetToDefaultClicked()
         LoadData();
         WriteToView();
     } catch (const EAbort&) {
+        // a refusal stops silently: whoever refused has said why
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
     }
@@ -604,6 +606,7 @@ void TCustomizeInfoViewForm::ApplyToClicked(QAction* AAction)
         }
         TMsgBoxUtils::ShowInfo(Format(texts->ApplyToOtherViewsSuccessFmt(), target), this);
     } catch (const EAbort&) {
+        // a refusal stops silently: whoever refused has said why
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());
     }

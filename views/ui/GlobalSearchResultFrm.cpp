@@ -643,14 +643,9 @@ int TGlobalSearchResultForm::ExecuteFind(const QString& ACondition, const TFindC
             if (!infoClass || !chosen.contains(infoClass->InfoTypeID()))
                 continue;
             std::vector<TGlobalSearchResultModel::TRow> rows;
-            try {
-                SearchInfoType(conn, infoClass, AFindCondition, AConditionBuilder, rows);
-            } catch (...) {
-                // the rows already read stay
-                FModel->AppendRows(rows);
-                throw;
-            }
-            FModel->AppendRows(rows);
+            // the rows read are shown, also those read before an error
+            const TClosingCall shown([this, &rows] { FModel->AppendRows(rows); }, "showing the rows found");
+            SearchInfoType(conn, infoClass, AFindCondition, AConditionBuilder, rows);
         }
     }
     const int count = FModel->rowCount();

@@ -323,14 +323,14 @@ void TInfoFieldRowModel::WriteValue(const TInfoFieldRow& ARow, TField& AField, c
     const bool wasBrowsing = dataSet->State() == TDataSetState::dsBrowse;
     if (wasBrowsing)
         dataSet->Edit();
-    try {
-        write();
-    } catch (...) {
-        // a text the column cannot take: the row as it was
-        if (wasBrowsing)
-            dataSet->Cancel();
-        throw;
-    }
+    // a text the column cannot take: the row as it was
+    const TUndoOnError cancelled(
+        [dataSet, wasBrowsing] {
+            if (wasBrowsing)
+                dataSet->Cancel();
+        },
+        "cancelling a value the column cannot take");
+    write();
 }
 
 // ---------------------------------------------------------------------------

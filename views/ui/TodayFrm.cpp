@@ -102,6 +102,7 @@ void ShowPageLater(TWorkPageKind AKind, int32_t AInfoTypeID)
                 try {
                     shower->ShowWorkPage(AKind, AInfoTypeID);
                 } catch (const EAbort&) {
+                    // the page shown refused to go: a refusal stops silently
                 }
         }),
         Qt::QueuedConnection);

@@ -668,6 +668,7 @@ void TDBRichViewEditDx::insertFromMimeData(const QMimeData* ASource)
                     inserted = true;
                     continue;
                 } catch (const Exception&) {
+                    // no picture this program reads: the file is dropped in as a link below
                 }
             }
             // a dropped address becomes a link
