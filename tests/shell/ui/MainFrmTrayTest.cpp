@@ -620,8 +620,11 @@ TEST_F(MainFormTrayTest, RestoringBringsTheWindowBackInTheStateItHad)
         SetTrayOptions(c.Tray, false);
         TMainForm* main = MakeMain();
         main->ApplyTrayIconOptions();
+        // (the window of an earlier case stored its state: it is set here)
         if (c.Maximized)
             main->showMaximized();
+        else
+            main->showNormal();
         ProcessEventsAndDeletes();
         ASSERT_EQ(main->isMaximized(), c.Maximized);
         Minimize();
