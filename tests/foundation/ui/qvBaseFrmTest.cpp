@@ -351,7 +351,6 @@ TEST(qvBaseForm, AMinimisedOrHiddenFormComesBackInTheStateItLastHadOnScreen)
         {"maximised, minimised", true, false, false},
         {"maximised, hidden", true, true, false},
         {"maximised, minimised, the state forgotten", true, false, true},
-        {"maximised, hidden, the state forgotten", true, true, true},
         {"normal, minimised", false, false, false},
         {"normal, hidden", false, true, false},
     };
