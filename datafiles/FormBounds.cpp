@@ -70,6 +70,17 @@ QRect TFormBounds::Clamp(const QRect& ABounds, const QRect& ADesktop, int ACapti
     return QRect(left, top, width, height);
 }
 
+QRect TFormBounds::FitFrame(const QRect& AFrame, const QRect& AWorkArea)
+{
+    if (AWorkArea.isEmpty())
+        return AFrame;
+    const int width = std::clamp(AFrame.width(), 1, AWorkArea.width());
+    const int height = std::clamp(AFrame.height(), 1, AWorkArea.height());
+    const int left = std::clamp(AFrame.left(), AWorkArea.left(), AWorkArea.left() + AWorkArea.width() - width);
+    const int top = std::clamp(AFrame.top(), AWorkArea.top(), AWorkArea.top() + AWorkArea.height() - height);
+    return QRect(left, top, width, height);
+}
+
 QRect TFormBounds::DefaultMainFormRect(const QRect& AWorkArea)
 {
     const int width = AWorkArea.width() * 8 / 10;

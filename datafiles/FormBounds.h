@@ -3,7 +3,10 @@
 // The stored bounds of a window and the arithmetic that restores them, free of
 // widgets so it runs without a screen. The stored text is six integers joined by
 // ",": window state (0 normal, 2 maximized), left, top, width, height and the
-// pixels per inch the bounds were measured at.
+// pixels per inch the bounds were measured at. Left and top are those of the
+// window's frame (its title bar's corner), width and height those of its
+// client area: the place a window manager is asked for and the size the
+// window itself sets.
 
 #include <QRect>
 #include <QString>
@@ -40,6 +43,11 @@ struct TFormBounds {
     // the top no higher than 2 - ACaptionHeight above the desktop's top and at
     // least a quarter of the height above its bottom.
     static QRect Clamp(const QRect& ABounds, const QRect& ADesktop, int ACaptionHeight);
+    // Puts a window's frame wholly inside a screen's work area (the screen
+    // less its panels): a frame larger than the area is cut to it, one that
+    // reaches past an edge is moved back in. The title bar thus always stays
+    // within reach of the mouse.
+    static QRect FitFrame(const QRect& AFrame, const QRect& AWorkArea);
     // The place of a main window without stored bounds: 80 % of the work area's
     // width and height, centred in it.
     static QRect DefaultMainFormRect(const QRect& AWorkArea);

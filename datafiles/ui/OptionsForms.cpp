@@ -7,7 +7,9 @@
 #include "Options.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -39,19 +41,124 @@ QScreen* ScreenOf(const QWidget* AForm)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+int CaptionHeight(const QWidget* AForm)
+{
+    return AForm->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AForm);
+}
+
+// Where the client area sits in the frame: (0, 0) until a window manager put
+// a frame around the window.
+QPoint FrameOffset(const QWidget* AForm)
+{
+    return AForm->geometry().topLeft() - AForm->pos();
+}
+
+// The frame's edges around the client area: those the window has once it is
+// shown in a frame, else a title bar's height above it.
+QMargins FrameMargins(const QWidget* AForm)
+{
+    const QRect frame = AForm->frameGeometry();
+    const QRect client = AForm->geometry();
+    if (AForm->testAttribute(Qt::WA_WState_Created) && frame != client)
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    return QMargins(0, CaptionHeight(AForm), 0, 0);
+}
+
+// The screen whose work area a window at ABounds belongs in: the one under
+// its middle, else the one it shares the most with, else its own.
+QScreen* ScreenFor(const QWidget* AForm, const QRect& ABounds)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(ABounds.center()))
+        return screen;
+    QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(ABounds);
+        const qint64 area = static_cast<qint64>(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best ? best : ScreenOf(AForm);
+}
+
+// Places the window by its frame: ABounds holds the frame's corner and the
+// client area's size. The frame goes wholly inside the work area of its
+// screen (a sizeable window shrinks to fit), and the window is moved by its
+// frame, so a window manager puts the title bar there, not the client area.
+void PlaceFrame(QWidget* AForm, const QRect& ABounds, bool ASizeable)
+{
+    const QMargins margins = FrameMargins(AForm);
+    const QRect frame(ABounds.topLeft(), ABounds.size().grownBy(margins));
+    QScreen* screen = ScreenFor(AForm, frame);
+    const QRect fitted = screen ? TFormBounds::FitFrame(frame, screen->availableGeometry()) : frame;
+    if (ASizeable)
+        AForm->resize(fitted.size().shrunkBy(margins));
+    AForm->move(fitted.topLeft());
+}
+
+// Before a window is first shown its frame is a guess (a title bar's height
+// above it); once it shows in the frame the window manager gave it, a frame
+// that reaches past the work area after all is put inside. Goes with that
+// first real frame, or with the window.
+class TFrameFitter : public QObject {
+public:
+    TFrameFitter(QWidget* AForm, bool ASizeable) : QObject(AForm), FForm(AForm), FSizeable(ASizeable)
+    {
+        setObjectName(Name());
+        AForm->installEventFilter(this);
+    }
+    static QString Name() { return QStringLiteral("qvFrameFitter"); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        const QEvent::Type type = AEvent->type();
+        if (AWatched != FForm || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
+            return false;
+        if (!FForm->isVisible() || FForm->frameGeometry() == FForm->geometry())
+            return false;
+        FForm->removeEventFilter(this);
+        deleteLater();
+        if (!(FForm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            PlaceFrame(FForm, QRect(FForm->pos(), FForm->size()), FSizeable);
+        return false;
+    }
+
+private:
+    QWidget* FForm;
+    bool FSizeable;
+};
+
+void PlaceFrameUntilShown(QWidget* AForm, const QRect& ABounds, bool ASizeable)
+{
+    PlaceFrame(AForm, ABounds, ASizeable);
+    if ((!AForm->isVisible() || AForm->frameGeometry() == AForm->geometry()) &&
+        !AForm->findChild<QObject*>(TFrameFitter::Name(), Qt::FindDirectChildrenOnly))
+        new TFrameFitter(AForm, ASizeable);
+}
+
 } // namespace
 
 void TOptionsForms::SaveFormBoundsToOptions(TOptions& AOptions, QWidget* AForm)
 {
     if (!AForm)
         return;
+    // a window never shown nor placed has no place of its own yet: storing
+    // its made-up one would pin it there (the window manager places it)
+    if (!AForm->testAttribute(Qt::WA_Moved) && !AForm->testAttribute(Qt::WA_WState_Created))
+        return;
     const Qt::WindowStates state = AForm->windowState();
     int windowState = TFormBounds::wsNormal;
-    QRect bounds = AForm->geometry();
+    // the frame's corner and the client area's size
+    QRect bounds(AForm->pos(), AForm->size());
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // The place the window returns to when it is restored.
-        if (AForm->normalGeometry().isValid())
-            bounds = AForm->normalGeometry();
+        const QRect normal = AForm->normalGeometry();
+        if (normal.isValid())
+            bounds = QRect(normal.topLeft() - FrameOffset(AForm), normal.size());
         if (state & Qt::WindowMaximized)
             windowState = TFormBounds::wsMaximized;
     }
@@ -69,15 +176,15 @@ void TOptionsForms::LoadFormBoundsByOptions(TOptions& AOptions, QWidget* AForm, 
     const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
     const QRect workArea = screen ? screen->availableGeometry() : desktop;
     const bool sizeable = IsSizeable(AForm);
-    const int captionHeight = AForm->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AForm);
+    const int captionHeight = CaptionHeight(AForm);
     if (stored.HasBounds()) {
         const TFormBounds scaled = stored.ScaledTo(AForm->logicalDpiY());
         QRect bounds = scaled.Rect();
         if (!sizeable)
             bounds.setSize(AForm->size());
-        AForm->setGeometry(TFormBounds::Clamp(bounds, desktop, captionHeight));
+        PlaceFrameUntilShown(AForm, TFormBounds::Clamp(bounds, desktop, captionHeight), sizeable);
     } else if (AIsMainForm) {
-        AForm->setGeometry(TFormBounds::Clamp(TFormBounds::DefaultMainFormRect(workArea), desktop, captionHeight));
+        PlaceFrameUntilShown(AForm, TFormBounds::DefaultMainFormRect(workArea), sizeable);
     }
     if (stored.WindowState == TFormBounds::wsMaximized || (AIsMainForm && !stored.HasBounds()))
         AForm->setWindowState(AForm->windowState() | Qt::WindowMaximized);

@@ -15,13 +15,15 @@ class TOptions;
 class TOptionsForms {
 public:
     // ---- Window bounds (key: the form's class name)
-    // Stores the form's bounds, state and pixels per inch; a minimized or
-    // maximized form stores the bounds it returns to.
+    // Stores the form's bounds (its frame's corner, its client area's size),
+    // state and pixels per inch; a minimized or maximized form stores the
+    // bounds it returns to. A form never shown nor placed stores nothing.
     static void SaveFormBoundsToOptions(TOptions& AOptions, QWidget* AForm);
     // Applies stored bounds (scaled to the form's pixels per inch, clamped to
-    // the desktop; a form that cannot be resized keeps its size). AIsMainForm:
-    // the program's main window, which opens maximized at 80 % of the work
-    // area when nothing is stored.
+    // the desktop; a form that cannot be resized keeps its size) by the
+    // form's frame, which is put wholly inside the work area of its screen.
+    // AIsMainForm: the program's main window, which opens maximized at 80 %
+    // of the work area when nothing is stored.
     static void LoadFormBoundsByOptions(TOptions& AOptions, QWidget* AForm, bool AIsMainForm = false);
 
     // ---- Fonts

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -201,6 +203,16 @@ void TEditTaskForm::BuildControls()
     FbvlInfo->setObjectName(QStringLiteral("bvlInfo"));
     FbvlInfo->setFrameShape(QFrame::HLine);
     FbvlInfo->setFrameShadow(QFrame::Sunken);
+    // the due strip and the line under it keep their room while hidden: a
+    // date typed or cleared shows or hides the strip without moving the
+    // fields under the mouse (the strip is a line of bold text even while
+    // its label is still empty)
+    FlblDueInfo->setMinimumHeight(QFontMetrics(bold).height());
+    for (QWidget* widget : std::initializer_list<QWidget*>{FpnlDueInfo, FbvlInfo}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
     root->addWidget(FpnlRecurrenceInfo);
     root->addWidget(FpnlDueInfo);
     root->addWidget(FbvlInfo);

@@ -201,10 +201,7 @@ THasNewSoftVersionPromptForm* THasNewSoftVersionPromptForm::Execute(const TLates
         return form;
     }
     form->SetLatestSoftVerInfo(AInfo);
-    if (form->isMinimized())
-        form->showNormal();
-    else
-        form->show();
+    TUIUtils::ShowForm(form);
     form->raise();
     form->activateWindow();
     return form;

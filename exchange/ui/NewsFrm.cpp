@@ -69,10 +69,7 @@ TNewsForm* TNewsForm::Execute(const TqvNewsEntryPtr& ANews, QWidget* AOwner, con
         FInstance = form;
     }
     form->SetNewsEntry(ANews, AStore);
-    if (form->isMinimized())
-        form->showNormal();
-    else
-        form->show();
+    TUIUtils::ShowForm(form);
     form->raise();
     form->activateWindow();
     return form;

@@ -1,8 +1,8 @@
 #include "qvPrintDialogs.h"
 
+#include "qvPageSetupFrm.h"
 #include "qvUIUtils.h"
 
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -33,8 +33,7 @@ void TPrintDialogs::ExecPreviewDialog(QPrinter& APrinter, QWidget* AParent, cons
 
 bool TPrintDialogs::ExecPageSetupDialog(QPrinter& APrinter, QWidget* AParent)
 {
-    QPageSetupDialog dialog(&APrinter, AParent);
-    return dialog.exec() == QDialog::Accepted;
+    return TqvPageSetupForm::Execute(APrinter, AParent);
 }
 
 QPrintPreviewDialog* TPrintDialogs::CreatePreviewDialog(QPrinter& APrinter, QWidget* AParent, const TPaint& APaint)

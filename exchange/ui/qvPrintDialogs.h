@@ -28,7 +28,8 @@ public:
     virtual bool ExecPrintDialog(QPrinter& APrinter, QWidget* AParent);
     // QPrintPreviewDialog, modal; APaint draws the pages.
     virtual void ExecPreviewDialog(QPrinter& APrinter, QWidget* AParent, const TPaint& APaint);
-    // QPageSetupDialog: true when the user accepted the settings.
+    // The page setup that fits the printer (TqvPageSetupForm): true when the
+    // user accepted the settings.
     virtual bool ExecPageSetupDialog(QPrinter& APrinter, QWidget* AParent);
 
     // The preview window over APrinter, not yet shown (owned by the caller).

@@ -436,6 +436,24 @@ void TqvBaseForm::showEvent(QShowEvent* AEvent)
     AfterConstruction();
     QDialog::showEvent(AEvent);
     FEditHooked = true;
+    if (!isMinimized())
+        FRestoredWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void TqvBaseForm::changeEvent(QEvent* AEvent)
+{
+    QDialog::changeEvent(AEvent);
+    // only what the window shows on screen counts: a hidden or minimised
+    // window's state is what the window manager makes of it meanwhile
+    if (AEvent->type() == QEvent::WindowStateChange && isVisible() && !isMinimized())
+        FRestoredWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void TqvBaseForm::ShowRestored()
+{
+    if (isMinimized() || isHidden())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | FRestoredWindowState);
+    show();
 }
 
 // ----- End of session

@@ -106,6 +106,15 @@ public:
     // What SIGTERM and SIGINT do after every form closed (quits the event loop).
     static void SetTerminateAction(std::function<void()> AAction);
 
+    // ----- Window state
+    // The state the form had when last on screen and not minimised: maximised
+    // or full screen, or neither.
+    Qt::WindowStates RestoredWindowState() const { return FRestoredWindowState; }
+    // Shows the form, a minimised or hidden one in the state it last had on
+    // screen (a maximised window comes back maximised, whatever the window
+    // manager told while it was away).
+    void ShowRestored();
+
     // ----- Hooks for descendants
     // A wheel event went to another control of the form.
     virtual void MouseWheelRedirected(QWidget* AControl);
@@ -136,6 +145,7 @@ protected:
     bool event(QEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
     void ApplyChangedFont();
     void RememberFont();
     void CheckBringCurrDialogToFront();
@@ -155,6 +165,7 @@ private:
     QString FLastFontName;
     int FLastFontHeight = 0;
     int FDpiChangedCount = 0;
+    Qt::WindowStates FRestoredWindowState = Qt::WindowNoState;
 };
 
 // A base form with a taskbar button of its own: a top-level window that no

@@ -29,6 +29,10 @@ public:
     void SetColor(TColor AColor);
     bool ShowColorHints() const { return FShowColorHints; }
     void SetShowColorHints(bool AValue);
+    // Whether the "More Colors..." button shows (a menu that offers its own
+    // command for the dialog hides it).
+    bool ShowMoreColors() const { return !FMoreColors->isHidden(); }
+    void SetShowMoreColors(bool AValue) { FMoreColors->setHidden(!AValue); }
 
     // The grid's colours, row by row.
     static const QVector<TColor>& StandardColors();

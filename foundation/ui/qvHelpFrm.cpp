@@ -285,7 +285,7 @@ bool TqvHelpForm::Execute(const QString& AHelpFile, const QString& ATopic, QWidg
             form->move(screen->availableGeometry().center() - form->rect().center());
     }
     form->ShowTopic(ATopic);
-    form->showNormal();
+    TUIUtils::ShowForm(form);
     form->raise();
     form->activateWindow();
     return true;

@@ -120,7 +120,7 @@ TTipOfTheDayForm::~TTipOfTheDayForm()
 void TTipOfTheDayForm::Execute(ITipsOptions* ATipsOptions, QWidget* AOwner, TGetTipsFunc AGetTipsFunc)
 {
     if (TTipOfTheDayForm* form = GetForm()) {
-        form->showNormal();
+        TUIUtils::ShowForm(form);
         form->raise();
         form->activateWindow();
         return;

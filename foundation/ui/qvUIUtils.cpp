@@ -296,10 +296,10 @@ void TUIUtils::ShowForm(QWidget* AForm)
 {
     if (!AForm)
         return;
+    // the window state keeps "maximised" under "minimised": only the latter goes
     if (AForm->isMinimized())
-        AForm->showNormal();
-    else
-        AForm->show();
+        AForm->setWindowState(AForm->windowState() & ~Qt::WindowMinimized);
+    AForm->show();
 }
 
 void TUIUtils::BringToFront(QWidget* AForm)

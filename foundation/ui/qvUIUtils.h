@@ -103,7 +103,8 @@ public:
     static QWidget* GetOwner(QWidget* AOwner, TAlternateOwner AAlternateOwner = TAlternateOwner::aoActiveForm);
     // The control has the focus, or contains the control that has it.
     static bool WinControlIsActive(const QWidget* AControl);
-    // Shows the form; a minimised form is restored.
+    // Shows the form; a minimised form is restored to the state it had
+    // before (a maximised one comes back maximised).
     static void ShowForm(QWidget* AForm);
     // Brings the outermost enclosing form, then the form itself, to the front.
     static void BringToFront(QWidget* AForm);

@@ -65,7 +65,7 @@ TGeneralOptionsFrame::TGeneralOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(
     workPage->addWidget(FcbWorkPageList, 1);
     layout->addLayout(workPage);
 
-    FcbRunOnWindowsStartup = MakeCheckBox(this, "cbRunOnWindowsStartup", QStringLiteral("&Run at Windows startup"));
+    FcbRunOnWindowsStartup = MakeCheckBox(this, "cbRunOnWindowsStartup", QStringLiteral("&Run when I log in"));
     FcbAllowMultipleInstances =
         MakeCheckBox(this, "cbAllowMultipleInstances", QStringLiteral("&Allow multiple instances"));
     FcbCheckForUpdatesAtStartup =

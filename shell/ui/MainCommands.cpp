@@ -860,9 +860,7 @@ void TMainCommands::CustomFields()
 {
     IMainFormEnvironment* environment = TMainForm::Environment();
     if (environment->NetworkFile() && environment->UserCount() > 1) {
-        TMsgBoxUtils::ShowInfo(QStringLiteral("Cannot set custom fields because other users have connected to the "
-                                              "file. You could do it after other users exit the program."),
-                               FMainForm);
+        TMsgBoxUtils::ShowInfo(TXoRSStore::Sole()->CannotSetCustomFieldsBecauseAnotherUserConnected(), FMainForm);
         return;
     }
     if (!FMainForm->CanCloseDBFile() || !TCustomFieldManagerForm::Execute(FMainForm, FMainForm->CurrInfoTypeID()))

@@ -737,10 +737,7 @@ void TMainForm::BringToFront()
         if (FAppMinimized || Locked())
             return;
     }
-    if (isMinimized())
-        showNormal();
-    else if (!isVisible())
-        show();
+    ShowRestored();
     raise();
     activateWindow();
     emit BroughtToFront();

@@ -97,10 +97,7 @@ public:
         QWidget* window = TMainForm::ReminderWindowGetter() ? TMainForm::ReminderWindowGetter()() : nullptr;
         if (!window)
             return;
-        if (window->isMinimized())
-            window->showNormal();
-        else
-            window->show();
+        TUIUtils::ShowForm(window);
         window->raise();
         window->activateWindow();
     }

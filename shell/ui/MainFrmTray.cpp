@@ -251,7 +251,8 @@ void TMainForm::AskLoginForRestoredWindow()
 
 void TMainForm::RestoreApp()
 {
-    showNormal();
+    // back in the state it had: a maximised window comes back maximised
+    ShowRestored();
     raise();
     activateWindow();
 }
@@ -270,7 +271,7 @@ void TMainForm::TrayIconButtonDown(bool ARightButton)
     }
     // before any file is open the window (the start dialog's owner) only comes back
     if (FAppMinimized || isMinimized() || !isVisible())
-        showNormal();
+        ShowRestored();
     raise();
     activateWindow();
 }

@@ -40,6 +40,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -592,7 +593,11 @@ void TReminderForm::SortList()
 
 void TReminderForm::ResizeColumns()
 {
-    FlvDueList->header()->resizeSection(1, DueInColumnWidth);
+    // "Due in" is as wide as its widest text ("Overdue 11 hour(s) 30
+    // minute(s)"), at least its usual width; the subject takes the rest
+    QHeaderView* header = FlvDueList->header();
+    const QAbstractItemView* list = FlvDueList;
+    header->resizeSection(1, std::max({DueInColumnWidth, list->sizeHintForColumn(1), header->sectionSizeHint(1)}));
 }
 
 void TReminderForm::SelectIfNothingSelected(QTreeWidgetItem* AItem)

@@ -77,6 +77,32 @@ TEST(FormBounds, AWindowStaysReachable)
               QRect(-2520, 0, 800, 600));
 }
 
+TEST(FormBounds, AFrameIsPutWhollyInsideTheWorkArea)
+{
+    // a screen of 1920 x 1080 with a panel of 40 pixels along its top
+    const QRect work(0, 40, 1920, 1040);
+    struct TCase {
+        const char* Name;
+        QRect Frame;
+        QRect Expected;
+    } cases[] = {
+        {"inside stays", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"the title bar above the area comes down", {100, 0, 800, 600}, {100, 40, 800, 600}},
+        {"above the screen", {100, -500, 800, 600}, {100, 40, 800, 600}},
+        {"off the left edge", {-700, 100, 800, 600}, {0, 100, 800, 600}},
+        {"past the right and bottom edges", {1900, 1070, 800, 600}, {1120, 480, 800, 600}},
+        {"larger than the area is cut to it", {-10, -10, 5000, 3000}, {0, 40, 1920, 1040}},
+        {"nothing is smaller than one pixel", {10, 50, 0, -5}, {10, 50, 1, 1}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TFormBounds::FitFrame(c.Frame, work), c.Expected) << c.Name;
+    // a second screen right of the first
+    EXPECT_EQ(TFormBounds::FitFrame(QRect(3800, 100, 400, 300), QRect(1920, 0, 1920, 1080)),
+              QRect(3440, 100, 400, 300));
+    // no work area known: the frame as it is
+    EXPECT_EQ(TFormBounds::FitFrame(QRect(-5, -5, 400, 300), QRect()), QRect(-5, -5, 400, 300));
+}
+
 TEST(FormBounds, TheMainWindowWithoutBoundsTakesEightyPercentCentred)
 {
     EXPECT_EQ(TFormBounds::DefaultMainFormRect(QRect(0, 0, 1000, 800)), QRect(100, 80, 800, 640));

@@ -49,6 +49,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("MobileVersion"),
                            QStringLiteral("RecentlyVisitedRecords"),
                            QStringLiteral("ReminderWindow"),
+                           QStringLiteral("ReminderWindowOnScreen"),
                            QStringLiteral("RestoreDialog"),
                            QStringLiteral("BackupDialog"),
                            QStringLiteral("TasksPageTable"),
@@ -70,6 +71,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactsPageImportance"),
                            QStringLiteral("Scheduler"),
                            QStringLiteral("RichViewEdit"),
+                           QStringLiteral("RichViewEditColorGrid"),
                            QStringLiteral("RichViewEditPastedWebPicture"),
                            QStringLiteral("DeleteGroupDialog"),
                            QStringLiteral("SelectGroupsDialog"),
@@ -1224,6 +1226,37 @@ TEST_F(EndToEndTest, TheReminderWindowListsTheDueRemindersAfterTheFirstCheckAtAF
     EXPECT_EQ(amount->Text, QStringLiteral("5"));
 }
 
+// Stored with its title bar above the screen, the reminder window comes up
+// with its frame wholly on the screen. (The run has no window manager, so
+// frame and client area are one here; the widget tests place the frame.)
+TEST_F(EndToEndTest, TheReminderWindowComesUpWithItsTitleBarOnTheScreen)
+{
+    const QString dump = Dump(QStringLiteral("ReminderWindowOnScreen"));
+    ASSERT_FALSE(dump.isEmpty());
+    static const QRegularExpression place(
+        QStringLiteral("^window geometry=(-?\\d+),(-?\\d+),(\\d+),(\\d+) frame=(-?\\d+),(-?\\d+),(\\d+),(\\d+) "
+                       "available=(-?\\d+),(-?\\d+),(\\d+),(\\d+) visible=1"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = place.match(dump);
+    ASSERT_TRUE(match.hasMatch()) << dump.left(400).toStdString();
+    auto rect = [&match](int AFirst) {
+        return QRect(match.captured(AFirst).toInt(), match.captured(AFirst + 1).toInt(),
+                     match.captured(AFirst + 2).toInt(), match.captured(AFirst + 3).toInt());
+    };
+    const QRect client = rect(1);
+    const QRect frame = rect(5);
+    const QRect available = rect(9);
+    EXPECT_TRUE(available.contains(frame));
+    EXPECT_TRUE(frame.contains(client));
+    EXPECT_EQ(frame.topLeft(), QPoint(200, available.top())) << "brought down from above the screen";
+    const auto form = FindWidget(dump, QStringLiteral("ReminderForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(form->Title, QStringLiteral("Reminders"));
+    EXPECT_EQ(TreeNodes(dump, QStringLiteral("lvDueList")).size(), 3);
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("ReminderWindowOnScreen.png"))).isNull());
+}
+
 TEST_F(EndToEndTest, TheRestoreDialogListsTheTwoBackupsNewestFirstWithOKEnabled)
 {
     const QString dump = Dump(QStringLiteral("RestoreDialog"));
@@ -1744,6 +1777,32 @@ TEST_F(EndToEndTest, TheRichTextEditorShowsItsBarsWithFormattedTextATableAndALin
     EXPECT_TRUE(dump.contains(QStringLiteral("Project notes")));
     EXPECT_TRUE(dump.contains(QStringLiteral("the plan")));
     EXPECT_TRUE(dump.contains(QStringLiteral("Review")));
+}
+
+TEST_F(EndToEndTest, TheRichTextEditorsFontColourDropDownIsTheColourGrid)
+{
+    const QString dump = Dump(QStringLiteral("RichViewEditColorGrid"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto menu = FindWidget(dump, QStringLiteral("siFontColor"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->Visible);
+    const auto picker = FindWidget(dump, QStringLiteral("FontColorPicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->Visible);
+    // forty colours, eight to a row, of 18 pixels with 2 between
+    const auto cells = FindWidget(dump, QStringLiteral("ColorCells"));
+    ASSERT_TRUE(cells);
+    EXPECT_TRUE(cells->Visible);
+    EXPECT_EQ(cells->Geometry.size(), QSize(8 * 20 + 2, 5 * 20 + 2));
+    // the menu's own More Colors, not the grid's button
+    const auto more = FindWidget(dump, QStringLiteral("btnMoreColors"));
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(more->Visible);
+    for (const char* line :
+         {"action actFmtAutoFontColor text=\"Auto\"", "action actFmtMoreFontColor text=\"More Colors...\""})
+        EXPECT_TRUE(dump.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(dump.contains(QStringLiteral("text=\"#"))) << "no colour codes";
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("RichViewEditColorGrid.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheGroupDialogsShowTheContactGroupsAndOpenFromTheContactsPageSelection)

@@ -136,6 +136,8 @@ void CallListeners(const TMethodList& AListeners)
 
 void ColourPanel(QWidget* APanel, const QColor& AColor)
 {
+    if (APanel->autoFillBackground() && APanel->palette().color(QPalette::Window) == AColor)
+        return;
     QPalette palette = APanel->palette();
     palette.setColor(QPalette::Window, AColor);
     APanel->setPalette(palette);
@@ -1202,14 +1204,25 @@ void TInfoViewBaseForm::ReevaluatePanesVisibility()
     if (!FViewSetting)
         return;
     const bool canShow = CanShowPanes();
-    if (canShow == FLastCanShowDetailsCommentCtrls)
+    if (canShow == FLastCanShowDetailsCommentCtrls) {
+        // the selection may have gone from several records to none
+        ColourPanel(FpnlDetailsComment, PanesColor(canShow));
         return;
+    }
     FLastCanShowDetailsCommentCtrls = canShow;
     TqvUpdatesLock lock(WindowToLock(this, true));
     TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
     FpnlDetails->setVisible(canShow && general->ShowDetails());
     FpnlComment->setVisible(canShow && general->ShowComment());
-    ColourPanel(FpnlDetailsComment, canShow ? palette().color(QPalette::Base) : MediumGrey);
+    ColourPanel(FpnlDetailsComment, PanesColor(canShow));
+}
+
+QColor TInfoViewBaseForm::PanesColor(bool ACanShow)
+{
+    // without the panes it is grey only while records are selected (several,
+    // or one that is not the focused one); nothing selected keeps the colour
+    const bool selected = FInfoViewController && FInfoViewController->GetSelectedRecordCount() > 0;
+    return ACanShow || !selected ? palette().color(QPalette::Base) : MediumGrey;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1265,7 +1278,7 @@ void TInfoViewBaseForm::ApplyPaneLayout(bool ALockWindow)
     } else {
         FpnlDetailsComment->hide();
     }
-    ColourPanel(FpnlDetailsComment, canShow ? palette().color(QPalette::Base) : MediumGrey);
+    ColourPanel(FpnlDetailsComment, PanesColor(canShow));
 }
 
 void TInfoViewBaseForm::ListSplitterMoved()

@@ -23,6 +23,7 @@
 #include "qvCxGrid.h"
 #include "qvGridViewSetting.h"
 
+#include <QColor>
 #include <QPersistentModelIndex>
 #include <QPointer>
 
@@ -445,6 +446,10 @@ private:
     void SelectionChanged();
     void ReevaluatePanesVisibility();
     bool CanShowPanes();
+    // The panes panel's colour: the window colour, medium grey while several
+    // records are selected (the panes stay in place but empty). An empty
+    // list has nothing selected and keeps the window colour.
+    QColor PanesColor(bool ACanShow);
     void SortingChanged();
     void ConnectViewWidget(TqvGridView* AView);
     void FillCreatorModifierColumns();

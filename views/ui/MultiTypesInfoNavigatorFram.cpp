@@ -9,6 +9,7 @@
 #include "qvMsgBoxUtils.h"
 #include "qvTreeListUtils.h"
 #include "qvUIUtils.h"
+#include "qvWordWrapItemDelegate.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -61,6 +62,9 @@ TMultiTypesInfoNavigatorFrame::TMultiTypesInfoNavigatorFrame(QWidget* AOwner) : 
     FtvInfoTypes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FtvInfoTypes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FtvInfoTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // a kind's name longer than the pane wraps, and the panel grows with it
+    TUIUtils::ConnectGuarded(TqvWordWrapItemDelegate::Install(FtvInfoTypes),
+                             &TqvWordWrapItemDelegate::RowHeightsChanged, this, [this] { ResizePanel(); });
     panelLayout->addWidget(FtvInfoTypes);
     TUIUtils::ConnectGuarded(FtvInfoTypes, &QTreeWidget::itemSelectionChanged, this, [this] {
         try {
@@ -107,11 +111,10 @@ void TMultiTypesInfoNavigatorFrame::ResizePanel()
 {
     if (FtvInfoTypes->topLevelItemCount() == 0)
         return;
-    int rowHeight = FtvInfoTypes->sizeHintForRow(0);
-    if (rowHeight <= 0)
-        rowHeight = FtvInfoTypes->fontMetrics().height() + 4;
-    FpnlInfoTypes->resize(FpnlInfoTypes->width(),
-                          FtvInfoTypes->topLevelItemCount() * rowHeight + 2 * FtvInfoTypes->frameWidth() + 4);
+    int height = TqvWordWrapItemDelegate::RowsHeight(FtvInfoTypes);
+    if (height <= 0)
+        height = FtvInfoTypes->topLevelItemCount() * (FtvInfoTypes->fontMetrics().height() + 4);
+    FpnlInfoTypes->resize(FpnlInfoTypes->width(), height + 2 * FtvInfoTypes->frameWidth() + 4);
     FInfoNavigator->ArrangeCtrls();
 }
 

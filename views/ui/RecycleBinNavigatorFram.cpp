@@ -17,6 +17,7 @@
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
 #include "qvUpdatesLock.h"
+#include "qvWordWrapItemDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,9 @@ TRecycleBinNavigatorFrame::TRecycleBinNavigatorFrame(QWidget* AOwner) : TqvBaseF
     FtvInfoTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FtvInfoTypes->setContextMenuPolicy(Qt::CustomContextMenu);
     FtvInfoTypes->viewport()->installEventFilter(new TRightClickSelector(FtvInfoTypes));
+    // a kind's name longer than the pane wraps, and the panel grows with it
+    TUIUtils::ConnectGuarded(TqvWordWrapItemDelegate::Install(FtvInfoTypes),
+                             &TqvWordWrapItemDelegate::RowHeightsChanged, this, [this] { ResizePanel(); });
     typesLayout->addWidget(FtvInfoTypes);
     layout->addWidget(FpnlInfoTypes);
 
@@ -166,10 +170,9 @@ void TRecycleBinNavigatorFrame::FillInfoTypes()
 
 void TRecycleBinNavigatorFrame::ResizePanel()
 {
-    int height = 0;
-    for (int i = 0; i < FtvInfoTypes->topLevelItemCount(); ++i)
-        height += FtvInfoTypes->sizeHintForRow(i) > 0 ? FtvInfoTypes->sizeHintForRow(i)
-                                                       : FtvInfoTypes->fontMetrics().height() + 4;
+    int height = TqvWordWrapItemDelegate::RowsHeight(FtvInfoTypes);
+    if (height <= 0)
+        height = FtvInfoTypes->topLevelItemCount() * (FtvInfoTypes->fontMetrics().height() + 4);
     FpnlInfoTypes->setFixedHeight(height + 2 * FtvInfoTypes->frameWidth() + 2);
 }
 

@@ -4,11 +4,14 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Exception.h"
+#include "Format.h"
 #include "IniFiles.h"
 #include "StateKeepers.h"
 #include "qvCompressedField.h"
+#include "qvColorPicker.h"
 #include "qvDBAttachmentsEdit.h"
 #include "qvDialogFactory.h"
+#include "qvDialogs.h"
 #include "qvGraphicsNormalizer.h"
 #include "qvGraphicsUtils.h"
 #include "qvHtmlPictureFetch.h"
@@ -18,6 +21,7 @@
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
 #include "qvOfficeTheme.h"
+#include "qvPageSetupFrm.h"
 #include "qvRichViewDialogs.h"
 #include "qvRichViewEditOptions.h"
 #include "qvRichViewUtils.h"
@@ -27,21 +31,18 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QColorDialog>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
@@ -555,12 +556,12 @@ bool TDBRichViewEditDx::ActivateLink(const QUrl& AUrl)
     case TLinkAction::laOpen:
         break;
     case TLinkAction::laAsk:
-        if (!TMsgBoxUtils::ShowYesNo(QStringLiteral("Open \"%1\"?").arg(AUrl.toLocalFile()), TMsgBoxResult::mbrNo,
-                                     this))
+        if (!TMsgBoxUtils::ShowYesNo(Format(Text(&TqvRSStore::ConfirmOpenFileLinkFmt), AUrl.toLocalFile()),
+                                     TMsgBoxResult::mbrNo, this))
             return false;
         break;
     case TLinkAction::laRefuse:
-        TMsgBoxUtils::ShowWarning(QStringLiteral("This link cannot be opened: %1").arg(AUrl.toString()), this);
+        TMsgBoxUtils::ShowWarning(Format(Text(&TqvRSStore::LinkCannotBeOpenedFmt), AUrl.toString()), this);
         return false;
     }
     return UrlOpener() && UrlOpener()(AUrl);
@@ -843,9 +844,8 @@ TqvDBRichViewEditFrame::TqvDBRichViewEditFrame(QWidget* AOwner) : TqvBaseFrame(A
         notice->setVisible(!AReadable);
     });
     TUIUtils::ConnectGuarded(FbtnEditAsText, &QPushButton::clicked, this, [this, notice] {
-        if (TMsgBoxUtils::ShowYesNo(QStringLiteral("The stored document will be replaced by this text when you save. "
-                                                   "Edit it as plain text?"),
-                                    TMsgBoxResult::mbrNo, this)) {
+        if (TMsgBoxUtils::ShowYesNo(Text(&TqvRSStore::EditUnreadableDocumentAsTextPrompt), TMsgBoxResult::mbrNo,
+                                    this)) {
             FrveMain->EditAsPlainText();
             notice->hide();
         }
@@ -1009,13 +1009,13 @@ void TqvDBRichViewEditFrame::CreateActions()
     AddAction("actFmtTransparentBackColor", QStringLiteral("Transparent"), {}, [this] { ApplyBackColor(QColor()); },
               true);
     AddAction("actFmtMoreFontColor", QStringLiteral("More Colors..."), {}, [this] {
-        const QColor color = QColorDialog::getColor(FFontColor, this);
-        if (color.isValid())
+        QColor color;
+        if (ChooseColor(FFontColor.isValid() ? FFontColor : palette().color(QPalette::WindowText), color))
             ApplyFontColor(color);
     });
     AddAction("actFmtMoreBackColor", QStringLiteral("More Colors..."), {}, [this] {
-        const QColor color = QColorDialog::getColor(FFontBackColor, this);
-        if (color.isValid())
+        QColor color;
+        if (ChooseColor(FFontBackColor.isValid() ? FFontBackColor : palette().color(QPalette::Base), color))
             ApplyBackColor(color);
     });
 
@@ -1152,37 +1152,43 @@ void TqvDBRichViewEditFrame::CreateBars()
     });
     add(FtbMain, {"|", "actFmtBold", "actFmtItalic", "actFmtUnderline", "|"});
 
-    auto colorMenu = [this](const char* AName, const char* AAuto, const char* AMore, bool AText) {
+    // "Auto" (or "Transparent"), the colour grid, "More Colors...": a colour
+    // chosen in the grid closes the menu and is applied at once
+    auto colorMenu = [this](const char* AName, const char* AAuto, const char* AItem, const char* AMore, bool AText) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(AName));
         menu->addAction(Action(QString::fromLatin1(AAuto)));
-        const QList<QColor> colors = {Qt::black,    Qt::darkGray, Qt::gray,       Qt::white,     Qt::red,
-                                      Qt::darkRed,  Qt::green,    Qt::darkGreen,  Qt::blue,      Qt::darkBlue,
-                                      Qt::cyan,     Qt::darkCyan, Qt::magenta,    Qt::darkMagenta, Qt::yellow,
-                                      Qt::darkYellow};
-        auto* grid = menu->addMenu(QStringLiteral("Colors"));
-        for (const QColor& color : colors) {
-            QPixmap swatch(14, 14);
-            swatch.fill(color);
-            QAction* action = grid->addAction(QIcon(swatch), color.name());
-            TUIUtils::ConnectGuarded(action, &QAction::triggered, this, [this, color, AText] {
-                if (AText)
-                    ApplyFontColor(color);
-                else
-                    ApplyBackColor(color);
-            });
-        }
+        auto* picker = new TqvColorPicker(menu);
+        picker->setObjectName(AText ? QStringLiteral("FontColorPicker") : QStringLiteral("FontBackColorPicker"));
+        picker->SetShowColorHints(false);
+        // the menu's own "More Colors..." follows the grid
+        picker->SetShowMoreColors(false);
+        auto* item = new QWidgetAction(menu);
+        item->setObjectName(QString::fromLatin1(AItem));
+        item->setDefaultWidget(picker);
+        menu->addAction(item);
+        TUIUtils::ConnectGuarded(picker, &TqvColorPicker::ColorPicked, this, [this, picker, AText] {
+            const QColor color = TGraphicsUtils::ColorToQColor(picker->Color());
+            if (AText)
+                ApplyFontColor(color);
+            else
+                ApplyBackColor(color);
+        });
         menu->addAction(Action(QString::fromLatin1(AMore)));
-        TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this, AAuto, AText] {
+        TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this, picker, AAuto, AText] {
             const QTextCharFormat format = FrveMain->currentCharFormat();
             const bool none = AText ? !format.hasProperty(QTextFormat::ForegroundBrush)
                                     : !format.hasProperty(QTextFormat::BackgroundBrush);
             Action(QString::fromLatin1(AAuto))->setChecked(none);
+            // the grid frames the colour the button applies
+            const QColor current = AText ? FFontColor : FFontBackColor;
+            picker->SetColor(current.isValid() ? TGraphicsUtils::QColorToColor(current) : clNone);
         });
         return menu;
     };
-    FsiFontColor = colorMenu("siFontColor", "actFmtAutoFontColor", "actFmtMoreFontColor", true);
-    FsiFontBackColor = colorMenu("siFontBackColor", "actFmtTransparentBackColor", "actFmtMoreBackColor", false);
+    FsiFontColor = colorMenu("siFontColor", "actFmtAutoFontColor", "ciFontColorPicker", "actFmtMoreFontColor", true);
+    FsiFontBackColor = colorMenu("siFontBackColor", "actFmtTransparentBackColor", "ciFontBackColorPicker",
+                                 "actFmtMoreBackColor", false);
     auto dropDown = [this](QToolBar* ABar, const char* AName, QAction* AAction, QMenu* AMenu) {
         auto* button = new QToolButton(ABar);
         button->setObjectName(QString::fromLatin1(AName));
@@ -1780,12 +1786,23 @@ void TqvDBRichViewEditFrame::ListDialog()
     ToggleList(style == 2 ? 2 : style - 1);
 }
 
+bool TqvDBRichViewEditFrame::ChooseColor(const QColor& AStart, QColor& AChosen)
+{
+    TqvColorDialog dialog(this);
+    dialog.SetColor(TGraphicsUtils::QColorToColor(AStart));
+    if (!dialog.Execute())
+        return false;
+    AChosen = TGraphicsUtils::ColorToQColor(dialog.Color());
+    return AChosen.isValid();
+}
+
 void TqvDBRichViewEditFrame::ParagraphColor()
 {
     if (FrveMain->isReadOnly())
         return;
-    const QColor color = QColorDialog::getColor(Qt::white, this);
-    if (!color.isValid())
+    const QBrush current = FrveMain->textCursor().blockFormat().background();
+    QColor color;
+    if (!ChooseColor(current.style() != Qt::NoBrush ? current.color() : QColor(Qt::white), color))
         return;
     QTextBlockFormat format;
     format.setBackground(color);
@@ -1796,10 +1813,11 @@ void TqvDBRichViewEditFrame::Background()
 {
     if (!FrveMain->StartEditing())
         return;
-    const QColor color = QColorDialog::getColor(Qt::white, this);
-    if (!color.isValid())
-        return;
     QTextFrameFormat format = FrveMain->document()->rootFrame()->frameFormat();
+    QColor color;
+    if (!ChooseColor(format.background().style() != Qt::NoBrush ? format.background().color() : QColor(Qt::white),
+                     color))
+        return;
     format.setBackground(color);
     FrveMain->document()->rootFrame()->setFrameFormat(format);
 }
@@ -1808,12 +1826,12 @@ void TqvDBRichViewEditFrame::FontDialog()
 {
     if (FrveMain->isReadOnly())
         return;
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FrveMain->currentCharFormat().font(), this);
-    if (!ok)
+    TqvFontDialog dialog(this);
+    dialog.SetFont(FrveMain->currentCharFormat().font());
+    if (!dialog.Execute())
         return;
     QTextCharFormat format;
-    format.setFont(font);
+    format.setFont(dialog.Font());
     ApplyCharFormat(format);
 }
 
@@ -1946,8 +1964,7 @@ void TqvDBRichViewEditFrame::PageSetup()
 {
     if (!Action(QStringLiteral("rvActionPageSetup"))->isEnabled() || !CheckPrinter())
         return;
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
+    TqvPageSetupForm::Execute(Printer(), this);
 }
 
 void TqvDBRichViewEditFrame::Print()

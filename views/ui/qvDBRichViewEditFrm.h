@@ -317,6 +317,8 @@ private:
     void FindNext();
     void ParagraphDialog();
     void ListDialog();
+    // The program's colour dialog on AStart; true with the chosen colour.
+    bool ChooseColor(const QColor& AStart, QColor& AChosen);
     void ParagraphColor();
     void Background();
     void TableCommand(const QString& AName);

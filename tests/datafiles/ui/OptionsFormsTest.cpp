@@ -87,9 +87,102 @@ TEST_F(TOptionsFormsTest, AWindowStoredOffTheScreenComesBackWithinReach)
     Store(QStringLiteral("TEditorForm"), QStringLiteral("0,50000,50000,400,300,%1").arg(TEditorForm().logicalDpiY()));
     TEditorForm form;
     TOptionsForms::LoadFormBoundsByOptions(Options(), &form);
-    EXPECT_EQ(form.geometry().left(), desktop.left() + desktop.width() - 100);
-    EXPECT_EQ(form.geometry().top(), desktop.top() + desktop.height() - 75);
+    form.show();
+    QApplication::processEvents();
+    // wholly inside the work area, at its right edge, in its lower half
+    const QRect work = WorkArea();
+    const QRect frame = form.frameGeometry();
+    EXPECT_TRUE(work.contains(frame));
+    EXPECT_TRUE(desktop.contains(frame));
+    EXPECT_EQ(frame.right(), work.right());
+    EXPECT_GT(frame.top(), work.center().y());
     EXPECT_EQ(form.geometry().size(), QSize(400, 300));
+}
+
+TEST_F(TOptionsFormsTest, StoredBoundsPlaceTheFrameWhollyInsideTheWorkArea)
+{
+    const QRect work = WorkArea();
+    const int ppi = TEditorForm().logicalDpiY();
+    struct TCase {
+        const char* Name;
+        QPoint Stored;
+        QPoint Frame;
+    } cases[] = {
+        // the stored corner is the frame's: the title bar goes there, the
+        // client area below it
+        {"inside the area", {work.left() + 100, work.top() + 120}, {work.left() + 100, work.top() + 120}},
+        // a title bar above the screen's top edge cannot be dragged: it comes down
+        {"the title bar above the screen", {work.left() + 100, work.top() - 20}, {work.left() + 100, work.top()}},
+        {"the client area at the screen's corner", {work.left(), work.top()}, {work.left(), work.top()}},
+        {"off the left edge", {work.left() - 300, work.top() + 50}, {work.left(), work.top() + 50}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Store(QStringLiteral("TEditorForm"),
+              QStringLiteral("0,%1,%2,300,200,%3").arg(c.Stored.x()).arg(c.Stored.y()).arg(ppi));
+        TEditorForm form;
+        TOptionsForms::LoadFormBoundsByOptions(Options(), &form);
+        form.show();
+        QApplication::processEvents();
+        const QRect frame = form.frameGeometry();
+        EXPECT_EQ(frame.topLeft(), c.Frame);
+        EXPECT_TRUE(work.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_GE(form.geometry().top(), frame.top());
+        EXPECT_EQ(form.size(), QSize(300, 200));
+    }
+}
+
+TEST_F(TOptionsFormsTest, AFormLargerThanTheWorkAreaShrinksToItByItsFrame)
+{
+    const QRect work = WorkArea();
+    Store(QStringLiteral("TEditorForm"), QStringLiteral("0,%1,%2,%3,%4,%5")
+                                             .arg(work.left())
+                                             .arg(work.top())
+                                             .arg(work.width() + 200)
+                                             .arg(work.height() + 200)
+                                             .arg(TEditorForm().logicalDpiY()));
+    TEditorForm form;
+    TOptionsForms::LoadFormBoundsByOptions(Options(), &form);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(work.contains(form.frameGeometry()));
+    EXPECT_EQ(form.frameGeometry().topLeft(), work.topLeft());
+    EXPECT_LT(form.height(), work.height()) << "the title bar's room is left";
+}
+
+TEST_F(TOptionsFormsTest, TheFrameStaysWhereTheUserLeftItFromOneRunToTheNext)
+{
+    const QRect work = WorkArea();
+    TEditorForm form;
+    form.resize(320, 240);
+    form.move(work.left() + 60, work.top() + 80);
+    form.show();
+    QApplication::processEvents();
+    const QRect frame = form.frameGeometry();
+    TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
+    const TFormBounds stored = TFormBounds::Parse(Stored(QStringLiteral("TEditorForm")));
+    EXPECT_EQ(QPoint(stored.Left, stored.Top), frame.topLeft()) << "the frame's corner";
+    EXPECT_EQ(QSize(stored.Width, stored.Height), QSize(320, 240)) << "the client area's size";
+    TEditorForm next;
+    TOptionsForms::LoadFormBoundsByOptions(Options(), &next);
+    next.show();
+    QApplication::processEvents();
+    EXPECT_EQ(next.frameGeometry(), frame);
+    EXPECT_EQ(next.geometry(), form.geometry());
+}
+
+TEST_F(TOptionsFormsTest, AFormNeverShownNorPlacedStoresNoPlace)
+{
+    // its made-up place would pin it to the screen's corner next time
+    TEditorForm form;
+    form.resize(460, 360);
+    TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
+    EXPECT_TRUE(Stored(QStringLiteral("TEditorForm")).isEmpty());
+    form.show();
+    QApplication::processEvents();
+    TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
+    EXPECT_FALSE(Stored(QStringLiteral("TEditorForm")).isEmpty()) << "once shown it has a place";
 }
 
 TEST_F(TOptionsFormsTest, AFixedSizeFormKeepsItsSize)
@@ -106,11 +199,14 @@ TEST_F(TOptionsFormsTest, AMaximizedFormStoresWhereItReturnsTo)
     TMainForm form;
     form.setGeometry(40, 50, 300, 200);
     form.show();
+    QApplication::processEvents();
+    const QPoint frameCorner = form.frameGeometry().topLeft();
     form.setWindowState(Qt::WindowMaximized);
     TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
     const TFormBounds stored = TFormBounds::Parse(Stored(QStringLiteral("TMainForm")));
     EXPECT_EQ(stored.WindowState, 2);
-    EXPECT_EQ(stored.Rect(), QRect(40, 50, 300, 200));
+    // its frame's corner and its client area's size
+    EXPECT_EQ(stored.Rect(), QRect(frameCorner, QSize(300, 200)));
     TMainForm restored;
     TOptionsForms::LoadFormBoundsByOptions(Options(), &restored, true);
     EXPECT_TRUE(restored.windowState() & Qt::WindowMaximized);

@@ -5,6 +5,7 @@
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsNormalizer.h"
+#include "qvGraphicsUtils.h"
 #include "qvHtmlPictureFetch.h"
 
 #include <QApplication>
@@ -12,12 +13,14 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -174,5 +177,23 @@ void RegisterRichViewEditEndToEndStep()
         FillDocument(*note.Edit->Frame());
         QCoreApplication::processEvents();
         ARun.Capture(note.Host.get(), QStringLiteral("RichViewEdit"));
+    });
+    // The font colour drop-down of the editor's tool bar, opened under its
+    // button with red as the colour the button applies: "Auto", the colour
+    // grid (red framed) and "More Colors...".
+    TEndToEndRun::RegisterStep(QStringLiteral("RichViewEditColorGrid"), [](TEndToEndRun& ARun) {
+        const TNoteWindow note = ShowNoteWindow(QStringLiteral("RichViewEditColorGridHost"), QSize(900, 560));
+        TqvDBRichViewEditFrame* frame = note.Edit->Frame();
+        FillDocument(*frame);
+        frame->ApplyFontColor(TGraphicsUtils::ColorToQColor(clRed));
+        auto* menu = frame->findChild<QMenu*>(QStringLiteral("siFontColor"));
+        if (!menu)
+            return;
+        auto* button = frame->findChild<QToolButton*>(QStringLiteral("itmFmtFontColor"));
+        menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : note.Host->mapToGlobal(QPoint(40, 60)));
+        QCoreApplication::processEvents();
+        ARun.Capture(menu, QStringLiteral("RichViewEditColorGrid"));
+        menu->hide();
+        QCoreApplication::processEvents();
     });
 }

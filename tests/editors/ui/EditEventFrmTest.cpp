@@ -529,6 +529,34 @@ TEST_F(EditEventFrmTest, TheOverdueNoticeFollowsTheClock)
     }
 }
 
+TEST_F(EditEventFrmTest, TheOverdueNoticeComingAndGoingMovesNoField)
+{
+    TEditEventForm* form = Open(NewEvent(QStringLiteral("Later"), At(3, 12, 9), At(3, 12, 10)));
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->pnlOverdueInfo->isHidden());
+    // where a field sits in the window: the next click must land in it
+    auto place = [form](const QWidget* AWidget) { return QRect(AWidget->mapTo(form, QPoint(0, 0)), AWidget->size()); };
+    const QRect subject = place(form->edtContent);
+    const QRect start = place(form->edtStartDate);
+    const QRect end = place(form->edtEndDate);
+    // a start date typed that puts the whole event in the past
+    form->edtStartDate->SetDate(Day(3, 8));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form->pnlOverdueInfo->isHidden());
+    EXPECT_EQ(place(form->edtContent), subject);
+    EXPECT_EQ(place(form->edtStartDate), start);
+    EXPECT_EQ(place(form->edtEndDate), end);
+    EXPECT_GE(form->lblOverdueInfo->height(), form->lblOverdueInfo->sizeHint().height()) << "the notice shows whole";
+    form->edtStartDate->SetDate(Day(3, 12));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->pnlOverdueInfo->isHidden());
+    EXPECT_EQ(place(form->edtContent), subject);
+    EXPECT_EQ(place(form->edtStartDate), start);
+    form->Close();
+    FlushDeletes();
+}
+
 TEST_F(EditEventFrmTest, ALabelDeletedElsewhereSetsTheEditorsLabelToOne)
 {
     const int32_t key =

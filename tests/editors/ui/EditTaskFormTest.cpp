@@ -302,6 +302,35 @@ TEST_F(EditTaskFormTest, TheDueStripTellsTheDaysLeftUnlessTheTaskIsCompleted)
     EXPECT_EQ(form->cbCompletionPercent()->currentText(), QStringLiteral("100"));
 }
 
+TEST_F(EditTaskFormTest, TheDueStripComingAndGoingMovesNoField)
+{
+    TEditTaskForm* form = Edit(NewTask([](TTask&) {}));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->pnlDueInfo()->isHidden());
+    // where a field sits in the window: the next click must land in it
+    auto place = [form](const QWidget* AWidget) { return QRect(AWidget->mapTo(form, QPoint(0, 0)), AWidget->size()); };
+    const QRect subject = place(form->edtContent());
+    const QRect endDate = place(form->edtEndDate());
+    const QRect pages = place(form->pcMain());
+    form->edtEndDate()->SetDateValue(Today + 12);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form->pnlDueInfo()->isHidden());
+    EXPECT_EQ(form->lblDueInfo()->text(), QStringLiteral("Due in 12 days."));
+    EXPECT_EQ(place(form->edtContent()), subject);
+    EXPECT_EQ(place(form->edtEndDate()), endDate);
+    EXPECT_EQ(place(form->pcMain()), pages);
+    // the strip's text shows whole in the room kept for it
+    EXPECT_GE(form->lblDueInfo()->height(), form->lblDueInfo()->sizeHint().height());
+    EXPECT_LE(form->pnlDueInfo()->geometry().bottom(), form->pcMain()->geometry().top());
+    form->edtEndDate()->SetDateValue(qvNullDate);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->pnlDueInfo()->isHidden());
+    EXPECT_EQ(place(form->edtContent()), subject);
+    EXPECT_EQ(place(form->pcMain()), pages);
+}
+
 TEST_F(EditTaskFormTest, ChangesOfTheRecordReachTheFormUnderTheFilesSpellingOfItsColumns)
 {
     const struct {

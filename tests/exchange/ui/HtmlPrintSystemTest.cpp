@@ -5,9 +5,14 @@
 
 #include "qvHtmlPrintSystem.h"
 
+#include "../../foundation/ui/UiTestSupport.h"
 #include "PrintTestSupport.h"
+#include "qvDialogAnswers.h"
+#include "qvPageSetupFrm.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPrinter>
@@ -149,6 +154,35 @@ TEST_F(HtmlPrintSystemTest, PageSetupWaitsForTheBlankPageAndItsSettingsStay)
     Complete(QStringLiteral("<p>Ann</p>"));
     ASSERT_EQ((*FDialogs)->Orientations.size(), 1);
     EXPECT_EQ((*FDialogs)->Orientations.first(), QPageLayout::Landscape);
+    EXPECT_EQ(FSystem->Printer().pageLayout().pageSize().id(), QPageSize::A5);
+}
+
+// File > Page Setup with the real dialogs: the printer writes files (there is
+// no print server here), so the program's own page setup shows, and Qt has
+// nothing to warn about.
+TEST_F(HtmlPrintSystemTest, ThePageSetupOfAPrinterThatWritesFilesIsTheProgramsOwn)
+{
+    FDialogs.reset();
+    ASSERT_NE(FSystem->Printer().outputFormat(), QPrinter::NativeFormat);
+    QStringList shown;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&shown](QDialog& AForm, TModalResult& AResult) {
+        shown << AForm.objectName();
+        AResult = mrCancel;
+        if (auto* form = qobject_cast<TqvPageSetupForm*>(&AForm)) {
+            form->cbPaperSize()->setCurrentIndex(form->cbPaperSize()->findText(QPageSize(QPageSize::A5).name()));
+            AResult = mrOk;
+        }
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    TQtWarnings warnings;
+    TStrayModalCloser stray;
+    FSystem->PageSetup();
+    Complete();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PageSetupForm")});
+    EXPECT_TRUE(stray.Closed.isEmpty()) << stray.Closed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(warnings.Lines.isEmpty()) << warnings.Lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FSystem->Printer().pageLayout().pageSize().id(), QPageSize::A5);
 }
 

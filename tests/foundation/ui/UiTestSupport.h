@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,56 @@ inline QWidget* ShowingModalWindow()
             return w;
     return nullptr;
 }
+
+// Closes every modal window that shows while it lives and names its class:
+// the toolkit's own dialogs, which the dialog answerer never sees (a test
+// that expects none fails instead of waiting for a person).
+class TStrayModalCloser {
+public:
+    TStrayModalCloser()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                Closed << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        FTimer.start(0);
+    }
+    TStrayModalCloser(const TStrayModalCloser&) = delete;
+    TStrayModalCloser& operator=(const TStrayModalCloser&) = delete;
+    QStringList Closed;
+
+private:
+    QTimer FTimer;
+};
+
+// The warnings Qt gives while it lives.
+class TQtWarnings {
+public:
+    TQtWarnings() : FPrevious(qInstallMessageHandler(&TQtWarnings::Handle)) { Current() = this; }
+    ~TQtWarnings()
+    {
+        qInstallMessageHandler(FPrevious);
+        Current() = nullptr;
+    }
+    TQtWarnings(const TQtWarnings&) = delete;
+    TQtWarnings& operator=(const TQtWarnings&) = delete;
+    QStringList Lines;
+
+private:
+    static TQtWarnings*& Current()
+    {
+        static TQtWarnings* current = nullptr;
+        return current;
+    }
+    static void Handle(QtMsgType AType, const QMessageLogContext&, const QString& AMessage)
+    {
+        if (AType != QtDebugMsg && AType != QtInfoMsg && Current())
+            Current()->Lines << AMessage;
+    }
+    QtMessageHandler FPrevious;
+};
 
 // Runs AAction on the modal window once the modal loop that starts next is
 // running; no real time passes.

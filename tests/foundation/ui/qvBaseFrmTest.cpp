@@ -339,6 +339,53 @@ TEST(qvBaseForm, EscapeClosesADialogButNotAFormEmbeddedInAnother)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST(qvBaseForm, AMinimisedOrHiddenFormComesBackInTheStateItLastHadOnScreen)
+{
+    struct TCase {
+        const char* Name;
+        bool Maximized;
+        bool Hidden;
+        // the window manager dropped the maximised state while the window was away
+        bool StateForgotten;
+    } cases[] = {
+        {"maximised, minimised", true, false, false},
+        {"maximised, hidden", true, true, false},
+        {"maximised, minimised, the state forgotten", true, false, true},
+        {"normal, minimised", false, false, false},
+        {"normal, hidden", false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TqvBaseForm form;
+        form.resize(300, 200);
+        if (c.Maximized)
+            form.showMaximized();
+        else
+            form.showNormal();
+        QApplication::processEvents();
+        EXPECT_EQ(form.RestoredWindowState(), c.Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        form.showMinimized();
+        if (c.Hidden)
+            form.hide();
+        QApplication::processEvents();
+        if (c.StateForgotten)
+            form.setWindowState(c.Hidden ? Qt::WindowNoState : Qt::WindowMinimized);
+        form.ShowRestored();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.isMinimized());
+        EXPECT_EQ(form.isMaximized(), c.Maximized);
+    }
+    // the program's way of showing a window keeps a maximised one maximised
+    QWidget window;
+    window.showMaximized();
+    window.showMinimized();
+    QApplication::processEvents();
+    TUIUtils::ShowForm(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
+}
+
 TEST(qvBaseForm, ThePercentageChosenAfterStartWaitsForTheNextStart)
 {
     const int start = TqvBaseForm::StartDpiPercent();

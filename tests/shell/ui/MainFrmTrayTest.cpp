@@ -91,10 +91,12 @@ private:
 class TFakeEnvironment : public IMainFormEnvironment {
 public:
     bool Open = false;
+    bool Network = false;
+    int32_t Users = 1;
     bool FileOpen() override { return Open; }
     bool CloudFile() override { return false; }
-    int32_t UserCount() override { return 1; }
-    bool NetworkFile() override { return false; }
+    int32_t UserCount() override { return Users; }
+    bool NetworkFile() override { return Network; }
     void GetStartupPage(TWorkPageKind& AKind, int32_t& AID) override
     {
         AKind = TWorkPageKind::wpkToday;
@@ -598,6 +600,54 @@ TEST_F(MainFormTrayTest, MinimisingToTheTrayHidesTheWindowOnlyWhereThereIsANotif
     }
 }
 
+TEST_F(MainFormTrayTest, RestoringBringsTheWindowBackInTheStateItHad)
+{
+    struct TCase {
+        const char* Name;
+        bool Tray;
+        bool Maximized;
+        // while the window was away the window manager dropped its maximised
+        // state (a window manager may forget it for a withdrawn window)
+        bool StateForgotten;
+    } cases[] = {
+        {"maximised, in the tray", true, true, false},
+        {"maximised, on the taskbar", false, true, false},
+        {"maximised, the state forgotten in the tray", true, true, true},
+        {"normal, in the tray", true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetTrayOptions(c.Tray, false);
+        TMainForm* main = MakeMain();
+        main->ApplyTrayIconOptions();
+        // (the window of an earlier case stored its state: it is set here)
+        if (c.Maximized)
+            main->showMaximized();
+        else
+            main->showNormal();
+        ProcessEventsAndDeletes();
+        ASSERT_EQ(main->isMaximized(), c.Maximized);
+        Minimize();
+        ASSERT_TRUE(main->AppMinimized());
+        if (c.StateForgotten)
+            main->setWindowState(Qt::WindowMinimized);
+        main->actViewRestoreExecute();
+        ProcessEventsAndDeletes();
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(main->isMinimized());
+        EXPECT_FALSE(main->AppMinimized());
+        EXPECT_EQ(main->isMaximized(), c.Maximized);
+        // the icon's left click brings it back the same way
+        Minimize();
+        FTray.Icon->OnButtonDown(TqvTrayButton::tbLeft);
+        ProcessEventsAndDeletes();
+        EXPECT_FALSE(main->isMinimized());
+        EXPECT_EQ(main->isMaximized(), c.Maximized);
+        delete FMain.data();
+        ProcessEventsAndDeletes();
+    }
+}
+
 TEST_F(MainFormTrayTest, AHiddenStartOpensTheFileAndSitsMinimisedInTheTrayOrOnTheTaskbar)
 {
     struct TCase {
@@ -725,6 +775,33 @@ TEST_F(MainFormTrayTest, AfterALanguageSwitchTheProductLinkFollowsAndItsPanelIsR
     EXPECT_EQ(main->AdCtrl2()->text(), QStringLiteral("Besuchen Sie die Startseite von CorvellanPIM im Internet"));
     EXPECT_EQ(main->sbMainPanel2()->width(), main->AdCtrl2()->GetBestSize(QApplication::font("QMenu")));
     EXPECT_GT(main->sbMainPanel2()->width(), before);
+}
+
+TEST_F(MainFormTrayTest, CustomFieldsInAFileOthersHaveOpenSaySoInTheProgramsLanguage)
+{
+    TMainForm* main = MakeMain();
+    FEnvironment->Network = true;
+    FEnvironment->Users = 2;
+    WriteProgramFile(QStringLiteral("Language/Test.lng"),
+                     "\xEF\xBB\xBF[General]\r\nLanguageName=Test\r\nLangID=07\r\n[Strings]\r\n"
+                     "CannotSetCustomFieldsBecauseAnotherUserConnected=Andere Benutzer haben die Datei offen.\r\n");
+    TqvMultiLang::Sole()->Localize(QStringLiteral("Test.lng"), true);
+    QStringList messages;
+    FAnswerer.OnMessageBox = [&messages](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        messages << ARequest.Text;
+        AResult = mrOk;
+        return true;
+    };
+    auto* command = main->findChild<QAction*>(QStringLiteral("actToolsCustomFields"));
+    ASSERT_NE(command, nullptr);
+    command->setEnabled(true);
+    command->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Andere Benutzer haben die Datei offen.")});
+    EXPECT_TRUE(Dialogs.isEmpty()) << "no field manager while others have the file open";
+    FAnswerer.OnMessageBox = [](const TqvMessageBoxRequest&, TModalResult& AResult) {
+        AResult = mrCancel;
+        return true;
+    };
 }
 
 TEST_F(MainFormTrayTest, TheOnlineServicesCountTheStartBeforeTheAdsAreReadAndStopWithTheWindow)

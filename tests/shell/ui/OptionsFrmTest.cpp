@@ -526,6 +526,16 @@ TEST_F(OptionsPagesTest, OnlyRunAtStartupChangedReportsGeneralAndMakesTheAutosta
     EXPECT_FALSE(TShellUtils::ShellLinkExists(TShellLinkKind::slkStartup, product));
 }
 
+TEST_F(OptionsPagesTest, StartingWithTheSessionIsNamedAsThisDesktopNamesIt)
+{
+    auto page = Make<TGeneralOptionsFrame>();
+    QCheckBox* box = page->cbRunOnWindowsStartup();
+    EXPECT_EQ(box->text(), QStringLiteral("&Run when I log in"));
+    EXPECT_FALSE(box->text().contains(QLatin1String("Windows")));
+    // the language files still find it by its name
+    EXPECT_EQ(box->objectName(), QStringLiteral("cbRunOnWindowsStartup"));
+}
+
 TEST_F(OptionsPagesTest, TheBackupFolderCountsAsChangedWhenItsTextDiffersAtAll)
 {
     Options().SetAutoBackupPath(FRoot.FilePath(QStringLiteral("Backup/")));

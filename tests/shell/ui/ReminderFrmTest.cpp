@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -318,6 +319,29 @@ TEST_F(ReminderFrmTest, StopSoundAndClosingDropTheSoundsStillQueued)
         EXPECT_TRUE(FPlayer->Played.isEmpty()) << close;
         FForm->ClearReminding();
     }
+}
+
+TEST_F(ReminderFrmTest, TheDueInColumnIsAsWideAsItsLongestText)
+{
+    const int32_t overdue =
+        AddRow(TaskKind, Task(0), QStringLiteral("Late"), TheNow - 11 * Hour - 30 * Minute, TheNow - 12 * Hour);
+    const int32_t soon = AddRow(TaskKind, Task(1), QStringLiteral("Soon"), TheNow + 2 * Hour, TheNow);
+    FForm->BeginProcessReminding();
+    FForm->AddReminding(Row(overdue).get());
+    FForm->AddReminding(Row(soon).get());
+    FForm->EndProcessReminding();
+    QCoreApplication::processEvents();
+    QTreeWidget* list = FForm->lvDueList();
+    const QTreeWidgetItem* longest = FForm->FindItem(overdue);
+    ASSERT_NE(longest, nullptr);
+    ASSERT_EQ(longest->text(1), QStringLiteral("Overdue 11 hour(s) 30 minute(s)"));
+    const int textWidth = QFontMetrics(list->font()).horizontalAdvance(longest->text(1));
+    EXPECT_GT(list->columnWidth(1), textWidth);
+    EXPECT_GE(list->columnWidth(1), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(1))
+        << "the text with its margins";
+    EXPECT_GE(list->columnWidth(1), 130) << "never narrower than its usual width";
+    // the subject keeps the rest of the row
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
 }
 
 // The window lives as long as the program: closing hides it, and the close is

@@ -8,6 +8,7 @@
 #include "Contact.h"
 #include "Exception.h"
 #include "Folder.h"
+#include "ImagesFrm.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "MultiUserTestSupport.h"
@@ -463,6 +464,27 @@ TEST_F(PanesFileTest, TheBinPaneFollowsTheKindAndGatesTheLockedModules)
     bin->GetCurrWorkPage(kind, id);
     EXPECT_EQ(kind, TWorkPageKind::wpkRecycleBin);
     EXPECT_EQ(id, NoteKind);
+}
+
+TEST_F(PanesFileTest, TheBinPaneShowsEveryKindsNameWholeAtThePanesWidth)
+{
+    // the kinds show their pictures, as in the program
+    TImagesForm images;
+    std::unique_ptr<TRecycleBinNavigatorFrame> bin(TqvBaseFrame::Create<TRecycleBinNavigatorFrame>(nullptr));
+    const int width = NavigationPaneRoom(bin.get());
+    bin->resize(width, 600);
+    bin->show();
+    QApplication::processEvents();
+    ASSERT_EQ(bin->tvInfoTypes()->topLevelItemCount(), 11);
+    // "Deleted Software Registration Codes" takes two lines
+    ASSERT_FALSE(bin->tvInfoTypes()->topLevelItem(0)->icon(0).isNull());
+    ExpectWholeNodeTexts(bin->tvInfoTypes(), QStringLiteral("at the pane's width"));
+    const int narrow = bin->pnlInfoTypes()->height();
+    // a wider pane puts every name on one line again, and the list is lower
+    bin->resize(width * 2, 600);
+    QApplication::processEvents();
+    ExpectWholeNodeTexts(bin->tvInfoTypes(), QStringLiteral("twice as wide"));
+    EXPECT_LT(bin->pnlInfoTypes()->height(), narrow);
 }
 
 // ----- Without the right to empty the bin (a user of a shared file)

@@ -8,11 +8,14 @@
 #include "Event.h"
 #include "Folder.h"
 #include "FolderCommandForms.h"
+#include "ImagesFrm.h"
 #include "InfoNavigatorFram.h"
 #include "InfoTypes.h"
 #include "InfoViewFilterFram.h"
 #include "MultiTypesInfoNavigatorFram.h"
 #include "MultiUserTestSupport.h"
+#include "NavigationPaneFit.h"
+#include "PasswordKinds.h"
 #include "NavigatorFactory.h"
 #include "Note.h"
 #include "UserRights.h"
@@ -459,6 +462,25 @@ protected:
 };
 
 } // namespace
+
+TEST_F(MultiTypesInfoNavigatorTest, ThePasswordKindsShowTheirNamesWholeAtThePanesWidth)
+{
+    // the kinds show their pictures, as in the program
+    TImagesForm images;
+    std::unique_ptr<TMultiTypesInfoNavigatorFrame> passwords(
+        TqvBaseFrame::Create<TMultiTypesInfoNavigatorFrame>(nullptr));
+    passwords->Initialize({TPassword::InfoClass(), TSoftRegCode::InfoClass(), TEmailAccount::InfoClass()});
+    passwords->resize(NavigationPaneRoom(passwords.get()), 600);
+    passwords->show();
+    QApplication::processEvents();
+    QTreeWidget* kinds = passwords->tvInfoTypes();
+    ASSERT_EQ(kinds->topLevelItemCount(), 3);
+    ASSERT_EQ(kinds->topLevelItem(1)->text(0), QStringLiteral("Software Registration Codes"));
+    ExpectWholeNodeTexts(kinds);
+    // the embedded navigator's caption stays below the taller list
+    EXPECT_GE(passwords->InfoNavigator()->pnlMyInfo()->y(),
+              passwords->pnlInfoTypes()->y() + passwords->pnlInfoTypes()->height());
+}
 
 TEST_F(MultiTypesInfoNavigatorTest, KindsAreChosenByIdAndTheSameKindShowsItsPageAgain)
 {

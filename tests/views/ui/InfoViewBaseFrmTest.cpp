@@ -352,6 +352,32 @@ TEST_F(InfoViewPageTest, APlainClickMovesTheSelectionCtrlAddsAndTwoSelectedGreyT
     EXPECT_NE(page.pnlDetailsComment()->palette().color(QPalette::Window), QColor(0xA0, 0xA0, 0xA4));
 }
 
+TEST_F(InfoViewPageTest, AnEmptyListLeavesThePanesInTheWindowColour)
+{
+    TInfoViewBaseForm& page = Page();
+    General()->SetShowDetails(true);
+    General()->SetShowComment(true);
+    page.ApplyPaneLayout(true);
+    const QColor window = page.palette().color(QPalette::Base);
+    const QColor grey(0xA0, 0xA0, 0xA4);
+    // two selected grey the panes
+    Click(0);
+    Click(1, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (QList<int>{0, 1}));
+    EXPECT_EQ(page.pnlDetailsComment()->palette().color(QPalette::Window), grey);
+    // the recycle bin's list of the kind is empty: nothing selected, nothing grey
+    page.ShowDeletedInfos();
+    QApplication::processEvents();
+    ASSERT_EQ(Rows(), 0);
+    EXPECT_FALSE(page.LastCanShowDetailsCommentCtrls());
+    EXPECT_TRUE(page.pnlDetailsComment()->isVisible());
+    EXPECT_TRUE(page.pnlDetailsComment()->autoFillBackground());
+    EXPECT_EQ(page.pnlDetailsComment()->palette().color(QPalette::Window), window);
+    // a layout applied again keeps it
+    page.ApplyPaneLayout(true);
+    EXPECT_EQ(page.pnlDetailsComment()->palette().color(QPalette::Window), window);
+}
+
 TEST_F(InfoViewPageTest, SortByTakesDescendingOnlyWhenEverySortedColumnIsDescending)
 {
     TInfoViewBaseForm& page = Page();

@@ -16,14 +16,19 @@
 #include "../../foundation/ui/UiTestSupport.h"
 #include "ViewsTestSupport.h"
 #include "XoDBFileTestSupport.h"
+#include "qvColorPicker.h"
 #include "qvCompressedField.h"
 #include "qvDBAttachmentsEdit.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
+#include "qvDialogAnswers.h"
+#include "qvDialogs.h"
 #include "qvGraphicsNormalizer.h"
 #include "qvGraphicsUtils.h"
 #include "qvHtmlPictureFetch.h"
+#include "qvMultiLang.h"
 #include "qvOfficeTheme.h"
+#include "qvPageSetupFrm.h"
 #include "qvImagePicker.h"
 #include "qvRichViewDialogs.h"
 #include "qvRichViewEditOptions.h"
@@ -41,9 +46,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QDoubleSpinBox>
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -51,7 +57,9 @@
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -89,6 +97,26 @@ public:
 
 private:
     std::shared_ptr<QString> FText;
+};
+
+// Answers the program's colour dialogs with a colour and names the dialogs asked.
+class TColorDialogAnswers {
+public:
+    explicit TColorDialogAnswers(TColor AColor)
+    {
+        FAnswerer.OnCommonDialog = [this, AColor](TqvCommonDialog& ADialog, bool& AAccepted) {
+            Asked << QString::fromLatin1(ADialog.metaObject()->className());
+            if (auto* colors = qobject_cast<TqvColorDialog*>(&ADialog))
+                colors->SetColor(AColor);
+            AAccepted = true;
+            return true;
+        };
+    }
+    QStringList Asked;
+
+private:
+    TqvFunctionDialogAnswerer FAnswerer;
+    TqvScopedDialogAnswerer FScope{&FAnswerer};
 };
 
 QByteArray Png(int AWidth, int AHeight)
@@ -658,20 +686,21 @@ TEST_F(RichViewFrameTest, EveryEditorSetsUpAndPrintsThePagesOfTheProgramsOnePrin
     QPrinter* shared = &TqvDBRichViewEditFrame::Printer();
 
     // the page setup of another editor works on the program's printer
-    QPrinter* setUp = nullptr;
+    ASSERT_EQ(shared->pageLayout().orientation(), QPageLayout::Portrait);
     {
         std::unique_ptr<TqvDBRichViewEditFrame> other(TqvBaseFrame::Create<TqvDBRichViewEditFrame>(nullptr));
         WhenModalShows([&](QWidget* AModal) {
-            if (auto* dialog = qobject_cast<QPageSetupDialog*>(AModal)) {
-                setUp = dialog->printer();
+            if (auto* form = qobject_cast<TqvPageSetupForm*>(AModal)) {
                 // what the user chose there
-                setUp->setPageOrientation(QPageLayout::Landscape);
+                form->rbLandscape()->setChecked(true);
+                form->btnOK()->click();
+                return;
             }
             AModal->close();
         });
         other->PageSetup();
     }
-    EXPECT_EQ(setUp, shared);
+    EXPECT_EQ(shared->pageLayout().orientation(), QPageLayout::Landscape) << "set on the program's printer";
     // the editor is gone, its setting stays for this editor's preview
     ASSERT_TRUE(TqvDBRichViewEditFrame::HasSharedPrinter());
     QPrinter* previewed = nullptr;
@@ -686,6 +715,121 @@ TEST_F(RichViewFrameTest, EveryEditorSetsUpAndPrintsThePagesOfTheProgramsOnePrin
     FFrame->PrintPreview();
     EXPECT_EQ(previewed, shared);
     EXPECT_EQ(orientation, QPageLayout::Landscape);
+}
+
+TEST_F(RichViewFrameTest, ThePageSetupOfAPrinterThatWritesFilesIsTheProgramsOwnAndGivesNoQtWarning)
+{
+    THookKeeper keeper(TqvRichViewHooks::HasPrinter());
+    TqvRichViewHooks::HasPrinter() = [] { return true; };
+    QPrinter& printer = TqvDBRichViewEditFrame::Printer();
+    ASSERT_NE(printer.outputFormat(), QPrinter::NativeFormat) << "no print server here: the program's PDF printer";
+    QStringList shown;
+    double margin = 0;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnModalForm = [&](QDialog& AForm, TModalResult& AResult) {
+        shown << AForm.objectName();
+        AResult = mrCancel;
+        if (auto* form = qobject_cast<TqvPageSetupForm*>(&AForm)) {
+            // the printer's page first, then what the user chooses
+            EXPECT_TRUE(form->PageLayout().pageSize().isEquivalentTo(printer.pageLayout().pageSize()));
+            form->cbPaperSize()->setCurrentIndex(form->cbPaperSize()->findText(QPageSize(QPageSize::Letter).name()));
+            form->rbLandscape()->setChecked(true);
+            margin = form->MarginUnit() == QPageLayout::Inch ? 1 : 25;
+            form->edtMarginLeft()->setValue(margin);
+            AResult = mrOk;
+        }
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    {
+        TQtWarnings warnings;
+        TStrayModalCloser stray;
+        FFrame->PageSetup();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("PageSetupForm")});
+        EXPECT_TRUE(stray.Closed.isEmpty()) << stray.Closed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(warnings.Lines.isEmpty()) << warnings.Lines.join(QLatin1Char('\n')).toStdString();
+    }
+    const QPageLayout layout = printer.pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(layout.margins(margin == 1 ? QPageLayout::Inch : QPageLayout::Millimeter).left(), margin, 0.01);
+    // Cancel leaves the printer as it is
+    answerer.OnModalForm = [](QDialog&, TModalResult& AResult) {
+        AResult = mrCancel;
+        return true;
+    };
+    FFrame->PageSetup();
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(RichViewFrameTest, TheColourDropDownsHoldTheColourGridAndItsChoiceIsApplied)
+{
+    Editor()->insertPlainText(QStringLiteral("coloured"));
+    Editor()->selectAll();
+    struct TCase {
+        const char* Menu;
+        const char* Auto;
+        const char* Item;
+        const char* More;
+        bool Text;
+    } cases[] = {
+        {"siFontColor", "actFmtAutoFontColor", "ciFontColorPicker", "actFmtMoreFontColor", true},
+        {"siFontBackColor", "actFmtTransparentBackColor", "ciFontBackColorPicker", "actFmtMoreBackColor", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Menu);
+        auto* menu = FFrame->findChild<QMenu*>(QLatin1String(c.Menu));
+        ASSERT_TRUE(menu);
+        // "Auto" (or "Transparent"), the grid, "More Colors...": no list of colour codes
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            items << action->objectName();
+            EXPECT_EQ(action->menu(), nullptr);
+            EXPECT_FALSE(action->text().startsWith(QLatin1Char('#'))) << action->text().toStdString();
+        }
+        EXPECT_EQ(items, (QStringList{QLatin1String(c.Auto), QLatin1String(c.Item), QLatin1String(c.More)}));
+        auto* item = qobject_cast<QWidgetAction*>(menu->actions().at(1));
+        ASSERT_TRUE(item);
+        auto* picker = qobject_cast<TqvColorPicker*>(item->defaultWidget());
+        ASSERT_TRUE(picker);
+        EXPECT_FALSE(picker->ShowColorHints());
+        EXPECT_FALSE(picker->ShowMoreColors()) << "the menu's own More Colors follows the grid";
+        // a colour of the grid goes to the selection
+        const int red = static_cast<int>(TqvColorPicker::StandardColors().indexOf(clRed));
+        ASSERT_GE(red, 0);
+        picker->PickCell(red);
+        QTextCursor at(Editor()->document());
+        at.setPosition(3);
+        const QTextCharFormat format = at.charFormat();
+        EXPECT_EQ(c.Text ? format.foreground().color() : format.background().color(),
+                  TGraphicsUtils::ColorToQColor(clRed));
+        // opened again, the grid frames the colour its button applies
+        picker->SetColor(clBlack);
+        emit menu->aboutToShow();
+        EXPECT_EQ(picker->SelectedCell(), red);
+    }
+}
+
+TEST_F(RichViewFrameTest, MoreColorsAndParagraphBackgroundAskTheProgramsColourDialog)
+{
+    Editor()->insertPlainText(QStringLiteral("coloured"));
+    Editor()->selectAll();
+    TColorDialogAnswers answers(clBlue);
+    TStrayModalCloser stray;
+    for (const char* name : {"actFmtMoreFontColor", "actFmtMoreBackColor", "rvActionParaColor"}) {
+        QAction* action = FFrame->Action(QLatin1String(name));
+        ASSERT_TRUE(action && action->isEnabled()) << name;
+        action->trigger();
+    }
+    EXPECT_EQ(answers.Asked, QStringList(3, QStringLiteral("TqvColorDialog")));
+    EXPECT_TRUE(stray.Closed.isEmpty()) << stray.Closed.join(QLatin1Char(' ')).toStdString();
+    const QColor blue = TGraphicsUtils::ColorToQColor(clBlue);
+    QTextCursor at(Editor()->document());
+    at.setPosition(3);
+    EXPECT_EQ(at.charFormat().foreground().color(), blue);
+    EXPECT_EQ(at.charFormat().background().color(), blue);
+    EXPECT_EQ(at.blockFormat().background().color(), blue);
 }
 
 TEST_F(RichViewFrameTest, WithoutAPrinterThePrintCommandsOnlyTellSo)
@@ -922,6 +1066,53 @@ TEST_F(DBRichViewEditTest, AColumnOfAnotherFormatStaysByteIdenticalUntilTheUserC
     Row()->Post();
     EXPECT_EQ(TRichViewUtils::GetPlainText(*Row(), QStringLiteral("C_Comment"), true),
               QStringLiteral("Old comment, edited"));
+}
+
+TEST_F(DBRichViewEditTest, TheBackgroundCommandAsksTheProgramsColourDialogAndEditsTheRecord)
+{
+    TqvDBRichViewEdit& edit = Edit();
+    ASSERT_EQ(Row()->State(), TDataSetState::dsBrowse);
+    TColorDialogAnswers answers(clYellow);
+    TStrayModalCloser stray;
+    edit.Frame()->Action(QStringLiteral("rvActionBackground"))->trigger();
+    EXPECT_EQ(answers.Asked, QStringList{QStringLiteral("TqvColorDialog")});
+    EXPECT_TRUE(stray.Closed.isEmpty()) << stray.Closed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(edit.GetRichView()->document()->rootFrame()->frameFormat().background().color(),
+              TGraphicsUtils::ColorToQColor(clYellow));
+    EXPECT_EQ(Row()->State(), TDataSetState::dsEdit);
+}
+
+TEST_F(DBRichViewEditTest, ItsMessagesComeFromTheTextStore)
+{
+    WriteProgramFile(QStringLiteral("Language/Test.lng"),
+                     "\xEF\xBB\xBF[General]\r\nLanguageName=Test\r\nLangID=07\r\n[qvStrings]\r\n"
+                     "ConfirmOpenFileLinkFmt=\"%s\" \xC3\xB6"
+                     "ffnen?\r\n"
+                     "LinkCannotBeOpenedFmt=Diese Verkn\xC3\xBCpfung geht nicht: %s\r\n"
+                     "EditUnreadableDocumentAsTextPrompt=Als Text bearbeiten?\r\n");
+    TqvMultiLang::Sole()->Localize(QStringLiteral("Test.lng"), true);
+    QStringList messages;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnMessageBox = [&messages](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        messages << ARequest.Text;
+        AResult = mrNo;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    THookKeeper keeper(TDBRichViewEditDx::UrlOpener());
+    TDBRichViewEditDx::UrlOpener() = [](const QUrl&) { return true; };
+    const QByteArray old = QByteArrayLiteral("{\\rtf1 Old}");
+    Store(old, false);
+    TqvDBRichViewEdit& edit = Edit();
+    EXPECT_FALSE(edit.GetRichView()->ActivateLink(QUrl(QStringLiteral("file:///tmp/x.txt"))));
+    EXPECT_FALSE(edit.GetRichView()->ActivateLink(QUrl(QStringLiteral("javascript:alert(1)"))));
+    auto* button = edit.Frame()->findChild<QAbstractButton*>(QStringLiteral("btnEditAsPlainText"));
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_EQ(messages, (QStringList{QString::fromUtf8("\"/tmp/x.txt\" \xC3\xB6"
+                                                       "ffnen?"),
+                                     QString::fromUtf8("Diese Verkn\xC3\xBCpfung geht nicht: javascript:alert(1)"),
+                                     QStringLiteral("Als Text bearbeiten?")}));
 }
 
 TEST_F(DBRichViewEditTest, TheFirstKeystrokeEntersEditAndAnEqualRefreshKeepsCaretAndUndo)
