@@ -5,6 +5,9 @@
 #   TEST_SEED         the seed of the tests' order (default: a new one, printed)
 #   PIM_BENCHMARKS=1  builds the benchmarks too (bench/; they never run here)
 #   PIM_UNITY_BUILD=OFF  compiles unit by unit instead of in batches
+#   PIM_DEBUG_INFO=full  full debug information (default: line tables only,
+#                     which keep files and lines in backtraces and cost a third
+#                     less to compile)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -20,11 +23,14 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 jobs=$(nproc)
 
 benchmarks=OFF
+line_tables=ON
+if [[ "${PIM_DEBUG_INFO:-}" == full ]]; then line_tables=OFF; fi
 if [[ "${PIM_BENCHMARKS:-}" == 1 ]]; then benchmarks=ON; fi
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Debug}" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DPIM_UNITY_BUILD="${PIM_UNITY_BUILD:-ON}" \
+  -DPIM_LINE_TABLES_ONLY="$line_tables" \
   -DPIM_BUILD_BENCHMARKS="$benchmarks" >/dev/null
 cmake --build "$build_dir" --parallel "$jobs"
 

@@ -362,3 +362,5 @@ void TGlobalGeneralFileOptions::SetContactCustomFieldName(int AIndex, const QStr
     if (AIndex >= 1 && AIndex <= CustomFieldCount)
         FContactCustomFieldNames[static_cast<size_t>(AIndex - 1)] = AValue;
 }
+
+#include "moc_GeneralFileOptions.cpp"

@@ -57,3 +57,5 @@ void TXoRecentFiles::Cut()
     while (Count() > FMaxCount)
         FItems.removeLast();
 }
+
+#include "moc_XoDBFileMgrIntf.cpp"

@@ -209,3 +209,5 @@ QString TDataSetSortInfo::ExcludeOrderBy(const QString& ASQL)
     result.replace(orderBy, QString());
     return result.trimmed();
 }
+
+#include "moc_qvDataSetSortInfo.cpp"

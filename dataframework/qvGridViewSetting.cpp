@@ -122,3 +122,5 @@ QObject* TGridViewSetting::AddItem()
 {
     return AddColumn(QString(), 0, false, false);
 }
+
+#include "moc_qvGridViewSetting.cpp"

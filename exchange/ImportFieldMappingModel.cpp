@@ -120,3 +120,5 @@ bool TImportFieldMappingModel::setHeaderData(int ASection, Qt::Orientation AOrie
     emit headerDataChanged(AOrientation, ASection, ASection);
     return true;
 }
+
+#include "moc_ImportFieldMappingModel.cpp"

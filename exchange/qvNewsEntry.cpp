@@ -201,3 +201,5 @@ bool TqvInlineNewsManager::FetchRemoteNews(const QString& ANewsInfoURL, const st
         return false;
     }
 }
+
+#include "moc_qvNewsEntry.cpp"

@@ -235,3 +235,5 @@ void TContactPhotos::BeforeDeleteItem(TObject* AItem)
     if (photo->Key() != NullID)
         FDeletedKeys.append(photo->Key());
 }
+
+#include "moc_ContactPhotos.cpp"

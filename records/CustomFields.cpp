@@ -794,3 +794,5 @@ void TRecordsCustomFields::Uninstall()
 {
     TXoDBFileServices::SetCustomFields(nullptr);
 }
+
+#include "moc_CustomFields.cpp"

@@ -712,3 +712,5 @@ void TStickyNote::FormBoundsFieldChanged()
     if (FFormBoundsObj)
         FFormBoundsObj->SetAsString(FieldByName(FormBoundsField).AsString());
 }
+
+#include "moc_StickyNote.cpp"

@@ -378,3 +378,5 @@ void TRecentlyVisitedRecordIDs::RemoveRecentlyVisitedRecordID(int32_t AInfoTypeI
         ReportHandledError(QStringLiteral("keeping the recently visited records"));
     }
 }
+
+#include "moc_ViewSetting.cpp"

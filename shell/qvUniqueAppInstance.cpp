@@ -231,3 +231,5 @@ bool TUniqueAppInstance::BroadcastFocusMessage(bool AQuitApp)
         socket.waitForDisconnected(SendTimeoutMs);
     return written;
 }
+
+#include "moc_qvUniqueAppInstance.cpp"

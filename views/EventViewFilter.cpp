@@ -47,3 +47,5 @@ void TEventViewFilter::GetAsSQL(QString& ASQL) const
     TqvConnectionBase* conn = GetConn();
     ASQL = conn ? GetFilterSQL(FFilterKind, Date(), *conn) : QString();
 }
+
+#include "moc_EventViewFilter.cpp"

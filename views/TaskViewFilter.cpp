@@ -97,3 +97,5 @@ void TTaskViewFilter::GetAsSQL(QString& ASQL) const
                                TCalendarOptionsFactory::GetCalendarOptions()->GetFirstDayOfWeek(), *conn)
                 : QString();
 }
+
+#include "moc_TaskViewFilter.cpp"

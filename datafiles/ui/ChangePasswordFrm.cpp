@@ -324,3 +324,5 @@ bool TSelfChangeUserPasswordForm::Execute(QWidget* AOwner)
                                                           newPassword);
     return true;
 }
+
+#include "moc_ChangePasswordFrm.cpp"

@@ -616,3 +616,5 @@ bool TSelectComputerForm::Execute(QString& AComputer, QWidget* AOwner)
     AComputer = computer;
     return true;
 }
+
+#include "moc_ConnectToServerFrm.cpp"

@@ -397,3 +397,5 @@ void TFileRepairForm::btnSendEmailClick()
         QDesktopServices::openUrl(url);
     done(mrCancel);
 }
+
+#include "moc_FileRepairFrm.cpp"

@@ -267,3 +267,5 @@ bool TLoginServerForm::Execute(const QString& ACloudAccountID, const QString& AS
     AFilePassword = form->edtPassword()->text();
     return true;
 }
+
+#include "moc_LoginFrm.cpp"

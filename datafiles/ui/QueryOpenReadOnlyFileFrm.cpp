@@ -187,3 +187,5 @@ bool TQueryOpenReadOnlyFileForm::Execute(QString& AFile, QWidget* AOwner)
     AFile = form->File();
     return true;
 }
+
+#include "moc_QueryOpenReadOnlyFileFrm.cpp"

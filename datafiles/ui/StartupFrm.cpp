@@ -188,3 +188,5 @@ void TStartupForm::ConnectToCloudClick()
     FCreateNewFile = false;
     done(mrOk);
 }
+
+#include "moc_StartupFrm.cpp"

@@ -248,3 +248,5 @@ void TUpgradeDBFileForm::CloseWith(TModalResult AResult)
     FClosed = true;
     done(AResult);
 }
+
+#include "moc_UpgradeDBFileFrm.cpp"

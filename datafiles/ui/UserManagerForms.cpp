@@ -571,3 +571,5 @@ void TUserManagerForm::CopyToClipboardClick()
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(FInfo->toPlainText());
 }
+
+#include "moc_UserManagerForms.cpp"

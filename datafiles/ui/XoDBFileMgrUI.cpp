@@ -178,3 +178,5 @@ void TXoRecentFilesMenu::Rebuild()
     }
     FMenu->setEnabled(FList->Count() > 0);
 }
+
+#include "moc_XoDBFileMgrUI.cpp"

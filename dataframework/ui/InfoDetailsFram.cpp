@@ -34,3 +34,5 @@ TInfoDetailsFrameClass TInfoDetailsFrame::GetInfoDetailsFrameClass(TDomainClass 
 {
     return static_cast<TInfoDetailsFrameClass>(Registry().GetObject(AInfoClass->ClassName()));
 }
+
+#include "moc_InfoDetailsFram.cpp"

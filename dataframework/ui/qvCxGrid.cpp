@@ -1330,3 +1330,5 @@ TqvGridEditorKind GridCellEditorKind(const TqvGridItem* AItem, const TField* AFi
         return TqvGridEditorKind::ekNone;
     }
 }
+
+#include "moc_qvCxGrid.cpp"

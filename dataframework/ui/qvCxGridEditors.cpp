@@ -332,3 +332,5 @@ void TqvGridEditDelegate::updateEditorGeometry(QWidget* AEditor, const QStyleOpt
     rect.setWidth(std::max(rect.width(), AEditor->sizeHint().width()));
     AEditor->setGeometry(rect);
 }
+
+#include "moc_qvCxGridEditors.cpp"

@@ -604,3 +604,5 @@ void TqvCxGridUtils::SyncLayoutFromTreeListToTableView(TqvGridView* ATreeList, T
             MakeColumnNameOfField(ATo, ExtractFieldNameInColumnName(ATreeList, AColumn->Name())));
     });
 }
+
+#include "moc_qvCxGridExtender.cpp"

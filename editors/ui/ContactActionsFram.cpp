@@ -747,3 +747,5 @@ void TContactActionsFrame::NewInfo(const QString& AClassName)
         ARecord->Contacts()->Add(contactID, contactName);
     }));
 }
+
+#include "moc_ContactActionsFram.cpp"

@@ -247,3 +247,5 @@ void UnregisterContactAllFieldsFrame()
         TInfoDetailsFrameClassOf<TContactAllFieldsFrame>::Class())
         TInfoDetailsFrame::UnRegisterInfoDetailsFrame(TContact::ClassType());
 }
+
+#include "moc_ContactAllFieldsFram.cpp"

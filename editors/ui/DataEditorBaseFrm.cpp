@@ -22,3 +22,5 @@ QString TDataEditorBaseForm::GetDefaultTableName()
 {
     return QString();
 }
+
+#include "moc_DataEditorBaseFrm.cpp"

@@ -559,3 +559,5 @@ void TDesktopStickyNoteForm::DpiChanged(int AOldPPI, int ANewPPI)
     TqvBaseForm::DpiChanged(AOldPPI, ANewPPI);
     ApplySettings();
 }
+
+#include "moc_DesktopStickyNoteFrm.cpp"

@@ -291,3 +291,5 @@ void UnregisterDesktopStickyNotesRefresh()
 {
     TMainCommandServices::SetDesktopStickyNotesRefresher({});
 }
+
+#include "moc_DesktopStickyNoteManager.cpp"

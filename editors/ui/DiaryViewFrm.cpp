@@ -221,3 +221,5 @@ void UnregisterDiaryViewForm()
     if (TInfoViewBaseForm::GetInfoViewForm(TDiary::InfoClass()) == TDiaryViewForm::PageClass())
         TInfoViewBaseForm::UnRegisterInfoViewForm(TDiary::InfoClass());
 }
+
+#include "moc_DiaryViewFrm.cpp"

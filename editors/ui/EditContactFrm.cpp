@@ -1180,3 +1180,5 @@ void UnregisterContactEditorUnits()
     UnregisterContactAllFieldsFrame();
     TEditInfoBaseForm::UnRegisterEditInfoForm(TContact::InfoClass());
 }
+
+#include "moc_EditContactFrm.cpp"

@@ -309,3 +309,5 @@ void TEditDiaryFrame::StripHotKey()
     FfraContactsCategories->btnFolders()->setText(
         TqvDxBarUtils::StripHotKeyText(FfraContactsCategories->btnFolders()->text()));
 }
+
+#include "moc_EditDiaryFram.cpp"

@@ -1566,3 +1566,5 @@ void TEditEventForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
                                                         info->GetLabelID()))
         info->SetLabelID(1);
 }
+
+#include "moc_EditEventFrm.cpp"

@@ -82,3 +82,5 @@ void TEditFolderForm::OKClicked()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_EditFolderFrm.cpp"

@@ -93,3 +93,5 @@ void TEditInfoAllFieldsFrame::AppLanguageChanged()
 {
     FillFieldRangeTypes();
 }
+
+#include "moc_EditInfoAllFieldsFram.cpp"

@@ -324,3 +324,5 @@ void TEditInfoAssociatedInfosFrame::ArrangeControls()
     const int editLeft = buttonWidth + gap;
     centre(FedtFolders, editLeft, std::max(0, width() - a - editLeft));
 }
+
+#include "moc_EditInfoAssociatedInfosFram.cpp"

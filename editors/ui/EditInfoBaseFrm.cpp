@@ -1156,3 +1156,5 @@ void TEditInfoFormsCreatorThread::Reset()
     FFinished = false;
     FNext = 0;
 }
+
+#include "moc_EditInfoBaseFrm.cpp"

@@ -278,3 +278,5 @@ void TEditDiaryForm::SpellCheck()
 {
     FfraEditDiary->edtContent()->SpellCheck();
 }
+
+#include "moc_EditNoteFrm.cpp"

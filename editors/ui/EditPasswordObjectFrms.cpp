@@ -511,3 +511,5 @@ TInfoClass TEditFavoriteURLForm::GetInfoClass() const
 {
     return TFavoriteURL::InfoClass();
 }
+
+#include "moc_EditPasswordObjectFrms.cpp"

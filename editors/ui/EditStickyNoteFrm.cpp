@@ -369,3 +369,5 @@ void TEditStickyNoteForm::SpellCheck()
     }
     spell->CheckWinControl(FmmContent, TCheckType::ctSmart);
 }
+
+#include "moc_EditStickyNoteFrm.cpp"

@@ -1317,3 +1317,5 @@ void TEditTaskForm::PageChanging(int AFrom, int ATo)
         FAttachmentFrame->show();
     }
 }
+
+#include "moc_EditTaskFrm.cpp"

@@ -233,3 +233,5 @@ void TEventTaskSoundSettingForm::btnOKClick()
     TMRUItemsManager::SaveMRUSoundFiles(items, false);
     done(mrOk);
 }
+
+#include "moc_EventTaskSoundSettingFrm.cpp"

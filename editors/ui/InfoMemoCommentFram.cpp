@@ -94,3 +94,5 @@ void TInfoMemoCommentFrame::TextEdited()
     FDataLink.Field()->SetAsString(FmmComment->toPlainText());
     FLoading = false;
 }
+
+#include "moc_InfoMemoCommentFram.cpp"

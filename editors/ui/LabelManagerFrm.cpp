@@ -441,3 +441,5 @@ void TLabelManagerForm::DomainDeleted(TDomainObject* AObject)
     lvLabelsChange();
     RemoveObject(id);
 }
+
+#include "moc_LabelManagerFrm.cpp"

@@ -128,3 +128,5 @@ void TMoveFolderForm::OKClicked()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_MoveFolderFrm.cpp"

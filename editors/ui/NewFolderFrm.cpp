@@ -148,3 +148,5 @@ void TNewFolderForm::OKClicked()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_NewFolderFrm.cpp"

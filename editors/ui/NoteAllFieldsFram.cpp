@@ -62,3 +62,5 @@ TDomainClass TStickyNoteAllFieldsFrame::ClassGetInfoClass()
 {
     return TStickyNote::ClassType();
 }
+
+#include "moc_NoteAllFieldsFram.cpp"

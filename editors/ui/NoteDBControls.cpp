@@ -238,3 +238,5 @@ QMenu* FindEditorMenu(QWidget* AForm, const QString& AName)
 {
     return AForm ? AForm->findChild<QMenu*>(AName) : nullptr;
 }
+
+#include "moc_NoteDBControls.cpp"

@@ -142,3 +142,5 @@ void UnregisterNoteViewForm()
     if (TInfoViewBaseForm::GetInfoViewForm(TNote::InfoClass()) == TNoteViewForm::PageClass())
         TInfoViewBaseForm::UnRegisterInfoViewForm(TNote::InfoClass());
 }
+
+#include "moc_NoteViewFrm.cpp"

@@ -239,3 +239,5 @@ bool TPriorityMenuManager::SetPriorityOf(TInfoObject* AInfoObject, bool AByID, b
     }
     return true;
 }
+
+#include "moc_PriorityMenuManager.cpp"

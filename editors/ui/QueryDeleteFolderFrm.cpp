@@ -224,3 +224,5 @@ void TQueryDeleteFolderForm::OkClicked()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_QueryDeleteFolderFrm.cpp"

@@ -1308,3 +1308,5 @@ void TRecurrenceSettingFrame::AppLanguageChanged()
     if (FRecurrenceInfo && !FedtStartDate->DateIsNull())
         ApplyStartDateRules();
 }
+
+#include "moc_RecurrenceSettingFrm.cpp"

@@ -466,3 +466,5 @@ void TEditCategoryForm::OKClicked()
     collator.setCaseSensitivity(Qt::CaseSensitive);
     done(collator.compare(name, FOldName) != 0 ? mrOk : mrCancel);
 }
+
+#include "moc_SelectCategoriesFrm.cpp"

@@ -509,3 +509,5 @@ bool TSelectContactsForm::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     return TqvBaseForm::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_SelectContactsFrm.cpp"

@@ -146,3 +146,5 @@ bool TSelectFolderForm::ExecuteForCopyInfoTo(TInfoClass AInfoClass, const TInteg
     }
     return true;
 }
+
+#include "moc_SelectFolderFrm.cpp"

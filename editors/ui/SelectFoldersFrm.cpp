@@ -316,3 +316,5 @@ void TSelectFoldersForm::DomainDeleted(TDomainObject* AObject)
     delete TTreeViewUtils::FindNode(FtvFolders, AObject->Key());
     UpdateMultipleSelectEnabled();
 }
+
+#include "moc_SelectFoldersFrm.cpp"

@@ -82,3 +82,5 @@ TIntegerDynArray TSelectLabelsForm::SelectedLabelIDs() const
             result.append(FlvLabels->item(i)->data(Qt::UserRole).toInt());
     return result;
 }
+
+#include "moc_SelectLabelsFrm.cpp"

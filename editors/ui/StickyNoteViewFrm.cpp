@@ -192,3 +192,5 @@ void UnregisterStickyNoteViewForm()
     if (TInfoViewBaseForm::GetInfoViewForm(TStickyNote::InfoClass()) == TStickyNoteViewForm::PageClass())
         TInfoViewBaseForm::UnRegisterInfoViewForm(TStickyNote::InfoClass());
 }
+
+#include "moc_StickyNoteViewFrm.cpp"

@@ -280,3 +280,5 @@ void TSubtasksFrame::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
     if (AModifiedOptionsKinds.Contains(TOptionsKind::okFont))
         FgrdList->ViewWidget(FgrdListView)->setFont(font());
 }
+
+#include "moc_SubtasksFram.cpp"

@@ -742,3 +742,5 @@ bool TRVAddictSpell3::Setup(QWidget* AOwner)
     TqvSpellOptionsDialog dialog(this, AOwner);
     return dialog.exec() == QDialog::Accepted;
 }
+
+#include "moc_qvSpellChecker.cpp"

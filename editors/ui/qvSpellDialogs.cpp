@@ -272,3 +272,5 @@ void TqvSpellOptionsDialog::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_qvSpellDialogs.cpp"

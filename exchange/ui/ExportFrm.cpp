@@ -389,3 +389,5 @@ void TExportForm::closeEvent(QCloseEvent* AEvent)
     AEvent->accept();
     done(FFinished ? mrOk : mrCancel);
 }
+
+#include "moc_ExportFrm.cpp"

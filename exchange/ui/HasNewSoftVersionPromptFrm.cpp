@@ -260,3 +260,5 @@ void THasNewSoftVersionPromptForm::ApplySkinColors()
         edit->setPalette(p);
     }
 }
+
+#include "moc_HasNewSoftVersionPromptFrm.cpp"

@@ -658,3 +658,5 @@ void TImportForm::closeEvent(QCloseEvent* AEvent)
     AEvent->accept();
     done(FFinished ? mrOk : mrCancel);
 }
+
+#include "moc_ImportFrm.cpp"

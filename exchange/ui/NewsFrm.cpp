@@ -198,3 +198,5 @@ void UnregisterNewsCenterUI()
     TqvNewsCenter::FreeSole();
     TqvNewsCenter::SetShower({});
 }
+
+#include "moc_NewsFrm.cpp"

@@ -253,3 +253,5 @@ void TReportBuilderForm::closeEvent(QCloseEvent* AEvent)
     AEvent->accept();
     done(mrCancel);
 }
+
+#include "moc_ReportBuilderFrm.cpp"

@@ -909,3 +909,5 @@ void TSynchronizeForm::Finalize()
         DisposeRetiredRuns();
     TqvPairDeviceManager::FreePairDeviceManager(FPairDeviceManager);
 }
+
+#include "moc_SynchronizeFrm.cpp"

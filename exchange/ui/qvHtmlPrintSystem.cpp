@@ -236,3 +236,5 @@ void THtmlPrintSystem::DefaultLoad(THtmlPrintSystem& ASystem, int ASerial, const
                                  QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
     }));
 }
+
+#include "moc_qvHtmlPrintSystem.cpp"

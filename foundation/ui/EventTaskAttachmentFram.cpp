@@ -93,3 +93,5 @@ void TEventTaskAttachmentFrame::UpdateActions()
     FactMoveUp->setEnabled(FaeAttachment->CanMoveUp());
     FactMoveDown->setEnabled(FaeAttachment->CanMoveDown());
 }
+
+#include "moc_EventTaskAttachmentFram.cpp"

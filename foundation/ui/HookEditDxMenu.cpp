@@ -303,3 +303,5 @@ bool TEditHook::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     return QObject::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_HookEditDxMenu.cpp"

@@ -115,3 +115,5 @@ TImagesForm* TImagesForm::Instance()
 {
     return TheForm();
 }
+
+#include "moc_ImagesFrm.cpp"

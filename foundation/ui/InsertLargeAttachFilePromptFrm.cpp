@@ -69,3 +69,5 @@ bool TInsertLargeAttachFilePromptForm::Execute(const QString& AAttachFile, int32
     AInsertAsAttach = form->InsertAsAttach();
     return true;
 }
+
+#include "moc_InsertLargeAttachFilePromptFrm.cpp"

@@ -261,3 +261,5 @@ void TQvPanel::DrawCaptionText(QPainter& APainter, const QRect& ARect)
     }
     APainter.drawText(text, flags, FCaption);
 }
+
+#include "moc_QvPanel.cpp"

@@ -261,3 +261,5 @@ void TqvAdControl::UpdateColor()
         UpdateWidth();
     }
 }
+
+#include "moc_qvAdControl.cpp"

@@ -167,3 +167,5 @@ TqvShowingModalFormGuard::~TqvShowingModalFormGuard()
     if (TModalFormMonitor* monitor = TModalFormMonitor::Sole(false))
         monitor->RemoveShowingModalForm(FForm);
 }
+
+#include "moc_qvApplicationEvents.cpp"

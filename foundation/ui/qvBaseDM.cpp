@@ -28,3 +28,5 @@ void TqvBaseDataModule::Localize()
 {
     TqvMultiLang::Sole()->Localize(this, false);
 }
+
+#include "moc_qvBaseDM.cpp"

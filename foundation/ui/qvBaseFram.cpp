@@ -319,3 +319,5 @@ bool TqvScrollingWinControlContainer::eventFilter(QObject* AWatched, QEvent* AEv
     }
     return QFrame::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_qvBaseFram.cpp"

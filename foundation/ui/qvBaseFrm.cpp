@@ -540,3 +540,5 @@ void TqvAppWindowBaseForm::showEvent(QShowEvent* AEvent)
     if (QWindow* window = windowHandle())
         window->setTransientParent(nullptr);
 }
+
+#include "moc_qvBaseFrm.cpp"

@@ -208,3 +208,5 @@ void TqvBusyForm::UpdateProgress(int APosition, int AMax)
     form->SetPosition(form->FProgress.UpdateProgress(APosition, AMax));
     QCoreApplication::processEvents();
 }
+
+#include "moc_qvBusyFrm.cpp"

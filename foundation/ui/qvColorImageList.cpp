@@ -20,3 +20,5 @@ int TqvColorImageList::IndexOfColor(TColor AColor)
     FImages << swatch;
     return static_cast<int>(FImages.size()) - 1;
 }
+
+#include "moc_qvColorImageList.cpp"

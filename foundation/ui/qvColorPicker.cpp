@@ -240,3 +240,5 @@ void TqvColorEdit::UpdateLook()
     setToolTip(HexName(FColor));
     setAccessibleName(HexName(FColor));
 }
+
+#include "moc_qvColorPicker.cpp"

@@ -215,3 +215,5 @@ bool TqvCustomDrawDelegate::helpEvent(QHelpEvent* AEvent, QAbstractItemView* AVi
     return FPrevious ? FPrevious->helpEvent(AEvent, AView, AOption, AIndex)
                      : QStyledItemDelegate::helpEvent(AEvent, AView, AOption, AIndex);
 }
+
+#include "moc_qvCustomDrawDelegate.cpp"

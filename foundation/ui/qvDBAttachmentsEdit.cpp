@@ -683,3 +683,5 @@ void TqvDBAttachmentsEdit::Guarded(const std::function<void()>& AAction)
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_qvDBAttachmentsEdit.cpp"

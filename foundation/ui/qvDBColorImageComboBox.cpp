@@ -92,3 +92,5 @@ void TqvDBColorImageComboBox::UpdateRecord()
         return;
     field->SetValue(value);
 }
+
+#include "moc_qvDBColorImageComboBox.cpp"

@@ -130,3 +130,5 @@ void TqvDBPasswordEdit::PopupCancel()
     if (FPasswordGeneratorForm)
         FPasswordGeneratorForm->hide();
 }
+
+#include "moc_qvDBPasswordEdit.cpp"

@@ -322,3 +322,5 @@ void TqvDBTreeList::ApplySkinColors()
     p.setColor(QPalette::AlternateBase, TGraphicsUtils::ColorToQColor(colors.ContentOddColor));
     setPalette(p);
 }
+
+#include "moc_qvDBTreeList.cpp"

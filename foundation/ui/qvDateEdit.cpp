@@ -1440,3 +1440,5 @@ TqvCxDateEdit* TqvDBDateEdit::CreateDateEdit()
     TUIUtils::ConnectGuarded(edit, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) { SetDate(ADate); });
     return edit;
 }
+
+#include "moc_qvDateEdit.cpp"

@@ -534,3 +534,5 @@ bool TqvFontDialog::DoExecute(QWidget* AOwnerWindow)
     FFont = dialog.selectedFont();
     return true;
 }
+
+#include "moc_qvDialogs.cpp"

@@ -22,3 +22,5 @@ void TqvDxPopupMenu::AttachTo(QWidget* AControl)
         Popup(global.x(), global.y());
     });
 }
+
+#include "moc_qvDxPopupMenu.cpp"

@@ -116,3 +116,5 @@ void TqvGroupLine::AdjustHeight()
     setMaximumHeight(h);
     resize(width(), h);
 }
+
+#include "moc_qvGroupLine.cpp"

@@ -333,3 +333,5 @@ void TqvHelpForm::UpdateCaption()
     const QString title = FbrwTopic->documentTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title + QStringLiteral(" - Help"));
 }
+
+#include "moc_qvHelpFrm.cpp"

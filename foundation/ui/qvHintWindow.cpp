@@ -391,3 +391,5 @@ bool HintWindowClassRegistered()
 {
     return !Filter().isNull();
 }
+
+#include "moc_qvHintWindow.cpp"

@@ -58,3 +58,5 @@ void TqvImageList::SetImage(int AIndex, const QPixmap& AImage)
     }
     FImages[AIndex] = AImage.scaled(FSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+#include "moc_qvImageList.cpp"

@@ -187,3 +187,5 @@ void TqvImagePicker::leaveEvent(QEvent* AEvent)
     QWidget::leaveEvent(AEvent);
     SetHotImageIndex(-1);
 }
+
+#include "moc_qvImagePicker.cpp"

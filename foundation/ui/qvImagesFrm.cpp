@@ -51,3 +51,5 @@ TqvImagesForm* TqvImagesForm::Instance()
 {
     return TheForm();
 }
+
+#include "moc_qvImagesFrm.cpp"

@@ -205,3 +205,5 @@ void TqvPasswordGeneratorForm::UpdateControls()
     FedtMinNumberOfDigits->setEnabled(FcbDigits->isChecked());
     FbtnOK->setEnabled(!FedtPassword->text().isEmpty());
 }
+
+#include "moc_qvPasswordGeneratorFrm.cpp"

@@ -88,3 +88,5 @@ void TqvSepLine::paintEvent(QPaintEvent* AEvent)
         painter.drawLine(1, 0, 1, height());
     }
 }
+
+#include "moc_qvSepLine.cpp"

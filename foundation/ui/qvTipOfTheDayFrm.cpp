@@ -209,3 +209,5 @@ void TTipOfTheDayForm::PreviousTip()
     ShowTip();
     UpdateActions();
 }
+
+#include "moc_qvTipOfTheDayFrm.cpp"

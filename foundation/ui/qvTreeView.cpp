@@ -44,3 +44,5 @@ int TqvTreeView::GetBestHeight()
         height += 2 * frameWidth();
     return height;
 }
+
+#include "moc_qvTreeView.cpp"

@@ -93,3 +93,5 @@ bool TqvWordWrapCheckBox::hitButton(const QPoint& APos) const
 {
     return rect().contains(APos);
 }
+
+#include "moc_qvWordWrapCheckBox.cpp"

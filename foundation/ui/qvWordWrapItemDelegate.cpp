@@ -67,3 +67,5 @@ bool TqvWordWrapItemDelegate::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     return QStyledItemDelegate::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_qvWordWrapItemDelegate.cpp"

@@ -80,3 +80,5 @@ void TAttachmentMenuManager::FillMenu(QMenu* AMenu)
         AMenu->addAction(item);
     }
 }
+
+#include "moc_AttachmentMenuManager.cpp"

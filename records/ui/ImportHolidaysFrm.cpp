@@ -525,3 +525,5 @@ void TImportHolidaysForm::reject()
     }
     TqvBaseForm::reject();
 }
+
+#include "moc_ImportHolidaysFrm.cpp"

@@ -212,3 +212,5 @@ void TAboutForm::FontChanged()
     FlblProductName->setFont(larger);
     FLinks->ApplyFont(font());
 }
+
+#include "moc_AboutFrm.cpp"

@@ -102,3 +102,5 @@ bool TAboutLinks::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     return QObject::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_AboutLinks.cpp"

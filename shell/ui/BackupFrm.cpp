@@ -498,3 +498,5 @@ bool TRestoreForm::RestoreBackupFile(const QString& ABackupFile)
     }
     return false;
 }
+
+#include "moc_BackupFrm.cpp"

@@ -373,3 +373,5 @@ void TCalendarOptionsFrame::ScaleChanged(int AOldPPI, int ANewPPI)
             item->setSizeHint(QSize(hint.width(), hint.height() * ANewPPI / AOldPPI));
     }
 }
+
+#include "moc_CalendarOptionsFram.cpp"

@@ -374,3 +374,5 @@ TOptionsKinds TContactAddressOrderOptionsFrame::SaveData()
     TOptions::Sole()->SetEnterAddressOrder(newText);
     return {TOptionsKind::okContact};
 }
+
+#include "moc_ContactOptionsFram.cpp"

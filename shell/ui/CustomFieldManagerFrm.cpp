@@ -207,3 +207,5 @@ void TCustomFieldManagerForm::MoveDownClick()
     FModified = true;
     FillFieldList();
 }
+
+#include "moc_CustomFieldManagerFrm.cpp"

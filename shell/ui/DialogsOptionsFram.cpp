@@ -348,3 +348,5 @@ TOptionsKinds TNetworkEditionOptionsFrame::SaveData()
     TFileOptions::Sole()->Save();
     return {};
 }
+
+#include "moc_DialogsOptionsFram.cpp"

@@ -159,3 +159,5 @@ int32_t TEditCustomFieldForm::SelectedInfoTypeID() const
 {
     return FcbInfoType->currentData().toInt();
 }
+
+#include "moc_EditCustomFieldFrm.cpp"

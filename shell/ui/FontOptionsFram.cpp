@@ -328,3 +328,5 @@ TOptionsKinds TFontOptionsFrame::SaveData()
     }
     return changed ? TOptionsKinds{TOptionsKind::okFont} : TOptionsKinds{};
 }
+
+#include "moc_FontOptionsFram.cpp"

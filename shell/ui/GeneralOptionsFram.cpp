@@ -327,3 +327,5 @@ TOptionsKinds TPortableOptionsFrame::SaveData()
     Remember();
     return {};
 }
+
+#include "moc_GeneralOptionsFram.cpp"

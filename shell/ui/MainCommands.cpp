@@ -998,3 +998,5 @@ void TMainCommands::AfterLanguageSwitch()
 {
     TqvDxBarUtils::StripHotKey(FMainForm->tbToolbar());
 }
+
+#include "moc_MainCommands.cpp"

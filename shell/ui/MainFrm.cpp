@@ -1752,3 +1752,5 @@ void TMainForm::actNavBarOptionsExecute()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_MainFrm.cpp"

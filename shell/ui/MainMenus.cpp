@@ -1574,3 +1574,5 @@ void TMainMenus::Refresh()
     if (FHost->CurrPage() == page)
         page->RefreshView();
 }
+
+#include "moc_MainMenus.cpp"

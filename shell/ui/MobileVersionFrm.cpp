@@ -122,3 +122,5 @@ void TMobileVersionForm::ShowDescription()
     FShownDescription = FitText(FDescription, FlblDesc->font(), FlblDesc->size());
     FlblDesc->setText(FShownDescription);
 }
+
+#include "moc_MobileVersionFrm.cpp"

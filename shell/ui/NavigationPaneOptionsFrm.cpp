@@ -153,3 +153,5 @@ void TNavigationPaneOptionsForm::OKClicked()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_NavigationPaneOptionsFrm.cpp"

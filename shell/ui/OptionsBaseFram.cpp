@@ -102,3 +102,5 @@ TOptionsBaseFrame* TOptionsFrameRegistry::CreateOptionsFrame(TOptionsSubType ASu
     const TOptionsFrameFactory& factory = Factories()[static_cast<size_t>(ASubType)];
     return factory ? factory(AOwner) : nullptr;
 }
+
+#include "moc_OptionsBaseFram.cpp"

@@ -375,3 +375,5 @@ bool TOptionsForm::Execute(TWorkPageKind AWorkPageKind, int32_t AInfoTypeID, QWi
 {
     return Execute(SubTypeOfWorkPage(AWorkPageKind, AInfoTypeID), AOwner);
 }
+
+#include "moc_OptionsFrm.cpp"

@@ -424,3 +424,5 @@ void TRecentlyVisitedRecordsFrame::EndLocalize()
             item->SetCaption(lang->GetSectionValue(search, QLatin1String(column.Column), QLatin1String(column.Default)));
     }
 }
+
+#include "moc_RecentlyVisitedRecordsFram.cpp"

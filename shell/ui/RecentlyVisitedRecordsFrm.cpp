@@ -154,3 +154,5 @@ void TRecentlyVisitedRecordsForm::EndLocalize()
     else
         setWindowTitle(QStringLiteral("Recently Visited Records"));
 }
+
+#include "moc_RecentlyVisitedRecordsFrm.cpp"

@@ -938,3 +938,5 @@ void TReminderForm::resizeEvent(QResizeEvent* AEvent)
     TqvAppWindowBaseForm::resizeEvent(AEvent);
     ResizeColumns();
 }
+
+#include "moc_ReminderFrm.cpp"

@@ -85,3 +85,5 @@ void TReminderSoundPlayer::SoundEnded(int APlayID)
     FPlaying = false;
     Finished();
 }
+
+#include "moc_ReminderSoundPlayer.cpp"

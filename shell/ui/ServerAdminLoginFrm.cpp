@@ -67,3 +67,5 @@ bool TServerAdminLoginForm::Execute(const QString& AServer, bool ATypedIsStoredP
     ALogin.ChangeToTypedPassword = ATypedIsStoredPassword && form->FChange->isChecked();
     return true;
 }
+
+#include "moc_ServerAdminLoginFrm.cpp"

@@ -72,3 +72,5 @@ TOptionsKinds TTaskOptionsFrame::SaveData()
     }
     return changed ? TOptionsKinds{TOptionsKind::okTask} : TOptionsKinds{};
 }
+
+#include "moc_TaskOptionsFram.cpp"

@@ -92,3 +92,5 @@ TOptionsKinds TTodayOptionsFrame::SaveData()
     TFileOptions::Sole()->Save();
     return changed ? TOptionsKinds{TOptionsKind::okToday} : TOptionsKinds{};
 }
+
+#include "moc_TodayOptionsFram.cpp"

@@ -283,3 +283,5 @@ void TqvNavBar::contextMenuEvent(QContextMenuEvent* AEvent)
     }
     QWidget::contextMenuEvent(AEvent);
 }
+
+#include "moc_qvNavBar.cpp"

@@ -102,13 +102,14 @@ bool TFirebirdTestServer::Start(const QString& ASYSDBAPassword)
     setup.setProcessChannelMode(QProcess::MergedChannels);
     setup.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                        FRoot + QStringLiteral("/security3.fdb")});
-    if (!setup.waitForStarted(10000))
+    if (!setup.waitForStarted(60000))
         return Fail(QStringLiteral("isql-fb did not start"));
     QString password = ASYSDBAPassword;
     password.replace(QLatin1Char('\''), QStringLiteral("''"));
     setup.write(QStringLiteral("create or alter user SYSDBA password '%1'; commit; exit;\n").arg(password).toUtf8());
     setup.closeWriteChannel();
-    if (!setup.waitForFinished(30000) || setup.exitCode() != 0)
+    // (bounds only: a busy machine may take long to start a process)
+    if (!setup.waitForFinished(120000) || setup.exitCode() != 0)
         return Fail(QStringLiteral("cannot set the administrator password: ") +
                     QString::fromLocal8Bit(setup.readAll()));
 
@@ -116,11 +117,11 @@ bool TFirebirdTestServer::Start(const QString& ASYSDBAPassword)
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setStandardOutputFile(FRoot + QStringLiteral("/server.out"));
     FProcess.start(server, {});
-    if (!FProcess.waitForStarted(10000))
+    if (!FProcess.waitForStarted(60000))
         return Fail(QStringLiteral("the server did not start"));
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 60000) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, FPort);
         if (probe.waitForConnected(200))

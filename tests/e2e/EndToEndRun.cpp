@@ -520,3 +520,5 @@ QString DumpWidgetTree(QWidget* AWindow)
         DumpWidget(AWindow, 0, lines);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
+
+#include "moc_EndToEndRun.cpp"

@@ -66,7 +66,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(PIM_PROGRAM_FILE), AArguments);
-        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(process->waitForStarted(StartTimeoutMs));
         FRuns.push_back(std::move(process));
         return FRuns.back().get();
     }
@@ -193,7 +193,7 @@ TEST_F(ProgramInstancesTest, AfterTheFirstWasKilledTheNextStartTakesLockAndSocke
     QProcess* first = Start(QStringLiteral("first"), {file});
     ASSERT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("FirstPageShown"), first));
     first->kill();
-    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(first->waitForFinished(StartTimeoutMs));
 
     QProcess* next = Start(QStringLiteral("next"), {file});
     ASSERT_TRUE(WaitForEvent(QStringLiteral("next"), QStringLiteral("FirstPageShown"), next));

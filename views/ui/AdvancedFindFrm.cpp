@@ -406,3 +406,5 @@ void TAdvancedFindForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
     LoadFieldInfos(TFieldDataKind::fdkText);
     FillTextFieldList();
 }
+
+#include "moc_AdvancedFindFrm.cpp"

@@ -440,3 +440,5 @@ void TAdvancedFindNavigatorFrame::Unregister()
     if (TWorkPageFormRegistry::GetWorkPageFormClass(GlobalSearchClass()->ClassName()) == GlobalSearchClass())
         TWorkPageFormRegistry::RegisterWorkPageFormClass(GlobalSearchClass()->ClassName(), nullptr);
 }
+
+#include "moc_AdvancedFindNavigatorFram.cpp"

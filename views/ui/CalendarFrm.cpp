@@ -1000,3 +1000,5 @@ void UnregisterCalendarForm()
         GDayCaptionInstalled = false;
     }
 }
+
+#include "moc_CalendarFrm.cpp"

@@ -84,3 +84,5 @@ bool TCalendarGotoDateForm::Execute(TDateTime& ADate, TCalendarViewKind& AViewKi
         AViewKind = TXoCalendarUtils::GetCalendarViewKindInList(form->FKinds, index);
     return true;
 }
+
+#include "moc_CalendarGotoDateFrm.cpp"

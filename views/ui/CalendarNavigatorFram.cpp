@@ -644,3 +644,5 @@ void UnregisterCalendarsNavigator()
     TWorkPageFormRegistry::SetNavigatorCreator(std::exchange(PreviousCreator(), {}));
     CreatorInstalled() = false;
 }
+
+#include "moc_CalendarNavigatorFram.cpp"

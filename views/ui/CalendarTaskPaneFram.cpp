@@ -1123,3 +1123,5 @@ bool TCalendarTaskPaneFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     return TqvBaseFrame::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_CalendarTaskPaneFram.cpp"

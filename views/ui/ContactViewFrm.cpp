@@ -245,3 +245,5 @@ void TContactViewForm::GetExportableFieldInfos(TGridViewSetting* AGridViewSettin
                                0);
     }
 }
+
+#include "moc_ContactViewFrm.cpp"

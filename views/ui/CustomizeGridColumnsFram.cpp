@@ -227,3 +227,5 @@ void TCustomizeGridColumnsFrame::SaveData(TGridViewSetting* AGridViewSetting)
     for (int i = 0; i < order.size(); ++i)
         AGridViewSetting->SetColumnIndex(order.at(i), i);
 }
+
+#include "moc_CustomizeGridColumnsFram.cpp"

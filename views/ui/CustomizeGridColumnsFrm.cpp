@@ -65,3 +65,5 @@ void TCustomizeGridColumnsForm::OKClicked()
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_CustomizeGridColumnsFrm.cpp"

@@ -611,3 +611,5 @@ void TCustomizeInfoViewForm::ApplyToClicked(QAction* AAction)
         TUIUtils::HandleException(std::current_exception());
     }
 }
+
+#include "moc_CustomizeInfoViewFrm.cpp"

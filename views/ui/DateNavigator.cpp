@@ -236,3 +236,5 @@ void TDateNavigator::mouseMoveEvent(QMouseEvent* AEvent)
 }
 
 void TDateNavigator::mouseReleaseEvent(QMouseEvent*) { FDragging = false; }
+
+#include "moc_DateNavigator.cpp"

@@ -553,3 +553,5 @@ void TDiaryDateViewNavigatorFrame::AppLanguageChanged()
     FlblCustomizeCurrView->setText(QStringLiteral("<a href=\"#\" style=\"color:#0000ff\">%1</a>")
                                        .arg(tr("C&ustomize Current View...").remove(QLatin1Char('&'))));
 }
+
+#include "moc_DiaryDateViewNavigatorFram.cpp"

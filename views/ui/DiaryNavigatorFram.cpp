@@ -388,3 +388,5 @@ void UnregisterDiaryNavigator()
 {
     TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkDiary, {});
 }
+
+#include "moc_DiaryNavigatorFram.cpp"

@@ -133,3 +133,5 @@ QString TEventAllFieldsFrame::grdAllFieldsDaysLeftPropertiesGetDisplayText() con
         return QString();
     return TEventCellTexts::DaysLeftText(field->AsDateTime(), FOnGetCurrentTime ? FOnGetCurrentTime() : Now());
 }
+
+#include "moc_EventAllFieldsFram.cpp"

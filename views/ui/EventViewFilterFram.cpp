@@ -100,3 +100,5 @@ void TEventViewFilterFrame::rbAllClick()
         }
     FilterChanged();
 }
+
+#include "moc_EventViewFilterFram.cpp"

@@ -256,3 +256,5 @@ void TEventViewForm::GetExportableFieldInfos(TGridViewSetting* AGridViewSetting,
                            QString(), 0);
     AInfos.append(columns);
 }
+
+#include "moc_EventViewFrm.cpp"

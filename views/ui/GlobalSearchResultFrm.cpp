@@ -692,3 +692,5 @@ void TGlobalSearchResultForm::DomainDeleted(TDomainObject* AObject)
         return;
     FModel->RemoveRow(FModel->IndexOf(record->InfoTypeID(), record->Key()));
 }
+
+#include "moc_GlobalSearchResultFrm.cpp"

@@ -474,3 +474,5 @@ void TInfoActionsBuilder::Unregister()
     TMainMenuServices::SetInfoActionsBuilder({});
     TInfoActions::UnregisterStandardInfoActions();
 }
+
+#include "moc_InfoActions.cpp"

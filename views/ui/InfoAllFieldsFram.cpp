@@ -750,3 +750,5 @@ void TInfoAllFieldsFrame::showEvent(QShowEvent* AEvent)
     FitCaptions();
     FFitCaptions = false;
 }
+
+#include "moc_InfoAllFieldsFram.cpp"

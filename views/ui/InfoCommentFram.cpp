@@ -63,3 +63,5 @@ TInfoAdvancedRichViewEditCommentFrame::TInfoAdvancedRichViewEditCommentFrame(QWi
 {
     edtComment()->SetAdvancedEdit(true);
 }
+
+#include "moc_InfoCommentFram.cpp"

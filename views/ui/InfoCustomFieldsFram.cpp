@@ -5,3 +5,5 @@ TInfoCustomFieldsFrameBase::TInfoCustomFieldsFrameBase(QWidget* AOwner) : TInfoA
     setObjectName(QStringLiteral("InfoCustomFieldsFrame"));
     SetCustomFieldsOnly(true);
 }
+
+#include "moc_InfoCustomFieldsFram.cpp"

@@ -1305,3 +1305,5 @@ void TInfoNavigatorFrame::CustomizeCurrView()
     if (TInfoViewBaseForm* page = CurrInfoPage())
         page->CustomizeCurrView();
 }
+
+#include "moc_InfoNavigatorFram.cpp"

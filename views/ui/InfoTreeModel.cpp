@@ -243,3 +243,5 @@ Qt::ItemFlags TInfoTreeModel::flags(const QModelIndex& AIndex) const
         return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
+
+#include "moc_InfoTreeModel.cpp"

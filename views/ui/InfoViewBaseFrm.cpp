@@ -2385,3 +2385,5 @@ void TInfoViewBaseForm::FocusRecordList()
     if (list && list->isVisible() && list->isEnabled() && list->focusPolicy() != Qt::NoFocus && !list->hasFocus())
         list->setFocus();
 }
+
+#include "moc_InfoViewBaseFrm.cpp"

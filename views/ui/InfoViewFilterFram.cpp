@@ -149,3 +149,5 @@ void TInfoViewFilterFrame::FilterChanged()
     if (FOnFilterChanged)
         FOnFilterChanged(GetFilterAsSQL());
 }
+
+#include "moc_InfoViewFilterFram.cpp"

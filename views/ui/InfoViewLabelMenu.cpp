@@ -64,3 +64,5 @@ void TInfoViewLabelMenu::JoinForOnePopup(QMenu* AListMenu)
         },
         Qt::SingleShotConnection);
 }
+
+#include "moc_InfoViewLabelMenu.cpp"

@@ -51,3 +51,5 @@ bool TInputDateForm::Execute(TDateTime ADefaultDate, TDateTime& AResult, QWidget
     AResult = date;
     return true;
 }
+
+#include "moc_InputDateFrm.cpp"

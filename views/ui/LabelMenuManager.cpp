@@ -405,3 +405,5 @@ bool TTaskLabelMenuManager::CanEditLabels() const
 {
     return TUserRights::CanEditTaskLabel();
 }
+
+#include "moc_LabelMenuManager.cpp"

@@ -274,3 +274,5 @@ void UnregisterInfoNavigators()
         TWorkPageFormRegistry::SetNavigatorCreator(PreviousNavigatorCreator());
     PreviousNavigatorCreator() = {};
 }
+
+#include "moc_MultiTypesInfoNavigatorFram.cpp"

@@ -220,3 +220,5 @@ void UnregisterPasswordObjectAllFieldsFrames()
     UnregisterFrame<TSoftRegCodeAllFieldsFrame>();
     UnregisterFrame<TPasswordAllFieldsFrame>();
 }
+
+#include "moc_PasswordObjectAllFieldsFram.cpp"

@@ -386,3 +386,5 @@ void UnregisterPasswordObjectViewForms()
         if (TInfoViewBaseForm::GetInfoViewForm(page->GetInfoClass()) == page)
             TInfoViewBaseForm::UnRegisterInfoViewForm(page->GetInfoClass());
 }
+
+#include "moc_PasswordObjectViewFrms.cpp"

@@ -115,3 +115,5 @@ void TQueryDeleteEventKindDialog::InstallAsker()
         return Execute(AEventName, kind) ? kind : TDeleteEventKind::dekCancel;
     });
 }
+
+#include "moc_QueryEventKindFrm.cpp"

@@ -320,3 +320,5 @@ void TRecycleBinNavigatorFrame::Unregister()
     TWorkPageFormRegistry::RegisterNavigatorCreator(TCreateNavigatorKind::cnkRecycleBin, {});
     TMainCommandServices::SetRecycleBinEmptier({});
 }
+
+#include "moc_RecycleBinNavigatorFram.cpp"

@@ -755,3 +755,5 @@ void TSchedulerView::wheelEvent(QWheelEvent* AEvent)
     }
     AEvent->accept();
 }
+
+#include "moc_SchedulerView.cpp"

@@ -97,3 +97,5 @@ TEventOrTaskType TSelectEventOrTaskTypeForm::Execute(TReasonForSelectEventOrTask
     return form->FrbPrintEvents->isChecked() || form->FrbExportEvents->isChecked() ? TEventOrTaskType::eottEvent
                                                                                    : TEventOrTaskType::eottTask;
 }
+
+#include "moc_SelectEventOrTaskTypeFrm.cpp"

@@ -188,3 +188,5 @@ void UnregisterStandInInfoViewForms()
         if (TInfoDetailsFrame::GetInfoDetailsFrameClass(infoClass->DomainClass()) == paneClass.get())
             TInfoDetailsFrame::UnRegisterInfoDetailsFrame(infoClass->DomainClass());
 }
+
+#include "moc_StandInInfoViewFrm.cpp"

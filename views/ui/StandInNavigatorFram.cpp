@@ -581,3 +581,5 @@ void UnregisterStandInNavigators()
     TWorkPageFormRegistry::SetNavigatorCreator({});
     TWorkPageFormRegistry::SetInfoWorkPageAccess({});
 }
+
+#include "moc_StandInNavigatorFram.cpp"

@@ -46,3 +46,5 @@ void TTaskAllFieldsFrame::Unregister()
     if (GetInfoDetailsFrameClass(TTask::ClassType()) == TInfoDetailsFrameClassOf<TTaskAllFieldsFrame>::Class())
         UnRegisterInfoDetailsFrame(TTask::ClassType());
 }
+
+#include "moc_TaskAllFieldsFram.cpp"

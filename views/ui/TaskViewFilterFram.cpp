@@ -118,3 +118,5 @@ void TTaskViewFilterFrame::cbHideCompletedTasksClick()
     TaskViewFilter()->SetHideCompletedTasks(FcbHideCompletedTasks->isChecked());
     FilterChanged();
 }
+
+#include "moc_TaskViewFilterFram.cpp"

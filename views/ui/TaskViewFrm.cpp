@@ -639,3 +639,5 @@ int TTaskViewForm::GetExportableColumnWidth(TqvGridItem* AColumn)
         return width * 4;
     return width;
 }
+
+#include "moc_TaskViewFrm.cpp"

@@ -839,3 +839,5 @@ bool TTodayTaskViewFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     return TTodayEventTaskViewBaseFrame::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_TodayEventTaskViewFram.cpp"

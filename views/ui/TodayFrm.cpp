@@ -554,3 +554,5 @@ void UnregisterTodayForm()
         TWorkPageFormRegistry::RegisterWorkPageFormClass(QStringLiteral("TTodayForm"), GPreviousTodayClass);
     GPreviousTodayClass = nullptr;
 }
+
+#include "moc_TodayFrm.cpp"

@@ -377,3 +377,5 @@ TNullWorkPageForm* TNullWorkPageForm::Sole(bool ACreate)
     static TSoleHolder<TNullWorkPageForm> holder([] { return TqvBaseForm::Create<TNullWorkPageForm>(); });
     return holder.Get(ACreate);
 }
+
+#include "moc_WorkPageBaseFrm.cpp"

@@ -257,3 +257,5 @@ void TqvDBRichViewEdit::focusInEvent(QFocusEvent* AEvent)
         !(FFrame->AttachmentStrip() && FFrame->AttachmentStrip()->isAncestorOf(focusWidget())))
         FFrame->rveMain()->setFocus();
 }
+
+#include "moc_qvDBRichViewEdit.cpp"

@@ -2160,3 +2160,5 @@ void TqvDBRichViewEditFrame::changeEvent(QEvent* AEvent)
     if (AEvent->type() == QEvent::LayoutDirectionChange && FrveMain)
         ApplyReadingOrder();
 }
+
+#include "moc_qvDBRichViewEditFrm.cpp"

@@ -95,3 +95,5 @@ int TqvHtmlPictureFetch::SetDeadline(int AMilliseconds)
 {
     return DeadlineMs().exchange(AMilliseconds);
 }
+
+#include "moc_qvHtmlPictureFetch.cpp"

@@ -158,3 +158,5 @@ bool TqvPageSetupForm::Execute(QPrinter& APrinter, QWidget* AOwner)
         return false;
     return APrinter.setPageLayout(form->PageLayout());
 }
+
+#include "moc_qvPageSetupFrm.cpp"

@@ -229,3 +229,5 @@ int TqvFindReplaceDialog::ReplaceAll()
     edit.endEditBlock();
     return count;
 }
+
+#include "moc_qvRichViewDialogs.cpp"
