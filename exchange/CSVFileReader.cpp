@@ -259,3 +259,14 @@ QVariant TCSVFileReader::GetFieldValue(int AFieldIndex) const
         return QVariant(QString());
     return QVariant(FValues[index]);
 }
+
+qint64 TCSVFileReader::HeldBytes() const
+{
+    const auto listBytes = [](const QStringList& AList) {
+        qint64 bytes = AList.capacity() * qint64(sizeof(QString));
+        for (const QString& value : AList)
+            bytes += value.capacity() * qint64(sizeof(QChar));
+        return bytes;
+    };
+    return listBytes(FFields) + listBytes(FValues) + qint64(FRecordEnds.capacity() * sizeof(qsizetype));
+}

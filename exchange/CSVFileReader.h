@@ -22,11 +22,19 @@
 // The text of a file is read by its byte-order mark (UTF-8, UTF-16 LE or BE),
 // else as UTF-8 when the bytes are valid UTF-8, else in the legacy code page.
 
+#include "Exception.h"
 #include "ImportIntf.h"
 
 #include <QStringList>
 
 #include <vector>
+
+// A file the reader refuses for its form: a line with more values than an
+// import can take. The message names the line.
+class EImportFileException : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TCommaTextParser {
 public:
@@ -41,6 +49,11 @@ public:
 // lines the records.
 class TCSVFileReader : public IImportDataProvider {
 public:
+    // The most values a line of a file may hold: more columns than any kind
+    // has fields by far, and as many as the import wizard's mapping list shows
+    // without trouble.
+    static constexpr int MaxColumnCount = 1000;
+
     // Loads the file and stands on the first record. Raises EFOpenError when the
     // file cannot be read.
     explicit TCSVFileReader(const QString& AFileName);
@@ -55,6 +68,10 @@ public:
     void Next() override;
     QVariant GetFieldValue(int AFieldIndex) const override;
     int GetMalformedRecordCount() const override { return FMalformedCount; }
+
+    // The bytes the reader holds for the file's names and values (its own
+    // storage, whatever the heap adds).
+    qint64 HeldBytes() const;
 
     // The whole text of a file (mark, UTF-8 or legacy code page); EFOpenError
     // when it cannot be read.
