@@ -14,6 +14,9 @@
 //   a wide header over short lines costs what the file holds); values beyond
 //   the header's width are dropped and the record counts as malformed (one
 //   record per line of the file, never a spurious one).
+// - No line holds more than MaxColumnCount values, the header included: a
+//   file with such a line is refused (EImportFileException, naming the line
+//   where its record starts), before more of it is held.
 // - A line that is empty outside quotes is no record.
 // - A line break inside a quoted value reads as CR LF, whatever the file used.
 // - A quoted value still open at the end of the file takes the rest of the
@@ -21,6 +24,9 @@
 //
 // The text of a file is read by its byte-order mark (UTF-8, UTF-16 LE or BE),
 // else as UTF-8 when the bytes are valid UTF-8, else in the legacy code page.
+// The reader holds the values in one text, each after its length, and a
+// record's empty values at its end not at all: about two bytes per character
+// of the file and eight per record, whatever share of it is empty values.
 
 #include "Exception.h"
 #include "ImportIntf.h"
@@ -55,7 +61,7 @@ public:
     static constexpr int MaxColumnCount = 1000;
 
     // Loads the file and stands on the first record. Raises EFOpenError when the
-    // file cannot be read.
+    // file cannot be read, EImportFileException when a line is too wide.
     explicit TCSVFileReader(const QString& AFileName);
     // Loads text already read (the same rules as a file's text).
     static std::shared_ptr<TCSVFileReader> FromText(const QString& AText);
@@ -78,14 +84,25 @@ public:
     static QString ReadText(const QString& AFileName);
 
 private:
+    // Where a value of the current record lies in FValues.
+    struct TValueSpan {
+        qsizetype Start;
+        qsizetype Length;
+    };
+
     TCSVFileReader() = default;
     void Load(const QString& AText);
+    // Finds the values of the current record.
+    void ReadCurrentRecord();
 
     QStringList FFields;
-    // The values of all records in one list, each record only as long as it
-    // is in the file; FRecordEnds[r] is where record r ends in FValues.
-    QStringList FValues;
+    // The values of all records in one text, record after record: each value
+    // as its length (15-bit groups, the top bit set on all but the last) and
+    // its characters. A record keeps its values up to its last one that is
+    // not empty; FRecordEnds[r] is where record r ends in FValues.
+    QString FValues;
     std::vector<qsizetype> FRecordEnds;
+    std::vector<TValueSpan> FCurrValues;
     qsizetype FCurrRecord = 0;
     int FMalformedCount = 0;
 };
