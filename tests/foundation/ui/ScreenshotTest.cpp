@@ -100,8 +100,8 @@ QRgb Shaded(QRgb AColour)
 }
 
 // How a widget's own picture shows in the shot at its place: the pixels it
-// paints itself (opaque in its own grab), those of them the shot shows
-// otherwise than shaded, and the colours among them.
+// paints itself (opaque in its own grab, its corners left out), those of them
+// the shot shows otherwise than shaded, and the colours among them.
 struct TShownWidget {
     qsizetype Painted = 0;
     qsizetype Wrong = 0;
@@ -117,7 +117,10 @@ TShownWidget ShownIn(const QImage& AShot, QWidget& AForm, QWidget& AWidget)
     for (int y = 0; y < own.height(); ++y)
         for (int x = 0; x < own.width(); ++x) {
             const QRgb pixel = own.pixel(x, y);
-            if (qAlpha(pixel) != 255)
+            // the corners, where a rounded frame blends into what lies under
+            // the widget, are left out
+            const bool corner = (x < 3 || x >= own.width() - 3) && (y < 3 || y >= own.height() - 3);
+            if (qAlpha(pixel) != 255 || corner)
                 continue;
             ++result.Painted;
             colours.insert(pixel);
@@ -156,10 +159,15 @@ QImage Shoot(const QString& AFileName)
 
     // the form's widgets beside it
     const QRect covered = dialogPlace.adjusted(-1, -1, 4, 4); // its frame and shadow
+    // (the dialog is the form's child: its own widgets are left out)
+    const auto onForm = [&form](QWidget* AWidget) { return AWidget->window() == form.get(); };
     QList<QWidget*> widgets = {form->findChild<QWidget*>(QStringLiteral("pnlCaption"))};
-    widgets << form->findChildren<QLineEdit*>().value(0);
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+        if (onForm(edit) && widgets.size() == 1)
+            widgets << edit;
     for (QPushButton* button : form->findChildren<QPushButton*>())
-        widgets << button;
+        if (onForm(button))
+            widgets << button;
     EXPECT_EQ(widgets.size(), 4);
     for (QWidget* widget : widgets) {
         if (!widget) {
