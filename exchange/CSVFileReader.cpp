@@ -87,13 +87,16 @@ private:
 template <class TSink> class TCommaTextParserRun {
 public:
     struct TOptions {
-        int ColumnCount = 0;   // values beyond it are dropped; 0 or less: none
-        int MaxValues = 0;     // a record of more values is refused; 0: no limit
-        int FirstLine = 1;     // the number of the text's first line
+        int ColumnCount = 0;           // values beyond it are dropped; 0 or less: none
+        int MaxValues = 0;             // a record of more values is refused; 0: no limit
+        int FirstLine = 1;             // the number of the text's first line
         bool LineBreaksAsCrLf = false; // a line break inside quotes reads as CR LF
     };
 
-    TCommaTextParserRun(TSink& ASink, const TOptions& AOptions) : FSink(ASink), FOptions(AOptions), FLine(AOptions.FirstLine) {}
+    TCommaTextParserRun(TSink& ASink, const TOptions& AOptions)
+        : FSink(ASink), FOptions(AOptions), FLine(AOptions.FirstLine)
+    {
+    }
 
     void Run(QStringView AText)
     {

@@ -329,7 +329,8 @@ void DumpPictures(QTextDocument& ADocument, int ADepth, QStringList& ALines)
                 size = resource.value<QPixmap>().size();
             else if (resource.typeId() == QMetaType::QByteArray)
                 size = QImage::fromData(resource.toByteArray()).size();
-            const QString source = name.startsWith(QLatin1String("data:")) ? name.section(QLatin1Char(','), 0, 0) : name;
+            const QString source =
+                name.startsWith(QLatin1String("data:")) ? name.section(QLatin1Char(','), 0, 0) : name;
             for (int i = 0; i < it.fragment().length(); ++i)
                 ALines << indent + QStringLiteral("picture source=\"%1\" size=%2x%3")
                                        .arg(OneLine(source))

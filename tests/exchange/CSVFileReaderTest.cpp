@@ -259,7 +259,8 @@ TEST(CSVFileReader, AHeaderOfTwoHundredThousandFieldsOverTwentyThousandLinesIsRe
         TCSVFileReader::FromText(text);
         FAIL() << "a header of 200,000 fields loaded";
     } catch (const EImportFileException& e) {
-        EXPECT_EQ(e.Message(), Format(TXoRSStore::Sole()->ImportTooManyColumnsFmt(), 1, TCSVFileReader::MaxColumnCount));
+        EXPECT_EQ(e.Message(),
+                  Format(TXoRSStore::Sole()->ImportTooManyColumnsFmt(), 1, TCSVFileReader::MaxColumnCount));
     }
     EXPECT_LT(HeapInUse() - before, 64 * 1024 * 1024);
 }

@@ -196,7 +196,8 @@ TEST_F(ImportFrmTest, AFileTooWideToImportIsRefusedNamingItsLineAndNothingIsImpo
     ASSERT_EQ(form.edtImportFile()->text(), good);
     const int max = TCSVFileReader::MaxColumnCount;
     const QByteArray wideRecord =
-        (name + QStringLiteral("\r\nAda Lovelace\r\nAlan Turing") + QString(max, u',') + QStringLiteral("\r\n")).toUtf8();
+        (name + QStringLiteral("\r\nAda Lovelace\r\nAlan Turing") + QString(max, u',') + QStringLiteral("\r\n"))
+            .toUtf8();
     const struct {
         const char* File;
         QByteArray Text;
