@@ -11,7 +11,9 @@
 // asked; a smaller one for a quick look). Run a Release build and compare
 // BM_Import_Importer with BM_Import_Bare, interleaved, with repetitions; the
 // aim is at least 0.5x the bare throughput (within 2x of its time), clearly
-// inside it (about 1.5x).
+// inside it (about 1.5x). BM_Import_ReadCsv and BM_Import_ReadWideEmptyCsv
+// time the CSV reader alone: the contacts' file, and a file as wide as an
+// import takes that is mostly empty values.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
@@ -165,6 +167,61 @@ void BM_Import_Bare(benchmark::State& AState)
     AState.SetItemsProcessed(AState.iterations() * rows);
 }
 
+// The reader alone: loading the contacts' file and reading every value of
+// every record.
+void BM_Import_ReadCsv(benchmark::State& AState)
+{
+    const int rows = int(AState.range(0));
+    const QString path = CsvFile(rows);
+    for (auto _ : AState) {
+        TCSVFileReader reader(path);
+        qsizetype chars = 0;
+        for (reader.First(); !reader.Eof(); reader.Next())
+            for (int i = 0; i < reader.GetFieldCount(); ++i)
+                chars += reader.GetFieldValue(i).toString().size();
+        benchmark::DoNotOptimize(chars);
+    }
+    AState.SetItemsProcessed(AState.iterations() * rows);
+}
+
+// A file as wide as an import takes (1,000 columns) of mostly empty values
+// (one in ten holds a word), read whole: the rows are the argument.
+void BM_Import_ReadWideEmptyCsv(benchmark::State& AState)
+{
+    constexpr int Columns = 1000;
+    const int rows = int(AState.range(0));
+    const QString path = GFile->File(QStringLiteral("wide-%1.csv").arg(rows));
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the CSV file");
+        QByteArray text;
+        for (int i = 0; i < Columns; ++i)
+            text += (i ? ",f" : "f") + QByteArray::number(i);
+        text += "\r\n";
+        QByteArray line;
+        for (int i = 0; i < Columns; ++i)
+            line += QByteArray(i ? "," : "") + (i % 10 == 0 ? "word" : "");
+        line += "\r\n";
+        for (int row = 0; row < rows; ++row)
+            text += line;
+        file.write(text);
+        if (!file.commit())
+            throw std::runtime_error("cannot write the CSV file");
+    }
+    for (auto _ : AState) {
+        TCSVFileReader reader(path);
+        qsizetype chars = 0;
+        for (reader.First(); !reader.Eof(); reader.Next())
+            for (int i = 0; i < Columns; i += 10)
+                chars += reader.GetFieldValue(i).toString().size();
+        benchmark::DoNotOptimize(chars);
+    }
+    AState.SetItemsProcessed(AState.iterations() * rows);
+}
+
+BENCHMARK(BM_Import_ReadCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import_ReadWideEmptyCsv)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import_Importer)->Arg(100000)->Arg(3000)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Import_Bare)->Arg(100000)->Arg(3000)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 
 class TqvUtils {
 public:
@@ -125,4 +126,8 @@ public:
     static void PlaySound(const QString& AFileName, bool AAsync);
     // Stops both players.
     static void StopSound();
+    // Whether there is an audio device to play on: the system's list of
+    // outputs, unless a check is set (tests set one; kept per test, empty for
+    // the system's list).
+    static void SetAudioOutputCheck(std::function<bool()> ACheck);
 };

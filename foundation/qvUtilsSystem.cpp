@@ -2,6 +2,7 @@
 
 #include "qvUtils.h"
 
+#include "StateKeepers.h"
 #include "qvInternetUtils.h"
 
 #include <QAudioDevice>
@@ -37,10 +38,23 @@ QPointer<QMediaPlayer>& MediaPlayer()
     return player;
 }
 
+std::function<bool()>& AudioOutputCheck()
+{
+    static std::function<bool()> check;
+    [[maybe_unused]] static const bool kept = KeepState(check);
+    return check;
+}
+
+bool HasAudioOutput()
+{
+    const std::function<bool()>& check = AudioOutputCheck();
+    return check ? check() : !QMediaDevices::audioOutputs().isEmpty();
+}
+
 bool CanPlaySound()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread() && !QMediaDevices::audioOutputs().isEmpty();
+    return app && QThread::currentThread() == app->thread() && HasAudioOutput();
 }
 
 QString ProgramDir()
@@ -126,6 +140,11 @@ void TqvUtils::PlaySound(const QString& AFileName, bool AAsync)
     player->stop();
     player->setSource(source);
     player->play();
+}
+
+void TqvUtils::SetAudioOutputCheck(std::function<bool()> ACheck)
+{
+    AudioOutputCheck() = std::move(ACheck);
 }
 
 void TqvUtils::StopSound()

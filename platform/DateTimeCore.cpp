@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,24 @@ void SplitDateTime(TDateTime ADateTime, qint64& ADay, qint64& AMSecs)
     }
     ADay = static_cast<qint64>(day);
     AMSecs = ms;
+}
+
+// Whether TZ names another zone (or none, or one now) than at the last call
+// on this thread. The zone's rules are shared by the process; each thread
+// keeps what it saw, so a change reaches every thread's next reading.
+bool ZoneNamedAnew()
+{
+    thread_local std::string seen;
+    thread_local bool seenSet = false;
+    thread_local bool called = false;
+    const char* tz = std::getenv("TZ");
+    const bool set = tz != nullptr;
+    if (called && set == seenSet && (!set || seen == tz))
+        return false;
+    called = true;
+    seenSet = set;
+    seen = set ? tz : "";
+    return true;
 }
 
 } // namespace
@@ -168,11 +188,15 @@ TDateTime Now()
         return clock();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    // The zone's rules are read again once a second, not at every call: that
-    // reading costs more than the rest of the clock, and work that stamps
-    // many rows asks the time for each.
+    // The zone's rules are read again when TZ names another zone than when
+    // this thread last read them, so the first reading after a change of zone
+    // is in the new zone, and once a second besides, for a change of the
+    // system's zone that TZ does not show. Reading them costs more than the
+    // rest of the clock, and work that stamps many rows asks the time for
+    // each; comparing TZ with the zone last read costs little.
     static std::atomic<time_t> zoneReadAt{-1};
-    if (zoneReadAt.exchange(now.tv_sec, std::memory_order_relaxed) != now.tv_sec)
+    const bool zoneNamedAnew = ZoneNamedAnew();
+    if (zoneReadAt.exchange(now.tv_sec, std::memory_order_relaxed) != now.tv_sec || zoneNamedAnew)
         tzset();
     tm local{};
     if (!localtime_r(&now.tv_sec, &local))

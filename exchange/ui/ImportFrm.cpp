@@ -136,11 +136,15 @@ TImportCSVFileTypeHelper::CreateFieldMapping(const IImportDataProvider& AProvide
     return std::make_shared<TImportTableDataFieldMapping>(columns, AMatchRule, ATargets);
 }
 
-bool TImportCSVFileTypeHelper::IsValidFile(const QString& AFileName) const
+bool TImportCSVFileTypeHelper::IsValidFile(const QString& AFileName, QString& AReason) const
 {
+    AReason.clear();
     try {
         const TCSVFileReader reader(AFileName);
         return reader.GetFieldCount() > 0 && reader.GetRecordCount() > 0;
+    } catch (const EImportFileException& E) {
+        AReason = E.Message();
+        return false;
     } catch (const Exception&) {
         return false;
     }
@@ -387,14 +391,16 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
         item->setData(target.FieldName);
         group->addAction(item);
     }
-    // 7. the chosen file with the kind's rules
+    // 7. the chosen file with the kind's rules, on the first step: a file
+    // that can no longer be read (or was replaced by one the reader refuses)
+    // raises here, and the wizard stands on the first step without a file
     FDataProvider.reset();
     FFieldMapping.reset();
     FFieldMappingModel->Clear();
-    if (IsExistingFile(FedtImportFile->text()))
-        LoadFile();
     lvFieldMappingSelectionChanged();
     ShowStep(TImportStep::isGeneral);
+    if (IsExistingFile(FedtImportFile->text()))
+        LoadFile();
 }
 
 void TImportForm::FillFolderTree(int32_t AFolderID)
@@ -500,9 +506,13 @@ void TImportForm::actBrowseFileExecute()
     const QString file = dialog->FileName();
     if (!TFileUtils::WaitForReadFile(file))
         return;
-    if (!FileTypeHelper().IsValidFile(file)) {
-        TMsgBoxUtils::ShowInfo(
-            Format(TXoRSStore::Sole()->InvalidImportingFileFmt(), file, FileTypeHelper().GetFileTypeName()), this);
+    QString reason;
+    if (!FileTypeHelper().IsValidFile(file, reason)) {
+        QString message =
+            Format(TXoRSStore::Sole()->InvalidImportingFileFmt(), file, FileTypeHelper().GetFileTypeName());
+        if (!reason.isEmpty())
+            message += QLatin1Char('\n') + reason;
+        TMsgBoxUtils::ShowInfo(message, this);
         return;
     }
     FedtImportFile->setText(file);

@@ -70,8 +70,10 @@ public:
     virtual IImportFieldMappingPtr CreateFieldMapping(const IImportDataProvider& AProvider,
                                                       IImportFieldMatchRule& AMatchRule,
                                                       const TFieldNameDisplayNamePairDynArray& ATargets) const = 0;
-    // Whether the file can be read and holds at least one column and one record.
-    virtual bool IsValidFile(const QString& AFileName) const = 0;
+    // Whether the file can be read and holds at least one column and one
+    // record. When the reader refuses the file for its form (a line too
+    // wide), AReason says why; otherwise it is left empty.
+    virtual bool IsValidFile(const QString& AFileName, QString& AReason) const = 0;
     virtual QString GetFileTypeName() const = 0;
 };
 
@@ -81,7 +83,7 @@ public:
     IImportDataProviderPtr CreateDataProvider(const QString& AFileName) const override;
     IImportFieldMappingPtr CreateFieldMapping(const IImportDataProvider& AProvider, IImportFieldMatchRule& AMatchRule,
                                               const TFieldNameDisplayNamePairDynArray& ATargets) const override;
-    bool IsValidFile(const QString& AFileName) const override;
+    bool IsValidFile(const QString& AFileName, QString& AReason) const override;
     QString GetFileTypeName() const override;
 };
 

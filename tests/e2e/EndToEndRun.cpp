@@ -15,6 +15,9 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QUrl>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -40,7 +43,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextStream>
 #include <QToolBar>
 #include <QToolBox>
@@ -277,6 +285,60 @@ void DumpModelRows(const QAbstractItemView& AView, const QModelIndex& AParent, i
     }
 }
 
+// The tables of a frame and the frames inside it, in document order: a
+// "table" line with its size, then a "cells" line per row, the cells' texts
+// joined by " | ".
+void DumpTables(QTextFrame* AFrame, int ADepth, QStringList& ALines)
+{
+    const QString indent(ADepth * 2, QLatin1Char(' '));
+    for (QTextFrame* child : AFrame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            ALines << indent + QStringLiteral("table rows=%1 columns=%2").arg(table->rows()).arg(table->columns());
+            for (int row = 0; row < table->rows(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    QTextCursor text = cell.firstCursorPosition();
+                    text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                    cells << OneLine(text.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+                }
+                ALines << indent + QStringLiteral("  cells text=\"%1\"").arg(cells.join(QStringLiteral(" | ")));
+            }
+        }
+        DumpTables(child, ADepth, ALines);
+    }
+}
+
+// The pictures of a document in document order: where the picture comes from
+// (a picture held in the document as its data type only) and the size of the
+// picture the document has under that name (0x0 when it has none).
+void DumpPictures(QTextDocument& ADocument, int ADepth, QStringList& ALines)
+{
+    const QString indent(ADepth * 2, QLatin1Char(' '));
+    for (QTextBlock block = ADocument.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const QVariant resource = ADocument.resource(QTextDocument::ImageResource, QUrl(name));
+            QSize size;
+            if (resource.typeId() == QMetaType::QImage)
+                size = resource.value<QImage>().size();
+            else if (resource.typeId() == QMetaType::QPixmap)
+                size = resource.value<QPixmap>().size();
+            else if (resource.typeId() == QMetaType::QByteArray)
+                size = QImage::fromData(resource.toByteArray()).size();
+            const QString source =
+                name.startsWith(QLatin1String("data:")) ? name.section(QLatin1Char(','), 0, 0) : name;
+            for (int i = 0; i < it.fragment().length(); ++i)
+                ALines << indent + QStringLiteral("picture source=\"%1\" size=%2x%3")
+                                       .arg(OneLine(source))
+                                       .arg(qMax(size.width(), 0))
+                                       .arg(qMax(size.height(), 0));
+        }
+}
+
 void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
 {
     const QString indent(ADepth * 2, QLatin1Char(' '));
@@ -319,6 +381,10 @@ void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
              (qobject_cast<QTableView*>(AWidget) || qobject_cast<QTreeView*>(AWidget) ||
               qobject_cast<QListView*>(AWidget)))
         DumpModelRows(*view, view->rootIndex(), ADepth + 1, ALines);
+    else if (auto* edit = qobject_cast<QTextEdit*>(AWidget)) {
+        DumpTables(edit->document()->rootFrame(), ADepth + 1, ALines);
+        DumpPictures(*edit->document(), ADepth + 1, ALines);
+    }
     if (qobject_cast<QMenuBar*>(AWidget) || qobject_cast<QToolBar*>(AWidget) || qobject_cast<QMenu*>(AWidget))
         DumpActions(AWidget->actions(), ADepth + 1, ALines);
     for (QObject* child : AWidget->children()) {

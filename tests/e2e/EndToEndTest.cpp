@@ -257,6 +257,29 @@ QStringList ModelRows(const QString& ADump, const QString& AViewName)
     return rows;
 }
 
+// The "table", "cells" and "picture" lines that follow a text editor's line
+// (its document's tables and pictures), without the widget's own indentation.
+QStringList DocumentLines(const QString& ADump, const QString& AEditName)
+{
+    const QStringList lines = ADump.split(QLatin1Char('\n'));
+    QStringList result;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const qsizetype indent = line.size() - line.trimmed().size();
+        if (!line.trimmed().startsWith(AEditName + QStringLiteral(" [")))
+            continue;
+        for (int j = i + 1; j < lines.size(); ++j) {
+            const QString inner = lines[j].trimmed();
+            if (!inner.startsWith(QStringLiteral("table ")) && !inner.startsWith(QStringLiteral("cells ")) &&
+                !inner.startsWith(QStringLiteral("picture ")))
+                break;
+            result << lines[j].mid(indent + 2);
+        }
+        break;
+    }
+    return result;
+}
+
 // The lines of the first visible widget of that name and of the widgets
 // inside it (the main window keeps the pages it made, hidden); the whole dump
 // when there is none.
@@ -1777,6 +1800,23 @@ TEST_F(EndToEndTest, TheRichTextEditorShowsItsBarsWithFormattedTextATableAndALin
     EXPECT_TRUE(dump.contains(QStringLiteral("Project notes")));
     EXPECT_TRUE(dump.contains(QStringLiteral("the plan")));
     EXPECT_TRUE(dump.contains(QStringLiteral("Review")));
+    // the document holds the table with its cells, the face and the picture
+    const QStringList lines = DocumentLines(dump, QStringLiteral("rveMain"));
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{QStringLiteral("table rows=3 columns=3"),
+                                            QStringLiteral("  cells text=\"Task | Owner | Due\""),
+                                            QStringLiteral("  cells text=\"Draft | Ann | Mon\""),
+                                            QStringLiteral("  cells text=\"Review | Bob | Fri\"")}))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.mid(4).size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^picture source=\"qvface:0\" size=[1-9]\\d*x[1-9]\\d*$"))
+                    .match(lines.value(4))
+                    .hasMatch())
+        << lines.value(4).toStdString();
+    EXPECT_EQ(lines.value(5), QStringLiteral("picture source=\"data:image/png;base64\" size=120x60"));
+    // and the picture shows the table's grid and the picture's own colour
+    const QImage picture(QDir(Output).filePath(QStringLiteral("RichViewEdit.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(PixelsOf(picture, qRgb(200, 220, 255)), 100 * 50) << "the inserted picture's fill";
 }
 
 TEST_F(EndToEndTest, TheRichTextEditorsFontColourDropDownIsTheColourGrid)
@@ -2505,6 +2545,12 @@ TEST_F(EndToEndTest, HtmlPastedIntoANoteKeepsItsTextAndEmbedsTheWebPictureThatCo
     EXPECT_TRUE(editor->Text->startsWith(QStringLiteral("Pasted from the web: "))) << editor->Text->toStdString();
     EXPECT_TRUE(editor->Text->endsWith(QStringLiteral(" end."))) << editor->Text->toStdString();
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("RichViewEditPastedWebPicture.png"))).isNull());
+    // the picture that could be had is embedded in the document at its own
+    // size; the one that could not is gone, and no placeholder is left
+    EXPECT_EQ(DocumentLines(dump, QStringLiteral("rveMain")),
+              QStringList{QStringLiteral("picture source=\"data:image/png;base64\" size=160x90")});
+    const QImage picture(QDir(Output).filePath(QStringLiteral("RichViewEditPastedWebPicture.png")));
+    EXPECT_GT(PixelsOf(picture, qRgb(255, 236, 200)), 140 * 70) << "the web picture's fill";
 }
 
 TEST_F(EndToEndTest, TheEmailAccountsBandDraggedToTheFrontGoesAfterTheGeneralBand)

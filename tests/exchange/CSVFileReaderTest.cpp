@@ -2,7 +2,9 @@
 
 #include "AnsiCodePage.h"
 #include "Exception.h"
+#include "Format.h"
 #include "TestSupport.h"
+#include "XoMultiLang.h"
 
 #include <gtest/gtest.h>
 
@@ -243,14 +245,140 @@ void ExpectShortRecordsStayShort(int AFields, int ALines, qint64 AMaxGrowth)
 
 TEST(CSVFileReader, ShortRecordsUnderAWideHeaderAreNotPadded)
 {
-    // Padded, 2,000 records of 2,000 fields would hold 4,000,000 values.
-    ExpectShortRecordsStayShort(2000, 2000, 4 * 1024 * 1024);
+    // Padded, 4,000 records of the widest header would hold 4,000,000 values.
+    ExpectShortRecordsStayShort(TCSVFileReader::MaxColumnCount, 4000, 4 * 1024 * 1024);
 }
 
-TEST(CSVFileReader, AHeaderOfTwoHundredThousandFieldsOverTwentyThousandLinesLoads)
+TEST(CSVFileReader, AHeaderOfTwoHundredThousandFieldsOverTwentyThousandLinesIsRefusedAtItsFirstLine)
 {
-    // The 1.5 MB file that asked for about 96 GB when every record was padded.
-    ExpectShortRecordsStayShort(200000, 20000, 64 * 1024 * 1024);
+    // The 1.5 MB file that asked for about 96 GB when every record was padded,
+    // and still for a value per header field once it was not.
+    const QString text = WideHeaderText(200000, 20000);
+    const qint64 before = HeapInUse();
+    try {
+        TCSVFileReader::FromText(text);
+        FAIL() << "a header of 200,000 fields loaded";
+    } catch (const EImportFileException& e) {
+        EXPECT_EQ(e.Message(),
+                  Format(TXoRSStore::Sole()->ImportTooManyColumnsFmt(), 1, TCSVFileReader::MaxColumnCount));
+    }
+    EXPECT_LT(HeapInUse() - before, 64 * 1024 * 1024);
+}
+
+namespace {
+
+// The names f0, f1, ... of a header of AFields fields.
+QString HeaderOf(int AFields)
+{
+    QStringList names;
+    for (int i = 0; i < AFields; ++i)
+        names << QStringLiteral("f%1").arg(i);
+    return names.join(u',');
+}
+
+} // namespace
+
+// No line may hold more values than the import can take: the header, a
+// record beyond the header's width and a line of empty values alike; the
+// error names the line of the file (a record's first line), counting the
+// line breaks inside quoted values.
+TEST(CSVFileReader, ALineOfMoreValuesThanCanBeImportedIsRefusedNamingTheLine)
+{
+    const int max = TCSVFileReader::MaxColumnCount;
+    const QString widest = HeaderOf(max);
+    const QString commas(max, u','); // one value more than the widest header
+    const struct {
+        const char* Name;
+        QString Text;
+        int Line;
+    } refused[] = {
+        {"HeaderOneFieldTooMany", HeaderOf(max + 1) + QStringLiteral("\n1\n"), 1},
+        {"HeaderOfTwoMillionCommas", QString(2000000, u','), 1},
+        {"HeaderOfCommasOverLines", commas + QStringLiteral(",\r\n1,2\r\n"), 1}, // no value after the last comma
+        {"RecordOneValueTooMany", QStringLiteral("a,b\r\n1,2\r\n") + HeaderOf(max + 1) + QStringLiteral("\r\n"), 3},
+        {"RecordOfEmptyValues", widest + QStringLiteral("\n1\n") + commas + QStringLiteral("\n"), 3},
+        {"RecordAfterQuotedLineBreaks",
+         widest + QStringLiteral("\n\"a\nb\r\nc\rd\",x\n\n") + commas + QStringLiteral("\nlast\n"), 7},
+        {"RecordStartingInQuotes", QStringLiteral("a\n\"x\ny\",") + commas + QStringLiteral("\n"), 2},
+        {"LastLineWithoutBreak", QStringLiteral("a\r1\r") + commas + QStringLiteral("x"), 3},
+    };
+    TTestDir dir;
+    for (const auto& c : refused) {
+        const QString path = dir.WriteFile(QStringLiteral("wide.csv"), c.Text.toUtf8());
+        try {
+            TCSVFileReader reader(path);
+            ADD_FAILURE() << c.Name << ": loaded " << reader.GetFieldCount() << " fields";
+        } catch (const EImportFileException& e) {
+            EXPECT_EQ(e.Message(), Format(TXoRSStore::Sole()->ImportTooManyColumnsFmt(), c.Line, max)) << c.Name;
+        }
+    }
+
+    // As many values as can be imported load: the widest header, and a record
+    // of that many values under a narrower one (its surplus dropped).
+    auto widestFile = TCSVFileReader::FromText(widest + QStringLiteral("\n") + widest + QStringLiteral("\n"));
+    ASSERT_EQ(widestFile->GetFieldCount(), max);
+    EXPECT_EQ(widestFile->GetFieldValue(max - 1).toString(), QStringLiteral("f%1").arg(max - 1));
+    auto surplus = TCSVFileReader::FromText(QStringLiteral("a,b\n") + HeaderOf(max) + QStringLiteral("\n"));
+    EXPECT_EQ(RecordsOf(*surplus), (TRecords{{"f0", "f1"}}));
+    EXPECT_EQ(surplus->GetMalformedRecordCount(), 1);
+}
+
+// A file of mostly empty values: the reader holds about what the file holds,
+// not a string object for each value (its own storage, measured by itself).
+TEST(CSVFileReader, EmptyValuesCostAboutTheBytesTheyTakeInTheFile)
+{
+    const int max = TCSVFileReader::MaxColumnCount;
+    QByteArray bytes = HeaderOf(max).toUtf8() + "\r\n";
+    const QByteArray lastOnly = QByteArray(max - 1, ',') + "x\r\n";
+    const QByteArray none = QByteArray(max - 1, ',') + "\r\n";
+    QByteArray everyTenth;
+    for (int i = 0; i < max; ++i)
+        everyTenth += QByteArray(i ? "," : "") + (i % 10 == 0 ? "y" : "");
+    everyTenth += "\r\n";
+    constexpr int Rounds = 1000;
+    for (int i = 0; i < Rounds; ++i)
+        bytes += lastOnly + none + everyTenth;
+    TTestDir dir;
+    TCSVFileReader reader(dir.WriteFile(QStringLiteral("empty.csv"), bytes));
+    ASSERT_EQ(reader.GetRecordCount(), 3 * Rounds);
+    EXPECT_EQ(reader.GetMalformedRecordCount(), 0);
+    // read back as written
+    int record = 0;
+    int wrong = 0;
+    for (reader.First(); !reader.Eof(); reader.Next(), ++record)
+        for (int i = 0; i < max; ++i) {
+            const QString expected = record % 3 == 0   ? QString(i == max - 1 ? "x" : "")
+                                     : record % 3 == 1 ? QString()
+                                                       : QString(i % 10 == 0 ? "y" : "");
+            if (reader.GetFieldValue(i).toString() != expected)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    const double perFileByte = double(reader.HeldBytes()) / double(bytes.size());
+    RecordProperty("HeldBytesPerFileByte", QString::number(perFileByte, 'f', 2).toStdString());
+    EXPECT_LE(perFileByte, 2.5) << reader.HeldBytes() << " bytes held for a file of " << bytes.size();
+}
+
+// Values of every length read back whole, however their lengths are kept.
+TEST(CSVFileReader, LongAndShortValuesReadBackWhole)
+{
+    QStringList values;
+    for (const qsizetype length : {0, 1, 0x7FFE, 0x7FFF, 0x8000, 0x8001, 0x10000, 0x12345, 3})
+        values << QString(length, QChar(static_cast<char16_t>(u'a' + length % 26)));
+    values[1] = QStringLiteral("\"quoted, with a comma\"");
+    QStringList names;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        names << QStringLiteral("c%1").arg(i);
+    auto reader = TCSVFileReader::FromText(names.join(u',') + QStringLiteral("\n") + values.join(u',') +
+                                           QStringLiteral("\n") + values.mid(2).join(u',') + QStringLiteral("\n"));
+    values[1] = QStringLiteral("quoted, with a comma");
+    const TRecords records = RecordsOf(*reader);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records[0] == values);
+    QStringList shifted = values.mid(2);
+    while (shifted.size() < values.size())
+        shifted << QString();
+    EXPECT_TRUE(records[1] == shifted);
 }
 
 TEST(CSVFileReader, RecordsOfEveryWidthReadTheirValuesAndEmptiesBeyond)

@@ -3,9 +3,17 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -40,19 +48,71 @@ TEST(TqvUtilsSystem, NetworkIdentity)
     EXPECT_FALSE(TqvUtils::IsPublicIPAddress("localhost"));
 }
 
+// Whether the event loop ran while AProc ran: a call that waits for a sound
+// to end (or for anything else) runs it, and a timer due at once fires.
+bool RunsTheEventLoop(const std::function<void()>& AProc)
+{
+    bool fired = false;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&fired] { fired = true; });
+    due.start(0);
+    AProc();
+    return fired;
+}
+
+// The players the application holds.
+qsizetype Players()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app->findChildren<QSoundEffect*>().size() + app->findChildren<QMediaPlayer*>().size();
+}
+
 TEST(TqvUtilsSystem, SoundNeverBlocksOrFailsWithoutAnAudioDevice)
 {
     TTestDir dir;
     const QString wave = dir.WriteFile("tick.WAV", SilentWave(400));
     const QString other = dir.WriteFile("tune.mp3", "not really a tune");
-    TqvUtils::PlaySound(wave, false);
-    TqvUtils::PlaySound(wave, true);
-    TqvUtils::PlaySound(other, true);
-    TqvUtils::PlaySound(other, false);
-    TqvUtils::PlaySound(dir.FilePath("missing.wav"), false);
-    TqvUtils::PlaySound(QString(), true);
-    TqvUtils::StopSound();
-    SUCCEED();
+    TqvUtils::SetAudioOutputCheck([] { return false; });
+    const qsizetype players = Players();
+    // each call, a waiting one too, returns at once: it runs no event loop
+    // (so it waits for nothing), makes no player and raises nothing
+    const std::function<void()> calls[] = {
+        [&] { TqvUtils::PlaySound(wave, false); },
+        [&] { TqvUtils::PlaySound(wave, true); },
+        [&] { TqvUtils::PlaySound(other, true); },
+        [&] { TqvUtils::PlaySound(other, false); },
+        [&] { TqvUtils::PlaySound(dir.FilePath("missing.wav"), false); },
+        [&] { TqvUtils::PlaySound(QString(), true); },
+        [] { TqvUtils::StopSound(); },
+    };
+    int call = 0;
+    for (const auto& play : calls) {
+        bool ran = true;
+        EXPECT_NO_THROW(ran = RunsTheEventLoop(play)) << "call " << call;
+        EXPECT_FALSE(ran) << "call " << call << " waited";
+        EXPECT_EQ(Players(), players) << "call " << call;
+        ++call;
+    }
+}
+
+// With a device, a sound played without waiting starts and returns: the
+// call runs no event loop, and the wave player holds the file.
+TEST(TqvUtilsSystem, ASoundPlayedWithoutWaitingReturnsAtOnce)
+{
+    TTestDir dir;
+    const QString wave = dir.WriteFile("tick.wav", SilentWave(8000)); // a second long
+    TqvUtils::SetAudioOutputCheck([] { return true; });
+    const QList<QSoundEffect*> before = QCoreApplication::instance()->findChildren<QSoundEffect*>();
+    EXPECT_FALSE(RunsTheEventLoop([&] { TqvUtils::PlaySound(wave, true); }));
+    const QList<QSoundEffect*> after = QCoreApplication::instance()->findChildren<QSoundEffect*>();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first()->source(), QUrl::fromLocalFile(QFileInfo(wave).absoluteFilePath()));
+    EXPECT_FALSE(RunsTheEventLoop([] { TqvUtils::StopSound(); }));
+    EXPECT_FALSE(after.first()->isPlaying());
+    // the player this test made goes with it
+    if (before.isEmpty())
+        delete after.first();
 }
 
 } // namespace

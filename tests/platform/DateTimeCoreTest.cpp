@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 TEST(DateTimeCore, DayZeroAndKnownDates)
@@ -60,21 +61,47 @@ TEST(DateTimeCore, ClockCanBeReplaced)
     EXPECT_NE(Now(), fixed);
 }
 
+namespace {
+
+// The local time of a moment in the zone TZ names now.
+TDateTime LocalTimeOf(const timespec& AMoment)
+{
+    tzset();
+    tm local{};
+    EXPECT_TRUE(localtime_r(&AMoment.tv_sec, &local));
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          std::min(local.tm_sec, 59), static_cast<int>(AMoment.tv_nsec / 1000000));
+}
+
+} // namespace
+
 TEST(DateTimeCore, TheSystemClockIsTheLocalTimeInEveryZone)
 {
     // Zones as rules, so that no zone database is needed; the toolkit's clock
-    // reads the same rules.
+    // reads the same rules. The clock is read right after the zone changed,
+    // with nothing in between that would load the new zone for it: the first
+    // reading in a zone is that zone's time. Each zone is taken twice over,
+    // so that a clock keeping its zone for a while shows in any second.
     const QByteArray savedTz = qgetenv("TZ");
-    for (const char* zone : {"UTC0", "NPT-5:45", "NST+3:30", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
-        qputenv("TZ", zone);
-        tzset();
-        const TDateTime before = QDateTimeToDateTime(QDateTime::currentDateTime());
-        const TDateTime now = Now();
-        const TDateTime after = QDateTimeToDateTime(QDateTime::currentDateTime());
-        EXPECT_LE(before, now) << zone;
-        EXPECT_LE(now, after) << zone;
-        EXPECT_LT(after - before, 1.0 / SecsPerDay) << zone;
-    }
+    const char* const zones[] = {"UTC0", "NPT-5:45", "NST+3:30", "CET-1CEST,M3.5.0,M10.5.0/3"};
+    for (int round = 0; round < 2; ++round)
+        for (const char* zone : zones) {
+            timespec first{};
+            clock_gettime(CLOCK_REALTIME, &first);
+            qputenv("TZ", zone);
+            const TDateTime now = Now();
+            timespec last{};
+            clock_gettime(CLOCK_REALTIME, &last);
+            const TDateTime before = LocalTimeOf(first);
+            const TDateTime after = LocalTimeOf(last);
+            EXPECT_LE(before, now) << zone;
+            EXPECT_LE(now, after) << zone;
+            EXPECT_LT(after - before, 1.0 / SecsPerDay) << zone;
+            // and as the toolkit has it
+            const TDateTime toolkit = QDateTimeToDateTime(QDateTime::currentDateTime());
+            EXPECT_LE(now, toolkit) << zone;
+            EXPECT_LT(toolkit - now, 1.0 / SecsPerDay) << zone;
+        }
     if (savedTz.isNull())
         qunsetenv("TZ");
     else

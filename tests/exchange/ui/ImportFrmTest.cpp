@@ -1,6 +1,7 @@
 #include "ImportFrm.h"
 
 #include "AppInfo.h"
+#include "CSVFileReader.h"
 #include "Format.h"
 #include "ImportFieldMatchRule.h"
 #include "Importer.h"
@@ -179,6 +180,59 @@ TEST_F(ImportFrmTest, FilesWithoutRecordsAreRefusedAndTheBoxKeepsItsFile)
             << c.File;
         EXPECT_EQ(form.edtImportFile()->text(), good) << c.File;
     }
+}
+
+// A file with a line of more values than can be imported is refused with the
+// line named, whether it is chosen or was put in place of the chosen one, and
+// the wizard goes no further: nothing is imported.
+TEST_F(ImportFrmTest, AFileTooWideToImportIsRefusedNamingItsLineAndNothingIsImported)
+{
+    const int contacts = Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact"));
+    TImportForm& form = Form(ContactKind, NullID);
+    const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
+    const QString good = WriteFile(QStringLiteral("good.csv"), (name + QStringLiteral("\nAda Lovelace\n")).toUtf8());
+    ChosenFile = good;
+    form.actBrowseFileExecute();
+    ASSERT_EQ(form.edtImportFile()->text(), good);
+    const int max = TCSVFileReader::MaxColumnCount;
+    const QByteArray wideRecord =
+        (name + QStringLiteral("\r\nAda Lovelace\r\nAlan Turing") + QString(max, u',') + QStringLiteral("\r\n"))
+            .toUtf8();
+    const struct {
+        const char* File;
+        QByteArray Text;
+        int Line;
+    } cases[] = {{"wide-header.csv", (name + QString(max, u',') + QStringLiteral("x\nAda Lovelace\n")).toUtf8(), 1},
+                 {"wide-record.csv", wideRecord, 3}};
+    TXoRSStore* t = TXoRSStore::Sole();
+    for (const auto& c : cases) {
+        Messages.clear();
+        ChosenFile = WriteFile(QLatin1String(c.File), c.Text);
+        form.actBrowseFileExecute();
+        ASSERT_EQ(Messages.size(), 1) << c.File;
+        EXPECT_EQ(Messages.first(), Format(t->InvalidImportingFileFmt(), ChosenFile, t->CSVFileTypeName()) +
+                                        QLatin1Char('\n') + Format(t->ImportTooManyColumnsFmt(), c.Line, max))
+            << c.File;
+        EXPECT_EQ(form.edtImportFile()->text(), good) << c.File;
+        EXPECT_EQ(RowTargets(form), QStringList{name}) << c.File << ": the chosen file's mapping stays";
+    }
+
+    // The chosen file replaced by a wide one: loading it again refuses it.
+    TReportedErrors errors;
+    WriteFile(QStringLiteral("good.csv"), wideRecord);
+    form.cbInfoType()->setCurrentIndex(form.cbInfoType()->findData(TaskKind));
+    ASSERT_EQ(errors.Messages.size(), 1);
+    EXPECT_EQ(errors.Messages.first(), Format(t->ImportTooManyColumnsFmt(), 3, max));
+    EXPECT_EQ(form.CurrStep(), TImportStep::isGeneral);
+    EXPECT_EQ(form.lvFieldMapping()->model()->rowCount(), 0);
+    form.actNextStepExecute();
+    EXPECT_EQ(form.CurrStep(), TImportStep::isGeneral) << "no file to go on with";
+    form.actStartImportExecute();
+    EXPECT_EQ(form.ImportedCount(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")), contacts);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName IN ('Ada Lovelace', "
+                                   "'Alan Turing')")),
+              0);
 }
 
 TEST_F(ImportFrmTest, NextNeedsAFileAndAMappedColumn)
