@@ -16,12 +16,13 @@ class TField;
 
 // How an editor row shows and edits its value.
 enum class TInfoFieldEditorKind {
-    fekDefault,   // by the column's type: a check box for yes/no columns, else text
-    fekText,      // a one-line text
-    fekNumber,    // a number typed as text
-    fekDate,      // a date without time: the time is neither shown nor saved
-    fekDateTime,  // a date with its time
-    fekImageCombo // one of a list of values, shown by its description
+    fekDefault,    // by the column's type: a check box for yes/no columns, else text
+    fekText,       // a one-line text
+    fekNumber,     // a number typed as text
+    fekDate,       // a date without time: the time is neither shown nor saved
+    fekDateTime,   // a date with its time
+    fekImageCombo, // one of a list of values, shown by its description
+    fekCheckBox    // yes or no (0 or 1 in an integer column, or a boolean): a check box
 };
 
 struct TInfoFieldRow {

@@ -457,6 +457,8 @@ void TqvGridDataModel::SetGridMode(bool AValue)
 
 void TqvGridDataModel::Refresh()
 {
+    const QModelIndex current = FView->SelectionModel()->currentIndex();
+    const int currentColumn = current.isValid() ? current.column() : -1;
     beginResetModel();
     BindFields();
     if (DataSet() && DataSet()->Active()) {
@@ -466,6 +468,42 @@ void TqvGridDataModel::Refresh()
         FRowCount = 0;
     }
     endResetModel();
+    // a row was highlighted: it is the data set's current record again
+    if (currentColumn >= 0)
+        FollowCurrentRecord(currentColumn);
+}
+
+void TqvGridDataModel::FollowCurrentRecord(int AColumn)
+{
+    // once the change is through (a cell editor that saved its row closes
+    // first), with the cursor where it is then
+    FFollowColumn = AColumn;
+    if (FFollowPending)
+        return;
+    FFollowPending = true;
+    QMetaObject::invokeMethod(this, TUIUtils::Guarded([this] {
+                                  FFollowPending = false;
+                                  MakeCurrentRecordHighlighted(FFollowColumn);
+                              }),
+                              Qt::QueuedConnection);
+}
+
+void TqvGridDataModel::MakeCurrentRecordHighlighted(int AColumn)
+{
+    TDataSet* dataSet = DataSet();
+    QItemSelectionModel* selection = FView->SelectionModel();
+    if (!dataSet || !dataSet->Active() || FRowCount == 0 || columnCount() == 0)
+        return;
+    const int row = dataSet->RecNo() - 1;
+    const QModelIndex current = selection->currentIndex();
+    if (row < 0 || (current.isValid() && current.row() == row))
+        return;
+    while (row >= FRowCount && canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+    if (row >= FRowCount)
+        return;
+    const int column = std::clamp(AColumn, 0, columnCount() - 1);
+    selection->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TqvGridDataModel::RowsChanged()
@@ -481,9 +519,13 @@ void TqvGridDataModel::RowsChanged()
         return;
     }
     // As many rows as before (values changed, rows moved): a repaint keeps the
-    // selection and the place of the view.
+    // place of the view; the highlighted row follows the current record where
+    // the rows moved (a saved value re-sorted them).
     if (count > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(count - 1, columnCount() - 1));
+    const QModelIndex current = FView->SelectionModel()->currentIndex();
+    if (current.isValid())
+        FollowCurrentRecord(current.column());
 }
 
 void TqvGridDataModel::CurrentRecordChanged()
@@ -559,6 +601,8 @@ bool TqvGridDataModel::setData(const QModelIndex& AIndex, const QVariant& AValue
     // reached from an editor or a click inside the event loop: a failure is
     // shown, never thrown through it
     try {
+        if (!check && FView->OnAcceptEditValue && !FView->OnAcceptEditValue(item, AValue))
+            return false;
         GotoRecord(AIndex.row());
         if (dataSet->RecNo() - 1 != AIndex.row())
             return false;

@@ -304,6 +304,10 @@ public:
     // A value the user gave an item without a handler of its own
     // (TqvGridItem::OnEditValueChanged).
     std::function<void(TqvGridItem* AItem)> OnEditValueChanged;
+    // A value a cell editor hands back, before the row goes into edit: false
+    // refuses it (the handler says why) and the cell keeps its value. Check
+    // boxes are not asked.
+    std::function<bool(TqvGridItem* AItem, const QVariant& AValue)> OnAcceptEditValue;
 
 signals:
     void LayoutChanged();
@@ -364,6 +368,9 @@ public:
     void SetGridMode(bool AValue);
     // Reads the data set again (rows, fields). The model does so by itself when
     // the set opens, closes or its rows change, and repaints a row written.
+    // Whenever the rows change under a highlighted row, the data set's current
+    // record becomes the highlighted one (as soon as the event loop is back),
+    // so the view and what shows the current record (details, comment) agree.
     void Refresh();
 
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
@@ -378,7 +385,8 @@ public:
     // A check state (check-box items) or a value (the edit role) of an
     // editable cell: the data set goes to the record and into edit, the field
     // takes the value and the item's handler is told (else the view's). A
-    // failure to go into edit or to take the value is shown; false then.
+    // failure to go into edit or to take the value is shown, a value the
+    // view's OnAcceptEditValue refuses changes nothing; false then.
     bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& AParent) const override;
     void fetchMore(const QModelIndex& AParent) override;
@@ -405,6 +413,11 @@ private:
     void BindFields();
     void RowsChanged();
     void CurrentRecordChanged();
+    // Makes the data set's current record the view's highlighted row (the
+    // only one selected) when another row is highlighted; FollowCurrentRecord
+    // does so once the event loop is back.
+    void FollowCurrentRecord(int AColumn);
+    void MakeCurrentRecordHighlighted(int AColumn);
 
     TqvGridView* FView;
     std::unique_ptr<TDataSource> FDataSource;
@@ -414,6 +427,8 @@ private:
     int FRowCount = 0;
     // The data set's field index of each model column; -1 without field.
     std::vector<int> FFieldIndexes;
+    bool FFollowPending = false;
+    int FFollowColumn = 0;
 };
 
 // Cards: each record a box of "caption: value" lines, its caption row first.

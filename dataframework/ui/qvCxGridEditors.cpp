@@ -6,8 +6,16 @@
 #include "qvDBUtils.h"
 #include "qvDateEdit.h"
 #include "qvDateUtils.h"
+#include "qvUIUtils.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -331,6 +339,186 @@ void TqvGridEditDelegate::updateEditorGeometry(QWidget* AEditor, const QStyleOpt
     QRect rect = AOption.rect;
     rect.setWidth(std::max(rect.width(), AEditor->sizeHint().width()));
     AEditor->setGeometry(rect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqvSlowClickEditing
+
+namespace {
+
+// Long before anything the user did.
+constexpr qint64 SlowClickLongAgo = std::numeric_limits<qint64>::min() / 2;
+
+bool IsPlainLeft(const QMouseEvent* AEvent)
+{
+    return AEvent->button() == Qt::LeftButton &&
+           !(AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+TqvSlowClickEditing::TqvSlowClickEditing(QAbstractItemView* AView)
+    : QObject(AView), FView(AView), FQuietSince(SlowClickLongAgo), FLastPress(SlowClickLongAgo)
+{
+    setObjectName(QStringLiteral("SlowClickEditing"));
+    FSteadyClock.start();
+    FTimer.setSingleShot(true);
+    TUIUtils::ConnectGuarded(&FTimer, &QTimer::timeout, this, [this] { OpenPendingEditor(); });
+    AView->installEventFilter(this);
+    AView->viewport()->installEventFilter(this);
+    // a window made active again (a record's editor closed by Escape, a
+    // dialog gone) gives back the focus: the click that follows is no edit
+    TUIUtils::ConnectGuarded(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
+        if (!FView)
+            return;
+        if (AWindow && AWindow == FView->window()->windowHandle())
+            Quiet();
+        else
+            Cancel();
+    });
+}
+
+void TqvSlowClickEditing::SetClock(TClock AClock)
+{
+    FClock = std::move(AClock);
+    FQuietSince = SlowClickLongAgo;
+    FLastPress = SlowClickLongAgo;
+}
+
+qint64 TqvSlowClickEditing::Now() const
+{
+    return FClock ? FClock() : FSteadyClock.elapsed();
+}
+
+int TqvSlowClickEditing::Interval() const
+{
+    return QApplication::doubleClickInterval();
+}
+
+void TqvSlowClickEditing::Cancel()
+{
+    FTimer.stop();
+    FPendingCell = QPersistentModelIndex();
+}
+
+void TqvSlowClickEditing::MousePressed(const QMouseEvent* AEvent)
+{
+    const qint64 now = Now();
+    const qint64 lastPress = FLastPress;
+    FLastPress = now;
+    Cancel();
+    FPressCell = QPersistentModelIndex();
+    // (an open editor holds the focus, not the view)
+    if (!IsPlainLeft(AEvent) || !FView->hasFocus())
+        return;
+    if (now - lastPress < Interval() || now - FQuietSince < Interval())
+        return;
+    const QModelIndex cell =
+        FCellAt ? FCellAt(AEvent->position().toPoint()) : FView->indexAt(AEvent->position().toPoint());
+    const QModelIndex current = FView->currentIndex();
+    QItemSelectionModel* selection = FView->selectionModel();
+    if (!cell.isValid() || !current.isValid() || cell.row() != current.row() || cell.parent() != current.parent() ||
+        !selection || !selection->rowIntersectsSelection(cell.row(), cell.parent()))
+        return;
+    FPressCell = cell;
+}
+
+void TqvSlowClickEditing::MouseReleased(const QMouseEvent* AEvent)
+{
+    const QPersistentModelIndex pressed = FPressCell;
+    FPressCell = QPersistentModelIndex();
+    if (!pressed.isValid() || !IsPlainLeft(AEvent))
+        return;
+    const QPoint point = AEvent->position().toPoint();
+    const QModelIndex cell = FCellAt ? FCellAt(point) : FView->indexAt(point);
+    if (cell != pressed)
+        return;
+    // a second press within the interval makes it a double-click instead
+    FPendingCell = pressed;
+    FClickPoint = point;
+    FTimer.start(Interval());
+}
+
+void TqvSlowClickEditing::OpenPendingEditor()
+{
+    const QPersistentModelIndex cell = FPendingCell;
+    Cancel();
+    if (!FView || !cell.isValid() || !FView->isVisible() || FView->indexWidget(cell))
+        return;
+    // no other cell's editor is open
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && FView->viewport()->isAncestorOf(focus))
+        return;
+    const QModelIndex current = FView->currentIndex();
+    if (!current.isValid() || current.row() != cell.row() || current.parent() != cell.parent())
+        return;
+    if (!(cell.flags() & Qt::ItemIsEditable) || (FCanEdit && !FCanEdit(cell)))
+        return;
+    FView->edit(cell);
+    if (QWidget* editor = FView->indexWidget(cell))
+        PlaceCaret(editor);
+}
+
+void TqvSlowClickEditing::PlaceCaret(QWidget* AEditor) const
+{
+    auto* line = qobject_cast<QLineEdit*>(AEditor);
+    if (!line)
+        line = AEditor->findChild<QLineEdit*>();
+    if (!line)
+        return;
+    // the text stays as it is until the user types: nothing selected, the
+    // caret where the click was (else after the text)
+    const QPoint at = line->mapFrom(FView->viewport(), FClickPoint);
+    line->deselect();
+    line->setCursorPosition(line->rect().contains(at) ? line->cursorPositionAt(at)
+                                                      : static_cast<int>(line->text().size()));
+}
+
+bool TqvSlowClickEditing::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (!FView)
+        return false;
+    const bool viewport = AWatched == FView->viewport();
+    TUIUtils::RunGuarded([&] {
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+            if (viewport)
+                MousePressed(static_cast<QMouseEvent*>(AEvent));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (viewport)
+                MouseReleased(static_cast<QMouseEvent*>(AEvent));
+            break;
+        case QEvent::MouseButtonDblClick:
+            FPressCell = QPersistentModelIndex();
+            Cancel();
+            Quiet();
+            break;
+        case QEvent::KeyPress:
+            Cancel();
+            if (static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape)
+                Quiet();
+            break;
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                Quiet();
+            break;
+        }
+        case QEvent::FocusOut:
+        case QEvent::Hide:
+            Cancel();
+            break;
+        case QEvent::ChildRemoved:
+            // a cell editor closed (Enter, Escape, a click elsewhere)
+            if (viewport)
+                Quiet();
+            break;
+        default:
+            break;
+        }
+    });
+    return false;
 }
 
 #include "moc_qvCxGridEditors.cpp"

@@ -9,9 +9,17 @@
 #include "DataSetTypes.h"
 #include "qvCxGrid.h"
 
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <functional>
+
+class QAbstractItemView;
+class QMouseEvent;
 
 class TField;
 class TqvGridItem;
@@ -56,4 +64,64 @@ private:
 
     TItemOfIndex FItemOf;
     TFieldOfIndex FFieldOf;
+};
+
+// Opens a view's cell editor on a deliberate slow click only, so that no
+// quick click opens an editor by accident: a plain left click on a cell of
+// the current, selected row of a view that had the focus, more than the
+// double-click interval after the press before it, the last double-click,
+// Escape, the window's activation or a closed cell editor. The editor opens
+// when the double-click interval has passed without another press, key or
+// loss of focus, with the caret where the click was and no text selected.
+// The view's own SelectedClicked and DoubleClicked triggers are to be off.
+class TqvSlowClickEditing : public QObject {
+    Q_OBJECT
+public:
+    // The cell at a point of the view's viewport.
+    using TCellAt = std::function<QModelIndex(const QPoint& APoint)>;
+    using TCanEdit = std::function<bool(const QModelIndex& ACell)>;
+    // Milliseconds of a steady clock.
+    using TClock = std::function<qint64()>;
+
+    // Watches AView, whose child it becomes; cells are found by indexAt and
+    // may be edited when their flags say so until told otherwise.
+    explicit TqvSlowClickEditing(QAbstractItemView* AView);
+
+    void SetCellAt(TCellAt ACellAt) { FCellAt = std::move(ACellAt); }
+    // Asked (besides the cell's editable flag) before an editor opens.
+    void SetCanEdit(TCanEdit ACanEdit) { FCanEdit = std::move(ACanEdit); }
+    // Tests give their own clock; an empty one restores the steady clock.
+    void SetClock(TClock AClock);
+    // The time a click waits for a second one (the double-click interval).
+    int Interval() const;
+
+    // A click waits for the interval to pass before its editor opens.
+    bool EditPending() const { return FPendingCell.isValid(); }
+    QModelIndex PendingCell() const { return FPendingCell; }
+    // Opens the pending editor now, as the timer does once the interval passed.
+    void OpenPendingEditor();
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    qint64 Now() const;
+    // Nothing the user does now is a deliberate click for the next interval.
+    void Quiet() { FQuietSince = Now(); }
+    void Cancel();
+    void MousePressed(const QMouseEvent* AEvent);
+    void MouseReleased(const QMouseEvent* AEvent);
+    void PlaceCaret(QWidget* AEditor) const;
+
+    QPointer<QAbstractItemView> FView;
+    TCellAt FCellAt;
+    TCanEdit FCanEdit;
+    TClock FClock;
+    QElapsedTimer FSteadyClock;
+    QTimer FTimer;
+    qint64 FQuietSince;
+    qint64 FLastPress;
+    QPersistentModelIndex FPressCell;
+    QPersistentModelIndex FPendingCell;
+    QPoint FClickPoint;
 };

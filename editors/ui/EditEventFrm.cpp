@@ -6,6 +6,7 @@
 #include "EventTaskSoundSettingFrm.h"
 #include "LabelManagerFrm.h"
 #include "RecurrenceSettingFrm.h"
+#include "TimeComboBox.h"
 #include "RichTextEdits.h"
 
 #include "CustomFields.h"
@@ -291,10 +292,8 @@ void TEditEventForm::CreateControls()
     auto* times = new QGridLayout(pnlTimeInfo);
     times->setContentsMargins(0, 0, 0, 0);
     auto makeTimeCombo = [this](const char* AName) {
-        auto* combo = new QComboBox(pnlTimeInfo);
+        auto* combo = new TTimeComboBox(pnlTimeInfo);
         combo->setObjectName(QString::fromLatin1(AName));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
         return combo;
     };
     edtStartDate = new TqvDateEdit(pnlTimeInfo);
@@ -467,13 +466,9 @@ void TEditEventForm::CreateControls()
         if (FEventsOff == 0 && FEvent)
             edtEndDatePropertiesEditValueChanged();
     };
-    TUIUtils::ConnectGuarded(cbStartTime, &QComboBox::activated, this,
+    TUIUtils::ConnectGuarded(cbStartTime, &TTimeComboBox::TimeEntered, this,
                              whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(cbStartTime->lineEdit(), &QLineEdit::editingFinished, this,
-                             whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(cbEndTime, &QComboBox::activated, this,
-                             whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(cbEndTime->lineEdit(), &QLineEdit::editingFinished, this,
+    TUIUtils::ConnectGuarded(cbEndTime, &TTimeComboBox::TimeEntered, this,
                              whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
     TUIUtils::ConnectGuarded(cbDuration, &QComboBox::activated, this,
                              whenOn(&TEditEventForm::cbDurationPropertiesEditValueChanged));
@@ -552,15 +547,8 @@ void TEditEventForm::FillLists()
     TXoImageComboItems priorities;
     TPriorityUtils::FillPriorityList(priorities);
     FillColorCombo(cbPriority, priorities);
-    TStringList times;
-    TEventTaskUtils::FillSelectionTimeList(times);
-    for (QComboBox* combo : {cbStartTime, cbEndTime}) {
-        const QString text = combo->currentText();
-        combo->clear();
-        for (int i = 0; i < times.Count(); ++i)
-            combo->addItem(times[i]);
-        combo->setEditText(text);
-    }
+    for (TTimeComboBox* combo : {cbStartTime, cbEndTime})
+        combo->FillTimes();
     TXoImageComboItems durations;
     TEventTaskUtils::FillDurationTimeList(durations);
     FillImageCombo(cbDuration, durations);
@@ -856,12 +844,7 @@ void TEditEventForm::ShowReminder(int64_t AMinutes)
 
 bool TEditEventForm::ParseTime(const QString& AText, TDateTime& ATime) const
 {
-    constexpr TDateTime NoTime = -1.0;
-    const TDateTime time = TEventTaskUtils::StrToTime(AText.trimmed(), NoTime, false, {});
-    if (time == NoTime)
-        return false;
-    ATime = static_cast<double>(MinuteOfDay(time)) / MinsPerDay;
-    return true;
+    return TTimeComboBox::ParseTime(AText, ATime);
 }
 
 bool TEditEventForm::ReadStart()

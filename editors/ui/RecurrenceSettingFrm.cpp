@@ -9,11 +9,13 @@
 #include "RecurrencePattern.h"
 #include "RecurrencePatternFactory.h"
 #include "StringList.h"
+#include "TimeComboBox.h"
 #include "TaskRecurrenceInfo.h"
 #include "XoTypes.h"
 #include "qvDateEdit.h"
 #include "qvDateUtils.h"
 #include "qvMsgBoxUtils.h"
+#include "ScopeGuards.h"
 #include "CalendarOptionsFactory.h"
 
 #include <QButtonGroup>
@@ -29,6 +31,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,19 +123,16 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
             result->setInsertPolicy(QComboBox::NoInsert);
         return result;
     };
-    FcbBeginTime = combo(gbTime, "cbBeginTime", true);
-    FcbEndTime = combo(gbTime, "cbEndTime", true);
+    // the General page's time boxes: a time is taken once typing ends
+    FcbBeginTime = new TTimeComboBox(gbTime);
+    FcbBeginTime->setObjectName(QStringLiteral("cbBeginTime"));
+    FcbEndTime = new TTimeComboBox(gbTime);
+    FcbEndTime->setObjectName(QStringLiteral("cbEndTime"));
     FcbDurationTimeAmount = combo(gbTime, "cbDurationTimeAmount", true);
     // one to five digits
     FcbDurationTimeAmount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,5}")), FcbDurationTimeAmount));
     FcbDurationTimeUnit = combo(gbTime, "cbDurationTimeUnit", false);
-    TStringList times;
-    TEventTaskUtils::FillSelectionTimeList(times);
-    for (int i = 0; i < times.Count(); ++i) {
-        FcbBeginTime->addItem(times.Strings(i));
-        FcbEndTime->addItem(times.Strings(i));
-    }
     TXoImageComboItems units;
     TEventTaskUtils::FillSelectionTimeUnitList(units);
     for (const TXoImageComboItem& each : units.Items)
@@ -386,9 +386,9 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
     FedtStartDate->OnDateChanged = [this](TqvDateEditBase*) { edtStartDateDateChanged(); };
     FedtEndDate->OnDateChanged = [this](TqvDateEditBase*) { edtEndDateDateChanged(); };
 
-    TUIUtils::ConnectGuarded(FcbBeginTime, &QComboBox::currentTextChanged, this,
+    TUIUtils::ConnectGuarded(FcbBeginTime, &TTimeComboBox::TimeEntered, this,
                              [this] { cbBeginTimePropertiesEditValueChanged(); });
-    TUIUtils::ConnectGuarded(FcbEndTime, &QComboBox::currentTextChanged, this,
+    TUIUtils::ConnectGuarded(FcbEndTime, &TTimeComboBox::TimeEntered, this,
                              [this] { cbEndTimePropertiesEditValueChanged(); });
     TUIUtils::ConnectGuarded(FcbDurationTimeAmount, &QComboBox::currentTextChanged, this,
                              [this] { cbDurationTimeAmountPropertiesEditValueChanged(); });
@@ -461,6 +461,10 @@ void TRecurrenceSettingFrame::LoadData(const IRecurrenceInfo& ARecurrenceInfo,
         FRecurrenceInfo = std::make_unique<TRecurrenceInfo>(&ARecurrenceInfo);
         FRecurrenceInfoMemento = std::make_unique<TRecurrenceInfo>(&ARecurrenceInfo);
     }
+    // the stored settings show as they are, whatever day the start falls on:
+    // the start-date rules adjust the choices only when the user changes them
+    FKeepChoices = true;
+    const TClosingCall loaded([this] { FKeepChoices = false; }, "ending the load of the recurrence settings");
     if (FEventOrTaskType == TEventOrTaskType::eottEvent)
         ShowTime();
     ShowPattern();
@@ -661,15 +665,15 @@ void TRecurrenceSettingFrame::ApplyStartDateRules()
     const TDateTime date = TDateUtils::DateOf(info.GetRecurrenceStartDate());
     const TDaysOfWeek workdays = info.GetWorkdays();
     const TDaysOfWeek weekend = TCalendarUtils::GetOtherDaysOfWeek(workdays);
-    // daily
-    FrbEveryWorkday->setVisible(!workdays.IsEmpty());
-    FrbEveryWorkend->setVisible(!weekend.IsEmpty());
-    if (FrbEveryWorkday->isChecked() && !TCalendarUtils::IsWorkday(date, workdays))
+    // daily (a choice the user did not make now stays)
+    FrbEveryWorkday->setVisible(!workdays.IsEmpty() || (FKeepChoices && FrbEveryWorkday->isChecked()));
+    FrbEveryWorkend->setVisible(!weekend.IsEmpty() || (FKeepChoices && FrbEveryWorkend->isChecked()));
+    if (!FKeepChoices && FrbEveryWorkday->isChecked() && !TCalendarUtils::IsWorkday(date, workdays))
         FrbEveryDay->setChecked(true);
-    if (FrbEveryWorkend->isChecked() && !TCalendarUtils::IsWorkend(date, weekend))
+    if (!FKeepChoices && FrbEveryWorkend->isChecked() && !TCalendarUtils::IsWorkend(date, weekend))
         FrbEveryDay->setChecked(true);
-    // weekly
-    if (FrbWeekly->isChecked()) {
+    // weekly: the start's day joins the days only when the user changes them
+    if (FrbWeekly->isChecked() && !FKeepChoices) {
         const int day = TCalendarUtils::GetDayOfWeek(date);
         QCheckBox* box = WeekdayBox(day);
         if (box && !box->isChecked())
@@ -702,6 +706,20 @@ void TRecurrenceSettingFrame::ApplyMonthlyAnnualRules(bool AAnnual)
                                                                        false, date)
                                 : info.GetDescriptionOfMonthlyPattern(static_cast<TRecurrenceMonthlyPattern>(value),
                                                                       false, date));
+    }
+    if (FKeepChoices) {
+        // a choice the user did not make now stays, shown even where the start
+        // date would not offer it
+        for (QRadioButton* each : buttons)
+            if (each->isChecked() && each->isHidden()) {
+                each->setVisible(true);
+                const auto value = static_cast<int>(std::find(buttons.begin(), buttons.end(), each) - buttons.begin());
+                each->setText(AAnnual ? info.GetDescriptionOfAnnuallyPattern(
+                                            static_cast<TRecurrenceAnnuallyPattern>(value), false, date)
+                                      : info.GetDescriptionOfMonthlyPattern(
+                                            static_cast<TRecurrenceMonthlyPattern>(value), false, date));
+            }
+        return;
     }
     const bool lastWeekday = TDateHelper::GetIsLastWeekdayOfMonth(
         TRecurrenceInfo::GetRecurrenceByCalendarArithmetic(info), TCalendarUtils::GetDayOfWeek(date), date);
@@ -1011,7 +1029,10 @@ void TRecurrenceSettingFrame::cbBeginTimePropertiesEditValueChanged()
 {
     if (EventsOff())
         return;
-    FRecurrenceInfo->SetBeginTime(TEventTaskUtils::StrToTime(FcbBeginTime->currentText(), 0, false, {}));
+    // a text that is no time is refused: the begin time shows again
+    TDateTime begin = 0;
+    if (FcbBeginTime->Time(begin))
+        FRecurrenceInfo->SetBeginTime(begin);
     ShowTime();
 }
 
@@ -1022,7 +1043,12 @@ void TRecurrenceSettingFrame::cbEndTimePropertiesEditValueChanged()
     const TDateTime begin = TDateUtils::TimeOf(FRecurrenceInfo->GetBeginTime());
     const int64_t duration = std::max<int64_t>(0, FRecurrenceInfo->GetDurationMinutes());
     const TDateTime oldEnd = TDateUtils::TimeOf(begin + duration / 1440.0);
-    const TDateTime newEnd = TEventTaskUtils::StrToTime(FcbEndTime->currentText(), oldEnd, false, {});
+    TDateTime newEnd = oldEnd;
+    // a text that is no time is refused: the end shows again
+    if (!FcbEndTime->Time(newEnd)) {
+        ShowTime();
+        return;
+    }
     int64_t minutes = duration + TDateUtils::MinutesBetween(newEnd, oldEnd);
     if (minutes <= 0)
         minutes += 1440; // the end lies on the next day
@@ -1071,6 +1097,14 @@ void TRecurrenceSettingFrame::CheckData()
 bool TRecurrenceSettingFrame::SaveData(IWritableRecurrenceInfo& ARecurrenceInfo,
                                        IWritableTaskRecurrenceInfo* ATaskRecurrenceInfo)
 {
+    // settings the user left as they were loaded into a record that still
+    // holds them change nothing (a stored start that is not a due date stays)
+    if (!Modified() && TRecurrenceInfo::SameRecurrenceInfo(*FRecurrenceInfoMemento, ARecurrenceInfo)) {
+        const auto* memento = dynamic_cast<const TTaskRecurrenceInfo*>(FRecurrenceInfoMemento.get());
+        if (!memento || !ATaskRecurrenceInfo ||
+            TTaskRecurrenceInfo::SameTaskRecurrenceInfo(*memento, *ATaskRecurrenceInfo))
+            return false;
+    }
     AdjustStartDateToPattern();
     CollectRecurrenceInfo(false);
     bool result = false;
@@ -1304,9 +1338,14 @@ void TRecurrenceSettingFrame::AppLanguageChanged()
         TEventTaskUtils::FillRecurrenceOnCompletionTimeUnitList(completionUnits);
         refill(FcbOnCompletionTimePattern, completionUnits);
     }
-    // the monthly and annual captions describe the start date in the new language
-    if (FRecurrenceInfo && !FedtStartDate->DateIsNull())
+    // the monthly and annual captions describe the start date in the new
+    // language; the choices stay
+    if (FRecurrenceInfo && !FedtStartDate->DateIsNull()) {
+        FKeepChoices = true;
+        const TClosingCall kept([this] { FKeepChoices = false; },
+                                "ending the language switch of the recurrence settings");
         ApplyStartDateRules();
+    }
 }
 
 #include "moc_RecurrenceSettingFrm.cpp"

@@ -29,6 +29,7 @@ class QStackedWidget;
 class QWidget;
 class TqvDateEdit;
 class TqvDateEditBase;
+class TTimeComboBox;
 
 class TRecurrenceSettingFrame : public TqvBaseFrame, public IAppLanguageChangedListener {
     Q_OBJECT
@@ -44,11 +45,14 @@ public:
     // date" only for tasks.
     void SetEventOrTaskType(TEventOrTaskType AEventOrTaskType);
     TEventOrTaskType EventOrTaskType() const { return FEventOrTaskType; }
-    // Fills the frame from a record (the task part only for tasks).
+    // Fills the frame from a record (the task part only for tasks): the
+    // stored pattern shows as it is, also when the start date is none of its
+    // dates (the start-date rules apply to the user's changes only).
     void LoadData(const IRecurrenceInfo& ARecurrenceInfo, const ITaskRecurrenceInfo* ATaskRecurrenceInfo = nullptr);
     // Writes the settings into the record when they differ; true when
     // something was written. The start date first moves to the pattern's
-    // first due date.
+    // first due date, unless the user changed nothing since LoadData and the
+    // record still holds what was loaded: then nothing is written.
     bool SaveData(IWritableRecurrenceInfo& ARecurrenceInfo, IWritableTaskRecurrenceInfo* ATaskRecurrenceInfo = nullptr);
     // Shows the first problem in an information box and raises the silent
     // abort.
@@ -66,8 +70,8 @@ public:
     void CollectRecurrenceInfo(bool AValidate);
 
     QWidget* pnlTime() const { return FpnlTime; }
-    QComboBox* cbBeginTime() const { return FcbBeginTime; }
-    QComboBox* cbEndTime() const { return FcbEndTime; }
+    TTimeComboBox* cbBeginTime() const { return FcbBeginTime; }
+    TTimeComboBox* cbEndTime() const { return FcbEndTime; }
     QComboBox* cbDurationTimeAmount() const { return FcbDurationTimeAmount; }
     QComboBox* cbDurationTimeUnit() const { return FcbDurationTimeUnit; }
     QRadioButton* rbDaily() const { return FrbDaily; }
@@ -173,10 +177,13 @@ private:
     int FEventsOff = 0;
     // Set while the count edit's own change runs.
     bool FKeepTypedCount = false;
+    // Set while stored settings show (LoadData) or only the language changes:
+    // the start-date rules then keep the choices.
+    bool FKeepChoices = false;
 
     QWidget* FpnlTime;
-    QComboBox* FcbBeginTime;
-    QComboBox* FcbEndTime;
+    TTimeComboBox* FcbBeginTime;
+    TTimeComboBox* FcbEndTime;
     QComboBox* FcbDurationTimeAmount;
     QComboBox* FcbDurationTimeUnit;
     QRadioButton* FrbDaily;

@@ -128,6 +128,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("PasswordPageMasked"),
                            QStringLiteral("PasswordPageUnmasked"),
                            QStringLiteral("EmailAccountPageBandMoved"),
+                           QStringLiteral("EmailAccountPageDetails"),
                            QStringLiteral("EventsCardView"),
                            QStringLiteral("PasswordEditorAllFields"),
                            QStringLiteral("ContactEditorDetails"),
@@ -2562,6 +2563,32 @@ TEST_F(EndToEndTest, TheEmailAccountsBandDraggedToTheFrontGoesAfterTheGeneralBan
     EXPECT_TRUE(bands->Visible);
     EXPECT_EQ(bands->Text, QStringLiteral("General | Outgoing Server | Incoming Server"));
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EmailAccountPageBandMoved.png"))).isNull());
+}
+
+TEST_F(EndToEndTest, TheEmailAccountsDetailsShowTheYesNoFieldsAsCheckBoxes)
+{
+    const QString dump =
+        VisibleSubtree(Dump(QStringLiteral("EmailAccountPageDetails")), QStringLiteral("EmailAccountViewForm"));
+    const auto pane = FindWidget(dump, QStringLiteral("grdAllFields"));
+    ASSERT_TRUE(pane) << dump.left(3000).toStdString();
+    EXPECT_TRUE(pane->Visible);
+    const QString shown = ModelRows(dump, QStringLiteral("grdAllFields")).join(QLatin1Char('\n'));
+    for (const char* caption : {"Use SPA", "Require SSL", "Use Same Settings as The Incoming Server"}) {
+        EXPECT_TRUE(shown.contains(QStringLiteral("%1 | \"").arg(QLatin1String(caption)))) << caption << "\n"
+                                                                                           << shown.toStdString();
+        for (const char* number : {"0", "1"})
+            EXPECT_FALSE(shown.contains(QStringLiteral("%1 | %2").arg(QLatin1String(caption), QLatin1String(number))))
+                << caption << "\n"
+                << shown.toStdString();
+    }
+    const QStringList rows =
+        QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("EmailAccountPageDetails.rows.txt"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(rows.contains(QStringLiteral("Require SSL |  checked=1"))) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Use SPA |  checked=0"))) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Use Same Settings as The Incoming Server |  checked=1")))
+        << rows.join('\n').toStdString();
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("EmailAccountPageDetails.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheEventsCardViewShowsLabelColoursWholeDaysAndASeriesOnItsNextOccurrence)

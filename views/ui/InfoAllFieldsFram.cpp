@@ -127,10 +127,11 @@ TField* TInfoFieldRowModel::FieldOf(const TInfoFieldRow& ARow) const
 
 bool TInfoFieldRowModel::IsCheckRow(const TInfoFieldRow& ARow) const
 {
-    if (ARow.EditorKind != TInfoFieldEditorKind::fekDefault)
+    if (ARow.EditorKind != TInfoFieldEditorKind::fekDefault && ARow.EditorKind != TInfoFieldEditorKind::fekCheckBox)
         return false;
     const TField* field = FieldOf(ARow);
-    return field && field->DataType() == TFieldType::ftBoolean;
+    return field &&
+           (field->DataType() == TFieldType::ftBoolean || ARow.EditorKind == TInfoFieldEditorKind::fekCheckBox);
 }
 
 QString TInfoFieldRowModel::DisplayText(const TInfoFieldRow& ARow) const
@@ -652,6 +653,9 @@ void TInfoAllFieldsFrame::AddExtraRows()
             break;
         case TCustomFieldType::ctfDateTime:
             row.EditorKind = TInfoFieldEditorKind::fekDateTime;
+            break;
+        case TCustomFieldType::ctfBoolean:
+            row.EditorKind = TInfoFieldEditorKind::fekCheckBox;
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "FileOptions.h"
 #include "Folder.h"
+#include "Format.h"
 #include "FolderUtils.h"
 #include "GeneralFileOptions.h"
 #include "InfoAllFieldsFram.h"
@@ -34,6 +35,7 @@
 #include "qvErrorReport.h"
 #include "qvMapperRegistry.h"
 #include "qvMsgBoxUtils.h"
+#include "qvMultiLang.h"
 #include "qvUIUtils.h"
 #include "qvUpdatesLock.h"
 
@@ -327,7 +329,23 @@ void TInfoViewBaseForm::ConnectViewWidget(TqvGridView* AView)
     else if (auto* cards = qobject_cast<TqvCardDelegate*>(widget->itemDelegate()))
         cards->SetEditDelegate(new TqvGridEditDelegate(AView, widget));
     AView->SetCellEditors(true);
+    AView->OnAcceptEditValue = [this](TqvGridItem* AItem, const QVariant& AValue) {
+        return AcceptCellValue(AItem, AValue);
+    };
     AView->OnEditValueChanged = [this](TqvGridItem*) { SaveEditedRow(); };
+    // a cell opens its editor on a deliberate slow click on the current row
+    // (a card's line on the focused card), never on a quick one
+    auto* clicks = new TqvSlowClickEditing(widget);
+    clicks->SetCanEdit([this](const QModelIndex&) { return CanEditCells(); });
+    if (!AView->IsTableView())
+        clicks->SetCellAt([AView, widget](const QPoint& APoint) {
+            const QModelIndex card = widget->indexAt(APoint);
+            TqvGridItem* item =
+                card.isValid() ? TqvCardDelegate::ItemAt(AView, widget->visualRect(card), APoint, widget->fontMetrics())
+                               : nullptr;
+            return item ? AView->DataController()->index(card.row(), AView->DataController()->ColumnOfItem(item))
+                        : QModelIndex();
+        });
     TUIUtils::ConnectGuarded(AView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, AView](const QModelIndex& ACurrent) {
                 if (FgrdList->ActiveView() != AView || !ACurrent.isValid())
@@ -1366,7 +1384,6 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
         QAbstractItemView* widget = FgrdList->ViewWidget(view);
         if (AWatched == widget->viewport()) {
             if (AEvent->type() == QEvent::MouseButtonDblClick) {
-                FCardEditCell = QModelIndex();
                 auto* mouse = static_cast<QMouseEvent*>(AEvent);
                 const bool plain = !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
                 if (mouse->button() == Qt::LeftButton && plain) {
@@ -1385,37 +1402,15 @@ bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
                 }
             } else if (AEvent->type() == QEvent::MouseButtonPress) {
                 FInputModifiers = static_cast<QMouseEvent*>(AEvent)->modifiers();
-                // a click on a line of the focused card edits that row's value
-                FCardEditCell = QModelIndex();
-                if (view == FgrdListCardView) {
-                    auto* mouse = static_cast<QMouseEvent*>(AEvent);
-                    const QModelIndex card = widget->indexAt(mouse->position().toPoint());
-                    if (card.isValid() && card.row() == view->FocusedRecordIndex() &&
-                        mouse->button() == Qt::LeftButton &&
-                        !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-                        if (TqvGridItem* item = TqvCardDelegate::ItemAt(
-                                view, widget->visualRect(card), mouse->position().toPoint(), widget->fontMetrics()))
-                            FCardEditCell =
-                                view->DataController()->index(card.row(), view->DataController()->ColumnOfItem(item));
-                }
                 QPointer<QAbstractItemView> target(widget);
-                QMetaObject::invokeMethod(
-                    this,
-                    TUIUtils::Guarded([target] {
-                        if (target && target->isVisible() && !target->hasFocus())
-                            target->setFocus();
-                    }),
-                    Qt::QueuedConnection);
-            } else if (AEvent->type() == QEvent::MouseButtonRelease && view == FgrdListCardView &&
-                       FCardEditCell.isValid()) {
-                // after the time of a double-click, which edits the record instead
-                QPointer<QAbstractItemView> target(widget);
-                QTimer::singleShot(QApplication::doubleClickInterval(), this, TUIUtils::Guarded([this, target] {
-                    if (target && FCardEditCell.isValid() && CanEditCells() &&
-                        (FCardEditCell.model()->flags(FCardEditCell) & Qt::ItemIsEditable))
-                        target->edit(FCardEditCell);
-                    FCardEditCell = QModelIndex();
-                }));
+                QMetaObject::invokeMethod(this, TUIUtils::Guarded([target] {
+                                              // (a cell editor open in the view keeps the focus)
+                                              const QWidget* focus = QApplication::focusWidget();
+                                              if (target && target->isVisible() && !target->hasFocus() &&
+                                                  !(focus && target->isAncestorOf(focus)))
+                                                  target->setFocus();
+                                          }),
+                                          Qt::QueuedConnection);
             }
         } else if (AWatched == widget && AEvent->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(AEvent);
@@ -1471,9 +1466,8 @@ void TInfoViewBaseForm::ApplyBrowseMode()
     // the view's own switch: each column keeps whether it may be edited at all
     const bool editable = CanEditCells();
     const QAbstractItemView::EditTriggers triggers =
-        editable
-            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-            : QAbstractItemView::NoEditTriggers;
+        editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                 : QAbstractItemView::NoEditTriggers;
     for (TqvGridView* view : {FgrdListMainView, FgrdListCardView}) {
         view->SetEditing(editable);
         if (view->IsTableView())
@@ -1487,6 +1481,18 @@ void TInfoViewBaseForm::ApplyBrowseMode()
         FInfoDetailsFrame->SetReadOnly(readOnly);
     if (FInfoCommentFrame)
         FInfoCommentFrame->SetReadOnly(readOnly);
+}
+
+bool TInfoViewBaseForm::AcceptCellValue(const TqvGridItem* AItem, const QVariant& AValue)
+{
+    if (!AItem || AItem->FieldName().compare(GetInfoClass()->GetNameFieldName(), Qt::CaseInsensitive) != 0)
+        return true;
+    if (!AValue.isNull() && !AValue.toString().trimmed().isEmpty())
+        return true;
+    QString caption = AItem->Caption();
+    caption.remove(QLatin1Char('&'));
+    TMsgBoxUtils::ShowInfo(Format(TqvRSStore::Sole()->FieldCannotBeNullFmt(), caption), this);
+    return false;
 }
 
 void TInfoViewBaseForm::SaveEditedRow()
@@ -1808,6 +1814,9 @@ TqvDBTreeList* TInfoViewBaseForm::CreateTreeList()
     };
     FTreeModel = treeModel;
     FTreeList->setModel(FTreeModel);
+    // a cell opens its editor on a deliberate slow click, as in the table view
+    auto* clicks = new TqvSlowClickEditing(FTreeList);
+    clicks->SetCanEdit([this](const QModelIndex&) { return CanEditCells(); });
     // cells edited in place as in the table view (the proxy of the tree's
     // sorting passes each cell's column on)
     FTreeList->setItemDelegate(
@@ -2036,6 +2045,8 @@ bool TInfoViewBaseForm::SetTreeCellValue(const QModelIndex& AIndex, const QVaria
     const int32_t key = AIndex.siblingAtColumn(FTreeModel->columnCount(AIndex.parent()) - 1).data(Qt::UserRole).toInt();
     // reached from the tree's editor: a failure is shown, never thrown
     try {
+        if (!AcceptCellValue(item, AValue))
+            return false;
         if (!FInfoViewDataSet->LocateKey(key))
             return false;
         TField* field = TreeCellField(AIndex);

@@ -207,6 +207,11 @@ public:
     // Whether the list's cells may be edited now (not in browse mode, and the
     // user may edit data).
     bool CanEditCells() const;
+    // A value typed into a cell, before it reaches the row: the record's
+    // caption (a contact's name, a subject, a title) is never emptied in place,
+    // such a value is refused with the field's message and the cell keeps its
+    // value.
+    bool AcceptCellValue(const TqvGridItem* AItem, const QVariant& AValue);
     // A value given in a cell: the row is saved with its checks; a check that
     // fails or a refused save is shown and the row keeps its edit.
     void SaveEditedRow();
@@ -533,8 +538,6 @@ private:
     bool FTreeMenuConnected = false;
     // The modifiers of the last mouse press or key press in a view.
     Qt::KeyboardModifiers FInputModifiers;
-    // The card row pressed on the focused card, edited unless a double-click follows.
-    QPersistentModelIndex FCardEditCell;
 
     // ---- Find and field lists (InfoViewFieldLists.cpp)
 public:

@@ -118,18 +118,19 @@ TEmailAccountAllFieldsFrame::TEmailAccountAllFieldsFrame(QWidget* AOwner) : TPas
     AddEditorRow(QStringLiteral("C_IncomingPort"), tr("Port"), TInfoFieldEditorKind::fekNumber);
     AddEditorRow(QStringLiteral("C_IncomingUserName"), tr("User Name"));
     AddPasswordRow(QStringLiteral("C_IncomingPassword"), tr("Password"));
-    AddEditorRow(QStringLiteral("C_IncomingUseSecurePasswordAuth"), tr("Use SPA"));
-    AddEditorRow(QStringLiteral("C_IncomingRequireSSL"), tr("Require SSL"));
+    AddEditorRow(QStringLiteral("C_IncomingUseSecurePasswordAuth"), tr("Use SPA"), TInfoFieldEditorKind::fekCheckBox);
+    AddEditorRow(QStringLiteral("C_IncomingRequireSSL"), tr("Require SSL"), TInfoFieldEditorKind::fekCheckBox);
     AddCategoryRow(QStringLiteral("grdAllFieldsOutgoingServerCategory"), tr("Outgoing Server"));
     AddEditorRow(QStringLiteral("C_OutgoingHost"), tr("Host"));
     AddEditorRow(QStringLiteral("C_OutgoingPort"), tr("Port"), TInfoFieldEditorKind::fekNumber);
     AddEditorRow(QStringLiteral("C_OutgoingAuthenticationType"), tr("Authentication Type"),
                  TInfoFieldEditorKind::fekImageCombo);
-    AddEditorRow(QStringLiteral("C_OutgoingSameAsIncoming"), tr("Use Same Settings as The Incoming Server"));
+    AddEditorRow(QStringLiteral("C_OutgoingSameAsIncoming"), tr("Use Same Settings as The Incoming Server"),
+                 TInfoFieldEditorKind::fekCheckBox);
     AddEditorRow(QStringLiteral("C_OutgoingUserName"), tr("User Name"));
     AddPasswordRow(QStringLiteral("C_OutgoingPassword"), tr("Password"));
-    AddEditorRow(QStringLiteral("C_OutgoingUseSecurePasswordAuth"), tr("Use SPA"));
-    AddEditorRow(QStringLiteral("C_OutgoingRequireSSL"), tr("Require SSL"));
+    AddEditorRow(QStringLiteral("C_OutgoingUseSecurePasswordAuth"), tr("Use SPA"), TInfoFieldEditorKind::fekCheckBox);
+    AddEditorRow(QStringLiteral("C_OutgoingRequireSSL"), tr("Require SSL"), TInfoFieldEditorKind::fekCheckBox);
     FillAuthenticationTypeRow();
 }
 

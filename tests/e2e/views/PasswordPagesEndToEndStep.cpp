@@ -3,6 +3,7 @@
 #include "EndToEndRun.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "InfoAllFieldsFram.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewDataSet.h"
 #include "MainFrm.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QMenu> // the base page keeps a guarded menu
 
@@ -108,10 +111,66 @@ void CaptureEmailBandMoved(TEndToEndRun& ARun)
     DragBand(bands, page->OutgoingBand(), QPoint(incoming.right() - 3, incoming.center().y()));
 }
 
+// The e-mail accounts' page with the first account's details: its yes/no
+// rows show check boxes as the grid does (one of each state). The pane's rows
+// with their check states go to "<name>.rows.txt": "<caption> | <text>" and
+// " checked=<0|1>" after a row with a check box.
+void CaptureEmailDetails(TEndToEndRun& ARun)
+{
+    const QString name = QStringLiteral("EmailAccountPageDetails");
+    TMainForm* window = ARun.MainForm();
+    if (!window)
+        return;
+    TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+    IDataSetSourcePtr rows = conn->ExecuteQuery(
+        QStringLiteral("SELECT MIN(C_ID) FROM T_EmailAccount WHERE C_DeletedFlag = %1").arg(conn->BoolToSQL(false)),
+        TqvDataSetType::dstReader);
+    rows->First();
+    if (rows->Eof() || rows->Fields()[0]->IsNull())
+        return;
+    const int32_t key = rows->Fields()[0]->AsInteger();
+    {
+        TDomainObjectPtr<> object = TEmailAccount::ClassType()->Create(key, false);
+        auto* account = static_cast<TEmailAccount*>(object.get());
+        account->EnsureEditMode();
+        account->SetIncomingUseSecurePasswordAuth(false);
+        account->SetIncomingRequireSSL(true);
+        account->SetOutgoingSameAsIncoming(true);
+        account->SetOutgoingRequireSSL(true);
+        account->Save();
+    }
+    window->ShowWorkPage(TWorkPageKind::wpkInfo, TEmailAccount::InfoClass()->InfoTypeID());
+    auto* page = dynamic_cast<TInfoViewBaseForm*>(window->CurrWorkPage());
+    if (!page)
+        return;
+    page->RefreshView();
+    FocusRecord(page, key);
+    QCoreApplication::processEvents();
+    ARun.Capture(window, name);
+    auto* details = dynamic_cast<TInfoAllFieldsFrame*>(page->InfoDetailsFrame());
+    if (!details)
+        return;
+    QStringList lines;
+    for (int i = 0; i < details->Rows().Count(); ++i) {
+        const QModelIndex value = details->RowModel()->IndexOfRow(i, 1);
+        if (!value.isValid())
+            continue;
+        QString line = details->Rows().Row(i).Caption + QStringLiteral(" | ") + value.data().toString();
+        const QVariant check = value.data(Qt::CheckStateRole);
+        if (check.isValid())
+            line += QStringLiteral(" checked=%1").arg(check.toInt() == Qt::Checked ? 1 : 0);
+        lines << line;
+    }
+    QFile file(QDir(ARun.OutputFolder()).filePath(name + QStringLiteral(".rows.txt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text))
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
 } // namespace
 
 void RegisterPasswordPagesEndToEndSteps()
 {
+    TEndToEndRun::RegisterStep(QStringLiteral("EmailAccountPageDetails"), CaptureEmailDetails);
     TEndToEndRun::RegisterStep(QStringLiteral("EmailAccountPageBandMoved"), CaptureEmailBandMoved);
     TEndToEndRun::RegisterStep(QStringLiteral("PasswordPageMasked"), [](TEndToEndRun& ARun) {
         CapturePasswordPage(ARun, true, QStringLiteral("PasswordPageMasked"));

@@ -1,5 +1,6 @@
 #pragma once
 
 // The end-to-end steps of the password list page: masked, then with the
-// passwords shown.
+// passwords shown; the e-mail accounts' page with a band moved, and with an
+// account's details.
 void RegisterPasswordPagesEndToEndSteps();

@@ -24,6 +24,7 @@
 #include "OptionsNotificationMgr.h"
 #include "RecordsRegistration.h"
 #include "RecurrenceSettingFrm.h"
+#include "TimeComboBox.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
 #include "XoOpPrompts.h"
@@ -34,6 +35,7 @@
 #include "qvFIBConnection.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,6 +46,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -470,6 +473,71 @@ TEST_F(EditEventFrmTest, InvalidRecurrenceSettingsKeepTheRecurrencePageAndStopTh
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(Stored(key)->RecurrenceFrequency(), 1);
+}
+
+// Times typed into the time boxes with real keys: the Recurrence page's
+// Start and End take them as the General page's boxes do, a text that is no
+// time is refused and the box shows its time again.
+TEST_F(EditEventFrmTest, TimesTypedOnTheRecurrencePageAreTakenAsOnTheGeneralPage)
+{
+    const int32_t series = NewEvent(QStringLiteral("Series"), At(3, 2, 9), At(3, 2, 10), [](TEvent& AEvent) {
+        MakeDaily(AEvent);
+        AEvent.SetBeginTime(EncodeTime(9, 0, 0, 0));
+        AEvent.SetDurationMinutes(60);
+    });
+    TEditEventForm* form = Open(series);
+    QApplication::setActiveWindow(form);
+    form->pcMain->setCurrentWidget(form->tsRecurrence);
+    QCoreApplication::processEvents();
+    TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame();
+    ASSERT_TRUE(frame);
+    // a click into the box, select all, the parts typed, Tab
+    auto type = [](QComboBox* ABox, const QStringList& AParts) {
+        QLineEdit* line = ABox->lineEdit();
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(4, line->height() / 2));
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        for (const QString& part : AParts)
+            QTest::keyClicks(line, part);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    type(frame->cbBeginTime(), {TimeText(10)});
+    EXPECT_FALSE(frame->cbBeginTime()->lineEdit()->hasFocus()) << "Tab left the box";
+    EXPECT_EQ(frame->cbBeginTime()->currentText(), TimeText(10));
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TimeText(11)) << "the length stays";
+    type(frame->cbEndTime(), {TimeText(12)});
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TimeText(12));
+    EXPECT_EQ(frame->cbBeginTime()->currentText(), TimeText(10));
+    type(frame->cbBeginTime(), {TimeText(10, 30).left(2), TimeText(10, 30).mid(2)});
+    EXPECT_EQ(frame->cbBeginTime()->currentText(), TimeText(10, 30));
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TimeText(12, 30));
+    type(frame->cbBeginTime(), {QStringLiteral("half past")});
+    EXPECT_EQ(frame->cbBeginTime()->currentText(), TimeText(10, 30)) << "no time: refused, the time shows again";
+    type(frame->cbEndTime(), {QStringLiteral("99:99")});
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TimeText(12, 30));
+    // chosen from the list
+    frame->cbBeginTime()->setCurrentIndex(frame->cbBeginTime()->findText(TimeText(8)));
+    emit frame->cbBeginTime()->activated(frame->cbBeginTime()->currentIndex());
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TimeText(10));
+    type(frame->cbBeginTime(), {TimeText(10, 30)});
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    ASSERT_TRUE(form->SaveInfo());
+    {
+        TDomainObjectPtr<TEvent> stored = Stored(series);
+        EXPECT_TRUE(SameMinute(stored->GetBeginTime(), EncodeTime(10, 30, 0, 0)));
+        EXPECT_EQ(stored->GetDurationMinutes(), 120);
+    }
+
+    // the General page's boxes read the same texts the same way
+    const int32_t single = NewEvent(QStringLiteral("Single"), At(3, 2, 9), At(3, 2, 10));
+    TEditEventForm* general = Open(single);
+    QApplication::setActiveWindow(general);
+    QCoreApplication::processEvents();
+    type(general->cbStartTime, {TimeText(10, 30).left(2), TimeText(10, 30).mid(2)});
+    EXPECT_EQ(general->cbStartTime->currentText(), TimeText(10, 30));
+    type(general->cbStartTime, {QStringLiteral("half past")});
+    EXPECT_EQ(general->cbStartTime->currentText(), TimeText(10, 30));
+    EXPECT_EQ(general->cbEndTime->currentText(), TimeText(11, 30));
 }
 
 TEST_F(EditEventFrmTest, ANewRecurringEventOpensOnTheRecurrencePage)

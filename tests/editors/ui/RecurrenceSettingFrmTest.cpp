@@ -6,6 +6,7 @@
 #include "RecurrencePattern.h"
 #include "RecurrencePatternFactory.h"
 #include "RecurrenceSettingFrm.h"
+#include "TimeComboBox.h"
 #include "RecordsTestSupport.h"
 #include "TaskRecurrenceInfo.h"
 #include "ViewsTestSupport.h"
@@ -104,7 +105,11 @@ TEST_F(RecurrenceSettingFrmTest, CheckDataShowsTheProblemAndAbortsSilently)
         QString Message; // empty: accepted
     } cases[] = {
         {"weekly without a day", TRecurrencePattern::rpWeekly,
-         [](TRecurrenceSettingFrame& F) { F.WeekdayBox(1)->setChecked(false); }, invalid},
+         [](TRecurrenceSettingFrame& F) {
+             for (int day = 1; day <= 7; ++day)
+                 F.WeekdayBox(day)->setChecked(false);
+         },
+         invalid},
         {"frequency 0", TRecurrencePattern::rpDaily,
          [](TRecurrenceSettingFrame& F) { F.edtDailyFrequency()->setText(QStringLiteral("0")); }, frequency},
         {"frequency 40000", TRecurrencePattern::rpMonthly,
@@ -179,6 +184,64 @@ TEST_F(RecurrenceSettingFrmTest, TheStartDateRules)
     EXPECT_FALSE(frame->AnnuallyButton(TRecurrenceAnnuallyPattern::rapOneWorkendOfMonth)->isHidden());
 }
 
+// Stored settings whose start is none of the pattern's dates (as the paired
+// phone, an import or an older file store them) show as they are and count
+// as unchanged; the start-date rules wait for the user's change.
+TEST_F(RecurrenceSettingFrmTest, AStoredPatternShowsAsItIsWhateverDayItStartsOn)
+{
+    struct TCase {
+        const char* Name;
+        TRecurrenceInfo Info;
+        std::function<void(TRecurrenceSettingFrame&)> Expect;
+    };
+    TRecurrenceInfo weekly = Settings(TRecurrencePattern::rpWeekly, D(2030, 5, 5)); // a Sunday
+    weekly.SetWeeklyPattern({2});
+    TRecurrenceInfo lastFriday = Settings(TRecurrencePattern::rpMonthly, D(2030, 5, 24));
+    lastFriday.SetMonthlyPattern(TRecurrenceMonthlyPattern::rmpLastWeek);
+    TRecurrenceInfo workday = Settings(TRecurrencePattern::rpMonthly, D(2030, 5, 4)); // a Saturday
+    workday.SetMonthlyPattern(TRecurrenceMonthlyPattern::rmpOneWorkday);
+    TRecurrenceInfo everyWorkday = Settings(TRecurrencePattern::rpDaily, D(2030, 5, 4));
+    everyWorkday.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryWorkday);
+    const TCase cases[] = {
+        {"weekly on Tuesday from a Sunday", weekly,
+         [](TRecurrenceSettingFrame& F) { EXPECT_EQ(CheckedDays(F), TIntegerDynArray{2}); }},
+        {"the last Friday from another Friday", lastFriday,
+         [](TRecurrenceSettingFrame& F) {
+             QRadioButton* button = F.MonthlyButton(TRecurrenceMonthlyPattern::rmpLastWeek);
+             EXPECT_TRUE(button->isChecked());
+             EXPECT_FALSE(button->isHidden());
+         }},
+        {"a work day of the month from a Saturday", workday,
+         [](TRecurrenceSettingFrame& F) {
+             QRadioButton* button = F.MonthlyButton(TRecurrenceMonthlyPattern::rmpOneWorkday);
+             EXPECT_TRUE(button->isChecked());
+             EXPECT_FALSE(button->isHidden());
+             EXPECT_FALSE(button->text().isEmpty());
+         }},
+        {"every work day from a Saturday", everyWorkday,
+         [](TRecurrenceSettingFrame& F) { EXPECT_TRUE(F.rbEveryWorkday()->isChecked()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TRecurrenceSettingFrame> frame = Frame(c.Info);
+        c.Expect(*frame);
+        EXPECT_FALSE(frame->Modified());
+        EXPECT_TRUE(TRecurrenceInfo::SameRecurrenceInfo(frame->RecurrenceInfo(), c.Info));
+        TRecurrenceInfo record(&c.Info);
+        EXPECT_FALSE(frame->SaveData(record)) << "nothing written";
+        EXPECT_EQ(record.GetRecurrenceStartDate(), c.Info.GetRecurrenceStartDate()) << "the start stays";
+        // a language switch keeps the choices too
+        frame->AppLanguageChanged();
+        c.Expect(*frame);
+        EXPECT_FALSE(frame->Modified());
+    }
+    // the user's own change of the start applies the rules
+    std::unique_ptr<TRecurrenceSettingFrame> frame = Frame(weekly);
+    frame->edtStartDate()->SetDate(D(2030, 5, 8)); // a Wednesday
+    EXPECT_EQ(CheckedDays(*frame), TIntegerDynArray{3});
+    EXPECT_TRUE(frame->Modified());
+}
+
 TEST_F(RecurrenceSettingFrmTest, TheCountAndTheEndDateFollowEachOtherThroughThePattern)
 {
     TRecurrenceInfo weekly = Settings(TRecurrencePattern::rpWeekly, D(2030, 5, 6));
@@ -205,6 +268,7 @@ TEST_F(RecurrenceSettingFrmTest, TheTimeGroupKeepsTheLengthAndAnEarlierEndCrosse
     std::unique_ptr<TRecurrenceSettingFrame> frame = Frame(info);
     EXPECT_EQ(frame->cbEndTime()->currentText(), TDateUtils::FormatShortTime(Time(23, 30)));
     frame->cbEndTime()->setEditText(TDateUtils::FormatShortTime(Time(1, 0)));
+    emit frame->cbEndTime()->TimeEntered();
     EXPECT_EQ(frame->RecurrenceInfo().GetDurationMinutes(), 120);
     EXPECT_EQ(frame->cbDurationTimeAmount()->currentText(), QStringLiteral("2"));
 

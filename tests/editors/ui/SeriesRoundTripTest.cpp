@@ -1,9 +1,12 @@
-// A stored series opened in its editor: shown and closed untouched it is not
-// modified, and renamed and saved it keeps its recurrence and its changed and
-// deleted occurrences exactly as stored, also when it was stored without the
-// range values the recurrence frame would fill in (no end date and no count,
-// as imports and other clients store it). A series window saved after another
-// window saved one of its occurrences keeps that occurrence.
+// A stored series opened in its editor: right after opening, and shown and
+// closed untouched, it is not modified, and renamed and saved it keeps its
+// recurrence, its occurrences and its changed and deleted occurrences exactly
+// as stored, also when it was stored without the range values the recurrence
+// frame would fill in (no end date and no count, as imports and other clients
+// store it) and when its first date is not one its pattern gives (a weekly
+// series on Tuesday stored from a Sunday, as the paired phone, an import or an
+// older file store it). A series window saved after another window saved one
+// of its occurrences keeps that occurrence.
 
 #include "CalendarMgr.h"
 #include "DateTimeCore.h"
@@ -11,7 +14,11 @@
 #include "EditorsFileTest.h"
 #include "Event.h"
 #include "EventItem.h"
+#include "FormatDateTime.h"
 #include "InfoTypes.h"
+#include "RecurrencePattern.h"
+#include "RecurrencePatternFactory.h"
+#include "RecurrenceSettingFrm.h"
 #include "XoOpPrompts.h"
 
 #include <QAction>
@@ -41,6 +48,7 @@ public:
 struct TSeriesCase {
     const char* Name;
     std::function<void(TEvent&)> Make;
+    // an occurrence changed and one deleted; 0 for a single event
     TDateTime Changed;
     TDateTime Deleted;
 };
@@ -91,6 +99,29 @@ std::vector<TSeriesCase> SeriesCases()
              AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
          },
          At(2026, 3, 5), At(2026, 3, 8)},
+        {"WeeklyOnTuesdayFromASunday",
+         [](TEvent& AEvent) {
+             Timed(AEvent, At(2026, 3, 1, 9));
+             AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+             AEvent.SetWeeklyPattern(TDaysOfWeek({2}));
+         },
+         At(2026, 3, 10, 9), At(2026, 3, 17, 9)},
+        {"WeeklyOnMondayAndThursday",
+         [](TEvent& AEvent) {
+             Timed(AEvent, At(2026, 3, 2, 9));
+             AEvent.SetRecurrencePattern(TRecurrencePattern::rpWeekly);
+             AEvent.SetWeeklyPattern(TDaysOfWeek({1, 4}));
+         },
+         At(2026, 3, 5, 9), At(2026, 3, 9, 9)},
+        {"EveryWorkdayFromASunday",
+         [](TEvent& AEvent) {
+             Timed(AEvent, At(2026, 3, 1, 9));
+             AEvent.SetWorkdays(TDaysOfWeek({1, 2, 3, 4, 5}));
+             AEvent.SetRecurrencePattern(TRecurrencePattern::rpDaily);
+             AEvent.SetDailyPattern(TRecurrenceDailyPattern::rdpEveryWorkday);
+         },
+         At(2026, 3, 3, 9), At(2026, 3, 4, 9)},
+        {"OneTime", [](TEvent& AEvent) { Timed(AEvent, At(2026, 3, 3, 9)); }, 0, 0},
         {"LunarYearly",
          [](TEvent& AEvent) {
              Timed(AEvent, At(2026, 2, 17, 9));
@@ -177,7 +208,35 @@ protected:
                                   "FROM (SELECT * FROM T_EventItem WHERE C_EventID = %1 ORDER BY C_ScheduledTime)")
                        .arg(AKey))
                 .toString();
-        return row + "\n" + items;
+        return row + "\n" + items + "\n" + Occurrences(AKey);
+    }
+    // The stored series' first dates from its start: the deleted ones marked,
+    // the changed ones with their own start.
+    static QString Occurrences(int32_t AKey)
+    {
+        TDomainObjectPtr<> object = TEvent::ClassType()->Create(AKey, false);
+        auto* event = static_cast<TEvent*>(object.get());
+        if (event->RecurrencePattern() == TRecurrencePattern::rpOnce)
+            return QStringLiteral("once");
+        const std::unique_ptr<TRecurrencePatternBase> pattern =
+            TRecurrencePatternFactory::CreateRecurrencePattern(*event);
+        QStringList dates;
+        TDateTime from = event->GetRecurrenceStartDate() - 1;
+        for (int i = 0; i < 12; ++i) {
+            const TDateTime due = pattern->GetNextDueDate(from);
+            if (TDateUtils::InvalidDate(due))
+                break;
+            const TDateTime scheduled = TDateUtils::DateOf(due) + TDateUtils::TimeOf(event->GetBeginTime());
+            QString text = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), scheduled);
+            if (event->ItemDeleted(scheduled))
+                text += QStringLiteral(" deleted");
+            else if (const TEventItem* item = event->GetSpecialItem(scheduled))
+                text +=
+                    QStringLiteral(" changed ") + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), item->StartTime());
+            dates << text;
+            from = scheduled;
+        }
+        return dates.join(QLatin1Char(','));
     }
 };
 
@@ -185,17 +244,27 @@ TEST_P(SeriesRoundTripTest, ARenamedSeriesKeepsItsRecurrenceAndItsOccurrences)
 {
     const TSeriesCase c = SeriesCases().at(GetParam());
     const int32_t key = StoreSeries(c.Make);
-    ChangeAndDelete(key, c.Changed, c.Deleted);
-    // as other clients and imports store a series without an end
-    Exec({QStringLiteral("UPDATE T_Event SET C_RecurrenceEndDate = NULL, C_RecurrenceTimes = 0 WHERE C_ID = %1")
-              .arg(key)});
+    if (c.Changed != 0) {
+        ChangeAndDelete(key, c.Changed, c.Deleted);
+        // as other clients and imports store a series without an end
+        Exec({QStringLiteral("UPDATE T_Event SET C_RecurrenceEndDate = NULL, C_RecurrenceTimes = 0 WHERE C_ID = %1")
+                  .arg(key)});
+    }
     const QString before = Snapshot(key);
-    ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EventItem WHERE C_EventID = %1").arg(key)).toInt(), 1)
-        << before.toStdString();
-    ASSERT_NE(before.section('\n', 0, 0).section('|', 15), QStringLiteral("null")) << before.toStdString();
+    if (c.Changed != 0) {
+        ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_EventItem WHERE C_EventID = %1").arg(key)).toInt(), 1)
+            << before.toStdString();
+        ASSERT_NE(before.section('\n', 0, 0).section('|', 15), QStringLiteral("null")) << before.toStdString();
+        ASSERT_TRUE(before.section('\n', 2).contains(QStringLiteral(" deleted"))) << before.toStdString();
+        ASSERT_TRUE(before.section('\n', 2).contains(QStringLiteral(" changed "))) << before.toStdString();
+    }
 
     TEditEventForm* form = Open(key);
     ASSERT_FALSE(form->IsEditingOccurrence());
+    EXPECT_FALSE(form->IsModified()) << "right after opening";
+    if (TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame()) {
+        EXPECT_FALSE(frame->Modified()) << "the recurrence frame shows the stored pattern as it is";
+    }
     form->pcMain->setCurrentWidget(form->tsRecurrence);
     form->pcMain->setCurrentWidget(form->tsGeneral);
     EXPECT_FALSE(form->IsModified()) << "shown and left untouched";
@@ -215,7 +284,7 @@ TEST_P(SeriesRoundTripTest, ARenamedSeriesKeepsItsRecurrenceAndItsOccurrences)
     EXPECT_EQ(Snapshot(key), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Series, SeriesRoundTripTest, ::testing::Range<size_t>(0, 5),
+INSTANTIATE_TEST_SUITE_P(Series, SeriesRoundTripTest, ::testing::Range<size_t>(0, SeriesCases().size()),
                          [](const ::testing::TestParamInfo<size_t>& AInfo) {
                              return std::string(SeriesCases().at(AInfo.param).Name);
                          });

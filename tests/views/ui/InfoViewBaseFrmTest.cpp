@@ -426,6 +426,55 @@ TEST_F(InfoViewPageTest, SortByTakesDescendingOnlyWhenEverySortedColumnIsDescend
     EXPECT_TRUE(page.InfoViewDataSet()->Sort().contains(QStringLiteral("C_Company"), Qt::CaseInsensitive));
 }
 
+// A record saved elsewhere (its editor) moves in the sorted list: the
+// highlighted row, the details pane and the comment all show that record.
+TEST_F(InfoViewPageTest, ARecordSavedElsewhereThatMovesInTheSortedListStaysTheHighlightedOne)
+{
+    TInfoViewBaseForm& page = Page();
+    {
+        TqvGridViewUpdate update(View());
+        View()->ClearSorting();
+    }
+    page.SortBy(NameColumn());
+    ASSERT_EQ(NameColumn()->SortOrder(), TqvGridSortOrder::soAscending);
+    auto* details = dynamic_cast<TInfoAllFieldsFrame*>(page.InfoDetailsFrame());
+    ASSERT_TRUE(details);
+    const int nameRow = details->Rows().IndexOfName(QStringLiteral("grdAllFieldsC_FullName"));
+    auto highlighted = [&] {
+        const QModelIndex current = View()->SelectionModel()->currentIndex();
+        TDataSet* dataSet = page.InfoViewDataSet()->DataSet();
+        return current.isValid()
+                   ? dataSet->RecordValue(current.row(), dataSet->FindField(QStringLiteral("C_FullName"))->Index())
+                         .toString()
+                   : QString();
+    };
+    auto shown = [&] { return details->RowModel()->IndexOfRow(nameRow, 1).data().toString(); };
+    // the renamed contact takes the name of another (so that both share it),
+    // then a name that sorts it first, then last
+    const QString first = Names().first();
+    for (const QString& name : {first, QStringLiteral("Aaron First"), QStringLiteral("Zora Last")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int row = RowOf(Names().at(1));
+        Focus(row);
+        const int32_t key = page.FocusedInfoObject()->Key();
+        ASSERT_EQ(shown(), highlighted());
+        {
+            TDomainObjectPtr<> contact = TContact::ClassType()->Create(key, false);
+            contact->EnsureEditMode();
+            contact->FieldByName(QStringLiteral("C_FullName")).SetAsString(name);
+            contact->Save();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(page.FocusedInfoObject()->Key(), key) << "the saved record stays current";
+        EXPECT_EQ(highlighted(), name) << "the highlighted row is the saved record";
+        EXPECT_EQ(shown(), name) << "the details show the highlighted record";
+        EXPECT_EQ(View()->SelectedRecordIndexes().size(), 1);
+        QStringList sorted = Names();
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(Names(), sorted) << "the list is sorted again";
+    }
+}
+
 TEST_F(InfoViewPageTest, CreatorAndModifierShowOnlyInNetworkModeAndACustomDateColumnShowsNoTime)
 {
     TCustomFieldManager* fields = TCustomFieldManager::Sole();

@@ -11,6 +11,9 @@
 #include "OptionsNotificationMgr.h"
 #include "PasswordKinds.h"
 #include "PasswordObjectAllFieldsFram.h"
+#include "CustomFields.h"
+#include "DataSet.h"
+#include "DataSource.h"
 #include "PasswordObjectViewFrms.h"
 #include "ViewsPageFileTest.h"
 #include "qvCxGrid.h"
@@ -307,6 +310,61 @@ TEST_F(PasswordObjectViewFormsTest, TheEmailPaneGroupsItsRowsAndMasksBothPasswor
     OpenPage(TEmailAccount::InfoClass());
     EXPECT_EQ(CellText("C_OutgoingAuthenticationType"), QStringLiteral("Require Authentication"));
     EXPECT_EQ(CellText("C_IncomingPassword"), QStringLiteral("in-pass"));
+}
+
+TEST_F(PasswordObjectViewFormsTest, TheEmailPanesYesNoRowsAreCheckBoxesAsInTheGrid)
+{
+    const int32_t kind = TEmailAccount::InfoClass()->InfoTypeID();
+    ASSERT_TRUE(TCustomFieldManager::Sole()->Add(kind, QStringLiteral("Archived"), TCustomFieldType::ctfBoolean));
+    const QString archived = TCustomFieldManager::Sole()->GetLastAddedField()->DBFieldName();
+    FRecord = TEmailAccount::ClassType()->Create(NullID, false);
+    auto* record = static_cast<TEmailAccount*>(FRecord.get());
+    record->EnsureEditMode();
+    record->SetEmailAddress(QStringLiteral("alice@example.org"));
+    record->SetIncomingUseSecurePasswordAuth(false);
+    record->SetIncomingRequireSSL(true);
+    record->SetOutgoingSameAsIncoming(true);
+    record->SetOutgoingUseSecurePasswordAuth(false);
+    record->SetOutgoingRequireSSL(false);
+    record->Save();
+    Exec({QStringLiteral("UPDATE T_EmailAccount SET %1 = 1 WHERE C_ID = %2").arg(archived).arg(record->Key())});
+    FRecord = TEmailAccount::ClassType()->Create(record->Key(), false);
+    OpenFrame<TEmailAccountAllFieldsFrame>();
+    OpenPage(TEmailAccount::InfoClass());
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("C_IncomingUseSecurePasswordAuth"), false},
+        {QStringLiteral("C_IncomingRequireSSL"), true},
+        {QStringLiteral("C_OutgoingSameAsIncoming"), true},
+        {QStringLiteral("C_OutgoingUseSecurePasswordAuth"), false},
+        {QStringLiteral("C_OutgoingRequireSSL"), false},
+        {archived, true},
+    };
+    TInfoFieldRowModel* model = FFrame->RowModel();
+    for (const auto& [field, value] : cases) {
+        SCOPED_TRACE(field.toStdString());
+        const int row = FFrame->Rows().IndexOfName(QStringLiteral("grdAllFields") + field);
+        ASSERT_GE(row, 0);
+        const QModelIndex cell = model->IndexOfRow(row, 1);
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QString()) << "no 0 or 1";
+        EXPECT_EQ(cell.data(Qt::CheckStateRole), QVariant(value ? Qt::Checked : Qt::Unchecked));
+        EXPECT_TRUE(model->flags(cell) & Qt::ItemIsUserCheckable);
+        // the grid shows the same field as a check box
+        TqvGridItem* column = FPage->grdListMainView()->GetItemByFieldName(field);
+        ASSERT_TRUE(column);
+        EXPECT_EQ(column->EditPropertiesClass(), QStringLiteral("CheckBox"));
+    }
+    // a box ticked in the pane reaches the row as the column's 0 or 1 (a
+    // box of the incoming server may carry the outgoing one's along)
+    for (const auto& [field, value] : cases) {
+        SCOPED_TRACE(field.toStdString());
+        const QModelIndex cell =
+            model->IndexOfRow(FFrame->Rows().IndexOfName(QStringLiteral("grdAllFields") + field), 1);
+        const bool checked = cell.data(Qt::CheckStateRole) == QVariant(Qt::Checked);
+        ASSERT_TRUE(model->setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole));
+        EXPECT_EQ(FFrame->dsInfo()->DataSet()->FieldByName(field).AsInteger(), checked ? 0 : 1);
+        EXPECT_EQ(cell.data(Qt::CheckStateRole), QVariant(checked ? Qt::Unchecked : Qt::Checked));
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QString());
+    }
 }
 
 TEST_F(PasswordObjectViewFormsTest, TheEmailTableShowsItsColumnsUnderThreeBands)

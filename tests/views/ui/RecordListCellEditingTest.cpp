@@ -16,8 +16,11 @@
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
+#include "EditInfoForm.h"
 #include "MultiUserTestSupport.h"
+#include "Note.h"
 #include "OptionsNotificationMgr.h"
+#include "PasswordKinds.h"
 #include "PriorityUtils.h"
 #include "RecordsRegistration.h"
 #include "StandInInfoViewFrm.h"
@@ -39,10 +42,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSpinBox>
 #include <QTimeEdit>
 
@@ -167,7 +171,64 @@ protected:
         return -1;
     }
 
+    // Clicks, double-clicks and keys as the mouse and keyboard give them, on a
+    // view whose slow-click rule counts time on the test's clock.
+    TqvSlowClickEditing* Clicks(QAbstractItemView* AWidget)
+    {
+        auto* clicks = AWidget->findChild<TqvSlowClickEditing*>();
+        if (clicks && !FClockSet.contains(clicks)) {
+            clicks->SetClock([this] { return FNow; });
+            FClockSet << clicks;
+        }
+        return clicks;
+    }
+    void Wait(QAbstractItemView* AWidget) { FNow += Clicks(AWidget)->Interval() + 1; }
+    // A point a few characters into the cell's text.
+    static QPoint TextPoint(QAbstractItemView* AWidget, const QModelIndex& ACell)
+    {
+        const QRect rect = AWidget->visualRect(ACell);
+        return {rect.left() + 4 + AWidget->fontMetrics().horizontalAdvance(QStringLiteral("Wo")), rect.center().y()};
+    }
+    static void Mouse(QAbstractItemView* AWidget, QEvent::Type AType, const QModelIndex& ACell)
+    {
+        const QPoint point = TextPoint(AWidget, ACell);
+        QMouseEvent event(AType, point, AWidget->viewport()->mapToGlobal(point), Qt::LeftButton,
+                          AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(AWidget->viewport(), &event);
+        QApplication::processEvents();
+    }
+    static void Click(QAbstractItemView* AWidget, const QModelIndex& ACell)
+    {
+        Mouse(AWidget, QEvent::MouseButtonPress, ACell);
+        Mouse(AWidget, QEvent::MouseButtonRelease, ACell);
+    }
+    // The editor a slow click opens once the double-click interval passed.
+    QLineEdit* SlowClick(QAbstractItemView* AWidget, const QModelIndex& ACell)
+    {
+        Wait(AWidget);
+        Click(AWidget, ACell);
+        Clicks(AWidget)->OpenPendingEditor();
+        return qobject_cast<QLineEdit*>(AWidget->indexWidget(ACell));
+    }
+    static void Key(QWidget* AWidget, int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, AKey, AModifiers);
+        QApplication::sendEvent(AWidget, &press);
+        QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers);
+        QApplication::sendEvent(AWidget, &release);
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<TInfoViewBaseForm> FPage;
+    qint64 FNow = 100000;
+    QSet<TqvSlowClickEditing*> FClockSet;
+};
+
+// Records the records the page asks the editors to open.
+class TRecordingEditorOpener : public IEditInfoFormOpener {
+public:
+    void Open(const TEditInfoRequest& ARequest) override { Opened << ARequest.InfoID; }
+    QList<int32_t> Opened;
 };
 
 // A stored timestamp's day.
@@ -448,16 +509,20 @@ TEST_F(RecordListCellEditingTest, AClickOnALineOfTheFocusedCardEditsThatValue)
     ASSERT_FALSE(line.isEmpty()) << "the row's line in the card";
     EXPECT_TRUE(widget->visualRect(model->index(0, 0)).contains(line)) << "inside its card";
     const QPoint point = line.center();
+    widget->activateWindow();
+    widget->setFocus();
+    ASSERT_TRUE(Clicks(widget)) << "the cards edit on slow clicks";
+    Wait(widget);
     QMouseEvent press(QEvent::MouseButtonPress, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget->viewport(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget->viewport(), &release);
-    QElapsedTimer waited;
-    waited.start();
-    while (!widget->indexWidget(cell) && waited.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    EXPECT_EQ(Clicks(widget)->PendingCell(), cell) << "the line clicked waits for the time of a double-click";
+    EXPECT_FALSE(widget->indexWidget(cell));
+    Clicks(widget)->OpenPendingEditor();
     QWidget* editor = widget->indexWidget(cell);
     ASSERT_TRUE(editor) << "the value's editor opens after the time of a double-click";
     EXPECT_TRUE(line.intersects(editor->geometry()));
@@ -531,4 +596,163 @@ TEST_F(RecordListCellRightsTest, AUserWhoMayNotEditDataGetsNoCellEditor)
     EXPECT_EQ(widget->editTriggers(), QAbstractItemView::NoEditTriggers);
     widget->edit(cell);
     EXPECT_FALSE(widget->indexWidget(cell));
+}
+
+TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelected)
+{
+    auto opener = std::make_shared<TRecordingEditorOpener>();
+    const std::shared_ptr<IEditInfoFormOpener> oldOpener = TEditInfoForms::SetOpener(opener);
+    TInfoViewBaseForm& page = Page(KindOf(TContact::InfoClass()));
+    QAbstractItemView* widget = Widget();
+    widget->activateWindow();
+    widget->setFocus();
+    ASSERT_TRUE(Clicks(widget)) << "the table view edits on slow clicks";
+    const int32_t key = RowKey();
+    Exec({QStringLiteral("UPDATE T_Contact SET C_Company = 'Harbour Works' WHERE C_ID = %1").arg(key)});
+    page.RefreshView();
+    QApplication::processEvents();
+    ASSERT_EQ(RowKey(), key);
+    widget = Widget();
+    widget->setFocus();
+    const QModelIndex company = Cell(QStringLiteral("C_Company"));
+    const QVariant stored = Stored("T_Contact", QStringLiteral("C_Company"), key);
+    ASSERT_EQ(Cell(QStringLiteral("C_Company")).data().toString(), QStringLiteral("Harbour Works"));
+
+    // a click chooses the row, a quick second one is no edit
+    Wait(widget);
+    Click(widget, company);
+    EXPECT_TRUE(widget->selectionModel()->isRowSelected(company.row(), QModelIndex()));
+    FNow += 100;
+    Click(widget, company);
+    Clicks(widget)->OpenPendingEditor();
+    EXPECT_FALSE(widget->indexWidget(company)) << "a quick second click opens nothing";
+    // a double-click opens the record's editor, and the click right after its
+    // Escape (the window active again) opens no cell
+    Wait(widget);
+    Mouse(widget, QEvent::MouseButtonPress, company);
+    Mouse(widget, QEvent::MouseButtonRelease, company);
+    FNow += 100;
+    Mouse(widget, QEvent::MouseButtonDblClick, company);
+    Mouse(widget, QEvent::MouseButtonRelease, company);
+    EXPECT_EQ(opener->Opened, QList<int32_t>{key}) << "the double-click opened the record";
+    Clicks(widget)->OpenPendingEditor();
+    EXPECT_FALSE(widget->indexWidget(company)) << "the double-click's first click opens no cell";
+    Wait(widget);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(widget, &back);
+    FNow += 100;
+    Click(widget, company);
+    Clicks(widget)->OpenPendingEditor();
+    EXPECT_FALSE(widget->indexWidget(company)) << "the click after the editor's Escape opens nothing";
+
+    // a slow click opens the cell with the caret placed: Delete takes one
+    // character, Ctrl+Z gives it back, and Enter then writes nothing
+    QLineEdit* editor = SlowClick(widget, company);
+    ASSERT_TRUE(editor) << "a slow click opens the cell";
+    EXPECT_FALSE(editor->hasSelectedText());
+    EXPECT_GT(editor->cursorPosition(), 0);
+    Key(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->text().size(), stored.toString().size() - 1) << "one character went, not the text";
+    Key(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), stored.toString());
+    Key(editor, Qt::Key_Return);
+    EXPECT_FALSE(RowInEdit());
+    EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key), stored);
+    // Escape keeps the old value too
+    editor = SlowClick(widget, company);
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    Key(editor, Qt::Key_Delete);
+    EXPECT_TRUE(editor->text().isEmpty());
+    Key(editor, Qt::Key_Escape);
+    EXPECT_FALSE(widget->indexWidget(company));
+    EXPECT_FALSE(RowInEdit());
+    EXPECT_EQ(Cell(QStringLiteral("C_Company")).data().toString(), stored.toString());
+    EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key), stored);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    TEditInfoForms::SetOpener(oldOpener);
+}
+
+TEST_F(RecordListCellEditingTest, EmptyingARecordsCaptionInPlaceIsRefusedWithTheFieldsMessage)
+{
+    struct TCase {
+        TInfoClass Class;
+        const char* Table;
+        const char* Field;
+    };
+    const TCase cases[] = {
+        {TContact::InfoClass(), "T_Contact", "C_FullName"}, {TTask::InfoClass(), "T_Task", "C_Subject"},
+        {TEvent::InfoClass(), "T_Event", "C_Subject"},      {TNote::InfoClass(), "T_Note", "C_Title"},
+        {TPassword::InfoClass(), "T_Password", "C_Title"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Table);
+        Messages.clear();
+        Page(KindOf(c.Class));
+        ASSERT_GT(Rows()->RecordCount(), 0);
+        const QString field = QLatin1String(c.Field);
+        const int32_t key = RowKey();
+        const QVariant stored = Stored(c.Table, field, key);
+        ASSERT_FALSE(stored.toString().trimmed().isEmpty());
+        const QModelIndex cell = Cell(field);
+        ASSERT_TRUE(cell.isValid());
+        const QString caption = View()->DataController()->ItemOfColumn(cell.column())->Caption();
+        for (const QString& typed : {QString(), QStringLiteral("   ")}) {
+            Messages.clear();
+            QWidget* editor = OpenEditor(cell);
+            ASSERT_TRUE(editor);
+            TypeText(editor, typed);
+            Press(editor, Qt::Key_Return);
+            ASSERT_EQ(Messages.size(), 1) << "the empty caption is refused";
+            EXPECT_EQ(Messages.first(), QStringLiteral("%1 cannot be empty!").arg(caption));
+            EXPECT_FALSE(RowInEdit()) << "nothing went into the row";
+            EXPECT_EQ(Cell(field).data(TqvGridDataModel::ValueRole).toString(), stored.toString());
+            EXPECT_EQ(Stored(c.Table, field, key), stored);
+        }
+        // another caption is taken
+        Messages.clear();
+        QWidget* editor = OpenEditor(cell);
+        ASSERT_TRUE(editor);
+        TypeText(editor, QStringLiteral("Renamed in place"));
+        Press(editor, Qt::Key_Return);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Stored(c.Table, field, key).toString(), QStringLiteral("Renamed in place"));
+    }
+}
+
+TEST_F(RecordListCellEditingTest, ATaskTreeRefusesAnEmptySubjectAndOpensACellOnlyOnASlowClick)
+{
+    auto& page = dynamic_cast<TTaskViewForm&>(Page(KindOf(TTask::InfoClass())));
+    page.SetViewType(TGridViewType::gvtTree);
+    QApplication::processEvents();
+    TqvDBTreeList* tree = page.GetTreeList();
+    ASSERT_TRUE(tree && tree->isVisible());
+    tree->activateWindow();
+    tree->setFocus();
+    const int column = tree->ColumnOfField(QStringLiteral("C_Subject"));
+    ASSERT_GE(column, 0);
+    const QModelIndex cell = tree->model()->index(0, column);
+    tree->setCurrentIndex(cell);
+    QApplication::processEvents();
+    const int32_t key = page.FocusedInfoObject()->Key();
+    const QVariant stored = Stored("T_Task", QStringLiteral("C_Subject"), key);
+    ASSERT_TRUE(Clicks(tree)) << "the tree list edits on slow clicks";
+    EXPECT_FALSE(tree->editTriggers() & QAbstractItemView::SelectedClicked);
+    Wait(tree);
+    Click(tree, cell);
+    FNow += 100;
+    Click(tree, cell);
+    Clicks(tree)->OpenPendingEditor();
+    EXPECT_FALSE(tree->indexWidget(cell)) << "a quick second click opens nothing";
+    QLineEdit* editor = SlowClick(tree, cell);
+    ASSERT_TRUE(editor) << "a slow click opens the subject";
+    EXPECT_FALSE(editor->hasSelectedText());
+    editor->selectAll();
+    Key(editor, Qt::Key_Delete);
+    Key(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().endsWith(QStringLiteral(" cannot be empty!"))) << Messages.first().toStdString();
+    EXPECT_FALSE(RowInEdit());
+    EXPECT_EQ(Stored("T_Task", QStringLiteral("C_Subject"), key), stored);
 }
