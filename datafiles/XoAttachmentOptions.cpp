@@ -74,7 +74,7 @@ void TXoAttachmentOptions::SaveAttachmentToFile(int32_t AKey, const QString& AFi
     if (!conn)
         throw EInvalidOperation(QStringLiteral("No data file is open"));
     IDataSetSourcePtr row =
-        TDataGateway::Find(conn, QStringLiteral("T_Attachment"), QStringLiteral("C_ID"), AKey,
+        TDataGateway::Find(conn, TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Attachment")), QStringLiteral("C_ID"), AKey,
                            TqvDataSetType::dstReader, QStringLiteral("C_ID,C_Data,C_DataIsCompressed"));
     row->First();
     if (row->Eof())
