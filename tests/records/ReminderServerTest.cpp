@@ -48,7 +48,7 @@ TEST_F(ReminderServerTest, SavingASharedReminderTellsTheOtherUsersButNotTheSaver
     task->Save();
     EXPECT_EQ(DBFile()
                   .Conn()
-                  ->ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_InfoID = %1").arg(task->Key()),
+                  ->ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM V_Reminder_All WHERE C_InfoID = %1").arg(task->Key()),
                                  TqvDataSetType::dstReader)
                   ->Fields()[0]
                   ->AsInteger(),
