@@ -323,9 +323,8 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
     // occurrences, a contact's photos, the links to groups and contacts, the
     // reminders; and the views through which users who are not super users
     // read them.
-    for (const char* trigger :
-         {"BIUDO_Attachment", "BIUDO_EventItem", "BIUDO_ContactPhoto", "BIUDO_InfoFolder", "BIUDO_InfoContact",
-          "BIUDO_Reminder"})
+    for (const char* trigger : {"BIUDO_Attachment", "BIUDO_EventItem", "BIUDO_ContactPhoto", "BIUDO_InfoFolder",
+                                "BIUDO_InfoContact", "BIUDO_Reminder"})
         objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
     for (const auto& view : TXoDBFileBase::PartRowsViews())
         objects.append({QStringLiteral("VIEW"), view.second});
@@ -532,8 +531,8 @@ void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
     }
     for (const QString& user : UsersWithoutPartRowsViews(AConn))
         for (const auto& view : TXoDBFileBase::PartRowsViews())
-            AConn->ExecuteNonQuery(QStringLiteral("GRANT ALL ON %1 TO %2")
-                                       .arg(view.second, TXoDBFileSQLProvider::QuoteIdentifier(user)));
+            AConn->ExecuteNonQuery(
+                QStringLiteral("GRANT ALL ON %1 TO %2").arg(view.second, TXoDBFileSQLProvider::QuoteIdentifier(user)));
     AConn->SchemaChanged();
 }
 

@@ -66,10 +66,10 @@ bool TContactPhoto::ShowPhoto(QImage& APicture) const
         TqvConnectionBase* conn = TXoDataGateway::GetConn();
         if (!conn)
             return false;
-        IDataSetSourcePtr rows = conn->ExecuteQuery(
-            Format(QStringLiteral("SELECT C_Data, C_DataIsCompressed FROM %s WHERE C_ID = %d"),
-                   TXoDBFileBase::PartRowsRelation(QStringLiteral("T_ContactPhoto")), FKey),
-            TqvDataSetType::dstReader);
+        IDataSetSourcePtr rows =
+            conn->ExecuteQuery(Format(QStringLiteral("SELECT C_Data, C_DataIsCompressed FROM %s WHERE C_ID = %d"),
+                                      TXoDBFileBase::PartRowsRelation(QStringLiteral("T_ContactPhoto")), FKey),
+                               TqvDataSetType::dstReader);
         rows->First();
         if (rows->Eof())
             return false;

@@ -151,14 +151,15 @@ void TEventTaskMapperBase::DeleteReminderRecordsOf(TEventTaskBase* ARecord, cons
     // parent into the bin (the task table's trigger).
     const QString reminders = TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Reminder"));
     if (user != NullID) {
-        IDataSetSourcePtr own =
-            conn->ExecuteQuery(Format(QStringLiteral("SELECT C_ID FROM %s WHERE C_InfoTypeID = %d AND C_UserID = %d AND %s"),
-                                      reminders, infoType, user, condition),
-                               TqvDataSetType::dstReader);
+        IDataSetSourcePtr own = conn->ExecuteQuery(
+            Format(QStringLiteral("SELECT C_ID FROM %s WHERE C_InfoTypeID = %d AND C_UserID = %d AND %s"), reminders,
+                   infoType, user, condition),
+            TqvDataSetType::dstReader);
         for (own->First(); !own->Eof(); own->Next())
             FOtherDeletedReminderIDs << own->FieldByName(QStringLiteral("C_ID")).AsInteger();
     }
-    ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE C_InfoTypeID = %d AND %s"), reminders, infoType, condition));
+    ExecuteNonQuery(
+        Format(QStringLiteral("DELETE FROM %s WHERE C_InfoTypeID = %d AND %s"), reminders, infoType, condition));
 }
 
 void TEventTaskMapperBase::RenewReminderRecordsOf(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs)

@@ -334,7 +334,8 @@ void TInfoObjectMapper::LockNewParent(TInfoObject* AInfoObject)
     if (!cls->CanShowAsTreeView() || !AInfoObject->DataHolder())
         return;
     const TField* parent = AInfoObject->DataHolder()->DataSet()->FindField(cls->GetParentIDFieldName());
-    if (parent && !parent->IsNull() && (parent->OldValue().isNull() || parent->AsInteger() != parent->OldValue().toInt()))
+    if (parent && !parent->IsNull() &&
+        (parent->OldValue().isNull() || parent->AsInteger() != parent->OldValue().toInt()))
         LockParents(cls, parent->AsInteger());
 }
 
@@ -352,9 +353,8 @@ void TInfoObjectMapper::LockParents(TInfoClass AInfoClass, int32_t AParentID)
         passed.insert(id);
         IDataSetSourcePtr row;
         WriteTaskTree([&] {
-            conn->ExecuteNonQuery(
-                Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), allRows, parentField, parentField,
-                       keyField, id));
+            conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), allRows, parentField,
+                                         parentField, keyField, id));
             row = conn->ExecuteQuery(Format(QStringLiteral("SELECT %s, C_DeletedFlag FROM %s WHERE %s = %d"),
                                             parentField, allRows, keyField, id),
                                      TqvDataSetType::dstReader);

@@ -246,12 +246,11 @@ protected:
     // The info type id of a record kind (1 contacts ... 11 favorite URLs).
     static int32_t InfoTypeID(const QString& AKind)
     {
-        static const QStringList kinds = {QStringLiteral("Contact"),      QStringLiteral("Event"),
-                                          QStringLiteral("Task"),         QStringLiteral("Diary"),
-                                          QStringLiteral("Note"),         QStringLiteral("StickyNote"),
-                                          QStringLiteral("Password"),     QStringLiteral("SoftRegCode"),
-                                          QStringLiteral("EmailAccount"), QStringLiteral("FTPAccount"),
-                                          QStringLiteral("FavoriteURL")};
+        static const QStringList kinds = {
+            QStringLiteral("Contact"),    QStringLiteral("Event"),       QStringLiteral("Task"),
+            QStringLiteral("Diary"),      QStringLiteral("Note"),        QStringLiteral("StickyNote"),
+            QStringLiteral("Password"),   QStringLiteral("SoftRegCode"), QStringLiteral("EmailAccount"),
+            QStringLiteral("FTPAccount"), QStringLiteral("FavoriteURL")};
         return int32_t(kinds.indexOf(AKind)) + 1;
     }
 
@@ -669,8 +668,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         {"ALICE", "a user puts her own private note in another group", "Note", true, "ALICE", false,
          "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5) WHERE "
          "C_InfoTypeID = 5 AND C_InfoID = {KEY}",
-         true, "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}", "0", TTree::None,
-         TDetail::GroupLink},
+         true, "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}", "0", TTree::None, TDetail::GroupLink},
         {"BOB", "a standard user deletes a group that holds another user's private note", "Note", true, "ALICE", false,
          "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
         {"TOM", "a user who may empty the bin deletes a contact from it with its group link", "Contact", false, "ALICE",
@@ -682,20 +680,21 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (1, {KEY}, {KEY})", false,
          contactLinks, "0"},
         {"RITA", "she takes a contact's link away", "Contact", false, "ALICE", false,
-         "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1",
-         TTree::None, TDetail::ContactLink},
+         "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1", TTree::None,
+         TDetail::ContactLink},
         {"BOB", "a standard user links a contact to another user's private note", "Note", true, "ALICE", false,
          "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, {KEY}, {DETAIL})", false,
          contactLinks, "0", TTree::None, TDetail::OtherContact},
         {"BOB", "a standard user takes the link of another user's private note to a public contact", "Note", true,
-         "ALICE", false, "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false,
-         contactLinks, "1", TTree::None, TDetail::ContactLink},
-        {"BOB", "a standard user links his own task to another user's private contact", "Contact", true, "ALICE",
-         false, "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
+         "ALICE", false, "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, contactLinks,
+         "1", TTree::None, TDetail::ContactLink},
+        {"BOB", "a standard user links his own task to another user's private contact", "Contact", true, "ALICE", false,
+         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
          "SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID = {DETAIL} AND C_ContactID = {KEY}",
          "1", TTree::None, TDetail::OwnTask},
-        {"TOM", "a user who may empty the bin removes a contact from it with the links of other users' private "
-                "records to it",
+        {"TOM",
+         "a user who may empty the bin removes a contact from it with the links of other users' private "
+         "records to it",
          "Note", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
          "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\nDELETE FROM V_Contact WHERE C_ID = {DETAIL}",
@@ -741,8 +740,9 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "DELETE FROM T_Reminder WHERE C_ID = {DETAIL}", false, reminders, "1", TTree::None, TDetail::Reminder},
         {"TOM", "a user who may empty the bin deletes an event from it with its reminder", "Event", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, reminders, "0", TTree::None, TDetail::Reminder},
-        {"BOB", "a standard user puts another user's public task in the bin with her private subtask: its reminder "
-                "goes",
+        {"BOB",
+         "a standard user puts another user's public task in the bin with her private subtask: its reminder "
+         "goes",
          "Task", true, "ALICE", false,
          "UPDATE V_Task SET C_DeletedFlag = 1 WHERE C_ID = {BESIDE};\n"
          "UPDATE V_Task_All SET C_DeletedFlag = 1 WHERE C_ID = {KEY}",
@@ -816,10 +816,10 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
                                              {{QStringLiteral("C_ID"), QString::number(3000 + i)},
                                               {QStringLiteral("C_EVENTID"), QString::number(1000 + i)}});
                 else if (part == QLatin1String("INSERT REMINDER") || part == QLatin1String("INSERT OWN REMINDER"))
-                    parts << ReminderStatement(QStringLiteral("V_Reminder_All"), 3000 + i,
-                                               QLatin1String(part == QLatin1String("INSERT REMINDER") ? c.Owner
-                                                                                                    : c.User),
-                                               InfoTypeID(kind), 1000 + i);
+                    parts << ReminderStatement(
+                        QStringLiteral("V_Reminder_All"), 3000 + i,
+                        QLatin1String(part == QLatin1String("INSERT REMINDER") ? c.Owner : c.User), InfoTypeID(kind),
+                        1000 + i);
                 else
                     parts << Expand(QString(part).replace(QStringLiteral("%1"), kind), 1000 + i);
             }
@@ -1095,14 +1095,15 @@ TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAd
     EXPECT_TRUE(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()).isEmpty());
     EXPECT_TRUE(TXo5MinorUpgrade::UsersWithoutPartRowsViews(DBFile().Conn()).isEmpty());
     EXPECT_EQ(TXoDBFileBase::PartRowsRelation(QStringLiteral("T_EventItem")), QStringLiteral("V_EventItem"));
-    errors = RunIsql(QStringLiteral("BOB"),
-                     {read, readOccurrence,
-                      InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
-                                      {{QStringLiteral("C_ID"), QStringLiteral("3")},
-                                       {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
-                                       {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
-                      QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2"),
-                      QStringLiteral("SELECT COUNT(*) FROM V_EventItem, V_Reminder_All, V_Attachment, V_ContactPhoto")});
+    errors =
+        RunIsql(QStringLiteral("BOB"),
+                {read, readOccurrence,
+                 InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
+                                 {{QStringLiteral("C_ID"), QStringLiteral("3")},
+                                  {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
+                                  {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
+                 QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2"),
+                 QStringLiteral("SELECT COUNT(*) FROM V_EventItem, V_Reminder_All, V_Attachment, V_ContactPhoto")});
     EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for SELECT access"))) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].contains(QLatin1String("no permission for SELECT access"))) << errors[1].toStdString();
     EXPECT_TRUE(errors[2].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[2].toStdString();

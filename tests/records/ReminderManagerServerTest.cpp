@@ -73,9 +73,10 @@ protected:
                                 ->Fields()[0]
                                 ->AsInteger();
         FBob->ExecuteNonQueryInTrans(
-            QStringLiteral("INSERT INTO V_Reminder_All (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_SyncFlag, "
-                           "C_UserID, C_InfoTypeID, C_InfoID, C_Subject, C_Location, C_AllDayFlag, C_DueTime, "
-                           "C_RemindTime) VALUES (%1, %2, %2, %3, 0, 2, 3, %4, %5, '', 0, %6, %6)")
+            QStringLiteral(
+                "INSERT INTO V_Reminder_All (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_SyncFlag, "
+                "C_UserID, C_InfoTypeID, C_InfoID, C_Subject, C_Location, C_AllDayFlag, C_DueTime, "
+                "C_RemindTime) VALUES (%1, %2, %2, %3, 0, 2, 3, %4, %5, '', 0, %6, %6)")
                 .arg(key)
                 .arg(FBob->DateTimeToSQL(FNow))
                 .arg(FBob->StrToSQL(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()))
