@@ -73,9 +73,9 @@ void TXoAttachmentOptions::SaveAttachmentToFile(int32_t AKey, const QString& AFi
     TqvConnectionBase* conn = dbFile && dbFile->Active() ? dbFile->Conn() : nullptr;
     if (!conn)
         throw EInvalidOperation(QStringLiteral("No data file is open"));
-    IDataSetSourcePtr row =
-        TDataGateway::Find(conn, QStringLiteral("T_Attachment"), QStringLiteral("C_ID"), AKey,
-                           TqvDataSetType::dstReader, QStringLiteral("C_ID,C_Data,C_DataIsCompressed"));
+    IDataSetSourcePtr row = TDataGateway::Find(conn, TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Attachment")),
+                                               QStringLiteral("C_ID"), AKey, TqvDataSetType::dstReader,
+                                               QStringLiteral("C_ID,C_Data,C_DataIsCompressed"));
     row->First();
     if (row->Eof())
         throw EqvDBException(QStringLiteral("The attachment %1 does not exist").arg(AKey));

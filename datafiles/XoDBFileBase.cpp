@@ -526,7 +526,58 @@ void TXoDBFileBase::SetConn(std::unique_ptr<TqvConnectionBase> AConn, const TXoP
     Close(ACallProcBeforeClosePrevConn, !sameFile, false);
     SetCloseOK(AConn.get(), false);
     FConn = std::move(AConn);
+    FPartRowsViews = -1;
     FConnCloseOKCheck = RequireCloseOKCheck();
+}
+
+// ---- The rows that hold parts of records ---------------------------------------------------------
+
+const QList<std::pair<QString, QString>>& TXoDBFileBase::PartRowsViews()
+{
+    static const QList<std::pair<QString, QString>> views = {
+        {QStringLiteral("T_EventItem"), QStringLiteral("V_EventItem")},
+        {QStringLiteral("T_ContactPhoto"), QStringLiteral("V_ContactPhoto")},
+        {QStringLiteral("T_Attachment"), QStringLiteral("V_Attachment")},
+        {QStringLiteral("T_Reminder"), QStringLiteral("V_Reminder_All")},
+    };
+    return views;
+}
+
+QString TXoDBFileBase::PartRowsRelation(const QString& ATableName)
+{
+    const auto& views = PartRowsViews();
+    const auto place = std::find_if(views.begin(), views.end(), [&](const std::pair<QString, QString>& AView) {
+        return AView.first.compare(ATableName, Qt::CaseInsensitive) == 0;
+    });
+    if (place == views.end())
+        return ATableName;
+    TXoDBFileBase* file = Sole(false);
+    if (!file || !file->FConn)
+        return place->second;
+    return file->HasPartRowsViews() ? place->second : ATableName;
+}
+
+bool TXoDBFileBase::HasPartRowsViews()
+{
+    int known = FPartRowsViews.load();
+    if (known >= 0)
+        return known == 1;
+    QStringList names;
+    for (const auto& view : PartRowsViews())
+        names << QLatin1Char('\'') + view.second.toUpper() + QLatin1Char('\'');
+    known = 0;
+    try {
+        IDataSetSourcePtr rows = Conn()->ExecuteReader(
+            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (%1)").arg(names.join(',')));
+        rows->First();
+        known = !rows->Eof() && rows->Fields()[0]->AsInteger() == names.size() ? 1 : 0;
+    } catch (const std::exception&) {
+        // A file whose catalogue cannot be read is worked through its tables,
+        // as one written before the views.
+        ReportHandledError(QStringLiteral("looking for the views of the rows that hold parts of records"));
+    }
+    FPartRowsViews = known;
+    return known == 1;
 }
 
 void TXoDBFileBase::SetCloseOK(TqvConnectionBase* AConn, bool ACloseOK)
@@ -1171,6 +1222,7 @@ void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEnc
     }
     FConn.reset();
     FConnCloseOKCheck = false;
+    FPartRowsViews = -1;
     ClearState();
     if (wasOpen)
         AfterCloseFile(filePathName, password, server, canEncrypt, AEncryptFile, AEndSession);

@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -371,6 +372,18 @@ public:
     bool Active() const;
     // The hosted account in cloud mode, else the file name without folder.
     QString FileNameOnly() const;
+
+    // ---- The rows that hold parts of records
+    // The tables of the rows that hold parts of records and the views through
+    // which the program reads and writes them: changed occurrences,
+    // attachments and contact photos as their records may be seen, and every
+    // user's reminders of the records that may be seen (with the user's own).
+    static const QList<std::pair<QString, QString>>& PartRowsViews();
+    // The relation the program names for such a table: its view when the
+    // open file has the views (and when no file is open: a new file has
+    // them); the table itself in a file written before them, which its users
+    // still read until the administrator upgrades it, and for any other table.
+    static QString PartRowsRelation(const QString& ATableName);
     QString GUID();
     int16_t Timezone();
     // The attachment folder of the open file (created when missing).
@@ -549,6 +562,9 @@ private:
     std::unique_ptr<TqvConnectionBase> CreateThreadConn();
     void SetLoginUser(const IDataSetSourcePtr& ARow);
     void CheckNotCreatingOverOpenFile(const QString& AFilePathName) const;
+    // Whether the open file has every view of PartRowsViews (asked once per
+    // connection).
+    bool HasPartRowsViews();
 
     QString FFilePathName;
     QString FPassword;
@@ -568,6 +584,8 @@ private:
     std::unique_ptr<TqvConnectionBase> FConn;
     // RequireCloseOKCheck as the class answered it when FConn was set.
     bool FConnCloseOKCheck = false;
+    // HasPartRowsViews of FConn: -1 not asked yet, 0 no, 1 yes.
+    std::atomic<int> FPartRowsViews{-1};
     bool FExclusive = true;
     // Made by Sole: only the singleton tells observers and encrypts on close.
     bool FIsSole = false;

@@ -46,7 +46,9 @@ void TXoDataSchema::BuildTableDefs()
     field(folder, "C_ParentID", QStringLiteral("C_ParentID"), TFieldType::ftInteger, false, 0);
     field(folder, "C_Name", libTexts->Name(), TFieldType::ftString, true, 0);
 
-    for (const char* name : {"V_Event", "T_EventItem"}) {
+    // Changed occurrences go by their view, or by their table in a file
+    // written before the view (TXoDBFileBase::PartRowsRelation).
+    for (const char* name : {"V_Event", "V_EventItem", "T_EventItem"}) {
         TqvTableDef* event = table(name);
         field(event, "C_StartTime", texts->EventStartTime(), TFieldType::ftDateTime, true, 0);
         field(event, "C_EndTime", texts->EventEndTime(), TFieldType::ftDateTime, true, 0);

@@ -2,6 +2,7 @@
 
 #include "FileOptions.h"
 #include "Format.h"
+#include "XoDBFileBase.h"
 #include "XoDBFileSQLProvider.h"
 #include "XoDBFileServices.h"
 #include "XoMultiLang.h"
@@ -56,6 +57,15 @@ bool FiresAtFirstPosition(TqvConnectionBase* AConn, const QString& ATriggerName)
     return HasRow(AConn, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = %1 AND "
                                         "RDB$TRIGGER_SEQUENCE = 0")
                              .arg(AConn->StrToSQL(ATriggerName.toUpper())));
+}
+
+// Names as the catalogue keeps them, quoted for an IN list.
+QString CatalogueNames(const QStringList& ANames)
+{
+    QStringList quoted;
+    for (const QString& name : ANames)
+        quoted << QLatin1Char('\'') + name.toUpper() + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
 }
 
 // The per-user view of a table: "T_Task" has "V_Task".
@@ -310,9 +320,14 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
     for (const char* trigger : marks)
         objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
     // The rows that belong to a record: its attachments, an event's changed
-    // occurrences.
-    objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_Attachment")});
-    objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_EventItem")});
+    // occurrences, a contact's photos, the links to groups and contacts, the
+    // reminders; and the views through which users who are not super users
+    // read them.
+    for (const char* trigger : {"BIUDO_Attachment", "BIUDO_EventItem", "BIUDO_ContactPhoto", "BIUDO_InfoFolder",
+                                "BIUDO_InfoContact", "BIUDO_Reminder"})
+        objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
+    for (const auto& view : TXoDBFileBase::PartRowsViews())
+        objects.append({QStringLiteral("VIEW"), view.second});
     return objects;
 }
 
@@ -342,6 +357,7 @@ bool TXo5MinorUpgrade::SchemaObjectExists(TqvConnectionBase* AConn, const TSchem
     static const QMap<QString, QPair<QString, QString>> catalogue = {
         {QStringLiteral("EXCEPTION"), {QStringLiteral("RDB$EXCEPTIONS"), QStringLiteral("RDB$EXCEPTION_NAME")}},
         {QStringLiteral("TABLE"), {QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME")}},
+        {QStringLiteral("VIEW"), {QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME")}},
         {QStringLiteral("PROCEDURE"), {QStringLiteral("RDB$PROCEDURES"), QStringLiteral("RDB$PROCEDURE_NAME")}},
         {QStringLiteral("TRIGGER"), {QStringLiteral("RDB$TRIGGERS"), QStringLiteral("RDB$TRIGGER_NAME")}},
     };
@@ -364,7 +380,7 @@ bool TXo5MinorUpgrade::RecordRightsMissing(TqvConnectionBase* AConn)
     for (const TSchemaObject& object : RecordRightsDefinitions())
         if (DefinitionDiffers(AConn, statements, object))
             return true;
-    return !BaseTableReaders(AConn).isEmpty();
+    return !BaseTableReaders(AConn).isEmpty() || !UsersWithoutPartRowsViews(AConn).isEmpty();
 }
 
 QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsDefinitions()
@@ -413,11 +429,38 @@ QStringList TXo5MinorUpgrade::BaseTableReaders(TqvConnectionBase* AConn)
     QStringList users;
     IDataSetSourcePtr rows = AConn->ExecuteReader(
         QStringLiteral("SELECT DISTINCT TRIM(p.RDB$USER) FROM RDB$USER_PRIVILEGES p JOIN T_User u ON u.C_Name = "
-                       "p.RDB$USER WHERE p.RDB$RELATION_NAME IN ('T_EVENT', 'T_TASK') AND p.RDB$PRIVILEGE = 'S' "
-                       "AND p.RDB$USER_TYPE = 8 AND u.C_Super = 0"));
+                       "p.RDB$USER WHERE ((p.RDB$RELATION_NAME IN ('T_EVENT', 'T_TASK') AND p.RDB$PRIVILEGE = 'S') "
+                       "OR p.RDB$RELATION_NAME IN (%1)) AND p.RDB$USER_TYPE = 8 AND u.C_Super = 0")
+            .arg(CatalogueNames(PartRowsTables())));
     for (rows->First(); !rows->Eof(); rows->Next())
         users << rows->Fields()[0]->AsString();
     return users;
+}
+
+QStringList TXo5MinorUpgrade::UsersWithoutPartRowsViews(TqvConnectionBase* AConn)
+{
+    QStringList views;
+    for (const auto& view : TXoDBFileBase::PartRowsViews())
+        views << view.second;
+    QStringList users;
+    IDataSetSourcePtr rows = AConn->ExecuteReader(
+        QStringLiteral("SELECT TRIM(u.C_Name) FROM T_User u WHERE u.C_Name <> 'SYSDBA' AND (SELECT COUNT(DISTINCT "
+                       "p.RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES p WHERE p.RDB$USER = u.C_Name AND "
+                       "p.RDB$USER_TYPE = 8 AND p.RDB$PRIVILEGE = 'S' AND p.RDB$RELATION_NAME IN (%1)) < %2 "
+                       "ORDER BY u.C_ID")
+            .arg(CatalogueNames(views))
+            .arg(views.size()));
+    for (rows->First(); !rows->Eof(); rows->Next())
+        users << rows->Fields()[0]->AsString();
+    return users;
+}
+
+QStringList TXo5MinorUpgrade::PartRowsTables()
+{
+    QStringList tables;
+    for (const auto& view : TXoDBFileBase::PartRowsViews())
+        tables << view.first;
+    return tables;
 }
 
 QStringList TXo5MinorUpgrade::CurrentSchemaStatements()
@@ -476,12 +519,20 @@ void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
             AConn->ExecuteNonQuery(QStringLiteral("ALTER TRIGGER %1 POSITION 1").arg(trigger));
     for (const QString& grant : RecordRightsGrants(statements))
         AConn->ExecuteNonQuery(grant);
-    // Users who are not super users read events and tasks through their
-    // views only, which leave out other users' private rows.
-    for (const QString& user : BaseTableReaders(AConn))
+    // Users who are not super users read events and tasks, and reach the rows
+    // that hold parts of records, through their views only, which leave out
+    // other users' private rows and their parts; every user gets the views.
+    for (const QString& user : BaseTableReaders(AConn)) {
+        const QString name = TXoDBFileSQLProvider::QuoteIdentifier(user);
         for (const char* table : {"T_Event", "T_Task"})
-            AConn->ExecuteNonQuery(QStringLiteral("REVOKE SELECT ON %1 FROM %2")
-                                       .arg(QLatin1String(table), TXoDBFileSQLProvider::QuoteIdentifier(user)));
+            AConn->ExecuteNonQuery(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(QLatin1String(table), name));
+        for (const QString& table : PartRowsTables())
+            AConn->ExecuteNonQuery(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, name));
+    }
+    for (const QString& user : UsersWithoutPartRowsViews(AConn))
+        for (const auto& view : TXoDBFileBase::PartRowsViews())
+            AConn->ExecuteNonQuery(
+                QStringLiteral("GRANT ALL ON %1 TO %2").arg(view.second, TXoDBFileSQLProvider::QuoteIdentifier(user)));
     AConn->SchemaChanged();
 }
 

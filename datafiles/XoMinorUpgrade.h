@@ -56,9 +56,10 @@ public:
     // by the database itself. The objects and their grants are taken from the
     // current schema script: a missing object is made, a procedure or trigger
     // whose stored definition differs from the script's is replaced by it, the
-    // triggers that must fire after the guard's are moved to their place, and
+    // triggers that must fire after the guard's are moved to their place,
     // users who are not super users lose the right to read the event and task
-    // tables (they read through the views).
+    // tables and every right on the tables of the parts of records (they work
+    // through the views), and every user gets the views of those parts.
     static void AddRecordRights(TqvConnectionBase* AConn);
     // Whether any object, trigger place, definition or privilege of step 10
     // is missing or of an earlier form.
@@ -85,7 +86,7 @@ public:
     static void CommitWork(TqvConnectionBase* AConn);
 
     // An object of the schema: its kind as CREATE names it ("EXCEPTION",
-    // "TABLE", "PROCEDURE", "TRIGGER") and its name.
+    // "TABLE", "VIEW", "PROCEDURE", "TRIGGER") and its name.
     struct TSchemaObject {
         QString Kind;
         QString Name;
@@ -93,7 +94,8 @@ public:
     };
     // The objects of step 10 in the order they are made: the exception of a
     // refused write, the table that marks the writes of the schema's own
-    // triggers, the checking procedure and the triggers.
+    // triggers, the checking procedures, the triggers and the views of the
+    // parts of records.
     static QList<TSchemaObject> RecordRightsObjects();
     // The existing triggers that step 10 moves to position 1, so that the
     // guard's triggers at position 0 fire first.
@@ -113,8 +115,14 @@ public:
     // The body of a definition: a CREATE statement or a stored source from
     // the AS that ends the header, each run of white space one blank.
     static QString DefinitionBody(const QString& ASource);
-    // The users who are not super users and may still read T_Event or T_Task.
+    // The users who are not super users and may still read T_Event or T_Task,
+    // or have any right on a table of PartRowsTables.
     static QStringList BaseTableReaders(TqvConnectionBase* AConn);
+    // The users of the file (but the administrator) who may not read every
+    // view of TXoDBFileBase::PartRowsViews.
+    static QStringList UsersWithoutPartRowsViews(TqvConnectionBase* AConn);
+    // The tables that hold parts of records (TXoDBFileBase::PartRowsViews).
+    static QStringList PartRowsTables();
     // The statements of the current schema script.
     static QStringList CurrentSchemaStatements();
     // The record kinds with a table of their own, in the order of their

@@ -182,8 +182,10 @@ void TDataMapper::GenerateKey(TDomainObject* AObject)
         TKeyGeneratorBase* generator = TKeyGeneratorBase::Sole(true);
         if (!generator)
             throw EInvalidOperation(QStringLiteral("No key generator is registered"));
+        // A table's generator goes by the table's name, whatever view its
+        // rows are written through.
         TDomainClass cls = AObject->DomainClassType();
-        key = generator->NextID(cls->GetTableName(), cls->GetKeyFieldName());
+        key = generator->NextID(cls->GetPhysicalTableName(), cls->GetKeyFieldName());
     } else {
         key = AObject->PreGeneratedKey();
         AObject->SetPreGeneratedKey(NullID);

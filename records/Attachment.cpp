@@ -1,6 +1,7 @@
 #include "Attachment.h"
 
 #include "DataSet.h"
+#include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "qvCompressedField.h"
 #include "qvFileUtils.h"
@@ -17,6 +18,11 @@ const QString DataIsCompressedField = QStringLiteral("C_DataIsCompressed");
 // ---- TAttachment --------------------------------------------------------------------------------------------
 
 TAttachment::TAttachment() = default;
+
+QString TAttachment::ClassGetTableName(TDomainClass AClass)
+{
+    return TXoDBFileBase::PartRowsRelation(TInherited::ClassGetTableName(AClass));
+}
 
 int32_t TAttachment::InfoTypeID() const
 {

@@ -23,6 +23,9 @@ class TAttachment : public TDomainObject {
 public:
     TAttachment();
 
+    // The view of the rows the user may see (TXoDBFileBase::PartRowsRelation).
+    static QString ClassGetTableName(TDomainClass AClass);
+
     // The kind (info type id) and key of the record the file belongs to.
     int32_t InfoTypeID() const;
     void SetInfoTypeID(int32_t AValue);

@@ -11,6 +11,7 @@
 #include "qvFileUtils.h"
 #include "qvKeyGeneratorBase.h"
 
+#include "XoDBFileBase.h"
 #include <QFileInfo>
 
 namespace {
@@ -105,8 +106,9 @@ void TContactMapper::SavePhotos(TContact* AContact)
             if (key != NullID && !keys.contains(key))
                 keys << key;
         if (!keys.isEmpty())
-            ExecuteNonQuery(Format(QStringLiteral("DELETE FROM T_ContactPhoto WHERE C_ContactID = %d AND %s"),
-                                   AContact->Key(), conn->KeysToInCondition(QStringLiteral("C_ID"), keys)));
+            ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE C_ContactID = %d AND %s"),
+                                   TXoDBFileBase::PartRowsRelation(QStringLiteral("T_ContactPhoto")), AContact->Key(),
+                                   conn->KeysToInCondition(QStringLiteral("C_ID"), keys)));
     }
 
     for (int i = 0; i < photos->Count();) {

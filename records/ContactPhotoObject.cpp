@@ -1,6 +1,7 @@
 #include "ContactPhotoObject.h"
 
 #include "DataSet.h"
+#include "XoDBFileBase.h"
 #include "qvCompressedField.h"
 
 #include <QBuffer>
@@ -27,6 +28,11 @@ TContactPhotoType GraphicTypeToPhotoType(TGraphicType AGraphicType)
     default:
         return TContactPhotoType::cptAuto;
     }
+}
+
+QString TContactPhotoObject::ClassGetTableName(TDomainClass AClass)
+{
+    return TXoDBFileBase::PartRowsRelation(TInherited::ClassGetTableName(AClass));
 }
 
 int32_t TContactPhotoObject::ContactID() const

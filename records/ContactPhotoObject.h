@@ -20,6 +20,8 @@ class TContactPhotoObject : public TDomainObject {
     QV_DOMAIN_CLASS(TContactPhotoObject, TDomainObject)
 public:
     static QString ClassGetTableNameWithoutPrefix(TDomainClass) { return QStringLiteral("ContactPhoto"); }
+    // The view of the rows the user may see (TXoDBFileBase::PartRowsRelation).
+    static QString ClassGetTableName(TDomainClass AClass);
 
     int32_t ContactID() const;
     void SetContactID(int32_t AValue);

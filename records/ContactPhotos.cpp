@@ -9,6 +9,7 @@
 #include "qvConnection.h"
 #include "qvErrorReport.h"
 
+#include "XoDBFileBase.h"
 #include <QFileInfo>
 
 #include <algorithm>
@@ -65,9 +66,10 @@ bool TContactPhoto::ShowPhoto(QImage& APicture) const
         TqvConnectionBase* conn = TXoDataGateway::GetConn();
         if (!conn)
             return false;
-        IDataSetSourcePtr rows = conn->ExecuteQuery(
-            Format(QStringLiteral("SELECT C_Data, C_DataIsCompressed FROM T_ContactPhoto WHERE C_ID = %d"), FKey),
-            TqvDataSetType::dstReader);
+        IDataSetSourcePtr rows =
+            conn->ExecuteQuery(Format(QStringLiteral("SELECT C_Data, C_DataIsCompressed FROM %s WHERE C_ID = %d"),
+                                      TXoDBFileBase::PartRowsRelation(QStringLiteral("T_ContactPhoto")), FKey),
+                               TqvDataSetType::dstReader);
         rows->First();
         if (rows->Eof())
             return false;

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "Format.h"
 #include "qvConnection.h"
+#include "XoDBFileBase.h"
 
 namespace {
 // Whether the first statement gives a row.
@@ -62,8 +63,8 @@ IDataSetSourcePtr TEventGateway::FindRemindingAnniversaryEvent(int32_t AAnnivers
 bool TEventGateway::HasSpecialItemInfo(int32_t AEventID)
 {
     TqvConnectionBase* conn = GetConn();
-    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM T_EventItem WHERE C_EventID = %d"),
-                               conn->GetTopClause(), AEventID));
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 C_ID FROM %s WHERE C_EventID = %d"), conn->GetTopClause(),
+                               TXoDBFileBase::PartRowsRelation(QStringLiteral("T_EventItem")), AEventID));
 }
 
 bool TEventGateway::HasEvent(const QString& AContent, int32_t ALabelID, TRecurrencePattern ARecurrencePattern,

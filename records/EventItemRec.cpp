@@ -1,6 +1,7 @@
 #include "EventItemRec.h"
 
 #include "DataSet.h"
+#include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 
 #include <algorithm>
@@ -35,6 +36,11 @@ const QString UseOwnMobileCommentField = QStringLiteral("C_UseOwnMobileComment")
 } // namespace
 
 TEventItemRec::TEventItemRec() = default;
+
+QString TEventItemRec::ClassGetTableName(TDomainClass AClass)
+{
+    return TXoDBFileBase::PartRowsRelation(TInherited::ClassGetTableName(AClass));
+}
 
 bool TEventItemRec::GetFlag(const QString& AFieldName) const
 {

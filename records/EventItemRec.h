@@ -17,6 +17,8 @@ public:
     TEventItemRec();
 
     static QString ClassGetTableNameWithoutPrefix(TDomainClass) { return QStringLiteral("EventItem"); }
+    // The view of the rows the user may see (TXoDBFileBase::PartRowsRelation).
+    static QString ClassGetTableName(TDomainClass AClass);
 
     int32_t EventID() const;
     void SetEventID(int32_t AValue);

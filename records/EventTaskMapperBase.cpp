@@ -146,17 +146,20 @@ void TEventTaskMapperBase::DeleteReminderRecordsOf(TEventTaskBase* ARecord, cons
     TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
     const int32_t user = dbFile ? dbFile->UserID() : NullID;
     const QString condition = conn->KeysToInCondition(QStringLiteral("C_InfoID"), AIDs);
+    // Every user's reminders of the records the user may see: those of other
+    // users' private subtasks left the reminders when they followed their
+    // parent into the bin (the task table's trigger).
+    const QString reminders = TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Reminder"));
     if (user != NullID) {
-        IDataSetSourcePtr own =
-            conn->ExecuteQuery(Format(QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %d AND "
-                                                     "C_UserID = %d AND %s"),
-                                      infoType, user, condition),
-                               TqvDataSetType::dstReader);
+        IDataSetSourcePtr own = conn->ExecuteQuery(
+            Format(QStringLiteral("SELECT C_ID FROM %s WHERE C_InfoTypeID = %d AND C_UserID = %d AND %s"), reminders,
+                   infoType, user, condition),
+            TqvDataSetType::dstReader);
         for (own->First(); !own->Eof(); own->Next())
             FOtherDeletedReminderIDs << own->FieldByName(QStringLiteral("C_ID")).AsInteger();
     }
     ExecuteNonQuery(
-        Format(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND %s"), infoType, condition));
+        Format(QStringLiteral("DELETE FROM %s WHERE C_InfoTypeID = %d AND %s"), reminders, infoType, condition));
 }
 
 void TEventTaskMapperBase::RenewReminderRecordsOf(TEventTaskBase* ARecord, const TIntegerDynArray& AIDs)

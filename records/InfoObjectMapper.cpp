@@ -13,6 +13,7 @@
 #include "StateKeepers.h"
 #include "UserRights.h"
 #include "XoDataGateway.h"
+#include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "qvAttachmentListEx.h"
 #include "qvAttachmentUtils.h"
@@ -202,9 +203,10 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
     // may be damaged or come from elsewhere.
     const TIntegerDynArray removed = StoredKeys(edited.DeletedAttachmentKeys());
     if (!removed.isEmpty() && !AInfoObject->IsNew())
-        ExecuteNonQuery(
-            Format(QStringLiteral("DELETE FROM T_Attachment WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
-                   GetConn()->KeysToInCondition(QStringLiteral("C_ID"), removed), infoTypeID, AInfoObject->Key()));
+        ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
+                               TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Attachment")),
+                               GetConn()->KeysToInCondition(QStringLiteral("C_ID"), removed), infoTypeID,
+                               AInfoObject->Key()));
 
     // A stored record's list is written as the change the user made to it
     // since it was loaded, made to the list as it is stored now: another
@@ -329,7 +331,8 @@ void TInfoObjectMapper::LockNewParent(TInfoObject* AInfoObject)
     if (!cls->CanShowAsTreeView() || !AInfoObject->DataHolder())
         return;
     const TField* parent = AInfoObject->DataHolder()->DataSet()->FindField(cls->GetParentIDFieldName());
-    if (parent && !parent->IsNull() && (parent->OldValue().isNull() || parent->AsInteger() != parent->OldValue().toInt()))
+    if (parent && !parent->IsNull() &&
+        (parent->OldValue().isNull() || parent->AsInteger() != parent->OldValue().toInt()))
         LockParents(cls, parent->AsInteger());
 }
 
@@ -347,9 +350,8 @@ void TInfoObjectMapper::LockParents(TInfoClass AInfoClass, int32_t AParentID)
         passed.insert(id);
         IDataSetSourcePtr row;
         WriteTaskTree([&] {
-            conn->ExecuteNonQuery(
-                Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), allRows, parentField, parentField,
-                       keyField, id));
+            conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), allRows, parentField,
+                                         parentField, keyField, id));
             row = conn->ExecuteQuery(Format(QStringLiteral("SELECT %s, C_DeletedFlag FROM %s WHERE %s = %d"),
                                             parentField, allRows, keyField, id),
                                      TqvDataSetType::dstReader);
@@ -455,32 +457,27 @@ void TInfoObjectMapper::RemoveForGood(TInfoObject* AInfoObject)
     const QString keyField = cls->GetKeyFieldName();
     const QString parentField = cls->GetParentIDFieldName();
 
+    // The tree below the record, read before any row goes, level by level
+    // from the top; a key met twice (a damaged file) is not followed again.
+    QList<TIntegerDynArray> levels;
+    TIntegerDynArray descendants;
+    const QString allRows = parentField.isEmpty() ? QString() : AllRowsTable(cls);
     if (!parentField.isEmpty()) {
-        const QString allRows = AllRowsTable(cls);
-        const TIntegerDynArray descendants =
-            TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, key, true);
-        if (!descendants.isEmpty()) {
-            for (TAssociatedInfoType kind : {TAssociatedInfoType::iaitContact, TAssociatedInfoType::iaitFolder})
-                ExecuteNonQuery(TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(kind, infoTypeID, descendants));
-            // Deepest first, so that no row outlives its parent; a key met
-            // twice (a damaged file) is not followed again.
-            QSet<int32_t> passed{key};
-            std::function<void(const TIntegerDynArray&)> deleteLevel = [&](const TIntegerDynArray& AIDs) {
-                TIntegerDynArray level;
-                for (int32_t id : AIDs)
-                    if (!passed.contains(id)) {
-                        passed.insert(id);
-                        level << id;
+        QSet<int32_t> passed{key};
+        TIntegerDynArray level{key};
+        while (!level.isEmpty()) {
+            TIntegerDynArray below;
+            for (int32_t id : level)
+                for (int32_t child : TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, id, false))
+                    if (!passed.contains(child)) {
+                        passed.insert(child);
+                        below << child;
                     }
-                if (level.isEmpty())
-                    return;
-                for (int32_t id : level)
-                    deleteLevel(TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, id, false));
-                ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE %s"), allRows,
-                                       conn->KeysToInCondition(keyField, level)));
-            };
-            deleteLevel(TInfoObjectGateway::GetChildRecordIDs(allRows, keyField, parentField, key, false));
-            TDomainNotificationMgr::Sole(true)->RecordDeleted(AInfoObject->DomainClassType(), descendants);
+            if (!below.isEmpty()) {
+                levels << below;
+                descendants << below;
+            }
+            level = below;
         }
     }
 
@@ -492,12 +489,23 @@ void TInfoObjectMapper::RemoveForGood(TInfoObject* AInfoObject)
         list.SetAsString(field->AsString());
         const TIntegerDynArray stored = StoredKeys(list.ExistsAttachmentKeys());
         if (!stored.isEmpty())
-            ExecuteNonQuery(
-                Format(QStringLiteral("DELETE FROM T_Attachment WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
-                       conn->KeysToInCondition(QStringLiteral("C_ID"), stored), infoTypeID, key));
+            ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE %s AND C_InfoTypeID = %d AND C_InfoID = %d"),
+                                   TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Attachment")),
+                                   conn->KeysToInCondition(QStringLiteral("C_ID"), stored), infoTypeID, key));
     }
 
     TInherited::DoDelete(AInfoObject);
+
+    // Then the tree below it, each level after its parents: a subtask in the
+    // bin follows its parent removed before it, whoever may edit it, which is
+    // the only way the database lets another user's private subtask go. The
+    // table's delete trigger takes each row's links, attachments and
+    // reminders with it, also those of rows the user may not edit.
+    for (const TIntegerDynArray& level : levels)
+        ExecuteNonQuery(
+            Format(QStringLiteral("DELETE FROM %s WHERE %s"), allRows, conn->KeysToInCondition(keyField, level)));
+    if (!descendants.isEmpty())
+        TDomainNotificationMgr::Sole(true)->RecordDeleted(AInfoObject->DomainClassType(), descendants);
 }
 
 void TInfoObjectMapper::SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDeletedFlag)

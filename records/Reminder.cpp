@@ -16,6 +16,13 @@
 
 namespace {
 
+// The reminder rows the program reads and writes: every user's reminders of
+// the records the logged-in user may see, and her own.
+QString Rows()
+{
+    return TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Reminder"));
+}
+
 // The subject as its column holds it (256 characters, never cut inside a
 // surrogate pair): an age added to a full subject must not fail the save.
 QString SubjectText(const QString& AContent)
@@ -60,6 +67,11 @@ QString JoinIDs(const TIntegerDynArray& AIDs)
 // ---- TReminder ----------------------------------------------------------------------------------
 
 TReminder::TReminder() = default;
+
+QString TReminder::ClassGetTableName(TDomainClass AClass)
+{
+    return TXoDBFileBase::PartRowsRelation(TInherited::ClassGetTableName(AClass));
+}
 
 QString TReminder::TextOf(const QString& AFieldName) const
 {
@@ -140,10 +152,11 @@ int32_t TReminderMapper::InsertRow(int32_t AUserID, int32_t AInfoTypeID, int32_t
     const int32_t key = TKeyGeneratorBase::Sole()->NextID(QStringLiteral("T_Reminder"), QStringLiteral("C_ID"));
     const QString time = conn->DateTimeToSQL(AdjustedCreationTime(Now()));
     ExecuteNonQuery(FormatV(
-        QStringLiteral("INSERT INTO T_Reminder (C_ID,C_CreationTime,C_LastModificationTime,C_GUID,C_SyncFlag,"
-                       "C_UserID,C_InfoTypeID,C_InfoID,C_Subject,C_Location,C_AllDayFlag,C_ScheduledTime,C_DueTime,"
-                       "C_RemindTime,C_RemindSound,C_RemindActions) VALUES "
-                       "(%d,%s,%s,%s,%d,%d,%d,%d,%s,%s,%s,%s,%s,%s,%s,%s)"),
+        QStringLiteral("INSERT INTO ") + Rows() +
+            QStringLiteral(" (C_ID,C_CreationTime,C_LastModificationTime,C_GUID,C_SyncFlag,"
+                           "C_UserID,C_InfoTypeID,C_InfoID,C_Subject,C_Location,C_AllDayFlag,C_ScheduledTime,C_DueTime,"
+                           "C_RemindTime,C_RemindSound,C_RemindActions) VALUES "
+                           "(%d,%s,%s,%s,%d,%d,%d,%d,%s,%s,%s,%s,%s,%s,%s,%s)"),
         {key, time, time, conn->StrToSQL(TqvUtils::GetNewGUIDAsString()), 0, AUserID, AInfoTypeID, AInfoID,
          conn->StrToSQL(AValues.Content), conn->StrToSQL(AValues.Place), conn->BoolToSQL(AValues.WholeDayFlag),
          DateTimeOrNullToSQL(AValues.ScheduledTime), conn->DateTimeToSQL(AValues.DueTime),
@@ -156,9 +169,10 @@ void TReminderMapper::UpdateRow(int32_t AReminderID, const TRowValues& AValues)
 {
     TqvConnectionBase* conn = GetConn();
     ExecuteNonQuery(FormatV(
-        QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s,C_Subject=%s,C_Location=%s,C_AllDayFlag=%s,"
-                       "C_ScheduledTime=%s,C_DueTime=%s,C_RemindTime=%s,C_RemindSound=%s,C_RemindActions=%s "
-                       "WHERE C_ID = %d"),
+        QStringLiteral("UPDATE ") + Rows() +
+            QStringLiteral(" SET C_LastModificationTime=%s,C_Subject=%s,C_Location=%s,C_AllDayFlag=%s,"
+                           "C_ScheduledTime=%s,C_DueTime=%s,C_RemindTime=%s,C_RemindSound=%s,C_RemindActions=%s "
+                           "WHERE C_ID = %d"),
         {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(AValues.Content), conn->StrToSQL(AValues.Place),
          conn->BoolToSQL(AValues.WholeDayFlag), DateTimeOrNullToSQL(AValues.ScheduledTime),
          conn->DateTimeToSQL(AValues.DueTime), conn->DateTimeToSQL(AValues.RemindTime),
@@ -244,9 +258,9 @@ void TReminderMapper::ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoI
         // The logged-in user's window must drop a row it loses to the owner.
         const int32_t ownBefore =
             loggedIn != AUserID ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn) : NullID;
-        ExecuteNonQuery(FormatV(
-            QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID= %d AND C_InfoID = %d AND C_UserID <> %d"),
-            {AInfoTypeID, AInfoID, AUserID}));
+        ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM ") + Rows() +
+                                    QStringLiteral(" WHERE C_InfoTypeID= %d AND C_InfoID = %d AND C_UserID <> %d"),
+                                {AInfoTypeID, AInfoID, AUserID}));
         FLastDeletedID = ownBefore;
         UpdateOrInsertRow(AUserID, AInfoTypeID, AInfoID, values);
         return;
@@ -259,7 +273,8 @@ void TReminderMapper::ReInsert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoI
         const int32_t existing = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, userID);
         if (existing == NullID)
             continue;
-        ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID = %d"), {existing}));
+        ExecuteNonQuery(
+            FormatV(QStringLiteral("DELETE FROM ") + Rows() + QStringLiteral(" WHERE C_ID = %d"), {existing}));
         if (userID == loggedIn)
             FLastDeletedID = existing;
     }
@@ -270,9 +285,10 @@ void TReminderMapper::Update(int32_t AInfoTypeID, int32_t AInfoID, const QString
 {
     ResetLastIDs();
     TqvConnectionBase* conn = GetConn();
-    ExecuteNonQuery(FormatV(QStringLiteral("UPDATE T_Reminder SET C_LastModificationTime=%s, C_Subject = %s, "
-                                           "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
-                                           "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+    ExecuteNonQuery(FormatV(QStringLiteral("UPDATE ") + Rows() +
+                                QStringLiteral(" SET C_LastModificationTime=%s, C_Subject = %s, "
+                                               "C_Location = %s, C_RemindSound = %s, C_RemindActions = %s "
+                                               "WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
                             {conn->DateTimeToSQL(AdjustedModifyTime(Now())), conn->StrToSQL(SubjectText(AContent)),
                              conn->StrToSQL(APlace), conn->StrToSQL(ARemindSoundFile), conn->StrToSQL(ARemindActions),
                              AInfoTypeID, AInfoID}));
@@ -283,8 +299,9 @@ void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID)
 {
     ResetLastIDs();
     const int32_t own = TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, LoggedInUserID());
-    ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
-                            {AInfoTypeID, AInfoID}));
+    ExecuteNonQuery(
+        FormatV(QStringLiteral("DELETE FROM ") + Rows() + QStringLiteral(" WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+                {AInfoTypeID, AInfoID}));
     FLastDeletedID = own;
 }
 
@@ -295,9 +312,9 @@ void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID, int32_t AExcl
     const int32_t own = loggedIn != AExcludeUserID
                             ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn)
                             : NullID;
-    ExecuteNonQuery(
-        FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID <> %d"),
-                {AInfoTypeID, AInfoID, AExcludeUserID}));
+    ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM ") + Rows() +
+                                QStringLiteral(" WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID <> %d"),
+                            {AInfoTypeID, AInfoID, AExcludeUserID}));
     FLastDeletedID = own;
 }
 
@@ -311,9 +328,9 @@ void TReminderMapper::Delete(int32_t AInfoTypeID, int32_t AInfoID, const TIntege
     const int32_t own = AUserIDs.contains(loggedIn)
                             ? TReminderGateway::GetInfoReminderIDForAUser(AInfoTypeID, AInfoID, loggedIn)
                             : NullID;
-    ExecuteNonQuery(
-        FormatV(QStringLiteral("DELETE FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID IN (%s)"),
-                {AInfoTypeID, AInfoID, JoinIDs(AUserIDs)}));
+    ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM ") + Rows() +
+                                QStringLiteral(" WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID IN (%s)"),
+                            {AInfoTypeID, AInfoID, JoinIDs(AUserIDs)}));
     FLastDeletedID = own;
 }
 
@@ -324,9 +341,9 @@ int32_t TReminderGateway::GetInfoReminderIDForAUser(int32_t AInfoTypeID, int32_t
     if (AUserID == NullID)
         return NullID;
     IDataSetSourcePtr rows = GetConn()->ExecuteQuery(
-        FormatV(
-            QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID = %d"),
-            {AInfoTypeID, AInfoID, AUserID}),
+        FormatV(QStringLiteral("SELECT C_ID FROM ") + Rows() +
+                    QStringLiteral(" WHERE C_InfoTypeID = %d AND C_InfoID = %d AND C_UserID = %d"),
+                {AInfoTypeID, AInfoID, AUserID}),
         TqvDataSetType::dstReader);
     rows->First();
     return rows->Eof() ? NullID : rows->FieldByName(QStringLiteral("C_ID")).AsInteger();

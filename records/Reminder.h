@@ -19,6 +19,9 @@ class TReminder : public TXoModificationTrackObjectBase {
 public:
     TReminder();
 
+    // The view of the rows the user may see (TXoDBFileBase::PartRowsRelation).
+    static QString ClassGetTableName(TDomainClass AClass);
+
     // The T_User key of the user who is reminded.
     int32_t UserID() const { return GetIntegerFieldValue(QStringLiteral("C_UserID")); }
     void SetUserID(int32_t AValue) { SetIntegerFieldValue(QStringLiteral("C_UserID"), AValue); }

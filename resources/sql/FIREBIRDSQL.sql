@@ -818,6 +818,28 @@ CREATE VIEW V_FavoriteURL AS SELECT * FROM T_FavoriteURL WHERE (C_Private = 0) o
 
 CREATE VIEW V_Task_All AS SELECT C_ID,C_Order,C_DeletedFlag,C_ParentID FROM T_Task;
 
+CREATE VIEW V_EventItem AS SELECT * FROM T_EventItem I WHERE EXISTS (SELECT 1 FROM V_Event E WHERE E.C_ID = I.C_EventID);
+
+CREATE VIEW V_ContactPhoto AS SELECT * FROM T_ContactPhoto P WHERE
+  NOT EXISTS (SELECT 1 FROM T_Contact R WHERE R.C_ID = P.C_ContactID) OR EXISTS (SELECT 1 FROM V_Contact R WHERE R.C_ID = P.C_ContactID);
+
+CREATE VIEW V_Attachment AS SELECT * FROM T_Attachment A WHERE
+  (A.C_InfoTypeID = 1 AND (NOT EXISTS (SELECT 1 FROM T_Contact R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_Contact R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 2 AND (NOT EXISTS (SELECT 1 FROM T_Event R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_Event R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 3 AND (NOT EXISTS (SELECT 1 FROM T_Task R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_Task R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 4 AND (NOT EXISTS (SELECT 1 FROM T_Diary R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_Diary R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 5 AND (NOT EXISTS (SELECT 1 FROM T_Note R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_Note R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 6 AND (NOT EXISTS (SELECT 1 FROM T_StickyNote R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_StickyNote R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 7 AND (NOT EXISTS (SELECT 1 FROM T_Password R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_Password R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 8 AND (NOT EXISTS (SELECT 1 FROM T_SoftRegCode R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_SoftRegCode R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 9 AND (NOT EXISTS (SELECT 1 FROM T_EmailAccount R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_EmailAccount R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 10 AND (NOT EXISTS (SELECT 1 FROM T_FTPAccount R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_FTPAccount R WHERE R.C_ID = A.C_InfoID)))
+  OR (A.C_InfoTypeID = 11 AND (NOT EXISTS (SELECT 1 FROM T_FavoriteURL R WHERE R.C_ID = A.C_InfoID) OR EXISTS (SELECT 1 FROM V_FavoriteURL R WHERE R.C_ID = A.C_InfoID)));
+
+CREATE VIEW V_Reminder_All AS SELECT * FROM T_Reminder M WHERE M.C_UserID = (SELECT C_ID FROM T_User WHERE C_Name = USER)
+  OR (M.C_InfoTypeID = 2 AND (NOT EXISTS (SELECT 1 FROM T_Event R WHERE R.C_ID = M.C_InfoID) OR EXISTS (SELECT 1 FROM V_Event R WHERE R.C_ID = M.C_InfoID)))
+  OR (M.C_InfoTypeID = 3 AND (NOT EXISTS (SELECT 1 FROM T_Task R WHERE R.C_ID = M.C_InfoID) OR EXISTS (SELECT 1 FROM V_Task R WHERE R.C_ID = M.C_InfoID)));
+
 CREATE EXCEPTION E_RecordRights 'You don''t have rights to change this record.';
 
 SET TERM ^ ;
@@ -832,12 +854,12 @@ CREATE TRIGGER BDO_Contact FOR T_Contact ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (1, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Contact', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Contact' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_ContactPhoto WHERE C_ContactID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Contact' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BUO_EventLabel FOR T_EventLabel ACTIVE BEFORE UPDATE POSITION 1
@@ -854,12 +876,12 @@ CREATE TRIGGER BDO_Event FOR T_Event ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (2, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Event', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Event' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Reminder WHERE C_InfoTypeID = 2 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Event' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BUO_Event FOR T_Event ACTIVE BEFORE UPDATE POSITION 1
@@ -898,12 +920,12 @@ CREATE TRIGGER BDO_Task FOR T_Task ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (3, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Task', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Task' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Reminder WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Task' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER ADO_Reminder FOR T_Reminder ACTIVE AFTER DELETE POSITION 0
@@ -938,88 +960,88 @@ CREATE TRIGGER BDO_Diary FOR T_Diary ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (4, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Diary', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Diary' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 4 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Diary' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_Note FOR T_Note ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Note', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Note' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Note' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_StickyNote FOR T_StickyNote ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (6, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_StickyNote', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_StickyNote' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 6 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_StickyNote' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_Password FOR T_Password ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (7, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Password', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Password' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 7 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Password' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_SoftRegCode FOR T_SoftRegCode ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (8, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_SoftRegCode', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_SoftRegCode' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 8 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_SoftRegCode' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_EmailAccount FOR T_EmailAccount ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (9, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_EmailAccount', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_EmailAccount' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 9 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_EmailAccount' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_FTPAccount FOR T_FTPAccount ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (10, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_FTPAccount', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_FTPAccount' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 10 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_FTPAccount' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BDO_FavoriteURL FOR T_FavoriteURL ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
   INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (11, OLD.C_GUID, CURRENT_TIMESTAMP);
-  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
   INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_FavoriteURL', OLD.C_ID);
+  DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
   DELETE FROM T_Attachment WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
-  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_FavoriteURL' AND C_ID = OLD.C_ID;
   DELETE FROM T_InfoContact WHERE C_InfoTypeID = 11 AND C_InfoID = OLD.C_ID;
+  DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_FavoriteURL' AND C_ID = OLD.C_ID;
 END^
 
 CREATE TRIGGER BUO_StickyNote FOR T_StickyNote ACTIVE BEFORE UPDATE POSITION 0
@@ -1184,8 +1206,9 @@ BEGIN
   /* 'T': a write that keeps the task tree in step, checked by the trigger. */
   IF (AWrite = 'I' OR AWrite = 'T') THEN
     EXIT;
-  /* 'R': the removal of a task in the recycle bin that follows its parent.
-     'S': a subtask placed under the task, which needs the rights to edit it. */
+  /* 'R': the removal of a task in the recycle bin that follows its parent,
+     removed before it in this transaction. 'S': a subtask placed under the
+     task, which needs the rights to edit it. */
   IF (AWrite <> 'R' AND ((AOldPrivate = 0 AND BIN_AND(Rights, 4) = 0)
       OR (AOldPrivate = 1 AND AOldModifier IS DISTINCT FROM UserID AND BIN_AND(Rights, 8) = 0))) THEN
     EXCEPTION E_RecordRights IIF(AWrite = 'D', 'You don''t have rights to delete this record.',
@@ -1209,10 +1232,11 @@ AS
   DECLARE VARIABLE UserID INTEGER;
   DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
 BEGIN
-  /* A row that belongs to a record (an attachment, a changed occurrence) is
-     written with the rights to edit that record; without the record (not
-     saved yet, or removed by this very statement) with the rights to change
-     data at all. */
+  /* A row that belongs to a record (an attachment, a changed occurrence, a
+     contact photo, a link to a group or a contact, a reminder) is written
+     with the rights to edit that record; without the record (not saved yet,
+     or removed by this very statement) with the rights to change data at
+     all. */
   IF (AInfoTypeID = 1) THEN
     SELECT 1, C_Private, C_Modifier, C_DeletedFlag FROM T_Contact WHERE C_ID = :AInfoID
       INTO :Found, :OldPrivate, :OldModifier, :OldDeletedFlag;
@@ -1325,6 +1349,7 @@ AS
   DECLARE VARIABLE ParentPrivate D_BOOLEAN;
   DECLARE VARIABLE ParentModifier INTEGER;
   DECLARE VARIABLE ParentDeletedFlag D_BOOLEAN;
+  DECLARE VARIABLE WriterID INTEGER;
 BEGIN
   /* A subtask goes only under a task its writer may edit ('S'). */
   IF ((INSERTING AND NEW.C_ParentID IS NOT NULL)
@@ -1440,19 +1465,29 @@ BEGIN
     END
     IF (Orphaned = 1) THEN
       INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('TASK_ORPHANED_IN_BIN', OLD.C_ID);
+    /* A task that follows its parent into the recycle bin reminds nobody from
+       there: the other users' reminders of it go with it here, the writer may
+       not even see them (her own the program takes, and tells her of). */
+    IF (Write = 'T' AND OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
+    BEGIN
+      SELECT C_ID FROM T_User WHERE C_Name = CURRENT_USER INTO :WriterID;
+      INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('T_Task', OLD.C_ID);
+      DELETE FROM T_Reminder WHERE C_InfoTypeID = 3 AND C_InfoID = OLD.C_ID AND C_UserID IS DISTINCT FROM :WriterID;
+      DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_Task' AND C_ID = OLD.C_ID;
+    END
   END
   ELSE
   BEGIN
-    /* A task in the recycle bin under a parent in it, or whose parent was
-       removed from the bin before it in this transaction, is removed ('R')
-       by a writer who may empty the bin, whoever may edit it. What was
-       removed and what lost its parent so is marked in T_TriggerWrite, which
-       only the schema's triggers write. */
+    /* A task in the recycle bin whose parent in it was removed before it in
+       this transaction (in the same statement or an earlier one) follows
+       that parent: it is removed ('R') by a writer who may empty the bin,
+       whoever may edit it. Removed alone, even under a parent in the bin, it
+       needs the rights to delete it. What was removed and what lost its
+       parent so is marked in T_TriggerWrite, which only the schema's triggers
+       write. */
     Write = 'D';
     IF (OLD.C_DeletedFlag = 1
-        AND (EXISTS (SELECT 1 FROM T_Task WHERE C_ID = OLD.C_ParentID AND C_DeletedFlag = 1)
-          OR EXISTS (SELECT 1 FROM T_TriggerWrite WHERE C_TableName = 'TASK_ORPHANED_IN_BIN'
-            AND C_ID = OLD.C_ID))) THEN
+        AND EXISTS (SELECT 1 FROM T_TriggerWrite WHERE C_TableName = 'TASK_ORPHANED_IN_BIN' AND C_ID = OLD.C_ID)) THEN
       Write = 'R';
     EXECUTE PROCEDURE P_CheckRecordWrite :Write, 1, OLD.C_Private, OLD.C_Modifier, OLD.C_DeletedFlag, NULL
       RETURNING_VALUES :UserID, :CanAssignTasks;
@@ -1720,6 +1755,70 @@ BEGIN
     EXECUTE PROCEDURE P_CheckInfoWrite 2, OLD.C_EventID;
 END^
 
+CREATE TRIGGER BIUDO_ContactPhoto FOR T_ContactPhoto ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (INSERTING OR UPDATING) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite 1, NEW.C_ContactID;
+  IF (DELETING OR (UPDATING AND NEW.C_ContactID IS DISTINCT FROM OLD.C_ContactID)) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite 1, OLD.C_ContactID;
+END^
+
+CREATE TRIGGER BIUDO_InfoFolder FOR T_InfoFolder ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  /* A record's place in a group is the record's; the links of a group that
+     is deleted go with it. */
+  IF (INSERTING OR UPDATING) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite NEW.C_InfoTypeID, NEW.C_InfoID;
+  IF ((DELETING AND EXISTS (SELECT 1 FROM T_Folder WHERE C_ID = OLD.C_FolderID))
+      OR (UPDATING AND (NEW.C_InfoTypeID IS DISTINCT FROM OLD.C_InfoTypeID OR NEW.C_InfoID IS DISTINCT FROM OLD.C_InfoID))) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+END^
+
+CREATE TRIGGER BIUDO_InfoContact FOR T_InfoContact ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE ContactDeletedFlag D_BOOLEAN;
+BEGIN
+  /* A record's link to a contact is the record's; once the contact is in
+     the recycle bin, or gone, also the contact's, whose removal takes every
+     record's link to it. */
+  IF (INSERTING OR UPDATING) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite NEW.C_InfoTypeID, NEW.C_InfoID;
+  IF (UPDATING AND (NEW.C_InfoTypeID IS DISTINCT FROM OLD.C_InfoTypeID OR NEW.C_InfoID IS DISTINCT FROM OLD.C_InfoID)) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+  IF (DELETING) THEN
+  BEGIN
+    SELECT C_DeletedFlag FROM T_Contact WHERE C_ID = OLD.C_ContactID INTO :ContactDeletedFlag;
+    IF (ContactDeletedFlag IS DISTINCT FROM 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE P_CheckInfoWrite 1, OLD.C_ContactID;
+      WHEN EXCEPTION E_RecordRights DO
+        EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+    END
+    ELSE
+      EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+  END
+END^
+
+CREATE TRIGGER BIUDO_Reminder FOR T_Reminder ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+  DECLARE VARIABLE UserID INTEGER;
+BEGIN
+  /* A user's own reminder is hers to snooze and dismiss, whatever she may do
+     with its record; any other write of a reminder is its record's. */
+  SELECT C_ID FROM T_User WHERE C_Name = CURRENT_USER INTO :UserID;
+  IF ((DELETING AND OLD.C_UserID = UserID)
+      OR (UPDATING AND OLD.C_UserID = UserID AND NEW.C_UserID = UserID AND NEW.C_InfoTypeID = OLD.C_InfoTypeID
+        AND NEW.C_InfoID = OLD.C_InfoID)) THEN
+    EXIT;
+  IF (INSERTING OR UPDATING) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite NEW.C_InfoTypeID, NEW.C_InfoID;
+  IF (DELETING OR (UPDATING AND (NEW.C_InfoTypeID IS DISTINCT FROM OLD.C_InfoTypeID
+      OR NEW.C_InfoID IS DISTINCT FROM OLD.C_InfoID))) THEN
+    EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+END^
+
 CREATE TRIGGER AUC_Event FOR T_Event ACTIVE AFTER UPDATE POSITION 0
 AS
 BEGIN
@@ -1838,7 +1937,9 @@ GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_EmailAccount;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FTPAccount;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_FavoriteURL;
 GRANT SELECT ON T_Task TO TRIGGER BIUDO_Task;
-GRANT SELECT, INSERT ON T_TriggerWrite TO TRIGGER BIUDO_Task;
+GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BIUDO_Task;
+GRANT SELECT ON T_User TO TRIGGER BIUDO_Task;
+GRANT SELECT, DELETE ON T_Reminder TO TRIGGER BIUDO_Task;
 GRANT SELECT ON T_Contact TO PROCEDURE P_CheckInfoWrite;
 GRANT SELECT ON T_Event TO PROCEDURE P_CheckInfoWrite;
 GRANT SELECT ON T_Task TO PROCEDURE P_CheckInfoWrite;
@@ -1853,6 +1954,13 @@ GRANT SELECT ON T_FavoriteURL TO PROCEDURE P_CheckInfoWrite;
 GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO PROCEDURE P_CheckInfoWrite;
 GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_Attachment;
 GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_EventItem;
+GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_ContactPhoto;
+GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_InfoFolder;
+GRANT SELECT ON T_Folder TO TRIGGER BIUDO_InfoFolder;
+GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_InfoContact;
+GRANT SELECT ON T_Contact TO TRIGGER BIUDO_InfoContact;
+GRANT EXECUTE ON PROCEDURE P_CheckInfoWrite TO TRIGGER BIUDO_Reminder;
+GRANT SELECT ON T_User TO TRIGGER BIUDO_Reminder;
 GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Contact;
 GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Event;
 GRANT SELECT, INSERT, DELETE ON T_TriggerWrite TO TRIGGER BDO_Task;
@@ -1921,6 +2029,10 @@ REVOKE ALL ON V_EmailAccount FROM %USER_NAME%;
 REVOKE ALL ON V_FTPAccount FROM %USER_NAME%;
 REVOKE ALL ON V_FavoriteURL FROM %USER_NAME%;
 REVOKE ALL ON V_Task_All FROM %USER_NAME%;
+REVOKE ALL ON V_EventItem FROM %USER_NAME%;
+REVOKE ALL ON V_ContactPhoto FROM %USER_NAME%;
+REVOKE ALL ON V_Attachment FROM %USER_NAME%;
+REVOKE ALL ON V_Reminder_All FROM %USER_NAME%;
 REVOKE EXECUTE ON PROCEDURE P_StickyNote FROM %USER_NAME%;
 REVOKE EXECUTE ON PROCEDURE P_PostEvent FROM %USER_NAME%;
 REVOKE USAGE ON GENERATOR G_User_ID FROM %USER_NAME%;
@@ -1961,19 +2073,19 @@ GRANT ALL ON V_FileOptions TO %USER_NAME%;
 GRANT ALL ON T_Folder TO %USER_NAME%;
 GRANT ALL ON V_ViewSetting TO %USER_NAME%;
 GRANT ALL ON T_InfoFolder TO %USER_NAME%;
-GRANT ALL ON T_Attachment TO %USER_NAME%;
+GRANT ALL ON V_Attachment TO %USER_NAME%;
 GRANT ALL ON T_Sound TO %USER_NAME%;
 GRANT ALL ON V_Contact TO %USER_NAME%;
-GRANT ALL ON T_ContactPhoto TO %USER_NAME%;
+GRANT ALL ON V_ContactPhoto TO %USER_NAME%;
 GRANT ALL ON T_InfoContact TO %USER_NAME%;
 GRANT ALL ON T_EventLabel TO %USER_NAME%;
 GRANT ALL ON V_Event TO %USER_NAME%;
 GRANT ALL ON T_ContactEvent TO %USER_NAME%;
-GRANT ALL ON T_EventItem TO %USER_NAME%;
+GRANT ALL ON V_EventItem TO %USER_NAME%;
 GRANT ALL ON T_TaskLabel TO %USER_NAME%;
 GRANT ALL ON V_Task TO %USER_NAME%;
 GRANT ALL ON V_Task_All TO %USER_NAME%;
-GRANT ALL ON T_Reminder TO %USER_NAME%;
+GRANT ALL ON V_Reminder_All TO %USER_NAME%;
 GRANT ALL ON V_Reminder TO %USER_NAME%;
 GRANT ALL ON V_Diary TO %USER_NAME%;
 GRANT ALL ON V_StickyNote TO %USER_NAME%;
@@ -2057,6 +2169,10 @@ GRANT ALL ON V_EmailAccount TO %USER_NAME%;
 GRANT ALL ON V_FTPAccount TO %USER_NAME%;
 GRANT ALL ON V_FavoriteURL TO %USER_NAME%;
 GRANT ALL ON V_Task_All TO %USER_NAME%;
+GRANT ALL ON V_EventItem TO %USER_NAME%;
+GRANT ALL ON V_ContactPhoto TO %USER_NAME%;
+GRANT ALL ON V_Attachment TO %USER_NAME%;
+GRANT ALL ON V_Reminder_All TO %USER_NAME%;
 GRANT EXECUTE ON PROCEDURE P_StickyNote TO %USER_NAME%;
 GRANT EXECUTE ON PROCEDURE P_PostEvent TO %USER_NAME%;
 GRANT USAGE ON GENERATOR G_User_ID TO %USER_NAME%;

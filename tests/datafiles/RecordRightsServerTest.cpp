@@ -159,28 +159,36 @@ protected:
     }
 
     // The row of another table that goes with a record (TDetail of the table
-    // test): an attachment of the record, a changed occurrence of the event,
-    // or a top-level public task of the user.
-    enum class TDetailKind { None, Attachment, Occurrence, OwnTask };
+    // test), keyed AKey: an attachment of the record, a changed occurrence of
+    // the event (no subject of its own), a top-level public task of the user, a photo of the contact,
+    // the record's link to a group (the group keyed AKey too), ALICE's public
+    // contact keyed AKey linked to the record or on its own, the owner's or
+    // the user's reminder of the event or task (subject "Secret"), or the
+    // user's reminder of a record that is gone.
+    enum class TDetailKind {
+        None,
+        Attachment,
+        Occurrence,
+        OwnTask,
+        Photo,
+        GroupLink,
+        ContactLink,
+        OtherContact,
+        Reminder,
+        OwnReminder,
+        StrayReminder
+    };
     void AddDetail(TDetailKind AKind, const QString& ARecordKind, int32_t ARecordKey, int32_t AKey,
-                   const QString& AUser)
+                   const QString& AUser, const QString& AOwner = QStringLiteral("ALICE"))
     {
-        static const QStringList infoTypes = {QString(),
-                                              QStringLiteral("Contact"),
-                                              QStringLiteral("Event"),
-                                              QStringLiteral("Task"),
-                                              QStringLiteral("Diary"),
-                                              QStringLiteral("Note"),
-                                              QStringLiteral("StickyNote"),
-                                              QStringLiteral("Password")};
+        const int32_t infoType = InfoTypeID(ARecordKind);
         switch (AKind) {
         case TDetailKind::None:
             break;
         case TDetailKind::Attachment:
-            ASSERT_GT(infoTypes.indexOf(ARecordKind), 0) << ARecordKind.toStdString();
             Exec({QStringLiteral("INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES (%1, %2, %3)")
                       .arg(AKey)
-                      .arg(infoTypes.indexOf(ARecordKind))
+                      .arg(infoType)
                       .arg(ARecordKey)});
             break;
         case TDetailKind::Occurrence:
@@ -191,12 +199,66 @@ protected:
         case TDetailKind::OwnTask:
             AddRecord(QStringLiteral("Task"), AKey, false, AUser, false);
             break;
+        case TDetailKind::Photo:
+            ASSERT_EQ(infoType, 1) << ARecordKind.toStdString();
+            Exec({QStringLiteral("INSERT INTO T_ContactPhoto (C_ID, C_ContactID, C_PhotoType) VALUES (%1, %2, 0)")
+                      .arg(AKey)
+                      .arg(ARecordKey)});
+            break;
+        case TDetailKind::GroupLink:
+            Exec({InsertStatement(QStringLiteral("T_Folder"), QStringLiteral("T_Folder"),
+                                  {{QStringLiteral("C_ID"), QString::number(AKey)},
+                                   {QStringLiteral("C_INFOTYPEID"), QString::number(infoType)}}),
+                  QStringLiteral("INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) VALUES (%1, %2, %3)")
+                      .arg(infoType)
+                      .arg(ARecordKey)
+                      .arg(AKey)});
+            break;
+        case TDetailKind::ContactLink:
+            AddRecord(QStringLiteral("Contact"), AKey, false, QStringLiteral("ALICE"), false);
+            Exec({QStringLiteral("INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (%1, %2, %3)")
+                      .arg(infoType)
+                      .arg(ARecordKey)
+                      .arg(AKey)});
+            break;
+        case TDetailKind::OtherContact:
+            AddRecord(QStringLiteral("Contact"), AKey, false, QStringLiteral("ALICE"), false);
+            break;
+        case TDetailKind::Reminder:
+        case TDetailKind::OwnReminder:
+        case TDetailKind::StrayReminder:
+            Exec({ReminderStatement(QStringLiteral("T_Reminder"), AKey, AKind == TDetailKind::Reminder ? AOwner : AUser,
+                                    infoType, AKind == TDetailKind::StrayReminder ? 0 : ARecordKey)});
+            break;
         }
+    }
+    // An INSERT of a reminder of the record for the user into ATarget.
+    QString ReminderStatement(const QString& ATarget, int32_t AKey, const QString& AUser, int32_t AInfoTypeID,
+                              int32_t AInfoID)
+    {
+        return InsertStatement(ATarget, QStringLiteral("T_Reminder"),
+                               {{QStringLiteral("C_ID"), QString::number(AKey)},
+                                {QStringLiteral("C_USERID"), QString::number(FKeys.value(AUser))},
+                                {QStringLiteral("C_INFOTYPEID"), QString::number(AInfoTypeID)},
+                                {QStringLiteral("C_INFOID"), QString::number(AInfoID)},
+                                {QStringLiteral("C_SUBJECT"), QStringLiteral("'Secret'")}});
+    }
+    // The info type id of a record kind (1 contacts ... 11 favorite URLs).
+    static int32_t InfoTypeID(const QString& AKind)
+    {
+        static const QStringList kinds = {
+            QStringLiteral("Contact"),    QStringLiteral("Event"),       QStringLiteral("Task"),
+            QStringLiteral("Diary"),      QStringLiteral("Note"),        QStringLiteral("StickyNote"),
+            QStringLiteral("Password"),   QStringLiteral("SoftRegCode"), QStringLiteral("EmailAccount"),
+            QStringLiteral("FTPAccount"), QStringLiteral("FavoriteURL")};
+        return int32_t(kinds.indexOf(AKind)) + 1;
     }
 
     // Runs statements as a user with isql-fb, each committed on its own, and
-    // answers per statement the error text (empty when it was carried out).
-    QStringList RunIsql(const QString& AUser, const QStringList& AStatements)
+    // answers per statement the error text (empty when it was carried out);
+    // AOutputs, when given, receives per statement what it printed (its
+    // non-empty lines trimmed, joined by blanks).
+    QStringList RunIsql(const QString& AUser, const QStringList& AStatements, QStringList* AOutputs = nullptr)
     {
         QString script = QStringLiteral("SET HEADING OFF;\n");
         for (int i = 0; i < AStatements.size(); ++i)
@@ -211,6 +273,7 @@ protected:
         isql.closeWriteChannel();
         EXPECT_TRUE(isql.waitForFinished(60000));
         QStringList errors(AStatements.size());
+        QStringList outputs(AStatements.size());
         int current = -1;
         static const QRegularExpression marker(QStringLiteral("^STATEMENT (\\d+)\\s*$"));
         for (const QString& line : QString::fromUtf8(isql.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -219,8 +282,12 @@ protected:
                 current = match.captured(1).toInt();
             else if (current >= 0 && (!errors[current].isEmpty() || line.startsWith(QLatin1String("Statement failed"))))
                 errors[current] += line + QLatin1Char('\n');
+            else if (current >= 0 && !line.trimmed().isEmpty())
+                outputs[current] += (outputs[current].isEmpty() ? QString() : QStringLiteral(" ")) + line.trimmed();
         }
         EXPECT_GE(current, AStatements.size() - 1) << "isql-fb stopped early";
+        if (AOutputs)
+            *AOutputs = outputs;
         return errors;
     }
 
@@ -237,11 +304,11 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
 {
     // The row a case works on: none (the case inserts it), or a row of the
     // kind with its privacy, owner and place in the recycle bin; a task may
-    // have a parent or a subtask (ALICE's public task), in the bin or not.
-    enum class TTree { None, ParentInBin, ParentOutOfBin, SubtaskInBin, SubtaskOutOfBin };
-    // A row of another table that goes with the case's row, keyed {DETAIL}: an
-    // attachment of the record, a changed occurrence of the event, or a
-    // top-level task of the case's user.
+    // have a parent or a subtask (ALICE's public task, or her private parent),
+    // in the bin or not.
+    enum class TTree { None, ParentInBin, ParentOutOfBin, SubtaskInBin, SubtaskOutOfBin, PrivateParentInBin };
+    // A row of another table that goes with the case's row, keyed {DETAIL}
+    // (TDetailKind).
     using TDetail = TDetailKind;
     struct TCase {
         const char* User;
@@ -254,14 +321,17 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         // "INSERT": a private row named as the owner's, through the view;
         // "INSERT SUBTASK": a private task of the user under the row, keyed
         // {CHILD}; "INSERT OCCURRENCE": a changed occurrence of the row, keyed
-        // {DETAIL}.
+        // {DETAIL}, through its view; "INSERT REMINDER", "INSERT OWN REMINDER":
+        // a reminder of the row for its owner or for the user, keyed {DETAIL},
+        // through the view of every user's reminders.
         const char* Statement;
         bool Allowed;
         const char* Check;
         const char* Expected;
         TTree Tree = TTree::None;
         TDetail Detail = TDetail::None;
-        // What a refusal says: the guard's exception, or the missing privilege.
+        // What a refusal says: the guard's exception, or the missing privilege;
+        // empty: the statement finds nothing to change.
         const char* Refusal = "E_RECORDRIGHTS";
     };
     const char* const priority =
@@ -278,7 +348,14 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         "WHERE C_ID = {KEY}";
     const char* const attachments = "SELECT COUNT(*) FROM T_Attachment WHERE C_ID = {DETAIL}";
     const char* const occurrences = "SELECT COUNT(*) FROM T_EventItem WHERE C_ID = {DETAIL}";
+    const char* const photos = "SELECT COUNT(*) FROM T_ContactPhoto WHERE C_ID = {DETAIL}";
+    const char* const photoType = "SELECT C_PhotoType FROM T_ContactPhoto WHERE C_ID = {DETAIL}";
+    const char* const groupLinks = "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}";
+    const char* const contactLinks = "SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoID = {KEY}";
+    const char* const reminders = "SELECT COUNT(*) FROM T_Reminder WHERE C_ID = {DETAIL}";
     const char* const noPermission = "no permission for SELECT access";
+    // A view that leaves the row out: the statement finds nothing to change.
+    const char* const unseen = "";
     std::vector<TCase> cases = {
         // The writes that were let through.
         {"RITA", "a read-only user edits another user's public contact", "Contact", false, "ALICE", false, edit, false,
@@ -376,8 +453,23 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          TTree::ParentOutOfBin},
         {"RITA", "a read-only user gives it a new place in the order", "Task", true, "ALICE", false,
          "UPDATE V_Task_All SET C_Order = 7 WHERE C_ID = {KEY}", false, order, "0,{ALICE}"},
+        // A task in the bin that follows its parent is removed only after that
+        // parent, in the same statement or transaction, by a user who may
+        // remove the parent.
         {"TOM", "a user who may empty the bin removes another user's private subtask in it under a parent in it",
-         "Task", true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", true, rows, "0", TTree::ParentInBin},
+         "Task", true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1",
+         TTree::ParentInBin},
+        {"TOM", "he removes another user's private subtask in the bin under her private parent in it", "Task", true,
+         "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1", TTree::PrivateParentInBin},
+        {"TOM", "he removes that private parent", "Task", true, "ALICE", true,
+         "DELETE FROM V_Task_All WHERE C_ID = {BESIDE}", false,
+         "SELECT COUNT(*) FROM T_%1 WHERE C_ID IN ({KEY}, {BESIDE})", "2", TTree::PrivateParentInBin},
+        {"TOM", "he removes the subtask and then the private parent in one transaction", "Task", true, "ALICE", true,
+         "DELETE FROM V_Task_All WHERE C_ID = {KEY};\nDELETE FROM V_Task_All WHERE C_ID = {BESIDE}", false,
+         "SELECT COUNT(*) FROM T_%1 WHERE C_ID IN ({KEY}, {BESIDE})", "2", TTree::PrivateParentInBin},
+        {"TOM", "he removes the subtask and then a public parent in one transaction", "Task", true, "ALICE", true,
+         "DELETE FROM V_Task_All WHERE C_ID = {KEY};\nDELETE FROM V_Task_All WHERE C_ID = {BESIDE}", false,
+         "SELECT COUNT(*) FROM T_%1 WHERE C_ID = {KEY}", "1", TTree::ParentInBin},
         {"TOM", "he removes one whose parent is not in the bin", "Task", true, "ALICE", true,
          "DELETE FROM V_Task_All WHERE C_ID = {KEY}", false, rows, "1", TTree::ParentOutOfBin},
         {"TOM", "he removes one that is not in the bin under a parent in it", "Task", true, "ALICE", false,
@@ -441,59 +533,220 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         {"TOM", "he removes a parent in the bin, then its private subtask in it, in one transaction", "Task", true,
          "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {BESIDE};\nDELETE FROM V_Task_All WHERE C_ID = {KEY}",
          true, "SELECT COUNT(*) FROM T_%1 WHERE C_ID IN ({KEY}, {BESIDE})", "0", TTree::ParentInBin},
-        // Attachments and changed occurrences go with the rights on their record.
+        // The rows that hold a part of a record (attachments, changed
+        // occurrences, contact photos, reminders) are written through their
+        // views with the rights on their record; a view leaves out the parts
+        // of other users' private records ("unseen": the statement finds
+        // nothing), and only super users write the tables themselves.
         {"BOB", "a standard user deletes an attachment of another user's private contact", "Contact", true, "ALICE",
-         false, "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None,
-         TDetail::Attachment},
-        {"RITA", "a read-only user deletes an attachment of a public contact", "Contact", false, "ALICE", false,
+         false, "DELETE FROM V_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None,
+         TDetail::Attachment, unseen},
+        {"BOB", "he deletes it from the table", "Contact", true, "ALICE", false,
+         "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None, TDetail::Attachment,
+         noPermission},
+        {"SAM", "a super user who may not edit private rows deletes it", "Contact", true, "ALICE", false,
          "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None, TDetail::Attachment},
+        {"RITA", "a read-only user deletes an attachment of a public contact", "Contact", false, "ALICE", false,
+         "DELETE FROM V_Attachment WHERE C_ID = {DETAIL}", false, attachments, "1", TTree::None, TDetail::Attachment},
         {"BOB", "a standard user deletes an attachment of another user's public contact", "Contact", false, "ALICE",
-         false, "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None,
+         false, "DELETE FROM V_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None,
          TDetail::Attachment},
         {"ALICE", "a user deletes an attachment of her own private contact", "Contact", true, "ALICE", false,
-         "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None, TDetail::Attachment},
+         "DELETE FROM V_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None, TDetail::Attachment},
         {"CAROL", "a super user deletes an attachment of another user's private password", "Password", true, "ALICE",
-         false, "DELETE FROM T_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None,
+         false, "DELETE FROM V_Attachment WHERE C_ID = {DETAIL}", true, attachments, "0", TTree::None,
          TDetail::Attachment},
         {"BOB", "a standard user changes an attachment of another user's private note", "Note", true, "ALICE", false,
-         "UPDATE T_Attachment SET C_URL = 'mine' WHERE C_ID = {DETAIL}", false,
+         "UPDATE V_Attachment SET C_URL = 'mine' WHERE C_ID = {DETAIL}", false,
+         "SELECT COALESCE(C_URL, '-') FROM T_Attachment WHERE C_ID = {DETAIL}", "-", TTree::None, TDetail::Attachment,
+         unseen},
+        {"SAM", "a super user who may not edit private rows changes it", "Note", true, "ALICE", false,
+         "UPDATE V_Attachment SET C_URL = 'mine' WHERE C_ID = {DETAIL}", false,
          "SELECT COALESCE(C_URL, '-') FROM T_Attachment WHERE C_ID = {DETAIL}", "-", TTree::None, TDetail::Attachment},
-        {"BOB", "a standard user takes an attachment away from another user's private note", "Note", true, "ALICE",
-         false, "UPDATE T_Attachment SET C_InfoID = 999999 WHERE C_ID = {DETAIL}", false,
+        {"SAM", "he takes an attachment away from another user's private note", "Note", true, "ALICE", false,
+         "UPDATE T_Attachment SET C_InfoID = 999999 WHERE C_ID = {DETAIL}", false,
          "SELECT C_InfoID FROM T_Attachment WHERE C_ID = {DETAIL}", "{KEY}", TTree::None, TDetail::Attachment},
         {"BOB", "a standard user adds an attachment to another user's private diary", "Diary", true, "ALICE", false,
-         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", false, attachments,
+         "INSERT INTO V_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", false, attachments,
          "0"},
         {"BOB", "a standard user adds an attachment to another user's public diary", "Diary", false, "ALICE", false,
-         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", true, attachments, "1"},
+         "INSERT INTO V_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", true, attachments, "1"},
+        {"BOB", "he adds one through the table", "Diary", false, "ALICE", false,
+         "INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID) VALUES ({DETAIL}, 4, {KEY})", false, attachments, "0",
+         TTree::None, TDetail::None, "no permission for INSERT access"},
         {"TOM", "a user who may empty the bin deletes a contact from it with its attachment", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, attachments, "0", TTree::None, TDetail::Attachment},
         {"BOB", "a user who may not empty the bin deletes it: the attachment stays too", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", false, attachments, "1", TTree::None, TDetail::Attachment},
-        {"TOM", "he removes another user's private subtask in the bin under a parent in it with its attachment", "Task",
-         true, "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {KEY}", true, attachments, "0", TTree::ParentInBin,
-         TDetail::Attachment},
+        {"TOM", "he removes a parent in the bin and then its private subtask in it with its attachment", "Task", true,
+         "ALICE", true, "DELETE FROM V_Task_All WHERE C_ID = {BESIDE};\nDELETE FROM V_Task_All WHERE C_ID = {KEY}",
+         true, attachments, "0", TTree::ParentInBin, TDetail::Attachment},
         {"BOB", "a standard user deletes a changed occurrence of another user's private event", "Event", true, "ALICE",
-         false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None,
-         TDetail::Occurrence},
+         false, "DELETE FROM V_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None,
+         TDetail::Occurrence, unseen},
         {"BOB", "a standard user changes its subject", "Event", true, "ALICE", false,
+         "UPDATE V_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", false,
+         "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "-", TTree::None,
+         TDetail::Occurrence, unseen},
+        {"BOB", "he changes it in the table", "Event", true, "ALICE", false,
          "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", false,
+         "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "-", TTree::None,
+         TDetail::Occurrence, noPermission},
+        {"SAM", "a super user who may not edit private rows changes it", "Event", true, "ALICE", false,
+         "UPDATE V_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", false,
          "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "-", TTree::None,
          TDetail::Occurrence},
         {"BOB", "a standard user adds a changed occurrence to another user's private event", "Event", true, "ALICE",
          false, "INSERT OCCURRENCE", false, occurrences, "0"},
         {"RITA", "a read-only user deletes a changed occurrence of a public event", "Event", false, "ALICE", false,
-         "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None, TDetail::Occurrence},
+         "DELETE FROM V_EventItem WHERE C_ID = {DETAIL}", false, occurrences, "1", TTree::None, TDetail::Occurrence},
         {"BOB", "a standard user deletes a changed occurrence of another user's public event", "Event", false, "ALICE",
-         false, "DELETE FROM T_EventItem WHERE C_ID = {DETAIL}", true, occurrences, "0", TTree::None,
+         false, "DELETE FROM V_EventItem WHERE C_ID = {DETAIL}", true, occurrences, "0", TTree::None,
          TDetail::Occurrence},
         {"CAROL", "a super user changes a changed occurrence of another user's private event", "Event", true, "ALICE",
-         false, "UPDATE T_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", true,
+         false, "UPDATE V_EventItem SET C_Subject = 'Mine' WHERE C_ID = {DETAIL}", true,
          "SELECT COALESCE(C_Subject, '-') FROM T_EventItem WHERE C_ID = {DETAIL}", "Mine", TTree::None,
          TDetail::Occurrence},
         {"TOM", "a user who may empty the bin deletes an event from it with its changed occurrence", "Event", false,
          "ALICE", true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, occurrences, "0", TTree::None,
          TDetail::Occurrence},
+        // Contact photos.
+        {"RITA", "a read-only user changes another user's contact photo", "Contact", false, "ALICE", false,
+         "UPDATE V_ContactPhoto SET C_PhotoType = 2 WHERE C_ID = {DETAIL}", false, photoType, "0", TTree::None,
+         TDetail::Photo},
+        {"RITA", "she changes it in the table", "Contact", false, "ALICE", false,
+         "UPDATE T_ContactPhoto SET C_PhotoType = 2 WHERE C_ID = {DETAIL}", false, photoType, "0", TTree::None,
+         TDetail::Photo, noPermission},
+        {"RITA", "she deletes it", "Contact", false, "ALICE", false, "DELETE FROM V_ContactPhoto WHERE C_ID = {DETAIL}",
+         false, photos, "1", TTree::None, TDetail::Photo},
+        {"RITA", "she deletes it from the table", "Contact", false, "ALICE", false,
+         "DELETE FROM T_ContactPhoto WHERE C_ID = {DETAIL}", false, photos, "1", TTree::None, TDetail::Photo,
+         noPermission},
+        {"RITA", "she adds a photo to another user's contact", "Contact", false, "ALICE", false,
+         "INSERT INTO V_ContactPhoto (C_ID, C_ContactID, C_PhotoType) VALUES ({DETAIL}, {KEY}, 0)", false, photos, "0"},
+        {"BOB", "a standard user deletes the photo of another user's private contact", "Contact", true, "ALICE", false,
+         "DELETE FROM V_ContactPhoto WHERE C_ID = {DETAIL}", false, photos, "1", TTree::None, TDetail::Photo, unseen},
+        {"BOB", "he deletes it from the table", "Contact", true, "ALICE", false,
+         "DELETE FROM T_ContactPhoto WHERE C_ID = {DETAIL}", false, photos, "1", TTree::None, TDetail::Photo,
+         noPermission},
+        {"BOB", "he moves it to a contact of his", "Contact", true, "ALICE", false,
+         "UPDATE V_ContactPhoto SET C_ContactID = {BOB} WHERE C_ID = {DETAIL}", false, photos, "1", TTree::None,
+         TDetail::Photo, unseen},
+        {"SAM", "a super user who may not edit private rows deletes it", "Contact", true, "ALICE", false,
+         "DELETE FROM T_ContactPhoto WHERE C_ID = {DETAIL}", false, photos, "1", TTree::None, TDetail::Photo},
+        {"BOB", "a standard user changes the photo of another user's public contact", "Contact", false, "ALICE", false,
+         "UPDATE V_ContactPhoto SET C_PhotoType = 2 WHERE C_ID = {DETAIL}", true, photoType, "2", TTree::None,
+         TDetail::Photo},
+        {"ALICE", "a user deletes the photo of her own private contact", "Contact", true, "ALICE", false,
+         "DELETE FROM V_ContactPhoto WHERE C_ID = {DETAIL}", true, photos, "0", TTree::None, TDetail::Photo},
+        {"CAROL", "a super user adds a photo to another user's private contact", "Contact", true, "ALICE", false,
+         "INSERT INTO V_ContactPhoto (C_ID, C_ContactID, C_PhotoType) VALUES ({DETAIL}, {KEY}, 0)", true, photos, "1"},
+        {"TOM", "a user who may empty the bin deletes a contact from it with its photo", "Contact", false, "ALICE",
+         true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, photos, "0", TTree::None, TDetail::Photo},
+        // Group links.
+        {"RITA", "a read-only user takes another user's contact out of its group", "Contact", false, "ALICE", false,
+         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
+         TDetail::GroupLink},
+        {"RITA", "she puts it in another group", "Contact", false, "ALICE", false,
+         "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder) WHERE C_InfoTypeID = 1 AND C_InfoID = "
+         "{KEY}",
+         false, "SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", "{DETAIL}",
+         TTree::None, TDetail::GroupLink},
+        {"RITA", "she adds it to a group", "Contact", false, "ALICE", false,
+         "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 1, {KEY}, MIN(C_ID) FROM T_Folder",
+         false, groupLinks, "0"},
+        {"BOB", "a standard user takes another user's private note out of its group", "Note", true, "ALICE", false,
+         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
+         TDetail::GroupLink},
+        {"BOB", "a standard user adds another user's private note to a group", "Note", true, "ALICE", false,
+         "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 5, {KEY}, MIN(C_ID) FROM T_Folder "
+         "WHERE C_InfoTypeID = 5",
+         false, groupLinks, "0"},
+        {"BOB", "a standard user takes another user's public note out of its group", "Note", false, "ALICE", false,
+         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", true, groupLinks, "0", TTree::None,
+         TDetail::GroupLink},
+        {"ALICE", "a user puts her own private note in another group", "Note", true, "ALICE", false,
+         "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5) WHERE "
+         "C_InfoTypeID = 5 AND C_InfoID = {KEY}",
+         true, "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}", "0", TTree::None, TDetail::GroupLink},
+        {"BOB", "a standard user deletes a group that holds another user's private note", "Note", true, "ALICE", false,
+         "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
+        {"TOM", "a user who may empty the bin deletes a contact from it with its group link", "Contact", false, "ALICE",
+         true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
+        // Contact links: a link is the record's, and also the linked
+        // contact's once that contact is in the recycle bin (its removal
+        // takes every record's link to it).
+        {"RITA", "a read-only user links a contact to another user's contact", "Contact", false, "ALICE", false,
+         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (1, {KEY}, {KEY})", false,
+         contactLinks, "0"},
+        {"RITA", "she takes a contact's link away", "Contact", false, "ALICE", false,
+         "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1", TTree::None,
+         TDetail::ContactLink},
+        {"BOB", "a standard user links a contact to another user's private note", "Note", true, "ALICE", false,
+         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, {KEY}, {DETAIL})", false,
+         contactLinks, "0", TTree::None, TDetail::OtherContact},
+        {"BOB", "a standard user takes the link of another user's private note to a public contact", "Note", true,
+         "ALICE", false, "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, contactLinks,
+         "1", TTree::None, TDetail::ContactLink},
+        {"BOB", "a standard user links his own task to another user's private contact", "Contact", true, "ALICE", false,
+         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
+         "SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID = {DETAIL} AND C_ContactID = {KEY}",
+         "1", TTree::None, TDetail::OwnTask},
+        {"TOM",
+         "a user who may empty the bin removes a contact from it with the links of other users' private "
+         "records to it",
+         "Note", true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\nDELETE FROM V_Contact WHERE C_ID = {DETAIL}",
+         true, contactLinks, "0", TTree::None, TDetail::ContactLink},
+        {"TOM", "he takes those links while the contact is not in the bin", "Note", true, "ALICE", false,
+         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}", false, contactLinks, "1", TTree::None,
+         TDetail::ContactLink},
+        // Reminders: a user's own are hers to snooze and dismiss; any other
+        // write goes with the rights on the record.
+        {"RITA", "a read-only user snoozes her reminder of a public event", "Event", false, "ALICE", false,
+         "UPDATE V_Reminder SET C_RemindTime = C_RemindTime + 1 WHERE C_ID = {DETAIL}", true,
+         "SELECT COUNT(*) FROM T_Reminder WHERE C_ID = {DETAIL} AND C_RemindTime > C_DueTime", "1", TTree::None,
+         TDetail::OwnReminder},
+        {"RITA", "she dismisses it", "Event", false, "ALICE", false, "DELETE FROM V_Reminder WHERE C_ID = {DETAIL}",
+         true, reminders, "0", TTree::None, TDetail::OwnReminder},
+        {"RITA", "she moves it to another user", "Event", false, "ALICE", false,
+         "UPDATE V_Reminder_All SET C_UserID = {ALICE} WHERE C_ID = {DETAIL}", false,
+         "SELECT C_UserID FROM T_Reminder WHERE C_ID = {DETAIL}", "{RITA}", TTree::None, TDetail::OwnReminder},
+        {"RITA", "she deletes another user's reminder of a public event", "Event", false, "ALICE", false,
+         "DELETE FROM V_Reminder_All WHERE C_ID = {DETAIL}", false, reminders, "1", TTree::None, TDetail::Reminder},
+        {"RITA", "she gives another user a reminder of a public event", "Event", false, "ALICE", false,
+         "INSERT REMINDER", false, reminders, "0"},
+        {"BOB", "a standard user deletes another user's reminder of her private event", "Event", true, "ALICE", false,
+         "DELETE FROM V_Reminder_All WHERE C_ID = {DETAIL}", false, reminders, "1", TTree::None, TDetail::Reminder,
+         unseen},
+        {"BOB", "he deletes it from the table", "Event", true, "ALICE", false,
+         "DELETE FROM T_Reminder WHERE C_ID = {DETAIL}", false, reminders, "1", TTree::None, TDetail::Reminder,
+         noPermission},
+        {"BOB", "he gives himself a reminder of another user's private event", "Event", true, "ALICE", false,
+         "INSERT OWN REMINDER", false, reminders, "0"},
+        {"BOB", "he points a reminder of his at another user's private event", "Event", true, "ALICE", false,
+         "UPDATE V_Reminder SET C_InfoID = {KEY} WHERE C_ID = {DETAIL}", false,
+         "SELECT COUNT(*) FROM T_Reminder WHERE C_InfoID = {KEY}", "0", TTree::None, TDetail::StrayReminder},
+        {"BOB", "a standard user gives another user a reminder of a public task", "Task", false, "ALICE", false,
+         "INSERT REMINDER", true, reminders, "1"},
+        {"BOB", "a standard user changes another user's reminder of a public task", "Task", false, "ALICE", false,
+         "UPDATE V_Reminder_All SET C_Subject = 'Moved' WHERE C_ID = {DETAIL}", true,
+         "SELECT C_Subject FROM T_Reminder WHERE C_ID = {DETAIL}", "Moved", TTree::None, TDetail::Reminder},
+        {"CAROL", "a super user changes another user's reminder of her private task", "Task", true, "ALICE", false,
+         "UPDATE V_Reminder_All SET C_Subject = 'Moved' WHERE C_ID = {DETAIL}", true,
+         "SELECT C_Subject FROM T_Reminder WHERE C_ID = {DETAIL}", "Moved", TTree::None, TDetail::Reminder},
+        {"SAM", "a super user who may not edit private rows deletes it", "Task", true, "ALICE", false,
+         "DELETE FROM T_Reminder WHERE C_ID = {DETAIL}", false, reminders, "1", TTree::None, TDetail::Reminder},
+        {"TOM", "a user who may empty the bin deletes an event from it with its reminder", "Event", false, "ALICE",
+         true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, reminders, "0", TTree::None, TDetail::Reminder},
+        {"BOB",
+         "a standard user puts another user's public task in the bin with her private subtask: its reminder "
+         "goes",
+         "Task", true, "ALICE", false,
+         "UPDATE V_Task SET C_DeletedFlag = 1 WHERE C_ID = {BESIDE};\n"
+         "UPDATE V_Task_All SET C_DeletedFlag = 1 WHERE C_ID = {KEY}",
+         true, reminders, "0", TTree::ParentOutOfBin, TDetail::Reminder},
         // Events and tasks are read through their views, which leave out other
         // users' private rows; only super users read the tables.
         {"BOB", "a standard user reads another user's private event from its table", "Event", true, "ALICE", false,
@@ -525,10 +778,11 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         const int32_t key = 1000 + i;
         const int32_t relative = 2000 + i;
         const QString kind = QLatin1String(c.Kind);
-        const bool relativeInBin = c.Tree == TTree::ParentInBin || c.Tree == TTree::SubtaskInBin;
+        const bool relativeInBin =
+            c.Tree == TTree::ParentInBin || c.Tree == TTree::SubtaskInBin || c.Tree == TTree::PrivateParentInBin;
         QMap<QString, QString> values;
-        if (c.Tree == TTree::ParentInBin || c.Tree == TTree::ParentOutOfBin) {
-            AddRecord(kind, relative, false, QStringLiteral("ALICE"), relativeInBin);
+        if (c.Tree == TTree::ParentInBin || c.Tree == TTree::ParentOutOfBin || c.Tree == TTree::PrivateParentInBin) {
+            AddRecord(kind, relative, c.Tree == TTree::PrivateParentInBin, QStringLiteral("ALICE"), relativeInBin);
             values.insert(QStringLiteral("C_PARENTID"), QString::number(relative));
         }
         if (qstrcmp(c.Statement, "INSERT") != 0)
@@ -536,7 +790,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         if (c.Tree == TTree::SubtaskInBin || c.Tree == TTree::SubtaskOutOfBin)
             AddRecord(kind, relative, false, QStringLiteral("ALICE"), relativeInBin,
                       {{QStringLiteral("C_PARENTID"), QString::number(key)}});
-        AddDetail(c.Detail, kind, key, 3000 + i, QLatin1String(c.User));
+        AddDetail(c.Detail, kind, key, 3000 + i, QLatin1String(c.User), QLatin1String(c.Owner));
         byUser[QLatin1String(c.User)] << i;
     }
     for (auto it = byUser.begin(); it != byUser.end(); ++it) {
@@ -558,9 +812,14 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
                                               {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
                                               {QStringLiteral("C_PARENTID"), QString::number(1000 + i)}});
                 else if (part == QLatin1String("INSERT OCCURRENCE"))
-                    parts << InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
+                    parts << InsertStatement(QStringLiteral("V_EventItem"), QStringLiteral("T_EventItem"),
                                              {{QStringLiteral("C_ID"), QString::number(3000 + i)},
                                               {QStringLiteral("C_EVENTID"), QString::number(1000 + i)}});
+                else if (part == QLatin1String("INSERT REMINDER") || part == QLatin1String("INSERT OWN REMINDER"))
+                    parts << ReminderStatement(
+                        QStringLiteral("V_Reminder_All"), 3000 + i,
+                        QLatin1String(part == QLatin1String("INSERT REMINDER") ? c.Owner : c.User), InfoTypeID(kind),
+                        1000 + i);
                 else
                     parts << Expand(QString(part).replace(QStringLiteral("%1"), kind), 1000 + i);
             }
@@ -573,7 +832,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
             SCOPED_TRACE(QStringLiteral("%1: %2 (%3)")
                              .arg(QLatin1String(c.User), QLatin1String(c.What), QLatin1String(c.Kind))
                              .toStdString());
-            if (c.Allowed) {
+            if (c.Allowed || *c.Refusal == 0) {
                 EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
             } else {
                 EXPECT_TRUE(errors[n].contains(QLatin1String(c.Refusal)))
@@ -583,6 +842,121 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
                                     1000 + i))
                           .toString(),
                       Expand(QLatin1String(c.Expected), 1000 + i));
+        }
+    }
+}
+
+// What a user reads of the rows that hold a part of a record (changed
+// occurrences, reminders, attachments, contact photos) is what she may see of
+// the record: their views leave out the parts of other users' private records,
+// and only super users read the tables. A part whose record is not there (yet:
+// a new contact's photos are stored before the contact) is left in.
+TEST_F(RecordRightsServerTest, TheRowsOfARecordsPartsAreReadAsTheRecordIs)
+{
+    // ALICE's private ("Secret") and public ("Open") event, task, note and
+    // contact, each with its parts: a changed occurrence, ALICE's reminder
+    // (and BOB's of the public ones), an attachment, a photo.
+    const auto text = [](bool APrivate) { return APrivate ? QStringLiteral("'Secret'") : QStringLiteral("'Open'"); };
+    for (const bool priv : {true, false}) {
+        const int32_t base = priv ? 10 : 20;
+        AddRecord(QStringLiteral("Event"), base + 1, priv, QStringLiteral("ALICE"), false,
+                  {{QStringLiteral("C_SUBJECT"), text(priv)}});
+        AddRecord(QStringLiteral("Task"), base + 2, priv, QStringLiteral("ALICE"), false,
+                  {{QStringLiteral("C_SUBJECT"), text(priv)}});
+        AddRecord(QStringLiteral("Note"), base + 3, priv, QStringLiteral("ALICE"), false);
+        AddRecord(QStringLiteral("Contact"), base + 4, priv, QStringLiteral("ALICE"), false);
+        Exec({InsertStatement(QStringLiteral("T_EventItem"), QStringLiteral("T_EventItem"),
+                              {{QStringLiteral("C_ID"), QString::number(base + 1)},
+                               {QStringLiteral("C_EVENTID"), QString::number(base + 1)},
+                               {QStringLiteral("C_SUBJECT"), text(priv)}}),
+              ReminderStatement(QStringLiteral("T_Reminder"), base + 1, QStringLiteral("ALICE"), 2, base + 1),
+              ReminderStatement(QStringLiteral("T_Reminder"), base + 2, QStringLiteral("ALICE"), 3, base + 2),
+              QStringLiteral("UPDATE T_Reminder SET C_Subject = %1 WHERE C_ID IN (%2, %3)")
+                  .arg(text(priv))
+                  .arg(base + 1)
+                  .arg(base + 2),
+              QStringLiteral("INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID, C_URL) VALUES (%1, 5, %1, %2)")
+                  .arg(base + 3)
+                  .arg(text(priv)),
+              QStringLiteral("INSERT INTO T_ContactPhoto (C_ID, C_ContactID, C_URL, C_PhotoType) VALUES (%1, %1, %2, "
+                             "0)")
+                  .arg(base + 4)
+                  .arg(text(priv))});
+        if (!priv)
+            Exec({ReminderStatement(QStringLiteral("T_Reminder"), base + 5, QStringLiteral("BOB"), 2, base + 1),
+                  QStringLiteral("UPDATE T_Reminder SET C_Subject = 'Open' WHERE C_ID = %1").arg(base + 5)});
+    }
+    Exec({QStringLiteral("INSERT INTO T_Attachment (C_ID, C_InfoTypeID, C_InfoID, C_URL) VALUES (30, 5, 999, "
+                         "'Loose')")});
+
+    // What a view shows: "secret,open" rows (and loose ones for attachments).
+    const auto seen = [](const char* AView, const char* AColumn) {
+        return QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE %2 = 'Secret') || ',' || (SELECT COUNT(*) FROM "
+                              "%1 WHERE %2 = 'Open') || ',' || (SELECT COUNT(*) FROM %1 WHERE %2 = 'Loose') FROM "
+                              "RDB$DATABASE")
+            .arg(QLatin1String(AView), QLatin1String(AColumn));
+    };
+    const QString occurrences = seen("V_EventItem", "C_Subject");
+    const QString reminders = seen("V_Reminder_All", "C_Subject");
+    const QString ownReminders = seen("V_Reminder", "C_Subject");
+    const QString attachments = seen("V_Attachment", "C_URL");
+    const QString photos = seen("V_ContactPhoto", "C_URL");
+    const QString noPermission = QStringLiteral("no permission for SELECT access");
+    struct TCase {
+        const char* User;
+        QString Statement;
+        QString Expected; // what it prints, or the refusal
+        bool Refused = false;
+    };
+    const TCase cases[] = {
+        // A standard user reads the private event neither from its table nor
+        // through its changed occurrence or its owner's reminder.
+        {"BOB", QStringLiteral("SELECT C_Subject FROM T_Event WHERE C_ID = 11"), noPermission, true},
+        {"BOB", QStringLiteral("SELECT C_Subject FROM T_EventItem WHERE C_EventID = 11"), noPermission, true},
+        {"BOB", QStringLiteral("SELECT C_Subject FROM T_Reminder WHERE C_InfoID = 11"), noPermission, true},
+        {"BOB", QStringLiteral("SELECT C_URL FROM T_Attachment WHERE C_ID = 13"), noPermission, true},
+        {"BOB", QStringLiteral("SELECT C_URL FROM T_ContactPhoto WHERE C_ID = 14"), noPermission, true},
+        {"BOB", occurrences, QStringLiteral("0,1,0")},
+        {"BOB", reminders, QStringLiteral("0,3,0")},
+        {"BOB", ownReminders, QStringLiteral("0,1,0")},
+        {"BOB", attachments, QStringLiteral("0,1,1")},
+        {"BOB", photos, QStringLiteral("0,1,0")},
+        {"RITA", QStringLiteral("SELECT C_Subject FROM T_EventItem WHERE C_EventID = 21"), noPermission, true},
+        {"RITA", occurrences, QStringLiteral("0,1,0")},
+        {"RITA", reminders, QStringLiteral("0,3,0")},
+        {"RITA", ownReminders, QStringLiteral("0,0,0")},
+        {"RITA", attachments, QStringLiteral("0,1,1")},
+        {"RITA", photos, QStringLiteral("0,1,0")},
+        // The owner sees her private parts, a super user everything.
+        {"ALICE", occurrences, QStringLiteral("1,1,0")},
+        {"ALICE", reminders, QStringLiteral("2,3,0")},
+        {"ALICE", attachments, QStringLiteral("1,1,1")},
+        {"ALICE", photos, QStringLiteral("1,1,0")},
+        {"SAM", occurrences, QStringLiteral("1,1,0")},
+        {"SAM", reminders, QStringLiteral("2,3,0")},
+        {"SAM", attachments, QStringLiteral("1,1,1")},
+        {"SAM", photos, QStringLiteral("1,1,0")},
+        {"CAROL", QStringLiteral("SELECT COUNT(*) FROM T_EventItem, T_Reminder, T_Attachment, T_ContactPhoto"),
+         QStringLiteral("60")},
+    };
+    QMap<QString, QList<int>> byUser;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        byUser[QLatin1String(cases[i].User)] << i;
+    for (auto it = byUser.begin(); it != byUser.end(); ++it) {
+        QStringList statements;
+        for (int i : it.value())
+            statements << cases[i].Statement;
+        QStringList outputs;
+        const QStringList errors = RunIsql(it.key(), statements, &outputs);
+        for (int n = 0; n < it.value().size(); ++n) {
+            const TCase& c = cases[it.value()[n]];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(c.User), c.Statement).toStdString());
+            if (c.Refused) {
+                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
+            } else {
+                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+                EXPECT_EQ(outputs[n], c.Expected);
+            }
         }
     }
 }
@@ -673,34 +1047,80 @@ TEST_F(RecordRightsServerTest, AFileWithoutTheGuardGetsItFromTheAdministratorAlo
 }
 
 // A shared file written with an earlier form of the guard (here a task guard
-// that lets everything through, and users who read the event and task tables)
-// gets the current one when the administrator opens it alone: then neither
-// the task that restores another user's private task by its subtask nor the
-// read of her private event gets through.
+// that lets everything through, users who read the event and task tables,
+// and the tables of the parts of records open to every user, without their
+// guard and views) gets the current one when the administrator opens it
+// alone: then neither the task that restores another user's private task by
+// its subtask nor the read of her private event, directly or through its
+// changed occurrence, gets through. Until then the program works such a file
+// through the tables, after it through the views.
 TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAdministrator)
 {
     Exec({QStringLiteral("ALTER TRIGGER BIUDO_Task AS BEGIN END"), QStringLiteral("GRANT SELECT ON T_Event TO BOB"),
           QStringLiteral("GRANT SELECT ON T_Task TO BOB")});
+    QStringList parts;
+    for (const char* name : {"BIUDO_ContactPhoto", "BIUDO_InfoFolder", "BIUDO_InfoContact", "BIUDO_Reminder"})
+        parts << QLatin1String(name);
+    for (const auto& view : TXoDBFileBase::PartRowsViews())
+        parts << view.second;
+    StripRecordRights(*DBFile().Conn(), parts);
+    for (const QString& table : TXo5MinorUpgrade::PartRowsTables())
+        for (const char* user : {"BOB", "RITA", "CAROL"})
+            Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(table, QLatin1String(user))});
     AddRecord(QStringLiteral("Event"), 1, true, QStringLiteral("ALICE"), false);
     AddRecord(QStringLiteral("Task"), 2, true, QStringLiteral("ALICE"), true);
+    AddRecord(QStringLiteral("Contact"), 4, false, QStringLiteral("ALICE"), false);
+    AddDetail(TDetailKind::Occurrence, QStringLiteral("Event"), 1, 5, QStringLiteral("BOB"));
+    AddDetail(TDetailKind::Photo, QStringLiteral("Contact"), 4, 6, QStringLiteral("RITA"));
     EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
-    EXPECT_EQ(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()), QStringList{QStringLiteral("BOB")});
+    // CAROL, a super user, keeps the tables.
+    EXPECT_EQ(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()),
+              (QStringList{QStringLiteral("BOB"), QStringLiteral("RITA")}));
+    EXPECT_EQ(TXo5MinorUpgrade::UsersWithoutPartRowsViews(DBFile().Conn()).size(), int(std::size(KUsers)));
     DBFile().TempClose();
     const QString read = QStringLiteral("SELECT C_Subject FROM T_Event WHERE C_ID = 1");
-    EXPECT_TRUE(RunIsql(QStringLiteral("BOB"), {read})[0].isEmpty());
+    const QString readOccurrence = QStringLiteral("SELECT C_Subject FROM T_EventItem WHERE C_EventID = 1");
+    QStringList errors = RunIsql(QStringLiteral("BOB"), {read, readOccurrence});
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
+
+    // A user's program works the file it may not upgrade through the tables.
+    OpenAs(QStringLiteral("BOB"), UserPassword);
+    ASSERT_TRUE(DBFile().Active());
+    EXPECT_EQ(TXoDBFileBase::PartRowsRelation(QStringLiteral("T_EventItem")), QStringLiteral("T_EventItem"));
+    DBFile().TempClose();
 
     OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
     EXPECT_FALSE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
     EXPECT_TRUE(TXo5MinorUpgrade::BaseTableReaders(DBFile().Conn()).isEmpty());
-    const QStringList errors =
-        RunIsql(QStringLiteral("BOB"), {read,
-                                        InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
-                                                        {{QStringLiteral("C_ID"), QStringLiteral("3")},
-                                                         {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
-                                                         {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
-                                        QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2")});
+    EXPECT_TRUE(TXo5MinorUpgrade::UsersWithoutPartRowsViews(DBFile().Conn()).isEmpty());
+    EXPECT_EQ(TXoDBFileBase::PartRowsRelation(QStringLiteral("T_EventItem")), QStringLiteral("V_EventItem"));
+    errors =
+        RunIsql(QStringLiteral("BOB"),
+                {read, readOccurrence,
+                 InsertStatement(QStringLiteral("V_Task"), QStringLiteral("T_Task"),
+                                 {{QStringLiteral("C_ID"), QStringLiteral("3")},
+                                  {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
+                                  {QStringLiteral("C_PARENTID"), QStringLiteral("2")}}),
+                 QStringLiteral("UPDATE V_Task_All SET C_DeletedFlag = 0 WHERE C_ID = 2"),
+                 QStringLiteral("SELECT COUNT(*) FROM V_EventItem, V_Reminder_All, V_Attachment, V_ContactPhoto")});
     EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for SELECT access"))) << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[1].contains(QLatin1String("no permission for SELECT access"))) << errors[1].toStdString();
     EXPECT_TRUE(errors[2].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[2].toStdString();
+    EXPECT_TRUE(errors[3].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[3].toStdString();
+    EXPECT_TRUE(errors[4].isEmpty()) << errors[4].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Task WHERE C_ID = 2")).toInt(), 1);
+    // The other kinds of users: a read-only user's write of a photo is
+    // refused by the new guard, a super user keeps the tables and gets the
+    // views.
+    errors = RunIsql(QStringLiteral("RITA"), {QStringLiteral("DELETE FROM V_ContactPhoto WHERE C_ID = 6"),
+                                              QStringLiteral("DELETE FROM T_ContactPhoto WHERE C_ID = 6")});
+    EXPECT_TRUE(errors[0].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QLatin1String("no permission"))) << errors[1].toStdString();
+    errors = RunIsql(QStringLiteral("CAROL"),
+                     {readOccurrence, QStringLiteral("SELECT COUNT(*) FROM V_EventItem, V_Reminder_All, V_Attachment, "
+                                                     "V_ContactPhoto")});
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_ContactPhoto WHERE C_ID = 6")).toInt(), 1);
 }

@@ -64,9 +64,17 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
          10},
         {"an older revision, upgraded with its steps", {}, 8},
         {"written with an earlier form of the guard",
-         {QStringLiteral("BIUDO_Attachment"), QStringLiteral("BIUDO_EventItem"), QStringLiteral("P_CheckInfoWrite")},
+         {QStringLiteral("BIUDO_Attachment"), QStringLiteral("BIUDO_EventItem"), QStringLiteral("BIUDO_ContactPhoto"),
+          QStringLiteral("BIUDO_InfoFolder"), QStringLiteral("BIUDO_InfoContact"), QStringLiteral("BIUDO_Reminder"),
+          QStringLiteral("P_CheckInfoWrite")},
          10,
          {QStringLiteral("P_CheckRecordWrite"), QStringLiteral("BIUDO_Task"), QStringLiteral("BDO_Note")}},
+        {"written before the guard of the parts of records and their views",
+         {QStringLiteral("BIUDO_ContactPhoto"), QStringLiteral("BIUDO_InfoFolder"), QStringLiteral("BIUDO_InfoContact"),
+          QStringLiteral("BIUDO_Reminder"), QStringLiteral("V_EventItem"), QStringLiteral("V_ContactPhoto"),
+          QStringLiteral("V_Attachment"), QStringLiteral("V_Reminder_All")},
+         10,
+         {QStringLiteral("BIUDO_Task"), QStringLiteral("BDO_Contact"), QStringLiteral("BDO_Event")}},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -107,14 +115,16 @@ TEST_F(RecordRightsTest, TheStepTakesEveryObjectFromTheSchemaScript)
                         .startsWith(QStringLiteral("CREATE "), Qt::CaseInsensitive))
             << object.Name.toStdString();
     // Every trigger and procedure gets its grants: the checking procedure 3,
-    // each record guard the procedure, the task guard also the task tree and
-    // its marks, the marking triggers 6, the procedure of the rows that belong
-    // to a record the 11 record tables and the checking procedure, its two
-    // triggers that procedure; the record triggers that remove a record's
-    // links keep their 5 (contacts, events, tasks) or 4 grants and mark their
-    // writes. Nothing else is granted.
+    // each record guard the procedure, the task guard also the task tree, its
+    // marks, the users and the reminders, the marking triggers 6, the
+    // procedure of the rows that belong to a record the 11 record tables and
+    // the checking procedure, its six triggers that procedure (those of group
+    // links, contact links and reminders also the groups, the contacts and the
+    // users); the record triggers that remove a record's links keep their 5
+    // (contacts, events, tasks) or 4 grants and mark their writes. Nothing
+    // else is granted.
     const QStringList grants = TXo5MinorUpgrade::RecordRightsGrants(statements);
-    EXPECT_EQ(grants.size(), 3 + 11 + 2 + 6 + 12 + 2 + (3 * 5 + 8 * 4) + 11);
+    EXPECT_EQ(grants.size(), 3 + 11 + 4 + 6 + 12 + (6 + 3) + (3 * 5 + 8 * 4) + 11);
     EXPECT_FALSE(grants.join(QLatin1Char('\n')).contains(QLatin1String("P_PostEvent")));
     EXPECT_THROW(
         TXo5MinorUpgrade::CreateStatementOf(statements, {QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_Missing")}),

@@ -53,8 +53,8 @@ TEST(DeleteTriggers, LogTheGuidOnceAndRemoveTheRowsOfTheRecord)
         {"T_EmailAccount", "V_EmailAccount", 9},
         {"T_FTPAccount", "V_FTPAccount", 10},
         {"T_FavoriteURL", "V_FavoriteURL", 11},
-        {"T_EventItem", "T_EventItem", -2},
-        {"T_Reminder", "T_Reminder", -3},
+        {"T_EventItem", "V_EventItem", -2},
+        {"T_Reminder", "V_Reminder_All", -3},
     };
     TSchemaFile file(TSchemaScript::Current);
     TFbTestDb& admin = file.Admin();
@@ -72,8 +72,11 @@ TEST(DeleteTriggers, LogTheGuidOnceAndRemoveTheRowsOfTheRecord)
         QMap<QString, QString> extra;
         if (table == QLatin1String("T_EventItem"))
             extra.insert(QStringLiteral("C_EventID"), QStringLiteral("1"));
-        if (table == QLatin1String("T_Reminder"))
+        if (table == QLatin1String("T_Reminder")) {
+            // BOB's reminder of the event.
             extra.insert(QStringLiteral("C_UserID"), QStringLiteral("3"));
+            extra.insert(QStringLiteral("C_InfoTypeID"), QStringLiteral("2"));
+        }
         for (int key : {gone, kept}) {
             QMap<QString, QString> values = extra;
             values.insert(QStringLiteral("C_ID"), QString::number(key));
@@ -512,9 +515,15 @@ TEST(SchemaEvents, AReminderOfAnotherUserPostsReminderWithHisName)
             file.IsCurrent());
         TFbTestDb& alice = file.As(QStringLiteral("ALICE"));
         const QString subject = file.IsCurrent() ? QStringLiteral("C_Subject") : QStringLiteral("C_Content");
+        // The reminders of an event, written by users who are not super users
+        // through the view of every user's reminders where the file has it.
+        const QString reminders = file.IsCurrent() ? QStringLiteral("V_Reminder_All") : QStringLiteral("T_Reminder");
         auto insert = [&](int AKey, int AUser) {
-            alice.InsertRow(QStringLiteral("T_Reminder"),
-                            Values({{"C_ID", QString::number(AKey)}, {"C_UserID", QString::number(AUser)}}));
+            alice.InsertRow(reminders,
+                            Values({{"C_ID", QString::number(AKey)},
+                                    {"C_UserID", QString::number(AUser)},
+                                    {"C_InfoTypeID", QStringLiteral("2")}}),
+                            QStringLiteral("T_Reminder"));
         };
         using TCounts = QMap<QString, int>;
 
@@ -522,16 +531,16 @@ TEST(SchemaEvents, AReminderOfAnotherUserPostsReminderWithHisName)
         EXPECT_EQ(watcher.Collect(), (TCounts{{"Reminder-BOB", 1}}));
         insert(2, 2);
         EXPECT_EQ(watcher.Collect(), TCounts{}) << "a reminder of one's own posts nothing";
-        alice.Execute(QStringLiteral("UPDATE T_Reminder SET %1 = 'later' WHERE C_ID = 1").arg(subject));
+        alice.Execute(QStringLiteral("UPDATE %1 SET %2 = 'later' WHERE C_ID = 1").arg(reminders, subject));
         EXPECT_EQ(watcher.Collect(), (TCounts{{"Reminder-BOB", 1}}));
-        alice.Execute(QStringLiteral("UPDATE T_Reminder SET %1 = 'later' WHERE C_ID = 2").arg(subject));
+        alice.Execute(QStringLiteral("UPDATE %1 SET %2 = 'later' WHERE C_ID = 2").arg(reminders, subject));
         EXPECT_EQ(watcher.Collect(), TCounts{});
         // Nothing arrives for work that was rolled back.
-        EXPECT_THROW(alice.ExecuteAll({QStringLiteral("UPDATE T_Reminder SET C_UserID = 4 WHERE C_ID = 1"),
-                                       QStringLiteral("INSERT INTO T_Reminder (C_ID) VALUES (NULL)")}),
+        EXPECT_THROW(alice.ExecuteAll({QStringLiteral("UPDATE %1 SET C_UserID = 4 WHERE C_ID = 1").arg(reminders),
+                                       QStringLiteral("INSERT INTO %1 (C_ID) VALUES (NULL)").arg(reminders)}),
                      EFbTest);
         EXPECT_EQ(watcher.Collect(), TCounts{});
-        alice.Execute(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID IN (1, 2)"));
+        alice.Execute(QStringLiteral("DELETE FROM %1 WHERE C_ID IN (1, 2)").arg(reminders));
         EXPECT_EQ(watcher.Collect(), (TCounts{{"Reminder-BOB", 1}}));
         insert(3, 5);
         insert(4, 1);

@@ -130,7 +130,9 @@ TEST(PrivilegeSections, RunForOddUserNamesQuotedAsIdentifiers)
         const bool current = script == TSchemaScript::Current;
         TSchemaFile file(script);
         TFbTestDb& db = file.Admin();
-        const int relations = (current ? 32 : 29) + 16;
+        // The tables and the views (the current script's four of the parts of
+        // records too).
+        const int relations = current ? 32 + 20 : 29 + 16;
         const QStringList names = {QStringLiteral("Odd \"Quoted\" Name"), QStringLiteral("o'brien with spaces"),
                                    QStringLiteral("mixedCase"), QStringLiteral("%USER_NAME%"),
                                    QStringLiteral("x\";DROP TABLE T_User;--")};

@@ -175,7 +175,7 @@ TEST_F(XoUtilsTest, TheSchemaChecksSecretsAndRequiredFields)
     ASSERT_NE(dynamic_cast<TXoDataSchema*>(schema), nullptr);
     EXPECT_EQ(schema->TableNamePrefix(), QStringLiteral("T_"));
     EXPECT_EQ(schema->FieldNamePrefix(), QStringLiteral("C_"));
-    EXPECT_EQ(schema->TableDefs().Count(), 8);
+    EXPECT_EQ(schema->TableDefs().Count(), 9);
 
     TRecord fits(QStringLiteral("V_Password"), {{QStringLiteral("C_Password"), QString(127, QLatin1Char('x'))}});
     schema->Check(fits, nullptr);
@@ -199,8 +199,13 @@ TEST_F(XoUtilsTest, TheSchemaChecksSecretsAndRequiredFields)
     }
     TRecord event(QStringLiteral("V_Event"), {{QStringLiteral("C_StartTime"), 45000.0}});
     EXPECT_THROW(schema->Check(event, nullptr), EqvFieldCannotBeNullException);
+    // A changed occurrence by its view, and by its table in a file without it.
+    for (const char* table : {"V_EventItem", "T_EventItem"}) {
+        TRecord occurrence(QLatin1String(table), {{QStringLiteral("C_EndTime"), 45000.0}});
+        EXPECT_THROW(schema->Check(occurrence, nullptr), EqvFieldCannotBeNullException) << table;
+    }
 
     // A language change builds the definitions again, not twice.
     static_cast<TXoDataSchema*>(schema)->AppLanguageChanged();
-    EXPECT_EQ(schema->TableDefs().Count(), 8);
+    EXPECT_EQ(schema->TableDefs().Count(), 9);
 }

@@ -64,7 +64,8 @@ protected:
         SetClock(nullptr);
     }
 
-    // Bob's program writes a reminder row for Alice, as saving a shared event does.
+    // Bob's program writes a reminder row for Alice, as saving a shared event
+    // does: through the view of every user's reminders.
     int32_t BobWritesAlicesRow(const QString& ASubject, TDateTime ARemindTime)
     {
         const int32_t key = FBob->ExecuteQuery(QStringLiteral("SELECT GEN_ID(G_Reminder_ID, 1) FROM RDB$DATABASE"),
@@ -72,9 +73,10 @@ protected:
                                 ->Fields()[0]
                                 ->AsInteger();
         FBob->ExecuteNonQueryInTrans(
-            QStringLiteral("INSERT INTO T_Reminder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_SyncFlag, "
-                           "C_UserID, C_InfoTypeID, C_InfoID, C_Subject, C_Location, C_AllDayFlag, C_DueTime, "
-                           "C_RemindTime) VALUES (%1, %2, %2, %3, 0, 2, 3, %4, %5, '', 0, %6, %6)")
+            QStringLiteral(
+                "INSERT INTO V_Reminder_All (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_SyncFlag, "
+                "C_UserID, C_InfoTypeID, C_InfoID, C_Subject, C_Location, C_AllDayFlag, C_DueTime, "
+                "C_RemindTime) VALUES (%1, %2, %2, %3, 0, 2, 3, %4, %5, '', 0, %6, %6)")
                 .arg(key)
                 .arg(FBob->DateTimeToSQL(FNow))
                 .arg(FBob->StrToSQL(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()))
@@ -105,7 +107,7 @@ TEST_F(ReminderManagerServerTest, RowsAnotherUserWritesOrDeletesForMeReachMyMana
     EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.count(QStringLiteral("Team lunch")) > 0; }))
         << "the event made the manager read Alice's rows again";
 
-    FBob->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM T_Reminder WHERE C_ID = %1").arg(key));
+    FBob->ExecuteNonQueryInTrans(QStringLiteral("DELETE FROM V_Reminder_All WHERE C_ID = %1").arg(key));
     EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.empty(); })) << "gone at the refresh's batch end";
     EXPECT_FALSE(manager->ReminderDataSet()->FindKey(key));
 }

@@ -46,13 +46,14 @@ TEST_F(ReminderServerTest, SavingASharedReminderTellsTheOtherUsersButNotTheSaver
     task->SetRemindBeforeMinutes(15);
     task->SetRemindType(TRemindType::rtBeforeStartTime);
     task->Save();
-    EXPECT_EQ(DBFile()
-                  .Conn()
-                  ->ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM T_Reminder WHERE C_InfoID = %1").arg(task->Key()),
-                                 TqvDataSetType::dstReader)
-                  ->Fields()[0]
-                  ->AsInteger(),
-              3)
+    EXPECT_EQ(
+        DBFile()
+            .Conn()
+            ->ExecuteQuery(QStringLiteral("SELECT COUNT(*) FROM V_Reminder_All WHERE C_InfoID = %1").arg(task->Key()),
+                           TqvDataSetType::dstReader)
+            ->Fields()[0]
+            ->AsInteger(),
+        3)
         << "SYSDBA, Alice and Bob";
 
     EXPECT_TRUE(ProcessEventsUntil([&] { return bob.Count >= 1; })) << "Bob's program hears of his row";

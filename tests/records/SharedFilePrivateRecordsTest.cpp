@@ -111,6 +111,45 @@ TEST_F(SharedFilePrivateRecordsTest, TheRecycleBinTakesAndGivesBackTheWholeTreeW
     }
 }
 
+// The reminders of a tree in the recycle bin: each user's reminder of a task
+// that follows its parent there goes, also that of another user's private
+// subtask, which the user who bins the parent may not even see; removing the
+// tree for good leaves none.
+TEST_F(SharedFilePrivateRecordsTest, ATreeInTheRecycleBinRemindsNobody)
+{
+    const TTaskTree& t = Tasks();
+    // BOB's private subtask and his public grandchild remind two days on: the
+    // private one him alone, the public one every user.
+    LoginAs(BobID);
+    for (int32_t key : {t.BobPrivateChild, t.BobGrandchild}) {
+        TDomainObjectPtr<TTask> task = TTask::Create(key, false);
+        task->SetStartTime(Clock() + 2);
+        task->SetEndTime(Clock() + 2 + 1.0 / 24);
+        task->SetRemindType(TRemindType::rtBeforeStartTime);
+        task->SetRemindBeforeMinutes(15);
+        task->Save();
+    }
+    auto reminders = [this](int32_t AKey) {
+        return AdminCount(QStringLiteral("T_Reminder WHERE C_InfoTypeID = 3 AND C_InfoID = %1").arg(AKey));
+    };
+    ASSERT_EQ(reminders(t.BobPrivateChild), 1);
+    ASSERT_GT(reminders(t.BobGrandchild), 1);
+
+    LoginAs(AliceID);
+    TDomainObjectPtr<TTask> parent = TTask::Create(t.AliceParent, false);
+    parent->Delete();
+    EXPECT_EQ(reminders(t.BobPrivateChild), 0) << "another user's private subtask";
+    EXPECT_EQ(reminders(t.BobGrandchild), 0);
+    parent = TTask::Create(t.AliceParent, false);
+    parent->Delete();
+    EXPECT_EQ(AdminCount(QStringLiteral("T_Task WHERE C_ID IN (%1, %2, %3)")
+                             .arg(t.AliceParent)
+                             .arg(t.BobPrivateChild)
+                             .arg(t.BobGrandchild)),
+              0);
+    EXPECT_EQ(AdminCount(QStringLiteral("T_Reminder WHERE C_InfoTypeID = 3")), 0);
+}
+
 // The walk up the tree (a task may not go below its own subtask) passes tasks
 // the user cannot see, and reads no table the user may not read.
 TEST_F(SharedFilePrivateRecordsTest, AncestorsAreFoundAcrossTasksTheUserCannotSee)
