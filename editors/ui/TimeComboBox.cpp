@@ -45,3 +45,5 @@ void TTimeComboBox::SetTime(TDateTime ATime)
 {
     setEditText(TDateUtils::FormatShortTime(TDateUtils::TimeOf(ATime)));
 }
+
+#include "moc_TimeComboBox.cpp"
