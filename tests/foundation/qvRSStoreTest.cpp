@@ -34,9 +34,10 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // three of the attachment lists (a name with a line break, a stored name
     // that is no file name, opening a program), two of the help (a help
     // file that is missing, one that cannot be read) and the update check's
-    // window.
-    EXPECT_EQ(TqvRSStore::Count(), 113);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 113);
+    // window; three of the rich-text frame (a file link to confirm, a link
+    // that cannot be opened, a document that can only be edited as text).
+    EXPECT_EQ(TqvRSStore::Count(), 116);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 116);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
@@ -75,9 +76,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // the import (values it could not read) and three of the file work (a
     // compacted copy that is not whole, a task put under one in the recycle
     // bin, a task tree another user is changing) and three of the spelling
-    // dialogs (no suggestions, a dictionary not installed, its folders).
-    EXPECT_EQ(TXoRSStore::Count(), 607);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 607);
+    // dialogs (no suggestions, a dictionary not installed, its folders),
+    // and one of the CSV import (a line with more columns than it takes).
+    EXPECT_EQ(TXoRSStore::Count(), 608);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 608);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -122,7 +122,8 @@ void RegisterReminderEndToEndStep()
     // the window's place, its frame's and the screen's work area, then its
     // widget tree.
     TEndToEndRun::RegisterStep(QStringLiteral("ReminderWindowOnScreen"), [](TEndToEndRun& ARun) {
-        const TDateTime now = EncodeDate(2030, 5, 1) + 12.0 / 24;
+        // (a day after the step above, so that the first check finds new reminders due)
+        const TDateTime now = EncodeDate(2030, 5, 2) + 12.0 / 24;
         SetClock([now] { return now; });
         const QList<int32_t> rows = AddDueReminders(now);
         std::unique_ptr<TReminderForm> own;
@@ -137,10 +138,13 @@ void RegisterReminderEndToEndStep()
         options->IniFile().WriteString(QStringLiteral("FormBounds"), QStringLiteral("TReminderForm"),
                                        QStringLiteral("0,200,-40,460,360,%1").arg(form->logicalDpiY()));
         TOptionsForms::LoadFormBoundsByOptions(*options, form);
+        // the rows were written behind the running manager's back: read again,
+        // as when another window or user changes reminders
         TReminderManager* manager = TReminderManager::Sole(false);
-        manager->TimerTimer();
         if (!manager->Active())
             manager->SetActive(true);
+        manager->Refresh();
+        manager->TimerTimer();
         QCoreApplication::processEvents();
         form->repaint();
         QCoreApplication::processEvents();
