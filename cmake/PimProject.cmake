@@ -82,6 +82,8 @@ function(pim_speed_up target kind)
       file(WRITE "${source}" "// The precompiled headers of the ${kind} targets are made here.\n")
     endif()
     add_library(${holder} STATIC "${source}")
+    # (nothing of Qt's own code generation here)
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_compile_options(${holder} PRIVATE ${PIM_WARNINGS})
     string(REGEX REPLACE "^test-" "" level "${kind}")
     set(headers ${PIM_PCH_${level}})
@@ -99,6 +101,10 @@ function(pim_speed_up target kind)
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
+  # moc's file of the target holds next to nothing (each unit compiles its own
+  # moc output with it): loading the precompiled headers would cost it seconds.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Puts each unit of <target> in its batch (see PIM_UNITY_GROUPS).
