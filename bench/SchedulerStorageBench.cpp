@@ -66,6 +66,25 @@
 // then (storage / model): 201 / 99 at 2,000 events, 1,005 / 502 at 10,000,
 // 3,130 / 2,550 at 50,000, 9,815 / 9,050 at 100,000, 24,869 / 26,490 at
 // 200,000 (a large page counts as one).
+// The same code on a quiet machine, seven repetitions:
+//   events   entries    storage/model        storage/bare       storage
+// load average 0.5-1.0:
+//    2,000    14,908   1.23 [1.15-1.33]     2.19 [1.88-2.29]      26 ms
+//   10,000    73,373   1.21 [1.19-1.29]     2.27 [2.04-2.35]     126 ms
+//   50,000   367,084   1.16 [1.11-1.29]     2.15 [2.09-2.42]     594 ms
+//  100,000   734,119   1.15 [1.13-1.22]     2.25 [2.20-2.41]   1,215 ms
+//  200,000 1,468,108   1.20 [1.17-1.26]     2.42 [2.40-2.55]   2,610 ms
+// load average 1.4-3.8 (other work starting beside it):
+//    2,000    14,908   1.25 [1.20-1.91]     2.27 [1.57-2.51]      28 ms
+//   10,000    73,373   1.22 [0.77-2.16]     3.04 [2.10-3.96]     202 ms
+//   50,000   367,084   1.16 [1.06-1.71]     2.19 [1.51-2.62]     604 ms
+//  100,000   734,119   1.36 [1.15-2.01]     2.38 [2.13-4.05]   2,060 ms
+//  200,000 1,468,108   1.37 [0.98-2.04]     2.87 [2.33-4.20]   4,139 ms
+// Fresh pages (storage / model): 194 / 92 at 2,000 events, 992 / 493 at
+// 10,000, 3,120 / 2,549 at 50,000, 9,813 / 9,042 at 100,000, 28,010 /
+// 26,386 at 200,000. The product-model baseline runs 1.8-2.0 times the bare
+// one; the storage's remaining distance from the bare side is the record
+// objects, the product's occurrence expansion and the placing itself.
 
 #include "BenchInstallation.h"
 #include "BenchMain.h"

@@ -25,6 +25,10 @@
 // - the same program again, seven repetitions at load average 31.8-34.9 with
 //   a build running beside it: 1.67x [1.39-1.85] (93 ms against 55), 181
 //   fresh pages a build.
+// - on a quiet machine (load average 0.9-1.0), fifteen repetitions: 1.35x
+//   [1.31-1.41] (38 ms against 28), no fresh page; seven repetitions at load
+//   average 1.4-3.8: 1.32x [1.24-1.63] (63 ms against 45). The slowdowns
+//   above came from the machine's load, not from the data set.
 
 #include "BenchMain.h"
 #include "ContactFileBench.h"
