@@ -17,6 +17,7 @@
 #
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
+#   KILL_CAMPAIGN_SHARED=1 scripts/kill-campaign.sh 40   (only the operations on a shared file)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
