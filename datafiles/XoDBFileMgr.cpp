@@ -32,11 +32,15 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -267,6 +271,44 @@ void HideBackupChangeFile(const QString& AFilePathName)
         ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: hiding ") + delta,
                            std::make_exception_ptr(EInOutError(delta)));
 }
+
+// The engine creates its change file readable by the file's group while it
+// takes its backup lock, inside the statement that takes it: the file is
+// watched from before that statement and made private as soon as it
+// appears, until the watcher goes (then once more, telling a failure).
+class TChangeFileHider {
+public:
+    explicit TChangeFileHider(const QString& AFilePathName)
+        : FFilePathName(AFilePathName), FPath(QFile::encodeName(AFilePathName + QStringLiteral(".delta"))),
+          FThread([this] { Watch(); })
+    {
+    }
+    ~TChangeFileHider()
+    {
+        FStop = true;
+        FThread.join();
+        HideBackupChangeFile(FFilePathName);
+    }
+    TChangeFileHider(const TChangeFileHider&) = delete;
+    TChangeFileHider& operator=(const TChangeFileHider&) = delete;
+
+private:
+    void Watch() const
+    {
+        while (!FStop) {
+            struct stat st = {};
+            if (::lstat(FPath.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                (st.st_mode & 077) != 0)
+                ::chmod(FPath.constData(), S_IRUSR | S_IWUSR);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    QString FFilePathName;
+    QByteArray FPath;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
 
 // Ends the engine's backup lock on the file open through the local server
 // when a program of ours took it and died before it ended it (ABackupDied:
@@ -1406,6 +1448,7 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
         mark.close();
         TqvConnectionBase* conn = dbFile->Conn();
         try {
+            const TChangeFileHider hider(path);
             TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
             trans.Commit();
@@ -1413,7 +1456,6 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: locking ") + path);
             return false;
         }
-        HideBackupChangeFile(path);
         bool copied = BackupToFiles(path, ABackupToFiles, 0, FixUpLockedCopy);
         try {
             TqvTransactionScope trans(*conn);
