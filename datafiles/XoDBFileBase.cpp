@@ -927,6 +927,32 @@ bool TXoDBFileBase::PutBackSetAsideFile(const QString& AFilePathName)
     return false;
 }
 
+bool TXoDBFileBase::WorkDiedBeside(const QString& AFilePathName, const QString& AMarkName)
+{
+    if (AFilePathName.isEmpty())
+        return false;
+    const QFileInfo info(AFilePathName);
+    const QRegularExpression workFolders = TempNamePattern(info.absoluteFilePath() + QStringLiteral(".fbk"));
+    if (!workFolders.isValid())
+        return false;
+    bool died = false;
+    for (const QFileInfo& entry :
+         info.dir().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!workFolders.match(entry.fileName()).hasMatch())
+            continue;
+        // A folder that cannot be looked into may hold live work.
+        if (!entry.isReadable() || !entry.isExecutable())
+            return false;
+        const bool locked =
+            QFileInfo(entry.filePath() + QLatin1Char('/') + QLatin1String(TXoDBFileWorkFolder::LockFileName()))
+                .isFile();
+        if (locked && FolderHeldOpen(entry.filePath()))
+            return false;
+        died = died || (locked && QFileInfo(entry.filePath() + QLatin1Char('/') + AMarkName).isFile());
+    }
+    return died;
+}
+
 bool TXoDBFileBase::IsHeldOpen(const QString& AFilePathName)
 {
     return QFileInfo::exists(AFilePathName) && !TFileUtils::CanReadFile(AFilePathName);

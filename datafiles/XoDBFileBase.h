@@ -440,6 +440,11 @@ public:
     // moved aside to be replaced and the replacement never took its name.
     // True when a file was put back.
     static bool PutBackSetAsideFile(const QString& AFilePathName);
+    // Whether work on AFilePathName died leaving a work folder beside it
+    // (TXoDBFileWorkFolder) that holds a file named AMarkName, while no work
+    // folder beside it may still be alive (its lock held, or one this user
+    // cannot look into). Asked before SweepLeftovers removes the dead folders.
+    static bool WorkDiedBeside(const QString& AFilePathName, const QString& AMarkName);
     // Whether a process (a database engine or server) holds the file open
     // with a lock: such a file is never replaced or renamed.
     static bool IsHeldOpen(const QString& AFilePathName);

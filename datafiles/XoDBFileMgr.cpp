@@ -21,6 +21,7 @@
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvMultiLang.h"
+#include "ScopeGuards.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,8 +32,15 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,11 +103,67 @@ bool CanBeRecentFile(const QString& ADataSource)
            !ADataSource.contains(QLatin1Char('\r'));
 }
 
-bool CopyFile(const QString& ASource, const QString& ADest, QString& AError)
+bool CopyFile(const QString& ASource, const QString& ADest, QString& AError,
+              const TXoDBFileMgr::TPrepareCopyFunc& APrepare = {})
 {
+    // A replaced copy routine puts its copy at its name: that copy is readied there.
     if (const TXoDBFileMgr::TCopyFileFunc& func = CopyFileFunc())
-        return func(ASource, ADest, AError);
-    return TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError);
+        return func(ASource, ADest, AError) && (!APrepare || APrepare(ADest, AError));
+    return TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError, APrepare);
+}
+
+// Writes what is left to read of AFrom to ATo; False with the system's message.
+bool CopyBytes(int AFrom, int ATo, QString& AError)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(AFrom, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                AError = qt_error_string(errno);
+            return got == 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(ATo, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                AError = qt_error_string(errno);
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// A whole copy of ASource, on the disk, under the new name ATemp that only
+// its owner may read; False with the system's message (and no file at ATemp).
+bool WritePrivateCopy(const QString& ASource, const QString& ATemp, QString& AError)
+{
+    const int from = ::open(QFile::encodeName(ASource).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        AError = qt_error_string(errno);
+        return false;
+    }
+    const TClosingCall closeSource([from] { ::close(from); }, "closing a copied file");
+    const int to = ::open(QFile::encodeName(ATemp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (to < 0) {
+        AError = qt_error_string(errno);
+        return false;
+    }
+    TClosingCall closeCopy([to] { ::close(to); }, "closing a copy");
+    bool written = CopyBytes(from, to, AError);
+    if (written && ::fsync(to) != 0) {
+        AError = qt_error_string(errno);
+        written = false;
+    }
+    closeCopy.End();
+    if (!written && !QFile::remove(ATemp))
+        ReportHandledError(QStringLiteral("removing the copy cut short ") + ATemp,
+                           std::make_exception_ptr(EInOutError(ATemp)));
+    return written;
 }
 
 bool InRemovableDrive(const QString& AFileName)
@@ -162,24 +226,111 @@ TXoDBFileBase* SoleDBFile()
 }
 
 // The first "fixup" of a file copied while the engine held its backup lock:
-// the copy's header says the lock is on; the copy itself is whole.
-void FixUpLockedCopy(const QString& AFileName)
+// the copy's header says the lock is on; the copy itself is whole. False
+// with the reason when the copy cannot be read or written.
+bool FixUpLockedCopy(const QString& AFileName, QString& AError)
 {
     QFile file(AFileName);
-    if (!file.open(QIODevice::ReadWrite))
-        throw EInOutError(Format(QStringLiteral("Cannot open \"%s\". %s"), AFileName, file.errorString()));
+    if (!file.open(QIODevice::ReadWrite)) {
+        AError = Format(QStringLiteral("Cannot open \"%s\". %s"), AFileName, file.errorString());
+        return false;
+    }
     // The header page: its flags at offset 42; the backup state in bits 10 and 11.
     constexpr qint64 KFlagsOffset = 42;
     constexpr uint16_t KBackupMask = 0x0C00;
     uint16_t flags = 0;
-    if (!file.seek(KFlagsOffset) || file.read(reinterpret_cast<char*>(&flags), 2) != 2)
-        throw EInOutError(Format(QStringLiteral("Cannot read \"%s\"."), AFileName));
+    if (!file.seek(KFlagsOffset) || file.read(reinterpret_cast<char*>(&flags), 2) != 2) {
+        AError = Format(QStringLiteral("Cannot read \"%s\"."), AFileName);
+        return false;
+    }
     if ((flags & KBackupMask) == 0)
-        return;
+        return true;
     flags = static_cast<uint16_t>(flags & ~KBackupMask);
-    if (!file.seek(KFlagsOffset) || file.write(reinterpret_cast<const char*>(&flags), 2) != 2 || !file.flush())
-        throw EInOutError(Format(QStringLiteral("Cannot write \"%s\". %s"), AFileName, file.errorString()));
-    TFileUtils::FlushFileBuffers(file);
+    if (!file.seek(KFlagsOffset) || file.write(reinterpret_cast<const char*>(&flags), 2) != 2 || !file.flush() ||
+        ::fsync(file.handle()) != 0) {
+        AError = Format(QStringLiteral("Cannot write \"%s\". %s"), AFileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The mark of a backup's work folder beside the data file (a program that
+// holds the engine's backup lock on the file).
+const QString KBackupLockMark = QStringLiteral("backup-lock");
+
+// The engine's change file of the file's backup lock ("<file>.delta") holds
+// rows of the file: only its owner reads it. The change file of a server
+// that runs as another user is that user's to keep.
+void HideBackupChangeFile(const QString& AFilePathName)
+{
+    const QString delta = AFilePathName + QStringLiteral(".delta");
+    const QFileInfo info(delta);
+    if (!info.isFile() || info.isSymLink() || info.ownerId() != ::getuid())
+        return;
+    if (!QFile::setPermissions(delta, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: hiding ") + delta,
+                           std::make_exception_ptr(EInOutError(delta)));
+}
+
+// The engine creates its change file readable by the file's group while it
+// takes its backup lock, inside the statement that takes it: the file is
+// watched from before that statement and made private as soon as it
+// appears, until the watcher goes (then once more, telling a failure).
+class TChangeFileHider {
+public:
+    explicit TChangeFileHider(const QString& AFilePathName)
+        : FFilePathName(AFilePathName), FPath(QFile::encodeName(AFilePathName + QStringLiteral(".delta"))),
+          FThread([this] { Watch(); })
+    {
+    }
+    ~TChangeFileHider()
+    {
+        FStop = true;
+        FThread.join();
+        HideBackupChangeFile(FFilePathName);
+    }
+    TChangeFileHider(const TChangeFileHider&) = delete;
+    TChangeFileHider& operator=(const TChangeFileHider&) = delete;
+
+private:
+    void Watch() const
+    {
+        while (!FStop) {
+            struct stat st = {};
+            if (::lstat(FPath.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                (st.st_mode & 077) != 0)
+                ::chmod(FPath.constData(), S_IRUSR | S_IWUSR);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    QString FFilePathName;
+    QByteArray FPath;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// Ends the engine's backup lock on the file open through the local server
+// when a program of ours took it and died before it ended it (ABackupDied:
+// the work folder its backup left beside the file is dead), which merges
+// and removes the engine's change file. Anyone else's lock stays.
+void EndDeadBackupLock(TXoDBFileBase& ADBFile, bool ABackupDied)
+{
+    TqvConnectionBase* conn = ADBFile.Conn();
+    if (!ABackupDied || !conn)
+        return;
+    try {
+        const IDataSetSourcePtr state =
+            conn->ExecuteQuery(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"), TqvDataSetType::dstReader);
+        state->First();
+        if ((state->Bof() && state->Eof()) || state->FieldByName(QStringLiteral("MON$BACKUP_STATE")).AsInteger() == 0)
+            return;
+        TqvTransactionScope trans(*conn);
+        conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
+        trans.Commit();
+    } catch (const Exception&) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr: ending the backup lock left on ") + ADBFile.FilePathName());
+    }
 }
 
 // How the open file was reached, to reach it again the same way after it was
@@ -431,7 +582,8 @@ QString TXoDBFileMgr::GetDefaultNewFileName()
 
 // ---- Copies -------------------------------------------------------------------------------------
 
-bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, QString& AError)
+bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, QString& AError,
+                                  const TPrepareCopyFunc& APrepare)
 {
     if (!QFileInfo(ASource).isFile()) {
         AError = qt_error_string(ENOENT);
@@ -444,7 +596,23 @@ bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, 
     }
     TXoDBFileBase::SweepLeftovers(ADest);
     // The copy is writable for its owner whatever the source was.
-    return TFileUtils::CopyThroughTempFile(ASource, ADest, AError, true);
+    const QFile::Permissions permissions = QFile::permissions(ASource) | QFileDevice::WriteOwner;
+    const QString temp = TFileUtils::GetUniqueTempFileName(ADest);
+    if (!WritePrivateCopy(ASource, temp, AError))
+        return false;
+    if (APrepare && !APrepare(temp, AError)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (TFileUtils::RenameFile(temp, ADest) != 0) {
+        AError = qt_error_string(errno);
+        QFile::remove(temp);
+        return false;
+    }
+    if (!QFile::setPermissions(ADest, permissions))
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::CopyFileSafely: the permissions of ") + ADest,
+                           std::make_exception_ptr(EInOutError(ADest)));
+    return true;
 }
 
 TXoDBFileMgr::TCopyFileFunc TXoDBFileMgr::SetCopyFileFunc(TCopyFileFunc AFunc)
@@ -1083,6 +1251,7 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
     bool askConnection = userPassword.isEmpty();
     bool askFilePassword = false;
     bool needUpgrade = false;
+    bool backupDied = false;
     for (;;) {
         if (askConnection) {
             if (!dialogs || !dialogs->ExecuteConnectToServerForm(server, dbFileName, user, userPassword, owner))
@@ -1104,10 +1273,16 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         }
         askConnection = askFilePassword = needUpgrade = false;
         server = TDBUtils::GetRealLocalHostServer(server);
-        // The local server's file is this machine's: a file that a
-        // replacement cut short left aside takes its name again.
-        if (TDBUtils::IsLocalHostServer(server))
-            TXoDBFileBase::PutBackSetAsideFile(dbFileName);
+        // The local server's file is this machine's: a backup of a program
+        // that died is known by its dead work folder; what interrupted work
+        // left beside the file goes while the server does not hold it yet
+        // (once it holds the file, it holds the file's second name in a work
+        // folder too), a file that a replacement cut short left aside first
+        // taking its name again.
+        if (TDBUtils::IsLocalHostServer(server)) {
+            backupDied = TXoDBFileBase::WorkDiedBeside(dbFileName, KBackupLockMark) || backupDied;
+            TXoDBFileBase::SweepLeftovers(dbFileName);
+        }
         try {
             dbFile->ConnectToServer(server, dbFileName, user, userPassword, filePassword, BeforeClosePrevConnProc());
             server = dbFile->Server();
@@ -1140,9 +1315,12 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         if (TDBUtils::IsLocalHostServer(host))
             TCSOptions::Sole()->SetDBFile(dbFileName);
     }
-    // What interrupted work left beside the local server's file goes.
-    if (TDBUtils::IsLocalHostServer(server))
+    // What interrupted work left beside the local server's file goes: the
+    // backup lock of a program that died first.
+    if (TDBUtils::IsLocalHostServer(server)) {
+        EndDeadBackupLock(*dbFile, backupDied);
         TXoDBFileBase::SweepLeftovers(dbFileName);
+    }
     AddRecentFile(TDBUtils::GenerateDataSource(server, dbFileName), true);
     StoreRecentFiles();
     return true;
@@ -1212,7 +1390,8 @@ bool TXoDBFileMgr::ConnectToCloudServer(const QString& ACloudAccountID, const QS
 
 // ---- Backup ----------------------------------------------------------------------------------------
 
-bool TXoDBFileMgr::BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles, qint64 AReserve)
+bool TXoDBFileMgr::BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles, qint64 AReserve,
+                                 const TPrepareCopyFunc& APrepare)
 {
     const QString sourceFolder = QFileInfo(ASource).absolutePath();
     const qint64 size = QFileInfo(ASource).size();
@@ -1223,7 +1402,7 @@ bool TXoDBFileMgr::BackupToFiles(const QString& ASource, const QStringList& ABac
         if (AReserve > 0 && SameFileSystem(sourceFolder, targetFolder) && FreeSpace(targetFolder) - size < AReserve)
             return false;
         QString error;
-        if (!CopyFile(ASource, target, error))
+        if (!CopyFile(ASource, target, error, APrepare))
             return false;
     }
     return true;
@@ -1246,11 +1425,30 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
     if (dbFile->ConnectedToLocalServer()) {
         // The database stays open on the server: its file is copied while
         // the engine writes changes aside (its backup lock), and each copy is
-        // then marked as a database of its own.
+        // marked as a database of its own before it takes its name, so that
+        // no copy at its name carries the lock. A work folder beside the file
+        // shows while the lock is this program's: a program that dies
+        // holding it leaves the folder dead, and the next connection to the
+        // file through the local server ends the lock (ConnectToServer).
         if (!QFileInfo(path).isReadable())
             return false;
+        std::unique_ptr<TXoDBFileWorkFolder> work;
+        try {
+            work = std::make_unique<TXoDBFileWorkFolder>(path);
+        } catch (const Exception&) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: a work folder beside ") + path);
+            return false;
+        }
+        QFile mark(work->FilePath(KBackupLockMark));
+        if (!mark.open(QIODevice::WriteOnly)) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: marking ") + work->Path(),
+                               std::make_exception_ptr(EInOutError(mark.errorString())));
+            return false;
+        }
+        mark.close();
         TqvConnectionBase* conn = dbFile->Conn();
         try {
+            const TChangeFileHider hider(path);
             TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
             trans.Commit();
@@ -1258,7 +1456,7 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: locking ") + path);
             return false;
         }
-        bool copied = BackupToFiles(path, ABackupToFiles, 0);
+        bool copied = BackupToFiles(path, ABackupToFiles, 0, FixUpLockedCopy);
         try {
             TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
@@ -1267,16 +1465,7 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: unlocking ") + path);
             copied = false;
         }
-        if (!copied)
-            return false;
-        try {
-            for (const QString& target : ABackupToFiles)
-                FixUpLockedCopy(target);
-        } catch (const Exception&) {
-            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup"));
-            return false;
-        }
-        return true;
+        return copied;
     }
     const TOpenedFile opened = TOpenedFile::Of(*dbFile);
     FClient->BeforeCloseDBFile();

@@ -121,10 +121,18 @@ public:
     static QString GetDefaultNewFileName();
 
     // ---- Copies
+    // Readies a whole temporary copy before it takes its name (False with
+    // AError stops the copy).
+    using TPrepareCopyFunc = std::function<bool(const QString& ACopy, QString& AError)>;
     // Copies ASource to ADest through a temporary file beside ADest, put on
     // the disk and renamed into place (an existing ADest is replaced whole or
-    // stays); AError receives the system's message on failure.
-    static bool CopyFileSafely(const QString& ASource, const QString& ADest, QString& AError);
+    // stays); AError receives the system's message on failure. Only its owner
+    // may read the temporary copy, which a copy cut short leaves behind (the
+    // next SweepLeftovers of ADest removes it); the copy at its name takes
+    // the source's permissions, writable for its owner. APrepare, when given,
+    // readies the temporary copy before it takes its name.
+    static bool CopyFileSafely(const QString& ASource, const QString& ADest, QString& AError,
+                               const TPrepareCopyFunc& APrepare = {});
     // Replaces the copy routine (tests); answers the previous one. An empty
     // function puts the default back.
     using TCopyFileFunc = std::function<bool(const QString& ASource, const QString& ADest, QString& AError)>;
@@ -155,7 +163,9 @@ private:
     bool CarryOutStartupChoice(const TXoStartupChoice& AChoice);
     // Stops at the first copy that fails, or that would leave less than
     // AReserve bytes free on the data file's file system.
-    bool BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles, qint64 AReserve);
+    // APrepare readies each copy before it takes its name.
+    bool BackupToFiles(const QString& ASource, const QStringList& ABackupToFiles, qint64 AReserve,
+                       const TPrepareCopyFunc& APrepare = {});
     void StoreRecentFiles();
     void AddRecentFile(const QString& ADataSource, bool ASetMaxCount);
     void ShowInfo(const QString& AText);

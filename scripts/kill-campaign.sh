@@ -14,9 +14,18 @@
 # 12 runs left something beside it, 3 of them wrongly (backups of a shared
 # file killed while the engine's backup lock was on: a ".delta" readable by
 # the file's group, once a backup at its name that did not open).
+# Those mended, two runs of only the shared operations (KILL_CAMPAIGN_SHARED=1,
+# seeds 962 and 963, 3000 rows): 70 runs (19 backups, 17 compactions, 16
+# restores of which 10 without hard links, 18 save-as), 56 kills landed, 14
+# finished; the file opened whole in all 70, no failure. 15 runs left
+# something before the next open: private work folders (0700, holding a
+# work.lock 0600, the backup's mark, a compaction's or restore's files), 5
+# engine change files of a backup killed under its lock (all 0600, removed
+# when the next connection ended the lock), and 3 temporary copies (0600).
 #
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
+#   KILL_CAMPAIGN_SHARED=1 scripts/kill-campaign.sh 40   (only the operations on a shared file)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}

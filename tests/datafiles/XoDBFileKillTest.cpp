@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -348,7 +350,10 @@ protected:
                     broken << QStringLiteral("the copy holds %1 rows").arg(copied);
             }
         }
-        // Opening the file swept what died in a work folder.
+        // Opening the file ended the engine's backup lock that a program
+        // left on it, and swept what died in a work folder.
+        if (AOperation.Shared && QFileInfo::exists(ARun.File + QStringLiteral(".delta")))
+            broken << QStringLiteral("the backup lock stayed on the file");
         for (const QString& left : Leftovers(ARun))
             if (left.endsWith(QLatin1String(TXoDBFileWorkFolder::LockFileName())))
                 broken << QStringLiteral("a dead work folder stayed: ") + QFileInfo(left).absolutePath();
@@ -467,19 +472,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, XoDBFileKillStepTest,
                                          TKillCase{{"decrypt", false, false}, false},
                                          TKillCase{{"backup", false, true}, false},
                                          TKillCase{{"upgrade", false, false}, false},
-                                         TKillCase{{"compact", true, false}, false}),
-                         CaseName);
-
-// The other operations on a file shared through the server. Not run by default while
-// these faults stand: a backup killed between the lock and its end leaves
-// the engine's change file (".delta") readable by the file's group and, once
-// renamed into place, a backup that does not open (it still carries the
-// lock); a copy cut short by a kill (save-as, backup) is readable by the
-// file's group; a restore killed after the server opened the new copy leaves
-// a work folder that the server still holds when the file is next opened.
-// Run them with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SharedOperations, XoDBFileKillStepTest,
-                         testing::Values(TKillCase{{"restore", true, true}, false},
+                                         TKillCase{{"compact", true, false}, false},
+                                         TKillCase{{"restore", true, true}, false},
                                          TKillCase{{"saveas", true, true}, false},
                                          TKillCase{{"backup", true, true}, false}),
                          CaseName);
@@ -487,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_SharedOperations, XoDBFileKillStepTest,
 // The long campaign, run by hand through scripts/kill-campaign.sh: runs of
 // random operations killed after a random delay (and some left to finish),
 // some on a small disk that fills up, restores without hard links; prints
-// the counts. KILL_CAMPAIGN_RUNS (default 200) and KILL_CAMPAIGN_SEED.
+// the counts. KILL_CAMPAIGN_RUNS (default 200) and KILL_CAMPAIGN_SEED;
+// KILL_CAMPAIGN_SHARED=1 runs only the operations on a shared file.
 TEST_F(XoDBFileKillTest, DISABLED_Campaign)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -508,8 +503,14 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
     };
     std::map<QString, TCounts> counts;
     const int rows = 3000;
+    std::vector<TOperation> operations;
+    for (const TOperation& operation : Operations)
+        if (operation.Shared || qEnvironmentVariableIntValue("KILL_CAMPAIGN_SHARED") == 0)
+            operations.push_back(operation);
+    // What runs left beside the file, by name (numbers as N) and mode.
+    std::map<std::pair<QString, QString>, int> leftovers;
     for (int i = 0; i < runs; ++i) {
-        const TOperation& operation = Operations[random.bounded(int(std::size(Operations)))];
+        const TOperation& operation = operations[random.bounded(int(operations.size()))];
         const QString name = Describe(operation);
         const bool fullDisk = disk.Mounted() && !operation.Shared && random.bounded(4) == 0;
         const bool noLinks = QLatin1String(operation.Name) == QLatin1String("restore") && random.bounded(2) == 0;
@@ -548,7 +549,16 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
         count.NoLinks += noLinks ? 1 : 0;
         // What the run left beside the file (private work folders and the
         // like), before the next open sweeps it.
-        count.Leftovers += Leftovers(run).isEmpty() ? 0 : 1;
+        const QStringList left = Leftovers(run);
+        count.Leftovers += left.isEmpty() ? 0 : 1;
+        for (const QString& path : left) {
+            struct stat st = {};
+            ::lstat(QFile::encodeName(path).constData(), &st);
+            static const QRegularExpression digits(QStringLiteral("\\d+"));
+            QString name = QDir(run.Folder).relativeFilePath(path);
+            name.replace(digits, QStringLiteral("N"));
+            ++leftovers[{name, QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))}];
+        }
         const QStringList broken = Check(operation, run);
         const bool opened = std::none_of(broken.begin(), broken.end(), [](const QString& AWhat) {
             return AWhat.startsWith(QLatin1String("the file holds")) || AWhat.contains(QLatin1String("does not open"));
@@ -585,6 +595,8 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
         total.Failures += count.Failures;
     }
     print("all", total);
+    for (const auto& [what, times] : leftovers)
+        std::printf("left %-40s mode %s  %d times\n", qUtf8Printable(what.first), qUtf8Printable(what.second), times);
     EXPECT_EQ(total.Failures, 0);
 }
 

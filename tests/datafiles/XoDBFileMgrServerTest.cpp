@@ -18,11 +18,13 @@
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
 #include "qvFIBConnection.h"
+#include "qvFileUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -187,6 +189,102 @@ TEST_F(XoDBFileMgrServerTest, AFileOpenOnTheLocalServerIsBackedUpWhileItStaysOpe
     EXPECT_FALSE(FMgr->Backup(FilePath(QStringLiteral("no/such/folder/third.cvqwbak"))));
     EXPECT_TRUE(DBFile().Active());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(), 0);
+}
+
+// While the engine holds its backup lock, what the backup writes is its
+// owner's alone (the engine's change file, the copy under its temporary
+// name), and each copy is unlocked before it takes its name: a program
+// killed at the rename leaves a backup that opens.
+TEST_F(XoDBFileMgrServerTest, ABackupOfTheFileOnTheServerWritesNothingOthersReadAndNoCopyTakesItsNameLocked)
+{
+    ConnectWithRows(4);
+    const QString target = FilePath(QStringLiteral("locked.cvqwbak"));
+    struct TSeen {
+        QString From;
+        mode_t CopyMode = 0;
+        mode_t ChangeFileMode = 0;
+        bool ChangeFile = false;
+        uint16_t Flags = 0xFFFF;
+    } seen;
+    auto modeOf = [](const QString& APath) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? mode_t(st.st_mode & 0777) : mode_t(0);
+    };
+    TFileUtils::TFileSystemCalls calls;
+    calls.Rename = [&](const char* AOld, const char* ANew) {
+        if (QFile::decodeName(ANew) == target) {
+            seen.From = QFile::decodeName(AOld);
+            seen.CopyMode = modeOf(seen.From);
+            seen.ChangeFile = QFileInfo::exists(FPath + QStringLiteral(".delta"));
+            seen.ChangeFileMode = modeOf(FPath + QStringLiteral(".delta"));
+            QFile copy(seen.From);
+            if (copy.open(QIODevice::ReadOnly) && copy.seek(42))
+                copy.read(reinterpret_cast<char*>(&seen.Flags), 2);
+        }
+        return ::rename(AOld, ANew);
+    };
+    const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+    const bool backedUp = FMgr->Backup(target);
+    TFileUtils::SetFileSystemCalls(previous);
+    ASSERT_TRUE(backedUp);
+
+    EXPECT_EQ(QFileInfo(seen.From).absolutePath(), QFileInfo(target).absolutePath()) << "beside the backup";
+    EXPECT_EQ(seen.CopyMode, mode_t(0600));
+    EXPECT_TRUE(seen.ChangeFile) << "the engine's lock was on";
+    EXPECT_EQ(seen.ChangeFileMode, mode_t(0600));
+    EXPECT_EQ(seen.Flags & 0x0C00, 0) << "the copy is unlocked before it takes its name";
+    // The backup at its name keeps the mode of the file it copies; the lock
+    // and its change file are gone.
+    EXPECT_EQ(modeOf(target), modeOf(FPath) | S_IWUSR);
+    EXPECT_FALSE(QFileInfo::exists(FPath + QStringLiteral(".delta")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).toInt(), 0);
+    EXPECT_EQ(RowsIn(target), 4);
+    EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"fbserver"}))
+        << "no work folder stays";
+}
+
+// A backup lock on the file that nothing shows a program of ours left (no
+// work folder beside the file, work that is alive, a dead work folder of
+// other work) is someone else's: connecting to the file leaves it on.
+TEST_F(XoDBFileMgrServerTest, ConnectingLeavesTheBackupLockOfOthersOn)
+{
+    const QString folder = FPath + QStringLiteral("[1].fbktmp");
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TXoDBFileWorkFolder>()> Beside;
+        bool FolderStays;
+    };
+    const TCase cases[] = {
+        {"no work folder", [] { return std::unique_ptr<TXoDBFileWorkFolder>(); }, false},
+        {"live work", [this] { return std::make_unique<TXoDBFileWorkFolder>(FPath); }, true},
+        {"other work that died",
+         [&] {
+             QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+             QFile lock(folder + QLatin1Char('/') + QLatin1String(TXoDBFileWorkFolder::LockFileName()));
+             EXPECT_TRUE(lock.open(QIODevice::WriteOnly));
+             return std::unique_ptr<TXoDBFileWorkFolder>();
+         },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            std::unique_ptr<TqvFIBConnection> other = OtherUser();
+            TqvTransactionScope trans(*other);
+            other->ExecuteNonQuery(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            trans.Commit();
+        }
+        std::unique_ptr<TXoDBFileWorkFolder> beside = c.Beside();
+        FFilePasswords = {FilePassword};
+        ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).toInt(), 1);
+        EXPECT_TRUE(QFileInfo::exists(FPath + QStringLiteral(".delta")));
+        EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), c.FolderStays ? 2 : 1);
+        Exec({QStringLiteral("ALTER DATABASE END BACKUP")});
+        DBFile().TempClose();
+        beside.reset();
+        EXPECT_FALSE(QFileInfo::exists(FPath + QStringLiteral(".delta")));
+    }
 }
 
 TEST_F(XoDBFileMgrServerTest, ABackupOntoTheFileTheServerHoldsDoesNothing)
