@@ -133,6 +133,12 @@ std::shared_ptr<IInfoViewForms> TViewSetting::SetInfoViewForms(std::shared_ptr<I
     return before;
 }
 
+const IInfoViewFormClass* TViewSetting::InfoViewForm(TInfoClass AInfoClass)
+{
+    const std::shared_ptr<IInfoViewForms>& forms = InfoViewForms();
+    return AInfoClass && forms ? forms->GetInfoViewForm(AInfoClass) : nullptr;
+}
+
 TDomainObjectPtr<TViewSetting> TViewSetting::Create(int32_t AInfoTypeID, TViewSettingType AViewSettingType,
                                                     int32_t AFolderID, bool AOnline)
 {

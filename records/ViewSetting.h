@@ -203,6 +203,9 @@ public:
 
     // Installs the record-list pages' lookup and answers the one before.
     static std::shared_ptr<IInfoViewForms> SetInfoViewForms(std::shared_ptr<IInfoViewForms> AValue);
+    // The record-list page class of the record class, from the installed
+    // lookup; nullptr when no lookup is installed or no page is registered.
+    static const IInfoViewFormClass* InfoViewForm(TInfoClass AInfoClass);
 
 protected:
     // A stored view: an automatic grid type becomes tree or table.

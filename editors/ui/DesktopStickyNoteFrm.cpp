@@ -1,7 +1,7 @@
 #include "DesktopStickyNoteFrm.h"
 #include "qvUIUtils.h"
 
-#include "DesktopStickyNoteManager.h"
+#include "DesktopStickyNoteManagerIntf.h"
 #include "EditInfoForm.h"
 #include "StickyNoteMapper.h"
 #include "StickyNoteUtilsUI.h"
@@ -504,7 +504,7 @@ void TDesktopStickyNoteForm::DeleteNote()
 {
     if (!TXoOpPrompts::ConfirmDeleteInStickyNoteForm(FStickyNote->DisplayName()))
         return;
-    if (TDesktopStickyNoteManager* manager = TDesktopStickyNoteManager::Sole())
+    if (IDesktopStickyNoteManager* manager = IDesktopStickyNoteManager::Sole())
         manager->DeleteDesktopStickyNote(GetStickyNoteID());
 }
 

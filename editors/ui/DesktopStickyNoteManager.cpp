@@ -23,6 +23,7 @@ TDesktopStickyNoteManager* GSole = nullptr;
 TDesktopStickyNoteManager::TDesktopStickyNoteManager()
 {
     GSole = this;
+    FSole = this;
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole();
     mgr->InsertNotification(this, TStickyNote::ClassType());
     mgr->UpdateNotification(this, TStickyNote::ClassType());
@@ -50,6 +51,8 @@ TDesktopStickyNoteManager::~TDesktopStickyNoteManager()
     }
     if (GSole == this)
         GSole = nullptr;
+    if (FSole == this)
+        FSole = nullptr;
 }
 
 TDesktopStickyNoteManager* TDesktopStickyNoteManager::Sole()

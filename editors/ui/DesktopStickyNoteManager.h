@@ -7,6 +7,7 @@
 // refreshes. Windows without a place are put beside the others by the
 // arranger. One instance at a time (Sole); the program makes it at start.
 
+#include "DesktopStickyNoteManagerIntf.h"
 #include "XoDBFileBase.h"
 #include "qvDomainBase.h"
 
@@ -20,7 +21,11 @@ class IDBEventAlerter;
 class TDesktopStickyNoteForm;
 class TStickyNote;
 
-class TDesktopStickyNoteManager : public QObject, public TObject, public IDomainObserver, public IXoDBFileObserver {
+class TDesktopStickyNoteManager : public QObject,
+                                  public TObject,
+                                  public IDomainObserver,
+                                  public IXoDBFileObserver,
+                                  public IDesktopStickyNoteManager {
     Q_OBJECT
 public:
     // Observes desktop notes and the data file; opens the windows at once
@@ -40,7 +45,7 @@ public:
     QList<TDesktopStickyNoteForm*> Forms() const;
     // Moves the note to the recycle bin (or deletes it there); its window
     // closes on the notice.
-    void DeleteDesktopStickyNote(int32_t AKey);
+    void DeleteDesktopStickyNote(int32_t AKey) override;
     // Every window moved or resized since it was loaded or stored stores its
     // place.
     void SaveStickyNoteFormsSettings();

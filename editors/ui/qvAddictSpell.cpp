@@ -6,6 +6,7 @@
 #include "qvDateEdit.h"
 #include "qvFontUtils.h"
 #include "qvOSUtils.h"
+#include "qvSpellDialogs.h"
 #include "qvUIUtils.h"
 
 #include <QDir>
@@ -87,6 +88,13 @@ TqvAddictSpell::TqvAddictSpell() : FRVAddictSpell3(std::make_unique<TRVAddictSpe
     checker->OnUndo = [this](QWidget* AControl, int AUndoState) {
         if (AUndoState == 2)
             PostEdit(AControl);
+    };
+    checker->OnCreateCheckDialog = [](TRVAddictSpell3* AChecker, QWidget* AParent) -> QDialog* {
+        return new TqvSpellCheckDialog(AChecker, AParent);
+    };
+    checker->OnExecuteOptionsDialog = [](TRVAddictSpell3* AChecker, QWidget* AOwner) {
+        TqvSpellOptionsDialog dialog(AChecker, AOwner);
+        return dialog.exec() == QDialog::Accepted;
     };
     ApplyLanguage();
     if (TqvMultiLang* lang = TqvMultiLang::Sole(false))

@@ -2,7 +2,6 @@
 
 #include "IniFiles.h"
 #include "qvMsgBoxUtils.h"
-#include "qvSpellDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,7 +278,7 @@ bool TRVAddictSpell3::LearnWord(const QString& AWord)
     return file.commit();
 }
 
-TqvSpellCheckDialog* TRVAddictSpell3::CheckDialog() const
+QDialog* TRVAddictSpell3::CheckDialog() const
 {
     return FDialog.data();
 }
@@ -582,7 +581,11 @@ void TRVAddictSpell3::Advance()
 void TRVAddictSpell3::ShowDialog()
 {
     if (!FDialog) {
-        FDialog = new TqvSpellCheckDialog(this, FControl ? FControl->window() : nullptr);
+        if (!OnCreateCheckDialog) {
+            Finish(false);
+            return;
+        }
+        FDialog = OnCreateCheckDialog(this, FControl ? FControl->window() : nullptr);
         FDialog->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     if (!FDialog->isVisible())
@@ -603,7 +606,7 @@ void TRVAddictSpell3::Finish(bool AShowMessage)
     FUndo.clear();
     FWords.reset();
     if (FDialog) {
-        TqvSpellCheckDialog* dialog = FDialog.data();
+        QDialog* dialog = FDialog.data();
         FDialog = nullptr;
         dialog->hide();
         dialog->deleteLater();
@@ -739,8 +742,7 @@ void TRVAddictSpell3::Undo()
 
 bool TRVAddictSpell3::Setup(QWidget* AOwner)
 {
-    TqvSpellOptionsDialog dialog(this, AOwner);
-    return dialog.exec() == QDialog::Accepted;
+    return OnExecuteOptionsDialog && OnExecuteOptionsDialog(this, AOwner);
 }
 
 #include "moc_qvSpellChecker.cpp"

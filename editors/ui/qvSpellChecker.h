@@ -16,11 +16,17 @@
 // the word and its suggestions and waits. The dialog is not modal: a check
 // stays "in sequence" from its start until its closing message has been
 // answered.
+//
+// The dialogs (qvSpellDialogs) work on the checker, so the checker does not
+// know their classes: whoever makes the checker hands it the makers of its
+// check dialog and its options dialog (OnCreateCheckDialog,
+// OnExecuteOptionsDialog); the program's checker (qvAddictSpell) does.
 
 #include "qvSpellEngine.h"
 #include "qvSpellWords.h"
 
 #include <QFont>
+#include <QDialog>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -30,8 +36,6 @@
 
 #include <functional>
 #include <memory>
-
-class TqvSpellCheckDialog;
 
 // How much of a control a check covers.
 enum class TCheckType {
@@ -143,8 +147,9 @@ public:
     bool InSequenceChecking() const { return FInSequence; }
     bool ShowingDialogForm() const;
     // The check dialog while it is open.
-    TqvSpellCheckDialog* CheckDialog() const;
-    // Opens the options dialog; true when the user saved the options.
+    QDialog* CheckDialog() const;
+    // Opens the options dialog; true when the user saved the options, false
+    // too when the checker was given no options dialog.
     bool Setup(QWidget* AOwner = nullptr);
 
     // ---- What the check dialog does
@@ -174,6 +179,14 @@ public:
     std::function<void(QWidget* AControl, bool ABefore)> OnReplace;
     // Around an undo: state 1 before it, 2 after it.
     std::function<void(QWidget* AControl, int AUndoState)> OnUndo;
+
+    // ---- Its dialogs, given by whoever makes the checker
+    // Makes the check dialog when a check first stops on a word; the checker
+    // shows, hides and frees it. Without it a check ends at the first word it
+    // would ask about.
+    std::function<QDialog*(TRVAddictSpell3* AChecker, QWidget* AParent)> OnCreateCheckDialog;
+    // Runs the options dialog modal; true when the user saved the options.
+    std::function<bool(TRVAddictSpell3* AChecker, QWidget* AOwner)> OnExecuteOptionsDialog;
 
 signals:
     // The check dialog shows another word (or opened).
@@ -232,5 +245,5 @@ private:
     std::unique_ptr<TSpellWords> FWords;
     QList<TUndoStep> FUndo;
     int FWordsChecked = 0;
-    QPointer<TqvSpellCheckDialog> FDialog;
+    QPointer<QDialog> FDialog; // the check dialog
 };

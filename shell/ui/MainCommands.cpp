@@ -23,7 +23,7 @@
 #include "EditInfoForm.h"
 #include "ExchangeFormRegistry.h"
 #include "InfoTypes.h"
-#include "MainFrm.h"
+#include "MainFormIntf.h"
 #include "MainMenuIntf.h"
 #include "NavigatorFactory.h"
 #include "WorkPageFormIntf.h"
@@ -90,7 +90,9 @@ constexpr int32_t StickyNoteInfoTypeID = 6;
 
 } // namespace
 
-TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainForm(AMainForm), FalMain(AMainForm->alMain())
+TMainCommands::TMainCommands(IMainForm* AMainForm)
+    : QObject(AMainForm->MainFormWidget()), FMainForm(AMainForm), FMainWindow(AMainForm->MainFormWidget()),
+      FalMain(AMainForm->alMain())
 {
     setObjectName(QStringLiteral("MainCommands"));
     BuildActions();
@@ -110,7 +112,7 @@ TMainCommands::TMainCommands(TMainForm* AMainForm) : QObject(AMainForm), FMainFo
     });
     qApp->installEventFilter(this);
     TUIUtils::ConnectGuarded(qApp, &QApplication::focusChanged, this, &TMainCommands::ScheduleIdleUpdate);
-    for (QMenu* menu : FMainForm->findChildren<QMenu*>())
+    for (QMenu* menu : FMainWindow->findChildren<QMenu*>())
         TUIUtils::ConnectGuarded(menu, &QMenu::aboutToShow, this, [this] {
             alMainUpdate();
             ApplyUserRights(true);
@@ -159,7 +161,7 @@ void TMainCommands::Run(const std::function<void()>& AProc)
 
 void TMainCommands::BuildActions()
 {
-    TMainForm* form = FMainForm;
+    IMainForm* form = FMainForm;
     // ----- File
     MakeAction("actFileNew", QStringLiteral("&New..."), [form] { form->XoDBFileMgr()->New(QString()); });
     MakeAction("actFileOpen", QStringLiteral("&Open..."), [form] { form->XoDBFileMgr()->Open(QString()); });
@@ -173,22 +175,23 @@ void TMainCommands::BuildActions()
     MakeAction("actFilePasswordProtectedFile", Format(TXoRSStore::Sole()->SetPasswordForFileActionTitleFmt(), QString()),
                [this] { FilePassword(); });
     MakeAction("actFilePasswordProtectedDiary", QStringLiteral("Password to Login to the &Diary Module..."),
-               [form] { TChangeModulePasswordForm::Execute(TXoModuleKind::mkDiary, form); });
+               [form] { TChangeModulePasswordForm::Execute(TXoModuleKind::mkDiary, form->MainFormWidget()); });
     MakeAction("actFilePasswordProtectedNotes", QStringLiteral("Password to Login to the &Notes Module..."),
-               [form] { TChangeModulePasswordForm::Execute(TXoModuleKind::mkNotes, form); });
+               [form] { TChangeModulePasswordForm::Execute(TXoModuleKind::mkNotes, form->MainFormWidget()); });
     MakeAction("actFilePasswordProtectedPasswordManager",
-               QStringLiteral("Password to Login to the &Password Manager Module..."),
-               [form] { TChangeModulePasswordForm::Execute(TXoModuleKind::mkPasswordManager, form); });
+               QStringLiteral("Password to Login to the &Password Manager Module..."), [form] {
+                   TChangeModulePasswordForm::Execute(TXoModuleKind::mkPasswordManager, form->MainFormWidget());
+               });
     MakeAction("actFileUsers", QStringLiteral("U&sers..."), [form] {
-        TMainForm::Environment()->RunUsers(form);
+        form->ProgramEnvironment()->RunUsers(form->MainFormWidget());
         TEditInfoFormRegistry::Sole()->Refresh();
     });
     MakeAction("actFileBackup", QStringLiteral("&Backup..."), [form] {
         if (form->CanCloseDBFile())
-            TBackupForm::Execute(form->XoDBFileMgr(), form);
+            TBackupForm::Execute(form->XoDBFileMgr(), form->MainFormWidget());
     });
     MakeAction("actFileRestore", QStringLiteral("&Restore..."),
-               [form] { TRestoreForm::Execute(form->XoDBFileMgr(), form); });
+               [form] { TRestoreForm::Execute(form->XoDBFileMgr(), form->MainFormWidget()); });
     MakeAction("actFileSyncAndroid", QStringLiteral("&Android..."), [this] { Synchronize(); });
     MakeAction("actFileSyncIOS", QStringLiteral("&iPhone / iPad"), [this] { Synchronize(); });
     MakeAction("actFilePageSetup", QStringLiteral("Page Set&up..."),
@@ -260,7 +263,7 @@ void TMainCommands::BuildActions()
     MakeAction("actToolsPasswordGenerator", QStringLiteral("&Password Generator..."), [this] { PasswordGenerator(); });
     MakeAction("actToolsSpellingOptions", QStringLiteral("Spelling Op&tions..."), [form] {
         if (const auto& options = TMainCommandServices::SpellingOptions())
-            options(form);
+            options(form->MainFormWidget());
     });
     MakeAction("actToolsCustomFields", QStringLiteral("&Custom Fields..."), [this] { CustomFields(); });
 
@@ -268,25 +271,27 @@ void TMainCommands::BuildActions()
     MakeAction("actHelpContents", QStringLiteral("&Help"), [this] { ShowHelpContents(); })
         ->setShortcut(QKeySequence(Qt::Key_F1));
     MakeAction("actHelpTipOfTheDay", QStringLiteral("&Tip of the Day"), [form] {
-        TTipOfTheDayForm::Execute(TOptions::Sole(), form, [] { return TXoTips::GetTips(); });
+        TTipOfTheDayForm::Execute(TOptions::Sole(), form->MainFormWidget(), [] { return TXoTips::GetTips(); });
     });
     MakeAction("actHelpCheckForSoftUpdates", QStringLiteral("Check for &Updates"), [form] {
-        TExchangeFormRegistry::ExecuteUpdateCheck(TLocal::Sole()->LatestVerInfoFileURL(), form);
+        TExchangeFormRegistry::ExecuteUpdateCheck(TLocal::Sole()->LatestVerInfoFileURL(), form->MainFormWidget());
     });
     MakeAction("actHelpOnlineHelp", QStringLiteral("&Online Help"),
                [] { TAboutLinks::OpenWebsite(TLocal::Sole()->OnlineHelpURL()); });
     MakeAction("actHelpSendEmailToAuthor", QStringLiteral("&Contact Us"),
                [] { TAboutLinks::SendMailTo(TLocal::Sole()->SupportEmail()); });
-    MakeAction("actHelpAbout", QStringLiteral("&About..."), [form] { TAboutForm::Execute(form); });
-    MakeAction("actHelpForAndroid", QStringLiteral("&Android"), [form] { TMobileVersionForm::Execute(form); });
-    MakeAction("actHelpForIOS", QStringLiteral("&iPhone And iPad"), [form] { TMobileVersionForm::Execute(form); });
+    MakeAction("actHelpAbout", QStringLiteral("&About..."), [form] { TAboutForm::Execute(form->MainFormWidget()); });
+    MakeAction("actHelpForAndroid", QStringLiteral("&Android"),
+               [form] { TMobileVersionForm::Execute(form->MainFormWidget()); });
+    MakeAction("actHelpForIOS", QStringLiteral("&iPhone And iPad"),
+               [form] { TMobileVersionForm::Execute(form->MainFormWidget()); });
 
     // Ctrl+N: one owner, which runs Insert or New as the page asks.
-    FKeyInsertOrNew = new QAction(QStringLiteral("Insert or New"), FMainForm);
+    FKeyInsertOrNew = new QAction(QStringLiteral("Insert or New"), FMainWindow);
     FKeyInsertOrNew->setObjectName(QStringLiteral("keyInsertOrNew"));
     FKeyInsertOrNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FKeyInsertOrNew->setShortcutContext(Qt::WindowShortcut);
-    FMainForm->addAction(FKeyInsertOrNew);
+    FMainWindow->addAction(FKeyInsertOrNew);
     TUIUtils::ConnectGuarded(FKeyInsertOrNew, &QAction::triggered, this, [this] {
         Run([this] {
             const QString owner = TMainCommandRules::KeyOwner(FKeyInsertOrNew->shortcut(), PageSnapshot());
@@ -546,7 +551,7 @@ TMainCommandPage TMainCommands::PageSnapshot() const
 TMainCommandConnection TMainCommands::ConnectionSnapshot() const
 {
     TMainCommandConnection connection;
-    IMainFormEnvironment* environment = TMainForm::Environment();
+    IMainFormEnvironment* environment = FMainForm->ProgramEnvironment();
     connection.FileOpen = environment->FileOpen();
     if (!connection.FileOpen)
         return connection;
@@ -621,7 +626,7 @@ void TMainCommands::UpdateToolbarSeparators()
 
 void TMainCommands::ApplyUserRights(bool ACombine)
 {
-    if (!TMainForm::Environment()->FileOpen())
+    if (!FMainForm->ProgramEnvironment()->FileOpen())
         return;
     std::map<QString, bool> current;
     for (const QString& name : TMainCommandRules::RightsCommands())
@@ -642,7 +647,7 @@ void TMainCommands::UpdateFileActionsForConnection()
 void TMainCommands::alMainUpdate()
 {
     TMainCommandStates states = TMainCommandRules::ForIdle(PageSnapshot());
-    const bool fileOpen = TMainForm::Environment()->FileOpen();
+    const bool fileOpen = FMainForm->ProgramEnvironment()->FileOpen();
     states[QStringLiteral("actFileSynchronize")].Enabled =
         TExchangeFormRegistry::HasSynchronizeExecutor() && TMainCommandRules::CanSynchronize(ConnectionSnapshot());
     states[QStringLiteral("actFileSyncAndroid")].Enabled = states[QStringLiteral("actFileSynchronize")].Enabled;
@@ -759,7 +764,7 @@ void TMainCommands::ExportData()
     TScopeExit free([&source] { FreeReportSource(source); });
     if (!PrepareReportSource(TReportMode::rmExport, source))
         return;
-    TExchangeFormRegistry::ExecuteExport(source, FMainForm);
+    TExchangeFormRegistry::ExecuteExport(source, FMainWindow);
 }
 
 void TMainCommands::ImportData()
@@ -774,7 +779,7 @@ void TMainCommands::ImportData()
     if (folderID == NullID)
         if (TInfoTypeMgr* kinds = TInfoTypeMgr::Sole(false))
             folderID = kinds->GetDefaultFolderID(infoTypeID);
-    if (!TExchangeFormRegistry::ExecuteImport(infoTypeID, folderID, FMainForm))
+    if (!TExchangeFormRegistry::ExecuteImport(infoTypeID, folderID, FMainWindow))
         return;
     const bool calendarKind =
         infoTypeID == ContactInfoTypeID || infoTypeID == EventInfoTypeID || infoTypeID == TaskInfoTypeID;
@@ -813,13 +818,13 @@ void TMainCommands::EmptyRecycleBin()
     const auto& emptier = TMainCommandServices::RecycleBinEmptier();
     if (!emptier)
         return;
-    if (!TMsgBoxUtils::ShowYesNo(TXoRSStore::Sole()->EmptyRecycleBinPrompt(), TMsgBoxResult::mbrNo, FMainForm))
+    if (!TMsgBoxUtils::ShowYesNo(TXoRSStore::Sole()->EmptyRecycleBinPrompt(), TMsgBoxResult::mbrNo, FMainWindow))
         return;
     try {
         emptier();
     } catch (const std::exception& E) {
         // nothing was emptied: the page stays as it is
-        TMsgBoxUtils::ShowError(QString::fromUtf8(E.what()), FMainForm);
+        TMsgBoxUtils::ShowError(QString::fromUtf8(E.what()), FMainWindow);
         return;
     }
     IWorkPageForm* page = FMainForm->HasCurrWorkPage() ? FMainForm->CurrWorkPage() : nullptr;
@@ -831,7 +836,7 @@ void TMainCommands::EmptyRecycleBin()
 void TMainCommands::ImportHolidays()
 {
     bool remind = false;
-    if (!TImportHolidaysForm::Execute(remind, FMainForm))
+    if (!TImportHolidaysForm::Execute(remind, FMainWindow))
         return;
     if (FMainForm->HasCurrWorkPage()) {
         IWorkPageForm* page = FMainForm->CurrWorkPage();
@@ -852,18 +857,18 @@ void TMainCommands::PasswordGenerator()
 {
     TOptions* options = TOptions::Sole();
     TqvPasswordGeneratorOptions generatorOptions = options->PasswordGeneratorOptions();
-    TqvPasswordGeneratorForm::Execute(generatorOptions, FMainForm);
+    TqvPasswordGeneratorForm::Execute(generatorOptions, FMainWindow);
     options->SetPasswordGeneratorOptions(generatorOptions);
 }
 
 void TMainCommands::CustomFields()
 {
-    IMainFormEnvironment* environment = TMainForm::Environment();
+    IMainFormEnvironment* environment = FMainForm->ProgramEnvironment();
     if (environment->NetworkFile() && environment->UserCount() > 1) {
-        TMsgBoxUtils::ShowInfo(TXoRSStore::Sole()->CannotSetCustomFieldsBecauseAnotherUserConnected(), FMainForm);
+        TMsgBoxUtils::ShowInfo(TXoRSStore::Sole()->CannotSetCustomFieldsBecauseAnotherUserConnected(), FMainWindow);
         return;
     }
-    if (!FMainForm->CanCloseDBFile() || !TCustomFieldManagerForm::Execute(FMainForm, FMainForm->CurrInfoTypeID()))
+    if (!FMainForm->CanCloseDBFile() || !TCustomFieldManagerForm::Execute(FMainWindow, FMainForm->CurrInfoTypeID()))
         return;
     FMainForm->RebuildWorkPages();
 }
@@ -873,7 +878,7 @@ void TMainCommands::ShowHelpContents()
     TWorkPageKind kind = TWorkPageKind::wpkInfo;
     int32_t id = NullID;
     FMainForm->GetCurrWorkPage(kind, id);
-    THelpCommands::ShowWorkPageHelp(kind, id, FMainForm);
+    THelpCommands::ShowWorkPageHelp(kind, id, FMainWindow);
 }
 
 void TMainCommands::FilePassword()
@@ -886,7 +891,7 @@ void TMainCommands::FilePassword()
     if (!dbFile->NetworkMode() || dbFile->CloudMode() || admin)
         FMainForm->XoDBFileMgr()->ChangePassword();
     else
-        TSelfChangeUserPasswordForm::Execute(FMainForm);
+        TSelfChangeUserPasswordForm::Execute(FMainWindow);
 }
 
 void TMainCommands::Synchronize()
@@ -925,7 +930,7 @@ bool TMainCommands::PrepareReportSource(TReportMode AMode, TReportSource& ASourc
     }
     // 3.-5. The calendar and Today pages make their own source.
     if (const auto& preparer = TMainCommandServices::PageReportSourcePreparer())
-        return preparer(page, AMode, ASource, FMainForm);
+        return preparer(page, AMode, ASource, FMainWindow);
     return true;
 }
 
@@ -953,7 +958,7 @@ void TMainCommands::ExecutePrintCommand(TPrintCommand ACommand)
     // 1. The rich-text editor that has the focus.
     if (IqvDBRichViewEdit* editor = TUIUtils::FindActiveQvDBRichViewEdit()) {
         if (const auto& printer = TMainCommandServices::RichTextPrinter()) {
-            printer(editor, ACommand, FMainForm);
+            printer(editor, ACommand, FMainWindow);
             return;
         }
     }
@@ -962,7 +967,7 @@ void TMainCommands::ExecutePrintCommand(TPrintCommand ACommand)
     if (page && page->IsCalendarWorkPage()) {
         if (const auto& scheduler = TMainCommandServices::SchedulerPrinter()) {
             QObject* component = page->GetComponentToPrint(ACommand == TPrintCommand::pcPreview);
-            if (component && scheduler(component, ACommand, FMainForm))
+            if (component && scheduler(component, ACommand, FMainWindow))
                 return;
         }
     }
@@ -971,7 +976,7 @@ void TMainCommands::ExecutePrintCommand(TPrintCommand ACommand)
     if (!html)
         return;
     if (ACommand == TPrintCommand::pcPageSetup) {
-        html(ACommand, QString(), FMainForm);
+        html(ACommand, QString(), FMainWindow);
         return;
     }
     const auto& builder = TMainCommandServices::ReportBuilder();
@@ -982,9 +987,9 @@ void TMainCommands::ExecutePrintCommand(TPrintCommand ACommand)
     if (!PrepareReportSource(ACommand == TPrintCommand::pcPrint ? TReportMode::rmPrint : TReportMode::rmPreview,
                              source))
         return;
-    const QString report = builder(source, FMainForm);
+    const QString report = builder(source, FMainWindow);
     if (!report.isEmpty())
-        html(ACommand, report, FMainForm);
+        html(ACommand, report, FMainWindow);
 }
 
 // ----- The language switch

@@ -25,12 +25,12 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QTimer;
-class TMainForm;
+class IMainForm;
 
 class TMainCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TMainCommands(TMainForm* AMainForm);
+    explicit TMainCommands(IMainForm* AMainForm);
     ~TMainCommands() override;
 
     // The command of that name in alMain; nullptr when the window has none.
@@ -104,7 +104,8 @@ private:
     void NewInfo(bool AFromKey);
     void Search();
 
-    TMainForm* FMainForm;
+    IMainForm* FMainForm;
+    QWidget* FMainWindow; // FMainForm as a window
     QObject* FalMain;
     QTimer* FIdleTimer = nullptr;
     QComboBox* FLocateBox = nullptr;

@@ -11,6 +11,7 @@
 // The window is a base form holding the parts of a QMainWindow; the commands,
 // menus and the pages of the navigation pane join it through later units.
 
+#include "MainFormIntf.h"
 #include "NavigatorIntf.h"
 #include "OptionsNotificationMgr.h"
 #include "WorkPageIntf.h"
@@ -53,37 +54,6 @@ class TXoDBFileMgr;
 class IqvTrayIcon;
 class TqvAdControl;
 
-// What the main window asks of the program around it, so that tests can
-// answer in its place: the open file's kind and users, its start-up page, the
-// module logins, the reminders and the background services.
-class IMainFormEnvironment {
-public:
-    virtual ~IMainFormEnvironment() = default;
-    // A data file is open.
-    virtual bool FileOpen() = 0;
-    // The open file is on the hosted server.
-    virtual bool CloudFile() = 0;
-    virtual int32_t UserCount() = 0;
-    // The open file is shared over the network (pages are not kept).
-    virtual bool NetworkFile() = 0;
-    // The page the open file starts with: its kind and record kind id.
-    virtual void GetStartupPage(TWorkPageKind& AWorkPageKind, int32_t& AInfoTypeID) = 0;
-    // True when the module is unlocked (asking for its password if needed).
-    virtual bool LoginModule(TXoModuleKind AModule, QWidget* AOwner) = 0;
-    virtual void SetRemindersActive(bool AActive) = 0;
-    // The reminder window when it is on screen, else nullptr.
-    virtual QWidget* VisibleReminderWindow() = 0;
-    // The tip of the day at start-up; the tip window, or nullptr.
-    virtual QWidget* ShowTipOfTheDay(QWidget* AOwner) = 0;
-    // The background services.
-    virtual bool NewsCenterStarted() = 0;
-    virtual void StartNewsCenter() = 0;
-    virtual bool AdCenterStarted() = 0;
-    virtual void StartAdCenter() = 0;
-    // The Users command (posted after a server administrator's login).
-    virtual void RunUsers(QWidget* AOwner) = 0;
-};
-
 class TMainForm : public TqvBaseForm,
                   public IXoTimerListener,
                   public IWorkPageShower,
@@ -93,7 +63,8 @@ class TMainForm : public TqvBaseForm,
                   public IWorkPageNavigatorListener,
                   public IInfoViewFilterInfo,
                   public IFindInfoFoldersConditionInfo,
-                  public IAppStatusShower {
+                  public IAppStatusShower,
+                  public IMainForm {
     Q_OBJECT
 public:
     // AShowMainForm: the window is to be shown and opens the last data file
@@ -115,7 +86,7 @@ public:
     IWorkPageForm* CurrWorkPage() const override;
     // True only while the window answers the end of the session.
     bool EndSession() const { return FEndSession; }
-    TXoDBFileMgr* XoDBFileMgr() const { return FXoDBFileMgr.get(); }
+    TXoDBFileMgr* XoDBFileMgr() const override { return FXoDBFileMgr.get(); }
     // Makes APage the current page: its widget docked into the work area with
     // its full bounds; the page shown before is released. nullptr shows no
     // page. The last step of every page switch.
@@ -136,38 +107,38 @@ public:
     // Saves the current page, runs the synchronise dialog when the page agrees
     // to close, and after a completed synchronisation refreshes the page and
     // the reminders.
-    void actFileSynchronizeExecute();
+    void actFileSynchronizeExecute() override;
 
     // ----- Parts
     QFrame* pnlBackground() const { return FpnlBackground; }
     TqvNavBar* nbMain() const { return FnbMain; }
     QSplitter* spltrNavbar() const { return FspltrNavbar; }
-    QWidget* pnlClient() const { return FpnlClient; }
+    QWidget* pnlClient() const override { return FpnlClient; }
     QMenuBar* tbMainMenu() const { return FtbMainMenu; }
-    QToolBar* tbToolbar() const { return FtbToolbar; }
+    QToolBar* tbToolbar() const override { return FtbToolbar; }
     QStatusBar* sbMain() const { return FsbMain; }
     QLabel* sbMainPanel0() const { return FStatusText; }
-    QObject* alMain() const { return FalMain; }
-    QMenu* siFile() const { return FsiFile; }
+    QObject* alMain() const override { return FalMain; }
+    QMenu* siFile() const override { return FsiFile; }
     QAction* actFileExit() const { return FactFileExit; }
-    QMenu* siTools() const { return FsiTools; }
-    QMenu* siHelp() const { return FsiHelp; }
+    QMenu* siTools() const override { return FsiTools; }
+    QMenu* siHelp() const override { return FsiHelp; }
     // After the record kinds' fields changed: every editor closes without
     // asking, every page is made anew and the database is told of the new
     // schema; the page shown before comes back.
-    void RebuildWorkPages();
+    void RebuildWorkPages() override;
     // After records changed behind the pages (an import, a synchronisation):
     // the kept pages that are not in front and whose keys (TWorkPageFactory::
     // PageKey) AKeys lists, every kept one when AKeys is empty, refresh, so
     // that they show the records when they come to the front.
-    void RefreshCachedWorkPages(const QStringList& AKeys = {});
+    void RefreshCachedWorkPages(const QStringList& AKeys = {}) override;
     // Opens the options dialog on the page of the current work page.
-    QAction* actToolsOptions() const { return FactToolsOptions; }
+    QAction* actToolsOptions() const override { return FactToolsOptions; }
     // "Sync&hronize...": the synchronise dialog (from TExchangeFormRegistry),
     // enabled for an open file of one user that is not on the hosted server.
-    QAction* actFileSynchronize() const { return FactFileSynchronize; }
+    QAction* actFileSynchronize() const override { return FactFileSynchronize; }
     // The recently used data files as they stand in the File menu.
-    QList<QAction*> RecentFileActions() const { return FRecentFileActions; }
+    QList<QAction*> RecentFileActions() const override { return FRecentFileActions; }
     // The navigation pane's width.
     int NavBarWidth() const;
 
@@ -219,21 +190,24 @@ public:
     // The program's environment; nullptr puts the real one back.
     static void SetEnvironment(std::shared_ptr<IMainFormEnvironment> AEnvironment);
     static IMainFormEnvironment* Environment();
+    // ----- IMainForm
+    QWidget* MainFormWidget() override { return this; }
+    IMainFormEnvironment* ProgramEnvironment() const override { return Environment(); }
 
     TqvNavBarGroup* NavBarGroup(const QString& AName) const;
     TNavigatorFactory* NavigatorFactory() const { return FNavigatorFactory.get(); }
     TWorkPageFactory* WorkPageFactory() const { return FWorkPageFactory.get(); }
     // The record kind of the page shown: a record list's kind, TEvent's id on
     // the calendar and Today pages, TContact's otherwise.
-    int32_t CurrInfoTypeID();
+    int32_t CurrInfoTypeID() override;
     // Shows the page of a work-page table entry.
     void ShowWorkPageByKindInfo(const TWorkPageKindInfo& AInfo);
     // Makes the group active (visible for the visit when hidden, without
     // changing the layout) and shows the page of that kind and id in it.
     void ActivateNavBarGroup(TqvNavBarGroup* AGroup, TWorkPageKind AWorkPageKind, int32_t AInfoTypeID);
     // The active group's navigator's filter and search-group answers, or nullptr.
-    IInfoViewFilterInfo* ActiveInfoViewFilterInfo();
-    IFindInfoFoldersConditionInfo* ActiveFindInfoFoldersConditionInfo();
+    IInfoViewFilterInfo* ActiveInfoViewFilterInfo() override;
+    IFindInfoFoldersConditionInfo* ActiveFindInfoFoldersConditionInfo() override;
     // The navigation-pane layout: from and to the navigation-pane options.
     void LoadNavBarLayout(bool ASwitchEventsOff = true);
     void SaveNavBarLayout();
@@ -244,8 +218,8 @@ public:
     void BuildGotoMenu();
     void UpdateGotoMenuChecks();
     // The methods the work-page factory hands to record-list pages.
-    TMethod InfoRecordChangedMethod();
-    TMethod SelectionChangedMethod();
+    TMethod InfoRecordChangedMethod() override;
+    TMethod SelectionChangedMethod() override;
 
     // The window messages, as queued calls: 4000 minimise, 4001 show a page,
     // 4002 restore, 4007 Users, 4010 pre-create the editors, 4011 the news
@@ -284,15 +258,15 @@ public:
     QAction* actNavBarOptions() const { return FactNavBarOptions; }
     QAction* actNavBarShowMoreButtons() const { return FactNavBarShowMoreButtons; }
     QAction* actNavBarShowFewerButtons() const { return FactNavBarShowFewerButtons; }
-    QMenu* siGoto() const { return FsiGoto; }
+    QMenu* siGoto() const override { return FsiGoto; }
     QMenu* pmFolder2() const { return FpmFolder2; }
-    QMenu* pmInfoViewList2() const { return FpmInfoViewList2; }
-    QMenu* pmInfoViewDetails2() const { return FpmInfoViewDetails2; }
+    QMenu* pmInfoViewList2() const override { return FpmInfoViewList2; }
+    QMenu* pmInfoViewDetails2() const override { return FpmInfoViewDetails2; }
     QAction* actViewRecentlyVisitedRecords() const { return FactViewRecentlyVisitedRecords; }
-    QAction* actVisitSoftwareWebsite() const { return FactVisitSoftwareWebsite; }
+    QAction* actVisitSoftwareWebsite() const override { return FactVisitSoftwareWebsite; }
     QAction* actFileMinimize() const { return FactFileMinimize; }
     // The default text of the find page's box.
-    const QString& DefaultSearchText() const { return FDefaultSearchText; }
+    const QString& DefaultSearchText() const override { return FDefaultSearchText; }
 
     // The system's close command (the window's close box): with
     // "General"/"MinimizeOnClose" the window is minimised instead; Exit closes
@@ -370,7 +344,7 @@ public:
     // The command of that name in alMain; nullptr when there is none.
     QAction* Action(const QString& AName) const;
     // A page is shown (not only the null page answering).
-    bool HasCurrWorkPage() const { return FCurrWorkPageWidget != nullptr; }
+    bool HasCurrWorkPage() const override { return FCurrWorkPageWidget != nullptr; }
 
 signals:
     // The first showing is over: the last data file is open and the window

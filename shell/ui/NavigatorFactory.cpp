@@ -1,7 +1,7 @@
 #include "NavigatorFactory.h"
 
 #include "InfoTypes.h"
-#include "MainFrm.h"
+#include "MainFormIntf.h"
 #include "WorkPageFormIntf.h"
 #include "WorkPageFormRegistry.h"
 #include "XoTypes.h"
@@ -116,7 +116,7 @@ void TNavigatorFactory::RefreshAllNavigators()
 
 // ----- TWorkPageFactory
 
-TWorkPageFactory::TWorkPageFactory(TMainForm* AMainForm) : FMainForm(AMainForm) {}
+TWorkPageFactory::TWorkPageFactory(IMainForm* AMainForm) : FMainForm(AMainForm) {}
 
 TWorkPageFactory::~TWorkPageFactory()
 {
@@ -232,7 +232,7 @@ void TWorkPageFactory::ReleaseWorkPage(IWorkPageForm*& APage)
     if (cachedKey.isEmpty())
         FreePage(APage);
     else {
-        if (TMainForm::Environment()->NetworkFile()) {
+        if (FMainForm->ProgramEnvironment()->NetworkFile()) {
             FMap.remove(cachedKey);
             FreePage(APage);
         }

@@ -22,7 +22,7 @@
 class IWorkPageForm;
 class QMenu;
 class QWidget;
-class TMainForm;
+class IMainForm;
 class TqvNavBar;
 class TqvNavBarGroup;
 
@@ -73,7 +73,7 @@ private:
 
 class TWorkPageFactory {
 public:
-    explicit TWorkPageFactory(TMainForm* AMainForm);
+    explicit TWorkPageFactory(IMainForm* AMainForm);
     ~TWorkPageFactory();
     TWorkPageFactory(const TWorkPageFactory&) = delete;
     TWorkPageFactory& operator=(const TWorkPageFactory&) = delete;
@@ -106,6 +106,6 @@ private:
     QString CurrentKey() const;
     static void FreePage(IWorkPageForm* APage);
 
-    TMainForm* FMainForm;
+    IMainForm* FMainForm;
     QMap<QString, TEntry> FMap;
 };

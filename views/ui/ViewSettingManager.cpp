@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "Folder.h"
 #include "InfoTypes.h"
-#include "InfoViewBaseFrm.h"
 
 #include <QMenu>
 
@@ -86,7 +85,7 @@ void TViewSettingManager::ApplyToAllCongenerViews()
 void TViewSettingManager::RestoreToDefault()
 {
     TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(FViewSetting->InfoTypeID());
-    TInfoViewFormClass form = infoClass ? TInfoViewBaseForm::GetInfoViewForm(infoClass) : nullptr;
+    const IInfoViewFormClass* form = TViewSetting::InfoViewForm(infoClass);
     FViewSetting->SetGridViewSetting(form ? form->GetDefaultGridViewSetting() : QString());
     FViewSetting->SetGeneralViewSetting(TGeneralViewSetting::GetDefaultAsString(
         infoClass ? infoClass->DefaultGeneralViewSetting() : TGeneralViewSettingRec()));

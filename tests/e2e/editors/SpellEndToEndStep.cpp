@@ -37,7 +37,7 @@ void RegisterSpellEndToEndSteps()
         QCoreApplication::processEvents();
         TqvAddictSpell* spell = TqvAddictSpell::Sole(false);
         if (spell && spell->RVAddictSpell3()->CheckDialog()) {
-            TqvSpellCheckDialog* dialog = spell->RVAddictSpell3()->CheckDialog();
+            QDialog* dialog = spell->RVAddictSpell3()->CheckDialog();
             dialog->move(host->geometry().right() - dialog->width(), host->geometry().bottom() - dialog->height());
             QCoreApplication::processEvents();
             ARun.Capture(dialog, QStringLiteral("SpellCheck"));

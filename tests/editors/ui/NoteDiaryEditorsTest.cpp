@@ -463,7 +463,8 @@ TEST_F(NoteDiaryEditorsTest, ASecondSpellCheckOfADesktopNoteWhileItsDialogIsOpen
     form->SpellCheck();
     ASSERT_TRUE(checker->ShowingDialogForm());
     EXPECT_EQ(TqvAddictSpell::Sole()->CheckingControl(), form->mmContent());
-    TqvSpellCheckDialog* dialog = checker->CheckDialog();
+    auto* dialog = qobject_cast<TqvSpellCheckDialog*>(checker->CheckDialog());
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
 
     form->SpellCheck();

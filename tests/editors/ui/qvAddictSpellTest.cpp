@@ -245,7 +245,8 @@ TEST_F(SpellTest, TheRichTextFramesCheckRunsThroughTheDialogAndASecondCheckDoesN
     EXPECT_EQ(checker->CheckingControl(), frame.rveMain());
     EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
     EXPECT_EQ(frame.rveMain()->textCursor().selectedText(), QStringLiteral("wrold"));
-    TqvSpellCheckDialog* dialog = checker->CheckDialog();
+    auto* dialog = qobject_cast<TqvSpellCheckDialog*>(checker->CheckDialog());
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->edtChangeTo()->text(), QStringLiteral("world"));
 
     // a second check while the dialog works on this document changes nothing
@@ -457,12 +458,33 @@ TEST_F(SpellTest, AReadOnlyControlIsCheckedButNotChanged)
     QLineEdit edit(QStringLiteral("wrold"));
     edit.setReadOnly(true);
     checker->CheckWinControl(&edit, TCheckType::ctAll);
-    ASSERT_TRUE(checker->CheckDialog());
-    EXPECT_FALSE(checker->CheckDialog()->btnChange()->isEnabled());
+    auto* dialog = qobject_cast<TqvSpellCheckDialog*>(checker->CheckDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->btnChange()->isEnabled());
     TMessageLog log;
     checker->Change(QStringLiteral("world"));
     EXPECT_EQ(edit.text(), QStringLiteral("wrold"));
     EXPECT_FALSE(checker->InSequenceChecking());
+}
+
+TEST_F(SpellTest, ACheckerGivenNoDialogsShowsNoneAndEndsItsCheckQuietly)
+{
+    // the dialogs come from whoever makes the checker; this one was given none
+    TRVAddictSpell3 checker;
+    checker.SetConfigFile(UserDataPath() + QStringLiteral("Bare.cfg"));
+    TSpellOptions options = checker.Options();
+    options.Dictionary = QStringLiteral("en_TEST");
+    checker.SetOptions(options);
+    ASSERT_TRUE(checker.Engine());
+    QLineEdit edit(QStringLiteral("hello wrold"));
+    TMessageLog log;
+    checker.CheckWinControl(&edit, TCheckType::ctAll);
+    EXPECT_EQ(checker.CheckDialog(), nullptr);
+    EXPECT_FALSE(checker.InSequenceChecking());
+    EXPECT_EQ(checker.CheckingControl(), nullptr);
+    EXPECT_EQ(edit.text(), QStringLiteral("hello wrold"));
+    EXPECT_TRUE(log.Texts().isEmpty());
+    EXPECT_FALSE(checker.Setup());
 }
 
 TEST_F(SpellTest, TheOptionsDialogWritesWhatTheUserChose)
@@ -592,7 +614,8 @@ TEST_F(SpellTest, TheDialogsTakeTheirTextsFromTheLanguageFile)
     QLineEdit edit(QStringLiteral("zzqxv"));
     checker->CheckWinControl(&edit, TCheckType::ctAll);
     ASSERT_TRUE(checker->CheckDialog());
-    TqvSpellCheckDialog* dialog = checker->CheckDialog();
+    auto* dialog = qobject_cast<TqvSpellCheckDialog*>(checker->CheckDialog());
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pisownia"));
     EXPECT_EQ(text(dialog, "lblNotFound"), QStringLiteral("Brak w słowniku:"));
     EXPECT_EQ(text(dialog, "lblChangeTo"), QStringLiteral("Zmień &na:"));

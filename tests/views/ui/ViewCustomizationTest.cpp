@@ -634,6 +634,7 @@ TEST_F(ViewCustomizationTest, ResetToDefaultGivesThePagesDefaultAndSavesIt)
     Answers = {mrYes};
     form.btnResetToDefault()->click();
     const QString pageDefault = TInfoViewBaseForm::GetInfoViewForm(TContact::InfoClass())->GetDefaultGridViewSetting();
+    ASSERT_FALSE(pageDefault.isEmpty());
     TDomainObjectPtr<TViewSetting> stored = Stored(TViewSettingType::vstInfoFolder, DefaultFolder());
     EXPECT_EQ(stored->GridViewSetting(), pageDefault);
     EXPECT_EQ(stored->GeneralViewSetting(),
