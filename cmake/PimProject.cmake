@@ -224,7 +224,9 @@ function(pim_add_test_folder name)
     pim_qt_level(level pim_test_main ${ARG_LIBS})
     pim_speed_up(${target} test-${level})
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;FIREBIRD_LOCK=${PIM_TEST_FIREBIRD_LOCK}")
+  set(environment
+      "QT_QPA_PLATFORM=offscreen;FIREBIRD_LOCK=${PIM_TEST_FIREBIRD_LOCK};LD_AUDIT=$<TARGET_FILE:pim_test_library_search>")
+  add_dependencies(${target} pim_test_library_search)
   # One variable only: the discovery script splits a list value. The test
   # main finds the Firebird lock folder by itself.
   gtest_discover_tests(${target}
