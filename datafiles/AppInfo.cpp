@@ -2,7 +2,6 @@
 
 #include "DateTimeCore.h"
 #include "Exception.h"
-#include "Local.h"
 #include "SettingsIniFiles.h"
 #include "StateKeepers.h"
 #include "qvErrorReport.h"
@@ -203,11 +202,6 @@ QString TAppInfo::LanguageIniFile()
     return Created(AppDataPath() + QStringLiteral("Language/")) + QStringLiteral("Language.ini");
 }
 
-QString TAppInfo::HelpFile()
-{
-    return TLocal::GetHelpFile();
-}
-
 QString TAppInfo::MRUItemsPath()
 {
     return Created(AppDataPath() + QStringLiteral("MRUItems/"));
@@ -312,23 +306,6 @@ QString TAppInfo::InstallAppImageFile()
     const bool chinese = TqvMultiLang::Sole()->CurrIsSimplChineseLanguage();
     return ExePath() + QStringLiteral("Image/") +
            (chinese ? QStringLiteral("install-palvorin-zh-cn.png") : QStringLiteral("install-palvorin.png"));
-}
-
-QString TAppInfo::DefaultXoDBFileName()
-{
-    return TLocal::Sole()->DefaultFileName();
-}
-
-QString TAppInfo::ProductName()
-{
-    const QString name = TLocal::Sole()->ProductName();
-    return name.isEmpty() ? TqvVersionInfo().ProductName() : name;
-}
-
-QString TAppInfo::CompanyName()
-{
-    const QString name = TLocal::Sole()->CompanyName();
-    return name.isEmpty() ? TqvVersionInfo().CompanyName() : name;
 }
 
 QString TAppInfo::Copyright()

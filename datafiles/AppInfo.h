@@ -70,7 +70,10 @@ public:
     static QString LanguageIniFile();
     // The language folder + the last used language file's name with ".tip".
     static QString TipsFile();
-    // The help file of the current language.
+    // The help file of the current language. This and the other answers of the
+    // locale defaults (DefaultXoDBFileName, ProductName, CompanyName) are
+    // defined with the locale defaults, in Local.cpp: TLocal reads its file
+    // from the folders this class gives, so it sits above it.
     static QString HelpFile();
     // Data folder + "MRUItems" (created).
     static QString MRUItemsPath();

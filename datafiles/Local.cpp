@@ -2,6 +2,7 @@
 
 #include "Affiliate.h"
 #include "AppInfo.h"
+#include "qvVersionInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -329,4 +330,31 @@ bool TLocal::AllowImportAllHolidays()
 {
     TIniFile ini(GetHolidayPath() + QStringLiteral("Holiday.ini"));
     return ini.ReadBool(GeneralSection(), QStringLiteral("AllowImportAllHolidays"), false);
+}
+
+// ---------------------------------------------------------------------------
+// What the program's information (TAppInfo) takes from the locale defaults:
+// defined here, with the defaults, as the locale defaults read their file from
+// the folders TAppInfo gives.
+
+QString TAppInfo::HelpFile()
+{
+    return TLocal::GetHelpFile();
+}
+
+QString TAppInfo::DefaultXoDBFileName()
+{
+    return TLocal::Sole()->DefaultFileName();
+}
+
+QString TAppInfo::ProductName()
+{
+    const QString name = TLocal::Sole()->ProductName();
+    return name.isEmpty() ? TqvVersionInfo().ProductName() : name;
+}
+
+QString TAppInfo::CompanyName()
+{
+    const QString name = TLocal::Sole()->CompanyName();
+    return name.isEmpty() ? TqvVersionInfo().CompanyName() : name;
 }

@@ -1,5 +1,4 @@
 #include "User.h"
-#include "UserManager.h"
 
 #include "XoDBFileBase.h"
 #include "XoUtils.h"
@@ -28,7 +27,7 @@ QString CloudAccountID()
 
 class TXoUsers : public IXoUsers {
 public:
-    TDomainObjectPtr<TUser> CreateUser(const IDataSetSourcePtr& ARow) override
+    std::shared_ptr<TUser> CreateUser(const IDataSetSourcePtr& ARow) override
     {
         // On the given row itself: the row may come from a file that is not
         // the program's open one (a trial login), so nothing is read again.
@@ -179,23 +178,9 @@ void TUser::ResetOtherInfo()
     FUserRightsRecord.reset();
 }
 
-namespace {
-
-// The password dialogs reach the user manager through the data files' services.
-class TXoUserManagerService : public IXoUserManager {
-public:
-    void ChangeUserPassword(const QString& AUsername, const QString& APassword, bool ASelfChange) override
-    {
-        TUserManager::ChangeUserPassword(AUsername, APassword, ASelfChange);
-    }
-};
-
-} // namespace
-
 void RegisterUserUnit()
 {
     TDomainClassRegistry::RegisterClass(TUser::ClassType());
     TMapperRegistry::RegisterMapperClass(TUser::ClassType(), TUserMapper::ClassType());
     TXoDBFileServices::SetUsers(std::make_shared<TXoUsers>());
-    TXoDBFileServices::SetUserManager(std::make_shared<TXoUserManagerService>());
 }

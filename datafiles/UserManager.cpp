@@ -5,6 +5,7 @@
 #include "User.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileSQLProvider.h"
+#include "XoDBFileServices.h"
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvCorvellanSoftwareOptions.h"
@@ -322,4 +323,22 @@ QString TUserConnectInfo::CloudText(const QString& ACloudAccountID, const QStrin
     lines << CloudCaption(QStringLiteral("lblUsername"), QStringLiteral("&Username:")) + QLatin1Char(' ') + AUsername;
     lines << CloudCaption(QStringLiteral("lblPassword"), QStringLiteral("&Password:")) + QStringLiteral(" ******");
     return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The password dialogs reach the user manager through the data files' services.
+class TXoUserManagerService : public IXoUserManager {
+public:
+    void ChangeUserPassword(const QString& AUsername, const QString& APassword, bool ASelfChange) override
+    {
+        TUserManager::ChangeUserPassword(AUsername, APassword, ASelfChange);
+    }
+};
+
+} // namespace
+
+void RegisterUserManagerUnit()
+{
+    TXoDBFileServices::SetUserManager(std::make_shared<TXoUserManagerService>());
 }

@@ -73,3 +73,7 @@ public:
     // A hosted account: its ID and the pure user name.
     static QString CloudText(const QString& ACloudAccountID, const QString& AUsername);
 };
+
+// Installs the user manager in the data files' services (for the password
+// dialogs); called by RegisterXoDataFileUnits.
+void RegisterUserManagerUnit();

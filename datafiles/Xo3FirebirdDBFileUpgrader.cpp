@@ -932,3 +932,12 @@ void TXo3FirebirdDBFileUpgrader::NoteLoss(TLossKind AKind, const QString& ATable
 {
     FLosses.push_back(TLoss{AKind, ATableName, AKey, AColumnName, AReason});
 }
+
+void RegisterXo3FirebirdDBFileUpgrader()
+{
+    TXo5FirebirdDBFile::SetDefaultUpgraderFactory(
+        [](const TCreateXoDBFileProc& AOriginalDBFile, const QString& AOriginalFile, const QString& ATargetFile) {
+            return std::unique_ptr<IDBFileUpgrader>(
+                std::make_unique<TXo3FirebirdDBFileUpgrader>(AOriginalDBFile, AOriginalFile, ATargetFile, false));
+        });
+}

@@ -173,3 +173,8 @@ private:
     QHash<int32_t, QString> FNewInfoTypeGUIDs;
     QList<TLoss> FLosses;
 };
+
+// Makes this the format-3 upgrader of the current file class
+// (TXo5FirebirdDBFile::SetDefaultUpgraderFactory); called by
+// RegisterXoDataFileUnits.
+void RegisterXo3FirebirdDBFileUpgrader();

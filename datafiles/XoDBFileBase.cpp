@@ -5,7 +5,6 @@
 #include "Options.h"
 #include "ScopeGuards.h"
 #include "StateKeepers.h"
-#include "User.h"
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvDBUtils.h"

@@ -583,7 +583,7 @@ private:
     QString FUserName;
     int32_t FUserID = 1;
     std::unique_ptr<TXoLoginUserInfo> FLoginUserInfo;
-    TDomainObjectPtr<TUser> FLoginUser;
+    std::shared_ptr<TUser> FLoginUser;
     std::unique_ptr<TqvConnectionBase> FCloudLocalConn;
     std::unique_ptr<IXoCloudServerCache> FCloudServerCache;
     std::unique_ptr<TqvConnectionBase> FConn;

@@ -167,8 +167,9 @@ public:
 class IXoUsers {
 public:
     virtual ~IXoUsers() = default;
-    // The user object of a T_User row (the current row of ARow).
-    virtual TDomainObjectPtr<TUser> CreateUser(const IDataSetSourcePtr& ARow) = 0;
+    // The user object of a T_User row (the current row of ARow). Shared, so
+    // that its holder needs nothing of the users' unit to free it.
+    virtual std::shared_ptr<TUser> CreateUser(const IDataSetSourcePtr& ARow) = 0;
 };
 
 // Keeps the server accounts and the T_User rows of the open file in step.

@@ -8,16 +8,19 @@
 #include "XoDataMapper.h"
 #include "XoDBFileEncryption.h"
 #include "XoDataSchema.h"
+#include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoFirebirdDBFile.h"
 #include "XoModulePasswords.h"
 #include "XoRememberedPasswordManager.h"
 #include "XoTimer.h"
 #include "CloudServerCache.h"
 #include "User.h"
+#include "UserManager.h"
 
 void RegisterXoDataFileUnits()
 {
     TXoDBFileBase::RegisterSoleClass<TXo5FirebirdDBFile>();
+    RegisterXo3FirebirdDBFileUpgrader();
     TFirebirdKeyGenerator::Register();
     TXoDataSchema::Register();
     RegisterXoMapperClasses();
@@ -29,6 +32,7 @@ void RegisterXoDataFileUnits()
     TOptionsNotificationMgr::Sole();
     TXoAttachmentOptions::Register();
     RegisterUserUnit();
+    RegisterUserManagerUnit();
     RegisterCloudServerUnit();
     TXoRememberedPasswordManager::Register();
     RegisterXoAccessDBFileUnit();

@@ -4,7 +4,6 @@
 #include "FbClient.h"
 #include "Format.h"
 #include "StateKeepers.h"
-#include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileCompactor.h"
 #include "XoDBFileSQLProvider.h"
 #include "XoMinorUpgrade.h"
@@ -32,6 +31,13 @@ TXoFirebirdDBFile::TUpgraderFactory& Format3UpgraderFactory()
 }
 
 TXoFirebirdDBFile::TUpgraderFactory& Format5UpgraderFactory()
+{
+    static TXoFirebirdDBFile::TUpgraderFactory factory;
+    [[maybe_unused]] static const bool kept = KeepState(factory);
+    return factory;
+}
+
+TXoFirebirdDBFile::TUpgraderFactory& DefaultFormat5UpgraderFactory()
 {
     static TXoFirebirdDBFile::TUpgraderFactory factory;
     [[maybe_unused]] static const bool kept = KeepState(factory);
@@ -535,12 +541,19 @@ TXo5FirebirdDBFile::UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc& AOri
 {
     if (const TUpgraderFactory factory = UpgraderFactory())
         return factory(AOriginalDBFile, AOriginalFile, ATargetFile);
-    return std::make_unique<TXo3FirebirdDBFileUpgrader>(AOriginalDBFile, AOriginalFile, ATargetFile, false);
+    if (const TUpgraderFactory& factory = DefaultFormat5UpgraderFactory())
+        return factory(AOriginalDBFile, AOriginalFile, ATargetFile);
+    return nullptr;
 }
 
 void TXo5FirebirdDBFile::SetUpgraderFactory(TUpgraderFactory AFactory)
 {
     Format5UpgraderFactory() = std::move(AFactory);
+}
+
+void TXo5FirebirdDBFile::SetDefaultUpgraderFactory(TUpgraderFactory AFactory)
+{
+    DefaultFormat5UpgraderFactory() = std::move(AFactory);
 }
 
 void TXo5FirebirdDBFile::SetMinorUpgradeProc(TMinorUpgradeProc AProc)

@@ -138,8 +138,9 @@ public:
     // Also every 5.0 file, and 5.1 files while the class's minor version is 2.
     bool CanMinorUpgrade(int32_t AMajor, int32_t AMinor, int32_t ARevision) const override;
 
-    // The upgrader of a format-3 file (TXo3FirebirdDBFileUpgrader), unless a
-    // factory was set.
+    // The upgrader of a format-3 file: the set factory's, else the default
+    // one's (TXo3FirebirdDBFileUpgrader, which sits above this unit and
+    // installs itself: RegisterXo3FirebirdDBFileUpgrader); none without either.
     std::unique_ptr<IDBFileUpgrader> UpgradeFromFileOfPreviousVer(const TCreateXoDBFileProc& AOriginalDBFile,
                                                                   const QString& AOriginalFile,
                                                                   const QString& ATargetFile) const override;
@@ -147,7 +148,9 @@ public:
     // The in-place upgrade runs these steps instead of its own while set
     // (nullptr: its own, TXo5MinorUpgrade).
     static void SetMinorUpgradeProc(TMinorUpgradeProc AProc);
-    // Makes the upgraders of format-3 files while set (nullptr: the class's own).
+    // The default maker of the upgraders of format-3 files.
+    static void SetDefaultUpgraderFactory(TUpgraderFactory AFactory);
+    // Makes the upgraders of format-3 files while set (nullptr: the default).
     static void SetUpgraderFactory(TUpgraderFactory AFactory);
 
 protected:

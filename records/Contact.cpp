@@ -184,8 +184,15 @@ TContact::~TContact() = default;
 
 TContactPhotos* TContact::Photos()
 {
-    if (!FPhotos)
+    if (!FPhotos) {
         FPhotos = std::make_unique<TContactPhotos>(this);
+        // A stored contact's list is read from its "C_Photos" text and is then
+        // not modified.
+        if (!IsNew()) {
+            FPhotos->SetAsString(PhotosField().AsString());
+            FPhotos->SetModified(false);
+        }
+    }
     return FPhotos.get();
 }
 

@@ -1,6 +1,5 @@
 #include "ContactPhotos.h"
 
-#include "Contact.h"
 #include "DataSet.h"
 #include "Format.h"
 #include "XoDataGateway.h"
@@ -89,13 +88,7 @@ bool TContactPhoto::ShowPhoto(QImage& APicture) const
 
 // ---- TContactPhotos ----------------------------------------------------------------------------
 
-TContactPhotos::TContactPhotos(TContact* AContact) : FContact(AContact)
-{
-    if (FContact && !FContact->IsNew()) {
-        SetAsString(FContact->PhotosField().AsString());
-        SetModified(false);
-    }
-}
+TContactPhotos::TContactPhotos(TContact* AContact) : FContact(AContact) {}
 
 TContactPhotos::~TContactPhotos()
 {

@@ -70,8 +70,9 @@ private:
 class TContactPhotos : public QObject, public TqvObjectListEx, public ISerializableObjectList {
     Q_OBJECT
 public:
-    // For a stored contact the list is read from its "C_Photos" text and is then
-    // not modified. AContact may be null (a free-standing list).
+    // The list of AContact (which reads a stored contact's list from its
+    // "C_Photos" text: TContact::Photos); AContact may be null (a free-standing
+    // list).
     explicit TContactPhotos(TContact* AContact = nullptr);
     ~TContactPhotos() override;
 

@@ -438,7 +438,7 @@ void TEventTaskBase::PrepareForSave()
     if (RecurrencePattern() != TRecurrencePattern::rpOnce &&
         RecurrenceRangeType() == TRecurrenceRangeType::rrtEndByTimes) {
         const auto* task = dynamic_cast<const ITaskRecurrenceInfo*>(this);
-        const TDateTime last = TRecurrenceInfo::GetRecurrenceEndDateAfterTimes(
+        const TDateTime last = TRecurrencePatternFactory::GetRecurrenceEndDateAfterTimes(
             *this, RecurrenceTimes(), task && task->GetRecurrenceOnCompletionTime());
         if (!TDateUtils::InvalidDate(last) && !TDateUtils::SameDate(last, RecurrenceEndDate()))
             SetRecurrenceEndDate(TDateUtils::DateOf(last));

@@ -1,17 +1,13 @@
 #include "InfoObject.h"
 
-#include "Contact.h"
-#include "CustomFields.h"
 #include "DataSet.h"
-#include "Folder.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
-#include "InfoTypes.h"
+#include "StateKeepers.h"
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "XoOtherUserDeletedRecordMgr.h"
-#include "InfoObjectMapper.h"
 #include "qvAttachmentListEx.h"
 #include "qvCompressedField.h"
 #include "qvErrorReport.h"
@@ -26,6 +22,20 @@
 #include <limits>
 
 namespace {
+
+std::shared_ptr<IInfoObjectAssociates>& InstalledAssociates()
+{
+    static std::shared_ptr<IInfoObjectAssociates> associates;
+    [[maybe_unused]] static const bool kept = KeepState(associates);
+    return associates;
+}
+
+// The folders' class; nullptr without the installed associates.
+TDomainClass FolderClass()
+{
+    IInfoObjectAssociates* associates = TInfoObject::Associates();
+    return associates ? associates->FolderClass() : nullptr;
+}
 
 const QString PrivateField = QStringLiteral("C_Private");
 const QString DeletedFlagField = QStringLiteral("C_DeletedFlag");
@@ -376,11 +386,8 @@ TMethodList* TInfoContacts::GetModifiedListeners() const
 
 void TInfoContacts::LoadItems()
 {
-    IDataMapperSourcePtr source = TDataMapper::GetDataMapper(InfoObject()->DomainClassType());
-    if (auto* mapper = dynamic_cast<TInfoObjectMapper*>(source->DataMapper()))
-        mapper->GetInfoContacts(this);
-    else
-        TInfoObjectMapper::FillInfoContacts(this);
+    if (IInfoObjectAssociates* associates = TInfoObject::Associates())
+        associates->LoadInfoContacts(this);
 }
 
 void TInfoContacts::CheckIfRecordsDeletedByOtherUser()
@@ -413,8 +420,11 @@ int TInfoFolders::Add(int32_t AID, const QString& AName, bool AIsDefault)
 
 int TInfoFolders::Add(int32_t AID)
 {
-    TDomainObjectPtr<TFolder> folder = TFolder::Create(AID, false);
-    return Add(AID, folder->Name(), folder->IsDefault());
+    QString name;
+    bool isDefault = false;
+    if (IInfoObjectAssociates* associates = TInfoObject::Associates())
+        associates->GetFolder(AID, name, isDefault);
+    return Add(AID, name, isDefault);
 }
 
 void TInfoFolders::Add(const TIntegerDynArray& AIDs)
@@ -430,24 +440,24 @@ TMethodList* TInfoFolders::GetModifiedListeners() const
 
 void TInfoFolders::LoadItems()
 {
-    IDataMapperSourcePtr source = TDataMapper::GetDataMapper(InfoObject()->DomainClassType());
-    if (auto* mapper = dynamic_cast<TInfoObjectMapper*>(source->DataMapper()))
-        mapper->GetInfoFolders(this);
-    else
-        TInfoObjectMapper::FillInfoFolders(this);
+    if (IInfoObjectAssociates* associates = TInfoObject::Associates())
+        associates->LoadInfoFolders(this);
 }
 
 void TInfoFolders::CheckIfRecordsDeletedByOtherUser()
 {
     const TIntegerDynArray gone =
-        TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(TFolder::ClassType(), IDs(), false);
+        TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(FolderClass(), IDs(), false);
     for (int32_t id : gone)
         DeleteByID(id);
     if (!gone.isEmpty() && Count() == 0 && InfoObject()) {
         const int32_t infoTypeID = InfoObject()->InfoTypeID();
-        const TDefaultFolderInfo defaultFolder = TInfoTypeMgr::Sole()->GetDefaultFolder(infoTypeID);
-        if (defaultFolder.ID != NullID)
-            Add(defaultFolder.ID, defaultFolder.Name, true);
+        int32_t id = NullID;
+        QString name;
+        if (IInfoObjectAssociates* associates = TInfoObject::Associates())
+            associates->GetDefaultFolder(infoTypeID, id, name);
+        if (id != NullID)
+            Add(id, name, true);
     }
 }
 
@@ -469,7 +479,20 @@ TInfoClass TInfoObject::InfoClass()
 
 TDomainClass TInfoObject::ContactClass()
 {
-    return TContact::ClassType();
+    IInfoObjectAssociates* associates = Associates();
+    return associates ? associates->ContactClass() : nullptr;
+}
+
+std::shared_ptr<IInfoObjectAssociates> TInfoObject::SetAssociates(std::shared_ptr<IInfoObjectAssociates> AValue)
+{
+    std::shared_ptr<IInfoObjectAssociates> before = InstalledAssociates();
+    InstalledAssociates() = std::move(AValue);
+    return before;
+}
+
+IInfoObjectAssociates* TInfoObject::Associates()
+{
+    return InstalledAssociates().get();
 }
 
 bool TInfoObject::IsPrivate() const
@@ -819,7 +842,10 @@ void TInfoObject::InitNewObject()
     // Yes/no fields of the user's own are NOT NULL columns whose default is No.
     if (!DataHolder())
         return;
-    for (const QString& name : TCustomFieldManager::Sole()->YesNoFieldsIn(InfoTypeID(), *DataHolder()->DataSet()))
+    IInfoObjectAssociates* associates = Associates();
+    if (!associates)
+        return;
+    for (const QString& name : associates->YesNoFieldsIn(InfoTypeID(), *DataHolder()->DataSet()))
         FieldByName(name).SetAsBoolean(false);
 }
 
@@ -865,7 +891,9 @@ void TInfoObject::RegisterNotifications(bool ARegister)
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(ARegister);
     if (!mgr)
         return;
-    for (TDomainClass subject : {TFolder::ClassType(), ContactClass()}) {
+    for (TDomainClass subject : {FolderClass(), ContactClass()}) {
+        if (!subject)
+            continue;
         mgr->UpdateNotification(this, subject, ARegister);
         mgr->DeleteNotification(this, subject, ARegister);
     }

@@ -19,6 +19,8 @@
 #include "qvObjectList.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -239,6 +241,30 @@ protected:
     void LoadItems() override;
 };
 
+// What a record asks of the units above its own: the contacts and folders it
+// links to, the record mapper that loads those links, the kinds' default
+// folders and the user's own fields. RegisterRecordUnits installs it
+// (TInfoObject::SetAssociates); without it a record has no links, no default
+// folder and no fields of the user's own.
+class IInfoObjectAssociates {
+public:
+    virtual ~IInfoObjectAssociates() = default;
+    virtual TDomainClass ContactClass() = 0;
+    virtual TDomainClass FolderClass() = 0;
+    // The display name and default flag of the folder of that key.
+    virtual void GetFolder(int32_t AID, QString& AName, bool& AIsDefault) = 0;
+    // Fills the list through the mapper of its record's class
+    // (TInfoObjectMapper::GetInfoContacts or GetInfoFolders) or, for another
+    // mapper, from the link rows.
+    virtual void LoadInfoContacts(TInfoContacts* AList) = 0;
+    virtual void LoadInfoFolders(TInfoFolders* AList) = 0;
+    // The default folder of the kind (TInfoTypeMgr::GetDefaultFolder): its key,
+    // NullID when it has none, and name.
+    virtual void GetDefaultFolder(int32_t AInfoTypeID, int32_t& AID, QString& AName) = 0;
+    // The user's own yes/no fields of the kind among the row's columns.
+    virtual QStringList YesNoFieldsIn(int32_t AInfoTypeID, const TDataSet& ARow) = 0;
+};
+
 class TInfoObject : public TXoModificationTrackObjectBase {
     QV_DOMAIN_CLASS(TInfoObject, TXoModificationTrackObjectBase)
 public:
@@ -337,8 +363,14 @@ public:
     void DomainUpdated(TDomainObject* AObject) override;
     void DomainDeleted(TDomainObject* AObject) override;
 
-    // The contact kind's class, as notifications and checks name contacts.
+    // The contact kind's class, as notifications and checks name contacts;
+    // nullptr without the installed associates.
     static TDomainClass ContactClass();
+    // Installs what records ask of the units above (RegisterRecordUnits);
+    // answers the one before.
+    static std::shared_ptr<IInfoObjectAssociates> SetAssociates(std::shared_ptr<IInfoObjectAssociates> AValue);
+    // The installed associates; nullptr when none.
+    static IInfoObjectAssociates* Associates();
 
 protected:
     void InitNewObject() override;

@@ -1,15 +1,19 @@
 #include "InfoTypes.h"
 
-#include "CalendarRegistry.h"
 #include "DataSet.h"
-#include "Folder.h"
-#include "PasswordKinds.h"
-#include "ViewSetting.h"
+#include "StateKeepers.h"
 #include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "qvUtils.h"
 
 namespace {
+
+TInfoTypeMgr::TDefaultFoldersReader& DefaultFoldersReader()
+{
+    static TInfoTypeMgr::TDefaultFoldersReader reader;
+    [[maybe_unused]] static const bool kept = KeepState(reader);
+    return reader;
+}
 
 const QString InfoTypeGUIDField = QStringLiteral("C_InfoTypeGUID");
 
@@ -231,7 +235,8 @@ void TInfoTypeMgr::DBFileOpened(TXoDBFileBase* ADBFile)
         TDomainObjectPtr<TInfoType> item = TInfoType::Create(holder, false, false, true, true);
         Add(item.release());
     }
-    FDefaultFolders = TFolderGateway::FindAllDefaults(TqvDataSetType::dstOffline, conn);
+    if (const TInfoTypeMgr::TDefaultFoldersReader& reader = DefaultFoldersReader())
+        FDefaultFolders = reader(conn);
 }
 
 void TInfoTypeMgr::DBFileClosing(TXoDBFileBase* ADBFile)
@@ -240,63 +245,7 @@ void TInfoTypeMgr::DBFileClosing(TXoDBFileBase* ADBFile)
         Clear();
 }
 
-// ---- TXoRecordModel --------------------------------------------------------------------------------------
-
-QStringList TXoRecordModel::InfoTypeGUIDs()
+void TInfoTypeMgr::SetDefaultFoldersReader(TDefaultFoldersReader AReader)
 {
-    QStringList result;
-    for (int32_t id = 1; id <= 11; ++id)
-        result << TInfoClassInfo::InfoTypeGUIDOfInfoTypeID(id);
-    return result;
-}
-
-QList<TXoCalendarSystemInfo> TXoRecordModel::CalendarSystems()
-{
-    // The Gregorian calendar first: new files number their calendar rows so.
-    QList<TXoCalendarSystemInfo> result;
-    for (const TGUID& guid : TCalendarRegistry::GetCalendarGUIDs())
-        if (TCalendarRegistry::IsGregorianCalendar(guid))
-            result.append({GUIDText(guid), true});
-    for (const TGUID& guid : TCalendarRegistry::GetCalendarGUIDs())
-        if (!TCalendarRegistry::IsGregorianCalendar(guid))
-            result.append({GUIDText(guid), false});
-    return result;
-}
-
-QList<TXoPasswordKindInfo> TXoRecordModel::PasswordKinds()
-{
-    QList<TXoPasswordKindInfo> result;
-    for (TInfoClass kind : {TPassword::InfoClass(), TSoftRegCode::InfoClass(), TEmailAccount::InfoClass(),
-                            TFTPAccount::InfoClass(), TFavoriteURL::InfoClass()})
-        result.append({kind->GetTableName(), static_cast<const TPasswordObjectInfo*>(kind)->GetPasswordFieldNames()});
-    return result;
-}
-
-std::optional<QString> TXoRecordModel::DecodeSecret(const QString& AStoredText, const QString& APassword)
-{
-    return TPasswordDataSetConverter::TryDecodeText(AStoredText, APassword, true);
-}
-
-QString TXoRecordModel::EncodeSecret(const QString& APlainText, const QString& APassword)
-{
-    return TPasswordDataSetConverter::EncodeText(APlainText, APassword, true);
-}
-
-QList<TXoInfoTypeInfo> TXoRecordModel::InfoTypes()
-{
-    QList<TXoInfoTypeInfo> result;
-    TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
-    if (!mgr)
-        return result;
-    for (int i = 0; i < mgr->Count(); ++i) {
-        TInfoType* item = mgr->InfoTypes(i);
-        if (TInfoClass infoClass = item->InfoClass())
-            result.append({item->Key(), infoClass->InfoTypeName(), infoClass->ImageIndex()});
-    }
-    return result;
-}
-
-TDomainObjectPtr<> TXoRecordModel::CreateRecentlyVisitedViewSetting(int32_t AInfoTypeID)
-{
-    return TViewSetting::Create(AInfoTypeID, TViewSettingType::vstRecentlyVisited, NullID, false);
+    DefaultFoldersReader() = std::move(AReader);
 }

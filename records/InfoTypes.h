@@ -11,6 +11,8 @@
 #include "qvContnrs.h"
 #include "qvObjectList.h"
 
+#include <functional>
+
 class TInfoTypeRegistry {
 public:
     // A second registration of the same GUID replaces the first.
@@ -82,7 +84,14 @@ public:
     static QString GetDefaultFolderName(TInfoClass AInfoClass);
     static QString GetDefaultFolderName(int32_t AInfoTypeID);
 
-    // Loads and drops the kinds of the open file.
+    // Reads the default folder of every kind on a connection (columns C_ID,
+    // C_InfoTypeID, C_Name): TFolderGateway::FindAllDefaults. The folders sit
+    // above the kinds; RegisterRecordUnits installs it.
+    using TDefaultFoldersReader = std::function<IDataSetSourcePtr(TqvConnectionBase* AConn)>;
+    static void SetDefaultFoldersReader(TDefaultFoldersReader AReader);
+
+    // Loads and drops the kinds of the open file (and the default folders,
+    // through the installed reader).
     void DBFileOpened(TXoDBFileBase* ADBFile) override;
     void DBFileClosing(TXoDBFileBase* ADBFile) override;
     TObject* GetObject() override { return this; }
@@ -91,18 +100,4 @@ public:
 
 private:
     IDataSetSourcePtr FDefaultFolders;
-};
-
-// The record model as the data files see it.
-class TXoRecordModel : public IXoRecordModel {
-public:
-    QStringList InfoTypeGUIDs() override;
-    QList<TXoCalendarSystemInfo> CalendarSystems() override;
-    // The password-type kinds' views and secret columns.
-    QList<TXoPasswordKindInfo> PasswordKinds() override;
-    // The kinds' own stored form of secrets (TPasswordDataSetConverter, UTF-8).
-    std::optional<QString> DecodeSecret(const QString& AStoredText, const QString& APassword) override;
-    QString EncodeSecret(const QString& APlainText, const QString& APassword) override;
-    QList<TXoInfoTypeInfo> InfoTypes() override;
-    TDomainObjectPtr<> CreateRecentlyVisitedViewSetting(int32_t AInfoTypeID) override;
 };

@@ -6,8 +6,6 @@
 #include "EventTaskUtils.h"
 #include "Format.h"
 #include "GregorianCalendar.h"
-#include "RecurrenceOnCompletionTimePattern.h"
-#include "RecurrencePatternFactory.h"
 #include "XoMultiLang.h"
 #include "qvDateUtils.h"
 #include "qvStrUtils.h"
@@ -193,19 +191,6 @@ bool TRecurrenceInfo::SameRecurrenceInfo(const IRecurrenceInfo& A, const IRecurr
     default:
         return true;
     }
-}
-
-TDateTime TRecurrenceInfo::GetRecurrenceEndDateAfterTimes(const IRecurrenceInfo& ARecurrenceInfo, int32_t ATimes,
-                                                          bool AOnCompletionTime)
-{
-    const TDateTime start = ARecurrenceInfo.GetRecurrenceStartDate();
-    if (AOnCompletionTime)
-        return TRecurrenceOnCompletionTimePattern::GetRecurrenceEndDateAfterTimes(ARecurrenceInfo, ATimes, start);
-    // the count is asked of the series without its end
-    TRecurrenceInfo open(&ARecurrenceInfo);
-    open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
-    const std::unique_ptr<TRecurrencePatternBase> pattern = TRecurrencePatternFactory::CreateRecurrencePattern(open);
-    return pattern ? pattern->GetRecurrenceEndDateAfterTimes(ATimes, start) : NullDateTime;
 }
 
 void TRecurrenceInfo::SetAsDefault(IWritableRecurrenceInfo& AInfo, int64_t ADefaultDurationMinutes, TDateTime ADateTime)

@@ -132,12 +132,6 @@ public:
     // date is the date of its last occurrence, which the other settings
     // decide), neither of an endless one; no calendar of a daily or weekly one.
     static bool SameRecurrenceInfo(const IRecurrenceInfo& ARecurrenceInfo1, const IRecurrenceInfo& ARecurrenceInfo2);
-    // The date of the ATimes-th occurrence of the series from its start date:
-    // the end date of a series ending after ATimes occurrences (counted from
-    // completion to completion when AOnCompletionTime). NullDateTime when the
-    // settings make no series.
-    static TDateTime GetRecurrenceEndDateAfterTimes(const IRecurrenceInfo& ARecurrenceInfo, int32_t ATimes,
-                                                    bool AOnCompletionTime = false);
     static void SetAsDefault(IWritableRecurrenceInfo& ARecurrenceInfo, int64_t ADefaultDurationMinutes,
                              TDateTime ADateTime);
     // Range checks of typed values: 0..32767 minutes, 1..32767 for frequency and times.

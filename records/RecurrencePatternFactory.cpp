@@ -3,6 +3,7 @@
 #include "AnnuallyRecurrence.h"
 #include "DailyRecurrence.h"
 #include "MonthlyRecurrence.h"
+#include "RecurrenceOnCompletionTimePattern.h"
 #include "RegularRecurrence.h"
 #include "WeeklyRecurrence.h"
 
@@ -23,4 +24,17 @@ TRecurrencePatternFactory::CreateRecurrencePattern(const IRecurrenceInfo& ARecur
     default:
         return nullptr;
     }
+}
+
+TDateTime TRecurrencePatternFactory::GetRecurrenceEndDateAfterTimes(const IRecurrenceInfo& ARecurrenceInfo,
+                                                                    int32_t ATimes, bool AOnCompletionTime)
+{
+    const TDateTime start = ARecurrenceInfo.GetRecurrenceStartDate();
+    if (AOnCompletionTime)
+        return TRecurrenceOnCompletionTimePattern::GetRecurrenceEndDateAfterTimes(ARecurrenceInfo, ATimes, start);
+    // the count is asked of the series without its end
+    TRecurrenceInfo open(&ARecurrenceInfo);
+    open.SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+    const std::unique_ptr<TRecurrencePatternBase> pattern = CreateRecurrencePattern(open);
+    return pattern ? pattern->GetRecurrenceEndDateAfterTimes(ATimes, start) : NullDateTime;
 }

@@ -878,7 +878,8 @@ void TRecurrenceSettingFrame::CollectRecurrenceInfo(bool AValidate)
 
 TDateTime TRecurrenceSettingFrame::EndDateAfterTimes(int32_t ATimes) const
 {
-    return TRecurrenceInfo::GetRecurrenceEndDateAfterTimes(*FRecurrenceInfo, ATimes, FrbOnCompletionTime->isChecked());
+    return TRecurrencePatternFactory::GetRecurrenceEndDateAfterTimes(*FRecurrenceInfo, ATimes,
+                                                                     FrbOnCompletionTime->isChecked());
 }
 
 int32_t TRecurrenceSettingFrame::TimesBetween(TDateTime AStart, TDateTime AEnd) const

@@ -17,6 +17,7 @@
 #include "qvMultiLang.h"
 #include "qvRichViewUtils.h"
 #include "qvSHA1Facade.h"
+#include "MemAccessSource.h"
 
 #include <QFileInfo>
 #include <QTextDocument>

@@ -4,6 +4,7 @@
 
 #include "qvADOConnection.h"
 #include "qvAccessSQL.h"
+#include "MemAccessSource.h"
 
 #include <gtest/gtest.h>
 

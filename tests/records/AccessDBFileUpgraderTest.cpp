@@ -21,6 +21,7 @@
 #include "qvAttachmentListEx.h"
 #include "qvAttachmentUtils.h"
 #include "qvContnrs.h"
+#include "MemAccessSource.h"
 
 #include <gtest/gtest.h>
 

@@ -24,6 +24,7 @@
 #include "qvDomainNotificationMgr.h"
 #include "qvMapperRegistry.h"
 #include "qvRichViewUtils.h"
+#include "RecordsRegistration.h"
 
 #include <QFile>
 #include <QFileInfo>

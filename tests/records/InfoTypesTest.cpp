@@ -9,6 +9,7 @@
 #include "qvErrorReport.h"
 #include "qvMultiLang.h"
 #include "qvUtils.h"
+#include "RecordsRegistration.h"
 
 #include <gtest/gtest.h>
 

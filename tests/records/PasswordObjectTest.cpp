@@ -14,6 +14,7 @@
 #include "qvEncryption.h"
 #include "qvMapperRegistry.h"
 #include "qvUtils.h"
+#include "RecordsRegistration.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "ViewSetting.h"
 #include "XoDBFileServices.h"
 #include "XoDataGateway.h"
+#include "RecordsRegistration.h"
 
 #include <QMap>
 

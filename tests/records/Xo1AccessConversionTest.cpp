@@ -7,6 +7,7 @@
 #include "RecordsTestSupport.h"
 #include "Xo1AccessConversion.h"
 #include "qvAttachmentList.h"
+#include "MemAccessSource.h"
 
 #include <gtest/gtest.h>
 
