@@ -242,12 +242,13 @@ TEST(MainCommandRulesTest, APageSwitchKeepsWhatTheConnectionHides)
             const TMainCommandStates states = TRules::ForWorkPage(page, TMainCommandRights::All(), connection, names);
             for (int i = 0; i < names.size(); ++i) {
                 const std::optional<bool> visible = VisibleOf(states, names[i]);
-                if (c.Hidden[i] == '0')
+                if (c.Hidden[i] == '0') {
                     EXPECT_EQ(visible, std::optional<bool>(false))
                         << c.Name << ", " << pageName << ": " << names[i].toStdString();
-                else if (names[i] != QLatin1String("actEditInfoEdit"))
+                } else if (names[i] != QLatin1String("actEditInfoEdit")) {
                     EXPECT_NE(visible, std::optional<bool>(true))
                         << c.Name << ", " << pageName << ": " << names[i].toStdString() << " shown by the page switch";
+                }
             }
         }
     }

@@ -204,8 +204,9 @@ protected:
             return form;
         EXPECT_EQ(form->InfoID(), AKey);
         EXPECT_EQ(form->InfoObject()->FieldByName(AKind->GetNameFieldName()).AsString(), name);
-        if (const void* record = HandlersRecord(form))
+        if (const void* record = HandlersRecord(form)) {
             EXPECT_EQ(record, form->InfoObject());
+        }
         EXPECT_FALSE(form->IsModified());
         return form;
     }
@@ -254,8 +255,9 @@ TEST_P(EditorPoolReuseTest, AClosedWindowShowsTheNextRecordAfterItsOwnWasDeleted
     EXPECT_EQ(reused, form.data()) << "the pooled window is taken again";
     ASSERT_NE(reused->InfoObject(), nullptr);
     EXPECT_EQ(reused->InfoID(), second);
-    if (const void* record = HandlersRecord(reused))
+    if (const void* record = HandlersRecord(reused)) {
         EXPECT_EQ(record, reused->InfoObject());
+    }
     Name(*reused->InfoObject(), QStringLiteral("Second edited"));
     EXPECT_TRUE(reused->IsModified());
     Close(reused);

@@ -111,11 +111,13 @@ TEST_F(ColorPickerTest, TheChosenColoursCellIsFramedAndEveryCellPaintsItsColour)
             << i;
         // the gap around a cell: the frame's colour only next to the chosen colour's cell
         const bool nextToSelected = std::abs(i / 8 - selected / 8) <= 1 && std::abs(i % 8 - selected % 8) <= 1;
-        if (i == selected || !nextToSelected)
+        if (i == selected || !nextToSelected) {
             for (const QPoint outside :
                  {QPoint(cell.left() - 1, cell.center().y()), QPoint(cell.right() + 1, cell.center().y()),
-                  QPoint(cell.center().x(), cell.top() - 1), QPoint(cell.center().x(), cell.bottom() + 1)})
+                  QPoint(cell.center().x(), cell.top() - 1), QPoint(cell.center().x(), cell.bottom() + 1)}) {
                 EXPECT_EQ(QColor(image.pixel(outside)) == highlight, i == selected) << i;
+            }
+        }
     }
     EXPECT_EQ(picker.SelectedCell(), CellOf(clRed));
     picker.SetColor(TColor(0x123456));
