@@ -112,60 +112,6 @@ bool CopyFile(const QString& ASource, const QString& ADest, QString& AError,
     return TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError, APrepare);
 }
 
-// Writes what is left to read of AFrom to ATo; False with the system's message.
-bool CopyBytes(int AFrom, int ATo, QString& AError)
-{
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(AFrom, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got < 0)
-                AError = qt_error_string(errno);
-            return got == 0;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(ATo, buffer.data() + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0) {
-                AError = qt_error_string(errno);
-                return false;
-            }
-            done += put;
-        }
-    }
-}
-
-// A whole copy of ASource, on the disk, under the new name ATemp that only
-// its owner may read; False with the system's message (and no file at ATemp).
-bool WritePrivateCopy(const QString& ASource, const QString& ATemp, QString& AError)
-{
-    const int from = ::open(QFile::encodeName(ASource).constData(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) {
-        AError = qt_error_string(errno);
-        return false;
-    }
-    const TClosingCall closeSource([from] { ::close(from); }, "closing a copied file");
-    const int to = ::open(QFile::encodeName(ATemp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (to < 0) {
-        AError = qt_error_string(errno);
-        return false;
-    }
-    TClosingCall closeCopy([to] { ::close(to); }, "closing a copy");
-    bool written = CopyBytes(from, to, AError);
-    if (written && ::fsync(to) != 0) {
-        AError = qt_error_string(errno);
-        written = false;
-    }
-    closeCopy.End();
-    if (!written && !QFile::remove(ATemp))
-        ReportHandledError(QStringLiteral("removing the copy cut short ") + ATemp,
-                           std::make_exception_ptr(EInOutError(ATemp)));
-    return written;
-}
-
 bool InRemovableDrive(const QString& AFileName)
 {
     if (const TXoDBFileMgr::TRemovableDriveFunc& func = RemovableDriveFunc())
@@ -596,23 +542,7 @@ bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, 
     }
     TXoDBFileBase::SweepLeftovers(ADest);
     // The copy is writable for its owner whatever the source was.
-    const QFile::Permissions permissions = QFile::permissions(ASource) | QFileDevice::WriteOwner;
-    const QString temp = TFileUtils::GetUniqueTempFileName(ADest);
-    if (!WritePrivateCopy(ASource, temp, AError))
-        return false;
-    if (APrepare && !APrepare(temp, AError)) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (TFileUtils::RenameFile(temp, ADest) != 0) {
-        AError = qt_error_string(errno);
-        QFile::remove(temp);
-        return false;
-    }
-    if (!QFile::setPermissions(ADest, permissions))
-        ReportHandledError(QStringLiteral("TXoDBFileMgr::CopyFileSafely: the permissions of ") + ADest,
-                           std::make_exception_ptr(EInOutError(ADest)));
-    return true;
+    return TFileUtils::CopyThroughTempFile(ASource, ADest, AError, true, APrepare);
 }
 
 TXoDBFileMgr::TCopyFileFunc TXoDBFileMgr::SetCopyFileFunc(TCopyFileFunc AFunc)

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -213,6 +214,60 @@ QString UniqueName(const QString& AFileName, bool ATemp)
         if (!PathTaken(candidate))
             return candidate;
     }
+}
+
+// Writes what is left to read of AFrom to ATo; False with the system's message.
+bool CopyBytes(int AFrom, int ATo, QString& AError)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(AFrom, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                AError = qt_error_string(errno);
+            return got == 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(ATo, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                AError = qt_error_string(errno);
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// A whole copy of ASource, on the disk, under the new name ATemp that only
+// its owner may read; False with the system's message (and no file at ATemp).
+bool WritePrivateCopy(const QString& ASource, const QString& ATemp, QString& AError)
+{
+    const int from = ::open(QFile::encodeName(ASource).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        AError = qt_error_string(errno);
+        return false;
+    }
+    const TClosingCall closeSource([from] { ::close(from); }, "closing a copied file");
+    const int to = ::open(QFile::encodeName(ATemp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (to < 0) {
+        AError = qt_error_string(errno);
+        return false;
+    }
+    TClosingCall closeCopy([to] { ::close(to); }, "closing a copy");
+    bool written = CopyBytes(from, to, AError);
+    if (written && ::fsync(to) != 0) {
+        AError = qt_error_string(errno);
+        written = false;
+    }
+    closeCopy.End();
+    if (!written && !QFile::remove(ATemp))
+        ReportHandledError(QStringLiteral("removing the copy cut short ") + ATemp,
+                           std::make_exception_ptr(EInOutError(ATemp)));
+    return written;
 }
 
 // Copies ASource over ADest unless ADest is read-only; see CopyThroughTempFile.
@@ -702,33 +757,27 @@ int32_t TFileUtils::GetFileCreationTime(const QString& AFileName)
     return static_cast<int32_t>((dosDate << 16) | dosTime);
 }
 
-bool TFileUtils::CopyThroughTempFile(const QString& ASource, const QString& ADest, QString& AError, bool AOwnerWritable)
+bool TFileUtils::CopyThroughTempFile(const QString& ASource, const QString& ADest, QString& AError, bool AOwnerWritable,
+                                     const TPrepareCopyFunc& APrepare)
 {
-    const QString temp = GetUniqueTempFileName(ADest);
-    QFile source(ASource);
-    if (!source.copy(temp)) {
-        AError = source.errorString();
-        QFile::remove(temp);
-        return false;
-    }
-    const QByteArray tempPath = QFile::encodeName(temp);
-    const int fd = ::open(tempPath.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int syncError = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced) {
-        AError = qt_error_string(syncError);
-        QFile::remove(temp);
-        return false;
-    }
+    QFile::Permissions permissions = QFile::permissions(ASource);
     if (AOwnerWritable)
-        QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
+        permissions |= QFileDevice::WriteOwner;
+    const QString temp = GetUniqueTempFileName(ADest);
+    if (!WritePrivateCopy(ASource, temp, AError))
+        return false;
+    if (APrepare && !APrepare(temp, AError)) {
+        QFile::remove(temp);
+        return false;
+    }
     if (RenameFile(temp, ADest) != 0) {
         AError = qt_error_string(errno);
         QFile::remove(temp);
         return false;
     }
+    if (!QFile::setPermissions(ADest, permissions))
+        ReportHandledError(QStringLiteral("TFileUtils::CopyThroughTempFile: the permissions of ") + ADest,
+                           std::make_exception_ptr(EInOutError(ADest)));
     return true;
 }
 

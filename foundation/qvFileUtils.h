@@ -169,11 +169,17 @@ public:
     // either the old file or the whole new one. A read-only destination is not
     // replaced. True on success; the temporary copy never stays behind.
     static bool SafeCopyFile(const QString& ASource, const QString& ADest);
+    // What a copy may still need before it takes its name, given the
+    // temporary copy's name; False with the reason in AError.
+    using TPrepareCopyFunc = std::function<bool(const QString& ACopy, QString& AError)>;
     // The same without the read-only check, with the system's message in
-    // AError on failure; with AOwnerWritable the new file is writable for its
-    // owner whatever the source was.
+    // AError on failure. The copy is made new under its temporary name,
+    // readable by its owner alone, synced, given APrepare and renamed over the
+    // destination; only then does it take the source's permissions (with
+    // AOwnerWritable, writable for its owner whatever the source was), so a
+    // copy cut short is never readable by others.
     static bool CopyThroughTempFile(const QString& ASource, const QString& ADest, QString& AError,
-                                    bool AOwnerWritable = false);
+                                    bool AOwnerWritable = false, const TPrepareCopyFunc& APrepare = {});
 
     // The system's link() and rename() as the code that puts files into
     // place calls them: 0, or -1 with errno set. Tests replace them (a file

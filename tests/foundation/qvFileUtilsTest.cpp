@@ -151,6 +151,44 @@ TEST(TFileUtils, SafeCopyFileReplacesTheDestinationWhole)
     EXPECT_EQ(ReadWholeFile(dir.FilePath("fresh.dat")), "new content");
 }
 
+// The copy is private until it has its name, then takes the source's mode.
+TEST(TFileUtils, ACopyIsReadableByItsOwnerAloneUntilItHasItsName)
+{
+    TTestDir dir;
+    const QString source = dir.WriteFile("new.dat", "new content");
+    const QString dest = dir.WriteFile("x.dat", "old content");
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(source, readable | QFileDevice::ReadUser));
+
+    QFile::Permissions whileWritten;
+    QString seenCopy;
+    const auto look = [&](const QString& ACopy, QString&) {
+        seenCopy = ACopy;
+        whileWritten = QFile::permissions(ACopy);
+        return ReadWholeFile(ACopy) == "new content";
+    };
+    QString error;
+    ASSERT_TRUE(TFileUtils::CopyThroughTempFile(source, dest, error, true, look)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(seenCopy).absolutePath(), QFileInfo(dest).absolutePath());
+    EXPECT_EQ(whileWritten & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                              QFileDevice::WriteOther),
+              QFile::Permissions());
+    EXPECT_EQ(ReadWholeFile(dest), "new content");
+    EXPECT_EQ(QFile::permissions(dest) & (readable | QFileDevice::WriteOwner), readable | QFileDevice::WriteOwner);
+
+    // A copy its preparation refuses never takes the name, and does not stay.
+    const auto refuse = [](const QString&, QString& AError) {
+        AError = QStringLiteral("not ready");
+        return false;
+    };
+    ASSERT_TRUE(TFileUtils::SetFileReadOnly(source, false));
+    dir.WriteFile("new.dat", "newer content");
+    EXPECT_FALSE(TFileUtils::CopyThroughTempFile(source, dest, error, false, refuse));
+    EXPECT_EQ(error, QStringLiteral("not ready"));
+    EXPECT_EQ(ReadWholeFile(dest), "new content");
+    EXPECT_EQ(FileNames(dir.Path()), QStringList({"new.dat", "x.dat"}));
+}
+
 TEST(TFileUtils, SafeCopyFileKeepsTheOldFileWhenTheCopyFails)
 {
     TTestDir dir;
