@@ -50,6 +50,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QTextStream>
+#include <QThread>
 #include <QToolBar>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -466,6 +467,17 @@ void RecordingMessageHandler(QtMsgType AType, const QMessageLogContext& AContext
 }
 
 } // namespace
+
+void TEndToEndRun::SettlePainting()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(25);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
 
 void TEndToEndRun::RecordQtWarnings()
 {

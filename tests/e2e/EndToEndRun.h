@@ -56,6 +56,9 @@ public:
     // fatal message to "qt-warnings.log" in the run's folder (when the run is
     // asked for) and then passes it on to the handler before it.
     static void RecordQtWarnings();
+    // Lets a page switch or a closed window's queued work and painting finish,
+    // and the display take the painted pixels (before a grab of the screen).
+    static void SettlePainting();
 
     TEndToEndRun(TMainForm* AMainForm, const QString& AOutputFolder, const QStringList& ASteps);
     ~TEndToEndRun() override;

@@ -79,7 +79,7 @@ void RegisterStickyNoteEndToEndSteps()
                 form->repaint();
                 dump << Properties(form) << DumpWidgetTree(form);
             }
-        QCoreApplication::processEvents();
+        TEndToEndRun::SettlePainting();
         const QDir folder(TEndToEndRun::RequestedOutputFolder());
         if (QScreen* screen = QGuiApplication::primaryScreen())
             screen->grabWindow(0).save(folder.filePath(QStringLiteral("DesktopStickyNotes.png")), "PNG");

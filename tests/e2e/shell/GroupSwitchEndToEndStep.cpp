@@ -12,22 +12,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 
 namespace {
-
-// Lets the page switch, its queued work and its painting finish, and the
-// display take the painted pixels.
-void SettlePageSwitch()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        QThread::msleep(25);
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
 
 // The screen's pixels where the window stands, the parts that other shown
 // windows of the program cover filled from the window's own grab.
@@ -53,7 +39,7 @@ QImage ScreenOfWindow(QWidget& AWindow, const QImage& AGrab)
 void VisitAndCapture(TEndToEndRun& ARun, TMainForm& AForm, TqvNavBarGroup* AGroup, const QString& AName)
 {
     AForm.nbMain()->SetActiveGroup(AGroup);
-    SettlePageSwitch();
+    TEndToEndRun::SettlePainting();
     ARun.Capture(&AForm, AName);
     const QImage grab(QDir(ARun.OutputFolder()).filePath(AName + QStringLiteral(".png")));
     ScreenOfWindow(AForm, grab).save(QDir(ARun.OutputFolder()).filePath(AName + QStringLiteral(".screen.png")),
@@ -77,10 +63,10 @@ void RegisterGroupSwitchEndToEndStep()
         for (const auto& [before, suffix] : befores)
             for (TqvNavBarGroup* group : groups) {
                 pane->SetActiveGroup(pane->GroupByName(before));
-                SettlePageSwitch();
+                TEndToEndRun::SettlePainting();
                 VisitAndCapture(ARun, *form, group, prefix + group->objectName() + suffix);
             }
         pane->SetActiveGroup(started);
-        SettlePageSwitch();
+        TEndToEndRun::SettlePainting();
     });
 }

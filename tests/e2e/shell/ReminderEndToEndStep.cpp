@@ -147,7 +147,7 @@ void RegisterReminderEndToEndStep()
         manager->TimerTimer();
         QCoreApplication::processEvents();
         form->repaint();
-        QCoreApplication::processEvents();
+        TEndToEndRun::SettlePainting();
         QStringList dump;
         QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
         dump << QStringLiteral("window geometry=%1 frame=%2 available=%3 visible=%4")
