@@ -14,10 +14,13 @@ set(PIM_WARNINGS -Wall -Wextra)
 # batch of the unit that brought it. A unit that cannot share its batch (a
 # file-local name that another unit of the batch defines too, a macro it leaves
 # defined) gets a distinct name, or is named in a pim_no_unity(...) line of its
-# folder's CMakeLists.txt and compiled alone.
+# folder's CMakeLists.txt and compiled alone. Each batch parses the headers its
+# units share once, so fewer batches cost less CPU in all (foundation: 92
+# CPU-seconds in 8 batches, 74 in 4), while 4 per target still give two cores
+# enough to compile side by side.
 option(PIM_PRECOMPILED_HEADERS "Precompile the Qt, standard and test headers" ON)
 option(PIM_UNITY_BUILD "Compile the units of each target in batches" OFF)
-set(PIM_UNITY_GROUPS 8)
+set(PIM_UNITY_GROUPS 4 CACHE STRING "The number of batches the units of a target are compiled in")
 
 set(PIM_PCH_core <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional> <set>
     <string> <utility> <vector> <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>

@@ -174,6 +174,18 @@ TFileOptions* TFileOptions::Sole(bool ACreate)
     return FileOptionsHolder().Get(ACreate);
 }
 
+TFileOptions* TFileOptions::SoleLoaded()
+{
+    TFileOptions* options = Sole(false);
+    return options && options->Loaded() ? options : nullptr;
+}
+
+TGeneralFileOptions* TFileOptions::LoadedGeneralOptions()
+{
+    TFileOptions* options = SoleLoaded();
+    return options ? options->GeneralFileOptionsObj() : nullptr;
+}
+
 void TFileOptions::Register()
 {
     TXoDBFileBase::RegisterObserver(Sole());

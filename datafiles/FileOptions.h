@@ -51,6 +51,11 @@ public:
     TFileOptions& operator=(const TFileOptions&) = delete;
 
     static TFileOptions* Sole(bool ACreate = true);
+    // The sole object once it has read the open file's options; nullptr
+    // before, and with no file open.
+    static TFileOptions* SoleLoaded();
+    // The general options of SoleLoaded(); nullptr when it is.
+    static TGeneralFileOptions* LoadedGeneralOptions();
     // Makes both singletons, registers them as data-file observers (this one
     // first) and installs them as the data files' file options.
     static void Register();

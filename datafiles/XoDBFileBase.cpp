@@ -243,6 +243,12 @@ TXoDBFileBase* TXoDBFileBase::Sole(bool ACreate)
     return Holder().GetUnderLock(ACreate && SoleClassVar() != nullptr);
 }
 
+bool TXoDBFileBase::SoleInNetworkMode()
+{
+    TXoDBFileBase* file = Sole(false);
+    return file && file->NetworkMode();
+}
+
 TDBFileClass TXoDBFileBase::SoleClass()
 {
     return SoleClassVar();

@@ -259,6 +259,8 @@ public:
     template <class T> static void RegisterSoleClass() { RegisterSoleClass(T::ClassType()); }
     // The singleton; made on first use with ACreate (nullptr while no class is registered).
     static TXoDBFileBase* Sole(bool ACreate = true);
+    // True when a data file is open, through a server.
+    static bool SoleInNetworkMode();
     static TDBFileClass SoleClass();
     bool IsSole() const;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-TSoleHolder<TXoTimer>& Holder()
+TSoleHolder<TXoTimer>& TimerHolder()
 {
     static TSoleHolder<TXoTimer> holder;
     return holder;
@@ -40,7 +40,7 @@ public:
 
 TXoTimer* TXoTimer::Sole(bool ACreate)
 {
-    return Holder().Get(ACreate);
+    return TimerHolder().Get(ACreate);
 }
 
 void TXoTimer::RegisterListener(IXoTimerListener* AListener)

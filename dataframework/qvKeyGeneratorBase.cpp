@@ -4,7 +4,7 @@
 
 namespace {
 
-TSoleHolder<TKeyGeneratorBase>& Holder()
+TSoleHolder<TKeyGeneratorBase>& KeyGeneratorHolder()
 {
     static TSoleHolder<TKeyGeneratorBase> holder;
     return holder;
@@ -16,10 +16,10 @@ TKeyGeneratorBase::~TKeyGeneratorBase() = default;
 
 void TKeyGeneratorBase::RegisterSoleClass(TKeyGeneratorClass AClass)
 {
-    RunUnderSoleLock([&] { Holder().RegisterClass(std::move(AClass)); });
+    RunUnderSoleLock([&] { KeyGeneratorHolder().RegisterClass(std::move(AClass)); });
 }
 
 TKeyGeneratorBase* TKeyGeneratorBase::Sole(bool ACreate)
 {
-    return Holder().GetUnderLock(ACreate);
+    return KeyGeneratorHolder().GetUnderLock(ACreate);
 }

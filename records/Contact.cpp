@@ -2,6 +2,7 @@
 
 #include "AbbrArithmetic.h"
 #include "CalendarMgr.h"
+#include "CommentColumns.h"
 #include "DataSet.h"
 #include "Options.h"
 #include "SurnameManager.h"
@@ -13,7 +14,6 @@
 namespace {
 
 const QString PhotosFieldName = QStringLiteral("C_Photos");
-const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
 
 // A text field's value; empty when null.
 QString TextOf(const TField& AField)

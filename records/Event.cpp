@@ -1,6 +1,7 @@
 #include "Event.h"
 
 #include "CalendarArithmetic.h"
+#include "CommentColumns.h"
 #include "DataSet.h"
 #include "DateTimeCore.h"
 #include "EventItem.h"
@@ -20,7 +21,6 @@ namespace {
 
 const QString HasSpecialItemField = QStringLiteral("C_HasSpecialItem");
 const QString DeletedEventItemsField = QStringLiteral("C_DeletedEventItems");
-const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
 const QString RecurrenceStartDateField = QStringLiteral("C_RecurrenceStartDate");
 
 // The built-in labels of yearly birthdays and anniversaries.

@@ -1,5 +1,6 @@
 #include "EventItem.h"
 
+#include "CommentColumns.h"
 #include "DataSet.h"
 #include "EventItemGateway.h"
 #include "EventTaskUtils.h"
@@ -9,7 +10,6 @@
 
 namespace {
 const QString CommentField = QStringLiteral("C_Comment");
-const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
 constexpr TDateTime OneMinute = 1.0 / 1440.0;
 
 bool IsMidnight(TDateTime AValue)

@@ -1,5 +1,6 @@
 #include "PasswordObject.h"
 
+#include "CommentColumns.h"
 #include "DataSet.h"
 #include "Format.h"
 #include "XoDBFileBase.h"
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
 
 // Switches the change handlers of fields off for the guard's lifetime and gives
 // them back in reverse order.

@@ -1,5 +1,6 @@
 #include "Task.h"
 
+#include "CommentColumns.h"
 #include "DataSet.h"
 #include "DateTimeCore.h"
 #include "RecurrenceOnCompletionTimePattern.h"
@@ -31,7 +32,6 @@ const QString RecurrenceRemindTypeField = QStringLiteral("C_RecurrenceRemindType
 const QString RemindTypeField = QStringLiteral("C_RemindType");
 const QString TotalWorkMinutesField = QStringLiteral("C_TotalWorkMinutes");
 const QString ActualWorkMinutesField = QStringLiteral("C_ActualWorkMinutes");
-const QString CommentIsCompressedField = QStringLiteral("C_CommentIsCompressed");
 
 // The task pictures in the program's shared image lists.
 constexpr int TaskImageIndex = 27;

@@ -2,6 +2,7 @@
 
 #include "Diary.h"
 #include "ImagesStore.h"
+#include "InfoTypeIDs.h"
 #include "InfoTypes.h"
 #include "StateKeepers.h"
 #include "XoMultiLang.h"
@@ -12,10 +13,6 @@ IWorkPageShower* GShower = nullptr;
 [[maybe_unused]] const bool GShowerKept = KeepState(GShower);
 IInfoRecordNavigator* GNavigator = nullptr;
 [[maybe_unused]] const bool GNavigatorKept = KeepState(GNavigator);
-
-// The record kinds' ids in the order of the kinds' table.
-constexpr int32_t FirstInfoTypeID = 1;
-constexpr int32_t LastInfoTypeID = 11;
 
 TWorkPageKindInfo Entry(TWorkPageKind AKind, const QString& ACaption, int32_t AImageIndex, const QString& AShortCut)
 {

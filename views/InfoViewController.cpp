@@ -48,12 +48,6 @@ std::shared_ptr<IInfoViewControllerUI>& UISlot()
     return ui;
 }
 
-bool NetworkMode()
-{
-    TXoDBFileBase* dbFile = TXoDBFileBase::Sole(false);
-    return dbFile && dbFile->NetworkMode();
-}
-
 } // namespace
 
 // ---- Registry ------------------------------------------------------------------------------------
@@ -305,7 +299,7 @@ void TInfoViewController::CheckIfSelectedRecordsDeletedByOtherUser()
 
 void TInfoViewController::CheckIfSelectedRecordsDeletedByOtherUser(const TIntegerDynArray& ASelectedRecordIDArray)
 {
-    if (!FInfoViewDataSet || !NetworkMode())
+    if (!FInfoViewDataSet || !TXoDBFileBase::SoleInNetworkMode())
         return;
     if (FHelper->SelectedFocusedRecordOnly()) {
         if (TInfoObject* focused = FocusedInfoObject())
@@ -355,7 +349,7 @@ void TInfoViewController::ExecuteTreeMove(TInfoViewDataSet* AInfoViewDataSet, co
         for (int32_t id : AIDs)
             if (id != NullID)
                 ids << id;
-        if (NetworkMode())
+        if (TXoDBFileBase::SoleInNetworkMode())
             AInfoViewDataSet->CheckIfRecordsDeletedByOtherUser(ids, true);
     };
     auto move = [&](int32_t ATo, TMoveRecordPosition APosition, int32_t ANewParentID, bool ANeedsSetNewParentID) {

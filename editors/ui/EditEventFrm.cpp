@@ -99,12 +99,6 @@ TDateTime AddMinutes(TDateTime AValue, int64_t AMinutes)
     return DayOf(AValue) + static_cast<double>(MinuteOfDay(AValue) + AMinutes) / MinsPerDay;
 }
 
-bool NetworkMode()
-{
-    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    return file && file->NetworkMode();
-}
-
 QString Text(const char* AName, const char* ADefault)
 {
     return TqvMultiLang::Sole()->GetSectionValue(QStringLiteral("TEditEventForm"), QString::fromLatin1(AName),
@@ -632,7 +626,7 @@ void TEditEventForm::RegisterWorkingHandlers(TDomainObject* ARecord, bool AEvent
     ARecord->RegisterFieldOnChange(RemindTypeField, TMethod(this, &TEditEventForm::RemindTypeChanged));
     if (AEvent) {
         ARecord->RegisterFieldOnChange(RecurrencePatternField, TMethod(this, &TEditEventForm::RecurrencePatternChanged));
-        if (NetworkMode())
+        if (TXoDBFileBase::SoleInNetworkMode())
             ARecord->RegisterFieldOnChange(PrivateField, TMethod(this, &TEditEventForm::PrivateChanged));
     } else {
         // listeners hear a column under the data file's spelling of its name
@@ -739,7 +733,7 @@ void TEditEventForm::ShowRecord()
     ShowEnd();
     ShowReminder(GetEventInfo()->GetRemindBeforeMinutes());
     --FEventsOff;
-    if (NetworkMode())
+    if (TXoDBFileBase::SoleInNetworkMode())
         FillAttendees();
     ++FEventsOff;
     ShowDuration();
@@ -1046,7 +1040,7 @@ void TEditEventForm::UpdatePanels()
 
 void TEditEventForm::UpdateAttendeesVisible()
 {
-    peAttendees->setVisible(FEvent && NetworkMode() && !FEvent->IsPrivate() && !IsEditingOccurrence());
+    peAttendees->setVisible(FEvent && TXoDBFileBase::SoleInNetworkMode() && !FEvent->IsPrivate() && !IsEditingOccurrence());
 }
 
 void TEditEventForm::UpdateRecurrenceInfo()
@@ -1370,7 +1364,7 @@ void TEditEventForm::PostEditValues()
     if (!FEvent)
         return;
     SaveRecurrenceSetting();
-    if (NetworkMode() && !IsEditingOccurrence() && clbAttendees->count() > 0)
+    if (TXoDBFileBase::SoleInNetworkMode() && !IsEditingOccurrence() && clbAttendees->count() > 0)
         WriteAttendees();
     IWritableEventInfo* info = GetEventInfo();
     TDomainObject* record = WorkingRecord();

@@ -23,12 +23,6 @@
 
 namespace {
 
-bool NetworkMode()
-{
-    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    return file && file->NetworkMode();
-}
-
 } // namespace
 
 TEditInfoAssociatedInfosFrame::TEditInfoAssociatedInfosFrame(QWidget* AOwner) : TqvBaseFrame(AOwner)
@@ -84,7 +78,7 @@ TEditInfoAssociatedInfosFrame::TEditInfoAssociatedInfosFrame(QWidget* AOwner) : 
             field->SetAsInteger(FcbModifier->itemData(AIndex).toInt());
     });
 
-    const bool network = NetworkMode();
+    const bool network = TXoDBFileBase::SoleInNetworkMode();
     FcbPrivate->setVisible(network);
     FcbModifier->setVisible(network);
     if (network)
@@ -134,7 +128,7 @@ void TEditInfoAssociatedInfosFrame::SetInfoObject(TInfoObject* AValue)
     HookInfoObject(false);
     FInfoObject = AValue;
     HookInfoObject(true);
-    const bool assignedTo = dynamic_cast<TTask*>(FInfoObject) && NetworkMode();
+    const bool assignedTo = dynamic_cast<TTask*>(FInfoObject) && TXoDBFileBase::SoleInNetworkMode();
     if (assignedTo) {
         if (!FAssignedToLabel) {
             FAssignedToLabel = new QLabel(this);

@@ -69,12 +69,6 @@ bool& SessionEndingFlag()
     return ending;
 }
 
-bool NetworkMode()
-{
-    TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    return file && file->NetworkMode();
-}
-
 int32_t DefaultFolderID(TInfoClass AInfoClass)
 {
     TInfoTypeMgr* mgr = TInfoTypeMgr::Sole(false);
@@ -400,7 +394,7 @@ void TEditInfoBaseForm::LoadInfo(int32_t AFolderID, int32_t AInfoID,
 void TEditInfoBaseForm::SetFolderID(int32_t AFolderID)
 {
     if (AFolderID == NullID ||
-        (NetworkMode() && TXoOtherUserDeletedRecordMgr::RecordHasDeletedByOtherUser(TFolder::ClassType(), AFolderID, false)))
+        (TXoDBFileBase::SoleInNetworkMode() && TXoOtherUserDeletedRecordMgr::RecordHasDeletedByOtherUser(TFolder::ClassType(), AFolderID, false)))
         FFolderID = DefaultFolderID(GetInfoClass());
     else
         FFolderID = AFolderID;
@@ -414,7 +408,7 @@ void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObject
     TDomainObjectPtr<> previous = std::move(FInfoObject);
     // no handler of the editor reaches the old record while the new one binds
     ReleaseInfoObjectLinks();
-    TDomainObjectPtr<> created = GetInfoClass()->DomainClass()->Create(AInfoID, !NetworkMode());
+    TDomainObjectPtr<> created = GetInfoClass()->DomainClass()->Create(AInfoID, !TXoDBFileBase::SoleInNetworkMode());
     auto* record = static_cast<TInfoObject*>(created.get());
     TDataSet* newSet = DataSetOf(record);
     TDataSet* oldSet = DataSetOf(previous.get());
@@ -461,7 +455,7 @@ void TEditInfoBaseForm::LoadInfoObject(int32_t AInfoID, const TInitNewInfoObject
             }
             if (previous) {
                 auto* old = static_cast<TInfoObject*>(previous.get());
-                if (NetworkMode()) {
+                if (TXoDBFileBase::SoleInNetworkMode()) {
                     record->SetIsPrivate(old->IsPrivate());
                     record->FieldByName(QStringLiteral("Modifier")).SetValue(old->FieldByName(QStringLiteral("Modifier")).Value());
                 }
@@ -792,7 +786,7 @@ bool TEditInfoBaseForm::SaveStep()
     if (!FInfoObject || !TUserRights::CanEditInfoObject(FInfoObject.get(), false))
         return true;
     if (IsModified()) {
-        if (!FInfoObject->IsNew() && NetworkMode() &&
+        if (!FInfoObject->IsNew() && TXoDBFileBase::SoleInNetworkMode() &&
             TXoOtherUserDeletedRecordMgr::RecordHasDeletedByOtherUser(FInfoObject.get(), true)) {
             // Not saved: the window keeps the edits, and what follows the
             // save (closing, a new record) does not happen.

@@ -26,15 +26,9 @@
 
 namespace {
 
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 bool HideCompletedOption()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     return general && general->HideCompletedTaskInSubtasksView();
 }
 
@@ -225,7 +219,7 @@ void TSubtasksFrame::DeleteExecute()
 
 void TSubtasksFrame::HideCompletedTasksExecute()
 {
-    if (TGeneralFileOptions* general = GeneralOptions()) {
+    if (TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions()) {
         general->SetHideCompletedTaskInSubtasksView(FactHideCompletedTasks->isChecked());
         TFileOptions::Sole(false)->Save();
     }

@@ -1,5 +1,6 @@
 #include "MainCommands.h"
 
+#include "InfoTypeIDs.h"
 #include "MainCommandServices.h"
 
 #include "AboutFrm.h"
@@ -81,12 +82,6 @@ ICalendarViewAction* CalendarViewActionOf(IWorkPageForm* APage)
 {
     return APage ? dynamic_cast<ICalendarViewAction*>(APage->WorkPageWidget()) : nullptr;
 }
-
-// The record kinds the import command treats apart.
-constexpr int32_t ContactInfoTypeID = 1;
-constexpr int32_t EventInfoTypeID = 2;
-constexpr int32_t TaskInfoTypeID = 3;
-constexpr int32_t StickyNoteInfoTypeID = 6;
 
 } // namespace
 

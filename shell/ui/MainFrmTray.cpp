@@ -1,5 +1,6 @@
 // The main window's tray icon, its Minimize and Restore commands, the login on
 // restoring and the balloons of IAppStatusShower.
+#include "InfoTypeIDs.h"
 
 #include "MainFrm.h"
 
@@ -35,9 +36,6 @@ namespace {
 // The record kinds the tray menu offers, in their order: contact, event,
 // task, diary, note, sticky note, password.
 constexpr int32_t TrayInfoTypeIDs[] = {1, 2, 3, 4, 5, 6, 7};
-constexpr int32_t DiaryInfoTypeID = 4;
-constexpr int32_t NoteInfoTypeID = 5;
-constexpr int32_t PasswordInfoTypeID = 7;
 constexpr int FirstMinimizeBalloonMs = 10000;
 constexpr int StatusBalloonMs = 30000;
 

@@ -6,6 +6,7 @@
 #include "Folder.h"
 #include "Format.h"
 #include "GeneralFileOptions.h"
+#include "InfoTypeIDs.h"
 #include "InfoTypes.h"
 #include "WorkPageFormIntf.h"
 #include "XoDataGateway.h"
@@ -39,15 +40,6 @@ TMainMenuServices::TInfoActionsBuilder& InfoActionsBuilderRef()
     static TMainMenuServices::TInfoActionsBuilder builder;
     return builder;
 }
-
-// The record kinds of the New menus, in the kinds' table order.
-constexpr int32_t FirstInfoTypeID = 1;
-constexpr int32_t LastInfoTypeID = 11;
-constexpr int32_t ContactInfoTypeID = 1;
-constexpr int32_t EventInfoTypeID = 2;
-constexpr int32_t TaskInfoTypeID = 3;
-constexpr int32_t DiaryInfoTypeID = 4;
-constexpr int32_t NoteInfoTypeID = 5;
 
 const std::array<std::pair<const char*, TTaskState>, 5> TaskStates = {{
     {"actEditTaskNotStarted", TTaskState::tsNotStarted},

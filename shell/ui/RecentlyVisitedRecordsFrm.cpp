@@ -1,6 +1,7 @@
 #include "RecentlyVisitedRecordsFrm.h"
 
 #include "InfoObject.h"
+#include "InfoTypeIDs.h"
 #include "InfoTypes.h"
 #include "Options.h"
 #include "OptionsForms.h"
@@ -24,8 +25,6 @@ TRecentlyVisitedRecordsForm*& TheForm()
     return form;
 }
 
-constexpr int32_t FirstInfoTypeID = 1;
-constexpr int32_t LastInfoTypeID = 11;
 const char* const InfoTypeIDProperty = "infoTypeID";
 
 } // namespace

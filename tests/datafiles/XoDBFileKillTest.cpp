@@ -42,8 +42,8 @@
 
 namespace {
 
-const QString FilePassword = QStringLiteral("pw");
-const QString AdminPassword = QStringLiteral("admin'pw");
+const QString KilledFilePassword = QStringLiteral("pw");
+const QString KilledFileAdminPassword = QStringLiteral("admin'pw");
 
 // The operations of the child program, and what a run of one needs.
 struct TOperation {
@@ -80,12 +80,12 @@ protected:
         FFakes = std::make_unique<TDBFileMgrFakes>();
         FFakes->Dialogs->OnLogin = [](const QString&, QString& APassword, const QString&, const TXoCheckPasswordFunc&,
                                       bool) {
-            APassword = FilePassword;
+            APassword = KilledFilePassword;
             return true;
         };
         FFakes->Dialogs->OnLoginServer = [](const QString&, const QString&, const QString&, const QString&,
                                             const QString&, QString& APassword) {
-            APassword = FilePassword;
+            APassword = KilledFilePassword;
             return true;
         };
         FMgr = std::make_unique<TXoDBFileMgr>(&FClient);
@@ -103,7 +103,7 @@ protected:
 
     void StartServer()
     {
-        FServer = std::make_unique<TFirebirdTestServer>(FilePath(QStringLiteral("fbserver")), AdminPassword);
+        FServer = std::make_unique<TFirebirdTestServer>(FilePath(QStringLiteral("fbserver")), KilledFileAdminPassword);
         ASSERT_TRUE(FServer->Started()) << FServer->Error().toStdString();
         FServerOptions = std::make_unique<TServerOptionsScope>(FServer->Port());
     }
@@ -113,9 +113,9 @@ protected:
     QString MakeStoredFile(const QString& APath, int ARows, bool AShared)
     {
         const QString name = QDir(FDir.Path()).relativeFilePath(APath);
-        MakeFileWithRows(name, FilePassword, ARows);
+        MakeFileWithRows(name, KilledFilePassword, ARows);
         if (!AShared) {
-            DBFile().Open(APath, FilePassword);
+            DBFile().Open(APath, KilledFilePassword);
             FPrompts->EncryptAnswer = false;
             DBFile().Close({}, true, false);
             FPrompts->EncryptAnswer = true;
@@ -133,7 +133,7 @@ protected:
         run.Rows = ARows;
         if (op == QLatin1String("upgrade")) {
             run.File = MakeFormat3File(QDir(FDir.Path()).relativeFilePath(AFolder + QStringLiteral("/Old.cvqx")),
-                                       FilePassword);
+                                       KilledFilePassword);
             run.Second = AFolder + QStringLiteral("/Old.cvqw");
             return run;
         }
@@ -178,10 +178,10 @@ protected:
         QStringList arguments{QLatin1String(AOperation.Name), ARun.File};
         if (AOperation.Second)
             arguments << ARun.Second;
-        arguments << QStringLiteral("--password") << FilePassword;
+        arguments << QStringLiteral("--password") << KilledFilePassword;
         if (AOperation.Shared)
             arguments << QStringLiteral("--server") << FServer->Server() << QStringLiteral("--admin-password")
-                      << AdminPassword;
+                      << KilledFileAdminPassword;
         if (!AKillAt.isEmpty())
             arguments << QStringLiteral("--kill-at") << AKillAt;
         if (ANoHardLinks)
@@ -282,7 +282,7 @@ protected:
     {
         FFakes->Dialogs->Messages.clear();
         const bool opened = AShared ? FMgr->ConnectToServer(FServer->Server(), APath, QStringLiteral("SYSDBA"),
-                                                            AdminPassword)
+                                                            KilledFileAdminPassword)
                                     : FMgr->Open(APath);
         if (!opened) {
             ADD_FAILURE() << APath.toStdString() << " does not open: "
@@ -325,13 +325,13 @@ protected:
             TXoDBFileBase::SweepLeftovers(ARun.Second);
             try {
                 std::unique_ptr<TXoDBFileBase> older = TXoFirebirdDBFile::ClassType()->Create();
-                older->Check(ARun.File, FilePassword);
+                older->Check(ARun.File, KilledFilePassword);
             } catch (const std::exception& e) {
                 broken << QStringLiteral("the older file does not open: ") + QString::fromUtf8(e.what());
             }
             if (QFileInfo::exists(ARun.Second)) {
                 try {
-                    QString password = FilePassword;
+                    QString password = KilledFilePassword;
                     TXoDBFileEncryptionFacade::Decrypt(ARun.Second, password);
                     DBFile().Check(ARun.Second, password);
                 } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "CSVFileWriter.h"
 #include "HtmlFileWriter.h"
+#include "TestSupport.h"
 
 #include "Exception.h"
 #include "qvGridViewSetting.h"
@@ -11,14 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray ReadBytes(const QString& AFileName)
-{
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
 void WriteBytes(const QString& AFileName, const QByteArray& ABytes)
 {
@@ -77,7 +70,7 @@ TEST(CSVFileWriter, WritesMarkHeaderAndCrLfAfterEveryLine)
     writer.WriteRecord({QStringLiteral("Bob"), QString()});
     EXPECT_FALSE(QFile::exists(fileName)) << "nothing reaches the disk before SaveToFile";
     writer.SaveToFile();
-    EXPECT_EQ(ReadBytes(fileName), QByteArray("\xEF\xBB\xBF"
+    EXPECT_EQ(ReadWholeFile(fileName), QByteArray("\xEF\xBB\xBF"
                                               "Name,\"Note, long\"\r\n"
                                               "Ann,\"one\ntwo\"\r\n"
                                               "Bob,\r\n"));
@@ -106,7 +99,7 @@ TEST(CSVFileWriter, ManyLinesKeepTheirBytesAndOrder)
     }
     EXPECT_EQ(writer.Lines(), expected);
     writer.SaveToFile();
-    EXPECT_EQ(ReadBytes(fileName), bytes);
+    EXPECT_EQ(ReadWholeFile(fileName), bytes);
     EXPECT_EQ(TCSVFileWriter::CSVLine({QString(QChar(0xD834))}), QString(QChar(0xFFFD)));
 }
 
@@ -122,12 +115,12 @@ TEST(CSVFileWriter, FailedSaveRaisesAndKeepsTheOldFile)
     QTemporaryDir dir;
     const QString fileName = NameWithoutRoomForATemporary(dir, QStringLiteral(".csv"));
     WriteBytes(fileName, "old contents");
-    ASSERT_EQ(ReadBytes(fileName), QByteArray("old contents"));
+    ASSERT_EQ(ReadWholeFile(fileName), QByteArray("old contents"));
     TCSVFileWriter writer(fileName);
     writer.SetFields({Field(QStringLiteral("C_Name"), QStringLiteral("Name"), 100)});
     writer.WriteRecord({QStringLiteral("new")});
     EXPECT_THROW(writer.SaveToFile(), EFCreateError);
-    EXPECT_EQ(ReadBytes(fileName), QByteArray("old contents"));
+    EXPECT_EQ(ReadWholeFile(fileName), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left behind";
 }
 
@@ -160,7 +153,7 @@ protected:
     }
     QString Body()
     {
-        QByteArray bytes = ReadBytes(FFile);
+        QByteArray bytes = ReadWholeFile(FFile);
         EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
         return QString::fromUtf8(bytes.mid(3));
     }
@@ -301,7 +294,7 @@ TEST_F(HtmlFileWriterTest, FailedSaveRaisesAndKeepsTheOldFile)
     writer.SetFields({Field(QStringLiteral("C_Name"), QStringLiteral("Name"), 10)});
     writer.WriteRecord({QStringLiteral("Ann")});
     EXPECT_THROW(writer.SaveToFile(), EFCreateError);
-    EXPECT_EQ(ReadBytes(FFile), QByteArray("old report"));
+    EXPECT_EQ(ReadWholeFile(FFile), QByteArray("old report"));
 }
 
 TEST_F(HtmlFileWriterTest, MissingTemplateRaisesAndWritesNothing)
@@ -310,7 +303,7 @@ TEST_F(HtmlFileWriterTest, MissingTemplateRaisesAndWritesNothing)
     THtmlFileWriter writer(FFile, false, QStringLiteral("T"), FDir.filePath(QStringLiteral("missing.htm")));
     writer.SetFields({Field(QStringLiteral("C_Name"), QStringLiteral("Name"), 10)});
     EXPECT_THROW(writer.SaveToFile(), EFOpenError);
-    EXPECT_EQ(ReadBytes(FFile), QByteArray("old report"));
+    EXPECT_EQ(ReadWholeFile(FFile), QByteArray("old report"));
 }
 
 TEST_F(HtmlFileWriterTest, ShippedTemplateHasTheTableFields)

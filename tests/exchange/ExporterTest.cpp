@@ -3,6 +3,7 @@
 #include "CSVFileWriter.h"
 #include "ExportFieldFormatter.h"
 #include "HtmlFileWriter.h"
+#include "TestSupport.h"
 
 #include "DateTimeCore.h"
 #include "Exception.h"
@@ -17,14 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray ReadBytes(const QString& AFileName)
-{
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
 TFormatSettings WordMonthSettings()
 {
@@ -45,7 +38,7 @@ private:
     TFormatSettings FSaved;
 };
 
-TExportableFieldInfo Field(const QString& AName, const QString& ACaption, int AWidth = 100)
+TExportableFieldInfo ExportedField(const QString& AName, const QString& ACaption, int AWidth = 100)
 {
     return TExportableFieldInfo{AName, ACaption, QString(), AWidth};
 }
@@ -95,9 +88,9 @@ protected:
         FData.AppendRecord({10, QStringLiteral("Ann, \"A\""), 3, EncodeDate(1990, 3, 5)});
         FData.AppendRecord({11, QStringLiteral("Bob"), 2, QVariant()});
         FData.AppendRecord({12, QStringLiteral("Cy\r\nLee"), 2, EncodeDate(2001, 12, 24)});
-        FFields = {Field(QStringLiteral("C_Name"), QStringLiteral("Name")),
-                   Field(QStringLiteral("C_Birthday"), QStringLiteral("Birthday")),
-                   Field(QStringLiteral("C_FolderID"), QStringLiteral("Group"), 0)};
+        FFields = {ExportedField(QStringLiteral("C_Name"), QStringLiteral("Name")),
+                   ExportedField(QStringLiteral("C_Birthday"), QStringLiteral("Birthday")),
+                   ExportedField(QStringLiteral("C_FolderID"), QStringLiteral("Group"), 0)};
     }
     std::unique_ptr<TExportInfoHelper> Helper(bool AForReport = false)
     {
@@ -126,7 +119,7 @@ TEST_F(ExporterTest, WritesEveryRowAndLeavesTheCursorAndHandlersAsTheyWere)
     EXPECT_TRUE(TExporter::Execute(1, QStringLiteral("TContact"), FData,
                                    [&](int APosition, int AMax, bool&) { progress.append({APosition, AMax}); },
                                    formatter, writer, FFields, nullptr, Helper()));
-    EXPECT_EQ(ReadBytes(FFile), QByteArray("\xEF\xBB\xBF"
+    EXPECT_EQ(ReadWholeFile(FFile), QByteArray("\xEF\xBB\xBF"
                                            "Name,Birthday,Group\r\n"
                                            "\"Ann, \"\"A\"\"\",\"5 03 1990\",Work|Clients|A||B\r\n"
                                            "Bob,,\"Default Group\"\r\n"
@@ -176,7 +169,7 @@ TEST_F(ExporterTest, AnErrorReachesTheCallerAfterTheRowsSoFarAreSaved)
     EXPECT_THROW(TExporter::Execute(1, QStringLiteral("TContact"), FData, nullptr, formatter, writer, FFields, nullptr,
                                     Helper()),
                  EConvertError);
-    EXPECT_EQ(ReadBytes(FFile), QByteArray("\xEF\xBB\xBF"
+    EXPECT_EQ(ReadWholeFile(FFile), QByteArray("\xEF\xBB\xBF"
                                            "Name,Birthday,Group\r\n"
                                            "\"Ann, \"\"A\"\"\",\"5 03 1990\",Work|Clients|A||B\r\n"));
     EXPECT_EQ(FData.FieldByName(QStringLiteral("C_ID")).AsInteger(), 12);

@@ -164,7 +164,7 @@ TEST(qvUtils, DisposeAndNil)
 }
 
 namespace {
-struct TListener {
+struct TMethodOwner {
     void Changed(int AValue) { FSum += AValue; }
     void Other(int AValue) { FSum -= AValue; }
     int Twice(int AValue) const { return 2 * AValue; }
@@ -175,11 +175,11 @@ void FreeHandler(int) {}
 
 TEST(qvUtils, SameMethodComparesObjectAndMember)
 {
-    TListener a, b;
-    EXPECT_TRUE(TqvUtils::SameMethod(TMethod(&a, &TListener::Changed), TMethod(&a, &TListener::Changed)));
-    EXPECT_FALSE(TqvUtils::SameMethod(TMethod(&a, &TListener::Changed), TMethod(&b, &TListener::Changed)));
-    EXPECT_FALSE(TqvUtils::SameMethod(TMethod(&a, &TListener::Changed), TMethod(&a, &TListener::Other)));
-    EXPECT_FALSE(TqvUtils::SameMethod(TMethod(&a, &TListener::Changed), TMethod()));
+    TMethodOwner a, b;
+    EXPECT_TRUE(TqvUtils::SameMethod(TMethod(&a, &TMethodOwner::Changed), TMethod(&a, &TMethodOwner::Changed)));
+    EXPECT_FALSE(TqvUtils::SameMethod(TMethod(&a, &TMethodOwner::Changed), TMethod(&b, &TMethodOwner::Changed)));
+    EXPECT_FALSE(TqvUtils::SameMethod(TMethod(&a, &TMethodOwner::Changed), TMethod(&a, &TMethodOwner::Other)));
+    EXPECT_FALSE(TqvUtils::SameMethod(TMethod(&a, &TMethodOwner::Changed), TMethod()));
     EXPECT_TRUE(TqvUtils::SameMethod(TMethod(&FreeHandler), TMethod(&FreeHandler)));
     int tag1 = 0, tag2 = 0;
     auto lambda = [](int) {};
@@ -188,10 +188,10 @@ TEST(qvUtils, SameMethodComparesObjectAndMember)
     EXPECT_FALSE(
         TqvUtils::SameMethod(TMethod::Make<void(int)>(&a, &tag1, lambda), TMethod::Make<void(int)>(&a, &tag2, lambda)));
 
-    TMethod m(&a, &TListener::Changed);
+    TMethod m(&a, &TMethodOwner::Changed);
     m.Invoke<void(int)>(5);
     EXPECT_EQ(a.FSum, 5);
-    EXPECT_EQ(TMethod(&a, &TListener::Twice).Invoke<int(int)>(4), 8);
+    EXPECT_EQ(TMethod(&a, &TMethodOwner::Twice).Invoke<int(int)>(4), 8);
     EXPECT_EQ(m.Data(), &a);
     // Calling with another signature, or calling nothing, raises.
     EXPECT_THROW(m.Invoke<void(double)>(1.0), EInvalidOperation);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using O = TGetDayNameOption;
+using DayName = TGetDayNameOption;
 
 TEST(LunarCalendarTablesTest, TellingRowsOfThePublishedCalendar)
 {
@@ -249,14 +249,14 @@ TEST(LunarCalendarTest, DayNameOptions)
         const char* Expected;
     } cases[] = {
         {solstice, {}, "初一"},
-        {solstice, {O::gdnoIncludeFestival}, "夏至"},
-        {solstice, {O::gdnoOnlyMonthNameForFirstDayOfMonth}, "五月"},
-        {solstice, {O::gdnoIncludeMonth}, "五月初一"},
-        {solstice, {O::gdnoIncludeFestival, O::gdnoIncludeMonth}, "夏至"},
-        {solstice, {O::gdnoIncludeChineseEra}, "初一 乙未"},
-        {solstice, {O::gdnoOnlyChineseEra, O::gdnoIncludeFestival}, "乙未"},
-        {nextDay, {O::gdnoIncludeFestival, O::gdnoOnlyMonthNameForFirstDayOfMonth}, "初二"},
-        {nextDay, {O::gdnoIncludeMonth, O::gdnoIncludeChineseEra}, "五月初二 丙申"},
+        {solstice, {DayName::gdnoIncludeFestival}, "夏至"},
+        {solstice, {DayName::gdnoOnlyMonthNameForFirstDayOfMonth}, "五月"},
+        {solstice, {DayName::gdnoIncludeMonth}, "五月初一"},
+        {solstice, {DayName::gdnoIncludeFestival, DayName::gdnoIncludeMonth}, "夏至"},
+        {solstice, {DayName::gdnoIncludeChineseEra}, "初一 乙未"},
+        {solstice, {DayName::gdnoOnlyChineseEra, DayName::gdnoIncludeFestival}, "乙未"},
+        {nextDay, {DayName::gdnoIncludeFestival, DayName::gdnoOnlyMonthNameForFirstDayOfMonth}, "初二"},
+        {nextDay, {DayName::gdnoIncludeMonth, DayName::gdnoIncludeChineseEra}, "五月初二 丙申"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(calendar.GetDayName(c.Date, c.Options), QString::fromUtf8(c.Expected))

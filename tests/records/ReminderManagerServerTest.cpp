@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double Second = 1.0 / 86400;
+constexpr double OneSecond = 1.0 / 86400;
 
 // Keeps what it is told to show, dropping at a batch end what the batch did not mention.
 class TShowingListener : public IReminderManagerListener {
@@ -103,7 +103,7 @@ TEST_F(ReminderManagerServerTest, RowsAnotherUserWritesOrDeletesForMeReachMyMana
     manager->SetActive(true);
     EXPECT_TRUE(FListener.Shown.empty());
 
-    const int32_t key = BobWritesAlicesRow(QStringLiteral("Team lunch"), FNow - 60 * Second);
+    const int32_t key = BobWritesAlicesRow(QStringLiteral("Team lunch"), FNow - 60 * OneSecond);
     EXPECT_TRUE(ProcessEventsUntil([&] { return FListener.Shown.count(QStringLiteral("Team lunch")) > 0; }))
         << "the event made the manager read Alice's rows again";
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int32_t TaskType = 3;
-constexpr int32_t Me = 1;
+constexpr int32_t TaskTypeID = 3;
+constexpr int32_t MyUserID = 1;
 constexpr double Second = 1.0 / 86400;
 
 // Shows reminders as the reminder window does: an update of a reminder it
@@ -118,7 +118,7 @@ protected:
     {
         TReminderMapper mapper;
         TqvTransactionScope trans(*DBFile().Conn());
-        mapper.Insert(TaskType, ++FInfoID, true, Me, ASubject, QString(), false, NullDateTime, ARemindTime, ARemindTime,
+        mapper.Insert(TaskTypeID, ++FInfoID, true, MyUserID, ASubject, QString(), false, NullDateTime, ARemindTime, ARemindTime,
                       QString(), QString(), {});
         trans.Commit();
         return mapper.LastInsertedID();
@@ -232,8 +232,8 @@ TEST_F(ReminderManagerTest, AReminderTheCapLeftOutOfABatchIsShownAgainOnceThereI
 
     // This program saves one more due reminder: shown at once, beyond the cap.
     TDomainObjectPtr<TReminder> extra = TReminder::Create(NullID, false);
-    extra->SetUserID(Me);
-    extra->SetInfoTypeID(TaskType);
+    extra->SetUserID(MyUserID);
+    extra->SetInfoTypeID(TaskTypeID);
     extra->SetInfoID(999);
     extra->SetContent(QStringLiteral("extra"));
     extra->SetWholeDayFlag(false);
@@ -284,8 +284,8 @@ TEST_F(ReminderManagerTest, SavesOfThisProgramAreToldAtOnceWithoutAQuery)
 
     // A new reminder beyond the window stays out of the cache; one inside does not.
     TDomainObjectPtr<TReminder> far = TReminder::Create(NullID, false);
-    far->SetUserID(Me);
-    far->SetInfoTypeID(TaskType);
+    far->SetUserID(MyUserID);
+    far->SetInfoTypeID(TaskTypeID);
     far->SetInfoID(998);
     far->SetContent(QStringLiteral("far"));
     far->SetWholeDayFlag(false);

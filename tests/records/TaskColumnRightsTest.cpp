@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t Alice = 2, Bob = 3;
+constexpr int32_t AliceID = 2, BobID = 3;
 
-const char* const Columns[] = {"C_ID",    "C_Subject",       "C_Creator",          "C_Modifier", "C_CompletionTime",
+const char* const TaskColumns[] = {"C_ID",    "C_Subject",       "C_Creator",          "C_Modifier", "C_CompletionTime",
                                "C_State", "c_completedflag", "C_CompletionPercent"};
 
 std::unique_ptr<TMemDataSet> TaskRow(int32_t ACreator, int32_t AModifier)
@@ -22,7 +22,7 @@ std::unique_ptr<TMemDataSet> TaskRow(int32_t ACreator, int32_t AModifier)
     rows->FieldDefs().Add(QStringLiteral("C_ID"), TFieldType::ftInteger);
     rows->FieldDefs().Add(QStringLiteral("C_Subject"), TFieldType::ftString, 100);
     for (int i = 2; i < 8; ++i)
-        rows->FieldDefs().Add(QString::fromLatin1(Columns[i]), TFieldType::ftInteger);
+        rows->FieldDefs().Add(QString::fromLatin1(TaskColumns[i]), TFieldType::ftInteger);
     rows->CreateDataSet();
     rows->AppendRecord({7, QStringLiteral("Report"), ACreator, AModifier, 0, 0, 0, 0});
     return rows;
@@ -32,7 +32,7 @@ std::unique_ptr<TMemDataSet> TaskRow(int32_t ACreator, int32_t AModifier)
 std::string Flags(const TDataSet& ADataSet)
 {
     std::string text;
-    for (const char* column : Columns)
+    for (const char* column : TaskColumns)
         text += ADataSet.FieldByName(QString::fromLatin1(column)).ReadOnly() ? '1' : '0';
     return text;
 }
@@ -46,7 +46,7 @@ protected:
         rights.SetCanAssignTaskToOtherUsers(ACanAssignTasks);
         AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_ID = %2")
                        .arg(static_cast<int32_t>(rights.Value()))
-                       .arg(Alice)});
+                       .arg(AliceID)});
         LoginAs(QStringLiteral("alice"));
     }
 };
@@ -61,12 +61,12 @@ TEST_F(TaskColumnRightsTest, CreatorModifierAndOthersByTheAssignRight)
         const char* Flags; // C_ID, C_Subject, C_Creator, C_Modifier, then the four completion columns
     };
     const TCase cases[] = {
-        {"creator who may assign", Alice, Bob, true, "00000000"},
-        {"creator who may not assign", Alice, Alice, false, "00010000"},
-        {"modifier", Bob, Alice, true, "11110000"},
-        {"modifier without the assign right", Bob, Alice, false, "11110000"},
-        {"another user", Bob, Bob, true, "11111111"},
-        {"another user without the assign right", Bob, Bob, false, "11111111"},
+        {"creator who may assign", AliceID, BobID, true, "00000000"},
+        {"creator who may not assign", AliceID, AliceID, false, "00010000"},
+        {"modifier", BobID, AliceID, true, "11110000"},
+        {"modifier without the assign right", BobID, AliceID, false, "11110000"},
+        {"another user", BobID, BobID, true, "11111111"},
+        {"another user without the assign right", BobID, BobID, false, "11111111"},
     };
     for (bool canAssign : {true, false}) {
         LoginAlice(canAssign);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TDateTime D(int AYear, int AMonth, int ADay, double AHour = 0)
+TDateTime At(int AYear, int AMonth, int ADay, double AHour = 0)
 {
     return EncodeDate(AYear, AMonth, ADay) + AHour / 24.0;
 }
@@ -17,8 +17,8 @@ TDateTime D(int AYear, int AMonth, int ADay, double AHour = 0)
 TNewEventTimeContext Context()
 {
     TNewEventTimeContext context;
-    context.Today = D(2026, 3, 10);
-    context.NextHalfOrFullTime = D(2026, 3, 10, 14.5);
+    context.Today = At(2026, 3, 10);
+    context.NextHalfOrFullTime = At(2026, 3, 10, 14.5);
     context.WorkStart = 8.0 / 24;
     context.WorkFinish = 17.0 / 24;
     return context;
@@ -40,24 +40,24 @@ TEST(CalendarEntryRulesTest, NewEventTimesFollowTheViewKindTheSelectionAndTheKin
     using K = TNewEventKind;
     using V = TCalendarViewKind;
     const TCase cases[] = {
-        {"month, 3 to 5 March: work start to work finish", K::nekNormal, V::cvkMonth, D(2026, 3, 3), D(2026, 3, 6),
-         D(2026, 3, 3, 8), D(2026, 3, 5, 17)},
-        {"month, today: the next half hour for 30 minutes", K::nekNormal, V::cvkMonth, D(2026, 3, 10),
-         D(2026, 3, 11), D(2026, 3, 10, 14.5), D(2026, 3, 10, 15)},
-        {"month, another single day: work start for 30 minutes", K::nekWholeDay, V::cvkMonth, D(2026, 3, 12),
-         D(2026, 3, 13), D(2026, 3, 12, 8), D(2026, 3, 12, 8.5)},
-        {"month, nothing selected: that day", K::nekNormal, V::cvkMonth, D(2026, 3, 12), D(2026, 3, 12),
-         D(2026, 3, 12, 8), D(2026, 3, 12, 8.5)},
-        {"recurring over 3 to 5 March: three whole days", K::nekRecurrence, V::cvkMonth, D(2026, 3, 3),
-         D(2026, 3, 6), D(2026, 3, 3), D(2026, 3, 6)},
-        {"week, finish at midnight: ends the day before", K::nekNormal, V::cvkWeek, D(2026, 3, 3), D(2026, 3, 5),
-         D(2026, 3, 3, 8), D(2026, 3, 4, 17)},
-        {"year, a finish inside a day keeps that day", K::nekNormal, V::cvkYear, D(2026, 3, 3), D(2026, 3, 4, 12),
-         D(2026, 3, 3, 8), D(2026, 3, 4, 17)},
-        {"day view: the selected times", K::nekNormal, V::cvkDay, D(2026, 3, 3, 9), D(2026, 3, 3, 9.5),
-         D(2026, 3, 3, 9), D(2026, 3, 3, 9.5)},
-        {"time grid, recurring: the selected times", K::nekRecurrence, V::cvkTimeGrid, D(2026, 3, 3, 9),
-         D(2026, 3, 3, 11), D(2026, 3, 3, 9), D(2026, 3, 3, 11)},
+        {"month, 3 to 5 March: work start to work finish", K::nekNormal, V::cvkMonth, At(2026, 3, 3), At(2026, 3, 6),
+         At(2026, 3, 3, 8), At(2026, 3, 5, 17)},
+        {"month, today: the next half hour for 30 minutes", K::nekNormal, V::cvkMonth, At(2026, 3, 10),
+         At(2026, 3, 11), At(2026, 3, 10, 14.5), At(2026, 3, 10, 15)},
+        {"month, another single day: work start for 30 minutes", K::nekWholeDay, V::cvkMonth, At(2026, 3, 12),
+         At(2026, 3, 13), At(2026, 3, 12, 8), At(2026, 3, 12, 8.5)},
+        {"month, nothing selected: that day", K::nekNormal, V::cvkMonth, At(2026, 3, 12), At(2026, 3, 12),
+         At(2026, 3, 12, 8), At(2026, 3, 12, 8.5)},
+        {"recurring over 3 to 5 March: three whole days", K::nekRecurrence, V::cvkMonth, At(2026, 3, 3),
+         At(2026, 3, 6), At(2026, 3, 3), At(2026, 3, 6)},
+        {"week, finish at midnight: ends the day before", K::nekNormal, V::cvkWeek, At(2026, 3, 3), At(2026, 3, 5),
+         At(2026, 3, 3, 8), At(2026, 3, 4, 17)},
+        {"year, a finish inside a day keeps that day", K::nekNormal, V::cvkYear, At(2026, 3, 3), At(2026, 3, 4, 12),
+         At(2026, 3, 3, 8), At(2026, 3, 4, 17)},
+        {"day view: the selected times", K::nekNormal, V::cvkDay, At(2026, 3, 3, 9), At(2026, 3, 3, 9.5),
+         At(2026, 3, 3, 9), At(2026, 3, 3, 9.5)},
+        {"time grid, recurring: the selected times", K::nekRecurrence, V::cvkTimeGrid, At(2026, 3, 3, 9),
+         At(2026, 3, 3, 11), At(2026, 3, 3, 9), At(2026, 3, 3, 11)},
     };
     for (const TCase& c : cases) {
         TDateTime start = 0, end = 0;
@@ -75,10 +75,10 @@ TEST(CalendarEntryRulesTest, MidnightIsTheStartOfADayToTheMillisecond)
         bool Midnight;
     };
     const TCase cases[] = {
-        {D(2026, 6, 10), D(2026, 6, 13), true},
-        {D(2026, 6, 10), D(2026, 6, 13) - 1e-10, true},  // a rounding error of a sum
-        {D(2026, 6, 10), D(2026, 6, 13, 0.5), false},
-        {D(2026, 6, 10, 9), D(2026, 6, 13), false},
+        {At(2026, 6, 10), At(2026, 6, 13), true},
+        {At(2026, 6, 10), At(2026, 6, 13) - 1e-10, true},  // a rounding error of a sum
+        {At(2026, 6, 10), At(2026, 6, 13, 0.5), false},
+        {At(2026, 6, 10, 9), At(2026, 6, 13), false},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TCalendarEntryRules::BothAtMidnight(c.Start, c.Finish), c.Midnight) << c.Start << " " << c.Finish;

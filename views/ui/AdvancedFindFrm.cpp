@@ -1,5 +1,6 @@
 #include "AdvancedFindFrm.h"
 
+#include "BusyCursors.h"
 #include "Contact.h"
 #include "Exception.h"
 #include "Format.h"
@@ -22,15 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The busy cursor while it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QAction* MakeAction(QWidget* AOwner, const char* AName, const QString& ACaption)
 {
@@ -310,7 +302,7 @@ void TAdvancedFindForm::DoFind(bool AFocusText)
                 Form->FedtTextCondition->setFocus();
         }
     };
-    const TBusyCursor busy;
+    const TWaitCursor busy;
     const TCompletion completion{this, AFocusText};
     SetFindState(TFindState::fsInSearching);
     repaint();

@@ -1,5 +1,6 @@
 #include "AdvancedFindNavigatorFram.h"
 
+#include "BusyCursors.h"
 #include "FolderUtilsUI.h"
 #include "Format.h"
 #include "GlobalSearchResultFrm.h"
@@ -37,14 +38,6 @@ namespace {
 constexpr int32_t FirstKindID = 1;
 constexpr int32_t LastKindID = 11;
 constexpr int32_t ContactKindID = 1;
-
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QIcon SmallImage(int AIndex)
 {
@@ -385,7 +378,7 @@ void TAdvancedFindNavigatorFrame::ActivateWorkPage()
         IWorkPageForm* page = FListener->ShowWorkPageOfClass(pageClass);
         if (auto* list = dynamic_cast<TInfoViewBaseForm*>(page)) {
             list->SetFindInfoFoldersConditionInfo(scope);
-            TBusyCursor busy;
+            TWaitCursor busy;
             list->ShowAdvancedFind();
         }
         FListener->SetCurrWorkPageCaption(Format(TXoRSStore::Sole()->AdvancedFindFmt(), infoClass->InfoTypePluralName()));

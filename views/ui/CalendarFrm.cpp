@@ -67,22 +67,10 @@ bool FocusShowsCaret()
     return false;
 }
 
-TFileOptions* FileOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options : nullptr;
-}
-
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = FileOptions();
-    return options ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 void SaveFileOptions()
 {
     try {
-        if (TFileOptions* options = FileOptions())
+        if (TFileOptions* options = TFileOptions::SoleLoaded())
             options->Save();
     } catch (...) {
         ReportHandledError(QStringLiteral("saving the calendar's options"));
@@ -91,7 +79,7 @@ void SaveFileOptions()
 
 TCalendarViewKind SavedViewKind()
 {
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return options ? options->CalendarViewKind() : TCalendarViewKind::cvkDay;
 }
 
@@ -246,7 +234,7 @@ TCalendarForm::~TCalendarForm()
         mgr->DetachObserver(this);
     try {
         SaveDateNavigatorRowCountSetting();
-        if (TGeneralFileOptions* options = GeneralOptions()) {
+        if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions()) {
             options->SetDateNavigatorColCount(FDateNavigator->ColumnCount());
             options->SetCalendarViewKind(FCalendarViewKind);
         }
@@ -294,7 +282,7 @@ void TCalendarForm::CreateActions()
         }
     }
     TUIUtils::ConnectGuarded(FpmTimeRuler, &QMenu::aboutToShow, this, [this] {
-        const int scale = GeneralOptions() ? GeneralOptions()->DayViewTimeScale() : FschdlrMain->Options().TimeScale;
+        const int scale = TFileOptions::LoadedGeneralOptions() ? TFileOptions::LoadedGeneralOptions()->DayViewTimeScale() : FschdlrMain->Options().TimeScale;
         for (QAction* action : FpmTimeRuler->actions())
             action->setChecked(action->data().toInt() == scale);
     });
@@ -354,7 +342,7 @@ void TCalendarForm::FormShow()
 {
     FFormShowed = true;
     ShowDate(SavedViewKind(), Date());
-    if (GeneralOptions()) {
+    if (TFileOptions::LoadedGeneralOptions()) {
         FfraTaskPane = new TCalendarTaskPaneFrame(
             FControlBox, [this](TDateTime& AStart, TDateTime& AFinish) { GetCalendarViewDateRange(AStart, AFinish); },
             this);
@@ -363,7 +351,7 @@ void TCalendarForm::FormShow()
     }
     DetermineIfShowTaskPane();
     DetermineIfShowDateNavigator();
-    if (TGeneralFileOptions* options = GeneralOptions())
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions())
         FDateNavigator->SetColumnCount(std::max(1, options->DateNavigatorColCount()));
 }
 
@@ -484,7 +472,7 @@ void TCalendarForm::ChangeViewKind(TCalendarViewKind AKind, bool AKeepNavigatorS
 void TCalendarForm::SetViewKind(TCalendarViewKind AKind)
 {
     FCalendarViewKind = AKind;
-    if (TGeneralFileOptions* options = GeneralOptions()) {
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions()) {
         if (options->CalendarViewKind() != AKind) {
             options->SetCalendarViewKind(AKind);
             SaveFileOptions();
@@ -753,7 +741,7 @@ void TCalendarForm::ApplyCalendarOptions()
         if (options.WorkFinish <= options.WorkStart)
             options.WorkFinish = 24 * 60;
     }
-    if (TGeneralFileOptions* general = GeneralOptions()) {
+    if (TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions()) {
         options.WorkTimeOnly = general->DayViewWorkTimeOnly();
         const int scale = general->DayViewTimeScale();
         if (scale == 60 || scale == 30 || scale == 15 || scale == 10 || scale == 6 || scale == 5)
@@ -770,7 +758,7 @@ void TCalendarForm::ApplyCalendarOptions()
 
 void TCalendarForm::SetTimeScale(int AMinutes)
 {
-    if (TGeneralFileOptions* general = GeneralOptions()) {
+    if (TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions()) {
         general->SetDayViewTimeScale(AMinutes);
         SaveFileOptions();
     }
@@ -796,7 +784,7 @@ void TCalendarForm::OptionsModified(TOptionsKinds AModifiedOptionsKinds)
 
 void TCalendarForm::DetermineIfShowTaskPane()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     const bool show = general && general->ShowCalendarTaskPane();
     if (FfraTaskPane)
         FfraTaskPane->setVisible(show);
@@ -807,7 +795,7 @@ void TCalendarForm::DetermineIfShowTaskPane()
 
 void TCalendarForm::DetermineIfShowDateNavigator()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     FDateNavigator->setVisible(!general || general->ShowCalendarDateNavigator());
     FControlBox->setVisible(FDateNavigator->isVisibleTo(FControlBox) ||
                             (FfraTaskPane && FfraTaskPane->isVisibleTo(FControlBox)));
@@ -815,7 +803,7 @@ void TCalendarForm::DetermineIfShowDateNavigator()
 
 void TCalendarForm::SaveDateNavigatorRowCountSetting()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     if (general && general->ShowCalendarTaskPane())
         general->SetDateNavigatorRowCount(FDateNavigator->RowCount());
 }

@@ -39,21 +39,9 @@
 
 namespace {
 
-TFileOptions* LoadedFileOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options : nullptr;
-}
-
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = LoadedFileOptions();
-    return options ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 TCalendarViewKind SavedViewKind()
 {
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return options ? options->CalendarViewKind() : TCalendarViewKind::cvkDay;
 }
 
@@ -320,7 +308,7 @@ void TCalendarNavigatorFrame::LayoutCalendarOptions()
     FcbWorkTimeOnly->hide();
     FcbCompressWeekEnd->hide();
     FcbAllDayEventsOnly->hide();
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     switch (kind) {
     case TCalendarViewKind::cvkWeek: {
         const bool oneColumn = options ? options->WeekViewShowAs1Column() : true;
@@ -370,7 +358,7 @@ void TCalendarNavigatorFrame::LoadTodayOptions()
 {
     if (FKind != TWorkPageKind::wpkToday)
         return;
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     if (!options)
         return;
     FMuted = true;
@@ -383,7 +371,7 @@ void TCalendarNavigatorFrame::LoadTodayOptions()
 void TCalendarNavigatorFrame::Report(TOptionsKind AKind)
 {
     try {
-        if (TFileOptions* options = LoadedFileOptions())
+        if (TFileOptions* options = TFileOptions::SoleLoaded())
             options->Save();
     } catch (...) {
         ReportHandledError(QStringLiteral("saving the view options"));
@@ -396,7 +384,7 @@ void TCalendarNavigatorFrame::ControlChanged(QObject* AControl)
 {
     if (FMuted)
         return;
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     if (!options)
         return;
     const TCalendarViewKind kind = SavedViewKind();

@@ -1,5 +1,6 @@
 #include "CalendarTaskPaneFram.h"
 
+#include "BusyCursors.h"
 #include "CalendarViewIntf.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -48,30 +49,10 @@ const QString KeyField = QStringLiteral("C_ID");
 const QString CompletedFlagField = QStringLiteral("C_CompletedFlag");
 const QString StateField = QStringLiteral("C_State");
 
-class TBusyCursor {
-public:
-    TBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(true); }
-    ~TBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(false); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 // The file options of the open data file; nullptr while none is loaded.
-TFileOptions* FileOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options : nullptr;
-}
-
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = FileOptions();
-    return options ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 void SaveFileOptions()
 {
-    if (TFileOptions* options = FileOptions())
+    if (TFileOptions* options = TFileOptions::SoleLoaded())
         options->Save();
 }
 
@@ -81,7 +62,7 @@ bool FileOpen()
     return file && file->Active();
 }
 
-bool InternetMode()
+bool OpenInInternetMode()
 {
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
     return file && file->Active() && file->InternetMode();
@@ -372,14 +353,14 @@ void TCalendarTaskPaneFrame::FormCreate()
             TInfoViewEventHandler::GetInfoViewEventHandler(TTask::InfoClass()))
         FTaskViewEventHandler = creator(FgrdListMainView);
     FTaskTreeListEventHandler = std::make_unique<TTaskTreeListEventHandler>(FtlList, FInfoViewController.get());
-    if (TFileOptions* options = FileOptions()) {
+    if (TFileOptions* options = TFileOptions::SoleLoaded()) {
         TGridViewSetting* setting = options->CalendarTaskPaneGridViewSettingObj();
         if (setting->ColumnCount() > 0 || setting->SortInfo()->FieldCount() > 0)
             TGridViewCustomizer::ApplyToGrid<TcxGridViewCustomizer>(FgrdList, setting);
     }
     TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
-    TGeneralFileOptions* general = GeneralOptions();
-    SetGridViewType(InternetMode() || !general ? TGridViewType::gvtTable : general->CalendarTaskGridViewType());
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
+    SetGridViewType(OpenInInternetMode() || !general ? TGridViewType::gvtTable : general->CalendarTaskGridViewType());
     Refresh();
     if (GetGridViewType() == TGridViewType::gvtTree && FTreeModel->rowCount() > 0) {
         FtlList->collapseAll();
@@ -424,7 +405,7 @@ TCalendarTaskPaneFrame::~TCalendarTaskPaneFrame()
 
 void TCalendarTaskPaneFrame::StoreLayout()
 {
-    TFileOptions* options = FileOptions();
+    TFileOptions* options = TFileOptions::SoleLoaded();
     if (!options)
         return;
     if (GetGridViewType() == TGridViewType::gvtTree) {
@@ -487,13 +468,13 @@ void TCalendarTaskPaneFrame::SyncTreeCaptions()
 
 bool TCalendarTaskPaneFrame::DependsOnSelectedDays() const
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     return general && TCalendarTaskPaneViewKindUtils::DependsOnSelectedDays(general->CalendarTaskPaneViewKind());
 }
 
 QString TCalendarTaskPaneFrame::ViewKindFilter() const
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     if (!general)
         return QString();
     const TDateTime today = Date();
@@ -519,7 +500,7 @@ void TCalendarTaskPaneFrame::Refresh()
 void TCalendarTaskPaneFrame::CreateDataSetOnce(const QString& ASort)
 {
     const TInfoViewDataSetClass dataSetClass =
-        InternetMode() ? TNotSubtaskViewDataSet::ClassType() : TTaskViewDataSet::ClassType();
+        OpenInInternetMode() ? TNotSubtaskViewDataSet::ClassType() : TTaskViewDataSet::ClassType();
     FTaskViewDataSet = dataSetClass->Create(TMapperRegistry::GetMapperClass(TTask::ClassType()), TTask::InfoClass(),
                                             NullID, true, false, ASort, false, {});
 }
@@ -550,7 +531,7 @@ void TCalendarTaskPaneFrame::CreateDataSet()
             FgrdListMainView->ClearSorting();
         }
         TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
-        if (TFileOptions* options = FileOptions())
+        if (TFileOptions* options = TFileOptions::SoleLoaded())
             options->CalendarTaskPaneGridViewSettingObj()->SortInfo()->Clear();
         CreateDataSetOnce(QString());
     }
@@ -675,7 +656,7 @@ void TCalendarTaskPaneFrame::SortingChanged()
     TqvCxGridUtils::SyncLayoutFromTableViewToTreeList(FgrdListMainView, FTreeColumns);
     TGridViewSetting setting;
     TqvCxGridTableViewExtender(FgrdListMainView, nullptr).GetSortInfo(setting.SortInfo());
-    if (TFileOptions* options = FileOptions())
+    if (TFileOptions* options = TFileOptions::SoleLoaded())
         TqvCxGridTableViewExtender(FgrdListMainView, nullptr)
             .GetSortInfo(options->CalendarTaskPaneGridViewSettingObj()->SortInfo());
     if (FTaskViewDataSet)
@@ -739,7 +720,7 @@ int32_t TCalendarTaskPaneFrame::FirstSelectedTaskID()
 
 void TCalendarTaskPaneFrame::UpdateViewMenu()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     const int kind = general ? static_cast<int>(general->CalendarTaskPaneViewKind()) : 0;
     for (QAction* action : FViewActions)
         action->setChecked(action->data().toInt() == kind);
@@ -770,7 +751,7 @@ void TCalendarTaskPaneFrame::UpdateListMenu()
         markComplete = state.toInt() != static_cast<int>(TTaskState::tsCompleted);
     }
     Action(QStringLiteral("actMarkComplete"))->setEnabled(markComplete);
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     Action(QStringLiteral("actHideCompletedTasks"))
         ->setChecked(general && general->HideCompletedTaskInCalendarTaskPane());
     const bool tree = GetGridViewType() == TGridViewType::gvtTree && FtlList->HasChildren();
@@ -930,7 +911,7 @@ void TCalendarTaskPaneFrame::SwitchTaskCompleted(int32_t ATaskID)
 
 void TCalendarTaskPaneFrame::SetViewKind(TCalendarTaskPaneViewKind AKind)
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     if (!general)
         return;
     general->SetCalendarTaskPaneViewKind(AKind);
@@ -940,7 +921,7 @@ void TCalendarTaskPaneFrame::SetViewKind(TCalendarTaskPaneViewKind AKind)
 
 void TCalendarTaskPaneFrame::ToggleHideCompletedTasks()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     if (!general)
         return;
     general->SetHideCompletedTaskInCalendarTaskPane(!general->HideCompletedTaskInCalendarTaskPane());
@@ -950,7 +931,7 @@ void TCalendarTaskPaneFrame::ToggleHideCompletedTasks()
 
 void TCalendarTaskPaneFrame::ToggleShowNoDueDateTasks()
 {
-    TGeneralFileOptions* general = GeneralOptions();
+    TGeneralFileOptions* general = TFileOptions::LoadedGeneralOptions();
     if (!general)
         return;
     general->SetShowNoEndTimeTaskInCalendarTaskPane(!general->ShowNoEndTimeTaskInCalendarTaskPane());

@@ -1,5 +1,6 @@
 #include "CustomizeInfoViewFrm.h"
 
+#include "BusyCursors.h"
 #include "CustomizeGridColumnsFram.h"
 #include "Exception.h"
 #include "Folder.h"
@@ -36,15 +37,6 @@ namespace {
 
 const char* const SortLevelCaptions[TCustomizeInfoViewForm::SortLevelCount] = {
     "&Sort by:", "&Then by:", "T&hen by:", "Th&en by:"};
-
-// The busy cursor while it lives.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QRadioButton* NewRadio(const QString& AName, const QString& ACaption, QWidget* AParent)
 {

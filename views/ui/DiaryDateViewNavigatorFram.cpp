@@ -31,12 +31,6 @@
 
 namespace {
 
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 void SaveFileOptions()
 {
     if (TFileOptions* options = TFileOptions::Sole(false))
@@ -226,7 +220,7 @@ TDiaryDateViewNavigatorFrame::TDiaryDateViewNavigatorFrame(QWidget* AOwner) : Tq
 TDiaryDateViewNavigatorFrame::~TDiaryDateViewNavigatorFrame()
 {
     if (TDateRangeTreeNode* node = SelectedNode())
-        if (TGeneralFileOptions* options = GeneralOptions()) {
+        if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions()) {
             options->SetDiaryViewLastSelectedDateRangeKind(node->GetDiaryDateRangeKind());
             options->SetDiaryViewLastSelectedYear(node->GetIsPreDefinedDateRange() ? 0 : node->GetYear());
             options->SetDiaryViewLastSelectedMonth(node->GetIsPreDefinedDateRange() ? 0 : node->GetMonth());
@@ -268,7 +262,7 @@ void TDiaryDateViewNavigatorFrame::BuildTree()
     FtvDateRange->setUpdatesEnabled(false);
     TDiaryDateRangeKind rememberedKind = TDiaryDateRangeKind::ddrkAll;
     int rememberedYear = 0, rememberedMonth = 0;
-    if (TGeneralFileOptions* options = GeneralOptions()) {
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions()) {
         rememberedKind = options->DiaryViewLastSelectedDateRangeKind();
         rememberedYear = options->DiaryViewLastSelectedYear();
         rememberedMonth = options->DiaryViewLastSelectedMonth();
@@ -448,7 +442,7 @@ void TDiaryDateViewNavigatorFrame::EnsureYearMonthNode(int AYear, int AMonth)
 
 bool TDiaryDateViewNavigatorFrame::DateViewIsCurrent() const
 {
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return !options || options->DiaryViewKind() == TDiaryViewKind::dvkDateView;
 }
 

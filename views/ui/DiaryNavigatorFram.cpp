@@ -23,12 +23,6 @@ TDiaryNavigatorFrame::TGroupPaneCreator& GroupPaneCreator()
     return creator;
 }
 
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 // The group pane the program makes for the diary kind's own group.
 QWidget* CreateDefaultGroupPane(QWidget* AOwner)
 {
@@ -54,7 +48,7 @@ TDiaryNavigatorFrame::TDiaryNavigatorFrame(QWidget* AOwner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (TGeneralFileOptions* options = GeneralOptions())
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions())
         FDiaryViewKind = options->DiaryViewKind();
     ShowViewKindPane(false);
 }
@@ -166,7 +160,7 @@ void TDiaryNavigatorFrame::SetDiaryViewKind(int AValue)
     if (kind == FDiaryViewKind)
         return;
     FDiaryViewKind = kind;
-    if (TGeneralFileOptions* options = GeneralOptions())
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions())
         options->SetDiaryViewKind(kind);
     ShowViewKindPane(true);
 }

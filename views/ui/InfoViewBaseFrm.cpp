@@ -1,5 +1,6 @@
 #include "InfoViewBaseFrm.h"
 
+#include "BusyCursors.h"
 #include "CustomFields.h"
 #include "CustomizeGridColumnsFrm.h"
 #include "CustomizeInfoViewFrm.h"
@@ -114,15 +115,6 @@ public:
             return (flags(AIndex) & Qt::ItemIsEditable) && OnSetValue(AIndex, AValue);
         return QStandardItemModel::setData(AIndex, AValue, ARole);
     }
-};
-
-// The busy cursor while it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(true); }
-    ~TBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(false); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
 // Calls each listener (void(TObject* ASender)) with no sender object: the

@@ -30,12 +30,6 @@ TLabelDialogs& InstalledDialogs()
     return dialogs;
 }
 
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 } // namespace
 
 TLabelMenuManager::TLabelMenuManager(const QList<QMenu*>& AParentItems,
@@ -193,7 +187,7 @@ void TLabelMenuManager::RebuildLabelItems()
             try {
                 if (!LabelDialogs().ExecuteSelectLabels)
                     throw EInvalidOperation(QStringLiteral("No label picker is installed"));
-                TGeneralFileOptions* options = GeneralOptions();
+                TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
                 if (!options)
                     return;
                 TIntegerDynArray ids = options->ShowInCalendarEventLabelIDs();
@@ -247,7 +241,7 @@ void TLabelMenuManager::ParentItemPopup(QMenu* AParentItem)
             each->setChecked(each->data().toInt() == current);
         return;
     }
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     for (QAction* each : LabelItems(AParentItem))
         each->setChecked(options && options->GetEventLabelShowInCalendar(each->data().toInt()));
 }
@@ -262,7 +256,7 @@ void TLabelMenuManager::LabelItemOnClick(QAction* AItem)
             DoSetLabel();
         return;
     }
-    if (TGeneralFileOptions* options = GeneralOptions()) {
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions()) {
         options->SetEventLabelShowInCalendar(FSelectedLabelID,
                                              !options->GetEventLabelShowInCalendar(FSelectedLabelID));
         TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okCalendar});

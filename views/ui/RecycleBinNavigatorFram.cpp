@@ -1,5 +1,6 @@
 #include "RecycleBinNavigatorFram.h"
 
+#include "BusyCursors.h"
 #include "Format.h"
 #include "ImagesFrm.h"
 #include "InfoTypes.h"
@@ -32,15 +33,6 @@
 #include <memory>
 
 namespace {
-
-// The busy cursor for a scope.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QIcon SmallImage(int AIndex)
 {
@@ -238,7 +230,7 @@ void TRecycleBinNavigatorFrame::InfoTypeChosen()
     if (pageClass) {
         IWorkPageForm* page = FListener->ShowWorkPageOfClass(pageClass);
         if (auto* list = dynamic_cast<TInfoViewBaseForm*>(page)) {
-            TBusyCursor busy;
+            TWaitCursor busy;
             list->ShowDeletedInfos();
         }
     }

@@ -39,15 +39,9 @@
 
 namespace {
 
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 int ShowDaysInToday()
 {
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return options ? std::clamp(options->ShowDaysInToday(), 1, 100) : 1;
 }
 
@@ -384,7 +378,7 @@ void TTodayEventViewFrame::Refresh()
 {
     FToday = Date();
     SetDataSet(nullptr);
-    if (GeneralOptions())
+    if (TFileOptions::LoadedGeneralOptions())
         SetDataSet(TDateRangeEventViewDataSet::Create(FToday, FToday + ShowDaysInToday() - 1));
     FillModel();
 }
@@ -507,7 +501,7 @@ TTodayTaskViewFrame::TTodayTaskViewFrame(QWidget* AOwner) : TTodayEventTaskViewB
 
     TGridViewType type = TGridViewType::gvtTable;
     if (!InternetMode())
-        if (TGeneralFileOptions* options = GeneralOptions())
+        if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions())
             type = options->TodayTaskGridViewType();
     FShowTree = type == TGridViewType::gvtTree;
     FgrdInfo->setVisible(!FShowTree);
@@ -550,7 +544,7 @@ void TTodayTaskViewFrame::Refresh()
 {
     FToday = Date();
     SetDataSet(nullptr);
-    if (TGeneralFileOptions* options = GeneralOptions())
+    if (TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions())
         SetDataSet(TDateRangeTaskViewDataSet::Create(FToday, FToday + ShowDaysInToday() - 1,
                                                      options->ShowNoEndTimeTaskInTodayTaskView(),
                                                      options->HideCompletedTaskInTodayTaskView(), InternetMode()));
@@ -560,7 +554,7 @@ void TTodayTaskViewFrame::Refresh()
 void TTodayTaskViewFrame::FillModel()
 {
     FModel->clear();
-    const bool showStart = GeneralOptions() && GeneralOptions()->ShowStartTimeInTodayTaskList();
+    const bool showStart = TFileOptions::LoadedGeneralOptions() && TFileOptions::LoadedGeneralOptions()->ShowStartTimeInTodayTaskList();
     QStringList headers;
     if (!FShowTree)
         headers << QString();

@@ -1,6 +1,7 @@
 #include "qvDBRichViewEditFrm.h"
 
 #include "AnsiCodePage.h"
+#include "BusyCursors.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Exception.h"
@@ -173,15 +174,6 @@ QString Text(QString (TqvRSStore::*AText)() const)
 {
     return (TqvRSStore::Sole()->*AText)();
 }
-
-// Hourglass until the scope ends.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QList<TRVTextStyle> TemplateStyles()
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-void Settle()
+void SettleEvents()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -49,7 +49,7 @@ void CaptureAtDefaultSize(TEndToEndRun& ARun, TInfoClass AClass, const QString& 
         return;
     }
     form->show();
-    Settle();
+    SettleEvents();
     const QList<QTabWidget*> sets = PageSets(form);
     if (sets.isEmpty())
         ARun.Capture(form, QStringLiteral("DefaultSize-%1").arg(AKind));
@@ -59,7 +59,7 @@ void CaptureAtDefaultSize(TEndToEndRun& ARun, TInfoClass AClass, const QString& 
             if (!tabs->isTabVisible(page) || !tabs->isTabEnabled(page))
                 continue;
             tabs->setCurrentIndex(page);
-            Settle();
+            SettleEvents();
             const QString name = tabs->widget(page)->objectName();
             ARun.Capture(form,
                          QStringLiteral("DefaultSize-%1-%2").arg(AKind, name.isEmpty() ? QString::number(page) : name));
@@ -68,7 +68,7 @@ void CaptureAtDefaultSize(TEndToEndRun& ARun, TInfoClass AClass, const QString& 
     }
     if (form)
         form->Close();
-    Settle();
+    SettleEvents();
 }
 
 } // namespace
@@ -96,11 +96,11 @@ void RegisterEditorsDefaultSizeEndToEndStep()
         if (!form)
             return;
         form->show();
-        Settle();
+        SettleEvents();
         ARun.Capture(form, QStringLiteral("EditorsAtDefaultSize"));
         if (form)
             form->Close();
-        Settle();
+        SettleEvents();
     });
     // The drop-down of a new event's empty-able start date box: the month
     // calendar with its Today and Clear buttons.
@@ -109,15 +109,15 @@ void RegisterEditorsDefaultSizeEndToEndStep()
         if (!form)
             return;
         form->show();
-        Settle();
+        SettleEvents();
         if (auto* box = form->findChild<TqvCxDateEdit*>()) {
             box->showPopup();
-            Settle();
+            SettleEvents();
             ARun.Capture(box->Popup(), QStringLiteral("DateBoxDropDown"));
             box->hidePopup();
         }
         if (form)
             form->Close();
-        Settle();
+        SettleEvents();
     });
 }

@@ -50,7 +50,7 @@
 
 namespace {
 
-void ProcessEvents()
+void ProcessQueuedEvents()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -233,10 +233,10 @@ TEST(ShellServicesUITest, AHandledErrorIsShownOnceWhileItWaits)
     TXoShellServicesUI::ShowHandledError(QStringLiteral("closing the data file"), QStringLiteral("The disk is full."));
     TXoShellServicesUI::ShowHandledError(QStringLiteral("closing the data file"), QStringLiteral("The disk is full."));
     EXPECT_TRUE(shown.isEmpty()); // not inside the handler that reported it
-    ProcessEvents();
+    ProcessQueuedEvents();
     EXPECT_EQ(shown, QStringList{QStringLiteral("The disk is full.")});
     TXoShellServicesUI::ShowHandledError(QStringLiteral("again"), QStringLiteral("The disk is full."));
-    ProcessEvents();
+    ProcessQueuedEvents();
     EXPECT_EQ(shown.size(), 2);
 }
 
@@ -296,7 +296,7 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpNamesStateTextsAndRows)
     layout->addWidget(list);
     window.resize(200, 420);
     window.show();
-    ProcessEvents();
+    ProcessQueuedEvents();
     const QStringList lines = DumpWidgetTree(&window).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Window [QWidget] visible=1 enabled=1 geometry=")));
@@ -378,7 +378,7 @@ TEST(ShellServicesUITest, TheWidgetTreeDumpMarksCutOffTextsAndPaintingLeftOff)
     off->setUpdatesEnabled(false);
     window.resize(400, 320);
     window.show();
-    ProcessEvents();
+    ProcessQueuedEvents();
 
     const QString dump = DumpWidgetTree(&window);
     const auto lineOf = [&](const QString& AName) {

@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr int32_t ContactKind = 1;
-constexpr int32_t NoteKind = 5;
+constexpr int32_t ContactKindID = 1;
+constexpr int32_t NoteKindID = 5;
 constexpr int32_t FirstPasswordKind = 7;
 constexpr int32_t LastKind = 11;
 
@@ -145,7 +145,7 @@ TEST_F(InfoViewFieldListsTest, EveryKindsDateListEndsWithCreationAndModification
 
 TEST_F(InfoViewFieldListsTest, KindsWithoutContactsColumnOfferContactsAfterTheCommentText)
 {
-    for (int32_t kind = 2; kind <= NoteKind; ++kind) {
+    for (int32_t kind = 2; kind <= NoteKindID; ++kind) {
         SCOPED_TRACE(kind);
         TInfoViewBaseForm& page = Page(kind);
         // a page without a contacts column
@@ -166,7 +166,7 @@ TEST_F(InfoViewFieldListsTest, KindsWithoutContactsColumnOfferContactsAfterTheCo
 
 TEST_F(InfoViewFieldListsTest, NonEditableColumnsAreNotSearchedButContactsAndCategoriesAlwaysAre)
 {
-    TInfoViewBaseForm& page = Page(NoteKind);
+    TInfoViewBaseForm& page = Page(NoteKindID);
     TqvGridView* view = page.grdListMainView();
     TqvGridItem* name = view->GetItemByFieldName(page.GetInfoClass()->GetNameFieldName());
     TqvGridItem* contacts = view->GetItemByFieldName(QStringLiteral("C_Contacts"));
@@ -191,7 +191,7 @@ TEST_F(InfoViewFieldListsTest, NonEditableColumnsAreNotSearchedButContactsAndCat
 
 TEST_F(InfoViewFieldListsTest, ExportFollowsTheStoredOrderWithoutNonEditableColumns)
 {
-    TInfoViewBaseForm& page = Page(ContactKind);
+    TInfoViewBaseForm& page = Page(ContactKindID);
     TqvGridView* view = page.grdListMainView();
     TqvGridItem* company = view->GetItemByFieldName(QStringLiteral("C_Company"));
     TqvGridItem* email = view->GetItemByFieldName(QStringLiteral("C_Email"));
@@ -227,7 +227,7 @@ TEST_F(InfoViewFieldListsTest, ExportFollowsTheStoredOrderWithoutNonEditableColu
 
 TEST_F(InfoViewFieldListsTest, ImportListsTheEditableColumnsInViewOrderThenCommentAndGroup)
 {
-    TInfoViewBaseForm& page = Page(ContactKind);
+    TInfoViewBaseForm& page = Page(ContactKindID);
     TqvGridView* view = page.grdListMainView();
     TqvGridItem* company = view->GetItemByFieldName(QStringLiteral("C_Company"));
     ASSERT_TRUE(company);
@@ -259,7 +259,7 @@ TEST_F(InfoViewFieldListsTest, ImportListsTheEditableColumnsInViewOrderThenComme
 
 TEST_F(InfoViewFieldListsTest, TheSearchPageShowsNothingUntilTheFirstSearchThenTheChosenGroups)
 {
-    TInfoViewBaseForm& page = Page(ContactKind);
+    TInfoViewBaseForm& page = Page(ContactKindID);
     ASSERT_EQ(page.InfoViewDataSet()->DataSet()->RecordCount(), 3);
     TFakeFoldersCondition groups;
     page.SetFindInfoFoldersConditionInfo(&groups);
@@ -279,11 +279,11 @@ TEST_F(InfoViewFieldListsTest, TheSearchPageShowsNothingUntilTheFirstSearchThenT
     EXPECT_EQ(page.AdvancedFindForm(), panel);
 
     // a contact of the group in the recycle bin, and one in another group
-    const int32_t group = TInfoTypeMgr::Sole()->GetDefaultFolderID(ContactKind);
+    const int32_t group = TInfoTypeMgr::Sole()->GetDefaultFolderID(ContactKindID);
     TDomainObjectPtr<TFolder> other = TFolder::Create(NullID, false);
     other->EnsureEditMode();
     other->SetName(QStringLiteral("Elsewhere"));
-    other->SetInfoTypeID(ContactKind);
+    other->SetInfoTypeID(ContactKindID);
     other->Save();
     for (const auto& [name, folder, deleted] :
          {std::tuple{"Sample Recycled", group, true}, std::tuple{"Other Person", other->Key(), false}}) {
@@ -305,8 +305,8 @@ TEST_F(InfoViewFieldListsTest, TheSearchPageShowsNothingUntilTheFirstSearchThenT
     };
     const TCase cases[] = {
         {"every group, no text", NotDeleted(), QString(), 4},
-        {"the default group, no text", InGroup(ContactKind, group), QString(), 3},
-        {"the default group, a text", InGroup(ContactKind, group), QStringLiteral("C_FullName LIKE 'Sample%'"), 2},
+        {"the default group, no text", InGroup(ContactKindID, group), QString(), 3},
+        {"the default group, a text", InGroup(ContactKindID, group), QStringLiteral("C_FullName LIKE 'Sample%'"), 2},
         {"groups limited, none chosen", QStringLiteral("1<>1"), QString(), 0},
         {"groups limited, none chosen, a text", QStringLiteral("1<>1"), QStringLiteral("C_FullName LIKE 'Sample%'"), 0},
     };
@@ -323,7 +323,7 @@ TEST_F(InfoViewFieldListsTest, TheSearchPageShowsNothingUntilTheFirstSearchThenT
 
 TEST_F(InfoViewFieldListsTest, ThePanelsFindRunsOnThePage)
 {
-    TInfoViewBaseForm& page = Page(ContactKind);
+    TInfoViewBaseForm& page = Page(ContactKindID);
     TFakeFoldersCondition groups;
     groups.Condition = NotDeleted();
     page.SetFindInfoFoldersConditionInfo(&groups);
