@@ -38,6 +38,10 @@ int32_t AddEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, cons
     event->SetEndTime(AEnd);
     event->Folders()->Clear();
     event->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(kind)});
+    // No reminder: the daily one would open the reminder window on its own at
+    // a moment of the run that depends on the time of day, and close the menu
+    // a step holds open (the reminder steps make their own rows).
+    event->SetRemindType(TRemindType::rtNoRemind);
     if (ASet)
         ASet(*event);
     event->Save();
