@@ -8,6 +8,7 @@
 #include "HtmlFileWriter.h"
 #include "InfoRecordRangeSelectionController.h"
 #include "InfoTypes.h"
+#include "qvWaitCursor.h"
 #include "XoMultiLang.h"
 #include "qvDialogFactory.h"
 #include "qvFileUtils.h"
@@ -324,10 +325,7 @@ void TExportForm::actStartExportExecute()
 
     bool finished = false;
     {
-        struct TBusyCursor {
-            TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-        } busy;
+        const TWaitCursor busy;
         struct TEndExporting {
             bool& Flag;
             ~TEndExporting() { Flag = false; }

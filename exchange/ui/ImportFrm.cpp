@@ -10,6 +10,7 @@
 #include "ImportableFieldInfoProvider.h"
 #include "Importer.h"
 #include "InfoTypes.h"
+#include "qvWaitCursor.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "qvDialogFactory.h"
@@ -583,10 +584,7 @@ void TImportForm::actStartImportExecute()
                     if (const QString target = FFieldMappingModel->TargetFieldName(i); !target.isEmpty())
                         rules->AddMatchedFieldName(FFieldMappingModel->SourceFieldName(i),
                                                    {target, FFieldMappingModel->TargetCaption(i)});
-            struct TBusyCursor {
-                TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-                ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-            } busy;
+            const TWaitCursor busy;
             TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(FInfoTypeID);
             auto parser =
                 std::make_shared<TImportOriginalDataParser>(infoClass ? infoClass->GetTableName() : QString());

@@ -8,6 +8,7 @@
 #include "HtmlFileWriter.h"
 #include "InfoRecordRangeSelectionController.h"
 #include "InfoTypes.h"
+#include "qvWaitCursor.h"
 #include "XoMultiLang.h"
 #include "qvHtmlPrintSystem.h"
 #include "qvMsgBoxUtils.h"
@@ -142,10 +143,7 @@ void TReportBuilderForm::btnOKClick()
     FbtnOK->setEnabled(false);
     std::exception_ptr error;
     {
-        struct TBusyCursor {
-            TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-        } busy;
+        const TWaitCursor busy;
         try {
             TInfoViewDataSet* range = FInfoRecordRangeSelectionController->GetSelectedRecordRangeDataSet();
             TGridViewSetting* grid = FInfoRecordRangeSelectionController->GetGridViewSetting();

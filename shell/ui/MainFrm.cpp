@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 #include "MainMenus.h"
+#include "qvWaitCursor.h"
 
 #include "MainCommands.h"
 
@@ -180,15 +181,6 @@ std::function<QWidget*()>& ReminderWindowGetterHolder()
     [[maybe_unused]] static const bool kept = KeepState(getter);
     return getter;
 }
-
-// The busy cursor for a scope.
-class TBusyCursorGuard {
-public:
-    TBusyCursorGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursorGuard() { QApplication::restoreOverrideCursor(); }
-    TBusyCursorGuard(const TBusyCursorGuard&) = delete;
-    TBusyCursorGuard& operator=(const TBusyCursorGuard&) = delete;
-};
 
 bool IsPasswordKind(int32_t AInfoTypeID)
 {
@@ -1516,7 +1508,7 @@ void TMainForm::NavBarChanged()
 
 IWorkPageForm* TMainForm::ShowWorkPageOfClass(TWorkPageFormClass APageClass)
 {
-    TBusyCursorGuard busy;
+    TWaitCursor busy;
     // 1. The empty page stands in the work area until the first page is there.
     FLastWorkPage = FCurrWorkPageWidget ? FCurrWorkPage : nullptr;
     IWorkPageForm* page = FWorkPageFactory ? FWorkPageFactory->GetWorkPage(APageClass) : nullptr;

@@ -1,5 +1,6 @@
 // The main window's Edit, View and Actions menus and its pop-up menus: what
 // they are told of the window (the page shown, the active navigator, the open
+#include "qvWaitCursor.h"
 // file), and where they stand in the menu bar.
 
 #include "MainFrm.h"
@@ -86,10 +87,7 @@ public:
     }
     void RunBusy(const std::function<void()>& AProc) override
     {
-        struct TBusy {
-            TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~TBusy() { QApplication::restoreOverrideCursor(); }
-        } busy;
+        const TWaitCursor busy;
         AProc();
     }
     void ShowReminderWindow() override

@@ -1,17 +1,7 @@
 #pragma once
 
 #include "InfoViewController.h"
-
-#include <QApplication>
-
-// The hourglass over all of the program's windows while it lives.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
+#include "qvWaitCursor.h"
 
 // The views' busy cursor, through their controller's window, while it lives.
 class TBusyCursor {

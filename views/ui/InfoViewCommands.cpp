@@ -1,5 +1,6 @@
 // The record-list page's commands: new, edit, delete and restore records,
 // child and sibling records and the tree moves, copy to a group, groups,
+#include "BusyCursors.h"
 // categories and related contacts, moving records dropped on a group, the
 // private flag and the modifier, attachments and file links, the comment's
 // import from and export to files, and the edit commands over the record
@@ -62,15 +63,6 @@ public:
 
 private:
     std::function<void()> FProc;
-};
-
-// The busy cursor while it lives.
-class TCommandBusyCursor {
-public:
-    TCommandBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(true); }
-    ~TCommandBusyCursor() { TInfoViewController::ControllerUI()->SetBusyCursor(false); }
-    TCommandBusyCursor(const TCommandBusyCursor&) = delete;
-    TCommandBusyCursor& operator=(const TCommandBusyCursor&) = delete;
 };
 
 // Whether two column values differ, as variants compare: Null differs from
@@ -419,7 +411,7 @@ void TInfoViewBaseForm::DoUndeleteInfo()
             if (TInfoObject* focused = FocusedInfoObject())
                 TInfoObjectMapper::ExecuteUnDelete(focused);
         } else {
-            TCommandBusyCursor busy;
+            TBusyCursor busy;
             dataSet->BackupState();
             TOnScopeExit restore([dataSet] { dataSet->RestoreState(); });
             const int count = static_cast<int>(ids.size());
@@ -606,7 +598,7 @@ void TInfoViewBaseForm::MoveSelectedInfoObjectToFolder(int32_t ACurrFolderID, in
             MoveInfoObjectToFolder(object.Get(), ACurrFolderID, AMoveToFolderID, AMapTo);
         return;
     }
-    TCommandBusyCursor busy;
+    TBusyCursor busy;
     const TIntegerDynArray selected = GetSelectedRecordIDs();
     TInfoViewDataSet* dataSet = FInfoViewDataSet.get();
     {
@@ -700,7 +692,7 @@ void TInfoViewBaseForm::SetSelectedInfosFieldValue(const QString& AFieldName, co
     }
     const TIntegerDynArray selected = GetSelectedRecordIDs();
     {
-        TCommandBusyCursor busy;
+        TBusyCursor busy;
         for (int32_t id : selected) {
             TDomainObjectPtr<> loaded = GetInfoClass()->DomainClass()->Create(id, true);
             auto* record = static_cast<TInfoObject*>(loaded.get());
@@ -822,7 +814,7 @@ void TInfoViewBaseForm::DoExportToFile()
     int written = 0;
     QStringList failed;
     {
-        TCommandBusyCursor busy;
+        TBusyCursor busy;
         TInfoViewDataSet* dataSet = FInfoViewDataSet.get();
         dataSet->DataSet()->DisableControls();
         dataSet->BackupState();
@@ -895,7 +887,7 @@ void TInfoViewBaseForm::DoCopy()
             TDomainClipboard::Sole()->Copy(focused);
         return;
     }
-    TCommandBusyCursor busy;
+    TBusyCursor busy;
     TDomainClipboard::Sole()->Copy(GetInfoClass()->DomainClass(), GetSelectedRecordIDs());
 }
 
@@ -910,7 +902,7 @@ void TInfoViewBaseForm::DoCut()
     }
     if (!TXoOpPrompts::ConfirmCutRecords())
         return;
-    TCommandBusyCursor busy;
+    TBusyCursor busy;
     TDomainClipboard::Sole()->Cut(GetInfoClass()->DomainClass(), GetSelectedRecordIDs(), nullptr);
 }
 
@@ -918,7 +910,7 @@ void TInfoViewBaseForm::DoPaste()
 {
     if (FInfoViewDataSet)
         FInfoViewDataSet->Save();
-    TCommandBusyCursor busy;
+    TBusyCursor busy;
     TPasteInfoObjectMgr* manager = TPasteInfoObjectMgr::Sole();
     manager->SetDefaultFolderID(FFolderID);
     TOnScopeExit reset([manager] { manager->SetDefaultFolderID(NullID); });
