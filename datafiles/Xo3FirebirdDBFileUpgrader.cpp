@@ -14,6 +14,7 @@
 #include "qvUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "qvUIUtils.h"
 
+#include "DialogTypes.h"
 #include "Exception.h"
 #include "ScopeGuards.h"
 #include "StateKeepers.h"

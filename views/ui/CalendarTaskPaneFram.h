@@ -19,6 +19,7 @@
 #include "qvGridViewSetting.h"
 #include "qvMultiLang.h"
 
+#include <QMenu>
 #include <QModelIndex>
 #include <QPointer>
 
@@ -29,7 +30,6 @@ class ICalendarViewAction;
 class QAction;
 class QKeyEvent;
 class QMouseEvent;
-class QMenu;
 class TDataSource;
 class TInfoTreeModel;
 class TInfoViewController;

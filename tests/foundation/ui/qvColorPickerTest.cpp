@@ -7,6 +7,7 @@
 #include "qvDialogs.h"
 #include "qvGraphicsUtils.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
