@@ -31,12 +31,6 @@ namespace {
 
 int GQueryCount = 0;
 
-TGeneralFileOptions* GeneralOptions()
-{
-    TFileOptions* options = TFileOptions::Sole(false);
-    return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
-}
-
 TDateTime DayOf(TDateTime ADateTime)
 {
     return std::floor(ADateTime);
@@ -601,13 +595,13 @@ bool TXoCxSchedulerStorage::TaskInLoadedRanges(const TTask& ATask) const
 
 bool TXoCxSchedulerStorage::TasksIncluded() const
 {
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return options && options->IncludeTasksInCalendarView();
 }
 
 bool TXoCxSchedulerStorage::HideCompletedTasks() const
 {
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return options && options->HideCompletedTasksInCalendarView();
 }
 
@@ -732,7 +726,7 @@ void TXoCxSchedulerStorage::FillResources()
 {
     QList<TSchedulerStorageResource> resources;
     TXoDBFileBase* file = TXoDBFileBase::Sole(false);
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     const TXoLoginUserInfo* user = file && file->Active() && file->NetworkMode() ? file->LoginUserInfo() : nullptr;
     if (user && user->Super && options && !options->HideOtherUsersPrivateData()) {
         ++GQueryCount;
@@ -767,7 +761,7 @@ bool TXoCxSchedulerStorage::AcceptEntry(const TSchedulerEntry& AEntry) const
     // The flags are those of event labels: a task's label is another table's id.
     if (AEntry.Key.Kind != TSchedulerEntryKind::sekEvent)
         return true;
-    TGeneralFileOptions* options = GeneralOptions();
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
     return !options || options->GetEventLabelShowInCalendar(AEntry.LabelID);
 }
 

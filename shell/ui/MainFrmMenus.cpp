@@ -53,8 +53,7 @@ public:
     }
     TGeneralFileOptions* GeneralFileOptions() override
     {
-        TFileOptions* options = TMainForm::Environment()->FileOpen() ? TFileOptions::Sole(false) : nullptr;
-        return options && options->Loaded() ? options->GeneralFileOptionsObj() : nullptr;
+        return TMainForm::Environment()->FileOpen() ? TFileOptions::LoadedGeneralOptions() : nullptr;
     }
     void SaveFileOptions() override
     {
