@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionMenuItem>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -403,6 +404,37 @@ int TUIUtils::GetBestDropDownRows(int ASuggestedRows)
     if (ASuggestedRows < 8)
         return 8;
     return qMin(ASuggestedRows, 64);
+}
+
+void TUIUtils::FitDropDownToItems(QComboBox* ACombo)
+{
+    QAbstractItemView* view = ACombo ? ACombo->view() : nullptr;
+    if (!view || !view->model())
+        return;
+    const QFontMetrics metrics(view->font());
+    const int iconWidth = view->iconSize().width();
+    int widest = 0;
+    for (int row = 0; row < ACombo->count(); ++row) {
+        const QModelIndex index = view->model()->index(row, ACombo->modelColumn(), view->rootIndex());
+        // a plain list row
+        widest = qMax(widest, view->sizeHintForIndex(index).width());
+        // a menu row: the style adds the check column (as wide as a picture)
+        // and its margins to the text
+        QStyleOptionMenuItem item;
+        item.initFrom(view);
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.checkType = QStyleOptionMenuItem::NonExclusive;
+        item.text = ACombo->itemText(row);
+        item.icon = ACombo->itemIcon(row);
+        item.maxIconWidth = iconWidth + 4;
+        item.font = view->font();
+        const QSize text(metrics.horizontalAdvance(item.text), qMax(metrics.height(), iconWidth));
+        widest = qMax(widest, ACombo->style()->sizeFromContents(QStyle::CT_MenuItem, &item, text, ACombo).width());
+    }
+    int width = widest + 2 * view->frameWidth();
+    if (QScrollBar* bar = view->verticalScrollBar(); bar && ACombo->count() > ACombo->maxVisibleItems())
+        width += bar->sizeHint().width();
+    view->setMinimumWidth(width);
 }
 
 int TUIUtils::GetTextWidth(const QFont& AFont, const QString& AText)
