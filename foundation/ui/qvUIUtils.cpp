@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -435,6 +437,18 @@ void TUIUtils::FitDropDownToItems(QComboBox* ACombo)
     if (QScrollBar* bar = view->verticalScrollBar(); bar && ACombo->count() > ACombo->maxVisibleItems())
         width += bar->sizeHint().width();
     view->setMinimumWidth(width);
+}
+
+int TUIUtils::TitleBarWidth(const QWidget* AWindow, const QString& ATitle)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QStyle* style = AWindow ? AWindow->style() : QApplication::style();
+    // the icon and three buttons, each a square of the bar's height, and a
+    // margin as wide at the ends
+    const int square = qMax(style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AWindow), metrics.height() + 4);
+    return metrics.horizontalAdvance(ATitle) + 5 * square;
 }
 
 int TUIUtils::GetTextWidth(const QFont& AFont, const QString& AText)

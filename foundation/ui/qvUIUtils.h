@@ -151,6 +151,10 @@ public:
     // list as a menu gives each row a check column and margins that the box's
     // own width leaves out. Call before the list shows.
     static void FitDropDownToItems(QComboBox* ACombo);
+    // The width a window needs for its whole title on its title bar: a window
+    // manager draws the title in a bold face beside the window's icon and
+    // its buttons, and cuts a title that has no room.
+    static int TitleBarWidth(const QWidget* AWindow, const QString& ATitle);
     static int GetTextWidth(const QFont& AFont, const QString& AText);
     // The rich-text editor that is, or contains, the control with the focus.
     static class IqvDBRichViewEdit* FindActiveQvDBRichViewEdit();

@@ -6,13 +6,17 @@
 #include "qvDialogs.h"
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
+#include "qvUtils.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -355,6 +359,42 @@ TEST(MsgBoxUtils, EscapeAnswersCancelAndEnterTheDefaultButton)
     EXPECT_EQ(TMsgBoxUtils::ShowYesNoCancel(QStringLiteral("Save?"), TMsgBoxResult::mbrNo), TMsgBoxResult::mbrNo);
     WhenModalShows([](QWidget* AModal) { SendKey(AModal, Qt::Key_Return); });
     EXPECT_TRUE(TMsgBoxUtils::ShowRetryCancel(QStringLiteral("Retry?")));
+}
+
+// A window manager draws the title in a bold face beside the window's icon
+// and its buttons, and cuts a title that has no room: the box is wide enough
+// for its title however short its message.
+TEST(MsgBoxUtils, TheBoxIsWideEnoughForItsTitle)
+{
+    struct TCase {
+        const char* AppTitle;
+        const char* Message;
+    } cases[] = {
+        {"Corvellan Organizer", "Done"},
+        {"Notes.cvqw - Corvellan Organizer", "Saved."},
+        {"Corvellan Organizer Network Edition for Small Teams", "Done"},
+        {"Corvellan Organizer", "A message of many words that makes the box wide on its own, wider than its title."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.AppTitle);
+        TqvUtils::SetAppTitle(QString::fromUtf8(c.AppTitle));
+        const QString title = TqvUtils::GetProductNameFromAppTitle();
+        QString shownTitle;
+        int width = 0;
+        int needed = 0;
+        WhenModalShows([&](QWidget* AModal) {
+            shownTitle = AModal->windowTitle();
+            width = AModal->width();
+            QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+            font.setBold(true);
+            needed = QFontMetrics(font).horizontalAdvance(shownTitle) +
+                     4 * AModal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AModal);
+            SendKey(AModal, Qt::Key_Return);
+        });
+        TMsgBoxUtils::ShowInfo(QString::fromUtf8(c.Message));
+        EXPECT_EQ(shownTitle, title);
+        EXPECT_GE(width, needed);
+    }
 }
 
 TEST(CommonDialogs, TheFactoryGivesEachKindItsFilterExtensionAndOptions)
