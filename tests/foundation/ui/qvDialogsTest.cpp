@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestSupport.h"
 
 using B = TMsgDlgBtn;
@@ -362,8 +364,9 @@ TEST(MsgBoxUtils, EscapeAnswersCancelAndEnterTheDefaultButton)
 }
 
 // A window manager draws the title in a bold face beside the window's icon
-// and its buttons, and cuts a title that has no room: the box is wide enough
-// for its title however short its message.
+// and its buttons, and cuts a title that has no room: a box is wide enough for
+// its title however short its message (the toolkit's box of the message
+// boxes, and the library's message dialog with its check box).
 TEST(MsgBoxUtils, TheBoxIsWideEnoughForItsTitle)
 {
     struct TCase {
@@ -375,26 +378,37 @@ TEST(MsgBoxUtils, TheBoxIsWideEnoughForItsTitle)
         {"Corvellan Organizer Network Edition for Small Teams", "Done"},
         {"Corvellan Organizer", "A message of many words that makes the box wide on its own, wider than its title."},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.AppTitle);
-        TqvUtils::SetAppTitle(QString::fromUtf8(c.AppTitle));
-        const QString title = TqvUtils::GetProductNameFromAppTitle();
-        QString shownTitle;
-        int width = 0;
-        int needed = 0;
-        WhenModalShows([&](QWidget* AModal) {
-            shownTitle = AModal->windowTitle();
-            width = AModal->width();
-            QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-            font.setBold(true);
-            needed = QFontMetrics(font).horizontalAdvance(shownTitle) +
-                     4 * AModal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AModal);
-            SendKey(AModal, Qt::Key_Return);
-        });
-        TMsgBoxUtils::ShowInfo(QString::fromUtf8(c.Message));
-        EXPECT_EQ(shownTitle, title);
-        EXPECT_GE(width, needed);
-    }
+    const std::function<void(const QString&)> boxes[] = {
+        [](const QString& AMessage) { TMsgBoxUtils::ShowInfo(AMessage); },
+        [](const QString& AMessage) {
+            bool dontShowAgain = false;
+            TMsgBoxWithDontShowAgainOptionUtils::ShowInfo(AMessage, dontShowAgain);
+        },
+    };
+    for (const TCase& c : cases)
+        for (const auto& show : boxes) {
+            SCOPED_TRACE(c.AppTitle);
+            TqvUtils::SetAppTitle(QString::fromUtf8(c.AppTitle));
+            const QString title = TqvUtils::GetProductNameFromAppTitle();
+            QString shownTitle;
+            QString boxClass;
+            int width = 0;
+            int needed = 0;
+            WhenModalShows([&](QWidget* AModal) {
+                shownTitle = AModal->windowTitle();
+                boxClass = QString::fromLatin1(AModal->metaObject()->className());
+                width = AModal->width();
+                QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                font.setBold(true);
+                needed = QFontMetrics(font).horizontalAdvance(shownTitle) +
+                         4 * AModal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AModal);
+                SendKey(AModal, Qt::Key_Return);
+            });
+            show(QString::fromUtf8(c.Message));
+            SCOPED_TRACE(boxClass.toStdString());
+            EXPECT_EQ(shownTitle, title);
+            EXPECT_GE(width, needed);
+        }
 }
 
 TEST(CommonDialogs, TheFactoryGivesEachKindItsFilterExtensionAndOptions)
