@@ -580,16 +580,17 @@ TEST_F(EditEventFrmTest, BothTimesOfANewSeriesGiveTheLengthBetweenThem)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const bool newSeries = c.NewSeries;
+        const auto init = [newSeries](TInfoObject* ARecord) {
+            auto* event = static_cast<TEvent*>(ARecord);
+            event->SetStartTime(Day(3, 12));
+            event->SetEndTime(Day(3, 13));
+            event->SetWholeDayFlag(true);
+            // as the calendar makes a series of a day cell: a whole day from midnight
+            if (newSeries)
+                TRecurrenceInfo::SetAsDefault(*event, MinsPerDay, Day(3, 12));
+        };
         auto* form = dynamic_cast<TEditEventForm*>(
-            TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TEvent::InfoClass(), NullID, [newSeries](TInfoObject* ARecord) {
-                auto* event = static_cast<TEvent*>(ARecord);
-                event->SetStartTime(Day(3, 12));
-                event->SetEndTime(Day(3, 13));
-                event->SetWholeDayFlag(true);
-                // as the calendar makes a series of a day cell: a whole day from midnight
-                if (newSeries)
-                    TRecurrenceInfo::SetAsDefault(*event, MinsPerDay, Day(3, 12));
-            })));
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TEvent::InfoClass(), NullID, init)));
         ASSERT_NE(form, nullptr);
         form->Event()->SetName(QStringLiteral("Standup"));
         QApplication::setActiveWindow(form);
