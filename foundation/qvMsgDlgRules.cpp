@@ -119,7 +119,7 @@ TqvMsgDlgLayout TqvMsgDlgLayout::Compute(const TqvMsgDlgMetrics& AMetrics)
     const int n = AMetrics.ButtonCount;
     const int groupWidth = n > 0 ? n * l.ButtonWidth + (n - 1) * l.ButtonSpacing : 0;
 
-    l.ClientWidth = qMax(300, qMax(iconTextWidth, groupWidth) + 2 * l.HorzMargin);
+    l.ClientWidth = qMax(qMax(300, AMetrics.TitleWidth), qMax(iconTextWidth, groupWidth) + 2 * l.HorzMargin);
     l.ClientHeight = iconTextHeight + l.ButtonHeight + l.VertSpacing + 2 * l.VertMargin;
     if (AMetrics.ShowCheckBox)
         l.ClientHeight += 33;

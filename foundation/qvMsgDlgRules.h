@@ -48,6 +48,7 @@ struct TqvMsgDlgMetrics {
     int WidestButtonCaption = 0; // the widest cached caption width of the buttons
     bool ShowCheckBox = false;
     bool RightToLeft = false;
+    int TitleWidth = 0; // what the title bar needs for the whole title
 };
 
 // Where the parts of the message dialog go, in client coordinates.

@@ -1159,10 +1159,12 @@ TRecurrenceSettingFrame* TEditEventForm::GetRecurrenceSettingFrame()
     FRecurrenceSettingFrame->hide();
     pnlRecurrenceSetting->show();
     pnlRecurrenceSetting->setUpdatesEnabled(true);
-    if (FEvent->RecurrencePattern() != TRecurrencePattern::rpOnce)
+    if (FEvent->RecurrencePattern() != TRecurrencePattern::rpOnce) {
         FRecurrenceSettingFrame->LoadData(*FEvent);
-    else
+        FRecurrenceSettingFrame->SetNewSeries(FEvent->IsNew());
+    } else {
         LoadDefaultRecurrence();
+    }
     const bool anniversary = !FEvent->IsNew() && TEventGateway::IsAnniversaryEventForContact(FEvent->Key());
     if (anniversary || !CanEdit()) {
         cbRecurrenceFlag->setEnabled(false);
@@ -1205,6 +1207,8 @@ void TEditEventForm::LoadDefaultRecurrence()
         info->SetDurationMinutes(duration);
     }
     FRecurrenceSettingFrame->LoadData(*info);
+    // the series starts now: the times the user enters are its own
+    FRecurrenceSettingFrame->SetNewSeries(true);
 }
 
 void TEditEventForm::ShowOrHideRecurrenceFrame()

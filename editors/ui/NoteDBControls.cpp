@@ -110,6 +110,12 @@ void TNoteDBImageComboBox::SetItems(const TXoImageComboItems& AItems)
     DataChange();
 }
 
+void TNoteDBImageComboBox::showPopup()
+{
+    TUIUtils::FitDropDownToItems(this);
+    QComboBox::showPopup();
+}
+
 void TNoteDBImageComboBox::SetReadOnly(bool AValue)
 {
     FReadOnly = AValue;

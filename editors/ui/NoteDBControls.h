@@ -47,6 +47,8 @@ public:
     void SetReadOnly(bool AValue);
     TDataLink* GetDataLink() override { return &FLink; }
     void UpdateRecord() override {}
+    // The list drops down wide enough for the whole names.
+    void showPopup() override;
 
 private:
     void DataChange();

@@ -461,6 +461,8 @@ void TRecurrenceSettingFrame::LoadData(const IRecurrenceInfo& ARecurrenceInfo,
         FRecurrenceInfo = std::make_unique<TRecurrenceInfo>(&ARecurrenceInfo);
         FRecurrenceInfoMemento = std::make_unique<TRecurrenceInfo>(&ARecurrenceInfo);
     }
+    FNewSeries = false;
+    FEndEntered = false;
     // the stored settings show as they are, whatever day the start falls on:
     // the start-date rules adjust the choices only when the user changes them
     FKeepChoices = true;
@@ -1032,8 +1034,12 @@ void TRecurrenceSettingFrame::cbBeginTimePropertiesEditValueChanged()
         return;
     // a text that is no time is refused: the begin time shows again
     TDateTime begin = 0;
-    if (FcbBeginTime->Time(begin))
+    if (FcbBeginTime->Time(begin)) {
+        // the end the user entered for a new series stays where it is
+        if (FNewSeries && FEndEntered)
+            FRecurrenceInfo->SetDurationMinutes(MinutesUntil(begin, ShownEndTime()));
         FRecurrenceInfo->SetBeginTime(begin);
+    }
     ShowTime();
 }
 
@@ -1041,12 +1047,18 @@ void TRecurrenceSettingFrame::cbEndTimePropertiesEditValueChanged()
 {
     if (EventsOff())
         return;
-    const TDateTime begin = TDateUtils::TimeOf(FRecurrenceInfo->GetBeginTime());
     const int64_t duration = std::max<int64_t>(0, FRecurrenceInfo->GetDurationMinutes());
-    const TDateTime oldEnd = TDateUtils::TimeOf(begin + duration / 1440.0);
+    const TDateTime oldEnd = ShownEndTime();
     TDateTime newEnd = oldEnd;
     // a text that is no time is refused: the end shows again
     if (!FcbEndTime->Time(newEnd)) {
+        ShowTime();
+        return;
+    }
+    if (FNewSeries) {
+        // a new series lasts from its begin to the end entered
+        FEndEntered = true;
+        FRecurrenceInfo->SetDurationMinutes(MinutesUntil(FRecurrenceInfo->GetBeginTime(), newEnd));
         ShowTime();
         return;
     }
@@ -1055,6 +1067,21 @@ void TRecurrenceSettingFrame::cbEndTimePropertiesEditValueChanged()
         minutes += 1440; // the end lies on the next day
     FRecurrenceInfo->SetDurationMinutes(minutes);
     ShowTime();
+}
+
+TDateTime TRecurrenceSettingFrame::ShownEndTime() const
+{
+    const TDateTime begin = TDateUtils::TimeOf(FRecurrenceInfo->GetBeginTime());
+    const int64_t duration = std::max<int64_t>(0, FRecurrenceInfo->GetDurationMinutes());
+    return TDateUtils::TimeOf(begin + duration / 1440.0);
+}
+
+int64_t TRecurrenceSettingFrame::MinutesUntil(TDateTime ABegin, TDateTime AEnd)
+{
+    int64_t minutes = TDateUtils::MinutesBetween(TDateUtils::TimeOf(AEnd), TDateUtils::TimeOf(ABegin));
+    if (minutes <= 0)
+        minutes += 1440; // the end lies on the next day
+    return minutes;
 }
 
 void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
@@ -1066,6 +1093,8 @@ void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
         amount = 0;
     const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
     FRecurrenceInfo->SetDurationMinutes(TEventTaskUtils::GetDurationMinutes(unit, amount));
+    // the length entered rules now: a begin entered next keeps it
+    FEndEntered = false;
     ShowTime();
 }
 

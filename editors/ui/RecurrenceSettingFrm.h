@@ -49,6 +49,14 @@ public:
     // stored pattern shows as it is, also when the start date is none of its
     // dates (the start-date rules apply to the user's changes only).
     void LoadData(const IRecurrenceInfo& ARecurrenceInfo, const ITaskRecurrenceInfo* ATaskRecurrenceInfo = nullptr);
+    // The loaded settings start a series that is not stored yet (until the
+    // next LoadData): the begin and end times the user enters are the
+    // occurrence's own, so the length is the time between them, whatever
+    // length the series started with and in whichever order they are entered
+    // (the end on the next day when it is not later). A stored series keeps
+    // its length when the begin moves, and an end moves by what it changed.
+    void SetNewSeries(bool AValue) { FNewSeries = AValue; }
+    bool NewSeries() const { return FNewSeries; }
     // Writes the settings into the record when they differ; true when
     // something was written. The start date first moves to the pattern's
     // first due date, unless the user changed nothing since LoadData and the
@@ -150,6 +158,11 @@ private:
     int32_t TimesBetween(TDateTime AStart, TDateTime AEnd) const;
 
     void ShowTime();
+    // The time of day the occurrence ends, as shown.
+    TDateTime ShownEndTime() const;
+    // The minutes from a time of day to a later one (on the next day when
+    // it is not later).
+    static int64_t MinutesUntil(TDateTime ABegin, TDateTime AEnd);
     void ShowPattern();
     void ShowRange();
     void ApplyRangeEnabling();
@@ -180,6 +193,10 @@ private:
     // Set while stored settings show (LoadData) or only the language changes:
     // the start-date rules then keep the choices.
     bool FKeepChoices = false;
+    // A series not stored yet, and whether the user entered its end time
+    // (since loading, or since he last entered the length).
+    bool FNewSeries = false;
+    bool FEndEntered = false;
 
     QWidget* FpnlTime;
     TTimeComboBox* FcbBeginTime;

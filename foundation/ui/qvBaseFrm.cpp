@@ -436,7 +436,9 @@ void TqvBaseForm::showEvent(QShowEvent* AEvent)
     AfterConstruction();
     QDialog::showEvent(AEvent);
     FEditHooked = true;
-    if (!isMinimized())
+    // (the toolkit also shows a hidden form a show event when the window
+    // manager says it is no longer minimised: that is not on screen)
+    if (isVisible() && !isMinimized())
         FRestoredWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 

@@ -291,6 +291,7 @@ TqvMessageForm* CreateMessageDialog(QWidget* AOwner, const QString& AMsg, TMsgDl
             qMax(m.WidestButtonCaption, CachedButtonWidth(TqvMsgDlgRules::ButtonCaption(button), form->font()));
     m.ShowCheckBox = AShowDontShowAgain;
     m.RightToLeft = form->layoutDirection() == Qt::RightToLeft;
+    m.TitleWidth = TUIUtils::TitleBarWidth(form, TqvUtils::GetProductNameFromAppTitle());
     const TqvMsgDlgLayout layout = TqvMsgDlgLayout::Compute(m);
 
     form->setFixedSize(layout.ClientWidth, layout.ClientHeight);

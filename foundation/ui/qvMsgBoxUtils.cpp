@@ -7,8 +7,10 @@
 #include "qvUIUtils.h"
 #include "qvUtils.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -97,6 +99,13 @@ TModalResult ShowBox(const QString& AMessage, TIcon AIcon, const QList<TMsgDlgBt
     }
     if (auto* defaultButton = qobject_cast<QPushButton*>(buttons.value(ADefaultIndex)))
         box.setDefaultButton(defaultButton);
+    // wide enough for the title, however short the message
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int titleWidth = TUIUtils::TitleBarWidth(&box, box.windowTitle()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, qMax(1, grid->columnCount()));
+    }
     monitor->SetOwnerWndHandleOfShowingMessageBox(monitoredOwner, &box);
     box.exec();
     const qsizetype pressed = buttons.indexOf(box.clickedButton());

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -403,6 +406,49 @@ int TUIUtils::GetBestDropDownRows(int ASuggestedRows)
     if (ASuggestedRows < 8)
         return 8;
     return qMin(ASuggestedRows, 64);
+}
+
+void TUIUtils::FitDropDownToItems(QComboBox* ACombo)
+{
+    QAbstractItemView* view = ACombo ? ACombo->view() : nullptr;
+    if (!view || !view->model())
+        return;
+    const QFontMetrics metrics(view->font());
+    const int iconWidth = view->iconSize().width();
+    int widest = 0;
+    for (int row = 0; row < ACombo->count(); ++row) {
+        const QModelIndex index = view->model()->index(row, ACombo->modelColumn(), view->rootIndex());
+        // a plain list row
+        widest = qMax(widest, view->sizeHintForIndex(index).width());
+        // a menu row: the style adds the check column (as wide as a picture)
+        // and its margins to the text
+        QStyleOptionMenuItem item;
+        item.initFrom(view);
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.checkType = QStyleOptionMenuItem::NonExclusive;
+        item.text = ACombo->itemText(row);
+        item.icon = ACombo->itemIcon(row);
+        item.maxIconWidth = iconWidth + 4;
+        item.font = view->font();
+        const QSize text(metrics.horizontalAdvance(item.text), qMax(metrics.height(), iconWidth));
+        widest = qMax(widest, ACombo->style()->sizeFromContents(QStyle::CT_MenuItem, &item, text, ACombo).width());
+    }
+    int width = widest + 2 * view->frameWidth();
+    if (QScrollBar* bar = view->verticalScrollBar(); bar && ACombo->count() > ACombo->maxVisibleItems())
+        width += bar->sizeHint().width();
+    view->setMinimumWidth(width);
+}
+
+int TUIUtils::TitleBarWidth(const QWidget* AWindow, const QString& ATitle)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QStyle* style = AWindow ? AWindow->style() : QApplication::style();
+    // the icon and three buttons, each a square of the bar's height, and a
+    // margin as wide at the ends
+    const int square = qMax(style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AWindow), metrics.height() + 4);
+    return metrics.horizontalAdvance(ATitle) + 5 * square;
 }
 
 int TUIUtils::GetTextWidth(const QFont& AFont, const QString& AText)

@@ -20,6 +20,7 @@
 class QAbstractItemView;
 class QAbstractScrollArea;
 class QAction;
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -145,6 +146,15 @@ public:
 
     // 8 below 8, else the suggestion, at most 64.
     static int GetBestDropDownRows(int ASuggestedRows);
+    // Makes a combo box's list drop down wide enough for each item's whole
+    // text and picture, as the style draws the rows: a style that draws the
+    // list as a menu gives each row a check column and margins that the box's
+    // own width leaves out. Call before the list shows.
+    static void FitDropDownToItems(QComboBox* ACombo);
+    // The width a window needs for its whole title on its title bar: a window
+    // manager draws the title in a bold face beside the window's icon and
+    // its buttons, and cuts a title that has no room.
+    static int TitleBarWidth(const QWidget* AWindow, const QString& ATitle);
     static int GetTextWidth(const QFont& AFont, const QString& AText);
     // The rich-text editor that is, or contains, the control with the focus.
     static class IqvDBRichViewEdit* FindActiveQvDBRichViewEdit();

@@ -251,6 +251,12 @@ void TMainForm::RestoreApp()
 {
     // back in the state it had: a maximised window comes back maximised
     ShowRestored();
+    // a window whose states the window manager dropped while it was in the
+    // tray comes back without a change of state: restored all the same
+    if (FAppMinimized && isVisible() && !isMinimized()) {
+        FAppMinimized = false;
+        AppRestoredHandler();
+    }
     raise();
     activateWindow();
 }
@@ -301,6 +307,11 @@ void TMainForm::changeEvent(QEvent* AEvent)
     if (AEvent->type() != QEvent::WindowStateChange || FFinalized)
         return;
     const bool minimized = isMinimized();
+    // A window manager that withdraws the window hidden in the tray may say
+    // it is no longer minimised (it drops its states): no restore, the window
+    // stays in the tray until Restore brings it back in the state it had.
+    if (!minimized && FAppMinimized && AEvent->spontaneous() && isHidden())
+        return;
     if (minimized && !FAppMinimized) {
         FAppMinimized = true;
         AppMinimizedHandler();

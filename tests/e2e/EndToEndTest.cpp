@@ -99,6 +99,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventEditorTimed"),
                            QStringLiteral("EventEditorAllDay"),
                            QStringLiteral("EventEditorRecurring"),
+                           QStringLiteral("EventEditorNewSeriesTimes"),
                            QStringLiteral("EventEditorRefusedSave"),
                            QStringLiteral("EventEditorComment"),
                            QStringLiteral("PasswordEditor"),
@@ -107,6 +108,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CalendarEntryMenu"),
                            QStringLiteral("DiaryDateView"),
                            QStringLiteral("DiaryEditor"),
+                           QStringLiteral("DiaryWeatherDropDown"),
                            QStringLiteral("DiaryEditorRescaled"),
                            QStringLiteral("NoteEditor"),
                            QStringLiteral("StickyNoteEditor"),
@@ -2183,6 +2185,30 @@ TEST_F(EndToEndTest, TheEventEditorShowsATimedAnAllDayAndARecurringEvent)
     ASSERT_FALSE(recurring.isEmpty());
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("FRecurrenceSettingFrame"))->Visible);
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("rbWeekly"))->Visible);
+}
+
+TEST_F(EndToEndTest, ANewSeriesLastsFromTheBeginToTheEndEntered)
+{
+    const QString dump = Dump(QStringLiteral("EventEditorNewSeriesTimes"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_TRUE(FindWidget(dump, QStringLiteral("FRecurrenceSettingFrame"))->Visible);
+    // the Recurrence page's boxes (the General page has its own, hidden)
+    const QString page = dump.mid(dump.indexOf(QStringLiteral("FRecurrenceSettingFrame")));
+    const auto text = [&page](const char* AName) {
+        const auto widget = FindWidget(page, QLatin1String(AName));
+        return widget ? widget->Text.value_or(QString()) : QString();
+    };
+    EXPECT_EQ(text("cbBeginTime"), QStringLiteral("10:00"));
+    EXPECT_EQ(text("cbEndTime"), QStringLiteral("11:00"));
+    EXPECT_EQ(text("cbDurationTimeAmount"), QStringLiteral("1"));
+    EXPECT_TRUE(text("cbDurationTimeUnit").startsWith(QStringLiteral("hour"))) << text("cbDurationTimeUnit").toStdString();
+}
+
+TEST_F(EndToEndTest, TheDiarysWeatherListDropsDownWithItsWholeNames)
+{
+    const QString dump = Dump(QStringLiteral("DiaryWeatherDropDown"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_TRUE(dump.contains(QStringLiteral("Partly Cloudy")));
 }
 
 TEST_F(EndToEndTest, ASeriesTheEventEditorRefusesToSaveShowsWhyAndKeepsTheWindowAndItsEdits)

@@ -707,11 +707,16 @@ void TInfoAllFieldsFrame::GetShowInfoFieldRangeTypes(TStringList& ARangeTypes) c
 void TInfoAllFieldsFrame::RefreshFieldsVisibleProp()
 {
     EnsureCreated();
-    if (!FdsInfo->DataSet())
+    TDataSet* dataSet = FdsInfo->DataSet();
+    if (!dataSet)
         return;
+    // an empty list has no record to show: no row, not even one whose empty
+    // value counts as filled (an importance that is not normal)
+    const bool noRecord = !dataSet->Active() || (dataSet->State() != TDataSetState::dsInsert && dataSet->IsEmpty());
     TqvUpdatesLock lock(FgrdAllFields);
-    FRows.RefreshVisible(
-        [this](const TInfoFieldRow& ARow) { return IsRowInShowFieldRange(ARow, FModel->FieldOf(ARow)); });
+    FRows.RefreshVisible([this, noRecord](const TInfoFieldRow& ARow) {
+        return !noRecord && IsRowInShowFieldRange(ARow, FModel->FieldOf(ARow));
+    });
     ApplyRowVisibility();
 }
 

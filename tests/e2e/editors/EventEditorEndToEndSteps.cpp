@@ -6,8 +6,11 @@
 #include "EndToEndRun.h"
 #include "Event.h"
 #include "InfoTypes.h"
+#include "RecurrenceInfo.h"
 #include "RecurrenceSettingFrm.h"
+#include "TimeComboBox.h"
 #include "qvCompressedField.h"
+#include "qvDateUtils.h"
 #include "qvRichViewUtils.h"
 
 #include <QAction>
@@ -99,6 +102,39 @@ void RegisterEventEditorEndToEndSteps()
                 AEvent.SetWeeklyPattern(TDaysOfWeek{DayOfTheWeek(today)});
             });
         CaptureEditor(ARun, key, QStringLiteral("EventEditorRecurring"), TShownPage::Recurrence);
+    });
+    // A new series of a day cell, as the calendar makes one (a whole day from
+    // midnight), with its begin and end entered on the Recurrence page: it
+    // lasts from the one to the other.
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorNewSeriesTimes"), [](TEndToEndRun& ARun) {
+        const TDateTime today = std::floor(Now());
+        auto* form = dynamic_cast<TEditEventForm*>(TEditInfoBaseForm::Execute(
+            TEditInfoRequest::ForNew(TEvent::InfoClass(), NullID, [today](TInfoObject* ARecord) {
+                auto* event = static_cast<TEvent*>(ARecord);
+                event->SetStartTime(today + 2);
+                event->SetEndTime(today + 3);
+                event->SetWholeDayFlag(true);
+                TRecurrenceInfo::SetAsDefault(*event, MinsPerDay, today + 2);
+            })));
+        if (!form)
+            return;
+        form->resize(640, 560);
+        form->show();
+        QCoreApplication::processEvents();
+        form->InfoObject()->SetName(QStringLiteral("Morning standup"));
+        form->pcMain->setCurrentWidget(form->tsRecurrence);
+        QCoreApplication::processEvents();
+        if (TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame()) {
+            // typed, then Tab
+            frame->cbBeginTime()->setEditText(TDateUtils::FormatShortTime(EncodeTime(10, 0, 0, 0)));
+            emit frame->cbBeginTime()->TimeEntered();
+            frame->cbEndTime()->setEditText(TDateUtils::FormatShortTime(EncodeTime(11, 0, 0, 0)));
+            emit frame->cbEndTime()->TimeEntered();
+            QCoreApplication::processEvents();
+        }
+        ARun.Capture(form, QStringLiteral("EventEditorNewSeriesTimes"));
+        form->Close();
+        QCoreApplication::processEvents();
     });
     // A new series the editor refuses to save ("Recur every" 0): the frame's
     // message shows, and the window stays open with what was typed.

@@ -10,6 +10,8 @@
 #include "qvCompressedField.h"
 #include "qvRichViewUtils.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTextDocument>
 
@@ -70,6 +72,26 @@ void RegisterNoteDiaryEndToEndSteps()
         const int32_t id = DiaryEntry(EncodeDate(2020, 3, 10), QStringLiteral("Spring walk"), TDiaryIconKind::dikFine,
                                       TDiaryIconKind::dikLove);
         CaptureEditor(ARun, TDiary::InfoClass(), id, QStringLiteral("DiaryEditor"));
+    });
+    // The entry's weather list dropped down: every name whole, in the skin's
+    // look that draws the list as a menu.
+    TEndToEndRun::RegisterStep(QStringLiteral("DiaryWeatherDropDown"), [](TEndToEndRun& ARun) {
+        const int32_t id = DiaryEntry(EncodeDate(2020, 3, 10), QStringLiteral("Spring walk"), TDiaryIconKind::dikFine,
+                                      TDiaryIconKind::dikLove);
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TDiary::InfoClass(), id));
+        if (!form)
+            return;
+        form->resize(700, 520);
+        form->show();
+        Settle();
+        if (auto* weather = form->findChild<QComboBox*>(QStringLiteral("cbIconKind"))) {
+            weather->showPopup();
+            Settle();
+            ARun.Capture(weather->view()->window(), QStringLiteral("DiaryWeatherDropDown"));
+            weather->hidePopup();
+        }
+        form->Close();
+        Settle();
     });
     // The same editor rescaled to 144 pixels per inch: the pane's day line,
     // picture boxes and groups strip grow with the window's font.

@@ -23,6 +23,7 @@
 #include "Options.h"
 #include "OptionsNotificationMgr.h"
 #include "RecordsRegistration.h"
+#include "RecurrenceInfo.h"
 #include "RecurrenceSettingFrm.h"
 #include "TimeComboBox.h"
 #include "ViewsRegistration.h"
@@ -53,6 +54,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -538,6 +541,77 @@ TEST_F(EditEventFrmTest, TimesTypedOnTheRecurrencePageAreTakenAsOnTheGeneralPage
     type(general->cbStartTime, {QStringLiteral("half past")});
     EXPECT_EQ(general->cbStartTime->currentText(), TimeText(10, 30));
     EXPECT_EQ(general->cbEndTime->currentText(), TimeText(11, 30));
+}
+
+// A new series takes the times the user enters as the occurrence's start and
+// end: the length is the time between them (the next day's end when it is
+// not later), whatever length the series started with (a whole day from the
+// calendar's day cell) and in whichever order the two times are entered.
+TEST_F(EditEventFrmTest, BothTimesOfANewSeriesGiveTheLengthBetweenThem)
+{
+    struct TCase {
+        const char* Name;
+        // a new series of a day cell, else a one-time all-day event made
+        // recurring with the check box
+        bool NewSeries;
+        std::vector<std::pair<bool, QString>> Entered; // begin (true) or end, and the time
+        QString Begin;
+        QString End;
+        int64_t Minutes;
+    } cases[] = {
+        {"begin, then end", true, {{true, TimeText(10)}, {false, TimeText(11)}}, TimeText(10), TimeText(11), 60},
+        {"end, then begin", true, {{false, TimeText(11)}, {true, TimeText(10)}}, TimeText(10), TimeText(11), 60},
+        {"an end before the begin", true, {{true, TimeText(22)}, {false, TimeText(1)}}, TimeText(22), TimeText(1),
+         180},
+        {"the begin again", true, {{true, TimeText(10)}, {false, TimeText(11)}, {true, TimeText(9, 30)}},
+         TimeText(9, 30), TimeText(11), 90},
+        {"a one-time event made recurring", false, {{true, TimeText(10)}, {false, TimeText(11)}}, TimeText(10),
+         TimeText(11), 60},
+    };
+    // a click into the box, select all, the time typed, Tab
+    auto type = [](QComboBox* ABox, const QString& AText) {
+        QLineEdit* line = ABox->lineEdit();
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(4, line->height() / 2));
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, AText);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool newSeries = c.NewSeries;
+        const auto init = [newSeries](TInfoObject* ARecord) {
+            auto* event = static_cast<TEvent*>(ARecord);
+            event->SetStartTime(Day(3, 12));
+            event->SetEndTime(Day(3, 13));
+            event->SetWholeDayFlag(true);
+            // as the calendar makes a series of a day cell: a whole day from midnight
+            if (newSeries)
+                TRecurrenceInfo::SetAsDefault(*event, MinsPerDay, Day(3, 12));
+        };
+        auto* form = dynamic_cast<TEditEventForm*>(
+            TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TEvent::InfoClass(), NullID, init)));
+        ASSERT_NE(form, nullptr);
+        form->Event()->SetName(QStringLiteral("Standup"));
+        QApplication::setActiveWindow(form);
+        form->pcMain->setCurrentWidget(form->tsRecurrence);
+        if (!c.NewSeries)
+            form->cbRecurrenceFlag->setChecked(true);
+        QCoreApplication::processEvents();
+        TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame();
+        ASSERT_TRUE(frame);
+        for (const auto& [begin, time] : c.Entered)
+            type(begin ? frame->cbBeginTime() : frame->cbEndTime(), time);
+        EXPECT_EQ(frame->cbBeginTime()->currentText(), c.Begin);
+        EXPECT_EQ(frame->cbEndTime()->currentText(), c.End);
+        EXPECT_EQ(frame->RecurrenceInfo().GetDurationMinutes(), c.Minutes);
+        form->pcMain->setCurrentWidget(form->tsGeneral);
+        ASSERT_TRUE(form->SaveInfo());
+        TDomainObjectPtr<TEvent> stored = Stored(form->Event()->Key());
+        EXPECT_EQ(stored->GetDurationMinutes(), c.Minutes);
+        form->Close();
+        CloseEditors();
+    }
 }
 
 TEST_F(EditEventFrmTest, ANewRecurringEventOpensOnTheRecurrencePage)

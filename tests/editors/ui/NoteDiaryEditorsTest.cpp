@@ -20,6 +20,7 @@
 #include "NoteDBControls.h"
 #include "NoteViewFrm.h"
 #include "StickyNote.h"
+#include "ScopeGuards.h"
 #include "ViewsTestSupport.h"
 #include "qvCxGrid.h"
 #include "qvDBRichViewEdit.h"
@@ -30,6 +31,8 @@
 #include "qvSpellDialogs.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,6 +40,7 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -64,6 +68,61 @@ int32_t NewDiary(TDateTime ADate, const QString& ATitle, const QString& AContent
     diary->Save();
     return diary->Key();
 }
+
+// A paint device that keeps the texts painted on it, as they are drawn (a
+// text cut short shows as its shortened form).
+class TTextRecorder : public QPaintDevice {
+public:
+    explicit TTextRecorder(const QSize& ASize) : FImage(ASize, QImage::Format_ARGB32) {}
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    const QStringList& Texts() const { return FEngine.Texts; }
+
+protected:
+    int metric(PaintDeviceMetric AMetric) const override
+    {
+        switch (AMetric) {
+        case PdmWidth:
+            return FImage.width();
+        case PdmHeight:
+            return FImage.height();
+        case PdmWidthMM:
+            return FImage.widthMM();
+        case PdmHeightMM:
+            return FImage.heightMM();
+        case PdmNumColors:
+            return FImage.colorCount();
+        case PdmDepth:
+            return FImage.depth();
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return FImage.logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return FImage.logicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class TEngine : public QPaintEngine {
+    public:
+        TEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& AItem) override { Texts << AItem.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList Texts;
+    };
+    QImage FImage;
+    mutable TEngine FEngine;
+};
 
 class NoteDiaryEditorsTest : public TViewsFileTest {
 protected:
@@ -274,6 +333,40 @@ TEST_F(NoteDiaryEditorsTest, TheDiaryPaneShowsTheDayLineOnlyForAnEntryWithADate)
     frame->StripHotKey();
     EXPECT_FALSE(frame->lblTitle()->text().contains(QLatin1Char('&')));
     EXPECT_FALSE(frame->fraContactsCategories()->btnFolders()->text().contains(QLatin1Char('&')));
+}
+
+// The weather and mood lists drop down wide enough for their whole names, in
+// the plain look and where a skin's style sheet has the list drawn as a menu
+// (a check column and wider margins beside each picture).
+TEST_F(NoteDiaryEditorsTest, TheWeatherAndMoodListsDropDownWithTheirWholeNames)
+{
+    TImagesForm images;
+    const TClosingCall plainAgain([] { qApp->setStyleSheet(QString()); }, "putting the plain look back");
+    const int32_t id = NewDiary(EncodeDate(2020, 3, 10), QStringLiteral("Day"));
+    for (const QString& sheet : {QString(), QStringLiteral("QPushButton { padding: 3px 10px; }")}) {
+        SCOPED_TRACE(sheet.isEmpty() ? "plain look" : "a skin's style sheet");
+        qApp->setStyleSheet(sheet);
+        auto* form = Open<TEditDiaryForm>(TDiary::InfoClass(), id);
+        ASSERT_NE(form, nullptr);
+        form->show();
+        QCoreApplication::processEvents();
+        for (QComboBox* combo : {static_cast<QComboBox*>(form->fraEditDiary()->cbIconKind()),
+                                 static_cast<QComboBox*>(form->fraEditDiary()->cbIconKind2())}) {
+            SCOPED_TRACE(combo->objectName().toStdString());
+            combo->showPopup();
+            QCoreApplication::processEvents();
+            QWidget* list = combo->view()->viewport();
+            ASSERT_TRUE(list->isVisible());
+            TTextRecorder painted(list->size());
+            list->render(&painted);
+            for (int i = 1; i < combo->count(); ++i)
+                EXPECT_TRUE(painted.Texts().contains(combo->itemText(i)))
+                    << combo->itemText(i).toStdString() << " painted as: " << painted.Texts().join(", ").toStdString();
+            combo->hidePopup();
+        }
+        form->Close();
+        FlushDeletes();
+    }
 }
 
 TEST_F(NoteDiaryEditorsTest, TransparencyIsOfferedOnlyWhereWindowsCanBeTranslucent)

@@ -8,6 +8,8 @@
 #include "qvWindowMessages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <csignal>
 
@@ -384,6 +387,39 @@ TEST(qvBaseForm, AMinimisedOrHiddenFormComesBackInTheStateItLastHadOnScreen)
     TUIUtils::ShowForm(&window);
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isMaximized());
+}
+
+// A window manager that withdraws a hidden window may say it is no longer
+// minimised, in no state at all; the toolkit then shows the hidden form a
+// (spontaneous) show event. The form keeps the state it last had on screen.
+TEST(qvBaseForm, AHiddenFormKeepsItsStateWhateverTheWindowManagerSaysMeanwhile)
+{
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        TqvBaseForm form;
+        form.resize(300, 200);
+        if (maximized)
+            form.showMaximized();
+        else
+            form.showNormal();
+        QApplication::processEvents();
+        form.showMinimized();
+        form.hide();
+        QApplication::processEvents();
+        // the window manager's word, as the platform passes it on
+        form.windowHandle()->setWindowStates(Qt::WindowNoState);
+        QElapsedTimer waited;
+        waited.start();
+        while (form.windowState().testFlag(Qt::WindowMinimized) && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(form.windowState().testFlag(Qt::WindowMinimized)) << "the platform's word arrived";
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.RestoredWindowState(), maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        form.ShowRestored();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.isMaximized(), maximized);
+    }
 }
 
 TEST(qvBaseForm, ThePercentageChosenAfterStartWaitsForTheNextStart)

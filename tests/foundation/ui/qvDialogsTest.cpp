@@ -6,16 +6,22 @@
 #include "qvDialogs.h"
 #include "qvMsgBoxUtils.h"
 #include "qvUIUtils.h"
+#include "qvUtils.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "TestSupport.h"
 
@@ -355,6 +361,54 @@ TEST(MsgBoxUtils, EscapeAnswersCancelAndEnterTheDefaultButton)
     EXPECT_EQ(TMsgBoxUtils::ShowYesNoCancel(QStringLiteral("Save?"), TMsgBoxResult::mbrNo), TMsgBoxResult::mbrNo);
     WhenModalShows([](QWidget* AModal) { SendKey(AModal, Qt::Key_Return); });
     EXPECT_TRUE(TMsgBoxUtils::ShowRetryCancel(QStringLiteral("Retry?")));
+}
+
+// A window manager draws the title in a bold face beside the window's icon
+// and its buttons, and cuts a title that has no room: a box is wide enough for
+// its title however short its message (the toolkit's box of the message
+// boxes, and the library's message dialog with its check box).
+TEST(MsgBoxUtils, TheBoxIsWideEnoughForItsTitle)
+{
+    struct TCase {
+        const char* AppTitle;
+        const char* Message;
+    } cases[] = {
+        {"Corvellan Organizer", "Done"},
+        {"Notes.cvqw - Corvellan Organizer", "Saved."},
+        {"Corvellan Organizer Network Edition for Small Teams", "Done"},
+        {"Corvellan Organizer", "A message of many words that makes the box wide on its own, wider than its title."},
+    };
+    const std::function<void(const QString&)> boxes[] = {
+        [](const QString& AMessage) { TMsgBoxUtils::ShowInfo(AMessage); },
+        [](const QString& AMessage) {
+            bool dontShowAgain = false;
+            TMsgBoxWithDontShowAgainOptionUtils::ShowInfo(AMessage, dontShowAgain);
+        },
+    };
+    for (const TCase& c : cases)
+        for (const auto& show : boxes) {
+            SCOPED_TRACE(c.AppTitle);
+            TqvUtils::SetAppTitle(QString::fromUtf8(c.AppTitle));
+            const QString title = TqvUtils::GetProductNameFromAppTitle();
+            QString shownTitle;
+            QString boxClass;
+            int width = 0;
+            int needed = 0;
+            WhenModalShows([&](QWidget* AModal) {
+                shownTitle = AModal->windowTitle();
+                boxClass = QString::fromLatin1(AModal->metaObject()->className());
+                width = AModal->width();
+                QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                font.setBold(true);
+                needed = QFontMetrics(font).horizontalAdvance(shownTitle) +
+                         4 * AModal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AModal);
+                SendKey(AModal, Qt::Key_Return);
+            });
+            show(QString::fromUtf8(c.Message));
+            SCOPED_TRACE(boxClass.toStdString());
+            EXPECT_EQ(shownTitle, title);
+            EXPECT_GE(width, needed);
+        }
 }
 
 TEST(CommonDialogs, TheFactoryGivesEachKindItsFilterExtensionAndOptions)

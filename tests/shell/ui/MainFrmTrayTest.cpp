@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -643,6 +644,51 @@ TEST_F(MainFormTrayTest, RestoringBringsTheWindowBackInTheStateItHad)
         ProcessEventsAndDeletes();
         EXPECT_FALSE(main->isMinimized());
         EXPECT_EQ(main->isMaximized(), c.Maximized);
+        delete FMain.data();
+        ProcessEventsAndDeletes();
+    }
+}
+
+// A window manager that withdraws a window hidden in the tray may tell the
+// program it is no longer minimised, in no state at all (it drops the
+// window's states; whether the program hears of it first depends on timing).
+// That is no restore: the window stays in the tray, and each Restore brings
+// it back in the state it had, cycle after cycle.
+TEST_F(MainFormTrayTest, AWindowManagerForgettingTheStateOfTheWindowInTheTrayRestoresNothing)
+{
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        SetTrayOptions(true, false);
+        OpenFile(QString());
+        TMainForm* main = MakeMain();
+        main->ApplyTrayIconOptions();
+        if (maximized)
+            main->showMaximized();
+        else
+            main->showNormal();
+        ProcessEventsAndDeletes();
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            Minimize();
+            ASSERT_TRUE(main->AppMinimized());
+            ASSERT_FALSE(main->isVisible()) << "in the tray";
+            // the window manager's word, as the platform passes it on
+            main->windowHandle()->setWindowStates(Qt::WindowNoState);
+            QElapsedTimer waited;
+            waited.start();
+            while (main->windowState().testFlag(Qt::WindowMinimized) && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ASSERT_FALSE(main->windowState().testFlag(Qt::WindowMinimized)) << "the platform's word arrived";
+            ProcessEventsAndDeletes();
+            EXPECT_FALSE(main->isVisible()) << "still in the tray";
+            EXPECT_TRUE(main->AppMinimized());
+            EXPECT_TRUE(main->actViewRestore()->isEnabled());
+            main->actViewRestoreExecute();
+            ProcessEventsAndDeletes();
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_FALSE(main->AppMinimized());
+            EXPECT_EQ(main->isMaximized(), maximized);
+        }
         delete FMain.data();
         ProcessEventsAndDeletes();
     }
