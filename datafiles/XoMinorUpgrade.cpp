@@ -310,7 +310,8 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
     QList<TSchemaObject> objects = {{QStringLiteral("EXCEPTION"), QStringLiteral("E_RecordRights")},
                                     {QStringLiteral("TABLE"), QStringLiteral("T_TriggerWrite")},
                                     {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckRecordWrite")},
-                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckInfoWrite")}};
+                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckInfoWrite")},
+                                    {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckUserRight")}};
     for (const char* kind : RecordKinds())
         objects.append({QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_") + QLatin1String(kind)});
     // The marks of the writes that the triggers of deleted labels and of
@@ -325,6 +326,12 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
     // read them.
     for (const char* trigger : {"BIUDO_Attachment", "BIUDO_EventItem", "BIUDO_ContactPhoto", "BIUDO_InfoFolder",
                                 "BIUDO_InfoContact", "BIUDO_Reminder"})
+        objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
+    // What the users share besides records: groups, labels and the category
+    // list; and the check, when a transaction commits, that the links cut
+    // from a contact in the recycle bin went with it.
+    for (const char* trigger :
+         {"BIUDO_Folder", "BIUDO_EventLabel", "BIUDO_TaskLabel", "BIUDO_GlobalFileOptions", "TCC_InfoContact"})
         objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
     for (const auto& view : TXoDBFileBase::PartRowsViews())
         objects.append({QStringLiteral("VIEW"), view.second});

@@ -53,7 +53,8 @@ public:
     static void AddTaskAttendees(TqvConnectionBase* AConn);
     // 10 (at every revision, and when a file of the current revision that
     // lacks it or has an earlier form of it is opened): the record rights kept
-    // by the database itself. The objects and their grants are taken from the
+    // by the database itself, with the rights over groups, labels and the
+    // category list. The objects and their grants are taken from the
     // current schema script: a missing object is made, a procedure or trigger
     // whose stored definition differs from the script's is replaced by it, the
     // triggers that must fire after the guard's are moved to their place,
@@ -94,8 +95,10 @@ public:
     };
     // The objects of step 10 in the order they are made: the exception of a
     // refused write, the table that marks the writes of the schema's own
-    // triggers, the checking procedures, the triggers and the views of the
-    // parts of records.
+    // triggers, the checking procedures, the triggers (of the records, of the
+    // parts of records, of groups, labels and the category list, and the one
+    // that checks a transaction's cut contact links when it commits) and the
+    // views of the parts of records.
     static QList<TSchemaObject> RecordRightsObjects();
     // The existing triggers that step 10 moves to position 1, so that the
     // guard's triggers at position 0 fire first.

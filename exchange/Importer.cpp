@@ -15,6 +15,7 @@
 #include "Folder.h"
 #include "InfoTypes.h"
 #include "StateKeepers.h"
+#include "UserRights.h"
 #include "XoDBFileBase.h"
 #include "XoTypes.h"
 #include "qvConnection.h"
@@ -675,9 +676,16 @@ void TImporter::ImportRecord(int ARecord, QList<TImportUnreadValue>& AUnread)
         switch (column.Kind) {
         case TColumnKind::Skip:
             break;
-        case TColumnKind::Folder:
-            folderID = ResolveFolderPath(FDataProvider->GetFieldValue(i).toString());
+        case TColumnKind::Folder: {
+            // A folder the user may not make leaves the record where a record
+            // without one goes, and is told.
+            const QString path = FDataProvider->GetFieldValue(i).toString();
+            if (const std::optional<int32_t> found = ResolveFolderPath(path))
+                folderID = *found;
+            else
+                AUnread.append({ARecord, FDataProvider->GetFieldName(i), path});
             break;
+        }
         case TColumnKind::Value:
             if (column.Field) {
                 const QVariant value = FDataProvider->GetFieldValue(i);
@@ -800,7 +808,7 @@ QStringList TImporter::SplitFolderPath(const QString& APath)
     return parts;
 }
 
-int32_t TImporter::ResolveFolderPath(const QString& APath)
+std::optional<int32_t> TImporter::ResolveFolderPath(const QString& APath)
 {
     const QStringList parts = SplitFolderPath(APath);
     if (parts.size() == 1) {
@@ -823,6 +831,8 @@ int32_t TImporter::ResolveFolderPath(const QString& APath)
             }
         }
         if (found == NullID) {
+            if (!TUserRights::CanEditGroup())
+                return std::nullopt;
             TDomainObjectPtr<TFolder> folder = TFolder::Create(NullID, false);
             folder->EnsureEditMode();
             folder->SetInfoTypeID(FImportToInfoTypeID);

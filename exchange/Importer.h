@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TField;
 class TqvConnectionBase;
@@ -193,7 +194,9 @@ public:
 
     // The folder of the kind a path names, created (with its parents) when
     // missing; the kind's default folder for an empty path or its name.
-    int32_t ResolveFolderPath(const QString& APath);
+    // Nothing when a folder is missing that the user may not make (only a
+    // user who may edit groups makes them).
+    std::optional<int32_t> ResolveFolderPath(const QString& APath);
     // The names of a path: split at single bars, "||" giving one bar.
     static QStringList SplitFolderPath(const QString& APath);
 

@@ -236,6 +236,12 @@ QList<TInfoObjectGateway::TOrderRow> TInfoObjectGateway::RowsFrom(TInfoClass AIn
     return result;
 }
 
+int32_t TInfoObjectGateway::GetNeighbourRecordID(TInfoClass AInfoClass, int32_t ARecordID, bool AForward)
+{
+    const QList<TOrderRow> rows = RowsFrom(AInfoClass, ARecordID, 2, AForward);
+    return rows.size() < 2 ? NullID : rows.at(1).ID;
+}
+
 bool TInfoObjectGateway::IsNextRecord(TInfoClass AInfoClass, int32_t ARecordID, double& ANextRecordOrder,
                                       double& ARecordOrder, int32_t ANextRecordID)
 {

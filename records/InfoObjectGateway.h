@@ -92,6 +92,9 @@ public:
     // ascending. One transaction; the changed records are announced after it.
     // Raises ERecordOrderError ("Adjust order error!") when there is no room.
     static void AdjustRecordOrders(TInfoClass AInfoClass, int32_t ARecordIDA, int32_t ARecordIDB);
+    // The record next to ARecordID in the manual order (AForward: the one
+    // after it); NullID when there is none or the record is gone.
+    static int32_t GetNeighbourRecordID(TInfoClass AInfoClass, int32_t ARecordID, bool AForward);
 
 private:
     struct TOrderRow {

@@ -365,6 +365,27 @@ void TInfoObjectMapper::LockParents(TInfoClass AInfoClass, int32_t AParentID)
     }
 }
 
+void TInfoObjectMapper::LockOrderPlace(TInfoClass AInfoClass, int32_t AToRecordID, TMoveRecordPosition APosition)
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    // Locked as the parents are, through the view of every row of the kind:
+    // either record may be another user's private one.
+    const QString allRows = AllRowsTable(AInfoClass);
+    const QString keyField = AInfoClass->GetKeyFieldName();
+    const QString orderField = AInfoClass->GetOrderFieldName();
+    auto lock = [&](int32_t AID) {
+        conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), allRows, orderField,
+                                     orderField, keyField, AID));
+    };
+    WriteTaskTree([&] {
+        lock(AToRecordID);
+        const int32_t neighbour = TInfoObjectGateway::GetNeighbourRecordID(AInfoClass, AToRecordID,
+                                                                           APosition == TMoveRecordPosition::mrpAfter);
+        if (neighbour != NullID)
+            lock(neighbour);
+    });
+}
+
 void TInfoObjectMapper::CompleteNewRow(TDomainObject* AObject, TDataSet* ARow)
 {
     TInherited::CompleteNewRow(AObject, ARow);
@@ -677,6 +698,12 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
         // One transaction around the whole move: room the order makes for it
         // goes again when the move fails.
         TqvTransactionScope trans(*conn);
+        // The place, and the new parent with the tasks above it, are locked
+        // before the order is read, so that a move of another client to the
+        // same place is taken in turn with this one.
+        LockOrderPlace(AInfoClass, AToRecordID, APosition);
+        if (ANeedsSetNewParentID && ANewParentID != NullID)
+            LockParents(AInfoClass, ANewParentID);
         // Worked out before the first write: a record that is gone raises
         // before anything of the move is written.
         info = APosition == TMoveRecordPosition::mrpAfter
@@ -688,8 +715,6 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
             throw ERecordOrderError(QStringLiteral("Adjust order error!"));
 
         if (ANeedsSetNewParentID) {
-            if (ANewParentID != NullID)
-                LockParents(AInfoClass, ANewParentID);
             const QString parent = ANewParentID == NullID ? QStringLiteral("NULL") : QString::number(ANewParentID);
             if (info.NeedsSetNewOrder)
                 conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s, %s = %s WHERE C_ID = %d"), table,

@@ -54,8 +54,9 @@ public:
     static void ExecuteUnDelete(TInfoObject* AObject);
     // Moves record AFromRecordID before or after AToRecordID in the manual
     // order of its kind, optionally under a new parent (NullID: none). The
-    // change is worked out before anything is written; a record that is gone,
-    // or an order without room, raises and writes nothing.
+    // place and the new parent are locked first (LockOrderPlace, LockParents),
+    // then the change is worked out before anything is written; a record that
+    // is gone, or an order without room, raises and writes nothing.
     static void ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRecordID, int32_t AToRecordID,
                                   TMoveRecordPosition APosition, int32_t ANewParentID, bool ANeedsSetNewParentID);
 
@@ -100,6 +101,13 @@ private:
     // transaction or is refused by it; a parent in the bin refuses the record,
     // as a parent another client is changing at the moment does.
     static void LockParents(TInfoClass AInfoClass, int32_t AParentID);
+    // The place a record moves to in the manual order is locked for the
+    // transaction: the record it goes before or after and that record's
+    // neighbour on that side. Every move into the room between two records
+    // locks both, so two moves into the same room are taken in turn (the
+    // second is refused while the first is at work) and each reads the order
+    // as the one before it left it.
+    static void LockOrderPlace(TInfoClass AInfoClass, int32_t AToRecordID, TMoveRecordPosition APosition);
     void RemoveForGood(TInfoObject* AInfoObject);
     // The attachment text into rows: removed stored files go, new files and
     // a clone's files get rows; true when rows wait for their data.

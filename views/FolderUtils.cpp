@@ -4,6 +4,7 @@
 #include "Folder.h"
 #include "GeneralFileOptions.h"
 #include "InfoTypes.h"
+#include "UserRights.h"
 
 #include <QCollator>
 #include <QHash>
@@ -271,10 +272,14 @@ TFolderPlacement TFolderUtils::PlaceAndRepairFolders(int32_t AInfoTypeID, bool A
         for (const auto& pair : placement.Unplaced)
             noProcessed.Add(pair.first, pair.second);
         const int32_t id = noProcessed.GetNeedSetAsRootFolderID();
-        TDomainObjectPtr<TFolder> folder = TFolder::Create(id, false);
-        folder->EnsureEditMode();
-        folder->SetParentID(NullID);
-        folder->Save();
+        // Only a user who may edit groups stores the repair (the database
+        // refuses the others the write); for the others it holds here.
+        if (TUserRights::CanEditGroup()) {
+            TDomainObjectPtr<TFolder> folder = TFolder::Create(id, false);
+            folder->EnsureEditMode();
+            folder->SetParentID(NullID);
+            folder->Save();
+        }
         // each pass makes one more folder top-level, so the passes end
         for (TFolderRow& row : rows)
             if (row.ID == id)

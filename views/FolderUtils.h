@@ -113,9 +113,10 @@ public:
     static TFolderPlacement PlaceFolders(const TFolderRows& ARows, bool AIncludeDefaultFolder, bool AShowHidden);
     // Reads and places the kind's folders; while some cannot be placed, makes
     // one of them top-level (TNoProcessedFolderIDs chooses), saves it to the
-    // data file and places again. ARepairedIDs, when given, gets the ids made
-    // top-level, in order. Errors of reading and saving propagate; what was
-    // saved before stays saved.
+    // data file (when the user may edit groups; otherwise it is top-level in
+    // this placement only) and places again. ARepairedIDs, when given, gets the
+    // ids made top-level, in order. Errors of reading and saving propagate;
+    // what was saved before stays saved.
     static TFolderPlacement PlaceAndRepairFolders(int32_t AInfoTypeID, bool AIncludeDefaultFolder, bool AShowHidden,
                                                   TIntegerDynArray* ARepairedIDs = nullptr);
     // The kind's group settings of the open file's options.

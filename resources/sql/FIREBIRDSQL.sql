@@ -1189,9 +1189,10 @@ BEGIN
       AND POSITION('_' IN CURRENT_USER) = CHAR_LENGTH(CURRENT_USER) - 6)) THEN
     EXIT;
   /* A write that the schema's own triggers make on other records. (The marks
-     the task guard keeps of the tree in the recycle bin are no such write.) */
+     the task guard keeps of the tree in the recycle bin, and those of the
+     links cut from contacts in it, are no such write.) */
   IF (EXISTS (SELECT 1 FROM T_TriggerWrite WHERE C_TableName NOT IN ('TASK_REMOVED_FROM_BIN',
-      'TASK_ORPHANED_IN_BIN'))) THEN
+      'TASK_ORPHANED_IN_BIN', 'CONTACT_LINK_CUT'))) THEN
     EXIT;
   SELECT C_ID, C_Super, C_Rights FROM T_User WHERE C_Name = CURRENT_USER AND C_Active = 1
     INTO :UserID, :IsSuper, :Rights;
@@ -1275,6 +1276,33 @@ BEGIN
   ELSE
     EXECUTE PROCEDURE P_CheckRecordWrite 'U', IIF(AInfoTypeID = 3, 1, 0), OldPrivate, OldModifier, OldDeletedFlag,
       OldDeletedFlag RETURNING_VALUES :UserID, :CanAssignTasks;
+END^
+
+CREATE PROCEDURE P_CheckUserRight (
+  ARight INTEGER,
+  AWithoutEditData D_BOOLEAN,
+  AMessage VARCHAR(256) CHARACTER SET UTF8)
+AS
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE IsSuper SMALLINT;
+  DECLARE VARIABLE Rights INTEGER;
+BEGIN
+  /* A right of the writer's over what the users share besides records
+     (groups, labels, the category list), read as the program reads it: with
+     the right to change data, unless AWithoutEditData. */
+  IF (CURRENT_USER = 'SYSDBA' OR (CURRENT_USER LIKE 'U%\_SYSDBA' ESCAPE '\'
+      AND POSITION('_' IN CURRENT_USER) = CHAR_LENGTH(CURRENT_USER) - 6)) THEN
+    EXIT;
+  SELECT C_ID, C_Super, C_Rights FROM T_User WHERE C_Name = CURRENT_USER AND C_Active = 1
+    INTO :UserID, :IsSuper, :Rights;
+  IF (UserID IS NULL) THEN
+    EXCEPTION E_RecordRights 'User ' || CURRENT_USER || ' is no active user of this data file.';
+  IF (BIN_AND(Rights, 1) = 0) THEN
+    Rights = IIF(IsSuper = 1, 14335, 12583);
+  IF (AWithoutEditData = 0 AND BIN_AND(Rights, 2) = 0) THEN
+    EXCEPTION E_RecordRights 'You don''t have rights to change data.';
+  IF (BIN_AND(Rights, ARight) = 0) THEN
+    EXCEPTION E_RecordRights AMessage;
 END^
 
 CREATE TRIGGER BIUDO_Contact FOR T_Contact ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
@@ -1778,23 +1806,36 @@ END^
 
 CREATE TRIGGER BIUDO_InfoContact FOR T_InfoContact ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
+  DECLARE VARIABLE ContactPrivate D_BOOLEAN;
+  DECLARE VARIABLE ContactModifier INTEGER;
   DECLARE VARIABLE ContactDeletedFlag D_BOOLEAN;
+  DECLARE VARIABLE UserID INTEGER;
+  DECLARE VARIABLE CanAssignTasks D_BOOLEAN;
 BEGIN
-  /* A record's link to a contact is the record's; once the contact is in
-     the recycle bin, or gone, also the contact's, whose removal takes every
-     record's link to it. */
+  /* A record's link to a contact is the record's. A contact removed for good
+     takes every record's link to it: once it is gone, or, while it is in the
+     recycle bin, by a writer who may remove it from there, on the condition
+     that it goes for good in the same transaction (marked here, checked when
+     the transaction commits). */
   IF (INSERTING OR UPDATING) THEN
     EXECUTE PROCEDURE P_CheckInfoWrite NEW.C_InfoTypeID, NEW.C_InfoID;
   IF (UPDATING AND (NEW.C_InfoTypeID IS DISTINCT FROM OLD.C_InfoTypeID OR NEW.C_InfoID IS DISTINCT FROM OLD.C_InfoID)) THEN
     EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
   IF (DELETING) THEN
   BEGIN
-    SELECT C_DeletedFlag FROM T_Contact WHERE C_ID = OLD.C_ContactID INTO :ContactDeletedFlag;
-    IF (ContactDeletedFlag IS DISTINCT FROM 0) THEN
-    BEGIN
+    SELECT C_Private, C_Modifier, C_DeletedFlag FROM T_Contact WHERE C_ID = OLD.C_ContactID
+      INTO :ContactPrivate, :ContactModifier, :ContactDeletedFlag;
+    IF (ContactDeletedFlag IS NULL) THEN
       EXECUTE PROCEDURE P_CheckInfoWrite 1, OLD.C_ContactID;
+    ELSE IF (ContactDeletedFlag = 1) THEN
+    BEGIN
+      EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
       WHEN EXCEPTION E_RecordRights DO
-        EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
+      BEGIN
+        EXECUTE PROCEDURE P_CheckRecordWrite 'D', 0, ContactPrivate, ContactModifier, ContactDeletedFlag, NULL
+          RETURNING_VALUES :UserID, :CanAssignTasks;
+        INSERT INTO T_TriggerWrite (C_TableName, C_ID) VALUES ('CONTACT_LINK_CUT', OLD.C_ContactID);
+      END
     END
     ELSE
       EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;
@@ -1852,6 +1893,46 @@ AS
 BEGIN
   IF (OLD.C_DeletedFlag = 0 AND NEW.C_DeletedFlag = 1) THEN
     DELETE FROM T_TriggerWrite WHERE C_TableName = 'T_TaskLabel' AND C_ID = OLD.C_ID;
+END^
+
+CREATE TRIGGER BIUDO_Folder FOR T_Folder ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  /* Groups are made, renamed, moved, hidden, ordered and deleted with the
+     right to edit groups; the links of a group go with it only so. */
+  EXECUTE PROCEDURE P_CheckUserRight 32, 0, 'You don''t have rights to edit groups.';
+END^
+
+CREATE TRIGGER BIUDO_EventLabel FOR T_EventLabel ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  EXECUTE PROCEDURE P_CheckUserRight 64, 1, 'You don''t have rights to edit event labels.';
+END^
+
+CREATE TRIGGER BIUDO_TaskLabel FOR T_TaskLabel ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  EXECUTE PROCEDURE P_CheckUserRight 128, 1, 'You don''t have rights to edit task labels.';
+END^
+
+CREATE TRIGGER BIUDO_GlobalFileOptions FOR T_GlobalFileOptions ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  /* The category list is the category right's. */
+  IF ((INSERTING AND NEW.C_Categories IS NOT NULL)
+      OR (UPDATING AND NEW.C_Categories IS DISTINCT FROM OLD.C_Categories)
+      OR (DELETING AND OLD.C_Categories IS NOT NULL)) THEN
+    EXECUTE PROCEDURE P_CheckUserRight 4096, 0, 'You don''t have rights to edit the category list.';
+END^
+
+CREATE TRIGGER TCC_InfoContact ACTIVE ON TRANSACTION COMMIT POSITION 0
+AS
+BEGIN
+  /* The links cut from a contact in the recycle bin by a writer who may not
+     edit their records go only with the contact. */
+  IF (EXISTS (SELECT 1 FROM T_TriggerWrite W JOIN T_Contact C ON C.C_ID = W.C_ID
+      WHERE W.C_TableName = 'CONTACT_LINK_CUT')) THEN
+    EXCEPTION E_RecordRights 'The links to a contact in the recycle bin go only when the contact is removed for good.';
 END^
 
 SET TERM ; ^
@@ -1978,6 +2059,17 @@ GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_EventLabel;
 GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_EventLabel;
 GRANT INSERT ON T_TriggerWrite TO TRIGGER BUC_TaskLabel;
 GRANT SELECT, DELETE ON T_TriggerWrite TO TRIGGER AUC_TaskLabel;
+GRANT USAGE ON EXCEPTION E_RecordRights TO PROCEDURE P_CheckUserRight;
+GRANT SELECT ON T_User TO PROCEDURE P_CheckUserRight;
+GRANT EXECUTE ON PROCEDURE P_CheckRecordWrite TO TRIGGER BIUDO_InfoContact;
+GRANT INSERT ON T_TriggerWrite TO TRIGGER BIUDO_InfoContact;
+GRANT EXECUTE ON PROCEDURE P_CheckUserRight TO TRIGGER BIUDO_Folder;
+GRANT EXECUTE ON PROCEDURE P_CheckUserRight TO TRIGGER BIUDO_EventLabel;
+GRANT EXECUTE ON PROCEDURE P_CheckUserRight TO TRIGGER BIUDO_TaskLabel;
+GRANT EXECUTE ON PROCEDURE P_CheckUserRight TO TRIGGER BIUDO_GlobalFileOptions;
+GRANT SELECT ON T_TriggerWrite TO TRIGGER TCC_InfoContact;
+GRANT SELECT ON T_Contact TO TRIGGER TCC_InfoContact;
+GRANT USAGE ON EXCEPTION E_RecordRights TO TRIGGER TCC_InfoContact;
 
 ;;;;
 

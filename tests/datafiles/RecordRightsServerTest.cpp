@@ -32,8 +32,10 @@ constexpr int32_t DefaultSuperRights = 0x37FF;
 constexpr int32_t CanEditData = 2;
 constexpr int32_t CanEditOtherUsersData = 8;
 constexpr int32_t CanAssignTasks = 16;
+constexpr int32_t CanEditGroups = 32;
 constexpr int32_t CanEditLabels = 64 | 128;
 constexpr int32_t CanEmptyRecycleBin = 2048;
+constexpr int32_t CanEditCategories = 4096;
 
 struct TUserKind {
     const char* Name;
@@ -42,14 +44,15 @@ struct TUserKind {
     int32_t Rights;
 };
 const TUserKind KUsers[] = {
-    {"ALICE", false, true, 0},                                                 // standard user
-    {"BOB", false, true, 0},                                                   // standard user
-    {"RITA", false, true, DefaultRights & ~CanEditData},                       // read-only
-    {"TOM", false, true, DefaultRights | CanAssignTasks | CanEmptyRecycleBin}, // may assign tasks, empty the bin
-    {"LINA", false, true, 1 | CanEditLabels},                                  // read-only, may edit labels
-    {"CAROL", true, true, 0},                                                  // super user
-    {"SAM", true, true, DefaultSuperRights & ~CanEditOtherUsersData},          // super user, not of private rows
-    {"DAVE", false, false, 0},                                                 // inactive
+    {"ALICE", false, true, 0},                                                   // standard user
+    {"BOB", false, true, 0},                                                     // standard user
+    {"RITA", false, true, DefaultRights & ~CanEditData},                         // read-only
+    {"TOM", false, true, DefaultRights | CanAssignTasks | CanEmptyRecycleBin},   // may assign tasks, empty the bin
+    {"LINA", false, true, 1 | CanEditLabels},                                    // read-only, may edit labels
+    {"GREG", false, true, DefaultRights & ~(CanEditGroups | CanEditCategories)}, // no groups, no categories
+    {"CAROL", true, true, 0},                                                    // super user
+    {"SAM", true, true, DefaultSuperRights & ~CanEditOtherUsersData},            // super user, not of private rows
+    {"DAVE", false, false, 0},                                                   // inactive
 };
 
 class RecordRightsServerTest : public TXoDBFileTest {
@@ -254,16 +257,18 @@ protected:
         return int32_t(kinds.indexOf(AKind)) + 1;
     }
 
-    // Runs statements as a user with isql-fb, each committed on its own, and
-    // answers per statement the error text (empty when it was carried out);
+    // Runs statements as a user with isql-fb, each committed on its own (what
+    // a refused commit leaves is rolled back), and answers per statement the
+    // error text (empty when it was carried out);
     // AOutputs, when given, receives per statement what it printed (its
     // non-empty lines trimmed, joined by blanks).
     QStringList RunIsql(const QString& AUser, const QStringList& AStatements, QStringList* AOutputs = nullptr)
     {
         QString script = QStringLiteral("SET HEADING OFF;\n");
         for (int i = 0; i < AStatements.size(); ++i)
-            script +=
-                QStringLiteral("SELECT 'STATEMENT %1' FROM RDB$DATABASE;\n%2;\nCOMMIT;\n").arg(i).arg(AStatements[i]);
+            script += QStringLiteral("SELECT 'STATEMENT %1' FROM RDB$DATABASE;\n%2;\nCOMMIT;\nROLLBACK;\n")
+                          .arg(i)
+                          .arg(AStatements[i]);
         QProcess isql;
         isql.start(FIsql, {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("-user"), AUser,
                            QStringLiteral("-password"), AUser == QLatin1String("SYSDBA") ? AdminPassword : UserPassword,
@@ -323,7 +328,8 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         // {CHILD}; "INSERT OCCURRENCE": a changed occurrence of the row, keyed
         // {DETAIL}, through its view; "INSERT REMINDER", "INSERT OWN REMINDER":
         // a reminder of the row for its owner or for the user, keyed {DETAIL},
-        // through the view of every user's reminders.
+        // through the view of every user's reminders; "INSERT GROUP": a group
+        // of notes keyed {DETAIL}.
         const char* Statement;
         bool Allowed;
         const char* Check;
@@ -353,6 +359,13 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
     const char* const groupLinks = "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}";
     const char* const contactLinks = "SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoID = {KEY}";
     const char* const reminders = "SELECT COUNT(*) FROM T_Reminder WHERE C_ID = {DETAIL}";
+    const char* const linkAndContact = "SELECT (SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoID = {KEY}) || ',' || "
+                                       "C_DeletedFlag FROM T_Contact WHERE C_ID = {DETAIL}";
+    const char* const groups = "SELECT COUNT(*) FROM T_Folder WHERE C_ID = {DETAIL}";
+    const char* const groupName = "SELECT COALESCE(C_Name, '-') FROM T_Folder WHERE C_ID = {DETAIL}";
+    const char* const eventLabels = "SELECT COUNT(*) FROM T_EventLabel WHERE C_Name = 'Label {KEY}'";
+    const char* const taskLabels = "SELECT COUNT(*) FROM T_TaskLabel WHERE C_Name = 'Label {KEY}'";
+    const char* const categories = "SELECT COUNT(*) FROM T_GlobalFileOptions WHERE C_Categories = 'List {KEY}'";
     const char* const noPermission = "no permission for SELECT access";
     // A view that leaves the row out: the statement finds nothing to change.
     const char* const unseen = "";
@@ -673,6 +686,74 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
         {"TOM", "a user who may empty the bin deletes a contact from it with its group link", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
+        // Groups are made, renamed, moved, hidden, ordered and deleted with the
+        // right to edit groups (and to change data); a group's links go with
+        // it only when it may be deleted.
+        {"RITA", "a read-only user makes a group", "Note", false, "ALICE", false, "INSERT GROUP", false, groups, "0"},
+        {"GREG", "a standard user without the group right makes one", "Note", false, "ALICE", false, "INSERT GROUP",
+         false, groups, "0"},
+        {"LINA", "a read-only user who may edit labels makes one", "Note", false, "ALICE", false, "INSERT GROUP", false,
+         groups, "0"},
+        {"DAVE", "an inactive user makes one", "Note", false, "ALICE", false, "INSERT GROUP", false, groups, "0"},
+        {"BOB", "a standard user makes one", "Note", false, "ALICE", false, "INSERT GROUP", true, groups, "1"},
+        {"RITA", "a read-only user renames a group another user made", "Note", true, "ALICE", false,
+         "UPDATE T_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", false, groupName, "-", TTree::None,
+         TDetail::GroupLink},
+        {"GREG", "a standard user without the group right renames it", "Note", true, "ALICE", false,
+         "UPDATE T_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", false, groupName, "-", TTree::None,
+         TDetail::GroupLink},
+        {"GREG", "he moves it, hides it and gives it another place", "Note", true, "ALICE", false,
+         "UPDATE T_Folder SET C_ParentID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5), C_Visible = 0, "
+         "C_Order = 7 WHERE C_ID = {DETAIL}",
+         false,
+         "SELECT COALESCE(C_ParentID, 0) || ',' || C_Visible || ',' || C_Order FROM T_Folder WHERE C_ID = {DETAIL}",
+         "0,1,1", TTree::None, TDetail::GroupLink},
+        {"BOB", "a standard user renames it", "Note", true, "ALICE", false,
+         "UPDATE T_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", true, groupName, "Mine", TTree::None,
+         TDetail::GroupLink},
+        {"RITA", "a read-only user deletes a group that holds another user's private note", "Note", true, "ALICE",
+         false, "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", false, groupLinks, "1", TTree::None, TDetail::GroupLink},
+        {"GREG", "a standard user without the group right deletes it", "Note", true, "ALICE", false,
+         "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", false, groupLinks, "1", TTree::None, TDetail::GroupLink},
+        {"SAM", "a super user who may not edit private rows deletes it", "Note", true, "ALICE", false,
+         "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
+        // Event and task labels go with the right to edit them, the right to
+        // change data aside; the category list with the right to edit it.
+        {"RITA", "a read-only user renames an event label", "Note", false, "ALICE", false,
+         "UPDATE T_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, eventLabels, "0"},
+        {"RITA", "she adds one", "Note", false, "ALICE", false,
+         "INSERT INTO T_EventLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
+         "{DETAIL}, 'Label {KEY}', -1, 0)",
+         false, eventLabels, "0"},
+        {"RITA", "she removes one", "Note", false, "ALICE", false,
+         "UPDATE T_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 3", false,
+         "SELECT C_DeletedFlag FROM T_EventLabel WHERE C_ID = 3", "0"},
+        {"RITA", "she deletes a label's row", "Note", false, "ALICE", false, "DELETE FROM T_EventLabel WHERE C_ID = 4",
+         false, "SELECT COUNT(*) FROM T_EventLabel WHERE C_ID = 4", "1"},
+        {"BOB", "a standard user without the label rights renames an event label", "Note", false, "ALICE", false,
+         "UPDATE T_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, eventLabels, "0"},
+        {"BOB", "he renames a task label", "Note", false, "ALICE", false,
+         "UPDATE T_TaskLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, taskLabels, "0"},
+        {"BOB", "he adds a task label", "Note", false, "ALICE", false,
+         "INSERT INTO T_TaskLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
+         "{DETAIL}, 'Label {KEY}', -1, 0)",
+         false, taskLabels, "0"},
+        {"LINA", "a read-only user who may edit labels renames an event label", "Note", false, "ALICE", false,
+         "UPDATE T_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", true, eventLabels, "1"},
+        {"LINA", "she adds a task label", "Note", false, "ALICE", false,
+         "INSERT INTO T_TaskLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
+         "{DETAIL}, 'Label {KEY}', -1, 0)",
+         true, taskLabels, "1"},
+        {"CAROL", "a super user renames a task label", "Note", false, "ALICE", false,
+         "UPDATE T_TaskLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 3", true, taskLabels, "1"},
+        {"RITA", "a read-only user rewrites the category list", "Note", false, "ALICE", false,
+         "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", false, categories, "0"},
+        {"LINA", "a read-only user who may edit labels rewrites it", "Note", false, "ALICE", false,
+         "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", false, categories, "0"},
+        {"GREG", "a standard user without the category right rewrites it", "Note", false, "ALICE", false,
+         "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", false, categories, "0"},
+        {"BOB", "a standard user rewrites it", "Note", false, "ALICE", false,
+         "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", true, categories, "1"},
         // Contact links: a link is the record's, and also the linked
         // contact's once that contact is in the recycle bin (its removal
         // takes every record's link to it).
@@ -702,6 +783,31 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         {"TOM", "he takes those links while the contact is not in the bin", "Note", true, "ALICE", false,
          "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}", false, contactLinks, "1", TTree::None,
          TDetail::ContactLink},
+        // A link goes with a contact in the bin only when that contact goes
+        // for good in the same transaction, by a user who may remove it.
+        {"BOB",
+         "a standard user puts a public contact in the bin, takes the link of another user's private event to it "
+         "and restores it",
+         "Event", true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+        {"TOM", "a user who may empty the bin does the same", "Event", true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+        {"TOM", "he takes the links of a contact he put in the bin and leaves it there", "Event", true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}",
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+        {"ALICE", "a user takes her own private event's link to a contact in the bin and restores the contact", "Event",
+         true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
+         true, linkAndContact, "0,0", TTree::None, TDetail::ContactLink},
         // Reminders: a user's own are hers to snooze and dismiss; any other
         // write goes with the rights on the record.
         {"RITA", "a read-only user snoozes her reminder of a public event", "Event", false, "ALICE", false,
@@ -811,6 +917,10 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
                                              {{QStringLiteral("C_ID"), QString::number(4000 + i)},
                                               {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
                                               {QStringLiteral("C_PARENTID"), QString::number(1000 + i)}});
+                else if (part == QLatin1String("INSERT GROUP"))
+                    parts << InsertStatement(QStringLiteral("T_Folder"), QStringLiteral("T_Folder"),
+                                             {{QStringLiteral("C_ID"), QString::number(3000 + i)},
+                                              {QStringLiteral("C_INFOTYPEID"), QStringLiteral("5")}});
                 else if (part == QLatin1String("INSERT OCCURRENCE"))
                     parts << InsertStatement(QStringLiteral("V_EventItem"), QStringLiteral("T_EventItem"),
                                              {{QStringLiteral("C_ID"), QString::number(3000 + i)},
@@ -1123,4 +1233,58 @@ TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAd
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_ContactPhoto WHERE C_ID = 6")).toInt(), 1);
+}
+
+// A shared file written before groups, labels and the category list had
+// guards of their own, and before the links cut from a contact in the recycle
+// bin had to go with it, gets those guards when the administrator opens it:
+// until then a read-only user makes a group, renames a label and rewrites the
+// category list, and a user who may empty the bin cuts another user's private
+// link from a contact he puts in the bin and restores; afterwards none of it.
+TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCategoriesGetsThem)
+{
+    StripSharedListRights(*DBFile().Conn());
+    EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    AddRecord(QStringLiteral("Event"), 1, true, QStringLiteral("ALICE"), false);
+    AddRecord(QStringLiteral("Event"), 2, true, QStringLiteral("ALICE"), false);
+    AddDetail(TDetailKind::ContactLink, QStringLiteral("Event"), 1, 3, QStringLiteral("TOM"));
+    AddDetail(TDetailKind::ContactLink, QStringLiteral("Event"), 2, 4, QStringLiteral("TOM"));
+    DBFile().TempClose();
+    const auto group = [](int32_t AKey) {
+        return QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, "
+                              "C_InfoTypeID, C_Order, C_IsDefault) VALUES (%1, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, "
+                              "'{GROUP-%1}', 5, %1, 0)")
+            .arg(AKey);
+    };
+    const auto cut = [](int32_t AContact) {
+        return QStringLiteral("UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = %1;\n"
+                              "DELETE FROM T_InfoContact WHERE C_ContactID = %1;\n"
+                              "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = %1")
+            .arg(AContact);
+    };
+    const QStringList ritaBefore = {group(20),
+                                    QStringLiteral("UPDATE T_EventLabel SET C_Name = 'Before' WHERE C_ID = 2"),
+                                    QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'Before'")};
+    QStringList errors = RunIsql(QStringLiteral("RITA"), ritaBefore);
+    errors += RunIsql(QStringLiteral("TOM"), {cut(3)});
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
+    EXPECT_FALSE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    const QString links = QStringLiteral("SELECT COUNT(*) FROM T_InfoContact WHERE C_ContactID = %1");
+    EXPECT_EQ(Scalar(links.arg(3)).toInt(), 0) << "the file's old guard let the link go";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_ID = 20")).toInt(), 1);
+    errors = RunIsql(QStringLiteral("RITA"),
+                     {group(21), QStringLiteral("UPDATE T_EventLabel SET C_Name = 'After' WHERE C_ID = 2"),
+                      QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'After'")});
+    errors += RunIsql(QStringLiteral("TOM"), {cut(4)});
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.contains(QLatin1String("E_RECORDRIGHTS"))) << error.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_ID = 21")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Name FROM T_EventLabel WHERE C_ID = 2")).toString(),
+              QStringLiteral("Before"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Categories FROM T_GlobalFileOptions")).toString(),
+              QStringLiteral("Before"));
+    EXPECT_EQ(Scalar(links.arg(4)).toInt(), 1);
 }

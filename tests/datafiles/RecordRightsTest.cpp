@@ -56,6 +56,9 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
         int Revision;
         // Procedures and triggers of the guard left in an earlier form.
         QStringList Earlier = {};
+        // The guard as it was before groups, labels and the category list had
+        // guards of their own (StripSharedListRights).
+        bool BeforeSharedLists = false;
     };
     const TCase cases[] = {
         {"written without the guard", {}, 10},
@@ -75,6 +78,7 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
           QStringLiteral("V_Attachment"), QStringLiteral("V_Reminder_All")},
          10,
          {QStringLiteral("BIUDO_Task"), QStringLiteral("BDO_Contact"), QStringLiteral("BDO_Event")}},
+        {"written before the guards of groups, labels and the category list", {}, 10, {}, true},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -83,7 +87,10 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
         {
             TqvFIBConnection admin;
             admin.Open(path, QStringLiteral("SYSDBA"), QString(), false);
-            StripRecordRights(admin, c.Only);
+            if (c.BeforeSharedLists)
+                StripSharedListRights(admin);
+            else
+                StripRecordRights(admin, c.Only);
             for (const QString& name : c.Earlier)
                 admin.ExecuteNonQueryInTrans(
                     name.startsWith(QLatin1Char('P'))
@@ -120,11 +127,14 @@ TEST_F(RecordRightsTest, TheStepTakesEveryObjectFromTheSchemaScript)
     // procedure of the rows that belong to a record the 11 record tables and
     // the checking procedure, its six triggers that procedure (those of group
     // links, contact links and reminders also the groups, the contacts and the
-    // users); the record triggers that remove a record's links keep their 5
+    // users; that of contact links also the checking procedure and the marks);
+    // the procedure of the users' other rights 2, each of the four triggers
+    // of groups, labels and categories that procedure, the check at commit 3;
+    // the record triggers that remove a record's links keep their 5
     // (contacts, events, tasks) or 4 grants and mark their writes. Nothing
     // else is granted.
     const QStringList grants = TXo5MinorUpgrade::RecordRightsGrants(statements);
-    EXPECT_EQ(grants.size(), 3 + 11 + 4 + 6 + 12 + (6 + 3) + (3 * 5 + 8 * 4) + 11);
+    EXPECT_EQ(grants.size(), 3 + 11 + 4 + 6 + 12 + (6 + 3 + 2) + 2 + 4 + 3 + (3 * 5 + 8 * 4) + 11);
     EXPECT_FALSE(grants.join(QLatin1Char('\n')).contains(QLatin1String("P_PostEvent")));
     EXPECT_THROW(
         TXo5MinorUpgrade::CreateStatementOf(statements, {QStringLiteral("TRIGGER"), QStringLiteral("BIUDO_Missing")}),

@@ -3,6 +3,7 @@
 // and BOB ordinary users, CAROL a super user, DAVE inactive (see SchemaFixture).
 
 #include "SchemaFixture.h"
+#include "UserRightsRecord.h"
 #include "XoDBFileSQLProvider.h"
 #include "qvSQLScript.h"
 
@@ -178,8 +179,15 @@ TEST(ScriptBehaviour, ALabelMarkedDeletedMovesEventsOccurrencesAndTasksToLabelOn
         admin.InsertRow(QStringLiteral("T_Task"), Values({{"C_ID", "100"}, {"C_LabelID", "5"}}));
         admin.InsertRow(QStringLiteral("T_Task"), Values({{"C_ID", "101"}, {"C_LabelID", "6"}}));
 
-        // An ordinary user (of the current format, where users edit labels) marks
-        // the labels deleted; the triggers change rows the user may not write.
+        // An ordinary user who may edit labels (of the current format, where
+        // users edit labels) marks the labels deleted; the triggers change rows
+        // the user may not write.
+        if (file.IsCurrent()) {
+            TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+            rights.SetCanEditEventLabel(true);
+            rights.SetCanEditTaskLabel(true);
+            admin.Execute(QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_Name = 'ALICE'").arg(rights.Value()));
+        }
         TFbTestDb& writer = file.IsCurrent() ? file.As(QStringLiteral("ALICE")) : admin;
         writer.Execute(QStringLiteral("UPDATE T_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 5"));
         writer.Execute(QStringLiteral("UPDATE T_TaskLabel SET C_DeletedFlag = 1 WHERE C_ID = 5"));

@@ -411,6 +411,17 @@ QString TriggerTypeText(qint64 AType)
     return text + QLatin1Char(' ') + names.join(QStringLiteral(" OR "));
 }
 
+// The moment of a database trigger ("ON TRANSACTION COMMIT").
+QString DatabaseTriggerTypeText(qint64 AType)
+{
+    static const char* const moments[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
+                                          "TRANSACTION ROLLBACK"};
+    const qint64 moment = AType - 8192;
+    if (moment < 0 || moment >= qint64(std::size(moments)))
+        return QStringLiteral("TYPE %1").arg(AType);
+    return QStringLiteral("ON ") + QLatin1String(moments[moment]);
+}
+
 void TDumper::Triggers()
 {
     for (const TFbRow& row : FDb.Query(QStringLiteral(
@@ -419,8 +430,12 @@ void TDumper::Triggers()
              "0 "
              "AND NOT EXISTS (SELECT 1 FROM RDB$CHECK_CONSTRAINTS c WHERE c.RDB$TRIGGER_NAME = t.RDB$TRIGGER_NAME)"))) {
         const QString name = Text(row[0]);
-        QStringList lines{QStringLiteral("TRIGGER %1 FOR %2 %3 POSITION %4%5")
-                              .arg(name, Text(row[1]), TriggerTypeText(Int(row[2])))
+        // A database trigger has no table.
+        const QString table = Text(row[1]);
+        QStringList lines{QStringLiteral("TRIGGER %1 %2 POSITION %3%4")
+                              .arg(name, table.isEmpty()
+                                             ? DatabaseTriggerTypeText(Int(row[2]))
+                                             : QStringLiteral("FOR %1 %2").arg(table, TriggerTypeText(Int(row[2]))))
                               .arg(Int(row[3]))
                               .arg(Int(row[4]) == 1 ? QStringLiteral(" INACTIVE") : QString())};
         lines << SourceLines(row[5], QStringLiteral("    "));

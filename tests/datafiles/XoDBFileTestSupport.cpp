@@ -58,6 +58,46 @@ void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly)
             AConn.ExecuteNonQueryInTrans(QStringLiteral("ALTER TRIGGER %1 POSITION 0").arg(trigger));
 }
 
+void StripSharedListRights(TqvConnectionBase& AConn)
+{
+    StripRecordRights(AConn, {QStringLiteral("P_CheckUserRight"), QStringLiteral("BIUDO_Folder"),
+                              QStringLiteral("BIUDO_EventLabel"), QStringLiteral("BIUDO_TaskLabel"),
+                              QStringLiteral("BIUDO_GlobalFileOptions"), QStringLiteral("TCC_InfoContact")});
+    const QStringList statements = TXo5MinorUpgrade::CurrentSchemaStatements();
+    AConn.ExecuteNonQueryInTrans(
+        TXo5MinorUpgrade::CreateStatementOf(statements,
+                                            {QStringLiteral("PROCEDURE"), QStringLiteral("P_CheckRecordWrite")})
+            .replace(QStringLiteral(", 'CONTACT_LINK_CUT'"), QString())
+            .replace(QStringLiteral("CREATE PROCEDURE"), QStringLiteral("CREATE OR ALTER PROCEDURE")));
+    AConn.ExecuteNonQueryInTrans(QStringLiteral(
+        "CREATE OR ALTER TRIGGER BIUDO_InfoContact FOR T_InfoContact ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+        "POSITION 0\n"
+        "AS\n"
+        "  DECLARE VARIABLE ContactDeletedFlag D_BOOLEAN;\n"
+        "BEGIN\n"
+        "  IF (INSERTING OR UPDATING) THEN\n"
+        "    EXECUTE PROCEDURE P_CheckInfoWrite NEW.C_InfoTypeID, NEW.C_InfoID;\n"
+        "  IF (UPDATING AND (NEW.C_InfoTypeID IS DISTINCT FROM OLD.C_InfoTypeID OR NEW.C_InfoID IS DISTINCT FROM "
+        "OLD.C_InfoID)) THEN\n"
+        "    EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;\n"
+        "  IF (DELETING) THEN\n"
+        "  BEGIN\n"
+        "    SELECT C_DeletedFlag FROM T_Contact WHERE C_ID = OLD.C_ContactID INTO :ContactDeletedFlag;\n"
+        "    IF (ContactDeletedFlag IS DISTINCT FROM 0) THEN\n"
+        "    BEGIN\n"
+        "      EXECUTE PROCEDURE P_CheckInfoWrite 1, OLD.C_ContactID;\n"
+        "      WHEN EXCEPTION E_RecordRights DO\n"
+        "        EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;\n"
+        "    END\n"
+        "    ELSE\n"
+        "      EXECUTE PROCEDURE P_CheckInfoWrite OLD.C_InfoTypeID, OLD.C_InfoID;\n"
+        "  END\n"
+        "END"));
+    AConn.ExecuteNonQueryInTrans(
+        QStringLiteral("REVOKE EXECUTE ON PROCEDURE P_CheckRecordWrite FROM TRIGGER BIUDO_InfoContact"));
+    AConn.ExecuteNonQueryInTrans(QStringLiteral("REVOKE INSERT ON T_TriggerWrite FROM TRIGGER BIUDO_InfoContact"));
+}
+
 TSmallDisk::TSmallDisk(const QString& AFolder, qint64 ABytes) : FFolder(AFolder)
 {
     QDir().mkpath(AFolder);

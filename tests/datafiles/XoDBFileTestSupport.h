@@ -156,6 +156,12 @@ QString StoredFileKind(const QString& APath);
 // objects, and the triggers it moves stay where they are): through a
 // connection as the administrator, each change committed.
 void StripRecordRights(TqvConnectionBase& AConn, const QStringList& AOnly = QStringList());
+// Puts a current file's guard back to its form before groups, labels and the
+// category list had guards of their own, and before the links cut from a
+// contact in the recycle bin had to go with it: those guards and the check at
+// commit taken out, the contact links' trigger and the checking procedure as
+// they were, without the grants they got since.
+void StripSharedListRights(TqvConnectionBase& AConn);
 
 // A small file system of its own (a tmpfs of ABytes) mounted on a new folder,
 // unmounted again at the end: a disk that fills up. Mounting needs the right

@@ -32,7 +32,8 @@ protected:
         DBFile().Close({}, false, false);
         FServed = std::make_unique<TServedFileScope>(path);
         ASSERT_NO_FATAL_FAILURE(FServed->Start(FDir.FilePath(QStringLiteral("fbserver"))));
-        FServed->AdminExec([](TqvFIBConnection& AAdmin) { TServedFileScope::AddStandardUser(AAdmin, 2, QStringLiteral("ALICE")); });
+        FServed->AdminExec(
+            [](TqvFIBConnection& AAdmin) { TServedFileScope::AddStandardUser(AAdmin, 2, QStringLiteral("ALICE")); });
         ASSERT_NO_FATAL_FAILURE(FServed->LoginAs(QStringLiteral("ALICE")));
     }
     void TearDown() override
@@ -153,6 +154,67 @@ TEST_F(TaskTreeServerTest, AMoveAndABinOperationAtOnceNeverLeaveASubtaskOutOfThe
         EXPECT_EQ(LeftOutOfTheBin(), 0);
         EXPECT_EQ(ParentOf(moved), c.MoveFirst ? parent : NullID);
         EXPECT_EQ(InBin(binned), !c.MoveFirst);
+    }
+}
+
+// Two clients move different tasks to one place at once (between the same two
+// tasks, or under the same parent): while the first one's move is not
+// committed the second is refused, and once it is, the second's move finds
+// the place as the first left it, so no two tasks share an order.
+TEST_F(TaskTreeServerTest, TwoMovesToOnePlaceAtOnceAreTakenInTurn)
+{
+    using TPosition = TMoveRecordPosition;
+    struct TMove {
+        bool ToEnd; // to the task that follows the place (else the one before it)
+        TPosition Position;
+        bool UnderParent = false; // as the last subtask of the task before the place
+    };
+    const struct {
+        const char* Name;
+        TMove First;
+        TMove Second;
+    } cases[] = {
+        {"both after the same task", {false, TPosition::mrpAfter}, {false, TPosition::mrpAfter}},
+        {"one after a task, the other before the next one", {false, TPosition::mrpAfter}, {true, TPosition::mrpBefore}},
+        {"both before the same task", {true, TPosition::mrpBefore}, {true, TPosition::mrpBefore}},
+        {"both under the same parent", {false, TPosition::mrpAfter, true}, {false, TPosition::mrpAfter, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t before = NewTask(QStringLiteral("Before"));
+        const int32_t end = NewTask(QStringLiteral("After"));
+        // Apart from the place, so that neither move is a swap of neighbours.
+        NewTask(QStringLiteral("Between"));
+        const int32_t one = NewTask(QStringLiteral("One"));
+        const int32_t two = NewTask(QStringLiteral("Two"));
+        auto move = [&](int32_t AKey, const TMove& AMove) {
+            const int32_t target = AMove.ToEnd ? end : before;
+            TInfoObjectMapper::ExecuteMoveRecord(TTask::InfoClass(), AKey, target, AMove.Position,
+                                                 AMove.UnderParent ? target : NullID, AMove.UnderParent);
+        };
+        QString refused;
+        {
+            TqvTransactionScope first(*DBFile().Conn());
+            move(one, c.First);
+            refused = OnSecondClient([&] { move(two, c.Second); });
+            first.Commit();
+        }
+        const auto shared = [&] {
+            return AdminScalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT C_Order FROM T_Task GROUP BY C_Order "
+                                              "HAVING COUNT(*) > 1)"))
+                .toInt();
+        };
+        EXPECT_EQ(refused, TXoRSStore::Sole()->TaskTreeChangedByAnotherUser());
+        EXPECT_EQ(shared(), 0) << "no two tasks share an order";
+        EXPECT_EQ(OnSecondClient([&] { move(two, c.Second); }), QString()) << "the second move once the first stands";
+        EXPECT_EQ(shared(), 0) << "no two tasks share an order";
+        const auto order = [&](int32_t AKey) {
+            return AdminScalar(QStringLiteral("SELECT C_Order FROM T_Task WHERE C_ID = %1").arg(AKey)).toDouble();
+        };
+        for (int32_t moved : {one, two}) {
+            EXPECT_GT(order(moved), order(before));
+            EXPECT_LT(order(moved), order(end));
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include "FolderTreeTestSupport.h"
 #include "FolderUtils.h"
+#include "MultiUserTestSupport.h"
+#include "RecordsRegistration.h"
+#include "UserRightsRecord.h"
 
 #include <QLocale>
 
@@ -239,6 +242,52 @@ TEST_F(FolderUtilsFileTest, AnswersAboutFolderIDsOfTheFile)
     EXPECT_TRUE(TFolderUtils::IsOneOfChildFolders(ContactKind, 181, defaultFolder));
     EXPECT_FALSE(TFolderUtils::IsOneOfChildFolders(ContactKind, 182, defaultFolder));
     EXPECT_EQ(TFolderUtils::GetFolderIDOfAllInfos(), NullID);
+}
+
+// The repair of a damaged tree on a shared file: a user who may edit groups
+// stores it; one who may not (the database refuses her the write) sees the
+// folder at the top all the same, and the file stays as it was.
+class FolderUtilsSharedFileTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        TUserRightsRecord readOnly(TUserRightsRecord::DefaultCommonUserRights());
+        readOnly.SetCanEditData(false);
+        AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_Name = 'ALICE'").arg(readOnly.Value())});
+    }
+    void TearDown() override
+    {
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+};
+
+TEST_F(FolderUtilsSharedFileTest, OnlyAUserWhoMayEditGroupsStoresTheRepairOfADamagedTree)
+{
+    const struct {
+        const char* User;
+        bool Stored;
+    } cases[] = {{"ALICE", false}, {"BOB", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        AdminExec({QStringLiteral("DELETE FROM T_Folder WHERE C_ID = 150"),
+                   QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, "
+                                  "C_ParentID, C_InfoTypeID, C_Order, C_Name, C_IsDefault) VALUES (150, "
+                                  "'2020-01-01', '2020-01-01', '{LOOP}', 150, 1, 150, 'Loop', 0)")});
+        LoginAs(QLatin1String(c.User));
+        TIntegerDynArray repaired;
+        const TFolderPlacement placement = TFolderUtils::PlaceAndRepairFolders(1, true, false, &repaired);
+        EXPECT_EQ(repaired, TIntegerDynArray{150});
+        EXPECT_TRUE(placement.Unplaced.isEmpty());
+        EXPECT_TRUE(PlacedNames(placement).contains(QStringLiteral("Loop")));
+        EXPECT_EQ(AdminScalar(QStringLiteral("SELECT COALESCE(C_ParentID, 0) FROM T_Folder WHERE C_ID = 150")).toInt(),
+                  c.Stored ? 0 : 150);
+        DBFile().Close({}, false, false);
+    }
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include "FormatSettings.h"
 #include "InfoTypes.h"
 #include "LunarCalendar.h"
+#include "MultiUserTestSupport.h"
 #include "Options.h"
 #include "PasswordObject.h"
 #include "RecordsRegistration.h"
+#include "UserRightsRecord.h"
 #include "XoDBFileTestSupport.h"
 #include "XoDataGateway.h"
 #include "qvTypes.h"
@@ -656,4 +658,64 @@ TEST_F(ImporterDataFileTest, AFullNameFromTheFileIsKeptWhateverTheNamePartsBesid
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FirstName = 'Alan' AND C_FullName "
                                    "CONTAINING 'Alan' AND C_FullName CONTAINING 'Turing'")),
               1);
+}
+
+// A user who may import but not edit groups: a group the file names that is
+// not there is not made (the database would refuse it); the record goes where
+// the import puts records without a group, and the group is told as a value
+// the record could not take. The groups that are there take their records.
+class ImporterSharedFileTest : public TMultiUserFileTest {
+protected:
+    void SetUp() override
+    {
+        TMultiUserFileTest::SetUp();
+        RegisterRecordUnits();
+        RegisterImportInfoHelpers();
+        TUserRightsRecord rights(TUserRightsRecord::DefaultCommonUserRights());
+        rights.SetCanEditGroup(false);
+        AdminExec({QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_Name = 'BOB'").arg(rights.Value()),
+                   QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, "
+                                  "C_InfoTypeID, C_Order, C_Name, C_IsDefault) VALUES (20, '2020-01-01', "
+                                  "'2020-01-01', '{WORK}', 1, 20, 'Work', 0)")});
+        LoginAs(QStringLiteral("BOB"));
+    }
+    void TearDown() override
+    {
+        if (DBFile().Active())
+            DBFile().Close({}, false, false);
+        UnregisterImportInfoHelpers();
+        UnregisterRecordUnits();
+        TMultiUserFileTest::TearDown();
+    }
+};
+
+TEST_F(ImporterSharedFileTest, AUserWhoMayNotEditGroupsImportsIntoTheGroupsThatAreThere)
+{
+    const TImportResult result = TImporter::Execute(
+        std::make_shared<TFixedMapping>(ContactTargets),
+        std::make_shared<TTableProvider>(
+            QStringList{QStringLiteral("Name"), QStringLiteral("Group")},
+            QList<QVariantList>{{QStringLiteral("In Work"), QStringLiteral("work")},
+                                {QStringLiteral("In New"), QStringLiteral("New")},
+                                {QStringLiteral("Below Work"), QStringLiteral("Work|Sub")}}),
+        nullptr, false, NullID, ContactKind, std::make_shared<TImportOriginalDataParser>(QStringLiteral("V_Contact")));
+    EXPECT_EQ(result.ImportedCount, 3);
+    EXPECT_EQ(result.SkippedCount, 0);
+    ASSERT_EQ(result.UnreadValues.size(), 2);
+    EXPECT_EQ(result.UnreadValues[0].Record, 2);
+    EXPECT_EQ(result.UnreadValues[0].Column, QStringLiteral("Group"));
+    EXPECT_EQ(result.UnreadValues[0].Value, QStringLiteral("New"));
+    EXPECT_EQ(result.UnreadValues[1].Record, 3);
+    EXPECT_EQ(result.UnreadValues[1].Value, QStringLiteral("Work|Sub"));
+    EXPECT_EQ(AdminScalar(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_Name IN ('New', 'Sub')")).toInt(), 0);
+    const auto group = [this](const char* AName) {
+        return AdminScalar(QStringLiteral("SELECT IIF(f.C_IsDefault = 1, 'default', f.C_Name) FROM T_InfoFolder l JOIN "
+                                          "T_Folder f ON f.C_ID = l.C_FolderID JOIN T_Contact c ON c.C_ID = l.C_InfoID "
+                                          "WHERE l.C_InfoTypeID = 1 AND c.C_FullName = '%1'")
+                               .arg(QLatin1String(AName)))
+            .toString();
+    };
+    EXPECT_EQ(group("In Work"), QStringLiteral("Work"));
+    EXPECT_EQ(group("In New"), QStringLiteral("default"));
+    EXPECT_EQ(group("Below Work"), QStringLiteral("default"));
 }
