@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program and starts it. It configures
+# the build as ./test.sh does (scripts/prepare-build.sh, which names the
+# settings both take) and builds only the program, the files it finds beside
+# itself and the maker of its sample data file, so a later ./test.sh builds
+# only the rest.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
-./scripts/install-deps.sh
-
-build_dir=${BUILD_DIR:-build}
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=true
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Debug}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+source scripts/prepare-build.sh
+cmake --build "$build_dir" --parallel "$jobs" --target CorvellanOrganizer MakeFixtureDataFile
 
 # Without a file named, the program opens a sample data file with records of
 # every kind (made once), which starts on its task list.

@@ -1,37 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
-#   BUILD_DIR         build folder (default: build)
-#   BUILD_TYPE        CMake build type (default: Debug)
+# Installs what is missing, builds everything and runs every test. The build
+# is configured as ./run.sh configures it (scripts/prepare-build.sh, which
+# names the settings both take: BUILD_DIR, BUILD_TYPE, PIM_BENCHMARKS,
+# PIM_UNITY_BUILD, PIM_DEBUG_INFO), so neither rebuilds what the other built.
 #   TEST_SEED         the seed of the tests' order (default: a new one, printed)
-#   PIM_BENCHMARKS=1  builds the benchmarks too (bench/; they never run here)
-#   PIM_UNITY_BUILD=OFF  compiles unit by unit instead of in batches
-#   PIM_DEBUG_INFO=full  full debug information (default: line tables only,
-#                     which keep files and lines in backtraces and cost a third
-#                     less to compile)
 set -euo pipefail
 cd "$(dirname "$0")"
-root=$(pwd)
 
-./scripts/install-deps.sh
-
-build_dir=${BUILD_DIR:-build}
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=true
-export CCACHE_COMPRESS=true
-# (what lets ccache serve compiles that use the precompiled headers)
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-jobs=$(nproc)
-
-benchmarks=OFF
-line_tables=ON
-if [[ "${PIM_DEBUG_INFO:-}" == full ]]; then line_tables=OFF; fi
-if [[ "${PIM_BENCHMARKS:-}" == 1 ]]; then benchmarks=ON; fi
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Debug}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DPIM_UNITY_BUILD="${PIM_UNITY_BUILD:-ON}" \
-  -DPIM_LINE_TABLES_ONLY="$line_tables" \
-  -DPIM_BUILD_BENCHMARKS="$benchmarks" >/dev/null
+source scripts/prepare-build.sh
 cmake --build "$build_dir" --parallel "$jobs"
 
 # Tests run without a display, with the environment they set up themselves.

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <signal.h>
 
 namespace {
 
@@ -224,6 +227,60 @@ QString ProgramFolder()
     return QFileInfo(QStringLiteral(PIM_PROGRAM_FILE)).absolutePath() + QLatin1Char('/');
 }
 
+// The time the run may take: CTest's time-out of this test
+// (PIM_E2E_TIME_LIMIT, in seconds, set from the same number in
+// tests/e2e/CMakeLists.txt) less a tenth, which is left for the checks; no
+// bound when the test runs by hand. Each step waits on its own conditions,
+// so a busy machine makes the run longer, not wrong.
+QDeadlineTimer RunDeadline()
+{
+    bool given = false;
+    const qint64 seconds = qEnvironmentVariableIntValue("PIM_E2E_TIME_LIMIT", &given);
+    if (!given || seconds <= 0)
+        return QDeadlineTimer(QDeadlineTimer::Forever);
+    return QDeadlineTimer(seconds * 900);
+}
+
+// What QProcess's waits take: the milliseconds left (-1: no bound).
+int WaitTime(const QDeadlineTimer& ADeadline)
+{
+    return ADeadline.isForever() ? -1 : int(std::max<qint64>(ADeadline.remainingTime(), 1));
+}
+
+// The processes below APid (children first), from /proc.
+QList<qint64> DescendantsOf(qint64 APid)
+{
+    QList<qint64> result;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(APid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QStringList children =
+            QString::fromLatin1(ReadWholeFile(tasks.filePath(task + QStringLiteral("/children"))))
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& child : children) {
+            result << DescendantsOf(child.toLongLong());
+            result << child.toLongLong();
+        }
+    }
+    return result;
+}
+
+// Ends a process that was given up on and every process it started (xvfb-run
+// killed would leave the program and the display server running): those
+// first, then the process itself, which may tidy up (xvfb-run removes its
+// files) before it is killed too.
+void EndProcessTree(QProcess& AProcess)
+{
+    if (AProcess.state() == QProcess::NotRunning)
+        return;
+    for (const qint64 pid : DescendantsOf(AProcess.processId()))
+        ::kill(pid_t(pid), SIGKILL);
+    AProcess.terminate();
+    if (!AProcess.waitForFinished(5000)) {
+        AProcess.kill();
+        AProcess.waitForFinished(-1);
+    }
+}
+
 // The "node" lines that follow a tree widget's line, without the widget's
 // own indentation.
 QStringList TreeNodes(const QString& ADump, const QString& ATreeName)
@@ -357,6 +414,7 @@ class EndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        const QDeadlineTimer deadline = RunDeadline();
         Root = new TTestDir();
         Output = TestOutputPath(QStringLiteral("e2e"));
         QDir(Output).removeRecursively();
@@ -383,9 +441,13 @@ protected:
         builder.setProcessEnvironment(builderEnvironment);
         // the file opens on the task list
         builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {DataFile, QStringLiteral("--start-page-tasks")});
-        builder.waitForFinished(120000);
+        if (!builder.waitForFinished(WaitTime(deadline))) {
+            EndProcessTree(builder);
+            BuilderOutput = QStringLiteral("The fixture data file was not made in time.");
+            return;
+        }
         BuilderOutput = QString::fromUtf8(builder.readAllStandardOutput() + builder.readAllStandardError());
-        if (builder.exitCode() != 0)
+        if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0)
             return;
 
         // not the first use (which opens on Today)
@@ -412,33 +474,43 @@ protected:
         program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
                                                    QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
                                                    QStringLiteral(PIM_PROGRAM_FILE), DataFile});
-        Started = program.waitForStarted(10000);
+        Started = program.waitForStarted(-1);
         // the test-double phone connects to the synchronise dialog's pairing
         // once the step has told its port
         QProcess phone;
         phone.start(QStringLiteral(PIM_PAIR_PHONE), {QStringLiteral("--text"), PhoneIdentifier});
-        phone.waitForStarted(10000);
+        phone.waitForStarted(-1);
         const QString portFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.port"));
         QFile::remove(portFile);
         bool connected = false;
         QElapsedTimer clock;
         clock.start();
-        while (!(Finished = program.waitForFinished(250)) && clock.elapsed() < 180000) {
+        // until the program ends; the steps bound their own waits, CTest the whole
+        while (Started && !(Finished = program.waitForFinished(250)) && program.state() != QProcess::NotRunning &&
+               !deadline.hasExpired()) {
             const int port = QString::fromUtf8(ReadWholeFile(portFile)).trimmed().toInt();
             if (!connected && port > 0 && phone.state() == QProcess::Running) {
                 phone.write(
                     QStringLiteral("{\"cmd\":\"connect\",\"host\":\"127.0.0.1\",\"port\":%1}\n").arg(port).toUtf8());
-                phone.waitForBytesWritten(5000);
+                phone.waitForBytesWritten(-1);
                 connected = true;
             }
         }
+        if (Started && !Finished && deadline.hasExpired()) {
+            const QStringList events = Events();
+            Unfinished = QStringLiteral("The run was stopped after %1 s, CTest's time-out drawing near; its last "
+                                        "event: \"%2\".\n")
+                             .arg(clock.elapsed() / 1000)
+                             .arg(events.isEmpty() ? QString() : events.last());
+        }
+        EndProcessTree(program);
         phone.write("{\"cmd\":\"quit\"}\n");
-        phone.waitForBytesWritten(5000);
-        if (!phone.waitForFinished(5000))
-            phone.kill();
+        phone.waitForBytesWritten(-1);
+        if (!phone.waitForFinished(WaitTime(deadline)))
+            EndProcessTree(phone);
         PhoneOutput = QString::fromUtf8(phone.readAllStandardOutput() + phone.readAllStandardError());
         ExitCode = program.exitCode();
-        ProgramOutput = QString::fromUtf8(program.readAll());
+        ProgramOutput = Unfinished + QString::fromUtf8(program.readAll());
     }
     static void TearDownTestSuite()
     {
@@ -466,6 +538,8 @@ protected:
     static inline QString PhoneOutput;
     static inline bool Started = false;
     static inline bool Finished = false;
+    // why the run did not finish, when it was stopped
+    static inline QString Unfinished;
     static inline int ExitCode = -1;
 };
 
@@ -517,7 +591,7 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
 // is a fault of the program; only the platform's own harmless ones pass.
 TEST_F(EndToEndTest, QtGivesNoWarningWhileTheRunGoesThroughEveryWindow)
 {
-    ASSERT_TRUE(Finished);
+    ASSERT_TRUE(Finished) << Unfinished.toStdString();
     const QStringList messages =
         QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("qt-warnings.log"))))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
