@@ -249,7 +249,8 @@ TEST_F(BackupFrmTest, ABackupAndItsRestoreBringBackTheDataAsItWas)
     std::unique_ptr<TRestoreForm> restore = RestoreForm();
     ASSERT_EQ(Rows(*restore->lvDefaultBackupFiles()), QStringList{"MyData.cvqwbak"});
     restore->btnOK()->click();
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("Restoring data from file '%1' was successful.").arg(file)});
+    EXPECT_EQ(Messages, QStringList({TXoRSStore::Sole()->RestoreWarning(),
+                                     QStringLiteral("Restoring data from file '%1' was successful.").arg(file)}));
     EXPECT_EQ(restore->result(), mrOk);
     EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
     EXPECT_EQ(ContactName(), before);
@@ -280,7 +281,7 @@ TEST_F(BackupFrmTest, ARestoreTheWindowRefusesRestoresNothing)
     std::unique_ptr<TRestoreForm> restore = RestoreForm();
     restore->btnOK()->click();
     EXPECT_EQ(FClient.Log, QStringList{"CanClose"});
-    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Messages, QStringList{TXoRSStore::Sole()->RestoreWarning()}) << "asked before the window";
     EXPECT_NE(restore->result(), mrOk);
     EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
     EXPECT_EQ(ContactName(), QStringLiteral("Unsaved elsewhere"));
