@@ -15,6 +15,7 @@
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
+#include "XoDBFileReplacement.h"
 #include "XoFirebirdDBFile.h"
 #include "XoDBFileTestSupport.h"
 #include "qvFIBConnection.h"
@@ -358,7 +359,7 @@ protected:
             // The older file is opened again, which upgrades it again: the
             // new upgrade first sweeps what an upgrade cut short left beside
             // its target.
-            TXoDBFileBase::SweepLeftovers(ARun.Second);
+            TXoDBFileReplacement::SweepLeftovers(ARun.Second);
             try {
                 std::unique_ptr<TXoDBFileBase> older = TXoFirebirdDBFile::ClassType()->Create();
                 older->Check(ARun.File, KilledFilePassword);

@@ -12,6 +12,7 @@
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
+#include "XoDBFileReplacement.h"
 #include "XoDBFileTestSupport.h"
 #include "XoFirebirdDBFile.h"
 #include "XoMultiLang.h"
