@@ -235,7 +235,11 @@ protected:
             child.waitForReadyRead(AKillAfterMs >= 0 && result.Started ? 1 : 50);
             readLines();
             if (AKillAfterMs >= 0 && result.Started && sinceStart.elapsed() >= AKillAfterMs) {
-                ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+                // A child that ended meanwhile has no process ID any more:
+                // kill(0) would kill this program's whole process group.
+                const qint64 pid = child.processId();
+                if (pid > 0)
+                    ::kill(static_cast<pid_t>(pid), SIGKILL);
                 break;
             }
         }
