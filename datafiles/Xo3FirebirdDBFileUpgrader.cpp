@@ -218,7 +218,10 @@ void TXo3FirebirdDBFileUpgrader::DoStartUpgrade(bool ARetryWhenOutOfMemory)
     // The new file is built under a temporary name beside the target and
     // takes the target's name only once it is complete: a copy cut short
     // leaves no file under that name, and a file there stays until then.
-    TXoDBFileBase::SweepLeftovers(FTargetFile);
+    // A file that a replacement cut short set aside waits for the name: only
+    // its open puts it back.
+    TXoDBFileReplacement::RefuseWhileSetAsideFileWaits(FTargetFile);
+    TXoDBFileReplacement::SweepLeftovers(FTargetFile);
     // In a private work folder: what an upgrade cut short leaves goes when
     // the file is next opened, the new file's own temporary files with it.
     FWorkFolder = std::make_unique<TXoDBFileWorkFolder>(FTargetFile);
@@ -314,7 +317,7 @@ void TXo3FirebirdDBFileUpgrader::CompleteNewFile()
             throw EInOutError(QStringLiteral("%1: %2").arg(FWorkFile, file.errorString()));
         TFileUtils::FlushFileBuffers(file);
     }
-    if (TXoDBFileBase::IsHeldOpen(FTargetFile))
+    if (TXoDBFileReplacement::IsHeldOpen(FTargetFile))
         throw EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), FTargetFile));
     if (TFileUtils::RenameFile(FWorkFile, FTargetFile) != 0)
         throw EInOutError(Format(QStringLiteral("Cannot rename \"%s\" to \"%s\". %s"), FWorkFile, FTargetFile,

@@ -20,6 +20,7 @@
 // upgrade driver shows the list when the copy ends (GetLostData).
 
 #include "XoCopyingDBFileUpgrader.h"
+#include "XoDBFileReplacement.h"
 
 #include <QHash>
 #include <QList>

@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "ScopeGuards.h"
 #include "StateKeepers.h"
+#include "XoDBFileReplacement.h"
 #include "XoMultiLang.h"
 #include "qvCloudServer.h"
 #include "qvDBUtils.h"
@@ -19,10 +20,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -32,7 +31,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -500,7 +498,7 @@ bool TXoDBFileBase::MayUpgradeInPlace(TqvConnectionBase* AConn, const QString& A
 std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoOpen(const QString& AFilePathName, const QString& APassword)
 {
     // A file that a replacement cut short left aside takes its name again.
-    PutBackSetAsideFile(AFilePathName);
+    TXoDBFileReplacement::PutBackSetAsideFile(AFilePathName);
     std::unique_ptr<TqvConnectionBase> conn = CreateConn();
     OpenConn(AFilePathName, APassword, conn.get());
     FCheckedFilePathName = AFilePathName;
@@ -517,7 +515,7 @@ void TXoDBFileBase::Open(const QString& AFilePathName, const QString& APassword,
     FPassword = APassword;
     // What interrupted work on the file left beside it goes now, not only
     // when a file of its name is created again.
-    SweepLeftovers(AFilePathName);
+    TXoDBFileReplacement::SweepLeftovers(AFilePathName);
     NotifyOpened();
 }
 
@@ -660,6 +658,9 @@ void TXoDBFileBase::CheckNotCreatingOverOpenFile(const QString& AFilePathName) c
     const bool isOpenHere = Active() && FServer.isEmpty() && QFileInfo(FFilePathName).absoluteFilePath() == target;
     if (isOpenHere || (QFileInfo::exists(AFilePathName) && !TFileUtils::CanWriteFile(AFilePathName)))
         throw EXoDBFileException(Format(TXoRSStore::Sole()->CannotReplaceOpenFileFmt(), AFilePathName));
+    // A file that a replacement cut short set aside waits for the name: only
+    // its open puts it back.
+    TXoDBFileReplacement::RefuseWhileSetAsideFileWaits(AFilePathName);
 }
 
 void TXoDBFileBase::New(const QString& AFilePathName, const QString& APassword,
@@ -694,7 +695,8 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::DoNew(const QString& AFilePath
 std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& AFilePathName, const QString& APassword,
                                                                 const TInitDBFileRecordsProc& AInitProc)
 {
-    SweepLeftovers(AFilePathName);
+    TXoDBFileReplacement::RefuseWhileSetAsideFileWaits(AFilePathName);
+    TXoDBFileReplacement::SweepLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
     std::unique_ptr<TqvConnectionBase> conn;
     {
@@ -735,7 +737,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
 bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QString& APassword,
                                        const TXoProc& ACallProcBeforeClosePrevConn)
 {
-    SweepLeftovers(AFilePathName);
+    TXoDBFileReplacement::SweepLeftovers(AFilePathName);
     const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
     // The copy is made a file of its own where it lies. When no file has the
     // target's name, the copy takes the name at once and stays attached (until
@@ -815,183 +817,6 @@ void TXoDBFileBase::ResetFileIdentity(TqvConnectionBase* AConn, const QString&)
             .arg(textOrNull(views ? views->CalendarTaskPaneGridViewSetting() : QString()),
                  textOrNull(views ? views->GlobalSearchResultGridViewSetting() : QString())));
     WriteNewFileFingerprint(AConn, QString());
-}
-
-namespace {
-
-// The pattern of the names GetUniqueTempFileName gives ASample's file: they
-// differ only in their number ("x[3].cvqwtmp"); an invalid pattern for none.
-QRegularExpression TempNamePattern(const QString& AFileName)
-{
-    const QString name = QFileInfo(TFileUtils::GetUniqueTempFileName(AFileName)).fileName();
-    const qsizetype close = name.lastIndexOf(QLatin1Char(']'));
-    const qsizetype open = close < 0 ? -1 : name.lastIndexOf(QLatin1Char('['), close);
-    if (open < 0)
-        return QRegularExpression();
-    return QRegularExpression(
-        QStringLiteral("^%1\\[\\d+\\]%2$")
-            .arg(QRegularExpression::escape(name.left(open)), QRegularExpression::escape(name.mid(close + 1))));
-}
-
-// Whether any file of a folder (and its sub-folders) is held open.
-bool FolderHeldOpen(const QString& AFolder)
-{
-    QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (TXoDBFileBase::IsHeldOpen(it.next()))
-            return true;
-    return false;
-}
-
-// Whether a work folder's work died: its lock file is there and nobody holds it.
-bool WorkFolderDead(const QString& AFolder)
-{
-    const QString lock = AFolder + QLatin1Char('/') + QLatin1String(TXoDBFileWorkFolder::LockFileName());
-    return QFileInfo(lock).isFile() && !FolderHeldOpen(AFolder);
-}
-
-QString SuffixOf(const QString& AFilePathName)
-{
-    const QString suffix = QFileInfo(AFilePathName).suffix();
-    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-}
-
-} // namespace
-
-// ---- TXoDBFileWorkFolder --------------------------------------------------------------------------
-
-TXoDBFileWorkFolder::TXoDBFileWorkFolder(const QString& AFilePathName) : FSuffix(SuffixOf(AFilePathName))
-{
-    FPath = TFileUtils::GetUniqueTempFileName(QFileInfo(AFilePathName).absoluteFilePath() + QStringLiteral(".fbk"));
-    if (!QDir().mkdir(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw EInOutError(Format(QStringLiteral("Cannot create the folder \"%s\"."), FPath));
-    const QString lock = FilePath(QLatin1String(LockFileName()));
-    FLockFd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (FLockFd < 0 || ::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (FLockFd >= 0)
-            ::close(FLockFd);
-        QDir(FPath).removeRecursively();
-        throw EInOutError(Format(QStringLiteral("Cannot create \"%s\". %s"), lock, qt_error_string(error)));
-    }
-}
-
-TXoDBFileWorkFolder::~TXoDBFileWorkFolder()
-{
-    // A kept folder goes by its age, as a folder whose work ended is not
-    // known to be dead.
-    if (FKeep)
-        QFile::remove(FilePath(QLatin1String(LockFileName())));
-    else if (QFileInfo::exists(FPath) && !QDir(FPath).removeRecursively())
-        ReportHandledError(QStringLiteral("removing the work folder ") + FPath,
-                           std::make_exception_ptr(EInOutError(QStringLiteral("Cannot remove ") + FPath)));
-    ::close(FLockFd);
-}
-
-QString TXoDBFileWorkFolder::FilePath(const QString& AName) const
-{
-    return FPath + QLatin1Char('/') + AName;
-}
-
-QString TXoDBFileWorkFolder::SetAsideName() const
-{
-    return FilePath(QStringLiteral("previous") + FSuffix);
-}
-
-const char* TXoDBFileWorkFolder::LockFileName()
-{
-    return "work.lock";
-}
-
-// ---- Leftovers -------------------------------------------------------------------------------------
-
-bool TXoDBFileBase::PutBackSetAsideFile(const QString& AFilePathName)
-{
-    const QFileInfo info(AFilePathName);
-    if (AFilePathName.isEmpty() || info.exists() || info.isSymLink())
-        return false;
-    const QRegularExpression workFolders = TempNamePattern(info.absoluteFilePath() + QStringLiteral(".fbk"));
-    if (!workFolders.isValid())
-        return false;
-    const QString aside = QStringLiteral("previous") + SuffixOf(AFilePathName);
-    for (const QFileInfo& entry : info.dir().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                           QDir::NoSymLinks)) {
-        const QString setAside = entry.filePath() + QLatin1Char('/') + aside;
-        if (!workFolders.match(entry.fileName()).hasMatch() || !QFileInfo(setAside).isFile() ||
-            FolderHeldOpen(entry.filePath()))
-            continue;
-        if (TFileUtils::RenameFile(setAside, info.absoluteFilePath()) != 0) {
-            ReportHandledError(QStringLiteral("putting back ") + AFilePathName,
-                               std::make_exception_ptr(EInOutError(qt_error_string(errno))));
-            continue;
-        }
-        TFileUtils::SyncFolder(info.absolutePath());
-        return true;
-    }
-    return false;
-}
-
-bool TXoDBFileBase::WorkDiedBeside(const QString& AFilePathName, const QString& AMarkName)
-{
-    if (AFilePathName.isEmpty())
-        return false;
-    const QFileInfo info(AFilePathName);
-    const QRegularExpression workFolders = TempNamePattern(info.absoluteFilePath() + QStringLiteral(".fbk"));
-    if (!workFolders.isValid())
-        return false;
-    bool died = false;
-    for (const QFileInfo& entry :
-         info.dir().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (!workFolders.match(entry.fileName()).hasMatch())
-            continue;
-        // A folder that cannot be looked into may hold live work.
-        if (!entry.isReadable() || !entry.isExecutable())
-            return false;
-        const bool locked =
-            QFileInfo(entry.filePath() + QLatin1Char('/') + QLatin1String(TXoDBFileWorkFolder::LockFileName()))
-                .isFile();
-        if (locked && FolderHeldOpen(entry.filePath()))
-            return false;
-        died = died || (locked && QFileInfo(entry.filePath() + QLatin1Char('/') + AMarkName).isFile());
-    }
-    return died;
-}
-
-bool TXoDBFileBase::IsHeldOpen(const QString& AFilePathName)
-{
-    return QFileInfo::exists(AFilePathName) && !TFileUtils::CanReadFile(AFilePathName);
-}
-
-void TXoDBFileBase::SweepLeftovers(const QString& AFilePathName)
-{
-    if (AFilePathName.isEmpty())
-        return;
-    PutBackSetAsideFile(AFilePathName);
-    const QRegularExpression tempFiles = TempNamePattern(AFilePathName);
-    const QRegularExpression compactions = TempNamePattern(AFilePathName + QStringLiteral(".fbk"));
-    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-KCreationLeftoverAgeSecs);
-    const QFileInfoList entries = QFileInfo(AFilePathName)
-                                      .dir()
-                                      .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                     QDir::System | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        const bool ours = (tempFiles.isValid() && tempFiles.match(name).hasMatch() && entry.isFile()) ||
-                          (compactions.isValid() && compactions.match(name).hasMatch());
-        // Work still going on writes its file (and an engine holds it open);
-        // a work folder whose work died goes at once.
-        if (!ours || (entry.lastModified().toUTC() >= oldest && !(entry.isDir() && WorkFolderDead(entry.filePath()))))
-            continue;
-        if (entry.isDir()) {
-            if (!FolderHeldOpen(entry.filePath()) && !QDir(entry.filePath()).removeRecursively())
-                ReportHandledError(QStringLiteral("removing the leftover ") + entry.filePath(),
-                                   std::make_exception_ptr(EInOutError(entry.filePath())));
-        } else if (!IsHeldOpen(entry.filePath()) && !QFile::remove(entry.filePath())) {
-            ReportHandledError(QStringLiteral("removing the leftover ") + entry.filePath(),
-                               std::make_exception_ptr(EInOutError(entry.filePath())));
-        }
-    }
 }
 
 QString TXoDBFileBase::NewFileFingerprint() const

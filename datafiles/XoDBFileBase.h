@@ -14,9 +14,10 @@
 // target's name only when it is complete: a failed creation never costs an
 // existing file, and a creation cut short (a crash) leaves a temporary file
 // whose T_Common.C_CreateOK is false, which is refused when opened. Each
-// creation and each open removes the temporary files that interrupted work
-// (creations, copies, encryption, compaction) left beside the same file (old
-// enough, held by nobody and named as this program names them).
+// creation and each open sweeps what interrupted work left beside the same
+// file, and an open by the file's name puts back a file that a replacement cut
+// short set aside (XoDBFileReplacement); a creation at a name whose file waits
+// to be put back so is refused.
 //
 // New files are copied from the template file beside the program
 // (TAppInfo::TemplateFile, built with the program by the same creation
@@ -214,38 +215,6 @@ struct TXoLoginUserInfo {
 
 // ---- The data file ---------------------------------------------------------------------------
 
-// A private work folder beside a data file ("<name>.<ext>[N].fbktmp") for work
-// that writes whole copies of the file (compaction, restore): only its owner
-// may enter it, a locked file in it shows that the work is alive, and it goes
-// with everything in it when the object goes, unless Keep() was called. A
-// folder whose work died (a crash) is removed by the next SweepLeftovers of
-// the file at once, the file moved aside in it put back first when nothing
-// has the file's name.
-class TXoDBFileWorkFolder {
-public:
-    // Raises EInOutError when the folder cannot be made.
-    explicit TXoDBFileWorkFolder(const QString& AFilePathName);
-    ~TXoDBFileWorkFolder();
-    TXoDBFileWorkFolder(const TXoDBFileWorkFolder&) = delete;
-    TXoDBFileWorkFolder& operator=(const TXoDBFileWorkFolder&) = delete;
-
-    const QString& Path() const { return FPath; }
-    QString FilePath(const QString& AName) const;
-    // The name in the folder of the data file moved aside ("previous.<ext>").
-    QString SetAsideName() const;
-    // The folder stays when the object goes (it holds what the user is told of).
-    void Keep() { FKeep = true; }
-
-    // The name of the locked file that shows the work is alive.
-    static const char* LockFileName();
-
-private:
-    QString FPath;
-    QString FSuffix;
-    int FLockFd = -1;
-    bool FKeep = false;
-};
-
 class TXoDBFileBase : public TObject {
 public:
     TXoDBFileBase();
@@ -427,30 +396,6 @@ public:
     // NewFileFingerprint, whose C_CreateOK stays false until a copy was made a
     // file of its own. Uses neither the singleton nor the open file.
     void MakeTemplateFile(const QString& AFilePathName);
-    // Temporary files older than this that a creation left beside its target
-    // are removed by the next creation or open of the same target.
-    static constexpr int64_t KCreationLeftoverAgeSecs = 60 * 60;
-    // Removes what interrupted work on AFilePathName left beside it: the
-    // temporary files of creations, copies and encryption
-    // ("<name>[N].<ext>tmp") and the compaction's private folders
-    // ("<name>.<ext>[N].fbktmp"), once they are KCreationLeftoverAgeSecs old
-    // and no process holds a file of them. Other names are never touched.
-    static void SweepLeftovers(const QString& AFilePathName);
-    // Puts back a file that work cut short (a crash) left under its second
-    // name in a work folder beside it (TXoDBFileWorkFolder::SetAsideName) while
-    // no file has its name and nobody works in that folder: the file was
-    // moved aside to be replaced and the replacement never took its name.
-    // True when a file was put back.
-    static bool PutBackSetAsideFile(const QString& AFilePathName);
-    // Whether work on AFilePathName died leaving a work folder beside it
-    // (TXoDBFileWorkFolder) that holds a file named AMarkName, while no work
-    // folder beside it may still be alive (its lock held, or one this user
-    // cannot look into). Asked before SweepLeftovers removes the dead folders.
-    static bool WorkDiedBeside(const QString& AFilePathName, const QString& AMarkName);
-    // Whether a process (a database engine or server) holds the file open
-    // with a lock: such a file is never replaced or renamed.
-    static bool IsHeldOpen(const QString& AFilePathName);
-
     // ---- Test and format hooks
     // The keys of a table's rows for updates.
     virtual int32_t GetNextID(TqvConnectionBase* AConn, const QString& ATableName);

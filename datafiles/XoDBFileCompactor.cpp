@@ -4,6 +4,7 @@
 #include "FbClient.h"
 #include "Format.h"
 #include "XoDBFileBase.h"
+#include "XoDBFileReplacement.h"
 #include "XoMultiLang.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
@@ -273,10 +274,10 @@ void TXoDBFileCompactor::Compact(const QString& AFilePathName)
     if (!info.isFile())
         throw EInOutError(Format(QStringLiteral("The file \"%s\" does not exist."), AFilePathName));
     const QString path = info.absoluteFilePath();
-    TXoDBFileBase::SweepLeftovers(path);
+    TXoDBFileReplacement::SweepLeftovers(path);
     // A file a server or another program holds is never replaced under it.
     auto checkNotHeld = [&path]() {
-        if (TXoDBFileBase::IsHeldOpen(path))
+        if (TXoDBFileReplacement::IsHeldOpen(path))
             throw EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), path));
     };
     checkNotHeld();

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "Format.h"
 #include "StateKeepers.h"
+#include "XoDBFileReplacement.h"
 #include "XoDBFileUpgrader.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"

@@ -7,6 +7,7 @@
 #include "Options.h"
 #include "XoDBFileBase.h"
 #include "XoDBFileEncryption.h"
+#include "XoDBFileReplacement.h"
 #include "XoDBFileServices.h"
 #include "XoDBFileUpgrader.h"
 #include "XoMultiLang.h"
@@ -112,6 +113,15 @@ bool CopyFile(const QString& ASource, const QString& ADest, QString& AError,
     return TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError, APrepare);
 }
 
+// A copy of the data file at ADataFile: named beside the file while it is
+// made, so that the next open of the file removes its temporary file if this
+// program dies on the way.
+bool CopyOfDataFile(const QString& ADataFile, const QString& ADest, QString& AError)
+{
+    const TXoDBFileCopies copies(ADataFile, {ADest});
+    return CopyFile(ADataFile, ADest, AError);
+}
+
 bool InRemovableDrive(const QString& AFileName)
 {
     if (const TXoDBFileMgr::TRemovableDriveFunc& func = RemovableDriveFunc())
@@ -200,9 +210,10 @@ bool FixUpLockedCopy(const QString& AFileName, QString& AError)
     return true;
 }
 
-// The mark of a backup's work folder beside the data file (a program that
-// holds the engine's backup lock on the file).
-const QString KBackupLockMark = QStringLiteral("backup-lock");
+// The mark of the work folder beside the data file of a program that is about
+// to end the backup lock a program that died left on the file: a backup that
+// would begin meanwhile sees it and does not.
+const QString KEndingBackupLockMark = QStringLiteral("ending-backup-lock");
 
 // The engine's change file of the file's backup lock ("<file>.delta") holds
 // rows of the file: only its owner reads it. The change file of a server
@@ -259,11 +270,25 @@ private:
 // Ends the engine's backup lock on the file open through the local server
 // when a program of ours took it and died before it ended it (ABackupDied:
 // the work folder its backup left beside the file is dead), which merges
-// and removes the engine's change file. Anyone else's lock stays.
+// and removes the engine's change file. Anyone else's lock stays: the lock
+// is ended only while, with this program's claim beside the file, the dead
+// backup is still the only work there (a backup another program began since
+// would show its live work folder, and one that begins now sees the claim).
 void EndDeadBackupLock(TXoDBFileBase& ADBFile, bool ABackupDied)
 {
     TqvConnectionBase* conn = ADBFile.Conn();
     if (!ABackupDied || !conn)
+        return;
+    const QString path = ADBFile.FilePathName();
+    std::unique_ptr<TXoDBFileWorkFolder> claim;
+    try {
+        claim = std::make_unique<TXoDBFileWorkFolder>(path);
+    } catch (const Exception&) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr: claiming the backup lock left on ") + path);
+        return;
+    }
+    if (!claim->Mark(KEndingBackupLockMark) ||
+        !TXoDBFileReplacement::WorkDiedBeside(path, TXoDBFileReplacement::BackupLockMark(), claim->Path()))
         return;
     try {
         const IDataSetSourcePtr state =
@@ -319,7 +344,7 @@ void SweepRestoreLeftovers()
     const QDir temp(TFileUtils::GetTempPath());
     static const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(KRestoreFolderPrefix) +
                                          QStringLiteral("[A-Za-z0-9]{6}$"));
-    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-TXoDBFileBase::KCreationLeftoverAgeSecs);
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-TXoDBFileReplacement::KCreationLeftoverAgeSecs);
     for (const QFileInfo& entry : temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         if (!name.match(entry.fileName()).hasMatch() || !entry.isDir() || entry.lastModified().toUTC() >= oldest ||
             entry.ownerId() != ::getuid())
@@ -328,7 +353,7 @@ void SweepRestoreLeftovers()
         QDirIterator files(entry.filePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
                            QDirIterator::Subdirectories);
         while (!held && files.hasNext())
-            held = TXoDBFileBase::IsHeldOpen(files.next());
+            held = TXoDBFileReplacement::IsHeldOpen(files.next());
         if (!held && !QDir(entry.filePath()).removeRecursively())
             ReportHandledError(QStringLiteral("TXoDBFileMgr: removing the leftover ") + entry.filePath(),
                                std::make_exception_ptr(EInOutError(entry.filePath())));
@@ -536,11 +561,17 @@ bool TXoDBFileMgr::CopyFileSafely(const QString& ASource, const QString& ADest, 
         return false;
     }
     // A file that a server or another program holds open is never renamed over.
-    if (TXoDBFileBase::IsHeldOpen(ADest)) {
+    if (TXoDBFileReplacement::IsHeldOpen(ADest)) {
         AError = Format(TXoRSStore::Sole()->FileHeldOpenFmt(), ADest);
         return false;
     }
-    TXoDBFileBase::SweepLeftovers(ADest);
+    // Nor is a name whose file a replacement cut short set aside: only the
+    // file's open puts it back.
+    if (const QString waiting = TXoDBFileReplacement::SetAsideFileWaiting(ADest); !waiting.isEmpty()) {
+        AError = Format(TXoRSStore::Sole()->SetAsideFileWaitsFmt(), ADest, waiting);
+        return false;
+    }
+    TXoDBFileReplacement::SweepLeftovers(ADest);
     // The copy is writable for its owner whatever the source was.
     return TFileUtils::CopyThroughTempFile(ASource, ADest, AError, true, APrepare);
 }
@@ -754,7 +785,7 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
         return false;
     QString fileName = AFileName;
     // A file that a replacement cut short (a crash) left aside takes its name again.
-    TXoDBFileBase::PutBackSetAsideFile(fileName);
+    TXoDBFileReplacement::PutBackSetAsideFile(fileName);
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         if (!ExecuteOpenDialog(fileName) || FileOpening(fileName))
             return false;
@@ -973,7 +1004,7 @@ bool TXoDBFileMgr::OpenLastFile(bool AAllowRememberFilePassword)
     }
     bool opened = false;
     if (account.isEmpty() && server.isEmpty())
-        TXoDBFileBase::PutBackSetAsideFile(dbFile);
+        TXoDBFileReplacement::PutBackSetAsideFile(dbFile);
     if (!account.isEmpty())
         opened = ConnectToCloudServer(account, server, dbFile, user, password);
     else if (!server.isEmpty())
@@ -1088,7 +1119,7 @@ bool TXoDBFileMgr::SaveAs()
     if (SamePath(newName, path) || !CloseForCopy(newName))
         return false;
     QString error;
-    if (!CopyFile(path, newName, error)) {
+    if (!CopyOfDataFile(path, newName, error)) {
         // A copy that failed is not a saved copy, although the file opens again.
         ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, newName, error));
         if (OpenAgain([&] { opened.Reopen(*dbFile); }, path)) {
@@ -1126,7 +1157,7 @@ bool TXoDBFileMgr::SaveAsCorvellanPIMFile()
     if (SamePath(newName, path) || !CloseForCopy(newName))
         return false;
     QString error;
-    const bool copied = CopyFile(path, newName, error);
+    const bool copied = CopyOfDataFile(path, newName, error);
     if (!copied)
         ShowInfo(Format(TXoRSStore::Sole()->CannotCopyFileFmt(), path, newName, error));
     return OpenAgain([&] { opened.Reopen(*dbFile); }, path) && copied;
@@ -1204,14 +1235,16 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
         askConnection = askFilePassword = needUpgrade = false;
         server = TDBUtils::GetRealLocalHostServer(server);
         // The local server's file is this machine's: a backup of a program
-        // that died is known by its dead work folder; what interrupted work
-        // left beside the file goes while the server does not hold it yet
-        // (once it holds the file, it holds the file's second name in a work
-        // folder too), a file that a replacement cut short left aside first
-        // taking its name again.
+        // that died is known by its dead work folder, which stays until its
+        // lock was ended; what else interrupted work left beside the file
+        // goes while the server does not hold it yet (once it holds the file,
+        // it holds the file's second name in a work folder too), a file that
+        // a replacement cut short left aside first taking its name again.
         if (TDBUtils::IsLocalHostServer(server)) {
-            backupDied = TXoDBFileBase::WorkDiedBeside(dbFileName, KBackupLockMark) || backupDied;
-            TXoDBFileBase::SweepLeftovers(dbFileName);
+            backupDied =
+                TXoDBFileReplacement::WorkDiedBeside(dbFileName, TXoDBFileReplacement::BackupLockMark()) || backupDied;
+            TXoDBFileReplacement::PutBackSetAsideFile(dbFileName);
+            TXoDBFileReplacement::SweepLeftovers(dbFileName, TXoDBFileReplacement::BackupLockMark());
         }
         try {
             dbFile->ConnectToServer(server, dbFileName, user, userPassword, filePassword, BeforeClosePrevConnProc());
@@ -1249,7 +1282,7 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
     // backup lock of a program that died first.
     if (TDBUtils::IsLocalHostServer(server)) {
         EndDeadBackupLock(*dbFile, backupDied);
-        TXoDBFileBase::SweepLeftovers(dbFileName);
+        TXoDBFileReplacement::SweepLeftovers(dbFileName);
     }
     AddRecentFile(TDBUtils::GenerateDataSource(server, dbFileName), true);
     StoreRecentFiles();
@@ -1358,31 +1391,33 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
         // marked as a database of its own before it takes its name, so that
         // no copy at its name carries the lock. A work folder beside the file
         // shows while the lock is this program's: a program that dies
-        // holding it leaves the folder dead, and the next connection to the
-        // file through the local server ends the lock (ConnectToServer).
+        // holding it, or whose end of the lock fails, leaves the folder dead,
+        // and the next connection to the file through the local server ends
+        // the lock (ConnectToServer). It also names the copies, whose
+        // temporary files that connection removes.
         if (!QFileInfo(path).isReadable())
             return false;
-        std::unique_ptr<TXoDBFileWorkFolder> work;
-        try {
-            work = std::make_unique<TXoDBFileWorkFolder>(path);
-        } catch (const Exception&) {
-            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: a work folder beside ") + path);
+        const TXoDBFileCopies copies(path, ABackupToFiles);
+        TXoDBFileWorkFolder* work = copies.Work();
+        if (!work || !work->Mark(TXoDBFileReplacement::BackupLockMark()))
+            return false;
+        // A program that is ending the lock of a backup that died would end
+        // this one's too.
+        if (TXoDBFileReplacement::WorkAliveBeside(path, KEndingBackupLockMark, work->Path())) {
+            ReportHandledError(
+                QStringLiteral("TXoDBFileMgr::Backup"),
+                std::make_exception_ptr(EInOutError(Format(TXoRSStore::Sole()->FileHeldOpenFmt(), path))));
             return false;
         }
-        QFile mark(work->FilePath(KBackupLockMark));
-        if (!mark.open(QIODevice::WriteOnly)) {
-            ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: marking ") + work->Path(),
-                               std::make_exception_ptr(EInOutError(mark.errorString())));
-            return false;
-        }
-        mark.close();
         TqvConnectionBase* conn = dbFile->Conn();
         try {
+            // The watcher of the engine's change file runs before the lock
+            // is taken, or the lock is not taken (no thread for it).
             const TChangeFileHider hider(path);
             TqvTransactionScope trans(*conn);
             conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
             trans.Commit();
-        } catch (const Exception&) {
+        } catch (const std::exception&) {
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: locking ") + path);
             return false;
         }
@@ -1393,6 +1428,9 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
             trans.Commit();
         } catch (const Exception&) {
             ReportHandledError(QStringLiteral("TXoDBFileMgr::Backup: unlocking ") + path);
+            // The lock may stay: the folder stays as that of a program that
+            // died holding it, for the next connection to end it.
+            work->LeaveDead();
             copied = false;
         }
         return copied;
@@ -1402,6 +1440,9 @@ bool TXoDBFileMgr::Backup(const QStringList& ABackupToFiles)
     bool result = false;
     try {
         dbFile->Close({}, true, false);
+        // The copies are named beside the file while they are made, so that
+        // the next open removes their temporary files if this program dies.
+        const TXoDBFileCopies copies(path, ABackupToFiles);
         // A password-protected file is decrypted again to be opened: that
         // room stays free.
         result = BackupToFiles(path, ABackupToFiles, opened.Password.isEmpty() ? 0 : QFileInfo(path).size());
@@ -1596,7 +1637,7 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
     };
     if (target.isEmpty())
         return TRestoreResult::rrCopyFileFail;
-    if (TXoDBFileBase::IsHeldOpen(target)) {
+    if (TXoDBFileReplacement::IsHeldOpen(target)) {
         ShowInfo(Format(texts->FileHeldOpenFmt(), target));
         return reopen();
     }
@@ -1604,64 +1645,52 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
         return reopen();
     // The backup's copy is written whole in a private work folder beside the
     // target (only this user may enter it: the copy is in clear), then takes
-    // the target's name in one step. The file that was there keeps a second
-    // name until the restored file opens: a hard link where the file system
-    // has them, else a rename (the name is empty between that rename and the
-    // copy's, and a crash there is mended when the file is next opened:
-    // PutBackSetAsideFile). The data file restored from its own backup goes
-    // once the restored file opens; another file of that name is kept beside
-    // it under a name of its own. Any failure puts the file that was there
-    // back and opens the file that was open again.
-    std::unique_ptr<TXoDBFileWorkFolder> beside;
+    // the target's name in one step; the file that was there keeps a second
+    // name until the restored file opens (see XoDBFileReplacement). The data
+    // file restored from its own backup goes then; another file of that name
+    // is kept beside it under a name of its own. Any failure gives the file
+    // that was there its name back and opens the file that was open again;
+    // where the name is refused the file is kept where the user is told.
+    std::unique_ptr<TXoDBFileReplacement> replacement;
     try {
-        beside = std::make_unique<TXoDBFileWorkFolder>(target);
+        replacement = std::make_unique<TXoDBFileReplacement>(target, !overOpenFile);
     } catch (const Exception&) {
         ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: a work folder beside ") + target);
         return reopen();
     }
-    const QString copy = beside->FilePath(QFileInfo(target).fileName());
     QString error;
-    if (!CopyFile(tempFile, copy, error)) {
+    if (!CopyFile(tempFile, replacement->CopyName(), error)) {
         ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: copying to ") + target,
                            std::make_exception_ptr(EInOutError(error)));
-        beside.reset();
+        replacement.reset();
         return reopen();
     }
     Tell(TRestoreStep::rsCopied);
-    const bool existed = QFileInfo::exists(target);
-    const QString setAside =
-        !existed ? QString() : overOpenFile ? beside->SetAsideName() : TFileUtils::GetUniqueFileName(target);
-    bool linked = false;
-    if (existed) {
-        linked = TFileUtils::LinkFile(target, setAside) == 0;
-        if (!linked && TFileUtils::RenameFile(target, setAside) != 0) {
-            ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: setting aside ") + target,
-                               std::make_exception_ptr(EInOutError(qt_error_string(errno))));
-            beside.reset();
-            return reopen();
-        }
-        Tell(TRestoreStep::rsSetAside);
-    }
-    // The file that was there takes its name again, over the copy if the
-    // copy has it.
-    auto putBack = [&]() {
-        if (setAside.isEmpty())
-            QFile::remove(target);
-        else if (TFileUtils::RenameFile(setAside, target) != 0)
-            ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: putting back ") + target,
-                               std::make_exception_ptr(EInOutError(qt_error_string(errno))));
-    };
-    if (TFileUtils::RenameFile(copy, target) != 0) {
-        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: renaming the copy to ") + target,
-                           std::make_exception_ptr(EInOutError(qt_error_string(errno))));
-        if (!linked && existed)
-            putBack();
-        else if (linked)
-            QFile::remove(setAside);
-        beside.reset();
+    if (!replacement->SetAside(error)) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: setting aside ") + target,
+                           std::make_exception_ptr(EInOutError(error)));
+        replacement.reset();
         return reopen();
     }
-    TFileUtils::SyncFolder(QFileInfo(target).absolutePath());
+    if (replacement->HadFile())
+        Tell(TRestoreStep::rsSetAside);
+    // The file that was there takes its name again; when it cannot, the user
+    // is told where it is kept, and a data file that is not at its name does
+    // not open.
+    auto giveBack = [&]() {
+        const bool back = replacement->PutBack();
+        const QString kept = replacement->KeptAt();
+        replacement.reset();
+        if (back)
+            return reopen();
+        ShowInfo(Format(texts->FileKeptAsideFmt(), target, kept));
+        return overOpenFile ? TRestoreResult::rrCopyFileFail : reopen();
+    };
+    if (!replacement->Replace(error)) {
+        ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: renaming the copy to ") + target,
+                           std::make_exception_ptr(EInOutError(error)));
+        return giveBack();
+    }
     Tell(TRestoreStep::rsReplaced);
 
     // 8-9: the restored file opens (through the server when it replaced a
@@ -1673,17 +1702,24 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
             dbFile->Open(target, password);
         if (overOpenFile && password != openPassword)
             dbFile->ChangePassword(password, openPassword);
-    } catch (const Exception& e) {
-        ShowCannotOpen(target, e.Message());
-        if (dbFile->Active())
-            dbFile->TempClose();
-        putBack();
-        beside.reset();
-        return reopen();
+    } catch (const std::exception&) {
+        ShowCannotOpen(target, ErrorMessageOf(std::current_exception()));
+        // The restored file is let go before the file that was there takes
+        // its name again, whatever its close says.
+        if (dbFile->Active()) {
+            try {
+                dbFile->TempClose();
+            } catch (...) {
+                ReportHandledError(QStringLiteral("TXoDBFileMgr::Restore: closing the restored ") + target);
+            }
+        }
+        return giveBack();
     }
     Tell(TRestoreStep::rsOpened);
-    // The old data file goes with the work folder.
-    beside.reset();
+    // The old data file goes with the work folder; another file is kept beside it.
+    if (!replacement->Finish())
+        ShowInfo(Format(texts->FileKeptAsideFmt(), target, replacement->KeptAt()));
+    replacement.reset();
     FClient->AfterOpenDBFile();
     return TRestoreResult::rrSuccess;
 }

@@ -100,13 +100,16 @@ public:
     // password prompt). The backup is decrypted and checked in a private copy
     // first: its password (the open file's own is tried first, then the user
     // is asked) must open it before anything is closed. The copy takes the
-    // target's name in one step; the file that was there keeps a second name
-    // until the restored file opens: the data file's own then goes, another
-    // file of that name stays ("<name>[N].<ext>"). A target that another
-    // process holds, a copy that fails or a restored file that does not open
-    // leaves the target as it was and opens the file that was open again
-    // (rrCopyFileFail). A restore over a file open on a server opens the
-    // restored file through the server.
+    // target's name in one step (XoDBFileReplacement); the file that was
+    // there keeps a second name until the restored file opens: the data
+    // file's own then goes, another file of that name stays
+    // ("<name>[N].<ext>"). A target that another process holds, a copy that
+    // fails or a restored file that does not open leaves the target as it
+    // was and opens the file that was open again (rrCopyFileFail); where the
+    // file that was there cannot take its name again, it is kept beside the
+    // target or in the work folder, the user is told where, and the data file
+    // that is not back at its name does not open. A restore over a file open
+    // on a server opens the restored file through the server.
     TRestoreResult Restore(const QString& ABackupFile, const QString& AFileName = QString());
     // Compacts the open file and reopens it the way it was open.
     void Compact();
@@ -126,7 +129,9 @@ public:
     using TPrepareCopyFunc = std::function<bool(const QString& ACopy, QString& AError)>;
     // Copies ASource to ADest through a temporary file beside ADest, put on
     // the disk and renamed into place (an existing ADest is replaced whole or
-    // stays); AError receives the system's message on failure. Only its owner
+    // stays); AError receives the system's message on failure. A name whose
+    // file a replacement cut short set aside, which waits to take the name
+    // again, is refused (AError says where it is). Only its owner
     // may read the temporary copy, which a copy cut short leaves behind (the
     // next SweepLeftovers of ADest removes it); the copy at its name takes
     // the source's permissions, writable for its owner. APrepare, when given,

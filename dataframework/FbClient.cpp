@@ -2,13 +2,11 @@
 
 #include "AnsiCodePage.h"
 #include "DateTimeCore.h"
+#include "FbEngineLockFolder.h"
 #include "ScopeGuards.h"
 #include "Variants.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <cstring>
@@ -237,31 +235,10 @@ void TFbThrowStatus::checkException(TFbThrowStatus* AStatus)
 
 // --- entry points ---------------------------------------------------------------
 
-namespace {
-
-// The engine keeps its lock files in FIREBIRD_LOCK; its default folder belongs to
-// whoever made it first, so a program run by another user could not open any
-// file. Unless set, the user's own runtime folder holds them.
-void PrepareEngineEnvironment()
-{
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        return;
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        return;
-    const QString dir = base + QStringLiteral("/corvellan-firebird-lock");
-    if (QDir().mkpath(dir))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
-}
-
-} // namespace
-
 IMaster* TFb::Master()
 {
     static IMaster* master = [] {
-        PrepareEngineEnvironment();
+        TFbEngineLockFolder::Prepare();
         return fb_get_master_interface();
     }();
     return master;

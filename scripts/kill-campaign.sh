@@ -22,6 +22,16 @@
 # work.lock 0600, the backup's mark, a compaction's or restore's files), 5
 # engine change files of a backup killed under its lock (all 0600, removed
 # when the next connection ended the lock), and 3 temporary copies (0600).
+# With the restore to a named file among the operations and the replacement
+# protocol in one place (XoDBFileReplacement), three runs (seeds 1061 and 1062,
+# 50 and 200 runs; seed 1063, 80 runs of only the shared operations; 3000
+# rows): 330 runs, 213 kills landed, 105 finished, the rest failed on the full
+# disk (41 runs on it), 42 restores without hard links; the file at its name
+# (and a restore's named file, and the file it kept beside it) opened whole in
+# all 330, no failure. 112 runs left something before the next open, all
+# private (0700 work folders, 0600 files: a backup's engine change file 8
+# times, temporary copies beside a backup or save-as target 10 times), and
+# the next open removed every dead work folder and every temporary copy.
 #
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500

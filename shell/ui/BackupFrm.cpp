@@ -473,9 +473,14 @@ bool TRestoreForm::RestoreBackupFile(const QString& ABackupFile)
     TXoRSStore* t = TXoRSStore::Sole();
     const QString dataFile = OpenDataFile();
     const QString target = TBackupFiles::GetRestoreTargetFileName(ABackupFile, FolderOf(dataFile));
-    // another existing file is replaced only when the user agrees
+    // the open file's data is replaced, and another existing file, only when
+    // the user agrees (the open file's: No unless the user says Yes)
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && targetInfo.canonicalFilePath() != QFileInfo(dataFile).canonicalFilePath() &&
+    const bool overOpenFile =
+        targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(dataFile).canonicalFilePath();
+    if (overOpenFile && !TMsgBoxUtils::ShowYesNo(t->RestoreWarning(), TMsgBoxResult::mbrNo, this))
+        return false;
+    if (targetInfo.exists() && !overOpenFile &&
         !TMsgBoxUtils::ShowYesNo(Format(t->OverwriteFilePromptFmt(), target), TMsgBoxResult::mbrYes, this))
         return false;
     TRestoreResult result = TRestoreResult::rrCopyFileFail;

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -400,4 +401,23 @@ TEST_F(Xo3FirebirdDBFileUpgraderTest, TheNewFileTakesItsNameOnlyWhenComplete)
             ASSERT_TRUE(QFile::remove(FNewPath));
         }
     }
+}
+
+// A file at the target's name that a restore cut short set aside is put back
+// only by opening it by its name: the upgrade is refused instead of writing
+// over it, and the file opens afterwards as it was.
+TEST_F(Xo3FirebirdDBFileUpgraderTest, AnUpgradeNeverWritesOverAFileARestoreCutShortSetAside)
+{
+    MakeOldFile();
+    InsertContacts(2);
+    CloseOldFile();
+    MakeFile(QFileInfo(FNewPath).fileName(), FPassword);
+    const QString aside = LeaveSetAsideByARestoreCutShort(FNewPath);
+    TRecordingUpgrader upgrader(Opener(), FOldPath, FNewPath, false);
+    EXPECT_NE(Run(upgrader), nullptr);
+    EXPECT_TRUE(FLastError.contains(FNewPath)) << FLastError.toStdString();
+    EXPECT_TRUE(QFileInfo(aside).isFile()) << "the set-aside file stays";
+    OpenNewFile();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Contact")).toInt(), 0) << "the file that was set aside";
+    DBFile().TempClose();
 }

@@ -15,6 +15,7 @@
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
+#include "XoDBFileReplacement.h"
 #include "XoFirebirdDBFile.h"
 #include "XoDBFileTestSupport.h"
 #include "qvFIBConnection.h"
@@ -57,6 +58,7 @@ struct TRun {
     QString Folder;
     QString File;   // the file at its name
     QString Second; // the backup to restore, or the copy or backup to make
+    QString Target; // the named file a restore writes ("Restored.cvqw"), which exists
     int Rows = 0;
     int SecondRows = -1; // rows the file may hold after a restore
 };
@@ -138,11 +140,15 @@ protected:
             return run;
         }
         run.File = MakeStoredFile(AFolder + QStringLiteral("/Notes.cvqw"), ARows, AOperation.Shared);
-        if (op == QLatin1String("restore")) {
+        if (op == QLatin1String("restore") || op == QLatin1String("restore-named")) {
             run.SecondRows = ARows / 2 + 1;
             const QString source = MakeStoredFile(AFolder + QStringLiteral("/Backup.cvqw"), run.SecondRows, false);
             run.Second = AFolder + QStringLiteral("/Backup.cvqwbak");
             QFile::rename(source, run.Second);
+            if (op == QLatin1String("restore-named")) {
+                run.Target = AFolder + QStringLiteral("/Restored.cvqw");
+                QFile::copy(run.File, run.Target);
+            }
         } else if (op == QLatin1String("saveas"))
             run.Second = AFolder + QStringLiteral("/Copy.cvqw");
         else if (op == QLatin1String("backup"))
@@ -161,6 +167,8 @@ protected:
         auto moved = [&](const QString& APath) { return AFolder + QLatin1Char('/') + from.relativeFilePath(APath); };
         run.File = moved(ASource.File);
         run.Second = moved(ASource.Second);
+        if (!ASource.Target.isEmpty())
+            run.Target = moved(ASource.Target);
         for (const QString& name : from.entryList(QDir::Files | QDir::Hidden)) {
             std::error_code error;
             std::filesystem::copy_file(QFile::encodeName(from.filePath(name)).toStdString(),
@@ -227,7 +235,11 @@ protected:
             child.waitForReadyRead(AKillAfterMs >= 0 && result.Started ? 1 : 50);
             readLines();
             if (AKillAfterMs >= 0 && result.Started && sinceStart.elapsed() >= AKillAfterMs) {
-                ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+                // A child that ended meanwhile has no process ID any more:
+                // kill(0) would kill this program's whole process group.
+                const qint64 pid = child.processId();
+                if (pid > 0)
+                    ::kill(static_cast<pid_t>(pid), SIGKILL);
                 break;
             }
         }
@@ -261,19 +273,48 @@ protected:
         return (st.st_mode & 077) != 0 && !InPrivateFolder(APath, ARunFolder);
     }
 
+    // The files a restore to a named file keeps of the file that was there
+    // ("Restored[N].cvqw" beside it).
+    static QStringList KeptFiles(const TRun& ARun)
+    {
+        QStringList kept;
+        if (ARun.Target.isEmpty())
+            return kept;
+        static const QRegularExpression name(QStringLiteral("^Restored\\[\\d+\\]\\.cvqw$"));
+        for (const QFileInfo& entry : QDir(ARun.Folder).entryInfoList(QDir::Files))
+            if (name.match(entry.fileName()).hasMatch())
+                kept << entry.absoluteFilePath();
+        return kept;
+    }
+
     // Everything in the run's folder but its named files.
     static QStringList Leftovers(const TRun& ARun)
     {
         QStringList result;
+        const QStringList kept = KeptFiles(ARun);
         QDirIterator it(ARun.Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path != ARun.File && path != ARun.Second)
+            if (path != ARun.File && path != ARun.Second && path != ARun.Target && !kept.contains(path))
                 result << path;
         }
         result.sort();
         return result;
+    }
+
+    // The temporary copies ("<name>[N].<ext>tmp") beside a file.
+    static QStringList TemporaryCopiesBeside(const QString& AFile)
+    {
+        const QFileInfo info(AFile);
+        const QRegularExpression name(
+            QStringLiteral("^%1\\[\\d+\\]\\.%2tmp$")
+                .arg(QRegularExpression::escape(info.completeBaseName()), QRegularExpression::escape(info.suffix())));
+        QStringList copies;
+        for (const QFileInfo& entry : info.dir().entryInfoList(QDir::Files | QDir::Hidden))
+            if (name.match(entry.fileName()).hasMatch())
+                copies << entry.absoluteFilePath();
+        return copies;
     }
 
     // The rows of a data file opened as the program opens it (through the
@@ -322,7 +363,7 @@ protected:
             // The older file is opened again, which upgrades it again: the
             // new upgrade first sweeps what an upgrade cut short left beside
             // its target.
-            TXoDBFileBase::SweepLeftovers(ARun.Second);
+            TXoDBFileReplacement::SweepLeftovers(ARun.Second);
             try {
                 std::unique_ptr<TXoDBFileBase> older = TXoFirebirdDBFile::ClassType()->Create();
                 older->Check(ARun.File, KilledFilePassword);
@@ -342,6 +383,18 @@ protected:
             const int rows = OpenedRows(ARun.File, AOperation.Shared);
             if (rows != ARun.Rows && !(op == QLatin1String("restore") && rows == ARun.SecondRows))
                 broken << QStringLiteral("the file holds %1 rows").arg(rows);
+            if (!ARun.Target.isEmpty()) {
+                // The named file holds the rows it had or the backup's; the
+                // file that was there, when kept beside it, its own.
+                const int restored = OpenedRows(ARun.Target, AOperation.Shared);
+                if (restored != ARun.Rows && restored != ARun.SecondRows)
+                    broken << QStringLiteral("the restored file holds %1 rows").arg(restored);
+                for (const QString& kept : KeptFiles(ARun)) {
+                    const int keptRows = OpenedRows(kept, AOperation.Shared);
+                    if (keptRows != ARun.Rows)
+                        broken << QStringLiteral("%1 holds %2 rows").arg(kept).arg(keptRows);
+                }
+            }
             if ((op == QLatin1String("saveas") || op == QLatin1String("backup")) && QFileInfo::exists(ARun.Second)) {
                 // A saved copy is opened as the user opens it; a backup through a copy.
                 const int copied =
@@ -357,6 +410,11 @@ protected:
         for (const QString& left : Leftovers(ARun))
             if (left.endsWith(QLatin1String(TXoDBFileWorkFolder::LockFileName())))
                 broken << QStringLiteral("a dead work folder stayed: ") + QFileInfo(left).absolutePath();
+        // The temporary copy of a copy or backup cut short goes when the file
+        // is next opened.
+        if (op == QLatin1String("saveas") || op == QLatin1String("backup"))
+            for (const QString& copy : TemporaryCopiesBeside(ARun.Second))
+                broken << QStringLiteral("a temporary copy stayed: ") + copy;
         return broken;
     }
 
@@ -371,9 +429,9 @@ protected:
 };
 
 const TOperation Operations[] = {
-    {"compact", false, false}, {"restore", false, true}, {"saveas", false, true}, {"encrypt", false, false},
-    {"decrypt", false, false}, {"backup", false, true},  {"upgrade", false, false}, {"compact", true, false},
-    {"restore", true, true},   {"saveas", true, true},   {"backup", true, true},
+    {"compact", false, false}, {"restore", false, true},  {"restore-named", false, true}, {"saveas", false, true},
+    {"encrypt", false, false}, {"decrypt", false, false}, {"backup", false, true},        {"upgrade", false, false},
+    {"compact", true, false},  {"restore", true, true},   {"saveas", true, true},         {"backup", true, true},
 };
 
 QString Describe(const TOperation& AOperation)
@@ -392,8 +450,9 @@ struct TKillCase {
 std::string CaseName(const testing::TestParamInfo<TKillCase>& AInfo)
 {
     const TKillCase& c = AInfo.param;
-    return std::string(c.Operation.Name) + (c.Operation.Shared ? "_shared" : "_local") +
-           (c.NoHardLinks ? "_without_hard_links" : "");
+    std::string name = c.Operation.Name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + (c.Operation.Shared ? "_shared" : "_local") + (c.NoHardLinks ? "_without_hard_links" : "");
 }
 
 void PrintTo(const TKillCase& ACase, std::ostream* AOut)
@@ -463,20 +522,16 @@ TEST_P(XoDBFileKillStepTest, AProgramKilledAtAnyStepOfAFileOperationLeavesTheFil
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, XoDBFileKillStepTest,
-                         testing::Values(TKillCase{{"compact", false, false}, false},
-                                         TKillCase{{"restore", false, true}, false},
-                                         TKillCase{{"restore", false, true}, true},
-                                         TKillCase{{"saveas", false, true}, false},
-                                         TKillCase{{"encrypt", false, false}, false},
-                                         TKillCase{{"decrypt", false, false}, false},
-                                         TKillCase{{"backup", false, true}, false},
-                                         TKillCase{{"upgrade", false, false}, false},
-                                         TKillCase{{"compact", true, false}, false},
-                                         TKillCase{{"restore", true, true}, false},
-                                         TKillCase{{"saveas", true, true}, false},
-                                         TKillCase{{"backup", true, true}, false}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Operations, XoDBFileKillStepTest,
+    testing::Values(TKillCase{{"compact", false, false}, false}, TKillCase{{"restore", false, true}, false},
+                    TKillCase{{"restore", false, true}, true}, TKillCase{{"restore-named", false, true}, false},
+                    TKillCase{{"restore-named", false, true}, true}, TKillCase{{"saveas", false, true}, false},
+                    TKillCase{{"encrypt", false, false}, false}, TKillCase{{"decrypt", false, false}, false},
+                    TKillCase{{"backup", false, true}, false}, TKillCase{{"upgrade", false, false}, false},
+                    TKillCase{{"compact", true, false}, false}, TKillCase{{"restore", true, true}, false},
+                    TKillCase{{"saveas", true, true}, false}, TKillCase{{"backup", true, true}, false}),
+    CaseName);
 
 // The long campaign, run by hand through scripts/kill-campaign.sh: runs of
 // random operations killed after a random delay (and some left to finish),

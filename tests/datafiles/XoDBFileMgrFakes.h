@@ -21,12 +21,19 @@ public:
         return AllowClose;
     }
     void BeforeCloseDBFile() override { Log << "BeforeClose"; }
-    void AfterOpenDBFile() override { Log << "AfterOpen"; }
+    void AfterOpenDBFile() override
+    {
+        Log << "AfterOpen";
+        if (OnAfterOpen)
+            OnAfterOpen();
+    }
     QObject* GetDialogOwner() override { return nullptr; }
 
     TXoRecentFiles Recent;
     bool AllowClose = true;
     QStringList Log;
+    // Runs when the window is told that a file was opened.
+    std::function<void()> OnAfterOpen;
 };
 
 class TFakeDBFileRepairService : public IXoDBFileRepairService {

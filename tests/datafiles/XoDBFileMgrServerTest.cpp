@@ -12,6 +12,7 @@
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
+#include "XoDBFileReplacement.h"
 #include "XoDBFileTestSupport.h"
 #include "XoFirebirdDBFile.h"
 #include "XoMultiLang.h"
@@ -26,6 +27,9 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+
+#include <pthread.h>
 
 #include <sys/stat.h>
 
@@ -98,6 +102,16 @@ protected:
         FClient.Log.clear();
     }
     int Rows() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Rows")).toInt(); }
+    // The engine's backup state of the file as a new connection sees it (a
+    // connection's own view of the monitoring tables is that of its transaction).
+    int BackupState()
+    {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        IDataSetSourcePtr state =
+            other->ExecuteQuery(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"), TqvDataSetType::dstReader);
+        state->First();
+        return state->Fields()[0]->Value().toInt();
+    }
     // Another user's connection to the shared file through the server.
     std::unique_ptr<TqvFIBConnection> OtherUser()
     {
@@ -285,6 +299,105 @@ TEST_F(XoDBFileMgrServerTest, ConnectingLeavesTheBackupLockOfOthersOn)
         beside.reset();
         EXPECT_FALSE(QFileInfo::exists(FPath + QStringLiteral(".delta")));
     }
+}
+
+// A backup whose end of the engine's lock fails (here another program ended
+// it first) leaves its marked work folder beside the file, dead: a lock that
+// stays on the file is then known to be this program's, and the next
+// connection to the file ends it and sweeps the folder.
+TEST_F(XoDBFileMgrServerTest, ABackupThatCannotEndItsLockLeavesItToTheNextConnection)
+{
+    ConnectWithRows(3);
+    TXoDBFileMgr::SetCopyFileFunc([this](const QString& ASource, const QString& ADest, QString& AError) {
+        if (!TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError))
+            return false;
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        TqvTransactionScope trans(*other);
+        other->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
+        trans.Commit();
+        return true;
+    });
+    const bool backedUp = FMgr->Backup(FilePath(QStringLiteral("ended.cvqwbak")));
+    TXoDBFileMgr::SetCopyFileFunc({});
+    EXPECT_FALSE(backedUp);
+    // The lock that stayed.
+    Exec({QStringLiteral("ALTER DATABASE BEGIN BACKUP")});
+    DBFile().TempClose();
+
+    FFilePasswords = {FilePassword};
+    ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+    EXPECT_EQ(BackupState(), 0);
+    EXPECT_FALSE(QFileInfo::exists(FPath + QStringLiteral(".delta")));
+    EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"fbserver"}))
+        << "the work folder went";
+}
+
+// A connection that finds the lock of a backup that died ends it only while
+// nothing else took the lock since: another program that ended that lock and
+// began a backup of its own while this one connected keeps its lock.
+TEST_F(XoDBFileMgrServerTest, ConnectingLeavesTheLockOfABackupBegunWhileItConnected)
+{
+    auto backupLock = [this](const char* AStatement) {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        TqvTransactionScope trans(*other);
+        other->ExecuteNonQuery(QLatin1String(AStatement));
+        trans.Commit();
+    };
+    // A program died during its backup: its lock is on, its work folder dead.
+    backupLock("ALTER DATABASE BEGIN BACKUP");
+    const QString dead = FPath + QStringLiteral("[1].fbktmp");
+    ASSERT_TRUE(QDir().mkdir(dead, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    for (const char* name : {"work.lock", "backup-lock"}) {
+        QFile file(dead + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // Another program connected at the same time: it ended that lock, swept
+    // the dead folder and began a backup of its own.
+    std::unique_ptr<TXoDBFileWorkFolder> live;
+    bool otherBegan = false;
+    FClient.OnAfterOpen = [&] {
+        if (std::exchange(otherBegan, true))
+            return;
+        backupLock("ALTER DATABASE END BACKUP");
+        QDir(dead).removeRecursively();
+        live = std::make_unique<TXoDBFileWorkFolder>(FPath);
+        QFile mark(live->FilePath(QStringLiteral("backup-lock")));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        backupLock("ALTER DATABASE BEGIN BACKUP");
+    };
+    FFilePasswords = {FilePassword};
+    ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+    EXPECT_TRUE(otherBegan);
+    EXPECT_EQ(BackupState(), 1) << "the other program's lock stays";
+    if (BackupState() != 0)
+        backupLock("ALTER DATABASE END BACKUP");
+    live.reset();
+}
+
+// A backup whose watcher of the engine's change file cannot start (no thread
+// for it) is refused before the engine's lock is taken: it answers False
+// without raising, the file stays open and unlocked, nothing stays beside it.
+TEST_F(XoDBFileMgrServerTest, ABackupWhoseWatcherCannotStartIsRefusedAndLeavesNothing)
+{
+    ConnectWithRows(2);
+    const QString target = FilePath(QStringLiteral("nothread.cvqwbak"));
+    pthread_attr_t previous;
+    pthread_attr_t huge;
+    ASSERT_EQ(pthread_getattr_default_np(&previous), 0);
+    ASSERT_EQ(pthread_attr_init(&huge), 0);
+    // No thread gets a stack larger than the address space.
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 50), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    bool backedUp = true;
+    EXPECT_NO_THROW(backedUp = FMgr->Backup(target));
+    pthread_setattr_default_np(&previous);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&previous);
+    EXPECT_FALSE(backedUp);
+    EXPECT_TRUE(OnServer());
+    EXPECT_EQ(BackupState(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"fbserver"}));
 }
 
 TEST_F(XoDBFileMgrServerTest, ABackupOntoTheFileTheServerHoldsDoesNothing)

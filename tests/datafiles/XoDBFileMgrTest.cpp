@@ -12,6 +12,7 @@
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
+#include "XoDBFileReplacement.h"
 #include "XoDBFileTestSupport.h"
 #include "XoDBFileUpgrader.h"
 #include "XoFirebirdDBFile.h"
@@ -21,6 +22,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,6 +55,13 @@ QByteArray ReadBytes(const QString& APath)
 {
     QFile file(APath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file's inode; 0 for none.
+ino_t InodeOf(const QString& APath)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(APath).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 // An upgrade of an older file: the copy is a prepared current file.
@@ -986,6 +996,199 @@ TEST_F(XoDBFileMgrTest, ARestoredCopyThatDoesNotOpenGivesBackTheFileThatWasThere
     }
 }
 
+// The file that was at a restore's target is put back when the restored copy
+// does not open. Where that rename is refused (a busy name on a network share,
+// where hard links are missing too, answers EBUSY) the file is kept where the
+// user can find it, and the user is told where: beside the target when only
+// its own name is refused, in the work folder when every move of it is;
+// nothing removes it. Over the open file and over another file, on a file
+// system with hard links and on one without.
+TEST_F(XoDBFileMgrTest, ARestoreWhosePutBackIsRefusedKeepsTheOldFileAndSaysWhere)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    ASSERT_TRUE(QDir().mkpath(FilePath(QStringLiteral("source"))));
+    const QString notesSource = MakeFileWithRows(QStringLiteral("source/Notes.cvqw"), QString(), 1);
+    const QString otherSource = MakeFileWithRows(QStringLiteral("source/Other.cvqw"), QString(), 2);
+    const QString path = FilePath(QStringLiteral("Notes.cvqw"));
+    const QString other = FilePath(QStringLiteral("Other.cvqw"));
+    // The restored copy is damaged on its way: it does not open.
+    TXoDBFileMgr::SetCopyFileFunc([](const QString& ASource, const QString& ADest, QString& AError) {
+        if (!TXoDBFileMgr::CopyFileSafely(ASource, ADest, AError))
+            return false;
+        QFile file(ADest);
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        file.write(QByteArray(1024, '\x5a'));
+        return true;
+    });
+    for (const bool hardLinks : {true, false}) {
+        for (const bool everyMove : {false, true}) {
+            for (const QString& target : {QString(), other}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 refused, onto %3")
+                                 .arg(hardLinks ? "with hard links" : "without hard links",
+                                      everyMove ? "every move of the old file" : "its own name",
+                                      target.isEmpty() ? QStringLiteral("the open file") : target)
+                                 .toStdString());
+                if (DBFile().Active())
+                    DBFile().TempClose();
+                for (const QFileInfo& entry : QDir(FDir.Path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                    if (entry.fileName() != QLatin1String("Backup.cvqwbak") &&
+                        entry.fileName() != QLatin1String("source"))
+                        entry.isDir() ? (void)QDir(entry.filePath()).removeRecursively()
+                                      : (void)QFile::remove(entry.filePath());
+                ASSERT_TRUE(QFile::copy(notesSource, path));
+                ASSERT_TRUE(QFile::copy(otherSource, other));
+                ASSERT_TRUE(Mgr().Open(path));
+                const QString old = target.isEmpty() ? path : target;
+                const ino_t oldInode = InodeOf(old);
+                // Once the restored copy has the target's name, the old file's
+                // moves are refused.
+                bool replaced = false;
+                TFileUtils::TFileSystemCalls calls;
+                if (!hardLinks)
+                    calls.Link = [](const char*, const char*) {
+                        errno = EPERM;
+                        return -1;
+                    };
+                calls.Rename = [&](const char* AOld, const char* ANew) {
+                    if (replaced && InodeOf(QFile::decodeName(AOld)) == oldInode &&
+                        (everyMove || QFile::decodeName(ANew) == old)) {
+                        errno = EBUSY;
+                        return -1;
+                    }
+                    const int result = ::rename(AOld, ANew);
+                    if (result == 0 && QFile::decodeName(ANew) == old && InodeOf(old) != oldInode)
+                        replaced = true;
+                    return result;
+                };
+                const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+                Dialogs().Messages.clear();
+                const TRestoreResult result = Mgr().Restore(backup, target);
+                TFileUtils::SetFileSystemCalls(previous);
+                EXPECT_EQ(result, TRestoreResult::rrCopyFileFail);
+                EXPECT_TRUE(replaced);
+                // Where the old file is now.
+                QString kept;
+                QDirIterator files(FDir.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    const QString file = files.next();
+                    if (InodeOf(file) == oldInode)
+                        kept = file;
+                }
+                ASSERT_FALSE(kept.isEmpty()) << "the old file is kept";
+                if (!everyMove) {
+                    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(old).absolutePath())
+                        << kept.toStdString() << " is beside the target";
+                }
+                EXPECT_TRUE(Dialogs().Messages.join(QLatin1Char('\n')).contains(kept))
+                    << "the user is told where it is: " << Dialogs().Messages.join('|').toStdString();
+            }
+        }
+    }
+}
+
+// An observer of the data file that fails once the file at APath opens, and
+// then fails the close that follows.
+class TFailingOpenObserver : public TObject, public IXoDBFileObserver {
+public:
+    void DBFileOpened(TXoDBFileBase* ADBFile) override
+    {
+        if (ADBFile->FilePathName() != Path || !Armed)
+            return;
+        Armed = false;
+        FailClose = true;
+        throw Exception(QStringLiteral("the window cannot show the file"));
+    }
+    void DBFileClosing(TXoDBFileBase*) override
+    {
+        if (std::exchange(FailClose, false))
+            throw Exception(QStringLiteral("the window cannot let go of the file"));
+    }
+    TObject* GetObject() override { return this; }
+    QString Path;
+    bool Armed = false;
+    bool FailClose = false;
+};
+
+// A restored file whose opening fails, and whose closing then fails too,
+// still gives back the file that was there: the failed close does not skip
+// the put-back. The file that was open opens again.
+TEST_F(XoDBFileMgrTest, ARestoreWhoseFailedFileAlsoFailsToCloseStillPutsTheOldFileBack)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 1);
+    const QString other = MakeFileWithRows(QStringLiteral("Other.cvqw"), QString(), 2);
+    const QByteArray otherBytes = ReadBytes(other);
+    ASSERT_TRUE(Mgr().Open(path));
+    TFailingOpenObserver observer;
+    TXoDBFileBase::RegisterObserver(&observer);
+    for (const bool hardLinks : {true, false}) {
+        TFileUtils::TFileSystemCalls calls;
+        if (!hardLinks)
+            calls.Link = [](const char*, const char*) {
+                errno = EPERM;
+                return -1;
+            };
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        for (const QString& target : {QString(), other}) {
+            SCOPED_TRACE(QStringLiteral("%1, onto %2")
+                             .arg(hardLinks ? "with hard links" : "without hard links",
+                                  target.isEmpty() ? QStringLiteral("the open file") : target)
+                             .toStdString());
+            observer.Path = target.isEmpty() ? path : target;
+            observer.Armed = true;
+            FClient.Log.clear();
+            TRestoreResult result = TRestoreResult::rrSuccess;
+            EXPECT_NO_THROW(result = Mgr().Restore(backup, target));
+            EXPECT_EQ(result, TRestoreResult::rrCopyFileFail);
+            EXPECT_FALSE(observer.Armed) << "the restored file opened";
+            ASSERT_TRUE(IsOpen(path)) << "the file that was open is open again";
+            EXPECT_EQ(Rows(), 1);
+            EXPECT_EQ(ReadBytes(other), otherBytes) << "the other file is back under its name";
+            EXPECT_EQ(FolderFiles(), QStringList({"Backup.cvqwbak", "Notes.cvqw", "Other.cvqw"}));
+            EXPECT_TRUE(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        }
+        TFileUtils::SetFileSystemCalls(previous);
+    }
+    TXoDBFileBase::UnregisterObserver(&observer);
+}
+
+// A file that a restore cut short left under its second name is put back
+// only by opening it by its name: a new file or a copy made at that name
+// is refused with a message, never written over it, and the file opens
+// afterwards with its rows.
+TEST_F(XoDBFileMgrTest, AFileARestoreCutShortSetAsideIsNeverWrittenOverByANewFileOrACopy)
+{
+    const QString source = MakeFileWithRows(QStringLiteral("Source.cvqw"), QString(), 2);
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 3);
+    const struct {
+        const char* Name;
+        std::function<bool()> Write;
+    } writers[] = {
+        {"a new file", [&] { return Mgr().New(path); }},
+        {"a copy (save-as, backup)",
+         [&] {
+             QString error;
+             const bool copied = TXoDBFileMgr::CopyFileSafely(source, path, error);
+             if (!copied)
+                 Dialogs().ShowInfo(error);
+             return copied;
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.Name);
+        const QString aside = LeaveSetAsideByARestoreCutShort(path);
+        Dialogs().Messages.clear();
+        EXPECT_FALSE(writer.Write());
+        EXPECT_TRUE(QFileInfo(aside).isFile()) << "the set-aside file stays";
+        ASSERT_EQ(Dialogs().Messages.size(), 1);
+        EXPECT_TRUE(Dialogs().Messages.at(0).contains(path)) << Dialogs().Messages.at(0).toStdString();
+        ASSERT_TRUE(Mgr().Open(path));
+        EXPECT_EQ(Rows(), 3);
+        DBFile().TempClose();
+    }
+}
+
 TEST_F(XoDBFileMgrTest, AnInvalidOrCancelledBackupLeavesTheOpenFileOpen)
 {
     const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
@@ -1223,7 +1426,7 @@ TEST_F(XoDBFileMgrTest, CompactionKeepsItsCopiesPrivateAndLeavesNothing)
 TEST_F(XoDBFileMgrTest, LeftoversOfInterruptedWorkGoWhenTheFileOpensAndAtStart)
 {
     const QString path = MakeFile(QStringLiteral("Notes.cvqw"));
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-TXoDBFileBase::KCreationLeftoverAgeSecs - 60);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-TXoDBFileReplacement::KCreationLeftoverAgeSecs - 60);
     auto leftover = [&](const char* AName, const QDateTime& AModified) {
         const QString file = FDir.WriteFile(QString::fromLatin1(AName), "cut short");
         SetModified(file, AModified);

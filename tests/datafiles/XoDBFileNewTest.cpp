@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "SchemaDump.h"
 #include "XoDBFileTestSupport.h"
+#include "XoDBFileReplacement.h"
 #include "XoFirebirdDBFile.h"
 #include "qvFIBConnection.h"
 
@@ -144,7 +145,7 @@ TEST_F(XoDBFileNewTest, ACreationBrokenBetweenItsTransactionsIsRefused)
 // none that a creation at work may still be writing or that another file owns.
 TEST_F(XoDBFileNewTest, ACreationSweepsTheLeftoversOfEarlierOnes)
 {
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-TXoDBFileBase::KCreationLeftoverAgeSecs - 60);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-TXoDBFileReplacement::KCreationLeftoverAgeSecs - 60);
     for (const bool fromTemplate : {false, true}) {
         SCOPED_TRACE(fromTemplate ? "from the template" : "by the script");
         TTestDir dir;

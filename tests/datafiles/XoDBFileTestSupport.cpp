@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -215,6 +216,22 @@ QVariant TXoDBFileTest::Scalar(const QString& ASQL)
 QStringList TXoDBFileTest::FolderFiles() const
 {
     return QDir(FDir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString TXoDBFileTest::LeaveSetAsideByARestoreCutShort(const QString& APath)
+{
+    const QFileInfo info(APath);
+    QString folder;
+    for (int n = 1; folder.isEmpty() || QFileInfo::exists(folder); ++n)
+        folder = info.absoluteFilePath() + QStringLiteral("[%1].fbktmp").arg(n);
+    EXPECT_TRUE(QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // The lock file of the work that died: nobody holds it.
+    QFile lock(folder + QStringLiteral("/work.lock"));
+    EXPECT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    const QString aside = folder + QStringLiteral("/previous.") + info.suffix();
+    EXPECT_TRUE(QFile::rename(APath, aside));
+    return aside;
 }
 
 void TXoDBFileTest::StoreOldFilePassword()

@@ -208,6 +208,10 @@ protected:
     QVariant Scalar(const QString& ASQL);
     // The names of the files in the data-file folder.
     QStringList FolderFiles() const;
+    // Leaves the file at APath as a restore cut short between its two renames
+    // leaves it (a crash there): under its second name in a work folder beside
+    // it whose work died, and no file at its name. Answers the second name.
+    QString LeaveSetAsideByARestoreCutShort(const QString& APath);
     // Puts a time stamp and a file password into the shared options of the
     // open file, as earlier versions stored them; answers them as stored,
     // joined by "|".

@@ -20,6 +20,7 @@
 #include "PickerEndToEndSteps.h"
 #include "RecurrenceEndToEndStep.h"
 #include "ReminderEndToEndStep.h"
+#include "RestoreQuestionEndToEndStep.h"
 #include "ShellDialogsEndToEndSteps.h"
 #include "ShellEndToEndSteps.h"
 #include "SpellEndToEndStep.h"
@@ -37,6 +38,7 @@ void RegisterEndToEndSteps()
     RegisterShellDialogsEndToEndSteps();
     RegisterReminderEndToEndStep();
     RegisterBackupEndToEndStep();
+    RegisterRestoreQuestionEndToEndStep();
     RegisterTrayAdsEndToEndStep();
     RegisterGroupSwitchEndToEndStep();
     // the record views

@@ -55,6 +55,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ReminderWindowOnScreen"),
                            QStringLiteral("RestoreDialog"),
                            QStringLiteral("BackupDialog"),
+                           QStringLiteral("RestoreQuestion"),
                            QStringLiteral("TasksPageTable"),
                            QStringLiteral("TasksPageTree"),
                            QStringLiteral("CalendarTaskPane"),
@@ -1405,6 +1406,22 @@ TEST_F(EndToEndTest, TheBackupDialogProposesADatedNameBesideAnExistingBackup)
         EXPECT_TRUE(button->Visible) << name;
         EXPECT_TRUE(button->Enabled) << name;
     }
+}
+
+// Restoring a backup over the open file asks first, as the user sees it: the
+// question and its Yes and No (the run answers No).
+TEST_F(EndToEndTest, RestoringOverTheOpenFileAsksFirst)
+{
+    const QString dump = Dump(QStringLiteral("RestoreQuestion"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_TRUE(dump.contains(QStringLiteral("All data in the current database will be lost."))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("Are you sure you want to carry out the data restore operation?")));
+    for (const char* name : {"&Yes", "&No"}) {
+        const QRegularExpression button(QStringLiteral("\\[QPushButton\\] visible=1 enabled=1 [^\n]* text=\"%1\"\n")
+                                            .arg(QRegularExpression::escape(QLatin1String(name))));
+        EXPECT_TRUE(dump.contains(button)) << name;
+    }
+    EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("RestoreQuestion.png"))).isNull());
 }
 
 TEST_F(EndToEndTest, TheCalendarTaskPaneListsTheFilesTasksWithItsCommands)

@@ -73,13 +73,15 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // field cannot take), two of synchronisation (a failed run, secrets
     // kept local), one of the holiday import (holidays it could not write),
     // one of the record list's export (files it could not write), two of
-    // the import (values it could not read) and three of the file work (a
+    // the import (values it could not read) and five of the file work (a
     // compacted copy that is not whole, a task put under one in the recycle
-    // bin, a task tree another user is changing) and three of the spelling
+    // bin, a task tree another user is changing, a file set aside that waits
+    // for its name, a file kept aside when it could not take its name again)
+    // and three of the spelling
     // dialogs (no suggestions, a dictionary not installed, its folders),
     // and one of the CSV import (a line with more columns than it takes).
-    EXPECT_EQ(TXoRSStore::Count(), 608);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 608);
+    EXPECT_EQ(TXoRSStore::Count(), 610);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 610);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

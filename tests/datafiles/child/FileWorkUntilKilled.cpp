@@ -8,6 +8,9 @@
 // work is the opening):
 //     compact              compacts the open file
 //     restore <backup>     restores the backup over the open file
+//     restore-named <backup>
+//                          restores the backup to "Restored.cvqw" beside the
+//                          open file (a file of that name is kept)
 //     saveas <copy>        saves the open file as the copy (which opens)
 //     encrypt              closes the open password-protected file (which encrypts it)
 //     decrypt              opens the encrypted file (which decrypts it)
@@ -117,10 +120,11 @@ public:
 
 int Usage(const char* AProgram)
 {
-    std::fprintf(stderr,
-                 "usage: %s compact|restore|saveas|encrypt|decrypt|backup|upgrade <data file> [<second file>] "
-                 "[--password P] [--server S --admin-password P] [--kill-at STEP] [--no-hard-links]\n",
-                 AProgram);
+    std::fprintf(
+        stderr,
+        "usage: %s compact|restore|restore-named|saveas|encrypt|decrypt|backup|upgrade <data file> [<second file>] "
+        "[--password P] [--server S --admin-password P] [--kill-at STEP] [--no-hard-links]\n",
+        AProgram);
     return 2;
 }
 
@@ -150,7 +154,8 @@ int Run(const QCoreApplication& app, char** argv)
         else
             positional << arg;
     }
-    static const QStringList withSecond = {QStringLiteral("restore"), QStringLiteral("saveas"), QStringLiteral("backup")};
+    static const QStringList withSecond = {QStringLiteral("restore"), QStringLiteral("restore-named"),
+                                           QStringLiteral("saveas"), QStringLiteral("backup")};
     static const QStringList alone = {QStringLiteral("compact"), QStringLiteral("encrypt"), QStringLiteral("decrypt"),
                                       QStringLiteral("upgrade")};
     if (positional.size() < 2 || (withSecond.contains(positional.at(0)) ? positional.size() != 3
@@ -250,6 +255,9 @@ int Run(const QCoreApplication& app, char** argv)
                  !fakes.Dialogs->Messages.at(0).startsWith(QStringLiteral("Cannot"));
         } else if (operation == QLatin1String("restore"))
             ok = mgr.Restore(second) == TRestoreResult::rrSuccess;
+        else if (operation == QLatin1String("restore-named"))
+            ok = mgr.Restore(second, QFileInfo(file).absolutePath() + QStringLiteral("/Restored.cvqw")) ==
+                 TRestoreResult::rrSuccess;
         else if (operation == QLatin1String("saveas"))
             ok = mgr.SaveAs();
         else if (operation == QLatin1String("encrypt")) {

@@ -13,6 +13,7 @@
 #include "XoDBFileMgr.h"
 #include "XoDBFileMgrFakes.h"
 #include "XoDBFileTestSupport.h"
+#include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvFileUtils.h"
@@ -248,7 +249,8 @@ TEST_F(BackupFrmTest, ABackupAndItsRestoreBringBackTheDataAsItWas)
     std::unique_ptr<TRestoreForm> restore = RestoreForm();
     ASSERT_EQ(Rows(*restore->lvDefaultBackupFiles()), QStringList{"MyData.cvqwbak"});
     restore->btnOK()->click();
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("Restoring data from file '%1' was successful.").arg(file)});
+    EXPECT_EQ(Messages, QStringList({TXoRSStore::Sole()->RestoreWarning(),
+                                     QStringLiteral("Restoring data from file '%1' was successful.").arg(file)}));
     EXPECT_EQ(restore->result(), mrOk);
     EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
     EXPECT_EQ(ContactName(), before);
@@ -279,13 +281,50 @@ TEST_F(BackupFrmTest, ARestoreTheWindowRefusesRestoresNothing)
     std::unique_ptr<TRestoreForm> restore = RestoreForm();
     restore->btnOK()->click();
     EXPECT_EQ(FClient.Log, QStringList{"CanClose"});
-    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Messages, QStringList{TXoRSStore::Sole()->RestoreWarning()}) << "asked before the window";
     EXPECT_NE(restore->result(), mrOk);
     EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
     EXPECT_EQ(ContactName(), QStringLiteral("Unsaved elsewhere"));
 
     FClient.AllowClose = true;
     restore->btnOK()->click();
+    EXPECT_EQ(restore->result(), mrOk);
+    EXPECT_EQ(ContactName(), before);
+}
+
+// A restore over the open file replaces all of its data: the user is asked
+// first, with No as the default answer; No asks nothing of the window, keeps
+// the file's data and the dialog open, Yes restores.
+TEST_F(BackupFrmTest, RestoringOverTheOpenFileAsksFirstAndNoKeepsItsData)
+{
+    const QString before = ContactName();
+    const QString backup = FBackupFolder + QStringLiteral("MyData.cvqwbak");
+    ASSERT_TRUE(FMgr->Backup(backup));
+    RenameContact(QStringLiteral("Added after the backup"));
+    const QString warning = TXoRSStore::Sole()->RestoreWarning();
+    TMsgDlgBtn defaultButton = TMsgDlgBtn::mbOK;
+    FAnswerer.OnMessageBox = [this, &warning, &defaultButton, answer = FAnswerer.OnMessageBox](
+                                 const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        if (ARequest.Text == warning)
+            defaultButton = ARequest.DefaultButton;
+        return answer(ARequest, AResult);
+    };
+    Yes = false;
+    FClient.Log.clear();
+    std::unique_ptr<TRestoreForm> restore = RestoreForm();
+    restore->btnOK()->click();
+    EXPECT_EQ(Messages, QStringList{warning});
+    EXPECT_EQ(defaultButton, TMsgDlgBtn::mbNo);
+    EXPECT_TRUE(FClient.Log.isEmpty()) << "the window is asked nothing, nothing closes";
+    EXPECT_NE(restore->result(), mrOk) << "No keeps the dialog";
+    EXPECT_EQ(TXoDBFileBase::Sole()->FilePathName(), FDataFile);
+    EXPECT_EQ(ContactName(), QStringLiteral("Added after the backup"));
+
+    Yes = true;
+    Messages.clear();
+    restore->btnOK()->click();
+    EXPECT_EQ(Messages,
+              QStringList({warning, QStringLiteral("Restoring data from file '%1' was successful.").arg(backup)}));
     EXPECT_EQ(restore->result(), mrOk);
     EXPECT_EQ(ContactName(), before);
 }

@@ -1,0 +1,201 @@
+// The states a replacement cut short can leave beside a data file, and what
+// the next open of the file does with each: the sweep, and the put-back that
+// only an open by the file's name does.
+
+#include "TestSupport.h"
+#include "XoDBFileReplacement.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+class XoDBFileReplacementTest : public ::testing::Test {
+protected:
+    QString Path(const QString& AName) const { return FDir.FilePath(AName); }
+    QString File() const { return Path(QStringLiteral("Notes.cvqw")); }
+    // A work folder beside the file whose work died (its lock held by nobody).
+    QString DeadFolder(int ANumber) const
+    {
+        const QString folder = Path(QStringLiteral("Notes.cvqw[%1].fbktmp").arg(ANumber));
+        EXPECT_TRUE(QDir().mkdir(folder));
+        FDir.WriteFile(QStringLiteral("Notes.cvqw[%1].fbktmp/work.lock").arg(ANumber), QByteArray());
+        return folder;
+    }
+    // Everything below the test folder, as relative paths with the contents of files.
+    QStringList Entries() const
+    {
+        QStringList entries;
+        QDirIterator it(FDir.Path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(FDir.Path()).relativeFilePath(path);
+            entries << (QFileInfo(path).isDir() ? name + QLatin1Char('/')
+                                                : name + QLatin1Char('=') + QString::fromUtf8(ReadWholeFile(path)));
+        }
+        entries.sort();
+        return entries;
+    }
+    static void Age(const QString& APath)
+    {
+        const time_t old = ::time(nullptr) - 2 * TXoDBFileReplacement::KCreationLeftoverAgeSecs;
+        const timeval times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(APath).constData(), times), 0);
+    }
+
+    TTestDir FDir;
+};
+
+// Each state, what a sweep of the file leaves, and what an open by its name
+// then finds at the name.
+TEST_F(XoDBFileReplacementTest, TheNextOpenPutsBackOrKeepsEverySetAsideFileAndSweepsTheRest)
+{
+    std::unique_ptr<TXoDBFileWorkFolder> live;
+    const struct {
+        const char* Name;
+        std::function<void()> Leave;
+        bool Waits; // a file set aside waits for the name: nothing else is written there
+        QStringList AfterSweep;
+        QStringList AfterOpen; // after the put-back that an open does, and its sweep
+    } states[] = {
+        {"a copy in a dead folder, the file at its name",
+         [&] {
+             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/replacement.cvqw"), "new");
+         },
+         false,
+         {"Notes.cvqw=old"},
+         {"Notes.cvqw=old"}},
+        {"the file set aside, no file at its name",
+         [&] {
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/replacement.cvqw"), "new");
+         },
+         true,
+         {"Notes.cvqw[1].fbktmp/", "Notes.cvqw[1].fbktmp/previous.cvqw=old",
+          "Notes.cvqw[1].fbktmp/replacement.cvqw=new", "Notes.cvqw[1].fbktmp/work.lock="},
+         {"Notes.cvqw=old"}},
+        {"the file set aside to be kept, no file at its name",
+         [&] {
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
+         },
+         true,
+         {"Notes.cvqw[1].fbktmp/", "Notes.cvqw[1].fbktmp/keep-previous=", "Notes.cvqw[1].fbktmp/previous.cvqw=old",
+          "Notes.cvqw[1].fbktmp/work.lock="},
+         {"Notes.cvqw=old"}},
+        {"the replacement at the name, the file set aside goes",
+         [&] {
+             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+         },
+         false,
+         {"Notes.cvqw=new"},
+         {"Notes.cvqw=new"}},
+        {"the replacement at the name, the file set aside is kept",
+         [&] {
+             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
+         },
+         false,
+         {"Notes.cvqw=new", "Notes[1].cvqw=old"},
+         {"Notes.cvqw=new", "Notes[1].cvqw=old"}},
+        {"a second name of the file at its name, to be kept",
+         [&] {
+             const QString file = FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+             const QString folder = DeadFolder(1);
+             ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                              QFile::encodeName(folder + QStringLiteral("/previous.cvqw")).constData()),
+                       0);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
+         },
+         false,
+         {"Notes.cvqw=old"},
+         {"Notes.cvqw=old"}},
+        {"the file set aside by work that is alive",
+         [&] {
+             live = std::make_unique<TXoDBFileWorkFolder>(File());
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+         },
+         true,
+         {"Notes.cvqw[1].fbktmp/", "Notes.cvqw[1].fbktmp/previous.cvqw=old", "Notes.cvqw[1].fbktmp/work.lock="},
+         {"Notes.cvqw[1].fbktmp/", "Notes.cvqw[1].fbktmp/previous.cvqw=old", "Notes.cvqw[1].fbktmp/work.lock="}},
+        {"copies of the file cut short",
+         [&] {
+             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+             QDir().mkpath(Path(QStringLiteral("backups")));
+             const QString target = Path(QStringLiteral("backups/Notes.cvqwbak"));
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/copies"), target.toUtf8());
+             FDir.WriteFile(QStringLiteral("backups/Notes[1].cvqwbaktmp"), "cut short");
+             FDir.WriteFile(QStringLiteral("backups/Other[1].cvqwbaktmp"), "another's");
+         },
+         false,
+         {"Notes.cvqw=old", "backups/", "backups/Other[1].cvqwbaktmp=another's"},
+         {"Notes.cvqw=old", "backups/", "backups/Other[1].cvqwbaktmp=another's"}},
+        {"a folder without a lock file: young, and an hour old",
+         [&] {
+             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+             QDir().mkpath(Path(QStringLiteral("Notes.cvqw[1].fbktmp")));
+             QDir().mkpath(Path(QStringLiteral("Notes.cvqw[2].fbktmp")));
+             Age(Path(QStringLiteral("Notes.cvqw[2].fbktmp")));
+         },
+         false,
+         {"Notes.cvqw=old", "Notes.cvqw[1].fbktmp/"},
+         {"Notes.cvqw=old", "Notes.cvqw[1].fbktmp/"}},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.Name);
+        live.reset();
+        QDir(FDir.Path()).removeRecursively();
+        QDir().mkpath(FDir.Path());
+        state.Leave();
+        EXPECT_EQ(!TXoDBFileReplacement::SetAsideFileWaiting(File()).isEmpty(), state.Waits);
+        TXoDBFileReplacement::SweepLeftovers(File());
+        EXPECT_EQ(Entries(), state.AfterSweep);
+        TXoDBFileReplacement::PutBackSetAsideFile(File());
+        TXoDBFileReplacement::SweepLeftovers(File());
+        EXPECT_EQ(Entries(), state.AfterOpen);
+    }
+}
+
+// A backup's dead work folder stays through the sweep that a connection makes
+// before it has ended the backup's lock; the sweep after takes it.
+TEST_F(XoDBFileReplacementTest, ADeadBackupLockStaysUntilItsLockIsEnded)
+{
+    FDir.WriteFile(QStringLiteral("Notes.cvqw"), "shared");
+    DeadFolder(1);
+    FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/backup-lock"), QByteArray());
+    EXPECT_TRUE(TXoDBFileReplacement::WorkDiedBeside(File(), TXoDBFileReplacement::BackupLockMark()));
+    TXoDBFileReplacement::SweepLeftovers(File(), TXoDBFileReplacement::BackupLockMark());
+    EXPECT_TRUE(TXoDBFileReplacement::WorkDiedBeside(File(), TXoDBFileReplacement::BackupLockMark()));
+    {
+        // Work alive beside the file: the dead lock is not known to be the only one.
+        TXoDBFileWorkFolder live(File());
+        EXPECT_FALSE(TXoDBFileReplacement::WorkDiedBeside(File(), TXoDBFileReplacement::BackupLockMark()));
+        EXPECT_TRUE(TXoDBFileReplacement::WorkDiedBeside(File(), TXoDBFileReplacement::BackupLockMark(), live.Path()))
+            << "its own folder is not another's work";
+    }
+    TXoDBFileReplacement::SweepLeftovers(File());
+    EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=shared"}));
+}
+
+} // namespace
