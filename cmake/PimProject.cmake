@@ -228,10 +228,11 @@ function(pim_add_test_folder name)
     pim_speed_up(${target} test-${level})
   endif()
   set(environment
-      "QT_QPA_PLATFORM=offscreen;FIREBIRD_LOCK=${PIM_TEST_FIREBIRD_LOCK};LD_AUDIT=$<TARGET_FILE:pim_test_library_search>")
+      "QT_QPA_PLATFORM=offscreen;LD_AUDIT=$<TARGET_FILE:pim_test_library_search>")
   add_dependencies(${target} pim_test_library_search)
-  # One variable only: the discovery script splits a list value. The test
-  # main finds the Firebird lock folder by itself.
+  # One variable only: the discovery script splits a list value. (The
+  # embedded engine's lock folder is each process's own, below its private
+  # runtime folder.)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -20,8 +20,6 @@ void SetIfUnset(const char* AName, const QByteArray& AValue)
 
 void PrepareTestEnvironment()
 {
-    SetIfUnset("FIREBIRD_LOCK", QByteArrayLiteral(PIM_TEST_FIREBIRD_LOCK));
-    QDir().mkpath(QString::fromUtf8(PIM_TEST_FIREBIRD_LOCK));
     SetIfUnset("ISC_USER", QByteArrayLiteral("SYSDBA"));
 
     // A private home for everything Qt's standard paths answer, per process, so

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 // Prepares the process for tests: a private home for Qt's standard paths
-// (XDG_*), so tests never touch the user's files, and a Firebird lock folder
-// under the build tree, so tests neither depend on nor disturb the machine's
-// own Firebird. Called by the test main before the application object exists.
+// (XDG_*), so tests never touch the user's files. The embedded engine then
+// takes its lock folder below that private runtime folder, as the program's
+// does below the user's: one per process, so that a test process killed
+// while it held one of the engine's shared mutexes stops no other, and tests
+// neither depend on nor disturb the machine's own Firebird. Called by the
+// test main before the application object exists.
 void PrepareTestEnvironment();
 
 // A temporary folder for one test, removed with the object.
