@@ -48,6 +48,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -1850,6 +1851,11 @@ void TInfoViewBaseForm::BuildTreeModel()
         return;
     FReducingSelection = true;
     FBuildingTree = true;
+    // the records the user opened stay open in the new nodes
+    QSet<int32_t> expanded;
+    for (const QModelIndex& node : TreeNodes())
+        if (FTreeList->isExpanded(node))
+            expanded.insert(KeyOfNode(node));
     FTreeModel->clear();
     const std::vector<TqvGridItem*>& columns = FTreeColumns->ModelItems();
     const int keyColumn = static_cast<int>(columns.size());
@@ -1919,6 +1925,10 @@ void TInfoViewBaseForm::BuildTreeModel()
         for (int root : roots)
             FTreeModel->appendRow(makeRow(root, 0));
     }
+    if (!expanded.isEmpty())
+        for (const QModelIndex& node : TreeNodes())
+            if (expanded.contains(KeyOfNode(node)))
+                FTreeList->expand(node);
     ApplyTreeLayout();
     FBuildingTree = false;
     FReducingSelection = false;
