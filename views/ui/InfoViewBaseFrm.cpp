@@ -899,6 +899,8 @@ void TInfoViewBaseForm::CreateInfoViewDataSet()
     if (FInfoViewFilterInfo)
         SetInfoViewBaseFilter(FInfoViewFilterInfo->GetFilterAsSQL());
     FInfoViewDataSet->AddAfterScroll(TMethod(this, &TInfoViewBaseForm::AfterScroll));
+    if (FTreeList)
+        FInfoViewDataSet->AddOnAddedNewObject(TMethod(this, &TInfoViewBaseForm::NewObjectAdded));
     FInfoViewDataSet->AddOnChangedListener(TMethod(this, &TInfoViewBaseForm::DataSetChanged));
     DoInfoRecordChanged(nullptr);
     FdsInfo->SetDataSet(FInfoViewDataSet->DataSet());
@@ -909,6 +911,25 @@ void TInfoViewBaseForm::AfterScroll(TDataSet*)
     if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
         pane->RefreshFieldsVisibleProp();
     CloseRichViewDialogs();
+}
+
+void TInfoViewBaseForm::NewObjectAdded(TObject*, TDomainObject* AObject)
+{
+    if (!AObject || !FTreeList || GetViewType() != TGridViewType::gvtTree || FBuildingTree)
+        return;
+    QModelIndex node = TreeNodeOfKey(AObject->Key());
+    if (!node.isValid()) {
+        // the tree's rows follow the data set's first
+        const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
+        BuildTreeModel();
+        SelectTreeNode(focused);
+        node = TreeNodeOfKey(AObject->Key());
+    }
+    if (!node.isValid())
+        return;
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent())
+        FTreeList->expand(parent);
+    FTreeList->scrollTo(node);
 }
 
 void TInfoViewBaseForm::DataSetChanged(TObject*)
@@ -2093,6 +2114,16 @@ QList<QModelIndex> TInfoViewBaseForm::TreeNodes() const
     };
     walk(QModelIndex());
     return nodes;
+}
+
+QModelIndex TInfoViewBaseForm::TreeNodeOfKey(int32_t AKey) const
+{
+    if (!FTreeList || AKey == NullID)
+        return QModelIndex();
+    for (const QModelIndex& node : TreeNodes())
+        if (KeyOfNode(node) == AKey)
+            return node;
+    return QModelIndex();
 }
 
 bool TInfoViewBaseForm::SelectTreeNode(int32_t AKey)

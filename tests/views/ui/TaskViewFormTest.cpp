@@ -435,6 +435,26 @@ TEST_F(TaskPageTest, OpenedTasksStayOpenWhenTheListIsReadAgain)
     EXPECT_TRUE(tree->isExpanded(NodeOf(page, garden, 0)));
 }
 
+// A subtask saved under a collapsed task (New Subtask, then the editor's
+// Save) is shown: its task opens (it stayed hidden under a closed task).
+TEST_F(TaskPageTest, ANewSubtaskIsShownUnderItsTaskThatOpens)
+{
+    const int32_t parent = NewTask(QStringLiteral("Plan holiday trip"));
+    const int32_t ferry = NewTask(QStringLiteral("Book the ferry"), parent);
+    TTaskViewForm& page = Page(TGridViewType::gvtTree);
+    TqvDBTreeList* tree = page.GetTreeList();
+    Focus(parent);
+    ASSERT_FALSE(tree->isExpanded(NodeOf(page, parent, 0)));
+    const int32_t maps = NewTask(QStringLiteral("Pack the maps"), parent);
+    QApplication::processEvents();
+    const QModelIndex node = NodeOf(page, maps, tree->ColumnOfField(QStringLiteral("C_Subject")));
+    ASSERT_TRUE(node.isValid()) << "the new subtask is listed";
+    EXPECT_EQ(KeyOfNode(node.parent()), parent);
+    EXPECT_TRUE(tree->isExpanded(NodeOf(page, parent, 0))) << "its task opened";
+    EXPECT_FALSE(tree->visualRect(node).isEmpty());
+    EXPECT_FALSE(tree->visualRect(NodeOf(page, ferry, node.column())).isEmpty());
+}
+
 // Every shown column of the task list is at least as wide as its caption as
 // the header draws it (bold while the focused row is selected, between the
 // style's margins, with room for the sort mark): "% Complete" was cut off.
