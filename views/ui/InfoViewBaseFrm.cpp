@@ -1,5 +1,6 @@
 #include "InfoViewBaseFrm.h"
 
+#include "AttachmentPicture.h"
 #include "BusyCursors.h"
 #include "CustomFields.h"
 #include "CustomizeGridColumnsFrm.h"
@@ -1600,6 +1601,16 @@ TqvGridLookupItems TInfoViewBaseForm::LookupItemsOf(const TXoImageComboItems& AI
     return result;
 }
 
+void TInfoViewBaseForm::ShowAttachmentFlagAsPicture(TqvGridItem* AColumn)
+{
+    if (!AColumn)
+        return;
+    AColumn->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    AColumn->OnGetDisplayIcon = [](const QVariant& AValue) {
+        return !AValue.isNull() && AValue.toInt() != 0 ? AttachmentIcon() : QIcon();
+    };
+}
+
 void TInfoViewBaseForm::GetPriorityColumnCaption(QString& AText)
 {
     AText = TXoRSStore::Sole()->Importance();
@@ -1931,6 +1942,8 @@ void TInfoViewBaseForm::BuildTreeModel()
                                                               : TFieldType::ftUnknown);
                 auto* item = new QStandardItem(text);
                 item->setData(value, TqvDBTreeList::ValueRole);
+                if (column->OnGetDisplayIcon)
+                    item->setIcon(column->OnGetDisplayIcon(value));
                 item->setEditable(false);
                 items.append(item);
             }

@@ -228,6 +228,9 @@ public:
     bool CurrShowInfoFieldRangeIs(int AShowFieldRange);
     // A lookup list of a column from the list the record editor offers.
     static TqvGridLookupItems LookupItemsOf(const TXoImageComboItems& AItems);
+    // The attachment column ("C_AttachmentFlag"): the program's paperclip
+    // picture for a record with attachments, no text.
+    static void ShowAttachmentFlagAsPicture(TqvGridItem* AColumn);
     // The creator and modifier columns; nullptr when the page has none.
     TqvGridItem* CreatorColumn() const { return FCreatorColumn; }
     TqvGridItem* ModifierColumn() const { return FModifierColumn; }
