@@ -512,6 +512,10 @@ TEST_F(RecordListCellEditingTest, AClickOnALineOfTheFocusedCardEditsThatValue)
     widget->activateWindow();
     widget->setFocus();
     ASSERT_TRUE(Clicks(widget)) << "the cards edit on slow clicks";
+    // the first click chooses the card, the second edits its line
+    Wait(widget);
+    Click(widget, cell);
+    EXPECT_FALSE(Clicks(widget)->EditPending()) << "the card was only left focused";
     Wait(widget);
     QMouseEvent press(QEvent::MouseButtonPress, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -640,10 +644,10 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     Wait(widget);
     QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(widget, &back);
-    FNow += 100;
+    Wait(widget);
     Click(widget, company);
     Clicks(widget)->OpenPendingEditor();
-    EXPECT_FALSE(widget->indexWidget(company)) << "the click after the editor's Escape opens nothing";
+    EXPECT_FALSE(widget->indexWidget(company)) << "the first click after the editor's window closed opens nothing";
 
     // a slow click opens the cell with the caret placed: Delete takes one
     // character, Ctrl+Z gives it back, and Enter then writes nothing
@@ -658,7 +662,9 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     Key(editor, Qt::Key_Return);
     EXPECT_FALSE(RowInEdit());
     EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key), stored);
+    // the first click after the cell's editor closed chooses the row only;
     // Escape keeps the old value too
+    EXPECT_FALSE(SlowClick(widget, company)) << "the click after the cell editor closed opens nothing";
     editor = SlowClick(widget, company);
     ASSERT_TRUE(editor);
     editor->selectAll();
@@ -671,6 +677,77 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key), stored);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
     TEditInfoForms::SetOpener(oldOpener);
+}
+
+// A plain click on the row the page left highlighted selects and does no
+// more, however long after: when the page opened, when the click gives the
+// list the focus, after the record's editor window closed, after a cell
+// editor closed; a Delete and an Enter that follow change nothing (a company
+// "Harbour Works" became "Harbou Works"). A deliberate second click on the
+// row opens the cell.
+TEST_F(RecordListCellEditingTest, AClickOnTheRowThePageLeftHighlightedOnlySelects)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TInfoViewBaseForm&, QAbstractItemView*)> Before;
+    };
+    const TCase cases[] = {
+        {"the page just opened", [](TInfoViewBaseForm& APage, QAbstractItemView*) { APage.SetActiveControl(); }},
+        {"the click gives the list the focus",
+         [](TInfoViewBaseForm&, QAbstractItemView* AList) {
+             AList->clearFocus();
+             QApplication::processEvents();
+             // (the press's focus comes before the press)
+             AList->setFocus(Qt::MouseFocusReason);
+         }},
+        {"the record's editor window closed",
+         [](TInfoViewBaseForm& APage, QAbstractItemView* AList) {
+             APage.SetActiveControl();
+             QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(AList, &back);
+         }},
+        {"a cell editor closed",
+         [this](TInfoViewBaseForm& APage, QAbstractItemView* AList) {
+             APage.SetActiveControl();
+             const QModelIndex title = Cell(QStringLiteral("C_JobTitle"), AList->currentIndex().row());
+             AList->edit(title);
+             QWidget* editor = AList->indexWidget(title);
+             ASSERT_TRUE(editor);
+             Key(editor, Qt::Key_Escape);
+             ASSERT_FALSE(AList->indexWidget(title));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Page(KindOf(TContact::InfoClass()));
+        // (the columns shown first: showing one lays the rows out again)
+        Cell(QStringLiteral("C_Company"));
+        Cell(QStringLiteral("C_JobTitle"));
+        ASSERT_TRUE(FPage->FocusedInfoObject());
+        const int32_t key = FPage->FocusedInfoObject()->Key();
+        Exec({QStringLiteral("UPDATE T_Contact SET C_Company = 'Harbour Works' WHERE C_ID = %1").arg(key)});
+        FPage->RefreshView();
+        QApplication::processEvents();
+        QAbstractItemView* widget = Widget();
+        widget->activateWindow();
+        const QModelIndex company = Cell(QStringLiteral("C_Company"), RowOf(key));
+        ASSERT_EQ(widget->currentIndex().row(), company.row()) << "the page's focused record";
+        ASSERT_TRUE(widget->selectionModel()->isRowSelected(company.row(), QModelIndex())) << "left highlighted";
+        ASSERT_TRUE(Clicks(widget));
+        c.Before(*FPage, widget);
+        QApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_FALSE(SlowClick(widget, company)) << "the click only selects";
+        EXPECT_FALSE(widget->indexWidget(company));
+        Key(widget, Qt::Key_Return);
+        EXPECT_FALSE(RowInEdit());
+        EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key).toString(), QStringLiteral("Harbour Works"));
+        // the deliberate second click edits
+        QLineEdit* editor = SlowClick(widget, company);
+        ASSERT_TRUE(editor) << "a second slow click on the chosen row opens the cell";
+        Key(editor, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RecordListCellEditingTest, EmptyingARecordsCaptionInPlaceIsRefusedWithTheFieldsMessage)
