@@ -88,8 +88,8 @@ protected:
 
 TEST_F(AttachmentFlagColumnTest, ARecordWithAttachmentsShowsAPictureAndNoCharacterTheFontsLack)
 {
-    for (TInfoClass infoClass : {TTask::InfoClass(), TContact::InfoClass(), TEvent::InfoClass(),
-                                 TPassword::InfoClass()}) {
+    for (TInfoClass infoClass :
+         {TTask::InfoClass(), TContact::InfoClass(), TEvent::InfoClass(), TPassword::InfoClass()}) {
         SCOPED_TRACE(infoClass->ClassName().toStdString());
         const int32_t key = PageWithAttachment(infoClass);
         if (FPage->GetViewType() != TGridViewType::gvtTable)
@@ -124,7 +124,8 @@ TEST_F(AttachmentFlagColumnTest, TheTaskTreeAndTheEditorsTaskListsShowThePicture
     ASSERT_GE(column, 0);
     bool found = false;
     for (const QModelIndex& node : page.TreeNodes()) {
-        const int32_t nodeKey = node.siblingAtColumn(tree->model()->columnCount(node.parent()) - 1).data(Qt::UserRole).toInt();
+        const int32_t nodeKey =
+            node.siblingAtColumn(tree->model()->columnCount(node.parent()) - 1).data(Qt::UserRole).toInt();
         const QModelIndex cell = node.siblingAtColumn(column);
         EXPECT_TRUE(InstalledFontsDraw(cell.data(Qt::DisplayRole).toString()));
         EXPECT_EQ(ShowsPicture(cell.data(Qt::DecorationRole)), nodeKey == key);

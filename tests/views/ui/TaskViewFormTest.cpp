@@ -349,7 +349,8 @@ TEST_F(TaskPageTest, SubtasksStandIndentedUnderAnExpanderOfTheirTask)
 
     // Left closes it, Right opens it again (the task focused)
     tree->setFocus();
-    tree->selectionModel()->setCurrentIndex(parentCell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree->selectionModel()->setCurrentIndex(parentCell,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     for (const auto& [key, expanded] : {std::pair{Qt::Key_Left, false}, std::pair{Qt::Key_Right, true}}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(tree, &press);
@@ -374,7 +375,7 @@ TEST_F(TaskPageTest, AfterARestartTheTreeShowsTheLastSelectedSubtaskUnderItsTask
         const QModelIndex node = NodeOf(page, ferry, 0);
         ASSERT_TRUE(node.isValid());
         page.GetTreeList()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect |
-                                                                          QItemSelectionModel::Rows);
+                                                                        QItemSelectionModel::Rows);
         QApplication::processEvents();
         ASSERT_EQ(page.FocusedInfoObject()->Key(), ferry);
     }
