@@ -25,6 +25,7 @@
 #include "SpellEndToEndStep.h"
 #include "StickyNoteEndToEndSteps.h"
 #include "TaskEditorEndToEndSteps.h"
+#include "TaskTreeEndToEndStep.h"
 #include "TodayEndToEndStep.h"
 #include "TrayAdsEndToEndStep.h"
 #include "ViewsEndToEndSteps.h"
@@ -47,6 +48,7 @@ void RegisterEndToEndSteps()
     RegisterTodayEndToEndSteps();
     RegisterPasswordPagesEndToEndSteps();
     RegisterDatesEndToEndSteps();
+    RegisterTaskTreeEndToEndSteps();
     // the record editors
     RegisterAttachmentEndToEndStep();
     RegisterLabelsEndToEndSteps();
