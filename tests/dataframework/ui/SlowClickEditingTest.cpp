@@ -11,6 +11,7 @@
 #include "qvCxGridEditors.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,6 +44,12 @@ protected:
         FView->resize(600, 300);
         FView->show();
         FView->activateWindow();
+        // (the platform may make the window active a while later, which
+        // would give the view its focus back in the middle of the clicks)
+        QElapsedTimer deadline;
+        deadline.start();
+        while (QApplication::activeWindow() != FView.get() && deadline.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         FView->setFocus();
         QApplication::processEvents();
         FClicks = new TqvSlowClickEditing(FView.get());

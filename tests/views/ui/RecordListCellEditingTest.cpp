@@ -41,6 +41,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -209,6 +210,19 @@ protected:
         Click(AWidget, ACell);
         Clicks(AWidget)->OpenPendingEditor();
         return qobject_cast<QLineEdit*>(AWidget->indexWidget(ACell));
+    }
+    // Makes the widget's window the active one (the platform may take a
+    // while) and gives the widget the focus: a window made active later
+    // would give its focus back in the middle of a test's clicks.
+    static void ActivateAndFocus(QWidget* AWidget)
+    {
+        AWidget->activateWindow();
+        QElapsedTimer deadline;
+        deadline.start();
+        while (QApplication::activeWindow() != AWidget->window() && deadline.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        AWidget->setFocus();
+        QApplication::processEvents();
     }
     static void Key(QWidget* AWidget, int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -509,8 +523,7 @@ TEST_F(RecordListCellEditingTest, AClickOnALineOfTheFocusedCardEditsThatValue)
     ASSERT_FALSE(line.isEmpty()) << "the row's line in the card";
     EXPECT_TRUE(widget->visualRect(model->index(0, 0)).contains(line)) << "inside its card";
     const QPoint point = line.center();
-    widget->activateWindow();
-    widget->setFocus();
+    ActivateAndFocus(widget);
     ASSERT_TRUE(Clicks(widget)) << "the cards edit on slow clicks";
     // the first click chooses the card, the second edits its line
     Wait(widget);
@@ -608,8 +621,7 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     const std::shared_ptr<IEditInfoFormOpener> oldOpener = TEditInfoForms::SetOpener(opener);
     TInfoViewBaseForm& page = Page(KindOf(TContact::InfoClass()));
     QAbstractItemView* widget = Widget();
-    widget->activateWindow();
-    widget->setFocus();
+    ActivateAndFocus(widget);
     ASSERT_TRUE(Clicks(widget)) << "the table view edits on slow clicks";
     const int32_t key = RowKey();
     Exec({QStringLiteral("UPDATE T_Contact SET C_Company = 'Harbour Works' WHERE C_ID = %1").arg(key)});
@@ -729,7 +741,7 @@ TEST_F(RecordListCellEditingTest, AClickOnTheRowThePageLeftHighlightedOnlySelect
         FPage->RefreshView();
         QApplication::processEvents();
         QAbstractItemView* widget = Widget();
-        widget->activateWindow();
+        ActivateAndFocus(widget);
         const QModelIndex company = Cell(QStringLiteral("C_Company"), RowOf(key));
         ASSERT_EQ(widget->currentIndex().row(), company.row()) << "the page's focused record";
         ASSERT_TRUE(widget->selectionModel()->isRowSelected(company.row(), QModelIndex())) << "left highlighted";
@@ -804,8 +816,7 @@ TEST_F(RecordListCellEditingTest, ATaskTreeRefusesAnEmptySubjectAndOpensACellOnl
     QApplication::processEvents();
     TqvDBTreeList* tree = page.GetTreeList();
     ASSERT_TRUE(tree && tree->isVisible());
-    tree->activateWindow();
-    tree->setFocus();
+    ActivateAndFocus(tree);
     const int column = tree->ColumnOfField(QStringLiteral("C_Subject"));
     ASSERT_GE(column, 0);
     const QModelIndex cell = tree->model()->index(0, column);
