@@ -168,6 +168,7 @@ void TqvGridItem::Assign(const TqvGridItem& ASource)
     FLookupItems = ASource.FLookupItems;
     FKind = ASource.FKind;
     OnGetDataText = ASource.OnGetDataText;
+    OnGetDisplayIcon = ASource.OnGetDisplayIcon;
     OnGetDisplayText = ASource.OnGetDisplayText;
     OnParseEditText = ASource.OnParseEditText;
     if (FView && FView->FModel)

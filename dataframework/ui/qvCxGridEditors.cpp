@@ -366,15 +366,17 @@ TqvSlowClickEditing::TqvSlowClickEditing(QAbstractItemView* AView)
     TUIUtils::ConnectGuarded(&FTimer, &QTimer::timeout, this, [this] { OpenPendingEditor(); });
     AView->installEventFilter(this);
     AView->viewport()->installEventFilter(this);
-    // a window made active again (a record's editor closed by Escape, a
-    // dialog gone) gives back the focus: the click that follows is no edit
+    // a window made active again (a record's editor closed, a dialog gone)
+    // gives back the focus: the click that follows only selects
     TUIUtils::ConnectGuarded(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* AWindow) {
         if (!FView)
             return;
-        if (AWindow && AWindow == FView->window()->windowHandle())
+        if (AWindow && AWindow == FView->window()->windowHandle()) {
             Quiet();
-        else
+            ForgetChosenRow();
+        } else {
             Cancel();
+        }
     });
 }
 
@@ -408,13 +410,19 @@ void TqvSlowClickEditing::MousePressed(const QMouseEvent* AEvent)
     FLastPress = now;
     Cancel();
     FPressCell = QPersistentModelIndex();
+    const QModelIndex cell =
+        FCellAt ? FCellAt(AEvent->position().toPoint()) : FView->indexAt(AEvent->position().toPoint());
+    // a second click on the row the user's own click chose; this click
+    // chooses its row for the next one
+    const bool chosenBefore = FChosenRow.isValid() && cell.isValid() && FChosenRow.row() == cell.row() &&
+                              FChosenRow.parent() == cell.parent();
     // (an open editor holds the focus, not the view)
-    if (!IsPlainLeft(AEvent) || !FView->hasFocus())
+    const bool plain = IsPlainLeft(AEvent) && FView->hasFocus();
+    FChosenRow = plain && cell.isValid() ? QPersistentModelIndex(cell) : QPersistentModelIndex();
+    if (!plain || !chosenBefore)
         return;
     if (now - lastPress < Interval() || now - FQuietSince < Interval())
         return;
-    const QModelIndex cell =
-        FCellAt ? FCellAt(AEvent->position().toPoint()) : FView->indexAt(AEvent->position().toPoint());
     const QModelIndex current = FView->currentIndex();
     QItemSelectionModel* selection = FView->selectionModel();
     if (!cell.isValid() || !current.isValid() || cell.row() != current.row() || cell.parent() != current.parent() ||
@@ -500,17 +508,27 @@ bool TqvSlowClickEditing::eventFilter(QObject* AWatched, QEvent* AEvent)
                 Quiet();
             break;
         case QEvent::FocusIn: {
+            // the click that gives the view the focus (its focus comes
+            // first) and the one after the view got it back (from a cell
+            // editor, a dialog, another window) only select
+            ForgetChosenRow();
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
                 Quiet();
             break;
         }
         case QEvent::FocusOut:
-        case QEvent::Hide:
             Cancel();
             break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            // a page shown again starts with a click that only selects
+            Cancel();
+            ForgetChosenRow();
+            break;
         case QEvent::ChildRemoved:
-            // a cell editor closed (Enter, Escape, a click elsewhere)
+            // a cell editor closed (Enter, Escape, a click elsewhere; the
+            // view's focus coming back makes the next click choose its row)
             if (viewport)
                 Quiet();
             break;

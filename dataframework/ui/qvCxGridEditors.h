@@ -67,13 +67,17 @@ private:
 };
 
 // Opens a view's cell editor on a deliberate slow click only, so that no
-// quick click opens an editor by accident: a plain left click on a cell of
-// the current, selected row of a view that had the focus, more than the
-// double-click interval after the press before it, the last double-click,
-// Escape, the window's activation or a closed cell editor. The editor opens
-// when the double-click interval has passed without another press, key or
-// loss of focus, with the caret where the click was and no text selected.
-// The view's own SelectedClicked and DoubleClicked triggers are to be off.
+// click opens an editor by surprise: a plain left click on a cell of the
+// current, selected row of a focused view, when the user's own click before
+// it made that row current, more than the double-click interval after the
+// press before it, the last double-click, Escape, the window's activation or
+// a closed cell editor. A click on a row that was only left current (by the
+// program, the page opening, an editor window or a cell editor closing) or
+// the click that gives the view the focus selects and does no more. The
+// editor opens when the double-click interval has passed without another
+// press, key or loss of focus, with the caret where the click was and no
+// text selected. The view's own SelectedClicked and DoubleClicked triggers
+// are to be off.
 class TqvSlowClickEditing : public QObject {
     Q_OBJECT
 public:
@@ -108,6 +112,8 @@ private:
     qint64 Now() const;
     // Nothing the user does now is a deliberate click for the next interval.
     void Quiet() { FQuietSince = Now(); }
+    // The next click only chooses its row.
+    void ForgetChosenRow() { FChosenRow = QPersistentModelIndex(); }
     void Cancel();
     void MousePressed(const QMouseEvent* AEvent);
     void MouseReleased(const QMouseEvent* AEvent);
@@ -123,5 +129,7 @@ private:
     qint64 FLastPress;
     QPersistentModelIndex FPressCell;
     QPersistentModelIndex FPendingCell;
+    // A cell of the row the user's last plain click chose in the focused view.
+    QPersistentModelIndex FChosenRow;
     QPoint FClickPoint;
 };

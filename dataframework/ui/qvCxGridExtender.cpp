@@ -411,6 +411,7 @@ void TqvCxGridUtils::CopyTableViewFields(TqvGridView* AFrom, TqvGridView* ATo)
         TqvGridItem* column = ATo->CreateItem(MakeColumnNameOfField(ATo, source->FieldName()));
         column->Assign(*source);
         column->OnGetDataText = nullptr;
+        column->OnGetDisplayIcon = nullptr;
         column->OnGetDisplayText = nullptr;
     }
 }

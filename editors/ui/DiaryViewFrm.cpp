@@ -79,7 +79,7 @@ TDiaryViewForm::TDiaryViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     MakeIconColumn(AddNoteViewColumn(view, QStringLiteral("C_IconKind2"), tr("Emotion"), 90, true),
                    TWeatherOrEmotionKind::woekEmotion);
     TqvGridItem* attachment = AddNoteViewColumn(view, QStringLiteral("C_AttachmentFlag"), QString(), 18, false);
-    attachment->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    ShowAttachmentFlagAsPicture(attachment);
     TqvGridItem* priority = AddNoteViewColumn(view, QStringLiteral("C_Priority"), tr("Priority"), 40, true, false);
     priority->SetEditPropertiesClass(QStringLiteral("ImageComboBox"));
     FDateColumn = AddNoteViewColumn(view, QStringLiteral("C_Date"), tr("Date"), 100, true);

@@ -66,8 +66,8 @@ TNoteViewForm::TNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     icon->SetAllowSorting(false);
     icon->Properties().insert(QStringLiteral("ImageIndex"), TNote::InfoClass()->ImageIndex());
     TqvGridItem* attachment = AddNoteViewColumn(view, QStringLiteral("C_AttachmentFlag"), QString(), 18, false);
-    for (TqvGridItem* column : {icon, attachment})
-        column->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    ShowAttachmentFlagAsPicture(attachment);
     TqvGridItem* priority = AddNoteViewColumn(view, QStringLiteral("C_Priority"), tr("Priority"), 40, true, false);
     priority->SetEditPropertiesClass(QStringLiteral("ImageComboBox"));
     AddNoteViewColumn(view, QStringLiteral("C_Title"), tr("Title"), 200, true);

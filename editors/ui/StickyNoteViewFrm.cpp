@@ -50,8 +50,8 @@ TStickyNoteViewForm::TStickyNoteViewForm(QWidget* AOwner) : TInfoViewBaseForm(AO
     icon->Properties().insert(QStringLiteral("ImageIndex"), 45);
     TqvGridItem* attachment = AddColumn(QStringLiteral("C_AttachmentFlag"), QString(), 18, false);
     // picture columns: the key and the flag are not shown as text
-    for (TqvGridItem* column : {icon, attachment})
-        column->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    ShowAttachmentFlagAsPicture(attachment);
     TqvGridItem* priority = AddColumn(QStringLiteral("C_Priority"), tr("Priority"), 40, true, false);
     priority->SetEditPropertiesClass(QStringLiteral("ImageComboBox"));
     TqvGridItem* shown = AddColumn(QStringLiteral("C_ShowOnDesktop"), tr("Show on Desktop"), 110, true);

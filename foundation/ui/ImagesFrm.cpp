@@ -1,5 +1,6 @@
 #include "ImagesFrm.h"
 
+#include "AttachmentPicture.h"
 #include "DiaryIconPictures.h"
 #include "qvImageList.h"
 
@@ -101,6 +102,9 @@ TImagesForm::TImagesForm(QWidget* AOwner) : TqvBaseForm(AOwner)
     FilScheduler = new TqvImageList(this, QStringLiteral("ilScheduler"), QSize(17, 17),
                                     {{QStringLiteral("CalendarAttachmentFlag"), QStringLiteral("mail-attachment")},
                                      {QStringLiteral("CalendarTaskFlag"), QStringLiteral("emblem-default")}});
+    // the attachment flag is the program's own picture, as in the lists
+    FilScheduler->SetImage(TSchedulerImagesStore::ImageIndexOfCalendarAttachmentFlag(),
+                           DrawAttachmentPicture(FilScheduler->ImageSize()));
     if (!TheForm())
         TheForm() = this;
 }

@@ -42,6 +42,12 @@ TqvDBTreeList::TqvDBTreeList(QWidget* AParent) : QTreeView(AParent), FSortModel(
     QTreeView::setModel(FSortModel);
     setAlternatingRowColors(true);
     ApplySkinColors();
+    // (a section being hidden is resized before it counts as hidden: look
+    // once the header has done)
+    auto update = [this] { UpdateTreePosition(); };
+    TUIUtils::ConnectGuarded(header(), &QHeaderView::sectionMoved, this, update, Qt::QueuedConnection);
+    TUIUtils::ConnectGuarded(header(), &QHeaderView::sectionResized, this, update, Qt::QueuedConnection);
+    TUIUtils::ConnectGuarded(header(), &QHeaderView::sectionCountChanged, this, update, Qt::QueuedConnection);
 }
 
 void TqvDBTreeList::setModel(QAbstractItemModel* AModel)
@@ -125,6 +131,13 @@ int TqvDBTreeList::FirstShownColumn() const
     return 0;
 }
 
+void TqvDBTreeList::UpdateTreePosition()
+{
+    const int column = FirstShownColumn();
+    if (treePosition() != column)
+        setTreePosition(column);
+}
+
 QRect TqvDBTreeList::CellContentRect(const QRect& ACellRect, const QModelIndex& AIndex) const
 {
     if (StateIndex(AIndex) < 0 || AIndex.column() != FirstShownColumn())
@@ -145,8 +158,21 @@ void TqvDBTreeList::drawRow(QPainter* APainter, const QStyleOptionViewItem& AOpt
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, APainter, this);
 }
 
+void TqvDBTreeList::paintEvent(QPaintEvent* AEvent)
+{
+    UpdateTreePosition();
+    QTreeView::paintEvent(AEvent);
+}
+
+void TqvDBTreeList::keyPressEvent(QKeyEvent* AEvent)
+{
+    UpdateTreePosition();
+    QTreeView::keyPressEvent(AEvent);
+}
+
 void TqvDBTreeList::mousePressEvent(QMouseEvent* AEvent)
 {
+    UpdateTreePosition();
     int32_t pressedKey = NullKey;
     bool onCheckBox = false;
     if (AEvent->button() == Qt::LeftButton && AEvent->buttons() == Qt::LeftButton &&

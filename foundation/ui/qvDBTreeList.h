@@ -29,7 +29,9 @@ private:
 
 // A tree list over the rows of a data set (any item model), with a check box
 // per node bound to a boolean column, a click report for the check box and
-// the records' manual order as the default sort.
+// the records' manual order as the default sort. The levels' indentation and
+// expanders stand in the first column shown, wherever the columns were moved
+// and whichever are hidden.
 class TqvDBTreeList : public QTreeView {
     Q_OBJECT
 public:
@@ -99,6 +101,8 @@ public:
     void ApplySkinColors();
 
 protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
     void dragEnterEvent(QDragEnterEvent* AEvent) override;
@@ -113,6 +117,8 @@ private:
     int32_t KeyOf(const QModelIndex& AIndex) const;
     // The first column shown (the one that holds the check box).
     int FirstShownColumn() const;
+    // The tree's indentation and expanders go to the first shown column.
+    void UpdateTreePosition();
     void ApplyOrder();
 
     TqvTreeListSortModel* FSortModel;

@@ -26,6 +26,7 @@
 #include "SpellEndToEndStep.h"
 #include "StickyNoteEndToEndSteps.h"
 #include "TaskEditorEndToEndSteps.h"
+#include "TaskTreeEndToEndStep.h"
 #include "TodayEndToEndStep.h"
 #include "TrayAdsEndToEndStep.h"
 #include "ViewsEndToEndSteps.h"
@@ -49,6 +50,7 @@ void RegisterEndToEndSteps()
     RegisterTodayEndToEndSteps();
     RegisterPasswordPagesEndToEndSteps();
     RegisterDatesEndToEndSteps();
+    RegisterTaskTreeEndToEndSteps();
     // the record editors
     RegisterAttachmentEndToEndStep();
     RegisterLabelsEndToEndSteps();

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactEditorDetails"),
                            QStringLiteral("TasksCardView"),
                            QStringLiteral("TasksPageCellEditor"),
+                           QStringLiteral("TasksPageSubtaskTree"),
+                           QStringLiteral("CalendarTaskPaneSubtaskTree"),
                            QStringLiteral("EventsEditMenu"),
                            QStringLiteral("ViewAttachmentMenu"),
                            QStringLiteral("ContactEditorActivities"),
@@ -525,6 +528,9 @@ protected:
     {
         return QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(AStep + QStringLiteral(".txt"))));
     }
+    // The tree of the step's capture shows the trip open with its two
+    // subtasks one step in (the tree's lines beside the picture).
+    static void ExpectSubtasksIndentedUnderTheTrip(const QString& AStep, const QString& APage);
     static QStringList Events()
     {
         return QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("events.log"))))
@@ -1521,6 +1527,60 @@ TEST_F(EndToEndTest, TheTasksPageDrawsCompletedOverdueAndLabelledTasksAsTableAnd
                                   QStringLiteral("grdListMainView"));
     ASSERT_TRUE(table);
     EXPECT_TRUE(table->Visible);
+}
+
+// The task tree as the user opened it: the trip's expander open, its two
+// subtasks under it one indentation step further in than every top-level
+// task, which all stand at one place.
+TEST_F(EndToEndTest, TheTaskTreesShowTheSubtasksIndentedUnderTheirOpenedTask)
+{
+    for (const auto& [step, page] :
+         {std::pair{"TasksPageSubtaskTree", "TaskViewForm"}, std::pair{"CalendarTaskPaneSubtaskTree", "fraTaskPane"}}) {
+        SCOPED_TRACE(step);
+        ExpectSubtasksIndentedUnderTheTrip(QLatin1String(step), QLatin1String(page));
+    }
+}
+
+void EndToEndTest::ExpectSubtasksIndentedUnderTheTrip(const QString& AStep, const QString& APage)
+{
+    const QString dump = VisibleSubtree(Dump(AStep), APage);
+    const auto list = FindWidget(dump, QStringLiteral("tlList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->Visible);
+    const QStringList lines =
+        QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(AStep + QStringLiteral(".tree.txt"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_TRUE(lines.first().startsWith(QStringLiteral("indentation=")));
+    const int indentation = lines.first().mid(12).toInt();
+    EXPECT_GT(indentation, 0);
+    static const QRegularExpression line(
+        QStringLiteral("^(.*) \\| level=(\\d+) \\| x=(-?\\d+) \\| expander=(open|closed|none)$"));
+    QStringList subjects;
+    QSet<int> topLevelPlaces;
+    int trip = -1;
+    int tripX = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = line.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
+        subjects << match.captured(1);
+        if (match.captured(2) == QLatin1String("0"))
+            topLevelPlaces << match.captured(3).toInt();
+        if (match.captured(1) == QLatin1String("Plan holiday trip")) {
+            trip = i;
+            tripX = match.captured(3).toInt();
+            EXPECT_EQ(match.captured(4), QStringLiteral("open")) << "the expander the user clicked";
+        }
+    }
+    ASSERT_GE(trip, 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(topLevelPlaces.size(), 1) << "top-level tasks align";
+    ASSERT_LT(trip + 2, lines.size());
+    for (const int i : {trip + 1, trip + 2}) {
+        EXPECT_TRUE(lines[i].contains(QStringLiteral(" | level=1 | "))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QStringLiteral(" | x=%1 | ").arg(tripX + indentation))) << lines[i].toStdString();
+    }
+    EXPECT_TRUE(subjects.contains(QStringLiteral("Book the ferry")));
+    EXPECT_TRUE(subjects.contains(QStringLiteral("Pack the maps")));
 }
 
 TEST_F(EndToEndTest, TheGlobalSearchPageListsTheContactAndTheNoteThatMentionTheWord)

@@ -233,7 +233,14 @@ void TCalendarTaskPaneFrame::BuildControls()
         if (!FApplyingTreeLayout)
             ReadTreeLayout();
     });
-    TUIUtils::ConnectGuarded(FTreeModel, &QAbstractItemModel::modelReset, this, [this] { ApplyTreeLayout(); });
+    // the tasks the user opened stay open when the nodes are made again
+    TUIUtils::ConnectGuarded(FTreeModel, &QAbstractItemModel::modelAboutToBeReset, this,
+                             [this] { FExpandedTaskKeys = ExpandedTaskKeys(); });
+    TUIUtils::ConnectGuarded(FTreeModel, &QAbstractItemModel::modelReset, this, [this] {
+        ApplyTreeLayout();
+        ExpandTasks(FExpandedTaskKeys);
+        FExpandedTaskKeys.clear();
+    });
     // the data set's cursor follows the focused row or node
     TUIUtils::ConnectGuarded(FgrdListMainView->SelectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& ACurrent) {
@@ -626,6 +633,33 @@ void TCalendarTaskPaneFrame::ApplyTreeLayout()
         }
     }
     FApplyingTreeLayout = false;
+}
+
+QSet<int32_t> TCalendarTaskPaneFrame::ExpandedTaskKeys() const
+{
+    QSet<int32_t> keys;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& AParent) {
+        for (int row = 0; row < FTreeModel->rowCount(AParent); ++row) {
+            const QModelIndex node = FTreeModel->index(row, 0, AParent);
+            // (no nodes while the model changes its source)
+            if (!node.isValid())
+                return;
+            if (FtlList->isExpanded(FtlList->SortModel()->mapFromSource(node)))
+                keys.insert(FTreeModel->KeyOfNode(node));
+            walk(node);
+        }
+    };
+    walk(QModelIndex());
+    return keys;
+}
+
+void TCalendarTaskPaneFrame::ExpandTasks(const QSet<int32_t>& AKeys)
+{
+    for (const int32_t key : AKeys) {
+        const QModelIndex node = FtlList->SortModel()->mapFromSource(FTreeModel->NodeOfKey(key));
+        if (node.isValid())
+            FtlList->expand(node);
+    }
 }
 
 void TCalendarTaskPaneFrame::ReadTreeLayout()

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -136,6 +137,9 @@ private:
     void ApplyTreeLayout();
     void ReadTreeLayout();
     void SyncTreeCaptions();
+    // The keys of the tasks whose nodes are open; opens the nodes of keys.
+    QSet<int32_t> ExpandedTaskKeys() const;
+    void ExpandTasks(const QSet<int32_t>& AKeys);
     void SortingChanged();
     void StoreLayout();
     bool FocusInPane() const;
@@ -162,6 +166,8 @@ private:
     TqvDBTreeList* FtlList = nullptr;
     TqvGridView* FTreeColumns = nullptr;
     TInfoTreeModel* FTreeModel = nullptr;
+    // The tasks open while the tree's nodes are made again.
+    QSet<int32_t> FExpandedTaskKeys;
     std::unique_ptr<TDataSource> FdsInfo;
     QPointer<QMenu> FpmList;
     QPointer<QMenu> FsiView;

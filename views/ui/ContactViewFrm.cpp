@@ -150,9 +150,7 @@ void TContactViewForm::AddContactColumns()
     attachment->SetCaption(QString());
     attachment->SetWidth(24);
     attachment->SetEditing(false);
-    attachment->OnGetDisplayText = [](const QVariant& AValue) {
-        return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
-    };
+    ShowAttachmentFlagAsPicture(attachment);
     TqvGridItem* priority = view->CreateItem(prefix + QStringLiteral("C_Priority"), QStringLiteral("C_Priority"));
     priority->SetCaption(QStringLiteral("Importance"));
     priority->SetVisible(false);

@@ -49,9 +49,7 @@ TEventViewForm::TEventViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
     TqvGridItem* attachment = column("C_AttachmentFlag", "C_AttachmentFlag", QString(), true, 24);
     attachment->SetEditing(false);
-    attachment->OnGetDisplayText = [](const QVariant& AValue) {
-        return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
-    };
+    ShowAttachmentFlagAsPicture(attachment);
     column("C_Priority", "C_Priority", QStringLiteral("Importance"), false, 70);
     TqvGridItem* startDate = column("StartDate", "C_StartTime", QStringLiteral("Date"), true, 100);
     startDate->SetEditing(false);

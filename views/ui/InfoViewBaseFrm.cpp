@@ -1,5 +1,6 @@
 #include "InfoViewBaseFrm.h"
 
+#include "AttachmentPicture.h"
 #include "BusyCursors.h"
 #include "CustomFields.h"
 #include "CustomizeGridColumnsFrm.h"
@@ -48,6 +49,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -898,6 +900,8 @@ void TInfoViewBaseForm::CreateInfoViewDataSet()
     if (FInfoViewFilterInfo)
         SetInfoViewBaseFilter(FInfoViewFilterInfo->GetFilterAsSQL());
     FInfoViewDataSet->AddAfterScroll(TMethod(this, &TInfoViewBaseForm::AfterScroll));
+    if (FTreeList)
+        FInfoViewDataSet->AddOnAddedNewObject(TMethod(this, &TInfoViewBaseForm::NewObjectAdded));
     FInfoViewDataSet->AddOnChangedListener(TMethod(this, &TInfoViewBaseForm::DataSetChanged));
     DoInfoRecordChanged(nullptr);
     FdsInfo->SetDataSet(FInfoViewDataSet->DataSet());
@@ -908,6 +912,25 @@ void TInfoViewBaseForm::AfterScroll(TDataSet*)
     if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
         pane->RefreshFieldsVisibleProp();
     CloseRichViewDialogs();
+}
+
+void TInfoViewBaseForm::NewObjectAdded(TObject*, TDomainObject* AObject)
+{
+    if (!AObject || !FTreeList || GetViewType() != TGridViewType::gvtTree || FBuildingTree)
+        return;
+    QModelIndex node = TreeNodeOfKey(AObject->Key());
+    if (!node.isValid()) {
+        // the tree's rows follow the data set's first
+        const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
+        BuildTreeModel();
+        SelectTreeNode(focused);
+        node = TreeNodeOfKey(AObject->Key());
+    }
+    if (!node.isValid())
+        return;
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent())
+        FTreeList->expand(parent);
+    FTreeList->scrollTo(node);
 }
 
 void TInfoViewBaseForm::DataSetChanged(TObject*)
@@ -1578,6 +1601,16 @@ TqvGridLookupItems TInfoViewBaseForm::LookupItemsOf(const TXoImageComboItems& AI
     return result;
 }
 
+void TInfoViewBaseForm::ShowAttachmentFlagAsPicture(TqvGridItem* AColumn)
+{
+    if (!AColumn)
+        return;
+    AColumn->OnGetDisplayText = [](const QVariant&) { return QString(); };
+    AColumn->OnGetDisplayIcon = [](const QVariant& AValue) {
+        return !AValue.isNull() && AValue.toInt() != 0 ? AttachmentIcon() : QIcon();
+    };
+}
+
 void TInfoViewBaseForm::GetPriorityColumnCaption(QString& AText)
 {
     AText = TXoRSStore::Sole()->Importance();
@@ -1850,6 +1883,11 @@ void TInfoViewBaseForm::BuildTreeModel()
         return;
     FReducingSelection = true;
     FBuildingTree = true;
+    // the records the user opened stay open in the new nodes
+    QSet<int32_t> expanded;
+    for (const QModelIndex& node : TreeNodes())
+        if (FTreeList->isExpanded(node))
+            expanded.insert(KeyOfNode(node));
     FTreeModel->clear();
     const std::vector<TqvGridItem*>& columns = FTreeColumns->ModelItems();
     const int keyColumn = static_cast<int>(columns.size());
@@ -1904,6 +1942,8 @@ void TInfoViewBaseForm::BuildTreeModel()
                                                               : TFieldType::ftUnknown);
                 auto* item = new QStandardItem(text);
                 item->setData(value, TqvDBTreeList::ValueRole);
+                if (column->OnGetDisplayIcon)
+                    item->setIcon(column->OnGetDisplayIcon(value));
                 item->setEditable(false);
                 items.append(item);
             }
@@ -1919,6 +1959,10 @@ void TInfoViewBaseForm::BuildTreeModel()
         for (int root : roots)
             FTreeModel->appendRow(makeRow(root, 0));
     }
+    if (!expanded.isEmpty())
+        for (const QModelIndex& node : TreeNodes())
+            if (expanded.contains(KeyOfNode(node)))
+                FTreeList->expand(node);
     ApplyTreeLayout();
     FBuildingTree = false;
     FReducingSelection = false;
@@ -2083,6 +2127,16 @@ QList<QModelIndex> TInfoViewBaseForm::TreeNodes() const
     };
     walk(QModelIndex());
     return nodes;
+}
+
+QModelIndex TInfoViewBaseForm::TreeNodeOfKey(int32_t AKey) const
+{
+    if (!FTreeList || AKey == NullID)
+        return QModelIndex();
+    for (const QModelIndex& node : TreeNodes())
+        if (KeyOfNode(node) == AKey)
+            return node;
+    return QModelIndex();
 }
 
 bool TInfoViewBaseForm::SelectTreeNode(int32_t AKey)

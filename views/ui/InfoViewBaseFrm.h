@@ -228,6 +228,9 @@ public:
     bool CurrShowInfoFieldRangeIs(int AShowFieldRange);
     // A lookup list of a column from the list the record editor offers.
     static TqvGridLookupItems LookupItemsOf(const TXoImageComboItems& AItems);
+    // The attachment column ("C_AttachmentFlag"): the program's paperclip
+    // picture for a record with attachments, no text.
+    static void ShowAttachmentFlagAsPicture(TqvGridItem* AColumn);
     // The creator and modifier columns; nullptr when the page has none.
     TqvGridItem* CreatorColumn() const { return FCreatorColumn; }
     TqvGridItem* ModifierColumn() const { return FModifierColumn; }
@@ -446,6 +449,9 @@ private:
     void BindViews();
     void UnbindViews();
     void AfterScroll(TDataSet* ADataSet);
+    // A record new in the list (a subtask saved in its editor): its node is
+    // shown, its parents opened.
+    void NewObjectAdded(TObject* ASender, TDomainObject* AObject);
     void FocusedRecordChanged(int ARow, bool AOnlySelectIt);
     void SelectOnlyRecord(int ARow);
     void SelectionChanged();
@@ -474,6 +480,8 @@ private:
     void ApplyTreeLayout();
     void ReadTreeLayout();
     bool SelectTreeNode(int32_t AKey);
+    // The tree list's node of the record (column 0); invalid when none.
+    QModelIndex TreeNodeOfKey(int32_t AKey) const;
     void TreeCurrentChanged(const QModelIndex& ACurrent);
     // The tree list's cells edited in place: the column (the table view's
     // column of the field), its field, whether it may be edited now, and a

@@ -105,9 +105,7 @@ void TPasswordObjectViewBaseForm::AddLeadingColumns()
     icon->OnGetDisplayText = [](const QVariant&) { return QString(); };
     TqvGridItem* attachment = AddColumn(QStringLiteral("C_AttachmentFlag"), QString(), 24);
     attachment->SetEditing(false);
-    attachment->OnGetDisplayText = [](const QVariant& AValue) {
-        return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
-    };
+    ShowAttachmentFlagAsPicture(attachment);
     AddColumn(QStringLiteral("C_Priority"), tr("Importance"), 70, false);
 }
 

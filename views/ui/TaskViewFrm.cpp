@@ -63,11 +63,6 @@ QHash<int64_t, QString> StateNames()
     return names;
 }
 
-QString AttachmentText(const QVariant& AValue)
-{
-    return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
-}
-
 // The texts of the columns that do not show their stored value.
 void SetColumnTexts(TqvGridView* AView)
 {
@@ -76,8 +71,7 @@ void SetColumnTexts(TqvGridView* AView)
     for (const char* field : {"C_StartTime", "C_EndTime", "C_CompletionTime"})
         if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field)))
             item->OnGetDataText = &GridDateText;
-    if (TqvGridItem* item = AView->GetItemByFieldName(QStringLiteral("C_AttachmentFlag")))
-        item->OnGetDisplayText = &AttachmentText;
+    TInfoViewBaseForm::ShowAttachmentFlagAsPicture(AView->GetItemByFieldName(QStringLiteral("C_AttachmentFlag")));
     for (const char* field : {"C_TotalWorkMinutes", "C_ActualWorkMinutes"})
         if (TqvGridItem* item = AView->GetItemByFieldName(QString::fromLatin1(field))) {
             item->OnGetDisplayText = &TTaskViewForm::WorkTimeText;
@@ -161,9 +155,7 @@ TTaskViewForm::TTaskViewForm(QWidget* AOwner) : TInfoViewBaseForm(AOwner)
     column("C_Priority", "C_Priority", QString(), false, 70);
     TqvGridItem* attachment = column("C_AttachmentFlag", "C_AttachmentFlag", QString(), true, 24);
     attachment->SetEditing(false);
-    attachment->OnGetDisplayText = [](const QVariant& AValue) {
-        return !AValue.isNull() && AValue.toInt() != 0 ? QStringLiteral(u"\U0001F4CE") : QString();
-    };
+    ShowAttachmentFlagAsPicture(attachment);
     SetStateNames(column("C_State", "C_State", QStringLiteral("State"), true, 90));
     column("C_CompletionPercent", "C_CompletionPercent", QStringLiteral("% Complete"), true, 70);
     column("C_CompletionTime", "C_CompletionTime", QStringLiteral("Date Completed"), false, 90);

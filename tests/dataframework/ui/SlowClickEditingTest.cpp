@@ -1,16 +1,22 @@
 // A cell editor opened by a deliberate slow click only: which clicks start
-// one (the current row, a focused view, calm before the press), what takes a
-// waiting click back (a second press, a key, the focus gone), and the editor
-// opening with the caret where the click was and no text selected. The
-// double-click interval is counted on a clock the test moves.
+// one (a second click on the row the user's own click made current, in a
+// focused view, calm before the press), which only select (the click that
+// gives the view the focus, the first click after the view is shown, after
+// the window comes back from an editor, after a cell editor closed, on a row
+// the program made current), what takes a waiting click back (a second
+// press, a key, the focus gone), and the editor opening with the caret where
+// the click was and no text selected. The double-click interval is counted
+// on a clock the test moves.
 
 #include "qvCxGridEditors.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -38,6 +44,12 @@ protected:
         FView->resize(600, 300);
         FView->show();
         FView->activateWindow();
+        // (the platform may make the window active a while later, which
+        // would give the view its focus back in the middle of the clicks)
+        QElapsedTimer deadline;
+        deadline.start();
+        while (QApplication::activeWindow() != FView.get() && deadline.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         FView->setFocus();
         QApplication::processEvents();
         FClicks = new TqvSlowClickEditing(FView.get());
@@ -87,6 +99,10 @@ protected:
 TEST_F(SlowClickEditingTest, ASlowClickOnTheCurrentRowOpensItsCellWithTheCaretWhereTheClickWas)
 {
     ASSERT_TRUE(FView->hasFocus());
+    // the first click chooses the row, a slow second one edits
+    Click(Cell(1, 0));
+    EXPECT_FALSE(FClicks->EditPending()) << "a click on a row the program made current only selects";
+    Wait();
     Click(Cell(1, 0));
     ASSERT_TRUE(FClicks->EditPending()) << "the click waits for the double-click interval";
     EXPECT_EQ(FClicks->PendingCell(), Cell(1, 0));
@@ -115,6 +131,8 @@ TEST_F(SlowClickEditingTest, OnlyADeliberateClickStartsAnEdit)
         QModelIndex Clicked;
         Qt::KeyboardModifiers Modifiers;
         bool Pending;
+        // the user's click made the row current first
+        bool Chosen = true;
     };
     const TCase cases[] = {
         {"a calm click on the current row", [] {}, Cell(1, 0), Qt::NoModifier, true},
@@ -122,6 +140,45 @@ TEST_F(SlowClickEditingTest, OnlyADeliberateClickStartsAnEdit)
         {"another row", [] {}, Cell(2, 0), Qt::NoModifier, false},
         {"with Ctrl held", [] {}, Cell(1, 0), Qt::ControlModifier, false},
         {"with Shift held", [] {}, Cell(1, 0), Qt::ShiftModifier, false},
+        {"a row the program made current", [] {}, Cell(1, 0), Qt::NoModifier, false, false},
+        {"the click that gives the view the focus",
+         [this] {
+             FView->clearFocus();
+             QApplication::processEvents();
+             // (the press's focus comes before the press)
+             FView->setFocus(Qt::MouseFocusReason);
+         },
+         Cell(1, 0), Qt::NoModifier, false},
+        {"the first click after the window came back long ago",
+         [this] {
+             QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(FView.get(), &focus);
+             Wait();
+         },
+         Cell(1, 0), Qt::NoModifier, false},
+        {"the first click after the view was shown again",
+         [this] {
+             // (as a page in the main window is hidden and shown, the
+             // window staying active)
+             QHideEvent hidden;
+             QApplication::sendEvent(FView.get(), &hidden);
+             QShowEvent shown;
+             QApplication::sendEvent(FView.get(), &shown);
+             Wait();
+         },
+         Cell(1, 0), Qt::NoModifier, false},
+        {"the first click after a cell editor closed",
+         [this] {
+             FView->edit(Cell(1, 1));
+             QWidget* editor = FView->indexWidget(Cell(1, 1));
+             ASSERT_TRUE(editor);
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(editor, &enter);
+             QApplication::processEvents();
+             ASSERT_FALSE(FView->indexWidget(Cell(1, 1)));
+             Wait();
+         },
+         Cell(1, 0), Qt::NoModifier, false},
         {"soon after the press that chose the row",
          [this] {
              Click(Cell(1, 0));
@@ -158,11 +215,19 @@ TEST_F(SlowClickEditingTest, OnlyADeliberateClickStartsAnEdit)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        // no row chosen by the cases before
+        FView->clearFocus();
         FView->setFocus();
         FView->setCurrentIndex(Cell(1, 0));
         FView->selectionModel()->select(Cell(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QApplication::processEvents();
         Wait();
+        if (c.Chosen) {
+            Click(Cell(1, 0));
+            FClicks->OpenPendingEditor();
+            ASSERT_FALSE(FView->indexWidget(Cell(1, 0)));
+            Wait();
+        }
         c.Before();
         Click(c.Clicked, c.Modifiers);
         EXPECT_EQ(FClicks->EditPending(), c.Pending);
@@ -198,6 +263,8 @@ TEST_F(SlowClickEditingTest, AWaitingClickIsTakenBackByASecondPressAKeyOrTheFocu
         QApplication::processEvents();
         Wait();
         Click(Cell(1, 0));
+        Wait();
+        Click(Cell(1, 0));
         ASSERT_TRUE(FClicks->EditPending());
         interrupt();
         EXPECT_FALSE(FClicks->EditPending());
@@ -210,6 +277,9 @@ TEST_F(SlowClickEditingTest, ACellThatMayNotBeEditedOpensNothing)
 {
     FModel->item(1, 0)->setEditable(false);
     Click(Cell(1, 0));
+    Wait();
+    Click(Cell(1, 0));
+    ASSERT_TRUE(FClicks->EditPending());
     FClicks->OpenPendingEditor();
     EXPECT_FALSE(FView->indexWidget(Cell(1, 0))) << "the cell is not editable";
     bool allowed = false;

@@ -3,6 +3,8 @@
 // the records of a group and for those in the recycle bin, with every such
 // column shown (custom date fields included). Each cell shows the program's
 // date or time format, never the stored day number.
+// The attachment column of the diary, notes and desktop notes pages shows
+// the program's paperclip picture for a record with attachments.
 
 #include "EditorsFileTest.h"
 
@@ -31,6 +33,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QStyledItemDelegate>
 
@@ -249,5 +255,65 @@ TEST_F(RecordListDateColumnsTest, EveryDateColumnShowsTheProgramsDateAndTimeForm
         const QStringList binCells = DateCells(bin, key);
         EXPECT_EQ(binCells.isEmpty(), !c.Dated);
         ExpectDateTexts(binCells, allowed, daysLeft, "recycle bin");
+    }
+}
+
+namespace {
+
+// Some installed font draws each character of the text.
+bool DrawnByInstalledFonts(const QString& AText)
+{
+    static const QStringList families = QFontDatabase::families();
+    for (const char32_t character : AText.toUcs4()) {
+        bool drawn = false;
+        for (const QString& family : families)
+            drawn = drawn || QFontMetrics(QFont(family)).inFontUcs4(character);
+        if (!drawn)
+            return false;
+    }
+    return true;
+}
+
+// The icon shows a picture at the size of a list's row.
+bool ShowsAPicture(const QVariant& AIcon)
+{
+    const QImage picture = AIcon.value<QIcon>().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A record with attachments shows the paperclip in the attachment column of
+// the diary, notes and desktop notes pages (the column showed nothing), one
+// without shows none, and no cell shows a character no installed font has.
+TEST_F(RecordListDateColumnsTest, TheNotePagesShowThePaperclipOfARecordWithAttachments)
+{
+    for (const int32_t kind : {4, 5, 6}) {
+        TInfoClass infoClass = TInfoTypeMgr::GetInfoClass(kind);
+        SCOPED_TRACE(infoClass->ClassName().toStdString());
+        const int32_t key = NewRecordInDefaultGroup(kind, QStringLiteral("With files"), {});
+        Exec({QStringLiteral("UPDATE %1 SET C_AttachmentFlag = 1 WHERE C_ID = %2")
+                  .arg(infoClass->DomainClass()->GetPhysicalTableName())
+                  .arg(key)});
+        TInfoViewBaseForm& page = Page(kind);
+        TqvGridView* view = page.grdListMainView();
+        TqvGridItem* column = view->GetItemByFieldName(QStringLiteral("C_AttachmentFlag"));
+        ASSERT_TRUE(column);
+        TqvGridDataModel* model = view->DataController();
+        TDataSet* rows = page.InfoViewDataSet()->DataSet();
+        const int keyField = rows->FieldByName(QStringLiteral("C_ID")).Index();
+        int attached = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, model->ColumnOfItem(column));
+            const bool withFiles = rows->RecordValue(row, keyField).toInt() == key;
+            attached += withFiles ? 1 : 0;
+            EXPECT_TRUE(DrawnByInstalledFonts(cell.data(Qt::DisplayRole).toString()));
+            EXPECT_EQ(ShowsAPicture(cell.data(Qt::DecorationRole)), withFiles) << row;
+        }
+        EXPECT_EQ(attached, 1);
     }
 }

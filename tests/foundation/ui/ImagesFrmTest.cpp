@@ -1,5 +1,6 @@
 #include "ImagesFrm.h"
 
+#include "AttachmentPicture.h"
 #include "DiaryIconPictures.h"
 #include "qvImageList.h"
 #include "qvImagesFrm.h"
@@ -164,6 +165,42 @@ TEST(ImagesStore, TheDiaryIconsHaveTheirOwnPictures)
     // the pictures of the other entries around them are left as they were
     EXPECT_EQ(list->Name(52), QStringLiteral("SmallMain52"));
     EXPECT_EQ(opaquePixels(list->Image(52).toImage().convertToFormat(QImage::Format_ARGB32)), 0);
+}
+
+// The paperclip of a record's attachments is painted by the program (no
+// icon theme nor font need have one): a wire of the picture's colour across
+// the square's middle, its corners free, at any size; the calendar's
+// attachment flag shows it too.
+TEST(ImagesStore, TheAttachmentPictureIsTheProgramsOwnPaperclip)
+{
+    const auto opaque = [](const QPixmap& APicture, QRect AArea) {
+        const QImage image = APicture.toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = AArea.top(); y <= AArea.bottom(); ++y)
+            for (int x = AArea.left(); x <= AArea.right(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        return count;
+    };
+    for (const int size : {16, 17, 32}) {
+        SCOPED_TRACE(size);
+        const QPixmap picture = DrawAttachmentPicture(QSize(size, size));
+        ASSERT_EQ(picture.size(), QSize(size, size));
+        const QRect all(0, 0, size, size);
+        EXPECT_GT(opaque(picture, all), size * size / 10) << "a wire one can see";
+        EXPECT_LT(opaque(picture, all), size * size / 2) << "a clip, not a blot";
+        EXPECT_GT(opaque(picture, QRect(size / 4, size / 4, size / 2, size / 2)), 0) << "across the middle";
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+            EXPECT_EQ(opaque(picture, QRect(corner, QSize(1, 1))), 0);
+    }
+    EXPECT_TRUE(DrawAttachmentPicture(QSize()).isNull());
+    const QIcon icon = AttachmentIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).toImage(), DrawAttachmentPicture(QSize(16, 16)).toImage());
+
+    TImagesForm form;
+    const int flag = TSchedulerImagesStore::ImageIndexOfCalendarAttachmentFlag();
+    EXPECT_EQ(form.ilScheduler()->Name(flag), QStringLiteral("CalendarAttachmentFlag"));
+    EXPECT_EQ(form.ilScheduler()->Image(flag).toImage(), DrawAttachmentPicture(QSize(17, 17)).toImage());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QDoubleSpinBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -140,6 +142,71 @@ TEST(qvDBTreeList, ManualOrderIsTheDefaultSortAndAHeaderSortOverridesIt)
     EXPECT_EQ(keys(), QList<int>({17, 9, 5}));
     list.SortByColumn(-1, Qt::AscendingOrder); // back to the manual order
     EXPECT_EQ(keys(), QList<int>({5, 9, 17}));
+}
+
+// The expander and the indentation of the levels stand in the first column
+// the tree shows, wherever the columns were moved and whichever are hidden
+// (a list whose key column is hidden showed its subtasks at their parent's
+// indent, with no expander); the check box follows the indentation.
+TEST(qvDBTreeList, TheLevelsAreIndentedWithAnExpanderInTheFirstShownColumn)
+{
+    struct TCase {
+        const char* Name;
+        QList<int> Hidden;
+        // the columns in their shown order (all four, hidden ones included)
+        QList<int> Order;
+        int TreeColumn;
+    } cases[] = {
+        {"all shown", {}, {0, 1, 2, 3}, 0},
+        {"the key hidden", {0}, {0, 1, 2, 3}, 1},
+        {"the key and the caption hidden", {0, 1}, {0, 1, 2, 3}, 2},
+        {"the order moved first", {0}, {3, 0, 1, 2}, 3},
+        {"a hidden column moved first", {2}, {2, 1, 0, 3}, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TqvDBTreeList list;
+        QStandardItemModel* model = RowsModel(&list);
+        QList<QStandardItem*> child;
+        child << new QStandardItem << new QStandardItem(QStringLiteral("Child of seventeen")) << new QStandardItem
+              << new QStandardItem;
+        child[0]->setData(23, Qt::DisplayRole);
+        child[3]->setData(5, Qt::DisplayRole);
+        model->item(0, 0)->appendRow(child);
+        list.setModel(model);
+        list.SetKeyFieldName(QStringLiteral("ID"));
+        list.SetCheckBoxFieldName(QStringLiteral("Done"));
+        list.SetShowCheckBox(true);
+        list.resize(500, 300);
+        list.show();
+        for (int column : c.Hidden)
+            list.header()->setSectionHidden(column, true);
+        for (int visual = 0; visual < c.Order.size(); ++visual)
+            list.header()->moveSection(list.header()->visualIndex(c.Order[visual]), visual);
+        QApplication::processEvents();
+
+        EXPECT_EQ(list.treePosition(), c.TreeColumn);
+        const QModelIndex parent = list.model()->index(0, c.TreeColumn);
+        ASSERT_EQ(list.model()->rowCount(parent.siblingAtColumn(0)), 1);
+        EXPECT_FALSE(list.isExpanded(parent));
+        // a click on the expander opens the level, the child indented by one step
+        const QRect cell = list.visualRect(parent);
+        Press(list.viewport(), QPoint(cell.left() - list.indentation() / 2, cell.center().y()));
+        QApplication::processEvents();
+        ASSERT_TRUE(list.isExpanded(parent.siblingAtColumn(0))) << "the expander is where the click was";
+        const QModelIndex childCell = list.model()->index(0, c.TreeColumn, parent.siblingAtColumn(0));
+        EXPECT_EQ(list.visualRect(childCell).left() - cell.left(), list.indentation());
+        EXPECT_GE(list.CheckBoxRect(childCell).left(), list.visualRect(childCell).left())
+            << "the check box stands after the indentation";
+        // Left closes it again, Right opens it
+        list.setCurrentIndex(parent);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(&list, &left);
+        EXPECT_FALSE(list.isExpanded(parent.siblingAtColumn(0)));
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&list, &right);
+        EXPECT_TRUE(list.isExpanded(parent.siblingAtColumn(0)));
+    }
 }
 
 TEST(qvMemo, HidesItsCaretOnFocusAndShowsItAgainWhenAsked)

@@ -501,6 +501,49 @@ TEST_F(CalendarTaskPaneTest, TheTreeShowsSubtasksUnderTheirParentsOverTheGridsMo
     EXPECT_FALSE(Action("actExpandAll")->isVisible());
 }
 
+// As the user sees the pane's tree: a task with subtasks has an expander
+// before its subject, its subtasks stand one step further in, and a task
+// the user opened stays open when a new subtask comes into the list (the
+// subtasks stood at their parent's indent with no expander).
+TEST_F(CalendarTaskPaneTest, SubtasksStandIndentedUnderAnExpanderAndAnOpenedTaskStaysOpen)
+{
+    const int32_t parent = Task("Plan holiday trip");
+    const int32_t ferry = Task("Book the ferry", false, NullDateTime, NullDateTime, parent);
+    const int32_t garden = Task("Garden");
+    Task("Mow the lawn", false, NullDateTime, NullDateTime, garden);
+    SetPaneOptions(TCalendarTaskPaneViewKind::ctpvkAllTasks, false, true, TGridViewType::gvtTree);
+    TCalendarTaskPaneFrame& pane = MakePane();
+    TqvDBTreeList* tree = pane.tlList();
+    ASSERT_TRUE(tree->isVisible());
+    const int subject = tree->ColumnOfField(QStringLiteral("C_Subject"));
+    ASSERT_GE(subject, 0);
+    auto cell = [&](int32_t AKey) {
+        return tree->SortModel()->mapFromSource(pane.TreeModel()->NodeOfKey(AKey)).siblingAtColumn(subject);
+    };
+    EXPECT_FALSE(tree->isExpanded(cell(parent).siblingAtColumn(0))) << "the pane opens collapsed";
+    const QRect parentRect = tree->visualRect(cell(parent));
+    EXPECT_EQ(tree->visualRect(cell(garden)).left(), parentRect.left()) << "top-level tasks align";
+    const QPoint expander(parentRect.left() - tree->indentation() / 2, parentRect.center().y());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, expander, tree->viewport()->mapToGlobal(expander), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &event);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->isExpanded(cell(parent).siblingAtColumn(0))) << "an expander stands before the task";
+    EXPECT_EQ(tree->visualRect(cell(ferry)).left() - parentRect.left(), tree->indentation())
+        << "the subtask one step in";
+
+    // a new subtask comes into the list: the opened task stays open, the
+    // other stays closed
+    const int32_t maps = Task("Pack the maps", false, NullDateTime, NullDateTime, parent);
+    QApplication::processEvents();
+    ASSERT_TRUE(cell(maps).isValid()) << "the new subtask is listed";
+    EXPECT_EQ(pane.TreeModel()->parent(pane.TreeModel()->NodeOfKey(maps)), pane.TreeModel()->NodeOfKey(parent));
+    EXPECT_TRUE(tree->isExpanded(cell(parent).siblingAtColumn(0)));
+    EXPECT_FALSE(tree->isExpanded(cell(garden).siblingAtColumn(0)));
+}
+
 TEST_F(CalendarTaskPaneTest, KindLayoutAndSelectionSurviveTheRecreationOfThePane)
 {
     const struct {

@@ -41,6 +41,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -209,6 +210,19 @@ protected:
         Click(AWidget, ACell);
         Clicks(AWidget)->OpenPendingEditor();
         return qobject_cast<QLineEdit*>(AWidget->indexWidget(ACell));
+    }
+    // Makes the widget's window the active one (the platform may take a
+    // while) and gives the widget the focus: a window made active later
+    // would give its focus back in the middle of a test's clicks.
+    static void ActivateAndFocus(QWidget* AWidget)
+    {
+        AWidget->activateWindow();
+        QElapsedTimer deadline;
+        deadline.start();
+        while (QApplication::activeWindow() != AWidget->window() && deadline.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        AWidget->setFocus();
+        QApplication::processEvents();
     }
     static void Key(QWidget* AWidget, int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -509,9 +523,12 @@ TEST_F(RecordListCellEditingTest, AClickOnALineOfTheFocusedCardEditsThatValue)
     ASSERT_FALSE(line.isEmpty()) << "the row's line in the card";
     EXPECT_TRUE(widget->visualRect(model->index(0, 0)).contains(line)) << "inside its card";
     const QPoint point = line.center();
-    widget->activateWindow();
-    widget->setFocus();
+    ActivateAndFocus(widget);
     ASSERT_TRUE(Clicks(widget)) << "the cards edit on slow clicks";
+    // the first click chooses the card, the second edits its line
+    Wait(widget);
+    Click(widget, cell);
+    EXPECT_FALSE(Clicks(widget)->EditPending()) << "the card was only left focused";
     Wait(widget);
     QMouseEvent press(QEvent::MouseButtonPress, point, widget->viewport()->mapToGlobal(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -604,8 +621,7 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     const std::shared_ptr<IEditInfoFormOpener> oldOpener = TEditInfoForms::SetOpener(opener);
     TInfoViewBaseForm& page = Page(KindOf(TContact::InfoClass()));
     QAbstractItemView* widget = Widget();
-    widget->activateWindow();
-    widget->setFocus();
+    ActivateAndFocus(widget);
     ASSERT_TRUE(Clicks(widget)) << "the table view edits on slow clicks";
     const int32_t key = RowKey();
     Exec({QStringLiteral("UPDATE T_Contact SET C_Company = 'Harbour Works' WHERE C_ID = %1").arg(key)});
@@ -640,10 +656,10 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     Wait(widget);
     QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(widget, &back);
-    FNow += 100;
+    Wait(widget);
     Click(widget, company);
     Clicks(widget)->OpenPendingEditor();
-    EXPECT_FALSE(widget->indexWidget(company)) << "the click after the editor's Escape opens nothing";
+    EXPECT_FALSE(widget->indexWidget(company)) << "the first click after the editor's window closed opens nothing";
 
     // a slow click opens the cell with the caret placed: Delete takes one
     // character, Ctrl+Z gives it back, and Enter then writes nothing
@@ -658,7 +674,9 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     Key(editor, Qt::Key_Return);
     EXPECT_FALSE(RowInEdit());
     EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key), stored);
+    // the first click after the cell's editor closed chooses the row only;
     // Escape keeps the old value too
+    EXPECT_FALSE(SlowClick(widget, company)) << "the click after the cell editor closed opens nothing";
     editor = SlowClick(widget, company);
     ASSERT_TRUE(editor);
     editor->selectAll();
@@ -671,6 +689,77 @@ TEST_F(RecordListCellEditingTest, OnlyASlowClickOpensACellAndItsTextIsNotSelecte
     EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key), stored);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
     TEditInfoForms::SetOpener(oldOpener);
+}
+
+// A plain click on the row the page left highlighted selects and does no
+// more, however long after: when the page opened, when the click gives the
+// list the focus, after the record's editor window closed, after a cell
+// editor closed; a Delete and an Enter that follow change nothing (a company
+// "Harbour Works" became "Harbou Works"). A deliberate second click on the
+// row opens the cell.
+TEST_F(RecordListCellEditingTest, AClickOnTheRowThePageLeftHighlightedOnlySelects)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TInfoViewBaseForm&, QAbstractItemView*)> Before;
+    };
+    const TCase cases[] = {
+        {"the page just opened", [](TInfoViewBaseForm& APage, QAbstractItemView*) { APage.SetActiveControl(); }},
+        {"the click gives the list the focus",
+         [](TInfoViewBaseForm&, QAbstractItemView* AList) {
+             AList->clearFocus();
+             QApplication::processEvents();
+             // (the press's focus comes before the press)
+             AList->setFocus(Qt::MouseFocusReason);
+         }},
+        {"the record's editor window closed",
+         [](TInfoViewBaseForm& APage, QAbstractItemView* AList) {
+             APage.SetActiveControl();
+             QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(AList, &back);
+         }},
+        {"a cell editor closed",
+         [this](TInfoViewBaseForm& APage, QAbstractItemView* AList) {
+             APage.SetActiveControl();
+             const QModelIndex title = Cell(QStringLiteral("C_JobTitle"), AList->currentIndex().row());
+             AList->edit(title);
+             QWidget* editor = AList->indexWidget(title);
+             ASSERT_TRUE(editor);
+             Key(editor, Qt::Key_Escape);
+             ASSERT_FALSE(AList->indexWidget(title));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Page(KindOf(TContact::InfoClass()));
+        // (the columns shown first: showing one lays the rows out again)
+        Cell(QStringLiteral("C_Company"));
+        Cell(QStringLiteral("C_JobTitle"));
+        ASSERT_TRUE(FPage->FocusedInfoObject());
+        const int32_t key = FPage->FocusedInfoObject()->Key();
+        Exec({QStringLiteral("UPDATE T_Contact SET C_Company = 'Harbour Works' WHERE C_ID = %1").arg(key)});
+        FPage->RefreshView();
+        QApplication::processEvents();
+        QAbstractItemView* widget = Widget();
+        ActivateAndFocus(widget);
+        const QModelIndex company = Cell(QStringLiteral("C_Company"), RowOf(key));
+        ASSERT_EQ(widget->currentIndex().row(), company.row()) << "the page's focused record";
+        ASSERT_TRUE(widget->selectionModel()->isRowSelected(company.row(), QModelIndex())) << "left highlighted";
+        ASSERT_TRUE(Clicks(widget));
+        c.Before(*FPage, widget);
+        QApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_FALSE(SlowClick(widget, company)) << "the click only selects";
+        EXPECT_FALSE(widget->indexWidget(company));
+        Key(widget, Qt::Key_Return);
+        EXPECT_FALSE(RowInEdit());
+        EXPECT_EQ(Stored("T_Contact", QStringLiteral("C_Company"), key).toString(), QStringLiteral("Harbour Works"));
+        // the deliberate second click edits
+        QLineEdit* editor = SlowClick(widget, company);
+        ASSERT_TRUE(editor) << "a second slow click on the chosen row opens the cell";
+        Key(editor, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RecordListCellEditingTest, EmptyingARecordsCaptionInPlaceIsRefusedWithTheFieldsMessage)
@@ -727,8 +816,7 @@ TEST_F(RecordListCellEditingTest, ATaskTreeRefusesAnEmptySubjectAndOpensACellOnl
     QApplication::processEvents();
     TqvDBTreeList* tree = page.GetTreeList();
     ASSERT_TRUE(tree && tree->isVisible());
-    tree->activateWindow();
-    tree->setFocus();
+    ActivateAndFocus(tree);
     const int column = tree->ColumnOfField(QStringLiteral("C_Subject"));
     ASSERT_GE(column, 0);
     const QModelIndex cell = tree->model()->index(0, column);

@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTableView>
 
@@ -283,6 +285,175 @@ TEST_F(TaskPageTest, SubtasksHangUnderTheirTaskInTheTree)
             EXPECT_EQ(keyOf(node.parent()), parent);
         }
     EXPECT_TRUE(found);
+}
+
+namespace {
+
+// The record key of a tree node (its last column).
+int32_t KeyOfNode(const QModelIndex& ANode)
+{
+    return ANode.isValid()
+               ? ANode.siblingAtColumn(ANode.model()->columnCount(ANode.parent()) - 1).data(Qt::UserRole).toInt()
+               : NullID;
+}
+
+QModelIndex NodeOf(TTaskViewForm& APage, int32_t AKey, int AColumn)
+{
+    for (const QModelIndex& node : APage.TreeNodes())
+        if (KeyOfNode(node) == AKey)
+            return node.siblingAtColumn(AColumn);
+    return QModelIndex();
+}
+
+void ClickAt(QWidget* AViewport, const QPoint& APoint)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, APoint, AViewport->mapToGlobal(APoint), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(AViewport, &event);
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// As the user sees the tree: a task with subtasks opens with an expander,
+// its subtasks one step further in than the top-level tasks, and the
+// expander and the arrow keys open and close them (the subtasks stood at
+// their parent's indent with no expander, the first column being hidden).
+TEST_F(TaskPageTest, SubtasksStandIndentedUnderAnExpanderOfTheirTask)
+{
+    const int32_t parent = NewTask(QStringLiteral("Plan holiday trip"));
+    const int32_t ferry = NewTask(QStringLiteral("Book the ferry"), parent);
+    NewTask(QStringLiteral("Pack the maps"), parent);
+    const int32_t other = NewTask(QStringLiteral("Water the plants"));
+    TTaskViewForm& page = Page(TGridViewType::gvtTree);
+    TqvDBTreeList* tree = page.GetTreeList();
+    ASSERT_TRUE(tree && tree->isVisible());
+    const int subject = tree->ColumnOfField(QStringLiteral("C_Subject"));
+    ASSERT_GE(subject, 0);
+    QModelIndex parentCell = NodeOf(page, parent, subject);
+    ASSERT_TRUE(parentCell.isValid());
+    EXPECT_FALSE(tree->isExpanded(parentCell.siblingAtColumn(0))) << "the tree opens collapsed";
+    EXPECT_EQ(tree->model()->rowCount(parentCell.siblingAtColumn(0)), 2);
+    const QRect parentRect = tree->visualRect(parentCell);
+    EXPECT_EQ(tree->visualRect(NodeOf(page, other, subject)).left(), parentRect.left()) << "top-level tasks align";
+
+    // the expander beside the task's subject opens it
+    ClickAt(tree->viewport(), QPoint(parentRect.left() - tree->indentation() / 2, parentRect.center().y()));
+    ASSERT_TRUE(tree->isExpanded(parentCell.siblingAtColumn(0))) << "an expander stands before the task";
+    const QRect childRect = tree->visualRect(NodeOf(page, ferry, subject));
+    EXPECT_FALSE(childRect.isEmpty());
+    EXPECT_EQ(childRect.left() - parentRect.left(), tree->indentation()) << "the subtask one step in";
+    EXPECT_GT(childRect.top(), parentRect.top());
+
+    // Left closes it, Right opens it again (the task focused)
+    tree->setFocus();
+    tree->selectionModel()->setCurrentIndex(parentCell,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    for (const auto& [key, expanded] : {std::pair{Qt::Key_Left, false}, std::pair{Qt::Key_Right, true}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(tree, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(tree->isExpanded(parentCell.siblingAtColumn(0)), expanded) << key;
+    }
+}
+
+// The tree and the task the user was on are kept across a restart: the list
+// opens as a tree, collapsed but for the way to the last selected subtask,
+// which is focused and shown under its task.
+TEST_F(TaskPageTest, AfterARestartTheTreeShowsTheLastSelectedSubtaskUnderItsTask)
+{
+    const int32_t parent = NewTask(QStringLiteral("Plan holiday trip"));
+    const int32_t ferry = NewTask(QStringLiteral("Book the ferry"), parent);
+    const int32_t garden = NewTask(QStringLiteral("Garden"));
+    NewTask(QStringLiteral("Mow the lawn"), garden);
+    {
+        TTaskViewForm& page = Page(TGridViewType::gvtTree);
+        page.ExpandAll();
+        QApplication::processEvents();
+        const QModelIndex node = NodeOf(page, ferry, 0);
+        ASSERT_TRUE(node.isValid());
+        page.GetTreeList()->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        ASSERT_EQ(page.FocusedInfoObject()->Key(), ferry);
+    }
+    FPage.reset();
+    const QString path = FilePath(QStringLiteral("Fixture.cvqw"));
+    DBFile().Close({}, false, false);
+    DBFile().Open(path, QString());
+
+    FPage.reset(dynamic_cast<TTaskViewForm*>(CreateInfoWorkPage(TaskKind(), NullID)));
+    ASSERT_TRUE(FPage);
+    FPage->resize(900, 600);
+    FPage->show();
+    QApplication::processEvents();
+    TTaskViewForm& page = *FPage;
+    EXPECT_EQ(page.GetViewType(), TGridViewType::gvtTree);
+    TqvDBTreeList* tree = page.GetTreeList();
+    ASSERT_TRUE(tree && tree->isVisible());
+    ASSERT_TRUE(page.FocusedInfoObject());
+    EXPECT_EQ(page.FocusedInfoObject()->Key(), ferry);
+    EXPECT_EQ(KeyOfNode(tree->currentIndex()), ferry);
+    EXPECT_TRUE(tree->isExpanded(NodeOf(page, parent, 0))) << "the way to the subtask is open";
+    EXPECT_FALSE(tree->visualRect(NodeOf(page, ferry, tree->ColumnOfField(QStringLiteral("C_Subject")))).isEmpty());
+    EXPECT_FALSE(tree->isExpanded(NodeOf(page, garden, 0))) << "the other tasks stay collapsed";
+}
+
+// A task the user opened stays open when the tree's rows are read again (a
+// task saved in the list), and one the user closed stays closed.
+TEST_F(TaskPageTest, OpenedTasksStayOpenWhenTheListIsReadAgain)
+{
+    const int32_t parent = NewTask(QStringLiteral("Plan holiday trip"));
+    NewTask(QStringLiteral("Book the ferry"), parent);
+    const int32_t garden = NewTask(QStringLiteral("Garden"));
+    const int32_t lawn = NewTask(QStringLiteral("Mow the lawn"), garden);
+    TTaskViewForm& page = Page(TGridViewType::gvtTree);
+    TqvDBTreeList* tree = page.GetTreeList();
+    tree->expand(NodeOf(page, parent, 0));
+    QApplication::processEvents();
+    // a task saved in the list reads the tree's rows again
+    Focus(lawn);
+    TTask* task = dynamic_cast<TTask*>(page.FocusedInfoObject());
+    ASSERT_TRUE(task);
+    task->EnsureEditMode();
+    task->SetName(QStringLiteral("Mow the lawn twice"));
+    page.TaskViewDataSet()->Save();
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->isExpanded(NodeOf(page, parent, 0))) << "opened by the user";
+    EXPECT_TRUE(tree->isExpanded(NodeOf(page, garden, 0))) << "the way to the focused task";
+    EXPECT_EQ(KeyOfNode(tree->currentIndex()), lawn);
+    // one the user closed stays closed
+    tree->collapse(NodeOf(page, parent, 0));
+    task = dynamic_cast<TTask*>(page.FocusedInfoObject());
+    ASSERT_TRUE(task);
+    task->EnsureEditMode();
+    task->SetName(QStringLiteral("Mow the lawn"));
+    page.TaskViewDataSet()->Save();
+    QApplication::processEvents();
+    EXPECT_FALSE(tree->isExpanded(NodeOf(page, parent, 0)));
+    EXPECT_TRUE(tree->isExpanded(NodeOf(page, garden, 0)));
+}
+
+// A subtask saved under a collapsed task (New Subtask, then the editor's
+// Save) is shown: its task opens (it stayed hidden under a closed task).
+TEST_F(TaskPageTest, ANewSubtaskIsShownUnderItsTaskThatOpens)
+{
+    const int32_t parent = NewTask(QStringLiteral("Plan holiday trip"));
+    const int32_t ferry = NewTask(QStringLiteral("Book the ferry"), parent);
+    TTaskViewForm& page = Page(TGridViewType::gvtTree);
+    TqvDBTreeList* tree = page.GetTreeList();
+    Focus(parent);
+    ASSERT_FALSE(tree->isExpanded(NodeOf(page, parent, 0)));
+    const int32_t maps = NewTask(QStringLiteral("Pack the maps"), parent);
+    QApplication::processEvents();
+    const QModelIndex node = NodeOf(page, maps, tree->ColumnOfField(QStringLiteral("C_Subject")));
+    ASSERT_TRUE(node.isValid()) << "the new subtask is listed";
+    EXPECT_EQ(KeyOfNode(node.parent()), parent);
+    EXPECT_TRUE(tree->isExpanded(NodeOf(page, parent, 0))) << "its task opened";
+    EXPECT_FALSE(tree->visualRect(node).isEmpty());
+    EXPECT_FALSE(tree->visualRect(NodeOf(page, ferry, node.column())).isEmpty());
 }
 
 // Every shown column of the task list is at least as wide as its caption as

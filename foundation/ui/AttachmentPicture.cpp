@@ -1,0 +1,68 @@
+#include "AttachmentPicture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+
+namespace {
+
+// The picture is drawn on a 16 x 16 grid and scaled to the asked size.
+constexpr qreal GridSize = 16.0;
+
+const QColor WireColor(0x4A, 0x55, 0x68);
+
+// An upright clip of three wires and two bends, tilted afterwards.
+QPainterPath Clip()
+{
+    QPainterPath path;
+    path.moveTo(6.5, 5.0);
+    path.lineTo(6.5, 11.0);
+    // the inner bend at the bottom
+    path.arcTo(QRectF(6.5, 9.5, 3.0, 3.0), 180.0, 180.0);
+    path.lineTo(9.5, 3.5);
+    // the outer bend at the top
+    path.arcTo(QRectF(4.5, 1.0, 5.0, 5.0), 0.0, 180.0);
+    path.lineTo(4.5, 12.0);
+    return path;
+}
+
+} // namespace
+
+QPixmap DrawAttachmentPicture(QSize ASize)
+{
+    if (ASize.isEmpty())
+        return QPixmap();
+    QImage image(ASize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ASize.width() / GridSize, ASize.height() / GridSize);
+        painter.translate(GridSize / 2, GridSize / 2);
+        painter.rotate(40.0);
+        painter.scale(1.2, 1.2);
+        painter.translate(-7.0, -6.75);
+        painter.setPen(QPen(WireColor, 1.15, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Clip());
+    }
+    return QPixmap::fromImage(image);
+}
+
+QIcon AttachmentIcon()
+{
+    // (the pictures are kept by the application's picture cache, which goes
+    // with the application)
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        const QString key = QStringLiteral("qv-attachment-%1").arg(size);
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = DrawAttachmentPicture(QSize(size, size));
+            QPixmapCache::insert(key, picture);
+        }
+        icon.addPixmap(picture);
+    }
+    return icon;
+}

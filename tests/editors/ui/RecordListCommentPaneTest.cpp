@@ -1,0 +1,112 @@
+// The comment pane of a record list while a record's editor, opened by a
+// double-click on its row, is open: the pane shows the comment of the list's
+// current record, and follows the rows the user goes to meanwhile.
+
+#include "EditorsFileTest.h"
+
+#include "Contact.h"
+#include "DataSet.h"
+#include "FixtureDataFile.h"
+#include "InfoCommentFram.h"
+#include "InfoTypes.h"
+#include "InfoViewBaseFrm.h"
+#include "InfoViewDataSet.h"
+#include "StandInInfoViewFrm.h"
+#include "ViewsUIRegistration.h"
+#include "WorkPageFormIntf.h"
+#include "qvCxGrid.h"
+#include "qvDBRichViewEdit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class RecordListCommentPaneTest : public TEditorsFileTest {
+protected:
+    void SetUp() override
+    {
+        TEditorsFileTest::SetUp();
+        RegisterViewUIUnits();
+    }
+    void TearDown() override
+    {
+        CloseEditors();
+        FPage.reset();
+        UnregisterStandInInfoViewForms();
+        TEditorsFileTest::TearDown();
+    }
+    // The mouse on a point of the list, as it gives the events.
+    static void Mouse(QAbstractItemView* AList, const QModelIndex& ACell, std::initializer_list<QEvent::Type> ATypes)
+    {
+        const QPoint point = AList->visualRect(ACell).center();
+        for (const QEvent::Type type : ATypes) {
+            QMouseEvent event(type, point, AList->viewport()->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(AList->viewport(), &event);
+        }
+        QApplication::processEvents();
+    }
+    static int ShownEditors()
+    {
+        int shown = 0;
+        for (TEditInfoBaseForm* form : TEditInfoFormPool::Forms())
+            shown += form->isVisible() ? 1 : 0;
+        return shown;
+    }
+
+    std::unique_ptr<QWidget> FPage;
+};
+
+} // namespace
+
+TEST_F(RecordListCommentPaneTest, WhileTheEditorADoubleClickOpenedIsOpenThePaneShowsTheCurrentRecordsComment)
+{
+    const int32_t kind = TContact::InfoClass()->InfoTypeID();
+    IWorkPageForm* form = CreateInfoWorkPage(kind, NullID);
+    ASSERT_NE(form, nullptr);
+    FPage.reset(form->WorkPageWidget());
+    auto* page = dynamic_cast<TInfoViewBaseForm*>(FPage.get());
+    ASSERT_TRUE(page);
+    FPage->resize(1100, 700);
+    FPage->show();
+    page->ShowAllInfos();
+    QApplication::processEvents();
+    auto* pane = qobject_cast<TInfoRichViewEditCommentFrame*>(page->InfoCommentFrame());
+    ASSERT_TRUE(pane);
+    TqvGridView* view = page->grdListMainView();
+    QAbstractItemView* list = page->grdList()->ViewWidget(view);
+    TqvGridDataModel* model = view->DataController();
+    TDataSet* rows = page->InfoViewDataSet()->DataSet();
+    const int comment = rows->FieldByName(QStringLiteral("C_CommentPlainText")).Index();
+    const int nameColumn = model->ColumnOfItem(view->GetItemByFieldName(QStringLiteral("C_FullName")));
+    int commented = -1, plain = -1;
+    for (int row = 0; row < model->rowCount(); ++row)
+        (rows->RecordValue(row, comment).toString().isEmpty() ? plain : commented) = row;
+    ASSERT_GE(commented, 0);
+    ASSERT_GE(plain, 0);
+    const QString text = QString::fromUtf8(FixtureContactComment);
+
+    // a record without a comment is current; the other one is double-clicked
+    view->SelectionModel()->setCurrentIndex(model->index(plain, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->edtComment()->PlainText().isEmpty());
+    Mouse(list, model->index(commented, nameColumn),
+          {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+           QEvent::MouseButtonRelease});
+    ASSERT_EQ(ShownEditors(), 1) << "the double-click opened the record's editor";
+    EXPECT_EQ(list->currentIndex().row(), commented);
+    EXPECT_EQ(pane->edtComment()->PlainText(), text) << "the pane shows the record's comment";
+    // the user goes to other rows while the editor stays open
+    Mouse(list, model->index(plain, nameColumn), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+    EXPECT_TRUE(pane->edtComment()->PlainText().isEmpty());
+    Mouse(list, model->index(commented, nameColumn), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+    EXPECT_EQ(pane->edtComment()->PlainText(), text);
+    EXPECT_EQ(ShownEditors(), 1);
+}
