@@ -4,6 +4,7 @@
 // urgent items at the head, push and pop time-outs, growth by 10 when full (if
 // asked), removal and shut-down.
 
+#include "ScopeGuards.h"
 #include "qvThread.h"
 
 #include <algorithm>
@@ -161,6 +162,13 @@ public:
         std::lock_guard<std::mutex> guard(FQueueLock);
         return FTotalItemsPopped;
     }
+    // The threads waiting in a push on a full queue or in a pop on an empty
+    // one at this moment.
+    int WaitingThreads() const
+    {
+        std::lock_guard<std::mutex> guard(FQueueLock);
+        return FWaitingThreads;
+    }
 
 private:
     using TClock = std::chrono::steady_clock;
@@ -199,9 +207,11 @@ private:
 
     // Waits on ACondition until APredicate holds; false on a time-out.
     template <class TPredicate>
-    static bool WaitFor(std::condition_variable& ACondition, std::unique_lock<std::mutex>& ALock, uint32_t ATimeout,
-                        TPredicate APredicate)
+    bool WaitFor(std::condition_variable& ACondition, std::unique_lock<std::mutex>& ALock, uint32_t ATimeout,
+                 TPredicate APredicate)
     {
+        ++FWaitingThreads;
+        TClosingCall left([this] { --FWaitingThreads; }, "leaving a queue's wait");
         if (ATimeout == INFINITE) {
             ACondition.wait(ALock, APredicate);
             return true;
@@ -281,5 +291,6 @@ private:
     uint32_t FPopTimeout;
     uint32_t FTotalItemsPushed = 0;
     uint32_t FTotalItemsPopped = 0;
+    int FWaitingThreads = 0;
     bool FAutoGrow;
 };

@@ -162,7 +162,7 @@ TEST_F(FbConnectionTest, APostRightAfterTheRegistrationIsDelivered)
         const QString name = QStringLiteral("Fresh%1").arg(i);
         alerter->RegisterEvents({name}, changed);
         other->ExecuteNonQueryInTrans(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT '%1'; END").arg(name));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return subscriber.Calls >= 1; }, 5000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return subscriber.Calls >= 1; }));
         alerter->UnregisterEvents({name}, changed);
     }
 }

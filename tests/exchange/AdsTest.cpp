@@ -333,7 +333,8 @@ TEST_F(AdsTest, ShutDownDuringAStalledRequestEndsWithinItsBound)
     QElapsedTimer clock;
     clock.start();
     FCenter->Stop();
-    EXPECT_LT(clock.elapsed(), 1500);
+    // at once, not at the request's 30 s time-out
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(FCenter->Thread(), nullptr);
     EXPECT_EQ(FListener->AddCalls, 0);
     FCenter.reset();

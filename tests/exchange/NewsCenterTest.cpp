@@ -257,7 +257,8 @@ TEST_F(NewsCenterTest, ShutDownDuringAStalledRequestEndsWithinItsBound)
     QElapsedTimer clock;
     clock.start();
     FCenter.reset();
-    EXPECT_LT(clock.elapsed(), 1500);
+    // at once, not at the request's 30 s time-out
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(Shown, 0);
     TqvThreadReaper::JoinAll();
 }

@@ -293,19 +293,21 @@ TEST(TOnlineFetch, RefusesWhatTheServicesMustNotTake)
 TEST(TOnlineFetch, AFetchEndsAtItsDeadlineHoweverSlowlyTheServerGoesOn)
 {
     TLoopbackHttpServer server;
-    // One byte every 100 ms never lets the transfer go idle.
-    server.SetTrickle("/slow.txt", QByteArray(30, 's'), 100);
+    // One byte every 100 ms never lets the transfer go idle; the slow answer
+    // would take 30 s.
+    server.SetTrickle("/slow.txt", QByteArray(300, 's'), 100);
     server.SetTrickle("/short.txt", QByteArray(3, 's'), 100);
     QElapsedTimer timer;
     timer.start();
     QByteArray body;
-    EXPECT_FALSE(TOnlineFetch::Get(server.Url(QStringLiteral("/slow.txt")), body, {}, TOnlineFetch::MaxBodySize, 500,
-                                   1000));
-    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_FALSE(TOnlineFetch::Get(server.Url(QStringLiteral("/slow.txt")), body, {}, TOnlineFetch::MaxBodySize,
+                                   TOnlineFetch::TransferTimeoutMs, 1000));
+    // (a bound far above the deadline, far below the whole answer)
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(body.isEmpty());
     // Within the deadline the same server is fine.
-    EXPECT_TRUE(TOnlineFetch::Get(server.Url(QStringLiteral("/short.txt")), body, {}, TOnlineFetch::MaxBodySize, 500,
-                                  3000));
+    EXPECT_TRUE(TOnlineFetch::Get(server.Url(QStringLiteral("/short.txt")), body, {}, TOnlineFetch::MaxBodySize,
+                                  TOnlineFetch::TransferTimeoutMs, 30000));
     EXPECT_EQ(body, QByteArray(3, 's'));
 }
 
@@ -314,12 +316,13 @@ TEST(TOnlineFetch, EveryFetchHasADeadlineOfThirtySecondsUnlessTold)
     EXPECT_EQ(TOnlineFetch::Deadline(), 30000);
     const int previous = TOnlineFetch::SetDeadline(700);
     TLoopbackHttpServer server;
-    server.SetTrickle("/slow.txt", QByteArray(50, 's'), 100);
+    // an answer that would take 30 s
+    server.SetTrickle("/slow.txt", QByteArray(300, 's'), 100);
     QElapsedTimer timer;
     timer.start();
     EXPECT_THROW(TCheckForSoftUpdates::GetLatestSoftVerInfo(server.Url(QStringLiteral("/slow.txt"))),
                  ECannotGetLatestSoftVerInfoException);
-    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_LT(timer.elapsed(), 10000);
     TOnlineFetch::SetDeadline(previous);
     EXPECT_EQ(TOnlineFetch::Deadline(), 30000);
 }

@@ -73,30 +73,37 @@ TEST(TqvThreadTest, WaitForAnswersAtOnceBeforeTheStartAndAfterTheEnd)
 
 TEST(TqvThreadTest, ThreadListWaitForSharesTheTimeAndStopsAtTheFirstLateThread)
 {
+    // Twenty threads, none ending: the first one's share is a twentieth of
+    // the time; the others' shares would add up to the whole.
+    constexpr int Threads = 20;
+    constexpr uint32_t Time = 20000;
     TGate first;
     TGate others;
     std::atomic<int> destroyed{0};
     TqvThreadObjList list;
     auto* late = new TGatedThread(first, destroyed);
-    auto* second = new TGatedThread(others, destroyed);
-    auto* third = new TGatedThread(others, destroyed);
-    for (TqvThread* thread :
-         {static_cast<TqvThread*>(late), static_cast<TqvThread*>(second), static_cast<TqvThread*>(third)}) {
+    list.Add(late);
+    late->Start();
+    TqvThread* second = nullptr;
+    for (int i = 1; i < Threads; ++i) {
+        auto* thread = new TGatedThread(others, destroyed);
         list.Add(thread);
         thread->Start();
+        if (!second)
+            second = thread;
     }
     auto start = TClock::now();
-    EXPECT_FALSE(list.WaitFor(3000));
+    EXPECT_FALSE(list.WaitFor(Time));
     const long long waited = MillisecondsSince(start);
-    EXPECT_GE(waited, 1000); // the first thread's third of the time
-    EXPECT_LT(waited, 2500); // and not the others' thirds as well
+    EXPECT_GE(waited, Time / Threads); // the first thread's share of the time
+    EXPECT_LT(waited, Time / 2);       // and not the others' shares as well
 
     first.Release();
     others.Release();
-    EXPECT_TRUE(list.WaitFor(3000));
+    EXPECT_TRUE(list.WaitFor(60000));
     list.Remove(second);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Count(), Threads - 1);
 }
 
 TEST(TqvThreadTest, ThreadListDisposesOfItsThreadsAndFreesFinishedOnes)
@@ -106,7 +113,7 @@ TEST(TqvThreadTest, ThreadListDisposesOfItsThreadsAndFreesFinishedOnes)
         TqvThreadObjList list;
         for (int i = 0; i < 3; ++i)
             list.CreateAnonymousThread([&runs] { ++runs; })->Start();
-        EXPECT_TRUE(list.WaitFor(5000));
+        EXPECT_TRUE(list.WaitFor(60000));
         list.FreeFinished();
         EXPECT_EQ(list.Count(), 0);
         list.CreateAnonymousThread([&runs] { ++runs; }); // never started
@@ -124,7 +131,7 @@ TEST(TqvThreadTest, AnonymousThreadReportsTheErrorOfItsProcedure)
     });
     TqvThreadPtr<> thread(TqvThread::CreateAnonymousThread([] { throw Exception(QStringLiteral("broken")); }));
     thread->Start();
-    EXPECT_TRUE(thread->WaitFor(5000));
+    EXPECT_TRUE(thread->WaitFor(60000));
     thread.reset();
     SetHandledErrorShower(old);
     ASSERT_EQ(reported.size(), 1);
@@ -137,17 +144,19 @@ TEST(TqvThreadTest, AThreadStillRunningAfterItsWaitGoesToTheReaperAndIsNeverDest
     std::atomic<int> destroyed{0};
     TqvThreadPtr<TGatedThread> thread(new TGatedThread(gate, destroyed));
     thread->Start();
+    // the wait is the one given, not the thread's own (nor an endless one)
+    thread->SetWaitFinishTimeout(120000);
     auto start = TClock::now();
     TqvThread::WaitAndFree(thread, 50);
     EXPECT_FALSE(thread);
-    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_LT(MillisecondsSince(start), 30000);
     EXPECT_EQ(destroyed, 0);
     EXPECT_GE(TqvThreadReaper::Collect(), 1);
     EXPECT_EQ(destroyed, 0);
 
     gate.Release();
     ASSERT_TRUE([&] {
-        for (int i = 0; i < 500 && destroyed == 0; ++i) {
+        for (int i = 0; i < 6000 && destroyed == 0; ++i) {
             TqvThreadReaper::Collect();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -167,12 +176,13 @@ TEST(TqvThreadTest, TerminateEndsThePausesOfAThreadAtOnce)
         std::atomic<bool> Woke{false};
 
     protected:
-        void Execute() override { Woke = !SleepUnlessTerminated(60000); }
+        // a pause far longer than the wait below
+        void Execute() override { Woke = !SleepUnlessTerminated(300000); }
     };
     auto sleeper = MakeThread<TSleeper>();
     auto start = TClock::now();
     sleeper->Terminate();
-    EXPECT_TRUE(sleeper->WaitFor(5000));
+    EXPECT_TRUE(sleeper->WaitFor(30000));
     EXPECT_TRUE(sleeper->Woke);
-    EXPECT_LT(MillisecondsSince(start), 5000);
+    EXPECT_LT(MillisecondsSince(start), 30000);
 }

@@ -67,6 +67,7 @@ TEST(TqvThreadedQueueTest, TimeOutsLeaveTheQueueUnchanged)
     EXPECT_EQ(full.PushUrgentItem(4, size), TWaitResult::wrTimeout);
     EXPECT_EQ(size, 2);
     EXPECT_EQ(full.TotalItemsPushed(), 2u);
+    EXPECT_EQ(full.WaitingThreads(), 0);
     EXPECT_EQ(Drain(full), (std::vector<int>{1, 2}));
 
     TIntQueue empty(2, 50, 100);
@@ -91,13 +92,20 @@ TEST(TqvThreadedQueueTest, ShutDownFreesBlockedThreadsAtOnceAndRefusesPushes)
         popResult.store(empty.PopItem(item));
     });
     std::thread pusher([&] { pushResult = full.PushItem(2); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // both wait in their queue before it shuts down
+    const auto waiting = [&] { return empty.WaitingThreads() == 1 && full.WaitingThreads() == 1; };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!waiting() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waiting());
     empty.DoShutDown();
     full.DoShutDown();
     popper.join();
     pusher.join();
     EXPECT_EQ(popResult.load(), TWaitResult::wrAbandoned);
     EXPECT_EQ(pushResult.load(), TWaitResult::wrAbandoned);
+    EXPECT_EQ(empty.WaitingThreads(), 0);
+    EXPECT_EQ(full.WaitingThreads(), 0);
 
     // A shut-down queue still holding an item hands out nothing and stores
     // nothing; neither is reported as success.

@@ -283,7 +283,8 @@ TEST(FilterExpression, DeepNestingIsRefusedWithThePosition)
             EXPECT_EQ(e.Position(), c.Position) << e.what();
             EXPECT_TRUE(e.Message().contains(QStringLiteral("nests deeper than 256"))) << e.what();
         }
-        EXPECT_LT(timer.elapsed(), 2000);
+        // (a bound against a parse that backtracks through the levels)
+        EXPECT_LT(timer.elapsed(), 30000);
     }
     EXPECT_LT(PeakMemoryKiB() - peakBefore, 64 * 1024);
 

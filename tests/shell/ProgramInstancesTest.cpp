@@ -147,7 +147,7 @@ TEST_F(ProgramInstancesTest, ALaterStartWakesTheRunningOneAndQuitEndsItOnce)
     ASSERT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("FirstPageShown"), first));
 
     QProcess* second = Start(QStringLiteral("second"));
-    ExpectEndedWithZero(second, 30000);
+    ExpectEndedWithZero(second);
     // the later one made no window at all
     EXPECT_TRUE(Events(QStringLiteral("second")).isEmpty());
     EXPECT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("BroughtToFront"), first));
@@ -198,7 +198,7 @@ TEST_F(ProgramInstancesTest, AfterTheFirstWasKilledTheNextStartTakesLockAndSocke
     QProcess* next = Start(QStringLiteral("next"), {file});
     ASSERT_TRUE(WaitForEvent(QStringLiteral("next"), QStringLiteral("FirstPageShown"), next));
     QProcess* later = Start(QStringLiteral("later"), {file});
-    ExpectEndedWithZero(later, 30000);
+    ExpectEndedWithZero(later);
     EXPECT_TRUE(WaitForEvent(QStringLiteral("next"), QStringLiteral("BroughtToFront"), next));
     EXPECT_TRUE(SendWord(true));
     ExpectEndedWithZero(next);
@@ -214,16 +214,20 @@ TEST_F(ProgramInstancesTest, StrayInputOnTheSocketChangesNothing)
          {QByteArray("QUIT\n"), QByteArray("quit!\n"), QByteArray(1 << 20, 'x'), QByteArray("\x00\xff\n", 3)}) {
         QLocalSocket socket;
         socket.connectToServer(server);
-        ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(socket.waitForConnected(StartTimeoutMs));
         socket.write(stray);
-        socket.waitForBytesWritten(2000);
-        socket.disconnectFromServer();
+        // the run reads each up to its line end or past the longest word and
+        // then lets go of the connection
+        socket.waitForBytesWritten(StartTimeoutMs);
+        if (socket.state() != QLocalSocket::UnconnectedState)
+            socket.waitForDisconnected(StartTimeoutMs);
+        EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
     }
-    // the run goes on and still answers the real word
-    QThread::msleep(500);
-    EXPECT_EQ(first->state(), QProcess::Running);
+    // the run goes on and still answers the real word, which it reads after
+    // the strays
     EXPECT_TRUE(SendWord(false));
     EXPECT_TRUE(WaitForEvent(QStringLiteral("first"), QStringLiteral("BroughtToFront"), first));
+    EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_FALSE(Events(QStringLiteral("first")).contains(QStringLiteral("ShutDown")));
     EXPECT_TRUE(SendWord(true));
     ExpectEndedWithZero(first);

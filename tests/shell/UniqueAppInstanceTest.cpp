@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -25,6 +27,10 @@ const QString Key = QStringLiteral("{0F4E8D2A-5B3C-4A61-9E7D-2C1B0A9F8E7D}");
 
 class UniqueAppInstanceTest : public ::testing::Test {
 protected:
+    // A bound on every wait for a condition: generous, as a busy machine may
+    // leave the process waiting; a wait ends as soon as its condition holds.
+    static constexpr int WaitMs = 30000;
+
     void SetUp() override
     {
         TUniqueAppInstance::SetMessageHandler(
@@ -33,32 +39,46 @@ protected:
     }
     void TearDown() override { TUniqueAppInstance::FreeInstance(); }
 
-    // Runs the event loop until a word arrived or the time is up.
-    void ProcessUntilWord(int AMilliseconds = 3000)
+    // Runs the event loop until ACondition holds; false when the time is up.
+    static bool ProcessUntil(const std::function<bool()>& ACondition)
     {
-        QDeadlineTimer deadline(AMilliseconds);
+        QDeadlineTimer deadline(WaitMs);
+        while (!ACondition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    // Runs the event loop until one more word arrived.
+    bool ProcessUntilWord()
+    {
         const qsizetype before = FWords.size();
-        while (FWords.size() == before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return ProcessUntil([&] { return FWords.size() > before; });
     }
-    // Runs the event loop for a while (connections that must be dropped).
-    static void Process(int AMilliseconds)
+    // Runs the calls queued so far on the main thread (the words the
+    // listening side dispatches among them): a call queued now runs after them.
+    static bool ProcessQueuedCalls()
     {
-        QDeadlineTimer deadline(AMilliseconds);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject marker;
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            &marker, [&ran] { ran = true; }, Qt::QueuedConnection);
+        return ProcessUntil([&] { return ran; });
     }
-    // Sends raw bytes to the listening instance.
-    static void SendRaw(const QByteArray& ABytes, bool AKeepOpen = false)
+    // Sends raw bytes to the listening instance and keeps the connection open
+    // until the listening side lets go of it: at a line end, past the longest
+    // word, or at the read time limit (input with neither). Every word it
+    // acted on is then dispatched once the queued calls ran.
+    static void SendRaw(const QByteArray& ABytes)
     {
         QLocalSocket socket;
         socket.connectToServer(TUniqueAppInstance::ServerName(Key));
-        ASSERT_TRUE(socket.waitForConnected(1000));
+        ASSERT_TRUE(socket.waitForConnected(WaitMs));
         socket.write(ABytes);
-        socket.waitForBytesWritten(1000);
-        if (AKeepOpen)
-            Process(600); // longer than the read time limit
-        socket.disconnectFromServer();
+        ASSERT_TRUE(ProcessUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }))
+            << "the listening side kept the connection";
+        ASSERT_TRUE(ProcessQueuedCalls());
     }
 
     QStringList FWords;
@@ -82,21 +102,21 @@ TEST_F(UniqueAppInstanceTest, ALaterInstanceFindsTheFirstAndSendsItsWord)
         EXPECT_TRUE(existed);
         EXPECT_FALSE(later.Listening());
     }
-    ProcessUntilWord();
+    EXPECT_TRUE(ProcessUntilWord());
     EXPECT_EQ(FWords, QStringList{QStringLiteral("activate")});
     {
         TUniqueAppInstance later(Key, existed, false, true);
         EXPECT_TRUE(existed);
     }
-    ProcessUntilWord();
+    EXPECT_TRUE(ProcessUntilWord());
     EXPECT_EQ(FWords, (QStringList{QStringLiteral("activate"), QStringLiteral("quit")}));
     {
-        // a check alone sends nothing
+        // a check alone sends nothing: the word sent after it is the next one
         TUniqueAppInstance check(Key, existed, true, false);
         EXPECT_TRUE(existed);
     }
-    Process(300);
-    EXPECT_EQ(FWords.size(), 2);
+    SendRaw("activate\n");
+    EXPECT_EQ(FWords, (QStringList{QStringLiteral("activate"), QStringLiteral("quit"), QStringLiteral("activate")}));
 
     // the lock goes with the first instance
     TUniqueAppInstance::FreeInstance();
@@ -117,22 +137,24 @@ TEST_F(UniqueAppInstanceTest, StrayInputOnTheSocketChangesNothing)
     };
     for (const QByteArray& stray : strays) {
         SCOPED_TRACE(stray.left(20).toStdString());
-        SendRaw(stray, stray == "quit");
-        Process(300);
+        SendRaw(stray);
         EXPECT_TRUE(FWords.isEmpty());
     }
-    // many connections at once do not stop the channel
+    // many connections at once do not stop the channel: those past the limit
+    // are dropped at once, the others at the read time limit
     QList<QLocalSocket*> idle;
     for (int i = 0; i < 20; ++i) {
         auto* socket = new QLocalSocket;
         socket->connectToServer(TUniqueAppInstance::ServerName(Key));
         idle << socket;
     }
-    Process(400);
+    EXPECT_TRUE(ProcessUntil([&] {
+        return std::all_of(idle.begin(), idle.end(),
+                           [](QLocalSocket* ASocket) { return ASocket->state() == QLocalSocket::UnconnectedState; });
+    }));
     qDeleteAll(idle);
     // the channel still works for the real word
     SendRaw("activate\n");
-    ProcessUntilWord();
     EXPECT_EQ(FWords, QStringList{QStringLiteral("activate")});
 }
 
@@ -165,5 +187,5 @@ TEST_F(UniqueAppInstanceTest, ALeftoverSocketIsRemovedOnlyWhenNobodyAnswersOnIt)
     EXPECT_TRUE(other.isListening());
     QLocalSocket probe;
     probe.connectToServer(name);
-    EXPECT_TRUE(probe.waitForConnected(1000));
+    EXPECT_TRUE(probe.waitForConnected(WaitMs));
 }

@@ -65,7 +65,7 @@ void RemoteAdsStep(TEndToEndRun& ARun)
     const QString infoURL = server.Url(QStringLiteral("/ads/info.txt"));
     TqvAdCenter::Sole()->Init([infoURL] { return std::make_unique<TStepAdListener>(infoURL); });
     TqvAdCenter::Sole()->Start();
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(30000);
     while (main->AdCtrl1()->CurrentText() != remoteTitle && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);

@@ -75,7 +75,7 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
     // the run's test reads the own server port and has its phone connect
     // there (another program's pairing on this computer may share the
     // announcement ports)
-    ProcessEventsUntil([&] { return form->PairDeviceManager() && form->PairDeviceManager()->TCPPort(0) != 0; }, 10000);
+    ProcessEventsUntil([&] { return form->PairDeviceManager() && form->PairDeviceManager()->TCPPort(0) != 0; }, 30000);
     if (TqvPairDeviceManager* manager = form->PairDeviceManager()) {
         QSaveFile portFile(QDir(ARun.OutputFolder()).filePath(QStringLiteral("SynchronizeDialog.port")));
         if (portFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -113,7 +113,7 @@ void NewSoftVersionPromptStep(TEndToEndRun& ARun)
             .arg(build);
     THasNewSoftVersionPromptForm* form =
         THasNewSoftVersionPromptForm::Execute(std::make_shared<const TLatestSoftVerInfo>(record), ARun.MainForm());
-    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ProcessEventsUntil([&] { return form->isVisible(); }, 30000);
     ProcessEventsUntil([] { return false; }, 200);
     ARun.Capture(form, QStringLiteral("NewSoftVersionPrompt"));
     delete form;
@@ -157,7 +157,7 @@ void NewsWindowStep(TEndToEndRun& ARun)
     news->SetURLTitle(QStringLiteral("Read more about the mobile version..."));
     news->SetURL(QStringLiteral("https://www.example.com/organizer/mobile.htm"));
     TNewsForm* form = TNewsForm::Execute(news, ARun.MainForm());
-    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ProcessEventsUntil([&] { return form->isVisible(); }, 30000);
     ProcessEventsUntil([] { return false; }, 200);
     ARun.Capture(form, QStringLiteral("NewsWindow"));
     delete form;
@@ -209,7 +209,7 @@ static void ReportBuilderStep(TEndToEndRun& ARun)
     std::unique_ptr<TReportBuilderForm> form(TqvBaseForm::Create<TReportBuilderForm>(
         ARun.MainForm(), printSystem, ContactKind, TIntegerDynArray{}, nullptr, nullptr, NullID, QString()));
     form->show();
-    ProcessEventsUntil([&] { return form->isVisible(); }, 5000);
+    ProcessEventsUntil([&] { return form->isVisible(); }, 30000);
     ARun.Capture(form.get(), QStringLiteral("ReportBuilder"));
     form->btnCancelClick();
 }
@@ -224,7 +224,7 @@ static void CapturePreview(TEndToEndRun& ARun, QPrinter& APrinter, const QString
         preview->setWindowTitle(ATitle);
     preview->resize(900, 700);
     preview->show();
-    ProcessEventsUntil([&] { return preview->isVisible(); }, 5000);
+    ProcessEventsUntil([&] { return preview->isVisible(); }, 30000);
     ProcessEventsUntil([] { return false; }, 500);
     ARun.Capture(preview.get(), AName);
     preview->close();
@@ -242,7 +242,7 @@ static void PrintPreviewStep(TEndToEndRun& ARun)
         form->rbAll()->setChecked(true);
         form->show();
         form->btnOKClick();
-        ProcessEventsUntil([&] { return form->result() != 0; }, 10000);
+        ProcessEventsUntil([&] { return form->result() != 0; }, 30000);
     }
     if (!printSystem->Ready() || !printSystem->Document())
         return;

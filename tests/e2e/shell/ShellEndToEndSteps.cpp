@@ -119,7 +119,7 @@ void RegisterShellEndToEndSteps()
             return;
         // the contents are read in the background
         QHelpContentModel* contents = form->HelpFile().Engine()->contentModel();
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(30000);
         while (contents->rowCount() == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         form->tabNavigation()->setCurrentWidget(form->tsContents());

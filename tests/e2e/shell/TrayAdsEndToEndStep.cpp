@@ -42,7 +42,7 @@ void RegisterTrayAdsEndToEndStep()
         // the listener's call reaches the window queued
         QElapsedTimer deadline;
         deadline.start();
-        while (!(main->sbMainPanel1() && main->sbMainPanel1()->isVisible()) && deadline.elapsed() < 5000)
+        while (!(main->sbMainPanel1() && main->sbMainPanel1()->isVisible()) && deadline.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();
         ARun.Capture(main, QStringLiteral("MainWindowAds"));

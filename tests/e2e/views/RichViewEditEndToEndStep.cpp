@@ -161,7 +161,7 @@ void PasteWebPicture(TEndToEndRun& ARun)
     clipboard->setText(before);
     QElapsedTimer waited;
     waited.start();
-    while (editor->PictureFetch() && editor->PictureFetch()->Pending() > 0 && waited.elapsed() < 10000)
+    while (editor->PictureFetch() && editor->PictureFetch()->Pending() > 0 && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
     ARun.Capture(note.Host.get(), QStringLiteral("RichViewEditPastedWebPicture"));

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -585,9 +586,13 @@ TEST_F(EditInfoBaseFrmTest, StoppingTheCreatorFirstMakesNothingMore)
     ASSERT_TRUE(WaitFor([] { return !Made().isEmpty(); }));
     TEditInfoForms::StopFormsCreator();
     const QStringList made = Made();
-    QDeadlineTimer deadline(TEditInfoFormsCreatorThread::StepMs * 3);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A timer due after the creator's next step: once it fired, that step
+    // would have run too.
+    QTimer later;
+    later.setSingleShot(true);
+    later.setTimerType(Qt::PreciseTimer);
+    later.start(TEditInfoFormsCreatorThread::StepMs * 3);
+    ASSERT_TRUE(WaitFor([&] { return !later.isActive(); }));
     EXPECT_EQ(Made(), made);
     EXPECT_EQ(made, QStringList{QStringLiteral("TEvent")});
 }

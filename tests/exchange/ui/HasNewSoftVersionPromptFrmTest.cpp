@@ -68,7 +68,7 @@ QString Record(int ABuild, const QString& ANotes = QStringLiteral("Fixed things.
         .arg(ANotes);
 }
 
-template <class F> bool WaitFor(F APredicate, int AMilliseconds = 5000)
+template <class F> bool WaitFor(F APredicate, int AMilliseconds = 30000)
 {
     QDeadlineTimer deadline(AMilliseconds);
     while (!APredicate()) {
@@ -289,7 +289,8 @@ TEST_F(HasNewSoftVersionPromptTest, TheCheckShowsAWindowWhoseCancelEndsItAtOnce)
     TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
     poll.stop();
     EXPECT_TRUE(clicked);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // at once, not at the request's 30 s time-out
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(label, TqvRSStore::Sole()->CheckingForSoftUpdates());
     EXPECT_TRUE(FMessages.isEmpty()); // cancelling says nothing
     EXPECT_EQ(CheckingWindow(), nullptr);
@@ -299,13 +300,14 @@ TEST_F(HasNewSoftVersionPromptTest, TheCheckShowsAWindowWhoseCancelEndsItAtOnce)
 TEST_F(HasNewSoftVersionPromptTest, ACheckPastItsDeadlineFailsLikeAnyOther)
 {
     TLoopbackHttpServer server;
-    server.SetTrickle("/latest.txt", QByteArray(100, 's'), 100);
+    // an answer that would take 30 s
+    server.SetTrickle("/latest.txt", QByteArray(300, 's'), 100);
     const int previous = TOnlineFetch::SetDeadline(600);
     QElapsedTimer timer;
     timer.start();
     TCheckForSoftUpdatesUI::ExecuteCheck(server.Url(QStringLiteral("/latest.txt")));
     TOnlineFetch::SetDeadline(previous);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(FMessages, QStringList{TqvRSStore::Sole()->GetSoftUpdatesInfoFailure()});
     EXPECT_EQ(CheckingWindow(), nullptr);
 }

@@ -32,7 +32,7 @@ void Click(QWidget* AWidget)
     QApplication::sendEvent(AWidget, &release);
 }
 
-template <class F> bool WaitFor(F APredicate, int AMilliseconds = 5000)
+template <class F> bool WaitFor(F APredicate, int AMilliseconds = 30000)
 {
     QDeadlineTimer deadline(AMilliseconds);
     while (!APredicate()) {
@@ -152,7 +152,7 @@ TEST(NewsCenterWiring, CountsTheStartOnceStartsTheCentreAndSendsNothingWithoutAd
     EXPECT_TRUE(services.NewsCenterStarted());
     TqvThread* thread = TqvNewsCenter::Sole()->Thread();
     ASSERT_TRUE(thread);
-    EXPECT_TRUE(WaitFor([thread] { return thread->Finished(); }, 15000));
+    EXPECT_TRUE(WaitFor([thread] { return thread->Finished(); }));
     EXPECT_EQ(proxy.RequestCount(), 0);
     EXPECT_NE(options->CheckForNewsNextDate(), NullDateTime); // the schedule still moved
     services.Stop();

@@ -138,7 +138,7 @@ QString RequestFrom(const QString& AName, int AVersion)
         .arg(AVersion);
 }
 
-bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 5000)
+bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 30000)
 {
     QDeadlineTimer deadline(ATimeout);
     while (!APredicate()) {

@@ -232,7 +232,7 @@ protected:
             timer->setSingleShot(true);
             QObject::connect(timer, &QTimer::timeout, main, &OpenNewNote);
             timer->start(0);
-            const QDeadlineTimer deadline(5000);
+            const QDeadlineTimer deadline(30000);
             while (Raised == 0 && !deadline.hasExpired())
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
             return main;

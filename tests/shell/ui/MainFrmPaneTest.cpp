@@ -908,7 +908,7 @@ public:
 
 bool WaitFor(const std::function<bool()>& ACondition)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!ACondition()) {
         if (deadline.hasExpired())
             return false;

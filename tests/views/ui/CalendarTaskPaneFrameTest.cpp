@@ -214,7 +214,7 @@ public:
         Window->activateWindow();
         QElapsedTimer deadline;
         deadline.start();
-        while (QApplication::activeWindow() != Window.get() && deadline.elapsed() < 5000)
+        while (QApplication::activeWindow() != Window.get() && deadline.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         return QApplication::activeWindow() == Window.get();
     }
@@ -223,7 +223,7 @@ public:
         AWidget->setFocus(Qt::OtherFocusReason);
         QElapsedTimer deadline;
         deadline.start();
-        while (QApplication::focusWidget() != AWidget && deadline.elapsed() < 5000)
+        while (QApplication::focusWidget() != AWidget && deadline.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 };

@@ -130,10 +130,11 @@ QStringList TreeText(const QTreeWidget* ATree)
     return lines;
 }
 
-// Runs the queued calls until the condition holds or two seconds passed.
+// Runs the queued calls until the condition holds or thirty seconds passed (a
+// busy machine may leave the process waiting).
 template <class F> bool WaitFor(F ACondition)
 {
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(30000);
     while (!ACondition() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return ACondition();

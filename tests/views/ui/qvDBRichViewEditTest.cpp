@@ -409,7 +409,9 @@ TEST_F(RichViewFrameTest, PastedHtmlFetchesItsWebPicturesInTheBackgroundAndDrops
     server.SetStalled("/stalled.png");
     server.SetRawAnswer("/huge.png", "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n" +
                                          Png(10, 10));
-    const int deadline = TqvHtmlPictureFetch::SetDeadline(2000);
+    // (long enough for the pictures that come on a busy machine: the stalled
+    // one takes all of it)
+    const int deadline = TqvHtmlPictureFetch::SetDeadline(5000);
     const QString html =
         QStringLiteral("<p>a<img src=\"%1\">b<img src=\"%2\">c<img src=\"%3\">d<img src=\"%4\">e<img src=\"%5\">"
                        "f<img src=\"file:///etc/hostname\">g<img src=\"ftp://127.0.0.1/x.png\">h<img src=\"%6\">i</p>")
@@ -435,7 +437,7 @@ TEST_F(RichViewFrameTest, PastedHtmlFetchesItsWebPicturesInTheBackgroundAndDrops
     // the window goes on while they come
     QElapsedTimer waited;
     waited.start();
-    while (Editor()->PictureFetch()->Pending() > 0 && waited.elapsed() < 20000)
+    while (Editor()->PictureFetch()->Pending() > 0 && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(Editor()->PictureFetch()->Pending(), 0);
     pictures = Pictures(*Editor()->document());
