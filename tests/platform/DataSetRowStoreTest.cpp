@@ -297,8 +297,9 @@ TEST(DataSetRowStore, FetchedCopiesHoldTheSourceRowsCellsAndTheirOwnChanges)
         ASSERT_EQ(id, row + 1);
         EXPECT_EQ(set.FieldByName(QStringLiteral("C_Time")).AsFloat(), id == 1 ? 45000.0 : 45000.0 + id);
         EXPECT_EQ(set.FieldByName(QStringLiteral("C_Name")).IsNull(), id == 3) << id;
-        if (id != 3)
+        if (id != 3) {
             EXPECT_EQ(set.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("shared name"));
+        }
         EXPECT_EQ(set.FieldByName(QStringLiteral("C_Data")).Value().toByteArray(), QByteArray("bytes"));
         EXPECT_EQ(set.FieldByName(QStringLiteral("C_Big")).Value().toLongLong(), 7);
         EXPECT_TRUE(set.FieldByName(QStringLiteral("C_Done")).AsBoolean());
@@ -379,13 +380,15 @@ TEST(DataSetRowStore, RowsCopiedFromAnotherSetKeepTheirCellsAndConvertOtherTypes
         ++id;
         EXPECT_EQ(copies.FieldByName(QStringLiteral("C_ID")).AsInteger(), id + 100);
         EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Name")).IsNull(), id % 2 != 0) << id;
-        if (id % 2 == 0)
+        if (id % 2 == 0) {
             EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("name %1").arg(id));
+        }
         EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Time")).AsFloat(), 45000.25 + id);
         EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Data")).Value().toByteArray(), QByteArray("data"));
         EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Count")).IsNull(), id == 7);
-        if (id != 7)
+        if (id != 7) {
             EXPECT_EQ(copies.FieldByName(QStringLiteral("C_Count")).AsString(), QString::number(id * 2));
+        }
         EXPECT_TRUE(copies.FieldByName(QStringLiteral("C_Extra")).IsNull());
     }
 }

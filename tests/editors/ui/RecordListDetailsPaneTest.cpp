@@ -89,8 +89,9 @@ TEST_F(RecordListDetailsPaneTest, AnEmptyListHasEmptyDetails)
         TInfoViewBaseForm& page = Page(c.Kind);
         auto* pane = dynamic_cast<TInfoAllFieldsFrame*>(page.InfoDetailsFrame());
         ASSERT_TRUE(pane);
-        if (page.InfoViewDataSet()->DataSet()->RecordCount() > 0)
+        if (page.InfoViewDataSet()->DataSet()->RecordCount() > 0) {
             EXPECT_FALSE(ShownRows(*pane).isEmpty()) << "a record of the group shows";
+        }
         if (c.RecycleBin) {
             page.ShowDeletedInfos();
         } else {

@@ -56,7 +56,7 @@ private:
 };
 
 // Runs the event loop until ACondition holds or a deadline passes.
-bool WaitFor(const std::function<bool()>& ACondition)
+bool WaitForSpelling(const std::function<bool()>& ACondition)
 {
     QDeadlineTimer deadline(10000);
     while (!ACondition() && !deadline.hasExpired())
@@ -314,7 +314,7 @@ TEST_F(SpellTest, AFrameWaitsForTheRunningSequenceToEndThenChecks)
     }
     EXPECT_FALSE(startedAtOnce);
     EXPECT_FALSE(checker->InSequenceChecking());
-    ASSERT_TRUE(WaitFor([&] { return checker->ShowingDialogForm(); }));
+    ASSERT_TRUE(WaitForSpelling([&] { return checker->ShowingDialogForm(); }));
     EXPECT_EQ(checker->CheckingControl(), frame.rveMain());
     EXPECT_EQ(checker->CurrentWord(), QStringLiteral("wrold"));
     checker->CancelCheck();
