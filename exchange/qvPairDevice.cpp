@@ -2011,6 +2011,10 @@ void TPairDeviceManagerThread::UpdateProvenAddresses()
     std::vector<TPairTask> updates;
     {
         std::lock_guard<std::mutex> guard(FBindingsLock);
+        for (auto it = proven.constBegin(); it != proven.constEnd(); ++it)
+            if (FProvenAddresses.value(it.key()) != it.value())
+                FLogger->Log(QStringLiteral("已证实: ") + it.key() + QLatin1Char(' ') +
+                             it.value().join(QLatin1Char(',')));
         FProvenAddresses.swap(proven);
         for (TServerClaim& claim : FClaims) {
             if (claim.DeviceId.isEmpty() || claim.State == TClaimState::Closed)

@@ -62,6 +62,11 @@ protected:
             << qPrintable(AManager.GetDebugLog());
         ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
         ASSERT_TRUE(Heard(APhone, QStringLiteral("paired"))) << qPrintable(AManager.GetDebugLog());
+        // The phone proved itself at its address.
+        ASSERT_TRUE(WaitUntil([&] {
+            return AManager.GetDebugLog().contains(QStringLiteral("已证实: ") + APhone.Id() +
+                                                   QStringLiteral(" 127.0.0.1"));
+        })) << qPrintable(AManager.GetDebugLog());
     }
 
     // The phone sends a message on its connection and the application hears it.

@@ -133,6 +133,11 @@ TEST_F(PairPhoneTest, APairedPhoneIsHeardFromItsAddressOfTheOtherFamily)
         phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "first"}, {"retry", 200}});
         ASSERT_TRUE(WaitUntil([&] { return FRecorder->Messages.size() == 1; })) << qPrintable(manager->GetDebugLog());
         ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty());
+        // The phone's server answered the component's connection there.
+        ASSERT_TRUE(WaitUntil([&] {
+            return manager->GetDebugLog().contains(QStringLiteral("已证实: ") + phone.Id() + QLatin1Char(' ') +
+                                                   QLatin1String(c.First));
+        })) << qPrintable(manager->GetDebugLog());
 
         phone.Command({{"cmd", "connect"}, {"host", c.Then}, {"port", manager->TCPPort(c.ThenVersion)}});
         ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty());
