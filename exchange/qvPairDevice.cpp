@@ -1917,7 +1917,13 @@ bool TPairDeviceManagerThread::ClaimDeviceId(TqvThread& AThread, quint64 AToken,
                 claim = *self;
                 bound = true;
             } else if (FBindings.value(ADeviceId) == AToken) {
-                return true;
+                // The device welcomes again on its connection: its news is
+                // taken while the connection speaks for it.
+                self->Update = AClaim.Update;
+                if (!TrustedLocked(*self))
+                    return true;
+                claim = *self;
+                bound = true;
             }
         }
         if (bound) {

@@ -266,8 +266,9 @@ public:
     TqvPairDevice& operator=(const TqvPairDevice&) = delete;
     ~TqvPairDevice();
 
-    // A connection that was lost is made again here (to the address given);
-    // otherwise as the design's rule has it.
+    // Records the address and connects when needed: a live connection of
+    // that IP version stays; one that failed at the same address tries the
+    // other IP version; one that was lost is made again here.
     void SetIPv4(const QString& AIP, quint16 APort);
     void SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId);
     // False when there is no working connection: the message is dropped.

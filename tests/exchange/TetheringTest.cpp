@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
-#include <QTcpSocket>
 
 #include <thread>
 
