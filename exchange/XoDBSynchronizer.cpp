@@ -12,6 +12,7 @@
 #include "qvPairDevice.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,12 +23,18 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <utility>
 
 // ---- TPairDeviceSyncChannel ----------------------------------------------------------------------
 
 struct TPairDeviceSyncChannel::TSaved {
     TMessageReceivedEvent Previous;
     bool Hooked = false;
+    TPairDeliveryEvent PreviousDelivery;
+    bool DeliveryHooked = false;
+    TSyncUndeliveredHandler Undelivered;
+    // The confirmations asked, per device, in order.
+    QHash<QString, QList<std::function<void(bool)>>> Confirmations;
 };
 
 TPairDeviceSyncChannel::TPairDeviceSyncChannel(TqvPairDeviceManager* AManager)
@@ -66,8 +73,56 @@ void TPairDeviceSyncChannel::Unhook()
         FManager->SetOnPairDeviceMessageReceived(FSaved->Previous);
     FSaved->Hooked = false;
     FSaved->Previous = nullptr;
+    if (FManager && FSaved->DeliveryHooked)
+        FManager->SetOnMessageDelivery(FSaved->PreviousDelivery);
+    FSaved->DeliveryHooked = false;
+    FSaved->PreviousDelivery = nullptr;
+    FSaved->Undelivered = nullptr;
+    FSaved->Confirmations.clear();
 }
 
+void TPairDeviceSyncChannel::HookUndelivered(TSyncUndeliveredHandler AHandler)
+{
+    if (!FManager)
+        return;
+    if (!FSaved->DeliveryHooked) {
+        FSaved->PreviousDelivery = FManager->OnMessageDelivery();
+        FSaved->DeliveryHooked = true;
+    }
+    FSaved->Undelivered = std::move(AHandler);
+    const std::weak_ptr<TSaved> weak = FSaved;
+    FManager->SetOnMessageDelivery([weak](TqvPairDeviceManager* ASender, const QString& ADeviceId, bool ADelivered) {
+        const std::shared_ptr<TSaved> saved = weak.lock();
+        if (!saved)
+            return;
+        if (saved->PreviousDelivery)
+            saved->PreviousDelivery(ASender, ADeviceId, ADelivered);
+        QList<std::function<void(bool)>>& waiting = saved->Confirmations[ADeviceId];
+        if (ADelivered) {
+            // The answer to the oldest confirmation asked.
+            if (!waiting.isEmpty())
+                waiting.takeFirst()(true);
+            return;
+        }
+        // A message was lost: no confirmation asked can hold.
+        const QList<std::function<void(bool)>> failed = std::exchange(waiting, {});
+        const TSyncUndeliveredHandler undelivered = saved->Undelivered;
+        for (const auto& then : failed)
+            then(false);
+        if (undelivered)
+            undelivered(ADeviceId);
+    });
+}
+
+void TPairDeviceSyncChannel::ConfirmDelivery(const QString& ADeviceId, std::function<void(bool ADelivered)> AThen)
+{
+    if (!FManager || !FSaved->DeliveryHooked) {
+        AThen(false);
+        return;
+    }
+    FSaved->Confirmations[ADeviceId].append(std::move(AThen));
+    FManager->ConfirmDelivery(ADeviceId);
+}
 
 // ---- TSyncDataFile -------------------------------------------------------------------------------
 
@@ -204,14 +259,20 @@ void TXoDBSynchronizer::Init(const QString& ARemoteDeviceInfoJSON)
     FCurrStep = TSyncStep::Folder;
     FTableModifiedFlag.clear();
     FChangeSets = std::make_unique<TXoDBSyncChangeSets>(*this);
-    if (FChannel)
+    if (FChannel) {
         FChannel->Hook([this](const QString& ADeviceId, const QString& ACommand, const QString& AMessage) {
             HandleMessage(ADeviceId, ACommand, AMessage);
         });
+        FChannel->HookUndelivered([this](const QString& ADeviceId) {
+            if (ADeviceId == FPairedDeviceId && FSynchronizing)
+                Fail(QStringLiteral("a message did not reach the peer"));
+        });
+    }
 }
 
 TXoDBSynchronizer::~TXoDBSynchronizer()
 {
+    *FAlive = false;
     if (FChannel)
         FChannel->Unhook();
     FChannel = nullptr;
@@ -263,6 +324,8 @@ void TXoDBSynchronizer::Synchronize()
     FTerminated = false;
     FCompleted = false;
     FFailed = false;
+    FAwaitingDelivery = false;
+    FDeliveryConfirmed = false;
     double now = Now();
     int y, m, d, h, n, sec, ms;
     DecodeDateTime(now, y, m, d, h, n, sec, ms);
@@ -448,6 +511,32 @@ void TXoDBSynchronizer::HandleMessage(const QString& ADeviceId, const QString& A
 
 void TXoDBSynchronizer::Finish()
 {
+    // Nothing is committed before the peer has every message of the run: a
+    // run whose messages did not reach it fails.
+    if (FSynchronizing && !FDeliveryConfirmed) {
+        if (FAwaitingDelivery)
+            return;
+        if (!FChannel) {
+            Fail(QStringLiteral("the peer cannot be reached"));
+            return;
+        }
+        FAwaitingDelivery = true;
+        const std::shared_ptr<bool> alive = FAlive;
+        FChannel->ConfirmDelivery(FPairedDeviceId, [this, alive](bool ADelivered) {
+            if (!*alive)
+                return;
+            FAwaitingDelivery = false;
+            if (!FSynchronizing || FTerminated)
+                return;
+            if (!ADelivered) {
+                Fail(QStringLiteral("a message did not reach the peer"));
+                return;
+            }
+            FDeliveryConfirmed = true;
+            Finish();
+        });
+        return;
+    }
     if (FSynchronizing) {
         try {
             TqvConnectionBase& conn = *FFile.Conn;

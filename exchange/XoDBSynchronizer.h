@@ -47,6 +47,8 @@ using TUpdateSyncProgressProc = std::function<void(int AProgressMax, int AProgre
 // A command from a peer: sender's device id, command, payload.
 using TSyncMessageHandler =
     std::function<void(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)>;
+// A message sent to the device did not reach it.
+using TSyncUndeliveredHandler = std::function<void(const QString& ADeviceId)>;
 
 // What the synchroniser sends through and hears from. The pairing manager is
 // wrapped by TPairDeviceSyncChannel; tests link two synchronisers in one
@@ -60,8 +62,19 @@ public:
     virtual void Hook(TSyncMessageHandler AHandler) = 0;
     // Hands a message to the handler that Hook replaced (nothing when none).
     virtual void CallPrevious(const QString& ADeviceId, const QString& ACommand, const QString& AMessage) = 0;
-    // Puts the replaced handler back.
+    // Puts the replaced handler back (and forgets the delivery handler and
+    // the confirmations asked).
     virtual void Unhook() = 0;
+    // Tells AHandler whenever a message sent to a device did not reach it.
+    // A channel that cannot lose messages never calls it.
+    virtual void HookUndelivered(TSyncUndeliveredHandler AHandler) { (void)AHandler; }
+    // Calls AThen with whether every message sent to the device so far
+    // reached it (at once for a channel that cannot lose messages).
+    virtual void ConfirmDelivery(const QString& ADeviceId, std::function<void(bool ADelivered)> AThen)
+    {
+        (void)ADeviceId;
+        AThen(true);
+    }
 };
 
 // The channel over the pairing manager (which the caller keeps).
@@ -72,6 +85,8 @@ public:
     void Hook(TSyncMessageHandler AHandler) override;
     void CallPrevious(const QString& ADeviceId, const QString& ACommand, const QString& AMessage) override;
     void Unhook() override;
+    void HookUndelivered(TSyncUndeliveredHandler AHandler) override;
+    void ConfirmDelivery(const QString& ADeviceId, std::function<void(bool ADelivered)> AThen) override;
     TqvPairDeviceManager* Manager() const { return FManager; }
 
 private:
@@ -138,9 +153,11 @@ public:
     bool Synchronizing() const { return FSynchronizing; }
     // The run finished and committed.
     bool Completed() const { return FCompleted; }
-    // The run failed (malformed change set, database error): it was rolled
-    // back, "CancelSync" was sent and the status "Synchronization failed"
-    // reported. The dialog's Cancel still works.
+    // The run failed (malformed change set, database error, a message that
+    // did not reach the peer): it was rolled back, "CancelSync" was sent and
+    // the status "Synchronization failed" reported. The dialog's Cancel
+    // still works. A run commits only once every message it sent reached
+    // the peer.
     bool Failed() const { return FFailed; }
     // Received password-type records whose secrets were kept local because
     // the two files do not prove the same key.
@@ -223,6 +240,10 @@ private:
     bool FTerminated = false;
     bool FCompleted = false;
     bool FFailed = false;
+    // Finishing waits for the peer to have every message of the run.
+    bool FAwaitingDelivery = false;
+    bool FDeliveryConfirmed = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     int FTransLevel = -1;
     QStringList FTableModifiedFlag;
     TUpdateSyncStatusProc FUpdateSyncStatusProc;

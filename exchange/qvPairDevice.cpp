@@ -73,11 +73,11 @@ TTCPClientThread::TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWork
                                    TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
                                    const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort,
                                    const QString& AHost, const TPairTimings& ATimings,
-                                   std::shared_ptr<TPairBufferBudget> ABudget)
+                                   std::shared_ptr<TPairBufferBudget> ABudget, TDeliveredEvent AOnDelivered)
     : TqvThread(false), FTasks(10, INFINITE, ATimings.TaskPopTimeout, true), FIPVersion(AIPVersion), FHost(AHost),
       FPort(APort), FDeviceId(ADeviceId), FPeerDeviceId(APeerDeviceId), FTimings(ATimings), FLogger(std::move(ALogger)),
       FOnFatalError(std::move(AOnFatalError)), FOnDisconnected(std::move(AOnDisconnected)),
-      FOnMessageReceived(std::move(AOnMessageReceived)),
+      FOnMessageReceived(std::move(AOnMessageReceived)), FOnDelivered(std::move(AOnDelivered)),
       FReader(ATimings.MaxUnitSize,
               ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes))
 {
@@ -91,6 +91,15 @@ void TTCPClientThread::SendMessage(const QString& ACommand, const QString& AMess
     task.Command = ACommand;
     task.Message = AMessage;
     task.MessageId = AMessageId;
+    ++FQueued;
+    FTasks.PushItem(task);
+}
+
+void TTCPClientThread::ConfirmDelivery(const QString& ATicket)
+{
+    TPairTask task;
+    task.Kind = TPairTaskKind::ConfirmDelivery;
+    task.MessageId = ATicket;
     FTasks.PushItem(task);
 }
 
@@ -107,6 +116,7 @@ void TTCPClientThread::Quit()
         FOnFatalError = nullptr;
         FOnDisconnected = nullptr;
         FOnMessageReceived = nullptr;
+        FOnDelivered = nullptr;
     }
     TPairTask task;
     task.Kind = TPairTaskKind::Quit;
@@ -132,12 +142,20 @@ void TTCPClientThread::RaiseDisconnected()
         FOnDisconnected();
 }
 
+void TTCPClientThread::RaiseDelivered(const QString& ATicket)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnDelivered)
+        FOnDelivered(ATicket);
+}
+
 void TTCPClientThread::NoteDisconnected(QTcpSocket& ASocket)
 {
     FPeerWelcomed = false;
     if (!FWasConnected)
         return;
     FWasConnected = false;
+    FLost = true;
     FLogger->Log(QStringLiteral("TCPClient 断开: ") + FHost + QLatin1Char(' ') + PortText(FPort) + QLatin1Char(' ') +
                  ASocket.errorString());
     RaiseDisconnected();
@@ -183,22 +201,32 @@ void TTCPClientThread::Execute()
         }
         if (result != TWaitResult::wrSignaled || task.Kind == TPairTaskKind::Quit)
             break;
+        if (task.Kind == TPairTaskKind::ConfirmDelivery) {
+            // Every message queued before it went out and was acknowledged.
+            RaiseDelivered(task.MessageId);
+            continue;
+        }
         if (task.Kind != TPairTaskKind::SendMessage)
             continue;
-        if (!EnsureConnected(socket))
+        if (!EnsureConnected(socket)) {
+            // A connection that cannot be made again gives the message up.
+            FLogger->Log(QStringLiteral("TCPClient 放弃消息: ") + task.Command + QLatin1Char(' ') + task.MessageId);
+            RaiseFatalError();
             return;
+        }
         if (!SendWithRetry(socket, task)) {
             FLogger->Log(QStringLiteral("TCPClient 放弃消息: ") + task.Command + QLatin1Char(' ') + task.MessageId);
             FConnectError = true;
             RaiseFatalError();
             return;
         }
+        ++FSent;
     }
     // What was queued before the end is still sent.
     TPairTask task;
     while (FTasks.QueueSize() > 0 && !FTasks.ShutDown() && FTasks.PopItem(task) == TWaitResult::wrSignaled)
-        if (task.Kind == TPairTaskKind::SendMessage)
-            SendWithRetry(socket, task);
+        if (task.Kind == TPairTaskKind::SendMessage && SendWithRetry(socket, task))
+            ++FSent;
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState)
         socket.waitForDisconnected(static_cast<int>(FTimings.ReconnectAttemptTimeout));
@@ -207,6 +235,7 @@ void TTCPClientThread::Execute()
 void TTCPClientThread::Connected(QTcpSocket& ASocket)
 {
     FWasConnected = true;
+    FLost = false;
     // Each message waits for its acknowledgement: nothing is held back.
     ASocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ASocket.setReadBufferSize(KReadChunk);
@@ -427,8 +456,9 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
 TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
                              TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
                              const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings,
-                             std::shared_ptr<TPairBufferBudget> ABudget)
-    : FDeviceId(ADeviceId), FCurrentDevice(ACurrentDevice), FTimings(ATimings), FLogger(std::move(ALogger)),
+                             std::shared_ptr<TPairBufferBudget> ABudget, const QString& AOrigin)
+    : FDeviceId(ADeviceId), FCurrentDevice(ACurrentDevice), FTimings(ATimings), FOrigin(AOrigin),
+      FCreated(ATimings.Now()), FLogger(std::move(ALogger)),
       FBudget(ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes)),
       FOnMessageReceived(std::move(AOnMessageReceived)), FOnPairedStateChanged(std::move(AOnPairedStateChanged)),
       FOnFatalError(std::move(AOnFatalError))
@@ -441,8 +471,9 @@ TqvPairDevice::~TqvPairDevice()
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         thread = std::move(FTCPClientThread);
+        ++FGeneration;
     }
-    StopClientThread(std::move(thread));
+    StopClientThread(std::move(thread), FTimings.StopWait);
 }
 
 bool TqvPairDevice::SuccessPairedLocked() const
@@ -457,17 +488,47 @@ bool TqvPairDevice::SuccessPaired() const
     return SuccessPairedLocked();
 }
 
-QString TqvPairDevice::ProvenAddressLocked() const
-{
-    if (FNotCompatible || !FTCPClientThread || FTCPClientThread->ConnectError() || !FTCPClientThread->PeerWelcomed())
-        return QString();
-    return TIdUtils::AddressText(QHostAddress(FTCPClientThread->Host()));
-}
-
-QString TqvPairDevice::ProvenAddress() const
+QStringList TqvPairDevice::ProvenAddresses() const
 {
     std::lock_guard<std::mutex> guard(FStateLock);
-    return ProvenAddressLocked();
+    return FProven;
+}
+
+bool TqvPairDevice::HasProof() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return !FProven.isEmpty();
+}
+
+void TqvPairDevice::AddProvenAddress(const QString& AAddress)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AAddress.isEmpty() || FProven.contains(AAddress))
+            return;
+        FProven.append(AAddress);
+        while (FProven.size() > MaxProvenAddresses)
+            FProven.removeFirst();
+    }
+    CheckPairedState();
+}
+
+bool TqvPairDevice::Present() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FPresent;
+}
+
+bool TqvPairDevice::TakeReturned()
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return std::exchange(FReturned, false);
+}
+
+void TqvPairDevice::SetOnDelivery(TDeviceDeliveryEvent AEvent)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    FOnDelivery = std::move(AEvent);
 }
 
 void TqvPairDevice::CheckPairedState()
@@ -476,10 +537,9 @@ void TqvPairDevice::CheckPairedState()
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         const bool paired = SuccessPairedLocked();
-        const QString proven = ProvenAddressLocked();
-        if (paired != FLastSuccessPaired || proven != FLastProvenAddress) {
+        if (paired != FLastSuccessPaired || FProven != FLastProven || FReturned) {
             FLastSuccessPaired = paired;
-            FLastProvenAddress = proven;
+            FLastProven = FProven;
             changed = true;
         }
     }
@@ -490,21 +550,31 @@ void TqvPairDevice::CheckPairedState()
         FOnPairedStateChanged(this);
 }
 
+void TqvPairDevice::ReportDelivery(bool ADelivered)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnDelivery)
+        FOnDelivery(this, ADelivered);
+}
+
 void TqvPairDevice::SetIPv4(const QString& AIP, quint16 APort)
 {
     int connectOver = -1;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         TTCPClientThread* thread = FTCPClientThread.get();
-        if (thread && !thread->ConnectError() && thread->IPVersion() == 0)
+        const bool down = thread && (thread->ConnectError() || thread->Lost());
+        if (thread && !down && thread->IPVersion() == 0)
             return;
         if (AIP == FIPv4 && APort == FIPv4Port && thread) {
             if (thread->ConnectError())
                 connectOver = thread->IPVersion() == 0 ? 1 : 0;
+            else if (down)
+                connectOver = 0;
         } else {
             FIPv4 = AIP;
             FIPv4Port = APort;
-            if (!thread || thread->ConnectError())
+            if (!thread || down)
                 connectOver = 0;
         }
     }
@@ -518,16 +588,19 @@ void TqvPairDevice::SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         TTCPClientThread* thread = FTCPClientThread.get();
-        if (thread && !thread->ConnectError() && thread->IPVersion() == 1)
+        const bool down = thread && (thread->ConnectError() || thread->Lost());
+        if (thread && !down && thread->IPVersion() == 1)
             return;
         if (AIP == FIPv6 && APort == FIPv6Port && AScopeId == FIPv6ScopeId && thread) {
             if (thread->ConnectError())
                 connectOver = thread->IPVersion() == 1 ? 0 : 1;
+            else if (down)
+                connectOver = 1;
         } else {
             FIPv6 = AIP;
             FIPv6Port = APort;
             FIPv6ScopeId = AScopeId;
-            if (!thread || thread->ConnectError())
+            if (!thread || down)
                 connectOver = 1;
         }
     }
@@ -541,8 +614,10 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         old = std::move(FTCPClientThread);
+        ++FGeneration;
+        FPresent = false;
     }
-    StopClientThread(std::move(old));
+    StopClientThread(std::move(old), FTimings.StopWait);
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         QString host;
@@ -557,24 +632,39 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
         if (!host.isEmpty()) {
             FLogger->Log(QStringLiteral("连接: ") + FDeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
                          PortText(port));
+            const int generation = FGeneration;
             FTCPClientThread = MakeThread<TTCPClientThread>(
-                AIPVersion, FLogger, [this] { ClientFatalError(); }, [this] { ClientDisconnected(); },
-                [this](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                       const QString& AMessageId) { ClientMessage(ADeviceId, ACommand, AMessage, AMessageId); },
-                FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings, FBudget);
+                AIPVersion, FLogger, [this, generation] { ClientFatalError(generation); },
+                [this, generation] { ClientDisconnected(generation); },
+                [this, generation](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                                   const QString& AMessageId) {
+                    ClientMessage(generation, ADeviceId, ACommand, AMessage, AMessageId);
+                },
+                FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings, FBudget,
+                [this, generation](const QString& ATicket) { ClientDelivered(generation, ATicket); });
         }
     }
     CheckPairedState();
 }
 
-void TqvPairDevice::StopClientThread(TClientPtr AThread)
+void TqvPairDevice::StopClientThread(TClientPtr AThread, uint32_t AWait)
 {
     if (!AThread)
         return;
     AThread->Quit();
     AThread->Terminate();
+    // What the thread had not delivered, and the confirmations asked of it,
+    // count as not delivered.
+    bool undelivered = AThread->Undelivered();
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        undelivered = !FPendingTickets.isEmpty() || undelivered;
+        FPendingTickets.clear();
+    }
+    if (undelivered)
+        ReportDelivery(false);
     AThread->SetDontWaitWhenDestroy(true);
-    AThread->SetWaitFinishTimeout(FTimings.StopWait);
+    AThread->SetWaitFinishTimeout(AWait);
     AThread.reset();
 }
 
@@ -595,13 +685,25 @@ void TqvPairDevice::SetGroupId(const QString& AGroupId)
     FGroupId = AGroupId;
 }
 
-void TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage)
+bool TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage)
 {
     std::lock_guard<std::mutex> guard(FStateLock);
     if (!FTCPClientThread || FTCPClientThread->ConnectError())
-        return;
+        return false;
     const QString id = IsReservedCommand(ACommand) ? QString() : TPairMessageIds::Next(FDeviceId);
     FTCPClientThread->SendMessage(ACommand, AMessage, id);
+    return true;
+}
+
+bool TqvPairDevice::ConfirmDelivery()
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    if (!FTCPClientThread || FTCPClientThread->ConnectError())
+        return false;
+    const QString ticket = QString::number(++FNextTicket);
+    FPendingTickets.append(ticket);
+    FTCPClientThread->ConfirmDelivery(ticket);
+    return true;
 }
 
 bool TqvPairDevice::ContainsReceivedMessageId(const QString& AMessageId) const
@@ -624,8 +726,10 @@ void TqvPairDevice::Disconnect()
         if (FTCPClientThread && !FTCPClientThread->ConnectError())
             FTCPClientThread->SendMessage(TPairDeviceIds::ShutdownCommand(), QString(), QString());
         thread = std::move(FTCPClientThread);
+        ++FGeneration;
+        FPresent = false;
     }
-    StopClientThread(std::move(thread));
+    StopClientThread(std::move(thread), FTimings.StopWait);
     CheckPairedState();
 }
 
@@ -635,14 +739,10 @@ void TqvPairDevice::Abandon()
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         thread = std::move(FTCPClientThread);
+        ++FGeneration;
+        FPresent = false;
     }
-    if (!thread)
-        return;
-    thread->Quit();
-    thread->Terminate();
-    thread->SetDontWaitWhenDestroy(true);
-    thread->SetWaitFinishTimeout(0);
-    thread.reset();
+    StopClientThread(std::move(thread), 0);
 }
 
 void TqvPairDevice::PrepareFree()
@@ -651,6 +751,7 @@ void TqvPairDevice::PrepareFree()
     FOnMessageReceived = nullptr;
     FOnPairedStateChanged = nullptr;
     FOnFatalError = nullptr;
+    FOnDelivery = nullptr;
 }
 
 QString TqvPairDevice::GroupId() const
@@ -707,11 +808,11 @@ int TqvPairDevice::ClientIPVersion() const
     return FTCPClientThread ? FTCPClientThread->IPVersion() : -1;
 }
 
-void TqvPairDevice::ClientMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                                  const QString& AMessageId)
+void TqvPairDevice::ClientMessage(int AGeneration, const QString& ADeviceId, const QString& ACommand,
+                                  const QString& AMessage, const QString& AMessageId)
 {
     if (ACommand == TPairDeviceIds::WelcomeCommand()) {
-        ClientWelcome(AMessage);
+        ClientWelcome(AGeneration, AMessage);
         return;
     }
     // The peer leaves through our server, never through this connection.
@@ -722,11 +823,13 @@ void TqvPairDevice::ClientMessage(const QString& ADeviceId, const QString& AComm
         FOnMessageReceived(this, ADeviceId, ACommand, AMessage, AMessageId);
 }
 
-void TqvPairDevice::ClientWelcome(const QString& AMessage)
+void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)
 {
     const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(AMessage);
     {
         std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return;
         if (welcome.IsValid() && welcome.GroupId() == FCurrentDevice.FGroupId) {
             FGroupId = welcome.GroupId();
             FWelcomeMessage = welcome.Text();
@@ -734,6 +837,18 @@ void TqvPairDevice::ClientWelcome(const QString& AMessage)
                 const TPairDeviceWelcomeMessageText own(FCurrentDevice.FGroupId, FCurrentDevice.FWelcomeMessage,
                                                         FCurrentDevice.PortOf(FTCPClientThread->IPVersion()));
                 FTCPClientThread->AnswerWelcome(own.AsText());
+                // The device's own server answered here: it proves itself
+                // at this address, afresh when it was away.
+                const QString address = TIdUtils::AddressText(QHostAddress(FTCPClientThread->Host()));
+                if (!FPresent) {
+                    FReturned = !FProven.isEmpty();
+                    FProven = QStringList{address};
+                } else if (!FProven.contains(address)) {
+                    FProven.append(address);
+                    while (FProven.size() > MaxProvenAddresses)
+                        FProven.removeFirst();
+                }
+                FPresent = true;
             }
         } else {
             FLogger->Log(QStringLiteral("不兼容: ") + FDeviceId);
@@ -743,17 +858,41 @@ void TqvPairDevice::ClientWelcome(const QString& AMessage)
     CheckPairedState();
 }
 
-void TqvPairDevice::ClientDisconnected()
+void TqvPairDevice::ClientDisconnected(int AGeneration)
 {
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return;
+        FPresent = false;
+    }
     CheckPairedState();
 }
 
-void TqvPairDevice::ClientFatalError()
+void TqvPairDevice::ClientFatalError(int AGeneration)
 {
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return;
+        FPresent = false;
+        FPendingTickets.clear();
+    }
     CheckPairedState();
+    ReportDelivery(false);
     std::lock_guard<std::mutex> guard(FLock);
     if (FOnFatalError)
         FOnFatalError(this);
+}
+
+void TqvPairDevice::ClientDelivered(int AGeneration, const QString& ATicket)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration || !FPendingTickets.removeOne(ATicket))
+            return;
+    }
+    ReportDelivery(true);
 }
 
 // ============================================================ TPairTCPServer
@@ -800,9 +939,9 @@ protected:
 
 TPairTCPServer::TPairTCPServer(const QHostAddress& AListenAddress, const TPairPortRange& APorts,
                                const TPairTimings& ATimings, TPairLoggerPtr ALogger, TConnectionProc AProc,
-                               TAddressTest AReserved)
+                               TAddressTest AReserved, TConnectionTest APaired)
     : TqvThread(true), FListenAddress(AListenAddress), FPorts(APorts), FTimings(ATimings), FLogger(std::move(ALogger)),
-      FProc(std::move(AProc)), FReserved(std::move(AReserved))
+      FProc(std::move(AProc)), FReserved(std::move(AReserved)), FPaired(std::move(APaired))
 {
 }
 
@@ -876,13 +1015,16 @@ void TPairTCPServer::Accept(qintptr ADescriptor)
     bool refuse = address.isEmpty() || fromAddress >= FTimings.MaxConnectionsPerAddress;
     if (!refuse && total >= FTimings.MaxConnections) {
         // A paired device's address takes the slot of the oldest connection
-        // from an address that is not a paired device's.
-        const auto oldest = FReserved && FReserved(address)
-                                ? std::find_if(FConnections.begin(), FConnections.end(),
-                                               [&](const TConnection& AConnection) {
-                                                   return live(AConnection) && !FReserved(AConnection.Address);
-                                               })
-                                : FConnections.end();
+        // from an address that is not a paired device's; any other the slot
+        // of the oldest such one that has had its time to pair. A connection
+        // that speaks for a paired device keeps its slot.
+        const bool reserved = FReserved && FReserved(address);
+        const int64_t now = FTimings.Now();
+        const auto oldest = std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& AConnection) {
+            return live(AConnection) && !(FReserved && FReserved(AConnection.Address)) &&
+                   !(FPaired && FPaired(AConnection.Thread.get())) &&
+                   (reserved || now - AConnection.Opened >= static_cast<int64_t>(FTimings.PairingGrace));
+        });
         if (oldest != FConnections.end()) {
             oldest->Thread->Terminate();
             if (FLogger)
@@ -897,7 +1039,8 @@ void TPairTCPServer::Accept(qintptr ADescriptor)
             FLogger->Log(QStringLiteral("TCPServer 拒绝连接: ") + address);
         return;
     }
-    FConnections.push_back({TqvThreadPtr<TqvThread>(new TConnectionThread(ADescriptor, FProc)), address});
+    FConnections.push_back(
+        {TqvThreadPtr<TqvThread>(new TConnectionThread(ADescriptor, FProc)), address, FTimings.Now()});
     FConnections.back().Thread->Start();
 }
 
@@ -991,6 +1134,60 @@ void TPairUDPReceiver::Execute()
             FProc(datagram.data(), datagram.senderAddress(), ipv6 ? 1 : 0, scope);
         }
     }
+}
+
+// ========================================================== TPairProofThread
+
+TPairProofThread::TPairProofThread(const QString& AHost, quint16 APort, const QString& ADeviceId,
+                                   const QString& AGroupId, const TPairTimings& ATimings, TPairLoggerPtr ALogger,
+                                   std::function<void(bool AProved)> AOnDone)
+    : TqvThread(false), FHost(AHost), FPort(APort), FDeviceId(ADeviceId), FGroupId(AGroupId), FTimings(ATimings),
+      FLogger(std::move(ALogger)), FOnDone(std::move(AOnDone))
+{
+}
+
+void TPairProofThread::Execute()
+{
+    const bool proved = Prove();
+    FLogger->Log((proved ? QStringLiteral("证实: ") : QStringLiteral("证实 失败: ")) + FDeviceId + QLatin1Char(' ') +
+                 FHost + QLatin1Char(' ') + PortText(FPort));
+    if (!Terminated())
+        FOnDone(proved);
+}
+
+bool TPairProofThread::Prove()
+{
+    if (FPort == 0)
+        return false;
+    QTcpSocket socket;
+    TIdUtils::NoProxy(socket);
+    const QHostAddress host(FHost);
+    TIdUtils::NoteTraffic(host, QHostAddress());
+    socket.connectToHost(host, FPort);
+    if (!socket.waitForConnected(static_cast<int>(FTimings.ConnectTimeout)))
+        return false;
+    socket.setReadBufferSize(KReadChunk);
+    // Only the welcome is read: a small unit, and nothing else is held.
+    TPairFrameReader reader(FTimings.MaxUnboundUnitSize);
+    QElapsedTimer timer;
+    timer.start();
+    while (!Terminated() && timer.elapsed() < FTimings.ProofTimeout && !reader.HasUnit()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(FTimings.ReadStep))) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                return false;
+            continue;
+        }
+        if (!reader.Append(socket.read(KReadChunk)))
+            return false;
+    }
+    socket.abort();
+    if (!reader.HasUnit())
+        return false;
+    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(reader.TakeUnit());
+    if (!message.IsValid() || message.DeviceId() != FDeviceId || message.Command() != TPairDeviceIds::WelcomeCommand())
+        return false;
+    const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(message.Message());
+    return welcome.IsValid() && welcome.GroupId() == FGroupId;
 }
 
 // ================================================ TBroadcastDeviceInfoThread
@@ -1147,14 +1344,33 @@ void TBroadcastDeviceInfoThread::Execute()
 
 // ================================================== TPairDeviceManagerThread
 
+// Hands tasks to the manager thread while its task loop may take them.
+struct TPairDeviceManagerThread::TTaskSink {
+    explicit TTaskSink(TPairDeviceManagerThread* AOwner) : Owner(AOwner) {}
+    void Push(const TPairTask& ATask)
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (Owner)
+            Owner->PushTask(ATask);
+    }
+    void Close()
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Owner = nullptr;
+    }
+    std::mutex Lock;
+    TPairDeviceManagerThread* Owner;
+};
+
 TPairDeviceManagerThread::TPairDeviceManagerThread(
     const QString& ADeviceGroupId, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
     TMessageWithIdReceivedEvent AOnMessageReceived,
     std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged, const QString& AWelcomeMessage,
-    const QString& ADeviceId, const TPairDeviceConfig& AConfig)
+    const QString& ADeviceId, const TPairDeviceConfig& AConfig, TWorkerDeliveryEvent AOnDelivery)
     : TqvThread(false), FOnFatalError(std::move(AOnFatalError)), FOnMessageReceived(std::move(AOnMessageReceived)),
-      FOnPairDevicesChanged(std::move(AOnPairDevicesChanged)),
+      FOnPairDevicesChanged(std::move(AOnPairDevicesChanged)), FOnDelivery(std::move(AOnDelivery)),
       FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger)),
+      FProofSink(std::make_shared<TTaskSink>(this)),
       FBuffers(std::make_shared<TPairBufferBudget>(AConfig.Timings.MaxBufferedBytes))
 {
     FCurrentDevice.FGroupId = ADeviceGroupId;
@@ -1191,6 +1407,14 @@ void TPairDeviceManagerThread::SendMessage(const QString& ADeviceId, const QStri
     PushTask(task);
 }
 
+void TPairDeviceManagerThread::ConfirmDelivery(const QString& ADeviceId)
+{
+    TPairTask task;
+    task.Kind = TPairTaskKind::ConfirmDelivery;
+    task.DeviceId = ADeviceId;
+    PushTask(task);
+}
+
 void TPairDeviceManagerThread::Quit()
 {
     {
@@ -1198,6 +1422,7 @@ void TPairDeviceManagerThread::Quit()
         FOnFatalError = nullptr;
         FOnMessageReceived = nullptr;
         FOnPairDevicesChanged = nullptr;
+        FOnDelivery = nullptr;
     }
     TPairTask task;
     task.Kind = TPairTaskKind::Quit;
@@ -1273,9 +1498,10 @@ void TPairDeviceManagerThread::StartServers()
         };
     };
     const auto reserved = [this](const QString& AAddress) { return IsPairedAddress(AAddress); };
+    const auto paired = [this](const TqvThread* AThread) { return IsPairedConnection(AThread); };
     if (FSupportIPv4) {
         FIPv4TCPServer.reset(new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv4), FConfig.Ports.TCPServer,
-                                                FConfig.Timings, FLogger, serve(0), reserved));
+                                                FConfig.Timings, FLogger, serve(0), reserved, paired));
         QString error;
         quint16 reached = 0;
         const quint16 port = FIPv4TCPServer->Listen(error, reached);
@@ -1293,7 +1519,7 @@ void TPairDeviceManagerThread::StartServers()
     }
     if (FSupportIPv6) {
         FIPv6TCPServer.reset(new TPairTCPServer(QHostAddress(QHostAddress::AnyIPv6), FConfig.Ports.TCPServer,
-                                                FConfig.Timings, FLogger, serve(1), reserved));
+                                                FConfig.Timings, FLogger, serve(1), reserved, paired));
         QString error;
         quint16 reached = 0;
         const quint16 port = FIPv6TCPServer->Listen(error, reached);
@@ -1320,10 +1546,14 @@ void TPairDeviceManagerThread::RunTask(const TPairTask& ATask)
     case TPairTaskKind::StopDiscover:
         DoStopDiscover();
         break;
-    case TPairTaskKind::SendMessage:
-        if (TqvPairDevice* device = FindDevice(ATask.DeviceId))
-            device->SendMessage(ATask.Command, ATask.Message);
+    case TPairTaskKind::SendMessage: {
+        TqvPairDevice* device = FindDevice(ATask.DeviceId);
+        if (!device || !device->SendMessage(ATask.Command, ATask.Message)) {
+            FLogger->Log(QStringLiteral("未送达: ") + ATask.Command + QLatin1Char(' ') + ATask.DeviceId);
+            ReportDelivery(ATask.DeviceId, false);
+        }
         break;
+    }
     case TPairTaskKind::MessageReceived:
         DoMessageReceived(ATask);
         break;
@@ -1338,6 +1568,18 @@ void TPairDeviceManagerThread::RunTask(const TPairTask& ATask)
         break;
     case TPairTaskKind::RemovePairDevice:
         DoRemovePairDevice(ATask);
+        break;
+    case TPairTaskKind::ConfirmDelivery:
+        DoConfirmDelivery(ATask);
+        break;
+    case TPairTaskKind::DeliveryReport:
+        ReportDelivery(ATask.DeviceId, ATask.Params.value(0).toBool());
+        break;
+    case TPairTaskKind::ProveDevice:
+        DoProveDevice(ATask);
+        break;
+    case TPairTaskKind::ProofResult:
+        DoProofResult(ATask);
         break;
     case TPairTaskKind::Invalid:
     case TPairTaskKind::Quit:
@@ -1473,6 +1715,12 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
     TServerConnection connection;
     connection.Token = ++FNextConnectionToken;
     connection.Address = TIdUtils::AddressText(ASocket.peerAddress());
+    {
+        std::lock_guard<std::mutex> guard(FBindingsLock);
+        TServerClaim& claim = FClaims[connection.Token];
+        claim.Address = connection.Address;
+        claim.Thread = &AThread;
+    }
     const TCurrentDeviceInfo own = CurrentDevice();
     const TPairDeviceMessage welcome(
         own.FDeviceId, TPairDeviceIds::WelcomeCommand(),
@@ -1504,6 +1752,12 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             lastUnit = now;
         if (reader.PendingBytes() == 0 || unitDone)
             unitBegan = now;
+        bool heard = false;
+        bool paired = false;
+        if (!ConnectionState(connection.Token, heard, paired)) {
+            close(QStringLiteral("关闭: 设备已不在 ") + connection.DeviceId);
+            break;
+        }
         if (connection.DeviceId.isEmpty()) {
             if (reader.PendingUnitSize() > timings.MaxUnboundUnitSize) {
                 close(QStringLiteral("ReadStream 失败: 未欢迎的单元过长"));
@@ -1513,17 +1767,11 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
                 close(QStringLiteral("超时: 无欢迎"));
                 break;
             }
-        } else {
-            bool paired = false;
-            if (!StillBound(connection.DeviceId, connection.Token, paired)) {
-                close(QStringLiteral("关闭: 设备已不在 ") + connection.DeviceId);
-                break;
-            }
-            // A device not paired yet may not hold a slot in silence.
-            if (!paired && reader.PendingBytes() == 0 && now - lastUnit >= timings.IdleTimeout) {
-                close(QStringLiteral("超时: 空闲"));
-                break;
-            }
+        } else if (!paired && reader.PendingBytes() == 0 && now - lastUnit >= timings.IdleTimeout) {
+            // A connection that speaks for no paired device may not hold a
+            // slot in silence.
+            close(QStringLiteral("超时: 空闲"));
+            break;
         }
         if (reader.PendingBytes() > 0 && now - unitBegan >= timings.UnitTimeout) {
             close(QStringLiteral("超时: 单元不完整"));
@@ -1559,7 +1807,7 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPServer: ") + message.Command());
     // Only a message that is taken is acknowledged: one dropped must not
-    // count as delivered for its sender.
+    // count as delivered for its sender, which sends it again.
     const auto acknowledge = [&] {
         if (!message.MessageId().isEmpty() &&
             !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
@@ -1573,38 +1821,33 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(message.Message());
         if (!welcome.IsValid() || welcome.GroupId() != CurrentDevice().FGroupId)
             return true;
-        // A connection introduces one device, and a device id belongs to the
-        // connection that introduced it while that one lives.
+        // A connection introduces one device.
         if (!AConnection.DeviceId.isEmpty() && AConnection.DeviceId != message.DeviceId()) {
             FLogger->Log(dropped);
             return true;
         }
-        if (AConnection.DeviceId.isEmpty()) {
-            if (!BindDeviceId(AThread, message.DeviceId(), AConnection.Token, AConnection.Address)) {
-                FLogger->Log(QStringLiteral("TCPServer 拒绝: ") + message.DeviceId() + QLatin1Char(' ') +
-                             AConnection.Address);
-                return false;
-            }
-            AConnection.DeviceId = message.DeviceId();
-        }
-        acknowledge();
-        const uint32_t scope =
+        TServerClaim claim;
+        claim.Port = welcome.Port();
+        claim.IPVersion = AIPVersion;
+        claim.ScopeId =
             AIPVersion == 1 ? TIdUtils::GetIPv6ScopeId(FAddressList, TIdUtils::AddressText(ASocket.localAddress())) : 0;
-        task.Kind = TPairTaskKind::AddOrUpdatePairDevice;
-        task.Params = {message.DeviceId(),
-                       TIdUtils::AddressText(ASocket.peerAddress()),
-                       welcome.Port(),
-                       AIPVersion,
-                       scope,
-                       welcome.GroupId(),
-                       welcome.Text()};
-        PushTask(task);
+        claim.Update.Kind = TPairTaskKind::AddOrUpdatePairDevice;
+        claim.Update.Params = {message.DeviceId(), AConnection.Address, welcome.Port(), AIPVersion,
+                               claim.ScopeId,      welcome.GroupId(),   welcome.Text()};
+        if (!ClaimDeviceId(AThread, AConnection.Token, message.DeviceId(), claim)) {
+            FLogger->Log(QStringLiteral("TCPServer 拒绝: ") + message.DeviceId() + QLatin1Char(' ') +
+                         AConnection.Address);
+            return false;
+        }
+        AConnection.DeviceId = message.DeviceId();
+        acknowledge();
         return true;
     }
     // Every other command only from the device this connection introduced,
-    // while it holds that device's id.
+    // while it speaks for that device.
+    bool heard = false;
     bool paired = false;
-    if (message.DeviceId() != AConnection.DeviceId || !StillBound(AConnection.DeviceId, AConnection.Token, paired)) {
+    if (message.DeviceId() != AConnection.DeviceId || !ConnectionState(AConnection.Token, heard, paired) || !heard) {
         FLogger->Log(dropped);
         return true;
     }
@@ -1621,25 +1864,74 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     return true;
 }
 
-bool TPairDeviceManagerThread::BindDeviceId(TqvThread& AThread, const QString& ADeviceId, quint64 AToken,
-                                            const QString& AAddress)
+bool TPairDeviceManagerThread::TrustedLocked(const TServerClaim& AClaim) const
 {
+    if (AClaim.State != TClaimState::Trusted)
+        return false;
+    const auto proofs = FProvenAddresses.constFind(AClaim.DeviceId);
+    return proofs == FProvenAddresses.constEnd() || proofs->isEmpty() || proofs->contains(AClaim.Address);
+}
+
+bool TPairDeviceManagerThread::ClaimDeviceId(TqvThread& AThread, quint64 AToken, const QString& ADeviceId,
+                                             const TServerClaim& AClaim)
+{
+    // Nobody speaks for this component but itself.
+    if (ADeviceId == CurrentDevice().FDeviceId)
+        return false;
     // The connection that holds the id may just be closing (a peer that
-    // reconnects): it is given a moment. The id of a paired device is
-    // taken only from the address where the device proved itself.
+    // reconnects): it is given a moment.
     QElapsedTimer timer;
     timer.start();
     for (;;) {
+        bool bound = false;
+        TServerClaim claim;
         {
             std::lock_guard<std::mutex> guard(FBindingsLock);
-            const auto proven = FProvenAddresses.constFind(ADeviceId);
-            if (proven != FProvenAddresses.constEnd() && proven.value() != AAddress)
+            const auto self = FClaims.find(AToken);
+            if (self == FClaims.end() || self->State == TClaimState::Closed)
                 return false;
-            const auto it = FBindings.constFind(ADeviceId);
-            if (it == FBindings.constEnd() || it.value() == AToken) {
-                FBindings.insert(ADeviceId, AToken);
-                return true;
+            const QStringList proofs = FProvenAddresses.value(ADeviceId);
+            const bool proven = proofs.isEmpty() || proofs.contains(self->Address);
+            const auto holder = FBindings.constFind(ADeviceId);
+            if (holder != FBindings.constEnd() && holder.value() != AToken) {
+                const auto other = FClaims.find(holder.value());
+                // A claim from an address where the device proved itself
+                // takes the id from one that does not speak for the device.
+                if (other == FClaims.end() || other->State == TClaimState::Closed) {
+                    FBindings.remove(ADeviceId);
+                } else if (!proofs.isEmpty() && proven && !TrustedLocked(*other)) {
+                    FLogger->Log(QStringLiteral("TCPServer 让出: ") + ADeviceId + QLatin1Char(' ') + other->Address +
+                                 QStringLiteral(" -> ") + self->Address);
+                    other->State = TClaimState::Closed;
+                    FBindings.remove(ADeviceId);
+                }
             }
+            if (!FBindings.contains(ADeviceId)) {
+                FBindings.insert(ADeviceId, AToken);
+                self->DeviceId = ADeviceId;
+                self->Port = AClaim.Port;
+                self->IPVersion = AClaim.IPVersion;
+                self->ScopeId = AClaim.ScopeId;
+                self->Update = AClaim.Update;
+                self->State = proven ? TClaimState::Trusted : TClaimState::Proving;
+                claim = *self;
+                bound = true;
+            } else if (FBindings.value(ADeviceId) == AToken) {
+                // The device welcomes again on its connection: its news is
+                // taken while the connection speaks for it.
+                self->Update = AClaim.Update;
+                if (!TrustedLocked(*self))
+                    return true;
+                claim = *self;
+                bound = true;
+            }
+        }
+        if (bound) {
+            if (claim.State == TClaimState::Trusted)
+                PushTask(claim.Update);
+            else
+                PushProveDevice(ADeviceId, claim);
+            return true;
         }
         if (timer.elapsed() >= FConfig.Timings.RebindWait || AThread.Terminated())
             return false;
@@ -1647,9 +1939,20 @@ bool TPairDeviceManagerThread::BindDeviceId(TqvThread& AThread, const QString& A
     }
 }
 
+void TPairDeviceManagerThread::PushProveDevice(const QString& ADeviceId, const TServerClaim& AClaim)
+{
+    FLogger->Log(QStringLiteral("TCPServer 待证实: ") + ADeviceId + QLatin1Char(' ') + AClaim.Address);
+    TPairTask task;
+    task.Kind = TPairTaskKind::ProveDevice;
+    task.DeviceId = ADeviceId;
+    task.Params = {AClaim.Address, AClaim.Port, AClaim.IPVersion, AClaim.ScopeId};
+    PushTask(task);
+}
+
 void TPairDeviceManagerThread::UnbindConnection(quint64 AToken)
 {
     std::lock_guard<std::mutex> guard(FBindingsLock);
+    FClaims.remove(AToken);
     for (auto it = FBindings.begin(); it != FBindings.end();)
         it = it.value() == AToken ? FBindings.erase(it) : std::next(it);
 }
@@ -1658,35 +1961,159 @@ void TPairDeviceManagerThread::UnbindDevice(const QString& ADeviceId)
 {
     std::lock_guard<std::mutex> guard(FBindingsLock);
     FBindings.remove(ADeviceId);
+    for (TServerClaim& claim : FClaims)
+        if (claim.DeviceId == ADeviceId)
+            claim.State = TClaimState::Closed;
 }
 
-bool TPairDeviceManagerThread::StillBound(const QString& ADeviceId, quint64 AToken, bool& APaired) const
+bool TPairDeviceManagerThread::ConnectionState(quint64 AToken, bool& AHeard, bool& APaired) const
 {
+    AHeard = false;
+    APaired = false;
     std::lock_guard<std::mutex> guard(FBindingsLock);
-    APaired = FProvenAddresses.contains(ADeviceId);
-    const auto it = FBindings.constFind(ADeviceId);
-    return it != FBindings.constEnd() && it.value() == AToken;
+    const auto it = FClaims.constFind(AToken);
+    if (it == FClaims.constEnd() || it->State == TClaimState::Closed)
+        return false;
+    if (it->DeviceId.isEmpty())
+        return true;
+    const auto binding = FBindings.constFind(it->DeviceId);
+    if (binding == FBindings.constEnd() || binding.value() != AToken)
+        return false;
+    AHeard = TrustedLocked(*it);
+    APaired = AHeard && !FProvenAddresses.value(it->DeviceId).isEmpty();
+    return true;
 }
 
 bool TPairDeviceManagerThread::IsPairedAddress(const QString& AAddress) const
 {
     std::lock_guard<std::mutex> guard(FBindingsLock);
-    for (const QString& address : FProvenAddresses)
-        if (address == AAddress)
+    for (const QStringList& addresses : FProvenAddresses)
+        if (addresses.contains(AAddress))
             return true;
+    return false;
+}
+
+bool TPairDeviceManagerThread::IsPairedConnection(const TqvThread* AThread) const
+{
+    std::lock_guard<std::mutex> guard(FBindingsLock);
+    for (const TServerClaim& claim : FClaims)
+        if (claim.Thread == AThread)
+            return TrustedLocked(claim) && !FProvenAddresses.value(claim.DeviceId).isEmpty();
     return false;
 }
 
 void TPairDeviceManagerThread::UpdateProvenAddresses()
 {
-    QHash<QString, QString> proven;
+    QHash<QString, QStringList> proven;
+    QSet<QString> returned;
     for (const auto& device : FPairDevices) {
-        const QString address = device->ProvenAddress();
-        if (!address.isEmpty())
-            proven.insert(device->DeviceId(), address);
+        const QStringList addresses = device->ProvenAddresses();
+        if (!addresses.isEmpty())
+            proven.insert(device->DeviceId(), addresses);
+        if (device->TakeReturned())
+            returned.insert(device->DeviceId());
+    }
+    std::vector<std::pair<QString, TServerClaim>> toProve;
+    std::vector<TPairTask> updates;
+    {
+        std::lock_guard<std::mutex> guard(FBindingsLock);
+        for (auto it = proven.constBegin(); it != proven.constEnd(); ++it)
+            if (FProvenAddresses.value(it.key()) != it.value())
+                FLogger->Log(QStringLiteral("已证实: ") + it.key() + QLatin1Char(' ') +
+                             it.value().join(QLatin1Char(',')));
+        FProvenAddresses.swap(proven);
+        for (TServerClaim& claim : FClaims) {
+            if (claim.DeviceId.isEmpty() || claim.State == TClaimState::Closed)
+                continue;
+            const QStringList addresses = FProvenAddresses.value(claim.DeviceId);
+            if (addresses.isEmpty() || addresses.contains(claim.Address)) {
+                // Proved now where the claim waits.
+                if (claim.State == TClaimState::Proving) {
+                    claim.State = TClaimState::Trusted;
+                    updates.push_back(claim.Update);
+                }
+                continue;
+            }
+            if (returned.contains(claim.DeviceId)) {
+                // The device proved itself afresh elsewhere.
+                FLogger->Log(QStringLiteral("TCPServer 关闭: ") + claim.DeviceId + QLatin1Char(' ') + claim.Address);
+                claim.State = TClaimState::Closed;
+            } else if (claim.State == TClaimState::Trusted) {
+                // Taken before the device proved itself elsewhere: held until
+                // it proves itself here too.
+                claim.State = TClaimState::Proving;
+                toProve.emplace_back(claim.DeviceId, claim);
+            }
+        }
+    }
+    for (const TPairTask& update : updates)
+        PushTask(update);
+    for (const auto& [deviceId, claim] : toProve)
+        PushProveDevice(deviceId, claim);
+}
+
+void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
+{
+    std::erase_if(FProofThreads, [](const auto& AEntry) { return AEntry.second->Finished(); });
+    const QString address = ATask.Params.value(0).toString();
+    const QString key = ATask.DeviceId + QLatin1Char('|') + address;
+    if (std::any_of(FProofThreads.begin(), FProofThreads.end(),
+                    [&](const auto& AEntry) { return AEntry.first == key; }))
+        return;
+    TPairTask result;
+    result.Kind = TPairTaskKind::ProofResult;
+    result.DeviceId = ATask.DeviceId;
+    result.Params = {address, false};
+    if (!FindDevice(ATask.DeviceId)) {
+        DoProofResult(result);
+        return;
+    }
+    const auto port = static_cast<quint16>(ATask.Params.value(1).toUInt());
+    const int version = ATask.Params.value(2).toInt();
+    const QString host = version == 1 ? TIdUtils::HostWithScope(address, ATask.Params.value(3).toUInt()) : address;
+    FLogger->Log(QStringLiteral("查找: ") + ATask.DeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
+                 PortText(port));
+    const std::shared_ptr<TTaskSink> sink = FProofSink;
+    FProofThreads.emplace_back(key, MakeThread<TPairProofThread>(host, port, ATask.DeviceId, CurrentDevice().FGroupId,
+                                                                 FConfig.Timings, FLogger,
+                                                                 [sink, result](bool AProved) mutable {
+                                                                     result.Params[1] = AProved;
+                                                                     sink->Push(result);
+                                                                 }));
+}
+
+void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
+{
+    const QString address = ATask.Params.value(0).toString();
+    TqvPairDevice* device = FindDevice(ATask.DeviceId);
+    if (device && ATask.Params.value(1).toBool()) {
+        // The device proved itself there; the claims waiting there are
+        // heard (and their news of the device taken) once the proof is known.
+        device->AddProvenAddress(address);
+        UpdateProvenAddresses();
+        DoPairDevicesChanged();
+        return;
     }
     std::lock_guard<std::mutex> guard(FBindingsLock);
-    FProvenAddresses.swap(proven);
+    for (TServerClaim& claim : FClaims)
+        if (claim.DeviceId == ATask.DeviceId && claim.Address == address && claim.State == TClaimState::Proving) {
+            FLogger->Log(QStringLiteral("TCPServer 拒绝: ") + claim.DeviceId + QLatin1Char(' ') + claim.Address);
+            claim.State = TClaimState::Closed;
+        }
+}
+
+void TPairDeviceManagerThread::DoConfirmDelivery(const TPairTask& ATask)
+{
+    TqvPairDevice* device = FindDevice(ATask.DeviceId);
+    if (!device || !device->ConfirmDelivery())
+        ReportDelivery(ATask.DeviceId, false);
+}
+
+void TPairDeviceManagerThread::ReportDelivery(const QString& ADeviceId, bool ADelivered)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnDelivery)
+        FOnDelivery(ADeviceId, ADelivered);
 }
 
 void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
@@ -1734,7 +2161,8 @@ void TPairDeviceManagerThread::DoAddOrUpdatePairDevice(const TPairTask& ATask)
         return;
     TqvPairDevice* device = FindDevice(deviceId);
     if (!device) {
-        if (!MakeRoomForDevice()) {
+        const QString origin = params.at(1).toString();
+        if (!MakeRoomForDevice(origin)) {
             FLogger->Log(QStringLiteral("拒绝设备: ") + deviceId);
             UnbindDevice(deviceId);
             return;
@@ -1762,8 +2190,15 @@ void TPairDeviceManagerThread::DoAddOrUpdatePairDevice(const TPairTask& ATask)
                 task.Kind = TPairTaskKind::PairDevicesChanged;
                 PushTask(task);
             },
-            CurrentDevice(), FConfig.Timings, FBuffers));
+            CurrentDevice(), FConfig.Timings, FBuffers, origin));
         device = FPairDevices.back().get();
+        device->SetOnDelivery([this](TqvPairDevice* ADevice, bool ADelivered) {
+            TPairTask task;
+            task.Kind = TPairTaskKind::DeliveryReport;
+            task.DeviceId = ADevice->DeviceId();
+            task.Params = {ADelivered};
+            PushTask(task);
+        });
     }
     if (params.size() > 6) {
         if (!params.at(5).toString().isEmpty())
@@ -1789,22 +2224,48 @@ void TPairDeviceManagerThread::DoRemovePairDevice(const TPairTask& ATask)
         ForgetDevice(it, QStringLiteral("移除: "));
 }
 
-bool TPairDeviceManagerThread::MakeRoomForDevice()
+bool TPairDeviceManagerThread::MakeRoomForDevice(const QString& AOrigin)
 {
     const TPairTimings& timings = FConfig.Timings;
-    const auto unpaired = [](const std::unique_ptr<TqvPairDevice>& ADevice) {
-        return ADevice->ProvenAddress().isEmpty();
+    // A device that ever proved itself is paired: never forgotten for room,
+    // also while it is away.
+    const auto unpaired = [](const std::unique_ptr<TqvPairDevice>& ADevice) { return !ADevice->HasProof(); };
+    const int64_t now = timings.Now();
+    // The oldest device not paired among those that APredicate picks,
+    // preferring one that has had its time to pair.
+    const auto oldestUnpaired = [&](const std::function<bool(const TqvPairDevice&)>& APredicate) {
+        auto found = FPairDevices.end();
+        for (auto it = FPairDevices.begin(); it != FPairDevices.end(); ++it) {
+            if (!unpaired(*it) || !APredicate(**it))
+                continue;
+            if (now - (*it)->Created() >= static_cast<int64_t>(timings.PairingGrace))
+                return it;
+            if (found == FPairDevices.end())
+                found = it;
+        }
+        return found;
     };
+    // Strangers from one address share a small quota.
+    const auto fromOrigin = [&](const TqvPairDevice& ADevice) { return ADevice.Origin() == AOrigin; };
+    for (;;) {
+        const auto count = std::count_if(FPairDevices.begin(), FPairDevices.end(),
+                                         [&](const auto& ADevice) { return fromOrigin(*ADevice); });
+        if (count < std::max(1, timings.MaxDevicesPerAddress))
+            break;
+        const auto victim = oldestUnpaired(fromOrigin);
+        if (victim == FPairDevices.end())
+            return false;
+        ForgetDevice(victim, QStringLiteral("忘记: "));
+    }
     for (;;) {
         const auto count = std::count_if(FPairDevices.begin(), FPairDevices.end(), unpaired);
         if (count < std::max(1, timings.MaxUnpairedDevices) &&
             static_cast<int>(FPairDevices.size()) < std::max(1, timings.MaxDevices))
             return true;
-        // The oldest device not paired yet goes first; paired ones stay.
-        const auto oldest = std::find_if(FPairDevices.begin(), FPairDevices.end(), unpaired);
-        if (oldest == FPairDevices.end())
+        const auto victim = oldestUnpaired([](const TqvPairDevice&) { return true; });
+        if (victim == FPairDevices.end())
             return false;
-        ForgetDevice(oldest, QStringLiteral("忘记: "));
+        ForgetDevice(victim, QStringLiteral("忘记: "));
     }
 }
 
@@ -1849,6 +2310,14 @@ void TPairDeviceManagerThread::TearDown()
         FDestroying = true;
     }
     DoStopDiscover();
+    // The searches under way end on their own and tell nobody.
+    FProofSink->Close();
+    for (auto& entry : FProofThreads) {
+        entry.second->Terminate();
+        entry.second->SetDontWaitWhenDestroy(true);
+        entry.second->SetWaitFinishTimeout(0);
+    }
+    FProofThreads.clear();
     while (!FPairDevices.empty()) {
         std::unique_ptr<TqvPairDevice> device = std::move(FPairDevices.back());
         FPairDevices.pop_back();
@@ -1868,6 +2337,7 @@ struct TqvPairDeviceManager::TEvents {
     TMessageReceivedEvent OnMessageReceived;
     TPairDevicesChangedEvent OnPairDevicesChanged;
     TPairNotifyEvent OnFatalError;
+    TPairDeliveryEvent OnMessageDelivery;
     // The calls waiting for the main thread, in order, and whether a run of
     // them is already posted.
     std::mutex PendingLock;
@@ -1938,6 +2408,7 @@ TqvPairDeviceManager::~TqvPairDeviceManager()
     FEvents->OnMessageReceived = nullptr;
     FEvents->OnPairDevicesChanged = nullptr;
     FEvents->OnFatalError = nullptr;
+    FEvents->OnMessageDelivery = nullptr;
 }
 
 void TqvPairDeviceManager::SetActive(bool AValue)
@@ -1969,7 +2440,13 @@ void TqvPairDeviceManager::SetActive(bool AValue)
                         AEvents.OnPairDevicesChanged(AEvents.Sender, ADevices);
                 });
             },
-            FWelcomeMessage, FDeviceId, FConfig);
+            FWelcomeMessage, FDeviceId, FConfig,
+            [events](const QString& ADeviceId, bool ADelivered) {
+                PostToMainThread(events, [ADeviceId, ADelivered](TEvents& AEvents) {
+                    if (AEvents.OnMessageDelivery)
+                        AEvents.OnMessageDelivery(AEvents.Sender, ADeviceId, ADelivered);
+                });
+            });
         return;
     }
     TqvThreadPtr<TPairDeviceManagerThread> thread = std::move(FManagerThread);
@@ -2001,6 +2478,18 @@ void TqvPairDeviceManager::SendMessage(const QString& ADeviceId, const QString& 
 {
     if (FManagerThread)
         FManagerThread->SendMessage(ADeviceId, ACommand, AMessage);
+}
+
+void TqvPairDeviceManager::ConfirmDelivery(const QString& ADeviceId)
+{
+    if (FManagerThread) {
+        FManagerThread->ConfirmDelivery(ADeviceId);
+        return;
+    }
+    PostToMainThread(FEvents, [ADeviceId](TEvents& AEvents) {
+        if (AEvents.OnMessageDelivery)
+            AEvents.OnMessageDelivery(AEvents.Sender, ADeviceId, false);
+    });
 }
 
 QString TqvPairDeviceManager::GetDebugLog() const
@@ -2057,6 +2546,18 @@ void TqvPairDeviceManager::SetOnFatalError(TPairNotifyEvent AEvent)
 {
     std::lock_guard<std::recursive_mutex> guard(FEvents->Lock);
     FEvents->OnFatalError = std::move(AEvent);
+}
+
+TPairDeliveryEvent TqvPairDeviceManager::OnMessageDelivery() const
+{
+    std::lock_guard<std::recursive_mutex> guard(FEvents->Lock);
+    return FEvents->OnMessageDelivery;
+}
+
+void TqvPairDeviceManager::SetOnMessageDelivery(TPairDeliveryEvent AEvent)
+{
+    std::lock_guard<std::recursive_mutex> guard(FEvents->Lock);
+    FEvents->OnMessageDelivery = std::move(AEvent);
 }
 
 TqvThreadObjList& TqvPairDeviceManager::BackgroundThreads()

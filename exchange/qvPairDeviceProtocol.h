@@ -96,11 +96,23 @@ struct TPairTimings {
     // A connection that introduced itself for a device not paired yet and
     // then sends nothing for this long is closed.
     uint32_t IdleTimeout = 30000;
+    // The time a connection has to pair: when every slot is taken, a new
+    // connection takes the slot of the oldest one that has had this long and
+    // speaks for no paired device.
+    uint32_t PairingGrace = 5000;
+    // How long the component waits for a device's welcome when it connects
+    // to the device's server at an address where the device has not proved
+    // itself yet (connecting first takes at most the connect time-out).
+    uint32_t ProofTimeout = 5000;
     // The devices kept that are not paired yet (the oldest is forgotten when
     // another comes), and all devices kept (paired ones are never forgotten
     // to make room; a stranger beyond this is not taken in).
     int MaxUnpairedDevices = 16;
     int MaxDevices = 64;
+    // The devices first heard of from one address: a new one from an address
+    // that has as many takes the place of the oldest of them not paired, and
+    // is not taken in when all of them are paired.
+    int MaxDevicesPerAddress = 4;
     // The monotonic clock, in milliseconds, of the connections' time-outs
     // (welcome, unit, idle); empty: the steady clock.
     std::function<int64_t()> Clock;

@@ -114,3 +114,21 @@ TEST_F(TqvPairDeviceTest, WithoutAnotherAddressTheFailedThreadGoesAndTheNextAnno
     EXPECT_TRUE(Accepts(server));
     EXPECT_EQ(FDevice->ClientIPVersion(), 0);
 }
+
+// The device's server closed the connection (the phone's app went away); when
+// the device is heard of again, the connection is made again at once, not
+// only when a message is next sent.
+TEST_F(TqvPairDeviceTest, AConnectionThatWasLostIsMadeAgainWhenTheDeviceIsHeardOfAgain)
+{
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), server.serverPort());
+    ASSERT_TRUE(Accepts(server));
+    std::unique_ptr<QTcpSocket> first(server.nextPendingConnection());
+    first->abort();
+    ASSERT_TRUE(WaitUntil([&] { return FLogger->AsString().contains(QStringLiteral("TCPClient 断开: ")); }));
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), server.serverPort());
+    EXPECT_TRUE(Accepts(server)) << qPrintable(FLogger->AsString());
+    EXPECT_EQ(FDevice->ClientIPVersion(), 0);
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTcpServer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -61,6 +62,11 @@ protected:
             << qPrintable(AManager.GetDebugLog());
         ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
         ASSERT_TRUE(Heard(APhone, QStringLiteral("paired"))) << qPrintable(AManager.GetDebugLog());
+        // The phone proved itself at its address.
+        ASSERT_TRUE(WaitUntil([&] {
+            return AManager.GetDebugLog().contains(QStringLiteral("已证实: ") + APhone.Id() +
+                                                   QStringLiteral(" 127.0.0.1"));
+        })) << qPrintable(AManager.GetDebugLog());
     }
 
     // The phone sends a message on its connection and the application hears it.
@@ -79,6 +85,37 @@ protected:
         APhone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", 1}});
         ASSERT_FALSE(APhone.WaitFor(QStringLiteral("connect-failed")).isEmpty());
         RunEventsFor(200);
+    }
+
+    // The phone is away: its app sleeps (its servers close what they
+    // accepted and stop listening) and its own connection goes; the
+    // component has noticed that its connection to the phone is lost.
+    void PhoneAway(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        const int lost = LogCount(AManager, QStringLiteral("TCPClient 断开: "));
+        APhone.Command({{"cmd", "sleep"}});
+        ASSERT_FALSE(APhone.WaitFor(QStringLiteral("asleep")).isEmpty());
+        APhone.Command({{"cmd", "hangup"}});
+        ASSERT_TRUE(WaitUntil([&] { return LogCount(AManager, QStringLiteral("TCPClient 断开: ")) > lost; }))
+            << qPrintable(AManager.GetDebugLog());
+    }
+
+    // The phone's app wakes: its servers listen again on their ports.
+    static void Wake(TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "wake"}});
+        ASSERT_TRUE(APhone.WaitFor(QStringLiteral("awake")).value("ok").toBool());
+    }
+
+    // The phone sends AText until it is acknowledged, as the protocol's
+    // senders do; the application hears it.
+    bool HeardOnceTaken(TPhone& APhone, const QString& AText)
+    {
+        APhone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", AText}, {"retry", 200}});
+        return WaitUntil([&] {
+            return std::any_of(FRecorder->Messages.begin(), FRecorder->Messages.end(),
+                               [&](const TPairEventRecorder::TMessage& AMessage) { return AMessage.Message == AText; });
+        });
     }
 
     void ReconnectPhone(TqvPairDeviceManager& AManager, TPhone& APhone)
@@ -103,6 +140,15 @@ protected:
     TLoopbackGuard FGuard;
     std::unique_ptr<TPairEventRecorder> FRecorder;
 };
+
+// A loopback port where nothing listens.
+quint16 ClosedPort()
+{
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
 
 // The bytes the process has allocated and not freed.
 qint64 BytesInUse()
@@ -142,24 +188,84 @@ TEST_F(PairPhoneHostileTest, APairedIdClaimedFromAnotherAddressIsRefusedOnceTheP
     FRecorder->Messages.clear();
 
     // The phone's id is public: a stranger on another address claims it and
-    // asks for a run.
+    // asks for a run. The component looks for the phone's server at the
+    // stranger's address, where a server takes the connection and says
+    // nothing.
     THostileServer server(QStringLiteral("127.0.0.2"));
     auto impostor = Connect(*manager, QStringLiteral("127.0.0.2"));
     impostor->SendWelcome(phone.Id(), server.Port());
     impostor->SendMessage(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("{}"), QStringLiteral("1"));
-    EXPECT_TRUE(impostor->ClosedWithin(5000));
+    auto looked = server.Accept();
+    EXPECT_TRUE(looked) << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(impostor->ClosedWithin(10000));
     RunEventsFor(300);
     EXPECT_EQ(impostor->Acknowledgements(), 0);
-    EXPECT_TRUE(FRecorder->Messages.isEmpty()) << qPrintable(FRecorder->Messages.first().Command);
+    EXPECT_TRUE(FRecorder->Messages.isEmpty()) << qPrintable(FRecorder->Messages.value(0).Command);
     // Nothing of the phone changed: its name and its connection.
     EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
-    EXPECT_EQ(server.Accepted(), 0);
     EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + phone.Id()), 1)
         << qPrintable(manager->GetDebugLog());
 
     // The phone itself, from its own address, is heard on its new connection.
     ReconnectPhone(*manager, phone);
     EXPECT_TRUE(Heard(phone, QStringLiteral("again"))) << qPrintable(manager->GetDebugLog());
+}
+
+TEST_F(PairPhoneHostileTest, AClaimOfThePhonesIdWhileThePhoneIsAwayIsNotHeardAndThePhoneTakesItsIdBack)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    Pair(*manager, phone);
+    PhoneAway(*manager, phone);
+    FRecorder->Messages.clear();
+
+    // A peer on another address claims the phone's id and runs a sync
+    // blind: nothing answers as the phone at the port its welcome names.
+    auto blind = Connect(*manager, QStringLiteral("127.0.0.2"));
+    blind->SendWelcome(phone.Id(), ClosedPort());
+    int id = 0;
+    for (const char* command : {"RequestSync", "SyncTime", "T_Contact", "NextStep", "Done"})
+        blind->SendMessage(phone.Id(), QString::fromLatin1(command), QStringLiteral("{}"), QString::number(++id, 16));
+    EXPECT_TRUE(blind->ClosedWithin(10000)) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(blind->Acknowledgements(), 0);
+
+    // Another one holds its claim while the component looks for the phone's
+    // server at its address (a server there takes the connection and says
+    // nothing) when the phone comes back.
+    THostileServer mute(QStringLiteral("127.0.0.3"));
+    auto waiting = Connect(*manager, QStringLiteral("127.0.0.3"));
+    waiting->SendWelcome(phone.Id(), mute.Port());
+    auto looked = mute.Accept(5000);
+    EXPECT_TRUE(looked) << qPrintable(manager->GetDebugLog());
+    waiting->SendMessage(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("{}"), QStringLiteral("10"));
+
+    // The phone comes back on its own address: the component connects to
+    // it again, and the phone's own connection speaks for it at once.
+    const int welcomes = static_cast<int>(phone.Events(QStringLiteral("welcome-in")).size());
+    Wake(phone);
+    ReconnectPhone(*manager, phone);
+    EXPECT_TRUE(Heard(phone, QStringLiteral("back"))) << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(WaitUntil([&] { return phone.Events(QStringLiteral("welcome-in")).size() > welcomes; }))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(waiting->ClosedWithin(10000)) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(waiting->Acknowledgements(), 0);
+    RunEventsFor(300);
+    ASSERT_EQ(FRecorder->Messages.size(), 1) << qPrintable(FRecorder->Messages.value(0).Command);
+    EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("back"));
+    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+}
+
+TEST_F(PairPhoneHostileTest, AWelcomeUnderTheComponentsOwnIdIsRefused)
+{
+    auto manager = StartManager();
+    auto peer = Connect(*manager, QStringLiteral("127.0.0.2"));
+    peer->SendWelcome(manager->DeviceId());
+    peer->SendMessage(manager->DeviceId(), QStringLiteral("Events"), QStringLiteral("as the component"),
+                      QStringLiteral("1"));
+    EXPECT_TRUE(peer->ClosedWithin(5000)) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(peer->Acknowledgements(), 0);
+    EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + manager->DeviceId()), 1)
+        << qPrintable(manager->GetDebugLog());
 }
 
 // ------------------------------------------------------------------------
@@ -199,6 +305,64 @@ TEST_F(PairPhoneHostileTest, WelcomesOfStrangersKeepOnlyTheNewestUnpairedDevices
     RunEventsFor(500);
     EXPECT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
     EXPECT_TRUE(Heard(phone, QStringLiteral("still here"))) << qPrintable(manager->GetDebugLog());
+}
+
+TEST_F(PairPhoneHostileTest, APairedPhoneThatIsAwayIsNeverForgottenForStrangers)
+{
+    auto manager = StartManager([](TPairTimings& ATimings) { ATimings.MaxUnpairedDevices = 2; });
+    TPhone phone;
+    Pair(*manager, phone);
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "once"}, {"mid", "50"}});
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->Messages.size() == 2; })) << qPrintable(manager->GetDebugLog());
+    PhoneAway(*manager, phone);
+    for (int i = 0; i < 6; ++i)
+        Connect(*manager, QStringLiteral("127.0.0.%1").arg(2 + i % 3))->SendWelcome(NewDeviceId(), ClosedPort());
+    ASSERT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("忘记: ")) >= 4; }))
+        << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    EXPECT_EQ(LogCount(*manager, QStringLiteral("忘记: ") + phone.Id()), 0) << qPrintable(manager->GetDebugLog());
+
+    // Back again, the phone is the device it was: a message it delivered
+    // before is not delivered twice.
+    Wake(phone);
+    ReconnectPhone(*manager, phone);
+    FRecorder->Messages.clear();
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "once again"}, {"mid", "50"}});
+    EXPECT_FALSE(phone.WaitFor(QStringLiteral("acked")).isEmpty());
+    EXPECT_TRUE(Heard(phone, QStringLiteral("back"))) << qPrintable(manager->GetDebugLog());
+    RunEventsFor(300);
+    ASSERT_EQ(FRecorder->Messages.size(), 1);
+    EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("back"));
+}
+
+TEST_F(PairPhoneHostileTest, StrangersFromOneAddressThatAnswerTheHandshakeLeaveRoomForANewPhone)
+{
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.MaxUnpairedDevices = 2;
+        ATimings.MaxDevices = 6;
+    });
+    // Each stranger's server welcomes the component's connection as the
+    // stranger: all of them come from one address.
+    THostileServer server(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<THostilePeer>> incoming;
+    std::vector<std::unique_ptr<THostilePeer>> outgoing;
+    for (int i = 0; i < 8; ++i) {
+        const QString id = NewDeviceId();
+        incoming.push_back(Connect(*manager, QStringLiteral("127.0.0.2")));
+        incoming.back()->SendWelcome(id, server.Port());
+        if (auto connection = server.Accept(i < TPairTimings().MaxDevicesPerAddress ? 5000 : 500)) {
+            connection->SendWelcome(id, server.Port());
+            outgoing.push_back(std::move(connection));
+        }
+        RunEventsFor(200);
+    }
+    // A new phone that connects first is taken in and pairs.
+    TPhone phone;
+    phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(Heard(phone, QStringLiteral("new"))) << qPrintable(manager->GetDebugLog());
+    EXPECT_LE(FRecorder->LastDevices().size(), 1 + TPairTimings().MaxDevicesPerAddress);
 }
 
 TEST_F(PairPhoneHostileTest, StrangersThatAnswerTheHandshakeAreKeptOnlyUpToTheCapOfAllDevices)
@@ -411,6 +575,42 @@ TEST_F(PairPhoneHostileTest, APairedDeviceFindsASlotWhenStrangersHoldThemAll)
     RunEventsFor(300);
     for (size_t i = 1; i < strangers.size(); ++i)
         EXPECT_TRUE(strangers[i]->Open()) << i;
+}
+
+TEST_F(PairPhoneHostileTest, ANewPhoneFindsASlotWhenStrangersThatHaveNotPairedHoldThemAll)
+{
+    TManualClock clock;
+    auto manager = StartManager([&](TPairTimings& ATimings) {
+        ATimings.MaxConnections = 8;
+        ATimings.MaxConnectionsPerAddress = 2;
+        ATimings.Clock = clock.Function();
+    });
+    // Strangers that introduced themselves and keep talking, and
+    // connections that never do, hold every slot.
+    std::vector<std::unique_ptr<THostilePeer>> strangers;
+    for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"}) {
+        const QString id = NewDeviceId();
+        strangers.push_back(Connect(*manager, QString::fromLatin1(from)));
+        strangers.back()->SendWelcome(id, ClosedPort());
+        strangers.back()->SendMessage(id, QStringLiteral("Events"), QStringLiteral("chatting"));
+    }
+    for (const char* from : {"127.0.0.4", "127.0.0.4", "127.0.0.5", "127.0.0.5"})
+        strangers.push_back(Connect(*manager, QString::fromLatin1(from)));
+    RunEventsFor(300);
+    // While they may still be pairing, a newcomer finds no slot.
+    THostilePeer early(manager->TCPPort(0), QStringLiteral("127.0.0.6"));
+    EXPECT_TRUE(early.ClosedWithin(3000));
+    EXPECT_TRUE(early.Received().isEmpty());
+
+    // Once they had their time to pair, a new phone takes a slot of one of
+    // them and pairs.
+    clock.Advance(TPairTimings().PairingGrace + 1);
+    TPhone phone;
+    phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(Heard(phone, QStringLiteral("let in"))) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(std::count_if(strangers.begin(), strangers.end(), [](auto& APeer) { return !APeer->Open(); }), 1);
 }
 
 // ------------------------------------------------------------------------

@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -126,6 +129,70 @@ bool InNamespace(const QString& AName, const std::function<void()>& AProc)
     return entered;
 }
 
+// A pairing component inside a namespace that sees only its own end of the
+// link.
+std::unique_ptr<TqvPairDeviceManager> ComponentIn(const QString& ANamespace, const QString& ALink, const QString& AIPv4,
+                                                  const QString& AIPv6, const QString& ADeviceId)
+{
+    std::unique_ptr<TqvPairDeviceManager> manager;
+    EXPECT_TRUE(InNamespace(ANamespace, [&] {
+        const unsigned int index = ::if_nametoindex(ALink.toLocal8Bit().constData());
+        TLocalAddress v4;
+        v4.Address = QHostAddress(AIPv4);
+        v4.Broadcast = QHostAddress(QStringLiteral("10.64.0.255"));
+        v4.InterfaceIndex = static_cast<int>(index);
+        TLocalAddress v6;
+        v6.Address = QHostAddress(AIPv6);
+        v6.ScopeId = index;
+        v6.InterfaceIndex = static_cast<int>(index);
+        TPairDeviceConfig config = LoopbackPairConfig();
+        config.AddressList = [v4, v6] { return TLocalAddressList{v4, v6}; };
+        config.DeviceId = ADeviceId;
+        manager = std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), ANamespace, config);
+        manager->SetDebugLogOn();
+        manager->SetActive(true);
+        manager->StartDiscover();
+        // Wait in the namespace until the receivers are made there.
+        WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("IPV6UDPServer")); });
+    }));
+    return manager;
+}
+
+// One side of a raw peer's TCP connection: framed units in and out.
+struct TRawConnection {
+    std::unique_ptr<QTcpSocket> Socket;
+    QByteArray Buffer;
+    void Send(const TPairDeviceMessage& AMessage)
+    {
+        Socket->write(TPairFrame::Encode(AMessage.AsBytes()));
+        Socket->flush();
+    }
+    // The units read so far.
+    QList<QByteArray> Units()
+    {
+        Socket->waitForReadyRead(5);
+        Buffer += Socket->readAll();
+        QList<QByteArray> units;
+        qsizetype offset = 0;
+        while (Buffer.size() - offset >= 4) {
+            const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(Buffer.constData() + offset));
+            if (Buffer.size() - offset - 4 < length)
+                break;
+            units.append(Buffer.mid(offset + 4, length));
+            offset += 4 + length;
+        }
+        return units;
+    }
+    int Acknowledgements()
+    {
+        int count = 0;
+        for (const QByteArray& unit : Units())
+            if (TPairDeviceResponseMessage::FromBytes(unit).IsValid() && !TPairDeviceMessage::FromBytes(unit).IsValid())
+                ++count;
+        return count;
+    }
+};
+
 } // namespace
 
 TEST(PairNetnsTest, AnnouncementsReachEveryPortOfTheirRangesOnTheLink)
@@ -221,35 +288,10 @@ TEST(PairNetnsTest, TwoComponentsOnTheLinkFindEachOtherAndPair)
         GTEST_SKIP() << "network namespaces are not available here: " << qPrintable(pair.Error());
 
     // Each side sees only its own end of the link.
-    const auto component = [](const QString& ANamespace, const QString& ALink, const QString& AIPv4,
-                              const QString& AIPv6, const QString& ADeviceId) {
-        std::unique_ptr<TqvPairDeviceManager> manager;
-        EXPECT_TRUE(InNamespace(ANamespace, [&] {
-            const unsigned int index = ::if_nametoindex(ALink.toLocal8Bit().constData());
-            TLocalAddress v4;
-            v4.Address = QHostAddress(AIPv4);
-            v4.Broadcast = QHostAddress(QStringLiteral("10.64.0.255"));
-            v4.InterfaceIndex = static_cast<int>(index);
-            TLocalAddress v6;
-            v6.Address = QHostAddress(AIPv6);
-            v6.ScopeId = index;
-            v6.InterfaceIndex = static_cast<int>(index);
-            TPairDeviceConfig config = LoopbackPairConfig();
-            config.AddressList = [v4, v6] { return TLocalAddressList{v4, v6}; };
-            config.DeviceId = ADeviceId;
-            manager = std::make_unique<TqvPairDeviceManager>(TPairDeviceIds::ProductGroupId(), ANamespace, config);
-            manager->SetDebugLogOn();
-            manager->SetActive(true);
-            manager->StartDiscover();
-            // Wait in the namespace until the receivers are made there.
-            WaitUntil([&] { return manager->GetDebugLog().contains(QStringLiteral("IPV6UDPServer")); });
-        }));
-        return manager;
-    };
     const QString idA = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     const QString idB = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
-    auto a = component(pair.A(), pair.LinkA(), QStringLiteral("10.64.0.1"), QStringLiteral("fd64::1"), idA);
-    auto b = component(pair.B(), pair.LinkB(), QStringLiteral("10.64.0.2"), QStringLiteral("fd64::2"), idB);
+    auto a = ComponentIn(pair.A(), pair.LinkA(), QStringLiteral("10.64.0.1"), QStringLiteral("fd64::1"), idA);
+    auto b = ComponentIn(pair.B(), pair.LinkB(), QStringLiteral("10.64.0.2"), QStringLiteral("fd64::2"), idB);
     ASSERT_TRUE(a && b);
     TPairEventRecorder recordA(*a);
     TPairEventRecorder recordB(*b);
@@ -265,4 +307,86 @@ TEST(PairNetnsTest, TwoComponentsOnTheLinkFindEachOtherAndPair)
     ASSERT_TRUE(WaitUntil([&] { return !recordB.Messages.isEmpty(); })) << qPrintable(a->GetDebugLog()) << "\n----\n"
                                                                         << qPrintable(b->GetDebugLog());
     EXPECT_EQ(recordB.Messages.first().Message, QStringLiteral("over the link"));
+}
+
+// A peer across the link pairs over IPv4, then speaks from its IPv6 address:
+// the component looks for the peer's server there and hears it.
+TEST(PairNetnsTest, APeerPairedOverIPv4IsHeardFromItsIPv6AddressOnTheLink)
+{
+    TNamespacePair pair;
+    if (!pair.Ready())
+        GTEST_SKIP() << "network namespaces are not available here: " << qPrintable(pair.Error());
+    const QString idA = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    auto a = ComponentIn(pair.A(), pair.LinkA(), QStringLiteral("10.64.0.1"), QStringLiteral("fd64::1"), idA);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(WaitUntil([&] { return a->TCPPort(0) != 0 && a->TCPPort(1) != 0; }));
+    TPairEventRecorder record(*a);
+
+    // The peer's servers and its connections live in the other namespace
+    // (a socket belongs to the namespace it is made in: when it listens or
+    // connects).
+    const QString peer = NewDeviceId();
+    QTcpServer server4;
+    QTcpServer server6;
+    TRawConnection client4;
+    TRawConnection client6;
+    ASSERT_TRUE(InNamespace(pair.B(), [&] {
+        TIdUtils::NoProxy(server4);
+        TIdUtils::NoProxy(server6);
+        EXPECT_TRUE(server4.listen(QHostAddress(QStringLiteral("10.64.0.2")), 0));
+        EXPECT_TRUE(server6.listen(QHostAddress(QStringLiteral("fd64::2")), 0));
+    }));
+    const auto connectFromB = [&](TRawConnection& AConnection, const QString& AHost, quint16 APort) {
+        AConnection.Socket = std::make_unique<QTcpSocket>();
+        TIdUtils::NoProxy(*AConnection.Socket);
+        EXPECT_TRUE(InNamespace(pair.B(), [&] { AConnection.Socket->connectToHost(QHostAddress(AHost), APort); }));
+        return AConnection.Socket->waitForConnected(5000);
+    };
+    const auto welcome = [&](quint16 APort) {
+        return TPairDeviceMessage(
+            peer, TPairDeviceIds::WelcomeCommand(),
+            TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("Peer"), APort).AsText(),
+            QString());
+    };
+    // Answers the component's connections to the peer's server with the
+    // peer's welcome.
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    const auto answer = [&](QTcpServer& AServer) {
+        while (QTcpSocket* socket = AServer.nextPendingConnection()) {
+            socket->setParent(nullptr);
+            socket->write(TPairFrame::Encode(welcome(AServer.serverPort()).AsBytes()));
+            socket->flush();
+            accepted.emplace_back(socket);
+        }
+        return !accepted.empty();
+    };
+
+    ASSERT_TRUE(connectFromB(client4, QStringLiteral("10.64.0.1"), a->TCPPort(0)));
+    client4.Send(welcome(server4.serverPort()));
+    ASSERT_TRUE(WaitUntil([&] { return (server4.waitForNewConnection(5) || true) && answer(server4); }))
+        << qPrintable(a->GetDebugLog());
+    ASSERT_TRUE(WaitUntil([&] { return record.LastDevicesHave(peer); })) << qPrintable(a->GetDebugLog());
+    ASSERT_TRUE(WaitUntil([&] {
+        return a->GetDebugLog().contains(QStringLiteral("已证实: ") + peer + QStringLiteral(" 10.64.0.2"));
+    })) << qPrintable(a->GetDebugLog());
+
+    // The peer moves to its IPv6 address.
+    client4.Socket->abort();
+    ASSERT_TRUE(connectFromB(client6, QStringLiteral("fd64::1"), a->TCPPort(1)));
+    client6.Send(welcome(server6.serverPort()));
+    const TPairDeviceMessage message(peer, QStringLiteral("Events"), QStringLiteral("over IPv6"), QStringLiteral("1"));
+    // Sent again until it is acknowledged, as the protocol's senders do.
+    int sent = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        server6.waitForNewConnection(5);
+        answer(server6);
+        if (client6.Acknowledgements() > 0)
+            return true;
+        if (sent++ % 50 == 0)
+            client6.Send(message);
+        return false;
+    })) << qPrintable(a->GetDebugLog());
+    ASSERT_TRUE(WaitUntil([&] { return !record.Messages.isEmpty(); })) << qPrintable(a->GetDebugLog());
+    EXPECT_EQ(record.Messages.first().Message, QStringLiteral("over IPv6"));
+    EXPECT_TRUE(a->GetDebugLog().contains(QStringLiteral("证实: ") + peer)) << qPrintable(a->GetDebugLog());
 }

@@ -111,6 +111,51 @@ TEST_F(PairPhoneTest, PairsOverIPv6WhenThePhoneConnectsFirst)
     EXPECT_EQ(FRecorder->DeviceLists.size(), 1);
 }
 
+// The phone pairs on one address family and then connects from its address
+// of the other: the component looks for the phone's server there, and the
+// phone is heard from both.
+TEST_F(PairPhoneTest, APairedPhoneIsHeardFromItsAddressOfTheOtherFamily)
+{
+    struct TCase {
+        const char* First;
+        int FirstVersion;
+        const char* Then;
+        int ThenVersion;
+    };
+    for (const TCase& c : {TCase{"127.0.0.1", 0, "::1", 1}, TCase{"::1", 1, "127.0.0.1", 0}}) {
+        SCOPED_TRACE(c.First);
+        auto manager = StartManager();
+        ASSERT_TRUE(WaitUntil([&] { return manager->TCPPort(0) != 0 && manager->TCPPort(1) != 0; }));
+        TPhone phone;
+        phone.Command({{"cmd", "connect"}, {"host", c.First}, {"port", manager->TCPPort(c.FirstVersion)}});
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }))
+            << qPrintable(manager->GetDebugLog());
+        phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "first"}, {"retry", 200}});
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->Messages.size() == 1; })) << qPrintable(manager->GetDebugLog());
+        ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty());
+        // The phone's server answered the component's connection there.
+        ASSERT_TRUE(WaitUntil([&] {
+            return manager->GetDebugLog().contains(QStringLiteral("已证实: ") + phone.Id() + QLatin1Char(' ') +
+                                                   QLatin1String(c.First));
+        })) << qPrintable(manager->GetDebugLog());
+
+        phone.Command({{"cmd", "connect"}, {"host", c.Then}, {"port", manager->TCPPort(c.ThenVersion)}});
+        ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty());
+        phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "then"}, {"retry", 200}});
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->Messages.size() == 2; }))
+            << qPrintable(manager->GetDebugLog()) << qPrintable(phone.Transcript());
+        EXPECT_EQ(FRecorder->Messages.last().Message, QStringLiteral("then"));
+        EXPECT_FALSE(
+            phone
+                .WaitFor(QStringLiteral("accepted"), 5000,
+                         [&](const QJsonObject& AEvent) { return AEvent.value("version").toInt() == c.ThenVersion; })
+                .isEmpty());
+        EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+        manager.reset();
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+}
+
 TEST_F(PairPhoneTest, APhoneOfAnotherGroupIsNeverPairedNorHeard)
 {
     auto manager = StartManager();

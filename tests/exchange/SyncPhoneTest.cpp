@@ -202,3 +202,110 @@ TEST(PairPhoneSyncTest, APhoneWhoseKeyCheckDiffersGetsNoSecret)
 {
     SynchroniseWithThePhone(QStringLiteral("Another-Pass-7"));
 }
+
+// The phone's app sleeps while its connection to the program stays: it runs
+// its side of a sync blind, and nothing the program sends reaches it. The
+// run fails, says so, and leaves the data file as it was.
+TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothing)
+{
+    TLoopbackGuard guard;
+    TTestDir dir;
+    const QString path = dir.FilePath(QStringLiteral("desk.cvqw"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIM_TEMPLATE_FILE), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TqvFIBConnection conn;
+    conn.Open(path, QStringLiteral("SYSDBA"), QString(), false);
+    TSyncDataFile file;
+    file.Conn = &conn;
+    file.GUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    file.FileName = QStringLiteral("desk.cvqw");
+    file.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    conn.BeginTrans();
+    conn.ExecuteBound(QStringLiteral("UPDATE T_Common SET C_GUID = ?"), {file.GUID});
+    conn.CommitTrans();
+    const auto count = [&](const QString& ASQL) {
+        int result = -1;
+        conn.ExecuteBound(ASQL, {}, [&](const QVariantList& ARow) { result = ARow[0].toInt(); });
+        return result;
+    };
+    const int contactsBefore = count(QStringLiteral("SELECT COUNT(*) FROM T_Contact"));
+    const int syncInfoBefore = count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"));
+
+    auto manager = std::make_unique<TqvPairDeviceManager>(
+        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
+    TPairEventRecorder recorder(*manager);
+    manager->SetDebugLogOn();
+    manager->SetActive(true);
+    manager->StartDiscover();
+    ASSERT_TRUE(WaitUntil([&] { return LogPort(*manager, "IPv4BroadcastUDPServer") != 0; }));
+    TPhone phone;
+    ASSERT_TRUE(phone.Started());
+    phone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(*manager, "IPv4BroadcastUDPServer")}});
+    ASSERT_TRUE(WaitUntil([&] { return recorder.LastDevicesHave(phone.Id()); })) << qPrintable(manager->GetDebugLog());
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(phone.Transcript());
+
+    const QJsonObject phoneInfo{
+        {"Identifier", QJsonObject{{"Name", "Phone"},
+                                   {"GUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+                                   {"InstanceGUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
+                                   {"Timezone", 0},
+                                   {"OS", "Android"},
+                                   {"Platform", "3"},
+                                   {"Version", 4},
+                                   {"ProgType", 1},
+                                   {"FileName", "phone.db"}}},
+        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
+    const QJsonObject phoneContacts{
+        {"Updated",
+         QJsonObject{{"HasData", true},
+                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
+                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
+                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
+                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
+                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
+                     {"Data", QJsonArray{QJsonArray{7, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), Now(),
+                                                    Now(), false, false, false, false, 2, 0, 0, 0, 1, false, 1, false,
+                                                    0, "From the phone", ""}}}}},
+        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+
+    // The program agreed to the phone's request and waits as the participant.
+    QString status;
+    bool done = false;
+    TPairDeviceSyncChannel channel(manager.get());
+    auto synchronizer = std::make_unique<TXoDBSynchronizer>(
+        &channel, file, TUpdateSyncProgressProc(),
+        [&](const QString& AStatus, bool ASyncDone) {
+            status = AStatus;
+            done = done || ASyncDone;
+        },
+        true, Compact(phoneInfo), TSynchronizeDirection::Bidirectional, phone.Id());
+    synchronizer->Synchronize();
+
+    // The phone's app sleeps; its connection to the program stays and runs
+    // the phone's side without waiting for any answer.
+    phone.Command({{"cmd", "sleep"}});
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("asleep")).isEmpty());
+    const double moment = Now();
+    for (const auto& [command, payload] : QList<QPair<QString, QString>>{
+             {"SyncTime",
+              QStringLiteral("{\"LocalToRemote\":%1,\"RemoteToLocal\":%1}").arg(QString::number(moment, 'g', 17))},
+             {"T_Contact", Compact(phoneContacts)},
+             {"NextStep", "NextStep"},
+             {"Done", "Done"}})
+        phone.Command({{"cmd", "send"}, {"c", command}, {"m", payload}});
+    ASSERT_TRUE(WaitUntil([&] { return synchronizer->Completed() || synchronizer->Failed(); }, 30000))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_TRUE(synchronizer->Failed());
+    EXPECT_FALSE(synchronizer->Completed());
+    EXPECT_FALSE(done);
+    EXPECT_EQ(status, TXoDBSynchronizer::SyncFailedStatus());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")), contactsBefore);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo")), syncInfoBefore);
+
+    synchronizer.reset();
+    manager->SetActive(false);
+    manager.reset();
+    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    conn.Close();
+    EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
+}

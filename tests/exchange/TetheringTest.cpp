@@ -7,20 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <thread>
 
 namespace {
 
-// A port nothing listens on now.
-quint16 FreePort()
-{
-    QTcpServer server;
-    TIdUtils::NoProxy(server);
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+// A port that nothing listens on, held by a socket bound to it without
+// listening (a connection to it is refused) and without sharing the address,
+// so that neither another program nor a connection's own end takes it, until
+// Release.
+class THeldPort {
+public:
+    THeldPort()
+    {
+        TIdUtils::NoProxy(FSocket);
+        FSocket.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress);
+    }
+    quint16 Port() const { return FSocket.localPort(); }
+    void Release() { FSocket.abort(); }
+
+private:
+    QTcpSocket FSocket;
+};
 
 // One side: a manager with the network adapter and an application profile.
 struct TSide {
@@ -105,7 +114,9 @@ TEST_F(TetheringTest, TheProgramsClassesAreRegisteredAndBluetoothIsNotAvailable)
 TEST_F(TetheringTest, StringsForAnUnreachableProfileArriveInOrderOnceItListens)
 {
     TTetheringConfig receiving = LoopbackTetheringConfig();
-    const quint16 port = FreePort();
+    THeldPort held;
+    const quint16 port = held.Port();
+    ASSERT_NE(port, 0);
     receiving.StreamPorts = {port, port};
     TSide receiver(receiving);
     TSide sender(LoopbackTetheringConfig());
@@ -119,6 +130,7 @@ TEST_F(TetheringTest, StringsForAnUnreachableProfileArriveInOrderOnceItListens)
     const int attempts = FGuard.TrafficCount();
     EXPECT_GE(attempts, 2);
 
+    held.Release();
     receiver.Manager->StartAdapters();
     ASSERT_TRUE(WaitUntil([&] { return receiver.Strings().size() == 2; }));
     // An empty string sends its description.

@@ -11,13 +11,24 @@
 //                                                    id and TCP port, or T)
 //   {"cmd":"connect","host":H,"port":P}             outgoing connection to
 //                                                    the program's server
-//   {"cmd":"send","c":C,"m":M[,"mid":ID]}           a message on it; "mid"
-//                                                    absent: the next own id
+//   {"cmd":"send","c":C,"m":M[,"mid":ID][,"retry":MS]}
+//                                                    a message on it; "mid"
+//                                                    absent: the next own id;
+//                                                    "retry": sent again every
+//                                                    MS ms until acknowledged,
+//                                                    as the protocol's senders
+//                                                    do (one such at a time)
 //   {"cmd":"raw","hex":X}                           raw bytes on it
 //   {"cmd":"withhold","n":N}                        leave the next N
 //                                                    acknowledgements out
 //   {"cmd":"shutdown"}                              the shutdown command on
 //                                                    it, then close it
+//   {"cmd":"hangup"}                                close it without a word
+//   {"cmd":"sleep"}                                 the servers stop: they
+//                                                    close what they accepted
+//                                                    and take no connection
+//   {"cmd":"wake"}                                  the servers listen again
+//                                                    on their ports
 //   {"cmd":"keycheck","password":P,"a":G1,"b":G2}  the synchronisation's key
 //                                                    check of a data file with
 //                                                    password P between the
@@ -26,7 +37,7 @@
 //   {"cmd":"quit"}
 // Events: ready, connected, connect-failed, closed, welcome (a welcome read
 // on the outgoing connection), welcome-in (on the server side), msg, acked,
-// shutdown-in, accepted, invalid, keycheck.
+// shutdown-in, accepted, invalid, keycheck, asleep, awake.
 //
 // Options: --group G (default: the product group), --text T (welcome text),
 // --ports FIRST-LAST (TCP server range, default 2260-2399), --no-connect-back
@@ -160,6 +171,7 @@ public:
                 FPort6 = static_cast<quint16>(port);
         connect(&FServer4, &QTcpServer::newConnection, this, [this] { Accept(FServer4, 0); });
         connect(&FServer6, &QTcpServer::newConnection, this, [this] { Accept(FServer6, 1); });
+        connect(&FRetry, &QTimer::timeout, this, [this] { Write(FClient, FRetryText); });
         FStdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
         connect(FStdin, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
         Emit({{"ev", "ready"}, {"id", FId}, {"port4", FPort4}, {"port6", FPort6}});
@@ -211,7 +223,27 @@ private:
             ConnectTo(QHostAddress(ACommand.value("host").toString()), ACommand.value("port").toInt());
         } else if (name == "send") {
             const QString mid = ACommand.contains("mid") ? ACommand.value("mid").toString() : Hex(++FNextMessageId);
-            Write(FClient, MessageText(FId, ACommand.value("c").toString(), ACommand.value("m").toString(), mid));
+            const QByteArray text =
+                MessageText(FId, ACommand.value("c").toString(), ACommand.value("m").toString(), mid);
+            Write(FClient, text);
+            if (ACommand.contains("retry")) {
+                FRetryText = text;
+                FRetry.start(ACommand.value("retry").toInt());
+            }
+        } else if (name == "hangup") {
+            if (FClient)
+                FClient->abort();
+        } else if (name == "sleep") {
+            FServer4.close();
+            FServer6.close();
+            for (QTcpSocket* socket : findChildren<QTcpSocket*>())
+                if (socket != FClient)
+                    socket->abort();
+            Emit({{"ev", "asleep"}});
+        } else if (name == "wake") {
+            const bool ok = (FPort4 == 0 || FServer4.listen(QHostAddress::LocalHost, FPort4)) &&
+                            (FPort6 == 0 || FServer6.listen(QHostAddress::LocalHostIPv6, FPort6));
+            Emit({{"ev", "awake"}, {"ok", ok}});
         } else if (name == "raw") {
             if (FClient)
                 FClient->write(QByteArray::fromHex(ACommand.value("hex").toString().toLatin1()));
@@ -273,6 +305,7 @@ private:
     void ClientUnit(QTcpSocket* AClient, const QByteArray& AUnit)
     {
         if (AUnit.size() == 4 && AUnit.at(0) == 0 && AUnit.at(1) == 0) {
+            FRetry.stop();
             Emit({{"ev", "acked"}, {"code", (static_cast<uchar>(AUnit.at(2)) << 8) | static_cast<uchar>(AUnit.at(3))}});
             return;
         }
@@ -395,6 +428,9 @@ private:
     bool FClientWelcomed = false;
     uint FNextMessageId = 0;
     int FWithhold = 0;
+    // The message sent again until it is acknowledged.
+    QTimer FRetry;
+    QByteArray FRetryText;
 };
 
 } // namespace
