@@ -22,8 +22,10 @@
 #include <QSocketNotifier>
 #include <QToolBox>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <csignal>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -436,18 +438,35 @@ void TqvBaseForm::showEvent(QShowEvent* AEvent)
     AfterConstruction();
     QDialog::showEvent(AEvent);
     FEditHooked = true;
-    // (the toolkit also shows a hidden form a show event when the window
-    // manager says it is no longer minimised: that is not on screen)
-    if (isVisible() && !isMinimized())
+    // Only the program's show puts the form on screen: the toolkit also shows
+    // a form (a hidden one too) when the window manager says it is no longer
+    // minimised, which the state change that comes with it weighs.
+    if (!AEvent->spontaneous() && isVisible() && !isMinimized())
         FRestoredWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void TqvBaseForm::changeEvent(QEvent* AEvent)
 {
     QDialog::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates oldState = static_cast<QWindowStateChangeEvent*>(AEvent)->oldState();
+    if (!AEvent->spontaneous()) {
+        // The program's own change: minimised, the form leaves the screen in
+        // the state it had there.
+        FMinimizing = isMinimized();
+        if (isMinimized() && !oldState.testFlag(Qt::WindowMinimized) && isVisible())
+            FRestoredWindowState = oldState & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    } else if (std::exchange(FMinimizing, false) && !isMinimized()) {
+        // The window manager's first word after the program minimised the
+        // form may be one on the way, not on screen: one that rewrites the
+        // window's states when the window is marked iconic says "no state"
+        // before "minimised", and the program hears either, as timing goes.
+        return;
+    }
     // only what the window shows on screen counts: a hidden or minimised
     // window's state is what the window manager makes of it meanwhile
-    if (AEvent->type() == QEvent::WindowStateChange && isVisible() && !isMinimized())
+    if (isVisible() && !isMinimized())
         FRestoredWindowState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 

@@ -166,6 +166,8 @@ private:
     int FLastFontHeight = 0;
     int FDpiChangedCount = 0;
     Qt::WindowStates FRestoredWindowState = Qt::WindowNoState;
+    // The program minimised the form and the window manager has not answered yet.
+    bool FMinimizing = false;
 };
 
 // A base form with a taskbar button of its own: a top-level window that no

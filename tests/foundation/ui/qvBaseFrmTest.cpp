@@ -422,6 +422,44 @@ TEST(qvBaseForm, AHiddenFormKeepsItsStateWhateverTheWindowManagerSaysMeanwhile)
     }
 }
 
+// A window manager may answer the program's minimise with a word on the way:
+// the window in no state at all, then minimised (one rewrites the window's
+// states when the program marks the window iconic; the program hears the
+// rewritten list or the final one, as timing goes). The form that the
+// program minimised keeps the state it had on screen.
+TEST(qvBaseForm, AFormTheProgramMinimisesKeepsItsStateWhateverTheWindowManagerSaysOnTheWay)
+{
+    const auto report = [](TqvBaseForm& AForm, Qt::WindowStates AStates) {
+        AForm.windowHandle()->setWindowStates(AStates);
+        const bool minimized = AStates.testFlag(Qt::WindowMinimized);
+        QElapsedTimer waited;
+        waited.start();
+        while (AForm.isMinimized() != minimized && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(AForm.isMinimized(), minimized) << "the platform's word arrived";
+    };
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        const Qt::WindowStates onScreen = maximized ? Qt::WindowMaximized : Qt::WindowNoState;
+        TqvBaseForm form;
+        form.resize(300, 200);
+        form.setWindowState(onScreen);
+        form.show();
+        QApplication::processEvents();
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            SCOPED_TRACE(cycle);
+            form.showMinimized();
+            report(form, Qt::WindowNoState);
+            report(form, Qt::WindowMinimized | onScreen);
+            EXPECT_EQ(form.RestoredWindowState(), onScreen);
+            form.ShowRestored();
+            QApplication::processEvents();
+            EXPECT_FALSE(form.isMinimized());
+            EXPECT_EQ(form.isMaximized(), maximized);
+        }
+    }
+}
+
 TEST(qvBaseForm, ThePercentageChosenAfterStartWaitsForTheNextStart)
 {
     const int start = TqvBaseForm::StartDpiPercent();

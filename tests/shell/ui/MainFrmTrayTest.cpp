@@ -694,6 +694,63 @@ TEST_F(MainFormTrayTest, AWindowManagerForgettingTheStateOfTheWindowInTheTrayRes
     }
 }
 
+// A window manager may answer the tray's Minimize with a word on the way:
+// the window in no state at all, then minimised (the program hears it or not,
+// as timing goes). Restore brings the window back in the state it had, cycle
+// after cycle, on the taskbar as in the tray.
+TEST_F(MainFormTrayTest, RestoreBringsTheWindowBackInItsStateWhateverTheWindowManagerSaidOnTheWay)
+{
+    struct TCase {
+        const char* Name;
+        bool Tray;
+        bool Maximized;
+    } cases[] = {
+        {"maximised, on the taskbar", false, true},
+        {"maximised, in the tray", true, true},
+        {"normal, on the taskbar", false, false},
+    };
+    const auto report = [](TMainForm* AMain, Qt::WindowStates AStates) {
+        AMain->windowHandle()->setWindowStates(AStates);
+        const bool minimized = AStates.testFlag(Qt::WindowMinimized);
+        QElapsedTimer waited;
+        waited.start();
+        while (AMain->isMinimized() != minimized && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(AMain->isMinimized(), minimized) << "the platform's word arrived";
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetTrayOptions(c.Tray, false);
+        OpenFile(QString());
+        TMainForm* main = MakeMain();
+        main->ApplyTrayIconOptions();
+        if (c.Maximized)
+            main->showMaximized();
+        else
+            main->showNormal();
+        ProcessEventsAndDeletes();
+        const Qt::WindowStates onScreen = c.Maximized ? Qt::WindowMaximized : Qt::WindowNoState;
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            // (the word comes before the window goes to the tray)
+            main->actViewMinimizeExecute();
+            report(main, Qt::WindowNoState);
+            report(main, Qt::WindowMinimized | onScreen);
+            ProcessEventsAndDeletes();
+            ASSERT_TRUE(main->AppMinimized());
+            EXPECT_EQ(main->isVisible(), !c.Tray);
+            main->actViewRestoreExecute();
+            ProcessEventsAndDeletes();
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_FALSE(main->isMinimized());
+            EXPECT_FALSE(main->AppMinimized());
+            EXPECT_EQ(main->isMaximized(), c.Maximized);
+        }
+        delete FMain.data();
+        ProcessEventsAndDeletes();
+    }
+}
+
 TEST_F(MainFormTrayTest, AHiddenStartOpensTheFileAndSitsMinimisedInTheTrayOrOnTheTaskbar)
 {
     struct TCase {
