@@ -3,6 +3,7 @@
 #include "qvDBRichViewEditFrm.h"
 #include "qvGraphicsUtils.h"
 
+#include <QEvent>
 #include <QFocusEvent>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -242,6 +243,20 @@ void TqvDBRichViewEdit::EditingFinished()
 {
     if (FFrame)
         FFrame->rveMain()->UpdateRecord();
+}
+
+bool TqvDBRichViewEdit::event(QEvent* AEvent)
+{
+    const bool handled = QWidget::event(AEvent);
+    // A window polishes its controls when it is first shown, before it lays
+    // itself out and takes its size; the show events come after that. Made
+    // in the show event, the frame would grow the window only once it is on
+    // screen (its rows squeezed until then, and on X the window system may
+    // hand the smaller size back after it grew). So a panel that will show
+    // with its window makes the frame now.
+    if (AEvent->type() == QEvent::Polish && !isWindow() && isVisibleTo(window()))
+        CreateFrame(false);
+    return handled;
 }
 
 void TqvDBRichViewEdit::showEvent(QShowEvent* AEvent)

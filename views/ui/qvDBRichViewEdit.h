@@ -4,8 +4,11 @@
 // record has a rich-text document: a borderless panel that makes its editing
 // frame (TqvDBRichViewEditFrame: the bound text control, tool bars, menus and
 // the attachment strip) when it is first shown or the document is first asked
-// for, unless lazy creation is off. Its properties are kept until the frame
-// exists and handed on to it afterwards.
+// for, unless lazy creation is off. A panel that shows with its window makes
+// the frame when the window is readied for showing, before the window is laid
+// out and sized, so the window opens at the size the frame needs; a panel on
+// a page not shown waits until that page is. Its properties are kept until
+// the frame exists and handed on to it afterwards.
 
 #include "qvEditorServices.h"
 #include "qvFont.h"
@@ -92,6 +95,7 @@ public:
     void EditingFinished() override;
 
 protected:
+    bool event(QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
 

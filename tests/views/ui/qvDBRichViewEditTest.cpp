@@ -53,12 +53,14 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QtEndian>
 
@@ -1227,6 +1229,61 @@ TEST_F(DBRichViewEditTest, ReadOnlyAdvancedEditAndToolbarVisibleDecideBarsAndMen
 }
 
 } // namespace
+
+// A window is laid out with the frame of the editor it shows before it
+// appears: it opens at the size the frame needs (its bars too in full mode)
+// and keeps it, while the editor of a page not shown makes its frame only
+// when that page is shown.
+TEST_F(DBRichViewEditTest, AWindowOpensAtTheSizeOfTheEditorsFrameItShowsAndTheOtherPagesEditorWaits)
+{
+    // the window's size and what its layout asked for when it was shown
+    class TShowRecorder : public QObject {
+    public:
+        using QObject::QObject;
+        QSize Size, Needed;
+
+    protected:
+        bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+        {
+            auto* window = qobject_cast<QWidget*>(AWatched);
+            if (window && AEvent->type() == QEvent::Show && !Size.isValid()) {
+                Size = window->size();
+                Needed = window->minimumSizeHint();
+            }
+            return false;
+        }
+    };
+    for (const bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "full mode" : "plain mode");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit(&window));
+        auto* pages = new QTabWidget(&window);
+        layout->addWidget(pages);
+        TqvDBRichViewEdit* edits[2] = {};
+        for (TqvDBRichViewEdit*& edit : edits) {
+            edit = new TqvDBRichViewEdit;
+            edit->SetAdvancedEdit(advanced);
+            edit->SetDataSource(FSource.get());
+            edit->SetDataField(QStringLiteral("C_Comment"));
+            pages->addTab(edit, QStringLiteral("Page"));
+        }
+        TShowRecorder recorder;
+        window.installEventFilter(&recorder);
+        window.show();
+        ASSERT_NE(edits[0]->Frame(), nullptr);
+        EXPECT_EQ(edits[1]->Frame(), nullptr) << "the page not shown keeps its editor waiting";
+        EXPECT_EQ(edits[0]->Frame()->tbMain()->isVisibleTo(&window), advanced);
+        EXPECT_GE(recorder.Size.height(), recorder.Needed.height()) << "shown lower than its layout needs";
+        EXPECT_GE(recorder.Size.width(), recorder.Needed.width()) << "shown narrower than its layout needs";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.size(), recorder.Size) << "the window changed its size after it appeared";
+
+        pages->setCurrentIndex(1);
+        EXPECT_NE(edits[1]->Frame(), nullptr);
+    }
+}
 
 TEST_F(DBRichViewEditTest, TheAttachmentStripShowsAndWritesTheRecordsAttachments)
 {
