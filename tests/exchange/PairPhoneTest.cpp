@@ -149,7 +149,8 @@ TEST_F(PairPhoneTest, APairedPhoneIsHeardFromItsAddressOfTheOtherFamily)
             phone
                 .WaitFor(QStringLiteral("accepted"), 5000,
                          [&](const QJsonObject& AEvent) { return AEvent.value("version").toInt() == c.ThenVersion; })
-                .isEmpty());
+                .isEmpty())
+            << qPrintable(manager->GetDebugLog()) << qPrintable(phone.Transcript());
         EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
         manager.reset();
         TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);

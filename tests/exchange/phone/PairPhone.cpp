@@ -41,7 +41,8 @@
 //
 // Options: --group G (default: the product group), --text T (welcome text),
 // --ports FIRST-LAST (TCP server range, default 2260-2399), --no-connect-back
-// (do not open a connection back after a welcome on the server side),
+// (do not open a connection back after a welcome on the server side when the
+// phone has no connection of its own, up or being made),
 // --welcome-port P (the port named in the own welcome, default the real one),
 // --welcome-delay MS (the server side's welcome comes MS after the accept).
 // A message read on the server side says whether the connection's welcome
@@ -395,8 +396,10 @@ private:
                   {"group", welcome.value("GroupId")},
                   {"text", welcome.value("Text")},
                   {"port", welcome.value("Port")}});
+            // A connection of its own that is up or still being made is
+            // kept: the phone opens one only when it has none.
             if (FConnectBack && welcome.value("GroupId").toString() == FGroup &&
-                (!FClient || FClient->state() != QAbstractSocket::ConnectedState)) {
+                (!FClient || FClient->state() == QAbstractSocket::UnconnectedState)) {
                 bool ok = false;
                 const int port = welcome.value("Port").toString().toInt(&ok, 16);
                 QHostAddress peer = ASocket->peerAddress();
