@@ -38,6 +38,21 @@ QString Compact(const QJsonObject& AObject)
     return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
 }
 
+// The phone announces itself, the program pairs with it, and the phone has
+// the program's welcome.
+void PairThroughAnnouncement(TqvPairDeviceManager& AManager, TPairEventRecorder& ARecorder, TPhone& APhone)
+{
+    AManager.SetDebugLogOn();
+    AManager.SetActive(true);
+    AManager.StartDiscover();
+    ASSERT_TRUE(WaitUntil([&] { return LogPort(AManager, "IPv4BroadcastUDPServer") != 0; }));
+    ASSERT_TRUE(APhone.Started());
+    APhone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(AManager, "IPv4BroadcastUDPServer")}});
+    ASSERT_TRUE(WaitUntil([&] { return ARecorder.LastDevicesHave(APhone.Id()); }))
+        << qPrintable(AManager.GetDebugLog());
+    ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
+}
+
 // One run against the phone, whose data file has the password APhonePassword.
 // The stored ciphertext of the secret goes out only when the phone's key check
 // proves the same key.
@@ -77,15 +92,8 @@ void SynchroniseWithThePhone(const QString& APhonePassword)
     auto manager = std::make_unique<TqvPairDeviceManager>(
         TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
     TPairEventRecorder recorder(*manager);
-    manager->SetDebugLogOn();
-    manager->SetActive(true);
-    manager->StartDiscover();
-    ASSERT_TRUE(WaitUntil([&] { return LogPort(*manager, "IPv4BroadcastUDPServer") != 0; }));
     TPhone phone;
-    ASSERT_TRUE(phone.Started());
-    phone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(*manager, "IPv4BroadcastUDPServer")}});
-    ASSERT_TRUE(WaitUntil([&] { return recorder.LastDevicesHave(phone.Id()); })) << qPrintable(manager->GetDebugLog());
-    ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(phone.Transcript());
+    ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
 
     // The phone's side of the run, written from the protocol; the phone works
     // out its key check itself.
@@ -234,15 +242,8 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     auto manager = std::make_unique<TqvPairDeviceManager>(
         TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
     TPairEventRecorder recorder(*manager);
-    manager->SetDebugLogOn();
-    manager->SetActive(true);
-    manager->StartDiscover();
-    ASSERT_TRUE(WaitUntil([&] { return LogPort(*manager, "IPv4BroadcastUDPServer") != 0; }));
     TPhone phone;
-    ASSERT_TRUE(phone.Started());
-    phone.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", LogPort(*manager, "IPv4BroadcastUDPServer")}});
-    ASSERT_TRUE(WaitUntil([&] { return recorder.LastDevicesHave(phone.Id()); })) << qPrintable(manager->GetDebugLog());
-    ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(phone.Transcript());
+    ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
 
     const QJsonObject phoneInfo{
         {"Identifier", QJsonObject{{"Name", "Phone"},

@@ -7,6 +7,7 @@
 #include "Contact.h"
 #include "Diary.h"
 #include "EditInfoBaseFrm.h"
+#include "EditorKindCases.h"
 #include "EditorsFileTest.h"
 #include "Event.h"
 #include "Note.h"
@@ -24,25 +25,6 @@
 #include <optional>
 
 namespace {
-
-struct TKindCase {
-    const char* Name;
-    TInfoClass (*Class)();
-};
-
-const TKindCase KindCases[] = {
-    {"Contact", [] { return TContact::InfoClass(); }},
-    {"Event", [] { return TEvent::InfoClass(); }},
-    {"Task", [] { return TTask::InfoClass(); }},
-    {"Note", [] { return TNote::InfoClass(); }},
-    {"Diary", [] { return TDiary::InfoClass(); }},
-    {"StickyNote", [] { return TStickyNote::InfoClass(); }},
-    {"Password", [] { return TPassword::InfoClass(); }},
-    {"SoftRegCode", [] { return TSoftRegCode::InfoClass(); }},
-    {"EmailAccount", [] { return TEmailAccount::InfoClass(); }},
-    {"FTPAccount", [] { return TFTPAccount::InfoClass(); }},
-    {"FavoriteURL", [] { return TFavoriteURL::InfoClass(); }},
-};
 
 // What an editor window looked like at the moment it was first shown.
 struct TShownState {

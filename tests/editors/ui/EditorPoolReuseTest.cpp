@@ -12,6 +12,7 @@
 #include "EditNoteFrm.h"
 #include "EditStickyNoteFrm.h"
 #include "EditTaskFrm.h"
+#include "EditorKindCases.h"
 #include "EditorsFileTest.h"
 #include "Event.h"
 #include "FixtureDataFile.h"
@@ -34,25 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TKindCase {
-    const char* Name;
-    TInfoClass (*Class)();
-};
-
-const TKindCase KindCases[] = {
-    {"Contact", [] { return TContact::InfoClass(); }},
-    {"Event", [] { return TEvent::InfoClass(); }},
-    {"Task", [] { return TTask::InfoClass(); }},
-    {"Note", [] { return TNote::InfoClass(); }},
-    {"Diary", [] { return TDiary::InfoClass(); }},
-    {"StickyNote", [] { return TStickyNote::InfoClass(); }},
-    {"Password", [] { return TPassword::InfoClass(); }},
-    {"SoftRegCode", [] { return TSoftRegCode::InfoClass(); }},
-    {"EmailAccount", [] { return TEmailAccount::InfoClass(); }},
-    {"FTPAccount", [] { return TFTPAccount::InfoClass(); }},
-    {"FavoriteURL", [] { return TFavoriteURL::InfoClass(); }},
-};
 
 // Gives the record a name, and a contact the names its full names are made of.
 void Name(TInfoObject& ARecord, const QString& AName)

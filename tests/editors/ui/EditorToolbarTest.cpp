@@ -5,6 +5,7 @@
 #include "Contact.h"
 #include "Diary.h"
 #include "EditInfoBaseFrm.h"
+#include "EditorKindCases.h"
 #include "EditorsFileTest.h"
 #include "Event.h"
 #include "InfoTypes.h"
@@ -25,25 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-struct TKindCase {
-    const char* Name;
-    TInfoClass (*Class)();
-};
-
-const TKindCase KindCases[] = {
-    {"Contact", [] { return TContact::InfoClass(); }},
-    {"Event", [] { return TEvent::InfoClass(); }},
-    {"Task", [] { return TTask::InfoClass(); }},
-    {"Note", [] { return TNote::InfoClass(); }},
-    {"Diary", [] { return TDiary::InfoClass(); }},
-    {"StickyNote", [] { return TStickyNote::InfoClass(); }},
-    {"Password", [] { return TPassword::InfoClass(); }},
-    {"SoftRegCode", [] { return TSoftRegCode::InfoClass(); }},
-    {"EmailAccount", [] { return TEmailAccount::InfoClass(); }},
-    {"FTPAccount", [] { return TFTPAccount::InfoClass(); }},
-    {"FavoriteURL", [] { return TFavoriteURL::InfoClass(); }},
-};
 
 // The bar's commands in their order, separators left out.
 QList<QAction*> BarCommands(QToolBar* ABar)
