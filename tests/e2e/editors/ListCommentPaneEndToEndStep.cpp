@@ -2,6 +2,7 @@
 
 #include "Contact.h"
 #include "DataSet.h"
+#include "Note.h"
 #include "EditInfoBaseFrm.h"
 #include "EndToEndRun.h"
 #include "InfoCommentFram.h"
@@ -12,6 +13,8 @@
 #include "WorkPageIntf.h"
 #include "qvCxGrid.h"
 #include "qvDBRichViewEdit.h"
+#include "qvDBRichViewEditFrm.h"
+#include "qvRichViewUtils.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -27,7 +30,6 @@
 #include <QThread>
 
 #include <functional>
-#include <tuple>
 
 namespace {
 
@@ -85,13 +87,45 @@ QImage Painted(QWidget& AWidget)
     return AWidget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-void CaptureCommentWhileEditing(TEndToEndRun& ARun)
+// The row of the page's list whose record has the name; -1 when none has.
+int RowNamed(TInfoViewBaseForm& APage, TInfoClass AInfoClass, const QString& AName)
 {
-    const QString name = QStringLiteral("ContactsCommentWhileEditing");
+    TDataSet* rows = APage.InfoViewDataSet()->DataSet();
+    const int name = rows->FieldByName(AInfoClass->GetNameFieldName()).Index();
+    TqvGridDataModel* model = APage.grdListMainView()->DataController();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (rows->RecordValue(row, name).toString() == AName)
+            return row;
+    return -1;
+}
+
+// The record's comment, saved through the record model, when it has none.
+QString EnsureComment(TInfoViewBaseForm& APage, TInfoClass AInfoClass, int ARow)
+{
+    TDataSet* rows = APage.InfoViewDataSet()->DataSet();
+    const int32_t key = rows->RecordValue(ARow, rows->FieldByName(QStringLiteral("C_ID")).Index()).toInt();
+    TDomainObjectPtr<> record = AInfoClass->DomainClass()->Create(key, true);
+    const QString field = AInfoClass->GetCommentFieldName();
+    TDataSet& values = *record->DataHolder()->DataSet();
+    const QString stored = values.FieldByName(field + QStringLiteral("PlainText")).AsString();
+    if (!stored.isEmpty())
+        return stored;
+    const QString text = QStringLiteral("Call the harbour office before the meeting.");
+    record->EnsureEditMode();
+    TRichViewUtils::ImportFromText(text, values, nullptr, field + QStringLiteral("PlainText"), QString(), field);
+    record->Save();
+    return text;
+}
+
+// On the record kind's page, the record "Sample <kind> 1" current (no
+// comment), the user double-clicks "Sample <kind> 2" (one, given one first
+// when it has none).
+void CaptureCommentWhileEditing(TEndToEndRun& ARun, const QString& AName, TInfoClass AInfoClass)
+{
     TMainForm* window = ARun.MainForm();
     if (!window)
         return;
-    window->ShowWorkPage(TWorkPageKind::wpkInfo, TContact::InfoClass()->InfoTypeID());
+    window->ShowWorkPage(TWorkPageKind::wpkInfo, AInfoClass->InfoTypeID());
     auto* page = dynamic_cast<TInfoViewBaseForm*>(window->CurrWorkPage());
     if (!page || !page->InfoViewDataSet())
         return;
@@ -101,33 +135,26 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun)
     TqvGridView* view = page->grdListMainView();
     QAbstractItemView* list = page->grdList()->ViewWidget(view);
     TqvGridDataModel* model = view->DataController();
-    // a contact with a comment and one without, in the rows the page shows
-    const auto rowsOf = [&] {
-        TDataSet* rows = page->InfoViewDataSet()->DataSet();
-        const int comment = rows->FieldByName(QStringLiteral("C_CommentPlainText")).Index();
-        std::pair<int, int> found{-1, -1};
-        for (int row = 0; row < model->rowCount(); ++row)
-            (rows->RecordValue(row, comment).toString().isEmpty() ? found.second : found.first) = row;
-        return found;
-    };
-    auto [commented, plain] = rowsOf();
-    if (commented < 0 || plain < 0) {
+    const QString sample = QStringLiteral("Sample %1 %2").arg(AInfoClass->InfoTypeName());
+    const QString record = sample.arg(2);
+    if (RowNamed(*page, AInfoClass, record) < 0 || RowNamed(*page, AInfoClass, sample.arg(1)) < 0)
         page->ShowAllInfos();
-        std::tie(commented, plain) = rowsOf();
-    }
+    if (RowNamed(*page, AInfoClass, record) < 0 || RowNamed(*page, AInfoClass, sample.arg(1)) < 0)
+        return;
+    const QString expected = EnsureComment(*page, AInfoClass, RowNamed(*page, AInfoClass, record));
+    TEndToEndRun::SettlePainting();
+    const int commented = RowNamed(*page, AInfoClass, record);
+    const int plain = RowNamed(*page, AInfoClass, sample.arg(1));
     if (commented < 0 || plain < 0)
         return;
-    TDataSet* rows = page->InfoViewDataSet()->DataSet();
-    const int nameField = rows->FieldByName(TContact::InfoClass()->GetNameFieldName()).Index();
-    const QString contact = rows->RecordValue(commented, nameField).toString();
 
-    // the contact without a comment current, the list with the focus
+    // the record without a comment current, the list with the focus
     view->SelectionModel()->setCurrentIndex(model->index(plain, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->setFocus();
     TEndToEndRun::SettlePainting();
     const int before = static_cast<int>(ShownEditors().size());
-    const int nameColumn = model->ColumnOfItem(view->GetItemByFieldName(TContact::InfoClass()->GetNameFieldName()));
+    const int nameColumn = model->ColumnOfItem(view->GetItemByFieldName(AInfoClass->GetNameFieldName()));
     Mouse(list, model->index(commented, nameColumn),
           {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
            QEvent::MouseButtonRelease});
@@ -145,13 +172,15 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun)
         WaitUntil([&] { return QApplication::activeWindow() == editor; });
     }
     TEndToEndRun::SettlePainting();
-    // the screen takes the painted pixels
-    WaitUntil([&] { return OnScreen(*pane) == Painted(*pane); });
+    // the screen takes the painted pixels (of the text control's page, which
+    // paints its own background)
+    QWidget* text = pane->edtComment()->GetRichView()->viewport();
+    WaitUntil([&] { return OnScreen(*text) == Painted(*text); });
 
     const QDir folder(ARun.OutputFolder());
-    Painted(*pane).save(folder.filePath(name + QStringLiteral(".pane.png")), "PNG");
-    OnScreen(*pane).save(folder.filePath(name + QStringLiteral(".pane-screen.png")), "PNG");
-    QFile facts(folder.filePath(name + QStringLiteral(".facts.txt")));
+    Painted(*text).save(folder.filePath(AName + QStringLiteral(".pane.png")), "PNG");
+    OnScreen(*text).save(folder.filePath(AName + QStringLiteral(".pane-screen.png")), "PNG");
+    QFile facts(folder.filePath(AName + QStringLiteral(".facts.txt")));
     if (facts.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const bool covered = editor && editor->frameGeometry().intersects(GlobalRect(*pane));
         const QStringList lines = {
@@ -159,14 +188,15 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun)
             QStringLiteral("editor=%1").arg(editor ? editor->windowTitle() : QString()),
             QStringLiteral("active=%1")
                 .arg(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString()),
-            QStringLiteral("doubleClicked=%1").arg(contact),
-            QStringLiteral("current=%1").arg(list->currentIndex().row() == commented ? contact : QString()),
+            QStringLiteral("doubleClicked=%1").arg(record),
+            QStringLiteral("current=%1").arg(list->currentIndex().row() == commented ? record : QString()),
             QStringLiteral("paneShown=%1").arg(pane->isVisible() && pane->edtComment()->isVisible() ? 1 : 0),
             QStringLiteral("paneCovered=%1").arg(covered ? 1 : 0),
+            QStringLiteral("expected=%1").arg(expected),
             QStringLiteral("paneText=%1").arg(pane->edtComment()->PlainText())};
         facts.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
     }
-    ARun.Capture(window, name);
+    ARun.Capture(window, AName);
     if (editor) {
         editor->Close();
         WaitUntil([&] { return !editor || !editor->isVisible(); });
@@ -178,5 +208,11 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun)
 
 void RegisterListCommentPaneEndToEndStep()
 {
-    TEndToEndRun::RegisterStep(QStringLiteral("ContactsCommentWhileEditing"), CaptureCommentWhileEditing);
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactsCommentWhileEditing"), [](TEndToEndRun& ARun) {
+        CaptureCommentWhileEditing(ARun, QStringLiteral("ContactsCommentWhileEditing"), TContact::InfoClass());
+    });
+    // the notes page: the pane in full editing mode, no details pane
+    TEndToEndRun::RegisterStep(QStringLiteral("NotesCommentWhileEditing"), [](TEndToEndRun& ARun) {
+        CaptureCommentWhileEditing(ARun, QStringLiteral("NotesCommentWhileEditing"), TNote::InfoClass());
+    });
 }
