@@ -14,6 +14,7 @@
 #include "HolidayEndToEndStep.h"
 #include "InfoNavigatorEndToEndSteps.h"
 #include "LabelsEndToEndSteps.h"
+#include "ListCommentPaneEndToEndStep.h"
 #include "NoteDiaryEndToEndSteps.h"
 #include "PasswordEditorsEndToEndStep.h"
 #include "PasswordPagesEndToEndStep.h"
@@ -63,6 +64,7 @@ void RegisterEndToEndSteps()
     RegisterPasswordEditorsEndToEndSteps();
     RegisterNoteDiaryEndToEndSteps();
     RegisterContactEditorEndToEndSteps();
+    RegisterListCommentPaneEndToEndStep();
     RegisterTaskEditorEndToEndSteps();
     RegisterEditorsDefaultSizeEndToEndStep();
     // the exchange windows

@@ -10,6 +10,7 @@
 // tests/e2e/<layer>, listed in RegisterEndToEndSteps), its name in Steps below
 // and a test that reads "<name>.txt".
 
+#include "FixtureDataFile.h"
 #include "TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -139,6 +141,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("EventsCardView"),
                            QStringLiteral("PasswordEditorAllFields"),
                            QStringLiteral("ContactEditorDetails"),
+                           QStringLiteral("ContactsCommentWhileEditing"),
                            QStringLiteral("TasksCardView"),
                            QStringLiteral("TasksPageCellEditor"),
                            QStringLiteral("TasksPageSubtaskTree"),
@@ -168,6 +171,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SeriesOfThreeToday"),
                            QStringLiteral("SeriesOfThreeMonth"),
                            QStringLiteral("SeriesOfThreeEvents"),
+                           QStringLiteral("NotesCommentWhileEditing"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
 // The navigation groups in the pane's order as the fixture file shows them;
@@ -2827,6 +2831,49 @@ TEST_F(EndToEndTest, TheContactEditorsDetailsPageShowsTheBirthdayWithItsReminder
     ASSERT_TRUE(custom);
     EXPECT_TRUE(custom->Visible);
     EXPECT_GT(custom->Geometry.top(), FindWidget(details, QStringLiteral("edtPersonality"))->Geometry.bottom());
+}
+
+// The contacts and the notes page, a record without a comment current: the
+// user double-clicks a record that has one. While its editor is open, the
+// main window's comment pane shows that record's comment, and the screen
+// shows it as the pane paints it (the editor stands clear of the panes).
+TEST_F(EndToEndTest, WhileTheEditorADoubleClickOpenedIsOpenTheCommentPaneShowsTheComment)
+{
+    for (const char* kind : {"Contacts", "Notes"}) {
+        const QString step = QLatin1String(kind) + QStringLiteral("CommentWhileEditing");
+        SCOPED_TRACE(step.toStdString());
+        QMap<QString, QString> facts;
+        for (const QString& line :
+             QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(step + QStringLiteral(".facts.txt")))).split('\n'))
+            if (line.contains(QLatin1Char('=')))
+                facts.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        ASSERT_FALSE(facts.isEmpty()) << "the step wrote no facts";
+        EXPECT_EQ(facts.value(QStringLiteral("editors")), QStringLiteral("1")) << "the double-click opened one editor";
+        const QString record = facts.value(QStringLiteral("doubleClicked"));
+        EXPECT_TRUE(record.endsWith(QStringLiteral(" 2"))) << record.toStdString();
+        EXPECT_TRUE(facts.value(QStringLiteral("editor")).startsWith(record + QStringLiteral(" - ")));
+        EXPECT_EQ(facts.value(QStringLiteral("active")), facts.value(QStringLiteral("editor")))
+            << "the editor is the active window";
+        EXPECT_EQ(facts.value(QStringLiteral("current")), record) << "the double-clicked row is the list's current";
+        EXPECT_EQ(facts.value(QStringLiteral("paneShown")), QStringLiteral("1"));
+        EXPECT_EQ(facts.value(QStringLiteral("paneCovered")), QStringLiteral("0"));
+        EXPECT_FALSE(facts.value(QStringLiteral("expected")).isEmpty());
+        EXPECT_EQ(facts.value(QStringLiteral("paneText")), facts.value(QStringLiteral("expected")));
+        if (step.startsWith(QStringLiteral("Contacts"))) {
+            EXPECT_EQ(facts.value(QStringLiteral("expected")), QString::fromUtf8(FixtureContactComment));
+        }
+        // what the pane's text control paints shows text, and the screen shows
+        // what it paints (inside a margin: the page's background and the letters)
+        const QImage painted(QDir(Output).filePath(step + QStringLiteral(".pane.png")));
+        const QImage screen(QDir(Output).filePath(step + QStringLiteral(".pane-screen.png")));
+        ASSERT_FALSE(painted.isNull());
+        const QImage inside = painted.copy(painted.rect().adjusted(4, 4, -4, -4));
+        QImage background(inside.size(), inside.format());
+        background.fill(inside.pixel(inside.width() - 1, inside.height() - 1));
+        EXPECT_GT(DifferentPixels(inside, background), 200) << "the pane paints no text";
+        EXPECT_EQ(DifferentPixels(painted, screen), 0) << "the screen does not show what the pane paints";
+        EXPECT_FALSE(QImage(QDir(Output).filePath(step + QStringLiteral(".png"))).isNull());
+    }
 }
 
 TEST_F(EndToEndTest, TheTaskEditorsDetailsPageShowsThePaneOfTheTasksOwnFieldsBelowTheCompany)
