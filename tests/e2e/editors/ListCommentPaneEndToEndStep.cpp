@@ -10,6 +10,7 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewDataSet.h"
 #include "MainFrm.h"
+#include "ReminderManager.h"
 #include "WorkPageIntf.h"
 #include "qvCxGrid.h"
 #include "qvDBRichViewEdit.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 
@@ -125,6 +127,20 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun, const QString& AName, TInfoC
     TMainForm* window = ARun.MainForm();
     if (!window)
         return;
+    // The reminders rest while the step runs: the fixture's records remind at
+    // the real clock, and a reminder window that comes up takes the
+    // activation from the editor. One already up is put away as a user would.
+    TReminderManager* reminders = TReminderManager::Sole(false);
+    const bool remindersWereActive = reminders && reminders->Active();
+    if (remindersWereActive)
+        reminders->SetActive(false);
+    const auto restoreReminders = qScopeGuard([&] {
+        if (remindersWereActive)
+            reminders->SetActive(true);
+    });
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other->isVisible() && other->inherits("TReminderForm"))
+            other->hide();
     window->ShowWorkPage(TWorkPageKind::wpkInfo, AInfoClass->InfoTypeID());
     auto* page = dynamic_cast<TInfoViewBaseForm*>(window->CurrWorkPage());
     if (!page || !page->InfoViewDataSet())
