@@ -38,6 +38,20 @@ QString Compact(const QJsonObject& AObject)
     return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
 }
 
+// The desk's data file: a copy of the template in ADir, open on AConn, with
+// a file GUID and an instance GUID of its own (the GUID not yet written).
+void OpenDeskFile(const TTestDir& ADir, TqvFIBConnection& AConn, TSyncDataFile& AFile)
+{
+    const QString path = ADir.FilePath(QStringLiteral("desk.cvqw"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIM_TEMPLATE_FILE), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    AConn.Open(path, QStringLiteral("SYSDBA"), QString(), false);
+    AFile.Conn = &AConn;
+    AFile.GUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    AFile.FileName = QStringLiteral("desk.cvqw");
+    AFile.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
 // The phone announces itself, the program pairs with it, and the phone has
 // the program's welcome.
 void PairThroughAnnouncement(TqvPairDeviceManager& AManager, TPairEventRecorder& ARecorder, TPhone& APhone)
@@ -62,17 +76,10 @@ void SynchroniseWithThePhone(const QString& APhonePassword)
     TLoopbackGuard guard;
     TTestDir dir;
     // The data file: a password record whose secret is stored encrypted.
-    const QString path = dir.FilePath(QStringLiteral("desk.cvqw"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PIM_TEMPLATE_FILE), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     TqvFIBConnection conn;
-    conn.Open(path, QStringLiteral("SYSDBA"), QString(), false);
     TSyncDataFile file;
-    file.Conn = &conn;
-    file.GUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    ASSERT_NO_FATAL_FAILURE(OpenDeskFile(dir, conn, file));
     file.Password = KPassword;
-    file.FileName = QStringLiteral("desk.cvqw");
-    file.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     const int passwordType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Password);
     const int contactType = TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact);
     conn.BeginTrans();
@@ -218,16 +225,9 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
 {
     TLoopbackGuard guard;
     TTestDir dir;
-    const QString path = dir.FilePath(QStringLiteral("desk.cvqw"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PIM_TEMPLATE_FILE), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     TqvFIBConnection conn;
-    conn.Open(path, QStringLiteral("SYSDBA"), QString(), false);
     TSyncDataFile file;
-    file.Conn = &conn;
-    file.GUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    file.FileName = QStringLiteral("desk.cvqw");
-    file.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    ASSERT_NO_FATAL_FAILURE(OpenDeskFile(dir, conn, file));
     conn.BeginTrans();
     conn.ExecuteBound(QStringLiteral("UPDATE T_Common SET C_GUID = ?"), {file.GUID});
     conn.CommitTrans();

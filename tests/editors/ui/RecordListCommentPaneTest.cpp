@@ -2,7 +2,7 @@
 // double-click on its row, is open: the pane shows the comment of the list's
 // current record, and follows the rows the user goes to meanwhile.
 
-#include "EditorsFileTest.h"
+#include "RecordListPageTest.h"
 
 #include "Contact.h"
 #include "DataSet.h"
@@ -27,20 +27,8 @@
 
 namespace {
 
-class RecordListCommentPaneTest : public TEditorsFileTest {
+class RecordListCommentPaneTest : public TRecordListPageTest {
 protected:
-    void SetUp() override
-    {
-        TEditorsFileTest::SetUp();
-        RegisterViewUIUnits();
-    }
-    void TearDown() override
-    {
-        CloseEditors();
-        FPage.reset();
-        UnregisterStandInInfoViewForms();
-        TEditorsFileTest::TearDown();
-    }
     // The mouse on a point of the list, as it gives the events.
     static void Mouse(QAbstractItemView* AList, const QModelIndex& ACell, std::initializer_list<QEvent::Type> ATypes)
     {
@@ -59,8 +47,6 @@ protected:
             shown += form->isVisible() ? 1 : 0;
         return shown;
     }
-
-    std::unique_ptr<QWidget> FPage;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 // The attachment column of the diary, notes and desktop notes pages shows
 // the program's paperclip picture for a record with attachments.
 
-#include "EditorsFileTest.h"
+#include "RecordListPageTest.h"
 
 #include "../../foundation/ui/UiTestSupport.h"
 #include "../../records/DefaultGroupRecord.h"
@@ -59,32 +59,18 @@ bool IsDateOrTimeField(const TField* AField)
                       AField->DataType() == TFieldType::ftTime);
 }
 
-class RecordListDateColumnsTest : public TEditorsFileTest {
+class RecordListDateColumnsTest : public TRecordListPageTest {
 protected:
     void SetUp() override
     {
-        TEditorsFileTest::SetUp();
-        RegisterViewUIUnits();
+        TRecordListPageTest::SetUp();
         SetClock([] { return At(2026, 12, 16, 10); });
     }
     void TearDown() override
     {
         FPage.reset();
         SetClock({});
-        UnregisterStandInInfoViewForms();
-        TEditorsFileTest::TearDown();
-    }
-
-    TInfoViewBaseForm& Page(int32_t AKind)
-    {
-        FPage.reset();
-        IWorkPageForm* form = CreateInfoWorkPage(AKind, TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind));
-        EXPECT_NE(form, nullptr);
-        FPage.reset(form->WorkPageWidget());
-        FPage->resize(1100, 600);
-        FPage->show();
-        QApplication::processEvents();
-        return *dynamic_cast<TInfoViewBaseForm*>(FPage.get());
+        TRecordListPageTest::TearDown();
     }
 
     // Every date or time cell of the record's row in the page's current
@@ -143,8 +129,6 @@ protected:
         }
         return cells;
     }
-
-    std::unique_ptr<QWidget> FPage;
 };
 
 // Each cell shows one of the texts a date or time of the record may show as

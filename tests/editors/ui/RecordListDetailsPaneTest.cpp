@@ -1,7 +1,7 @@
 // The details pane under the record lists, with each kind's own fields, on
 // the fixture data file.
 
-#include "EditorsFileTest.h"
+#include "RecordListPageTest.h"
 
 #include "DataSet.h"
 #include "Folder.h"
@@ -23,30 +23,8 @@
 
 namespace {
 
-class RecordListDetailsPaneTest : public TEditorsFileTest {
+class RecordListDetailsPaneTest : public TRecordListPageTest {
 protected:
-    void SetUp() override
-    {
-        TEditorsFileTest::SetUp();
-        RegisterViewUIUnits();
-    }
-    void TearDown() override
-    {
-        FPage.reset();
-        UnregisterStandInInfoViewForms();
-        TEditorsFileTest::TearDown();
-    }
-    TInfoViewBaseForm& Page(int32_t AKind)
-    {
-        FPage.reset();
-        IWorkPageForm* form = CreateInfoWorkPage(AKind, TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind));
-        EXPECT_NE(form, nullptr);
-        FPage.reset(form->WorkPageWidget());
-        FPage->resize(1100, 600);
-        FPage->show();
-        QApplication::processEvents();
-        return *dynamic_cast<TInfoViewBaseForm*>(FPage.get());
-    }
     // The captions of the pane's rows that show.
     static QStringList ShownRows(TInfoAllFieldsFrame& APane)
     {
@@ -58,8 +36,6 @@ protected:
         }
         return shown;
     }
-
-    std::unique_ptr<QWidget> FPage;
 };
 
 } // namespace
