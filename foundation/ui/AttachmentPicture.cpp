@@ -1,5 +1,7 @@
 #include "AttachmentPicture.h"
 
+#include "qvGraphicsUtils.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,23 +33,15 @@ QPainterPath Clip()
 
 QPixmap DrawAttachmentPicture(QSize ASize)
 {
-    if (ASize.isEmpty())
-        return QPixmap();
-    QImage image(ASize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(ASize.width() / GridSize, ASize.height() / GridSize);
-        painter.translate(GridSize / 2, GridSize / 2);
-        painter.rotate(40.0);
-        painter.scale(1.2, 1.2);
-        painter.translate(-7.0, -6.75);
-        painter.setPen(QPen(WireColor, 1.15, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Clip());
-    }
-    return QPixmap::fromImage(image);
+    return TGraphicsUtils::DrawGridPicture(ASize, GridSize, [](QPainter& APainter) {
+        APainter.translate(GridSize / 2, GridSize / 2);
+        APainter.rotate(40.0);
+        APainter.scale(1.2, 1.2);
+        APainter.translate(-7.0, -6.75);
+        APainter.setPen(QPen(WireColor, 1.15, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        APainter.setBrush(Qt::NoBrush);
+        APainter.drawPath(Clip());
+    });
 }
 
 QIcon AttachmentIcon()

@@ -1,5 +1,7 @@
 #include "DiaryIconPictures.h"
 
+#include "qvGraphicsUtils.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -183,13 +185,5 @@ QPixmap DrawDiaryIconPicture(TDiaryIconKind AKind, QSize ASize)
     if (ordinal <= static_cast<int>(TDiaryIconKind::dikGeneral) || ordinal > static_cast<int>(TDiaryIconKind::dikLove) ||
         ASize.isEmpty())
         return QPixmap();
-    QImage image(ASize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(ASize.width() / GridSize, ASize.height() / GridSize);
-        DrawKind(painter, AKind);
-    }
-    return QPixmap::fromImage(image);
+    return TGraphicsUtils::DrawGridPicture(ASize, GridSize, [AKind](QPainter& APainter) { DrawKind(APainter, AKind); });
 }

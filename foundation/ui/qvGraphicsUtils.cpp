@@ -178,3 +178,18 @@ TColor TGraphicsUtils::QColorToColor(const QColor& AColor)
     const QColor rgb = AColor.toRgb();
     return RGB(rgb.red(), rgb.green(), rgb.blue());
 }
+
+QPixmap TGraphicsUtils::DrawGridPicture(QSize ASize, qreal AGridSize, const std::function<void(QPainter&)>& ADraw)
+{
+    if (ASize.isEmpty())
+        return QPixmap();
+    QImage image(ASize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ASize.width() / AGridSize, ASize.height() / AGridSize);
+        ADraw(painter);
+    }
+    return QPixmap::fromImage(image);
+}

@@ -5,6 +5,10 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPixmap>
+#include <QSize>
+
+#include <functional>
 
 class QPainter;
 class QRect;
@@ -22,4 +26,7 @@ public:
     static QColor ColorToQColor(TColor AColor, const QPalette& APalette);
     // A Qt colour as a plain stored colour (the alpha channel is dropped).
     static TColor QColorToColor(const QColor& AColor);
+    // A transparent picture of ASize that ADraw paints, antialiased, on a
+    // grid of AGridSize units each way; none for an empty size.
+    static QPixmap DrawGridPicture(QSize ASize, qreal AGridSize, const std::function<void(QPainter&)>& ADraw);
 };

@@ -43,6 +43,19 @@
 
 namespace {
 
+// The file-system calls of a file system with hard links, or of one without
+// them (a network share): there a hard link is refused.
+TFileUtils::TFileSystemCalls FileSystemCalls(bool AHardLinks)
+{
+    TFileUtils::TFileSystemCalls calls;
+    if (!AHardLinks)
+        calls.Link = [](const char*, const char*) {
+            errno = EPERM;
+            return -1;
+        };
+    return calls;
+}
+
 void WriteBytes(const QString& APath, const QByteArray& AContent)
 {
     QDir().mkpath(QFileInfo(APath).absolutePath());
@@ -958,12 +971,7 @@ TEST_F(XoDBFileMgrTest, ARestoredCopyThatDoesNotOpenGivesBackTheFileThatWasThere
          }},
     };
     for (const bool hardLinks : {true, false}) {
-        TFileUtils::TFileSystemCalls calls;
-        if (!hardLinks)
-            calls.Link = [](const char*, const char*) {
-                errno = EPERM;
-                return -1;
-            };
+        TFileUtils::TFileSystemCalls calls = FileSystemCalls(hardLinks);
         const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
         for (const auto& damage : damages) {
             TXoDBFileMgr::SetCopyFileFunc([&](const QString& ASource, const QString& ADest, QString& AError) {
@@ -1044,12 +1052,7 @@ TEST_F(XoDBFileMgrTest, ARestoreWhosePutBackIsRefusedKeepsTheOldFileAndSaysWhere
                 // Once the restored copy has the target's name, the old file's
                 // moves are refused.
                 bool replaced = false;
-                TFileUtils::TFileSystemCalls calls;
-                if (!hardLinks)
-                    calls.Link = [](const char*, const char*) {
-                        errno = EPERM;
-                        return -1;
-                    };
+                TFileUtils::TFileSystemCalls calls = FileSystemCalls(hardLinks);
                 calls.Rename = [&](const char* AOld, const char* ANew) {
                     if (replaced && InodeOf(QFile::decodeName(AOld)) == oldInode &&
                         (everyMove || QFile::decodeName(ANew) == old)) {
@@ -1123,12 +1126,7 @@ TEST_F(XoDBFileMgrTest, ARestoreWhoseFailedFileAlsoFailsToCloseStillPutsTheOldFi
     TFailingOpenObserver observer;
     TXoDBFileBase::RegisterObserver(&observer);
     for (const bool hardLinks : {true, false}) {
-        TFileUtils::TFileSystemCalls calls;
-        if (!hardLinks)
-            calls.Link = [](const char*, const char*) {
-                errno = EPERM;
-                return -1;
-            };
+        TFileUtils::TFileSystemCalls calls = FileSystemCalls(hardLinks);
         const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
         for (const QString& target : {QString(), other}) {
             SCOPED_TRACE(QStringLiteral("%1, onto %2")
