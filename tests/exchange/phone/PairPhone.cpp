@@ -3,7 +3,8 @@
 // program): UDP announcements "ID|HEXPORT", TCP units framed by a 32-bit
 // big-endian length, the JSON messages {"did","c","m","mid"}, the welcome
 // text {"Version","GroupId","Text","Port"} and the four-byte acknowledgement.
-// It listens on 127.0.0.1 and ::1 only.
+// It listens on 127.0.0.1 (or the loopback address --address names) and ::1
+// only.
 //
 // The test drives it with one JSON object per line on standard input and
 // reads one JSON object per line of events on standard output:
@@ -44,7 +45,11 @@
 // (do not open a connection back after a welcome on the server side when the
 // phone has no connection of its own, up or being made),
 // --welcome-port P (the port named in the own welcome, default the real one),
-// --welcome-delay MS (the server side's welcome comes MS after the accept).
+// --welcome-delay MS (the server side's welcome comes MS after the accept),
+// --id ID (the device id, default a new one: a second phone with the first
+// one's id stands for a peer that claims it), --address A (the IPv4 loopback
+// address its IPv4 server listens on and its IPv4 connections and
+// announcements come from, default 127.0.0.1).
 // A message read on the server side says whether the connection's welcome
 // came before it ("welcomed").
 
@@ -159,13 +164,14 @@ struct TUnitReader {
 
 class TPhone : public QObject {
 public:
-    TPhone(const QString& AGroup, const QString& AText, int AFirstPort, int ALastPort, bool AConnectBack,
-           int AWelcomePort, int AWelcomeDelay)
-        : FId(QUuid::createUuid().toString(QUuid::Id128).toUpper()), FGroup(AGroup), FText(AText),
-          FConnectBack(AConnectBack), FWelcomePort(AWelcomePort), FWelcomeDelay(AWelcomeDelay)
+    TPhone(const QString& AId, const QHostAddress& AAddress, const QString& AGroup, const QString& AText,
+           int AFirstPort, int ALastPort, bool AConnectBack, int AWelcomePort, int AWelcomeDelay)
+        : FId(AId.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128).toUpper() : AId), FAddress(AAddress),
+          FGroup(AGroup), FText(AText), FConnectBack(AConnectBack), FWelcomePort(AWelcomePort),
+          FWelcomeDelay(AWelcomeDelay)
     {
         for (int port = AFirstPort; port <= ALastPort && FPort4 == 0; ++port)
-            if (FServer4.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+            if (FServer4.listen(FAddress, static_cast<quint16>(port)))
                 FPort4 = static_cast<quint16>(port);
         for (int port = AFirstPort; port <= ALastPort && FPort6 == 0; ++port)
             if (FServer6.listen(QHostAddress::LocalHostIPv6, static_cast<quint16>(port)))
@@ -218,6 +224,8 @@ private:
             const QByteArray text = ACommand.contains("text") ? ACommand.value("text").toString().toUtf8()
                                                               : (FId + "|" + Hex(OwnPort(version))).toUtf8();
             QUdpSocket socket;
+            if (version == 0)
+                socket.bind(FAddress, 0);
             socket.writeDatagram(text, host, static_cast<quint16>(ACommand.value("port").toInt()));
             socket.waitForBytesWritten(1000);
         } else if (name == "connect") {
@@ -242,7 +250,7 @@ private:
                     socket->abort();
             Emit({{"ev", "asleep"}});
         } else if (name == "wake") {
-            const bool ok = (FPort4 == 0 || FServer4.listen(QHostAddress::LocalHost, FPort4)) &&
+            const bool ok = (FPort4 == 0 || FServer4.listen(FAddress, FPort4)) &&
                             (FPort6 == 0 || FServer6.listen(QHostAddress::LocalHostIPv6, FPort6));
             Emit({{"ev", "awake"}, {"ok", ok}});
         } else if (name == "raw") {
@@ -281,6 +289,8 @@ private:
         FClient = new QTcpSocket(this);
         FClientVersion = AHost.protocol() == QAbstractSocket::IPv6Protocol ? 1 : 0;
         FClientWelcomed = false;
+        if (FClientVersion == 0)
+            FClient->bind(FAddress);
         auto* reader = new TUnitReader;
         QTcpSocket* client = FClient;
         connect(client, &QTcpSocket::connected, this, [AHost, APort] {
@@ -415,6 +425,7 @@ private:
     }
 
     const QString FId;
+    const QHostAddress FAddress;
     const QString FGroup;
     const QString FText;
     const bool FConnectBack;
@@ -449,6 +460,8 @@ int main(int argc, char** argv)
     bool connectBack = true;
     int welcomePort = 0;
     int welcomeDelay = 0;
+    QString id;
+    QHostAddress address(QHostAddress::LocalHost);
     const QStringList arguments = application.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -469,10 +482,16 @@ int main(int argc, char** argv)
         } else if (argument == "--welcome-delay") {
             welcomeDelay = value.toInt();
             ++i;
+        } else if (argument == "--id") {
+            id = value;
+            ++i;
+        } else if (argument == "--address") {
+            address = QHostAddress(value);
+            ++i;
         } else if (argument == "--no-connect-back") {
             connectBack = false;
         }
     }
-    TPhone phone(group, text, first, last, connectBack, welcomePort, welcomeDelay);
+    TPhone phone(id, address, group, text, first, last, connectBack, welcomePort, welcomeDelay);
     return application.exec();
 }
