@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -183,6 +184,27 @@ bool TIdUtils::Write(QTcpSocket* ASocket, const QByteArray& ABytes)
         if (!ASocket->waitForBytesWritten(30000))
             return false;
     return true;
+}
+
+void TIdUtils::KeepAlive(qintptr ADescriptor)
+{
+    const int on = 1, idle = 30, interval = 10, count = 3;
+    const int fd = static_cast<int>(ADescriptor);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+QString TIdUtils::PeerAddressText(qintptr ADescriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(ADescriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return QString();
+    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    host.setScopeId(QString());
+    return AddressText(host);
 }
 
 QString TIdUtils::AddressText(const QHostAddress& AAddress)

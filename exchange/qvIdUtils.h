@@ -72,6 +72,13 @@ public:
     static bool Write(QTcpSocket* ASocket, const QString& AText);
     static bool Write(QTcpSocket* ASocket, const QByteArray& ABytes);
 
+    // An accepted or connected socket whose peer vanished without a word is
+    // found out within about a minute (TCP keep-alive).
+    static void KeepAlive(qintptr ADescriptor);
+    // The peer address of an accepted socket, without its scope; empty when
+    // the system does not tell it.
+    static QString PeerAddressText(qintptr ADescriptor);
+
     // An address text without its scope ("fe80::1" for "fe80::1%eth0").
     static QString AddressText(const QHostAddress& AAddress);
     // "address%scope" for a non-zero scope id, else the address.

@@ -61,6 +61,11 @@ QString TPairDeviceIds::ShutdownCommand()
     return QStringLiteral("Shutdown_C6B4889E254845EAA18E21DE306761CF");
 }
 
+bool TPairDeviceIds::IsReservedCommand(const QString& ACommand)
+{
+    return ACommand == WelcomeCommand() || ACommand == ShutdownCommand();
+}
+
 bool TPairDeviceIds::IsValidDeviceId(const QString& AId)
 {
     return TqvUtils::IsValidGUIDString(AId, false);

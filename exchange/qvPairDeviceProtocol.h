@@ -131,6 +131,8 @@ public:
     // The two commands the pairing layer keeps for itself.
     static QString WelcomeCommand();
     static QString ShutdownCommand();
+    // One of those two.
+    static bool IsReservedCommand(const QString& ACommand);
     // A valid GUID text (braces not required).
     static bool IsValidDeviceId(const QString& AId);
 };

@@ -1,0 +1,449 @@
+#include "qvPairedDevice.h"
+
+#include <QHostAddress>
+
+#include <utility>
+
+// ============================================================= TqvPairDevice
+
+TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
+                             TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
+                             const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings,
+                             std::shared_ptr<TPairBufferBudget> ABudget, const QString& AOrigin)
+    : FDeviceId(ADeviceId), FCurrentDevice(ACurrentDevice), FTimings(ATimings), FOrigin(AOrigin),
+      FCreated(ATimings.Now()), FLogger(std::move(ALogger)),
+      FBudget(ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes)),
+      FOnMessageReceived(std::move(AOnMessageReceived)), FOnPairedStateChanged(std::move(AOnPairedStateChanged)),
+      FOnFatalError(std::move(AOnFatalError))
+{
+}
+
+TqvPairDevice::~TqvPairDevice()
+{
+    TClientPtr thread;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        thread = std::move(FTCPClientThread);
+        ++FGeneration;
+    }
+    StopClientThread(std::move(thread), FTimings.StopWait);
+}
+
+bool TqvPairDevice::SuccessPairedLocked() const
+{
+    return !FNotCompatible && !FDeviceId.isEmpty() && !FWelcomeMessage.isEmpty() && FTCPClientThread &&
+           !FTCPClientThread->ConnectError();
+}
+
+bool TqvPairDevice::SuccessPaired() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return SuccessPairedLocked();
+}
+
+QStringList TqvPairDevice::ProvenAddresses() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FProven;
+}
+
+bool TqvPairDevice::HasProof() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return !FProven.isEmpty();
+}
+
+void TqvPairDevice::AddProvenAddress(const QString& AAddress)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AAddress.isEmpty() || FProven.contains(AAddress))
+            return;
+        FProven.append(AAddress);
+        while (FProven.size() > MaxProvenAddresses)
+            FProven.removeFirst();
+    }
+    CheckPairedState();
+}
+
+bool TqvPairDevice::Present() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FPresent;
+}
+
+bool TqvPairDevice::TakeReturned()
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return std::exchange(FReturned, false);
+}
+
+void TqvPairDevice::SetOnDelivery(TDeviceDeliveryEvent AEvent)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    FOnDelivery = std::move(AEvent);
+}
+
+void TqvPairDevice::CheckPairedState()
+{
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        const bool paired = SuccessPairedLocked();
+        if (paired != FLastSuccessPaired || FProven != FLastProven || FReturned) {
+            FLastSuccessPaired = paired;
+            FLastProven = FProven;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnPairedStateChanged)
+        FOnPairedStateChanged(this);
+}
+
+void TqvPairDevice::ReportDelivery(bool ADelivered)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnDelivery)
+        FOnDelivery(this, ADelivered);
+}
+
+void TqvPairDevice::SetIPv4(const QString& AIP, quint16 APort)
+{
+    int connectOver = -1;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        TTCPClientThread* thread = FTCPClientThread.get();
+        const bool down = thread && (thread->ConnectError() || thread->Lost());
+        if (thread && !down && thread->IPVersion() == 0)
+            return;
+        if (AIP == FIPv4 && APort == FIPv4Port && thread) {
+            if (thread->ConnectError())
+                connectOver = thread->IPVersion() == 0 ? 1 : 0;
+            else if (down)
+                connectOver = 0;
+        } else {
+            FIPv4 = AIP;
+            FIPv4Port = APort;
+            if (!thread || down)
+                connectOver = 0;
+        }
+    }
+    if (connectOver >= 0)
+        ConnectOver(connectOver);
+}
+
+void TqvPairDevice::SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId)
+{
+    int connectOver = -1;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        TTCPClientThread* thread = FTCPClientThread.get();
+        const bool down = thread && (thread->ConnectError() || thread->Lost());
+        if (thread && !down && thread->IPVersion() == 1)
+            return;
+        if (AIP == FIPv6 && APort == FIPv6Port && AScopeId == FIPv6ScopeId && thread) {
+            if (thread->ConnectError())
+                connectOver = thread->IPVersion() == 1 ? 0 : 1;
+            else if (down)
+                connectOver = 1;
+        } else {
+            FIPv6 = AIP;
+            FIPv6Port = APort;
+            FIPv6ScopeId = AScopeId;
+            if (!thread || down)
+                connectOver = 1;
+        }
+    }
+    if (connectOver >= 0)
+        ConnectOver(connectOver);
+}
+
+void TqvPairDevice::ConnectOver(int AIPVersion)
+{
+    TClientPtr old;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        old = std::move(FTCPClientThread);
+        ++FGeneration;
+        FPresent = false;
+    }
+    StopClientThread(std::move(old), FTimings.StopWait);
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        QString host;
+        quint16 port = 0;
+        if (AIPVersion == 0 && !FIPv4.isEmpty()) {
+            host = FIPv4;
+            port = FIPv4Port;
+        } else if (AIPVersion == 1 && !FIPv6.isEmpty()) {
+            host = TIdUtils::HostWithScope(FIPv6, FIPv6ScopeId);
+            port = FIPv6Port;
+        }
+        if (!host.isEmpty()) {
+            FLogger->Log(QStringLiteral("连接: ") + FDeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
+                         QString::number(port));
+            const int generation = FGeneration;
+            FTCPClientThread = MakeThread<TTCPClientThread>(
+                AIPVersion, FLogger, [this, generation] { ClientFatalError(generation); },
+                [this, generation] { ClientDisconnected(generation); },
+                [this, generation](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                                   const QString& AMessageId) {
+                    ClientMessage(generation, ADeviceId, ACommand, AMessage, AMessageId);
+                },
+                FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings, FBudget,
+                [this, generation](const QString& ATicket) { ClientDelivered(generation, ATicket); });
+        }
+    }
+    CheckPairedState();
+}
+
+void TqvPairDevice::StopClientThread(TClientPtr AThread, uint32_t AWait)
+{
+    if (!AThread)
+        return;
+    AThread->Quit();
+    AThread->Terminate();
+    // What the thread had not delivered, and the confirmations asked of it,
+    // count as not delivered.
+    bool undelivered = AThread->Undelivered();
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        undelivered = !FPendingTickets.isEmpty() || undelivered;
+        FPendingTickets.clear();
+    }
+    if (undelivered)
+        ReportDelivery(false);
+    AThread->SetDontWaitWhenDestroy(true);
+    AThread->SetWaitFinishTimeout(AWait);
+    AThread.reset();
+}
+
+void TqvPairDevice::SetWelcomeMessage(const QString& AValue)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AValue == FWelcomeMessage)
+            return;
+        FWelcomeMessage = AValue;
+    }
+    CheckPairedState();
+}
+
+void TqvPairDevice::SetGroupId(const QString& AGroupId)
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    FGroupId = AGroupId;
+}
+
+bool TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage)
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    if (!FTCPClientThread || FTCPClientThread->ConnectError())
+        return false;
+    const QString id = TPairDeviceIds::IsReservedCommand(ACommand) ? QString() : TPairMessageIds::Next(FDeviceId);
+    FTCPClientThread->SendMessage(ACommand, AMessage, id);
+    return true;
+}
+
+bool TqvPairDevice::ConfirmDelivery()
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    if (!FTCPClientThread || FTCPClientThread->ConnectError())
+        return false;
+    const QString ticket = QString::number(++FNextTicket);
+    FPendingTickets.append(ticket);
+    FTCPClientThread->ConfirmDelivery(ticket);
+    return true;
+}
+
+bool TqvPairDevice::ContainsReceivedMessageId(const QString& AMessageId) const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FReceivedMessageIds.contains(AMessageId);
+}
+
+void TqvPairDevice::AddReceivedMessageId(const QString& AMessageId)
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    FReceivedMessageIds.insert(AMessageId);
+}
+
+void TqvPairDevice::Disconnect()
+{
+    TClientPtr thread;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (FTCPClientThread && !FTCPClientThread->ConnectError())
+            FTCPClientThread->SendMessage(TPairDeviceIds::ShutdownCommand(), QString(), QString());
+        thread = std::move(FTCPClientThread);
+        ++FGeneration;
+        FPresent = false;
+    }
+    StopClientThread(std::move(thread), FTimings.StopWait);
+    CheckPairedState();
+}
+
+void TqvPairDevice::Abandon()
+{
+    TClientPtr thread;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        thread = std::move(FTCPClientThread);
+        ++FGeneration;
+        FPresent = false;
+    }
+    StopClientThread(std::move(thread), 0);
+}
+
+void TqvPairDevice::PrepareFree()
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    FOnMessageReceived = nullptr;
+    FOnPairedStateChanged = nullptr;
+    FOnFatalError = nullptr;
+    FOnDelivery = nullptr;
+}
+
+QString TqvPairDevice::GroupId() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FGroupId;
+}
+
+QString TqvPairDevice::WelcomeMessage() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FWelcomeMessage;
+}
+
+bool TqvPairDevice::NotCompatible() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FNotCompatible;
+}
+
+QString TqvPairDevice::IPv4() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FIPv4;
+}
+
+quint16 TqvPairDevice::IPv4Port() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FIPv4Port;
+}
+
+QString TqvPairDevice::IPv6() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FIPv6;
+}
+
+quint16 TqvPairDevice::IPv6Port() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FIPv6Port;
+}
+
+uint32_t TqvPairDevice::IPv6ScopeId() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FIPv6ScopeId;
+}
+
+int TqvPairDevice::ClientIPVersion() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FTCPClientThread ? FTCPClientThread->IPVersion() : -1;
+}
+
+void TqvPairDevice::ClientMessage(int AGeneration, const QString& ADeviceId, const QString& ACommand,
+                                  const QString& AMessage, const QString& AMessageId)
+{
+    if (ACommand == TPairDeviceIds::WelcomeCommand()) {
+        ClientWelcome(AGeneration, AMessage);
+        return;
+    }
+    // The peer leaves through our server, never through this connection.
+    if (ACommand == TPairDeviceIds::ShutdownCommand())
+        return;
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnMessageReceived)
+        FOnMessageReceived(this, ADeviceId, ACommand, AMessage, AMessageId);
+}
+
+void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)
+{
+    const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(AMessage);
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return;
+        if (welcome.IsValid() && welcome.GroupId() == FCurrentDevice.FGroupId) {
+            FGroupId = welcome.GroupId();
+            FWelcomeMessage = welcome.Text();
+            if (FTCPClientThread && !FTCPClientThread->ConnectError()) {
+                const TPairDeviceWelcomeMessageText own(FCurrentDevice.FGroupId, FCurrentDevice.FWelcomeMessage,
+                                                        FCurrentDevice.PortOf(FTCPClientThread->IPVersion()));
+                FTCPClientThread->AnswerWelcome(own.AsText());
+                // The device's own server answered here: it proves itself
+                // at this address, afresh when it was away.
+                const QString address = TIdUtils::AddressText(QHostAddress(FTCPClientThread->Host()));
+                if (!FPresent) {
+                    FReturned = !FProven.isEmpty();
+                    FProven = QStringList{address};
+                } else if (!FProven.contains(address)) {
+                    FProven.append(address);
+                    while (FProven.size() > MaxProvenAddresses)
+                        FProven.removeFirst();
+                }
+                FPresent = true;
+            }
+        } else {
+            FLogger->Log(QStringLiteral("不兼容: ") + FDeviceId);
+            FNotCompatible = true;
+        }
+    }
+    CheckPairedState();
+}
+
+void TqvPairDevice::ClientDisconnected(int AGeneration)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return;
+        FPresent = false;
+    }
+    CheckPairedState();
+}
+
+void TqvPairDevice::ClientFatalError(int AGeneration)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return;
+        FPresent = false;
+        FPendingTickets.clear();
+    }
+    CheckPairedState();
+    ReportDelivery(false);
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOnFatalError)
+        FOnFatalError(this);
+}
+
+void TqvPairDevice::ClientDelivered(int AGeneration, const QString& ATicket)
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration || !FPendingTickets.removeOne(ATicket))
+            return;
+    }
+    ReportDelivery(true);
+}

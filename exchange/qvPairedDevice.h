@@ -1,0 +1,151 @@
+#pragma once
+
+// One peer of a pairing component.
+
+#include "qvPairClientThread.h"
+#include "qvPairDeviceTypes.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// One peer: its addresses, group and welcome message, whether it counts as
+// paired, and its outgoing connection. Operations run on the manager thread;
+// the welcome handling and the relays run on the client thread.
+//
+// The device proves itself at an address when its own server there answers
+// the component's connection with its welcome of the own group: the outgoing
+// connection's address once the welcome came on it, and each address where
+// the component looked for the device's server on the device's claim (see
+// TPairClaims). The proof covers every address proved while the
+// device stays; once it was away (the outgoing connection lost or failed)
+// and proves itself again, the proof starts afresh at that address.
+class TqvPairDevice {
+public:
+    using TDeviceEvent = std::function<void(TqvPairDevice* ADevice)>;
+    using TDeviceMessageEvent =
+        std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand,
+                           const QString& AMessage, const QString& AMessageId)>;
+    using TDeviceDeliveryEvent = std::function<void(TqvPairDevice* ADevice, bool ADelivered)>;
+
+    // The addresses a proof keeps at most (the oldest goes first).
+    static constexpr int MaxProvenAddresses = 8;
+
+    // ABudget: the byte budget the outgoing connection shares with the
+    // component's other connections (none: one of its own). AOrigin: the
+    // address the device was first heard from.
+    TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, TDeviceEvent AOnFatalError,
+                  TDeviceMessageEvent AOnMessageReceived, TDeviceEvent AOnPairedStateChanged,
+                  const TCurrentDeviceInfo& ACurrentDevice, const TPairTimings& ATimings,
+                  std::shared_ptr<TPairBufferBudget> ABudget = nullptr, const QString& AOrigin = QString());
+    TqvPairDevice(const TqvPairDevice&) = delete;
+    TqvPairDevice& operator=(const TqvPairDevice&) = delete;
+    ~TqvPairDevice();
+
+    // Records the address and connects when needed: a live connection of
+    // that IP version stays; one that failed at the same address tries the
+    // other IP version; one that was lost is made again here.
+    void SetIPv4(const QString& AIP, quint16 APort);
+    void SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId);
+    // False when there is no working connection: the message is dropped.
+    bool SendMessage(const QString& ACommand, const QString& AMessage);
+    // Answers through OnDelivery whether every message sent so far reached
+    // the device; false (nothing asked) without a working connection.
+    bool ConfirmDelivery();
+    bool ContainsReceivedMessageId(const QString& AMessageId) const;
+    void AddReceivedMessageId(const QString& AMessageId);
+    // Sends the shutdown command while the connection is alive and stops the
+    // client thread.
+    void Disconnect();
+    // Stops the client thread without waiting for it: it ends on its own
+    // and is joined later. Nothing more is sent.
+    void Abandon();
+    // Nothing is reported any more.
+    void PrepareFree();
+
+    bool SuccessPaired() const;
+    // The addresses where the device proved itself (empty: it never did). A
+    // change is reported like the paired state.
+    QStringList ProvenAddresses() const;
+    bool HasProof() const;
+    // Another address where the device proved itself.
+    void AddProvenAddress(const QString& AAddress);
+    // The outgoing connection is up and the device's welcome came on it.
+    bool Present() const;
+    // Whether the device proved itself afresh after it was away (its proof
+    // started again) since the last call.
+    bool TakeReturned();
+    QString Origin() const { return FOrigin; }
+    // When the device was first heard of (the timings' clock).
+    int64_t Created() const { return FCreated; }
+    void SetOnDelivery(TDeviceDeliveryEvent AEvent);
+    QString DeviceId() const { return FDeviceId; }
+    QString GroupId() const;
+    // The group of a welcome that the server side checked.
+    void SetGroupId(const QString& AGroupId);
+    QString WelcomeMessage() const;
+    void SetWelcomeMessage(const QString& AValue);
+    bool NotCompatible() const;
+    QString IPv4() const;
+    quint16 IPv4Port() const;
+    QString IPv6() const;
+    quint16 IPv6Port() const;
+    uint32_t IPv6ScopeId() const;
+    // The IP version of the current client thread, -1 without one.
+    int ClientIPVersion() const;
+
+private:
+    using TClientPtr = TqvThreadPtr<TTCPClientThread>;
+    void ConnectOver(int AIPVersion);
+    // Stops the thread; what it had not delivered is reported undelivered.
+    void StopClientThread(TClientPtr AThread, uint32_t AWait);
+    void CheckPairedState();
+    bool SuccessPairedLocked() const;
+    void ReportDelivery(bool ADelivered);
+    // Client thread events, of the thread of generation AGeneration (those
+    // of a thread already replaced are ignored).
+    void ClientMessage(int AGeneration, const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                       const QString& AMessageId);
+    void ClientWelcome(int AGeneration, const QString& AMessage);
+    void ClientDisconnected(int AGeneration);
+    void ClientFatalError(int AGeneration);
+    void ClientDelivered(int AGeneration, const QString& ATicket);
+
+    mutable std::mutex FStateLock;
+    std::mutex FLock;
+    const QString FDeviceId;
+    const TCurrentDeviceInfo FCurrentDevice;
+    const TPairTimings FTimings;
+    const QString FOrigin;
+    const int64_t FCreated;
+    TPairLoggerPtr FLogger;
+    TClientPtr FTCPClientThread;
+    int FGeneration = 0;
+    std::shared_ptr<TPairBufferBudget> FBudget;
+    bool FLastSuccessPaired = false;
+    QStringList FLastProven;
+    QStringList FProven;
+    bool FPresent = false;
+    bool FReturned = false;
+    // The confirmations asked of the current client thread, not answered yet.
+    QStringList FPendingTickets;
+    int FNextTicket = 0;
+    QSet<QString> FReceivedMessageIds;
+    quint16 FIPv6Port = 0;
+    quint16 FIPv4Port = 0;
+    QString FIPv6;
+    QString FIPv4;
+    uint32_t FIPv6ScopeId = 0;
+    QString FWelcomeMessage;
+    QString FGroupId;
+    bool FNotCompatible = false;
+    TDeviceMessageEvent FOnMessageReceived;
+    TDeviceEvent FOnPairedStateChanged;
+    TDeviceEvent FOnFatalError;
+    TDeviceDeliveryEvent FOnDelivery;
+};
