@@ -13,8 +13,12 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class TqvPairDeviceManager;
 
@@ -40,10 +44,47 @@ enum class TPairTaskKind {
     ProofResult
 };
 
+// The manager thread's answer to a task whose sender waits for it: whether a
+// message a server connection handed over was taken for its device (the
+// connection acknowledges the message only then).
+class TPairTaskReply {
+public:
+    void Answer(bool AValue)
+    {
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            FAnswer = AValue;
+        }
+        FAnswered.notify_all();
+    }
+    // The answer, once it came; nothing when AStop (asked every AStep ms)
+    // ended the wait first.
+    std::optional<bool> Wait(const std::function<bool()>& AStop, uint32_t AStep)
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        while (!FAnswer) {
+            lock.unlock();
+            const bool stop = AStop && AStop();
+            lock.lock();
+            if (stop || FAnswer)
+                break;
+            FAnswered.wait_for(lock, std::chrono::milliseconds(AStep));
+        }
+        return FAnswer;
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FAnswered;
+    std::optional<bool> FAnswer;
+};
+
 // The item of every task queue. Params of AddOrUpdatePairDevice: [0] device
 // id, [1] peer address, [2] TCP port, [3] IP version (0 IPv4, 1 IPv6), [4]
 // IPv6 scope id (0 for IPv4), and from a welcome [5] group id and [6]
-// welcome message; those of the component's own kinds are told there.
+// welcome message; those of the component's own kinds are told there. Reply:
+// where the manager thread answers a MessageReceived task that a server
+// connection waits for (none for the others).
 struct TPairTask {
     TPairTaskKind Kind = TPairTaskKind::Invalid;
     QString DeviceId;
@@ -51,6 +92,7 @@ struct TPairTask {
     QString Message;
     QString MessageId;
     QVariantList Params;
+    std::shared_ptr<TPairTaskReply> Reply;
     bool operator==(const TPairTask&) const = default;
 };
 

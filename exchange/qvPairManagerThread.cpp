@@ -508,16 +508,26 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         FLogger->Log(dropped);
         return true;
     }
-    acknowledge();
     if (message.Command() == TPairDeviceIds::ShutdownCommand()) {
+        acknowledge();
         task.Kind = TPairTaskKind::RemovePairDevice;
-    } else {
-        task.Kind = TPairTaskKind::MessageReceived;
-        task.Command = message.Command();
-        task.Message = message.Message();
-        task.MessageId = message.MessageId();
+        PushTask(task);
+        return true;
     }
+    // The message is acknowledged once the manager thread took it for its
+    // device (which it may have refused or forgotten meanwhile).
+    task.Kind = TPairTaskKind::MessageReceived;
+    task.Command = message.Command();
+    task.Message = message.Message();
+    task.MessageId = message.MessageId();
+    task.Reply = std::make_shared<TPairTaskReply>();
     PushTask(task);
+    const std::optional<bool> taken =
+        task.Reply->Wait([&AThread, this] { return AThread.Terminated() || Destroying(); }, FConfig.Timings.ReadStep);
+    if (taken.value_or(false))
+        acknowledge();
+    else
+        FLogger->Log(dropped);
     return true;
 }
 
@@ -611,7 +621,10 @@ void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
     // Only a device in the list whose welcome of the own group has arrived is
     // heard; its connection back need not be up yet.
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
-    if (!device || device->NotCompatible() || device->GroupId() != CurrentDevice().FGroupId) {
+    const bool taken = device && !device->NotCompatible() && device->GroupId() == CurrentDevice().FGroupId;
+    if (ATask.Reply)
+        ATask.Reply->Answer(taken);
+    if (!taken) {
         FLogger->Log(QStringLiteral("丢弃: ") + ATask.Command + QLatin1Char(' ') + ATask.DeviceId);
         return;
     }

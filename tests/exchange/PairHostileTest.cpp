@@ -654,3 +654,41 @@ TEST_F(PairPhoneHostileTest, OnlyMessagesTakenForTheirDeviceAreAcknowledgedOnThe
     EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("its own"));
     EXPECT_EQ(outgoing->Acknowledgements(), 1);
 }
+
+// ------------------------------------------------------------------------
+// A device refused for a full device list: its message is not acknowledged.
+
+TEST_F(PairPhoneHostileTest, AMessageOfANewDeviceRefusedForAFullListIsNotAcknowledged)
+{
+    // The paired phone fills the list.
+    auto manager = StartManager([](TPairTimings& ATimings) { ATimings.MaxDevices = 1; });
+    TPhone phone;
+    ASSERT_NO_FATAL_FAILURE(Pair(*manager, phone));
+
+    // New devices, each from an address of its own, send their welcome and a
+    // message in one write: each connection reads the message before the
+    // component has refused its device.
+    std::vector<std::unique_ptr<THostilePeer>> strangers;
+    QStringList ids;
+    for (int i = 0; i < 5; ++i)
+        strangers.push_back(Connect(*manager, QStringLiteral("127.0.0.%1").arg(2 + i)));
+    for (auto& stranger : strangers) {
+        const QString id = NewDeviceId();
+        ids.append(id);
+        const QString welcome =
+            TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), QStringLiteral("Stranger"), ClosedPort())
+                .AsText();
+        stranger->Write(
+            TPairFrame::Encode(TPairDeviceMessage(id, TPairDeviceIds::WelcomeCommand(), welcome, QString()).AsBytes()) +
+            TPairFrame::Encode(
+                TPairDeviceMessage(id, QStringLiteral("RequestSync"), QStringLiteral("{}"), QStringLiteral("1"))
+                    .AsBytes()));
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(strangers[i]->ClosedWithin(30000)) << i << qPrintable(manager->GetDebugLog());
+        EXPECT_EQ(LogCount(*manager, QStringLiteral("拒绝设备: ") + ids[i]), 1) << i;
+        EXPECT_EQ(strangers[i]->Acknowledgements(), 0) << i << qPrintable(manager->GetDebugLog());
+    }
+    // The phone is heard as before.
+    EXPECT_TRUE(Heard(phone, QStringLiteral("still here"))) << qPrintable(manager->GetDebugLog());
+}
