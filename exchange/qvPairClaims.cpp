@@ -24,8 +24,21 @@ bool TPairClaims::HeardLocked(const TEntry& AEntry) const
 {
     if (AEntry.State != TState::Trusted)
         return false;
-    const auto proofs = FProofs.constFind(AEntry.Claim.DeviceId);
-    return proofs == FProofs.constEnd() || proofs->isEmpty() || proofs->contains(AEntry.Claim.Address);
+    const QString proof = FProofs.value(AEntry.Claim.DeviceId);
+    return proof.isEmpty() || proof == AEntry.Claim.Address;
+}
+
+void TPairClaims::CloseLocked(TEntry& AEntry, const QString& ALogText)
+{
+    FLogger->Log(ALogText + AEntry.Claim.DeviceId + QLatin1Char(' ') + AEntry.Claim.Address);
+    AEntry.State = TState::Closed;
+}
+
+void TPairClaims::TakeLocked(quint64 AToken, TEntry& AEntry, TFollowUp& AFollowUp)
+{
+    FBindings.insert(AEntry.Claim.DeviceId, AToken);
+    AEntry.State = TState::Trusted;
+    AFollowUp.Updates.append(AEntry.Claim.Update);
 }
 
 bool TPairClaims::Claim(quint64 AToken, const TClaim& AClaim, const std::function<bool()>& AStop, TFollowUp& AFollowUp)
@@ -39,53 +52,53 @@ bool TPairClaims::Claim(quint64 AToken, const TClaim& AClaim, const std::functio
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        bool bound = false;
-        TEntry claim;
         {
             std::lock_guard<std::mutex> guard(FLock);
             const auto self = FEntries.find(AToken);
             if (self == FEntries.end() || self->State == TState::Closed)
                 return false;
-            const QStringList proofs = FProofs.value(deviceId);
-            const bool proven = proofs.isEmpty() || proofs.contains(self->Claim.Address);
+            if (self->Claim.DeviceId == deviceId && self->State != TState::Open) {
+                // The device welcomes again on its connection: its news is
+                // taken while the connection is heard.
+                self->Claim.Update = AClaim.Update;
+                if (HeardLocked(*self))
+                    AFollowUp.Updates.append(self->Claim.Update);
+                return true;
+            }
+            const QString proof = FProofs.value(deviceId);
+            const bool atProof = proof.isEmpty() || proof == self->Claim.Address;
             const auto holder = FBindings.constFind(deviceId);
-            if (holder != FBindings.constEnd() && holder.value() != AToken) {
+            if (holder != FBindings.constEnd()) {
                 const auto other = FEntries.find(holder.value());
-                // A claim from an address where the device proved itself
-                // takes the id from one that is not heard.
                 if (other == FEntries.end() || other->State == TState::Closed) {
                     FBindings.remove(deviceId);
-                } else if (!proofs.isEmpty() && proven && !HeardLocked(*other)) {
+                } else if (atProof && !proof.isEmpty() && !HeardLocked(*other)) {
+                    // A claim from the proof's address takes the id from one
+                    // that is not heard.
                     FLogger->Log(QStringLiteral("TCPServer 让出: ") + deviceId + QLatin1Char(' ') +
                                  other->Claim.Address + QStringLiteral(" -> ") + self->Claim.Address);
                     other->State = TState::Closed;
                     FBindings.remove(deviceId);
                 }
             }
-            if (!FBindings.contains(deviceId)) {
-                FBindings.insert(deviceId, AToken);
-                const QString address = self->Claim.Address;
+            const QString address = self->Claim.Address;
+            if (!atProof) {
+                // Looked for at its address; it holds the id (unheard) only
+                // when nobody does.
                 self->Claim = AClaim;
                 self->Claim.Address = address;
-                self->State = proven ? TState::Trusted : TState::Proving;
-                claim = *self;
-                bound = true;
-            } else if (FBindings.value(deviceId) == AToken) {
-                // The device welcomes again on its connection: its news is
-                // taken while the connection is heard.
-                self->Claim.Update = AClaim.Update;
-                if (!HeardLocked(*self))
-                    return true;
-                claim = *self;
-                bound = true;
+                self->State = TState::Proving;
+                if (!FBindings.contains(deviceId))
+                    FBindings.insert(deviceId, AToken);
+                AFollowUp.ToProve.append(self->Claim);
+                return true;
             }
-        }
-        if (bound) {
-            if (claim.State == TState::Trusted)
-                AFollowUp.Updates.append(claim.Claim.Update);
-            else
-                AFollowUp.ToProve.append(claim.Claim);
-            return true;
+            if (!FBindings.contains(deviceId)) {
+                self->Claim = AClaim;
+                self->Claim.Address = address;
+                TakeLocked(AToken, *self, AFollowUp);
+                return true;
+            }
         }
         if (timer.elapsed() >= FTimings.RebindWait || (AStop && AStop()))
             return false;
@@ -118,21 +131,22 @@ bool TPairClaims::State(quint64 AToken, bool& AHeard, bool& APaired) const
     const auto it = FEntries.constFind(AToken);
     if (it == FEntries.constEnd() || it->State == TState::Closed)
         return false;
-    if (it->Claim.DeviceId.isEmpty())
+    // A claim waits unheard while the device is looked for at its address.
+    if (it->Claim.DeviceId.isEmpty() || it->State == TState::Proving)
         return true;
     const auto binding = FBindings.constFind(it->Claim.DeviceId);
     if (binding == FBindings.constEnd() || binding.value() != AToken)
         return false;
     AHeard = HeardLocked(*it);
-    APaired = AHeard && !FProofs.value(it->Claim.DeviceId).isEmpty();
+    APaired = AHeard && FProofs.contains(it->Claim.DeviceId);
     return true;
 }
 
 bool TPairClaims::IsPairedAddress(const QString& AAddress) const
 {
     std::lock_guard<std::mutex> guard(FLock);
-    for (const QStringList& addresses : FProofs)
-        if (addresses.contains(AAddress))
+    for (const QString& proof : FProofs)
+        if (proof == AAddress)
             return true;
     return false;
 }
@@ -142,42 +156,58 @@ bool TPairClaims::IsPairedConnection(const TqvThread* AThread) const
     std::lock_guard<std::mutex> guard(FLock);
     for (const TEntry& entry : FEntries)
         if (entry.Thread == AThread)
-            return HeardLocked(entry) && !FProofs.value(entry.Claim.DeviceId).isEmpty();
+            return HeardLocked(entry) && FProofs.contains(entry.Claim.DeviceId);
     return false;
 }
 
-TPairClaims::TFollowUp TPairClaims::SetProofs(const QHash<QString, QStringList>& AProofs,
-                                              const QSet<QString>& AReturned)
+TPairClaims::TFollowUp TPairClaims::SetProofs(const QHash<QString, QString>& AProofs, const QSet<QString>& AFresh)
 {
     TFollowUp followUp;
     std::lock_guard<std::mutex> guard(FLock);
     for (auto it = AProofs.constBegin(); it != AProofs.constEnd(); ++it)
         if (FProofs.value(it.key()) != it.value())
-            FLogger->Log(QStringLiteral("已证实: ") + it.key() + QLatin1Char(' ') + it.value().join(QLatin1Char(',')));
+            FLogger->Log(QStringLiteral("已证实: ") + it.key() + QLatin1Char(' ') + it.value());
     FProofs = AProofs;
+    // The claims from outside each device's proof.
     for (TEntry& entry : FEntries) {
         if (entry.Claim.DeviceId.isEmpty() || entry.State == TState::Closed)
             continue;
-        const QStringList addresses = FProofs.value(entry.Claim.DeviceId);
-        if (addresses.isEmpty() || addresses.contains(entry.Claim.Address)) {
-            // Proved now where the claim waits.
-            if (entry.State == TState::Proving) {
-                entry.State = TState::Trusted;
-                followUp.Updates.append(entry.Claim.Update);
-            }
+        const QString proof = FProofs.value(entry.Claim.DeviceId);
+        if (proof.isEmpty() || proof == entry.Claim.Address)
             continue;
-        }
-        if (AReturned.contains(entry.Claim.DeviceId)) {
+        if (AFresh.contains(entry.Claim.DeviceId)) {
             // The device proved itself afresh elsewhere.
-            FLogger->Log(QStringLiteral("TCPServer 关闭: ") + entry.Claim.DeviceId + QLatin1Char(' ') +
-                         entry.Claim.Address);
-            entry.State = TState::Closed;
+            CloseLocked(entry, QStringLiteral("TCPServer 关闭: "));
         } else if (entry.State == TState::Trusted) {
-            // Taken before the device proved itself elsewhere: held until it
-            // proves itself here too.
+            // Heard before the device first proved itself elsewhere: held
+            // until it proves itself here too.
             entry.State = TState::Proving;
             followUp.ToProve.append(entry.Claim);
         }
+    }
+    // The claims waiting at a proof's address: the one that holds the id
+    // first, then those that wait without it.
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+        TEntry& entry = it.value();
+        if (entry.State == TState::Proving && FProofs.value(entry.Claim.DeviceId) == entry.Claim.Address &&
+            FBindings.value(entry.Claim.DeviceId) == it.key())
+            TakeLocked(it.key(), entry, followUp);
+    }
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+        TEntry& entry = it.value();
+        const QString& deviceId = entry.Claim.DeviceId;
+        if (entry.State != TState::Proving || FProofs.value(deviceId) != entry.Claim.Address)
+            continue;
+        const auto holder = FEntries.find(FBindings.value(deviceId));
+        if (holder != FEntries.end() && holder.key() != it.key() && holder->State != TState::Closed) {
+            if (holder->Claim.Address == entry.Claim.Address) {
+                // Another connection from there holds the id.
+                CloseLocked(entry, QStringLiteral("TCPServer 拒绝: "));
+                continue;
+            }
+            CloseLocked(holder.value(), QStringLiteral("TCPServer 关闭: "));
+        }
+        TakeLocked(it.key(), entry, followUp);
     }
     return followUp;
 }
@@ -186,8 +216,6 @@ void TPairClaims::ProofFailed(const QString& ADeviceId, const QString& AAddress)
 {
     std::lock_guard<std::mutex> guard(FLock);
     for (TEntry& entry : FEntries)
-        if (entry.Claim.DeviceId == ADeviceId && entry.Claim.Address == AAddress && entry.State == TState::Proving) {
-            FLogger->Log(QStringLiteral("TCPServer 拒绝: ") + ADeviceId + QLatin1Char(' ') + AAddress);
-            entry.State = TState::Closed;
-        }
+        if (entry.Claim.DeviceId == ADeviceId && entry.Claim.Address == AAddress && entry.State == TState::Proving)
+            CloseLocked(entry, QStringLiteral("TCPServer 拒绝: "));
 }

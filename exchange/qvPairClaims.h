@@ -8,34 +8,41 @@
 // A server connection speaks for one device: the one its welcome names. That
 // welcome is the connection's claim of the device id. The rules:
 //
-// - Who holds an id: one connection at a time, the one bound to it, until the
-//   connection closes or its claim is closed. The component's own id is
-//   refused.
-// - Heard: a claim is heard (what its connection sends is taken) while it
-//   holds the id and comes from an address where the device proved itself,
-//   or while the device never proved itself anywhere (then from any
-//   address).
 // - A proof: the device's own server answered a connection of the component
 //   at an address with the device's welcome of the own group (on the
 //   component's outgoing connection to it, or when the component looked for
-//   it there). The device list keeps each device's proved addresses
-//   (TqvPairDevice) and tells this registry after every change (SetProofs),
-//   with the devices that proved themselves afresh after they were away
-//   (returned).
-// - A claim from an address of the device's proof, or of a device never
+//   it there). A device's proof is the last address where it did so; the
+//   device keeps it (TqvPairDevice::ProvenAddress) and this registry is told
+//   after every change (SetProofs), with the devices whose proof started
+//   afresh: it moved to another address, or the device proved itself again
+//   after it was away (returned). The protocol carries no secret: a proof
+//   shows that the device's server answers at the address, nothing more.
+// - Who holds an id: one connection at a time, the one bound to it, until
+//   the connection closes or its claim is closed. The component's own id is
+//   refused.
+// - Heard: a claim is heard (what its connection sends is taken) while it
+//   holds the id and comes from the address of the device's proof, or while
+//   the device never proved itself anywhere (then from any address).
+// - A claim from the address of the device's proof, or of a device never
 //   proved, is heard at once when the id is free; it takes the id from a
 //   claim that is not heard; while a heard claim holds the id, it waits the
-//   rebind time for that connection to close and is refused after it.
-// - A claim from another address holds the id unheard while the component
-//   looks for the device's server there (Proving), when the id is free or
-//   becomes free within the rebind time; otherwise it is refused. It is heard
-//   once the device proves itself at its address, and closed when the device
-//   is not found there (ProofFailed).
-// - What a proof changes: the claims waiting at a proved address are heard,
-//   and their news of the device is taken; for a device that returned, every
-//   claim from an address outside its proof is closed; a heard claim from an
-//   address the device no longer has in its proof is held unheard again
-//   while the component looks for the device there.
+//   rebind time for that connection to close and is refused after it (a
+//   second connection from the same place speaks for the device only once
+//   the first one is gone).
+// - A claim from another address is never refused for the id being held:
+//   it waits unheard (Proving) while the component looks for the device's
+//   server at its address, holding the id only when the id was free. When
+//   the device is not found there, the claim closes (ProofFailed). When it
+//   is found, that address becomes the device's proof.
+// - What a proof changes: when it starts afresh, every claim of the device
+//   from another address is closed, whichever held the id and however it
+//   was heard before: a proof at a second address never lets an earlier
+//   claim that has not been proved since keep the id. The claims waiting at
+//   the proof's address are heard, the one that holds the id first; another
+//   one is closed while a heard connection from there holds the id. A claim
+//   heard before the device ever proved itself, from an address that is not
+//   its first proof, is held unheard while the component looks for the
+//   device there.
 // - A claim ends with its connection (Release), or when its device is
 //   removed or forgotten (ReleaseDevice): the connection closes the next time
 //   it asks for its state.
@@ -47,7 +54,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -84,9 +90,10 @@ public:
     // The connection closed: its claim ends.
     void Release(quint64 AToken);
     // The connection's welcome claims AClaim.DeviceId; while another
-    // connection holds the id, the claim waits a moment for it to close
-    // (AStop ends the wait early). False when the claim is refused; else
-    // AFollowUp says what follows (the news to take, or where to look).
+    // connection holds the id, a claim from the proof's address waits a
+    // moment for it to close (AStop ends the wait early). False when the
+    // claim is refused; else AFollowUp says what follows (the news to take,
+    // or where to look).
     bool Claim(quint64 AToken, const TClaim& AClaim, const std::function<bool()>& AStop, TFollowUp& AFollowUp);
     // Whether the connection's claim is heard now (AHeard), and whether it
     // still stands at all (the result; false: the connection must close);
@@ -95,9 +102,9 @@ public:
     bool State(quint64 AToken, bool& AHeard, bool& APaired) const;
     // The device is removed or forgotten: its claims close.
     void ReleaseDevice(const QString& ADeviceId);
-    // The devices' proved addresses (of those that have any) and the devices
-    // that returned since the last call.
-    TFollowUp SetProofs(const QHash<QString, QStringList>& AProofs, const QSet<QString>& AReturned);
+    // The devices' proofs (of those that have one) and the devices whose
+    // proof started afresh since the last call.
+    TFollowUp SetProofs(const QHash<QString, QString>& AProofs, const QSet<QString>& AFresh);
     // The device was not found at the address: the claims waiting there close.
     void ProofFailed(const QString& ADeviceId, const QString& AAddress);
     // Whether a paired device proved itself at the address.
@@ -114,15 +121,18 @@ private:
         TClaim Claim;
     };
     bool HeardLocked(const TEntry& AEntry) const;
+    void CloseLocked(TEntry& AEntry, const QString& ALogText);
+    // Binds the id to the waiting claim, which is heard from now on.
+    void TakeLocked(quint64 AToken, TEntry& AEntry, TFollowUp& AFollowUp);
 
     const QString FOwnDeviceId;
     const TPairTimings FTimings;
     TPairLoggerPtr FLogger;
     mutable std::mutex FLock;
     // The connections by token with what they claim, the connection each
-    // device id is bound to, and the addresses that prove each paired device.
+    // device id is bound to, and the proof of each paired device.
     QHash<quint64, TEntry> FEntries;
     QHash<QString, quint64> FBindings;
-    QHash<QString, QStringList> FProofs;
+    QHash<QString, QString> FProofs;
     std::atomic<quint64> FNextToken{0};
 };

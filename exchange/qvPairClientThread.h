@@ -55,8 +55,10 @@ public:
     // No event is raised any more; the messages already queued are still sent.
     void Quit();
     int IPVersion() const { return FIPVersion; }
-    // The host this connection goes to ("address" or "address%scope").
+    // The host this connection goes to ("address" or "address%scope"), and
+    // the port.
     QString Host() const { return FHost; }
+    quint16 Port() const { return FPort; }
     bool ConnectError() const { return FConnectError; }
     // The connection was up and is lost (it is made again only to send).
     bool Lost() const { return FLost; }

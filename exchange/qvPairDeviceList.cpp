@@ -100,13 +100,13 @@ TqvPairDeviceInfoArray TPairDeviceList::Paired() const
     return paired;
 }
 
-void TPairDeviceList::TakeProofs(QHash<QString, QStringList>& AProofs, QSet<QString>& AReturned)
+void TPairDeviceList::TakeProofs(QHash<QString, QString>& AProofs, QSet<QString>& AFresh)
 {
     for (const auto& device : FDevices) {
-        const QStringList addresses = device->ProvenAddresses();
-        if (!addresses.isEmpty())
-            AProofs.insert(device->DeviceId(), addresses);
-        if (device->TakeReturned())
-            AReturned.insert(device->DeviceId());
+        const QString address = device->ProvenAddress();
+        if (!address.isEmpty())
+            AProofs.insert(device->DeviceId(), address);
+        if (device->TakeFreshProof())
+            AFresh.insert(device->DeviceId());
     }
 }

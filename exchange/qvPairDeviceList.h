@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -45,10 +44,9 @@ public:
     // The paired devices as the application sees them, sorted by device id
     // (ordinal, case-sensitive).
     TqvPairDeviceInfoArray Paired() const;
-    // The proved addresses of the devices that have any, and the devices
-    // that returned (proved themselves afresh after they were away) since
-    // the last call.
-    void TakeProofs(QHash<QString, QStringList>& AProofs, QSet<QString>& AReturned);
+    // The proofs of the devices that have one, and the devices whose proof
+    // started afresh since the last call.
+    void TakeProofs(QHash<QString, QString>& AProofs, QSet<QString>& AFresh);
 
 private:
     const TPairTimings FTimings;

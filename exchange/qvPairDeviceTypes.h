@@ -37,7 +37,8 @@ enum class TPairTaskKind {
     // device (asked, and answered: Params [0] true or false), and looking for
     // a device's server at an address where it has not proved itself
     // (Params [0] address, [1] port, [2] IP version, [3] scope id; the answer
-    // [0] address, [1] whether the device's welcome came there).
+    // [0] address, [1] whether the device's welcome came there, [2] port, [3]
+    // IP version, [4] scope id).
     ConfirmDelivery,
     DeliveryReport,
     ProveDevice,

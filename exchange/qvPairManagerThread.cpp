@@ -551,10 +551,10 @@ void TPairDeviceManagerThread::PushFollowUp(const TPairClaims::TFollowUp& AFollo
 
 void TPairDeviceManagerThread::UpdateProvenAddresses()
 {
-    QHash<QString, QStringList> proven;
-    QSet<QString> returned;
-    FDevices.TakeProofs(proven, returned);
-    PushFollowUp(FClaims.SetProofs(proven, returned));
+    QHash<QString, QString> proofs;
+    QSet<QString> fresh;
+    FDevices.TakeProofs(proofs, fresh);
+    PushFollowUp(FClaims.SetProofs(proofs, fresh));
 }
 
 void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
@@ -565,17 +565,18 @@ void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
     if (std::any_of(FProofThreads.begin(), FProofThreads.end(),
                     [&](const auto& AEntry) { return AEntry.first == key; }))
         return;
+    const auto port = static_cast<quint16>(ATask.Params.value(1).toUInt());
+    const int version = ATask.Params.value(2).toInt();
+    const uint32_t scope = ATask.Params.value(3).toUInt();
     TPairTask result;
     result.Kind = TPairTaskKind::ProofResult;
     result.DeviceId = ATask.DeviceId;
-    result.Params = {address, false};
+    result.Params = {address, false, port, version, scope};
     if (!FDevices.Find(ATask.DeviceId)) {
         DoProofResult(result);
         return;
     }
-    const auto port = static_cast<quint16>(ATask.Params.value(1).toUInt());
-    const int version = ATask.Params.value(2).toInt();
-    const QString host = version == 1 ? TIdUtils::HostWithScope(address, ATask.Params.value(3).toUInt()) : address;
+    const QString host = version == 1 ? TIdUtils::HostWithScope(address, scope) : address;
     FLogger->Log(QStringLiteral("查找: ") + ATask.DeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
                  QString::number(port));
     const std::shared_ptr<TTaskSink> sink = FProofSink;
@@ -592,9 +593,12 @@ void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
     const QString address = ATask.Params.value(0).toString();
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
     if (device && ATask.Params.value(1).toBool()) {
-        // The device proved itself there; the claims waiting there are
-        // heard (and their news of the device taken) once the proof is known.
-        device->AddProvenAddress(address);
+        // The device proved itself there: the address is its proof, its
+        // outgoing connection goes there, and the claims waiting there are
+        // heard (and their news of the device taken) once the proof is known;
+        // those from elsewhere close when the proof moved.
+        device->ProvedAt(ATask.Params.value(3).toInt(), address, static_cast<quint16>(ATask.Params.value(2).toUInt()),
+                         ATask.Params.value(4).toUInt());
         UpdateProvenAddresses();
         DoPairDevicesChanged();
         return;

@@ -41,7 +41,7 @@ bool TqvPairDevice::SuccessPaired() const
     return SuccessPairedLocked();
 }
 
-QStringList TqvPairDevice::ProvenAddresses() const
+QString TqvPairDevice::ProvenAddress() const
 {
     std::lock_guard<std::mutex> guard(FStateLock);
     return FProven;
@@ -53,17 +53,33 @@ bool TqvPairDevice::HasProof() const
     return !FProven.isEmpty();
 }
 
-void TqvPairDevice::AddProvenAddress(const QString& AAddress)
+void TqvPairDevice::ProvedAt(int AIPVersion, const QString& AAddress, quint16 APort, uint32_t AScopeId)
 {
     {
         std::lock_guard<std::mutex> guard(FStateLock);
-        if (AAddress.isEmpty() || FProven.contains(AAddress))
+        if (AAddress.isEmpty() || AAddress == FProven)
             return;
-        FProven.append(AAddress);
-        while (FProven.size() > MaxProvenAddresses)
-            FProven.removeFirst();
+        FFreshProof = !FProven.isEmpty();
+        FProven = AAddress;
+        if (AIPVersion == 1) {
+            FIPv6 = AAddress;
+            FIPv6Port = APort;
+            FIPv6ScopeId = AScopeId;
+        } else {
+            FIPv4 = AAddress;
+            FIPv4Port = APort;
+        }
+        // The outgoing connection goes to the proof's address.
+        const TTCPClientThread* thread = FTCPClientThread.get();
+        const QString host = AIPVersion == 1 ? TIdUtils::HostWithScope(AAddress, AScopeId) : AAddress;
+        if (thread && !thread->ConnectError() && thread->IPVersion() == AIPVersion && thread->Host() == host &&
+            thread->Port() == APort)
+            AIPVersion = -1;
     }
-    CheckPairedState();
+    if (AIPVersion >= 0)
+        ConnectOver(AIPVersion);
+    else
+        CheckPairedState();
 }
 
 bool TqvPairDevice::Present() const
@@ -72,10 +88,10 @@ bool TqvPairDevice::Present() const
     return FPresent;
 }
 
-bool TqvPairDevice::TakeReturned()
+bool TqvPairDevice::TakeFreshProof()
 {
     std::lock_guard<std::mutex> guard(FStateLock);
-    return std::exchange(FReturned, false);
+    return std::exchange(FFreshProof, false);
 }
 
 void TqvPairDevice::SetOnDelivery(TDeviceDeliveryEvent AEvent)
@@ -90,7 +106,7 @@ void TqvPairDevice::CheckPairedState()
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         const bool paired = SuccessPairedLocked();
-        if (paired != FLastSuccessPaired || FProven != FLastProven || FReturned) {
+        if (paired != FLastSuccessPaired || FProven != FLastProven || FFreshProof) {
             FLastSuccessPaired = paired;
             FLastProven = FProven;
             changed = true;
@@ -393,13 +409,9 @@ void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)
                 // The device's own server answered here: it proves itself
                 // at this address, afresh when it was away.
                 const QString address = TIdUtils::AddressText(QHostAddress(FTCPClientThread->Host()));
-                if (!FPresent) {
-                    FReturned = !FProven.isEmpty();
-                    FProven = QStringList{address};
-                } else if (!FProven.contains(address)) {
-                    FProven.append(address);
-                    while (FProven.size() > MaxProvenAddresses)
-                        FProven.removeFirst();
+                if (!FPresent || address != FProven) {
+                    FFreshProof = !FProven.isEmpty();
+                    FProven = address;
                 }
                 FPresent = true;
             }

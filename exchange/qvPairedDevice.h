@@ -19,12 +19,13 @@
 // the welcome handling and the relays run on the client thread.
 //
 // The device proves itself at an address when its own server there answers
-// the component's connection with its welcome of the own group: the outgoing
-// connection's address once the welcome came on it, and each address where
-// the component looked for the device's server on the device's claim (see
-// TPairClaims). The proof covers every address proved while the
-// device stays; once it was away (the outgoing connection lost or failed)
-// and proves itself again, the proof starts afresh at that address.
+// the component's connection with its welcome of the own group: on the
+// outgoing connection once the welcome came on it, or where the component
+// looked for the device's server on a claim of its id (see TPairClaims). Its
+// proof is the last address where it did so, and the outgoing connection
+// goes there. The proof starts afresh when the device proves itself at
+// another address (the outgoing connection then moves there), or again after
+// it was away (the outgoing connection lost or failed).
 class TqvPairDevice {
 public:
     using TDeviceEvent = std::function<void(TqvPairDevice* ADevice)>;
@@ -32,9 +33,6 @@ public:
         std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand,
                            const QString& AMessage, const QString& AMessageId)>;
     using TDeviceDeliveryEvent = std::function<void(TqvPairDevice* ADevice, bool ADelivered)>;
-
-    // The addresses a proof keeps at most (the oldest goes first).
-    static constexpr int MaxProvenAddresses = 8;
 
     // ABudget: the byte budget the outgoing connection shares with the
     // component's other connections (none: one of its own). AOrigin: the
@@ -69,17 +67,20 @@ public:
     void PrepareFree();
 
     bool SuccessPaired() const;
-    // The addresses where the device proved itself (empty: it never did). A
+    // The address of the device's proof (empty: it never proved itself). A
     // change is reported like the paired state.
-    QStringList ProvenAddresses() const;
+    QString ProvenAddress() const;
     bool HasProof() const;
-    // Another address where the device proved itself.
-    void AddProvenAddress(const QString& AAddress);
+    // The device's server answered at the address (port AIPort of IP version
+    // AIPVersion, scope AScopeId for IPv6) where the component looked for
+    // it: another address becomes the device's proof, afresh, and the
+    // outgoing connection moves there.
+    void ProvedAt(int AIPVersion, const QString& AAddress, quint16 APort, uint32_t AScopeId);
     // The outgoing connection is up and the device's welcome came on it.
     bool Present() const;
-    // Whether the device proved itself afresh after it was away (its proof
-    // started again) since the last call.
-    bool TakeReturned();
+    // Whether the device's proof started afresh (at another address, or again
+    // after the device was away) since the last call.
+    bool TakeFreshProof();
     QString Origin() const { return FOrigin; }
     // When the device was first heard of (the timings' clock).
     int64_t Created() const { return FCreated; }
@@ -128,10 +129,10 @@ private:
     int FGeneration = 0;
     std::shared_ptr<TPairBufferBudget> FBudget;
     bool FLastSuccessPaired = false;
-    QStringList FLastProven;
-    QStringList FProven;
+    QString FLastProven;
+    QString FProven;
     bool FPresent = false;
-    bool FReturned = false;
+    bool FFreshProof = false;
     // The confirmations asked of the current client thread, not answered yet.
     QStringList FPendingTickets;
     int FNextTicket = 0;

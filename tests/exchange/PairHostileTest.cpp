@@ -656,6 +656,106 @@ TEST_F(PairPhoneHostileTest, OnlyMessagesTakenForTheirDeviceAreAcknowledgedOnThe
 }
 
 // ------------------------------------------------------------------------
+// An impostor: while the phone is away, a peer at another address takes the
+// phone's (public) id, and its own server answers as the phone, so the
+// component's connection for the id goes there. Once the phone comes back at
+// its own address and proves itself there, it is heard, what the component
+// sends for the id goes to it, and the impostor's connections for the id are
+// closed: the impostor's earlier proof does not keep the id.
+
+TEST_F(PairPhoneHostileTest, ThePhoneTakesItsIdBackFromAnImpostorWhoseServerAnswersAsThePhone)
+{
+    struct TCase {
+        const char* Name;
+        // The impostor took the id through a connection it keeps open, else
+        // through an announcement (it then keeps only its server).
+        bool ImpostorConnects;
+    };
+    for (const TCase& c : {TCase{"the impostor keeps a connection to the component", true},
+                           TCase{"the impostor keeps only its server", false}}) {
+        SCOPED_TRACE(c.Name);
+        auto manager = StartManager();
+        TPhone phone;
+        ASSERT_NO_FATAL_FAILURE(Pair(*manager, phone));
+        ASSERT_NO_FATAL_FAILURE(PhoneAway(*manager, phone));
+
+        // The impostor: the phone double under the phone's id at 127.0.0.2
+        // (its servers on ports the sleeping phone does not hold).
+        QStringList options{"--id",   phone.Id(), "--address", "127.0.0.2",
+                            "--text", "Impostor", "--ports",   "2330-2399"};
+        if (!c.ImpostorConnects)
+            options.append(QStringLiteral("--no-connect-back"));
+        TPhone impostor(options);
+        ASSERT_TRUE(impostor.Started());
+        if (c.ImpostorConnects) {
+            impostor.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+            // (under a message id of its own: the phone's are taken already)
+            impostor.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "impostor"}, {"mid", "100"}, {"retry", 200}});
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return std::any_of(FRecorder->Messages.begin(), FRecorder->Messages.end(),
+                                       [](const auto& AMessage) { return AMessage.Message == "impostor"; });
+                },
+                30000))
+                << qPrintable(manager->GetDebugLog());
+        } else {
+            impostor.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", BroadcastPort(*manager)}});
+        }
+        // The component's connection for the id goes to the impostor.
+        ASSERT_FALSE(impostor.WaitFor(QStringLiteral("welcome-in"), 30000).isEmpty())
+            << qPrintable(manager->GetDebugLog());
+        manager->SendMessage(phone.Id(), QStringLiteral("Events"), QStringLiteral("to the impostor"));
+        ASSERT_FALSE(impostor
+                         .WaitFor(QStringLiteral("msg"), 30000,
+                                  [](const QJsonObject& AEvent) {
+                                      return AEvent.value("m").toString() == QLatin1String("to the impostor");
+                                  })
+                         .isEmpty())
+            << qPrintable(manager->GetDebugLog());
+
+        // The phone comes back at its own address, its server on its port,
+        // and connects to the component.
+        ASSERT_NO_FATAL_FAILURE(Wake(phone));
+        phone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+        EXPECT_TRUE(HeardOnceTaken(phone, QStringLiteral("back"))) << qPrintable(manager->GetDebugLog());
+        manager->SendMessage(phone.Id(), QStringLiteral("Events"), QStringLiteral("to the phone"));
+        const auto toThePhone = [](const QJsonObject& AEvent) {
+            return AEvent.value("m").toString() == QLatin1String("to the phone");
+        };
+        EXPECT_FALSE(phone.WaitFor(QStringLiteral("msg"), 30000, toThePhone).isEmpty())
+            << qPrintable(manager->GetDebugLog()) << qPrintable(phone.Transcript());
+        // The impostor's connection to the component is closed, and so is
+        // every connection the component made to the impostor's server.
+        if (c.ImpostorConnects) {
+            EXPECT_FALSE(impostor
+                             .WaitFor(QStringLiteral("closed"), 30000,
+                                      [](const QJsonObject& AEvent) {
+                                          return AEvent.value("side").toString() == QLatin1String("client");
+                                      })
+                             .isEmpty())
+                << qPrintable(manager->GetDebugLog());
+        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto closed = impostor.Events(QStringLiteral("closed"));
+                return std::count_if(closed.begin(), closed.end(),
+                                     [](const QJsonObject& AEvent) {
+                                         return AEvent.value("side").toString() == QLatin1String("server");
+                                     }) == impostor.Events(QStringLiteral("accepted")).size();
+            },
+            30000))
+            << qPrintable(impostor.Transcript());
+        const auto impostorGot = impostor.Events(QStringLiteral("msg"));
+        EXPECT_TRUE(std::none_of(impostorGot.begin(), impostorGot.end(), toThePhone));
+        EXPECT_TRUE(WaitUntil([&] {
+            return FRecorder->LastDevices() == TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}};
+        }));
+        manager.reset();
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+}
+
+// ------------------------------------------------------------------------
 // A device refused for a full device list: its message is not acknowledged.
 
 TEST_F(PairPhoneHostileTest, AMessageOfANewDeviceRefusedForAFullListIsNotAcknowledged)
