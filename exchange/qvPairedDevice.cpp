@@ -21,12 +21,14 @@ TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, T
 TqvPairDevice::~TqvPairDevice()
 {
     TClientPtr thread;
+    bool failureReported = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         thread = std::move(FTCPClientThread);
+        failureReported = std::exchange(FFailureReported, false);
         ++FGeneration;
     }
-    StopClientThread(std::move(thread), FTimings.StopWait);
+    StopClientThread(std::move(thread), FTimings.StopWait, failureReported);
 }
 
 bool TqvPairDevice::SuccessPairedLocked() const
@@ -136,8 +138,10 @@ void TqvPairDevice::SetIPv4(const QString& AIP, quint16 APort)
         if (thread && !down && thread->IPVersion() == 0)
             return;
         if (AIP == FIPv4 && APort == FIPv4Port && thread) {
+            // One that failed tries the other IP version, when the device
+            // gave an address of it.
             if (thread->ConnectError())
-                connectOver = thread->IPVersion() == 0 ? 1 : 0;
+                connectOver = thread->IPVersion() == 0 && !FIPv6.isEmpty() ? 1 : 0;
             else if (down)
                 connectOver = 0;
         } else {
@@ -162,7 +166,7 @@ void TqvPairDevice::SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId
             return;
         if (AIP == FIPv6 && APort == FIPv6Port && AScopeId == FIPv6ScopeId && thread) {
             if (thread->ConnectError())
-                connectOver = thread->IPVersion() == 1 ? 0 : 1;
+                connectOver = thread->IPVersion() == 1 && !FIPv4.isEmpty() ? 0 : 1;
             else if (down)
                 connectOver = 1;
         } else {
@@ -180,13 +184,15 @@ void TqvPairDevice::SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId
 void TqvPairDevice::ConnectOver(int AIPVersion)
 {
     TClientPtr old;
+    bool failureReported = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         old = std::move(FTCPClientThread);
+        failureReported = std::exchange(FFailureReported, false);
         ++FGeneration;
         FPresent = false;
     }
-    StopClientThread(std::move(old), FTimings.StopWait);
+    StopClientThread(std::move(old), FTimings.StopWait, failureReported);
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         QString host;
@@ -216,15 +222,15 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
     CheckPairedState();
 }
 
-void TqvPairDevice::StopClientThread(TClientPtr AThread, uint32_t AWait)
+void TqvPairDevice::StopClientThread(TClientPtr AThread, uint32_t AWait, bool AFailureReported)
 {
     if (!AThread)
         return;
     AThread->Quit();
     AThread->Terminate();
     // What the thread had not delivered, and the confirmations asked of it,
-    // count as not delivered.
-    bool undelivered = AThread->Undelivered();
+    // count as not delivered (unless that was told when it failed).
+    bool undelivered = !AFailureReported && AThread->Undelivered();
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         undelivered = !FPendingTickets.isEmpty() || undelivered;
@@ -254,8 +260,32 @@ void TqvPairDevice::SetGroupId(const QString& AGroupId)
     FGroupId = AGroupId;
 }
 
+int TqvPairDevice::ProvenIPVersionLocked() const
+{
+    if (FProven.isEmpty())
+        return -1;
+    if (FProven == FIPv4)
+        return 0;
+    return FProven == FIPv6 ? 1 : -1;
+}
+
 bool TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage)
 {
+    int reconnect = -1;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (!FTCPClientThread || FTCPClientThread->ConnectError()) {
+            // The connection failed (a message given up, the device away):
+            // it is made again to the proof's address for this message.
+            reconnect = ProvenIPVersionLocked();
+            if (reconnect < 0)
+                return false;
+        }
+    }
+    if (reconnect >= 0) {
+        FLogger->Log(QStringLiteral("重新连接: ") + FDeviceId);
+        ConnectOver(reconnect);
+    }
     std::lock_guard<std::mutex> guard(FStateLock);
     if (!FTCPClientThread || FTCPClientThread->ConnectError())
         return false;
@@ -290,28 +320,32 @@ void TqvPairDevice::AddReceivedMessageId(const QString& AMessageId)
 void TqvPairDevice::Disconnect()
 {
     TClientPtr thread;
+    bool failureReported = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         if (FTCPClientThread && !FTCPClientThread->ConnectError())
             FTCPClientThread->SendMessage(TPairDeviceIds::ShutdownCommand(), QString(), QString());
         thread = std::move(FTCPClientThread);
+        failureReported = std::exchange(FFailureReported, false);
         ++FGeneration;
         FPresent = false;
     }
-    StopClientThread(std::move(thread), FTimings.StopWait);
+    StopClientThread(std::move(thread), FTimings.StopWait, failureReported);
     CheckPairedState();
 }
 
 void TqvPairDevice::Abandon()
 {
     TClientPtr thread;
+    bool failureReported = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         thread = std::move(FTCPClientThread);
+        failureReported = std::exchange(FFailureReported, false);
         ++FGeneration;
         FPresent = false;
     }
-    StopClientThread(std::move(thread), 0);
+    StopClientThread(std::move(thread), 0, failureReported);
 }
 
 void TqvPairDevice::PrepareFree()
@@ -425,26 +459,39 @@ void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)
 
 void TqvPairDevice::ClientDisconnected(int AGeneration)
 {
+    bool undelivered = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         if (AGeneration != FGeneration)
             return;
         FPresent = false;
+        // A connection that failed for good: what it had not delivered is
+        // told now, once.
+        if (FTCPClientThread && FTCPClientThread->ConnectError() && !FFailureReported) {
+            FFailureReported = true;
+            undelivered = FTCPClientThread->Undelivered() || !FPendingTickets.isEmpty();
+            FPendingTickets.clear();
+        }
     }
     CheckPairedState();
+    if (undelivered)
+        ReportDelivery(false);
 }
 
 void TqvPairDevice::ClientFatalError(int AGeneration)
 {
+    bool report = false;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         if (AGeneration != FGeneration)
             return;
         FPresent = false;
+        report = !std::exchange(FFailureReported, true);
         FPendingTickets.clear();
     }
     CheckPairedState();
-    ReportDelivery(false);
+    if (report)
+        ReportDelivery(false);
     std::lock_guard<std::mutex> guard(FLock);
     if (FOnFatalError)
         FOnFatalError(this);

@@ -47,10 +47,14 @@ public:
 
     // Records the address and connects when needed: a live connection of
     // that IP version stays; one that failed at the same address tries the
-    // other IP version; one that was lost is made again here.
+    // other IP version when the device gave an address of it, else the same
+    // again; one that was lost is made again here.
     void SetIPv4(const QString& AIP, quint16 APort);
     void SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId);
-    // False when there is no working connection: the message is dropped.
+    // Queues the message on the outgoing connection; when that failed (or
+    // there is none), a new one is made to the proof's address first. False
+    // when there is none to make (the device never proved itself): the
+    // message is dropped.
     bool SendMessage(const QString& ACommand, const QString& AMessage);
     // Answers through OnDelivery whether every message sent so far reached
     // the device; false (nothing asked) without a working connection.
@@ -103,8 +107,11 @@ public:
 private:
     using TClientPtr = TqvThreadPtr<TTCPClientThread>;
     void ConnectOver(int AIPVersion);
-    // Stops the thread; what it had not delivered is reported undelivered.
-    void StopClientThread(TClientPtr AThread, uint32_t AWait);
+    // Stops the thread; what it had not delivered is reported undelivered,
+    // unless that was reported when it failed (AFailureReported).
+    void StopClientThread(TClientPtr AThread, uint32_t AWait, bool AFailureReported);
+    // The IP version of the proof's address (-1: none known).
+    int ProvenIPVersionLocked() const;
     void CheckPairedState();
     bool SuccessPairedLocked() const;
     void ReportDelivery(bool ADelivered);
@@ -133,6 +140,9 @@ private:
     QString FProven;
     bool FPresent = false;
     bool FFreshProof = false;
+    // What the current client thread had not delivered was reported when it
+    // failed.
+    bool FFailureReported = false;
     // The confirmations asked of the current client thread, not answered yet.
     QStringList FPendingTickets;
     int FNextTicket = 0;

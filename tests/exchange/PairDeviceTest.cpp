@@ -97,15 +97,19 @@ TEST_F(TqvPairDeviceTest, TheSameAddressAgainAfterAFailureTriesTheOtherIPVersion
     EXPECT_EQ(FDevice->ClientIPVersion(), 1);
 }
 
-TEST_F(TqvPairDeviceTest, WithoutAnotherAddressTheFailedThreadGoesAndTheNextAnnouncementReconnects)
+// The device gave no IPv6 address: the same announcement after a failure
+// tries the same address again (not the other IP version, which would leave
+// the device without a connection until the next announcement).
+TEST_F(TqvPairDeviceTest, WithoutAnotherAddressTheSameAnnouncementAfterAFailureTriesTheSameAddressAgain)
 {
     TRefusingPort refusing4(QHostAddress(QHostAddress::LocalHost));
     const quint16 port4 = refusing4.Port();
     ASSERT_NE(port4, 0);
     FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
     ASSERT_TRUE(WaitForFailedConnects(1));
-    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4); // IPv6 is unknown: no thread is left
-    EXPECT_EQ(FDevice->ClientIPVersion(), -1);
+    FDevice->SetIPv4(QStringLiteral("127.0.0.1"), port4);
+    EXPECT_EQ(FDevice->ClientIPVersion(), 0);
+    ASSERT_TRUE(WaitForFailedConnects(2));
     refusing4.Release();
     QTcpServer server;
     TIdUtils::NoProxy(server);

@@ -638,3 +638,45 @@ TEST_F(PairPhoneTest, APeerThatReconnectsSpeaksOnItsNewConnection)
         EXPECT_EQ(FRecorder->Messages.last().Message, QString::number(round));
     }
 }
+
+// A message the component gave up (the phone's server took nothing for the
+// whole send window) fails that message, and only that: once the phone can be
+// reached again, the next message goes out on a new connection to the address
+// where the phone proved itself, and the phone is listed again.
+TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    QList<bool> deliveries;
+    manager->SetOnMessageDelivery(
+        [&](TqvPairDeviceManager*, const QString&, bool ADelivered) { deliveries.append(ADelivered); });
+
+    // The phone's app sleeps: its servers close what they accepted and take
+    // nothing; its own connection to the component stays.
+    phone.Command({{"cmd", "sleep"}});
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("asleep")).isEmpty());
+    manager->SendMessage(phone.Id(), QStringLiteral("RequestSync"), QStringLiteral("given up"));
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == 1; }, 30000)) << qPrintable(manager->GetDebugLog());
+    ASSERT_TRUE(WaitUntil([&] { return !deliveries.isEmpty(); }, 30000));
+    EXPECT_EQ(deliveries, QList<bool>{false});
+
+    // The phone wakes; the next message reaches it.
+    phone.Command({{"cmd", "wake"}});
+    ASSERT_TRUE(phone.WaitFor(QStringLiteral("awake")).value("ok").toBool());
+    manager->SendMessage(phone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("next"));
+    manager->ConfirmDelivery(phone.Id());
+    ASSERT_TRUE(WaitUntil([&] { return deliveries.size() >= 2; }, 30000)) << qPrintable(manager->GetDebugLog());
+    ASSERT_EQ(deliveries, (QList<bool>{false, true})) << qPrintable(manager->GetDebugLog());
+    EXPECT_FALSE(phone
+                     .WaitFor(QStringLiteral("msg"), 30000,
+                              [](const QJsonObject& AEvent) { return AEvent.value("m").toString() == "next"; })
+                     .isEmpty())
+        << qPrintable(phone.Transcript());
+    // The message given up stays given up.
+    for (const QJsonObject& message : phone.Events(QStringLiteral("msg")))
+        EXPECT_NE(message.value("m").toString(), QStringLiteral("given up"));
+    EXPECT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }, 30000))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(FRecorder->FatalErrors, 1);
+}
