@@ -20,15 +20,22 @@ TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, T
 
 TqvPairDevice::~TqvPairDevice()
 {
-    TClientPtr thread;
-    bool failureReported = false;
+    TDetachedClient client;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
-        thread = std::move(FTCPClientThread);
-        failureReported = std::exchange(FFailureReported, false);
-        ++FGeneration;
+        client = DetachClientThreadLocked();
     }
-    StopClientThread(std::move(thread), FTimings.StopWait, failureReported);
+    StopClientThread(std::move(client), FTimings.StopWait);
+}
+
+TqvPairDevice::TDetachedClient TqvPairDevice::DetachClientThreadLocked()
+{
+    TDetachedClient client;
+    client.Thread = std::move(FTCPClientThread);
+    client.FailureReported = std::exchange(FFailureReported, false);
+    ++FGeneration;
+    FPresent = false;
+    return client;
 }
 
 bool TqvPairDevice::SuccessPairedLocked() const
@@ -183,16 +190,12 @@ void TqvPairDevice::SetIPv6(const QString& AIP, quint16 APort, uint32_t AScopeId
 
 void TqvPairDevice::ConnectOver(int AIPVersion)
 {
-    TClientPtr old;
-    bool failureReported = false;
+    TDetachedClient old;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
-        old = std::move(FTCPClientThread);
-        failureReported = std::exchange(FFailureReported, false);
-        ++FGeneration;
-        FPresent = false;
+        old = DetachClientThreadLocked();
     }
-    StopClientThread(std::move(old), FTimings.StopWait, failureReported);
+    StopClientThread(std::move(old), FTimings.StopWait);
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         QString host;
@@ -222,15 +225,16 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
     CheckPairedState();
 }
 
-void TqvPairDevice::StopClientThread(TClientPtr AThread, uint32_t AWait, bool AFailureReported)
+void TqvPairDevice::StopClientThread(TDetachedClient AClient, uint32_t AWait)
 {
-    if (!AThread)
+    TClientPtr thread = std::move(AClient.Thread);
+    if (!thread)
         return;
-    AThread->Quit();
-    AThread->Terminate();
+    thread->Quit();
+    thread->Terminate();
     // What the thread had not delivered, and the confirmations asked of it,
     // count as not delivered (unless that was told when it failed).
-    bool undelivered = !AFailureReported && AThread->Undelivered();
+    bool undelivered = !AClient.FailureReported && thread->Undelivered();
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         undelivered = !FPendingTickets.isEmpty() || undelivered;
@@ -238,9 +242,9 @@ void TqvPairDevice::StopClientThread(TClientPtr AThread, uint32_t AWait, bool AF
     }
     if (undelivered)
         ReportDelivery(false);
-    AThread->SetDontWaitWhenDestroy(true);
-    AThread->SetWaitFinishTimeout(AWait);
-    AThread.reset();
+    thread->SetDontWaitWhenDestroy(true);
+    thread->SetWaitFinishTimeout(AWait);
+    thread.reset();
 }
 
 void TqvPairDevice::SetWelcomeMessage(const QString& AValue)
@@ -319,33 +323,25 @@ void TqvPairDevice::AddReceivedMessageId(const QString& AMessageId)
 
 void TqvPairDevice::Disconnect()
 {
-    TClientPtr thread;
-    bool failureReported = false;
+    TDetachedClient client;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         if (FTCPClientThread && !FTCPClientThread->ConnectError())
             FTCPClientThread->SendMessage(TPairDeviceIds::ShutdownCommand(), QString(), QString());
-        thread = std::move(FTCPClientThread);
-        failureReported = std::exchange(FFailureReported, false);
-        ++FGeneration;
-        FPresent = false;
+        client = DetachClientThreadLocked();
     }
-    StopClientThread(std::move(thread), FTimings.StopWait, failureReported);
+    StopClientThread(std::move(client), FTimings.StopWait);
     CheckPairedState();
 }
 
 void TqvPairDevice::Abandon()
 {
-    TClientPtr thread;
-    bool failureReported = false;
+    TDetachedClient client;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
-        thread = std::move(FTCPClientThread);
-        failureReported = std::exchange(FFailureReported, false);
-        ++FGeneration;
-        FPresent = false;
+        client = DetachClientThreadLocked();
     }
-    StopClientThread(std::move(thread), 0, failureReported);
+    StopClientThread(std::move(client), 0);
 }
 
 void TqvPairDevice::PrepareFree()

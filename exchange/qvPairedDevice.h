@@ -106,10 +106,18 @@ public:
 
 private:
     using TClientPtr = TqvThreadPtr<TTCPClientThread>;
+    // A client thread taken out of the device, and whether what it had not
+    // delivered was reported when it failed.
+    struct TDetachedClient {
+        TClientPtr Thread;
+        bool FailureReported = false;
+    };
+    // Takes the client thread out (its events count no more) under the lock.
+    TDetachedClient DetachClientThreadLocked();
     void ConnectOver(int AIPVersion);
     // Stops the thread; what it had not delivered is reported undelivered,
-    // unless that was reported when it failed (AFailureReported).
-    void StopClientThread(TClientPtr AThread, uint32_t AWait, bool AFailureReported);
+    // unless that was reported when it failed.
+    void StopClientThread(TDetachedClient AClient, uint32_t AWait);
     // The IP version of the proof's address (-1: none known).
     int ProvenIPVersionLocked() const;
     void CheckPairedState();
