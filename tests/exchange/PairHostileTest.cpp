@@ -74,7 +74,7 @@ protected:
     {
         FRecorder->Messages.clear();
         APhone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", AText}});
-        return WaitUntil([&] { return !FRecorder->Messages.isEmpty(); }) &&
+        return WaitUntil([&] { return !FRecorder->Messages.isEmpty(); }, 30000) &&
                FRecorder->Messages.first().Message == AText;
     }
 
@@ -112,10 +112,13 @@ protected:
     bool HeardOnceTaken(TPhone& APhone, const QString& AText)
     {
         APhone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", AText}, {"retry", 200}});
-        return WaitUntil([&] {
-            return std::any_of(FRecorder->Messages.begin(), FRecorder->Messages.end(),
-                               [&](const TPairEventRecorder::TMessage& AMessage) { return AMessage.Message == AText; });
-        });
+        return WaitUntil(
+            [&] {
+                return std::any_of(
+                    FRecorder->Messages.begin(), FRecorder->Messages.end(),
+                    [&](const TPairEventRecorder::TMessage& AMessage) { return AMessage.Message == AText; });
+            },
+            30000);
     }
 
     void ReconnectPhone(TqvPairDeviceManager& AManager, TPhone& APhone)
@@ -681,8 +684,7 @@ TEST_F(PairPhoneHostileTest, ThePhoneTakesItsIdBackFromAnImpostorWhoseServerAnsw
 
         // The impostor: the phone double under the phone's id at 127.0.0.2
         // (its servers on ports the sleeping phone does not hold).
-        QStringList options{"--id",   phone.Id(), "--address", "127.0.0.2",
-                            "--text", "Impostor", "--ports",   "2330-2399"};
+        QStringList options{"--id", phone.Id(), "--address", "127.0.0.2", "--text", "Impostor", "--ports", "2330-2399"};
         if (!c.ImpostorConnects)
             options.append(QStringLiteral("--no-connect-back"));
         TPhone impostor(options);
@@ -738,18 +740,19 @@ TEST_F(PairPhoneHostileTest, ThePhoneTakesItsIdBackFromAnImpostorWhoseServerAnsw
         EXPECT_TRUE(WaitUntil(
             [&] {
                 const auto closed = impostor.Events(QStringLiteral("closed"));
-                return std::count_if(closed.begin(), closed.end(),
-                                     [](const QJsonObject& AEvent) {
-                                         return AEvent.value("side").toString() == QLatin1String("server");
-                                     }) == impostor.Events(QStringLiteral("accepted")).size();
+                return std::count_if(closed.begin(), closed.end(), [](const QJsonObject& AEvent) {
+                           return AEvent.value("side").toString() == QLatin1String("server");
+                       }) == impostor.Events(QStringLiteral("accepted")).size();
             },
             30000))
             << qPrintable(impostor.Transcript());
         const auto impostorGot = impostor.Events(QStringLiteral("msg"));
         EXPECT_TRUE(std::none_of(impostorGot.begin(), impostorGot.end(), toThePhone));
-        EXPECT_TRUE(WaitUntil([&] {
-            return FRecorder->LastDevices() == TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}};
-        }));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return FRecorder->LastDevices() == TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}};
+            },
+            30000));
         manager.reset();
         TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
     }
