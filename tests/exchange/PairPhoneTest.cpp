@@ -680,3 +680,38 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
         << qPrintable(manager->GetDebugLog());
     EXPECT_EQ(FRecorder->FatalErrors, 1);
 }
+
+// A phone with an address of each family that connects from one and then the
+// other is heard every time: each switch is proved at the new address (the
+// latest proof holds the id), and the component's connection to it follows,
+// so that what the component sends reaches the phone.
+TEST_F(PairPhoneTest, ADualStackPhoneIsHeardFromEitherFamilyInTurn)
+{
+    auto manager = StartManager();
+    ASSERT_TRUE(WaitUntil([&] { return manager->TCPPort(0) != 0 && manager->TCPPort(1) != 0; }));
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    for (int round = 0; round < 4; ++round) {
+        const int version = round % 2 == 0 ? 1 : 0;
+        phone.Command(
+            {{"cmd", "connect"}, {"host", version == 1 ? "::1" : "127.0.0.1"}, {"port", manager->TCPPort(version)}});
+        ASSERT_FALSE(phone.WaitFor(QStringLiteral("welcome")).isEmpty()) << round;
+        const QString text = QStringLiteral("round %1").arg(round);
+        phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", text}, {"retry", 200}});
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::any_of(
+                    FRecorder->Messages.begin(), FRecorder->Messages.end(),
+                    [&](const TPairEventRecorder::TMessage& AMessage) { return AMessage.Message == text; });
+            },
+            30000))
+            << round << qPrintable(manager->GetDebugLog());
+    }
+    manager->SendMessage(phone.Id(), QStringLiteral("Events"), QStringLiteral("to the phone"));
+    EXPECT_FALSE(phone
+                     .WaitFor(QStringLiteral("msg"), 30000,
+                              [](const QJsonObject& AEvent) { return AEvent.value("m").toString() == "to the phone"; })
+                     .isEmpty())
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+}
