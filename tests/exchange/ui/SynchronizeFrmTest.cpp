@@ -163,21 +163,14 @@ bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 
     return true;
 }
 
-class SynchronizeFormTest : public ::testing::Test {
+// What the dialog's fixtures share: the synchroniser that records its runs,
+// the message boxes answered and kept, the dialog.
+class SynchronizeFormTestBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FManagerLog = std::make_shared<TManagerLog>();
         FServices = std::make_shared<TFakeServices>();
         TSynchronizeForm::SetServices(FServices);
-        TSynchronizeForm::SetPairDeviceManagerFactory(
-            [this](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
-                FManagerLog = std::make_shared<TManagerLog>();
-                auto manager = std::make_unique<TFakePairDeviceManager>(AGroup, AWelcome, FManagerLog);
-                FManager = manager.get();
-                FWelcome = AWelcome;
-                return manager;
-            });
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             FMessageBoxes << ARequest.Text;
             AResult = mrOk;
@@ -188,6 +181,29 @@ protected:
     {
         FForm.reset();
         TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+
+    std::shared_ptr<TFakeServices> FServices;
+    TqvFunctionDialogAnswerer FAnswerer;
+    TqvScopedDialogAnswerer FAnswererScope{&FAnswerer};
+    QStringList FMessageBoxes;
+    std::unique_ptr<TSynchronizeForm> FForm;
+};
+
+class SynchronizeFormTest : public SynchronizeFormTestBase {
+protected:
+    void SetUp() override
+    {
+        SynchronizeFormTestBase::SetUp();
+        FManagerLog = std::make_shared<TManagerLog>();
+        TSynchronizeForm::SetPairDeviceManagerFactory(
+            [this](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
+                FManagerLog = std::make_shared<TManagerLog>();
+                auto manager = std::make_unique<TFakePairDeviceManager>(AGroup, AWelcome, FManagerLog);
+                FManager = manager.get();
+                FWelcome = AWelcome;
+                return manager;
+            });
     }
 
     // The dialog shown, pairing started.
@@ -217,13 +233,8 @@ protected:
     }
 
     std::shared_ptr<TManagerLog> FManagerLog;
-    std::shared_ptr<TFakeServices> FServices;
     TFakePairDeviceManager* FManager = nullptr;
     QString FWelcome;
-    TqvFunctionDialogAnswerer FAnswerer;
-    TqvScopedDialogAnswerer FAnswererScope{&FAnswerer};
-    QStringList FMessageBoxes;
-    std::unique_ptr<TSynchronizeForm> FForm;
 };
 
 } // namespace
@@ -402,8 +413,7 @@ TEST_F(SynchronizeFormTest, ACommandOfAnotherDeviceLeavesTheTalkWithThePhoneAlon
                 if (sender == TSender::Phone && (talk != TTalk::Ended || command == QLatin1String("RequestSync")))
                     continue;
                 // a listed device may ask once the talk has ended
-                if (sender == TSender::ListedTablet && talk == TTalk::Ended &&
-                    command == QLatin1String("RequestSync"))
+                if (sender == TSender::ListedTablet && talk == TTalk::Ended && command == QLatin1String("RequestSync"))
                     continue;
                 SCOPED_TRACE(QStringLiteral("talk %1, sender %2, %3")
                                  .arg(static_cast<int>(talk))
@@ -441,11 +451,10 @@ TEST_F(SynchronizeFormTest, ACommandOfAnotherDeviceLeavesTheTalkWithThePhoneAlon
 
                 FManagerLog->Sent.clear();
                 const bool phone = sender == TSender::Phone;
-                const QString message =
-                    command == QLatin1String("RequestSync") || command == QLatin1String("AgreeSync")
-                        ? RequestFrom(phone ? QStringLiteral("Pixel") : QStringLiteral("Tablet"), 4,
-                                      phone ? QStringLiteral("PHONE") : QStringLiteral("TABLET"))
-                        : command;
+                const QString message = command == QLatin1String("RequestSync") || command == QLatin1String("AgreeSync")
+                                            ? RequestFrom(phone ? QStringLiteral("Pixel") : QStringLiteral("Tablet"), 4,
+                                                          phone ? QStringLiteral("PHONE") : QStringLiteral("TABLET"))
+                                            : command;
                 FManager->RaiseMessage(phone ? KPhoneId : KTabletId, command, message);
                 EXPECT_EQ(form.SyncStatus(), state) << form.lblStatus()->text().toStdString();
                 EXPECT_EQ(FServices->Runs.size(), runs);
@@ -700,28 +709,21 @@ QString PhoneWelcome(const QString& AName, const QString& AFile)
         .arg(AName, AFile);
 }
 
-class SynchronizeFormPhoneTest : public ::testing::Test {
+class SynchronizeFormPhoneTest : public SynchronizeFormTestBase {
 protected:
     void SetUp() override
     {
-        FServices = std::make_shared<TFakeServices>();
-        TSynchronizeForm::SetServices(FServices);
+        SynchronizeFormTestBase::SetUp();
         TSynchronizeForm::SetPairDeviceManagerFactory(
             [](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
                 auto manager = std::make_unique<TqvPairDeviceManager>(AGroup, AWelcome, LoopbackPairConfig());
                 manager->SetDebugLogOn();
                 return manager;
             });
-        FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
-            FMessageBoxes << ARequest.Text;
-            AResult = mrOk;
-            return true;
-        };
     }
     void TearDown() override
     {
-        FForm.reset();
-        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+        SynchronizeFormTestBase::TearDown();
         EXPECT_TRUE(FGuard.Violations().isEmpty()) << qPrintable(FGuard.Violations().join(QLatin1Char('\n')));
     }
 
@@ -738,27 +740,18 @@ protected:
     {
         return !FForm->lvManagers()->findItems(AName, Qt::MatchExactly).isEmpty();
     }
-    QString Log() const
-    {
-        return FForm->PairDeviceManager() ? FForm->PairDeviceManager()->GetDebugLog() : QString();
-    }
+    QString Log() const { return FForm->PairDeviceManager() ? FForm->PairDeviceManager()->GetDebugLog() : QString(); }
     static void Send(TPhone& APhone, const QString& ACommand, const QString& AMessage)
     {
         APhone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
     }
     static QJsonObject Received(TPhone& APhone, const QString& ACommand)
     {
-        return APhone.WaitFor(QStringLiteral("msg"), 30000, [&](const QJsonObject& AEvent) {
-            return AEvent.value("c").toString() == ACommand;
-        });
+        return APhone.WaitFor(QStringLiteral("msg"), 30000,
+                              [&](const QJsonObject& AEvent) { return AEvent.value("c").toString() == ACommand; });
     }
 
     TLoopbackGuard FGuard;
-    std::shared_ptr<TFakeServices> FServices;
-    TqvFunctionDialogAnswerer FAnswerer;
-    TqvScopedDialogAnswerer FAnswererScope{&FAnswerer};
-    QStringList FMessageBoxes;
-    std::unique_ptr<TSynchronizeForm> FForm;
 };
 
 } // namespace
@@ -805,9 +798,10 @@ TEST_F(SynchronizeFormPhoneTest, ARequestOfADeviceNotListedIsNotPutToTheUser)
     // by then
     Send(tablet, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Tablet"), 4, QStringLiteral("TABLET")));
     Send(tablet, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Tablet"), 3, QStringLiteral("TABLET")));
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return !FMessageBoxes.isEmpty() || form.SyncStatus() != TSynchronizeForm::ssSearching; }))
-        << qPrintable(Log()) << qPrintable(tablet.Transcript());
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return !FMessageBoxes.isEmpty() || form.SyncStatus() != TSynchronizeForm::ssSearching;
+    })) << qPrintable(Log())
+        << qPrintable(tablet.Transcript());
     EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching) << qPrintable(form.lblStatus()->text());
     EXPECT_EQ(FMessageBoxes,
               QStringList{QStringLiteral("Please update the software on your 'Tablet' and then try to sync again.")});
