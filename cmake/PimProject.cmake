@@ -202,7 +202,8 @@ endfunction()
 # match the PORTS filter bind the fixed pairing ports: they run as
 # <name>_tests:ports under the "pairing-ports" lock, and the shards leave them
 # out. Each test is also registered on its own under its GoogleTest name
-# (label "each", for `ctest -R`); ./test.sh runs only label "whole".
+# (label "each", for `ctest -R`; those of the PORTS filter under the same lock);
+# ./test.sh runs only label "whole".
 function(pim_add_test_folder name)
   cmake_parse_arguments(ARG "GUI" "SHARDS;PORTS" "LIBS;NO_UNITY" ${ARGN})
   pim_no_unity(${ARG_NO_UNITY})
@@ -259,6 +260,21 @@ function(pim_add_whole_test target shards ports environment)
       LABELS whole ENVIRONMENT "${environment}" TIMEOUT ${PIM_TEST_SHARD_TIMEOUT}
       RESOURCE_LOCK pairing-ports COST 1000)
     set(filter "--gtest_filter=-${ports}")
+    # Registered one by one (label "each"), the same tests take turns too. The
+    # discovered test names are known only when ctest runs, so the lock is
+    # set there, after the discovery's own include file.
+    string(REPLACE "." "\\\\." pattern "${ports}")
+    string(REPLACE "*" ".*" pattern "${pattern}")
+    string(REPLACE "?" "." pattern "${pattern}")
+    string(REPLACE ":" "|" pattern "${pattern}")
+    set(locks "${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake")
+    file(WRITE "${locks}" "foreach(test IN LISTS ${target}_TESTS)
+  if(test MATCHES \"^(${pattern})$\")
+    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK pairing-ports)
+  endif()
+endforeach()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks}")
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})

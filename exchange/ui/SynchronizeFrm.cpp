@@ -630,8 +630,12 @@ void TSynchronizeForm::PairDeviceMessageReceived(const QString& ADeviceId, const
                 if (listed)
                     FPairDeviceManager->SendMessage(ADeviceId, KRejectSync, KRejectSync);
             } else if (version == SyncProtocolVersion) {
-                if (listed)
-                    FPairedDeviceID = ADeviceId;
+                // Only a device of the list is put to the user: the answer and
+                // the run go to the device that asked, and a device that is
+                // not paired starts none.
+                if (!listed)
+                    return;
+                FPairedDeviceID = ADeviceId;
                 FRemoteDeviceInfoJSON = AMessage;
                 FSyncStatus = ssAskedToSync;
                 RefreshForm();
@@ -641,6 +645,9 @@ void TSynchronizeForm::PairDeviceMessageReceived(const QString& ADeviceId, const
                 RefuseOtherVersion(listed ? ADeviceId : QString(), KRejectSync, version, AMessage);
             }
         } else if (ACommand == KAgreeSync) {
+            // only the answer of the device asked, while the request stands
+            if (FSyncStatus != ssRequestSent || ADeviceId != FPairedDeviceID)
+                return;
             if (version == SyncProtocolVersion) {
                 FRemoteDeviceInfoJSON = AMessage;
                 if (listed) {
@@ -659,6 +666,9 @@ void TSynchronizeForm::PairDeviceMessageReceived(const QString& ADeviceId, const
                 FSyncStatus = ssSearching;
             }
         } else if (ACommand == KRejectSync || ACommand == KCancelSync) {
+            // only the device of the current request or run ends it
+            if (ADeviceId != FPairedDeviceID)
+                return;
             if (FSyncStatus == ssRunningAsInitiator || FSyncStatus == ssRunningAsParticipant)
                 RetireRun();
             FSyncStatus = ssSearching;

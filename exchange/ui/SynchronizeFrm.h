@@ -18,6 +18,11 @@
 // Discovery runs in states 0 to 2. Only devices of the same protocol version
 // (4) are answered; an older or newer one is refused, and the user is told
 // which side needs an update.
+// The dialog talks to one device at a time (PairedDeviceID: the device it
+// asked, that asks, or that it runs with): only that device's agreement (to a
+// standing request), refusal or cancel counts, and only a device of the list
+// is asked about and answered. A request of a device that is not in the list
+// is not put to the user.
 //
 // The run itself is reached through ISynchronizeServices (the program's
 // synchroniser unless another one is installed), and the pairing component

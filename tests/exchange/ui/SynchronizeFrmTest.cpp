@@ -1,8 +1,10 @@
 // The synchronise dialog on the offscreen platform, against a pairing
-// component that records what the dialog sends (no network) and a
-// synchroniser whose runs record what the dialog does with them.
+// component that records what the dialog sends (no network), or the real one
+// with the test-double phones on loopback, and a synchroniser whose runs
+// record what the dialog does with them.
 
 #include "ExchangeFormRegistry.h"
+#include "ExchangeTestSupport.h"
 #include "ExchangeUIRegistration.h"
 #include "SynchronizeFrm.h"
 #include "XoMultiLang.h"
@@ -12,10 +14,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
@@ -130,12 +135,20 @@ const QString KPhoneId = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
 const QString KPhoneWelcome = QStringLiteral(
     R"({"Name":"Pixel","GUID":"{PHONE}","InstanceGUID":"{PHONE-RUN}","Platform":"3","Version":4,"ProgType":1})");
 
-QString RequestFrom(const QString& AName, int AVersion)
+// A second device, in the list or not as the test says.
+const QString KTabletId = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
+const QString KTabletWelcome = QStringLiteral(
+    R"({"Name":"Tablet","GUID":"{TABLET}","InstanceGUID":"{TABLET-RUN}","Platform":"3","Version":4,"ProgType":1})");
+
+// A device's information as it asks or agrees (its data file "{<AFile>}",
+// its program run "{<AFile>-RUN}").
+QString RequestFrom(const QString& AName, int AVersion, const QString& AFile = QStringLiteral("PHONE"))
 {
     return QStringLiteral(
-               R"({"Identifier":{"Name":"%1","GUID":"{PHONE}","InstanceGUID":"{PHONE-RUN}","Version":%2},"SyncInfo":{}})")
+               R"({"Identifier":{"Name":"%1","GUID":"{%3}","InstanceGUID":"{%3-RUN}","Version":%2},"SyncInfo":{}})")
         .arg(AName)
-        .arg(AVersion);
+        .arg(AVersion)
+        .arg(AFile);
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 30000)
@@ -150,21 +163,14 @@ bool ProcessEventsUntil(const std::function<bool()>& APredicate, int ATimeout = 
     return true;
 }
 
-class SynchronizeFormTest : public ::testing::Test {
+// What the dialog's fixtures share: the synchroniser that records its runs,
+// the message boxes answered and kept, the dialog.
+class SynchronizeFormTestBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FManagerLog = std::make_shared<TManagerLog>();
         FServices = std::make_shared<TFakeServices>();
         TSynchronizeForm::SetServices(FServices);
-        TSynchronizeForm::SetPairDeviceManagerFactory(
-            [this](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
-                FManagerLog = std::make_shared<TManagerLog>();
-                auto manager = std::make_unique<TFakePairDeviceManager>(AGroup, AWelcome, FManagerLog);
-                FManager = manager.get();
-                FWelcome = AWelcome;
-                return manager;
-            });
         FAnswerer.OnMessageBox = [this](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
             FMessageBoxes << ARequest.Text;
             AResult = mrOk;
@@ -175,6 +181,29 @@ protected:
     {
         FForm.reset();
         TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+
+    std::shared_ptr<TFakeServices> FServices;
+    TqvFunctionDialogAnswerer FAnswerer;
+    TqvScopedDialogAnswerer FAnswererScope{&FAnswerer};
+    QStringList FMessageBoxes;
+    std::unique_ptr<TSynchronizeForm> FForm;
+};
+
+class SynchronizeFormTest : public SynchronizeFormTestBase {
+protected:
+    void SetUp() override
+    {
+        SynchronizeFormTestBase::SetUp();
+        FManagerLog = std::make_shared<TManagerLog>();
+        TSynchronizeForm::SetPairDeviceManagerFactory(
+            [this](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
+                FManagerLog = std::make_shared<TManagerLog>();
+                auto manager = std::make_unique<TFakePairDeviceManager>(AGroup, AWelcome, FManagerLog);
+                FManager = manager.get();
+                FWelcome = AWelcome;
+                return manager;
+            });
     }
 
     // The dialog shown, pairing started.
@@ -204,13 +233,8 @@ protected:
     }
 
     std::shared_ptr<TManagerLog> FManagerLog;
-    std::shared_ptr<TFakeServices> FServices;
     TFakePairDeviceManager* FManager = nullptr;
     QString FWelcome;
-    TqvFunctionDialogAnswerer FAnswerer;
-    TqvScopedDialogAnswerer FAnswererScope{&FAnswerer};
-    QStringList FMessageBoxes;
-    std::unique_ptr<TSynchronizeForm> FForm;
 };
 
 } // namespace
@@ -370,6 +394,112 @@ TEST_F(SynchronizeFormTest, ARequestDuringARunIsRejectedAndLeavesTheRunAlone)
     EXPECT_FALSE(FServices->Runs.first()->Freed);
     EXPECT_EQ(form.XoDBSynchronizer() != nullptr, true);
     EXPECT_TRUE(FMessageBoxes.isEmpty());
+}
+
+// The dialog talks to one device at a time, the phone here: it asked the
+// phone, the phone asks, or they run. A command of another device, listed or
+// not, changes nothing of that talk: not the state, not the run, not the
+// device the answers go to. Nor does the phone's agreement once the dialog's
+// request to it has ended. Only a listed device's request is put to the user.
+TEST_F(SynchronizeFormTest, ACommandOfAnotherDeviceLeavesTheTalkWithThePhoneAlone)
+{
+    enum class TTalk { Ended, RequestSent, Asked, Running };
+    enum class TSender { Phone, ListedTablet, UnlistedTablet };
+    const QStringList commands = {"RequestSync", "AgreeSync", "RejectSync", "CancelSync"};
+    for (const TTalk talk : {TTalk::Ended, TTalk::RequestSent, TTalk::Asked, TTalk::Running})
+        for (const TSender sender : {TSender::Phone, TSender::ListedTablet, TSender::UnlistedTablet})
+            for (const QString& command : commands) {
+                // the phone's own commands during the talk are the talk itself
+                if (sender == TSender::Phone && (talk != TTalk::Ended || command == QLatin1String("RequestSync")))
+                    continue;
+                // a listed device may ask once the talk has ended
+                if (sender == TSender::ListedTablet && talk == TTalk::Ended && command == QLatin1String("RequestSync"))
+                    continue;
+                SCOPED_TRACE(QStringLiteral("talk %1, sender %2, %3")
+                                 .arg(static_cast<int>(talk))
+                                 .arg(static_cast<int>(sender))
+                                 .arg(command)
+                                 .toStdString());
+                FServices->Runs.clear();
+                FMessageBoxes.clear();
+                TSynchronizeForm& form = Open();
+                if (sender == TSender::ListedTablet)
+                    FManager->RaiseDevices({{KPhoneWelcome, KPhoneId}, {KTabletWelcome, KTabletId}});
+                else
+                    PhonePaired();
+                switch (talk) {
+                case TTalk::Ended: // the phone refused the dialog's request
+                    form.btn1()->click();
+                    FManager->RaiseMessage(KPhoneId, QStringLiteral("RejectSync"), QStringLiteral("RejectSync"));
+                    break;
+                case TTalk::RequestSent:
+                    form.btn1()->click();
+                    break;
+                case TTalk::Asked:
+                    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"),
+                                           RequestFrom(QStringLiteral("Pixel"), 4));
+                    break;
+                case TTalk::Running:
+                    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"),
+                                           RequestFrom(QStringLiteral("Pixel"), 4));
+                    form.btn1()->click();
+                    break;
+                }
+                const int state = form.SyncStatus();
+                const qsizetype runs = FServices->Runs.size();
+                ASSERT_EQ(runs, talk == TTalk::Running ? 1 : 0);
+
+                FManagerLog->Sent.clear();
+                const bool phone = sender == TSender::Phone;
+                const QString message = command == QLatin1String("RequestSync") || command == QLatin1String("AgreeSync")
+                                            ? RequestFrom(phone ? QStringLiteral("Pixel") : QStringLiteral("Tablet"), 4,
+                                                          phone ? QStringLiteral("PHONE") : QStringLiteral("TABLET"))
+                                            : command;
+                FManager->RaiseMessage(phone ? KPhoneId : KTabletId, command, message);
+                EXPECT_EQ(form.SyncStatus(), state) << form.lblStatus()->text().toStdString();
+                EXPECT_EQ(FServices->Runs.size(), runs);
+                if (talk == TTalk::Running) {
+                    EXPECT_FALSE(FServices->Runs.first()->Terminated);
+                }
+                for (const TSent& sent : FManagerLog->Sent) {
+                    EXPECT_EQ(sent.DeviceId, KTabletId) << sent.Command.toStdString();
+                }
+                EXPECT_TRUE(FMessageBoxes.isEmpty());
+
+                // the talk with the phone goes on as before
+                FManagerLog->Sent.clear();
+                switch (talk) {
+                case TTalk::Ended:
+                    EXPECT_TRUE(form.btn1()->isEnabled());
+                    break;
+                case TTalk::RequestSent: {
+                    const QString agreement = RequestFrom(QStringLiteral("Pixel"), 4);
+                    FManager->RaiseMessage(KPhoneId, QStringLiteral("AgreeSync"), agreement);
+                    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsInitiator);
+                    ASSERT_EQ(FServices->Runs.size(), 1);
+                    EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceId, KPhoneId);
+                    EXPECT_EQ(FServices->Runs.first()->Setup.RemoteDeviceInfoJSON, agreement);
+                    break;
+                }
+                case TTalk::Asked:
+                    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?"));
+                    form.btn1()->click(); // Yes
+                    EXPECT_EQ(FManagerLog->Sent,
+                              (QList<TSent>{{KPhoneId, "AgreeSync",
+                                             FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PHONE}"),
+                                                                               QStringLiteral("{PHONE-RUN}"))}}));
+                    ASSERT_EQ(FServices->Runs.size(), 1);
+                    EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceId, KPhoneId);
+                    EXPECT_EQ(FServices->Runs.first()->Setup.RemoteDeviceInfoJSON,
+                              RequestFrom(QStringLiteral("Pixel"), 4));
+                    break;
+                case TTalk::Running:
+                    form.btn2()->click(); // Cancel
+                    EXPECT_EQ(FManagerLog->Sent, (QList<TSent>{{KPhoneId, "CancelSync", "CancelSync"}}));
+                    EXPECT_TRUE(FServices->Runs.first()->Terminated);
+                    break;
+                }
+            }
 }
 
 TEST_F(SynchronizeFormTest, AnotherProtocolVersionIsRefusedAndTheSideThatNeedsTheUpdateIsNamed)
@@ -565,4 +695,128 @@ TEST_F(SynchronizeFormTest, TheRegistrationOffersTheDialogToTheMainWindow)
     TqvScopedDialogAnswerer scope(&answerer);
     EXPECT_FALSE(TExchangeFormRegistry::ExecuteSynchronize(nullptr, nullptr));
     EXPECT_TRUE(shown);
+}
+
+// ----- Against the test-double phones, over the real pairing component on
+// loopback (the fixed pairing ports: these run under the "pairing-ports" lock)
+
+namespace {
+
+// A phone's welcome text: its device identifier.
+QString PhoneWelcome(const QString& AName, const QString& AFile)
+{
+    return QStringLiteral(R"({"Name":"%1","GUID":"{%2}","InstanceGUID":"{%2-RUN}","Platform":"3","Version":4})")
+        .arg(AName, AFile);
+}
+
+class SynchronizeFormPhoneTest : public SynchronizeFormTestBase {
+protected:
+    void SetUp() override
+    {
+        SynchronizeFormTestBase::SetUp();
+        TSynchronizeForm::SetPairDeviceManagerFactory(
+            [](const QString& AGroup, const QString& AWelcome) -> std::unique_ptr<TqvPairDeviceManager> {
+                auto manager = std::make_unique<TqvPairDeviceManager>(AGroup, AWelcome, LoopbackPairConfig());
+                manager->SetDebugLogOn();
+                return manager;
+            });
+    }
+    void TearDown() override
+    {
+        SynchronizeFormTestBase::TearDown();
+        EXPECT_TRUE(FGuard.Violations().isEmpty()) << qPrintable(FGuard.Violations().join(QLatin1Char('\n')));
+    }
+
+    // The dialog shown, its pairing servers up.
+    TSynchronizeForm& Open()
+    {
+        FForm.reset(TqvBaseForm::Create<TSynchronizeForm>(nullptr, nullptr));
+        FForm->show();
+        EXPECT_TRUE(ProcessEventsUntil(
+            [this] { return FForm->PairDeviceManager() && FForm->PairDeviceManager()->TCPPort(0) != 0; }));
+        return *FForm;
+    }
+    bool Listed(const QString& AName) const
+    {
+        return !FForm->lvManagers()->findItems(AName, Qt::MatchExactly).isEmpty();
+    }
+    QString Log() const { return FForm->PairDeviceManager() ? FForm->PairDeviceManager()->GetDebugLog() : QString(); }
+    static void Send(TPhone& APhone, const QString& ACommand, const QString& AMessage)
+    {
+        APhone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
+    }
+    static QJsonObject Received(TPhone& APhone, const QString& ACommand)
+    {
+        return APhone.WaitFor(QStringLiteral("msg"), 30000,
+                              [&](const QJsonObject& AEvent) { return AEvent.value("c").toString() == ACommand; });
+    }
+
+    TLoopbackGuard FGuard;
+};
+
+} // namespace
+
+// The dialog talked to the phone "Pixel" before; then the "Tablet", which
+// is not in the list (its server cannot be reached) but whose own connection
+// is heard, asks. Its request is not put to the user; Pixel's next request
+// is, and Yes answers Pixel, with Pixel's information.
+TEST_F(SynchronizeFormPhoneTest, ARequestOfADeviceNotListedIsNotPutToTheUser)
+{
+    TSynchronizeForm& form = Open();
+    const quint16 port = form.PairDeviceManager()->TCPPort(0);
+    // the Tablet's welcome names a port where nothing listens
+    QTcpServer closed;
+    TIdUtils::NoProxy(closed);
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 nowhere = closed.serverPort();
+    closed.close();
+    TPhone tablet({QStringLiteral("--text"), PhoneWelcome(QStringLiteral("Tablet"), QStringLiteral("TABLET")),
+                   QStringLiteral("--welcome-port"), QString::number(nowhere)});
+    ASSERT_TRUE(tablet.Started());
+    tablet.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
+    ASSERT_FALSE(tablet.WaitFor(QStringLiteral("welcome"), 30000).isEmpty()) << qPrintable(tablet.Transcript());
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Log().contains(QStringLiteral("TCPClient Connect 失败: 127.0.0.1 %1").arg(nowhere));
+    })) << qPrintable(Log());
+    // Pixel pairs: the list that shows it came after the Tablet was found
+    // unreachable, so it does not show the Tablet
+    TPhone pixel({QStringLiteral("--text"), PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"))});
+    ASSERT_TRUE(pixel.Started());
+    pixel.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(QStringLiteral("Pixel")); })) << qPrintable(Log());
+    ASSERT_FALSE(Listed(QStringLiteral("Tablet")));
+
+    // the dialog talks to Pixel: Pixel asks, the user says No
+    const QString pixelRequest = RequestFrom(QStringLiteral("Pixel"), 4, QStringLiteral("PIXEL"));
+    Send(pixel, QStringLiteral("RequestSync"), pixelRequest);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }));
+    form.btn2()->click(); // No
+    ASSERT_FALSE(Received(pixel, QStringLiteral("RejectSync")).isEmpty()) << qPrintable(pixel.Transcript());
+
+    // the Tablet asks; its next request, of another version, is one the
+    // dialog answers visibly (the update notice), so the first was handled
+    // by then
+    Send(tablet, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Tablet"), 4, QStringLiteral("TABLET")));
+    Send(tablet, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Tablet"), 3, QStringLiteral("TABLET")));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return !FMessageBoxes.isEmpty() || form.SyncStatus() != TSynchronizeForm::ssSearching;
+    })) << qPrintable(Log())
+        << qPrintable(tablet.Transcript());
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching) << qPrintable(form.lblStatus()->text());
+    EXPECT_EQ(FMessageBoxes,
+              QStringList{QStringLiteral("Please update the software on your 'Tablet' and then try to sync again.")});
+
+    // Pixel asks again: the user is asked about Pixel, and Yes answers Pixel
+    Send(pixel, QStringLiteral("RequestSync"), pixelRequest);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }));
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?"));
+    form.btn1()->click(); // Yes
+    const QJsonObject agreement = Received(pixel, QStringLiteral("AgreeSync"));
+    ASSERT_FALSE(agreement.isEmpty()) << qPrintable(pixel.Transcript());
+    EXPECT_EQ(agreement.value("m").toString(),
+              FServices->GetLocalDeviceInfoJSON(QStringLiteral("{PIXEL}"), QStringLiteral("{PIXEL-RUN}")));
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceId, pixel.Id());
+    EXPECT_EQ(FServices->Runs.first()->Setup.RemoteDeviceInfoJSON, pixelRequest);
+    EXPECT_TRUE(FServices->Runs.first()->Setup.Participant);
 }
