@@ -79,11 +79,10 @@ void RenameOver(const QString& ASource, const QString& ATarget)
 }
 
 // Gives ASource the name ATarget unless a file has that name; false then, or
-// when the file system cannot tell.
+// when the file system cannot.
 bool RenameNoReplace(const QString& ASource, const QString& ATarget)
 {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(ASource).constData(), AT_FDCWD,
-                       QFile::encodeName(ATarget).constData(), RENAME_NOREPLACE) == 0;
+    return TFileUtils::RenameFileNoReplace(ASource, ATarget) == 0;
 }
 
 // Shows a status text while it lives (when a shower exists and AShow is set).

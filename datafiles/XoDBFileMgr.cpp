@@ -274,33 +274,43 @@ private:
 // is ended only while, with this program's claim beside the file, the dead
 // backup is still the only work there (a backup another program began since
 // would show its live work folder, and one that begins now sees the claim).
-void EndDeadBackupLock(TXoDBFileBase& ADBFile, bool ABackupDied)
+// Answers True when the dead backup's lock is known to be off (ended here, or
+// already): only then may its work folder, the only mark of it, go.
+bool EndDeadBackupLock(TXoDBFileBase& ADBFile, bool ABackupDied)
 {
     TqvConnectionBase* conn = ADBFile.Conn();
     if (!ABackupDied || !conn)
-        return;
+        return false;
+    // Only the server's administrator may end the lock (the engine refuses
+    // the statement to other users): another user's connection leaves the
+    // lock and its mark to the administrator's next connection, and tells
+    // that user nothing, as her work goes on and she cannot end it.
+    if (!TXoDBFileBase::IsSYSDBA(ADBFile.UserName(), ADBFile.CloudAccountID()))
+        return false;
     const QString path = ADBFile.FilePathName();
     std::unique_ptr<TXoDBFileWorkFolder> claim;
     try {
         claim = std::make_unique<TXoDBFileWorkFolder>(path);
     } catch (const Exception&) {
         ReportHandledError(QStringLiteral("TXoDBFileMgr: claiming the backup lock left on ") + path);
-        return;
+        return false;
     }
     if (!claim->Mark(KEndingBackupLockMark) ||
         !TXoDBFileReplacement::WorkDiedBeside(path, TXoDBFileReplacement::BackupLockMark(), claim->Path()))
-        return;
+        return false;
     try {
         const IDataSetSourcePtr state =
             conn->ExecuteQuery(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"), TqvDataSetType::dstReader);
         state->First();
         if ((state->Bof() && state->Eof()) || state->FieldByName(QStringLiteral("MON$BACKUP_STATE")).AsInteger() == 0)
-            return;
+            return true;
         TqvTransactionScope trans(*conn);
         conn->ExecuteNonQuery(QStringLiteral("ALTER DATABASE END BACKUP"));
         trans.Commit();
+        return true;
     } catch (const Exception&) {
-        ReportHandledError(QStringLiteral("TXoDBFileMgr: ending the backup lock left on ") + ADBFile.FilePathName());
+        ReportHandledError(QStringLiteral("TXoDBFileMgr: ending the backup lock left on ") + path);
+        return false;
     }
 }
 
@@ -1279,10 +1289,12 @@ bool TXoDBFileMgr::ConnectToServer(const QString& AServer, const QString& AFileP
             TCSOptions::Sole()->SetDBFile(dbFileName);
     }
     // What interrupted work left beside the local server's file goes: the
-    // backup lock of a program that died first.
+    // backup lock of a program that died first; its mark stays while the
+    // lock may be on.
     if (TDBUtils::IsLocalHostServer(server)) {
-        EndDeadBackupLock(*dbFile, backupDied);
-        TXoDBFileReplacement::SweepLeftovers(dbFileName);
+        const bool lockEnded = EndDeadBackupLock(*dbFile, backupDied);
+        TXoDBFileReplacement::SweepLeftovers(dbFileName,
+                                             lockEnded ? QString() : TXoDBFileReplacement::BackupLockMark());
     }
     AddRecentFile(TDBUtils::GenerateDataSource(server, dbFileName), true);
     StoreRecentFiles();
@@ -1639,6 +1651,14 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
         return TRestoreResult::rrCopyFileFail;
     if (TXoDBFileReplacement::IsHeldOpen(target)) {
         ShowInfo(Format(texts->FileHeldOpenFmt(), target));
+        return reopen();
+    }
+    // Nor is a name whose file a replacement cut short set aside: only the
+    // file's open puts it back (the open of a copy at its name would sweep it).
+    try {
+        TXoDBFileReplacement::RefuseWhileSetAsideFileWaits(target);
+    } catch (const EInOutError& e) {
+        ShowInfo(e.Message());
         return reopen();
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))

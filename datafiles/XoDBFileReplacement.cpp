@@ -109,6 +109,28 @@ void ReportFileError(const QString& AWhere, const QString& APath)
     ReportHandledError(AWhere + APath, std::make_exception_ptr(EInOutError(qt_error_string(errno))));
 }
 
+// Gives the file AFile a name of its own beside ATarget ("<name>[N].<ext>"),
+// never the name of a file that appeared there after the name was chosen:
+// that name is passed over for the next. Answers the name; empty, with errno
+// set, when the file system refuses, or when ATarget's own name is free.
+QString KeepBeside(const QString& AFile, const QString& ATarget)
+{
+    // A bound on names taken between the look and the rename, one after another.
+    constexpr int KAttempts = 100;
+    for (int attempt = 0; attempt < KAttempts; ++attempt) {
+        const QString beside = TFileUtils::GetUniqueFileName(ATarget);
+        if (beside == ATarget)
+            return QString();
+        if (TFileUtils::RenameFileNoReplace(AFile, beside) == 0) {
+            TFileUtils::SyncFolder(QFileInfo(ATarget).absolutePath());
+            return beside;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
 // Removes the temporary copies beside ATarget ("<name>[N].<ext>tmp") that
 // nobody holds open: those of a copy whose program died.
 void RemoveTemporaryCopies(const QString& ATarget)
@@ -135,13 +157,10 @@ void SweepWorkFolder(const QString& AFilePathName, const QFileInfo& AFolder)
         if (!QFileInfo::exists(AFilePathName))
             return;
         if (!SameFile(aside, AFilePathName) &&
-            QFileInfo(InFolder(AFolder, TXoDBFileReplacement::KeepPreviousMark())).isFile()) {
-            const QString beside = TFileUtils::GetUniqueFileName(AFilePathName);
-            if (TFileUtils::RenameFile(aside, beside) != 0) {
-                ReportFileError(QStringLiteral("keeping beside its file the file set aside in "), AFolder.filePath());
-                return;
-            }
-            TFileUtils::SyncFolder(AFolder.absolutePath());
+            QFileInfo(InFolder(AFolder, TXoDBFileReplacement::KeepPreviousMark())).isFile() &&
+            KeepBeside(aside, AFilePathName).isEmpty()) {
+            ReportFileError(QStringLiteral("keeping beside its file the file set aside in "), AFolder.filePath());
+            return;
         }
     }
     QFile copies(InFolder(AFolder, TXoDBFileReplacement::CopiesMark()));
@@ -291,13 +310,12 @@ bool TXoDBFileReplacement::Finish()
         FSetAsideMayGo = true;
         return true;
     }
-    const QString beside = TFileUtils::GetUniqueFileName(FTarget);
-    if (TFileUtils::RenameFile(FSetAside, beside) != 0) {
+    const QString beside = KeepBeside(FSetAside, FTarget);
+    if (beside.isEmpty()) {
         ReportFileError(QStringLiteral("keeping beside it the file that was at "), FTarget);
         FKeptAt = FSetAside;
         return false;
     }
-    TFileUtils::SyncFolder(QFileInfo(FTarget).absolutePath());
     FKeptBeside = beside;
     FSetAside.clear();
     return true;
@@ -327,9 +345,7 @@ bool TXoDBFileReplacement::PutBack()
     }
     ReportFileError(QStringLiteral("putting back "), FTarget);
     // Kept where the user finds it: beside the target, else in the work folder.
-    const QString beside = TFileUtils::GetUniqueFileName(FTarget);
-    if (beside != FTarget && TFileUtils::RenameFile(FSetAside, beside) == 0) {
-        TFileUtils::SyncFolder(QFileInfo(FTarget).absolutePath());
+    if (const QString beside = KeepBeside(FSetAside, FTarget); !beside.isEmpty()) {
         FKeptAt = beside;
         FSetAside.clear();
         return false;

@@ -1,11 +1,15 @@
 #pragma once
 
 // How a data file is replaced by a whole copy, and what the next open of the
-// file does with what a replacement cut short (a crash, a kill, a power cut)
-// left beside it. Restore, compaction, encryption, decryption and the
-// upgrade's new file write their copies this way; the file manager's backups,
-// the local server's backup lock and the copies of the file leave their marks
-// in the same work folders.
+// file does with what work cut short (a crash, a kill, a power cut) left
+// beside it. A restore replaces the file by the steps below
+// (TXoDBFileReplacement), which keep the file that was at the name until the
+// copy has opened. Compaction, encryption, decryption and the upgrade's new
+// file use only the work folder (TXoDBFileWorkFolder): each writes its whole
+// copy there and renames it over the file in one step, so the name holds the
+// old file or the whole new one and nothing is set aside. The file manager's
+// backups, the local server's backup lock and the copies of the file leave
+// their marks in the same work folders.
 //
 // The names, beside a data file "<name>.<ext>":
 //   "<name>.<ext>[N].fbktmp"  a work folder (TXoDBFileWorkFolder): only its
@@ -22,8 +26,9 @@
 //                             the file (a backup of a file on the local server);
 //     "copies"                copies of the file are being made: their targets,
 //                             a line each (a backup, a save-as).
-//   "<name>[N].<ext>tmp"      a temporary file of a creation, a copy or an
-//                             encryption, which takes its name once whole.
+//   "<name>[N].<ext>tmp"      a temporary file of a creation or a copy,
+//                             which takes its name once whole, or a repair's
+//                             working copy.
 //
 // The steps of a replacement (TXoDBFileReplacement), in order:
 //   1. the work folder beside the target (the constructor);
@@ -34,7 +39,8 @@
 //   4. Replace: the copy takes the name, in one rename;
 //   5. the caller opens the replacement;
 //   6. Finish: the file set aside goes with the work folder, or, kept, takes
-//      a name of its own beside the target ("<name>[N].<ext>").
+//      a name of its own beside the target ("<name>[N].<ext>"), never that of
+//      a file that appeared there after the name was chosen.
 //   A failure at 3 to 5 calls PutBack: the file set aside takes its name
 //   again (over the copy). Where that is refused (a busy name on a network
 //   share) it is kept where the user can find it: beside the target as
@@ -57,8 +63,9 @@
 //     name of its own beside the file ("<name>[N].<ext>"). A second name of
 //     the file at the name (a hard link) is the same file: it just goes.
 //   - a dead work folder marked "backup-lock": the next connection through the
-//     local server ends the engine's backup lock (WorkDiedBeside), then the
-//     folder goes.
+//     local server that may end the engine's backup lock (the server's
+//     administrator's) ends it (WorkDiedBeside), then the folder goes; it is
+//     the lock's only mark, and stays until the lock is ended.
 //   - a dead work folder marked "copies": the temporary copies it names go
 //     from beside their targets, then the folder.
 //   - "<name>[N].<ext>tmp" beside the file: it goes once it is an hour old and

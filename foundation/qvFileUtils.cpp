@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -813,6 +814,27 @@ int TFileUtils::RenameFile(const QString& AOld, const QString& ANew)
     if (const auto& rename = FileSystemCalls().Rename)
         return rename(from.constData(), to.constData());
     return ::rename(from.constData(), to.constData());
+}
+
+int TFileUtils::RenameFileNoReplace(const QString& AOld, const QString& ANew)
+{
+    const QByteArray from = QFile::encodeName(AOld);
+    const QByteArray to = QFile::encodeName(ANew);
+    const auto& renameNoReplace = FileSystemCalls().RenameNoReplace;
+    const int result = renameNoReplace
+                           ? renameNoReplace(from.constData(), to.constData())
+                           : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (result == 0 || errno != EINVAL)
+        return result;
+    if (LinkFile(AOld, ANew) != 0)
+        return -1;
+    if (::unlink(from.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        errno = error;
+        return -1;
+    }
+    return 0;
 }
 
 bool TFileUtils::SafeCopyFile(const QString& ASource, const QString& ADest)

@@ -185,9 +185,11 @@ public:
     // place calls them: 0, or -1 with errno set. Tests replace them (a file
     // system without hard links refuses link() with EPERM); SetFileSystemCalls
     // answers the calls it replaced, and an empty member is the system's own.
+    // RenameNoReplace is renameat2() with RENAME_NOREPLACE.
     struct TFileSystemCalls {
         std::function<int(const char* AOld, const char* ANew)> Link;
         std::function<int(const char* AOld, const char* ANew)> Rename;
+        std::function<int(const char* AOld, const char* ANew)> RenameNoReplace;
     };
     static TFileSystemCalls SetFileSystemCalls(TFileSystemCalls ACalls);
     static int LinkFile(const QString& AOld, const QString& ANew);
@@ -195,6 +197,11 @@ public:
     // the system refuses.
     static bool SyncFolder(const QString& AFolder);
     static int RenameFile(const QString& AOld, const QString& ANew);
+    // Gives the file AOld the name ANew unless a name ANew exists, in one
+    // step: 0, or -1 with errno set (EEXIST when the name is taken). Where the
+    // file system cannot rename so (EINVAL: NFS), a hard link takes the name,
+    // which is refused alike when it is taken, and then the old name goes.
+    static int RenameFileNoReplace(const QString& AOld, const QString& ANew);
 
     // True when the block device (a path such as "/dev/sdb1" or a kernel name)
     // is removable by the files below ASysRoot ("/sys"): its own "removable",

@@ -8,6 +8,7 @@
 #include "FirebirdTestServer.h"
 #include "Format.h"
 #include "ServerOptionsScope.h"
+#include "UserManager.h"
 #include "Xo3FirebirdDBFileUpgrader.h"
 #include "XoDBFileEncryption.h"
 #include "XoDBFileMgr.h"
@@ -18,6 +19,7 @@
 #include "XoMultiLang.h"
 #include "qvCorvellanSoftwareOptions.h"
 #include "qvDBUtils.h"
+#include "qvErrorReport.h"
 #include "qvFIBConnection.h"
 #include "qvFileUtils.h"
 
@@ -372,6 +374,78 @@ TEST_F(XoDBFileMgrServerTest, ConnectingLeavesTheLockOfABackupBegunWhileItConnec
     if (BackupState() != 0)
         backupLock("ALTER DATABASE END BACKUP");
     live.reset();
+}
+
+// A connection that cannot end the lock of a backup that died keeps the mark
+// of it beside the file, so that a connection that can ends it later: an
+// ordinary user's (the engine lets only the server's administrator end the
+// lock), whose file opens as usual and who is told nothing, and the
+// administrator's while other work lives beside the file (the dead backup is
+// then not known to be the only one). The administrator's next connection
+// ends the lock and the mark goes.
+TEST_F(XoDBFileMgrServerTest, AConnectionThatCannotEndADeadBackupsLockKeepsItsMark)
+{
+    FFilePasswords = {FilePassword};
+    ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+    TUserManager::AddUser(QStringLiteral("ALICE"), QString(), QStringLiteral("alice-pw"), true, false);
+    DBFile().TempClose();
+    auto backupLock = [this](const char* AStatement) {
+        std::unique_ptr<TqvFIBConnection> other = OtherUser();
+        TqvTransactionScope trans(*other);
+        other->ExecuteNonQuery(QLatin1String(AStatement));
+        trans.Commit();
+    };
+    const QString dead = FPath + QStringLiteral("[1].fbktmp");
+    QStringList reported;
+    const struct {
+        const char* Name;
+        QString User;
+        QString Password;
+        bool OtherWork;
+    } cases[] = {
+        {"an ordinary user", QStringLiteral("ALICE"), QStringLiteral("alice-pw"), false},
+        {"the administrator while other work lives", QStringLiteral("SYSDBA"), AdminPassword, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A program died during its backup: its lock is on, its work folder dead.
+        backupLock("ALTER DATABASE BEGIN BACKUP");
+        ASSERT_TRUE(QDir().mkdir(dead, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        for (const char* name : {"work.lock", "backup-lock"}) {
+            QFile file(dead + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        std::unique_ptr<TXoDBFileWorkFolder> live;
+        if (c.OtherWork)
+            live = std::make_unique<TXoDBFileWorkFolder>(FPath);
+
+        FFilePasswords = {FilePassword};
+        FFakes->Dialogs->Messages.clear();
+        reported.clear();
+        const THandledErrorShower shower = SetHandledErrorShower(
+            [&reported](const QString& AWhere, const QString& AMessage) { reported << AWhere + ": " + AMessage; });
+        const bool connected = FMgr->ConnectToServer(FServer->Server(), FPath, c.User, c.Password);
+        SetHandledErrorShower(shower);
+        ASSERT_TRUE(connected) << FFakes->Dialogs->Messages.join('|').toStdString();
+        EXPECT_EQ(DBFile().UserName(), c.User);
+        EXPECT_TRUE(FFakes->Dialogs->Messages.isEmpty()) << FFakes->Dialogs->Messages.join('|').toStdString();
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+        EXPECT_EQ(BackupState(), 1) << "the lock stays";
+        EXPECT_TRUE(QFileInfo(dead + QStringLiteral("/backup-lock")).isFile()) << "its mark stays";
+        DBFile().TempClose();
+        live.reset();
+
+        FFilePasswords = {FilePassword};
+        ASSERT_TRUE(FMgr->ConnectToServer(FServer->Server(), FPath, QStringLiteral("SYSDBA"), AdminPassword));
+        EXPECT_EQ(BackupState(), 0) << "the administrator's connection ended the lock";
+        EXPECT_FALSE(QFileInfo::exists(FPath + QStringLiteral(".delta")));
+        EXPECT_EQ(QDir(FDir.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"fbserver"}))
+            << "the mark went";
+        if (BackupState() != 0)
+            backupLock("ALTER DATABASE END BACKUP");
+        QDir(dead).removeRecursively();
+        DBFile().TempClose();
+    }
 }
 
 // A backup whose watcher of the engine's change file cannot start (no thread

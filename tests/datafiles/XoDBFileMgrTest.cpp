@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <set>
 #include <thread>
 #include <utility>
@@ -1053,9 +1054,12 @@ TEST_F(XoDBFileMgrTest, ARestoreWhosePutBackIsRefusedKeepsTheOldFileAndSaysWhere
                 // moves are refused.
                 bool replaced = false;
                 TFileUtils::TFileSystemCalls calls = FileSystemCalls(hardLinks);
+                auto refused = [&](const char* AOld, const char* ANew) {
+                    return replaced && InodeOf(QFile::decodeName(AOld)) == oldInode &&
+                           (everyMove || QFile::decodeName(ANew) == old);
+                };
                 calls.Rename = [&](const char* AOld, const char* ANew) {
-                    if (replaced && InodeOf(QFile::decodeName(AOld)) == oldInode &&
-                        (everyMove || QFile::decodeName(ANew) == old)) {
+                    if (refused(AOld, ANew)) {
                         errno = EBUSY;
                         return -1;
                     }
@@ -1063,6 +1067,13 @@ TEST_F(XoDBFileMgrTest, ARestoreWhosePutBackIsRefusedKeepsTheOldFileAndSaysWhere
                     if (result == 0 && QFile::decodeName(ANew) == old && InodeOf(old) != oldInode)
                         replaced = true;
                     return result;
+                };
+                calls.RenameNoReplace = [&](const char* AOld, const char* ANew) {
+                    if (refused(AOld, ANew)) {
+                        errno = EBUSY;
+                        return -1;
+                    }
+                    return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE);
                 };
                 const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
                 Dialogs().Messages.clear();
@@ -1185,6 +1196,32 @@ TEST_F(XoDBFileMgrTest, AFileARestoreCutShortSetAsideIsNeverWrittenOverByANewFil
         EXPECT_EQ(Rows(), 3);
         DBFile().TempClose();
     }
+}
+
+// A restore onto the name of a file that a restore cut short left waiting
+// (the user restores an old backup to get the file back) is refused as a new
+// file or a copy is: the waiting file stays, the user is told how to get it
+// back, and the file that was open opens again. The waiting file then opens
+// by its name with its rows.
+TEST_F(XoDBFileMgrTest, ARestoreOntoTheNameOfAFileARestoreCutShortSetAsideIsRefused)
+{
+    const QString backup = MakeFileWithRows(QStringLiteral("Backup.cvqwbak"), QString(), 4);
+    const QString other = MakeFileWithRows(QStringLiteral("Other.cvqw"), QString(), 2);
+    const QString path = MakeFileWithRows(QStringLiteral("Notes.cvqw"), QString(), 3);
+    const QString aside = LeaveSetAsideByARestoreCutShort(path);
+    ASSERT_TRUE(Mgr().Open(other));
+    FClient.Log.clear();
+
+    EXPECT_EQ(Mgr().Restore(backup, path), TRestoreResult::rrCopyFileFail);
+    EXPECT_EQ(Dialogs().Messages, QStringList({Format(TXoRSStore::Sole()->SetAsideFileWaitsFmt(), path, aside)}));
+    EXPECT_TRUE(QFileInfo(aside).isFile()) << "the waiting file stays";
+    EXPECT_FALSE(QFileInfo::exists(path)) << "nothing was written at its name";
+    EXPECT_EQ(FClient.Log, QStringList({"CanClose", "BeforeClose", "AfterOpen"}));
+    ASSERT_TRUE(IsOpen(other)) << "the file that was open is open again";
+    EXPECT_EQ(Rows(), 2);
+
+    ASSERT_TRUE(Mgr().Open(path));
+    EXPECT_EQ(Rows(), 3);
 }
 
 TEST_F(XoDBFileMgrTest, AnInvalidOrCancelledBackupLeavesTheOpenFileOpen)

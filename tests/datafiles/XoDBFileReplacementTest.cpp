@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "XoDBFileReplacement.h"
+#include "qvFileUtils.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -196,6 +200,92 @@ TEST_F(XoDBFileReplacementTest, ADeadBackupLockStaysUntilItsLockIsEnded)
     }
     TXoDBFileReplacement::SweepLeftovers(File());
     EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=shared"}));
+}
+
+// The file that was at a replaced name, kept beside it under a name of its
+// own ("Notes[N].cvqw"), never takes the place of a file that appeared at
+// the name it chose between its check and its rename (another program, a
+// user): it takes the next free name. When the replacement that kept it
+// opened, when its put-back was refused, and when the next open keeps the
+// file a replacement cut short left.
+TEST_F(XoDBFileReplacementTest, AKeptFileNeverReplacesAFileThatAppearedAtItsNameBeside)
+{
+    // A file appears at the first name beside the target just before a
+    // rename gives a file that name; the target's own name may be refused.
+    bool appeared = false;
+    bool refuseTarget = false;
+    auto appear = [&](const char* ANew) {
+        if (!appeared && QFileInfo(QFile::decodeName(ANew)).fileName() == QLatin1String("Notes[1].cvqw")) {
+            appeared = true;
+            FDir.WriteFile(QStringLiteral("Notes[1].cvqw"), "appeared");
+        }
+    };
+    TFileUtils::TFileSystemCalls calls;
+    calls.Rename = [&](const char* AOld, const char* ANew) {
+        if (refuseTarget && QFile::decodeName(ANew) == File()) {
+            errno = EBUSY;
+            return -1;
+        }
+        appear(ANew);
+        return ::rename(AOld, ANew);
+    };
+    calls.RenameNoReplace = [&](const char* AOld, const char* ANew) {
+        appear(ANew);
+        return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE);
+    };
+    // The old file at the name, replaced by a new one.
+    auto replace = [this](bool AKeepOld) {
+        FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+        auto replacement = std::make_unique<TXoDBFileReplacement>(File(), AKeepOld);
+        QFile copy(replacement->CopyName());
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("new");
+        copy.close();
+        QString error;
+        EXPECT_TRUE(replacement->SetAside(error)) << error.toStdString();
+        EXPECT_TRUE(replacement->Replace(error)) << error.toStdString();
+        return replacement;
+    };
+    const struct {
+        const char* Name;
+        std::function<QString()> Keep; // answers where the old file is said to be kept
+    } cases[] = {
+        {"the replacement opened",
+         [&] {
+             std::unique_ptr<TXoDBFileReplacement> replacement = replace(true);
+             EXPECT_TRUE(replacement->Finish());
+             return replacement->KeptBeside();
+         }},
+        {"its put-back refused",
+         [&] {
+             std::unique_ptr<TXoDBFileReplacement> replacement = replace(false);
+             refuseTarget = true;
+             EXPECT_FALSE(replacement->PutBack());
+             refuseTarget = false;
+             return replacement->KeptAt();
+         }},
+        {"kept by the next open",
+         [&] {
+             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
+             DeadFolder(1);
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
+             TXoDBFileReplacement::SweepLeftovers(File());
+             return Path(QStringLiteral("Notes[2].cvqw"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(FDir.Path()).removeRecursively();
+        QDir().mkpath(FDir.Path());
+        appeared = false;
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        const QString kept = c.Keep();
+        TFileUtils::SetFileSystemCalls(previous);
+        EXPECT_TRUE(appeared);
+        EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=new", "Notes[1].cvqw=appeared", "Notes[2].cvqw=old"}));
+        EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("Notes[2].cvqw"));
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -214,6 +216,36 @@ TEST(TFileUtils, SafeCopyFileKeepsTheOldFileWhenTheCopyFails)
     EXPECT_FALSE(TFileUtils::SafeCopyFile(source, dir.FilePath("nofolder/x.dat")));
 
     EXPECT_EQ(FileNames(dir.Path()), QStringList({"new.dat", "x.dat"}));
+}
+
+// A rename that never replaces: a free name is taken, a taken one is refused
+// with EEXIST and both files stay; alike where the file system cannot rename
+// so (it answers EINVAL, as NFS does) and a hard link takes the name.
+TEST(TFileUtils, ARenameWithoutReplacingTakesOnlyAFreeName)
+{
+    for (const bool canRenameSo : {true, false}) {
+        SCOPED_TRACE(canRenameSo ? "renamed without replacing" : "linked");
+        TFileUtils::TFileSystemCalls calls;
+        if (!canRenameSo)
+            calls.RenameNoReplace = [](const char*, const char*) {
+                errno = EINVAL;
+                return -1;
+            };
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        TTestDir dir;
+        const QString file = dir.WriteFile("file.dat", "mine");
+        const QString taken = dir.WriteFile("taken.dat", "another's");
+        errno = 0;
+        EXPECT_EQ(TFileUtils::RenameFileNoReplace(file, taken), -1);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(ReadWholeFile(file), "mine");
+        EXPECT_EQ(ReadWholeFile(taken), "another's");
+
+        EXPECT_EQ(TFileUtils::RenameFileNoReplace(file, dir.FilePath("free.dat")), 0);
+        EXPECT_EQ(ReadWholeFile(dir.FilePath("free.dat")), "mine");
+        EXPECT_EQ(FileNames(dir.Path()), QStringList({"free.dat", "taken.dat"}));
+        TFileUtils::SetFileSystemCalls(previous);
+    }
 }
 
 TEST(TFileUtils, ReadAndWriteTestsNeitherCreateNorAcceptBusyFiles)

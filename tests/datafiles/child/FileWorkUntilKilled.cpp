@@ -56,6 +56,7 @@
 #include <cstdio>
 #include <map>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +219,9 @@ int Run(const QCoreApplication& app, char** argv)
     TFileUtils::TFileSystemCalls calls;
     calls.Rename = [](const char* AOld, const char* ANew) {
         return Counted("rename", [&] { return ::rename(AOld, ANew); });
+    };
+    calls.RenameNoReplace = [](const char* AOld, const char* ANew) {
+        return Counted("rename", [&] { return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE); });
     };
     calls.Link = [noHardLinks](const char* AOld, const char* ANew) {
         return Counted("link", [&] {
