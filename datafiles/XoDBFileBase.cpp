@@ -63,6 +63,15 @@ std::vector<IXoDBFileObserver*>& Observers()
     return *observers;
 }
 
+// A new data file is its owner's alone, whatever the mode the engine or the
+// template gave it.
+void MakeOwnersAlone(const QString& AFile)
+{
+    if (!QFile::setPermissions(AFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        ReportHandledError(QStringLiteral("making a new data file its owner's alone"),
+                           std::make_exception_ptr(EInOutError(AFile)));
+}
+
 QString ErrorText(const std::exception& AError)
 {
     if (const auto* error = dynamic_cast<const Exception*>(&AError))
@@ -707,6 +716,7 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
             },
             "giving up a new data file");
         CreateDBFile(tempFile, APassword);
+        MakeOwnersAlone(tempFile);
         conn = CreateConn();
         conn->Open(tempFile, QString(), GetRealPassword(APassword), true);
         {
@@ -750,8 +760,7 @@ bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QStri
         if (!source.copy(tempFile))
             throw EInOutError(Format(TXoRSStore::Sole()->CannotCreateXoDBFileFmt(), AFilePathName,
                                      TAppInfo::TemplateFile() + QStringLiteral(": ") + source.errorString()));
-        QFile::setPermissions(tempFile,
-                              QFile::permissions(tempFile) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        MakeOwnersAlone(tempFile);
         // The copied pages reach the disk before the engine changes them.
         TXoDBFileBase::CompleteDBFile(tempFile);
         if (RenameNoReplace(tempFile, AFilePathName))

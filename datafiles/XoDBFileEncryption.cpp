@@ -393,7 +393,7 @@ TXoDBFileTransform::TWriteHook TXoDBFileTransform::SetWriteHook(TWriteHook AHook
 }
 
 bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALength, const TChunkProc& AChunk,
-                             const TCheckProc& ACheck)
+                             const TCheckProc& ACheck, const TAcceptProc& AAccept)
 {
     // A file reached through a symbolic link is replaced where it lies; the
     // link stays a link.
@@ -433,6 +433,8 @@ bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALengt
             return false;
     }
     copy.Close();
+    if (AAccept && !AAccept(copy.Name()))
+        return false;
     if (TFileUtils::RenameFile(copy.Name(), file) != 0)
         RaiseWriteError(file, errno);
     copy.Kept();
@@ -825,7 +827,8 @@ void TXoDBFileEncryption3::Encrypt(const QString& AFile, const QString& /*APassw
     });
 }
 
-bool TXoDBFileEncryption3::Decrypt(const QString& AFile, QFile& AStream, const QString& APassword)
+bool TXoDBFileEncryption3::Decrypt(const QString& AFile, QFile& AStream, const QString& APassword,
+                                   const TXoDBFileTransform::TAcceptProc& AAccept)
 {
     const qint64 size = AStream.size();
     if (size < MinFileSize || !IsEncryptedStream(AStream))
@@ -846,6 +849,7 @@ bool TXoDBFileEncryption3::Decrypt(const QString& AFile, QFile& AStream, const Q
         seed = subScheme == 1 ? SubScheme1ContentSeed : 0;
     }
     const TScrambleOps ops = OpsOf(seed, TFileContentEncryptionKind::fcekStrong, false);
+    bool firebird = false;
     const bool replaced = TXoDBFileTransform::Run(
         AFile, AStream, size,
         [&](char* AData, qint64 AOffset, qint64 ALength) {
@@ -860,10 +864,10 @@ bool TXoDBFileEncryption3::Decrypt(const QString& AFile, QFile& AStream, const Q
             if (seed != 0)
                 ContentInPiece(AData, AOffset, ALength, contentOffset, ops);
         },
-        [](QIODevice& ACopy) { return IsFirebirdStream(ACopy); });
-    if (!replaced)
+        [&firebird](QIODevice& ACopy) { return firebird = IsFirebirdStream(ACopy); }, AAccept);
+    if (!firebird)
         throw EXoDBFileEncryptionError(Format(TXoRSStore::Sole()->EncryptedFileNotDecryptedFmt(), AFile));
-    return true;
+    return replaced;
 }
 
 bool TXoDBFileEncryption3::Decrypt(const QString& AFile, const QString& APassword)
@@ -943,7 +947,7 @@ bool TToBeOpenedXoDBFile::IsValidPassword(const QString& APassword)
     }
 }
 
-bool TToBeOpenedXoDBFile::Decrypt(const QString& APassword)
+bool TToBeOpenedXoDBFile::Decrypt(const QString& APassword, const TXoDBFileTransform::TAcceptProc& AAccept)
 {
     bool decrypted = false;
     switch (FVersion) {
@@ -954,7 +958,7 @@ bool TToBeOpenedXoDBFile::Decrypt(const QString& APassword)
         decrypted = TXoDBFileEncryption2::Decrypt(FFile, *FFileStream, APassword);
         break;
     case TEncryptedXoDBFileVersion::exofv3:
-        decrypted = TXoDBFileEncryption3::Decrypt(FFile, *FFileStream, APassword);
+        decrypted = TXoDBFileEncryption3::Decrypt(FFile, *FFileStream, APassword, AAccept);
         break;
     default:
         break;

@@ -123,15 +123,20 @@ public:
     using TChunkProc = std::function<void(char* AData, qint64 AOffset, qint64 ALength)>;
     // Looks at the finished copy (opened read-only); false keeps the original.
     using TCheckProc = std::function<bool(QIODevice& ACopy)>;
+    // Decides, once the copy is whole and closed, whether it takes the
+    // original's place: it may open the copy by its name (in the private work
+    // folder) and ask the user. False keeps the original.
+    using TAcceptProc = std::function<bool(const QString& ACopyName)>;
     // Test hook: runs before each piece is written to the copy (a raise stands
     // for a failed write).
     using TWriteHook = std::function<void(const QString& ACopy, qint64 AOffset)>;
 
     // Copies the first ALength bytes of the file AFile, open as ASource, through
     // AChunk. Answers false, with the original kept and the copy removed, when
-    // ACheck refuses the copy; true when the copy replaced the original.
+    // ACheck or AAccept refuses the copy; true when the copy replaced the
+    // original.
     static bool Run(const QString& AFile, QFile& ASource, qint64 ALength, const TChunkProc& AChunk,
-                    const TCheckProc& ACheck = {});
+                    const TCheckProc& ACheck = {}, const TAcceptProc& AAccept = {});
     // Installs the hook; answers the one before.
     static TWriteHook SetWriteHook(TWriteHook AHook);
 };
@@ -285,8 +290,9 @@ public:
     // Decrypts a file of at least 1040 bytes; the result replaces the file only
     // when it is a plain Firebird file, else EXoDBFileEncryptionError is raised
     // with the file unchanged. False (unchanged) for a shorter file or one
-    // without a marker.
-    static bool Decrypt(const QString& AFile, QFile& AStream, const QString& APassword);
+    // without a marker, and when AAccept refused the decrypted copy.
+    static bool Decrypt(const QString& AFile, QFile& AStream, const QString& APassword,
+                        const TXoDBFileTransform::TAcceptProc& AAccept = {});
     static bool Decrypt(const QString& AFile, const QString& APassword);
 };
 
@@ -314,8 +320,12 @@ public:
     bool RequirePassword();
     bool IsValidPassword(const QString& APassword);
     // Decrypts with the file's scheme (see the scheme classes); afterwards the
-    // object holds the decrypted file. True when the file was decrypted.
-    bool Decrypt(const QString& APassword);
+    // object holds the decrypted file. True when the file was decrypted. A
+    // scheme-3 file takes its decrypted form only when AAccept, given, accepts
+    // the decrypted copy (TXoDBFileTransform): until then the file stays as it
+    // is, so a password that is checked on the copy, or a program killed while
+    // it is checked, never leaves the file decrypted.
+    bool Decrypt(const QString& APassword, const TXoDBFileTransform::TAcceptProc& AAccept = {});
     QFile& FileStream() { return *FFileStream; }
 
     // The detection on a stream, in order: scheme 3, plain Firebird, scheme 2,

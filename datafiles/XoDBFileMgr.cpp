@@ -765,6 +765,35 @@ bool TXoDBFileMgr::CheckToBeOpenedPassword(const QString& APassword)
     return FToBeOpenedXoDBFile && FToBeOpenedXoDBFile->IsValidPassword(APassword);
 }
 
+bool TXoDBFileMgr::AskPasswordOfDecryptedCopy(const QString& AFileName, const QString& ACopyName, QString& APassword)
+{
+    const TDBFileClass fileClass = TXoDBFileUpgrader::AutoDetectFileType(AFileName);
+    if (!fileClass)
+        return true;
+    const std::unique_ptr<TXoDBFileBase> copy = fileClass->Create();
+    // Any other failure is no question of the password: the open tells it.
+    const auto opens = [&copy, &ACopyName](const QString& APassword) {
+        try {
+            copy->Check(ACopyName, APassword);
+        } catch (const EqvDBInvalidPassword&) {
+            return false;
+        } catch (const EXoDBFileNotCloseOK&) {
+            // Told only once the password was right; the open repairs the file.
+        } catch (const std::exception&) {
+            ReportHandledError(QStringLiteral("TXoDBFileMgr: checking the decrypted copy of a data file"));
+        }
+        return true;
+    };
+    IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
+    while (!opens(APassword)) {
+        APassword.clear();
+        if (!dialogs || !dialogs->ExecuteLoginForm(AFileName, APassword, QString(), opens, FAllowRememberFilePassword,
+                                                   FClient->GetDialogOwner()))
+            return false;
+    }
+    return true;
+}
+
 bool TXoDBFileMgr::RepairOrShowWizard(const QString& AFileName, QString& APassword)
 {
     IXoDBFileRepairService* repair = TXoDBFileMgrServices::Repair();
@@ -832,7 +861,9 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
     QString password =
         FAllowRememberFilePassword ? TXoRememberedPasswordManager::GetPasswordForOpenFile(fileName) : QString();
 
-    // 7: whole-file encryption.
+    // 7: whole-file encryption. The file takes its decrypted form only once its
+    // password opens the decrypted copy: a cancelled or failed login, or a
+    // program killed meanwhile, leaves it as it was.
     bool encrypted = false;
     bool accessFile = false;
     bool accessBased = false;
@@ -857,7 +888,15 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
                     return false;
                 }
             }
-            toBeOpened.Decrypt(password);
+            bool givenUp = false;
+            toBeOpened.Decrypt(password, [&](const QString& ACopyName) {
+                givenUp = !AskPasswordOfDecryptedCopy(fileName, ACopyName, password);
+                return !givenUp;
+            });
+            if (givenUp) {
+                FToBeOpenedXoDBFile.reset();
+                return false;
+            }
         }
         FToBeOpenedXoDBFile.reset();
     } catch (const Exception& e) {

@@ -86,6 +86,10 @@ void TChangePasswordForm::BuildControls()
                       this);
     FTip->setObjectName(QStringLiteral("lblTip"));
     FTip->setWordWrap(true);
+    FProtection = new QLabel(this);
+    FProtection->setObjectName(QStringLiteral("lblProtection"));
+    FProtection->setWordWrap(true);
+    FProtection->setTextFormat(Qt::PlainText);
 
     FPurePanel = new QWidget(this);
     FPurePanel->setObjectName(QStringLiteral("pnlIsPureFirebirdFile"));
@@ -123,6 +127,7 @@ void TChangePasswordForm::BuildControls()
     layout->addWidget(FTitle);
     layout->addLayout(rows);
     layout->addWidget(FTip);
+    layout->addWidget(FProtection);
     layout->addWidget(FPurePanel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -167,6 +172,8 @@ void TChangePasswordForm::UpdateTitle()
 {
     if (FTitle->isVisibleTo(this))
         FTitle->setText(TitleText());
+    if (FProtection->isVisibleTo(this))
+        FProtection->setText(TXoRSStore::Sole()->FilePasswordProtectionInfo());
 }
 
 void TChangePasswordForm::EndLocalize()
@@ -236,6 +243,7 @@ TChangeModulePasswordForm::TChangeModulePasswordForm(QWidget* AOwner, TXoModuleK
     : TChangePasswordForm(AOwner, QString(), false), FModule(AModule)
 {
     setObjectName(QStringLiteral("ChangeModulePasswordForm"));
+    lblProtection()->hide();
     lblTitle()->setFont(TqvMultiLang::SystemMenuFont());
     UpdateTitle();
     SetMaxPasswordLengths();
@@ -280,6 +288,7 @@ TSelfChangeUserPasswordForm::TSelfChangeUserPasswordForm(QWidget* AOwner)
     SetMaxPasswordLengths();
     lblTitle()->hide();
     lblTip()->hide();
+    lblProtection()->hide();
     pnlIsPureFirebirdFile()->hide();
     for (QLineEdit* edit : {edtOldPassword(), edtNewPassword(), edtConfireNewPassword()})
         TUIUtils::ConnectGuarded(edit, &QLineEdit::textChanged, this, &TSelfChangeUserPasswordForm::UpdateOKButton);

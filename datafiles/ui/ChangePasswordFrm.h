@@ -3,7 +3,8 @@
 // The dialogs that set a password: of the open data file, of a module (diary,
 // notes, password manager), and a server user's own login password. OK checks
 // the old password (IsOldPasswordValid) and that the new one was confirmed;
-// either fault is told and the dialog stays open.
+// either fault is told and the dialog stays open. The file's dialog says what
+// its password protects in the file on the disk and what it does not.
 
 #include "XoTypes.h"
 #include "qvBaseFrm.h"
@@ -33,6 +34,9 @@ public:
     QLineEdit* edtNewPassword() const { return FNewPasswordEdit; }
     QLineEdit* edtConfireNewPassword() const { return FConfirmEdit; }
     QLabel* lblTip() const { return FTip; }
+    // What the file's password protects on the disk and what it does not
+    // (the file password only).
+    QLabel* lblProtection() const { return FProtection; }
     QWidget* pnlIsPureFirebirdFile() const { return FPurePanel; }
     QCheckBox* cbIsPureFirebirdFile() const { return FPureBox; }
     QPushButton* btnOK() const { return FOK; }
@@ -44,6 +48,7 @@ protected:
     virtual bool IsOldPasswordValid();
     // The title's text; empty for a hidden title.
     virtual QString TitleText() const;
+    // The title's and the protection note's texts from the text store.
     void UpdateTitle();
     void EndLocalize() override;
     // Every password box takes at most the open file class's password length.
@@ -65,6 +70,7 @@ private:
     QLabel* FConfirmLabel;
     QLineEdit* FConfirmEdit;
     QLabel* FTip;
+    QLabel* FProtection;
     QWidget* FPurePanel;
     QLabel* FPureLabel;
     QCheckBox* FPureBox;

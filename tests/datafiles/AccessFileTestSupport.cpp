@@ -119,6 +119,21 @@ QByteArray WriteSchemeTwo(const QByteArray& AAccess, const QString& APassword, u
     return RefScramble(data, 1040, data.size(), AContentSeed, AKind);
 }
 
+QByteArray WriteOldSchemeThree(const QByteArray& AFirebird, int ASubScheme, const QString& APassword)
+{
+    const int pageSize = uint8_t(AFirebird[16]) | (uint8_t(AFirebird[17]) << 8);
+    QByteArray data = AFirebird;
+    data.replace(16, 1008, BareAES(AFirebird.mid(16, 1008), APassword.toLatin1(), true));
+    data.replace(pageSize, 1024, BareAES(AFirebird.mid(pageSize, 1024), APassword.toLatin1(), true));
+    if (ASubScheme == 1)
+        data = RefScramble(data, pageSize + 1024, data.size(), TXoDBFileEncryption3::SubScheme1ContentSeed,
+                           TFileContentEncryptionKind::fcekStrong, true);
+    const uint8_t mask = TXoDBFileEncryption3::SubSchemeMarkers[ASubScheme] ^ 1;
+    for (int i = 0; i < 16; ++i)
+        data[i] = char(data[i] ^ mask);
+    return data;
+}
+
 void TFakeAccessOpener::OpenAndClose(const QString& AFile, const QString& APassword, bool ARepairMode)
 {
     const QByteArray content = ReadWholeFile(AFile);

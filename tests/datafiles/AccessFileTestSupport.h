@@ -2,7 +2,8 @@
 
 // Access-shaped files for the repair tests: the signature at offset 4 and pages
 // rich in zero bytes, written plain or the way earlier versions encrypted them
-// (built from the file layouts, not from the unit under test), an opener of
+// (built from the file layouts, not from the unit under test; Firebird files
+// too, in the older sub-schemes of scheme 3), an opener of
 // Access files that accepts exactly the expected content, and scripted
 // password prompts.
 
@@ -32,6 +33,9 @@ QByteArray WriteSchemeOne(const QByteArray& AAccess, const QString& APassword, u
                           TFileContentEncryptionKind AKind, uint8_t ARecordSeed);
 QByteArray WriteSchemeTwo(const QByteArray& AAccess, const QString& APassword, uint8_t AContentSeed,
                           TFileContentEncryptionKind AKind);
+// Scheme 3 sub-schemes 0 and 1 of a Firebird file as earlier versions wrote
+// them: the blocks under the user's password, the second at the page size.
+QByteArray WriteOldSchemeThree(const QByteArray& AFirebird, int ASubScheme, const QString& APassword);
 
 // Opens a file as the Access reader would: a wrong password raises
 // EqvDBInvalidPassword, content other than Expected EqvDBInvalidFileFormat.

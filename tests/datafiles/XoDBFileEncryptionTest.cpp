@@ -37,23 +37,6 @@ QByteArray RandomBytes(qsizetype ASize, quint32 ASeed)
     return bytes;
 }
 
-// Scheme 3 sub-schemes 0 and 1 as earlier versions wrote them: the blocks under
-// the user's password, the second at the page size.
-QByteArray WriteOldSchemeThree(const QByteArray& AFirebird, int ASubScheme, const QString& APassword)
-{
-    const int pageSize = uint8_t(AFirebird[16]) | (uint8_t(AFirebird[17]) << 8);
-    QByteArray data = AFirebird;
-    data.replace(16, 1008, BareAES(AFirebird.mid(16, 1008), APassword.toLatin1(), true));
-    data.replace(pageSize, 1024, BareAES(AFirebird.mid(pageSize, 1024), APassword.toLatin1(), true));
-    if (ASubScheme == 1)
-        data = RefScramble(data, pageSize + 1024, data.size(), TXoDBFileEncryption3::SubScheme1ContentSeed,
-                           TKind::fcekStrong, true);
-    const uint8_t mask = TXoDBFileEncryption3::SubSchemeMarkers[ASubScheme] ^ 1;
-    for (int i = 0; i < 16; ++i)
-        data[i] = char(data[i] ^ mask);
-    return data;
-}
-
 // Restores the write hook however the test ends.
 class TWriteHookGuard {
 public:

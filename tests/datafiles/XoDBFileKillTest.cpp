@@ -1,5 +1,6 @@
 // Programs killed with SIGKILL in the middle of a file operation (compaction,
-// restore, save-as, encryption, decryption, backup, upgrade), on a local file
+// restore, save-as, encryption, decryption, an open whose password prompt is
+// cancelled, backup, upgrade), on a local file
 // and on one shared through a real Firebird server: the file at its name
 // always opens with every row (the old ones, or the new ones of a finished
 // replacement), and no leftover is readable by others or holds in clear what
@@ -351,6 +352,9 @@ protected:
         // Before anything opens the file again: what the run left.
         const QString stored = StoredFileKind(ARun.File);
         const bool encrypted = stored == QLatin1String("encrypted") || stored == QLatin1String("scrambled");
+        // An open whose password was not given leaves the file protected.
+        if (op == QLatin1String("cancel-login") && !encrypted)
+            broken << QStringLiteral("the file was left in clear at its name");
         for (const QString& left : Leftovers(ARun)) {
             const QFileInfo info(left);
             if (ReadableByOthers(left, ARun.Folder))
@@ -432,6 +436,7 @@ const TOperation Operations[] = {
     {"compact", false, false}, {"restore", false, true},  {"restore-named", false, true}, {"saveas", false, true},
     {"encrypt", false, false}, {"decrypt", false, false}, {"backup", false, true},        {"upgrade", false, false},
     {"compact", true, false},  {"restore", true, true},   {"saveas", true, true},         {"backup", true, true},
+    {"cancel-login", false, false},
 };
 
 QString Describe(const TOperation& AOperation)
@@ -465,10 +470,12 @@ class XoDBFileKillStepTest : public XoDBFileKillTest, public testing::WithParamI
 // An operation run to its end names its steps; then copies of the same files
 // are killed at a few of them: the boundaries where a file changes hands (the
 // rebuilt file of a compaction, the old file set aside by a restore, the
-// rename or link in the middle of the operation) and three more spread over
-// the steps by a fixed seed. After each run the file at its name opens with
-// its rows, nothing is readable by others or clear beside an encrypted file,
-// and dead work goes on the next open.
+// password prompt of an open that decrypts, the rename or link in the middle
+// of the operation) and three more spread over the steps by a fixed seed.
+// After each run the file at its name opens with its rows, nothing is
+// readable by others or clear beside an encrypted file (nor the file itself
+// after an open whose password was not given), and dead work goes on the
+// next open.
 TEST_P(XoDBFileKillStepTest, AProgramKilledAtAnyStepOfAFileOperationLeavesTheFileWhole)
 {
     const TOperation& operation = GetParam().Operation;
@@ -490,7 +497,8 @@ TEST_P(XoDBFileKillStepTest, AProgramKilledAtAnyStepOfAFileOperationLeavesTheFil
     QStringList steps;
     QStringList calls;
     for (const QString& step : whole.Steps) {
-        if (step == QLatin1String("compact:rebuilt") || step == QLatin1String("restore:set-aside"))
+        if (step == QLatin1String("compact:rebuilt") || step == QLatin1String("restore:set-aside") ||
+            step == QLatin1String("login"))
             steps << step;
         else if (step.startsWith(QLatin1String("rename")) || step.startsWith(QLatin1String("link")))
             calls << step;
@@ -528,9 +536,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TKillCase{{"restore", false, true}, true}, TKillCase{{"restore-named", false, true}, false},
                     TKillCase{{"restore-named", false, true}, true}, TKillCase{{"saveas", false, true}, false},
                     TKillCase{{"encrypt", false, false}, false}, TKillCase{{"decrypt", false, false}, false},
-                    TKillCase{{"backup", false, true}, false}, TKillCase{{"upgrade", false, false}, false},
-                    TKillCase{{"compact", true, false}, false}, TKillCase{{"restore", true, true}, false},
-                    TKillCase{{"saveas", true, true}, false}, TKillCase{{"backup", true, true}, false}),
+                    TKillCase{{"cancel-login", false, false}, false}, TKillCase{{"backup", false, true}, false},
+                    TKillCase{{"upgrade", false, false}, false}, TKillCase{{"compact", true, false}, false},
+                    TKillCase{{"restore", true, true}, false}, TKillCase{{"saveas", true, true}, false},
+                    TKillCase{{"backup", true, true}, false}),
     CaseName);
 
 // The long campaign, run by hand through scripts/kill-campaign.sh: runs of

@@ -5,7 +5,9 @@
 // (plain and encrypted backups), compaction, and the leftovers of work cut
 // short.
 
+#include "AccessFileTestSupport.h"
 #include "AppInfo.h"
+#include "FbTestDb.h"
 #include "Format.h"
 #include "Options.h"
 #include "XoDBFileCompactor.h"
@@ -387,6 +389,87 @@ TEST_F(XoDBFileMgrTest, AnEncryptedFileIsDecryptedWithItsPassword)
     EXPECT_EQ(FLogins.size(), 1);
 }
 
+// A protected file whose password prompt is cancelled, or given only wrong
+// passwords, stays as it was on the disk, byte for byte, with nothing beside
+// it, and opens with its password afterwards: in each encrypted form a closed
+// file can have (the two that this program writes, which need no password to
+// decrypt, those of earlier versions, and the Access schemes).
+TEST_F(XoDBFileMgrTest, ACancelledOrFailedLoginLeavesAProtectedFileAsItWas)
+{
+    const QString right = QStringLiteral("right");
+    const QString plainFile = MakeFileWithRows(QStringLiteral("Plain.cvqw"), right, 3);
+    const QByteArray plain = ReadBytes(plainFile);
+    auto encrypted = [&](bool AScramble) {
+        const QString copy = FilePath(QStringLiteral("Encrypted.cvqw"));
+        WriteBytes(copy, plain);
+        TXoDBFileEncryption3::Encrypt(copy, right, AScramble);
+        const QByteArray bytes = ReadBytes(copy);
+        QFile::remove(copy);
+        return bytes;
+    };
+    QFile::remove(plainFile);
+    const QByteArray access = AccessBytes(3 * 32768 + 1041);
+    const struct {
+        const char* Name;
+        QString FileName;
+        QByteArray Bytes;
+        bool Firebird;
+    } forms[] = {
+        {"sub-scheme 2", QStringLiteral("Notes.cvqw"), encrypted(false), true},
+        {"sub-scheme 3", QStringLiteral("Notes.cvqw"), encrypted(true), true},
+        {"sub-scheme 0", QStringLiteral("Notes.cvqw"), WriteOldSchemeThree(plain, 0, right), true},
+        {"sub-scheme 1", QStringLiteral("Notes.cvqw"), WriteOldSchemeThree(plain, 1, right), true},
+        {"scheme 1", QStringLiteral("Old.cvq"),
+         WriteSchemeOne(access, right, 149, TFileContentEncryptionKind::fcekStrong, 37), false},
+        {"scheme 2", QStringLiteral("Old.cvq"),
+         WriteSchemeTwo(access, right, 173, TFileContentEncryptionKind::fcekStrong), false},
+    };
+    // The dialog as the user meets it: a password its check refuses is told
+    // and the next one is typed; it is cancelled when none is left.
+    QStringList typed;
+    Dialogs().OnLogin = [&](const QString& AFile, QString& APassword, const QString& ADisplay,
+                            const TXoCheckPasswordFunc& ACheck, bool) {
+        FLogins << QFileInfo(ADisplay.isEmpty() ? AFile : ADisplay).fileName();
+        while (!typed.isEmpty()) {
+            APassword = typed.takeFirst();
+            if (!ACheck || ACheck(APassword))
+                return true;
+        }
+        return false;
+    };
+    int run = 0;
+    for (const auto& form : forms) {
+        for (const QStringList& answers : {QStringList(), QStringList({QStringLiteral("wrong"), QString()})}) {
+            SCOPED_TRACE(std::string(form.Name) + (answers.isEmpty() ? ", cancelled" : ", wrong passwords"));
+            const QString folder = FilePath(QStringLiteral("run-%1").arg(++run));
+            const QString path = folder + QLatin1Char('/') + form.FileName;
+            WriteBytes(path, form.Bytes);
+            FLogins.clear();
+            typed = answers;
+            EXPECT_FALSE(Mgr().Open(path));
+            EXPECT_FALSE(FLogins.isEmpty()) << "the password was asked for";
+            EXPECT_EQ(FLogins.value(0), form.FileName);
+            EXPECT_FALSE(DBFile().Active());
+            EXPECT_TRUE(ReadBytes(path) == form.Bytes) << "the file was left " << StoredFileKind(path).toStdString();
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                      QStringList{form.FileName});
+            EXPECT_TRUE(Dialogs().Messages.isEmpty()) << Dialogs().Messages.join('|').toStdString();
+
+            // The file opens with its password.
+            if (form.Firebird) {
+                typed = QStringList{QStringLiteral("wrong"), right};
+                ASSERT_TRUE(Mgr().Open(path)) << Dialogs().Messages.join('|').toStdString();
+                EXPECT_EQ(DBFile().Password(), right);
+                EXPECT_EQ(Rows(), 3);
+                DBFile().TempClose();
+            } else {
+                EXPECT_TRUE(TXoDBFileEncryptionFacade::Decrypt(path, right));
+                EXPECT_TRUE(ReadBytes(path) == access);
+            }
+        }
+    }
+}
+
 TEST_F(XoDBFileMgrTest, ARememberedPasswordIsUsedOnlyOnAHiddenStart)
 {
     const QString path = MakeFile(QStringLiteral("Notes.cvqw"), QStringLiteral("right"));
@@ -748,6 +831,66 @@ TEST_F(XoDBFileMgrTest, BackupCopiesTheClosedFileAndReopensIt)
     EXPECT_EQ(copies, 2) << "the copying stops at the first failure";
     EXPECT_TRUE(IsOpen(path));
     EXPECT_EQ(Rows(), 2);
+}
+
+// A new data file is its owner's alone (mode 0600), made from the template
+// beside the program (which the engine made group-writable) or by the script,
+// and so is every copy the program makes of it: the copy of Save As, a
+// backup, the automatic backups of each generation.
+TEST_F(XoDBFileMgrTest, ANewFileAndItsCopiesAreTheirOwnersAlone)
+{
+    const auto mode = [](const QString& APath) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    // When the engine made a closed file's database: a copy keeps it.
+    const auto made = [](const QString& APath) {
+        return TFbTestDb::Attach(APath, QStringLiteral("SYSDBA"))
+            ->Scalar(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"))
+            .toDateTime();
+    };
+    const QString autoBackups = AutoBackupFolder();
+    for (const bool fromTemplate : {true, false}) {
+        SCOPED_TRACE(fromTemplate ? "from the template" : "by the script");
+        if (fromTemplate)
+            TXo5FirebirdDBFile::ClassType()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
+        const QString folder = FilePath(fromTemplate ? QStringLiteral("template") : QStringLiteral("script"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Notes.cvqw");
+        ASSERT_TRUE(Mgr().New(path)) << Dialogs().Messages.join('|').toStdString();
+
+        const QString copy = folder + QStringLiteral("/Copy.cvqw");
+        Dialogs().OnSaveDialog = [&](const TXoFileDialogParams&, QString& AName) {
+            AName = copy;
+            return true;
+        };
+        ASSERT_TRUE(Mgr().SaveAs());
+        const QString backup = folder + QStringLiteral("/Copy.cvqwbak");
+        ASSERT_TRUE(Mgr().Backup(backup));
+        DBFile().Close({}, true, false);
+        TXoDBFileMgr::AutoBackup(path);
+        TXoDBFileMgr::AutoBackup(path);
+        TXoDBFileMgr::AutoBackup(path);
+        if (fromTemplate) {
+            EXPECT_EQ(made(path), made(TAppInfo::TemplateFile())) << "the file was not copied from the template";
+        }
+
+        const struct {
+            const char* Name;
+            QString Path;
+        } files[] = {
+            {"the new file", path},
+            {"the copy of Save As", copy},
+            {"the backup", backup},
+            {"the automatic backup", autoBackups + QStringLiteral("Notes.cvqw")},
+            {"the automatic backup before", autoBackups + QStringLiteral("Notes-old.cvqw")},
+            {"the oldest automatic backup", autoBackups + QStringLiteral("Notes-old-2.cvqw")},
+        };
+        for (const auto& file : files)
+            EXPECT_EQ(mode(file.Path), 0600) << file.Name;
+        QFile::remove(TAppInfo::TemplateFile());
+        QDir(autoBackups).removeRecursively();
+    }
 }
 
 // ---- Automatic backup ----------------------------------------------------------------------------

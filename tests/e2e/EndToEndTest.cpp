@@ -52,6 +52,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("CustomizeViewTasks"),
                            QStringLiteral("NavigationPaneOptions"),
                            QStringLiteral("AboutDialog"),
+                           QStringLiteral("FilePasswordDialog"),
                            QStringLiteral("MobileVersion"),
                            QStringLiteral("RecentlyVisitedRecords"),
                            QStringLiteral("ReminderWindow"),
@@ -984,6 +985,32 @@ TEST_F(EndToEndTest, ThePasswordGeneratorShowsAPasswordOfTheSetLength)
         const auto button = FindWidget(dump, QLatin1String(hidden));
         ASSERT_TRUE(button) << hidden;
         EXPECT_FALSE(button->Visible) << hidden;
+    }
+}
+
+// The dialog that sets the file's password says what the password protects in
+// the file on the disk and what it does not.
+TEST_F(EndToEndTest, TheFilePasswordDialogSaysWhatThePasswordProtectsOnTheDisk)
+{
+    const QString dump = Dump(QStringLiteral("FilePasswordDialog"));
+    ASSERT_FALSE(dump.isEmpty());
+    const auto form = FindWidget(dump, QStringLiteral("ChangePasswordForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Title, QStringLiteral("Set Password"));
+    const auto title = FindWidget(dump, QStringLiteral("lblTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text, QStringLiteral("Set the password to open the file 'Fixture.cvqw'."));
+    const auto note = FindWidget(dump, QStringLiteral("lblProtection"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->Visible);
+    EXPECT_EQ(note->Text, QStringLiteral("What the password protects in the file on the disk: only the passwords and "
+                                         "registration codes kept in records are encrypted with it. Contacts, events, "
+                                         "tasks, notes, the diary and the other fields of those records can be read "
+                                         "from the file and its backups without the password."));
+    for (const char* visible : {"edtNewPassword", "edtConfireNewPassword", "lblTip", "btnOK", "btnCancel"}) {
+        const auto widget = FindWidget(dump, QLatin1String(visible));
+        ASSERT_TRUE(widget) << visible;
+        EXPECT_TRUE(widget->Visible) << visible;
     }
 }
 

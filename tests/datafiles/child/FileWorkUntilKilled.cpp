@@ -14,6 +14,8 @@
 //     saveas <copy>        saves the open file as the copy (which opens)
 //     encrypt              closes the open password-protected file (which encrypts it)
 //     decrypt              opens the encrypted file (which decrypts it)
+//     cancel-login         opens the encrypted file and cancels the password
+//                          prompt (the file stays encrypted)
 //     backup <backup>      backs the open file up
 //     upgrade              opens a file of the previous format (which is upgraded
 //                          into a new file of the current one beside it)
@@ -30,7 +32,9 @@
 // "restore:replaced", "restore:opened"), every rename and hard link of the
 // operation, counted from 1, just before and after the call
 // ("rename#2:before", "link#1:after"), and each piece written by encryption or
-// decryption ("write#3"). "start" is printed when the operation begins, then
+// decryption ("write#3"), and the password prompt of the opening that
+// decrypts ("login").
+// "start" is printed when the operation begins, then
 // "done ok" or "done failed" when it ends; the exit code is 0 unless the
 // arguments are wrong (2) or the preparation failed (1).
 
@@ -123,7 +127,8 @@ int Usage(const char* AProgram)
 {
     std::fprintf(
         stderr,
-        "usage: %s compact|restore|restore-named|saveas|encrypt|decrypt|backup|upgrade <data file> [<second file>] "
+        "usage: %s compact|restore|restore-named|saveas|encrypt|decrypt|cancel-login|backup|upgrade <data file> "
+        "[<second file>] "
         "[--password P] [--server S --admin-password P] [--kill-at STEP] [--no-hard-links]\n",
         AProgram);
     return 2;
@@ -158,7 +163,7 @@ int Run(const QCoreApplication& app, char** argv)
     static const QStringList withSecond = {QStringLiteral("restore"), QStringLiteral("restore-named"),
                                            QStringLiteral("saveas"), QStringLiteral("backup")};
     static const QStringList alone = {QStringLiteral("compact"), QStringLiteral("encrypt"), QStringLiteral("decrypt"),
-                                      QStringLiteral("upgrade")};
+                                      QStringLiteral("cancel-login"), QStringLiteral("upgrade")};
     if (positional.size() < 2 || (withSecond.contains(positional.at(0)) ? positional.size() != 3
                                                                         : !alone.contains(positional.at(0)) ||
                                                                               positional.size() != 2))
@@ -178,8 +183,10 @@ int Run(const QCoreApplication& app, char** argv)
     TDBFileMgrFakes fakes;
     fakes.Dialogs->OnLogin = [&](const QString&, QString& APassword, const QString&, const TXoCheckPasswordFunc&,
                                  bool) {
+        if (operation == QLatin1String("decrypt") || operation == QLatin1String("cancel-login"))
+            Step("login");
         APassword = password;
-        return true;
+        return operation != QLatin1String("cancel-login");
     };
     fakes.Dialogs->OnLoginServer = [&](const QString&, const QString&, const QString&, const QString&,
                                        const QString&, QString& APassword) {
@@ -241,7 +248,8 @@ int Run(const QCoreApplication& app, char** argv)
             return mgr.Open(AFile);
         return mgr.ConnectToServer(server, AFile, QStringLiteral("SYSDBA"), adminPassword);
     };
-    const bool opensFirst = operation != QLatin1String("decrypt") && operation != QLatin1String("upgrade");
+    const bool opensFirst = operation != QLatin1String("decrypt") && operation != QLatin1String("cancel-login") &&
+                            operation != QLatin1String("upgrade");
     if (opensFirst && !open(file)) {
         std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], qUtf8Printable(file),
                      qUtf8Printable(fakes.Dialogs->Messages.join(QLatin1Char('|'))));
@@ -269,6 +277,8 @@ int Run(const QCoreApplication& app, char** argv)
             ok = true;
         } else if (operation == QLatin1String("backup"))
             ok = mgr.Backup(second);
+        else if (operation == QLatin1String("cancel-login"))
+            ok = !open(file) && TXoDBFileEncryption3::IsEncryptedFile(file);
         else
             ok = open(file);
     } catch (...) {

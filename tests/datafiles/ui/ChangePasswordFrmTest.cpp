@@ -7,12 +7,15 @@
 #include "GeneralFileOptions.h"
 #include "PasswordDialogTestSupport.h"
 #include "XoModulePasswords.h"
+#include "XoMultiLang.h"
 #include "XoRememberedPasswordManager.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +76,43 @@ TEST_F(ChangePasswordFormTest, TheOldNewAndConfirmBoxesDecideTheOutcome)
         EXPECT_EQ(script.Attempts()[0].Messages, c.Message.isEmpty() ? QStringList() : QStringList{c.Message});
         EXPECT_EQ(script.Attempts()[0].SelectedBox, c.SelectedBox);
         EXPECT_EQ(newPassword, ok ? c.NewPassword : QStringLiteral("untouched"));
+    }
+}
+
+// The file's dialog says, from the text store, what its password protects in
+// the file on the disk and what it does not; a module's dialog does not speak
+// of the file.
+TEST_F(ChangePasswordFormTest, TheFilePasswordDialogSaysWhatThePasswordProtectsOnTheDisk)
+{
+    DBFile().Open(MakeFile(QStringLiteral("Notes.cvqw")), QString());
+    const struct {
+        const char* Name;
+        std::function<void()> Execute;
+        bool Shown;
+    } dialogs[] = {
+        {"the file's password",
+         [] {
+             QString newPassword;
+             TChangePasswordForm::Execute(QString(), newPassword);
+         },
+         true},
+        {"a module's password", [] { TChangeModulePasswordForm::Execute(TXoModuleKind::mkDiary); }, false},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.Name);
+        TDialogScript script;
+        bool shown = !dialog.Shown;
+        QString text;
+        script.BeforeAttempts = [&](QDialog& AForm) {
+            const auto* note = AForm.findChild<QLabel*>(QStringLiteral("lblProtection"));
+            ASSERT_TRUE(note);
+            shown = note->isVisibleTo(&AForm);
+            text = note->text();
+        };
+        dialog.Execute();
+        EXPECT_EQ(shown, dialog.Shown);
+        if (dialog.Shown)
+            EXPECT_EQ(text, TXoRSStore::Sole()->FilePasswordProtectionInfo());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ShellDialogsEndToEndSteps.h"
 
 #include "AboutFrm.h"
+#include "ChangePasswordFrm.h"
 #include "EndToEndRun.h"
 #include "MainFrm.h"
 #include "MobileVersionFrm.h"
@@ -49,6 +50,12 @@ void RegisterShellDialogsEndToEndSteps()
     TEndToEndRun::RegisterStep(QStringLiteral("MobileVersion"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TMobileVersionForm> form(TqvBaseForm::Create<TMobileVersionForm>(ARun.MainForm()));
         ShowAndCapture(ARun, form.get(), QStringLiteral("MobileVersion"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("FilePasswordDialog"), [](TEndToEndRun& ARun) {
+        // File > Password Protection > Password to Open the File, for the
+        // fixture file, which has no password
+        std::unique_ptr<TChangePasswordForm> form(TqvBaseForm::Create<TChangePasswordForm>(ARun.MainForm(), QString()));
+        ShowAndCapture(ARun, form.get(), QStringLiteral("FilePasswordDialog"));
     });
     TEndToEndRun::RegisterStep(QStringLiteral("RecentlyVisitedRecords"), [](TEndToEndRun& ARun) {
         // the file's first three contacts by key, visited last to first
