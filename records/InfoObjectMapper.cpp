@@ -51,6 +51,18 @@ TField* AttachmentsField(TInfoObject* AInfoObject)
     return AInfoObject->DataHolder()->DataSet()->FindField(AInfoObject->InfoClassType()->GetAttachmentsFieldName());
 }
 
+// The record's paperclip from the list that is written, which may hold
+// another program's changes: the flag is written also when it equals what
+// this program loaded, since the stored row may hold the other program's.
+void WriteAttachmentFlag(TInfoObject* AInfoObject, bool AHasEntries)
+{
+    TField* flag = AInfoObject->DataHolder()->DataSet()->FindField(QStringLiteral("C_AttachmentFlag"));
+    if (!flag)
+        return;
+    AInfoObject->SetAttachmentFlag(AHasEntries);
+    flag->SetModified(true);
+}
+
 // The keys of stored attachment rows, as integers.
 TIntegerDynArray StoredKeys(const std::vector<int32_t>& AKeys)
 {
@@ -253,6 +265,7 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
         ++i;
     }
     AInfoObject->SetAttachments(list.AsDBString());
+    WriteAttachmentFlag(AInfoObject, list.Count() > 0);
     return queued;
 }
 
