@@ -187,6 +187,9 @@ void TInfoObjectMapper::Save(TDomainObject* AObject)
 void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans)
 {
     TInfoObject* info = InfoObjectOf(AObject);
+    const TField* attachments = AttachmentsField(info);
+    if (info->ContactsModified() || info->FoldersModified() || (attachments && FieldIsModified(*attachments)))
+        LockStoredRow(info);
     const bool queued = SaveAttachments(info);
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
     if (queued) {
@@ -197,6 +200,18 @@ void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, 
     // Records written in bulk (an import) were not visited by the user.
     if (!TBulkSaveScope::Active())
         AddRecentlyVisited(info);
+}
+
+void TInfoObjectMapper::LockStoredRow(TInfoObject* AInfoObject)
+{
+    if (AInfoObject->IsNew())
+        return;
+    // A write that changes nothing, through the row set the record is saved
+    // to.
+    const QString keyField = AInfoObject->GetKeyFieldName();
+    if (ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), AInfoObject->GetActualTableName(),
+                               keyField, keyField, keyField, AInfoObject->Key())) == 0)
+        throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
 }
 
 bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
@@ -299,12 +314,10 @@ void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const Tq
 {
     TqvAttachmentListEx loaded;
     loaded.SetAsString(AInfoObject->OldAttachments());
-    // Read with the row locked (by writing the column as it is): a program
-    // saving the record at the same moment fails instead of being overwritten.
+    // Read with the row locked (the save locked it first): a program saving
+    // the record at the same moment fails instead of being overwritten.
     const QString column = AInfoObject->InfoClassType()->GetAttachmentsFieldName();
     const QString table = AInfoObject->GetActualTableName();
-    ExecuteNonQuery(
-        Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, column, column, AInfoObject->Key()));
     IDataSetSourcePtr row =
         ExecuteQuery(Format(QStringLiteral("SELECT %s FROM %s WHERE C_ID = %d"), column, table, AInfoObject->Key()),
                      TqvDataSetType::dstReader);
