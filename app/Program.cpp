@@ -115,6 +115,26 @@ int RunProgram(int& AArgc, char** AArgv, const TMainFormCreated& AMainFormCreate
         TMainForm::SetReminderWindowGetter([form = reminderForm.get()]() -> QWidget* { return form; });
         // The desktop notes' windows follow the open data file.
         auto desktopStickyNotes = std::make_unique<TDesktopStickyNoteManager>();
+        // The windows go, the main window first (ShutDown runs once), the
+        // others in the reverse order of their making.
+        auto closeWindows = [&] {
+            TUniqueAppInstance::SetMessageHandler({});
+            delete mainForm.data(); // a window that did not close goes now
+            TMainForm::SetReminderWindowGetter({});
+            desktopStickyNotes.reset();
+            reminderForm.reset();
+            imagesForm.reset();
+            qvImagesForm.reset();
+        };
+        // Without a display the session ends as at SIGTERM, but asks nothing
+        // (the data file is closed as at the end of a session: a protected
+        // file encrypted as it is); the platform then ends the process.
+        TqvBaseForm::SetDisplayLostAction([&] {
+            if (mainForm)
+                mainForm->ShutDown(true, true);
+            closeWindows();
+            EndProgram();
+        });
         QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         TUniqueAppInstance::SetMessageHandler([mainForm](bool AQuitApp) {
             if (!mainForm)
@@ -133,9 +153,8 @@ int RunProgram(int& AArgc, char** AArgv, const TMainFormCreated& AMainFormCreate
             mainForm->OpenLastFile();
         QApplication::exec();
 
-        TUniqueAppInstance::SetMessageHandler({});
-        delete mainForm.data(); // a window that did not close goes now (ShutDown runs once)
-        TMainForm::SetReminderWindowGetter({});
+        TqvBaseForm::SetDisplayLostAction({});
+        closeWindows();
     }
     EndProgram();
     return 0;

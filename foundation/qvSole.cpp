@@ -23,12 +23,6 @@ struct TSoleList {
     std::mutex Mutex;
     std::vector<TSoleEntry> Entries;
     uint64_t LastSerial = 0;
-
-    ~TSoleList()
-    {
-        // Program end without an explicit FreeAll: free what is left.
-        TSoleRegistry::FreeAll();
-    }
 };
 
 // Frees the instances made after the one numbered ALastSerial, the last made
@@ -75,7 +69,13 @@ bool KeepSingletons(TSoleList& AList)
 
 TSoleList& SoleList()
 {
-    static TSoleList list;
+    // Never destroyed, and so never freeing anything at exit: when a process
+    // ends through exit() before FreeAll (a library that gives up, as the
+    // platform does when the display goes away), the statics made after the
+    // list have already ended by the time its end would run, and a singleton
+    // freed then would call into them. What such an exit leaves is left to
+    // the system.
+    static TSoleList& list = *new TSoleList;
     [[maybe_unused]] static const bool kept = KeepSingletons(list);
     return list;
 }

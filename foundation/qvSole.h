@@ -5,9 +5,11 @@
 //
 // A singleton class publishes `static T* Sole(bool ACreate = true)` backed by a
 // TSoleHolder<T> (a static: it lives as long as the program). The instance is
-// made on first use and freed at program end (TSoleRegistry::FreeAll), in
-// reverse order of creation. A base class whose concrete class a later unit
-// chooses also publishes `RegisterSoleClass`.
+// made on first use and freed at program end (TSoleRegistry::FreeAll, which
+// every main calls before it returns), in reverse order of creation. A process
+// that ends through exit() without it leaves its singletons to the system:
+// nothing is freed among statics that have already ended. A base class whose
+// concrete class a later unit chooses also publishes `RegisterSoleClass`.
 //
 // Singletons and class choices are kept state (StateKeepers.h): putting a save
 // back frees the instances made since, the last made first (except where one

@@ -68,8 +68,10 @@ void TContactMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TPr
     // The events are as private as their contact.
     const bool privateModified = !contact->IsNew() && contact->IsPrivate() != contact->OldPrivate();
 
-    if (contact->PhotosModified())
+    if (contact->PhotosModified()) {
+        LockStoredRow(contact); // before the photos' rows are written
         SavePhotos(contact);
+    }
 
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
 

@@ -51,6 +51,18 @@ TField* AttachmentsField(TInfoObject* AInfoObject)
     return AInfoObject->DataHolder()->DataSet()->FindField(AInfoObject->InfoClassType()->GetAttachmentsFieldName());
 }
 
+// The record's paperclip from the list that is written, which may hold
+// another program's changes: the flag is written also when it equals what
+// this program loaded, since the stored row may hold the other program's.
+void WriteAttachmentFlag(TInfoObject* AInfoObject, bool AHasEntries)
+{
+    TField* flag = AInfoObject->DataHolder()->DataSet()->FindField(QStringLiteral("C_AttachmentFlag"));
+    if (!flag)
+        return;
+    AInfoObject->SetAttachmentFlag(AHasEntries);
+    flag->SetModified(true);
+}
+
 // The keys of stored attachment rows, as integers.
 TIntegerDynArray StoredKeys(const std::vector<int32_t>& AKeys)
 {
@@ -175,6 +187,9 @@ void TInfoObjectMapper::Save(TDomainObject* AObject)
 void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans)
 {
     TInfoObject* info = InfoObjectOf(AObject);
+    const TField* attachments = AttachmentsField(info);
+    if (info->ContactsModified() || info->FoldersModified() || (attachments && FieldIsModified(*attachments)))
+        LockStoredRow(info);
     const bool queued = SaveAttachments(info);
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
     if (queued) {
@@ -185,6 +200,18 @@ void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, 
     // Records written in bulk (an import) were not visited by the user.
     if (!TBulkSaveScope::Active())
         AddRecentlyVisited(info);
+}
+
+void TInfoObjectMapper::LockStoredRow(TInfoObject* AInfoObject)
+{
+    if (AInfoObject->IsNew())
+        return;
+    // A write that changes nothing, through the row set the record is saved
+    // to.
+    const QString keyField = AInfoObject->GetKeyFieldName();
+    if (ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), AInfoObject->GetActualTableName(),
+                               keyField, keyField, keyField, AInfoObject->Key())) == 0)
+        throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
 }
 
 bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
@@ -253,6 +280,7 @@ bool TInfoObjectMapper::SaveAttachments(TInfoObject* AInfoObject)
         ++i;
     }
     AInfoObject->SetAttachments(list.AsDBString());
+    WriteAttachmentFlag(AInfoObject, list.Count() > 0);
     return queued;
 }
 
@@ -286,12 +314,10 @@ void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const Tq
 {
     TqvAttachmentListEx loaded;
     loaded.SetAsString(AInfoObject->OldAttachments());
-    // Read with the row locked (by writing the column as it is): a program
-    // saving the record at the same moment fails instead of being overwritten.
+    // Read with the row locked (the save locked it first): a program saving
+    // the record at the same moment fails instead of being overwritten.
     const QString column = AInfoObject->InfoClassType()->GetAttachmentsFieldName();
     const QString table = AInfoObject->GetActualTableName();
-    ExecuteNonQuery(
-        Format(QStringLiteral("UPDATE %s SET %s = %s WHERE C_ID = %d"), table, column, column, AInfoObject->Key()));
     IDataSetSourcePtr row =
         ExecuteQuery(Format(QStringLiteral("SELECT %s FROM %s WHERE C_ID = %d"), column, table, AInfoObject->Key()),
                      TqvDataSetType::dstReader);

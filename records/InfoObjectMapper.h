@@ -74,7 +74,19 @@ protected:
     // which link lists of a stored record the user changed, so that the next
     // save does not rewrite the rows of the others.
     void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override;
+    // A stored record whose links or attachments the save writes has its row
+    // locked first (LockStoredRow).
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
+    // Locks a stored record's row for the save's transaction (a write that
+    // changes nothing), before any row of the record's parts (links,
+    // attachments, photos) is written: a save of the same record by another
+    // client at the same moment is refused, or refuses this one, before either
+    // writes anything, also when a save leaves the record's own columns as
+    // they were (and so would write its row not at all). A record that is gone
+    // raises RecordHasDeletedByOtherUser. Nothing for a new record; a second
+    // lock in the same transaction does no harm. A save that writes no part
+    // takes the lock with its row's write, if it writes the row at all.
+    void LockStoredRow(TInfoObject* AInfoObject);
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;
     // A yes/no field of the user's own added since the record was made gets

@@ -5,6 +5,7 @@
 #include "qvDialogAnswers.h"
 #include "qvDxBarUtils.h"
 #include "qvDxNavBarUtils.h"
+#include "qvErrorReport.h"
 #include "qvMsgDlgRules.h"
 #include "qvUIUtils.h"
 #include "qvUpdatesLock.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QToolBox>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -37,6 +39,8 @@ std::function<void()> GTerminateAction;
 [[maybe_unused]] const bool GKept = KeepState(GTerminateAction);
 bool GInQueryEndSession = false;
 bool GEndSessionHandlersInstalled = false;
+std::function<void()> GDisplayLostAction;
+[[maybe_unused]] const bool GDisplayLostKept = KeepState(GDisplayLostAction);
 
 int MulDiv(int A, int B, int C)
 {
@@ -146,6 +150,39 @@ void OnSigTerm(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(GSignalPipe[0], &byte, 1);
+}
+
+// The loss of the display. Qt's X11 platform ends the process with exit(1)
+// when its connection to the X server breaks (a remote session dropped, the
+// server killed), and says so in a warning just before, on the thread that
+// found the break: the main thread, in its event loop, with every object of
+// the program still alive. That warning is the last moment the program can
+// end itself in order.
+QtMessageHandler GPreviousMessageHandler = nullptr;
+bool GDisplayLost = false;
+
+bool IsDisplayLostMessage(QtMsgType AType, const QString& AMessage)
+{
+    return AType == QtWarningMsg && AMessage.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void OnQtMessage(QtMsgType AType, const QMessageLogContext& AContext, const QString& AMessage)
+{
+    if (GPreviousMessageHandler)
+        GPreviousMessageHandler(AType, AContext, AMessage);
+    if (!IsDisplayLostMessage(AType, AMessage) || GDisplayLost)
+        return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return; // only the main thread may end the program's work
+    GDisplayLost = true;
+    if (!GDisplayLostAction)
+        return;
+    try {
+        GDisplayLostAction();
+    } catch (...) {
+        ReportHandledError(QStringLiteral("ending the program after the display went away"));
+    }
 }
 
 } // namespace
@@ -515,11 +552,17 @@ void TqvBaseForm::SetTerminateAction(std::function<void()> AAction)
     GTerminateAction = std::move(AAction);
 }
 
+void TqvBaseForm::SetDisplayLostAction(std::function<void()> AAction)
+{
+    GDisplayLostAction = std::move(AAction);
+}
+
 void TqvBaseForm::InstallEndSessionHandlers()
 {
     if (GEndSessionHandlersInstalled || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     GEndSessionHandlersInstalled = true;
+    GPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
     TUIUtils::ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& AManager) {
         AManager.allowsInteraction(); // the forms may ask whether to save
         if (!QueryEndSession())

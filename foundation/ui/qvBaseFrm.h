@@ -100,11 +100,18 @@ public:
     // True while QueryEndSession runs: a form closing now closes because the
     // session ends (the main window and the editors ask without Cancel).
     static bool InQueryEndSession();
-    // Runs QueryEndSession when the session manager asks and on SIGTERM or SIGINT.
+    // Runs QueryEndSession when the session manager asks and on SIGTERM or
+    // SIGINT, and the display-lost action when the display goes away.
     static void InstallEndSessionHandlers();
     static bool EndSessionHandlersInstalled();
     // What SIGTERM and SIGINT do after every form closed (quits the event loop).
     static void SetTerminateAction(std::function<void()> AAction);
+    // What ends the program when the connection to the display breaks: it
+    // runs once, on the main thread, and the platform ends the process with
+    // exit code 1 as soon as it returns. No window can be shown and nobody
+    // can be asked any more, so it must not ask, wait for an answer or run an
+    // event loop.
+    static void SetDisplayLostAction(std::function<void()> AAction);
 
     // ----- Window state
     // The state the form had when last on screen and not minimised: maximised

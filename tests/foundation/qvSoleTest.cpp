@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,6 +179,55 @@ TEST(Sole, PuttingASaveBackFreesTheInstancesMadeSinceAndReturnsTheClass)
     TPlainSingleton* replacement = TPlainSingleton::Sole();
     TStateKeepers::Restore();
     EXPECT_EQ(TPlainSingleton::Sole(false), replacement);
+}
+
+namespace {
+
+// An object of the program that lives in a static of its own, and whether it
+// is still there: the flag is plain static storage, readable after the
+// object's end.
+bool GLaterObjectAlive = false;
+struct TLaterObject {
+    TLaterObject() { GLaterObjectAlive = true; }
+    ~TLaterObject() { GLaterObjectAlive = false; }
+};
+
+// A singleton whose end calls into that object (as the data file's close
+// reads the installed file options).
+class TUserOfLaterObject {
+public:
+    ~TUserOfLaterObject()
+    {
+        if (!GLaterObjectAlive)
+            std::_Exit(3); // called into an object already gone
+    }
+    static TUserOfLaterObject* Sole(bool ACreate = true) { return Holder().Get(ACreate); }
+    static TSoleHolder<TUserOfLaterObject>& Holder()
+    {
+        static TSoleHolder<TUserOfLaterObject> holder;
+        return holder;
+    }
+};
+
+} // namespace
+
+// A process that ends through exit() before its singletons were freed (a
+// library that gives up, as Qt does when the display goes away): the statics
+// made after the registry end first, and the registry's own end must not then
+// free singletons whose ends call into them.
+TEST(SoleDeathTest, AnExitWithLiveSingletonsCallsIntoNothingAlreadyGone)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this busy one
+    EXPECT_EXIT(
+        {
+            TPlainSingleton::Sole(); // the registry exists before the object below
+            static TLaterObject later;
+            TUserOfLaterObject::Sole();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(SoleLock, IsReentrantAndReleasedWhenTheProcedureRaises)

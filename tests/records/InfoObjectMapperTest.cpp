@@ -30,9 +30,11 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include <fcntl.h>
@@ -186,6 +188,77 @@ TEST_F(InfoObjectMapperTest, LinkRowsAreRewrittenOnlyForAChangedListAndInsideThe
     EXPECT_EQ(Count(links.arg(QStringLiteral("Folder")).arg(key)), 2);
     EXPECT_EQ(Count(links.arg(QStringLiteral("Contact")).arg(key)), 1);
     EXPECT_EQ(TTestNote::Create(key, false)->Folders()->IDs(), TIntegerDynArray({21, 20}));
+}
+
+// Two clients save one record at once: while the first one's save is not
+// committed, the second is refused before it writes anything, so the record
+// never keeps the name from one save and the links from the other. Also when
+// a save leaves the record's own row as it was: here the clock stands still
+// (as after a synchronisation with a time in the future, whose stamp every
+// later save takes) and the row's text of the links comes out the same.
+TEST_F(InfoObjectMapperTest, ASaveWhileAnotherClientsSaveOfTheRecordIsAtWorkIsRefused)
+{
+    InsertContact(4, QStringLiteral("Bob"));
+    InsertContact(5, QStringLiteral("Bob")); // another contact of the same name
+    // More groups than the row's text of them holds.
+    TIntegerDynArray groups;
+    for (int32_t id = 1000; id < 1060; ++id) {
+        InsertFolder(id, QStringLiteral("G%1").arg(id));
+        groups << id;
+    }
+    InsertFolder(1060, QStringLiteral("Late"));
+    using TChange = std::function<void(TTestNote&)>;
+    const TChange rename = [](TTestNote& ANote) { ANote.SetName(QStringLiteral("renamed")); };
+    const TChange otherBob = [](TTestNote& ANote) {
+        ANote.Contacts()->Clear();
+        ANote.Contacts()->Add(5, QStringLiteral("Bob"));
+    };
+    const TChange lateGroup = [](TTestNote& ANote) { ANote.Folders()->Add(1060); };
+    const struct {
+        const char* Name;
+        TChange First; // saved, not yet committed, while the second saves
+        TChange Second;
+    } cases[] = {
+        {"a rename, then the contact swapped for one of the same name", rename, otherBob},
+        {"a rename, then one more group past the row's text", rename, lateGroup},
+        {"the contact swapped for one of the same name, then a rename", otherBob, rename},
+    };
+    const auto sorted = [](TIntegerDynArray AIDs) {
+        std::sort(AIDs.begin(), AIDs.end());
+        return AIDs;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto note = TTestNote::Create(NullID, false);
+        note->SetName(QStringLiteral("plan"));
+        note->Contacts()->Add(4, QStringLiteral("Bob"));
+        for (int32_t id : groups)
+            note->Folders()->Add(id);
+        note->Save();
+        const int32_t key = note->Key();
+        // Each client loaded the record before either saved.
+        auto first = TTestNote::Create(key, false);
+        auto second = TTestNote::Create(key, false);
+        for (TTestNote* record : {first.get(), second.get()}) {
+            record->Contacts();
+            record->Folders();
+        }
+        c.First(*first);
+        c.Second(*second);
+        QString refused;
+        {
+            TqvTransactionScope trans(*DBFile().Conn());
+            first->Save();
+            refused = OnSecondClient([&] { second->Save(); });
+            trans.Commit();
+        }
+        EXPECT_FALSE(refused.isEmpty()) << "the second save went through";
+        // The record as the first client saved it.
+        auto stored = TTestNote::Create(key, false);
+        EXPECT_EQ(stored->Name(), first->Name());
+        EXPECT_EQ(stored->Contacts()->IDs(), first->Contacts()->IDs());
+        EXPECT_EQ(sorted(stored->Folders()->IDs()), sorted(first->Folders()->IDs()));
+    }
 }
 
 TEST_F(InfoObjectMapperTest, AFailedSaveGivesTheRecordBackAsTheUserHadIt)

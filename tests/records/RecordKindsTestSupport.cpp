@@ -8,10 +8,15 @@
 #include "qvFIBConnection.h"
 #include "qvMapperRegistry.h"
 #include "qvUtils.h"
+#include "qvErrorReport.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLocale>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 TGUID TTestNoteInfo::InfoTypeGUID() const
 {
@@ -194,4 +199,23 @@ void TRecordModelSharedFileTest::TearDown()
         DBFile().Close({}, false, false);
     FKinds.reset();
     TMultiUserFileTest::TearDown();
+}
+
+QString OnSecondClient(const std::function<void()>& AWork)
+{
+    QString error;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        try {
+            AWork();
+        } catch (...) {
+            error = ErrorMessageOf(std::current_exception());
+        }
+        TXoDBFileBase::Sole()->CloseConn(nullptr);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    client.join();
+    return error;
 }

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class TTestNoteInfo : public TInfoClassInfo {
 public:
     using TInfoClassInfo::TInfoClassInfo;
@@ -104,6 +106,12 @@ protected:
 
     std::unique_ptr<TTestKindsRegistration> FKinds;
 };
+
+// Runs AWork as a second client of the open data file: a thread of the
+// program, which works on an attachment of its own (and tells the main
+// thread of its changes, which serves it meanwhile); answers the message of
+// the error AWork raised (empty: none).
+QString OnSecondClient(const std::function<void()>& AWork);
 
 // A shared file with the test kinds registered (network mode once logged in).
 class TRecordModelSharedFileTest : public TMultiUserFileTest {

@@ -74,12 +74,14 @@ TEST_F(SharedFileAttachmentsTest, EachProgramWritesItsChangeAgainstWhatIsStored)
     const QString theirs = NewFile(QStringLiteral("theirs.txt"));
     const QString mine = NewFile(QStringLiteral("mine.txt"));
     const QString link = NewFile(QStringLiteral("link.txt"));
+    const QString second = NewFile(QStringLiteral("second.txt"));
     using TStep = std::function<void(TqvAttachmentListEx&)>;
     const struct {
         const char* Name;
         TStep Theirs; // the other program's change, saved first
         TStep Mine;   // this program's change on the list loaded before
         QStringList Expected;
+        bool WithSecond = false; // the note starts with second.txt after first.txt
     } cases[] = {
         {"both add a file",
          [&](TqvAttachmentListEx& L) { L.Add(theirs); },
@@ -100,13 +102,25 @@ TEST_F(SharedFileAttachmentsTest, EachProgramWritesItsChangeAgainstWhatIsStored)
              L.Add(mine);
          },
          {"mine.txt:row"}},
+        {"they remove both, this one removes the second",
+         [&](TqvAttachmentListEx& L) {
+             L.Delete(IndexOfName(L, QStringLiteral("second.txt")));
+             L.Delete(IndexOfName(L, QStringLiteral("first.txt")));
+         },
+         [&](TqvAttachmentListEx& L) { L.Delete(IndexOfName(L, QStringLiteral("second.txt"))); },
+         {},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         LoginAs(AliceID);
         {
             TDomainObjectPtr<TNote> note = TNote::Create(key, false);
-            Change(*note, [&](TqvAttachmentListEx& L) { L.Add(first); });
+            Change(*note, [&](TqvAttachmentListEx& L) {
+                L.Add(first);
+                if (c.WithSecond)
+                    L.Add(second);
+            });
             note->Save();
         }
         // This program holds the note; the other program (ALICE's second
@@ -123,6 +137,10 @@ TEST_F(SharedFileAttachmentsTest, EachProgramWritesItsChangeAgainstWhatIsStored)
         EXPECT_EQ(held->Attachments(),
                   AdminScalar(QStringLiteral("SELECT C_Attachments FROM T_Note WHERE C_ID = %1").arg(key)).toString())
             << "the program holds what is stored";
+        // the paperclip shows whether the list as stored has entries
+        EXPECT_EQ(AdminScalar(QStringLiteral("SELECT C_AttachmentFlag FROM T_Note WHERE C_ID = %1").arg(key)).toInt(),
+                  c.Expected.isEmpty() ? 0 : 1);
+        EXPECT_EQ(held->AttachmentFlag(), !c.Expected.isEmpty());
         held.reset();
         RestoreFile();
     }

@@ -8,18 +8,11 @@
 #include "ServedFileScope.h"
 #include "Task.h"
 #include "XoMultiLang.h"
-#include "qvErrorReport.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -61,28 +54,6 @@ protected:
     {
         TInfoObjectMapper::ExecuteMoveRecord(TTask::InfoClass(), AKey, AParentID, TMoveRecordPosition::mrpAfter,
                                              AParentID, true);
-    }
-    // Runs the work as the second client: a thread of the program, which
-    // works on an attachment of its own (and tells the main thread of its
-    // changes, which serves it meanwhile); answers the error it raised
-    // (empty: none).
-    QString OnSecondClient(const std::function<void()>& AWork)
-    {
-        QString error;
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            try {
-                AWork();
-            } catch (...) {
-                error = ErrorMessageOf(std::current_exception());
-            }
-            DBFile().CloseConn(nullptr);
-            done = true;
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        client.join();
-        return error;
     }
     // What the administrator reads.
     QVariant AdminScalar(const QString& ASQL) const

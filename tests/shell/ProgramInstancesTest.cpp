@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "Options.h"
 #include "TestSupport.h"
+#include "XoDBFileEncryption.h"
 #include "XoStartupUtils.h"
 #include "qvUniqueAppInstance.h"
 
@@ -55,16 +56,22 @@ protected:
                 run->kill();
                 run->waitForFinished(5000);
             }
+        if (FXServer && FXServer->state() != QProcess::NotRunning) {
+            FXServer->terminate();
+            FXServer->waitForFinished(StartTimeoutMs);
+        }
     }
 
-    // Starts the program; its events log goes to out/<AName>.
-    QProcess* Start(const QString& AName, const QStringList& AArguments = {})
+    // Starts the program; its events log goes to out/<AName>. Its error
+    // output goes to the test's, unless AChannels says to keep it.
+    QProcess* Start(const QString& AName, const QStringList& AArguments = {},
+                    QProcess::ProcessChannelMode AChannels = QProcess::ForwardedErrorChannel)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = FEnvironment;
         environment.insert(QStringLiteral("PIM_E2E_OUTPUT"), OutFolder(AName));
         process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(AChannels);
         process->start(QStringLiteral(PIM_PROGRAM_FILE), AArguments);
         EXPECT_TRUE(process->waitForStarted(StartTimeoutMs));
         FRuns.push_back(std::move(process));
@@ -103,14 +110,15 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(AText);
     }
-    // A fixture data file made by the shared builder.
-    QString MakeDataFile(const QString& AName)
+    // A fixture data file made by the shared builder (AOptions: the builder's
+    // options after the file).
+    QString MakeDataFile(const QString& AName, const QStringList& AOptions = {})
     {
         const QString path = FRoot.FilePath(AName);
         QProcess builder;
         QProcessEnvironment environment = FEnvironment;
         builder.setProcessEnvironment(environment);
-        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), {path});
+        builder.start(QStringLiteral(PIM_FIXTURE_BUILDER), QStringList{path} + AOptions);
         EXPECT_TRUE(builder.waitForFinished(StartTimeoutMs));
         EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
         return path;
@@ -127,6 +135,37 @@ protected:
         qputenv("XDG_RUNTIME_DIR", saved);
         return existed;
     }
+    // An X server of the test's own, on the display it chose as free; the
+    // runs started afterwards show their windows there.
+    void StartXServer()
+    {
+        FXServer = std::make_unique<QProcess>();
+        FXServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FXServer->start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+        ASSERT_TRUE(FXServer->waitForStarted(StartTimeoutMs));
+        // it writes its display number once it takes connections
+        QDeadlineTimer deadline(StartTimeoutMs);
+        while (!FXServer->canReadLine() && FXServer->state() == QProcess::Running && !deadline.hasExpired())
+            FXServer->waitForReadyRead(250);
+        ASSERT_TRUE(FXServer->canReadLine()) << "Xvfb named no display";
+        const QString number = QString::fromLatin1(FXServer->readLine()).trimmed();
+        FEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+        FEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+
+    // The form a data file has on disk: plain, or protected by a password.
+    static TEncryptedXoDBFileVersion FormOf(const QString& AFile)
+    {
+        QFile stream(AFile);
+        if (!stream.open(QIODevice::ReadOnly))
+            return TEncryptedXoDBFileVersion::exofvUnknown;
+        bool requireRepair = false;
+        return TToBeOpenedXoDBFile::Detect(stream, requireRepair);
+    }
+
     static void ExpectEndedWithZero(QProcess* AProcess, int AMilliseconds = StartTimeoutMs)
     {
         ASSERT_TRUE(AProcess->waitForFinished(AMilliseconds));
@@ -137,6 +176,7 @@ protected:
     TTestDir FRoot;
     QProcessEnvironment FEnvironment;
     std::vector<std::unique_ptr<QProcess>> FRuns;
+    std::unique_ptr<QProcess> FXServer;
 };
 
 } // namespace
@@ -265,4 +305,43 @@ TEST_F(ProgramInstancesTest, MakingASampleFileLeavesANewUsersFirstStartToCome)
     // a user's options stay byte for byte
     MakeDataFile(QStringLiteral("Other.cvqw"));
     EXPECT_EQ(ReadWholeFile(OptionsFile()), options);
+}
+
+// The display goes away under the running program (a remote session dropped,
+// the X server killed; no session manager asks first), and the platform ends
+// the process: the program first ends its session as it would on SIGTERM,
+// without a question (nobody can answer), so its password-protected data file
+// is closed in order and back in its protected form, and nothing aborts.
+TEST_F(ProgramInstancesTest, TheDisplayGoingAwayClosesTheDataFileInOrderAndEndsWithoutAnAbort)
+{
+    const QString file =
+        MakeDataFile(QStringLiteral("Protected.cvqw"), {QStringLiteral("--password"), QStringLiteral("s3cret")});
+    ASSERT_EQ(FormOf(file), TEncryptedXoDBFileVersion::exofv3);
+    // The hidden start opens the file with its remembered password.
+    WriteOptions("[General]\nMinimizeToSystemTray=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartXServer());
+    QProcess* run = Start(QStringLiteral("shown"), {file, QStringLiteral("/startup")}, QProcess::SeparateChannels);
+    // Once it listens, a later start's word reaches its event loop, which runs
+    // after the file is open.
+    const QString socket = FRoot.FilePath(QStringLiteral("runtime/")) + QString::fromLatin1(UniqueAppKey) +
+                           QLatin1Char('-') + QString::number(::getuid()) + QStringLiteral(".socket");
+    QDeadlineTimer deadline(StartTimeoutMs);
+    while (!QFileInfo::exists(socket) && run->state() == QProcess::Running && !deadline.hasExpired())
+        run->waitForFinished(50);
+    ASSERT_TRUE(SendWord(false)) << run->readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("shown"), QStringLiteral("BroughtToFront"), run));
+    ASSERT_EQ(FormOf(file), TEncryptedXoDBFileVersion::exofvFirebird) << "open, the file is in its plain form";
+
+    FXServer->terminate();
+    ASSERT_TRUE(FXServer->waitForFinished(StartTimeoutMs));
+    ASSERT_TRUE(run->waitForFinished(StartTimeoutMs));
+    const std::string errors = QString::fromLocal8Bit(run->readAllStandardError()).toStdString();
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(run->exitCode(), 1) << "the platform's own exit code for a lost display\n" << errors;
+    EXPECT_EQ(errors.find("pure virtual method called"), std::string::npos) << errors;
+    EXPECT_EQ(FormOf(file), TEncryptedXoDBFileVersion::exofv3) << "the file was not closed in order";
+    const QStringList events = Events(QStringLiteral("shown"));
+    EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1) << events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(events.filter(QStringLiteral("MessageBox")), QStringList())
+        << events.join(QLatin1Char('|')).toStdString();
 }
