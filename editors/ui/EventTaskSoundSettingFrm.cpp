@@ -49,9 +49,7 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
     label->setObjectName(QStringLiteral("lblSoundFile"));
     FedtSoundFile = new QComboBox(this);
     FedtSoundFile->setObjectName(QStringLiteral("edtSoundFile"));
-    FedtSoundFile->setEditable(true);
-    FedtSoundFile->setInsertPolicy(QComboBox::NoInsert);
-    FedtSoundFile->setCompleter(nullptr); // no drop-down while typing
+    TUIUtils::MakeTypedValueBox(FedtSoundFile);
     FedtSoundFile->setMinimumWidth(300);
     label->setBuddy(FedtSoundFile);
 

@@ -408,6 +408,14 @@ int TUIUtils::GetBestDropDownRows(int ASuggestedRows)
     return qMin(ASuggestedRows, 64);
 }
 
+void TUIUtils::MakeTypedValueBox(QComboBox* ACombo)
+{
+    ACombo->setEditable(true);
+    ACombo->setInsertPolicy(QComboBox::NoInsert);
+    // an editable box completes the text inline from its list by default
+    ACombo->setCompleter(nullptr);
+}
+
 void TUIUtils::FitDropDownToItems(QComboBox* ACombo)
 {
     QAbstractItemView* view = ACombo ? ACombo->view() : nullptr;
