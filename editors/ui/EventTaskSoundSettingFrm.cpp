@@ -49,7 +49,9 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
     label->setObjectName(QStringLiteral("lblSoundFile"));
     FedtSoundFile = new QComboBox(this);
     FedtSoundFile->setObjectName(QStringLiteral("edtSoundFile"));
-    TUIUtils::MakeTypedValueBox(FedtSoundFile);
+    FedtSoundFile->setEditable(true);
+    FedtSoundFile->setInsertPolicy(QComboBox::NoInsert);
+    FedtSoundFile->setCompleter(nullptr); // no drop-down while typing
     FedtSoundFile->setMinimumWidth(300);
     label->setBuddy(FedtSoundFile);
 

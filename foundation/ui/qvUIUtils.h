@@ -154,7 +154,8 @@ public:
     // Makes a combo box editable for a value typed as it stands (a number, a
     // time, a free text): its list is offered to choose from, but what the
     // user types is neither completed from the list while typing nor added
-    // to it.
+    // to it; a text that is an entry but for its letter case takes the
+    // entry's spelling when the input ends.
     static void MakeTypedValueBox(QComboBox* ACombo);
     // The width a window needs for its whole title on its title bar: a window
     // manager draws the title in a bold face beside the window's icon and
