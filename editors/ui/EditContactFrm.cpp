@@ -100,8 +100,7 @@ QComboBox* EditableBox(QWidget* AParent, const char* AName)
 {
     auto* box = new QComboBox(AParent);
     box->setObjectName(QString::fromLatin1(AName));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+    TUIUtils::MakeTypedValueBox(box);
     return box;
 }
 
@@ -324,7 +323,7 @@ QWidget* TEditContactForm::CreateGeneralPage()
                                  [b = binder](const QString& AText) { b->Write(AText); });
     FAddressRows = {{Label(page, "lblStreet", QStringLiteral("St&reet:"), mmStreet), mmStreet},
                     {Label(page, "lblCity", QStringLiteral("Cit&y:"), cboCity), cboCity},
-                    {Label(page, "lblState", QStringLiteral("&State/Province:"), cboState), cboState},
+                    {Label(page, "lblState", QStringLiteral("St&ate/Province:"), cboState), cboState},
                     {Label(page, "lblZipcode", QStringLiteral("&ZIP code:"), edtZipcode), edtZipcode},
                     {Label(page, "lblCountry", QStringLiteral("Cou&ntry/Region:"), cboCountry), cboCountry}};
     TUIUtils::ConnectGuarded(cboAddressType, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -400,7 +399,7 @@ QWidget* TEditContactForm::CreateDetailsPage()
     };
     const TRow rows[] = {
         {"edtSupervisor", "&Manager's name:", "C_Supervisor"}, {"edtAssistant", "Assistant's na&me:", "C_Assistant"},
-        {"edtSpouse", "&Spouse:", "C_Spouse"},                 {"edtFamily", "&Family:", "C_Family"},
+        {"edtSpouse", "Spo&use:", "C_Spouse"},                 {"edtFamily", "&Family:", "C_Family"},
         {"edtHobby", "&Hobbies:", "C_Hobby"},                  {"edtSpecialty", "Special&ty:", "C_Specialty"},
         {"edtNickname", "&Nickname:", "C_Nickname"},           {"edtStrength", "St&rengths:", "C_Strength"},
     };

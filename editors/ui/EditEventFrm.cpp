@@ -274,8 +274,7 @@ void TEditEventForm::CreateControls()
     edtContent->setProperty("DataField", QStringLiteral("C_Subject"));
     edtPlace = new QComboBox(pnlGeneralInfo);
     edtPlace->setObjectName(QStringLiteral("edtPlace"));
-    edtPlace->setEditable(true);
-    edtPlace->setInsertPolicy(QComboBox::NoInsert);
+    TUIUtils::MakeTypedValueBox(edtPlace);
     edtPlace->setProperty("DataField", QStringLiteral("C_Location"));
     generalInfo->addRow(Text("lblContent", "S&ubject:"), edtContent);
     generalInfo->addRow(Text("lblPlace", "&Location:"), edtPlace);
@@ -330,8 +329,7 @@ void TEditEventForm::CreateControls()
     cbRemindFlag->setObjectName(QStringLiteral("cbRemindFlag"));
     cbRemindBeforeTimeAmount = new QComboBox(pnlOtherInfo);
     cbRemindBeforeTimeAmount->setObjectName(QStringLiteral("cbRemindBeforeTimeAmount"));
-    cbRemindBeforeTimeAmount->setEditable(true);
-    cbRemindBeforeTimeAmount->setInsertPolicy(QComboBox::NoInsert);
+    TUIUtils::MakeTypedValueBox(cbRemindBeforeTimeAmount);
     // one to five digits
     cbRemindBeforeTimeAmount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,5}")), cbRemindBeforeTimeAmount));
@@ -1182,8 +1180,12 @@ void TEditEventForm::LoadDefaultRecurrence()
     std::unique_ptr<TRecurrenceInfo> info = std::make_unique<TRecurrenceInfo>();
     const bool startSet = !edtStartDate->DateIsNull();
     const bool endSet = !edtEndDate->DateIsNull();
+    // the series starts on the day the user gave, and its defaults count
+    // from there: a weekly series falls on that day's weekday, and the end
+    // of its range lies the default number of weeks after it
     if (startSet)
-        info->SetRecurrenceStartDate(DayOf(edtStartDate->Date()));
+        TRecurrenceInfo::SetAsDefault(*info, info->GetDurationMinutes(),
+                                      DayOf(edtStartDate->Date()) + info->GetBeginTime());
     if (cbWholeDayFlag->isChecked()) {
         info->SetBeginTime(0);
         int64_t days = 1;

@@ -17,6 +17,7 @@
 #include "SubtasksFram.h"
 #include "Task.h"
 #include "TaskLabel.h"
+#include "TaskRecurrenceInfo.h"
 #include "TaskViewFrm.h"
 #include "UserRights.h"
 #include "XoDBFileBase.h"
@@ -265,7 +266,7 @@ void TEditTaskForm::BuildControls()
     FcbState->setObjectName(QStringLiteral("cbState"));
     FcbCompletionPercent = new QComboBox(FtsGeneral);
     FcbCompletionPercent->setObjectName(QStringLiteral("cbCompletionPercent"));
-    FcbCompletionPercent->setEditable(true);
+    TUIUtils::MakeTypedValueBox(FcbCompletionPercent);
     FcbCompletionPercent->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("([0-9]?[0-9])|(100)")), FcbCompletionPercent));
     states->addWidget(FcbState);
@@ -294,7 +295,7 @@ void TEditTaskForm::BuildControls()
     FcbRemindBeforeKind->setObjectName(QStringLiteral("cbRemindBeforeKind"));
     FcbRemindBeforeTimeAmount = new QComboBox(FtsGeneral);
     FcbRemindBeforeTimeAmount->setObjectName(QStringLiteral("cbRemindBeforeTimeAmount"));
-    FcbRemindBeforeTimeAmount->setEditable(true);
+    TUIUtils::MakeTypedValueBox(FcbRemindBeforeTimeAmount);
     FcbRemindBeforeTimeAmount->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9][0-9]?[0-9]?[0-9]?[0-9]?")), FcbRemindBeforeTimeAmount));
     FcbRemindBeforeTimeUnit = new QComboBox(FtsGeneral);
@@ -303,7 +304,7 @@ void TEditTaskForm::BuildControls()
     FedtRemindDate->setObjectName(QStringLiteral("edtRemindDate"));
     FcbRemindTime = new QComboBox(FtsGeneral);
     FcbRemindTime->setObjectName(QStringLiteral("cbRemindTime"));
-    FcbRemindTime->setEditable(true);
+    TUIUtils::MakeTypedValueBox(FcbRemindTime);
     FbtnRemindSoundFile = new QPushButton(QStringLiteral("Sound Sett&ing..."), FtsGeneral);
     FbtnRemindSoundFile->setObjectName(QStringLiteral("btnRemindSoundFile"));
     FpeAttendees = new QToolButton(FtsGeneral);
@@ -1147,15 +1148,27 @@ void TEditTaskForm::EnsureRecurrenceSettingFrame()
     FRecurrenceSettingFrame->setObjectName(QStringLiteral("RecurrenceSettingFrame"));
     FRecurrenceSettingFrame->SetEventOrTaskType(TEventOrTaskType::eottTask);
     FpnlRecurrenceSetting->layout()->addWidget(FRecurrenceSettingFrame);
-    if (FTask->RecurrencePattern() != TRecurrencePattern::rpOnce) {
+    if (FTask->RecurrencePattern() != TRecurrencePattern::rpOnce)
         FRecurrenceSettingFrame->LoadData(*FTask, FTask);
-    } else {
-        std::unique_ptr<TRecurrenceInfo> fresh = FTask->CreateRecurrenceInfo();
-        FRecurrenceSettingFrame->LoadData(*fresh, nullptr);
-    }
+    else
+        LoadDefaultRecurrence();
     FRecurrenceSettingFrame->SetModified(false);
     FRecurrenceSettingFrame->setEnabled(CanEditTask());
     FpnlRecurrenceSetting->setUpdatesEnabled(true);
+}
+
+void TEditTaskForm::LoadDefaultRecurrence()
+{
+    if (!FRecurrenceSettingFrame || !FTask)
+        return;
+    // a fresh series (not the task's own unset recurrence columns), starting
+    // on the task's start date, else on its due date, else today; its
+    // defaults count from there (a weekly series falls on that weekday)
+    TTaskRecurrenceInfo fresh;
+    const TDateTime from = !IsNullDate(FTask->StartTime()) ? FTask->StartTime() : FTask->EndTime();
+    if (!IsNullDate(from))
+        TRecurrenceInfo::SetAsDefault(fresh, fresh.GetDefaultDurationMinutes(), from);
+    FRecurrenceSettingFrame->LoadData(fresh, nullptr);
 }
 
 void TEditTaskForm::SetRecurrenceFlag(bool AValue)
@@ -1166,6 +1179,13 @@ void TEditTaskForm::SetRecurrenceFlag(bool AValue)
     if (AValue) {
         FTask->EnsureEditMode();
         FTask->SetModified(true);
+        // a series switched off and on again before it was stored starts
+        // from the task's dates as they are now
+        if (FRecurrenceSettingFrame && FRecurrenceSettingFrame->isHidden() &&
+            FTask->RecurrencePattern() == TRecurrencePattern::rpOnce) {
+            LoadDefaultRecurrence();
+            FRecurrenceSettingFrame->SetModified(false);
+        }
         EnsureRecurrenceSettingFrame();
         FRecurrenceSettingFrame->show();
     } else {

@@ -144,6 +144,8 @@ private:
     void UpdateAttendeesText();
     void UpdateAttendeesVisibility();
     void EnsureRecurrenceSettingFrame();
+    // Loads the frame with a new series from the task's dates.
+    void LoadDefaultRecurrence();
     void StoreRecurrence();
     void UpdateRecurrenceInfo();
     void UpdateDueInfo();

@@ -118,9 +118,8 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
     auto combo = [](QWidget* AParent, const char* AName, bool AEditable) {
         auto* result = new QComboBox(AParent);
         result->setObjectName(QString::fromLatin1(AName));
-        result->setEditable(AEditable);
         if (AEditable)
-            result->setInsertPolicy(QComboBox::NoInsert);
+            TUIUtils::MakeTypedValueBox(result);
         return result;
     };
     // the General page's time boxes: a time is taken once typing ends

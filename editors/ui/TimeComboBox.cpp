@@ -12,8 +12,7 @@
 
 TTimeComboBox::TTimeComboBox(QWidget* AParent) : QComboBox(AParent)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
+    TUIUtils::MakeTypedValueBox(this);
     FillTimes();
     TUIUtils::ConnectGuarded(this, &QComboBox::activated, this, [this] { emit TimeEntered(); });
     TUIUtils::ConnectGuarded(lineEdit(), &QLineEdit::editingFinished, this, [this] { emit TimeEntered(); });

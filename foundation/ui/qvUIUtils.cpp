@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -406,6 +407,20 @@ int TUIUtils::GetBestDropDownRows(int ASuggestedRows)
     if (ASuggestedRows < 8)
         return 8;
     return qMin(ASuggestedRows, 64);
+}
+
+void TUIUtils::MakeTypedValueBox(QComboBox* ACombo)
+{
+    ACombo->setEditable(true);
+    ACombo->setInsertPolicy(QComboBox::NoInsert);
+    // The box's own completer completes the text inline from the list while
+    // the user types ("1" becomes "100"); this one has nothing to offer. It
+    // keeps the box's rule at the end of the input: a text that is an entry
+    // but for its letter case takes the entry's spelling.
+    auto* completer = new QCompleter(QStringList(), ACombo);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    ACombo->setCompleter(completer);
 }
 
 void TUIUtils::FitDropDownToItems(QComboBox* ACombo)

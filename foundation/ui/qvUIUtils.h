@@ -151,6 +151,12 @@ public:
     // list as a menu gives each row a check column and margins that the box's
     // own width leaves out. Call before the list shows.
     static void FitDropDownToItems(QComboBox* ACombo);
+    // Makes a combo box editable for a value typed as it stands (a number, a
+    // time, a free text): its list is offered to choose from, but what the
+    // user types is neither completed from the list while typing nor added
+    // to it; a text that is an entry but for its letter case takes the
+    // entry's spelling when the input ends.
+    static void MakeTypedValueBox(QComboBox* ACombo);
     // The width a window needs for its whole title on its title bar: a window
     // manager draws the title in a bold face beside the window's icon and
     // its buttons, and cuts a title that has no room.

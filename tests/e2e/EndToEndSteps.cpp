@@ -5,6 +5,7 @@
 #include "ContactEditorEndToEndStep.h"
 #include "DatesEndToEndSteps.h"
 #include "EditorsDefaultSizeEndToEndStep.h"
+#include "EditorInputEndToEndSteps.h"
 #include "EditorsEndToEndSteps.h"
 #include "EventEditorEndToEndSteps.h"
 #include "EventsEndToEndStep.h"
@@ -67,6 +68,7 @@ void RegisterEndToEndSteps()
     RegisterListCommentPaneEndToEndStep();
     RegisterTaskEditorEndToEndSteps();
     RegisterEditorsDefaultSizeEndToEndStep();
+    RegisterEditorInputEndToEndSteps();
     // the exchange windows
     RegisterExchangeEndToEndSteps();
 }

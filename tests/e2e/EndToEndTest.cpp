@@ -172,6 +172,12 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("SeriesOfThreeToday"),
                            QStringLiteral("SeriesOfThreeMonth"),
                            QStringLiteral("SeriesOfThreeEvents"),
+                           // typed into the editors, saved with Alt+S
+                           QStringLiteral("TaskEditorTypedPercent"),
+                           QStringLiteral("EventEditorSeriesFromTypedDate"),
+                           QStringLiteral("TaskEditorSeriesFromTypedDate"),
+                           QStringLiteral("ContactEditorSaveKeyGeneral"),
+                           QStringLiteral("ContactEditorSaveKeyDetails"),
                            QStringLiteral("NotesCommentWhileEditing"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
@@ -536,6 +542,16 @@ protected:
     // The tree of the step's capture shows the trip open with its two
     // subtasks one step in (the tree's lines beside the picture).
     static void ExpectSubtasksIndentedUnderTheTrip(const QString& AStep, const QString& APage);
+    // The "key=value" lines of the step's "<step>.facts.txt".
+    static QMap<QString, QString> Facts(const QString& AStep)
+    {
+        QMap<QString, QString> facts;
+        for (const QString& line :
+             QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(AStep + QStringLiteral(".facts.txt")))).split('\n'))
+            if (line.contains(QLatin1Char('=')))
+                facts.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        return facts;
+    }
     static QStringList Events()
     {
         return QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("events.log"))))
@@ -2369,6 +2385,62 @@ TEST_F(EndToEndTest, TheEventEditorShowsATimedAnAllDayAndARecurringEvent)
     EXPECT_TRUE(FindWidget(recurring, QStringLiteral("rbWeekly"))->Visible);
 }
 
+// "10" typed into the task editor's "% Complete" and left with Tab is the
+// 10 saved (Alt+S), and the task is not completed.
+TEST_F(EndToEndTest, APercentageTypedIntoATaskIsThePercentageSaved)
+{
+    const QString dump = Dump(QStringLiteral("TaskEditorTypedPercent"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_EQ(FindWidget(dump, QStringLiteral("cbCompletionPercent"))->Text, QStringLiteral("10"));
+    EXPECT_NE(FindWidget(dump, QStringLiteral("cbState"))->Text, QStringLiteral("Completed"));
+    const QMap<QString, QString> facts = Facts(QStringLiteral("TaskEditorTypedPercent"));
+    EXPECT_EQ(facts.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(facts.value(QStringLiteral("storedPercent")), QStringLiteral("10"));
+    EXPECT_NE(facts.value(QStringLiteral("storedState")), QStringLiteral("2")) << "not completed";
+}
+
+// A new event and a new task whose start date is typed as tomorrow's, made
+// recurring: the Recurrence page proposes a weekly series on tomorrow's
+// weekday from tomorrow, ending after 10 times, which Alt+S saves as
+// proposed (no message).
+TEST_F(EndToEndTest, ANewSeriesIsProposedFromTheDateTypedAndSavedAsProposed)
+{
+    for (const char* step : {"EventEditorSeriesFromTypedDate", "TaskEditorSeriesFromTypedDate"}) {
+        SCOPED_TRACE(step);
+        const QString dump = Dump(QLatin1String(step));
+        ASSERT_FALSE(dump.isEmpty());
+        const QMap<QString, QString> facts = Facts(QLatin1String(step));
+        ASSERT_FALSE(facts.value(QStringLiteral("weekday")).isEmpty()) << "the step wrote no facts";
+        const QString page = VisibleSubtree(dump, QStringLiteral("tsRecurrence"));
+        QStringList checkedDays;
+        for (const QString& line : page.split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QStringLiteral("cbWeekday")) && line.contains(QStringLiteral(" checked=1")))
+                checkedDays << QuotedValue(line, QStringLiteral("text")).value_or(QString());
+        EXPECT_EQ(checkedDays, QStringList{facts.value(QStringLiteral("weekday"))});
+        EXPECT_EQ(FindWidget(page, QStringLiteral("edtEndByTimes"))->Text, QStringLiteral("10"));
+        EXPECT_EQ(facts.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+        EXPECT_EQ(facts.value(QStringLiteral("storedStart")), facts.value(QStringLiteral("typedDate")));
+    }
+}
+
+// Alt+S saves and closes the contact editor from its General page (where the
+// address block's state is) and from its Details page (the spouse's row):
+// no label takes the key (Qt would warn of an ambiguous shortcut).
+TEST_F(EndToEndTest, AltSSavesAndClosesTheContactEditorFromEitherPage)
+{
+    for (const char* step : {"ContactEditorSaveKeyGeneral", "ContactEditorSaveKeyDetails"}) {
+        SCOPED_TRACE(step);
+        const QMap<QString, QString> facts = Facts(QLatin1String(step));
+        ASSERT_FALSE(facts.isEmpty()) << "the step wrote no facts";
+        EXPECT_EQ(facts.value(QStringLiteral("closed")), QStringLiteral("1"));
+        EXPECT_EQ(facts.value(QStringLiteral("stored")), facts.value(QStringLiteral("typed")));
+    }
+    EXPECT_EQ(FindWidget(Dump(QStringLiteral("ContactEditorSaveKeyGeneral")), QStringLiteral("lblState"))->Text,
+              QStringLiteral("St&ate/Province:"));
+    const QString messages = QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("qt-warnings.log"))));
+    EXPECT_FALSE(messages.contains(QStringLiteral("Ambiguous shortcut"))) << messages.toStdString();
+}
+
 TEST_F(EndToEndTest, ANewSeriesLastsFromTheBeginToTheEndEntered)
 {
     const QString dump = Dump(QStringLiteral("EventEditorNewSeriesTimes"));
@@ -2869,11 +2941,7 @@ TEST_F(EndToEndTest, WhileTheEditorADoubleClickOpenedIsOpenTheCommentPaneShowsTh
     for (const char* kind : {"Contacts", "Notes"}) {
         const QString step = QLatin1String(kind) + QStringLiteral("CommentWhileEditing");
         SCOPED_TRACE(step.toStdString());
-        QMap<QString, QString> facts;
-        for (const QString& line :
-             QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(step + QStringLiteral(".facts.txt")))).split('\n'))
-            if (line.contains(QLatin1Char('=')))
-                facts.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        const QMap<QString, QString> facts = Facts(step);
         ASSERT_FALSE(facts.isEmpty()) << "the step wrote no facts";
         EXPECT_EQ(facts.value(QStringLiteral("editors")), QStringLiteral("1")) << "the double-click opened one editor";
         const QString record = facts.value(QStringLiteral("doubleClicked"));

@@ -940,8 +940,38 @@ void TInfoViewBaseForm::DataSetChanged(TObject*)
         const int32_t focused = FocusedInfoObject() ? FocusedInfoObject()->Key() : NullID;
         BuildTreeModel();
         SelectTreeNode(focused);
+    } else if (GetViewType() != TGridViewType::gvtTree) {
+        FollowFirstRecord();
     }
     DoInfoRecordChanged(nullptr);
+}
+
+void TInfoViewBaseForm::FollowFirstRecord()
+{
+    auto needed = [this] {
+        if (!FInfoViewDataSet || GetViewType() == TGridViewType::gvtTree)
+            return false;
+        TDataSet* dataSet = FInfoViewDataSet->DataSet();
+        return dataSet->Active() && dataSet->RecordCount() > 0 &&
+               !GetCurrGridView()->SelectionModel()->currentIndex().isValid();
+    };
+    if (!needed())
+        return;
+    QPointer<TInfoViewBaseForm> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        TUIUtils::Guarded([self, needed] {
+            if (!self || !needed())
+                return;
+            self->SyncViewToDataSet();
+            if (self->FInfoViewController)
+                self->FInfoViewController->OnlySelectFocusedRecord();
+            self->DoInfoRecordChanged(nullptr);
+            self->ReevaluatePanesVisibility();
+            if (self->FSelectionChangedListeners)
+                CallListeners(*self->FSelectionChangedListeners);
+        }),
+        Qt::QueuedConnection);
 }
 
 void TInfoViewBaseForm::DoInfoRecordChanged(TObject*)

@@ -473,6 +473,11 @@ private:
     void FinishReload();
     // Focuses and selects the view's row of the data set's current record.
     void SyncViewToDataSet();
+    // A table or card view without a current row over a list that has rows
+    // now (the first record saved into an empty list): once the change is
+    // through, the data set's current record becomes the view's current and
+    // only selected row, as the tree list's does.
+    void FollowFirstRecord();
     int PanesAreaHeight() const;
     // The tree list's header layout into its columns, then into the table view.
     void SyncTreeLayoutToTableView();

@@ -1125,7 +1125,7 @@ void TqvDBRichViewEditFrame::CreateBars()
     FtbMain->addWidget(FcbFontName);
     FcbFontSize = new QComboBox(FtbMain);
     FcbFontSize->setObjectName(QStringLiteral("cbFontSize"));
-    FcbFontSize->setEditable(true);
+    TUIUtils::MakeTypedValueBox(FcbFontSize);
     FcbFontSize->addItems(FontSizes);
     FtbMain->addWidget(FcbFontSize);
     TUIUtils::ConnectGuarded(FcbFontName, &QComboBox::currentTextChanged, this, [this](const QString& AName) {

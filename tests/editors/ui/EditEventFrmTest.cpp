@@ -26,6 +26,7 @@
 #include "RecurrenceInfo.h"
 #include "RecurrenceSettingFrm.h"
 #include "TimeComboBox.h"
+#include "UserInput.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
 #include "XoOpPrompts.h"
@@ -622,6 +623,43 @@ TEST_F(EditEventFrmTest, ANewRecurringEventOpensOnTheRecurrencePage)
     EXPECT_EQ(form->pcMain->currentWidget(), form->tsRecurrence);
     ASSERT_NE(form->RecurrenceSettingFrame(), nullptr);
     EXPECT_EQ(form->GetFirstFocusControl(), form->RecurrenceSettingFrame()->cbBeginTime());
+}
+
+// A new event typed for Friday 18 December on Thursday 17 December and made
+// recurring is proposed a weekly series on Fridays from the 18th, whose
+// proposed end counts ten weeks from that start; saved as proposed, the
+// series starts on the day the user typed.
+TEST_F(EditEventFrmTest, ANewSeriesFallsOnItsStartDatesWeekdayAndCountsFromTheStart)
+{
+    FNow = EncodeDate(2026, 12, 17) + EncodeTime(10, 0, 0, 0); // a Thursday
+    const TDateTime friday = EncodeDate(2026, 12, 18);
+    auto* form = dynamic_cast<TEditEventForm*>(
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForNew(TEvent::InfoClass(), NullID)));
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    TypeInto(form->edtContent, QStringLiteral("Review"));
+    TypeAndTab(form->edtStartDate->DateEdit(), DateToStr(friday));
+    ASSERT_EQ(TDateUtils::DateOf(form->Event()->StartTime()), friday);
+    form->pcMain->setCurrentWidget(form->tsRecurrence);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(form->cbRecurrenceFlag, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, form->cbRecurrenceFlag->height() / 2));
+    ASSERT_TRUE(form->cbRecurrenceFlag->isChecked());
+    TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame();
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->edtStartDate()->Date(), friday);
+    EXPECT_TRUE(frame->rbWeekly()->isChecked());
+    for (int day = 1; day <= 7; ++day)
+        EXPECT_EQ(frame->WeekdayBox(day)->isChecked(), day == 5) << "day " << day;
+    EXPECT_EQ(frame->edtEndDate()->Date(), friday + 63) << "the tenth Friday";
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    ASSERT_TRUE(form->SaveInfo());
+    TDomainObjectPtr<TEvent> stored = Stored(form->Event()->Key());
+    EXPECT_EQ(stored->RecurrencePattern(), TRecurrencePattern::rpWeekly);
+    EXPECT_EQ(stored->RecurrenceStartDate(), friday);
+    EXPECT_EQ(stored->GetWeeklyPattern(), TDaysOfWeek({5}));
+    EXPECT_EQ(TDateUtils::DateOf(stored->StartTime()), friday);
 }
 
 TEST_F(EditEventFrmTest, AContactsBirthdayEventHasItsRecurrenceDisabled)

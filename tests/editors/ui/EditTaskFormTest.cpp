@@ -20,14 +20,17 @@
 #include "InfoTypes.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
+#include "RecurrenceSettingFrm.h"
 #include "SubtasksFram.h"
 #include "Task.h"
+#include "UserInput.h"
 #include "UserRightsRecord.h"
 #include "ViewsRegistration.h"
 #include "ViewsTestSupport.h"
 #include "XoOpPrompts.h"
 #include "qvDBRichViewEdit.h"
 #include "qvDateEdit.h"
+#include "qvDateUtils.h"
 #include "qvDialogAnswers.h"
 #include "qvFIBConnection.h"
 
@@ -45,6 +48,7 @@
 #include <QToolButton>
 #include <QAction>
 #include <QApplication>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -720,4 +724,129 @@ TEST_F(EditTaskFormTest, OpeningAndSavingARepeatingTaskKeepsWhatItDoesNotChange)
     EXPECT_EQ(Stored(key, QStringLiteral("C_Subject")).toString(), QStringLiteral("renamed"));
     EXPECT_EQ(Stored(key, columns).toString(), before);
     EXPECT_TRUE(Stored(key, QStringLiteral("C_RecurrenceEndDate")).isNull());
+}
+
+// A percentage typed into "% Complete" and left with Tab is the one the task
+// keeps: the box's list (0, 25, 50, 75, 100) proposes nothing while the user
+// types, so 10 stays 10 and the task is not completed behind the user.
+TEST_F(EditTaskFormTest, ThePercentageTypedIsThePercentageStored)
+{
+    const struct {
+        const char* Typed;
+        bool Completed;
+    } cases[] = {{"10", false}, {"1", false}, {"5", false}, {"2", false},
+                 {"7", false},  {"75", false}, {"0", false}, {"100", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const QString typed = QString::fromLatin1(c.Typed);
+        TEditTaskForm* form = New();
+        ASSERT_NE(form, nullptr);
+        ShowActive(form);
+        TypeInto(form->edtContent(), QStringLiteral("percent ") + typed);
+        TypeAndTab(form->cbCompletionPercent(), typed);
+        EXPECT_FALSE(form->cbCompletionPercent()->lineEdit()->hasFocus()) << "Tab left the box";
+        EXPECT_EQ(form->cbCompletionPercent()->currentText(), typed);
+        EXPECT_EQ(form->Task()->CompletionPercent(), typed.toInt());
+        ASSERT_TRUE(form->SaveInfo());
+        const int32_t key = form->Task()->Key();
+        EXPECT_EQ(Stored(key, QStringLiteral("C_CompletionPercent")).toInt(), typed.toInt());
+        EXPECT_EQ(Stored(key, QStringLiteral("C_State")).toInt() == static_cast<int>(TTaskState::tsCompleted),
+                  c.Completed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        form->Close();
+        CloseEditors();
+    }
+}
+
+// A new task made recurring is proposed a series that starts on the task's
+// start date (its due date when it has no start) and falls on that day's
+// weekday; saved as proposed, it is stored so.
+TEST_F(EditTaskFormTest, ANewRecurringTaskIsSavedAsProposedFromItsOwnDate)
+{
+    const TDateTime friday = Today + 3;    // 13 March 2026
+    const TDateTime wednesday = Today + 8; // 18 March 2026
+    const struct {
+        const char* Name;
+        TDateTime Start;
+        TDateTime Due;
+        TDateTime Series;
+    } cases[] = {
+        {"a start date", friday, qvNullDate, friday},
+        {"a due date", qvNullDate, wednesday, wednesday},
+        {"both", friday, wednesday, friday},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEditTaskForm* form = New();
+        ASSERT_NE(form, nullptr);
+        ShowActive(form);
+        TypeInto(form->edtContent(), QStringLiteral("weekly"));
+        if (c.Start != qvNullDate)
+            TypeAndTab(form->edtStartDate(), DateToStr(c.Start));
+        if (c.Due != qvNullDate)
+            TypeAndTab(form->edtEndDate(), DateToStr(c.Due));
+        form->pcMain()->setCurrentWidget(form->tsRecurrence());
+        QCoreApplication::processEvents();
+        QTest::mouseClick(form->cbRecurrenceFlag(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(4, form->cbRecurrenceFlag()->height() / 2));
+        ASSERT_TRUE(form->cbRecurrenceFlag()->isChecked());
+        TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        // what the page proposes
+        EXPECT_EQ(frame->edtStartDate()->Date(), c.Series);
+        EXPECT_TRUE(frame->rbWeekly()->isChecked());
+        const int day = TCalendarUtils::GetDayOfWeek(c.Series);
+        for (int each = 1; each <= 7; ++each)
+            EXPECT_EQ(frame->WeekdayBox(each)->isChecked(), each == day) << "day " << each;
+        EXPECT_EQ(frame->edtEndByTimes()->text(), QStringLiteral("10"));
+        EXPECT_EQ(frame->edtEndDate()->Date(), c.Series + 63) << "the tenth week from the start";
+        // saved as proposed
+        form->pcMain()->setCurrentWidget(form->tsGeneral());
+        EXPECT_EQ(form->pcMain()->currentWidget(), form->tsGeneral()) << Messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(form->SaveInfo());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+        TDomainObjectPtr<> object = TTask::ClassType()->Create(form->Task()->Key(), false);
+        auto* stored = static_cast<TTask*>(object.get());
+        EXPECT_EQ(stored->RecurrencePattern(), TRecurrencePattern::rpWeekly);
+        EXPECT_EQ(stored->RecurrenceStartDate(), c.Series);
+        EXPECT_EQ(stored->GetWeeklyPattern(), TDaysOfWeek({day}));
+        EXPECT_EQ(stored->RecurrenceTimes(), 10);
+        EXPECT_EQ(stored->StartTime(), c.Start == qvNullDate ? NullDateTime : c.Start);
+        EXPECT_EQ(stored->EndTime(), c.Due == qvNullDate ? NullDateTime : c.Due);
+        form->Close();
+        CloseEditors();
+    }
+}
+
+// A series switched on, off again before it was stored, and on again after
+// the start date was typed is proposed from that start date.
+TEST_F(EditTaskFormTest, ASeriesSwitchedOnAgainIsProposedFromTheDateTypedMeanwhile)
+{
+    const TDateTime friday = Today + 3;
+    TEditTaskForm* form = New();
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    TypeInto(form->edtContent(), QStringLiteral("weekly"));
+    form->pcMain()->setCurrentWidget(form->tsRecurrence());
+    QCoreApplication::processEvents();
+    const QPoint box(4, form->cbRecurrenceFlag()->height() / 2);
+    QTest::mouseClick(form->cbRecurrenceFlag(), Qt::LeftButton, Qt::NoModifier, box);
+    ASSERT_NE(form->RecurrenceSettingFrame(), nullptr);
+    EXPECT_EQ(form->RecurrenceSettingFrame()->edtStartDate()->Date(), Today) << "no date yet: today";
+    QTest::mouseClick(form->cbRecurrenceFlag(), Qt::LeftButton, Qt::NoModifier, box);
+    ASSERT_FALSE(form->cbRecurrenceFlag()->isChecked());
+    form->pcMain()->setCurrentWidget(form->tsGeneral());
+    TypeAndTab(form->edtStartDate(), DateToStr(friday));
+    form->pcMain()->setCurrentWidget(form->tsRecurrence());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(form->cbRecurrenceFlag(), Qt::LeftButton, Qt::NoModifier, box);
+    TRecurrenceSettingFrame* frame = form->RecurrenceSettingFrame();
+    EXPECT_EQ(frame->edtStartDate()->Date(), friday);
+    EXPECT_TRUE(frame->WeekdayBox(5)->isChecked());
+    EXPECT_FALSE(frame->WeekdayBox(2)->isChecked());
+    form->pcMain()->setCurrentWidget(form->tsGeneral());
+    ASSERT_TRUE(form->SaveInfo());
+    TDomainObjectPtr<> stored = TTask::ClassType()->Create(form->Task()->Key(), false);
+    EXPECT_EQ(static_cast<TTask*>(stored.get())->RecurrenceStartDate(), friday);
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+// Input as the user gives it to a shown window (widget tests and the
+// end-to-end run's steps): the window made the active one, a click into a
+// box, its text selected, keys typed, Tab to leave; and waiting for what the
+// input brings.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPoint>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+// Shows the window and makes it the active one, as the window system does
+// for the window the user works in (shortcuts and completion need it).
+inline void ShowActive(QWidget* AWindow)
+{
+    AWindow->show();
+    QApplication::setActiveWindow(AWindow);
+    QCoreApplication::processEvents();
+}
+
+// A click into the line, its text selected, AText typed; the line keeps the
+// focus.
+inline void TypeInto(QLineEdit* ALine, const QString& AText)
+{
+    QTest::mouseClick(ALine, Qt::LeftButton, Qt::NoModifier, QPoint(4, ALine->height() / 2));
+    QTest::keyClick(ALine, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ALine, AText);
+    QCoreApplication::processEvents();
+}
+
+// TypeInto the box's line, then Tab to the next control.
+inline void TypeAndTab(QComboBox* ABox, const QString& AText)
+{
+    TypeInto(ABox->lineEdit(), AText);
+    QTest::keyClick(ABox->lineEdit(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+}
+
+// Runs the event loop until the condition holds; false when it did not within
+// 30 s (a bound that only keeps a broken window from hanging the caller).
+inline bool EventsUntil(const std::function<bool()>& ACondition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition()) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}

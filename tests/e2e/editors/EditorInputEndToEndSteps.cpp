@@ -1,0 +1,184 @@
+#include "EditorInputEndToEndSteps.h"
+
+#include "Contact.h"
+#include "DateTimeCore.h"
+#include "EditContactFrm.h"
+#include "EditEventFrm.h"
+#include "EditTaskFrm.h"
+#include "EndToEndRun.h"
+#include "Event.h"
+#include "FormatDateTime.h"
+#include "InfoTypes.h"
+#include "RecurrenceSettingFrm.h"
+#include "Task.h"
+#include "UserInput.h"
+#include "XoDataGateway.h"
+#include "qvConnection.h"
+#include "qvDateEdit.h"
+#include "qvDateUtils.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+TEditInfoBaseForm* NewEditor(TInfoClass AKind)
+{
+    return TEditInfoBaseForm::Execute(
+        TEditInfoRequest::ForNew(AKind, TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind->InfoTypeID())));
+}
+
+// The first value of the column of the kind's records named AName; empty when
+// there is none.
+QString StoredValue(TInfoClass AKind, const QString& AName, const QString& AColumn)
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return QString();
+    IDataSetSourcePtr rows = conn->ExecuteReader(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 = %4")
+                                                     .arg(AColumn, AKind->DomainClass()->GetActualTableName(),
+                                                          AKind->GetNameFieldName(), conn->StrToSQL(AName)));
+    TDataSet* set = rows->DataSet();
+    set->First();
+    return set->Eof() ? QString() : set->FieldByName(AColumn).AsString();
+}
+
+// Writes "<step>.facts.txt": one "key=value" line each.
+void WriteFacts(TEndToEndRun& ARun, const QString& AStep, const QStringList& AFacts)
+{
+    QFile facts(QDir(ARun.OutputFolder()).filePath(AStep + QStringLiteral(".facts.txt")));
+    if (facts.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        facts.write(AFacts.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+// Alt+S on the control with the focus, as the File menu shows Save and
+// Close; true when the window saved and closed.
+bool SaveAndCloseByKey(TEditInfoBaseForm* AForm)
+{
+    QPointer<TEditInfoBaseForm> form(AForm);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : AForm;
+    QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+    return EventsUntil([&form] { return !form || !form->isVisible(); });
+}
+
+// The General page's start date typed as tomorrow's (a weekday other than
+// today's), the Recurrence page's switch clicked, the page captured and the
+// record saved as proposed with Alt+S.
+void NewSeriesFromTheTypedDate(TEndToEndRun& ARun, const QString& AStep, TInfoClass AKind)
+{
+    const TDateTime start = std::floor(Now()) + 1;
+    TEditInfoBaseForm* form = NewEditor(AKind);
+    auto* event = qobject_cast<TEditEventForm*>(form);
+    auto* task = qobject_cast<TEditTaskForm*>(form);
+    if (!event && !task)
+        return;
+    form->resize(event ? 640 : 760, event ? 560 : 600);
+    ShowActive(form);
+    const QString subject = AStep;
+    TypeInto(event ? event->edtContent : task->edtContent(), subject);
+    TypeAndTab(event ? event->edtStartDate->DateEdit() : task->edtStartDate(), DateToStr(start));
+    QTabWidget* pages = event ? event->pcMain : task->pcMain();
+    pages->setCurrentWidget(event ? event->tsRecurrence : task->tsRecurrence());
+    TEndToEndRun::SettlePainting();
+    QCheckBox* recurs = event ? event->cbRecurrenceFlag : task->cbRecurrenceFlag();
+    QTest::mouseClick(recurs, Qt::LeftButton, Qt::NoModifier, QPoint(4, recurs->height() / 2));
+    TEndToEndRun::SettlePainting();
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    WriteFacts(
+        ARun, AStep,
+        {QStringLiteral("typedDate=%1").arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), start)),
+         QStringLiteral("weekday=%1").arg(TCalendarUtils::GetWeekdayLongName(TCalendarUtils::GetDayOfWeek(start))),
+         QStringLiteral("closed=%1").arg(closed ? 1 : 0),
+         QStringLiteral("storedStart=%1")
+             .arg(StoredValue(AKind, subject, QStringLiteral("C_RecurrenceStartDate")).left(10))});
+}
+
+// The first contact's editor on a page, a box of the page typed into, the page
+// captured and the contact saved with Alt+S.
+void ContactSavedByKey(TEndToEndRun& ARun, const QString& AStep, bool ADetails)
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return;
+    IDataSetSourcePtr rows =
+        conn->ExecuteReader(QStringLiteral("SELECT FIRST 1 C_ID FROM %1 WHERE C_DeletedFlag = %2 ORDER BY C_ID")
+                                .arg(TContact::ClassType()->GetActualTableName(), conn->BoolToSQL(false)));
+    rows->DataSet()->First();
+    if (rows->DataSet()->Eof())
+        return;
+    const int32_t id = rows->DataSet()->FieldByName(QStringLiteral("C_ID")).AsInteger();
+    auto* form = dynamic_cast<TEditContactForm*>(
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), id)));
+    if (!form)
+        return;
+    ShowActive(form);
+    form->pcMain->setCurrentWidget(ADetails ? form->tsDetails : form->tsGeneral);
+    TEndToEndRun::SettlePainting();
+    const QString typed = ADetails ? QStringLiteral("Bea") : QStringLiteral("Ontario");
+    QComboBox* state = form->cboState;
+    QLineEdit* nickname = form->findChild<QLineEdit*>(QStringLiteral("edtNickname"));
+    if (ADetails && nickname)
+        TypeInto(nickname, typed);
+    else
+        TypeInto(state->lineEdit(), typed);
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    TDomainObjectPtr<TContact> stored = TContact::Create(id, false);
+    WriteFacts(ARun, AStep,
+               {QStringLiteral("closed=%1").arg(closed ? 1 : 0),
+                QStringLiteral("stored=%1")
+                    .arg(ADetails ? stored->FieldByName(QStringLiteral("C_Nickname")).AsString()
+                                  : stored
+                                        ->FieldByName(stored->MailingAddressType() == TMailingAddressType::matHome
+                                                          ? QStringLiteral("C_HomeState")
+                                                          : QStringLiteral("C_BusinessState"))
+                                        .AsString()),
+                QStringLiteral("typed=%1").arg(typed)});
+}
+
+} // namespace
+
+void RegisterEditorInputEndToEndSteps()
+{
+    // "10" typed into "% Complete" and left with Tab stays 10: the task is
+    // not completed
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorTypedPercent"), [](TEndToEndRun& ARun) {
+        auto* form = qobject_cast<TEditTaskForm*>(NewEditor(TTask::InfoClass()));
+        if (!form)
+            return;
+        form->resize(760, 600);
+        ShowActive(form);
+        const QString subject = QStringLiteral("Typed percentage");
+        TypeInto(form->edtContent(), subject);
+        TypeAndTab(form->cbCompletionPercent(), QStringLiteral("10"));
+        TEndToEndRun::SettlePainting();
+        ARun.Capture(form, QStringLiteral("TaskEditorTypedPercent"));
+        const bool closed = SaveAndCloseByKey(form);
+        WriteFacts(ARun, QStringLiteral("TaskEditorTypedPercent"),
+                   {QStringLiteral("closed=%1").arg(closed ? 1 : 0),
+                    QStringLiteral("storedPercent=%1")
+                        .arg(StoredValue(TTask::InfoClass(), subject, QStringLiteral("C_CompletionPercent"))),
+                    QStringLiteral("storedState=%1")
+                        .arg(StoredValue(TTask::InfoClass(), subject, QStringLiteral("C_State")))});
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("EventEditorSeriesFromTypedDate"), [](TEndToEndRun& ARun) {
+        NewSeriesFromTheTypedDate(ARun, QStringLiteral("EventEditorSeriesFromTypedDate"), TEvent::InfoClass());
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorSeriesFromTypedDate"), [](TEndToEndRun& ARun) {
+        NewSeriesFromTheTypedDate(ARun, QStringLiteral("TaskEditorSeriesFromTypedDate"), TTask::InfoClass());
+    });
+    // Alt+S from the General page (the address block's state) and from the
+    // Details page (the spouse's row)
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorSaveKeyGeneral"), [](TEndToEndRun& ARun) {
+        ContactSavedByKey(ARun, QStringLiteral("ContactEditorSaveKeyGeneral"), false);
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorSaveKeyDetails"), [](TEndToEndRun& ARun) {
+        ContactSavedByKey(ARun, QStringLiteral("ContactEditorSaveKeyDetails"), true);
+    });
+}
