@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 
 #include "AppInfo.h"
+#include "AppParamInfo.h"
 #include "EditInfoForm.h"
 #include "Format.h"
 #include "HelpCommands.h"
@@ -76,12 +77,6 @@ public:
 private:
     QPointer<TMainForm> FMain;
 };
-
-bool StartedWithStartupParam()
-{
-    const QStringList args = QCoreApplication::arguments();
-    return args.size() > 1 && args.last().compare(QLatin1String("/startup"), Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -334,7 +329,8 @@ void TMainForm::AppMinimizedHandler()
         }
     }
     // 2. The first minimise to the icon tells where the program went, once.
-    if (options->MinToTrayIconPrompt() && (options->MinimizeToSystemTray() || StartedWithStartupParam())) {
+    if (options->MinToTrayIconPrompt() &&
+        (options->MinimizeToSystemTray() || TAppParamInfo::RequireMinimizeOnStartup())) {
         if (FtiMain->SupportsMessages())
             FtiMain->ShowMessage(Format(TXoRSStore::Sole()->MinToTrayIconTitleFmt(), TAppInfo::ProductName()),
                                  TXoRSStore::Sole()->MinToTrayIconMsg(), TqvBalloonHintIcon::bhiInfo,
