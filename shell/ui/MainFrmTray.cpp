@@ -13,6 +13,7 @@
 #include "LockedAppWindows.h"
 #include "LoginFrm.h"
 #include "Options.h"
+#include "ProgramPicture.h"
 #include "WorkPageFormIntf.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -109,10 +110,7 @@ void TMainForm::BuildTrayIcon()
     BuildTrayNewInfoItems();
 
     FtiMain = TqvTrayIcon::Create(this);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    FtiMain->SetIcon(icon);
+    FtiMain->SetIcon(ProgramIcon());
     FtiMain->SetToolTip(AppTitle());
     FtiMain->OnButtonDown = [this](TqvTrayButton AButton) {
         try {
