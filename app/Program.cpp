@@ -7,6 +7,7 @@
 #include "ImagesFrm.h"
 #include "MainFrm.h"
 #include "Options.h"
+#include "ProgramPicture.h"
 #include "RecordsRegistration.h"
 #include "ReminderFrm.h"
 #include "ShellUIRegistration.h"
@@ -86,6 +87,8 @@ int RunProgram(int& AArgc, char** AArgv, const TMainFormCreated& AMainFormCreate
     // The main window's end ends the program, not the last window that closes
     // (the start and login dialogs of a hidden start are windows too).
     QApplication::setQuitOnLastWindowClosed(false);
+    // every window's title bar and the taskbar show the program's picture
+    QApplication::setWindowIcon(ProgramIcon());
 
     RegisterProgramUnits();
     RegisterProgramUIUnits();

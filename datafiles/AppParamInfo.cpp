@@ -24,7 +24,8 @@ QString TAppParamInfo::ToBeOpenedFilePathName()
 
 bool TAppParamInfo::RequireMinimizeOnStartup(const QStringList& AParams)
 {
-    return !AParams.isEmpty() && AParams.last().contains(QLatin1String("/startup"), Qt::CaseInsensitive);
+    // (the argument is the switch: a path that holds its letters is a path)
+    return !AParams.isEmpty() && AParams.last().compare(QLatin1String("/startup"), Qt::CaseInsensitive) == 0;
 }
 
 QString TAppParamInfo::ToBeOpenedFilePathName(const QStringList& AParams)

@@ -86,12 +86,22 @@ void THtmlFileWriter::SetFields(const TExportableFieldInfoDynArray& AFields)
 {
     FFields = AFields;
     FShown.clear();
-    qint64 total = 0;
+    QList<qint64> widths;
+    qint64 widest = 0;
     for (qsizetype i = 0; i < FFields.size(); ++i)
         if (IsFieldShown(FFields.at(i))) {
             FShown.append(i);
-            total += qMax(0, FFields.at(i).Width);
+            widths.append(qMax(0, FFields.at(i).Width));
+            widest = qMax(widest, widths.last());
         }
+    // The comment has no grid column (width 0): beside other columns it is as
+    // wide as the widest of them. Alone it stays without widths.
+    qint64 total = 0;
+    for (qsizetype k = 0; k < FShown.size(); ++k) {
+        if (widths.at(k) == 0 && FFields.at(FShown.at(k)).FieldName == QLatin1String("C_Comment"))
+            widths[k] = widest;
+        total += widths.at(k);
+    }
 
     // Per cents of the shown total; what truncation leaves over goes to the
     // columns with the largest remainders, so that the widths make 100.
@@ -100,7 +110,7 @@ void THtmlFileWriter::SetFields(const TExportableFieldInfoDynArray& AFields)
         QList<qint64> remainders(FShown.size(), 0);
         qint64 sum = 0;
         for (qsizetype k = 0; k < FShown.size(); ++k) {
-            const qint64 scaled = qint64(qMax(0, FFields.at(FShown.at(k)).Width)) * 100;
+            const qint64 scaled = widths.at(k) * 100;
             percents[k] = scaled / total;
             remainders[k] = scaled % total;
             sum += percents.at(k);

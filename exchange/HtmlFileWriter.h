@@ -4,7 +4,8 @@
 // fields "%title%", "%gridheader%" and "%gridcontent%" (every occurrence,
 // letter case ignored) are replaced by the title, one table row of header
 // cells and the body rows. Only the shown columns are written, with their
-// widths as per cents of the shown total; texts are escaped, and the values of
+// widths as per cents of the shown total (the comment, which has no grid
+// column, as wide as the widest other); texts are escaped, and the values of
 // web-address fields become links when they name a web or mail address.
 
 #include "ExportIntf.h"

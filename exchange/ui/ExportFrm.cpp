@@ -58,9 +58,12 @@ QWidget* TExportGeneralStepHelper::GetStepPanel(TExportForm& AForm) const
 
 bool TExportGeneralStepHelper::CheckData(TExportForm& AForm) const
 {
-    if (AForm.edtExportToFile()->text().isEmpty())
+    QLineEdit* box = AForm.edtExportToFile();
+    if (box->isModified() && !box->text().trimmed().isEmpty())
+        return AForm.TakeTypedFile();
+    if (box->text().trimmed().isEmpty())
         AForm.btnBrowseClick();
-    return !AForm.edtExportToFile()->text().isEmpty();
+    return !box->text().trimmed().isEmpty();
 }
 
 QWidget* TExportExportingStepHelper::GetStepPanel(TExportForm& AForm) const
@@ -123,7 +126,6 @@ TExportForm::TExportForm(QWidget* AOwner, int32_t AInfoTypeID, const QString& AT
     FrbExportToCSV->setChecked(true);
     FedtExportToFile = new QLineEdit;
     FedtExportToFile->setObjectName(QStringLiteral("edtExportToFile"));
-    FedtExportToFile->setReadOnly(true);
     FbtnBrowse = new QPushButton(QStringLiteral("&..."));
     FbtnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     FbtnBrowse->setFixedWidth(FbtnBrowse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
@@ -280,6 +282,18 @@ void TExportForm::btnBrowseClick()
         dialog->SetFileName(FedtExportToFile->text());
     if (dialog->Execute() && !dialog->FileName().isEmpty())
         FedtExportToFile->setText(dialog->FileName());
+}
+
+bool TExportForm::TakeTypedFile()
+{
+    const std::unique_ptr<TqvSaveDialog> chooser(FileTypeHelper().CreateSaveDialog(this));
+    const QString file = TWizardWidgets::CheckTypedFileName(*chooser, FedtExportToFile->text(), this);
+    if (file.isEmpty()) {
+        FedtExportToFile->setFocus();
+        return false;
+    }
+    FedtExportToFile->setText(file);
+    return true;
 }
 
 void TExportForm::btnBackClick()

@@ -102,6 +102,10 @@ public:
     void btnCancelClick();
     void btnBrowseClick();
     void rbExportToCSVClick();
+    // Takes the name typed into the file box as the chooser's answer (see
+    // TWizardWidgets::CheckTypedFileName): false, after telling the user, when
+    // it is refused, and the box keeps it.
+    bool TakeTypedFile();
 
     // The controls, for tests and the end-to-end run.
     QRadioButton* rbExportToCSV() const { return FrbExportToCSV; }

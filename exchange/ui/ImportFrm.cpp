@@ -85,9 +85,12 @@ QWidget* TImportGeneralStepHelper::GetStepPanel(TImportForm& AForm) const
 
 bool TImportGeneralStepHelper::CheckData(TImportForm& AForm) const
 {
-    if (!IsExistingFile(AForm.edtImportFile()->text()))
+    QLineEdit* box = AForm.edtImportFile();
+    if (box->isModified() && !box->text().trimmed().isEmpty())
+        return AForm.TakeTypedFile() && AForm.DataProvider() && AForm.FieldMapping();
+    if (!IsExistingFile(box->text()))
         AForm.actBrowseFileExecute();
-    return IsExistingFile(AForm.edtImportFile()->text()) && AForm.DataProvider() && AForm.FieldMapping();
+    return IsExistingFile(box->text()) && !box->isModified() && AForm.DataProvider() && AForm.FieldMapping();
 }
 
 QWidget* TImportFieldMappingStepHelper::GetStepPanel(TImportForm& AForm) const
@@ -177,7 +180,6 @@ TImportForm::TImportForm(QWidget* AOwner, int32_t AInfoTypeID, int32_t ADefaultF
     auto* fileCaption = new QLabel(QStringLiteral("Import &from (comma separated file):"));
     FedtImportFile = new QLineEdit;
     FedtImportFile->setObjectName(QStringLiteral("edtImportFile"));
-    FedtImportFile->setReadOnly(true);
     fileCaption->setBuddy(FedtImportFile);
     FbtnBrowseFile = new QPushButton(QStringLiteral("&..."));
     FbtnBrowseFile->setObjectName(QStringLiteral("btnBrowseFile"));
@@ -394,13 +396,14 @@ void TImportForm::ChooseInfoType(int32_t AInfoTypeID, int32_t AFolderID)
     }
     // 7. the chosen file with the kind's rules, on the first step: a file
     // that can no longer be read (or was replaced by one the reader refuses)
-    // raises here, and the wizard stands on the first step without a file
+    // raises here, and the wizard stands on the first step without a file.
+    // A name typed into the box is read only once Next has checked it.
     FDataProvider.reset();
     FFieldMapping.reset();
     FFieldMappingModel->Clear();
     lvFieldMappingSelectionChanged();
     ShowStep(TImportStep::isGeneral);
-    if (IsExistingFile(FedtImportFile->text()))
+    if (!FedtImportFile->isModified() && IsExistingFile(FedtImportFile->text()))
         LoadFile();
 }
 
@@ -504,25 +507,41 @@ void TImportForm::actBrowseFileExecute()
     std::unique_ptr<TqvOpenDialog> dialog(FileTypeHelper().CreateOpenDialog(this));
     if (!dialog->Execute() || dialog->FileName().isEmpty())
         return;
-    const QString file = dialog->FileName();
-    if (!TFileUtils::WaitForReadFile(file))
-        return;
+    TakeFile(dialog->FileName());
+}
+
+bool TImportForm::TakeFile(const QString& AFileName)
+{
+    if (!TFileUtils::WaitForReadFile(AFileName))
+        return false;
     QString reason;
-    if (!FileTypeHelper().IsValidFile(file, reason)) {
+    if (!FileTypeHelper().IsValidFile(AFileName, reason)) {
         QString message =
-            Format(TXoRSStore::Sole()->InvalidImportingFileFmt(), file, FileTypeHelper().GetFileTypeName());
+            Format(TXoRSStore::Sole()->InvalidImportingFileFmt(), AFileName, FileTypeHelper().GetFileTypeName());
         if (!reason.isEmpty())
             message += QLatin1Char('\n') + reason;
         TMsgBoxUtils::ShowInfo(message, this);
-        return;
+        return false;
     }
-    FedtImportFile->setText(file);
+    FedtImportFile->setText(AFileName);
     LoadFile();
+    return true;
+}
+
+bool TImportForm::TakeTypedFile()
+{
+    const std::unique_ptr<TqvOpenDialog> chooser(FileTypeHelper().CreateOpenDialog(this));
+    const QString file = TWizardWidgets::CheckTypedFileName(*chooser, FedtImportFile->text(), this);
+    if (file.isEmpty() || !TakeFile(file)) {
+        FedtImportFile->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TImportForm::actRestoreFieldMappingAsDefaultExecute()
 {
-    if (FImporting || !IsExistingFile(FedtImportFile->text()))
+    if (FImporting || FedtImportFile->isModified() || !IsExistingFile(FedtImportFile->text()))
         return;
     LoadFile();
 }

@@ -122,6 +122,10 @@ public:
     void actCancelExecute();
     void actBrowseFileExecute();
     void actRestoreFieldMappingAsDefaultExecute();
+    // Takes the name typed into the file box as the chooser's answer (see
+    // TWizardWidgets::CheckTypedFileName) and reads it as a chosen file:
+    // false, after telling the user, when it is refused, and the box keeps it.
+    bool TakeTypedFile();
 
     // The controls, for tests and the end-to-end run.
     QComboBox* cbInfoType() const { return FcbInfoType; }
@@ -157,6 +161,9 @@ private:
     void FillFolderTree(int32_t AFolderID);
     // Reads the file anew and proposes the mapping.
     void LoadFile();
+    // A chosen or typed file: refused with a message when it cannot be
+    // imported, else put into the file box and read.
+    bool TakeFile(const QString& AFileName);
     // The mapping list's current row; -1 for none.
     int CurrentMappingRow() const;
     void lvFieldMappingSelectionChanged();

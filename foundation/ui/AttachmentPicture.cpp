@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 namespace {
 
@@ -46,17 +45,5 @@ QPixmap DrawAttachmentPicture(QSize ASize)
 
 QIcon AttachmentIcon()
 {
-    // (the pictures are kept by the application's picture cache, which goes
-    // with the application)
-    QIcon icon;
-    for (const int size : {16, 32}) {
-        const QString key = QStringLiteral("qv-attachment-%1").arg(size);
-        QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = DrawAttachmentPicture(QSize(size, size));
-            QPixmapCache::insert(key, picture);
-        }
-        icon.addPixmap(picture);
-    }
-    return icon;
+    return TGraphicsUtils::DrawnIcon(QStringLiteral("qv-attachment"), {16, 32}, &DrawAttachmentPicture);
 }

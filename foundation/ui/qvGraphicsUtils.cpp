@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <array>
@@ -192,4 +193,20 @@ QPixmap TGraphicsUtils::DrawGridPicture(QSize ASize, qreal AGridSize, const std:
         ADraw(painter);
     }
     return QPixmap::fromImage(image);
+}
+
+QIcon TGraphicsUtils::DrawnIcon(const QString& AKey, std::initializer_list<int> ASizes,
+                                const std::function<QPixmap(QSize)>& ADraw)
+{
+    QIcon icon;
+    for (const int size : ASizes) {
+        const QString key = AKey + QLatin1Char('-') + QString::number(size);
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = ADraw(QSize(size, size));
+            QPixmapCache::insert(key, picture);
+        }
+        icon.addPixmap(picture);
+    }
+    return icon;
 }

@@ -4,11 +4,13 @@
 #include "qvGradientBands.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QPalette>
 #include <QPixmap>
 #include <QSize>
 
 #include <functional>
+#include <initializer_list>
 
 class QPainter;
 class QRect;
@@ -29,4 +31,9 @@ public:
     // A transparent picture of ASize that ADraw paints, antialiased, on a
     // grid of AGridSize units each way; none for an empty size.
     static QPixmap DrawGridPicture(QSize ASize, qreal AGridSize, const std::function<void(QPainter&)>& ADraw);
+    // An icon of the square pictures ADraw paints at the sizes, each painted
+    // once and kept in the application's picture cache (which goes with the
+    // application) under AKey and its size.
+    static QIcon DrawnIcon(const QString& AKey, std::initializer_list<int> ASizes,
+                           const std::function<QPixmap(QSize)>& ADraw);
 };

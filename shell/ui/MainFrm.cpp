@@ -23,6 +23,7 @@
 #include "HookEditDxMenu.h"
 #include "Options.h"
 #include "OptionsFrm.h"
+#include "ProgramPicture.h"
 #include "OptionsForms.h"
 #include "RecentlyVisitedRecordsFrm.h"
 #include "ReminderManager.h"
@@ -229,6 +230,7 @@ TMainForm::TMainForm(bool AShowMainForm, QWidget* AOwner) : TqvBaseForm(AOwner)
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(ProgramIcon());
     GInstance = this;
     if (!TUIUtils::MainForm())
         TUIUtils::SetMainForm(this);

@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 
 #include "AppInfo.h"
+#include "AppParamInfo.h"
 #include "EditInfoForm.h"
 #include "Format.h"
 #include "HelpCommands.h"
@@ -12,6 +13,7 @@
 #include "LockedAppWindows.h"
 #include "LoginFrm.h"
 #include "Options.h"
+#include "ProgramPicture.h"
 #include "WorkPageFormIntf.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -77,12 +79,6 @@ private:
     QPointer<TMainForm> FMain;
 };
 
-bool StartedWithStartupParam()
-{
-    const QStringList args = QCoreApplication::arguments();
-    return args.size() > 1 && args.last().compare(QLatin1String("/startup"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 void TMainForm::BuildTrayIcon()
@@ -114,10 +110,7 @@ void TMainForm::BuildTrayIcon()
     BuildTrayNewInfoItems();
 
     FtiMain = TqvTrayIcon::Create(this);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    FtiMain->SetIcon(icon);
+    FtiMain->SetIcon(ProgramIcon());
     FtiMain->SetToolTip(AppTitle());
     FtiMain->OnButtonDown = [this](TqvTrayButton AButton) {
         try {
@@ -334,7 +327,8 @@ void TMainForm::AppMinimizedHandler()
         }
     }
     // 2. The first minimise to the icon tells where the program went, once.
-    if (options->MinToTrayIconPrompt() && (options->MinimizeToSystemTray() || StartedWithStartupParam())) {
+    if (options->MinToTrayIconPrompt() &&
+        (options->MinimizeToSystemTray() || TAppParamInfo::RequireMinimizeOnStartup())) {
         if (FtiMain->SupportsMessages())
             FtiMain->ShowMessage(Format(TXoRSStore::Sole()->MinToTrayIconTitleFmt(), TAppInfo::ProductName()),
                                  TXoRSStore::Sole()->MinToTrayIconMsg(), TqvBalloonHintIcon::bhiInfo,

@@ -271,3 +271,35 @@ TEST_F(ConnectDialogRulesTest, TheCommandLineJoinsASplitPathAndKnowsTheStartupSw
         EXPECT_EQ(TAppParamInfo::ToBeOpenedFilePathName(c.Params), c.File) << c.Params.join('|').toStdString();
     }
 }
+
+// A path that holds the switch's letters (a folder "startup-files", a file
+// "x/startup") is a path: only an argument that is the switch, in any letter
+// case, starts the program hidden.
+TEST_F(ConnectDialogRulesTest, OnlyAnArgumentThatIsTheSwitchCountsAsTheSwitch)
+{
+    ASSERT_TRUE(QDir(FDir.Path()).mkpath(QStringLiteral("startup-files")));
+    const QString notes = FDir.WriteFile(QStringLiteral("startup-files/Notes.cvqw"), "x");
+    ASSERT_TRUE(QDir(FDir.Path()).mkpath(QStringLiteral("data")));
+    const QString named = FDir.WriteFile(QStringLiteral("data/startup"), "x");
+    struct TCase {
+        QStringList Params;
+        bool Minimize;
+        QString File;
+    };
+    const TCase cases[] = {
+        {{notes}, false, notes},
+        {{named}, false, named},
+        {{notes, QStringLiteral("/startup")}, true, notes},
+        {{notes, QStringLiteral("/StartUp")}, true, notes},
+        {{QStringLiteral("/STARTUP")}, true, QString()},
+        {{QStringLiteral("-startup")}, false, QString()},
+        {{QStringLiteral("/startup-files")}, false, QString()},
+        {{QStringLiteral("/startupx")}, false, QString()},
+        {{QStringLiteral("x/startup")}, false, QString()},
+        {{QStringLiteral("/startup"), notes}, false, QString()},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TAppParamInfo::RequireMinimizeOnStartup(c.Params), c.Minimize) << c.Params.join('|').toStdString();
+        EXPECT_EQ(TAppParamInfo::ToBeOpenedFilePathName(c.Params), c.File) << c.Params.join('|').toStdString();
+    }
+}

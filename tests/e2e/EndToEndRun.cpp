@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -477,6 +478,19 @@ void TEndToEndRun::SettlePainting()
     }
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+}
+
+bool TEndToEndRun::WaitUntil(const std::function<bool()>& ACondition, int AMilliseconds)
+{
+    const QDeadlineTimer deadline(AMilliseconds);
+    while (!ACondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 void TEndToEndRun::RecordQtWarnings()

@@ -59,6 +59,9 @@ public:
     // Lets a page switch or a closed window's queued work and painting finish,
     // and the display take the painted pixels (before a grab of the screen).
     static void SettlePainting();
+    // Runs the events until ACondition holds, as a step waits for what it
+    // captures; false when it did not within AMilliseconds.
+    static bool WaitUntil(const std::function<bool()>& ACondition, int AMilliseconds = 30000);
 
     TEndToEndRun(TMainForm* AMainForm, const QString& AOutputFolder, const QStringList& ASteps);
     ~TEndToEndRun() override;

@@ -221,6 +221,32 @@ TEST_F(HtmlFileWriterTest, CommentShownOnlyWhenAskedAndWithoutWidthsWhenAlone)
     EXPECT_EQ(without.GridHeader(), QStringLiteral("<tr></tr>"));
 }
 
+// The comment has no grid column of its own (width 0): shown beside other
+// columns it is as wide as the widest of them, never 0 per cent.
+TEST_F(HtmlFileWriterTest, TheCommentIsAsWideAsTheWidestShownColumn)
+{
+    const struct {
+        TExportableFieldInfoDynArray Fields;
+        QString Header;
+    } cases[] = {
+        {{Field(QStringLiteral("C_Name"), QStringLiteral("Name"), 150),
+          Field(QStringLiteral("C_Phone"), QStringLiteral("Phone"), 100),
+          Field(QStringLiteral("C_Comment"), QStringLiteral("Comment"), 0),
+          Field(QStringLiteral("C_FolderID"), QStringLiteral("Group"), 0)},
+         QStringLiteral("<tr><th width=\"38%\">Name</th><th width=\"25%\">Phone</th>"
+                        "<th width=\"37%\">Comment</th></tr>")},
+        {{Field(QStringLiteral("C_Comment"), QStringLiteral("Comment"), 0),
+          Field(QStringLiteral("C_Subject"), QStringLiteral("Subject"), 120)},
+         QStringLiteral("<tr><th width=\"50%\">Comment</th><th width=\"50%\">Subject</th></tr>")},
+    };
+    for (const auto& c : cases) {
+        THtmlFileWriter writer(FFile, true, QString(), FTemplate);
+        writer.SetFields(c.Fields);
+        EXPECT_EQ(writer.GridHeader(), c.Header);
+        EXPECT_FALSE(writer.GridHeader().contains(QStringLiteral("width=\"0%\"")));
+    }
+}
+
 TEST_F(HtmlFileWriterTest, EscapesCaptionsAndCells)
 {
     THtmlFileWriter writer(FFile, false, QString(), FTemplate);

@@ -145,6 +145,8 @@ TEST(StartupUtilsTest, TheHiddenStartNeedsTheSwitchLastAndTheTrayOption)
         {{QStringLiteral("/startup")}, true, true},
         {{QStringLiteral("/home/ann/My Data.cvqw"), QStringLiteral("/STARTUP")}, true, true},
         {{QStringLiteral("/startup"), QStringLiteral("/home/ann/Data.cvqw")}, true, false},
+        {{QStringLiteral("/home/ann/startup-files/Notes.cvqw")}, true, false},
+        {{QStringLiteral("-startup")}, true, false},
         {{QStringLiteral("/startup")}, false, false},
         {{}, true, false},
     };

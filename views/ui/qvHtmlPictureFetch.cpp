@@ -44,26 +44,33 @@ bool TqvHtmlPictureFetch::Fetch(const QUrl& AUrl, std::function<void(const QByte
     QNetworkRequest request(AUrl);
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(Deadline());
+    // (no transfer time-out of Qt's own: the deadline below is the one end of
+    // a slow fetch, and Qt's would abort the request a second time)
     QNetworkReply* reply = FManager->get(request);
     ++FPending;
     auto done = std::make_shared<bool>(false);
-    // The one ending of a fetch: the body when it is whole and good, else nothing.
+    // The one ending of a fetch: the body when it is whole and good, else
+    // nothing. The request is not aborted but deleted, out of its own signals:
+    // an abort errs it once more where it has an error already or the
+    // connection's error is on its way to it, which Qt reports as an internal
+    // problem; deleting it ends the request and drops what is on its way.
     auto finish = [this, reply, done, ADone](bool AGood) {
         if (*done)
             return;
         *done = true;
-        --FPending;
         QByteArray body;
         if (AGood)
             body = reply->readAll();
-        reply->abort();
-        reply->deleteLater();
-        try {
-            ADone(body);
-        } catch (...) {
-            ReportHandledError(QStringLiteral("taking a fetched picture"));
-        }
+        reply->disconnect(this);
+        QTimer::singleShot(0, this, [this, reply, body, ADone] {
+            delete reply;
+            --FPending;
+            try {
+                ADone(body);
+            } catch (...) {
+                ReportHandledError(QStringLiteral("taking a fetched picture"));
+            }
+        });
     };
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);

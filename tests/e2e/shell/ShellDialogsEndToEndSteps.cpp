@@ -13,6 +13,8 @@
 #include "qvConnection.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QWindow>
 
 #include <memory>
 
@@ -45,7 +47,13 @@ void RegisterShellDialogsEndToEndSteps()
     });
     TEndToEndRun::RegisterStep(QStringLiteral("AboutDialog"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TAboutForm> form(TqvBaseForm::Create<TAboutForm>(ARun.MainForm()));
-        ShowAndCapture(ARun, form.get(), QStringLiteral("AboutDialog"));
+        form->show();
+        // the logo laid out at its picture's size, on the shown window
+        QLabel* logo = form->imgLogo();
+        TEndToEndRun::WaitUntil([&form, logo] {
+            return form->windowHandle() && form->windowHandle()->isExposed() && logo->size() == logo->sizeHint();
+        });
+        ARun.Capture(form.get(), QStringLiteral("AboutDialog"));
     });
     TEndToEndRun::RegisterStep(QStringLiteral("MobileVersion"), [](TEndToEndRun& ARun) {
         std::unique_ptr<TMobileVersionForm> form(TqvBaseForm::Create<TMobileVersionForm>(ARun.MainForm()));

@@ -1,5 +1,7 @@
 #include "ExportFrm.h"
 
+#include "Format.h"
+
 #include "InfoViewBaseFrm.h"
 #include "Note.h"
 #include "RecordsRegistration.h"
@@ -13,7 +15,9 @@
 #include "qvDialogs.h"
 #include "qvGridViewSetting.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -62,6 +66,11 @@ protected:
         FForm.reset(TqvBaseForm::Create<TExportForm>(nullptr, AKind, ATitle, ASelected, &FGrid,
                                                      AKind == NoteKind ? FView.get() : nullptr, FGroup));
         return *FForm;
+    }
+
+    static void TypeFileAndGoOn(TExportForm& AForm, const QString& AText)
+    {
+        ::TypeFileAndGoOn(AForm, AForm.edtExportToFile(), AForm.btnNext(), AText);
     }
 
     int32_t FGroup = NullID;
@@ -167,6 +176,86 @@ TEST_F(ExportFrmTest, TargetsThatCannotBeWrittenAreRefusedAndNothingIsCreated)
         << Messages.first().toStdString();
     EXPECT_EQ(form.CurrStep(), TExportStep::esExporting);
     EXPECT_TRUE(form.btnExport()->isEnabled());
+}
+
+// The file box takes a typed path as the chooser's answer: the format's
+// extension added to a name without one, and the export writes there.
+TEST_F(ExportFrmTest, ATypedFileNameIsTakenAsTheChoosersAnswer)
+{
+    TExportForm& form = Form();
+    const QString typed = FilePath(QStringLiteral("typed"));
+    TypeFileAndGoOn(form, typed);
+    EXPECT_EQ(ChooserAsked, 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(form.CurrStep(), TExportStep::esExporting);
+    EXPECT_EQ(form.edtExportToFile()->text(), typed + QStringLiteral(".csv"));
+    EXPECT_EQ(form.lblExportToFile()->text(), QStringLiteral("typed.csv"));
+    form.actStartExportExecute();
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(typed + QStringLiteral(".csv"))).contains(QStringLiteral("Oslo")));
+
+    // HTML: its own extension; a name with an extension keeps it; "~" is the home folder
+    TExportForm& html = Form();
+    html.rbExportToHtml()->click();
+    TypeFileAndGoOn(html, FilePath(QStringLiteral("trips")));
+    EXPECT_EQ(html.edtExportToFile()->text(), FilePath(QStringLiteral("trips.htm")));
+    TExportForm& named = Form();
+    TypeFileAndGoOn(named, FilePath(QStringLiteral("trips.txt")));
+    EXPECT_EQ(named.edtExportToFile()->text(), FilePath(QStringLiteral("trips.txt")));
+    TExportForm& home = Form();
+    TypeFileAndGoOn(home, QStringLiteral("~/trips.csv"));
+    EXPECT_EQ(home.edtExportToFile()->text(), QDir::homePath() + QStringLiteral("/trips.csv"));
+    EXPECT_EQ(home.CurrStep(), TExportStep::esExporting);
+}
+
+// A typed name the chooser would not answer is refused with what is wrong;
+// the wizard stays on its step with the text as typed, and nothing is written.
+TEST_F(ExportFrmTest, ATypedFileNameTheChooserWouldRefuseIsRefusedAndKeptAsTyped)
+{
+    TXoRSStore* t = TXoRSStore::Sole();
+    const QString missingFolder = FilePath(QStringLiteral("no/such"));
+    const struct {
+        QString Typed;
+        QString Message;
+    } cases[] = {
+        {missingFolder + QStringLiteral("/x.csv"), Format(t->FolderNotExistsFmt(), missingFolder)},
+        {FDir.Path(), Format(t->TypedFileNameIsFolderFmt(), FDir.Path())},
+        {FDir.Path() + QLatin1Char('/'), Format(t->TypedFileNameIsFolderFmt(), FDir.Path() + QLatin1Char('/'))},
+        {QStringLiteral("trips.csv"), Format(t->TypedFileNameNotWholePathFmt(), QStringLiteral("trips.csv"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        Messages.clear();
+        TExportForm& form = Form();
+        TypeFileAndGoOn(form, c.Typed);
+        EXPECT_EQ(Messages, QStringList{c.Message});
+        EXPECT_EQ(ChooserAsked, 0);
+        EXPECT_EQ(form.CurrStep(), TExportStep::esGeneral);
+        EXPECT_EQ(form.edtExportToFile()->text(), c.Typed);
+        EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    }
+
+    // an empty box opens the chooser, as before
+    TExportForm& blank = Form();
+    TypeFileAndGoOn(blank, QStringLiteral("  "));
+    EXPECT_EQ(ChooserAsked, 1);
+    EXPECT_EQ(blank.CurrStep(), TExportStep::esGeneral);
+
+    // an existing file is replaced only when the user agrees, as the chooser asks
+    const QString existing = FDir.WriteFile(QStringLiteral("old.csv"), "old");
+    Messages.clear();
+    Answer = mrNo;
+    TExportForm& kept = Form();
+    TypeFileAndGoOn(kept, existing);
+    EXPECT_EQ(Messages, QStringList{Format(t->OverwriteFilePromptFmt(), existing)});
+    EXPECT_EQ(kept.CurrStep(), TExportStep::esGeneral);
+    EXPECT_EQ(kept.edtExportToFile()->text(), existing);
+    EXPECT_EQ(ReadWholeFile(existing), QByteArray("old"));
+    Answer = mrYes;
+    TExportForm& replaced = Form();
+    TypeFileAndGoOn(replaced, existing);
+    ASSERT_EQ(replaced.CurrStep(), TExportStep::esExporting);
+    replaced.actStartExportExecute();
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(existing)).contains(QStringLiteral("Lima")));
 }
 
 // Cancel during the run asks, and Yes ends the dialog as cancelled with no file.

@@ -12,6 +12,7 @@
 #include "ViewsUIRegistration.h"
 #include "WizardTestAnswers.h"
 #include "XoMultiLang.h"
+#include "qvRSStore.h"
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 #include "qvTreeListUtils.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -119,6 +121,11 @@ protected:
         form.actNextStepExecute();
         EXPECT_EQ(form.CurrStep(), TImportStep::isImporting);
         return form;
+    }
+
+    static void TypeFileAndGoOn(TImportForm& AForm, const QString& AText)
+    {
+        ::TypeFileAndGoOn(AForm, AForm.edtImportFile(), AForm.btnNextStep(), AText);
     }
 
     std::unique_ptr<TImportForm> FForm;
@@ -233,6 +240,93 @@ TEST_F(ImportFrmTest, AFileTooWideToImportIsRefusedNamingItsLineAndNothingIsImpo
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM T_Contact WHERE C_FullName IN ('Ada Lovelace', "
                                    "'Alan Turing')")),
               0);
+}
+
+// The file box takes a typed path as the chooser's answer: the file is read
+// and its columns mapped, as a chosen one's are.
+TEST_F(ImportFrmTest, ATypedFileNameIsReadAsTheChoosersAnswer)
+{
+    TImportForm& form = Form(ContactKind, NullID);
+    const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
+    const QString typed =
+        WriteFile(QStringLiteral("typed people.csv"), (name + QStringLiteral("\nAda Lovelace\n")).toUtf8());
+    TypeFileAndGoOn(form, typed);
+    EXPECT_EQ(ChooserAsked, 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isFieldMapping);
+    EXPECT_EQ(form.edtImportFile()->text(), typed);
+    EXPECT_EQ(RowTargets(form), QStringList{name});
+    form.actNextStepExecute();
+    ASSERT_EQ(form.CurrStep(), TImportStep::isImporting);
+    EXPECT_EQ(form.lblImportFrom()->text(), QStringLiteral("typed people.csv"));
+    EXPECT_EQ(form.lblRecordCount()->text(), QStringLiteral("1"));
+
+    // "~" is the home folder
+    QFile home(QDir::homePath() + QStringLiteral("/home people.csv"));
+    ASSERT_TRUE(home.open(QIODevice::WriteOnly));
+    home.write((name + QStringLiteral("\nAlan Turing\n")).toUtf8());
+    home.close();
+    TImportForm& again = Form(ContactKind, NullID);
+    TypeFileAndGoOn(again, QStringLiteral("~/home people.csv"));
+    EXPECT_EQ(again.CurrStep(), TImportStep::isFieldMapping);
+    EXPECT_EQ(again.edtImportFile()->text(), home.fileName());
+    home.remove();
+}
+
+// A typed name the chooser would not answer is refused with what is wrong;
+// the wizard stays on its step with the text as typed and the file it had
+// read before, mapping and all.
+TEST_F(ImportFrmTest, ATypedFileNameTheChooserWouldRefuseIsRefusedAndKeptAsTyped)
+{
+    TImportForm& form = Form(ContactKind, NullID);
+    const QString name = CaptionOf(form, QStringLiteral("C_FullName"));
+    const QString good = WriteFile(QStringLiteral("good.csv"), (name + QStringLiteral("\nAda Lovelace\n")).toUtf8());
+    ChosenFile = good;
+    form.actBrowseFileExecute();
+    ASSERT_EQ(RowTargets(form), QStringList{name});
+    ChosenFile.clear();
+    ChooserAsked = 0;
+    const QString headerOnly = WriteFile(QStringLiteral("header-only.csv"), "Name,Company\r\n");
+    const QString missing = FilePath(QStringLiteral("missing.csv"));
+    const QString missingFolder = FilePath(QStringLiteral("no/such"));
+    TXoRSStore* t = TXoRSStore::Sole();
+    const struct {
+        QString Typed;
+        QString Message;
+    } cases[] = {
+        {missing, Format(TqvRSStore::Sole()->FileNotExistsErrorFmt(), missing)},
+        {missingFolder + QStringLiteral("/x.csv"), Format(t->FolderNotExistsFmt(), missingFolder)},
+        {FDir.Path(), Format(t->TypedFileNameIsFolderFmt(), FDir.Path())},
+        {QStringLiteral("good.csv"), Format(t->TypedFileNameNotWholePathFmt(), QStringLiteral("good.csv"))},
+        {headerOnly, Format(t->InvalidImportingFileFmt(), headerOnly, t->CSVFileTypeName())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        Messages.clear();
+        TypeFileAndGoOn(form, c.Typed);
+        EXPECT_EQ(Messages, QStringList{c.Message});
+        EXPECT_EQ(ChooserAsked, 0);
+        EXPECT_EQ(form.CurrStep(), TImportStep::isGeneral);
+        EXPECT_EQ(form.edtImportFile()->text(), c.Typed);
+        EXPECT_EQ(RowTargets(form), QStringList{name}) << "the file read before stays";
+    }
+
+    // another kind chosen meanwhile does not read the typed text before Next
+    // has checked it, and keeps it
+    Messages.clear();
+    TReportedErrors errors;
+    form.cbInfoType()->setCurrentIndex(form.cbInfoType()->findData(TaskKind));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors.Messages.isEmpty());
+    EXPECT_EQ(form.edtImportFile()->text(), headerOnly);
+    form.btnNextStep()->click();
+    EXPECT_EQ(Messages, QStringList{Format(t->InvalidImportingFileFmt(), headerOnly, t->CSVFileTypeName())});
+    EXPECT_EQ(form.CurrStep(), TImportStep::isGeneral);
+
+    // an empty box opens the chooser, as before
+    TypeFileAndGoOn(form, QString());
+    EXPECT_EQ(ChooserAsked, 1);
+    EXPECT_EQ(form.CurrStep(), TImportStep::isGeneral);
 }
 
 TEST_F(ImportFrmTest, NextNeedsAFileAndAMappedColumn)

@@ -7,8 +7,11 @@
 #include "qvDialogAnswers.h"
 #include "qvDialogs.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -41,3 +44,16 @@ private:
     TqvFunctionDialogAnswerer FAnswerer;
     std::unique_ptr<TqvScopedDialogAnswerer> FScope;
 };
+
+// The user types AText into the file box ABox of the shown wizard AForm, as
+// into any edit box (what it held selected and deleted first), and presses
+// ANext.
+inline void TypeFileAndGoOn(QWidget& AForm, QLineEdit* ABox, QAbstractButton* ANext, const QString& AText)
+{
+    AForm.show();
+    ABox->setFocus();
+    ABox->selectAll();
+    QTest::keyClick(ABox, Qt::Key_Delete);
+    QTest::keyClicks(ABox, AText);
+    ANext->click();
+}

@@ -2,12 +2,14 @@
 
 #include "AttachmentPicture.h"
 #include "DiaryIconPictures.h"
+#include "ProgramPicture.h"
 #include "qvImageList.h"
 #include "qvImagesFrm.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QSet>
 
 #include <functional>
 
@@ -201,6 +203,36 @@ TEST(ImagesStore, TheAttachmentPictureIsTheProgramsOwnPaperclip)
     const int flag = TSchedulerImagesStore::ImageIndexOfCalendarAttachmentFlag();
     EXPECT_EQ(form.ilScheduler()->Name(flag), QStringLiteral("CalendarAttachmentFlag"));
     EXPECT_EQ(form.ilScheduler()->Image(flag).toImage(), DrawAttachmentPicture(QSize(17, 17)).toImage());
+}
+
+// The program's picture is painted by the program (it ships no picture file
+// and no icon theme has it): a solid shape with free, rounded corners at
+// every size a desktop asks for, the same in the icon as drawn.
+TEST(ImagesStore, TheProgramsPictureIsItsOwnAtEverySize)
+{
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QPixmap picture = DrawProgramPicture(QSize(size, size));
+        ASSERT_EQ(picture.size(), QSize(size, size));
+        const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        QSet<QRgb> colours;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++opaque;
+                    colours.insert(image.pixel(x, y) | 0xFF000000u);
+                }
+        EXPECT_GT(opaque, size * size / 2) << "a picture one can see in a title bar";
+        EXPECT_GE(colours.size(), 3) << "more than a blot";
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+            EXPECT_LT(qAlpha(image.pixel(corner)), 128);
+    }
+    EXPECT_TRUE(DrawProgramPicture(QSize()).isNull());
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : {16, 32, 256})
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage(), DrawProgramPicture(QSize(size, size)).toImage());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "MainFrm.h"
 #include "MainMenus.h"
 #include "Options.h"
+#include "ProgramPicture.h"
 #include "RecordsRegistration.h"
 #include "TestSupport.h"
 #include "ViewsUIRegistration.h"
@@ -59,6 +60,7 @@ struct TTrayLog {
     };
     QList<TBalloon> Balloons;
     int Hidden = 0;
+    QIcon Picture;
     IqvTrayIcon* Icon = nullptr;
 };
 
@@ -73,7 +75,7 @@ public:
     void Show() override { FLog->Shown = true; }
     void Hide() override { FLog->Shown = false; }
     bool Visible() const override { return FLog->Shown; }
-    void SetIcon(const QIcon&) override {}
+    void SetIcon(const QIcon& AIcon) override { FLog->Picture = AIcon; }
     void SetToolTip(const QString& AText) override { FLog->ToolTip = AText; }
     QString ToolTip() const override { return FLog->ToolTip; }
     void ShowContextMenu(QMenu* AMenu) override { FLog->Menus << AMenu->objectName(); }
@@ -268,6 +270,24 @@ TEST_F(MainFormTrayTest, TheIconShowsWithTheTitleAndTheMenuInItsOrder)
     FTray.Shown = false;
     MakeMain();
     EXPECT_FALSE(FTray.Shown);
+}
+
+// The title bar and the notification area show the program's own picture,
+// at every size a desktop asks for, not a generic one.
+TEST_F(MainFormTrayTest, TheTitleBarAndTheTrayShowTheProgramsOwnPicture)
+{
+    const QIcon program = ProgramIcon();
+    ASSERT_FALSE(program.isNull());
+    TMainForm* main = MakeMain();
+    ASSERT_FALSE(main->windowIcon().isNull());
+    ASSERT_FALSE(FTray.Picture.isNull());
+    for (const int size : {16, 22, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        const QImage expected = program.pixmap(size, size).toImage();
+        EXPECT_EQ(expected.size(), QSize(size, size));
+        EXPECT_EQ(main->windowIcon().pixmap(size, size).toImage(), expected);
+        EXPECT_EQ(FTray.Picture.pixmap(size, size).toImage(), expected);
+    }
 }
 
 TEST_F(MainFormTrayTest, OpeningTheTrayMenuSetsTheViewStatesAsTheViewMenuDoes)

@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -65,6 +66,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -397,10 +400,50 @@ TEST_F(RichViewFrameTest, HtmlNeverFetchesAndKeepsOnlyEmbeddedPicturesScaledDown
                      .isValid());
 }
 
+// The deadline of the fetches started while it lives, put back at its end.
+class TPictureDeadline {
+public:
+    explicit TPictureDeadline(int AMilliseconds) : FPrevious(TqvHtmlPictureFetch::SetDeadline(AMilliseconds)) {}
+    ~TPictureDeadline() { TqvHtmlPictureFetch::SetDeadline(FPrevious); }
+    TPictureDeadline(const TPictureDeadline&) = delete;
+    TPictureDeadline& operator=(const TPictureDeadline&) = delete;
+    void Set(int AMilliseconds) { TqvHtmlPictureFetch::SetDeadline(AMilliseconds); }
+
+private:
+    int FPrevious;
+};
+
+// Runs the events until ACondition holds; false when it did not within 60 s.
+bool ProcessEventsUntil(const std::function<bool()>& ACondition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!ACondition()) {
+        if (waited.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Pastes AHtml into the editor through the clipboard, which is put back.
+void PasteHtml(TDBRichViewEditDx& AEditor, const QString& AHtml)
+{
+    auto* data = new QMimeData;
+    data->setHtml(AHtml);
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString clipboardBefore = clipboard->text();
+    clipboard->setMimeData(data);
+    AEditor.paste();
+    clipboard->setText(clipboardBefore);
+}
+
 // Pasted HTML keeps its text at once; its pictures at http and https
 // addresses are fetched in the background (each within the deadline and the
 // size limit) and become embedded pictures, scaled down like any other; what
-// cannot be had goes; other addresses are never asked.
+// cannot be had goes; other addresses are never asked. The pictures that come
+// are fetched under the program's own deadline, which a busy machine keeps;
+// the stalled one, pasted next, under a short one, which it takes whole.
 TEST_F(RichViewFrameTest, PastedHtmlFetchesItsWebPicturesInTheBackgroundAndDropsThoseItCannotHave)
 {
     TLoopbackHttpServer server;
@@ -411,25 +454,19 @@ TEST_F(RichViewFrameTest, PastedHtmlFetchesItsWebPicturesInTheBackgroundAndDrops
     server.SetStalled("/stalled.png");
     server.SetRawAnswer("/huge.png", "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n" +
                                          Png(10, 10));
-    // (long enough for the pictures that come on a busy machine: the stalled
-    // one takes all of it)
-    const int deadline = TqvHtmlPictureFetch::SetDeadline(5000);
-    const QString html =
-        QStringLiteral("<p>a<img src=\"%1\">b<img src=\"%2\">c<img src=\"%3\">d<img src=\"%4\">e<img src=\"%5\">"
-                       "f<img src=\"file:///etc/hostname\">g<img src=\"ftp://127.0.0.1/x.png\">h<img src=\"%6\">i</p>")
+    TPictureDeadline deadline(TqvHtmlPictureFetch::DefaultDeadlineMs);
+    PasteHtml(
+        *Editor(),
+        QStringLiteral("<p>a<img src=\"%1\">b<img src=\"%2\">c<img src=\"%3\">d<img src=\"%4\">e"
+                       "f<img src=\"file:///etc/hostname\">g<img src=\"ftp://127.0.0.1/x.png\">h<img src=\"%5\">i</p>")
             .arg(server.Url(QStringLiteral("/photo.png")), server.Url(QStringLiteral("/text.png")),
-                 server.Url(QStringLiteral("/gone.png")), server.Url(QStringLiteral("/stalled.png")),
-                 server.Url(QStringLiteral("/huge.png")), server.Url(QStringLiteral("/small.png")));
-    auto* data = new QMimeData;
-    data->setHtml(html);
-    QClipboard* clipboard = QApplication::clipboard();
-    const QString clipboardBefore = clipboard->text();
-    clipboard->setMimeData(data);
-    Editor()->paste();
-    clipboard->setText(clipboardBefore);
+                 server.Url(QStringLiteral("/gone.png")), server.Url(QStringLiteral("/huge.png")),
+                 server.Url(QStringLiteral("/small.png"))));
+    deadline.Set(500);
+    PasteHtml(*Editor(), QStringLiteral("<p>j<img src=\"%1\">k</p>").arg(server.Url(QStringLiteral("/stalled.png"))));
 
     // at once: the whole text, a placeholder for each web picture, the others gone
-    EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("abcdefghi"));
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("abcdefghijk"));
     QList<QPair<QString, QSize>> pictures = Pictures(*Editor()->document());
     ASSERT_EQ(pictures.size(), 6);
     for (const auto& picture : pictures)
@@ -437,21 +474,47 @@ TEST_F(RichViewFrameTest, PastedHtmlFetchesItsWebPicturesInTheBackgroundAndDrops
     ASSERT_NE(Editor()->PictureFetch(), nullptr);
 
     // the window goes on while they come
-    QElapsedTimer waited;
-    waited.start();
-    while (Editor()->PictureFetch()->Pending() > 0 && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(Editor()->PictureFetch()->Pending(), 0);
+    EXPECT_TRUE(ProcessEventsUntil([this] { return Editor()->PictureFetch()->Pending() == 0; }));
     pictures = Pictures(*Editor()->document());
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_EQ(pictures[0].second, QSize(1024, 512)) << "scaled down and embedded";
     EXPECT_EQ(pictures[1].second, QSize(10, 10));
-    EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("abcdefghi"));
+    EXPECT_EQ(TRichViewUtils::GetPlainText(*Editor()->document(), true), QStringLiteral("abcdefghijk"));
     QStringList asked = server.Paths();
     asked.sort();
     EXPECT_EQ(asked, QStringList({"/gone.png", "/huge.png", "/photo.png", "/small.png", "/stalled.png", "/text.png"}));
     EXPECT_FALSE(Editor()->document()->toHtml().contains(QStringLiteral("127.0.0.1"))) << "no address is kept";
-    TqvHtmlPictureFetch::SetDeadline(deadline);
+}
+
+// A fetch the program ends before its answer is whole (too large, too late)
+// leaves Qt nothing to report: the answer's end that is on its way (the
+// server closed the connection, or answered 404) does not make Qt err the
+// ended request a second time.
+TEST(HtmlPictureFetch, FetchesEndedEarlyLeaveQtNothingToReport)
+{
+    TLoopbackHttpServer server;
+    const QByteArray tooLarge =
+        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n" + Png(10, 10);
+    constexpr int Each = 20;
+    for (int i = 0; i < Each; ++i) {
+        server.SetRawAnswer(QByteArray("/huge") + QByteArray::number(i), tooLarge);
+        server.SetAnswer(QByteArray("/gone") + QByteArray::number(i), 404, "gone");
+    }
+    TQtWarnings warnings;
+    TqvHtmlPictureFetch fetch;
+    int answered = 0;
+    for (int i = 0; i < Each; ++i)
+        for (const char* path : {"/huge", "/gone"})
+            ASSERT_TRUE(fetch.Fetch(QUrl(server.Url(QLatin1String(path) + QString::number(i))),
+                                    [&answered](const QByteArray& ABody) {
+                                        EXPECT_TRUE(ABody.isEmpty());
+                                        ++answered;
+                                    }));
+    // every answer given and every request gone: nothing more can come
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return answered == 2 * Each && fetch.Pending() == 0 && fetch.findChildren<QNetworkReply*>().isEmpty();
+    }));
+    EXPECT_TRUE(warnings.Lines.isEmpty()) << warnings.Lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RichViewFrameTest, LinksOpenOnlyKnownSchemesAndAskForFiles)
