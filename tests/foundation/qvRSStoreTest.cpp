@@ -79,9 +79,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // for its name, a file kept aside when it could not take its name again)
     // and three of the spelling
     // dialogs (no suggestions, a dictionary not installed, its folders),
-    // and one of the CSV import (a line with more columns than it takes).
-    EXPECT_EQ(TXoRSStore::Count(), 610);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 610);
+    // one of the CSV import (a line with more columns than it takes), one
+    // of the file password dialog (what the password protects on the disk)
+    // and three of the export and import wizards' typed file name (not a
+    // whole path, a folder, a folder that does not exist).
+    EXPECT_EQ(TXoRSStore::Count(), 614);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 614);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
