@@ -32,6 +32,13 @@
 # private (0700 work folders, 0600 files: a backup's engine change file 8
 # times, temporary copies beside a backup or save-as target 10 times), and
 # the next open removed every dead work folder and every temporary copy.
+# With an open whose password prompt is cancelled among the operations (the
+# file decrypted to a copy in the work folder and checked there first), one
+# run (seed 1171, 60 runs, 3000 rows): 42 kills landed, 14 finished, 14 on
+# the full disk, 4 restores without hard links; the file at its name opened
+# whole in all 60, every cancelled login left it protected, no failure. 20
+# runs left something before the next open, all private (0700 work folders,
+# 0600 files beside the file).
 #
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
