@@ -80,6 +80,42 @@ private:
     std::optional<bool> FAnswer;
 };
 
+// What a listening thread (a TCP server, a UDP receiver) hands to the thread
+// that started it once it bound its port or gave up: the port, or 0 with the
+// reason and the port it reached.
+class TPairListenOutcome {
+public:
+    // Called once, by the listening thread.
+    void Finish(quint16 APort, quint16 APortReached, const QString& AError)
+    {
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            FPort = APort;
+            FPortReached = APortReached;
+            FError = AError;
+            FFinished = true;
+        }
+        FDone.notify_all();
+    }
+    // Waits for Finish.
+    quint16 Wait(QString& AError, quint16& APortReached)
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        FDone.wait(lock, [this] { return FFinished; });
+        AError = FError;
+        APortReached = FPortReached;
+        return FPort;
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FDone;
+    bool FFinished = false;
+    quint16 FPort = 0;
+    quint16 FPortReached = 0;
+    QString FError;
+};
+
 // The item of every task queue. Params of AddOrUpdatePairDevice: [0] device
 // id, [1] peer address, [2] TCP port, [3] IP version (0 IPv4, 1 IPv6), [4]
 // IPv6 scope id (0 for IPv4), and from a welcome [5] group id and [6]

@@ -20,23 +20,7 @@ TPairUDPReceiver::TPairUDPReceiver(TKind AKind, const QHostAddress& AAddress, ui
 quint16 TPairUDPReceiver::Listen(QString& AError, quint16& APortReached)
 {
     Start();
-    std::unique_lock<std::mutex> lock(FSetupLock);
-    FSetupDone.wait(lock, [this] { return FSetupFinished; });
-    AError = FError;
-    APortReached = FPortReached;
-    return FPort;
-}
-
-void TPairUDPReceiver::FinishSetup(quint16 APort, quint16 APortReached, const QString& AError)
-{
-    {
-        std::lock_guard<std::mutex> guard(FSetupLock);
-        FPort = APort;
-        FPortReached = APortReached;
-        FError = AError;
-        FSetupFinished = true;
-    }
-    FSetupDone.notify_all();
+    return FListenOutcome.Wait(AError, APortReached);
 }
 
 void TPairUDPReceiver::Execute()
@@ -71,7 +55,7 @@ void TPairUDPReceiver::Execute()
             TIdUtils::ReceiveOwnGroupsOnly(socket);
         }
     }
-    FinishSetup(port, static_cast<quint16>(reached), error);
+    FListenOutcome.Finish(port, static_cast<quint16>(reached), error);
     if (port == 0)
         return;
     while (!Terminated()) {

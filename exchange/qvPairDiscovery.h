@@ -11,10 +11,8 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
 // A UDP receiver: binds the first free port of its range with address re-use,
 // joins its multicast group (through one IPv4 address or one IPv6 interface)
@@ -34,8 +32,6 @@ protected:
     void Execute() override;
 
 private:
-    void FinishSetup(quint16 APort, quint16 APortReached, const QString& AError);
-
     const TKind FKind;
     const QHostAddress FAddress;
     const uint32_t FScopeId;
@@ -43,12 +39,7 @@ private:
     const TPairPortRange FPorts;
     const uint32_t FPollStep;
     TReadProc FProc;
-    std::mutex FSetupLock;
-    std::condition_variable FSetupDone;
-    bool FSetupFinished = false;
-    quint16 FPort = 0;
-    quint16 FPortReached = 0;
-    QString FError;
+    TPairListenOutcome FListenOutcome;
 };
 
 // What the announcer announces and through which addresses.

@@ -61,11 +61,7 @@ TPairTCPServer::TPairTCPServer(const QHostAddress& AListenAddress, const TPairPo
 quint16 TPairTCPServer::Listen(QString& AError, quint16& APortReached)
 {
     Start();
-    std::unique_lock<std::mutex> lock(FSetupLock);
-    FSetupDone.wait(lock, [this] { return FSetupFinished; });
-    AError = FError;
-    APortReached = FPortReached;
-    return FPort;
+    return FListenOutcome.Wait(AError, APortReached);
 }
 
 void TPairTCPServer::BeforeDestroy()
@@ -91,14 +87,7 @@ void TPairTCPServer::Execute()
             break;
         }
     }
-    {
-        std::lock_guard<std::mutex> guard(FSetupLock);
-        FPort = port;
-        FPortReached = static_cast<quint16>(reached);
-        FError = error;
-        FSetupFinished = true;
-    }
-    FSetupDone.notify_all();
+    FListenOutcome.Finish(port, static_cast<quint16>(reached), error);
     if (port == 0)
         return;
     while (!Terminated()) {

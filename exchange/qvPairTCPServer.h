@@ -9,7 +9,6 @@
 #include <QHostAddress>
 #include <QString>
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -64,12 +63,7 @@ private:
     TConnectionProc FProc;
     TAddressTest FReserved;
     TConnectionTest FPaired;
-    std::mutex FSetupLock;
-    std::condition_variable FSetupDone;
-    bool FSetupFinished = false;
-    quint16 FPort = 0;
-    quint16 FPortReached = 0;
-    QString FError;
+    TPairListenOutcome FListenOutcome;
     std::mutex FConnectionsLock;
     std::vector<TConnection> FConnections;
 };
