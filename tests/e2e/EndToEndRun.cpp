@@ -42,6 +42,7 @@
 #include <QPair>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -341,6 +342,21 @@ void DumpPictures(QTextDocument& ADocument, int ADepth, QStringList& ALines)
         }
 }
 
+// True when the widget or a widget in it cuts off a text (what the dump marks
+// "clipped" or "clippedSections").
+bool CutsOffAText(QWidget* AWidget)
+{
+    QList<QWidget*> widgets = AWidget->findChildren<QWidget*>();
+    widgets.prepend(AWidget);
+    for (QWidget* widget : widgets) {
+        if (TextClipped(widget))
+            return true;
+        if (auto* header = qobject_cast<QHeaderView*>(widget); header && !ClippedSections(header).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void DumpWidget(QWidget* AWidget, int ADepth, QStringList& ALines)
 {
     const QString indent(ADepth * 2, QLatin1Char(' '));
@@ -587,6 +603,13 @@ void TEndToEndRun::RunSteps()
 void TEndToEndRun::Capture(QWidget* AWindow, const QString& AName)
 {
     if (!AWindow)
+        return;
+    // A window just shown or a page just switched to may not be laid out yet
+    // on a busy machine: its texts get the time to find their room. One that
+    // stays cut off is captured after the wait, and its dump says so.
+    const QPointer<QWidget> window(AWindow);
+    WaitUntil([&] { return !window || !CutsOffAText(window); }, 5000);
+    if (!window)
         return;
     const QDir folder(FOutputFolder);
     AWindow->grab().save(folder.filePath(AName + QStringLiteral(".png")), "PNG");

@@ -68,7 +68,8 @@ public:
 
     TMainForm* MainForm() const;
     const QString& OutputFolder() const { return FOutputFolder; }
-    // Saves "<AName>.png" and "<AName>.txt" of the window.
+    // Saves "<AName>.png" and "<AName>.txt" of the window, once its texts
+    // have their room (a layout still settling gets up to 5 s).
     void Capture(QWidget* AWindow, const QString& AName);
     void Log(const QString& ALine);
 
