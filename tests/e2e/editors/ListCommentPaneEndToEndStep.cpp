@@ -20,7 +20,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -29,25 +28,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QThread>
 
-#include <functional>
 
 namespace {
-
-// Waits until ACondition holds (false: not within 30 s).
-bool WaitUntil(const std::function<bool()>& ACondition)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // The mouse on a point of the list, as it gives the events.
 void Mouse(QAbstractItemView* AList, const QModelIndex& ACell, std::initializer_list<QEvent::Type> ATypes)
@@ -174,7 +157,7 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun, const QString& AName, TInfoC
     Mouse(list, model->index(commented, nameColumn),
           {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
            QEvent::MouseButtonRelease});
-    WaitUntil([&] { return ShownEditors().size() > before; });
+    TEndToEndRun::WaitUntil([&] { return ShownEditors().size() > before; });
     const QList<TEditInfoBaseForm*> editors = ShownEditors();
     const QPointer<TEditInfoBaseForm> editor = editors.isEmpty() ? nullptr : editors.last();
     // the editor above the panes, so that the screen shows the whole comment
@@ -183,15 +166,15 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun, const QString& AName, TInfoC
         const QRect panes = GlobalRect(*pane);
         const QPoint place(panes.left(), panes.top() - editor->frameGeometry().height() - 8);
         editor->move(place);
-        WaitUntil([&] { return editor->frameGeometry().topLeft() == place; });
+        TEndToEndRun::WaitUntil([&] { return editor->frameGeometry().topLeft() == place; });
         editor->activateWindow();
-        WaitUntil([&] { return QApplication::activeWindow() == editor; });
+        TEndToEndRun::WaitUntil([&] { return QApplication::activeWindow() == editor; });
     }
     TEndToEndRun::SettlePainting();
     // the screen takes the painted pixels (of the text control's page, which
     // paints its own background)
     QWidget* text = pane->edtComment()->GetRichView()->viewport();
-    WaitUntil([&] { return OnScreen(*text) == Painted(*text); });
+    TEndToEndRun::WaitUntil([&] { return OnScreen(*text) == Painted(*text); });
 
     const QDir folder(ARun.OutputFolder());
     Painted(*text).save(folder.filePath(AName + QStringLiteral(".pane.png")), "PNG");
@@ -215,7 +198,7 @@ void CaptureCommentWhileEditing(TEndToEndRun& ARun, const QString& AName, TInfoC
     ARun.Capture(window, AName);
     if (editor) {
         editor->Close();
-        WaitUntil([&] { return !editor || !editor->isVisible(); });
+        TEndToEndRun::WaitUntil([&] { return !editor || !editor->isVisible(); });
     }
     TEndToEndRun::SettlePainting();
 }
