@@ -389,8 +389,13 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
                              [this] { cbBeginTimePropertiesEditValueChanged(); });
     TUIUtils::ConnectGuarded(FcbEndTime, &TTimeComboBox::TimeEntered, this,
                              [this] { cbEndTimePropertiesEditValueChanged(); });
-    TUIUtils::ConnectGuarded(FcbDurationTimeAmount, &QComboBox::currentTextChanged, this,
-                             [this] { cbDurationTimeAmountPropertiesEditValueChanged(); });
+    // a length is taken once its typing ends or it is picked from the list
+    // (as the box also says when a typed length is one of the list's): read
+    // letter by letter, 605 minutes would pass 60, shown as 1 hour
+    TUIUtils::ConnectGuarded(FcbDurationTimeAmount->lineEdit(), &QLineEdit::editingFinished, this,
+                             [this] { DurationAmountEntered(); });
+    TUIUtils::ConnectGuarded(FcbDurationTimeAmount, &QComboBox::textActivated, this,
+                             [this] { DurationAmountEntered(); });
     TUIUtils::ConnectGuarded(FcbDurationTimeUnit, &QComboBox::currentIndexChanged, this,
                              [this] { cbDurationTimeUnitPropertiesEditValueChanged(); });
 
@@ -1095,6 +1100,20 @@ void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
     // the length entered rules now: a begin entered next keeps it
     FEndEntered = false;
     ShowTime();
+}
+
+void TRecurrenceSettingFrame::DurationAmountEntered()
+{
+    if (EventsOff())
+        return;
+    int64_t amount = 0;
+    if (!ParseInt(FcbDurationTimeAmount->currentText(), amount) || amount < 0 || amount > MaxAmount)
+        amount = 0;
+    const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
+    // the length shown: nothing was entered
+    if (TEventTaskUtils::GetDurationMinutes(unit, amount) == FRecurrenceInfo->GetDurationMinutes())
+        return;
+    cbDurationTimeAmountPropertiesEditValueChanged();
 }
 
 void TRecurrenceSettingFrame::cbDurationTimeUnitPropertiesEditValueChanged()

@@ -131,6 +131,9 @@ public:
     void cbBeginTimePropertiesEditValueChanged();
     void cbEndTimePropertiesEditValueChanged();
     void cbDurationTimeAmountPropertiesEditValueChanged();
+    // The amount box's typing ended: a length other than the one shown is
+    // taken (cbDurationTimeAmountPropertiesEditValueChanged).
+    void DurationAmountEntered();
     void cbDurationTimeUnitPropertiesEditValueChanged();
     void edtFrequencyPropertiesEditValueChanged();
     void cbWeekdayPropertiesEditValueChanged(QCheckBox* ABox);
