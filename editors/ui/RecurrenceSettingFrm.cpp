@@ -1088,15 +1088,20 @@ int64_t TRecurrenceSettingFrame::MinutesUntil(TDateTime ABegin, TDateTime AEnd)
     return minutes;
 }
 
-void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
+int64_t TRecurrenceSettingFrame::DurationMinutesOfBoxes() const
 {
-    if (EventsOff())
-        return;
     int64_t amount = 0;
     if (!ParseInt(FcbDurationTimeAmount->currentText(), amount) || amount < 0 || amount > MaxAmount)
         amount = 0;
     const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
-    FRecurrenceInfo->SetDurationMinutes(TEventTaskUtils::GetDurationMinutes(unit, amount));
+    return TEventTaskUtils::GetDurationMinutes(unit, amount);
+}
+
+void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    FRecurrenceInfo->SetDurationMinutes(DurationMinutesOfBoxes());
     // the length entered rules now: a begin entered next keeps it
     FEndEntered = false;
     ShowTime();
@@ -1104,14 +1109,8 @@ void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
 
 void TRecurrenceSettingFrame::DurationAmountEntered()
 {
-    if (EventsOff())
-        return;
-    int64_t amount = 0;
-    if (!ParseInt(FcbDurationTimeAmount->currentText(), amount) || amount < 0 || amount > MaxAmount)
-        amount = 0;
-    const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
     // the length shown: nothing was entered
-    if (TEventTaskUtils::GetDurationMinutes(unit, amount) == FRecurrenceInfo->GetDurationMinutes())
+    if (EventsOff() || DurationMinutesOfBoxes() == FRecurrenceInfo->GetDurationMinutes())
         return;
     cbDurationTimeAmountPropertiesEditValueChanged();
 }

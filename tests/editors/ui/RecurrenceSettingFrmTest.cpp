@@ -311,6 +311,7 @@ TEST_F(RecurrenceSettingFrmTest, ALengthTypedIsTakenWhole)
     EXPECT_EQ(frame->RecurrenceInfo().GetDurationMinutes(), 120);
     EXPECT_EQ(frame->cbDurationTimeAmount()->currentText(), QStringLiteral("2"));
     EXPECT_EQ(frame->cbEndTime()->currentText(), TDateUtils::FormatShortTime(Time(11, 0)));
+    frame->hide();
 }
 
 // In every box of every pattern, the series ending after a count or on a
@@ -339,6 +340,9 @@ TEST_F(RecurrenceSettingFrmTest, ACharacterTypedAndTakenBackChangesNoSetting)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             EXPECT_GE(typedInto.size(), 5);
             EXPECT_FALSE(frame->Modified()) << typedInto.join(QLatin1Char(' ')).toStdString();
+            // hidden before it goes, as the editor it stands in is: its boxes
+            // end their edit while it is whole
+            frame->hide();
         }
     }
 }
