@@ -43,8 +43,12 @@
 #include <utility>
 
 // A text box bound to one column of the editor's record; the column can be
-// changed (the choosers do). Typing writes the column at once, so the record's
-// change handlers (full names, states, cities, ZIP codes) follow the typing.
+// changed (the choosers do). What the user types is written when the edit
+// ends: the box is left, Return is pressed, a command of the window posts
+// the edit values (PostEditValue tells the box that editing ended) or the
+// row posts. So the record's change handlers (full names and their order,
+// titles, states, cities, ZIP codes) run on the whole entry, never on a part
+// of it, and a letter typed and taken back writes nothing.
 class TFieldTextBinder : public QObject {
 public:
     TFieldTextBinder(QLineEdit* AEdit, TDataSource* ASource, const QString& AFieldName)
@@ -52,10 +56,19 @@ public:
     {
         FLink.SetFieldName(AFieldName);
         FLink.OnDataChange = [this] { Show(); };
+        FLink.OnUpdateData = [this] {
+            if (FTyped)
+                Write(FEdit->text());
+        };
         FLink.SetDataSource(ASource);
-        TUIUtils::ConnectGuarded(AEdit, &QLineEdit::textEdited, this, [this](const QString& AText) { Write(AText); });
+        TUIUtils::ConnectGuarded(AEdit, &QLineEdit::textEdited, this, [this] { FTyped = true; });
+        TUIUtils::ConnectGuarded(AEdit, &QLineEdit::editingFinished, this, [this] { Write(FEdit->text()); });
     }
-    ~TFieldTextBinder() override { FLink.OnDataChange = nullptr; }
+    ~TFieldTextBinder() override
+    {
+        FLink.OnDataChange = nullptr;
+        FLink.OnUpdateData = nullptr;
+    }
     void SetFieldName(const QString& AFieldName)
     {
         FLink.SetFieldName(AFieldName);
@@ -64,6 +77,7 @@ public:
     const QString& FieldName() const { return FLink.FieldName(); }
     void Show()
     {
+        FTyped = false;
         TField* field = FLink.Field();
         const QString text = field ? field->AsString() : QString();
         if (FEdit->text() != text)
@@ -71,6 +85,7 @@ public:
     }
     void Write(const QString& AText)
     {
+        FTyped = false;
         TField* field = FLink.Field();
         if (field && field->AsString() != AText && FLink.Edit())
             field->SetAsString(AText);
@@ -79,6 +94,8 @@ public:
 private:
     QLineEdit* FEdit;
     TqvFieldDataLink FLink;
+    // the user typed since the box last showed or wrote its column
+    bool FTyped = false;
 };
 
 namespace {

@@ -458,10 +458,16 @@ void TEditEventForm::CreateControls()
         if (FEventsOff == 0 && FEvent)
             edtEndDatePropertiesEditValueChanged();
     };
-    TUIUtils::ConnectGuarded(cbStartTime, &TTimeComboBox::TimeEntered, this,
-                             whenOn(&TEditEventForm::cbStartTimePropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(cbEndTime, &TTimeComboBox::TimeEntered, this,
-                             whenOn(&TEditEventForm::cbEndTimePropertiesEditValueChanged));
+    // a time box left with the time it showed entered nothing: the record
+    // is not written (it would count as changed)
+    TUIUtils::ConnectGuarded(cbStartTime, &TTimeComboBox::TimeEntered, this, [this] {
+        if (FEventsOff == 0 && FEvent && cbStartTime->currentText() != FStartTimeShown)
+            cbStartTimePropertiesEditValueChanged();
+    });
+    TUIUtils::ConnectGuarded(cbEndTime, &TTimeComboBox::TimeEntered, this, [this] {
+        if (FEventsOff == 0 && FEvent && cbEndTime->currentText() != FEndTimeShown)
+            cbEndTimePropertiesEditValueChanged();
+    });
     TUIUtils::ConnectGuarded(cbDuration, &QComboBox::activated, this,
                              whenOn(&TEditEventForm::cbDurationPropertiesEditValueChanged));
     TUIUtils::ConnectGuarded(cbWholeDayFlag, &QCheckBox::toggled, this, [this](bool AChecked) {
@@ -470,22 +476,40 @@ void TEditEventForm::CreateControls()
     });
     TUIUtils::ConnectGuarded(cbRemindFlag, &QCheckBox::toggled, this,
                              whenOn(&TEditEventForm::cbRemindFlagPropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount, &QComboBox::activated, this,
-                             whenOn(&TEditEventForm::cbRemindBeforeTimeAmountPropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::editingFinished, this,
-                             whenOn(&TEditEventForm::cbRemindBeforeTimeAmountPropertiesEditValueChanged));
+    // the amount box left (or an amount picked: the box also says so when the
+    // amount typed is one of its list's) with the amount it showed entered
+    // nothing
+    auto amountEntered = [this] {
+        if (FEventsOff == 0 && FEvent && cbRemindBeforeTimeAmount->currentText() != FRemindAmountShown)
+            cbRemindBeforeTimeAmountPropertiesEditValueChanged();
+    };
+    TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount, &QComboBox::activated, this, amountEntered);
+    TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::editingFinished, this, amountEntered);
     TUIUtils::ConnectGuarded(cbRemindBeforeTimeUnit, &QComboBox::activated, this,
                              whenOn(&TEditEventForm::cbRemindBeforeTimeUnitPropertiesEditValueChanged));
     TUIUtils::ConnectGuarded(cbRecurrenceFlag, &QCheckBox::toggled, this,
                              whenOn(&TEditEventForm::cbRecurrenceFlagPropertiesEditValueChanged));
-    TUIUtils::ConnectGuarded(edtContent, &QLineEdit::textEdited, this, [this](const QString& AText) {
-        if (FEventsOff == 0 && FEvent)
-            GetEventInfo()->SetContent(AText);
+    // what the user typed into the subject and the place is written when the
+    // edit ends (the box left, Return, the window's commands posting the edit
+    // values), a place also when it is picked from the list: a letter typed
+    // and taken back writes nothing
+    TUIUtils::ConnectGuarded(edtContent, &QLineEdit::editingFinished, this, [this] {
+        if (FEventsOff > 0 || !FEvent || !edtContent->isModified())
+            return;
+        edtContent->setModified(false);
+        if (GetEventInfo()->GetContent() != edtContent->text())
+            GetEventInfo()->SetContent(edtContent->text());
     });
-    TUIUtils::ConnectGuarded(edtPlace, &QComboBox::editTextChanged, this, [this](const QString& AText) {
-        if (FEventsOff == 0 && FEvent && GetEventInfo()->GetPlace() != AText)
-            GetEventInfo()->SetPlace(AText);
+    auto writePlace = [this] {
+        edtPlace->lineEdit()->setModified(false);
+        if (FEventsOff == 0 && FEvent && GetEventInfo()->GetPlace() != edtPlace->currentText())
+            GetEventInfo()->SetPlace(edtPlace->currentText());
+    };
+    TUIUtils::ConnectGuarded(edtPlace->lineEdit(), &QLineEdit::editingFinished, this, [this, writePlace] {
+        if (edtPlace->lineEdit()->isModified())
+            writePlace();
     });
+    TUIUtils::ConnectGuarded(edtPlace, &QComboBox::textActivated, this, writePlace);
     // leaving a page: the recurrence settings are checked first
     pcMain->tabBar()->installEventFilter(this);
     TUIUtils::ConnectGuarded(pcMain, &QTabWidget::currentChanged, this, [this](int AIndex) {
@@ -761,11 +785,12 @@ void TEditEventForm::ShowStart()
     const TDateTime start = GetEventInfo()->GetStartTime();
     if (IsNull(start)) {
         edtStartDate->SetDateIsNull(true);
-        cbStartTime->setEditText(QString());
-        return;
+        FStartTimeShown.clear();
+    } else {
+        edtStartDate->SetDate(DayOf(start));
+        FStartTimeShown = TDateUtils::FormatShortTime(start - DayOf(start));
     }
-    edtStartDate->SetDate(DayOf(start));
-    cbStartTime->setEditText(TDateUtils::FormatShortTime(start - DayOf(start)));
+    cbStartTime->setEditText(FStartTimeShown);
 }
 
 void TEditEventForm::ShowEnd()
@@ -775,17 +800,16 @@ void TEditEventForm::ShowEnd()
     const TDateTime end = info->GetEndTime();
     if (IsNull(end)) {
         edtEndDate->SetDateIsNull(true);
-        cbEndTime->setEditText(QString());
-        return;
-    }
-    if (info->GetWholeDayFlag() && !IsNull(start) && AtMidnight(start) && AtMidnight(end)) {
+        FEndTimeShown.clear();
+    } else if (info->GetWholeDayFlag() && !IsNull(start) && AtMidnight(start) && AtMidnight(end)) {
         // the stored end is the midnight after the last day
         edtEndDate->SetDate(DayOf(end) > DayOf(start) ? DayOf(end) - 1 : DayOf(start));
-        cbEndTime->setEditText(TDateUtils::FormatShortTime(0));
-        return;
+        FEndTimeShown = TDateUtils::FormatShortTime(0);
+    } else {
+        edtEndDate->SetDate(DayOf(end));
+        FEndTimeShown = TDateUtils::FormatShortTime(end - DayOf(end));
     }
-    edtEndDate->SetDate(DayOf(end));
-    cbEndTime->setEditText(TDateUtils::FormatShortTime(end - DayOf(end)));
+    cbEndTime->setEditText(FEndTimeShown);
 }
 
 void TEditEventForm::ShowDuration()
@@ -827,7 +851,8 @@ void TEditEventForm::ShowReminder(int64_t AMinutes)
     cbRemindBeforeTimeUnit->setCurrentIndex(IndexOfValue(cbRemindBeforeTimeUnit, static_cast<int>(unit)));
     FillAmountList(static_cast<int>(unit));
     const QSignalBlocker blockAmount(cbRemindBeforeTimeAmount);
-    cbRemindBeforeTimeAmount->setEditText(QString::number(amount));
+    FRemindAmountShown = QString::number(amount);
+    cbRemindBeforeTimeAmount->setEditText(FRemindAmountShown);
     --FEventsOff;
     UpdateRemindControlsEnabled();
 }

@@ -218,6 +218,12 @@ private:
     TRecurrenceSettingFrame* FRecurrenceSettingFrame = nullptr;
     TEventTaskAttachmentFrame* FAttachmentFrame = nullptr;
     bool FRemindBeforeTimeAmountHasChanged = false;
+    // the texts the time boxes last showed from the record: a time box left
+    // with that text entered nothing
+    QString FStartTimeShown;
+    QString FEndTimeShown;
+    // the same for the reminder's amount box
+    QString FRemindAmountShown;
     int64_t FRemindBeforeMinutes = 0;
     int64_t FRemindAllDayBeforeMinutes = 0;
     QList<int32_t> FLastAttendees;

@@ -40,8 +40,13 @@ bool HidePasswordInEdit()
     return !options || options->HidePasswordInEdit();
 }
 
-// A line edit bound to a text or number column: every typed change goes into
-// the record at once.
+// A line edit bound to a text or number column. What the user types goes
+// into the record when the edit ends (the box is left, Return, the window's
+// commands post the edit values, the row posts), so the record's change
+// handlers (a favourite's title that follows its address, the outgoing
+// server's user name that follows the incoming one) run on the whole entry,
+// and a letter typed and taken back writes nothing. The first letter puts
+// the row into edit state, as a posted edit value needs.
 class TBoundLineEdit : public QLineEdit, public IqvDataLinkOwner {
 public:
     TBoundLineEdit(QWidget* AParent, TDataSource* ASource, const QString& AField) : QLineEdit(AParent)
@@ -54,10 +59,16 @@ public:
             setText(field ? field->AsString() : QString());
             FReading = false;
         };
+        FLink.OnUpdateData = [this] { UpdateRecord(); };
         FLink.SetDataSource(ASource);
-        TUIUtils::ConnectGuarded(this, &QLineEdit::textEdited, this, [this] { UpdateRecord(); });
+        TUIUtils::ConnectGuarded(this, &QLineEdit::textEdited, this, [this] { FLink.Edit(); });
+        TUIUtils::ConnectGuarded(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
     }
-    ~TBoundLineEdit() override { FLink.OnDataChange = nullptr; }
+    ~TBoundLineEdit() override
+    {
+        FLink.OnDataChange = nullptr;
+        FLink.OnUpdateData = nullptr;
+    }
     TDataLink* GetDataLink() override { return &FLink; }
     void UpdateRecord() override
     {

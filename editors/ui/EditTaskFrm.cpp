@@ -409,9 +409,11 @@ void TEditTaskForm::BuildControls()
     TUIUtils::ConnectGuarded(FactEditLabels, &QAction::triggered, this,
                              [this] { TLabelManagerForm::Execute(TTaskLabel::LabelClass(), this); });
 
-    // handlers of the bound boxes: the value goes into the record
-    TUIUtils::ConnectGuarded(FedtContent, &QLineEdit::textEdited, this,
-                             [this](const QString& AText) { WriteField(QStringLiteral("C_Subject"), AText); });
+    // handlers of the bound boxes: the value goes into the record; a typed
+    // text when its edit ends (the box left, Return, the window's commands
+    // posting the edit values), so a letter typed and taken back writes nothing
+    TUIUtils::ConnectGuarded(FedtContent, &QLineEdit::editingFinished, this,
+                             [this] { WriteText(QStringLiteral("C_Subject"), FedtContent); });
     TUIUtils::ConnectGuarded(FedtStartDate, &TqvCxDateEdit::DateValueChanged, this, [this](TDateTime ADate) {
         if (!FLoading)
             SetStartDateValue(ADate);
@@ -445,23 +447,23 @@ void TEditTaskForm::BuildControls()
     TUIUtils::ConnectGuarded(FcbLabel, &QComboBox::activated, this, [this] {
         WriteField(QStringLiteral("C_LabelID"), static_cast<int>(CurrentValue(FcbLabel, 1)));
     });
-    TUIUtils::ConnectGuarded(FedtMileage, &QLineEdit::textEdited, this,
-                             [this](const QString& AText) { WriteField(QStringLiteral("C_Mileage"), AText); });
-    TUIUtils::ConnectGuarded(FedtBillingInformation, &QLineEdit::textEdited, this, [this](const QString& AText) {
-        WriteField(QStringLiteral("C_BillingInformation"), AText);
-    });
-    TUIUtils::ConnectGuarded(FedtCompany, &QLineEdit::textEdited, this,
-                             [this](const QString& AText) { WriteField(QStringLiteral("C_Company"), AText); });
+    TUIUtils::ConnectGuarded(FedtMileage, &QLineEdit::editingFinished, this,
+                             [this] { WriteText(QStringLiteral("C_Mileage"), FedtMileage); });
+    TUIUtils::ConnectGuarded(FedtBillingInformation, &QLineEdit::editingFinished, this,
+                             [this] { WriteText(QStringLiteral("C_BillingInformation"), FedtBillingInformation); });
+    TUIUtils::ConnectGuarded(FedtCompany, &QLineEdit::editingFinished, this,
+                             [this] { WriteText(QStringLiteral("C_Company"), FedtCompany); });
 
     // handlers of the unbound boxes
     TUIUtils::ConnectGuarded(FcbRemindFlag, &QCheckBox::clicked, this,
                              [this](bool AChecked) { SetRemindFlag(AChecked); });
     TUIUtils::ConnectGuarded(FcbRemindBeforeKind, &QComboBox::activated, this,
                              [this] { SetRemindKind(static_cast<TRemindType>(CurrentValue(FcbRemindBeforeKind, 2))); });
-    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::textEdited, this,
-                             [this](const QString& AText) { SetRemindAmountText(AText); });
-    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeAmount, &QComboBox::activated, this,
-                             [this] { SetRemindAmountText(FcbRemindBeforeTimeAmount->currentText()); });
+    // the amount typed is taken whole (the row shows 60 minutes as 1 hour);
+    // the box also says "activated" when the amount typed is one of its list's
+    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeAmount->lineEdit(), &QLineEdit::editingFinished, this,
+                             [this] { RemindAmountEntered(); });
+    TUIUtils::ConnectGuarded(FcbRemindBeforeTimeAmount, &QComboBox::activated, this, [this] { RemindAmountEntered(); });
     TUIUtils::ConnectGuarded(FcbRemindBeforeTimeUnit, &QComboBox::activated, this, [this] {
         SetRemindUnit(static_cast<TTimeUnit>(CurrentValue(FcbRemindBeforeTimeUnit, 0)));
     });
@@ -802,6 +804,18 @@ void TEditTaskForm::WriteField(const QString& AFieldName, const QVariant& AValue
     field.SetValue(AValue);
 }
 
+void TEditTaskForm::WriteText(const QString& AFieldName, QLineEdit* ABox)
+{
+    if (FLoading || !FTask || !ABox->isModified())
+        return;
+    ABox->setModified(false);
+    TField& field = FTask->FieldByName(AFieldName);
+    if (field.ReadOnly() || field.AsString() == ABox->text())
+        return;
+    FTask->EnsureEditMode();
+    field.SetAsString(ABox->text());
+}
+
 void TEditTaskForm::LoadBoundControls()
 {
     if (!FTask)
@@ -889,7 +903,8 @@ void TEditTaskForm::LoadReminderRow()
     TStringList amounts;
     TEventTaskUtils::FillSelectionTimeAmountList(amounts, unit, true);
     FillCombo(FcbRemindBeforeTimeAmount, amounts);
-    FcbRemindBeforeTimeAmount->setEditText(QString::number(amount));
+    FRemindAmountShown = QString::number(amount);
+    FcbRemindBeforeTimeAmount->setEditText(FRemindAmountShown);
     const TDateTime remind = FTask->RemindSpecialTime();
     if (IsNullDate(remind)) {
         FedtRemindDate->SetDateValue(qvNullDate);
@@ -977,6 +992,13 @@ void TEditTaskForm::SetRemindKind(TRemindType AKind)
     AutoSetRemindDate();
     StoreReminderRow();
     LayoutReminderRow();
+}
+
+void TEditTaskForm::RemindAmountEntered()
+{
+    if (FLoading || !FTask || FcbRemindBeforeTimeAmount->currentText() == FRemindAmountShown)
+        return;
+    SetRemindAmountText(FcbRemindBeforeTimeAmount->currentText());
 }
 
 void TEditTaskForm::SetRemindAmountText(const QString& AText)

@@ -158,6 +158,13 @@ private:
     bool CanEditTask() const;
     // Writes a field when the value differs (the record goes into edit).
     void WriteField(const QString& AFieldName, const QVariant& AValue);
+    // The box's edit ended: the text the user typed since the box last showed
+    // the record is written into the text field when it differs from the
+    // field's text (a null field reads as empty).
+    void WriteText(const QString& AFieldName, QLineEdit* ABox);
+    // The lead time's amount box ended an edit: a text other than the one
+    // shown is the amount the user chose.
+    void RemindAmountEntered();
 
     TTask* FTask = nullptr;
     TRecurrenceSettingFrame* FRecurrenceSettingFrame = nullptr;
@@ -166,6 +173,8 @@ private:
     bool FCustomRemindTime = false;
     TRemindType FOldDefaultRemindType = TRemindType::rtNoRemind;
     bool FRemindBeforeTimeAmountHasChanged = false;
+    // the amount text the reminder row last showed from the record
+    QString FRemindAmountShown;
     bool FLoading = false;
     int FCurrentPage = 0;
 

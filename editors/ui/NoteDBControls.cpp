@@ -6,6 +6,7 @@
 #include "ImagesFrm.h"
 #include "qvImageList.h"
 
+#include <QFocusEvent>
 #include <QMenu>
 
 namespace {
@@ -29,7 +30,8 @@ TNoteDBLineEdit::TNoteDBLineEdit(const QString& AFieldName, QWidget* AParent) : 
     FLink.SetFieldName(AFieldName);
     FLink.OnDataChange = [this] { DataChange(); };
     FLink.OnUpdateData = [this] { UpdateRecord(); };
-    TUIUtils::ConnectGuarded(this, &QLineEdit::textEdited, this, [this] { UpdateRecord(); });
+    TUIUtils::ConnectGuarded(this, &QLineEdit::textEdited, this, [this] { FLink.Edit(); });
+    TUIUtils::ConnectGuarded(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
 }
 
 TNoteDBLineEdit::~TNoteDBLineEdit()
@@ -198,7 +200,10 @@ TNoteDBMemo::TNoteDBMemo(const QString& AFieldName, QWidget* AParent) : QPlainTe
     FLink.SetFieldName(AFieldName);
     FLink.OnDataChange = [this] { DataChange(); };
     FLink.OnUpdateData = [this] { UpdateRecord(); };
-    TUIUtils::ConnectGuarded(this, &QPlainTextEdit::textChanged, this, [this] { UpdateRecord(); });
+    TUIUtils::ConnectGuarded(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FLoading && !isReadOnly())
+            FLink.Edit();
+    });
 }
 
 TNoteDBMemo::~TNoteDBMemo()
@@ -225,6 +230,14 @@ void TNoteDBMemo::DataChange()
         setPlainText(value);
         FLoading = false;
     }
+}
+
+void TNoteDBMemo::focusOutEvent(QFocusEvent* AEvent)
+{
+    QPlainTextEdit::focusOutEvent(AEvent);
+    // a menu opened over the memo does not end the edit
+    if (AEvent->reason() != Qt::PopupFocusReason)
+        TUIUtils::RunGuarded([this] { UpdateRecord(); });
 }
 
 void TNoteDBMemo::UpdateRecord()

@@ -2,9 +2,12 @@
 
 // Small controls bound to one field of a data source's current row, for the
 // note, diary and desktop-note editors: a line edit, a picture list of
-// integer values, a check box and a plain-text memo. What the user changes
-// goes into the field at once (the row enters edit state); a row change or a
-// written field shows the value again.
+// integer values, a check box and a plain-text memo. A choice goes into the
+// field at once; typed text when the edit ends (the box is left, Return in
+// the line, the window's commands post the edit values, the row posts), so
+// that a letter typed and taken back writes nothing. The first change puts
+// the row into edit state. A row change or a written field shows the value
+// again.
 
 #include "qvDateEdit.h"
 #include "qvUIUtils.h"
@@ -81,6 +84,9 @@ public:
     void SetDataSource(TDataSource* ASource);
     TDataLink* GetDataLink() override { return &FLink; }
     void UpdateRecord() override;
+
+protected:
+    void focusOutEvent(QFocusEvent* AEvent) override;
 
 private:
     void DataChange();

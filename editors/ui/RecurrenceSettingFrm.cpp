@@ -389,8 +389,13 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
                              [this] { cbBeginTimePropertiesEditValueChanged(); });
     TUIUtils::ConnectGuarded(FcbEndTime, &TTimeComboBox::TimeEntered, this,
                              [this] { cbEndTimePropertiesEditValueChanged(); });
-    TUIUtils::ConnectGuarded(FcbDurationTimeAmount, &QComboBox::currentTextChanged, this,
-                             [this] { cbDurationTimeAmountPropertiesEditValueChanged(); });
+    // a length is taken once its typing ends or it is picked from the list
+    // (as the box also says when a typed length is one of the list's): read
+    // letter by letter, 605 minutes would pass 60, shown as 1 hour
+    TUIUtils::ConnectGuarded(FcbDurationTimeAmount->lineEdit(), &QLineEdit::editingFinished, this,
+                             [this] { DurationAmountEntered(); });
+    TUIUtils::ConnectGuarded(FcbDurationTimeAmount, &QComboBox::textActivated, this,
+                             [this] { DurationAmountEntered(); });
     TUIUtils::ConnectGuarded(FcbDurationTimeUnit, &QComboBox::currentIndexChanged, this,
                              [this] { cbDurationTimeUnitPropertiesEditValueChanged(); });
 
@@ -1083,18 +1088,31 @@ int64_t TRecurrenceSettingFrame::MinutesUntil(TDateTime ABegin, TDateTime AEnd)
     return minutes;
 }
 
-void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
+int64_t TRecurrenceSettingFrame::DurationMinutesOfBoxes() const
 {
-    if (EventsOff())
-        return;
     int64_t amount = 0;
     if (!ParseInt(FcbDurationTimeAmount->currentText(), amount) || amount < 0 || amount > MaxAmount)
         amount = 0;
     const auto unit = static_cast<TTimeUnit>(FcbDurationTimeUnit->currentData().toInt());
-    FRecurrenceInfo->SetDurationMinutes(TEventTaskUtils::GetDurationMinutes(unit, amount));
+    return TEventTaskUtils::GetDurationMinutes(unit, amount);
+}
+
+void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
+{
+    if (EventsOff())
+        return;
+    FRecurrenceInfo->SetDurationMinutes(DurationMinutesOfBoxes());
     // the length entered rules now: a begin entered next keeps it
     FEndEntered = false;
     ShowTime();
+}
+
+void TRecurrenceSettingFrame::DurationAmountEntered()
+{
+    // the length shown: nothing was entered
+    if (EventsOff() || DurationMinutesOfBoxes() == FRecurrenceInfo->GetDurationMinutes())
+        return;
+    cbDurationTimeAmountPropertiesEditValueChanged();
 }
 
 void TRecurrenceSettingFrame::cbDurationTimeUnitPropertiesEditValueChanged()

@@ -131,6 +131,9 @@ public:
     void cbBeginTimePropertiesEditValueChanged();
     void cbEndTimePropertiesEditValueChanged();
     void cbDurationTimeAmountPropertiesEditValueChanged();
+    // The amount box's typing ended: a length other than the one shown is
+    // taken (cbDurationTimeAmountPropertiesEditValueChanged).
+    void DurationAmountEntered();
     void cbDurationTimeUnitPropertiesEditValueChanged();
     void edtFrequencyPropertiesEditValueChanged();
     void cbWeekdayPropertiesEditValueChanged(QCheckBox* ABox);
@@ -152,6 +155,9 @@ private:
     TDateTime DateOfEdit(const TqvDateEditBase* AEdit, bool AValidate) const;
     int32_t FrequencyOfCheckedPattern(bool AValidate) const;
     int32_t TimesOfEdit(bool AValidate) const;
+    // The length the amount and unit boxes give (a text that is no amount
+    // gives 0).
+    int64_t DurationMinutesOfBoxes() const;
     // The date of the n-th occurrence and the count up to an end date, by the
     // working copy's pattern.
     TDateTime EndDateAfterTimes(int32_t ATimes) const;

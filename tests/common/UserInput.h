@@ -36,6 +36,33 @@ inline void TypeInto(QLineEdit* ALine, const QString& AText)
     QCoreApplication::processEvents();
 }
 
+// What a box of a window that is not shown hears when the user types AText
+// into it and leaves it: the text, marked as the user's, then the end of the
+// edit (editors write a typed text when its edit ends).
+inline void EnterText(QLineEdit* ALine, const QString& AText)
+{
+    ALine->setText(AText);
+    ALine->setModified(true);
+    emit ALine->textEdited(AText);
+    emit ALine->editingFinished();
+}
+
+// A click at the end of the line, a character typed there and taken back
+// with Backspace: a letter, or a digit where the box takes no letter. The
+// line keeps the focus and shows its text again.
+inline void TypeAndTakeBack(QLineEdit* ALine)
+{
+    QTest::mouseClick(ALine, Qt::LeftButton, Qt::NoModifier, QPoint(ALine->width() - 4, ALine->height() / 2));
+    QTest::keyClick(ALine, Qt::Key_End);
+    const QString shown = ALine->text();
+    QTest::keyClick(ALine, Qt::Key_X);
+    if (ALine->text() == shown)
+        QTest::keyClick(ALine, Qt::Key_1);
+    if (ALine->text() != shown)
+        QTest::keyClick(ALine, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+}
+
 // TypeInto the box's line, then Tab to the next control.
 inline void TypeAndTab(QComboBox* ABox, const QString& AText)
 {

@@ -178,6 +178,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorSeriesFromTypedDate"),
                            QStringLiteral("ContactEditorSaveKeyGeneral"),
                            QStringLiteral("ContactEditorSaveKeyDetails"),
+                           QStringLiteral("ContactEditorNamePartTakenBack"),
+                           QStringLiteral("FavoriteURLEditorTitleFromAddress"),
                            QStringLiteral("NotesCommentWhileEditing"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
@@ -2439,6 +2441,36 @@ TEST_F(EndToEndTest, AltSSavesAndClosesTheContactEditorFromEitherPage)
               QStringLiteral("St&ate/Province:"));
     const QString messages = QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("qt-warnings.log"))));
     EXPECT_FALSE(messages.contains(QStringLiteral("Ambiguous shortcut"))) << messages.toStdString();
+}
+
+// A contact whose full name was entered whole: a letter typed into the first
+// name and taken back, then Alt+S, leaves its full name and title as they
+// were. A new favourite address typed whole gives the title the whole
+// address.
+TEST_F(EndToEndTest, ATextTypedAndTakenBackOrTypedWholeKeepsTheRulesOnWholeEntries)
+{
+    const QMap<QString, QString> contact = Facts(QStringLiteral("ContactEditorNamePartTakenBack"));
+    ASSERT_FALSE(contact.isEmpty()) << "the step wrote no facts";
+    EXPECT_EQ(contact.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(contact.value(QStringLiteral("typed")), QStringLiteral("x"));
+    EXPECT_EQ(contact.value(QStringLiteral("storedFullName")), contact.value(QStringLiteral("entered")));
+    EXPECT_EQ(contact.value(QStringLiteral("storedTitle")), contact.value(QStringLiteral("entered")));
+    EXPECT_EQ(contact.value(QStringLiteral("storedFirstName")), QString());
+    const auto fullName =
+        FindWidget(Dump(QStringLiteral("ContactEditorNamePartTakenBack")), QStringLiteral("cboFullName"));
+    ASSERT_TRUE(fullName.has_value());
+    EXPECT_EQ(fullName->Text.value_or(QString()), contact.value(QStringLiteral("entered")))
+        << "the window showed the full name kept";
+
+    const QMap<QString, QString> favorite = Facts(QStringLiteral("FavoriteURLEditorTitleFromAddress"));
+    ASSERT_FALSE(favorite.isEmpty()) << "the step wrote no facts";
+    EXPECT_EQ(favorite.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(favorite.value(QStringLiteral("storedTitle")), favorite.value(QStringLiteral("typed")));
+    const auto title =
+        FindWidget(Dump(QStringLiteral("FavoriteURLEditorTitleFromAddress")), QStringLiteral("edtTitle"));
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(title->Text.value_or(QString()), favorite.value(QStringLiteral("typed")))
+        << "the window showed the title taken";
 }
 
 TEST_F(EndToEndTest, ANewSeriesLastsFromTheBeginToTheEndEntered)

@@ -1,14 +1,18 @@
 #include "EditorInputEndToEndSteps.h"
 
 #include "Contact.h"
+#include "ContactTypes.h"
 #include "DateTimeCore.h"
 #include "EditContactFrm.h"
 #include "EditEventFrm.h"
+#include "EditPasswordObjectFrms.h"
 #include "EditTaskFrm.h"
 #include "EndToEndRun.h"
 #include "Event.h"
 #include "FormatDateTime.h"
 #include "InfoTypes.h"
+#include "Options.h"
+#include "PasswordKinds.h"
 #include "RecurrenceSettingFrm.h"
 #include "Task.h"
 #include "UserInput.h"
@@ -142,6 +146,85 @@ void ContactSavedByKey(TEndToEndRun& ARun, const QString& AStep, bool ADetails)
                 QStringLiteral("typed=%1").arg(typed)});
 }
 
+// A contact whose full name was entered whole (no first or last name, as
+// after an import): a letter typed into its first name and taken back with
+// Backspace, the window captured and the contact saved with Alt+S.
+void NamePartTypedAndTakenBack(TEndToEndRun& ARun, const QString& AStep)
+{
+    const QString name = QStringLiteral("Ada Lovelace");
+    TDomainObjectPtr<> object = TContact::ClassType()->Create(NullID, false);
+    auto* contact = static_cast<TContact*>(object.get());
+    contact->EnsureEditMode();
+    contact->Folders()->Clear();
+    contact->Folders()->Add(
+        TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TContact::InfoClass()->InfoTypeID())});
+    contact->SetFullName(name);
+    contact->Save();
+    const int32_t id = contact->Key();
+    TOptions* options = TOptions::Sole();
+    const TEnterContactNameKind kind = options->EnterContactNameKind();
+    options->SetEnterContactNameKind(TEnterContactNameKind::ecnkEnterPartialName);
+    auto* form = dynamic_cast<TEditContactForm*>(
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), id)));
+    if (!form) {
+        options->SetEnterContactNameKind(kind);
+        return;
+    }
+    form->LayoutNameFields();
+    ShowActive(form);
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    TEndToEndRun::SettlePainting();
+    QLineEdit* first = form->edtFirstName;
+    QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, QPoint(4, first->height() / 2));
+    QTest::keyClick(first, Qt::Key_X);
+    const QString typed = first->text();
+    QTest::keyClick(first, Qt::Key_Backspace);
+    TEndToEndRun::SettlePainting();
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    options->SetEnterContactNameKind(kind);
+    TDomainObjectPtr<TContact> stored = TContact::Create(id, false);
+    WriteFacts(ARun, AStep,
+               {QStringLiteral("closed=%1").arg(closed ? 1 : 0), QStringLiteral("typed=%1").arg(typed),
+                QStringLiteral("entered=%1").arg(name), QStringLiteral("storedFullName=%1").arg(stored->FullName()),
+                QStringLiteral("storedTitle=%1").arg(stored->Title()),
+                QStringLiteral("storedFirstName=%1").arg(stored->FirstName())});
+}
+
+// A new favourite address typed whole and left with Tab (the title takes
+// it), the window captured and the record saved with Alt+S.
+void FavoriteTitleFromTheAddress(TEndToEndRun& ARun, const QString& AStep)
+{
+    auto* form = dynamic_cast<TEditPasswordObjectForm*>(NewEditor(TFavoriteURL::InfoClass()));
+    if (!form)
+        return;
+    ShowActive(form);
+    auto* url = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtURL")));
+    if (!url) {
+        form->Close();
+        return;
+    }
+    const QString address = QStringLiteral("https://example.org/page");
+    TypeInto(url, address);
+    QTest::keyClick(url, Qt::Key_Tab);
+    TEndToEndRun::SettlePainting();
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    QString title;
+    if (conn) {
+        IDataSetSourcePtr rows =
+            conn->ExecuteReader(QStringLiteral("SELECT FIRST 1 C_Title FROM %1 WHERE C_URL = %2 ORDER BY C_ID DESC")
+                                    .arg(TFavoriteURL::ClassType()->GetActualTableName(), conn->StrToSQL(address)));
+        rows->DataSet()->First();
+        if (!rows->DataSet()->Eof())
+            title = rows->DataSet()->FieldByName(QStringLiteral("C_Title")).AsString();
+    }
+    WriteFacts(ARun, AStep,
+               {QStringLiteral("closed=%1").arg(closed ? 1 : 0), QStringLiteral("typed=%1").arg(address),
+                QStringLiteral("storedTitle=%1").arg(title)});
+}
+
 } // namespace
 
 void RegisterEditorInputEndToEndSteps()
@@ -180,5 +263,13 @@ void RegisterEditorInputEndToEndSteps()
     });
     TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorSaveKeyDetails"), [](TEndToEndRun& ARun) {
         ContactSavedByKey(ARun, QStringLiteral("ContactEditorSaveKeyDetails"), true);
+    });
+    // a letter typed into a name part and taken back leaves a full name
+    // entered whole as it was; a favourite's title takes the whole address
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorNamePartTakenBack"), [](TEndToEndRun& ARun) {
+        NamePartTypedAndTakenBack(ARun, QStringLiteral("ContactEditorNamePartTakenBack"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("FavoriteURLEditorTitleFromAddress"), [](TEndToEndRun& ARun) {
+        FavoriteTitleFromTheAddress(ARun, QStringLiteral("FavoriteURLEditorTitleFromAddress"));
     });
 }

@@ -25,6 +25,7 @@
 #include "Options.h"
 #include "RegionManager.h"
 #include "Task.h"
+#include "UserInput.h"
 #include "TaskViewFrm.h"
 #include "ViewsTestSupport.h"
 #include "XoDataGateway.h"
@@ -66,11 +67,10 @@ Items=Capital
 Items=Alpha,1000,01,Beta,1001,02
 )";
 
-// What the user types into a box.
+// What the user types into a box, the box then left (the edit ends).
 void Type(QLineEdit* AEdit, const QString& AText)
 {
-    AEdit->setText(AText);
-    emit AEdit->textEdited(AText);
+    EnterText(AEdit, AText);
 }
 
 void Flush()
@@ -196,6 +196,31 @@ TEST_F(ContactEditorTest, TheZipCodeIsFilledOnlyWhenEmpty)
         EXPECT_EQ(form->edtZipcode->text(), QString::fromUtf8(c.Expected));
         // the home address was not touched
         EXPECT_EQ(contact->HomeZipcode(), QString());
+        form->Close();
+        Flush();
+    }
+}
+
+// The ZIP code is looked up for the whole city the user typed, not for a
+// city whose name the typing passes on the way ("Alpha" of "Alphaville").
+TEST_F(ContactEditorTest, TheZipCodeFollowsTheWholeCityTyped)
+{
+    struct TCase {
+        const char* City;
+        const char* Expected;
+    };
+    const TCase cases[] = {{"Alphaville", ""}, {"Alpha", "1000"}, {"Betamax", ""}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.City);
+        TEditContactForm* form = NewContactForm();
+        ASSERT_TRUE(form);
+        ShowActive(form);
+        TypeAndTab(form->cboCountry, QStringLiteral("Utopia"));
+        TypeAndTab(form->cboState, QStringLiteral("North"));
+        TypeAndTab(form->cboCity, QString::fromLatin1(c.City));
+        EXPECT_EQ(form->Contact()->BusinessCity(), QString::fromLatin1(c.City));
+        EXPECT_EQ(form->Contact()->BusinessZipcode(), QString::fromLatin1(c.Expected));
+        EXPECT_EQ(form->edtZipcode->text(), QString::fromLatin1(c.Expected));
         form->Close();
         Flush();
     }

@@ -30,6 +30,7 @@
 #include "ViewsTestSupport.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
+#include "UserInput.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
@@ -86,11 +87,10 @@ void ShowAllFieldsPage(TEditInfoBaseForm& AForm)
     PageControlOf(AForm)->setCurrentWidget(AForm.AllFieldsPage());
 }
 
-// What the user types into a box.
+// What the user types into a box, the box then left (the edit ends).
 void Type(QLineEdit* AEdit, const QString& AText)
 {
-    AEdit->setText(AText);
-    emit AEdit->textEdited(AText);
+    EnterText(AEdit, AText);
 }
 
 class EditInfoAllFieldsPageTest : public TViewsFileTest {
@@ -240,7 +240,7 @@ TEST_F(EditInfoAllFieldsPageTest, ThePageShowsTheRecordAndWhatWasTypedOnTheOther
     EXPECT_EQ(CellText(*form, "C_Company"), QString());
 
     form->pcMain->setCurrentWidget(form->tsGeneral);
-    // typed: the box hands the text on as the user edits
+    // typed: the box hands the text on when the edit ends
     Type(form->edtCompany->lineEdit(), QStringLiteral("Harbour Works"));
     ShowAllFieldsPage(*form);
     EXPECT_EQ(CellText(*form, "C_Company"), QStringLiteral("Harbour Works"));

@@ -144,8 +144,7 @@ TEST_F(EditTaskFormTest, ANewTaskProposesTheReminderKindLastChosenForANewTask)
     ASSERT_NE(form, nullptr) << "the task kind has its editor";
     EXPECT_EQ(Kind(form), TRemindType::rtBeforeStartTime);
     EXPECT_EQ(form->GetFirstFocusControl(), form->edtContent());
-    form->edtContent()->setText(QStringLiteral("remembered"));
-    emit form->edtContent()->textEdited(form->edtContent()->text());
+    EnterText(form->edtContent(), QStringLiteral("remembered"));
     form->SetEndDateValue(Today + 5);
     form->SetRemindFlag(true);
     form->SetRemindKind(TRemindType::rtBeforeEndTime);
@@ -669,11 +668,9 @@ TEST_F(EditTaskFormServerTest, OnlyTheCreatorEditsTheTaskAndTheAssigneeOnlyItsCo
         EXPECT_EQ(form->cbRecurrenceFlag()->isEnabled(), c.Own);
         EXPECT_EQ(form->edtComment1()->ReadOnly(), !c.Own);
         // typing into a guarded field changes nothing
-        form->edtContent()->setText(QStringLiteral("Renamed by %1").arg(QLatin1String(c.User)));
-        emit form->edtContent()->textEdited(form->edtContent()->text());
+        EnterText(form->edtContent(), QStringLiteral("Renamed by %1").arg(QLatin1String(c.User)));
         EXPECT_EQ(task->Content() == QStringLiteral("Shared report"), !c.Own);
-        form->edtContent()->setText(task->Content());
-        emit form->edtContent()->textEdited(task->Content());
+        EnterText(form->edtContent(), task->Content());
         CloseEditors();
     }
 

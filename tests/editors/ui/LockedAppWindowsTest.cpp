@@ -10,6 +10,7 @@
 #include "Note.h"
 #include "NoteDBControls.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include <QLineEdit>
 
@@ -33,8 +34,7 @@ TEST_F(LockedAppWindowsTest, AnEditorWithAChangeIsHiddenWhileLockedAndComesBackW
     auto* editor =
         dynamic_cast<TEditNoteForm*>(TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), first)));
     ASSERT_NE(editor, nullptr);
-    editor->edtTitle()->setText(QStringLiteral("Plan B"));
-    emit editor->edtTitle()->textEdited(QStringLiteral("Plan B"));
+    EnterText(editor->edtTitle(), QStringLiteral("Plan B"));
     ProcessEventsAndDeletes();
     ASSERT_TRUE(editor->isVisible());
 

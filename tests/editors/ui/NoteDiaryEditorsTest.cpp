@@ -30,6 +30,7 @@
 #include "qvAddictSpell.h"
 #include "qvSpellDialogs.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -216,8 +217,7 @@ TEST_F(NoteDiaryEditorsTest, TypingATitleReachesTheRecordAndIsSaved)
     const int32_t id = NewNote(QStringLiteral("Before"));
     TEditNoteForm* form = Open<TEditNoteForm>(TNote::InfoClass(), id);
     ASSERT_NE(form, nullptr);
-    form->edtTitle()->setText(QStringLiteral("After"));
-    emit form->edtTitle()->textEdited(QStringLiteral("After"));
+    EnterText(form->edtTitle(), QStringLiteral("After"));
     EXPECT_TRUE(form->IsModified());
     ASSERT_TRUE(form->SaveInfo());
     EXPECT_EQ(TNote::Create(id, false)->Title(), QStringLiteral("After"));
@@ -271,8 +271,7 @@ TEST_F(NoteDiaryEditorsTest, RefusingTheSaveQuestionCancelsGoToNewAndPreviousDay
                            TCase{"Previous day", &TEditDiaryForm::NewBypastDiary}}) {
         TEditDiaryForm* form = Open<TEditDiaryForm>(TDiary::InfoClass(), id);
         ASSERT_NE(form, nullptr);
-        form->fraEditDiary()->edtTitle()->setText(QStringLiteral("Changed"));
-        emit form->fraEditDiary()->edtTitle()->textEdited(QStringLiteral("Changed"));
+        EnterText(form->fraEditDiary()->edtTitle(), QStringLiteral("Changed"));
         ChosenDate = EncodeDate(2020, 2, 14);
         Questions.clear();
         Answers = {mrCancel};

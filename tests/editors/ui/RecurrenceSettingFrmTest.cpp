@@ -9,6 +9,7 @@
 #include "TimeComboBox.h"
 #include "RecordsTestSupport.h"
 #include "TaskRecurrenceInfo.h"
+#include "UserInput.h"
 #include "ViewsTestSupport.h"
 #include "qvDateEdit.h"
 #include "qvDateUtils.h"
@@ -288,6 +289,61 @@ TEST_F(RecurrenceSettingFrmTest, TheTimeGroupKeepsTheLengthAndAnEarlierEndCrosse
         int position = 0;
         EXPECT_EQ(validator->validate(text, position) == QValidator::Acceptable, each.Acceptable)
             << each.Text.toStdString();
+    }
+}
+
+// A length typed into the amount box is taken whole, as the user typed it:
+// 605 minutes are not read as 60 minutes on the way (shown as 1 hour) with
+// the last digit added to that; a digit typed and taken back changes nothing.
+TEST_F(RecurrenceSettingFrmTest, ALengthTypedIsTakenWhole)
+{
+    TRecurrenceInfo info = Settings(TRecurrencePattern::rpDaily, D(2030, 5, 6));
+    info.SetDurationMinutes(30);
+    std::unique_ptr<TRecurrenceSettingFrame> frame = Frame(info);
+    ShowActive(frame.get());
+    TypeAndTab(frame->cbDurationTimeAmount(), QStringLiteral("605"));
+    EXPECT_EQ(frame->RecurrenceInfo().GetDurationMinutes(), 605);
+    EXPECT_EQ(frame->cbDurationTimeAmount()->currentText(), QStringLiteral("605"));
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TDateUtils::FormatShortTime(Time(19, 5)));
+
+    // 120 minutes entered whole show as 2 hours
+    TypeAndTab(frame->cbDurationTimeAmount(), QStringLiteral("120"));
+    EXPECT_EQ(frame->RecurrenceInfo().GetDurationMinutes(), 120);
+    EXPECT_EQ(frame->cbDurationTimeAmount()->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(frame->cbEndTime()->currentText(), TDateUtils::FormatShortTime(Time(11, 0)));
+    frame->hide();
+}
+
+// In every box of every pattern, the series ending after a count or on a
+// date, a character typed and taken back changes no setting.
+TEST_F(RecurrenceSettingFrmTest, ACharacterTypedAndTakenBackChangesNoSetting)
+{
+    for (const TRecurrencePattern pattern :
+         {TRecurrencePattern::rpDaily, TRecurrencePattern::rpWeekly, TRecurrencePattern::rpMonthly,
+          TRecurrencePattern::rpAnnually, TRecurrencePattern::rpRegular}) {
+        for (const TRecurrenceRangeType range :
+             {TRecurrenceRangeType::rrtEndByTimes, TRecurrenceRangeType::rrtEndByDate}) {
+            SCOPED_TRACE(static_cast<int>(pattern) * 10 + static_cast<int>(range));
+            TRecurrenceInfo info = Settings(pattern, D(2030, 5, 6));
+            info.SetRecurrenceRangeType(range);
+            info.SetRecurrenceEndDate(D(2030, 8, 30));
+            std::unique_ptr<TRecurrenceSettingFrame> frame = Frame(info);
+            ShowActive(frame.get());
+            ASSERT_FALSE(frame->Modified());
+            QStringList typedInto;
+            for (QLineEdit* line : frame->findChildren<QLineEdit*>()) {
+                if (!line->isVisible() || !line->isEnabled() || line->isReadOnly())
+                    continue;
+                TypeAndTakeBack(line);
+                typedInto << (line->objectName().isEmpty() ? line->parentWidget()->objectName() : line->objectName());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_GE(typedInto.size(), 5);
+            EXPECT_FALSE(frame->Modified()) << typedInto.join(QLatin1Char(' ')).toStdString();
+            // hidden before it goes, as the editor it stands in is: its boxes
+            // end their edit while it is whole
+            frame->hide();
+        }
     }
 }
 
