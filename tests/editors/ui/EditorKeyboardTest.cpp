@@ -88,7 +88,7 @@ void WalkPages(TEditInfoBaseForm* AForm, const std::function<void()>& ADo)
         }
 }
 
-class EditorKeyboardTest : public TEditorsFileTest, public ::testing::WithParamInterface<TKindCase> {
+class EditorKeyboardTestBase : public TEditorsFileTest {
 protected:
     void SetUp() override
     {
@@ -102,6 +102,8 @@ protected:
             TEditInfoRequest::ForNew(AKind, TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind->InfoTypeID())));
     }
 };
+
+class EditorKeyboardTest : public EditorKeyboardTestBase, public ::testing::WithParamInterface<TKindCase> {};
 
 TEST_P(EditorKeyboardTest, AltSSavesAndClosesAndNoControlOfTheEditorTakesIt)
 {
@@ -171,6 +173,79 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoKeepsWhatIsTyped)
         EXPECT_FALSE(typedInto.isEmpty()) << "the kind's editor has boxes with lists";
     }
 }
+
+// The password-type editors as the user fills them by keyboard: a text
+// typed into the first box (the name, the favorite's address), the user-name
+// label's letter, a user name, the
+// password label's letter, a password, Alt+S. Each text lands in its own
+// column; the password box masks what is typed.
+struct TPasswordKeysCase {
+    const char* Name;
+    TInfoClass (*Class)();
+    Qt::Key UserKey;
+    const char* UserColumn;
+    Qt::Key PasswordKey;
+    const char* PasswordColumn;
+};
+
+const TPasswordKeysCase PasswordKeysCases[] = {
+    {"Password", [] { return TPassword::InfoClass(); }, Qt::Key_U, "C_UserName", Qt::Key_P, "C_Password"},
+    {"EmailAccount", [] { return TEmailAccount::InfoClass(); }, Qt::Key_U, "C_IncomingUserName", Qt::Key_P,
+     "C_IncomingPassword"},
+    {"FTPAccount", [] { return TFTPAccount::InfoClass(); }, Qt::Key_U, "C_UserName", Qt::Key_W, "C_Password"},
+    {"FavoriteURL", [] { return TFavoriteURL::InfoClass(); }, Qt::Key_R, "C_UserName", Qt::Key_P, "C_Password"},
+};
+
+class PasswordEditorKeysTest : public EditorKeyboardTestBase,
+                               public ::testing::WithParamInterface<TPasswordKeysCase> {};
+
+TEST_P(PasswordEditorKeysTest, TheLabelsLettersLeadToTheirBoxesAndThePasswordIsStoredAsAPassword)
+{
+    const TPasswordKeysCase& c = GetParam();
+    TInfoClass kind = c.Class();
+    TEditInfoBaseForm* form = New(kind);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    QWidget* first = form->GetFirstFocusControl();
+    ASSERT_NE(first, nullptr);
+    first->setFocus();
+    QCoreApplication::processEvents();
+    const QString name = QStringLiteral("Keys of %1").arg(QLatin1String(c.Name));
+    auto typeHere = [](const QString& AText) {
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+        QCoreApplication::processEvents();
+    };
+    auto press = [](Qt::Key AKey) {
+        QTest::keyClick(QApplication::focusWidget(), AKey, Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+    typeHere(name);
+    press(c.UserKey);
+    typeHere(QStringLiteral("ann"));
+    press(c.PasswordKey);
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password) << "the password box has the cursor, masked";
+    typeHere(QStringLiteral("s3cret"));
+    press(Qt::Key_S);
+    ASSERT_TRUE(EventsUntil([form] { return !form->isVisible(); })) << "Alt+S saved and closed";
+    // the record just saved, as the record model reads it
+    const int32_t id =
+        Scalar(QStringLiteral("SELECT MAX(C_ID) FROM %1").arg(kind->DomainClass()->GetTableName())).toInt();
+    TDomainObjectPtr<> stored = kind->DomainClass()->Create(id, false);
+    EXPECT_EQ(stored->FieldByName(QLatin1String(c.UserColumn)).AsString(), QStringLiteral("ann"));
+    EXPECT_EQ(stored->FieldByName(QLatin1String(c.PasswordColumn)).AsString(), QStringLiteral("s3cret"));
+    // and the file holds the password as it keeps passwords, not as typed
+    EXPECT_NE(Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3")
+                         .arg(QLatin1String(c.PasswordColumn), kind->DomainClass()->GetTableName())
+                         .arg(id))
+                  .toString(),
+              QStringLiteral("s3cret"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PasswordEditorKeysTest, ::testing::ValuesIn(PasswordKeysCases),
+                         [](const ::testing::TestParamInfo<TPasswordKeysCase>& AInfo) { return AInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorKeyboardTest, ::testing::ValuesIn(KindCases),
                          [](const ::testing::TestParamInfo<TKindCase>& AInfo) { return AInfo.param.Name; });
