@@ -8,6 +8,7 @@
 #include "EditorKindCases.h"
 #include "EditorsFileTest.h"
 #include "InfoTypes.h"
+#include "KeyboardWalk.h"
 #include "UserInput.h"
 
 #include <QAbstractButton>
@@ -72,20 +73,10 @@ void WalkPages(TEditInfoBaseForm* AForm, const std::function<void()>& ADo)
                     QCoreApplication::processEvents();
                 }
     };
-    const QList<QTabWidget*> pageControls = AForm->findChildren<QTabWidget*>();
-    if (pageControls.isEmpty()) {
+    KeyboardWalk::ForEachPage(AForm, [&] {
         switchesOn();
         ADo();
-    }
-    for (QTabWidget* pages : pageControls)
-        for (int i = 0; i < pages->count(); ++i) {
-            if (!pages->isTabVisible(i) || !pages->isVisible())
-                continue;
-            pages->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            switchesOn();
-            ADo();
-        }
+    });
 }
 
 class EditorKeyboardTestBase : public TEditorsFileTest {
@@ -172,6 +163,21 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoKeepsWhatIsTyped)
     if (name == QLatin1String("Task") || name == QLatin1String("Event") || name == QLatin1String("Contact")) {
         EXPECT_FALSE(typedInto.isEmpty()) << "the kind's editor has boxes with lists";
     }
+}
+
+// Every page of a new record's window, the recurrence and reminder switches
+// on: each label's letter puts the cursor into its box, no two controls shown
+// at once and no two commands of a menu share a letter, every box with a
+// list keeps what is typed.
+TEST_P(EditorKeyboardTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    TEditInfoBaseForm* form = New(GetParam().Class());
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    const QStringList faults = KeyboardWalk::WindowFaults(form, [form](const std::function<void()>& ACheck) {
+        WalkPages(form, ACheck);
+    });
+    EXPECT_EQ(faults, QStringList());
 }
 
 // The password-type editors as the user fills them by keyboard: a text
