@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -32,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -147,8 +149,23 @@ inline QStringList LabelFaults(QWidget* AWindow)
             focus->clearFocus();
         QCoreApplication::processEvents();
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : AWindow;
-        QTest::keyClick(target, static_cast<Qt::Key>(key[0].key()), Qt::AltModifier);
-        QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("KW_DUMP"))
+            qInfo("PRESS %s %s", qPrintable(label->text()), qPrintable(Name(buddy)));
+        {
+            // a box that is a button opens what it opens (a colour grid, a
+            // menu): the user closes it again
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [AWindow] {
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                         dialog && dialog != AWindow)
+                    dialog->reject();
+            });
+            closer.start(20);
+            QTest::keyClick(target, static_cast<Qt::Key>(key[0].key()), Qt::AltModifier);
+            QCoreApplication::processEvents();
+        }
         QWidget* focus = QApplication::focusWidget();
         if (!focus || (focus != buddy && !buddy->isAncestorOf(focus)))
             faults << QStringLiteral("%1 \"%2\" leaves the cursor in %3, not in %4")
@@ -226,6 +243,8 @@ inline QStringList TypedValueFaults(QWidget* AWindow)
         if (typed.isEmpty())
             continue;
         const QString before = box->currentText();
+        if (qEnvironmentVariableIsSet("KW_DUMP"))
+            qInfo("TYPE %s %s", qPrintable(Name(box)), qPrintable(typed));
         TypeInto(box->lineEdit(), typed);
         if (box->lineEdit()->text() != typed)
             faults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(Name(box), typed, box->lineEdit()->text());
@@ -287,8 +306,12 @@ inline QStringList PageFaults(QWidget* AWindow)
     return Clashes(AWindow) + LabelFaults(AWindow) + TypedValueFaults(AWindow);
 }
 
-// PageFaults of every page, each fault once, and the menus' clashes.
-inline QStringList WindowFaults(QWidget* AWindow, const std::function<void(const std::function<void()>&)>& AWalk = {})
+// Shows each page of a window in turn and runs the function given on it.
+using TWalkPages = std::function<void(const std::function<void()>&)>;
+
+// PageFaults of every page (as AWalk shows them, else ForEachPage), each
+// fault once, and the menus' clashes.
+inline QStringList WindowFaults(QWidget* AWindow, const TWalkPages& AWalk = {})
 {
     QStringList faults;
     auto check = [&] {
