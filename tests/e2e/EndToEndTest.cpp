@@ -2090,7 +2090,7 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
     const QString dump = Dump(QStringLiteral("MainWindow"));
     ASSERT_FALSE(dump.isEmpty());
     // the owner of a local file: the exchange layer's export wizard is there
-    for (const char* line : {"action actToolsExport text=\"&Export...\" visible=1 enabled=1",
+    for (const char* line : {"action actToolsExport text=\"E&xport...\" visible=1 enabled=1",
                              "action actToolsImportHolidays text=\"Import &Holidays...\" visible=1 enabled=1",
                              "action actToolsPasswordGenerator text=\"&Password Generator...\" visible=1 enabled=1",
                              "action actHelpTipOfTheDay text=\"&Tip of the Day\" visible=1 enabled=1",

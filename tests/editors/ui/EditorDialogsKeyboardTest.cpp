@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t NoteKind = 5;
+constexpr int32_t KeysNoteKind = 5;
 
 // The fixture file open; what a window works on is kept until the test ends.
 class TDialogsFile : public TEditorsFileTest {
@@ -66,7 +66,7 @@ struct TDialogCase {
 std::vector<TDialogCase> DialogCases()
 {
     return {
-        {"NewFolder", [](TDialogsFile&) { return TqvBaseForm::Create<TNewFolderForm>(nullptr, NoteKind, NullID, true); }},
+        {"NewFolder", [](TDialogsFile&) { return TqvBaseForm::Create<TNewFolderForm>(nullptr, KeysNoteKind, NullID, true); }},
         {"EditFolder",
          [](TDialogsFile& AFile) {
              return TqvBaseForm::Create<TEditFolderForm>(nullptr, AFile.NewFolder(QStringLiteral("Trips")));
@@ -79,7 +79,7 @@ std::vector<TDialogCase> DialogCases()
          [](TDialogsFile& AFile) {
              const int32_t id = AFile.NewFolder(QStringLiteral("Trips"));
              const int32_t record = AFile.NewNote(QStringLiteral("Filed"), {id});
-             return TqvBaseForm::Create<TQueryDeleteFolderForm>(nullptr, NoteKind, id, QList<int32_t>{record});
+             return TqvBaseForm::Create<TQueryDeleteFolderForm>(nullptr, KeysNoteKind, id, QList<int32_t>{record});
          }},
         {"SelectFolders",
          [](TDialogsFile&) {
@@ -87,7 +87,7 @@ std::vector<TDialogCase> DialogCases()
          }},
         {"SelectFolder",
          [](TDialogsFile&) {
-             return TqvBaseForm::Create<TSelectFolderForm>(nullptr, NoteKind, NullID, QStringLiteral("Copy to Group"),
+             return TqvBaseForm::Create<TSelectFolderForm>(nullptr, KeysNoteKind, NullID, QStringLiteral("Copy to Group"),
                                                            QStringLiteral("Choose a group:"), nullptr);
          }},
         {"SelectContacts",
