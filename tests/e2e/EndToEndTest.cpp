@@ -178,6 +178,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("TaskEditorSeriesFromTypedDate"),
                            QStringLiteral("ContactEditorSaveKeyGeneral"),
                            QStringLiteral("ContactEditorSaveKeyDetails"),
+                           QStringLiteral("PasswordEditorByKeys"),
                            QStringLiteral("NotesCommentWhileEditing"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
@@ -2439,6 +2440,23 @@ TEST_F(EndToEndTest, AltSSavesAndClosesTheContactEditorFromEitherPage)
               QStringLiteral("St&ate/Province:"));
     const QString messages = QString::fromUtf8(ReadWholeFile(QDir(Output).filePath(QStringLiteral("qt-warnings.log"))));
     EXPECT_FALSE(messages.contains(QStringLiteral("Ambiguous shortcut"))) << messages.toStdString();
+}
+
+// A new password filled by keyboard: Alt+U and a user name, Alt+P and a
+// password (masked while typed), Alt+S. The password is stored as the
+// password, not as the user name, and the file does not keep it as typed.
+TEST_F(EndToEndTest, APasswordEnteredAfterAltPIsStoredAsThePassword)
+{
+    const QMap<QString, QString> facts = Facts(QStringLiteral("PasswordEditorByKeys"));
+    ASSERT_FALSE(facts.isEmpty()) << "the step wrote no facts";
+    EXPECT_EQ(facts.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(facts.value(QStringLiteral("maskedWhileTyped")), QStringLiteral("1"));
+    EXPECT_EQ(facts.value(QStringLiteral("storedUser")), QStringLiteral("ann"));
+    EXPECT_EQ(facts.value(QStringLiteral("storedPassword")), QStringLiteral("s3cret"));
+    EXPECT_EQ(facts.value(QStringLiteral("keptInClear")), QStringLiteral("0"));
+    const QString dump = Dump(QStringLiteral("PasswordEditorByKeys"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_FALSE(dump.contains(QStringLiteral("s3cret"))) << "the window shows the password masked";
 }
 
 TEST_F(EndToEndTest, ANewSeriesLastsFromTheBeginToTheEndEntered)
