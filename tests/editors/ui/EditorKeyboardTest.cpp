@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,7 +22,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -159,6 +163,96 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoKeepsWhatIsTyped)
             typedInto << box->objectName();
         }
     });
+    const QString name = QString::fromLatin1(GetParam().Name);
+    if (name == QLatin1String("Task") || name == QLatin1String("Event") || name == QLatin1String("Contact")) {
+        EXPECT_FALSE(typedInto.isEmpty()) << "the kind's editor has boxes with lists";
+    }
+}
+
+// The names of a control and of the widgets that hold it, up to its window:
+// the same box in another window of the same kind.
+QString PathOf(const QWidget* AWidget)
+{
+    QStringList names;
+    for (const QWidget* widget = AWidget; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty())
+            names.prepend(widget->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+// What the user types into a box with a list to give a value the list does
+// not hold: a minute more than the time shown in a box of times, else the
+// beginning of an entry (empty when there is none).
+QString ValueNotListed(QComboBox* ABox)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d$"));
+    const QString shown = ABox->currentText();
+    if (time.match(shown).hasMatch()) {
+        QString next = shown;
+        next[next.size() - 1] = QLatin1Char('0' + (shown.back().digitValue() + 1) % 10);
+        return next;
+    }
+    return KeyboardWalk::EntryBeginning(ABox);
+}
+
+// Every box with a list on every page of a new record, typed into with a
+// value its list does not hold and left with Tab, as the user does, then
+// Alt+S: each box keeps what was typed, and the record opened again shows in
+// each box what the window showed when it was saved (a box that follows
+// another, as the end time follows the start, may have changed since it was
+// typed into).
+TEST_P(EditorKeyboardTest, EveryBoxTypedIntoStoresWhatIsTyped)
+{
+    const TInfoClass kind = GetParam().Class();
+    TEditInfoBaseForm* form = New(kind);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    form->InfoObject()->EnsureEditMode();
+    form->InfoObject()->FieldByName(kind->GetNameFieldName()).SetAsString(QStringLiteral("Typed values"));
+    QStringList faults;
+    QMap<QString, QPointer<QComboBox>> typedInto;
+    WalkPages(form, [&] {
+        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form)) {
+            const QString path = PathOf(box);
+            const QString text = ValueNotListed(box);
+            if (text.isEmpty() || typedInto.contains(path))
+                continue;
+            TypeAndTab(box, text);
+            typedInto.insert(path, box);
+            if (box->currentText() != text)
+                faults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(path, text, box->currentText());
+        }
+    });
+    // what the window shows as it is saved, every page shown again
+    QMap<QString, QString> shown;
+    WalkPages(form, [&] {
+        for (auto it = typedInto.cbegin(); it != typedInto.cend(); ++it)
+            if (it.value() && it.value()->isVisible())
+                shown.insert(it.key(), it.value()->currentText());
+    });
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+    QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(EventsUntil([form] { return !form->isVisible(); })) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    const int32_t id =
+        Scalar(QStringLiteral("SELECT MAX(C_ID) FROM %1").arg(kind->DomainClass()->GetTableName())).toInt();
+    TEditInfoBaseForm* again = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(kind, id));
+    ASSERT_NE(again, nullptr);
+    ShowActive(again);
+    QStringList seen;
+    WalkPages(again, [&] {
+        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(again)) {
+            const QString path = PathOf(box);
+            if (!shown.contains(path) || seen.contains(path))
+                continue;
+            seen << path;
+            if (box->currentText() != shown.value(path))
+                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"")
+                              .arg(path, shown.value(path), box->currentText());
+        }
+    });
+    EXPECT_EQ(faults, QStringList());
+    EXPECT_EQ(seen.size(), shown.size()) << "every box typed into is there again";
     const QString name = QString::fromLatin1(GetParam().Name);
     if (name == QLatin1String("Task") || name == QLatin1String("Event") || name == QLatin1String("Contact")) {
         EXPECT_FALSE(typedInto.isEmpty()) << "the kind's editor has boxes with lists";
