@@ -22,10 +22,16 @@
 #include "ReminderFrm.h"
 #include "ServerAdminLoginFrm.h"
 #include "TaskOptionsFram.h"
+#include "UserInput.h"
 #include "TodayOptionsFram.h"
 #include "XoDBFileTestSupport.h"
 #include "qvDialogAnswers.h"
 
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QComboBox>
+#include <QMap>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -138,6 +144,81 @@ TEST_P(ShellKeyboardTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
     EXPECT_EQ(KeyboardWalk::WindowFaults(window.get(), walk), QStringList());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
     window->hide();
+}
+
+// The names of a control and of the widgets that hold it, up to its window:
+// the same box in the window opened again.
+QString PathOf(const QWidget* AWidget)
+{
+    QStringList names;
+    for (const QWidget* widget = AWidget; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty())
+            names.prepend(widget->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+// What the user types into a box with a list to give a value the list does
+// not hold: a minute more than the time shown in a box of times, else the
+// beginning of an entry (empty when there is none).
+QString ValueNotListed(QComboBox* ABox)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d$"));
+    const QString shown = ABox->currentText();
+    if (time.match(shown).hasMatch()) {
+        QString next = shown;
+        next[next.size() - 1] = QLatin1Char('0' + (shown.back().digitValue() + 1) % 10);
+        return next;
+    }
+    return KeyboardWalk::EntryBeginning(ABox);
+}
+
+// Every box with a list on every page of the options dialog typed into with a
+// value its list does not hold and left with Tab, as the user does, then OK:
+// each box keeps what was typed, and the dialog opened again shows in each
+// box what it showed when OK was pressed: the value saved and used.
+TEST_F(TShellWindowsFile, EveryOptionTypedIntoIsTheOptionSaved)
+{
+    std::unique_ptr<TOptionsForm> form(TqvBaseForm::Create<TOptionsForm>(nullptr, TOptionsSubType::ostGeneral));
+    ShowActive(form.get());
+    QStringList faults;
+    QMap<QString, QPointer<QComboBox>> typedInto;
+    OptionsPages(form.get(), [&] {
+        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form.get())) {
+            const QString path = PathOf(box);
+            const QString text = ValueNotListed(box);
+            if (text.isEmpty() || typedInto.contains(path))
+                continue;
+            TypeAndTab(box, text);
+            typedInto.insert(path, box);
+            if (box->currentText() != text)
+                faults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(path, text, box->currentText());
+        }
+    });
+    ASSERT_FALSE(typedInto.isEmpty()) << "the options have boxes with lists";
+    QMap<QString, QString> shown;
+    for (auto it = typedInto.cbegin(); it != typedInto.cend(); ++it)
+        if (it.value())
+            shown.insert(it.key(), it.value()->currentText());
+    form->btnOK()->click();
+    ASSERT_TRUE(EventsUntil([&form] { return !form->isVisible(); })) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    form.reset(TqvBaseForm::Create<TOptionsForm>(nullptr, TOptionsSubType::ostGeneral));
+    ShowActive(form.get());
+    QStringList seen;
+    OptionsPages(form.get(), [&] {
+        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form.get())) {
+            const QString path = PathOf(box);
+            if (!shown.contains(path) || seen.contains(path))
+                continue;
+            seen << path;
+            if (box->currentText() != shown.value(path))
+                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"")
+                              .arg(path, shown.value(path), box->currentText());
+        }
+    });
+    EXPECT_EQ(faults, QStringList());
+    EXPECT_EQ(seen.size(), shown.size()) << "every box typed into is there again";
+    form->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShellKeyboardTest, ::testing::ValuesIn(ShellWindowCases),
